@@ -57,6 +57,7 @@
 #include "KvPlayer.h"
 #include "KvQtAudio.h"
 #include "KvSettingsMirror.h"
+#include "KvRepeatVisitorsTableModel.h"
 #include "KvSharedModelServices.h"
 #include "KvStartup.h"
 #include "KvTestGeometry.h"
@@ -276,6 +277,7 @@ int main(int argc, char *argv[])
     KvEquipmentModelHooks::install();
     KvDeviceTreeEnv::install();
     kvsharedmodels::installRegistryModels();
+    KvRepeatVisitorsTableModel::installInRegistry();
     Widget_Device_Add::installLoginKindRules();
     widget_device_table::setDeviceDialogFactory(
         [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });

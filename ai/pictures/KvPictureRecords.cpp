@@ -1,0 +1,19 @@
+#include "KvPictureRecords.h"
+
+PlatesImage PlatesImage::fromRecord(const QJsonObject &record)
+{
+    PlatesImage p;
+    p.chn = record.value(QLatin1String("Chn")).toInt();
+    p.grpId = record.value(QLatin1String("GrpId")).toInt();
+    p.type = record.value(QLatin1String("Type")).toInt();
+    p.endTime = static_cast<uint>(record.value(QLatin1String("EndTime")).toDouble());
+    p.snapId = static_cast<uint>(record.value(QLatin1String("SnapId")).toDouble());
+    p.startTime = static_cast<uint>(record.value(QLatin1String("StartTime")).toDouble());
+    p.matchedPlate = record.value(QLatin1String("MatchedPlate")).toString();
+    p.plate = record.value(QLatin1String("Plate")).toString();
+    p.strChn = record.value(QLatin1String("StrChn")).toString();
+    p.uuid = record.value(QLatin1String("UUId")).toVariant().toString();
+    p.background = QByteArray::fromBase64(record.value(QLatin1String("Background")).toString().toLatin1());
+    p.objectImage = QByteArray::fromBase64(record.value(QLatin1String("ObjectImage")).toString().toLatin1());
+    return p;
+}
