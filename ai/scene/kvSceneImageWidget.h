@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class kvSceneImageWidget : public QWidget {
@@ -18,6 +19,8 @@ public:
     QMap<QString, QByteArray> images() const { return m_images; }
 
 signals:
+    void addImages(QStringList files, QWidget *self);
+    void deleteImage(QStringList names, QWidget *self);
     void clearWidget();
 
 protected:
