@@ -68,6 +68,13 @@ kvSceneAlarmWidget::kvSceneAlarmWidget(QWidget *parent) : Widget_DialogBase(pare
     m_BtnAlarmOut->setToolTip(LoadStringFromID(scenealarm::kTextOutputsTip));
 }
 
+kvSceneAlarmWidget::~kvSceneAlarmWidget()
+{
+    // The pop-up is a top-level window: it must not outlive the widget whose
+    // list it edits.
+    delete m_popup.data();
+}
+
 void kvSceneAlarmWidget::setBuzzer(const QString &value)
 {
     if (value.isEmpty())
@@ -113,15 +120,13 @@ void kvSceneAlarmWidget::setAlarmOut(const QString &name, const QStringList &all
 
 void kvSceneAlarmWidget::on_m_BtnAlarmOut_clicked()
 {
+    delete m_popup.data();
     auto *popup = new kvScenePopupWidget(nullptr);
     m_popup = popup;
     popup->SelectAllHide();
     popup->setItems(m_strAlarmOutName, m_alarmOutList, m_alarmOutChecked);
     connect(popup, &kvScenePopupWidget::sendCboxReq, this,
             [this](const QString &, const QString &name, int state) { outputToggled(name, state); });
-    // The pop-up is a top-level window: it must not outlive the widget whose
-    // list it edits.
-    connect(this, &QObject::destroyed, popup, &QObject::deleteLater);
     popup->move(mapToGlobal(m_BtnAlarmOut->pos()) + QPoint(0, m_BtnAlarmOut->height()));
     popup->show();
 }

@@ -17,6 +17,7 @@ class kvSceneAlarmWidget : public Widget_DialogBase {
     Q_OBJECT
 public:
     explicit kvSceneAlarmWidget(QWidget *parent = nullptr);
+    ~kvSceneAlarmWidget() override;
 
     // Times are decimal seconds as text; buzzer "0" is off. An empty value
     // changes nothing.
