@@ -298,7 +298,7 @@ TEST_F(SetupPage, alarm_dialog_writes_back_however_it_closes)
     bool edit = false;
     kvwidgets::setDialogRunner([&](Dialog_Base *d) {
         auto *w = qobject_cast<kvSceneAlarmWidget *>(d->contentWidget());
-        titles << w->windowTitle();
+        titles << d->getDialogTitle()->title();
         if (edit) {
             w->buzzerBox()->setCurrentIndex(0); // off
             w->latchBox()->setCurrentIndex(3);  // 60
@@ -316,7 +316,7 @@ TEST_F(SetupPage, alarm_dialog_writes_back_however_it_closes)
     page->groupAlarmSetupSlot(1);
     EXPECT_EQ(page->groupModel()->valueMap.value("Group2").value("grp_latch_time").toString(), "60");
     page->groupAlarmSetupSlot(5); // no such row: nothing opens
-    EXPECT_EQ(titles.size(), 3);
+    EXPECT_EQ(titles, (QStringList{aitest::T(1051) + "1", aitest::T(1051) + "1", aitest::T(940) + "2"}));
 }
 
 TEST(SceneAlarmWidget, combo_values)
@@ -363,16 +363,15 @@ TEST_F(SetupPage, picture_dialog_asks_for_the_list_only_while_open)
     QTest::qWait(300);
     EXPECT_EQ(asks.count(), 0);
     EXPECT_EQ(cleared.count(), 1);
-    QWidget *content = nullptr;
+    bool askedForContent = false;
     kvwidgets::setDialogRunner([&](Dialog_Base *d) {
-        content = d->contentWidget();
         kvtest::waitUntil([&] { return asks.count() == 1; }, 20000);
+        askedForContent = asks.count() == 1 && asks.at(0).at(0).value<QWidget *>() == d->contentWidget();
         return -1;
     });
     page->imageBtnClicked();
     ASSERT_EQ(asks.count(), 1);
-    ASSERT_NE(content, nullptr);
-    EXPECT_EQ(asks.at(0).at(0).value<QWidget *>(), content);
+    EXPECT_TRUE(askedForContent);
     EXPECT_EQ(cleared.count(), 2);
 }
 
