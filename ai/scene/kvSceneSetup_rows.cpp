@@ -7,6 +7,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "kvSceneAlarmWidget.h"
+#include "kvSceneCCountWidget.h"
 #include "kvSceneImageWidget.h"
 #include "kvScenePopupWidget.h"
 
@@ -85,9 +86,15 @@ void kvSceneSetup::groupAlarmSetupSlot(int row)
 
 void kvSceneSetup::channelCCSetupSlot(int row)
 {
-    // The channel's counting rule page opens here once it exists; until
-    // then the row's set-up icon does nothing.
-    Q_UNUSED(row);
+    if (!m_curDevice)
+        return;
+    auto *rules = new kvSceneCCountWidget(m_curDevice, row + int(m_curDevice->m_analogNum), nullptr);
+    const QString title = setuprows::rowTitle(setuprows::kTextChannel, row);
+    auto *dialog = new Dialog_Base(rules, title, this, true, 0);
+    kvwidgets::runDialog(dialog);
+    const QString type = rules->curType();
+    delete dialog;
+    emit setchannelType(title, type);
 }
 
 void kvSceneSetup::imageBtnClicked()
