@@ -260,8 +260,10 @@ void kvSceneCCountWidget::createConnect()
             kvaiscene::message(LoadStringFromID(ccpage::kTextOffline), false);
             return;
         }
-        saveCCountChannelConfig();
-        sendHttpReq(kSetType);
+        // A refused form sends nothing: the operator would otherwise save
+        // the old values while being told the new ones are wrong.
+        if (saveCCountChannelConfig())
+            sendHttpReq(kSetType);
     });
     connect(this, &kvSceneCCountWidget::sendPicture, this, &kvSceneCCountWidget::recvPixmap, Qt::QueuedConnection);
 }
@@ -510,14 +512,14 @@ void kvSceneCCountWidget::ruleTypeChange(const QString &curType)
     update();
 }
 
-void kvSceneCCountWidget::saveCCountChannelConfig()
+bool kvSceneCCountWidget::saveCCountChannelConfig()
 {
     const QString k = channelKey();
     if (!m_dataMap.contains(k))
-        return;
+        return true;
     if (m_TimeCCstartTime->time() > m_TimeCCendTime->time()) {
         kvaiscene::message(LoadStringFromID(ccpage::kTextBadWindow), false);
-        return;
+        return false;
     }
     QMap<QString, QVariant> values = m_dataMap.value(k);
     for (auto it = values.begin(); it != values.end(); ++it) {
@@ -538,6 +540,7 @@ void kvSceneCCountWidget::saveCCountChannelConfig()
         }
     }
     m_dataMap.insert(k, values);
+    return true;
 }
 
 QJsonObject kvSceneCCountWidget::getJsonObject() const

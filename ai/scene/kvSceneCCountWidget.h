@@ -51,12 +51,15 @@ public:
     bool ruleExists() const { return m_bRuleExists; }
     QRect checkRect() const { return m_checkRect; }
     bool streaming() const { return m_previewHandle != nullptr; }
+    // What the player hands back to pictureCb as its user argument.
+    void *streamUser() { return &m_self; }
 
     void sendHttpReq(int type);
     void analysisCCRange(const QJsonObject &reply);
     void analysisCCData(const QJsonObject &reply);
     void updateCCInterface();
-    void saveCCountChannelConfig();
+    // False when the form was refused (time window ending before it starts).
+    bool saveCCountChannelConfig();
     QJsonObject getJsonObject() const;
     QString analysisRes(const QJsonObject &reply) const;
     void deleteRect();

@@ -202,7 +202,7 @@ TEST_F(SetupPage, a_reply_fills_tables_and_controls_without_control_signals)
     ASSERT_EQ(config.count(), 2);
     EXPECT_EQ(config.at(1), (QList<QVariant>{true, false, 5}));
     page->show();
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     ASSERT_TRUE(page->grab().save(kvtest::pictureDir() + "/scene_setup_page.png"));
 }
 
@@ -360,7 +360,10 @@ TEST_F(SetupPage, picture_dialog_asks_for_the_list_only_while_open)
     QSignalSpy cleared(page.get(), &kvSceneSetup::clearWidgetSig);
     kvwidgets::setDialogRunner([](Dialog_Base *) { return -1; }); // closed at once
     page->imageBtnClicked();
-    QTest::qWait(300);
+    // A timer started after the page's fires after it.
+    bool later = false;
+    QTimer::singleShot(2 * kvSceneSetup::kImageListDelayMs, [&] { later = true; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return later; }, 20000));
     EXPECT_EQ(asks.count(), 0);
     EXPECT_EQ(cleared.count(), 1);
     bool askedForContent = false;
