@@ -3,7 +3,9 @@
 // the mouse and read back, and the pictures taken from the render thread.
 #include "AiSceneAids.h"
 
+#include "Dialog_Base.h"
 #include "KvAlarmConfigBtn.h"
+#include "KvDialogRunner.h"
 #include "KvXPComboBox.h"
 #include "kvAiSetupEditorLook.h"
 #include "kvSceneCCountWidget.h"
@@ -410,4 +412,40 @@ TEST(SceneRulePictures, a_page_deleted_while_pictures_arrive_is_not_used)
     stop = true;
     render.join();
     QCoreApplication::processEvents(); // queued pictures to a gone page are dropped by Qt
+}
+
+// The setup page opens the rule page of a row's channel, counted after the
+// device's analog channels, and passes its counting type on when it closes.
+TEST_F(RulePage, the_setup_row_opens_its_channel_and_reports_the_type)
+{
+    qRegisterMetaType<QMap<int, QString>>();
+    struct Case {
+        uint analog;
+        QString key;
+        QString type;
+    };
+    const Case cases[] = {{0, "CH1", "Vehicle"}, {4, "CH5", ""}};
+    for (const Case &c : cases) {
+        device->m_analogNum = c.analog;
+        kvSceneSetup setup;
+        setup.setCurDevice(device);
+        QString key;
+        bool settled = false;
+        kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+            auto *rules = qobject_cast<kvSceneCCountWidget *>(d->contentWidget());
+            if (!rules)
+                return -1;
+            key = rules->channelKey();
+            settled = wait([&] { return !busy && (rules->saveButton()->isEnabled() || !rules->hintLabel()->isHidden()); });
+            return -1;
+        });
+        QSignalSpy types(&setup, &kvSceneSetup::setchannelType);
+        setup.channelCCSetupSlot(0);
+        kvwidgets::setDialogRunner(nullptr);
+        EXPECT_EQ(key, c.key);
+        EXPECT_TRUE(settled) << c.analog;
+        ASSERT_EQ(types.count(), 1);
+        EXPECT_EQ(types.at(0).at(0).toString(), aitest::T(1051) + "1");
+        EXPECT_EQ(types.at(0).at(1).toString(), c.type);
+    }
 }
