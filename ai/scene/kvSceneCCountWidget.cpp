@@ -121,9 +121,8 @@ kvSceneCCountWidget::~kvSceneCCountWidget()
         QMutexLocker lock(&ccpage::livePagesLock());
         ccpage::livePages().remove(&m_self);
     }
-    if (m_curDev) {
+    if (m_curDev)
         disconnect(m_curDev, nullptr, this, nullptr);
-    }
     stopStream();
 }
 
@@ -317,8 +316,8 @@ void kvSceneCCountWidget::sendHttpReq(int type)
         sent = m_curDev->m_httpObj->postAPI(QString::fromLatin1(ccpage::kSetPath), getJsonObject(), type, kTimeoutSec, -1);
     else
         return;
-    Q_UNUSED(sent);
-    kvaiscene::startBusy(this, kBusySeconds);
+    if (sent)
+        kvaiscene::startBusy(this, kBusySeconds);
 }
 
 void kvSceneCCountWidget::HttpRespSlot(int index, QJsonObject obj, int res)

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QVariant>
 #include <QWidget>
@@ -141,7 +142,8 @@ private:
     QSpacerItem *m_formSpacer = nullptr;
 
     int m_channel = 0;
-    DeviceIteminfo *m_curDev = nullptr;
+    // Not owned; the page may outlive a device deleted while it is open.
+    QPointer<DeviceIteminfo> m_curDev;
     quint64 m_curDevId = 0;
     void *m_previewHandle = nullptr;
     QObject *m_previewSession = nullptr;
