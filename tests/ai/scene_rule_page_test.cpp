@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace scenetest;
@@ -448,4 +449,53 @@ TEST_F(RulePage, the_setup_row_opens_its_channel_and_reports_the_type)
         EXPECT_EQ(types.at(0).at(0).toString(), aitest::T(1051) + "1");
         EXPECT_EQ(types.at(0).at(1).toString(), c.type);
     }
+}
+
+// A selected rule is moved and stretched within its limits: nothing leaves
+// the picture and the line never gets shorter than 200 device units.
+TEST_F(RulePage, a_selected_rule_moves_and_stretches_only_within_its_limits)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    const QSize pic = page->pictureSize();
+    const QPoint from(pic.width() / 4, pic.height() / 2);
+    const QPoint to(pic.width() * 3 / 4, pic.height() / 2);
+    drag(from, to);
+    page->repaint();
+    QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetPoint(page->checkRect().center()));
+    ASSERT_TRUE(page->ruleSelected());
+    auto line = [&] { return page->ruleInfo().value("rule_line").toObject(); };
+    auto rect = [&] { return page->ruleInfo().value("rule_rect").toObject(); };
+    const QJsonObject line0 = line();
+
+    // Moving the line by its band shifts line and rectangle together.
+    const QPoint grip((from.x() + to.x()) / 2 + 40, from.y());
+    drag(grip, grip + QPoint(0, 40));
+    const int dy = line().value("y1").toInt() - line0.value("y1").toInt();
+    EXPECT_GT(dy, 0);
+    EXPECT_EQ(line().value("y2").toInt() - line0.value("y2").toInt(), dy);
+    EXPECT_EQ(line().value("x1").toInt(), line0.value("x1").toInt());
+
+    // A move far past the left edge stops at the edge: every point stays in.
+    const QPoint grip2(grip.x(), grip.y() + 40);
+    drag(grip2, QPoint(-pic.width(), grip2.y()));
+    for (const QJsonObject &shape : {line(), rect()}) {
+        for (const QString &k : shape.keys()) {
+            if (k.startsWith('x'))
+                EXPECT_GE(kvaisetup::editor::toPicture(shape.value(k).toInt(), 0, 10000, 10000, pic).x(), 1)
+                    << k.toStdString();
+        }
+    }
+
+    // Dragging one end onto the other is refused below 200 device units.
+    const QJsonObject before = line();
+    const QPoint end2 = kvaisetup::editor::toPicture(before.value("x2").toInt(), before.value("y2").toInt(), 10000,
+                                                     10000, pic);
+    const QPoint end1 = kvaisetup::editor::toPicture(before.value("x1").toInt(), before.value("y1").toInt(), 10000,
+                                                     10000, pic);
+    drag(end2, end1);
+    const QJsonObject after = line();
+    const double length = std::hypot(after.value("x2").toInt() - after.value("x1").toInt(),
+                                     after.value("y2").toInt() - after.value("y1").toInt());
+    EXPECT_GE(length, 200.0);
+    EXPECT_LT(after.value("x2").toInt(), before.value("x2").toInt()); // it did shorten up to the limit
 }
