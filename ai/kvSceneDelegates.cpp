@@ -23,6 +23,7 @@ constexpr int kDgFrameDirection = 3; // frames side by side along the width
 constexpr int kDgFrameKind = 6;      // normal, hover, pressed, disabled
 constexpr int kDgEditorInset = 4;
 constexpr int kDgEditorWidth = 80;
+constexpr int kDgTimeEditorWidth = 92; // "HH:mm:ss" whole in the client's table font
 constexpr int kDgChannelSpinHeight = 20;
 constexpr int kDgGroupEditorHeight = 35;
 constexpr int kDgComboWidth = 120;
@@ -286,7 +287,7 @@ QWidget *kvSceneGroupDelegate::createEditor(QWidget *parent, const QStyleOptionV
     case StartColumn:
     case EndColumn: {
         auto *edit = new kvTimeEdit(parent, index.row(), index.column());
-        edit->setFixedSize(kDgEditorWidth, kDgGroupEditorHeight);
+        edit->setFixedSize(kDgTimeEditorWidth, kDgGroupEditorHeight);
         edit->setAlignment(Qt::AlignCenter);
         edit->setDisplayFormat(QLatin1String(kDgTimeFormat));
         edit->setButtonSymbols(QAbstractSpinBox::NoButtons); // the whole width for the time

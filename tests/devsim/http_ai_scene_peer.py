@@ -7,6 +7,10 @@ every path to the other AI answers. Members of "scene":
     (a Config/Set replaces "config" for the Gets that follow);
   "channel_info": the "data"/"channel_info" of /API/AI/Setup/CrossCount/Get
     (members "CH<n>" and "IP_CH<n>"; left out of the answer when absent);
+  "cc_range": the "data" of /API/AI/Setup/CrossCount/Range; with it the store
+    also answers CrossCount/Set, whose channels replace those of
+    "channel_info" for the Gets that follow (per catalogue file);
+  "cc_refuse": a "ch_error_code" array: CrossCount/Set is refused with it;
   "realtime": the "data" of /API/AI/Scenario/CC/RealTime/Get (with
     "CCScenarioRTInfo");
   "statistics", "map": the "data" of Statistics/Set and MapConfig/Get;
@@ -36,6 +40,9 @@ CONFIGS = {}  # catalogue path -> the "data" of the last Config/Set
 
 SCENARIO = "/API/AI/Scenario/CC/"
 CROSS_COUNT_GET = "/API/AI/Setup/CrossCount/Get"
+CROSS_COUNT_RANGE = "/API/AI/Setup/CrossCount/Range"
+CROSS_COUNT_SET = "/API/AI/Setup/CrossCount/Set"
+CC_CHANNELS = {}  # catalogue path -> channel key -> the channel object last set
 IMAGE_PATH = SCENARIO + "Config/ImageManage"
 SILENCE_SECONDS = 120
 
@@ -96,6 +103,34 @@ def _image_manage(key, scene, data):
     return {"result": "failed", "reason": "The request data error!"}
 
 
+def _cross_count_get(key, scene):
+    out = {"page_type": "ChannelConfig"}
+    channels = dict(scene["channel_info"]) if isinstance(scene.get("channel_info"), dict) else None
+    with LOCK:
+        stored = dict(CC_CHANNELS.get(key, {}))
+    if stored:
+        channels = dict(channels or {})
+        channels.update(stored)
+    if channels is not None:
+        out["channel_info"] = channels
+    return _success(out)
+
+
+def _cross_count_set(key, scene, data):
+    """Keeps the channels of a Set for later Gets; None leaves the path to others."""
+    if not isinstance(scene.get("cc_range"), dict):
+        return None
+    refuse = scene.get("cc_refuse")
+    if isinstance(refuse, list):
+        return {"result": "failed", "ch_error_code": refuse}
+    channels = data.get("channel_info")
+    if not isinstance(channels, dict):
+        return {"result": "failed", "reason": "The request data error!"}
+    with LOCK:
+        CC_CHANNELS.setdefault(key, {}).update(channels)
+    return _success({})
+
+
 def _answer(path, key, scene, data):
     if path == SCENARIO + "Config/Range":
         return _success(scene.get("range", {}))
@@ -108,10 +143,11 @@ def _answer(path, key, scene, data):
             CONFIGS[key] = data
         return _success({})
     if path == CROSS_COUNT_GET:
-        out = {"page_type": "ChannelConfig"}
-        if isinstance(scene.get("channel_info"), dict):
-            out["channel_info"] = scene["channel_info"]
-        return _success(out)
+        return _cross_count_get(key, scene)
+    if path == CROSS_COUNT_RANGE:
+        return _success(scene["cc_range"]) if isinstance(scene.get("cc_range"), dict) else None
+    if path == CROSS_COUNT_SET:
+        return _cross_count_set(key, scene, data)
     if path == SCENARIO + "RealTime/Get":
         return _success(scene.get("realtime", {"CCScenarioRTInfo": []}))
     if path == SCENARIO + "RealTime/Set":
@@ -129,7 +165,7 @@ def _answer(path, key, scene, data):
 
 def answer(handler, path, body, log):
     """Answers a scenario path on the handler; False for a path it leaves to others."""
-    if not (path.startswith(SCENARIO) or path == CROSS_COUNT_GET):
+    if not (path.startswith(SCENARIO) or path in (CROSS_COUNT_GET, CROSS_COUNT_RANGE, CROSS_COUNT_SET)):
         return False
     cat = http_ai_peer.catalogue()
     scene = cat.get("scene")

@@ -1,0 +1,501 @@
+// The cross-count rule page: the line frame and the conversions it draws
+// with, its exchange with the scenario store, the form, the rule drawn with
+// the mouse and read back, and the pictures taken from the render thread.
+#include "AiSceneAids.h"
+
+#include "Dialog_Base.h"
+#include "KvAlarmConfigBtn.h"
+#include "KvDialogRunner.h"
+#include "KvXPComboBox.h"
+#include "kvAiSetupEditorLook.h"
+#include "kvSceneCCountWidget.h"
+#include "kvSetupCCountWidget.h"
+#include "play/KvPlayTypes.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using namespace scenetest;
+
+// ---- geometry -------------------------------------------------------------
+
+TEST(SceneRuleGeometry, line_frame_cases)
+{
+    struct Case {
+        QPoint a, b, frame, device;
+    };
+    // toMFCCoordinate of frame on line a-b gives device.
+    const Case cases[] = {
+        {{500, 100}, {500, 900}, {0, 75}, {425, 500}},   // vertical: the angle 1.57075
+        {{100, 300}, {900, 300}, {40, -20}, {540, 280}}, // horizontal: exact offsets
+        {{900, 300}, {100, 300}, {40, -20}, {540, 280}}, // ends swapped: same frame
+        {{-3, 0}, {0, 0}, {0, 0}, {-1, 0}},              // odd sum halves toward zero
+    };
+    for (const Case &c : cases) {
+        QPoint out;
+        kvaisetup::toMFCCoordinate(c.a, c.b, c.frame, out);
+        EXPECT_EQ(out, c.device) << c.a.x() << "," << c.a.y();
+        QPoint back;
+        kvaisetup::toMidLineCoordinate(c.a, c.b, c.device, back);
+        if (c.a.y() == c.b.y())
+            EXPECT_EQ(back, c.frame);
+    }
+}
+
+TEST(SceneRuleGeometry, conversions_refuse_zero_maxima_and_stay_wide)
+{
+    using kvaisetup::editor::toDevice;
+    using kvaisetup::editor::toPicture;
+    struct Case {
+        int value, max, size;
+        int pixel;
+    };
+    const Case cases[] = {
+        {5000, 10000, 800, 400},
+        {10000, 10000, 800, 800},
+        {-50, 100, 10, -5},               // truncates toward zero
+        {5000, 0, 800, 0},                // a zero maximum converts to nothing
+        {2147483647, 2147483647, 900, 900}, // the product passes 2^31
+        {1 << 30, 1 << 20, 1 << 10, 1 << 20},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(toPicture(c.value, c.value, c.max, c.max, QSize(c.size, c.size)), QPoint(c.pixel, c.pixel)) << c.value;
+    EXPECT_EQ(toDevice(QPoint(900, 900), 2147483647, 2147483647, QSize(900, 900)), QPoint(2147483647, 2147483647));
+    EXPECT_EQ(toDevice(QPoint(10, 10), 100, 100, QSize(0, 0)), QPoint());
+}
+
+// ---- the page against the scenario store ---------------------------------
+
+namespace {
+
+QJsonObject maxima(int x, int y)
+{
+    return QJsonObject{{"items", QJsonObject{{"x1", QJsonObject{{"min", 0}, {"max", x}}},
+                                             {"y1", QJsonObject{{"min", 0}, {"max", y}}}}}};
+}
+
+QJsonObject ccRange(int max = 10000)
+{
+    const QJsonObject rule{{"rule_line", maxima(max, max)},
+                           {"rule_rect", maxima(max, max)},
+                           {"rule_type", QJsonObject{{"items", QJsonArray{"A->B", "B->A", "A<->B"}}}}};
+    const QJsonObject items{{"switch", QJsonObject{}},
+                            {"type", QJsonObject{{"items", QJsonArray{"Person", "Vehicle", "Non-motorized Vehicle"}}}},
+                            {"sensitivity", QJsonObject{{"items", QJsonArray{1, 2, 3, 4, 5}}}},
+                            {"start_time", QJsonObject{}},
+                            {"end_time", QJsonObject{}},
+                            {"iva_lines", QJsonObject{}},
+                            {"rule_info", QJsonObject{{"items", QJsonObject{{"rule_number1", QJsonObject{{"items", rule}}}}}}}};
+    return QJsonObject{{"channel_info", QJsonObject{{"items", QJsonObject{{"CH1", QJsonObject{{"items", items}}},
+                                                                          {"CH2", QJsonObject{{"items", items}}}}}}},
+                       {"page_type", "ChannelConfig"}};
+}
+
+QJsonObject emptyRule()
+{
+    return QJsonObject{{"rule_number", "rule_number1"},
+                       {"rule_type", "A->B"},
+                       {"rule_line", QJsonObject{{"x1", 0}, {"y1", 0}, {"x2", 0}, {"y2", 0}}},
+                       {"rule_rect", QJsonObject{{"x1", 0}, {"y1", 0}, {"x2", 0}, {"y2", 0},
+                                                 {"x3", 0}, {"y3", 0}, {"x4", 0}, {"y4", 0}}}};
+}
+
+QJsonObject ccChannel(const QString &type, int sensitivity, const QJsonObject &rule = emptyRule())
+{
+    return QJsonObject{{"switch", true},        {"type", type},           {"sensitivity", sensitivity},
+                       {"start_time", "08:00:00"}, {"end_time", "20:00:00"}, {"iva_lines", false},
+                       {"alarm_num", 4},          {"reset_count", true},    {"rule_info", QJsonObject{{"rule_number1", rule}}}};
+}
+
+class RulePage : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        QJsonObject scene = defaultScene();
+        scene.insert("cc_range", ccRange());
+        scene.insert("channel_info", QJsonObject{{"CH1", ccChannel("Vehicle", 3)},
+                                                 {"CH2", ccChannel("Person", 1)},
+                                                 {"CH3", QJsonObject{{"reason", "no such channel"}}}});
+        writeScene(scene);
+        ASSERT_NO_FATAL_FAILURE(startPeer());
+        device = addDevice(1, "nvr");
+        device->m_devType = 0;
+    }
+    void TearDown() override
+    {
+        page.reset();
+        kvSceneCCountWidget::setPictureClock(nullptr);
+        SceneTest::TearDown();
+    }
+    // A page for channel 0 that has shown the channel's settings.
+    void open()
+    {
+        page = std::make_unique<kvSceneCCountWidget>(device, 0);
+        page->show();
+        ASSERT_TRUE(wait([&] { return page->saveButton()->isVisible() && page->saveButton()->isEnabled() && !busy; }));
+        page->repaint();
+    }
+    QJsonObject lastSetBody() const
+    {
+        QJsonObject body;
+        for (const Request &r : requests())
+            if (r.path.endsWith("CrossCount/Set"))
+                body = r.body;
+        return body;
+    }
+    int sets() const
+    {
+        int n = 0;
+        for (const Request &r : requests())
+            n += r.path.endsWith("CrossCount/Set") ? 1 : 0;
+        return n;
+    }
+    QPoint widgetPoint(QPoint picture) const { return page->pictureOrigin() + picture; }
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(page.get(), Qt::LeftButton, {}, widgetPoint(from));
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i) {
+            QMouseEvent move(QEvent::MouseMove, widgetPoint(from + (to - from) * i / steps), Qt::LeftButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(page.get(), &move);
+        }
+        QTest::mouseRelease(page.get(), Qt::LeftButton, {}, widgetPoint(to));
+    }
+    DeviceIteminfo *device = nullptr;
+    std::unique_ptr<kvSceneCCountWidget> page;
+};
+
+} // namespace
+
+TEST_F(RulePage, the_form_shows_the_channel_settings_in_the_device_words)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(page->channelKey(), "CH1");
+    EXPECT_EQ(page->curType(), "Vehicle");
+    EXPECT_EQ(page->typeBox()->currentText(), aitest::T(917));
+    EXPECT_EQ(page->sensitivityBox()->currentText(), "3");
+    EXPECT_EQ(page->ruleTypeBox()->currentText(), "A->B");
+    EXPECT_TRUE(page->switchButton()->getBtnStatus());
+    EXPECT_EQ(page->startEdit()->time(), QTime(8, 0));
+    EXPECT_FALSE(page->dataMap().contains("CH3")); // a channel with "reason" is left out
+    ASSERT_TRUE(page->grab().save(kvtest::pictureDir() + "/scene_rule_page_form.png"));
+
+    // Saving maps the shown type back to the device word and sends every channel.
+    page->saveButton()->click();
+    ASSERT_TRUE(wait([&] { return sets() == 1 && !messages.empty(); }));
+    EXPECT_EQ(messages.front().text, aitest::T(222));
+    EXPECT_EQ(page->curType(), "Motor Vehicle");
+    const QJsonObject channels = lastSetBody().value("data").toObject().value("channel_info").toObject();
+    EXPECT_EQ(channels.keys(), (QStringList{"CH1", "CH2"}));
+    const QJsonObject ch1 = channels.value("CH1").toObject();
+    EXPECT_EQ(ch1.value("type").toString(), "Motor Vehicle");
+    EXPECT_EQ(ch1.value("sensitivity").toInt(), 3);
+    EXPECT_EQ(ch1.value("alarm_num").toInt(), 4);
+    EXPECT_EQ(ch1.value("rule_info").toObject().value("rule_number1").toObject().value("rule_number").toString(),
+              "rule_number1");
+}
+
+// A refused time window sends nothing: before, the old values went out
+// while the operator was told the new ones were wrong.
+TEST_F(RulePage, a_window_ending_before_it_starts_sends_nothing)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    page->startEdit()->setTime(QTime(10, 0, 0));
+    page->endEdit()->setTime(QTime(9, 59, 59));
+    page->saveButton()->click();
+    EXPECT_EQ(messageTexts(), QStringList{aitest::T(473)});
+    EXPECT_EQ(sets(), 0);
+    EXPECT_FALSE(device->m_httpObj->isExistHttpApi(kvSceneCCountWidget::kSetType));
+    // Equal times are saved.
+    page->endEdit()->setTime(QTime(10, 0, 0));
+    page->saveButton()->click();
+    ASSERT_TRUE(wait([&] { return sets() == 1; }));
+    EXPECT_EQ(lastSetBody().value("data").toObject().value("channel_info").toObject().value("CH1").toObject()
+                  .value("end_time").toString(),
+              "10:00:00");
+}
+
+TEST_F(RulePage, refusals_are_explained)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    struct Case {
+        QJsonValue codes;
+        QString text;
+    };
+    const Case cases[] = {
+        {QJsonArray{QJsonObject{{"mutual_array", QJsonArray{"LCD", "PID", "XYZ"}}}},
+         aitest::T(1508) + aitest::T(1433) + "," + aitest::T(1434) + ",XYZ"},
+        {QJsonArray{QJsonObject{}}, aitest::T(1061)},
+        {QJsonArray{}, QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(page->analysisRes(QJsonObject{{"result", "failed"}, {"ch_error_code", c.codes}}), c.text);
+    setSceneMember("cc_refuse", QJsonArray{QJsonObject{{"mutual_array", QJsonArray{"CC"}}}});
+    messages.clear();
+    page->saveButton()->click();
+    ASSERT_TRUE(wait([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages.front().text, aitest::T(1508) + aitest::T(1448));
+    EXPECT_FALSE(messages.front().success);
+}
+
+// A line drawn with the mouse gets its rectangle, is saved, and a new page
+// reads it back from the store.
+TEST_F(RulePage, a_rule_drawn_with_the_mouse_round_trips_through_the_store)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    const QSize pic = page->pictureSize();
+    ASSERT_GT(pic.width(), 300);
+    const QPoint from(pic.width() / 4, pic.height() / 2);
+    const QPoint to(pic.width() * 3 / 4, pic.height() / 2);
+    drag(from, to);
+    QJsonObject rule = page->ruleInfo();
+    QJsonObject line = rule.value("rule_line").toObject();
+    EXPECT_EQ(line.value("x1").toInt(), kvaisetup::editor::toDevice(from, 10000, 10000, pic).x());
+    EXPECT_EQ(line.value("x2").toInt(), kvaisetup::editor::toDevice(to, 10000, 10000, pic).x());
+    const QJsonObject rect = rule.value("rule_rect").toObject();
+    const int length = line.value("x2").toInt() - line.value("x1").toInt();
+    EXPECT_EQ(rect.value("x1").toInt() - rect.value("x2").toInt(), 2 * int(0.375 * length));
+    EXPECT_EQ(rect.value("y1").toInt() - rect.value("y4").toInt(), 150);
+    page->repaint();
+    EXPECT_TRUE(page->ruleExists());
+    const QImage shot = page->grab().toImage();
+    ASSERT_TRUE(shot.save(kvtest::pictureDir() + "/scene_rule_page_drawn.png"));
+    // The unselected line is yellow: between its box and its rectangle the
+    // antialiased pen covers the pixel row of the line or the one above.
+    const QPoint onLine = widgetPoint(from + (to - from) / 10);
+    const QColor c1(shot.pixel(onLine));
+    const QColor c0(shot.pixel(onLine - QPoint(0, 1)));
+    const QColor line1 = c1.green() > c0.green() ? c1 : c0;
+    EXPECT_GT(line1.red(), 200);
+    EXPECT_GT(line1.green(), 200);
+    EXPECT_LT(line1.blue(), 120);
+
+    page->saveButton()->click();
+    ASSERT_TRUE(wait([&] { return sets() == 1 && !busy; }));
+    page.reset();
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(page->ruleInfo().value("rule_line").toObject(), line);
+
+    // Select in the box, remove, and the next press starts a new line.
+    const QRect box = page->checkRect();
+    ASSERT_FALSE(box.isEmpty());
+    QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetPoint(box.center()));
+    EXPECT_TRUE(page->ruleSelected());
+    page->removeButton()->click();
+    EXPECT_FALSE(page->ruleExists());
+    EXPECT_EQ(page->ruleInfo().value("rule_line").toObject().value("x1").toInt(), 0);
+    drag(from, from + QPoint(5, 0)); // too short: cleared at release
+    EXPECT_EQ(page->ruleInfo().value("rule_line").toObject().value("x2").toInt(), 0);
+}
+
+TEST_F(RulePage, a_rectangle_that_is_not_convex_is_sent_as_zeros_but_kept)
+{
+    QJsonObject rule = emptyRule();
+    rule.insert("rule_line", QJsonObject{{"x1", 2000}, {"y1", 5000}, {"x2", 8000}, {"y2", 5000}});
+    rule.insert("rule_rect", QJsonObject{{"x1", 7000}, {"y1", 6000}, {"x2", 3000}, {"y2", 4000},
+                                         {"x3", 3000}, {"y3", 6000}, {"x4", 7000}, {"y4", 4000}}); // crossed
+    setSceneMember("channel_info", QJsonObject{{"CH1", ccChannel("Person", 2, rule)}});
+    ASSERT_NO_FATAL_FAILURE(open());
+    page->saveButton()->click();
+    ASSERT_TRUE(wait([&] { return sets() == 1; }));
+    const QJsonObject sent = lastSetBody()
+                                 .value("data").toObject()
+                                 .value("channel_info").toObject()
+                                 .value("CH1").toObject()
+                                 .value("rule_info").toObject()
+                                 .value("rule_number1").toObject()
+                                 .value("rule_rect").toObject();
+    for (const QString &k : sent.keys())
+        EXPECT_EQ(sent.value(k).toInt(), 0) << k.toStdString();
+    EXPECT_EQ(page->ruleInfo().value("rule_rect").toObject().value("x1").toInt(), 7000);
+    const QImage shot = page->grab().toImage();
+    ASSERT_TRUE(shot.save(kvtest::pictureDir() + "/scene_rule_page_invalid.png"));
+}
+
+// A range without the rule's maxima would divide by zero: nothing is drawn
+// and the mouse edits nothing.
+TEST_F(RulePage, zero_maxima_draw_and_edit_nothing)
+{
+    QJsonObject scene;
+    {
+        QFile f(catalogue);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        scene = QJsonDocument::fromJson(f.readAll()).object().value("scene").toObject();
+    }
+    scene.insert("cc_range", ccRange(0));
+    writeScene(scene);
+    ASSERT_NO_FATAL_FAILURE(open());
+    const QSize pic = page->pictureSize();
+    drag(QPoint(pic.width() / 4, pic.height() / 2), QPoint(pic.width() * 3 / 4, pic.height() / 2));
+    EXPECT_EQ(page->ruleInfo().value("rule_line").toObject().value("x2").toInt(), 0);
+    page->repaint();
+    EXPECT_FALSE(page->ruleExists());
+}
+
+// ---- pictures from the render thread ---------------------------------------
+
+namespace {
+
+std::atomic<qint64> g_ruleNowMs{0};
+qint64 ruleClock() { return g_ruleNowMs.load(); }
+
+QByteArray ruleBitmap()
+{
+    QImage img(64, 48, QImage::Format_RGB888);
+    img.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "BMP");
+    return bytes;
+}
+
+} // namespace
+
+TEST(SceneRulePictures, at_most_one_picture_per_201_ms_reaches_the_page)
+{
+    aitest::loadNumberedTexts();
+    g_ruleNowMs = 0;
+    kvSceneCCountWidget::setPictureClock(&ruleClock);
+    auto page = std::make_unique<kvSceneCCountWidget>(nullptr, 0);
+    QList<qint64> passed;
+    QObject::connect(page.get(), &kvSceneCCountWidget::sendPicture, [&](const QImage &) { passed << g_ruleNowMs.load(); });
+    const QByteArray bmp = ruleBitmap();
+    PICTURE_RENDER_INFO info{};
+    info.bmp = reinterpret_cast<const uint8_t *>(bmp.constData());
+    info.size = bmp.size();
+    std::thread render([&] {
+        for (qint64 t = 40; t <= 720; t += 40) {
+            g_ruleNowMs = t;
+            kvSceneCCountWidget::pictureCb(&info, page->streamUser());
+        }
+    });
+    render.join();
+    EXPECT_EQ(passed, (QList<qint64>{240, 480, 720}));
+    // The picture arrives on the GUI thread through the queue (unscaled while
+    // the page has not placed its picture area yet).
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->pictureSize() == QSize(64, 48); }, 20000));
+    kvSceneCCountWidget::setPictureClock(nullptr);
+}
+
+// The page goes while pictures keep arriving: the render thread must find
+// no page instead of a freed one.
+TEST(SceneRulePictures, a_page_deleted_while_pictures_arrive_is_not_used)
+{
+    aitest::loadNumberedTexts();
+    kvSceneCCountWidget::setPictureClock(nullptr);
+    const QByteArray bmp = ruleBitmap();
+    PICTURE_RENDER_INFO info{};
+    info.bmp = reinterpret_cast<const uint8_t *>(bmp.constData());
+    info.size = bmp.size();
+    auto *page = new kvSceneCCountWidget(nullptr, 0);
+    void *user = page->streamUser();
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::thread render([&] {
+        while (!stop) {
+            kvSceneCCountWidget::pictureCb(&info, user);
+            ++calls;
+        }
+    });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return calls.load() > 50; }, 20000));
+    delete page;
+    const int after = calls.load();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return calls.load() > after + 50; }, 20000));
+    stop = true;
+    render.join();
+    QCoreApplication::processEvents(); // queued pictures to a gone page are dropped by Qt
+}
+
+// The setup page opens the rule page of a row's channel, counted after the
+// device's analog channels, and passes its counting type on when it closes.
+TEST_F(RulePage, the_setup_row_opens_its_channel_and_reports_the_type)
+{
+    qRegisterMetaType<QMap<int, QString>>();
+    struct Case {
+        uint analog;
+        QString key;
+        QString type;
+    };
+    const Case cases[] = {{0, "CH1", "Vehicle"}, {4, "CH5", ""}};
+    for (const Case &c : cases) {
+        device->m_analogNum = c.analog;
+        kvSceneSetup setup;
+        setup.setCurDevice(device);
+        QString key;
+        bool settled = false;
+        kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+            auto *rules = qobject_cast<kvSceneCCountWidget *>(d->contentWidget());
+            if (!rules)
+                return -1;
+            key = rules->channelKey();
+            settled = wait([&] { return !busy && (rules->saveButton()->isEnabled() || !rules->hintLabel()->isHidden()); });
+            return -1;
+        });
+        QSignalSpy types(&setup, &kvSceneSetup::setchannelType);
+        setup.channelCCSetupSlot(0);
+        kvwidgets::setDialogRunner(nullptr);
+        EXPECT_EQ(key, c.key);
+        EXPECT_TRUE(settled) << c.analog;
+        ASSERT_EQ(types.count(), 1);
+        EXPECT_EQ(types.at(0).at(0).toString(), aitest::T(1051) + "1");
+        EXPECT_EQ(types.at(0).at(1).toString(), c.type);
+    }
+}
+
+// A selected rule is moved and stretched within its limits: nothing leaves
+// the picture and the line never gets shorter than 200 device units.
+TEST_F(RulePage, a_selected_rule_moves_and_stretches_only_within_its_limits)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    const QSize pic = page->pictureSize();
+    const QPoint from(pic.width() / 4, pic.height() / 2);
+    const QPoint to(pic.width() * 3 / 4, pic.height() / 2);
+    drag(from, to);
+    page->repaint();
+    QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetPoint(page->checkRect().center()));
+    ASSERT_TRUE(page->ruleSelected());
+    auto line = [&] { return page->ruleInfo().value("rule_line").toObject(); };
+    auto rect = [&] { return page->ruleInfo().value("rule_rect").toObject(); };
+    const QJsonObject line0 = line();
+
+    // Moving the line by its band shifts line and rectangle together.
+    const QPoint grip((from.x() + to.x()) / 2 + 40, from.y());
+    drag(grip, grip + QPoint(0, 40));
+    const int dy = line().value("y1").toInt() - line0.value("y1").toInt();
+    EXPECT_GT(dy, 0);
+    EXPECT_EQ(line().value("y2").toInt() - line0.value("y2").toInt(), dy);
+    EXPECT_EQ(line().value("x1").toInt(), line0.value("x1").toInt());
+
+    // A move far past the left edge stops at the edge: every point stays in.
+    const QPoint grip2(grip.x(), grip.y() + 40);
+    drag(grip2, QPoint(-pic.width(), grip2.y()));
+    for (const QJsonObject &shape : {line(), rect()}) {
+        for (const QString &k : shape.keys()) {
+            if (k.startsWith('x'))
+                EXPECT_GE(kvaisetup::editor::toPicture(shape.value(k).toInt(), 0, 10000, 10000, pic).x(), 1)
+                    << k.toStdString();
+        }
+    }
+
+    // Dragging one end onto the other is refused below 200 device units.
+    const QJsonObject before = line();
+    const QPoint end2 = kvaisetup::editor::toPicture(before.value("x2").toInt(), before.value("y2").toInt(), 10000,
+                                                     10000, pic);
+    const QPoint end1 = kvaisetup::editor::toPicture(before.value("x1").toInt(), before.value("y1").toInt(), 10000,
+                                                     10000, pic);
+    drag(end2, end1);
+    const QJsonObject after = line();
+    const double length = std::hypot(after.value("x2").toInt() - after.value("x1").toInt(),
+                                     after.value("y2").toInt() - after.value("y1").toInt());
+    EXPECT_GE(length, 200.0);
+    EXPECT_LT(after.value("x2").toInt(), before.value("x2").toInt()); // it did shorten up to the limit
+}
