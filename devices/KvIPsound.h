@@ -33,6 +33,24 @@ struct IPSoundPlayFileParam {
     int32_t playCount; // -1: until the connection is stopped
 };
 
+#if defined(KVIPSOUND_LIBRARY)
+#define KVIPSOUND_EXPORT __attribute__((visibility("default")))
+#else
+#define KVIPSOUND_EXPORT
+#endif
+
+// Opens a talk connection (RTSP back-channel) to address:port/url; null when
+// the speaker cannot be reached. Reports come on a thread of the library
+// until KvIPsoundStopTalk returns.
+KVIPSOUND_EXPORT void *KvIPsoundStartTalk(IPSoundTalkParam *param);
+// Plays a WAV or MP3 file playCount times on a file-play connection.
+KVIPSOUND_EXPORT int KvIPsoundSendPlayFile(void *handle, IPSoundPlayFileParam *param);
+// Closes the connection; no report of it follows once this returns.
+KVIPSOUND_EXPORT int KvIPsoundStopTalk(void *handle);
+// Tests: connections asked for port `port` go to port `to` (null `to` ends
+// the redirection).
+KVIPSOUND_EXPORT void KvIPsoundRedirectPort(const char *port, const char *to);
+
 } // extern "C"
 
 static_assert(sizeof(void *) != 8 || sizeof(IPSoundTalkParam) == 64, "eight 8-byte slots");
@@ -44,9 +62,9 @@ namespace kvipsound {
 // tests can put a recording double in the library's place (null members
 // behave as a library that cannot connect).
 struct Calls {
-    void *(*startTalk)(IPSoundTalkParam *param) = nullptr;
-    int (*sendPlayFile)(void *handle, IPSoundPlayFileParam *param) = nullptr;
-    int (*stopTalk)(void *handle) = nullptr;
+    void *(*startTalk)(IPSoundTalkParam *param) = &KvIPsoundStartTalk;
+    int (*sendPlayFile)(void *handle, IPSoundPlayFileParam *param) = &KvIPsoundSendPlayFile;
+    int (*stopTalk)(void *handle) = &KvIPsoundStopTalk;
 };
 
 void setCalls(const Calls &calls);
