@@ -45,6 +45,7 @@
 #include "KvEquipmentmanagement.h"
 #include "KvShellServices.h"
 #include "KvEquipmentModelHooks.h"
+#include "KvIpSpeakerLiveView.h"
 #include "record/FrameCipher.h"
 #include "KvAppEquipmentEnv.h"
 #include "KvAppLogs.h"
@@ -290,6 +291,7 @@ int main(int argc, char *argv[])
     kvapplogs::install();
     kvappequipment::install();
     KvAppDeviceHooks::installFaceServices();
+    kvspeaker::installLiveViewSpeakers();
     services.repairDB();
     services.createUserServices();
     kvInstallAccountServices();

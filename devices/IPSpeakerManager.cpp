@@ -31,6 +31,8 @@ kvipsound::Calls &callTable()
 void kvipsound::setCalls(const Calls &calls) { callTable() = calls; }
 const kvipsound::Calls &kvipsound::calls() { return callTable(); }
 
+namespace kvspeaker {
+
 // Handed to the library as user data of one connection. The manager pointer
 // is only read by the library thread; the context is freed once no report of
 // its connection can still be waiting in the GUI thread's queue.
@@ -367,3 +369,5 @@ void IPSpeakerManager::clearDevInfo()
     if (model == IPSpeaker_Intercom || model == IPSpeaker_Broadcast)
         emit ipSpeakerStatusSig(receiver.data(), speaker, StatusTakenOver, QString(), 0, 0);
 }
+
+} // namespace kvspeaker

@@ -19,6 +19,11 @@ class KvEquipmentModel;
 
 Q_DECLARE_METATYPE(IPSoundResParam)
 
+// The live view still reaches the speakers through its own small facade of
+// the same names (KvIpSpeakerStandIns.h), which installLiveViewSpeakers
+// points here; the namespace keeps the two apart in one program.
+namespace kvspeaker {
+
 enum IPSpeaker_playModel {
     IPSpeaker_Idle = 0x1,
     IPSpeaker_Intercom = 0x10,
@@ -108,3 +113,5 @@ private:
     QPointer<KvEquipmentModel> m_devices;
     static IPSpeakerManager *s_IPSpeakerManager;
 };
+
+} // namespace kvspeaker

@@ -48,6 +48,8 @@ bool runProgram(QProcess &process, const QString &program, const QStringList &ar
 }
 } // namespace
 
+namespace kvspeaker {
+
 QString exec_command(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -147,3 +149,5 @@ void textToAudioFileManager::removeText(const QString &text)
     if (QFile::remove(it.value()) || !QFileInfo::exists(it.value()))
         m_texts.erase(it);
 }
+
+} // namespace kvspeaker

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace kvspeaker {
+
 // Runs the program without a shell and returns its standard output; empty
 // when it cannot start or does not end within the bound.
 QString exec_command(const QString &program, const QStringList &arguments);
@@ -38,3 +40,5 @@ private:
     QMap<QString, QString> m_texts;
     static textToAudioFileManager *s_textToAudioFileManager;
 };
+
+} // namespace kvspeaker

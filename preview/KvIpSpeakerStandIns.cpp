@@ -170,6 +170,8 @@ void ipspeakerOfflineTaskManager::implementOfflineTask()
             continue;
         }
         m_tasks.removeAt(i);
+        // The window counts the resumed plays on from what the task had done.
+        KvVideoscreenVoiceEditWidget::s_BroadcastInfo = t.info;
         t.window->openOrCloseVoiceBroadcast(t.info);
         // One broadcast at a time: the rest wait for the next run.
         return;

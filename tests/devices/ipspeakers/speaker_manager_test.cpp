@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace kvspeaker;
+
 using namespace ipsound_double;
 
 struct Report {

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace kvspeaker;
+
 class SpokenText : public ::testing::Test {
 protected:
     void SetUp() override
