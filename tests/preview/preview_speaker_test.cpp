@@ -106,9 +106,9 @@ protected:
     static BroadcastInfo spoken(const char *text, int total = 3, int played = 0)
     {
         BroadcastInfo b;
-        b.text = QString::fromLatin1(text);
-        b.total = total;
-        b.played = played;
+        b.content = QString::fromLatin1(text);
+        b.playCount = total;
+        b.playedCount = played;
         return b;
     }
 
@@ -177,9 +177,9 @@ TEST_F(Speaker, configured_alarm_texts_and_file_broadcasts_keep_their_audio_file
     video()->openOrCloseVoiceBroadcast(spoken("alarm text"));
     video()->openOrCloseVoiceBroadcast(BroadcastInfo());
     BroadcastInfo file;
-    file.file = true;
-    file.text = QStringLiteral("/data/chime.wav");
-    file.total = 1;
+    file.isAudioFile = true;
+    file.content = QStringLiteral("/data/chime.wav");
+    file.playCount = 1;
     video()->openOrCloseVoiceBroadcast(file);
     EXPECT_EQ(fake.playedPath, QStringLiteral("/data/chime.wav"));
     video()->openOrCloseVoiceBroadcast(BroadcastInfo());
@@ -264,8 +264,8 @@ TEST_F(Speaker, a_speaker_gone_during_a_broadcast_queues_it_and_replays_it_once_
     EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
     const QList<offLineTask> tasks = ipspeakerOfflineTaskManager::getOfflineManager()->tasks();
     ASSERT_EQ(tasks.size(), 1);
-    EXPECT_EQ(tasks[0].info.played, 4);
-    EXPECT_EQ(tasks[0].info.total, 10);
+    EXPECT_EQ(tasks[0].info.playedCount, 4);
+    EXPECT_EQ(tasks[0].info.playCount, 10);
     EXPECT_EQ(tasks[0].window, video());
     // Away: nothing replays; back: the rest of the broadcast plays.
     fake.speaker->m_logined = false;
@@ -443,8 +443,8 @@ namespace barspeaker {
 BroadcastInfo spokenInfo()
 {
     BroadcastInfo b;
-    b.text = QStringLiteral("earlier");
-    b.total = 2;
+    b.content = QStringLiteral("earlier");
+    b.playCount = 2;
     return b;
 }
 
@@ -524,7 +524,7 @@ TEST_F(BarSpeaker, broadcast_is_edited_in_a_dialog_and_kept_as_the_last_one)
     ASSERT_TRUE(frame->video()->isBroadcastOpen());
     EXPECT_EQ(fake.plays, 4);
     EXPECT_EQ(frame->video()->broadcastText(), QStringLiteral("please leave"));
-    EXPECT_EQ(KvVideoscreenVoiceEditWidget::s_BroadcastInfo.text, QStringLiteral("please leave"));
+    EXPECT_EQ(KvVideoscreenVoiceEditWidget::s_BroadcastInfo.content, QStringLiteral("please leave"));
     bar->OnSpeakerTalkBtnClick();
     EXPECT_FALSE(frame->video()->isBroadcastOpen());
     // A cancelled dialog starts nothing.

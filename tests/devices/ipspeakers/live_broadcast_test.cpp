@@ -87,8 +87,8 @@ protected:
 TEST_F(LiveBroadcast, a_typed_text_reaches_the_speaker_and_resumes_after_the_speaker_returns)
 {
     BroadcastInfo info;
-    info.text = QStringLiteral("Please leave the building");
-    info.total = 3;
+    info.content = QStringLiteral("Please leave the building");
+    info.playCount = 3;
     KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
     video()->openOrCloseVoiceBroadcast(info);
     ASSERT_TRUE(video()->isBroadcastOpen()) << server.errors().toStdString();
@@ -101,7 +101,7 @@ TEST_F(LiveBroadcast, a_typed_text_reaches_the_speaker_and_resumes_after_the_spe
     EXPECT_FALSE(video()->isBroadcastOpen());
     const QList<offLineTask> tasks = ipspeakerOfflineTaskManager::getOfflineManager()->tasks();
     ASSERT_EQ(tasks.size(), 1);
-    const int playedBefore = tasks.first().info.played;
+    const int playedBefore = tasks.first().info.playedCount;
     EXPECT_GE(playedBefore, 1);
     EXPECT_LT(playedBefore, 3);
     EXPECT_EQ(manager->entry(speaker), nullptr) << "the window closed the connection";
