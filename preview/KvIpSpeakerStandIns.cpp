@@ -84,38 +84,3 @@ bool kvSpeakerAlarmConfig::existedAudioText(const QString &text)
 {
     return speakerBackend().existedAudioText && speakerBackend().existedAudioText(text);
 }
-
-ipspeakerOfflineTaskManager *ipspeakerOfflineTaskManager::getOfflineManager()
-{
-    static ipspeakerOfflineTaskManager manager;
-    return &manager;
-}
-
-void ipspeakerOfflineTaskManager::insertOfflineTask(const offLineTask &task) { m_tasks.append(task); }
-
-void ipspeakerOfflineTaskManager::implementOfflineTask()
-{
-    if (PreviewVideo::m_nOpenTalk >= 1 || KvPreview::s_bOpenDevTalk)
-        return;
-    for (int i = 0; i < m_tasks.size();) {
-        const offLineTask t = m_tasks.at(i);
-        if (!t.window) {
-            m_tasks.removeAt(i);
-            continue;
-        }
-        if (!t.speaker || !t.speaker->isLoggedIn()) {
-            ++i;
-            continue;
-        }
-        if (t.window->isBroadcastOpen()) {
-            ++i;
-            continue;
-        }
-        m_tasks.removeAt(i);
-        // The window counts the resumed plays on from what the task had done.
-        KvVideoscreenVoiceEditWidget::s_BroadcastInfo = t.info;
-        t.window->openOrCloseVoiceBroadcast(t.info);
-        // One broadcast at a time: the rest wait for the next run.
-        return;
-    }
-}

@@ -82,16 +82,31 @@ struct offLineTask {
     BroadcastInfo info;
 };
 
-class ipspeakerOfflineTaskManager {
+class KvEquipmentModel;
+
+// Broadcasts cut short by their speaker going offline, resumed by their
+// window once the speaker is back, the window still shows the channel and
+// no talk is open.
+class ipspeakerOfflineTaskManager : public QObject {
+    Q_OBJECT
 public:
     static ipspeakerOfflineTaskManager *getOfflineManager();
+    // Follows the device model's status changes and deletions (the one of the
+    // service registry when made; tests and start-up may name another).
+    void setDevicesModel(KvEquipmentModel *devices);
     void insertOfflineTask(const offLineTask &task);
-    // Replays the queued broadcasts of speakers that are logged in again,
-    // while no talk is open.
+    // Resumes at most one stored broadcast.
     void implementOfflineTask();
     QList<offLineTask> tasks() const { return m_tasks; }
     void clear() { m_tasks.clear(); }
 
+public slots:
+    void speakerConnectStatusChange(quint64 id);
+    void speakerDelete(quint64 id);
+    void videoDelete(QObject *video);
+
 private:
+    ipspeakerOfflineTaskManager() = default;
     QList<offLineTask> m_tasks;
+    QPointer<KvEquipmentModel> m_devices;
 };
