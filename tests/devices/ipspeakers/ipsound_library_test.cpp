@@ -155,6 +155,46 @@ TEST_F(SpeakerLibrary, stopping_ends_a_play_without_count)
     EXPECT_FALSE(reports.has(100));
 }
 
+TEST_F(SpeakerLibrary, an_mp3_plays_and_a_file_that_is_no_audio_is_a_send_failure)
+{
+    const QString mp3 = dir.filePath(QStringLiteral("tone.mp3"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), wav, mp3});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0);
+    const QString junk = dir.filePath(QStringLiteral("junk.wav"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not audio");
+    f.close();
+
+    const struct {
+        QString path;
+        std::vector<std::pair<int, int>> codes;
+    } cases[] = {{mp3, {{1, 0}, {101, 1}, {100, 0}}},
+                 {junk, {{1, 0}, {102, 0}}},
+                 {dir.filePath(QStringLiteral("missing.mp3")), {{1, 0}, {102, 0}}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        {
+            std::lock_guard<std::mutex> guard(reports.lock);
+            reports.list.clear();
+        }
+        handle = start("secret");
+        ASSERT_NE(handle, nullptr);
+        // The connection is up before the file is handed over, so the order
+        // of the reports is fixed.
+        ASSERT_TRUE(kvtest::waitUntil([&] { return reports.has(1); }, kWaitMs)) << server.errors().toStdString();
+        const QByteArray path = c.path.toUtf8();
+        IPSoundPlayFileParam play{path.constData(), 1};
+        ASSERT_EQ(KvIPsoundSendPlayFile(handle, &play), 0);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return reports.has(100) || reports.has(102); }, kWaitMs));
+        EXPECT_EQ(reports.codes(), c.codes);
+        KvIPsoundStopTalk(handle);
+        handle = nullptr;
+    }
+}
+
 TEST_F(SpeakerLibrary, a_closed_port_gives_no_handle)
 {
     QTcpServer probe;
