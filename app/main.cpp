@@ -47,6 +47,7 @@
 #include "KvEquipmentmanagement.h"
 #include "KvShellServices.h"
 #include "KvEquipmentModelHooks.h"
+#include "KvIpSpeakerLiveView.h"
 #include "record/FrameCipher.h"
 #include "KvAppEquipmentEnv.h"
 #include "KvAppLogs.h"
@@ -294,6 +295,7 @@ int main(int argc, char *argv[])
     kvapplogs::install();
     kvappequipment::install();
     KvAppDeviceHooks::installFaceServices();
+    kvspeaker::installLiveViewSpeakers();
     services.repairDB();
     services.createUserServices();
     kvInstallAccountServices();

@@ -12,64 +12,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-BroadcastInfo KvVideoscreenVoiceEditWidget::s_BroadcastInfo;
-
-namespace {
-constexpr int kStrIntercom = 2807;
-constexpr int kStrBroadcast = 2805;
-constexpr int kStrOk = 312;
-constexpr int kStrCancel = 28;
-constexpr int kEditMinWidth = 320;
-} // namespace
-
-KvVideoscreenVoiceEditWidget::KvVideoscreenVoiceEditWidget(QWidget *parent) : Widget_DialogBase(parent)
-{
-    setMinimumWidth(kEditMinWidth);
-    m_text = new QLineEdit(this);
-    m_plays = new QSpinBox(this);
-    m_plays->setRange(1, kMaxPlays);
-    m_ok = new QPushButton(LoadStringFromID(kStrOk), this);
-    auto *cancel = new QPushButton(LoadStringFromID(kStrCancel), this);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(m_ok);
-    row->addWidget(cancel);
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(m_text);
-    column->addWidget(m_plays);
-    column->addLayout(row);
-    connect(m_ok, &QPushButton::clicked, this, [this] { emit doneRequest(ResultConfirmed, nullptr); });
-    connect(cancel, &QPushButton::clicked, this, [this] { emit doneRequest(ResultCancelled, nullptr); });
-}
-
-void KvVideoscreenVoiceEditWidget::setBroadcastMsg(const BroadcastInfo &info)
-{
-    m_text->setText(info.text);
-    m_plays->setValue(qMax(1, info.total));
-}
-
-BroadcastInfo KvVideoscreenVoiceEditWidget::getBroadcastMsg() const
-{
-    BroadcastInfo info;
-    info.text = m_text->text().trimmed();
-    info.file = !info.text.isEmpty() && QFileInfo(info.text).isFile();
-    info.total = m_plays->value();
-    info.played = 0;
-    return info;
-}
-
-KvVideoScreenIntercomMenu::KvVideoScreenIntercomMenu(QWidget *parent) : QFrame(parent, Qt::Popup)
-{
-    m_intercom = new QPushButton(LoadStringFromID(kStrIntercom), this);
-    m_broadcast = new QPushButton(LoadStringFromID(kStrBroadcast), this);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(2, 2, 2, 2);
-    column->addWidget(m_intercom);
-    column->addWidget(m_broadcast);
-    connect(m_intercom, &QPushButton::clicked, this, [this] { emit intercomTypeSig(true); });
-    connect(m_broadcast, &QPushButton::clicked, this, [this] { emit intercomTypeSig(false); });
-}
-
 namespace {
 KvIpSpeakerBackend &speakerBackend()
 {
@@ -141,37 +83,4 @@ void textToAudioFileManager::removeText(const QString &text)
 bool kvSpeakerAlarmConfig::existedAudioText(const QString &text)
 {
     return speakerBackend().existedAudioText && speakerBackend().existedAudioText(text);
-}
-
-ipspeakerOfflineTaskManager *ipspeakerOfflineTaskManager::getOfflineManager()
-{
-    static ipspeakerOfflineTaskManager manager;
-    return &manager;
-}
-
-void ipspeakerOfflineTaskManager::insertOfflineTask(const offLineTask &task) { m_tasks.append(task); }
-
-void ipspeakerOfflineTaskManager::implementOfflineTask()
-{
-    if (PreviewVideo::m_nOpenTalk >= 1 || KvPreview::s_bOpenDevTalk)
-        return;
-    for (int i = 0; i < m_tasks.size();) {
-        const offLineTask t = m_tasks.at(i);
-        if (!t.window) {
-            m_tasks.removeAt(i);
-            continue;
-        }
-        if (!t.speaker || !t.speaker->isLoggedIn()) {
-            ++i;
-            continue;
-        }
-        if (t.window->isBroadcastOpen()) {
-            ++i;
-            continue;
-        }
-        m_tasks.removeAt(i);
-        t.window->openOrCloseVoiceBroadcast(t.info);
-        // One broadcast at a time: the rest wait for the next run.
-        return;
-    }
 }

@@ -1,10 +1,11 @@
 #pragma once
 // What the live windows use of the IP speakers (relations of cameras to
 // speakers, intercom, audio-file broadcast, spoken texts, the queue of
-// broadcasts for speakers that are away). The speaker subsystem is not built
-// yet: these stand-ins keep its calls and signal, and do their work through
-// one installable back end (tests install a fake; without one no camera has
-// a speaker and nothing starts).
+// broadcasts for speakers that are away). These calls and the signal do
+// their work through one installable back end: the speaker manager and the
+// spoken texts of devices/ at start-up (kvspeaker::installLiveViewSpeakers),
+// a fake in tests; the relations of cameras to speakers and the configured
+// alarm texts are still stand-ins (without them no camera has a speaker).
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -13,64 +14,10 @@
 #include <functional>
 
 #include "DeviceIteminfo.h"
-#include "Widget_DialogBase.h"
-
-#include <QFrame>
-
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
+#include "KvVideoscreenVoiceEdit.h"
 
 class PreviewVideo;
 class kvChannelData;
-
-// One broadcast as the operator set it up.
-struct BroadcastInfo {
-    bool file = false; // true: text is the path of an audio file
-    int total = 0;
-    int played = 0;
-    QString text;
-};
-
-// The broadcast editor: a text to speak (or the path of an existing audio
-// file, which is played as it is) and the number of plays; OK ends the
-// dialog with ResultConfirmed. It keeps the broadcast set up last.
-class KvVideoscreenVoiceEditWidget : public Widget_DialogBase {
-    Q_OBJECT
-public:
-    static constexpr int kMaxPlays = 99;
-    explicit KvVideoscreenVoiceEditWidget(QWidget *parent = nullptr);
-    void setBroadcastMsg(const BroadcastInfo &info);
-    BroadcastInfo getBroadcastMsg() const;
-    QLineEdit *textEdit() const { return m_text; }
-    QSpinBox *playsEdit() const { return m_plays; }
-    QPushButton *okButton() const { return m_ok; }
-
-    static BroadcastInfo s_BroadcastInfo;
-
-private:
-    QLineEdit *m_text = nullptr;
-    QSpinBox *m_plays = nullptr;
-    QPushButton *m_ok = nullptr;
-};
-
-// The small menu of a live window's IP-speaker button: intercom or voice
-// broadcast.
-class KvVideoScreenIntercomMenu : public QFrame {
-    Q_OBJECT
-public:
-    explicit KvVideoScreenIntercomMenu(QWidget *parent);
-    QPushButton *intercomButton() const { return m_intercom; }
-    QPushButton *broadcastButton() const { return m_broadcast; }
-
-signals:
-    // true intercom, false broadcast
-    void intercomTypeSig(bool isIntercom);
-
-private:
-    QPushButton *m_intercom = nullptr;
-    QPushButton *m_broadcast = nullptr;
-};
 
 // The speaker library and the speaker configuration, as one back end.
 struct KvIpSpeakerBackend {
@@ -135,16 +82,31 @@ struct offLineTask {
     BroadcastInfo info;
 };
 
-class ipspeakerOfflineTaskManager {
+class KvEquipmentModel;
+
+// Broadcasts cut short by their speaker going offline, resumed by their
+// window once the speaker is back, the window still shows the channel and
+// no talk is open.
+class ipspeakerOfflineTaskManager : public QObject {
+    Q_OBJECT
 public:
     static ipspeakerOfflineTaskManager *getOfflineManager();
+    // Follows the device model's status changes and deletions (the one of the
+    // service registry when made; tests and start-up may name another).
+    void setDevicesModel(KvEquipmentModel *devices);
     void insertOfflineTask(const offLineTask &task);
-    // Replays the queued broadcasts of speakers that are logged in again,
-    // while no talk is open.
+    // Resumes at most one stored broadcast.
     void implementOfflineTask();
     QList<offLineTask> tasks() const { return m_tasks; }
     void clear() { m_tasks.clear(); }
 
+public slots:
+    void speakerConnectStatusChange(quint64 id);
+    void speakerDelete(quint64 id);
+    void videoDelete(QObject *video);
+
 private:
+    ipspeakerOfflineTaskManager() = default;
     QList<offLineTask> m_tasks;
+    QPointer<KvEquipmentModel> m_devices;
 };

@@ -118,24 +118,24 @@ void PreviewVideo::openOrCloseVoiceBroadcast(const BroadcastInfo &info)
     if (!speaker)
         return;
     connectSpeakerStatus(true);
-    const QString path = info.file ? info.text : textToAudioFileManager::getTextToAudioFile()->textToAudioFile(info.text);
+    const QString path = info.isAudioFile ? info.content : textToAudioFileManager::getTextToAudioFile()->textToAudioFile(info.content);
     if (path.isEmpty()) {
         connectSpeakerStatus(false);
         localMessage(LoadStringFromID(kMsgNoAudioFile), false, 0);
         return;
     }
     QString error;
-    if (manager->startPlayAudioFile(speaker, qint64(m_channel->getID()), error, path, info.total - info.played, this)) {
-        if (!info.file)
-            m_broadcastText = info.text;
+    if (manager->startPlayAudioFile(speaker, qint64(m_channel->getID()), error, path, info.playCount - info.playedCount, this)) {
+        if (!info.isAudioFile)
+            m_broadcastText = info.content;
         m_bBroadcast = true;
         speakerTalkStarted();
-        previewTalkWidget::GetInstance()->setReportProgress(info.played, info.total);
+        previewTalkWidget::GetInstance()->setReportProgress(info.playedCount, info.playCount);
         talkStateChanged(false, true);
         return;
     }
-    if (!info.file && !kvSpeakerAlarmConfig::existedAudioText(info.text))
-        textToAudioFileManager::getTextToAudioFile()->removeText(info.text);
+    if (!info.isAudioFile && !kvSpeakerAlarmConfig::existedAudioText(info.content))
+        textToAudioFileManager::getTextToAudioFile()->removeText(info.content);
     speakerStartRefused(error);
 }
 
@@ -147,7 +147,7 @@ void PreviewVideo::ipSpeakerTalkStatusSlot(QObject *receiver, DeviceIteminfo *ip
     previewTalkWidget *panel = previewTalkWidget::GetInstance();
     const BroadcastInfo &stored = KvVideoscreenVoiceEditWidget::s_BroadcastInfo;
     if (status == kSpeakerProgress) {
-        panel->setReportProgress(palyedNum + stored.played, stored.total);
+        panel->setReportProgress(palyedNum + stored.playedCount, stored.playCount);
         return;
     }
     // Only a window with an intercom or broadcast of its own has one to end.
@@ -163,7 +163,7 @@ void PreviewVideo::ipSpeakerTalkStatusSlot(QObject *receiver, DeviceIteminfo *ip
         task.speaker = ipSpeaker;
         task.window = this;
         task.info = stored;
-        task.info.played = panel->getReportProgress();
+        task.info.playedCount = panel->getReportProgress();
         ipspeakerOfflineTaskManager::getOfflineManager()->insertOfflineTask(task);
     }
     m_bIntercom = false;

@@ -6,7 +6,9 @@ it listens. The media plays a small H.264 test picture and PCMU silence; what a 
 on the back-channel (PCMU) is depayloaded and written to OUT unbuffered.
 Ends on SIGTERM.
 
-  rtsp_gst_backchannel_server.py OUT
+  rtsp_gst_backchannel_server.py OUT [MOUNT [USER PASSWORD]]
+
+MOUNT replaces /talk; with USER and PASSWORD the server asks for Digest.
 """
 import signal
 import sys
@@ -14,12 +16,14 @@ import sys
 import gi
 
 gi.require_version("Gst", "1.0")
+gi.require_version("GstRtsp", "1.0")
 gi.require_version("GstRtspServer", "1.0")
-from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
+from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
 
 def main():
     out = sys.argv[1]
+    mount = sys.argv[2] if len(sys.argv) > 2 else "/talk"
     Gst.init(None)
     server = GstRtspServer.RTSPOnvifServer()
     server.set_address("127.0.0.1")
@@ -40,7 +44,16 @@ def main():
     # Without the ONVIF media type the server answers the back-channel with 400.
     factory.set_shared(False)
     factory.set_media_gtype(GstRtspServer.RTSPOnvifMedia)
-    server.get_mount_points().add_factory("/talk", factory)
+    if len(sys.argv) > 4:
+        auth = GstRtspServer.RTSPAuth()
+        auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
+        token = GstRtspServer.RTSPToken()
+        token.set_string("media.factory.role", "user")
+        auth.add_digest(sys.argv[3], sys.argv[4], token)
+        server.set_auth(auth)
+        factory.add_role_from_structure(Gst.Structure.new_from_string(
+            "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true"))
+    server.get_mount_points().add_factory(mount, factory)
     if server.attach(None) == 0:
         print("ERROR attach", flush=True)
         return 1

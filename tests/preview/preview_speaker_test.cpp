@@ -7,6 +7,7 @@
 #include "Dialog_Base.h"
 #include "FisheyeWidget.h"
 #include "KvDialogRunner.h"
+#include "KvEquipmentModel.h"
 #include "KvIpSpeakerStandIns.h"
 #include "KvPreview.h"
 #include "PreviewVideo.h"
@@ -106,9 +107,9 @@ protected:
     static BroadcastInfo spoken(const char *text, int total = 3, int played = 0)
     {
         BroadcastInfo b;
-        b.text = QString::fromLatin1(text);
-        b.total = total;
-        b.played = played;
+        b.content = QString::fromLatin1(text);
+        b.playCount = total;
+        b.playedCount = played;
         return b;
     }
 
@@ -177,9 +178,9 @@ TEST_F(Speaker, configured_alarm_texts_and_file_broadcasts_keep_their_audio_file
     video()->openOrCloseVoiceBroadcast(spoken("alarm text"));
     video()->openOrCloseVoiceBroadcast(BroadcastInfo());
     BroadcastInfo file;
-    file.file = true;
-    file.text = QStringLiteral("/data/chime.wav");
-    file.total = 1;
+    file.isAudioFile = true;
+    file.content = QStringLiteral("/data/chime.wav");
+    file.playCount = 1;
     video()->openOrCloseVoiceBroadcast(file);
     EXPECT_EQ(fake.playedPath, QStringLiteral("/data/chime.wav"));
     video()->openOrCloseVoiceBroadcast(BroadcastInfo());
@@ -264,18 +265,123 @@ TEST_F(Speaker, a_speaker_gone_during_a_broadcast_queues_it_and_replays_it_once_
     EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
     const QList<offLineTask> tasks = ipspeakerOfflineTaskManager::getOfflineManager()->tasks();
     ASSERT_EQ(tasks.size(), 1);
-    EXPECT_EQ(tasks[0].info.played, 4);
-    EXPECT_EQ(tasks[0].info.total, 10);
+    EXPECT_EQ(tasks[0].info.playedCount, 4);
+    EXPECT_EQ(tasks[0].info.playCount, 10);
     EXPECT_EQ(tasks[0].window, video());
     // Away: nothing replays; back: the rest of the broadcast plays.
-    fake.speaker->m_logined = false;
+    frame->show();
+    fake.speaker->m_connectStatus = 0;
     ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
     EXPECT_FALSE(video()->isBroadcastOpen());
-    fake.speaker->m_logined = true;
+    fake.speaker->m_connectStatus = 1;
     ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
     EXPECT_TRUE(video()->isBroadcastOpen());
     EXPECT_EQ(fake.plays, 6);
     EXPECT_TRUE(ipspeakerOfflineTaskManager::getOfflineManager()->tasks().isEmpty());
+}
+
+// The offline tasks over a device model that reports the speaker's status.
+class OfflineSpeaker : public Speaker {
+protected:
+    void SetUp() override
+    {
+        Speaker::SetUp();
+        fake.speaker->m_devType = 1000;
+        model = std::make_unique<KvEquipmentModel>();
+        model->addDeviceInfo(fake.speaker, false);
+        ipspeakerOfflineTaskManager::getOfflineManager()->setDevicesModel(model.get());
+        frame->show();
+    }
+    void TearDown() override
+    {
+        ipspeakerOfflineTaskManager::getOfflineManager()->setDevicesModel(nullptr);
+        model.reset();
+        Speaker::TearDown();
+    }
+    // A broadcast of five plays cut by the speaker going offline after two.
+    void cutAfterTwo()
+    {
+        KvVideoscreenVoiceEditWidget::s_BroadcastInfo = spoken("exit now", 5, 0);
+        video()->openOrCloseVoiceBroadcast(spoken("exit now", 5, 0));
+        report(101, QString(), 2, 5);
+        fake.speaker->m_connectStatus = 0;
+        report(104);
+        ASSERT_FALSE(video()->isBroadcastOpen());
+        ASSERT_EQ(tasks().size(), 1);
+        fake.calls.clear();
+    }
+    void speakerBack()
+    {
+        fake.speaker->m_connectStatus = 1;
+        emit model->devConnectStatusChange(9);
+    }
+    static QList<offLineTask> tasks() { return ipspeakerOfflineTaskManager::getOfflineManager()->tasks(); }
+
+    std::unique_ptr<KvEquipmentModel> model;
+};
+
+TEST_F(OfflineSpeaker, five_plays_cut_after_two_resume_three_from_two_when_the_speaker_is_back)
+{
+    cutAfterTwo();
+    emit model->devConnectStatusChange(9); // still offline
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    speakerBack();
+    ASSERT_TRUE(video()->isBroadcastOpen());
+    EXPECT_EQ(fake.plays, 3);
+    EXPECT_EQ(previewTalkWidget::GetInstance()->getReportProgress(), 2);
+    EXPECT_EQ(KvVideoscreenVoiceEditWidget::s_BroadcastInfo.playedCount, 2);
+    report(101, QString(), 1, 3);
+    EXPECT_EQ(previewTalkWidget::GetInstance()->getReportProgress(), 3);
+    EXPECT_TRUE(tasks().isEmpty());
+}
+
+TEST_F(OfflineSpeaker, an_open_talk_keeps_the_task_until_a_later_trigger)
+{
+    cutAfterTwo();
+    PreviewVideo::m_nOpenTalk = 1; // another window talks
+    speakerBack();
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    EXPECT_EQ(tasks().size(), 1);
+    PreviewVideo::m_nOpenTalk = 0;
+    ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
+    EXPECT_TRUE(video()->isBroadcastOpen());
+}
+
+TEST_F(OfflineSpeaker, a_hidden_window_or_another_channel_drops_the_task)
+{
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden);
+        cutAfterTwo();
+        kvChannelData *other = nullptr;
+        if (hidden) {
+            frame->hide();
+        } else {
+            other = addChannel(devices.front().get(), 1);
+            frame->setChannel(other, true, true);
+            settleWorker();
+        }
+        speakerBack();
+        EXPECT_FALSE(video()->isBroadcastOpen());
+        EXPECT_TRUE(tasks().isEmpty());
+        EXPECT_FALSE(fake.calls.contains(QStringLiteral("startPlay")));
+        frame->show();
+        frame->setChannel(fake.camera, true, true);
+        settleWorker();
+    }
+}
+
+TEST_F(OfflineSpeaker, deleting_the_speaker_or_the_window_removes_its_tasks)
+{
+    cutAfterTwo();
+    emit model->delDevForVMSOpReq(1); // another device
+    EXPECT_EQ(tasks().size(), 1);
+    emit model->delDevForVMSOpReq(9);
+    EXPECT_TRUE(tasks().isEmpty());
+
+    fake.speaker->m_connectStatus = 1;
+    cutAfterTwo();
+    frame.reset();
+    EXPECT_TRUE(tasks().isEmpty());
 }
 
 TEST_F(Speaker, closing_every_talk_with_only_a_broadcast_stops_the_speaker_and_counts_down_once)
@@ -443,8 +549,8 @@ namespace barspeaker {
 BroadcastInfo spokenInfo()
 {
     BroadcastInfo b;
-    b.text = QStringLiteral("earlier");
-    b.total = 2;
+    b.content = QStringLiteral("earlier");
+    b.playCount = 2;
     return b;
 }
 
@@ -524,7 +630,7 @@ TEST_F(BarSpeaker, broadcast_is_edited_in_a_dialog_and_kept_as_the_last_one)
     ASSERT_TRUE(frame->video()->isBroadcastOpen());
     EXPECT_EQ(fake.plays, 4);
     EXPECT_EQ(frame->video()->broadcastText(), QStringLiteral("please leave"));
-    EXPECT_EQ(KvVideoscreenVoiceEditWidget::s_BroadcastInfo.text, QStringLiteral("please leave"));
+    EXPECT_EQ(KvVideoscreenVoiceEditWidget::s_BroadcastInfo.content, QStringLiteral("please leave"));
     bar->OnSpeakerTalkBtnClick();
     EXPECT_FALSE(frame->video()->isBroadcastOpen());
     // A cancelled dialog starts nothing.

@@ -1,0 +1,50 @@
+#include "KvIpSpeakerLiveView.h"
+
+#include "IPSpeakerManager.h"
+#include "KvIpSpeakerStandIns.h"
+#include "textToAudioFileManager.h"
+
+#include <QPointer>
+
+namespace kvspeaker {
+
+namespace {
+QPointer<IPSpeakerManager> &installed()
+{
+    static QPointer<IPSpeakerManager> m;
+    return m;
+}
+
+// The installed manager, else the shared one made on first use (the device
+// model exists by then); its reports reach the live windows through the
+// facade's signal.
+IPSpeakerManager *manager()
+{
+    IPSpeakerManager *real = installed() ? installed().data() : IPSpeakerManager::getIPSpeakerManager();
+    QObject::connect(real, &IPSpeakerManager::ipSpeakerStatusSig, ::IPSpeakerManager::getIPSpeakerManager(),
+                     &::IPSpeakerManager::ipSpeakerStatusSig, Qt::UniqueConnection);
+    return real;
+}
+} // namespace
+
+void installLiveViewSpeakers(IPSpeakerManager *given)
+{
+    installed() = given;
+    KvIpSpeakerBackend b = ::IPSpeakerManager::backend();
+    b.startIntercom = [](DeviceIteminfo *speaker, qint64 id, QString &error, QObject *receiver) {
+        return manager()->startIntercom(speaker, id, error, receiver);
+    };
+    b.stopIntercom = [](DeviceIteminfo *speaker) { manager()->stopIntercom(speaker); };
+    b.startPlayAudioFile = [](DeviceIteminfo *speaker, qint64 id, QString &error, const QString &path, int count,
+                              QObject *receiver) {
+        return manager()->startPlayAudioFile(speaker, id, error, path, count, receiver);
+    };
+    b.stopPlayAudioFile = [](DeviceIteminfo *speaker) { manager()->stopPlayAudioFile(speaker); };
+    b.textToAudioFile = [](const QString &text) {
+        return textToAudioFileManager::getTextToAudioFile()->textToAudioFile(text);
+    };
+    b.removeText = [](const QString &text) { textToAudioFileManager::getTextToAudioFile()->removeText(text); };
+    ::IPSpeakerManager::setBackend(b);
+}
+
+} // namespace kvspeaker

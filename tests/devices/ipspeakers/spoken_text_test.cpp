@@ -1,0 +1,190 @@
+// Spoken texts through the real espeak-ng, behind a wrapper that records
+// every run's arguments; ffprobe checks the files.
+#include "textToAudioFileManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace kvspeaker;
+
+class SpokenText : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        logPath = dir.filePath(QStringLiteral("runs.log"));
+        wrapper = dir.filePath(QStringLiteral("speech.sh"));
+        QFile script(wrapper);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        // Each run: a record "RUN", then every argument, NUL-separated.
+        script.write(QStringLiteral("#!/bin/sh\nprintf 'RUN\\0' >> '%1'\nprintf '%s\\0' \"$@\" >> '%1'\n"
+                                    "exec espeak-ng \"$@\"\n")
+                         .arg(logPath)
+                         .toUtf8());
+        script.close();
+        ASSERT_TRUE(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        folder = dir.filePath(QStringLiteral("settings/AudioFile"));
+    }
+    std::unique_ptr<textToAudioFileManager> make(const QString &code = QStringLiteral("ENU"))
+    {
+        return std::make_unique<textToAudioFileManager>(folder, code, wrapper);
+    }
+    // The argument lists of the runs that wrote a file.
+    QList<QStringList> writeRuns() const
+    {
+        QFile log(logPath);
+        QList<QStringList> runs;
+        if (!log.open(QIODevice::ReadOnly))
+            return runs;
+        for (const QByteArray &field : log.readAll().split('\0')) {
+            if (field == "RUN")
+                runs.append(QStringList());
+            else if (!runs.isEmpty())
+                runs.last() << QString::fromUtf8(field);
+        }
+        QList<QStringList> writes;
+        for (QStringList run : runs) {
+            if (!run.isEmpty() && run.last().isEmpty())
+                run.removeLast(); // the split's tail after the last NUL
+            if (run.contains(QStringLiteral("-w")))
+                writes << run;
+        }
+        return writes;
+    }
+    // Seconds of audio ffprobe finds in the file; -1 when it reads none.
+    static double audioSeconds(const QString &path)
+    {
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                               QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                               QStringLiteral("default=nw=1:nk=1"), path});
+        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+            return -1;
+        bool ok = false;
+        const double seconds = probe.readAllStandardOutput().trimmed().toDouble(&ok);
+        return ok ? seconds : -1;
+    }
+
+    QTemporaryDir dir;
+    QString logPath;
+    QString wrapper;
+    QString folder;
+};
+
+TEST_F(SpokenText, a_text_is_spoken_once_and_texts_differing_in_case_get_two_files)
+{
+    auto speech = make();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    const QString first = speech->textToAudioFile(QStringLiteral("Fire exit"));
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(speech->textToAudioFile(QStringLiteral("Fire exit")), first);
+    const QString other = speech->textToAudioFile(QStringLiteral("fire exit"));
+    ASSERT_FALSE(other.isEmpty());
+    EXPECT_NE(other, first);
+    EXPECT_EQ(writeRuns().size(), 2);
+    EXPECT_EQ(QFileInfo(first).absolutePath(), QDir(folder).absolutePath());
+    EXPECT_TRUE(QFileInfo(first).fileName().contains(QRegExp(QStringLiteral("^\\{[0-9a-f-]{36}\\}\\.wav$"))));
+    EXPECT_GT(audioSeconds(first), 0.2);
+}
+
+TEST_F(SpokenText, texts_that_look_like_options_or_shell_reach_the_program_as_one_argument)
+{
+    auto speech = make();
+    const QStringList texts{QStringLiteral("--help"), QStringLiteral("-w /tmp/elsewhere.wav"),
+                            QStringLiteral("say \"stop\" 'now'"), QStringLiteral("a; touch gone"),
+                            QStringLiteral("$HOME `id`")};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QString path = speech->textToAudioFile(text);
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_GT(audioSeconds(path), 0.0) << "the text itself is spoken";
+        const QStringList run = writeRuns().last();
+        ASSERT_GE(run.size(), 2);
+        EXPECT_EQ(run.last(), text);
+        EXPECT_EQ(run.at(run.size() - 2), QStringLiteral("--"));
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/elsewhere.wav")));
+}
+
+TEST_F(SpokenText, the_voice_follows_the_language_code)
+{
+    const QStringList listed{QStringLiteral("de"), QStringLiteral("cmn"), QStringLiteral("en-gb"),
+                             QStringLiteral("en-us"), QStringLiteral("fr-fr"), QStringLiteral("fr"),
+                             QStringLiteral("pt"), QStringLiteral("pt-br")};
+    const struct {
+        const char *code;
+        const char *voice;
+    } cases[] = {{"ENU", "en-us"}, {"PTB", "pt"}, {"FRA", "fr-fr"}, {"DEU", "de"}, {"CHS", "cmn"},
+                 {"CHT", "cmn"},   {"JPN", "en-us"}, {"XYZ", "en-us"}, {"", "en-us"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(textToAudioFileManager::chooseVoice(QLatin1String(c.code), listed), QLatin1String(c.voice))
+            << c.code;
+
+    // The installed program's own list, and the voice reaching the run.
+    auto speech = make(QStringLiteral("PTB"));
+    EXPECT_EQ(speech->voice(), QStringLiteral("pt"));
+    ASSERT_FALSE(speech->textToAudioFile(QStringLiteral("Olá")).isEmpty());
+    const QStringList run = writeRuns().last();
+    EXPECT_EQ(run.mid(0, 2), (QStringList{QStringLiteral("-v"), QStringLiteral("pt")}));
+    EXPECT_EQ(make(QStringLiteral("XYZ"))->voice(), QStringLiteral("en-us"));
+}
+
+TEST_F(SpokenText, a_removed_text_is_spoken_again_into_a_new_file)
+{
+    auto speech = make();
+    const QString first = speech->textToAudioFile(QStringLiteral("Close the gate"));
+    ASSERT_FALSE(first.isEmpty());
+    speech->removeText(QStringLiteral("Close the gate"));
+    speech->removeText(QStringLiteral("never spoken"));
+    EXPECT_FALSE(QFile::exists(first));
+    const QString second = speech->textToAudioFile(QStringLiteral("Close the gate"));
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(QFile::exists(second));
+
+    // A file deleted behind the manager's back is made again as well.
+    ASSERT_TRUE(QFile::remove(second));
+    const QString third = speech->textToAudioFile(QStringLiteral("Close the gate"));
+    EXPECT_TRUE(QFileInfo(third).isFile());
+    EXPECT_EQ(writeRuns().size(), 3);
+}
+
+TEST_F(SpokenText, the_folder_goes_with_the_manager)
+{
+    auto speech = make();
+    ASSERT_FALSE(speech->textToAudioFile(QStringLiteral("Bye")).isEmpty());
+    speech.reset();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(SpokenText, without_the_speech_program_no_path_is_given)
+{
+    textToAudioFileManager speech(folder, QStringLiteral("ENU"), dir.filePath(QStringLiteral("no-such-program")));
+    EXPECT_TRUE(speech.voice().isEmpty());
+    EXPECT_TRUE(speech.textToAudioFile(QStringLiteral("Hello")).isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(exec_command(dir.filePath(QStringLiteral("no-such-program")), {}).isEmpty());
+}
+
+TEST_F(SpokenText, a_program_that_ends_well_without_a_file_gives_no_path)
+{
+    // Ends with 0 and writes nothing, as the speech program does for an
+    // option it only prints help for.
+    QFile script(wrapper);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\nexit 0\n");
+    script.close();
+    auto speech = make();
+    EXPECT_TRUE(speech->textToAudioFile(QStringLiteral("Hello")).isEmpty());
+    EXPECT_TRUE(speech->textToAudioFile(QStringLiteral("Hello")).isEmpty()) << "nothing was remembered";
+}
+
+} // namespace
