@@ -661,8 +661,15 @@ void kvSceneCCountWidget::pictureCb(PICTURE_RENDER_INFO *info, void *user)
 {
     if (!info || !user)
         return;
+    // The player hands back the session's record, whose first member is the
+    // receiver (this page); the page's own stream user points at it the same
+    // way. The pointer is compared with the live pages before it is used.
+    const QObject *receiver = *static_cast<QObject *const *>(user);
     QMutexLocker lock(&ccpage::livePagesLock());
-    kvSceneCCountWidget *page = ccpage::livePages().value(user, nullptr);
+    kvSceneCCountWidget *page = nullptr;
+    for (kvSceneCCountWidget *live : ccpage::livePages())
+        if (live == receiver)
+            page = live;
     if (!page)
         return;
     const qint64 now = ccpage::s_clock.load()();

@@ -48,6 +48,7 @@ public:
     QJsonObject ruleInfo() const;
     QPoint pictureOrigin() const { return m_picOrigin; }
     QSize pictureSize() const { return m_pixmap.size(); }
+    QPixmap picture() const { return m_pixmap; }
     bool ruleSelected() const { return m_bSelected; }
     bool ruleExists() const { return m_bRuleExists; }
     QRect checkRect() const { return m_checkRect; }
