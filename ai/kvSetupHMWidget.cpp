@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kHmTextNoData = 1039;
 constexpr int kHmTextNoAnswer = 373;
 constexpr int kHmCaption = 966;
 constexpr int kHmPictureTop = 30;
@@ -27,7 +26,7 @@ const QString kHmSwitch = QStringLiteral("switch");
 
 using kvaisetup::editor::AreaEditor;
 
-kvSetupHMWidget::kvSetupHMWidget(QWidget *parent) : kvAiSetupPage(parent)
+kvSetupHMWidget::kvSetupHMWidget(QWidget *parent) : kvAiSetupCanvasPage(parent)
 {
     setObjectName(QStringLiteral("heatMapWidget"));
     buildForm();
@@ -145,18 +144,15 @@ void kvSetupHMWidget::setBtnstatus(bool status)
     m_BtnHMruleSwitch->setEnable(status);
 }
 
+void kvSetupHMWidget::resetRuleView()
+{
+    m_area.resetView();
+}
+
 void kvSetupHMWidget::updateHMInterface(const QString &channel)
 {
-    hideWidget();
-    if (m_rangeMap.isEmpty() || m_valueMap.isEmpty()) {
-        showHint(m_LabHMResHint, m_hintSpacer, LoadStringFromID(kHmTextNoData));
-        update();
+    if (!beginInterface(channel, m_LabHMResHint, m_hintSpacer))
         return;
-    }
-    m_area.resetView();
-    resetPicture();
-    changeLayout();
-    chooseChannel(channel);
     const QMap<QString, QJsonObject> range = m_rangeMap.value(m_curChannel);
     const QVariantMap values = m_valueMap.value(m_curChannel);
     m_LabHMchannel->show();

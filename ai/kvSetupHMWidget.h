@@ -4,7 +4,7 @@
 // live picture, with its own switch.
 
 #include "kvAiSetupEditorLook.h"
-#include "kvAiSetupPage.h"
+#include "kvAiSetupCanvasPage.h"
 #include "kvSetupDeleteButtons.h"
 
 class KvAlarmConfigBtn;
@@ -15,15 +15,15 @@ class QPushButton;
 class QSpacerItem;
 class QVBoxLayout;
 
-class kvSetupHMWidget : public kvAiSetupPage {
+class kvSetupHMWidget : public kvAiSetupCanvasPage {
     Q_OBJECT
 public:
     explicit kvSetupHMWidget(QWidget *parent = nullptr);
     ~kvSetupHMWidget() override;
 
     void setPixmap(const QPixmap &pixmap);
-    void changeLayout();
-    void hideWidget();
+    void changeLayout() override;
+    void hideWidget() override;
     void analysisHMRange(const QJsonObject &reply);
     void analysisHMData(const QJsonObject &reply);
     void updateHMInterface(const QString &channel);
@@ -31,11 +31,8 @@ public:
     void refreshTimeOut();
     void saveHMChannelConfig(const QString &channel);
 
-    QPoint pictureOrigin() const { return m_picOrigin; }
     bool ruleSelected() const { return m_area.selected; }
     bool drawing() const { return m_area.drawing; }
-    QVariantMap values(const QString &channel) const { return m_valueMap.value(channel); }
-    QString channel() const { return m_curChannel; }
 
 signals:
     void refreshHMReq();
@@ -48,6 +45,7 @@ public slots:
     void deleteRect();
 
 protected:
+    void resetRuleView() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -79,8 +77,4 @@ private:
 
     // The canvas: the quadrilateral's editor; whole-area moves stop at 1.
     kvaisetup::editor::AreaEditor m_area{1};
-    QPoint m_pressPoint;
-    QPoint m_movePoint;
-    QPoint m_lastPoint;
-    QPoint m_picOrigin;
 };
