@@ -3,8 +3,7 @@
 // and one rule, a free quadrilateral drawn with four clicks on the channel's
 // live picture, with its own switch.
 
-#include "kvAiSetupEditorLook.h"
-#include "kvAiSetupCanvasPage.h"
+#include "kvAiSetupAreaPage.h"
 #include "kvSetupDeleteButtons.h"
 
 class KvAlarmConfigBtn;
@@ -15,7 +14,7 @@ class QPushButton;
 class QSpacerItem;
 class QVBoxLayout;
 
-class kvSetupHMWidget : public kvAiSetupCanvasPage {
+class kvSetupHMWidget : public kvAiSetupAreaPage {
     Q_OBJECT
 public:
     explicit kvSetupHMWidget(QWidget *parent = nullptr);
@@ -31,9 +30,6 @@ public:
     void refreshTimeOut();
     void saveHMChannelConfig(const QString &channel);
 
-    bool ruleSelected() const { return m_area.selected; }
-    bool drawing() const { return m_area.drawing; }
-
 signals:
     void refreshHMReq();
     void saveHMapReq();
@@ -45,17 +41,12 @@ public slots:
     void deleteRect();
 
 protected:
-    void resetRuleView() override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildForm();
     void init();
     void createConnect();
-    kvaisetup::editor::Scale areaScale() const;
 
     QLabel *m_LabHMchannel = nullptr;
     QLabel *m_LabHMenable = nullptr;
@@ -74,7 +65,4 @@ private:
     QSpacerItem *m_channelSpacer = nullptr;
     QSpacerItem *m_ruleNumberSpacer = nullptr;
     QSpacerItem *m_hintSpacer = nullptr;
-
-    // The canvas: the quadrilateral's editor; whole-area moves stop at 1.
-    kvaisetup::editor::AreaEditor m_area{1};
 };
