@@ -684,6 +684,26 @@ bool kvAiRuleSetupPage::toggleCheckBox(int n, QPoint p)
     return true;
 }
 
+bool kvAiRuleSetupPage::pressOnRules(QPoint p,
+                                     const std::function<void(int n, const QJsonObject &shape, Scale s)> &grab)
+{
+    for (int i = 1; i <= kRuleCount; ++i) {
+        if (!m_view[i].drawn)
+            continue;
+        if (toggleCheckBox(i, p))
+            return true;
+        const Scale s = scaleOf(i);
+        if (m_view[i].selected && usable(s))
+            grab(i, shapeOf(i), s);
+    }
+    return false;
+}
+
+bool kvAiRuleSetupPage::canStartDrawing(int n) const
+{
+    return n > 0 && !m_view[n].drawn && !anySelected() && usable(scaleOf(n));
+}
+
 bool kvAiRuleSetupPage::beginPaint(QPainter &painter)
 {
     if (!m_valueMap.contains(m_curChannel) || !m_rangeMap.contains(m_curChannel))

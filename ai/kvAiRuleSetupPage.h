@@ -12,6 +12,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <functional>
 
 class KvAlarmConfigBtn;
 class KvXPComboBox;
@@ -103,9 +104,14 @@ protected:
     // becomes the current point; true, with the step from the last applied
     // point, when the step reaches 4 px along an axis and the channel has values.
     bool moveStep(const QMouseEvent *event, QPoint &delta);
-    // Press step shared by both editors: a press in a drawn rule's check box
-    // flips its selection (only one rule stays selected). True when it did.
-    bool toggleCheckBox(int n, QPoint p);
+    // Press step shared by both editors, over the drawn rules in number
+    // order: a press in a rule's check box flips its selection (only one rule
+    // stays selected) and ends the walk with true; each selected rule whose
+    // scale is usable is offered to grab with its shape and scale.
+    bool pressOnRules(QPoint p, const std::function<void(int n, const QJsonObject &shape, Scale s)> &grab);
+    // Whether a press may start drawing rule n: a rule is chosen, it has no
+    // shape on show, no rule is selected and its scale is usable.
+    bool canStartDrawing(int n) const;
     // Opens a paint on the picture; false (nothing painted) unless the
     // channel on show has both Range data and values.
     bool beginPaint(QPainter &painter);
@@ -165,6 +171,7 @@ private:
     void createConnect();
     void onSave();
     void resetEditorView();
+    bool toggleCheckBox(int n, QPoint p);
     QCheckBox *typeBox(int i) const;
 
     Shape m_shape;

@@ -22,15 +22,7 @@ void kvSetupLcdWidget::mousePressEvent(QMouseEvent *event)
     const QPoint p = picturePoint(event);
     if (!inPicture(p) || !m_valueMap.contains(m_curChannel))
         return;
-    for (int i = 1; i <= kRuleCount; ++i) {
-        if (!m_view[i].drawn)
-            continue;
-        if (toggleCheckBox(i, p))
-            return;
-        const Scale s = scaleOf(i);
-        if (!m_view[i].selected || !usable(s))
-            continue;
-        const QJsonObject line = shapeOf(i);
+    const bool toggled = pressOnRules(p, [&](int, const QJsonObject &line, Scale s) {
         const QPoint e1 = toPicture(pointOf(line, 1), s);
         const QPoint e2 = toPicture(pointOf(line, 2), s);
         if (handleHit(p, e1))
@@ -39,13 +31,12 @@ void kvSetupLcdWidget::mousePressEvent(QMouseEvent *event)
             m_editMode = LcdDragEnd2;
         else if (onLineBand(p, e1, e2))
             m_editMode = LcdMovingLine;
-    }
-    if (m_editMode == LcdIdle) {
-        const int n = currentRule();
-        if (n > 0 && !m_view[n].drawn && !anySelected() && usable(scaleOf(n))) {
-            m_drawing = true;
-            m_editMode = LcdDrawing;
-        }
+    });
+    if (toggled)
+        return;
+    if (m_editMode == LcdIdle && canStartDrawing(currentRule())) {
+        m_drawing = true;
+        m_editMode = LcdDrawing;
     }
     if (m_editMode != LcdIdle) {
         m_pressPoint = p;

@@ -36,15 +36,7 @@ void kvSetupPidWidget::mousePressEvent(QMouseEvent *event)
     if (!inPicture(p) || !m_valueMap.contains(m_curChannel))
         return;
     if (m_editMode == ZoneIdle) {
-        for (int i = 1; i <= kRuleCount; ++i) {
-            if (!m_view[i].drawn)
-                continue;
-            if (toggleCheckBox(i, p))
-                return;
-            const Scale s = scaleOf(i);
-            if (!m_view[i].selected || !usable(s))
-                continue;
-            const QJsonObject zone = shapeOf(i);
+        const bool toggled = pressOnRules(p, [&](int, const QJsonObject &zone, Scale s) {
             QPoint c[kCorners];
             for (int k = 0; k < kCorners; ++k)
                 c[k] = toPicture(pointOf(zone, k + 1), s);
@@ -56,9 +48,10 @@ void kvSetupPidWidget::mousePressEvent(QMouseEvent *event)
                 grabbed = MovingZone;
             if (grabbed != ZoneIdle)
                 m_editMode = grabbed;
-        }
-        const int n = currentRule();
-        if (m_editMode == ZoneIdle && n > 0 && !m_view[n].drawn && !anySelected() && usable(scaleOf(n))) {
+        });
+        if (toggled)
+            return;
+        if (m_editMode == ZoneIdle && canStartDrawing(currentRule())) {
             m_drawing = true;
             m_vertexCount = 0;
             m_editMode = ZoneDrawing;
