@@ -14,14 +14,7 @@
 #include <QRect>
 #include <functional>
 
-class KvAlarmConfigBtn;
-class KvXPComboBox;
 class QCheckBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpacerItem;
-class QVBoxLayout;
 
 class kvAiRuleSetupPage : public kvAiSetupPage {
     Q_OBJECT

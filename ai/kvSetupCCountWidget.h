@@ -6,19 +6,10 @@
 #include "kvAiSetupCanvasPage.h"
 #include "kvSetupDeleteButtons.h"
 
-#include <QPoint>
 #include <QRect>
 #include <QSet>
 
-class KvAlarmConfigBtn;
-class KvXPComboBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpacerItem;
-class QSpinBox;
 class QTimeEdit;
-class QVBoxLayout;
 
 namespace kvaisetup {
 // The line frame of a counting line: origin at the line's midpoint, first

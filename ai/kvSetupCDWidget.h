@@ -6,17 +6,7 @@
 #include "kvAiSetupCanvasPage.h"
 #include "kvSetupDeleteButtons.h"
 
-#include <QPoint>
 #include <QRect>
-
-class KvAlarmConfigBtn;
-class KvXPComboBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpacerItem;
-class QSpinBox;
-class QVBoxLayout;
 
 namespace kvaisetup {
 // True when no two edges of the closed polygon p[0]..p[7] that share no

@@ -6,14 +6,6 @@
 #include "kvAiSetupAreaPage.h"
 #include "kvSetupDeleteButtons.h"
 
-class KvAlarmConfigBtn;
-class KvXPComboBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpacerItem;
-class QVBoxLayout;
-
 class kvSetupHMWidget : public kvAiSetupAreaPage {
     Q_OBJECT
 public:

@@ -6,15 +6,7 @@
 
 #include "kvAiSetupAreaPage.h"
 
-class KvAlarmConfigBtn;
-class KvXPComboBox;
 class QCheckBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpinBox;
-class QSpacerItem;
-class QVBoxLayout;
 
 class kvSetupPVDWidget : public kvAiSetupAreaPage {
     Q_OBJECT
