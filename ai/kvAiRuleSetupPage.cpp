@@ -704,6 +704,17 @@ bool kvAiRuleSetupPage::canStartDrawing(int n) const
     return n > 0 && !m_view[n].drawn && !anySelected() && usable(scaleOf(n));
 }
 
+void kvAiRuleSetupPage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!beginPaint(painter))
+        return;
+    const int drawingRule = m_drawing ? currentRule() : 0;
+    for (int i = 1; i <= kRuleCount; ++i)
+        if (!paintRule(painter, i, scaleOf(i), shapeOf(i), i == drawingRule))
+            return;
+}
+
 bool kvAiRuleSetupPage::beginPaint(QPainter &painter)
 {
     if (!m_valueMap.contains(m_curChannel) || !m_rangeMap.contains(m_curChannel))

@@ -105,9 +105,12 @@ protected:
     // Whether a press may start drawing rule n: a rule is chosen, it has no
     // shape on show, no rule is selected and its scale is usable.
     bool canStartDrawing(int n) const;
-    // Opens a paint on the picture; false (nothing painted) unless the
-    // channel on show has both Range data and values.
-    bool beginPaint(QPainter &painter);
+    // Paints the picture, then the rules in number order through paintRule,
+    // when the channel on show has both Range data and values.
+    void paintEvent(QPaintEvent *event) override;
+    // Paints rule n: its device shape at scale s; beingDrawn when the mouse
+    // is drawing it now. False leaves the rules after it unpainted.
+    virtual bool paintRule(QPainter &painter, int n, Scale s, const QJsonObject &shape, bool beingDrawn) = 0;
     // The check box, number disc and tick of rule n at anchor; marks the
     // rule's shape as drawn.
     void paintCheckBox(QPainter &painter, int n, QPoint anchor);
@@ -165,6 +168,9 @@ private:
     void onSave();
     void resetEditorView();
     bool toggleCheckBox(int n, QPoint p);
+    // Opens a paint on the picture; false (nothing painted) unless the
+    // channel on show has both Range data and values.
+    bool beginPaint(QPainter &painter);
     QCheckBox *typeBox(int i) const;
 
     Shape m_shape;
