@@ -15,7 +15,7 @@ class kvAiSetupCanvasPage : public kvAiSetupPage {
 public:
     explicit kvAiSetupCanvasPage(QWidget *parent = nullptr);
 
-    // Hides every control but Refresh; the form is built again per channel.
+    // Hides the form's controls; showing a channel shows those it fills.
     virtual void hideWidget() = 0;
     // Places what goes with the picture's size (nothing unless a page has it).
     virtual void changeLayout() {}
