@@ -272,39 +272,27 @@ void kvAiRuleSetupPage::analysisRange(const QJsonObject &reply)
 
 void kvAiRuleSetupPage::analysisValue(const QJsonObject &reply)
 {
-    if (reply.isEmpty())
-        return;
-    m_valueMap.clear();
-    const QJsonObject channels = member(member(reply, "data"), "channel_info");
-    for (auto ch = channels.begin(); ch != channels.end(); ++ch) {
-        const QJsonObject channel = ch.value().toObject();
-        if (channel.contains(QLatin1String("reason")))
-            continue;
-        const QString form = m_detectionTypeForm.value(ch.key());
-        QMap<QString, QVariant> inner;
-        for (auto it = channel.begin(); it != channel.end(); ++it) {
-            const QString key = it.key();
-            const QJsonValue v = it.value();
-            if (key == QLatin1String("switch") || key == QLatin1String("iva_lines")) {
-                inner.insert(key, v.isBool() && v.toBool());
-            } else if (key == QLatin1String("sensitivity")) {
-                inner.insert(key, integer(v));
-            } else if (key == QLatin1String("scene")) {
+    readChannelValues(reply, [this](const QString &channel, const QString &key, const QJsonValue &v,
+                                    QMap<QString, QVariant> &inner) {
+        if (key == QLatin1String("switch") || key == QLatin1String("iva_lines")) {
+            inner.insert(key, v.isBool() && v.toBool());
+        } else if (key == QLatin1String("sensitivity")) {
+            inner.insert(key, integer(v));
+        } else if (key == QLatin1String("scene")) {
+            inner.insert(key, v.toString());
+        } else if (key == kDetectionType) {
+            const QString form = m_detectionTypeForm.value(channel);
+            if (form == kStringForm)
                 inner.insert(key, v.toString());
-            } else if (key == kDetectionType) {
-                if (form == kStringForm)
-                    inner.insert(key, v.toString());
-                else if (form == kArrayForm)
-                    inner.insert(key, v.toArray());
-            } else if (key == kRuleInfo) {
-                const QJsonObject rules = v.toObject();
-                for (auto r = rules.begin(); r != rules.end(); ++r)
-                    inner.insert(r.key(), r.value().toObject());
-                inner.insert(kCurrentRule, QStringLiteral("1"));
-            }
+            else if (form == kArrayForm)
+                inner.insert(key, v.toArray());
+        } else if (key == kRuleInfo) {
+            const QJsonObject rules = v.toObject();
+            for (auto r = rules.begin(); r != rules.end(); ++r)
+                inner.insert(r.key(), r.value().toObject());
+            inner.insert(kCurrentRule, QStringLiteral("1"));
         }
-        m_valueMap.insert(ch.key(), inner);
-    }
+    });
 }
 
 void kvAiRuleSetupPage::resetEditorView()
@@ -682,6 +670,37 @@ bool kvAiRuleSetupPage::toggleCheckBox(int n, QPoint p)
                 m_view[i].selected = false;
     update();
     return true;
+}
+
+bool kvAiRuleSetupPage::pressOnRules(QPoint p,
+                                     const std::function<void(int n, const QJsonObject &shape, Scale s)> &grab)
+{
+    for (int i = 1; i <= kRuleCount; ++i) {
+        if (!m_view[i].drawn)
+            continue;
+        if (toggleCheckBox(i, p))
+            return true;
+        const Scale s = scaleOf(i);
+        if (m_view[i].selected && usable(s))
+            grab(i, shapeOf(i), s);
+    }
+    return false;
+}
+
+bool kvAiRuleSetupPage::canStartDrawing(int n) const
+{
+    return n > 0 && !m_view[n].drawn && !anySelected() && usable(scaleOf(n));
+}
+
+void kvAiRuleSetupPage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!beginPaint(painter))
+        return;
+    const int drawingRule = m_drawing ? currentRule() : 0;
+    for (int i = 1; i <= kRuleCount; ++i)
+        if (!paintRule(painter, i, scaleOf(i), shapeOf(i), i == drawingRule))
+            return;
 }
 
 bool kvAiRuleSetupPage::beginPaint(QPainter &painter)

@@ -12,15 +12,9 @@
 
 #include <QPoint>
 #include <QRect>
+#include <functional>
 
-class KvAlarmConfigBtn;
-class KvXPComboBox;
 class QCheckBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpacerItem;
-class QVBoxLayout;
 
 class kvAiRuleSetupPage : public kvAiSetupPage {
     Q_OBJECT
@@ -103,12 +97,20 @@ protected:
     // becomes the current point; true, with the step from the last applied
     // point, when the step reaches 4 px along an axis and the channel has values.
     bool moveStep(const QMouseEvent *event, QPoint &delta);
-    // Press step shared by both editors: a press in a drawn rule's check box
-    // flips its selection (only one rule stays selected). True when it did.
-    bool toggleCheckBox(int n, QPoint p);
-    // Opens a paint on the picture; false (nothing painted) unless the
-    // channel on show has both Range data and values.
-    bool beginPaint(QPainter &painter);
+    // Press step shared by both editors, over the drawn rules in number
+    // order: a press in a rule's check box flips its selection (only one rule
+    // stays selected) and ends the walk with true; each selected rule whose
+    // scale is usable is offered to grab with its shape and scale.
+    bool pressOnRules(QPoint p, const std::function<void(int n, const QJsonObject &shape, Scale s)> &grab);
+    // Whether a press may start drawing rule n: a rule is chosen, it has no
+    // shape on show, no rule is selected and its scale is usable.
+    bool canStartDrawing(int n) const;
+    // Paints the picture, then the rules in number order through paintRule,
+    // when the channel on show has both Range data and values.
+    void paintEvent(QPaintEvent *event) override;
+    // Paints rule n: its device shape at scale s; beingDrawn when the mouse
+    // is drawing it now. False leaves the rules after it unpainted.
+    virtual bool paintRule(QPainter &painter, int n, Scale s, const QJsonObject &shape, bool beingDrawn) = 0;
     // The check box, number disc and tick of rule n at anchor; marks the
     // rule's shape as drawn.
     void paintCheckBox(QPainter &painter, int n, QPoint anchor);
@@ -165,6 +167,10 @@ private:
     void createConnect();
     void onSave();
     void resetEditorView();
+    bool toggleCheckBox(int n, QPoint p);
+    // Opens a paint on the picture; false (nothing painted) unless the
+    // channel on show has both Range data and values.
+    bool beginPaint(QPainter &painter);
     QCheckBox *typeBox(int i) const;
 
     Shape m_shape;

@@ -218,6 +218,16 @@ void kvAiSetupPage::readRange(const QJsonObject &reply, bool keepReasonChannels,
 void kvAiSetupPage::readValues(const QJsonObject &reply,
                                const std::function<QVariant(const QString &, const QJsonValue &)> &convert)
 {
+    readChannelValues(reply, [&convert](const QString &, const QString &key, const QJsonValue &value,
+                                        QMap<QString, QVariant> &out) {
+        const QVariant v = convert(key, value);
+        if (v.isValid())
+            out.insert(key, v);
+    });
+}
+
+void kvAiSetupPage::readChannelValues(const QJsonObject &reply, const ValueReader &read)
+{
     if (reply.isEmpty())
         return;
     m_valueMap.clear();
@@ -227,11 +237,8 @@ void kvAiSetupPage::readValues(const QJsonObject &reply,
         if (channel.contains(QLatin1String("reason")))
             continue;
         QMap<QString, QVariant> inner;
-        for (auto it = channel.begin(); it != channel.end(); ++it) {
-            const QVariant v = convert(it.key(), it.value());
-            if (v.isValid())
-                inner.insert(it.key(), v);
-        }
+        for (auto it = channel.begin(); it != channel.end(); ++it)
+            read(ch.key(), it.key(), it.value(), inner);
         m_valueMap.insert(ch.key(), inner);
     }
 }

@@ -79,6 +79,11 @@ protected:
     // channels that answer "reason" are left out, keys that convert gives an
     // invalid QVariant for are skipped.
     void readValues(const QJsonObject &reply, const std::function<QVariant(const QString &, const QJsonValue &)> &convert);
+    // The same with a reader that fills the channel's table itself: a key may
+    // give several entries or none.
+    using ValueReader = std::function<void(const QString &channel, const QString &key, const QJsonValue &value,
+                                           QMap<QString, QVariant> &out)>;
+    void readChannelValues(const QJsonObject &reply, const ValueReader &read);
     // Chooses the channel to show (the argument; else the current one while
     // the device still offers it; else the first) and starts a new form.
     void chooseChannel(const QString &channel);

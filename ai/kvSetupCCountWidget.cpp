@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kCcTextNoData = 1039;
 constexpr int kCcTextNoAnswer = 373;
 constexpr int kCcTextChannelPrefix = 1051;
 const char kTimeFormat[] = "HH:mm:ss";
@@ -49,7 +48,7 @@ QString ccTypeDevice(const QString &text)
 
 } // namespace
 
-kvSetupCCountWidget::kvSetupCCountWidget(QWidget *parent) : kvAiSetupPage(parent)
+kvSetupCCountWidget::kvSetupCCountWidget(QWidget *parent) : kvAiSetupCanvasPage(parent)
 {
     setObjectName(QStringLiteral("CCountingWidget"));
     buildForm();
@@ -226,20 +225,17 @@ void kvSetupCCountWidget::setBtnstatus(bool status)
     m_BtnCCruleSwitch->setEnable(status);
 }
 
-void kvSetupCCountWidget::updateCCInterface(const QString &channel)
+void kvSetupCCountWidget::resetRuleView()
 {
-    hideWidget();
-    if (m_rangeMap.isEmpty() || m_valueMap.isEmpty()) {
-        showHint(m_LabCCResHint, m_hintSpacer, LoadStringFromID(kCcTextNoData));
-        update();
-        return;
-    }
     m_selected = false;
     m_ruleShown = false;
     m_labelRect = QRect();
-    resetPicture();
-    changeLayout();
-    chooseChannel(channel);
+}
+
+void kvSetupCCountWidget::updateCCInterface(const QString &channel)
+{
+    if (!beginInterface(channel, m_LabCCResHint, m_hintSpacer))
+        return;
     const QMap<QString, QJsonObject> range = m_rangeMap.value(m_curChannel);
     const QVariantMap values = m_valueMap.value(m_curChannel);
 

@@ -3,22 +3,13 @@
 // settings and one counting rule, a line with a direction and a rectangle
 // kept around it, drawn with the mouse on the channel's live picture.
 
-#include "kvAiSetupPage.h"
+#include "kvAiSetupCanvasPage.h"
 #include "kvSetupDeleteButtons.h"
 
-#include <QPoint>
 #include <QRect>
 #include <QSet>
 
-class KvAlarmConfigBtn;
-class KvXPComboBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpacerItem;
-class QSpinBox;
 class QTimeEdit;
-class QVBoxLayout;
 
 namespace kvaisetup {
 // The line frame of a counting line: origin at the line's midpoint, first
@@ -28,7 +19,7 @@ void toMidLineCoordinate(QPoint p1, QPoint p2, QPoint p, QPoint &out);
 void toMFCCoordinate(QPoint p1, QPoint p2, QPoint q, QPoint &out);
 } // namespace kvaisetup
 
-class kvSetupCCountWidget : public kvAiSetupPage {
+class kvSetupCCountWidget : public kvAiSetupCanvasPage {
     Q_OBJECT
 public:
     enum RuleEditMode {
@@ -52,18 +43,15 @@ public:
     QJsonObject getJsonObject();
     void clearData();
     void refreshTimeOut();
-    void hideWidget();
+    void hideWidget() override;
     void saveCCountChannelConfig(const QString &channel);
-    void changeLayout();
+    void changeLayout() override;
     void deleteRect();
 
-    // For tests: the picture's top-left on the page, the rule state.
-    QPoint pictureOrigin() const { return m_picOrigin; }
+    // For tests: the rule state.
     bool ruleSelected() const { return m_selected; }
     bool ruleShown() const { return m_ruleShown; }
     int editMode() const { return m_editMode; }
-    QString channel() const { return m_curChannel; }
-    QVariantMap values(const QString &channel) const { return m_valueMap.value(channel); }
 
 signals:
     void refreshCCReq();
@@ -76,6 +64,7 @@ public slots:
     void ruleTypeChange(const QString &curType);
 
 protected:
+    void resetRuleView() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -146,14 +135,10 @@ private:
     // The canvas.
     bool m_drawing = false;
     int m_editMode = EditNone;
-    QPoint m_pressPoint;
-    QPoint m_movePoint;
-    QPoint m_lastPoint;
     QPoint m_cornerOffsets[5]; // 1..4
     bool m_selected = false;
     bool m_ruleShown = false;
     QRect m_labelRect;
-    QPoint m_picOrigin;
 
     // Channels whose count the operator asked to reset; the next Set body
     // carries "reset_count": true for them, and no later one.

@@ -15,14 +15,13 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kCdTextNoData = 1039;
 constexpr int kCdTextNoAnswer = 373;
 const char kCdFullScreen[] = "FullScreen";
 const QVector<kvAiSetupPage::ItemText> kCdRangeTexts = {{"FullScreen", 1489}, {"Customize", 966}};
 const QString kCdRule = QStringLiteral("rule_info");
 } // namespace
 
-kvSetupCDWidget::kvSetupCDWidget(QWidget *parent) : kvAiSetupPage(parent)
+kvSetupCDWidget::kvSetupCDWidget(QWidget *parent) : kvAiSetupCanvasPage(parent)
 {
     buildForm();
     init();
@@ -172,20 +171,17 @@ void kvSetupCDWidget::ChangeMode(const QString &mode)
     update();
 }
 
-void kvSetupCDWidget::updateCDInterface(const QString &channel)
+void kvSetupCDWidget::resetRuleView()
 {
-    hideWidget();
-    if (m_rangeMap.isEmpty() || m_valueMap.isEmpty()) {
-        showHint(m_LabResHint_3, m_hintSpacer, LoadStringFromID(kCdTextNoData));
-        update();
-        return;
-    }
     m_selected = false;
     m_ruleShown = false;
     m_labelRect = QRect();
-    resetPicture();
-    changeLayout();
-    chooseChannel(channel);
+}
+
+void kvSetupCDWidget::updateCDInterface(const QString &channel)
+{
+    if (!beginInterface(channel, m_LabResHint_3, m_hintSpacer))
+        return;
     const QMap<QString, QJsonObject> range = m_rangeMap.value(m_curChannel);
     const QVariantMap values = m_valueMap.value(m_curChannel);
     fillChannelBox(m_ComboxChannel_3);

@@ -3,20 +3,10 @@
 // density and queue length): per channel the analysis settings and one
 // detection region of eight corners drawn on the channel's live picture.
 
-#include "kvAiSetupPage.h"
+#include "kvAiSetupCanvasPage.h"
 #include "kvSetupDeleteButtons.h"
 
-#include <QPoint>
 #include <QRect>
-
-class KvAlarmConfigBtn;
-class KvXPComboBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpacerItem;
-class QSpinBox;
-class QVBoxLayout;
 
 namespace kvaisetup {
 // True when no two edges of the closed polygon p[0]..p[7] that share no
@@ -28,7 +18,7 @@ bool regionEdgesClear(const QPoint (&p)[8]);
 bool insideRegion(QPoint p, const QPoint (&poly)[8]);
 } // namespace kvaisetup
 
-class kvSetupCDWidget : public kvAiSetupPage {
+class kvSetupCDWidget : public kvAiSetupCanvasPage {
     Q_OBJECT
 public:
     static constexpr int kCorners = 8;
@@ -38,8 +28,8 @@ public:
     ~kvSetupCDWidget() override;
 
     void setPixmap(const QPixmap &pixmap);
-    void changeLayout();
-    void hideWidget();
+    void changeLayout() override;
+    void hideWidget() override;
     void analysisCDRange(const QJsonObject &reply);
     void analysisCDData(const QJsonObject &reply);
     void updateCDInterface(const QString &channel);
@@ -48,11 +38,8 @@ public:
     void saveCDChannelConfig(const QString &channel);
     void deleteRect();
 
-    QPoint pictureOrigin() const { return m_picOrigin; }
     bool ruleSelected() const { return m_selected; }
     bool drawing() const { return m_drawing; }
-    QString channel() const { return m_curChannel; }
-    QVariantMap values(const QString &channel) const { return m_valueMap.value(channel); }
 
 signals:
     void channelChange(QString channel);
@@ -65,6 +52,7 @@ public slots:
     void ChangeMode(const QString &mode);
 
 protected:
+    void resetRuleView() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -127,11 +115,7 @@ private:
     bool m_drawing = false;
     int m_pointCount = 0;
     int m_editMode = EditNone;
-    QPoint m_pressPoint;
-    QPoint m_movePoint;
-    QPoint m_lastPoint;
     bool m_selected = false;
     bool m_ruleShown = false;
     QRect m_labelRect;
-    QPoint m_picOrigin;
 };

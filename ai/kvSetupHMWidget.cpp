@@ -8,14 +8,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kHmTextNoData = 1039;
 constexpr int kHmTextNoAnswer = 373;
 constexpr int kHmCaption = 966;
 constexpr int kHmPictureTop = 30;
@@ -25,9 +23,7 @@ const QString kHmRect = QStringLiteral("rule_rect");
 const QString kHmSwitch = QStringLiteral("switch");
 } // namespace
 
-using kvaisetup::editor::AreaEditor;
-
-kvSetupHMWidget::kvSetupHMWidget(QWidget *parent) : kvAiSetupPage(parent)
+kvSetupHMWidget::kvSetupHMWidget(QWidget *parent) : kvAiSetupAreaPage(parent)
 {
     setObjectName(QStringLiteral("heatMapWidget"));
     buildForm();
@@ -147,16 +143,8 @@ void kvSetupHMWidget::setBtnstatus(bool status)
 
 void kvSetupHMWidget::updateHMInterface(const QString &channel)
 {
-    hideWidget();
-    if (m_rangeMap.isEmpty() || m_valueMap.isEmpty()) {
-        showHint(m_LabHMResHint, m_hintSpacer, LoadStringFromID(kHmTextNoData));
-        update();
+    if (!beginInterface(channel, m_LabHMResHint, m_hintSpacer))
         return;
-    }
-    m_area.resetView();
-    resetPicture();
-    changeLayout();
-    chooseChannel(channel);
     const QMap<QString, QJsonObject> range = m_rangeMap.value(m_curChannel);
     const QVariantMap values = m_valueMap.value(m_curChannel);
     m_LabHMchannel->show();
@@ -243,81 +231,11 @@ void kvSetupHMWidget::deleteRect()
 
 // ---- the canvas ----
 
-kvaisetup::editor::Scale kvSetupHMWidget::areaScale() const
-{
-    const QJsonObject items = member(member(m_rangeMap.value(m_curChannel).value(kHmRule), kHmRect), "items");
-    return {integer(member(items, "x1").value("max")), integer(member(items, "y1").value("max"))};
-}
-
-void kvSetupHMWidget::mousePressEvent(QMouseEvent *event)
-{
-    const QPoint p = event->pos() - m_picOrigin;
-    const QSize size = m_pixmap.size();
-    const kvaisetup::editor::Scale s = areaScale();
-    // No scale or no picture: nothing to map the mouse onto.
-    if (!kvaisetup::editor::usable(s.xMax, s.yMax, size) || p.x() < 0 || p.y() < 0 || p.x() > size.width() ||
-        p.y() > size.height() || !m_valueMap.contains(m_curChannel))
-        return;
-    QVariantMap &values = m_valueMap[m_curChannel];
-    QJsonObject rule = values.value(kHmRule).toJsonObject();
-    QJsonObject rect = member(rule, kHmRect);
-    if (m_area.mode == AreaEditor::Idle && m_area.pressIdle(p, rect, s, size) == AreaEditor::Press::Toggled) {
-        update();
-        return;
-    }
-    if (m_area.mode != AreaEditor::Idle) {
-        m_pressPoint = p;
-        m_lastPoint = p;
-        if (m_area.mode == AreaEditor::Placing) {
-            m_area.pressInMode(p, rect, s, size);
-            rule.insert(kHmRect, rect);
-            values.insert(kHmRule, rule);
-        }
-    }
-    update();
-}
-
-void kvSetupHMWidget::mouseMoveEvent(QMouseEvent *event)
-{
-    const QPoint p = event->pos() - m_picOrigin;
-    const QSize size = m_pixmap.size();
-    const kvaisetup::editor::Scale s = areaScale();
-    if (!kvaisetup::editor::usable(s.xMax, s.yMax, size) || p.x() < 0 || p.y() < 0 || p.x() > size.width() ||
-        p.y() > size.height())
-        return;
-    m_movePoint = p;
-    const QPoint delta = p - m_lastPoint;
-    if (qAbs(delta.x()) < kvaisetup::editor::kMoveStep && qAbs(delta.y()) < kvaisetup::editor::kMoveStep)
-        return;
-    if (!m_valueMap.contains(m_curChannel))
-        return;
-    QVariantMap &values = m_valueMap[m_curChannel];
-    QJsonObject rule = values.value(kHmRule).toJsonObject();
-    QJsonObject rect = member(rule, kHmRect);
-    m_area.move(p, delta, rect, s, size);
-    rule.insert(kHmRect, rect);
-    values.insert(kHmRule, rule);
-    m_lastPoint = m_movePoint;
-    update();
-}
-
-void kvSetupHMWidget::mouseReleaseEvent(QMouseEvent *)
-{
-    m_area.release();
-    update();
-}
-
 void kvSetupHMWidget::paintEvent(QPaintEvent *)
 {
     if (!m_valueMap.contains(m_curChannel) || !m_rangeMap.contains(m_curChannel))
         return;
     QPainter painter(this);
     m_picOrigin = QPoint(m_BtnDelete->x() - (m_pixmap.width() - kHmDeleteRowWidth) / 2, kHmPictureTop);
-    kvaisetup::editor::beginPicture(painter, m_picOrigin, m_pixmap);
-    const kvaisetup::editor::Scale s = areaScale();
-    if (!kvaisetup::editor::usable(s.xMax, s.yMax, m_pixmap.size()))
-        return;
-    const QJsonObject rule = m_valueMap.value(m_curChannel).value(kHmRule).toJsonObject();
-    m_area.paint(painter, member(rule, kHmRect), s, m_pixmap.size(), LoadStringFromID(kHmCaption),
-                 LoadStringFromID(kvaisetup::editor::kInvalidAreaText));
+    paintArea(painter, LoadStringFromID(kHmCaption));
 }

@@ -3,39 +3,24 @@
 // and one rule, a free quadrilateral drawn with four clicks on the channel's
 // live picture, with its own switch.
 
-#include "kvAiSetupEditorLook.h"
-#include "kvAiSetupPage.h"
+#include "kvAiSetupAreaPage.h"
 #include "kvSetupDeleteButtons.h"
 
-class KvAlarmConfigBtn;
-class KvXPComboBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpacerItem;
-class QVBoxLayout;
-
-class kvSetupHMWidget : public kvAiSetupPage {
+class kvSetupHMWidget : public kvAiSetupAreaPage {
     Q_OBJECT
 public:
     explicit kvSetupHMWidget(QWidget *parent = nullptr);
     ~kvSetupHMWidget() override;
 
     void setPixmap(const QPixmap &pixmap);
-    void changeLayout();
-    void hideWidget();
+    void changeLayout() override;
+    void hideWidget() override;
     void analysisHMRange(const QJsonObject &reply);
     void analysisHMData(const QJsonObject &reply);
     void updateHMInterface(const QString &channel);
     QJsonObject getJsonObject() const;
     void refreshTimeOut();
     void saveHMChannelConfig(const QString &channel);
-
-    QPoint pictureOrigin() const { return m_picOrigin; }
-    bool ruleSelected() const { return m_area.selected; }
-    bool drawing() const { return m_area.drawing; }
-    QVariantMap values(const QString &channel) const { return m_valueMap.value(channel); }
-    QString channel() const { return m_curChannel; }
 
 signals:
     void refreshHMReq();
@@ -48,16 +33,12 @@ public slots:
     void deleteRect();
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildForm();
     void init();
     void createConnect();
-    kvaisetup::editor::Scale areaScale() const;
 
     QLabel *m_LabHMchannel = nullptr;
     QLabel *m_LabHMenable = nullptr;
@@ -76,11 +57,4 @@ private:
     QSpacerItem *m_channelSpacer = nullptr;
     QSpacerItem *m_ruleNumberSpacer = nullptr;
     QSpacerItem *m_hintSpacer = nullptr;
-
-    // The canvas: the quadrilateral's editor; whole-area moves stop at 1.
-    kvaisetup::editor::AreaEditor m_area{1};
-    QPoint m_pressPoint;
-    QPoint m_movePoint;
-    QPoint m_lastPoint;
-    QPoint m_picOrigin;
 };

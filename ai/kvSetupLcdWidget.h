@@ -17,5 +17,5 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    bool paintRule(QPainter &painter, int n, Scale s, const QJsonObject &shape, bool beingDrawn) override;
 };

@@ -22,15 +22,7 @@ void kvSetupLcdWidget::mousePressEvent(QMouseEvent *event)
     const QPoint p = picturePoint(event);
     if (!inPicture(p) || !m_valueMap.contains(m_curChannel))
         return;
-    for (int i = 1; i <= kRuleCount; ++i) {
-        if (!m_view[i].drawn)
-            continue;
-        if (toggleCheckBox(i, p))
-            return;
-        const Scale s = scaleOf(i);
-        if (!m_view[i].selected || !usable(s))
-            continue;
-        const QJsonObject line = shapeOf(i);
+    const bool toggled = pressOnRules(p, [&](int, const QJsonObject &line, Scale s) {
         const QPoint e1 = toPicture(pointOf(line, 1), s);
         const QPoint e2 = toPicture(pointOf(line, 2), s);
         if (handleHit(p, e1))
@@ -39,13 +31,12 @@ void kvSetupLcdWidget::mousePressEvent(QMouseEvent *event)
             m_editMode = LcdDragEnd2;
         else if (onLineBand(p, e1, e2))
             m_editMode = LcdMovingLine;
-    }
-    if (m_editMode == LcdIdle) {
-        const int n = currentRule();
-        if (n > 0 && !m_view[n].drawn && !anySelected() && usable(scaleOf(n))) {
-            m_drawing = true;
-            m_editMode = LcdDrawing;
-        }
+    });
+    if (toggled)
+        return;
+    if (m_editMode == LcdIdle && canStartDrawing(currentRule())) {
+        m_drawing = true;
+        m_editMode = LcdDrawing;
     }
     if (m_editMode != LcdIdle) {
         m_pressPoint = p;
@@ -99,36 +90,29 @@ void kvSetupLcdWidget::mouseReleaseEvent(QMouseEvent *)
     m_editMode = LcdIdle;
 }
 
-void kvSetupLcdWidget::paintEvent(QPaintEvent *)
+bool kvSetupLcdWidget::paintRule(QPainter &painter, int n, Scale s, const QJsonObject &line, bool beingDrawn)
 {
-    QPainter painter(this);
-    if (!beginPaint(painter))
-        return;
-    const int drawingRule = m_drawing ? currentRule() : 0;
-    for (int i = 1; i <= kRuleCount; ++i) {
-        const Scale s = scaleOf(i);
-        const QJsonObject line = shapeOf(i);
-        if (!usable(s) || pointOf(line, 1) == pointOf(line, 2))
-            continue;
-        const QPoint e1 = toPicture(pointOf(line, 1), s);
-        const QPoint e2 = toPicture(pointOf(line, 2), s);
-        const bool selected = m_view[i].selected;
-        painter.setPen(shapePen(selected));
-        painter.drawLine(e1, e2);
-        if (selected) {
-            drawHandle(painter, e1);
-            drawHandle(painter, e2);
-        }
-        QPoint out1;
-        QPoint out2;
-        kvaisetup::getVerline(e1, e2, out1, out2);
-        // "A" lies on the left-hand side of a line drawn rightward, else on its right.
-        const bool leftToRight = e1.x() < e2.x();
-        const QString type = storedRule(i).value("rule_type").toString();
-        drawSides(painter, e1, e2, leftToRight ? out1 : out2, leftToRight ? out2 : out1, type, true);
-        // The line being drawn gets no check box, and later rules wait for the release.
-        if (i == drawingRule)
-            return;
-        paintCheckBox(painter, i, e1);
+    if (!usable(s) || pointOf(line, 1) == pointOf(line, 2))
+        return true;
+    const QPoint e1 = toPicture(pointOf(line, 1), s);
+    const QPoint e2 = toPicture(pointOf(line, 2), s);
+    const bool selected = m_view[n].selected;
+    painter.setPen(shapePen(selected));
+    painter.drawLine(e1, e2);
+    if (selected) {
+        drawHandle(painter, e1);
+        drawHandle(painter, e2);
     }
+    QPoint out1;
+    QPoint out2;
+    kvaisetup::getVerline(e1, e2, out1, out2);
+    // "A" lies on the left-hand side of a line drawn rightward, else on its right.
+    const bool leftToRight = e1.x() < e2.x();
+    const QString type = storedRule(n).value("rule_type").toString();
+    drawSides(painter, e1, e2, leftToRight ? out1 : out2, leftToRight ? out2 : out1, type, true);
+    // The line being drawn gets no check box, and later rules wait for the release.
+    if (beingDrawn)
+        return false;
+    paintCheckBox(painter, n, e1);
+    return true;
 }

@@ -45,7 +45,7 @@ bool listed(const List &list, const QString &key)
 
 } // namespace
 
-kvSetupPVDWidget::kvSetupPVDWidget(QWidget *parent) : kvAiSetupPage(parent)
+kvSetupPVDWidget::kvSetupPVDWidget(QWidget *parent) : kvAiSetupAreaPage(parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("kvSetupPVDWidget"));
@@ -256,15 +256,8 @@ void kvSetupPVDWidget::showCheckColumn(bool arrayForm)
 
 void kvSetupPVDWidget::updatePVDInterface(const QString &channel)
 {
-    hideWidget();
-    if (m_rangeMap.isEmpty() || m_valueMap.isEmpty()) {
-        showHint(m_LabPVDResHint, m_hintSpacer, LoadStringFromID(1039));
-        update();
+    if (!beginInterface(channel, m_LabPVDResHint, m_hintSpacer))
         return;
-    }
-    m_area.resetView();
-    resetPicture();
-    chooseChannel(channel);
     const QMap<QString, QJsonObject> ranges = m_rangeMap.value(m_curChannel);
     const QMap<QString, QVariant> values = m_valueMap.value(m_curChannel);
 

@@ -4,20 +4,11 @@
 // one for the licence plate detection; they differ only in the replies the
 // window hands them.
 
-#include "kvAiSetupEditorLook.h"
-#include "kvAiSetupPage.h"
+#include "kvAiSetupAreaPage.h"
 
-class KvAlarmConfigBtn;
-class KvXPComboBox;
 class QCheckBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpinBox;
-class QSpacerItem;
-class QVBoxLayout;
 
-class kvSetupPVDWidget : public kvAiSetupPage {
+class kvSetupPVDWidget : public kvAiSetupAreaPage {
     Q_OBJECT
 public:
     explicit kvSetupPVDWidget(QWidget *parent = nullptr);
@@ -29,10 +20,9 @@ public:
     void savePVDChannelConfig(const QString &channel);
     QJsonObject getJsonObject() const;
 
-    void hideWidget();
+    void hideWidget() override;
     void refreshTimeOut();
     void setPixmap(const QPixmap &pixmap);
-    QPoint pictureOrigin() const { return m_pictureOrigin; }
 
 signals:
     void refreshPVDReq();
@@ -45,9 +35,7 @@ private slots:
     void currentChannelChange(const QString &curChannel);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool areaHidden() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -68,8 +56,6 @@ private:
     void onSave();
     QVector<SpinRow> spinRows();
     void showCheckColumn(bool arrayForm);
-    kvaisetup::editor::Scale areaScale() const;
-    bool fullScreen() const;
 
     QLabel *m_LabPVDchannel = nullptr;
     QLabel *m_LabPVDenable = nullptr;
@@ -112,10 +98,4 @@ private:
     QCheckBox *m_checkBoxes[3] = {nullptr, nullptr, nullptr};
     Row m_rowSensitivity, m_rowSnapMode, m_rowSnapNum, m_rowSnapFrequency, m_rowMinPixel, m_rowMaxPixel,
         m_rowDetectionType, m_rowDetectionMode, m_rowDetectionRange;
-
-    kvaisetup::editor::AreaEditor m_area{1};
-    QPoint m_pressPoint;
-    QPoint m_currentPoint;
-    QPoint m_lastPoint;
-    QPoint m_pictureOrigin;
 };

@@ -17,7 +17,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    bool paintRule(QPainter &painter, int n, Scale s, const QJsonObject &shape, bool beingDrawn) override;
 
 private:
     // Sets corner k of rule n's zone to the picture point q.

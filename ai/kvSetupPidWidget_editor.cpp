@@ -36,15 +36,7 @@ void kvSetupPidWidget::mousePressEvent(QMouseEvent *event)
     if (!inPicture(p) || !m_valueMap.contains(m_curChannel))
         return;
     if (m_editMode == ZoneIdle) {
-        for (int i = 1; i <= kRuleCount; ++i) {
-            if (!m_view[i].drawn)
-                continue;
-            if (toggleCheckBox(i, p))
-                return;
-            const Scale s = scaleOf(i);
-            if (!m_view[i].selected || !usable(s))
-                continue;
-            const QJsonObject zone = shapeOf(i);
+        const bool toggled = pressOnRules(p, [&](int, const QJsonObject &zone, Scale s) {
             QPoint c[kCorners];
             for (int k = 0; k < kCorners; ++k)
                 c[k] = toPicture(pointOf(zone, k + 1), s);
@@ -56,9 +48,10 @@ void kvSetupPidWidget::mousePressEvent(QMouseEvent *event)
                 grabbed = MovingZone;
             if (grabbed != ZoneIdle)
                 m_editMode = grabbed;
-        }
-        const int n = currentRule();
-        if (m_editMode == ZoneIdle && n > 0 && !m_view[n].drawn && !anySelected() && usable(scaleOf(n))) {
+        });
+        if (toggled)
+            return;
+        if (m_editMode == ZoneIdle && canStartDrawing(currentRule())) {
             m_drawing = true;
             m_vertexCount = 0;
             m_editMode = ZoneDrawing;
@@ -105,45 +98,38 @@ void kvSetupPidWidget::mouseReleaseEvent(QMouseEvent *)
     update();
 }
 
-void kvSetupPidWidget::paintEvent(QPaintEvent *)
+bool kvSetupPidWidget::paintRule(QPainter &painter, int n, Scale s, const QJsonObject &zone, bool beingDrawn)
 {
-    QPainter painter(this);
-    if (!beginPaint(painter))
-        return;
-    const int drawingRule = m_drawing ? currentRule() : 0;
-    for (int i = 1; i <= kRuleCount; ++i) {
-        const Scale s = scaleOf(i);
-        const QJsonObject zone = shapeOf(i);
-        QPoint d[kCorners];
-        QPoint c[kCorners];
-        for (int k = 0; k < kCorners; ++k) {
-            d[k] = pointOf(zone, k + 1);
-            c[k] = toPicture(d[k], s);
-        }
-        if (!usable(s) || (d[0].isNull() && d[1].isNull()))
-            continue;
-        const bool selected = m_view[i].selected;
-        painter.setPen(shapePen(selected));
-        bool closed = true;
-        for (int k = 0; k < kCorners && closed; ++k) {
-            const int next = (k + 1) % kCorners;
-            // An unset corner (0, 0) ends the outline: the one after the
-            // corners placed so far, or a gap in a stored zone.
-            if ((m_drawing && d[next].isNull()) || (d[k].isNull() && d[next].isNull())) {
-                closed = false;
-                break;
-            }
-            painter.drawLine(c[k], c[next]);
-            if (selected)
-                drawHandle(painter, c[k]);
-        }
-        if (!closed || i == drawingRule)
-            continue;
-        paintCheckBox(painter, i, c[0]);
-        const QString type = storedRule(i).value("rule_type").toString();
-        for (int k = 0; k < kCorners; ++k)
-            drawDirection(painter, c[k], c[(k + 1) % kCorners], type, true);
-        if (!kvaisetup::judgeRuleRect(d[0], d[1], d[2], d[3]))
-            drawInvalidNotice(painter, LoadStringFromID(kInvalidAreaText));
+    QPoint d[kCorners];
+    QPoint c[kCorners];
+    for (int k = 0; k < kCorners; ++k) {
+        d[k] = pointOf(zone, k + 1);
+        c[k] = toPicture(d[k], s);
     }
+    if (!usable(s) || (d[0].isNull() && d[1].isNull()))
+        return true;
+    const bool selected = m_view[n].selected;
+    painter.setPen(shapePen(selected));
+    bool closed = true;
+    for (int k = 0; k < kCorners && closed; ++k) {
+        const int next = (k + 1) % kCorners;
+        // An unset corner (0, 0) ends the outline: the one after the
+        // corners placed so far, or a gap in a stored zone.
+        if ((m_drawing && d[next].isNull()) || (d[k].isNull() && d[next].isNull())) {
+            closed = false;
+            break;
+        }
+        painter.drawLine(c[k], c[next]);
+        if (selected)
+            drawHandle(painter, c[k]);
+    }
+    if (!closed || beingDrawn)
+        return true;
+    paintCheckBox(painter, n, c[0]);
+    const QString type = storedRule(n).value("rule_type").toString();
+    for (int k = 0; k < kCorners; ++k)
+        drawDirection(painter, c[k], c[(k + 1) % kCorners], type, true);
+    if (!kvaisetup::judgeRuleRect(d[0], d[1], d[2], d[3]))
+        drawInvalidNotice(painter, LoadStringFromID(kInvalidAreaText));
+    return true;
 }
