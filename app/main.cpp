@@ -48,6 +48,7 @@
 #include "record/FrameCipher.h"
 #include "KvAppEquipmentEnv.h"
 #include "KvAppLogs.h"
+#include "KvAppDataAnalysis.h"
 #include "KvLog.h"
 #include "KvRemoteLogObj.h"
 #include "KvNet.h"
@@ -288,6 +289,7 @@ int main(int argc, char *argv[])
     Model_ServiceLocator::m_pthis = &services;
     kvappalarm::addTableRepair();
     kvapplogs::install();
+    kvappanalysis::install();
     kvappequipment::install();
     KvAppDeviceHooks::installFaceServices();
     services.repairDB();

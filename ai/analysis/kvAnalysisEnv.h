@@ -1,0 +1,84 @@
+#pragma once
+// What the statistics pages of the data analysis window ask of the rest of
+// the client: messages, the shared waiting dialog, the save dialog and the
+// workbook writer. The client installs the workbook writer at start-up (it
+// lives in a higher layer); tests replace the rest to drive the pages
+// without modal windows.
+#include <QJsonObject>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace kvanalysis {
+
+// Message types of the statistics replies that the device re-emits on its
+// configuration signal; each page acts only on its own.
+enum MessageType {
+    HeatMapStatistics = 1,
+    HeatMapAbility = 2,
+    CrossStatistics = 3,
+    CrossAbility = 4,
+    FaceSearch = 5,
+    FaceRecords = 6,
+    HumanVehicleStatistics = 7,
+};
+
+// Request time-out of every statistics post and the waiting dialog's limit.
+constexpr int kRequestTimeoutSec = 20;
+constexpr int kWaitingDialogSec = 35;
+constexpr int kMessageMs = 3000;
+
+// Failure texts of a reply.
+constexpr int kTextSearchFailed = 1385;
+constexpr int kTextTimedOut = 1387;
+constexpr int kTextExportFailed = 470;
+
+struct Env {
+    // Failure (success false) or success notice; kind 3 is a saved file.
+    std::function<void(const QString &text, bool success, int kind)> message;
+    std::function<void(QWidget *page, int seconds)> startWait;
+    std::function<void()> stopWait;
+    // The file the operator chooses for an export, empty when none.
+    std::function<QString(QWidget *page, const QString &filter)> saveFileName;
+};
+
+// The environment in use (the client's own unless a test installed one).
+const Env &env();
+// Tests: replaces the environment; null restores the client's.
+void setEnv(const Env *replacement);
+
+// Writes a workbook of one sheet: row 1 the headers, then the rows, texts
+// as strings. True when the file was written.
+using WorkbookWriter = std::function<bool(const QString &path, const QStringList &headers,
+                                          const QList<QStringList> &rows)>;
+void setWorkbookWriter(WorkbookWriter writer);
+
+// The failure text (1385 or 1387) that a reply of the page's own message
+// type stands for, 0 when the reply is no failure or not the page's: a
+// page must not stop its search on another page's failing reply.
+int replyFailureText(int msgType, const QJsonObject &reply, int status, const QList<int> &ownTypes);
+
+// Export of a table: by the file's suffix (compared exactly), "xlsx" writes
+// the workbook and "pdf" the report with the chart picture; any other
+// suffix fails and writes nothing. A workbook is written beside the target
+// and renamed over it, so a failed save keeps the old file. True on success.
+bool exportTable(const QString &path, const QString &title, const QPixmap &chart, const QStringList &headers,
+                 const QList<QStringList> &rows);
+// Writes rows as a workbook through the installed writer, keeping any old
+// file of that name until the new one is complete.
+bool saveWorkbookSafely(const QString &path, const QStringList &headers, const QList<QStringList> &rows);
+
+// Asks for a file, exports and reports: the saved path, or string 470 on
+// failure; nothing when no file was chosen.
+void runExport(QWidget *page, const QString &title, const QPixmap &chart, const QStringList &headers,
+               const QList<QStringList> &rows);
+
+// The filter of the export dialogs.
+QString exportFilter();
+
+} // namespace kvanalysis

@@ -1,0 +1,76 @@
+"""Statistics answers of the device role of http_peers.py (the data analysis
+pages).
+
+Reads the member "stats" of the AI catalogue (KV_AI_CATALOGUE, see
+http_ai_peer.py), again for every request; a catalogue without it leaves
+every path to the other answers. Members of "stats":
+  "ability": the "data" of the cross-counting ability query
+    (/API/AI/CCStatistics/Get and /API/Intelligent/IntelligentAnalysis/Get);
+  "cross": board name -> list of counts: the "report" of each channel in the
+    answer to /API/AI/CCStatistics/Set and /API/Intelligent/IntelligentAnalysis/Set
+    (only the channels the request names are answered);
+  "faults": path -> how to answer instead: "failed" ("result" "failed" with
+    the reason "Search failed!"), "no_data" ("error_code" "no_data_in_time"),
+    "refused" ("result" "failed" without data), "raw" (a body that is not JSON) or "silent" (no answer; the connection is
+    held until the client gives up).
+Every request is in the device role's request log with its body.
+"""
+import json
+import time
+
+import http_ai_peer
+
+ABILITY_PATHS = ("/API/AI/CCStatistics/Get", "/API/Intelligent/IntelligentAnalysis/Get")
+CROSS_PATHS = ("/API/AI/CCStatistics/Set", "/API/Intelligent/IntelligentAnalysis/Set")
+SILENCE_SECONDS = 120
+
+
+def _requested_channels(body):
+    try:
+        req = json.loads(body) if body else {}
+    except ValueError:
+        return {}
+    data = req.get("data") if isinstance(req, dict) else None
+    info = data.get("channel_info") if isinstance(data, dict) else None
+    return info if isinstance(info, dict) else {}
+
+
+def _answer(path, stats, body):
+    if path in ABILITY_PATHS:
+        ability = stats.get("ability")
+        return {"result": "success", "data": ability if isinstance(ability, dict) else {}}
+    counts = stats.get("cross") if isinstance(stats.get("cross"), dict) else {}
+    channels = {}
+    for name in _requested_channels(body):
+        report = counts.get(name)
+        if isinstance(report, list):
+            channels[name] = {"report": report}
+    return {"result": "success", "data": {"channel_info": channels}}
+
+
+def answer(handler, path, body, log):
+    """Answers a statistics path on the handler; False for a path it leaves to others."""
+    if path not in ABILITY_PATHS + CROSS_PATHS:
+        return False
+    stats = http_ai_peer.catalogue().get("stats")
+    if not isinstance(stats, dict):
+        return False
+    faults = stats.get("faults") if isinstance(stats.get("faults"), dict) else {}
+    fault = faults.get(path)
+    if fault == "silent":
+        time.sleep(SILENCE_SECONDS)
+        handler.close_connection = True
+        return True
+    if fault == "raw":
+        handler.reply(200, "<html>busy</html>", {"Content-Type": "text/html"})
+        return True
+    if fault == "failed":
+        out = {"result": "failed", "reason": "Search failed!"}
+    elif fault == "no_data":
+        out = {"result": "failed", "error_code": "no_data_in_time"}
+    elif fault == "refused":
+        out = {"result": "failed"}
+    else:
+        out = _answer(path, stats, body)
+    handler.reply(200, json.dumps(out), {"Content-Type": "application/json"})
+    return True
