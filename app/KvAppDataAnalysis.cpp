@@ -9,7 +9,7 @@ namespace kvappanalysis {
 
 void install()
 {
-    kvanalysis::setWorkbookWriter([](const QString &path, const QStringList &headers, const QList<QStringList> &rows) {
+    kvanalysis::setWorkbookWriter([](const QString &path, const QStringList &headers, const QList<QVariantList> &rows) {
         KvWorkbook book;
         book.addSheet(QStringLiteral("Sheet1"));
         for (int c = 0; c < headers.size(); ++c)

@@ -63,7 +63,7 @@ int replyFailureText(int msgType, const QJsonObject &reply, int status, const QL
     return 0;
 }
 
-bool saveWorkbookSafely(const QString &path, const QStringList &headers, const QList<QStringList> &rows)
+bool saveWorkbookSafely(const QString &path, const QStringList &headers, const QList<QVariantList> &rows)
 {
     if (!s_writer)
         return false;
@@ -79,31 +79,43 @@ bool saveWorkbookSafely(const QString &path, const QStringList &headers, const Q
     return true;
 }
 
-bool exportTable(const QString &path, const QString &title, const QPixmap &chart, const QStringList &headers,
-                 const QList<QStringList> &rows)
+bool exportFile(const QString &path, const QStringList &headers, const QList<QVariantList> &rows,
+                const PdfWriter &writePdf)
 {
     const QString suffix = QFileInfo(path).suffix();
     if (suffix == QLatin1String("xlsx"))
         return saveWorkbookSafely(path, headers, rows);
-    if (suffix == QLatin1String("pdf")) {
-        QStringList cells;
-        for (const QStringList &row : rows)
-            cells += row;
-        return kvPDFGenerator::saveAsPDF(path, title, chart, headers, cells) == kvPDFGenerator::Success;
-    }
+    if (suffix == QLatin1String("pdf"))
+        return writePdf(path);
     return false;
 }
 
-void runExport(QWidget *page, const QString &title, const QPixmap &chart, const QStringList &headers,
-               const QList<QStringList> &rows)
+void runExport(QWidget *page, const QStringList &headers, const QList<QVariantList> &rows, const PdfWriter &writePdf)
 {
     const QString path = env().saveFileName(page, exportFilter());
     if (path.isEmpty())
         return;
-    if (exportTable(path, title, chart, headers, rows))
+    if (exportFile(path, headers, rows, writePdf))
         env().message(path, true, 3);
     else
         env().message(LoadStringFromID(kTextExportFailed), false, 0);
+}
+
+void runTableExport(QWidget *page, const QString &title, const QPixmap &chart, const QStringList &headers,
+                    const QList<QStringList> &rows)
+{
+    QList<QVariantList> cells;
+    QStringList flat;
+    for (const QStringList &row : rows) {
+        QVariantList out;
+        for (const QString &text : row)
+            out << text;
+        cells << out;
+        flat += row;
+    }
+    runExport(page, headers, cells, [&](const QString &path) {
+        return kvPDFGenerator::saveAsPDF(path, title, chart, headers, flat) == kvPDFGenerator::Success;
+    });
 }
 
 } // namespace kvanalysis

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 
@@ -52,10 +53,10 @@ const Env &env();
 // Tests: replaces the environment; null restores the client's.
 void setEnv(const Env *replacement);
 
-// Writes a workbook of one sheet: row 1 the headers, then the rows, texts
-// as strings. True when the file was written.
+// Writes a workbook of one sheet: row 1 the headers, then the rows; text
+// cells as strings, whole numbers as numbers. True when the file was written.
 using WorkbookWriter = std::function<bool(const QString &path, const QStringList &headers,
-                                          const QList<QStringList> &rows)>;
+                                          const QList<QVariantList> &rows)>;
 void setWorkbookWriter(WorkbookWriter writer);
 
 // The failure text (1385 or 1387) that a reply of the page's own message
@@ -63,20 +64,25 @@ void setWorkbookWriter(WorkbookWriter writer);
 // page must not stop its search on another page's failing reply.
 int replyFailureText(int msgType, const QJsonObject &reply, int status, const QList<int> &ownTypes);
 
-// Export of a table: by the file's suffix (compared exactly), "xlsx" writes
-// the workbook and "pdf" the report with the chart picture; any other
-// suffix fails and writes nothing. A workbook is written beside the target
-// and renamed over it, so a failed save keeps the old file. True on success.
-bool exportTable(const QString &path, const QString &title, const QPixmap &chart, const QStringList &headers,
-                 const QList<QStringList> &rows);
-// Writes rows as a workbook through the installed writer, keeping any old
-// file of that name until the new one is complete.
-bool saveWorkbookSafely(const QString &path, const QStringList &headers, const QList<QStringList> &rows);
+// Writes a PDF report to the path; true on success.
+using PdfWriter = std::function<bool(const QString &path)>;
+
+// Export by the file's suffix (compared exactly): "xlsx" writes the
+// workbook, "pdf" calls writePdf; any other suffix fails and writes
+// nothing. True on success.
+bool exportFile(const QString &path, const QStringList &headers, const QList<QVariantList> &rows,
+                const PdfWriter &writePdf);
+// Writes rows as a workbook through the installed writer into a file beside
+// the target and renames it over the target, so a failed save keeps the
+// old file.
+bool saveWorkbookSafely(const QString &path, const QStringList &headers, const QList<QVariantList> &rows);
 
 // Asks for a file, exports and reports: the saved path, or string 470 on
 // failure; nothing when no file was chosen.
-void runExport(QWidget *page, const QString &title, const QPixmap &chart, const QStringList &headers,
-               const QList<QStringList> &rows);
+void runExport(QWidget *page, const QStringList &headers, const QList<QVariantList> &rows, const PdfWriter &writePdf);
+// The same for a table of texts whose PDF report is the chart and the table.
+void runTableExport(QWidget *page, const QString &title, const QPixmap &chart, const QStringList &headers,
+                    const QList<QStringList> &rows);
 
 // The filter of the export dialogs.
 QString exportFilter();

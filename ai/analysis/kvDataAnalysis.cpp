@@ -6,6 +6,7 @@
 #include "ResFun.h"
 #include "kvAnalysisStandIns.h"
 #include "kvDataAnalysisCross.h"
+#include "kvDataAnalysisHeatMap.h"
 #include "kvStatisticsLook.h"
 #include "kvTreeModel.h"
 
@@ -97,7 +98,7 @@ void kvDataAnalysis::buildForm()
     m_pWidgetFace->setObjectName(QStringLiteral("m_pWidgetFace"));
     m_pWidgetHumanVehicle = new QWidget();
     m_pWidgetHumanVehicle->setObjectName(QStringLiteral("m_pWidgetHumanVehicle"));
-    m_pWidgetHeatMap = new QWidget();
+    m_pWidgetHeatMap = new kvDataAnalysisHeatMap(nullptr, m_tree);
     m_pWidgetHeatMap->setObjectName(QStringLiteral("m_pWidgetHeatMap"));
     m_pWidgetCross = new kvDataAnalysisCross(nullptr, m_tree);
     m_pWidgetCross->setObjectName(QStringLiteral("m_pWidgetCross"));

@@ -11,6 +11,7 @@ class KvAttendancePageStandIn;
 class QPushButton;
 class QStackedWidget;
 class kvDataAnalysisCross;
+class kvDataAnalysisHeatMap;
 class kvTreeModel;
 
 class kvDataAnalysis : public QWidget {
@@ -31,6 +32,7 @@ public:
     // The buttons in the order face, human and vehicle, cross, heat map, attendance.
     QList<QPushButton *> buttons() const;
     kvDataAnalysisCross *crossPage() const { return m_pWidgetCross; }
+    kvDataAnalysisHeatMap *heatMapPage() const { return m_pWidgetHeatMap; }
     KvAttendancePageStandIn *attendancePage() const { return m_pWidgetAttendance; }
 
 public slots:
@@ -51,7 +53,7 @@ private:
     QStackedWidget *stackedWidget = nullptr;
     QWidget *m_pWidgetFace = nullptr;
     QWidget *m_pWidgetHumanVehicle = nullptr;
-    QWidget *m_pWidgetHeatMap = nullptr;
+    kvDataAnalysisHeatMap *m_pWidgetHeatMap = nullptr;
     kvDataAnalysisCross *m_pWidgetCross = nullptr;
     KvAttendancePageStandIn *m_pWidgetAttendance = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "ResFun.h"
 #include "httpObj.h"
 #include "kvAnalysisEnv.h"
+#include "kvAnalysisPage.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
 #include "kvStatisticsDelegates.h"
@@ -37,27 +38,14 @@
 #include <limits>
 
 namespace {
-constexpr int kTextFilter = 475;
+using namespace kvanalysis;
 constexpr int kTextChartType = 1424;
-constexpr int kTextReportType = 1374;
-constexpr int kTextDetectionType = 1422;
 constexpr int kTextCrossType = 1423;
-constexpr int kTextTime = 1375;
-constexpr int kTextSearch = 475;
-constexpr int kTextExport = 1156;
-constexpr int kTextNoChannel = 605;
 constexpr int kTextNoCrossCount = 1457;
-constexpr int kTextMediaProtocol = 1500;
-constexpr int kTextNoData = 1421;
-constexpr int kMediaProtocol = 2;
-constexpr int kControlHeight = 35;
-constexpr int kControlWidth = 180;
-const QString kChannelInfo = QStringLiteral("channel_info");
+const QString kCrossChannelInfo = QStringLiteral("channel_info");
 
 const int kChartTexts[] = {1370, 1371};
-const int kReportTexts[] = {1362, 1363, 1364, 1365};
 const int kDirectionTexts[] = {1368, 1369};
-const char *const kReportWords[] = {"Daily report", "Weekly report", "Monthly report", "Annual report"};
 
 bool tolva()
 {
@@ -65,20 +53,13 @@ bool tolva()
     return s && s->isTolva;
 }
 
-KvXPComboBox *makeCombo(QWidget *parent, const char *name, int minWidth)
+KvXPComboBox *makeCrossCombo(QWidget *parent, const char *name, int minWidth)
 {
     auto *combo = new KvXPComboBox(parent);
     combo->setObjectName(QLatin1String(name));
     combo->setMinimumSize(minWidth, kControlHeight);
     combo->setMaximumWidth(kControlWidth);
     return combo;
-}
-
-QLabel *makeLabel(QWidget *parent, const char *name, int textId)
-{
-    auto *label = new QLabel(LoadStringFromID(textId), parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
 }
 
 } // namespace
@@ -117,13 +98,13 @@ void kvDataAnalysisCross::buildForm()
     auto *rows = new QGridLayout();
     rows->setObjectName(QStringLiteral("verticalLayout"));
     m_labChartType = makeLabel(this, "m_labChartType", kTextChartType);
-    comboBox_5 = makeCombo(this, "comboBox_5", kControlWidth);
+    comboBox_5 = makeCrossCombo(this, "comboBox_5", kControlWidth);
     m_labType = makeLabel(this, "m_labType", kTextReportType);
-    comboBox = makeCombo(this, "comboBox", kControlWidth);
+    comboBox = makeCrossCombo(this, "comboBox", kControlWidth);
     m_labDetectionType = makeLabel(this, "m_labDetectionType", kTextDetectionType);
-    comboBox_3 = makeCombo(this, "comboBox_3", 0);
+    comboBox_3 = makeCrossCombo(this, "comboBox_3", 0);
     m_labCrossType = makeLabel(this, "m_labCrossType", kTextCrossType);
-    comboBox_4 = makeCombo(this, "comboBox_4", 0);
+    comboBox_4 = makeCrossCombo(this, "comboBox_4", 0);
     m_labTime = makeLabel(this, "m_labTime", kTextTime);
     dateTimeEdit = new KvDateTimeEdit(this);
     dateTimeEdit->setObjectName(QStringLiteral("dateTimeEdit"));
@@ -179,28 +160,15 @@ void kvDataAnalysisCross::init()
 {
     m_SearchBtn->setObjectName(QStringLiteral("tablebtn"));
     m_filterAction = new QAction(m_FilterHeapEdit);
-    m_filterAction->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true, "svg")));
-    m_FilterHeapEdit->addAction(m_filterAction, QLineEdit::TrailingPosition);
-    m_FilterHeapEdit->setPlaceholderText(LoadStringFromID(kTextFilter));
-    m_FilterHeapEdit->setClearButtonEnabled(true);
-
+    kvanalysis::setUpFilterField(m_FilterHeapEdit, m_filterAction);
     m_proxy = new kvTreeModelProxy(true, this);
-    m_proxy->setRexType(kvTreeModelProxy::rexPeopleCountStatistics);
-    if (m_tree)
-        m_proxy->setSourceModel(m_tree);
-    m_proxy->setDynamicSortFilter(true);
-    m_pGrpTree->setFocusPolicy(Qt::NoFocus);
-    m_pGrpTree->setHeaderHidden(true);
-    m_pGrpTree->setModel(m_proxy);
-    m_pGrpTree->setProxyModel(m_proxy);
-    m_pGrpTree->setChannelDragEnabled(true);
-    m_pGrpTree->setItemDelegate(new kvCrossDelegate(m_pGrpTree));
-    m_proxy->update();
+    kvanalysis::setUpChannelTree(m_pGrpTree, m_proxy, m_tree, kvTreeModelProxy::rexPeopleCountStatistics,
+                                 new kvCrossDelegate(m_pGrpTree));
 
     for (int i = 0; i < 2; ++i)
         comboBox_5->addItem(LoadStringFromID(kChartTexts[i]), i);
-    for (int i = 0; i < 4; ++i)
-        comboBox->addItem(LoadStringFromID(kReportTexts[i]), i);
+    for (int i = 0; i < kvanalysis::kReportTypeCount; ++i)
+        comboBox->addItem(LoadStringFromID(kvanalysis::reportTextId(i)), i);
     comboBox_3->addItem(LoadStringFromID(1381), DetectPerson);
     comboBox_3->addItem(LoadStringFromID(tolva() ? 2225 : 2059), DetectMotion);
     comboBox_3->addItem(LoadStringFromID(917), DetectVehicle);
@@ -211,7 +179,7 @@ void kvDataAnalysisCross::init()
         comboBox_4->addItem(LoadStringFromID(kDirectionTexts[i]), i);
 
     dateTimeEdit->setonlydate(true);
-    dateTimeEdit->setDateTime(QDateTime::currentDateTime());
+    dateTimeEdit->setDate(QDate::currentDate());
 
     m_model = new QStandardItemModel(this);
     tableView->setModel(m_model);
@@ -258,19 +226,11 @@ kvDataAnalysisCross::~kvDataAnalysisCross()
     releaseCharts();
 }
 
-void kvDataAnalysisCross::applyFilter()
-{
-    m_proxy->setRegExp(QRegExp(m_FilterHeapEdit->text(), Qt::CaseInsensitive, QRegExp::FixedString));
-    m_proxy->update();
-    m_pGrpTree->expandAll();
-}
+void kvDataAnalysisCross::applyFilter() { kvanalysis::applyTreeFilter(m_FilterHeapEdit, m_proxy, m_pGrpTree); }
 
 void kvDataAnalysisCross::onTreeViewDoubleClicked(const QModelIndex &index)
 {
-    // Channels have no rows below them; every other node folds.
-    if (!index.isValid() || !m_proxy->hasChildren(index))
-        return;
-    m_pGrpTree->setExpanded(index, !m_pGrpTree->isExpanded(index));
+    kvanalysis::toggleGroupRow(m_pGrpTree, index);
 }
 
 void kvDataAnalysisCross::chooseChannel(kvChannelData *channel, bool ticked)
@@ -336,7 +296,7 @@ QString kvDataAnalysisCross::directionWord(int index, int intelligentFlag)
 
 QString kvDataAnalysisCross::reportWord(int index)
 {
-    return index >= ReportDay && index <= ReportYear ? QLatin1String(kReportWords[index]) : QString();
+    return kvanalysis::reportWord(index);
 }
 
 QString kvDataAnalysisCross::detectionWord(int index, bool camera)
@@ -378,7 +338,7 @@ bool kvDataAnalysisCross::analyzeSuport(const QJsonObject &reply)
         return true;
     }
     const QJsonObject channels =
-        reply.value(QStringLiteral("data")).toObject().value(kChannelInfo).toObject();
+        reply.value(QStringLiteral("data")).toObject().value(kCrossChannelInfo).toObject();
     const QJsonObject channel = channels.value(boardName()).toObject();
     if (channels.contains(boardName()) && channel.value(QStringLiteral("ai_cross_count")).toBool())
         return getCCInfo();
@@ -400,7 +360,7 @@ QJsonObject kvDataAnalysisCross::statisticsBody() const
     // Always Gregorian digits, whatever calendar the operator reads.
     channel.insert(QStringLiteral("search_date"),
                    dateTimeEdit->getDateTime().date().toString(QStringLiteral("yyyy-MM-dd")));
-    return QJsonObject{{QStringLiteral("data"), QJsonObject{{kChannelInfo, QJsonObject{{boardName(), channel}}}}},
+    return QJsonObject{{QStringLiteral("data"), QJsonObject{{kCrossChannelInfo, QJsonObject{{boardName(), channel}}}}},
                        {QStringLiteral("version"), QStringLiteral("1.0")}};
 }
 
@@ -463,7 +423,7 @@ void kvDataAnalysisCross::analyzeCross(const QJsonObject &reply)
     }
     const QJsonArray report = reply.value(QStringLiteral("data"))
                                   .toObject()
-                                  .value(kChannelInfo)
+                                  .value(kCrossChannelInfo)
                                   .toObject()
                                   .value(boardName())
                                   .toObject()

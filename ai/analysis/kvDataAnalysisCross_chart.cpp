@@ -8,6 +8,7 @@
 #include "KvXPComboBox.h"
 #include "kvAnalysisEnv.h"
 #include "kvAnalysisLook.h"
+#include "kvAnalysisPage.h"
 #include "kvStatisticsChart.h"
 #include "kvStatisticsLook.h"
 #include "kvStatisticsPeriod.h"
@@ -24,27 +25,22 @@
 #include <qwt_symbol.h>
 
 namespace {
-constexpr int kTextTitle = 1377;
-constexpr int kTextNumber = 154;
+constexpr int kTextCrossTitle = 1377;
 constexpr int kTextHour = 1630;
 constexpr int kTextWeekday = 911;
 constexpr int kTextDate = 912;
 constexpr int kTextMonth = 1359;
 constexpr int kTextCrossIn = 1368;
 constexpr int kTextCrossOut = 1369;
-const QColor kBarColour(0, 155, 255);
+const QColor kCrossColour(0, 155, 255);
 } // namespace
 
 void kvDataAnalysisCross::initCharts()
 {
     const bool tolva = KvAppSettings::instance() && KvAppSettings::instance()->isTolva;
-    const QColor lineColour = tolva ? kvanalysis::kTolvaColour : kBarColour;
-    m_theme = kvanalysis::setUpPlots({qwtPlotBar, qwtPlotLine}, LoadStringFromID(kTextTitle));
-    m_barChart = new selfMultiBarChart(m_theme);
-    m_barChart->setLayoutPolicy(QwtPlotMultiBarChart::AutoAdjustSamples);
-    m_barChart->setSpacing(20);
-    m_barChart->setMargin(5);
-    m_barChart->setColorList({lineColour});
+    const QColor lineColour = tolva ? kvanalysis::kTolvaColour : kCrossColour;
+    m_theme = kvanalysis::setUpPlots({qwtPlotBar, qwtPlotLine}, LoadStringFromID(kTextCrossTitle));
+    m_barChart = kvanalysis::makeBarChart(m_theme, lineColour);
     m_lineGrid = kvanalysis::makeGrid(qwtPlotLine);
     m_barGrid = kvanalysis::makeGrid(qwtPlotBar);
     m_curve = new QwtPlotCurve(QStringLiteral("Line Chart"));
@@ -119,22 +115,10 @@ void kvDataAnalysisCross::setHistogram()
         stackedWidget->setCurrentIndex(0);
         plot = qwtPlotBar;
         m_barChart->attach(qwtPlotBar);
-        m_barChart->setSymbol(0, new selfColumnSymbol(0, 0, kBarColour, m_theme));
-        QVector<QVector<double>> rows;
-        for (int v : m_values)
-            rows << QVector<double>{double(v)};
-        m_barChart->setSamples(rows);
-        m_barChart->m_valueTable = rows;
+        kvanalysis::setBars(m_barChart, m_values, m_theme);
         kvanalysis::applyBarCanvas(qwtPlotBar);
     }
-    kvstats::applyValueAxis(plot, QwtPlot::yLeft, axis, m_theme);
-    plot->setAxisScale(QwtPlot::xBottom, 0, qMax(0, m_labels.size() - 1), 1);
-    plot->setAxisScaleDraw(QwtPlot::xBottom, new DistroScaleDraw(1, m_labels, m_theme));
-    plot->plotLayout()->setAlignCanvasToScale(QwtPlot::xBottom, false);
-    plot->plotLayout()->setAlignCanvasToScale(QwtPlot::yLeft, false);
-    plot->plotLayout()->setCanvasMargin(5);
-    plot->updateAxes();
-    plot->replot();
+    kvanalysis::finishAxes(plot, axis, m_labels, m_theme);
 }
 
 void kvDataAnalysisCross::settablemodel()
@@ -144,7 +128,7 @@ void kvDataAnalysisCross::settablemodel()
     const int report = comboBox->currentIndex();
     static const int headers[] = {kTextHour, kTextWeekday, kTextDate, kTextMonth};
     m_model->setHorizontalHeaderLabels(
-        {LoadStringFromID(kTextNumber), LoadStringFromID(report >= 0 && report <= ReportYear ? headers[report] : kTextHour),
+        {LoadStringFromID(kvanalysis::kTextNumber), LoadStringFromID(report >= 0 && report <= ReportYear ? headers[report] : kTextHour),
          LoadStringFromID(comboBox_4->currentIndex() == 0 ? kTextCrossIn : kTextCrossOut)});
     const QDate date = dateTimeEdit->getDateTime().date();
     for (int i = 0; i < m_values.size(); ++i) {
@@ -180,5 +164,5 @@ QList<QStringList> kvDataAnalysisCross::tableRows() const { return kvanalysis::m
 
 void kvDataAnalysisCross::OnBtnExportClick()
 {
-    kvanalysis::runExport(this, LoadStringFromID(kTextTitle), m_pheatMapChart->grab(), tableHeaders(), tableRows());
+    kvanalysis::runTableExport(this, LoadStringFromID(kTextCrossTitle), m_pheatMapChart->grab(), tableHeaders(), tableRows());
 }

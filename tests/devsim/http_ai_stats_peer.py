@@ -9,8 +9,13 @@ every path to the other answers. Members of "stats":
   "cross": board name -> list of counts: the "report" of each channel in the
     answer to /API/AI/CCStatistics/Set and /API/Intelligent/IntelligentAnalysis/Set
     (only the channels the request names are answered);
+  "heat_ability": the "data" of /API/AI/HeatMapStatistics/Get;
+  "heat": board name -> the channel's entry in the answer to
+    /API/AI/HeatMapStatistics/Set ("heat_map_type", "time_heat_map" or
+    "background", "heat_map_width", "heat_map_height", "space_heat_map");
   "faults": path -> how to answer instead: "failed" ("result" "failed" with
     the reason "Search failed!"), "no_data" ("error_code" "no_data_in_time"),
+    "no_data_in_time" (the same with the reason "Search failed!"),
     "refused" ("result" "failed" without data), "raw" (a body that is not JSON) or "silent" (no answer; the connection is
     held until the client gives up).
 Every request is in the device role's request log with its body.
@@ -22,6 +27,9 @@ import http_ai_peer
 
 ABILITY_PATHS = ("/API/AI/CCStatistics/Get", "/API/Intelligent/IntelligentAnalysis/Get")
 CROSS_PATHS = ("/API/AI/CCStatistics/Set", "/API/Intelligent/IntelligentAnalysis/Set")
+HEAT_ABILITY = "/API/AI/HeatMapStatistics/Get"
+HEAT_PATH = "/API/AI/HeatMapStatistics/Set"
+PATHS = ABILITY_PATHS + CROSS_PATHS + (HEAT_ABILITY, HEAT_PATH)
 SILENCE_SECONDS = 120
 
 
@@ -36,21 +44,25 @@ def _requested_channels(body):
 
 
 def _answer(path, stats, body):
-    if path in ABILITY_PATHS:
-        ability = stats.get("ability")
+    if path in ABILITY_PATHS or path == HEAT_ABILITY:
+        ability = stats.get("ability" if path in ABILITY_PATHS else "heat_ability")
         return {"result": "success", "data": ability if isinstance(ability, dict) else {}}
-    counts = stats.get("cross") if isinstance(stats.get("cross"), dict) else {}
+    heat = path == HEAT_PATH
+    table = stats.get("heat" if heat else "cross")
+    table = table if isinstance(table, dict) else {}
     channels = {}
     for name in _requested_channels(body):
-        report = counts.get(name)
-        if isinstance(report, list):
-            channels[name] = {"report": report}
+        value = table.get(name)
+        if heat and isinstance(value, dict):
+            channels[name] = value
+        elif not heat and isinstance(value, list):
+            channels[name] = {"report": value}
     return {"result": "success", "data": {"channel_info": channels}}
 
 
 def answer(handler, path, body, log):
     """Answers a statistics path on the handler; False for a path it leaves to others."""
-    if path not in ABILITY_PATHS + CROSS_PATHS:
+    if path not in PATHS:
         return False
     stats = http_ai_peer.catalogue().get("stats")
     if not isinstance(stats, dict):
@@ -68,6 +80,8 @@ def answer(handler, path, body, log):
         out = {"result": "failed", "reason": "Search failed!"}
     elif fault == "no_data":
         out = {"result": "failed", "error_code": "no_data_in_time"}
+    elif fault == "no_data_in_time":
+        out = {"result": "failed", "reason": "Search failed!", "error_code": "no_data_in_time"}
     elif fault == "refused":
         out = {"result": "failed"}
     else:

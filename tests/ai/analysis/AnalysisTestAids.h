@@ -25,7 +25,7 @@
 namespace analysistest {
 
 // The client's workbook writer (the start-up installs the same one).
-inline bool writeWorkbook(const QString &path, const QStringList &headers, const QList<QStringList> &rows)
+inline bool writeWorkbook(const QString &path, const QStringList &headers, const QList<QVariantList> &rows)
 {
     KvWorkbook book;
     book.addSheet(QStringLiteral("Sheet1"));

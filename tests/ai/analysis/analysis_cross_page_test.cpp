@@ -429,9 +429,9 @@ TEST_F(CrossExport, workbook_holds_the_header_row_and_the_week_rows)
 TEST_F(CrossExport, an_existing_workbook_is_replaced_not_appended_to)
 {
     const QString path = dir.filePath(QStringLiteral("cross.xlsx"));
-    QList<QStringList> oldRows;
+    QList<QVariantList> oldRows;
     for (int i = 0; i < 20; ++i)
-        oldRows << QStringList{"x", "y", "z", "w"};
+        oldRows << QVariantList{"x", "y", "z", "w"};
     ASSERT_TRUE(analysistest::writeWorkbook(path, {"old"}, oldRows));
     exportTo(path);
     const QJsonArray sheet = analysistest::readXlsx(path);
@@ -442,13 +442,13 @@ TEST_F(CrossExport, an_existing_workbook_is_replaced_not_appended_to)
 TEST_F(CrossExport, a_failed_save_keeps_the_old_workbook)
 {
     const QString path = dir.filePath(QStringLiteral("cross.xlsx"));
-    ASSERT_TRUE(analysistest::writeWorkbook(path, {"old"}, {{"kept"}}));
+    ASSERT_TRUE(analysistest::writeWorkbook(path, {"old"}, {QVariantList{"kept"}}));
     QFile before(path);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     const QByteArray oldBytes = before.readAll();
     before.close();
     // A writer that fails half way, leaving a partial file behind.
-    kvanalysis::setWorkbookWriter([](const QString &partial, const QStringList &, const QList<QStringList> &) {
+    kvanalysis::setWorkbookWriter([](const QString &partial, const QStringList &, const QList<QVariantList> &) {
         QFile f(partial);
         if (f.open(QIODevice::WriteOnly))
             f.write("PK\3\4half");

@@ -9,6 +9,7 @@
 #include "kvDataAnalysisCross.h"
 #include "kvStatisticsLook.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QStackedWidget>
 
