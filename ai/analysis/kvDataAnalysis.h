@@ -12,6 +12,7 @@ class QPushButton;
 class QStackedWidget;
 class kvDataAnalysisCross;
 class kvDataAnalysisHeatMap;
+class kvDataAnalysisHumanVehicle;
 class kvTreeModel;
 
 class kvDataAnalysis : public QWidget {
@@ -33,6 +34,7 @@ public:
     QList<QPushButton *> buttons() const;
     kvDataAnalysisCross *crossPage() const { return m_pWidgetCross; }
     kvDataAnalysisHeatMap *heatMapPage() const { return m_pWidgetHeatMap; }
+    kvDataAnalysisHumanVehicle *humanVehiclePage() const { return m_pWidgetHumanVehicle; }
     KvAttendancePageStandIn *attendancePage() const { return m_pWidgetAttendance; }
 
 public slots:
@@ -52,7 +54,7 @@ private:
     QPushButton *m_pBtnAttendancePage = nullptr;
     QStackedWidget *stackedWidget = nullptr;
     QWidget *m_pWidgetFace = nullptr;
-    QWidget *m_pWidgetHumanVehicle = nullptr;
+    kvDataAnalysisHumanVehicle *m_pWidgetHumanVehicle = nullptr;
     kvDataAnalysisHeatMap *m_pWidgetHeatMap = nullptr;
     kvDataAnalysisCross *m_pWidgetCross = nullptr;
     KvAttendancePageStandIn *m_pWidgetAttendance = nullptr;

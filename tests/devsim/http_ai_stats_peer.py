@@ -13,6 +13,8 @@ every path to the other answers. Members of "stats":
   "heat": board name -> the channel's entry in the answer to
     /API/AI/HeatMapStatistics/Set ("heat_map_type", "time_heat_map" or
     "background", "heat_map_width", "heat_map_height", "space_heat_map");
+  "objects": the "data" of /API/AI/ObjectStatistics/Get (human and vehicle
+    counts: "Result", "ObjectCount");
   "faults": path -> how to answer instead: "failed" ("result" "failed" with
     the reason "Search failed!"), "no_data" ("error_code" "no_data_in_time"),
     "no_data_in_time" (the same with the reason "Search failed!"),
@@ -29,7 +31,8 @@ ABILITY_PATHS = ("/API/AI/CCStatistics/Get", "/API/Intelligent/IntelligentAnalys
 CROSS_PATHS = ("/API/AI/CCStatistics/Set", "/API/Intelligent/IntelligentAnalysis/Set")
 HEAT_ABILITY = "/API/AI/HeatMapStatistics/Get"
 HEAT_PATH = "/API/AI/HeatMapStatistics/Set"
-PATHS = ABILITY_PATHS + CROSS_PATHS + (HEAT_ABILITY, HEAT_PATH)
+OBJECT_PATH = "/API/AI/ObjectStatistics/Get"
+PATHS = ABILITY_PATHS + CROSS_PATHS + (HEAT_ABILITY, HEAT_PATH, OBJECT_PATH)
 SILENCE_SECONDS = 120
 
 
@@ -44,6 +47,9 @@ def _requested_channels(body):
 
 
 def _answer(path, stats, body):
+    if path == OBJECT_PATH:
+        objects = stats.get("objects")
+        return {"result": "success", "data": objects if isinstance(objects, dict) else {}}
     if path in ABILITY_PATHS or path == HEAT_ABILITY:
         ability = stats.get("ability" if path in ABILITY_PATHS else "heat_ability")
         return {"result": "success", "data": ability if isinstance(ability, dict) else {}}
