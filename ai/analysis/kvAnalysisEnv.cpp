@@ -6,6 +6,7 @@
 #include "kvPDFGenerator.h"
 #include "kvWaitingDialog.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -61,6 +62,48 @@ int replyFailureText(int msgType, const QJsonObject &reply, int status, const QL
     if (status == 2)
         return kTextTimedOut;
     return 0;
+}
+
+bool acceptReply(int msgType, const QJsonObject &reply, int status, const QList<int> &ownTypes)
+{
+    if (!ownTypes.contains(msgType))
+        return false;
+    qDebug() << "recHttpResp" << reply;
+    if (const int failure = replyFailureText(msgType, reply, status, ownTypes)) {
+        env().stopWait();
+        env().message(LoadStringFromID(failure), false, 0);
+        return false;
+    }
+    return true;
+}
+
+void dispatchTwoStepReply(int msgType, const QJsonObject &reply, int status, int statisticsType, int abilityType,
+                          const std::function<void()> &readStatistics, const std::function<bool()> &readAbility)
+{
+    if (!acceptReply(msgType, reply, status, {statisticsType, abilityType}))
+        return;
+    if (msgType == statisticsType) {
+        readStatistics();
+        env().stopWait();
+    } else if (readAbility()) {
+        env().stopWait();
+    }
+}
+
+QJsonObject channelConfigQuery()
+{
+    return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")},
+                       {QStringLiteral("data"), QJsonObject{{QStringLiteral("page_type"), QStringLiteral("ChannelConfig")}}}};
+}
+
+QJsonObject channelEntry(const QJsonObject &reply, const QString &boardName)
+{
+    return reply.value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("channel_info"))
+        .toObject()
+        .value(boardName)
+        .toObject();
 }
 
 bool saveWorkbookSafely(const QString &path, const QStringList &headers, const QList<QVariantList> &rows)

@@ -64,6 +64,20 @@ void setWorkbookWriter(WorkbookWriter writer);
 // page must not stop its search on another page's failing reply.
 int replyFailureText(int msgType, const QJsonObject &reply, int status, const QList<int> &ownTypes);
 
+// The reply is the page's own and no failure: true. A failure of the
+// page's own types stops the waiting dialog and shows its text; replies of
+// the other pages' types are left alone.
+bool acceptReply(int msgType, const QJsonObject &reply, int status, const QList<int> &ownTypes);
+// The two-step search of a page (ability query, then statistics request):
+// a statistics reply is read and ends the wait; an ability reply ends it
+// when readAbility says no statistics request went out.
+void dispatchTwoStepReply(int msgType, const QJsonObject &reply, int status, int statisticsType, int abilityType,
+                          const std::function<void()> &readStatistics, const std::function<bool()> &readAbility);
+// The ability query of the channel configuration.
+QJsonObject channelConfigQuery();
+// A channel's entry in a statistics reply: "data" / "channel_info" / board.
+QJsonObject channelEntry(const QJsonObject &reply, const QString &boardName);
+
 // Writes a PDF report to the path; true on success.
 using PdfWriter = std::function<bool(const QString &path)>;
 

@@ -1,7 +1,10 @@
 #pragma once
 // What the statistics pages with one ticked channel share: the channel tree
 // with its filter field, and the bar chart with its two axes.
+#include "DeviceIteminfo.h"
+
 #include <QColor>
+#include <QPointer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,5 +67,18 @@ void setBars(selfMultiBarChart *chart, const QList<int> &values, bool theme);
 // Left axis 0..top labelled with its values, bottom axis over the period
 // labels, canvas margin 5; replots.
 void finishAxes(QwtPlot *plot, const kvstats::ValueAxis &axis, const QStringList &labels, bool theme);
+
+// Moves the page's reply connection from the device it follows to next
+// (none when null).
+template <class Page>
+void followDevice(Page *page, QPointer<DeviceIteminfo> &device, DeviceIteminfo *next)
+{
+    if (device)
+        QObject::disconnect(device, &DeviceIteminfo::sendHttpObjSigConfig, page, &Page::recHttpResp);
+    device = next;
+    if (device)
+        QObject::connect(device, &DeviceIteminfo::sendHttpObjSigConfig, page, &Page::recHttpResp,
+                         Qt::UniqueConnection);
+}
 
 } // namespace kvanalysis

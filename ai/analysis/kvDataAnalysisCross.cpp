@@ -245,11 +245,7 @@ void kvDataAnalysisCross::chooseChannel(kvChannelData *channel, bool ticked)
     if (channel == m_channel)
         return;
     m_channel = channel;
-    if (m_device)
-        disconnect(m_device, &DeviceIteminfo::sendHttpObjSigConfig, this, &kvDataAnalysisCross::recHttpResp);
-    m_device = channel->getDevice();
-    if (m_device)
-        connect(m_device, &DeviceIteminfo::sendHttpObjSigConfig, this, &kvDataAnalysisCross::recHttpResp);
+    kvanalysis::followDevice(this, m_device, channel->getDevice());
 }
 
 void kvDataAnalysisCross::heatMapTimeChange(int index)
@@ -321,12 +317,10 @@ void kvDataAnalysisCross::onSreachClicked()
         message(kTextNoChannel);
         return;
     }
-    const QJsonObject query{{QStringLiteral("version"), QStringLiteral("1.0")},
-                            {QStringLiteral("data"), QJsonObject{{QStringLiteral("page_type"),
-                                                                  QStringLiteral("ChannelConfig")}}}};
     if (!m_device || !m_device->m_httpObj)
         return;
-    if (m_device->m_httpObj->postAPI(abilityPath(intelligentFlag()), query, kvanalysis::CrossAbility,
+    if (m_device->m_httpObj->postAPI(abilityPath(intelligentFlag()), kvanalysis::channelConfigQuery(),
+                                     kvanalysis::CrossAbility,
                                      kvanalysis::kRequestTimeoutSec, -1))
         kvanalysis::env().startWait(this, kvanalysis::kWaitingDialogSec);
 }
@@ -391,21 +385,9 @@ bool kvDataAnalysisCross::getCCInfo()
 
 void kvDataAnalysisCross::recHttpResp(int msgType, QJsonObject reply, int status)
 {
-    if (msgType != kvanalysis::CrossStatistics && msgType != kvanalysis::CrossAbility)
-        return;
-    qDebug() << "recHttpResp" << reply;
-    if (const int failure = kvanalysis::replyFailureText(
-            msgType, reply, status, {kvanalysis::CrossStatistics, kvanalysis::CrossAbility})) {
-        kvanalysis::env().stopWait();
-        message(failure);
-        return;
-    }
-    if (msgType == kvanalysis::CrossStatistics) {
-        analyzeCross(reply);
-        kvanalysis::env().stopWait();
-    } else if (analyzeSuport(reply)) {
-        kvanalysis::env().stopWait();
-    }
+    kvanalysis::dispatchTwoStepReply(
+        msgType, reply, status, kvanalysis::CrossStatistics, kvanalysis::CrossAbility, [&] { analyzeCross(reply); },
+        [&] { return analyzeSuport(reply); });
 }
 
 void kvDataAnalysisCross::analyzeCross(const QJsonObject &reply)
@@ -421,14 +403,7 @@ void kvDataAnalysisCross::analyzeCross(const QJsonObject &reply)
         message(kvanalysis::kTextSearchFailed);
         return;
     }
-    const QJsonArray report = reply.value(QStringLiteral("data"))
-                                  .toObject()
-                                  .value(kCrossChannelInfo)
-                                  .toObject()
-                                  .value(boardName())
-                                  .toObject()
-                                  .value(QStringLiteral("report"))
-                                  .toArray();
+    const QJsonArray report = kvanalysis::channelEntry(reply, boardName()).value(QStringLiteral("report")).toArray();
     m_values.clear();
     for (const QJsonValue &v : report)
         m_values << int(qBound<double>(0, v.toDouble(), std::numeric_limits<int>::max()));

@@ -217,20 +217,13 @@ void kvDataAnalysisHeatMap::chooseChannel(kvChannelData *channel, bool ticked)
     m_pGrpTree->viewport()->update();
     if (!ticked || !channel) {
         m_channel = nullptr;
-        if (m_device)
-            disconnect(m_device, &DeviceIteminfo::sendHttpObjSigConfig, this, &kvDataAnalysisHeatMap::recHttpResp);
-        m_device = nullptr;
+        kvanalysis::followDevice(this, m_device, nullptr);
         return;
     }
     if (channel == m_channel)
         return;
     m_channel = channel;
-    if (m_device)
-        disconnect(m_device, &DeviceIteminfo::sendHttpObjSigConfig, this, &kvDataAnalysisHeatMap::recHttpResp);
-    m_device = channel->getDevice();
-    if (m_device)
-        connect(m_device, &DeviceIteminfo::sendHttpObjSigConfig, this, &kvDataAnalysisHeatMap::recHttpResp,
-                Qt::UniqueConnection);
+    kvanalysis::followDevice(this, m_device, channel->getDevice());
 }
 
 void kvDataAnalysisHeatMap::showTimeRange(bool shown)
@@ -288,9 +281,6 @@ void kvDataAnalysisHeatMap::SearchHeatMap()
         message(kTextRangeReversed);
         return;
     }
-    const QJsonObject query{{QStringLiteral("version"), QStringLiteral("1.0")},
-                            {QStringLiteral("data"), QJsonObject{{QStringLiteral("page_type"),
-                                                                  QStringLiteral("ChannelConfig")}}}};
     if (!m_device || !m_device->m_httpObj) {
         message(kTextNoChannel);
         return;
@@ -299,28 +289,16 @@ void kvDataAnalysisHeatMap::SearchHeatMap()
         message(kTextNoHeatMap);
         return;
     }
-    if (m_device->m_httpObj->postAPI(QStringLiteral("/API/AI/HeatMapStatistics/Get"), query,
+    if (m_device->m_httpObj->postAPI(QStringLiteral("/API/AI/HeatMapStatistics/Get"), kvanalysis::channelConfigQuery(),
                                      kvanalysis::HeatMapAbility, kvanalysis::kRequestTimeoutSec, -1))
         kvanalysis::env().startWait(this, kvanalysis::kWaitingDialogSec);
 }
 
 void kvDataAnalysisHeatMap::recHttpResp(int msgType, QJsonObject reply, int status)
 {
-    if (msgType != kvanalysis::HeatMapStatistics && msgType != kvanalysis::HeatMapAbility)
-        return;
-    qDebug() << "recHttpResp" << reply;
-    if (const int failure = kvanalysis::replyFailureText(
-            msgType, reply, status, {kvanalysis::HeatMapStatistics, kvanalysis::HeatMapAbility})) {
-        kvanalysis::env().stopWait();
-        message(failure);
-        return;
-    }
-    if (msgType == kvanalysis::HeatMapStatistics) {
-        analyzeHeatMap(reply);
-        kvanalysis::env().stopWait();
-    } else if (analyzeSuport(reply)) {
-        kvanalysis::env().stopWait();
-    }
+    kvanalysis::dispatchTwoStepReply(
+        msgType, reply, status, kvanalysis::HeatMapStatistics, kvanalysis::HeatMapAbility, [&] { analyzeHeatMap(reply); },
+        [&] { return analyzeSuport(reply); });
 }
 
 bool kvDataAnalysisHeatMap::analyzeSuport(const QJsonObject &reply)
@@ -406,12 +384,7 @@ void kvDataAnalysisHeatMap::analyzeHeatMap(const QJsonObject &reply)
                     : kTextNoHeatMap);
         return;
     }
-    const QJsonObject entry = reply.value(QStringLiteral("data"))
-                                  .toObject()
-                                  .value(kHeatChannelInfo)
-                                  .toObject()
-                                  .value(boardName())
-                                  .toObject();
+    const QJsonObject entry = kvanalysis::channelEntry(reply, boardName());
     if (entry.value(QStringLiteral("heat_map_type")).toInt() == 1) {
         QPixmap picture;
         picture.loadFromData(QByteArray::fromBase64(entry.value(QStringLiteral("background")).toString().toLatin1()));

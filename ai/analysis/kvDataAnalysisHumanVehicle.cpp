@@ -217,9 +217,7 @@ void kvDataAnalysisHumanVehicle::hideEvent(QHideEvent *event)
 
 void kvDataAnalysisHumanVehicle::setCurDevice()
 {
-    if (m_device)
-        disconnect(m_device, &DeviceIteminfo::sendHttpObjSigConfig, this, &kvDataAnalysisHumanVehicle::recHttpResp);
-    m_device = nullptr;
+    kvanalysis::followDevice(this, m_device, nullptr);
     if (m_tree)
         m_tree->clearChkForFaceStatistics();
 }
@@ -277,11 +275,7 @@ void kvDataAnalysisHumanVehicle::VehicleSearchRes()
         message(kTextHvNoSupport);
         return;
     }
-    if (m_device)
-        disconnect(m_device, &DeviceIteminfo::sendHttpObjSigConfig, this, &kvDataAnalysisHumanVehicle::recHttpResp);
-    m_device = m_current;
-    connect(m_device, &DeviceIteminfo::sendHttpObjSigConfig, this, &kvDataAnalysisHumanVehicle::recHttpResp,
-            Qt::UniqueConnection);
+    kvanalysis::followDevice(this, m_device, m_current.data());
     if (!m_tree || m_tree->faceStatisticsList().isEmpty()) {
         message(kvanalysis::kTextNoChannel);
         return;
@@ -303,15 +297,8 @@ void kvDataAnalysisHumanVehicle::VehicleSearchRes()
 
 void kvDataAnalysisHumanVehicle::recHttpResp(int msgType, QJsonObject reply, int status)
 {
-    if (msgType != kvanalysis::HumanVehicleStatistics)
+    if (!kvanalysis::acceptReply(msgType, reply, status, {kvanalysis::HumanVehicleStatistics}))
         return;
-    qDebug() << "recHttpResp" << reply;
-    if (const int failure =
-            kvanalysis::replyFailureText(msgType, reply, status, {kvanalysis::HumanVehicleStatistics})) {
-        kvanalysis::env().stopWait();
-        message(failure);
-        return;
-    }
     analyzeHumanAndVehicleinfo(reply);
     kvanalysis::env().stopWait();
 }

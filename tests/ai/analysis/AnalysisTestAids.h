@@ -64,6 +64,18 @@ inline QJsonArray readXlsx(const QString &path)
         .array();
 }
 
+// One row of a reply status table: a reply of a message type with a
+// transport status, and the message it must give (empty: ignored).
+struct StatusRow {
+    const char *name;
+    int msgType;
+    QJsonObject reply;
+    int status;
+    QString message;
+};
+
+inline std::string statusRowName(const ::testing::TestParamInfo<StatusRow> &info) { return info.param.name; }
+
 class Fixture : public treetest::TreeFixture {
 protected:
     void SetUp() override
@@ -176,6 +188,18 @@ protected:
             out << qMakePair(path, QJsonDocument::fromJson(o.value(QStringLiteral("body")).toString().toUtf8()).object());
         }
         return out;
+    }
+
+    // Sends the row's reply through the device's signal while a search
+    // waits: a failure of the page's own types ends the wait with its
+    // message; anything else leaves both alone.
+    void expectStatusHandling(DeviceIteminfo *device, const StatusRow &row)
+    {
+        messages.clear();
+        waiting = true;
+        emit device->sendHttpObjSigConfig(row.msgType, row.reply, row.status);
+        EXPECT_EQ(messages, row.message.isEmpty() ? QStringList() : QStringList{row.message});
+        EXPECT_EQ(waiting, row.message.isEmpty());
     }
 
     static bool waitUntil(const std::function<bool()> &pred) { return kvtest::waitUntil(pred, 30000); }

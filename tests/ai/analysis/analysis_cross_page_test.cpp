@@ -254,42 +254,31 @@ TEST_F(CrossPage, channel_without_cross_count_ability_is_not_asked_for_counts)
     EXPECT_EQ(requests().size(), 1);
 }
 
-struct StatusRow {
-    const char *name;
-    int msgType;
-    QJsonObject reply;
-    int status;
-    QString message; // empty: the page ignores the reply
-};
-
-class CrossReplyStatus : public CrossPage, public ::testing::WithParamInterface<StatusRow> {};
+class CrossReplyStatus : public CrossPage, public ::testing::WithParamInterface<analysistest::StatusRow> {};
 
 // Failing replies of the other pages' message types reach every page of the
 // device; only the page's own (3 and 4) may end its search.
 TEST_P(CrossReplyStatus, acts_on_failures_of_its_own_message_types_only)
 {
-    const StatusRow row = GetParam();
+    const analysistest::StatusRow row = GetParam();
     makePage();
     tick(101);
-    waiting = true;
-    emit env.deviceById(1)->sendHttpObjSigConfig(row.msgType, row.reply, row.status);
-    EXPECT_EQ(messages, row.message.isEmpty() ? QStringList() : QStringList{row.message});
-    EXPECT_EQ(waiting, row.message.isEmpty());
+    expectStatusHandling(env.deviceById(1), row);
 }
 
 const QJsonObject kSome{{"result", "success"}};
 
 INSTANTIATE_TEST_SUITE_P(Table, CrossReplyStatus,
-                         ::testing::Values(StatusRow{"own_not_json", 3, QJsonObject(), 1, "T1385"},
-                                           StatusRow{"own_timeout_with_body", 4, kSome, 2, "T1387"},
-                                           StatusRow{"own_empty", 3, QJsonObject(), 0, "T1385"},
-                                           StatusRow{"own_timeout_empty", 4, QJsonObject(), 2, "T1385"},
-                                           StatusRow{"heat_map_not_json", 1, QJsonObject(), 1, ""},
-                                           StatusRow{"heat_map_ability_timeout", 2, kSome, 2, ""},
-                                           StatusRow{"face_empty", 5, QJsonObject(), 0, ""},
-                                           StatusRow{"face_records_timeout", 6, kSome, 2, ""},
-                                           StatusRow{"human_vehicle_not_json", 7, QJsonObject(), 1, ""}),
-                         [](const ::testing::TestParamInfo<StatusRow> &info) { return std::string(info.param.name); });
+                         ::testing::Values(analysistest::StatusRow{"own_not_json", 3, QJsonObject(), 1, "T1385"},
+                                           analysistest::StatusRow{"own_timeout_with_body", 4, kSome, 2, "T1387"},
+                                           analysistest::StatusRow{"own_empty", 3, QJsonObject(), 0, "T1385"},
+                                           analysistest::StatusRow{"own_timeout_empty", 4, QJsonObject(), 2, "T1385"},
+                                           analysistest::StatusRow{"heat_map_not_json", 1, QJsonObject(), 1, ""},
+                                           analysistest::StatusRow{"heat_map_ability_timeout", 2, kSome, 2, ""},
+                                           analysistest::StatusRow{"face_empty", 5, QJsonObject(), 0, ""},
+                                           analysistest::StatusRow{"face_records_timeout", 6, kSome, 2, ""},
+                                           analysistest::StatusRow{"human_vehicle_not_json", 7, QJsonObject(), 1, ""}),
+                         analysistest::statusRowName);
 
 TEST_F(CrossPage, day_table_and_value_axis_follow_the_counts)
 {

@@ -287,35 +287,24 @@ TEST_F(HeatMapPage, any_device_going_offline_clears_the_choice)
     EXPECT_EQ(messages, QStringList{QStringLiteral("T605")});
 }
 
-struct HeatStatusRow {
-    const char *name;
-    int msgType;
-    QJsonObject reply;
-    int status;
-    QString message;
-};
-
-class HeatMapReplyStatus : public HeatMapPage, public ::testing::WithParamInterface<HeatStatusRow> {};
+class HeatMapReplyStatus : public HeatMapPage, public ::testing::WithParamInterface<analysistest::StatusRow> {};
 
 TEST_P(HeatMapReplyStatus, acts_on_failures_of_its_own_message_types_only)
 {
-    const HeatStatusRow row = GetParam();
+    const analysistest::StatusRow row = GetParam();
     makePage();
     tick(101);
-    waiting = true;
-    emit env.deviceById(1)->sendHttpObjSigConfig(row.msgType, row.reply, row.status);
-    EXPECT_EQ(messages, row.message.isEmpty() ? QStringList() : QStringList{row.message});
-    EXPECT_EQ(waiting, row.message.isEmpty());
+    expectStatusHandling(env.deviceById(1), row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HeatMapReplyStatus,
-                         ::testing::Values(HeatStatusRow{"own_not_json", 1, QJsonObject(), 1, "T1385"},
-                                           HeatStatusRow{"own_timeout_with_body", 2, QJsonObject{{"a", 1}}, 2, "T1387"},
-                                           HeatStatusRow{"own_empty", 2, QJsonObject(), 0, "T1385"},
-                                           HeatStatusRow{"cross_not_json", 3, QJsonObject(), 1, ""},
-                                           HeatStatusRow{"cross_ability_timeout", 4, QJsonObject{{"a", 1}}, 2, ""},
-                                           HeatStatusRow{"face_empty", 5, QJsonObject(), 0, ""},
-                                           HeatStatusRow{"human_vehicle_timeout", 7, QJsonObject{{"a", 1}}, 2, ""}),
-                         [](const ::testing::TestParamInfo<HeatStatusRow> &info) { return std::string(info.param.name); });
+                         ::testing::Values(analysistest::StatusRow{"own_not_json", 1, QJsonObject(), 1, "T1385"},
+                                           analysistest::StatusRow{"own_timeout_with_body", 2, QJsonObject{{"a", 1}}, 2, "T1387"},
+                                           analysistest::StatusRow{"own_empty", 2, QJsonObject(), 0, "T1385"},
+                                           analysistest::StatusRow{"cross_not_json", 3, QJsonObject(), 1, ""},
+                                           analysistest::StatusRow{"cross_ability_timeout", 4, QJsonObject{{"a", 1}}, 2, ""},
+                                           analysistest::StatusRow{"face_empty", 5, QJsonObject(), 0, ""},
+                                           analysistest::StatusRow{"human_vehicle_timeout", 7, QJsonObject{{"a", 1}}, 2, ""}),
+                         analysistest::statusRowName);
 
 } // namespace

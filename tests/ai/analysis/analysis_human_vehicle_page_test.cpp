@@ -261,38 +261,26 @@ TEST_F(HumanVehiclePage, device_checks_come_before_the_request)
     EXPECT_TRUE(requests().isEmpty());
 }
 
-struct HvStatusRow {
-    const char *name;
-    int msgType;
-    QJsonObject reply;
-    int status;
-    QString message;
-};
-
-class HumanVehicleReplyStatus : public HumanVehiclePage, public ::testing::WithParamInterface<HvStatusRow> {};
+class HumanVehicleReplyStatus : public HumanVehiclePage, public ::testing::WithParamInterface<analysistest::StatusRow> {};
 
 TEST_P(HumanVehicleReplyStatus, acts_on_failures_of_its_own_message_type_only)
 {
-    const HvStatusRow row = GetParam();
+    const analysistest::StatusRow row = GetParam();
     DeviceIteminfo *dev = objectDevice(QJsonObject{{"Result", 0}, {"ObjectCount", QJsonArray{1}}});
     makePage();
     tick(101);
     ASSERT_TRUE(search());
-    messages.clear();
-    waiting = true;
-    emit dev->sendHttpObjSigConfig(row.msgType, row.reply, row.status);
-    EXPECT_EQ(messages, row.message.isEmpty() ? QStringList() : QStringList{row.message});
-    EXPECT_EQ(waiting, row.message.isEmpty());
+    expectStatusHandling(dev, row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HumanVehicleReplyStatus,
-                         ::testing::Values(HvStatusRow{"own_not_json", 7, QJsonObject(), 1, "T1385"},
-                                           HvStatusRow{"own_timeout", 7, QJsonObject{{"a", 1}}, 2, "T1387"},
-                                           HvStatusRow{"heat_map_not_json", 1, QJsonObject(), 1, ""},
-                                           HvStatusRow{"cross_timeout", 3, QJsonObject{{"a", 1}}, 2, ""},
-                                           HvStatusRow{"face_empty", 5, QJsonObject(), 0, ""},
-                                           HvStatusRow{"face_records_timeout", 6, QJsonObject{{"a", 1}}, 2, ""}),
-                         [](const ::testing::TestParamInfo<HvStatusRow> &info) { return std::string(info.param.name); });
+                         ::testing::Values(analysistest::StatusRow{"own_not_json", 7, QJsonObject(), 1, "T1385"},
+                                           analysistest::StatusRow{"own_timeout", 7, QJsonObject{{"a", 1}}, 2, "T1387"},
+                                           analysistest::StatusRow{"heat_map_not_json", 1, QJsonObject(), 1, ""},
+                                           analysistest::StatusRow{"cross_timeout", 3, QJsonObject{{"a", 1}}, 2, ""},
+                                           analysistest::StatusRow{"face_empty", 5, QJsonObject(), 0, ""},
+                                           analysistest::StatusRow{"face_records_timeout", 6, QJsonObject{{"a", 1}}, 2, ""}),
+                         analysistest::statusRowName);
 
 TEST_F(HumanVehiclePage, workbook_lists_one_row_per_count_of_the_last_search)
 {
