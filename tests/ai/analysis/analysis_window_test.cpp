@@ -4,6 +4,8 @@
 #include "AnalysisTestAids.h"
 
 #include "KvAppSettings.h"
+#include "KvThemeResources.h"
+#include "ResFun.h"
 #include "kvAnalysisStandIns.h"
 #include "kvDataAnalysis.h"
 #include "kvDataAnalysisCross.h"
@@ -17,6 +19,11 @@ namespace {
 
 class AnalysisWindow : public analysistest::Fixture {
 protected:
+    void SetUp() override
+    {
+        analysistest::Fixture::SetUp();
+        kvInitThemeResources();
+    }
     void makeWindow()
     {
         window = std::make_unique<kvDataAnalysis>(nullptr, model.get());
@@ -56,6 +63,11 @@ TEST_F(AnalysisWindow, fresh_window_shows_the_face_page_with_the_face_button_sel
         EXPECT_TRUE(b->text().isEmpty());
     }
     EXPECT_EQ(window->buttons()[2]->toolTip(), QStringLiteral("T1377"));
+    // Every icon the buttons switch between is a picture of the theme.
+    for (const char *name : {"faceID/faceRec_on", "faceID/faceRec_off", "faceID/humanVehicle_on",
+                             "faceID/humanVehicle_off", "faceID/Cross_on", "faceID/Cross_off", "faceID/heatmap_on",
+                             "faceID/heatMap_off", "faceID/attendanceRec_on", "faceID/attendanceRec_off"})
+        EXPECT_TRUE(QFile::exists(ResFun::GetPngResUrlByName(QLatin1String(name)))) << name;
     EXPECT_EQ(window->stack()->widget(kvDataAnalysis::CrossPage), window->crossPage());
     analysistest::savePicture(window.get(), "analysis_window_face");
 }
