@@ -2,11 +2,14 @@
 // What the statistics pages with one ticked channel share: the channel tree
 // with its filter field, and the bar chart with its two axes.
 #include "DeviceIteminfo.h"
+#include "kvChannelData.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QList>
 #include <QString>
+
+#include <functional>
 #include <QStringList>
 
 class KvTreeView;
@@ -79,6 +82,28 @@ void followDevice(Page *page, QPointer<DeviceIteminfo> &device, DeviceIteminfo *
     if (device)
         QObject::connect(device, &DeviceIteminfo::sendHttpObjSigConfig, page, &Page::recHttpResp,
                          Qt::UniqueConnection);
+}
+
+// One ticked channel per page: the tree's tick of channel (ticked or not)
+// replaces the page's current channel, unticking the previous one with
+// untick, and moves the reply connection to the new channel's device. An
+// untick forgets the channel, and the device too when forgetDevice is set.
+template <class Page>
+void chooseOneChannel(Page *page, kvChannelData *&current, QPointer<DeviceIteminfo> &device, kvChannelData *channel,
+                      bool ticked, const std::function<void(kvChannelData *)> &untick, bool forgetDevice)
+{
+    if (current && current != channel)
+        untick(current);
+    if (!ticked || !channel) {
+        current = nullptr;
+        if (forgetDevice)
+            followDevice(page, device, nullptr);
+        return;
+    }
+    if (channel == current)
+        return;
+    current = channel;
+    followDevice(page, device, channel->getDevice());
 }
 
 } // namespace kvanalysis

@@ -235,17 +235,14 @@ void kvDataAnalysisCross::onTreeViewDoubleClicked(const QModelIndex &index)
 
 void kvDataAnalysisCross::chooseChannel(kvChannelData *channel, bool ticked)
 {
-    if (m_tree && m_channel && m_channel != channel)
-        m_tree->updateCrossTree(m_channel);
+    kvanalysis::chooseOneChannel(
+        this, m_channel, m_device, channel, ticked,
+        [this](kvChannelData *previous) {
+            if (m_tree)
+                m_tree->updateCrossTree(previous);
+        },
+        false);
     m_pGrpTree->viewport()->update();
-    if (!ticked || !channel) {
-        m_channel = nullptr;
-        return;
-    }
-    if (channel == m_channel)
-        return;
-    m_channel = channel;
-    kvanalysis::followDevice(this, m_device, channel->getDevice());
 }
 
 void kvDataAnalysisCross::heatMapTimeChange(int index)

@@ -212,18 +212,14 @@ void kvDataAnalysisHeatMap::onTreeViewDoubleClicked(const QModelIndex &index)
 
 void kvDataAnalysisHeatMap::chooseChannel(kvChannelData *channel, bool ticked)
 {
-    if (m_tree && m_channel && m_channel != channel)
-        m_tree->updateHeatMapTree(m_channel);
+    kvanalysis::chooseOneChannel(
+        this, m_channel, m_device, channel, ticked,
+        [this](kvChannelData *previous) {
+            if (m_tree)
+                m_tree->updateHeatMapTree(previous);
+        },
+        true);
     m_pGrpTree->viewport()->update();
-    if (!ticked || !channel) {
-        m_channel = nullptr;
-        kvanalysis::followDevice(this, m_device, nullptr);
-        return;
-    }
-    if (channel == m_channel)
-        return;
-    m_channel = channel;
-    kvanalysis::followDevice(this, m_device, channel->getDevice());
 }
 
 void kvDataAnalysisHeatMap::showTimeRange(bool shown)
