@@ -241,6 +241,21 @@ TEST_F(CrossPage, other_failed_reply_draws_an_empty_chart)
     EXPECT_TRUE(exportButton()->isVisible());
 }
 
+// The media protocol has no HTTP road: the client posts nothing, so the
+// search shows neither the waiting dialog nor a message.
+TEST_F(CrossPage, media_protocol_device_is_not_asked)
+{
+    ASSERT_TRUE(startPeer(QJsonObject{}));
+    DeviceIteminfo *dev = connectDevice(1);
+    dev->m_realProtocol = 2;
+    makePage();
+    tick(101);
+    ASSERT_TRUE(search());
+    EXPECT_EQ(waitSeconds, 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(',').toStdString();
+    EXPECT_TRUE(requests().isEmpty());
+}
+
 TEST_F(CrossPage, channel_without_cross_count_ability_is_not_asked_for_counts)
 {
     ASSERT_TRUE(startPeer(QJsonObject{}));
