@@ -211,6 +211,28 @@ TEST_F(HumanVehiclePage, tolva_offers_six_types)
     EXPECT_EQ(sentData()["Type"].toArray().size(), 6);
 }
 
+// A deleted device is let go: the shown counts stay, the export does nothing
+// and the next reply cannot reach the page through it.
+TEST_F(HumanVehiclePage, deleted_device_is_dropped_and_export_is_disabled)
+{
+    objectDevice(QJsonObject{{"Result", 0}, {"ObjectCount", QJsonArray{2, 5}}});
+    makePage();
+    tick(101);
+    ASSERT_TRUE(search());
+    ASSERT_EQ(page->slotCounts(), (QList<int>{2, 5}));
+    DeviceIteminfo *dev = env.deviceById(1);
+    delete dev->m_httpObj;
+    dev->m_httpObj = nullptr;
+    env.devs.erase(1);
+    EXPECT_EQ(page->currentDevice(), nullptr);
+    saveName = dir.filePath(QStringLiteral("gone.xlsx"));
+    messages.clear();
+    QMetaObject::invokeMethod(exportButton(), "click");
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(QFile::exists(saveName));
+    EXPECT_EQ(page->slotCounts(), (QList<int>{2, 5}));
+}
+
 struct HvFailureRow {
     const char *name;
     QJsonObject objects;
