@@ -33,6 +33,7 @@
 #include "KvShellFiles.h"
 #include "KvDbExportFile.h"
 #include "KvShellServices.h"
+#include "kvDataAnalysis.h"
 #include "KvShellWidgets.h"
 #include "KvStartup.h"
 #include "KvPreview.h"
@@ -399,9 +400,18 @@ void MainWindow::quickOpen(int kind, bool allowed, int refusedText)
     openSubWindow(kind, true);
 }
 
-void MainWindow::quickOpenAISearch(DeviceIteminfo *)
+void MainWindow::quickOpenAISearch(DeviceIteminfo *device)
 {
-    quickOpen(19, KvShellServices::instance()->rights().dataAnalyze, kNoDataAnalysisText);
+    if (!KvShellServices::instance()->rights().dataAnalyze) {
+        KvShellServices::message(LoadStringFromID(kNoDataAnalysisText), kMessageMs);
+        return;
+    }
+    openSubWindow(kvDataAnalysis::kPageNumber, true);
+    // The attendance scene asks for that device's attendance records.
+    if (auto *page = qobject_cast<kvDataAnalysis *>(isPageExist(QStringLiteral("Data_Analysis")))) {
+        page->onAttendanceBtnClicked();
+        page->quickSetCurDevice(device);
+    }
 }
 
 void MainWindow::quickOpenAIConfig(DeviceIteminfo *)

@@ -51,6 +51,7 @@
 #include "record/FrameCipher.h"
 #include "KvAppEquipmentEnv.h"
 #include "KvAppLogs.h"
+#include "KvAppDataAnalysis.h"
 #include "KvLog.h"
 #include "KvRemoteLogObj.h"
 #include "KvNet.h"
@@ -293,6 +294,7 @@ int main(int argc, char *argv[])
     Model_ServiceLocator::m_pthis = &services;
     kvappalarm::addTableRepair();
     kvapplogs::install();
+    kvappanalysis::install();
     kvappequipment::install();
     KvAppDeviceHooks::installFaceServices();
     kvspeaker::installLiveViewSpeakers();

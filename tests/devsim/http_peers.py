@@ -113,6 +113,7 @@ import http_serial_peer
 import http_ai_setup_peer
 import http_voice_peer
 import http_ai_scene_peer
+import http_ai_stats_peer
 
 ARGS = None
 LOG_LOCK = threading.Lock()
@@ -341,6 +342,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         # A catalogue with a scenario store answers its own paths first
         # (it serves the cross-counting setup read of the scene window).
         if http_ai_scene_peer.answer(self, route, body, log):
+            return
+        if http_ai_stats_peer.answer(self, route, body, log):
             return
         if route.startswith(("/API/AI/Setup/", "/API/Schedules/AI/")) and http_ai_setup_peer.answer(self, route, body, log):
             return

@@ -1,0 +1,221 @@
+#pragma once
+// Aids of the data analysis tests: the fake device tree of the model tests,
+// its two recorders reached over loopback HTTP at the device role of
+// http_peers.py (with a statistics catalogue and a request log), and a page
+// environment that records messages, waits and export choices instead of
+// opening modal windows.
+#include "KvNumberedTexts.h"
+#include "KvTestSupport.h"
+#include "KvWorkbook.h"
+#include "httpObj.h"
+#include "kvAnalysisEnv.h"
+#include "tree_fixture.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace analysistest {
+
+// The client's workbook writer (the start-up installs the same one).
+inline bool writeWorkbook(const QString &path, const QStringList &headers, const QList<QVariantList> &rows)
+{
+    KvWorkbook book;
+    book.addSheet(QStringLiteral("Sheet1"));
+    for (int c = 0; c < headers.size(); ++c)
+        book.write(1, c + 1, headers.at(c));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows.at(r).size(); ++c)
+            book.write(r + 2, c + 1, rows.at(r).at(c));
+    return book.saveAs(path);
+}
+
+// Saves the widget's picture into the build folder's picture folder.
+inline void savePicture(QWidget *widget, const char *name)
+{
+    widget->grab().save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+// Runs a program to its end; its standard output, empty on failure.
+inline QString runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The cells of a workbook's active sheet as openpyxl reads them: one JSON
+// array per row, None as null.
+inline QJsonArray readXlsx(const QString &path)
+{
+    const QString script = QStringLiteral("import json, sys, openpyxl\n"
+                                          "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                          "print(json.dumps([list(r) for r in ws.iter_rows(values_only=True)]))\n");
+    return QJsonDocument::fromJson(runTool(kvtest::systemPython(), {QStringLiteral("-c"), script, path}).toUtf8())
+        .array();
+}
+
+// One row of a reply status table: a reply of a message type with a
+// transport status, and the message it must give (empty: ignored).
+struct StatusRow {
+    const char *name;
+    int msgType;
+    QJsonObject reply;
+    int status;
+    QString message;
+};
+
+inline std::string statusRowName(const ::testing::TestParamInfo<StatusRow> &info) { return info.param.name; }
+
+class Fixture : public treetest::TreeFixture {
+protected:
+    void SetUp() override
+    {
+        kvtest::loadNumberedTexts();
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(12);
+        QApplication::setFont(f);
+        qRegisterMetaType<QJsonObject>();
+        treetest::TreeFixture::SetUp();
+        load();
+        pageEnv.message = [this](const QString &text, bool success, int kind) {
+            messages << (success ? QStringLiteral("+%1:%2").arg(kind).arg(text) : text);
+        };
+        pageEnv.startWait = [this](QWidget *, int seconds) {
+            waitSeconds = seconds;
+            waiting = true;
+        };
+        pageEnv.stopWait = [this] { waiting = false; };
+        pageEnv.saveFileName = [this](QWidget *, const QString &filter) {
+            exportFilter = filter;
+            return saveName;
+        };
+        kvanalysis::setEnv(&pageEnv);
+        kvanalysis::setWorkbookWriter(writeWorkbook);
+        manager = std::make_unique<QNetworkAccessManager>();
+        kvhttp::setSharedManager(manager.get());
+    }
+    void TearDown() override
+    {
+        for (auto &d : env.devs) {
+            delete d.second->m_httpObj;
+            d.second->m_httpObj = nullptr;
+        }
+        kvhttp::setSharedManager(nullptr);
+        manager.reset();
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished(10000);
+        }
+        kvanalysis::setWorkbookWriter(nullptr);
+        kvanalysis::setEnv(nullptr);
+        treetest::TreeFixture::TearDown();
+    }
+
+    // Starts the device role with the "stats" catalogue member; false when
+    // it did not start.
+    bool startPeer(const QJsonObject &stats)
+    {
+        catalogue = dir.filePath(QStringLiteral("ai.json"));
+        logPath = dir.filePath(QStringLiteral("log.jsonl"));
+        writeStats(stats);
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("KV_AI_CATALOGUE"), catalogue);
+        peer.setProcessEnvironment(e);
+        peer.setProgram(kvtest::systemPython());
+        peer.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
+                           QStringLiteral("--log"), logPath});
+        peer.start();
+        if (!peer.waitForReadyRead(10000)) {
+            ADD_FAILURE() << "the device peer did not start: " << peer.readAllStandardError().toStdString();
+            return false;
+        }
+        port = int(peer.readLine().trimmed().toUInt());
+        return port > 0;
+    }
+    void writeStats(const QJsonObject &stats) const
+    {
+        QFile f(catalogue);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QJsonDocument(QJsonObject{{QStringLiteral("stats"), stats}}).toJson(QJsonDocument::Compact));
+    }
+
+    // A logged-in recorder of the tree that talks to the peer and counts
+    // crossings on every channel.
+    DeviceIteminfo *connectDevice(quint64 id)
+    {
+        DeviceIteminfo *dev = env.deviceById(id);
+        dev->m_connectStatus = 1;
+        dev->m_logined = true;
+        dev->m_realProtocol = 0;
+        dev->m_realIp = dev->m_address = QStringLiteral("127.0.0.1");
+        dev->m_realPort = dev->m_port = port;
+        dev->m_cookie = QStringLiteral("session=5f2c1e9d");
+        dev->m_token = QStringLiteral("tok-81af");
+        dev->m_httpObj = new httpObj(dev, dev);
+        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
+        if (!dev->m_paramWrap)
+            dev->m_paramWrap = new KvDevParamWrap(dev); // a child of the device, as at login
+        for (int i = 0; i < 4; ++i) {
+            auto *ability = new ChnIntelAbility();
+            ability->crossCount = true;
+            dev->m_paramWrap->m_intelList.append(ability);
+        }
+        return dev;
+    }
+
+    // The device role's logged requests: (path without query, body).
+    QList<QPair<QString, QJsonObject>> requests() const
+    {
+        QList<QPair<QString, QJsonObject>> out;
+        QFile f(logPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value(QStringLiteral("role")).toString() != QLatin1String("device"))
+                continue;
+            const QString path = o.value(QStringLiteral("path")).toString().section(QLatin1Char('?'), 0, 0);
+            out << qMakePair(path, QJsonDocument::fromJson(o.value(QStringLiteral("body")).toString().toUtf8()).object());
+        }
+        return out;
+    }
+
+    // Sends the row's reply through the device's signal while a search
+    // waits: a failure of the page's own types ends the wait with its
+    // message; anything else leaves both alone.
+    void expectStatusHandling(DeviceIteminfo *device, const StatusRow &row)
+    {
+        messages.clear();
+        waiting = true;
+        emit device->sendHttpObjSigConfig(row.msgType, row.reply, row.status);
+        EXPECT_EQ(messages, row.message.isEmpty() ? QStringList() : QStringList{row.message});
+        EXPECT_EQ(waiting, row.message.isEmpty());
+    }
+
+    static bool waitUntil(const std::function<bool()> &pred) { return kvtest::waitUntil(pred, 30000); }
+
+    kvanalysis::Env pageEnv;
+    QStringList messages;
+    bool waiting = false;
+    int waitSeconds = 0;
+    QString saveName;
+    QString exportFilter;
+    QTemporaryDir dir;
+    QString catalogue;
+    QString logPath;
+    QProcess peer;
+    int port = 0;
+    std::unique_ptr<QNetworkAccessManager> manager;
+};
+
+} // namespace analysistest

@@ -1,0 +1,169 @@
+// The data analysis window: page buttons and their stack pages, the selected
+// look, the face-statistics ticks, editions, and the opening from the
+// attendance scene through the main window's page service.
+#include "AnalysisTestAids.h"
+
+#include "KvAppSettings.h"
+#include "KvThemeResources.h"
+#include "ResFun.h"
+#include "kvAnalysisStandIns.h"
+#include "kvDataAnalysis.h"
+#include "kvDataAnalysisCross.h"
+#include "kvStatisticsLook.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+class AnalysisWindow : public analysistest::Fixture {
+protected:
+    void SetUp() override
+    {
+        analysistest::Fixture::SetUp();
+        kvInitThemeResources();
+    }
+    void makeWindow()
+    {
+        window = std::make_unique<kvDataAnalysis>(nullptr, model.get());
+        window->resize(1280, 800);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        kvstats::setEditionsOverride(nullptr);
+        if (KvAppSettings *s = KvAppSettings::instance())
+            s->isTolva = false;
+        analysistest::Fixture::TearDown();
+    }
+    QList<bool> selected() const
+    {
+        QList<bool> out;
+        for (QPushButton *b : window->buttons())
+            out << b->property("selected").toBool();
+        return out;
+    }
+    // Ticks a face-statistics channel as the face page's tree does.
+    void tickFace(quint64 channel) { model->setData(idx(ch(channel)), int(Qt::Checked), kvTree::FaceStatisticsRole); }
+
+    std::unique_ptr<kvDataAnalysis> window;
+};
+
+TEST_F(AnalysisWindow, fresh_window_shows_the_face_page_with_the_face_button_selected)
+{
+    makeWindow();
+    EXPECT_EQ(window->stack()->currentIndex(), kvDataAnalysis::FacePage);
+    EXPECT_EQ(selected(), (QList<bool>{true, false, false, false, false}));
+    EXPECT_FALSE(window->buttons()[1]->property("selected").isValid());
+    for (QPushButton *b : window->buttons()) {
+        EXPECT_EQ(b->objectName(), QStringLiteral("tabbutton"));
+        EXPECT_EQ(b->size(), QSize(48, 48));
+        EXPECT_TRUE(b->text().isEmpty());
+    }
+    EXPECT_EQ(window->buttons()[2]->toolTip(), QStringLiteral("T1377"));
+    // Every icon the buttons switch between is a picture of the theme.
+    for (const char *name : {"faceID/faceRec_on", "faceID/faceRec_off", "faceID/humanVehicle_on",
+                             "faceID/humanVehicle_off", "faceID/Cross_on", "faceID/Cross_off", "faceID/heatmap_on",
+                             "faceID/heatMap_off", "faceID/attendanceRec_on", "faceID/attendanceRec_off"})
+        EXPECT_TRUE(QFile::exists(ResFun::GetPngResUrlByName(QLatin1String(name)))) << name;
+    EXPECT_EQ(window->stack()->widget(kvDataAnalysis::CrossPage), window->crossPage());
+    analysistest::savePicture(window.get(), "analysis_window_face");
+}
+
+struct ButtonRow {
+    const char *name;
+    int button;
+    int page;
+    bool clearsFaceTicks;
+};
+
+class AnalysisButtons : public AnalysisWindow, public ::testing::WithParamInterface<ButtonRow> {};
+
+TEST_P(AnalysisButtons, button_shows_its_page_and_only_face_pages_clear_face_ticks)
+{
+    const ButtonRow row = GetParam();
+    makeWindow();
+    // Leave the face page first, so that the face button also switches.
+    window->buttons()[4]->click();
+    tickFace(101);
+    ASSERT_NE(ch(101)->checkState(kvTree::FaceStatisticsRole), 0);
+    window->buttons()[row.button]->click();
+    EXPECT_EQ(window->stack()->currentIndex(), row.page);
+    QList<bool> expected{false, false, false, false, false};
+    expected[row.button] = true;
+    EXPECT_EQ(selected(), expected);
+    EXPECT_EQ(ch(101)->checkState(kvTree::FaceStatisticsRole) == 0, row.clearsFaceTicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AnalysisButtons,
+                         ::testing::Values(ButtonRow{"face", 0, 0, true}, ButtonRow{"human_vehicle", 1, 1, true},
+                                           ButtonRow{"cross", 2, 3, false}, ButtonRow{"heat_map", 3, 2, false},
+                                           ButtonRow{"attendance", 4, 4, false}),
+                         [](const ::testing::TestParamInfo<ButtonRow> &info) { return std::string(info.param.name); });
+
+TEST_F(AnalysisWindow, attendance_opening_shows_page_four_with_the_device)
+{
+    makeWindow();
+    window->buttons()[2]->click();
+    DeviceIteminfo *dev = env.deviceById(2);
+    window->onAttendanceBtnClicked();
+    window->quickSetCurDevice(dev);
+    EXPECT_EQ(window->stack()->currentIndex(), kvDataAnalysis::AttendancePage);
+    EXPECT_EQ(selected(), (QList<bool>{false, false, false, false, true}));
+    EXPECT_EQ(window->attendancePage()->curDevice(), dev);
+}
+
+TEST_F(AnalysisWindow, tolva_hides_the_attendance_button_but_still_opens_page_four)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    s->isTolva = true;
+    makeWindow();
+    EXPECT_FALSE(window->buttons()[4]->isVisible());
+    window->onAttendanceBtnClicked();
+    EXPECT_EQ(window->stack()->currentIndex(), kvDataAnalysis::AttendancePage);
+    // The cross page of this edition offers three detection kinds, "Motion" first.
+    auto *detection = window->crossPage()->findChild<QComboBox *>(QStringLiteral("comboBox_3"));
+    EXPECT_EQ(detection->count(), 3);
+    EXPECT_EQ(detection->currentText(), QStringLiteral("T2225"));
+}
+
+struct EditionRow {
+    const char *name;
+    kvstats::Editions editions;
+    QColor colour;
+};
+
+class AnalysisEditions : public AnalysisWindow, public ::testing::WithParamInterface<EditionRow> {};
+
+TEST_P(AnalysisEditions, background_follows_the_first_set_edition_flag)
+{
+    const EditionRow row = GetParam();
+    kvstats::setEditionsOverride(&row.editions);
+    makeWindow();
+    EXPECT_TRUE(window->autoFillBackground());
+    EXPECT_EQ(window->palette().color(QPalette::Inactive, QPalette::Window), row.colour);
+}
+
+kvstats::Editions editions(bool grey, bool silver, bool charcoal, bool dark)
+{
+    kvstats::Editions e;
+    e.grey = grey;
+    e.silver = silver;
+    e.charcoal = charcoal;
+    e.dark = dark;
+    return e;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnalysisEditions,
+    ::testing::Values(EditionRow{"plain", editions(false, false, false, false), QColor(214, 226, 236)},
+                      EditionRow{"grey_wins", editions(true, true, true, true), QColor(119, 119, 119)},
+                      EditionRow{"silver_before_dark", editions(false, true, false, true), QColor(185, 185, 185)},
+                      EditionRow{"charcoal", editions(false, false, true, false), QColor(73, 73, 73)},
+                      EditionRow{"dark", editions(false, false, false, true), QColor(83, 83, 83)}),
+    [](const ::testing::TestParamInfo<EditionRow> &info) { return std::string(info.param.name); });
+
+} // namespace

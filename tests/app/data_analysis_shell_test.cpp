@@ -1,0 +1,90 @@
+// The shell and the data analysis window: page 19 opens the window through
+// the creator that start-up installs; the attendance scene's request opens
+// (or brings back) the window on its attendance page with the device, and
+// without the data-analysis right only says so.
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvAppDataAnalysis.h"
+#include "KvShellServices.h"
+#include "KvShownMessage.h"
+#include "KvTestSupport.h"
+#include "MainWindow.h"
+#include "ShellTestInstall.h"
+#include "kvAnalysisStandIns.h"
+#include "kvDataAnalysis.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kNoRightText = 1751;
+const QString kPageKey = QStringLiteral("Data_Analysis");
+
+class DataAnalysisShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shelltest::useTestInstall(); }
+    void SetUp() override
+    {
+        Model_MsgHelper::setInstance(&helper);
+        kvappanalysis::install();
+        KvShellServices::instance()->setRightsSource([this] { return rights; });
+    }
+    void TearDown() override
+    {
+        KvShellServices::instance()->setRightsSource(nullptr);
+        KvShellServices::instance()->registerPage(kvDataAnalysis::kPageNumber, nullptr);
+        Model_MsgHelper::setInstance(nullptr);
+    }
+
+    Model_MsgHelper helper;
+    KvUserRights rights = KvUserRights::superUser();
+};
+
+TEST_F(DataAnalysisShell, attendance_request_opens_page_four_with_the_device_also_on_an_open_window)
+{
+    MainWindow window;
+    DeviceIteminfo device;
+    window.openSubWindow(kvDataAnalysis::kPageNumber, true);
+    auto *page = qobject_cast<kvDataAnalysis *>(window.isPageExist(kPageKey));
+    ASSERT_NE(page, nullptr);
+    page->buttons()[2]->click();
+    ASSERT_EQ(page->stack()->currentIndex(), kvDataAnalysis::CrossPage);
+
+    window.quickOpenAISearch(&device);
+    EXPECT_EQ(window.isPageExist(kPageKey), page);
+    EXPECT_EQ(page->stack()->currentIndex(), kvDataAnalysis::AttendancePage);
+    EXPECT_TRUE(page->buttons()[4]->property("selected").toBool());
+    EXPECT_EQ(page->attendancePage()->curDevice(), &device);
+    EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
+}
+
+TEST_F(DataAnalysisShell, attendance_request_creates_the_window_when_none_is_open)
+{
+    MainWindow window;
+    DeviceIteminfo device;
+    ASSERT_EQ(window.isPageExist(kPageKey), nullptr);
+    window.quickOpenAISearch(&device);
+    auto *page = qobject_cast<kvDataAnalysis *>(window.isPageExist(kPageKey));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->stack()->currentIndex(), kvDataAnalysis::AttendancePage);
+    EXPECT_EQ(page->attendancePage()->curDevice(), &device);
+}
+
+TEST_F(DataAnalysisShell, without_the_right_only_message_1751_is_shown)
+{
+    MainWindow window;
+    DeviceIteminfo device;
+    window.openSubWindow(kvDataAnalysis::kPageNumber, true);
+    auto *page = qobject_cast<kvDataAnalysis *>(window.isPageExist(kPageKey));
+    ASSERT_NE(page, nullptr);
+    rights.dataAnalyze = false;
+    window.quickOpenAISearch(&device);
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(kNoRightText));
+    EXPECT_EQ(page->stack()->currentIndex(), kvDataAnalysis::FacePage);
+    EXPECT_EQ(page->attendancePage()->curDevice(), nullptr);
+}
+
+} // namespace
