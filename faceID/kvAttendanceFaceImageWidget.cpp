@@ -45,7 +45,7 @@ QFrame *tileRow(const char *name, QWidget *parent)
 } // namespace
 
 kvAttendanceFaceImageWidget::kvAttendanceFaceImageWidget(const QByteArray &picture, int kind, QWidget *parent)
-    : QFrame(parent), m_nType(kind)
+    : KvStyleFlagFrame(parent), m_nType(kind)
 {
     resize(kPictureWidth, kTileHeight);
     setMinimumWidth(kPictureWidth);
@@ -150,25 +150,6 @@ void kvAttendanceFaceImageWidget::setSelectRes(bool selected)
     setStyleFlag("selected", selected);
 }
 
-bool kvAttendanceFaceImageWidget::styleFlag(const char *name) const
-{
-    return property(name).toBool();
-}
-
-void kvAttendanceFaceImageWidget::setStyleFlag(const char *name, bool on)
-{
-    if (styleFlag(name) == on)
-        return;
-    setProperty(name, on);
-    // Property selectors of the style sheet are matched at polish time; the
-    // rows' rules depend on the tile's properties too.
-    for (QWidget *w : std::initializer_list<QWidget *>{this, m_pFrameTitle, m_pFrameBottom}) {
-        w->style()->unpolish(w);
-        w->style()->polish(w);
-        w->update();
-    }
-}
-
 void kvAttendanceFaceImageWidget::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
@@ -194,18 +175,3 @@ void kvAttendanceFaceImageWidget::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-void kvAttendanceFaceImageWidget::enterEvent(QEvent *event)
-{
-    if (styleFlag("hover"))
-        return;
-    setStyleFlag("hover", true);
-    QFrame::enterEvent(event);
-}
-
-void kvAttendanceFaceImageWidget::leaveEvent(QEvent *event)
-{
-    if (!styleFlag("hover"))
-        return;
-    setStyleFlag("hover", false);
-    QFrame::leaveEvent(event);
-}

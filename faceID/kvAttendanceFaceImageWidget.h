@@ -3,6 +3,8 @@
 // with an optional bottom row (channel and similarity). The theme styles it
 // by the properties "upload", "hover", "selected" and "pressed".
 #include <QByteArray>
+#include "KvStyleFlagFrame.h"
+
 #include <QFrame>
 #include <QString>
 
@@ -10,7 +12,7 @@ class KvFacePicWidget;
 class QCheckBox;
 class QLabel;
 
-class kvAttendanceFaceImageWidget : public QFrame {
+class kvAttendanceFaceImageWidget : public KvStyleFlagFrame {
     Q_OBJECT
 public:
     static constexpr int kPictureWidth = 74;
@@ -52,10 +54,5 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    void setStyleFlag(const char *name, bool on);
-    bool styleFlag(const char *name) const;
+    QList<QWidget *> restyledParts() const override { return {m_pFrameTitle, m_pFrameBottom}; }
 };

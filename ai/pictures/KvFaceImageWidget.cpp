@@ -106,7 +106,7 @@ void restyle(QWidget *w)
 
 KvFaceImageWidget::KvFaceImageWidget(const QByteArray &picture, int kind, QWidget *parent, bool showEditButton,
                                      bool bottomButtons)
-    : QFrame(parent), m_kind(kind), m_showEditButton(showEditButton), m_picData(picture)
+    : KvStyleFlagFrame(parent), m_kind(kind), m_showEditButton(showEditButton), m_picData(picture)
 {
     setObjectName(QStringLiteral("KvFaceImageWidget"));
     resize(kDefaultWidth, kDefaultHeight);
@@ -328,19 +328,6 @@ void KvFaceImageWidget::showBottomButton(KvClientSvgPushBtn *button, bool *reque
     });
 }
 
-bool KvFaceImageWidget::styleFlag(const char *name) const { return property(name).toBool(); }
-
-void KvFaceImageWidget::setStyleFlag(const char *name, bool on)
-{
-    if (styleFlag(name) == on)
-        return;
-    setProperty(name, on);
-    // Property selectors are matched at polish time; the title frame's rules
-    // depend on the tile's properties too.
-    restyle(this);
-    restyle(m_pFrameTitle);
-}
-
 void KvFaceImageWidget::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
@@ -389,21 +376,6 @@ void KvFaceImageWidget::mouseDoubleClickEvent(QMouseEvent *event)
         emit DoubleClicked(id);
 }
 
-void KvFaceImageWidget::enterEvent(QEvent *event)
-{
-    if (styleFlag("hover"))
-        return;
-    setStyleFlag("hover", true);
-    QFrame::enterEvent(event);
-}
-
-void KvFaceImageWidget::leaveEvent(QEvent *event)
-{
-    if (!styleFlag("hover"))
-        return;
-    setStyleFlag("hover", false);
-    QFrame::leaveEvent(event);
-}
 
 void KvFaceImageWidget::relayoutLabels()
 {

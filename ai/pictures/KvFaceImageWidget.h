@@ -4,6 +4,8 @@
 // nothing of the record it shows; its owner sets texts, id and check state.
 // States show through dynamic properties that the theme selects on.
 #include <QByteArray>
+#include "KvStyleFlagFrame.h"
+
 #include <QFrame>
 #include <QString>
 #include <QVariant>
@@ -15,7 +17,7 @@ class QCheckBox;
 class QLabel;
 class kvPopMenuWidget;
 
-class KvFaceImageWidget : public QFrame {
+class KvFaceImageWidget : public KvStyleFlagFrame {
     Q_OBJECT
 public:
     static constexpr int kDefaultWidth = 135;
@@ -88,16 +90,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    QList<QWidget *> restyledParts() const override { return {m_pFrameTitle}; }
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     void showBottomButton(KvClientSvgPushBtn *button, bool *request);
-    void setStyleFlag(const char *name, bool on);
-    bool styleFlag(const char *name) const;
     void relayoutLabels();
 
     const int m_kind;
