@@ -268,6 +268,21 @@ void kvAiSetupPage::showHint(QLabel *hint, QSpacerItem *spacer, const QString &t
     hint->show();
 }
 
+bool kvAiSetupPage::fillSpinRows(const QVector<SpinRow> &rows, const QString &key, const QJsonObject &descriptor,
+                                 int value)
+{
+    bool filled = false;
+    for (const SpinRow &s : rows) {
+        if (key != QLatin1String(s.key))
+            continue;
+        fillSpin(s.spin, s.rangeLabel, descriptor, value);
+        if (s.row)
+            setRowShown(s.row->widgets, s.row->spacer, true);
+        filled = true;
+    }
+    return filled;
+}
+
 void kvAiSetupPage::fillSpin(QSpinBox *spin, QLabel *rangeLabel, const QJsonObject &descriptor, int value)
 {
     const int min = integer(descriptor.value("min"));

@@ -94,6 +94,23 @@ protected:
     // A number row from its descriptor: range, value (clamped), "(min~max)".
     static void fillSpin(QSpinBox *spin, QLabel *rangeLabel, const QJsonObject &descriptor, int value);
 
+    // A row of the settings column: its widgets and the spacer under it.
+    struct Row {
+        QVector<QWidget *> widgets;
+        QSpacerItem *spacer = nullptr;
+    };
+    // A number row: the key it shows, its box and range label, and the row
+    // shown when it is filled (null: another control decides).
+    struct SpinRow {
+        const char *key;
+        QSpinBox *spin;
+        QLabel *rangeLabel;
+        Row *row;
+    };
+    // Fills the number rows of key (showing their rows); false when none has the key.
+    static bool fillSpinRows(const QVector<SpinRow> &rows, const QString &key, const QJsonObject &descriptor,
+                             int value);
+
     // Window background of the running edition (and its style sheet).
     void applyEditionLook();
     // A 320 x 240 gray picture until the next live frame.

@@ -206,15 +206,16 @@ void kvSetupFDWidget::createConnect()
     connect(m_BtnFDrefresh, &QPushButton::clicked, this, &kvSetupFDWidget::refreshFDReq);
 }
 
-QVector<kvSetupFDWidget::SpinRow> kvSetupFDWidget::spinRows() const
+QVector<kvSetupFDWidget::SpinRow> kvSetupFDWidget::spinRows()
 {
-    return {{"snap_frequency", m_SpinbFDsnapFrequency, m_LabFDsnapFrequencyRange},
-            {"roll_range", m_SpinbFDrollRange, m_LabFDrollRangerange},
-            {"pitch_range", m_SpinbFDpitchRange, m_LabFDpitchRangerange},
-            {"yaw_range", m_SpinbFDyawRange, m_LabFDyawRangerange},
-            {"picture_quality", m_SpinbFDpictureQuality, m_LabFDpictureQualityRange},
-            {"min_pixel", m_SpinbFDminPixel, m_LabFDminPixelRange},
-            {"max_pixel", m_SpinbFDmaxPixel, m_LabFDmaxPixelRange}};
+    // The snap and angle rows are shown by the snap mode and the apply mode.
+    return {{"snap_frequency", m_SpinbFDsnapFrequency, m_LabFDsnapFrequencyRange, nullptr},
+            {"roll_range", m_SpinbFDrollRange, m_LabFDrollRangerange, nullptr},
+            {"pitch_range", m_SpinbFDpitchRange, m_LabFDpitchRangerange, nullptr},
+            {"yaw_range", m_SpinbFDyawRange, m_LabFDyawRangerange, nullptr},
+            {"picture_quality", m_SpinbFDpictureQuality, m_LabFDpictureQualityRange, nullptr},
+            {"min_pixel", m_SpinbFDminPixel, m_LabFDminPixelRange, &m_rowMinPixel},
+            {"max_pixel", m_SpinbFDmaxPixel, m_LabFDmaxPixelRange, &m_rowMaxPixel}};
 }
 
 void kvSetupFDWidget::applyPreset(int quality, int pitch, int roll, int yaw)
@@ -365,17 +366,7 @@ void kvSetupFDWidget::updateFDInterface(const QString &channel)
                      rule.value("detection_range").toString(), kDetectionRanges);
             fillList(m_CombFDruleType, member(descriptor, "rule_type"), rule.value("rule_type").toString(), {});
         } else {
-            filled = false;
-            for (const SpinRow &s : spins) {
-                if (key != QLatin1String(s.key))
-                    continue;
-                fillSpin(s.spin, s.rangeLabel, descriptor, value.toInt());
-                if (s.spin == m_SpinbFDminPixel)
-                    setRowShown(m_rowMinPixel.widgets, m_rowMinPixel.spacer, true);
-                else if (s.spin == m_SpinbFDmaxPixel)
-                    setRowShown(m_rowMaxPixel.widgets, m_rowMaxPixel.spacer, true);
-                filled = true;
-            }
+            filled = fillSpinRows(spins, key, descriptor, value.toInt());
         }
         if (filled)
             m_filledKeys.insert(key);

@@ -55,22 +55,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct Row {
-        QVector<QWidget *> widgets;
-        QSpacerItem *spacer = nullptr;
-    };
-    struct SpinRow {
-        const char *key;
-        QSpinBox *spin;
-        QLabel *rangeLabel;
-    };
 
     void buildForm();
     void init();
     void createConnect();
     void onSave();
     void applyPreset(int quality, int pitch, int roll, int yaw);
-    QVector<SpinRow> spinRows() const;
+    QVector<SpinRow> spinRows();
     void resetEditorView();
 
     // Editor helpers (the rule geometry in the value table of the channel).

@@ -313,15 +313,7 @@ void kvSetupPVDWidget::updatePVDInterface(const QString &channel)
                 filled = false;
             }
         } else {
-            filled = false;
-            for (const SpinRow &s : spins) {
-                if (key != QLatin1String(s.key))
-                    continue;
-                fillSpin(s.spin, s.rangeLabel, descriptor, value.toInt());
-                if (s.row)
-                    setRowShown(s.row->widgets, s.row->spacer, true);
-                filled = true;
-            }
+            filled = fillSpinRows(spins, key, descriptor, value.toInt());
         }
         if (filled)
             m_filledKeys.insert(key);

@@ -39,16 +39,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct Row {
-        QVector<QWidget *> widgets;
-        QSpacerItem *spacer = nullptr;
-    };
-    struct SpinRow {
-        const char *key;
-        QSpinBox *spin;
-        QLabel *rangeLabel;
-        Row *row; // shown when filled; null for the rows the snap mode shows
-    };
 
     void buildForm();
     void init();
