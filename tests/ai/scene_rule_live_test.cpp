@@ -3,10 +3,8 @@
 // wrapper, network SDK and player; the line drawn over the decoded picture is
 // saved to the scenario store and read back by a new page, again over live
 // video.
-#include "MediaSim.h"
+#include "LiveRecorderAids.h"
 #include "SceneRuleAids.h"
-#include "WrapperTestDevice.h"
-#include "devBase.h"
 #include "kvAiSetupEditorLook.h"
 
 #include <gtest/gtest.h>
@@ -25,27 +23,14 @@ protected:
     void SetUp() override
     {
         RulePage::SetUp();
-        facts.channels = 4;
-        facts.device_type = 1;
-        sim = std::make_unique<kvwraptest::WrapperTestDevice>(facts);
-        media = std::make_unique<devsim::MediaDevice>(sim->sim());
-        media->set_live_pace_us(40000);
-        media->script_live(devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64),
-                           1 << 20);
-        device->m_conn = devBase::createDev(0);
-        device->m_conn->m_devHandle = sim->login();
-        ASSERT_NE(device->m_conn->m_devHandle, nullptr);
+        live = std::make_unique<aitest::LiveRecorder>("media_live.h264", 96, 64);
+        media = live->media.get();
+        ASSERT_TRUE(live->attach(device));
     }
     void TearDown() override
     {
         page.reset();
-        if (device && device->m_conn) {
-            devBase *conn = device->m_conn;
-            device->m_conn = nullptr;
-            conn->m_devHandle = nullptr; // the simulator's fixture ends the wrapper device
-            devBase::destroyDev(&conn);
-        }
-        media->stop();
+        live.reset();
         RulePage::TearDown();
     }
     // Opens the page and waits until a decoded frame has replaced the placeholder.
@@ -58,9 +43,8 @@ protected:
         ASSERT_TRUE(kvtest::waitUntil([&] { return page->picture().toImage() != placeholder; }, kLiveWaitMs));
         page->repaint();
     }
-    kvwraptest::DeviceFacts facts;
-    std::unique_ptr<kvwraptest::WrapperTestDevice> sim;
-    std::unique_ptr<devsim::MediaDevice> media;
+    std::unique_ptr<aitest::LiveRecorder> live;
+    devsim::MediaDevice *media = nullptr;
 };
 
 TEST_F(LiveRulePage, a_rule_drawn_on_the_live_picture_round_trips_through_the_store)

@@ -2,10 +2,8 @@
 // over HTTP for its settings whose session streams the fixture H.264 from the
 // media simulator; the player's pictures reach the detection page, the
 // function without a picture gets none, and the stream ends with the window.
-#include "MediaSim.h"
+#include "LiveRecorderAids.h"
 #include "SetupWindowAids.h"
-#include "WrapperTestDevice.h"
-#include "devBase.h"
 #include "kvSetupFDWidget.h"
 #include "kvSetupRSDWidget.h"
 
@@ -24,24 +22,13 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        facts.channels = 4;
-        facts.device_type = 1;
-        device = std::make_unique<kvwraptest::WrapperTestDevice>(facts);
-        media = std::make_unique<devsim::MediaDevice>(device->sim());
-        media->set_live_pace_us(40000);
-        media->script_live(devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240),
-                           1 << 20);
+        live = std::make_unique<aitest::LiveRecorder>("playback_25fps.h264", 320, 240);
+        media = live->media.get();
     }
     void TearDown() override
     {
         window.reset();
-        if (recorder && recorder->m_conn) {
-            devBase *conn = recorder->m_conn;
-            recorder->m_conn = nullptr;
-            conn->m_devHandle = nullptr; // the simulator's fixture ends the wrapper device
-            devBase::destroyDev(&conn);
-        }
-        media->stop();
+        live.reset();
         Fixture::TearDown();
     }
     // Frames the simulator keeps sending over some time: the link is open.
@@ -51,9 +38,8 @@ protected:
         return kvtest::waitUntil([&] { return media->live_frames_sent() > from + 5; }, kWaitMs);
     }
 
-    kvwraptest::DeviceFacts facts;
-    std::unique_ptr<kvwraptest::WrapperTestDevice> device;
-    std::unique_ptr<devsim::MediaDevice> media;
+    std::unique_ptr<aitest::LiveRecorder> live;
+    devsim::MediaDevice *media = nullptr;
     DeviceIteminfo *recorder = nullptr;
 };
 
@@ -61,9 +47,7 @@ TEST_F(SetupWindowLive, the_channel_s_live_picture_reaches_the_page_and_the_stre
 {
     const int peer = startPeer();
     recorder = addRecorder(1, QStringLiteral("NVR"), peer);
-    recorder->m_conn = devBase::createDev(0);
-    recorder->m_conn->m_devHandle = device->login();
-    ASSERT_NE(recorder->m_conn->m_devHandle, nullptr);
+    ASSERT_TRUE(live->attach(recorder));
     makeWindow();
     click(1);
     ASSERT_TRUE(settled());
