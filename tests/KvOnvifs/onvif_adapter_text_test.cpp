@@ -370,6 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{item("Source", "VS_a") + item("VideoSourceConfigurationToken", "VSC_b"), "VSC_b"},
         SourceCase{"<tt:SimpleItem Value=\"VS_rev\" Name=\"VideoSourceToken\"/>", "VS_rev"},
         SourceCase{item("InputToken", "DI_1") + item("MySource", "x"), ""},
+        // A cut item without its "<" and without a Value: nothing, and no throw.
+        SourceCase{"Name=\"VideoSourceToken\"/>", ""},
         SourceCase{"", ""}));
 
 TEST(SourceToken, is_not_taken_from_the_data)

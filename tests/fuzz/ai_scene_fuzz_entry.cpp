@@ -50,15 +50,17 @@ struct Surroundings {
         device->m_logined = true;
         device->m_loginResult = 0;
         model->addDeviceInfo(device.get(), false);
+        // Widgets only once the application exists.
+        dialog = std::make_unique<kvSceneImageWidget>();
         window = std::make_unique<kvAIScene>();
         window->OnSingleClicked(window->deviceList()->item(0));
         window->pollTimer()->stop();
-        window->getImageSlot(&dialog);
-        window->deleteImageSlot({QStringLiteral("a.png"), QStringLiteral("b.png")}, &dialog);
+        window->getImageSlot(dialog.get());
+        window->deleteImageSlot({QStringLiteral("a.png"), QStringLiteral("b.png")}, dialog.get());
     }
     std::unique_ptr<KvEquipmentModel> model;
     std::unique_ptr<DeviceIteminfo> device;
-    kvSceneImageWidget dialog;
+    std::unique_ptr<kvSceneImageWidget> dialog;
     std::unique_ptr<kvAIScene> window;
 };
 

@@ -288,7 +288,10 @@ std::string_view source_token(std::string_view message)
                 std::string_view value = attribute(item, 0, "Value", nullptr);
                 if (value.empty()) {
                     // Value written before Name: look back to the start of the item.
-                    const std::size_t lt = inner.rfind('<', after);
+                    // An item without its "<" (a cut or malformed message) starts the text.
+                    std::size_t lt = inner.rfind('<', after);
+                    if (lt == std::string_view::npos)
+                        lt = 0;
                     item = inner.substr(lt, (item_end == std::string_view::npos ? inner.size() : item_end) - lt);
                     value = attribute(item, 0, "Value", nullptr);
                 }
