@@ -12,7 +12,8 @@
 #include "KvEquipmentHeadView.h"
 #include "KvModifySchedule.h"
 #include "KvFaceDevBtn.h"
-#include "KvSpeakerViewStandIns.h"
+#include "kvAlarmSpkAudioConfig.h"
+#include "kvAlarmSpkTableView.h"
 #include "kvDevTreeView.h"
 #include "KvXPComboBox.h"
 #include "KvTreeView.h"
@@ -699,11 +700,17 @@ TEST_F(AlarmPageTest, a_removed_or_offline_speaker_leaves_both_views)
     EXPECT_EQ(page->form().m_pSpeakerTableView->curIpSpeaker(), speaker);
     EXPECT_EQ(page->form().m_pSpeakerAudioConfig->curIpSpeaker(), speaker);
     EXPECT_TRUE(page->form().m_btnSaveSpk->isEnabled());
-    // Refresh and save go to the view of the page in front.
+    // Refresh and save go to the view of the page in front: the alarm audio
+    // page refreshes with 209, the camera table has no model here and stays
+    // silent.
     emit page->form().m_pBtnAudioConfig->btnClicked();
+    alarmui::clearMessage();
+    page->form().m_btnRefresh->click();
+    EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(209));
+    emit page->form().m_pBtnIpcConfig->btnClicked();
+    alarmui::clearMessage();
     page->form().m_btnSaveSpk->click();
-    EXPECT_EQ(page->form().m_pSpeakerAudioConfig->saves(), 1);
-    EXPECT_EQ(page->form().m_pSpeakerTableView->saves(), 0);
+    EXPECT_TRUE(alarmui::lastMessage().isEmpty());
     // A connection change of a speaker that is still online changes nothing.
     emit equipment->devConnectStatusChange(3);
     EXPECT_EQ(page->form().m_pSpeakerTableView->curIpSpeaker(), speaker);

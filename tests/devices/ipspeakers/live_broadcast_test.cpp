@@ -8,7 +8,7 @@
 #include "KvEquipmentModel.h"
 #include "KvIPsound.h"
 #include "KvIpSpeakerLiveView.h"
-#include "KvIpSpeakerStandIns.h"
+#include "KvIpSpeakerFacade.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "previewTalkWidget.h"
