@@ -22,7 +22,7 @@ constexpr int kSpeakerBtnSpacing = 3;
 constexpr int kSpeakerBtnCount = 2;
 } // namespace
 
-SpeakerTreeViewDelegate::SpeakerTreeViewDelegate(bool iconMode) : m_iconMode(iconMode)
+SpeakerTreeViewDelegate::SpeakerTreeViewDelegate(bool iconMode) : TreeViewLineDelegate(false), m_iconMode(iconMode)
 {
     const kvTreeModel *tree = kvTreeModel::getGroupModel();
     m_btnWidth = tree ? tree->hoverBtnWidth() : kSpeakerBtnSize;
@@ -45,21 +45,8 @@ QRect SpeakerTreeViewDelegate::slot(const QRect &row, int i) const
 void SpeakerTreeViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                     const QModelIndex &index) const
 {
-    QStyleOptionViewItem plain(option);
-    plain.state &= ~QStyle::State_HasFocus;
-    QStyledItemDelegate::paint(painter, plain, index);
-
-    const QVariant line = index.data(kvTree::DropTargetRole);
-    if (line.isValid()) {
-        const QPen old = painter->pen();
-        painter->setPen(QPen(Qt::black, kLineWidth));
-        const QRect r = option.rect;
-        if (line.toBool())
-            painter->drawLine(r.topLeft(), r.topRight());
-        else
-            painter->drawLine(r.bottomLeft(), r.bottomRight());
-        painter->setPen(old);
-    }
+    // The item without focus frame and the drop-target line.
+    TreeViewLineDelegate::paint(painter, option, index);
 
     const QVariant hover = index.data(kvTree::HoverNoButtonsRole);
     if (!hover.isValid() || m_btnCount <= 0 || hover.toBool() || m_iconMode)
@@ -77,12 +64,12 @@ void SpeakerTreeViewDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 void SpeakerTreeViewDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     if (!m_iconMode) {
-        QStyledItemDelegate::initStyleOption(option, index);
+        TreeViewLineDelegate::initStyleOption(option, index);
         return;
     }
     if (!index.isValid())
         return;
-    QStyledItemDelegate::initStyleOption(option, index);
+    TreeViewLineDelegate::initStyleOption(option, index);
     if (option->version < 4)
         return;
     option->index = index;

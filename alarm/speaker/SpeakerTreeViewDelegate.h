@@ -3,18 +3,18 @@
 // flag off) it draws a remove button on the row under the mouse pointer and
 // clears that item's choice when it is clicked; in the speaker tree of the
 // alarm configuration page (icon flag on) it draws each speaker's icon and
-// no buttons.
+// no buttons. The drop-target line is the group trees' own.
+#include "kvDevTreeView.h"
+
 #include <QPoint>
-#include <QStyledItemDelegate>
 
 #include <memory>
 
 class SSPushButton;
 
-class SpeakerTreeViewDelegate : public QStyledItemDelegate {
+class SpeakerTreeViewDelegate : public TreeViewLineDelegate {
     Q_OBJECT
 public:
-    static constexpr int kLineWidth = 2;
     static constexpr int kIconWidth = 40;
     static constexpr int kIconHeight = 36;
 

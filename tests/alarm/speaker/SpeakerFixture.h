@@ -6,6 +6,8 @@
 //   devices: 1 "NVR-A" (recorder, channels 101-103), 2 "Cam-B" (camera,
 //   channels 201 and 2^32+201), 9 "Speaker-1" and 8 "Speaker-2" (IP
 //   speakers), 5 "Far" (recorder, offline, channel 501); all others online.
+#include "AlarmDbFixture.h"
+#include "AlarmUiAids.h"
 #include "DbTestSupport.h"
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
@@ -37,20 +39,9 @@ namespace spktest {
 
 constexpr quint64 kWideChannel = (quint64(1) << 32) + 201;
 
-inline void loadLanguage()
-{
-    const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
-    if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
-        InitXmlLanguage(lang);
-}
-
-inline QString lastMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
-
-inline void clearMessage()
-{
-    if (Msg()->popup())
-        Msg()->popup()->textLabel()->clear();
-}
+using alarmui::clearMessage;
+using alarmui::lastMessage;
+using alarmui::loadLanguage;
 
 // The tree asks the relation cache which speaker a channel has.
 class SpeakerTreeEnv : public treetest::FakeEnv {
@@ -196,40 +187,8 @@ protected:
         IPSpeakerManager::setBackend(b);
     }
 
-    static bool exec(const QString &connection, const QStringList &sqls)
-    {
-        bool ok = true;
-        DataBaseWrap::getSqlDB(connection)->sendSqlexec([&](kvDataBase *d) {
-            for (const QString &sql : sqls) {
-                QSqlQuery q(*d->getDB());
-                if (!q.exec(sql)) {
-                    ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
-                    ok = false;
-                    return;
-                }
-            }
-        });
-        return ok;
-    }
-    // Each row's columns joined by "|".
-    static QStringList rows(const QString &connection, const QString &sql)
-    {
-        QStringList out;
-        DataBaseWrap::getSqlDB(connection)->sendSqlexec([&](kvDataBase *d) {
-            QSqlQuery q(*d->getDB());
-            if (!q.exec(sql)) {
-                out << QStringLiteral("<failed>");
-                return;
-            }
-            while (q.next()) {
-                QStringList cols;
-                for (int i = 0; i < q.record().count(); ++i)
-                    cols << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-                out << cols.join(QLatin1Char('|'));
-            }
-        });
-        return out;
-    }
+    static bool exec(const QString &connection, const QStringList &sqls) { return alarmdb::exec(connection, sqls); }
+    static QStringList rows(const QString &connection, const QString &sql) { return alarmdb::rows(connection, sql); }
     static QStringList relationRows()
     {
         return rows(QStringLiteral("base"), QStringLiteral("SELECT DeviceID, ChannelID FROM TSpeakerChannel ORDER BY ID"));
