@@ -148,6 +148,19 @@ TEST_F(SpeakerLocalTries, a_file_plays_to_its_end_one_try_at_a_time)
     EXPECT_EQ(page->runningLocalTry(), nullptr);
 }
 
+TEST_F(SpeakerLocalTries, a_file_that_is_no_audio_ends_its_try_instead_of_staying_on)
+{
+    const QString bogus = speech.path() + QStringLiteral("/notes.wav");
+    QFile f(bogus);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("these are no samples");
+    f.close();
+    page->fileBox(4)->setCurrentText(bogus);
+    page->localButton(4)->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->runningLocalTry() == nullptr; }, kSoundWaitMs));
+    EXPECT_EQ(page->mediaPlayer()->mediaStatus(), QMediaPlayer::InvalidMedia);
+}
+
 TEST_F(SpeakerLocalTries, a_text_is_spoken_to_its_end_and_hiding_the_page_stops_it)
 {
     ASSERT_NE(page->speech(), nullptr);
