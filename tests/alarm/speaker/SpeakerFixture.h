@@ -21,6 +21,7 @@
 #include "ResFun.h"
 #include "kvSpeakerAlarmConfig.h"
 #include "kvSpeakerRelation.h"
+#include "AlarmTreeAids.h"
 #include "tree_fixture.h"
 
 #include <QDir>
@@ -93,17 +94,8 @@ protected:
         addChannel(201, "Cam-B ch1", 2, 0);
         addChannel(kWideChannel, "Cam-B ch2", 2, 1);
         addChannel(501, "Far ch1", 5, 0);
-        tree = std::make_unique<kvTreeModel>();
-        kvTreeModel::setGroupModel(tree.get());
-        tree->InitData(nullptr);
-        tree->copyGroupData(true);
-        tree->copyChannelData();
-        tree->initModel();
-        for (kvChannelData *ch : tree->getmChannel())
-            ch->setOnline(env.online.contains(ch->getDeviceID()));
-        equipment = std::make_unique<KvEquipmentModel>();
-        for (auto &d : env.devs)
-            equipment->addDeviceInfo(d.second.get(), false);
+        tree = alarmtree::loadTree(env);
+        equipment = alarmtree::deviceModel(env);
         kvspeakercfg::setDevices(equipment.get());
         kvspeakercfg::setTree(tree.get());
         relationModel = std::make_unique<KvIpcRelationModel>();
