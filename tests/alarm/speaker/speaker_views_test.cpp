@@ -301,6 +301,28 @@ TEST_F(SpeakerDialog, export_takes_a_ticked_groups_online_free_channels_and_refu
     EXPECT_FALSE(chosenTexts().contains(QStringLiteral("Cam-B ch2")));
 }
 
+TEST_F(SpeakerDialog, offline_related_channels_stay_chosen_and_the_top_rows_slot_clears_the_whole_choice)
+{
+    relate(9, {501, 101});
+    open(9);
+    EXPECT_EQ(ids(dialog->getSelectedChannel()), (QList<quint64>{101, 501}));
+    EXPECT_TRUE(chosenTexts().contains(QStringLiteral("Far ch1")));
+    EXPECT_FALSE(find(dialog->sourceTree(), QStringLiteral("Far ch1")).isValid());
+
+    const QModelIndex top = find(dialog->chosenTree(), QStringLiteral("Devices"));
+    ASSERT_TRUE(top.isValid());
+    QStyleOptionViewItem option;
+    option.rect = dialog->chosenTree()->visualRect(top);
+    const QPoint slot0 = kvDevTreeView::hoverButtonRect(option.rect, 0, 30, 30, 3, 2, 30).center();
+    QAbstractItemDelegate *delegate = dialog->chosenTree()->itemDelegate();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(slot0), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        delegate->editorEvent(&e, dialog->chosenTree()->model(), option, top);
+    }
+    EXPECT_TRUE(dialog->getSelectedChannel().isEmpty());
+}
+
 TEST_F(SpeakerDialog, a_removed_but_unsaved_channel_is_refused_naming_the_speaker_itself)
 {
     relate(9, {101});
