@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QIntValidator>
 #include <QJsonArray>
 #include <QKeyEvent>
@@ -77,6 +78,9 @@ constexpr int kPageBoxWidth = 50;
 constexpr int kRowHeight = 30;
 constexpr int kButtonHeight = 28;
 constexpr int kBarHeight = 25;
+constexpr int kDateEditMinWidth = 180;
+constexpr int kDateEditButtonRoom = 44;
+constexpr int kTreeMinWidth = 200;
 
 enum StackPage { kGroupFacesPage = 0, kSnappedFacesPage = 1 };
 
@@ -158,8 +162,6 @@ kvChannelData *SelDevFacePicDialog::currentItem() const { return m_pCurItem.data
 void SelDevFacePicDialog::buildForm()
 {
     SelDevFacePicDialogForm &f = *ui;
-    resize(kBodyWidth, kBodyHeight);
-    setMinimumSize(kMinBodyWidth, kMinBodyHeight);
     auto *body = new QVBoxLayout(this);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -169,6 +171,7 @@ void SelDevFacePicDialog::buildForm()
     upper->setSpacing(10);
     upper->setContentsMargins(10, 0, 0, 6);
     f.faceTree = named(new KvTreeView(this), "faceTree");
+    f.faceTree->setMinimumWidth(kTreeMinWidth);
     upper->addWidget(f.faceTree, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
@@ -198,7 +201,7 @@ void SelDevFacePicDialog::buildForm()
     f.m_pLabEndTime = named(new QLabel(f.m_pCaptureFacePage), "m_pLabEndTime");
     f.m_pDateEnd = named(new KvDateTimeEdit(f.m_pCaptureFacePage), "m_pDateEnd");
     for (KvDateTimeEdit *edit : {f.m_pDateStart, f.m_pDateEnd}) {
-        edit->setMinimumSize(180, kRowHeight);
+        edit->setMinimumSize(kDateEditMinWidth, kRowHeight);
         edit->setLocale(QLocale(QLocale::English));
     }
     f.m_pBtnSearch = textButton(f.m_pCaptureFacePage, "m_pBtnSearch");
@@ -288,6 +291,9 @@ void SelDevFacePicDialog::buildForm()
 
     for (QPushButton *b : {f.m_pBtnSearch, f.m_pBtnChannels, f.m_pBtnCancel, f.m_pBtnOK})
         b->setFocusPolicy(Qt::NoFocus);
+
+    resize(kBodyWidth, kBodyHeight);
+    setMinimumSize(kMinBodyWidth, kMinBodyHeight);
 }
 
 void SelDevFacePicDialog::Init()
@@ -491,6 +497,33 @@ void SelDevFacePicDialog::showChannelPopup()
     const QPoint topLeft = ui->m_pRightStack->mapToGlobal(button->geometry().bottomLeft() + QPoint(0, 1));
     m_pChnWidget->setGeometry(QRect(topLeft, QSize(button->width(), kChannelPopupHeight)));
     m_pChnWidget->show();
+}
+
+void SelDevFacePicDialog::showEvent(QShowEvent *event)
+{
+    Widget_DialogBase::showEvent(event);
+    fitToStyle();
+}
+
+void SelDevFacePicDialog::fitToStyle()
+{
+    // Fonts and paddings come from the style sheet, known once the dialog is
+    // polished: the date fields get room for the whole date and time beside
+    // their button, and a wide font makes the body grow rather than squeeze
+    // the search row.
+    for (KvDateTimeEdit *edit : {ui->m_pDateStart, ui->m_pDateEnd}) {
+        const int text = edit->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88 88:88:88"));
+        edit->setMinimumWidth(qMax(kDateEditMinWidth, text + kDateEditButtonRoom));
+    }
+    layout()->activate();
+    const int extra = layout()->minimumSize().width() - width();
+    if (extra <= 0)
+        return;
+    QWidget *frame = window();
+    if (frame != this && frame->minimumWidth() == frame->maximumWidth())
+        frame->setFixedWidth(frame->width() + extra);
+    else
+        resize(width() + extra, height());
 }
 
 void SelDevFacePicDialog::hideEvent(QHideEvent *event)

@@ -139,9 +139,11 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildForm();
+    void fitToStyle();
     bool send(KvDevFacePicPaging::Step step, const QJsonObject &request, bool queued = false);
     // Asks for the next slice of ids of the current result.
     void requestIdSlice(KvDevFacePicPaging::Step step);

@@ -38,11 +38,15 @@ constexpr qint64 kStaffGroup = 12;
 constexpr int kWaitMs = 20000;
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
+// The English texts and the theme's pictures and style, as the client shows them.
 inline void loadLanguage()
 {
     const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
     if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
         InitXmlLanguage(lang);
+    kvInitThemeResources();
+    ResFun::SetCurTheme(0);
+    aitest::applyThemeStyle();
 }
 
 inline bool waitFor(const std::function<bool()> &condition) { return kvtest::waitUntil(condition, kWaitMs); }
@@ -60,8 +64,9 @@ inline QString picture(int n)
 
 inline QString uuid(int n) { return QStringLiteral("u%1").arg(n, 5, 10, QLatin1Char('0')); }
 
-// Snapped faces as the device keeps them, one a minute from `first`, on
-// the channels in turn; only the first `pictured` carry a picture.
+// Snapped faces as the device keeps them (times in seconds since 1970, which
+// the device role does not filter by the search window), one a minute from
+// `first`, on the channels in turn; only the first `pictured` carry a picture.
 inline QJsonArray snappedFaces(int count, const QDateTime &first, int pictured = 200)
 {
     QJsonArray out;
@@ -70,8 +75,8 @@ inline QJsonArray snappedFaces(int count, const QDateTime &first, int pictured =
         QJsonObject face{{"UUId", uuid(n)},
                          {"SnapId", n + 1},
                          {"Chn", n % kChannels},
-                         {"StartTime", when.toString(kTimeFormat)},
-                         {"EndTime", when.addSecs(2).toString(kTimeFormat)}};
+                         {"StartTime", double(when.toSecsSinceEpoch())},
+                         {"EndTime", double(when.addSecs(2).toSecsSinceEpoch())}};
         if (n < pictured)
             face.insert(QStringLiteral("FaceImage"), picture(n));
         out.append(face);
@@ -91,6 +96,12 @@ inline void writeJson(const QString &path, const QJsonObject &content)
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(QJsonDocument(content).toJson(QJsonDocument::Compact));
 }
+
+// The model tests' environment with the client's own texts.
+class FaceTreeEnv : public treetest::FakeEnv {
+public:
+    QString text(int id) override { return LoadStringFromID(id); }
+};
 
 // One face device in the tree: node 10 under the device root, channels
 // 101..104, the face groups "Staff" (12) and the stranger library (not
@@ -135,7 +146,7 @@ public:
         kvTreeEnv::install(nullptr);
     }
 
-    treetest::FakeEnv env;
+    FaceTreeEnv env;
     KvDevParamWrap wrap;
     std::unique_ptr<Model_ServiceLocator> services;
     kvTreeModel *model = nullptr;

@@ -169,7 +169,6 @@ TEST_F(FacePickerHttpTest, opens_on_todays_snapped_faces_and_pages_them_one_requ
         EXPECT_EQ(d->form().m_pLabPage->text(), QStringLiteral("/3"));
         EXPECT_EQ(d->form().m_pEditPage->text(), QStringLiteral("1"));
         EXPECT_EQ(pageButtons(d), (PageButtons{false, false, true, true}));
-        frame->resize(1130, 790);
         QApplication::processEvents();
         aitest::savePicture(frame, QStringLiteral("face_picker_snapped_page"));
 
@@ -201,7 +200,7 @@ TEST_F(FacePickerHttpTest, day_steps_move_the_window_and_search_again)
 {
     writeJson(catalogue, {{"faces", snappedFaces(3, QDateTime(QDate(2024, 5, 5), QTime(9, 0)))}});
     pick(dev, [&](SelDevFacePicDialog *d, Dialog_Base *) {
-        ASSERT_TRUE(waitFor([&] { return d->currentItem() && d->form().m_pLabPage->text() == QStringLiteral("/1"); }));
+        ASSERT_TRUE(waitFor([&] { return gridIds(d).size() == 3; }));
         const SelDevFacePicDialogForm &f = d->form();
         QList<int> steps;
         for (int i = 0; i < f.m_pComDay->count(); ++i)
@@ -216,16 +215,17 @@ TEST_F(FacePickerHttpTest, day_steps_move_the_window_and_search_again)
             QPushButton *button;
             const char *from;
             const char *to;
-            int found;
         } const cases[] = {
-            {f.m_pBtnPrevDay, "2024-05-03 00:00:00", "2024-05-09 23:59:59", 3},
-            {f.m_pBtnNextDay, "2024-05-11 00:00:00", "2024-05-17 23:59:59", 0},
+            {f.m_pBtnPrevDay, "2024-05-03 00:00:00", "2024-05-09 23:59:59"},
+            {f.m_pBtnNextDay, "2024-05-11 00:00:00", "2024-05-17 23:59:59"},
         };
         for (const Step &c : cases) {
             f.m_pDateStart->setDateTime(start);
             f.m_pDateEnd->setDateTime(end);
+            const int searches = requestsTo("/API/AI/SnapedFaces/Search").size();
             c.button->click();
-            ASSERT_TRUE(waitFor([&] { return gridIds(d).size() == c.found; })) << c.from;
+            ASSERT_TRUE(waitFor([&] { return requestsTo("/API/AI/SnapedFaces/Search").size() == searches + 1; }));
+            ASSERT_TRUE(waitFor([&] { return gridIds(d).size() == 3; })) << c.from;
             const Logged last = requestsTo("/API/AI/SnapedFaces/Search").last();
             EXPECT_EQ(last.data.value("StartTime").toString(), QLatin1String(c.from));
             EXPECT_EQ(last.data.value("EndTime").toString(), QLatin1String(c.to));
@@ -332,7 +332,6 @@ TEST_F(FacePickerHttpTest, strip_keeps_picks_across_entries_and_ok_returns_them_
         EXPECT_EQ(stripIds(d), (QStringList{uuid(4), uuid(9)}));
         checkTile(d, QStringLiteral("902"), true);
         f.m_pEditName->setText(QStringLiteral("staff 2"));
-        frame->resize(1130, 790);
         QApplication::processEvents();
         aitest::savePicture(frame, QStringLiteral("face_picker_group_and_strip"));
 
@@ -385,25 +384,17 @@ TEST_F(FacePickerHttpTest, repeats_short_arrays_and_failed_requests_still_show_t
 
 TEST_F(FacePickerHttpTest, a_large_result_asks_for_its_ids_in_slices)
 {
-    // 10000 faces one a minute up to midnight, 30 more after it; the search
-    // window is then widened to take them all.
-    writeJson(catalogue, {{"faces", snappedFaces(10030, today(0, 0, 0).addSecs(-60 * 10000), 40)}});
+    writeJson(catalogue, {{"faces", snappedFaces(10030, today(0, 0, 0), 40)}});
     pick(dev, [&](SelDevFacePicDialog *d, Dialog_Base *) {
-        ASSERT_TRUE(waitFor([&] { return d->currentItem() != nullptr; }));
-        const SelDevFacePicDialogForm &f = d->form();
-        f.m_pDateStart->setDateTime(today(0, 0, 0).addSecs(-60 * 10000));
-        f.m_pBtnSearch->setEnabled(true);
-        f.m_pBtnSearch->click();
-        ASSERT_TRUE(waitFor([&] { return gridIds(d).value(0) == uuid(0); }));
-        EXPECT_EQ(f.m_pLabPage->text(), QStringLiteral("/359"));
+        ASSERT_TRUE(waitFor([&] { return gridIds(d).size() == 28; }));
+        EXPECT_EQ(d->form().m_pLabPage->text(), QStringLiteral("/359"));
         const QList<Logged> ids = requestsTo("/API/AI/SnapedFaces/GetByIndex");
-        ASSERT_GE(ids.size(), 2);
-        const Logged first = ids[ids.size() - 2];
-        const Logged second = ids.last();
-        EXPECT_EQ(first.data.value("StartIndex").toInt(), 0);
-        EXPECT_EQ(first.data.value("Count").toInt(), 10000);
-        EXPECT_EQ(second.data.value("StartIndex").toInt(), 10000);
-        EXPECT_EQ(second.data.value("Count").toInt(), 30);
+        ASSERT_EQ(ids.size(), 2);
+        EXPECT_EQ(ids[0].data.value("StartIndex").toInt(), 0);
+        EXPECT_EQ(ids[0].data.value("Count").toInt(), 10000);
+        EXPECT_EQ(ids[1].data.value("StartIndex").toInt(), 10000);
+        EXPECT_EQ(ids[1].data.value("Count").toInt(), 30);
         EXPECT_EQ(d->paging().snapIds().size(), 10030);
+        EXPECT_EQ(gridIds(d).first(), uuid(0));
     });
 }
