@@ -15,6 +15,7 @@
 #include "KvFaceImageWidget.h"
 #include "KvSearchPicWidget.h"
 #include "KvTestSupport.h"
+#include "KvTreeView.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "SelDevFacePicDialog.h"
@@ -183,6 +184,15 @@ inline PickRun pick(DeviceIteminfo *dev, const std::function<void(SelDevFacePicD
     run.accepted = SelDevFacePicDialog::pickFacePictures(dev, nullptr, run.picked);
     kvwidgets::setDialogRunner(nullptr);
     return run;
+}
+
+// The frame's picture once the tree has laid out what the device's events
+// changed (a grab paints without running the view's pending layout).
+inline void savePicture(SelDevFacePicDialog *d, Dialog_Base *frame, const QString &name)
+{
+    d->form().faceTree->doItemsLayout();
+    QApplication::processEvents();
+    aitest::savePicture(frame, name);
 }
 
 inline QStringList gridIds(SelDevFacePicDialog *d)

@@ -169,8 +169,7 @@ TEST_F(FacePickerHttpTest, opens_on_todays_snapped_faces_and_pages_them_one_requ
         EXPECT_EQ(d->form().m_pLabPage->text(), QStringLiteral("/3"));
         EXPECT_EQ(d->form().m_pEditPage->text(), QStringLiteral("1"));
         EXPECT_EQ(pageButtons(d), (PageButtons{false, false, true, true}));
-        QApplication::processEvents();
-        aitest::savePicture(frame, QStringLiteral("face_picker_snapped_page"));
+        savePicture(d, frame, QStringLiteral("face_picker_snapped_page"));
 
         d->form().m_pBtnNext->click();
         EXPECT_EQ(gridIds(d).first(), uuid(28));
@@ -332,8 +331,7 @@ TEST_F(FacePickerHttpTest, strip_keeps_picks_across_entries_and_ok_returns_them_
         EXPECT_EQ(stripIds(d), (QStringList{uuid(4), uuid(9)}));
         checkTile(d, QStringLiteral("902"), true);
         f.m_pEditName->setText(QStringLiteral("staff 2"));
-        QApplication::processEvents();
-        aitest::savePicture(frame, QStringLiteral("face_picker_group_and_strip"));
+        savePicture(d, frame, QStringLiteral("face_picker_group_and_strip"));
 
         // With every strip picture unchecked OK and the remove button do nothing.
         f.m_pChkSelAll->click();

@@ -125,8 +125,7 @@ TEST_F(FacePickerMediaTest, a_page_of_snapped_faces_is_one_request_and_ok_return
         EXPECT_EQ(requestsOf("AI_getSnapedFacesById").last().value("UUIds").toArray(), QJsonArray{uuid(56)});
         checkTile(d, uuid(56), true);
         EXPECT_EQ(stripIds(d), (QStringList{uuid(20), uuid(56)}));
-        QApplication::processEvents();
-        aitest::savePicture(frame, QStringLiteral("face_picker_media_last_page"));
+        savePicture(d, frame, QStringLiteral("face_picker_media_last_page"));
         d->form().m_pBtnOK->click();
     });
     ASSERT_TRUE(run.accepted);
