@@ -15,6 +15,7 @@
 #include "SelChannelWidget.h"
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QStackedWidget>
@@ -198,7 +199,7 @@ TEST_F(FacePickerHttpTest, opens_on_todays_snapped_faces_and_pages_them_one_requ
 TEST_F(FacePickerHttpTest, day_steps_move_the_window_and_search_again)
 {
     writeJson(catalogue, {{"faces", snappedFaces(3, QDateTime(QDate(2024, 5, 5), QTime(9, 0)))}});
-    pick(dev, [&](SelDevFacePicDialog *d, Dialog_Base *) {
+    pick(dev, [&](SelDevFacePicDialog *d, Dialog_Base *frame) {
         ASSERT_TRUE(waitFor([&] { return gridIds(d).size() == 3; }));
         const SelDevFacePicDialogForm &f = d->form();
         QList<int> steps;
@@ -231,6 +232,18 @@ TEST_F(FacePickerHttpTest, day_steps_move_the_window_and_search_again)
             EXPECT_EQ(f.m_pDateStart->getDateTime().toString(kTimeFormat), QLatin1String(c.from));
             EXPECT_EQ(f.m_pDateEnd->getDateTime().toString(kTimeFormat), QLatin1String(c.to));
         }
+        // The channel pop-up opens just below its button, as wide as it,
+        // with the device's channels; it hides with the dialog.
+        f.m_pBtnChannels->click();
+        SelChannelWidget *popup = d->channelPopup();
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->geometry().topLeft(), f.m_pBtnChannels->mapToGlobal(QPoint(0, f.m_pBtnChannels->height())));
+        EXPECT_EQ(popup->geometry().size(), QSize(f.m_pBtnChannels->width(), 450));
+        EXPECT_EQ(popup->list()->count(), kChannels);
+        frame->hide();
+        EXPECT_FALSE(popup->isVisible());
+        frame->show();
+
         // No channel checked: a notice and no search.
         const int searches = requestsTo("/API/AI/SnapedFaces/Search").size();
         d->channelPopup()->selectAllBox()->click();
