@@ -2,12 +2,11 @@
 // http_peers.py answers the six AI paths from a catalogue the test writes,
 // through the device's HTTP client, its request queue and its own AI
 // request object; the dialog runs in its frame as a page runs it.
+#include "AiPeerAids.h"
 #include "FacePickerAids.h"
 #include "KvDateTimeEdit.h"
-#include "KvNetworkSerial.h"
 #include "KvTreeView.h"
 #include "KvXPComboBox.h"
-#include "httpObj.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
 #include "kvGroupData.h"
@@ -48,28 +47,11 @@ protected:
         catalogue = dir.filePath(QStringLiteral("ai.json"));
         logPath = dir.filePath(QStringLiteral("log.jsonl"));
         writeJson(catalogue, {});
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("KV_AI_CATALOGUE"), catalogue);
-        peer.setProcessEnvironment(e);
-        peer.setProgram(kvtest::systemPython());
-        peer.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
-                           QStringLiteral("--log"), logPath});
-        peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(10000)) << peer.readAllStandardError().toStdString();
-        const int port = int(peer.readLine().trimmed().toUInt());
+        const int port = aitest::startAiDevicePeer(peer, catalogue, logPath);
         ASSERT_GT(port, 0);
 
         dev = tree->device;
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_realProtocol = 0;
-        dev->m_realIp = dev->m_address = QStringLiteral("127.0.0.1");
-        dev->m_realPort = dev->m_port = port;
-        dev->m_cookie = QStringLiteral("session=5f2c1e9d");
-        dev->m_token = QStringLiteral("tok-81af");
-        dev->m_httpObj = new httpObj(dev, dev);
-        dev->m_networkSerial = new KvNetworkSerial(dev);
-        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
+        aitest::openHttpSession(dev, port);
         own = new FaceOperateObj(dev);
         dev->m_faceOperate = own;
         clearNotice();
@@ -408,4 +390,25 @@ TEST_F(FacePickerHttpTest, a_large_result_asks_for_its_ids_in_slices)
         EXPECT_EQ(d->paging().snapIds().size(), 10030);
         EXPECT_EQ(gridIds(d).first(), uuid(0));
     });
+}
+
+TEST_F(FacePickerHttpTest, a_device_without_a_face_node_chooses_nothing)
+{
+    writeJson(catalogue, {{"faces", snappedFaces(5, today(9, 0, 0))}});
+    tree->env.online.remove(kDevId);
+    pick(dev, [&](SelDevFacePicDialog *d, Dialog_Base *) {
+        d->InitGrpList();
+        EXPECT_EQ(d->currentItem(), nullptr);
+        EXPECT_EQ(d->proxy()->rowCount(), 0);
+        EXPECT_TRUE(d->form().m_pSearchPic->faceTiles().isEmpty());
+        EXPECT_FALSE(d->form().m_pBtnSearch->isEnabled());
+        // No entry: the page box cannot fetch, and the buttons of an empty
+        // result do nothing.
+        d->form().m_pEditPage->setText(QStringLiteral("1"));
+        QTest::keyClick(d->form().m_pEditPage, Qt::Key_Return);
+        EXPECT_EQ(lastNotice(), LoadStringFromID(1193));
+        d->form().m_pBtnLast->click();
+        EXPECT_EQ(d->paging().currentPage(), 0);
+    });
+    EXPECT_TRUE(requests().isEmpty());
 }
