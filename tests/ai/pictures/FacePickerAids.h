@@ -22,12 +22,14 @@
 #include "kvPicSelwidget.h"
 #include "tree_fixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <functional>
 #include <memory>
