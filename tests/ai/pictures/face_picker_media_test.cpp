@@ -125,6 +125,8 @@ TEST_F(FacePickerMediaTest, a_page_of_snapped_faces_is_one_request_and_ok_return
         EXPECT_EQ(requestsOf("AI_getSnapedFacesById").last().value("UUIds").toArray(), QJsonArray{uuid(56)});
         checkTile(d, uuid(56), true);
         EXPECT_EQ(stripIds(d), (QStringList{uuid(20), uuid(56)}));
+        // The session's first events relayout the tree; the picture follows them.
+        settle(300);
         savePicture(d, frame, QStringLiteral("face_picker_media_last_page"));
         d->form().m_pBtnOK->click();
     });
