@@ -214,6 +214,15 @@ TEST_F(FacePickerHttpTest, day_steps_move_the_window_and_search_again)
             EXPECT_EQ(f.m_pDateStart->getDateTime().toString(kTimeFormat), QLatin1String(c.from));
             EXPECT_EQ(f.m_pDateEnd->getDateTime().toString(kTimeFormat), QLatin1String(c.to));
         }
+        // A search reply through another device's request object is not ours.
+        FaceOperateObj other;
+        QObject::connect(&other, &FaceOperateObj::SelDevPicDialog_Req, d,
+                         &SelDevFacePicDialog::On_SelDevPicDialog_Req_Slot);
+        emit other.SelDevPicDialog_Req(QJsonObject{
+            {"data", QJsonObject{{"MsgId", "SelDevPicDialog_searchSnapedFaces_VMS"}, {"Count", 99}}}});
+        EXPECT_EQ(f.m_pLabPage->text(), QStringLiteral("/1"));
+        EXPECT_EQ(d->paging().total(), 3);
+
         // The channel pop-up opens just below its button, as wide as it,
         // with the device's channels; it hides with the dialog.
         f.m_pBtnChannels->click();
