@@ -54,7 +54,8 @@ const Env &env();
 void setEnv(const Env *replacement);
 
 // Writes a workbook of one sheet: row 1 the headers, then the rows; text
-// cells as strings, whole numbers as numbers. True when the file was written.
+// cells as strings, whole numbers as numbers; an empty header and an
+// invalid value leave their cell out. True when the file was written.
 using WorkbookWriter = std::function<bool(const QString &path, const QStringList &headers,
                                           const QList<QVariantList> &rows)>;
 void setWorkbookWriter(WorkbookWriter writer);
