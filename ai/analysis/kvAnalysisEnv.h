@@ -60,6 +60,9 @@ using WorkbookWriter = std::function<bool(const QString &path, const QStringList
                                           const QList<QVariantList> &rows)>;
 void setWorkbookWriter(WorkbookWriter writer);
 
+// Shows the text of the id as a failure.
+void showFailure(int textId);
+
 // The failure text (1385 or 1387) that a reply of the page's own message
 // type stands for, 0 when the reply is no failure or not the page's: a
 // page must not stop its search on another page's failing reply.

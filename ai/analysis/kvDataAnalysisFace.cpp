@@ -234,11 +234,6 @@ void kvDataAnalysisFace::setCurDevice()
         m_tree->clearChkForFaceStatistics();
 }
 
-void kvDataAnalysisFace::message(int textId) const
-{
-    kvanalysis::env().message(LoadStringFromID(textId), false, 0);
-}
-
 // ---- face groups ----
 
 void kvDataAnalysisFace::fillGroupPopup()
@@ -250,11 +245,10 @@ void kvDataAnalysisFace::fillGroupPopup()
 void kvDataAnalysisFace::OnFaceBtnGroup()
 {
     if (!m_current) {
-        message(kTextFaceNoDevice);
+        kvanalysis::showFailure(kTextFaceNoDevice);
         return;
     }
-    const QPoint corner = m_btnGroup->mapToGlobal(QPoint(0, 0));
-    m_groupPopup->move(corner.x() + m_btnGroup->width(), corner.y() + m_btnGroup->height() - m_groupPopup->height());
+    kvanalysis::placeBeside(m_groupPopup, m_btnGroup);
     if (m_current->m_faceGroups.isEmpty()) {
         // Shown once the groups are in (updateFaceGrpInfo).
         FaceOperateObj *face = Model_ServiceLocator::getFaceOperateObj();
@@ -277,7 +271,7 @@ void kvDataAnalysisFace::updateFaceGrpInfo(quint64 deviceId)
     if (FaceOperateObj *face = Model_ServiceLocator::getFaceOperateObj())
         disconnect(face, &FaceOperateObj::updateAlarmGrpReq, this, &kvDataAnalysisFace::updateFaceGrpInfo);
     if (m_current->m_faceGroups.isEmpty()) {
-        message(kTextFaceNoGroups);
+        kvanalysis::showFailure(kTextFaceNoGroups);
         return;
     }
     m_selectedGroups = faceGroupIds(m_current);
@@ -324,11 +318,11 @@ void kvDataAnalysisFace::SearchFaceGroup()
     if (!m_current)
         return;
     if (m_current->m_realProtocol == kvanalysis::kMediaProtocol) {
-        message(kvanalysis::kTextMediaProtocol);
+        kvanalysis::showFailure(kvanalysis::kTextMediaProtocol);
         return;
     }
     if (!m_current->m_supportFaceOp) {
-        message(kTextFaceNoAbility);
+        kvanalysis::showFailure(kTextFaceNoAbility);
         return;
     }
     kvanalysis::followDevice(this, m_device, m_current.data());
@@ -338,14 +332,14 @@ void kvDataAnalysisFace::SearchFaceGroup()
 void kvDataAnalysisFace::FaceSearchRes()
 {
     if (!m_tree || m_tree->faceStatisticsList().isEmpty()) {
-        message(kvanalysis::kTextNoChannel);
+        kvanalysis::showFailure(kvanalysis::kTextNoChannel);
         return;
     }
     QJsonArray groups;
     for (qint64 id : m_selectedGroups)
         groups << id;
     if (groups.isEmpty()) {
-        message(kTextFaceNoRecords);
+        kvanalysis::showFailure(kTextFaceNoRecords);
         return;
     }
     m_pFacePieChart->hide();
@@ -363,11 +357,12 @@ void kvDataAnalysisFace::FaceSearchRes()
             channels << qint64(ch->getNO());
     }
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    const QJsonObject body{{QStringLiteral("data"), QJsonObject{{QStringLiteral("Engine"), 1},
-                                                                {QStringLiteral("StartTime"), KvDateTime::toString(m_start, format)},
-                                                                {QStringLiteral("EndTime"), KvDateTime::toString(end, format)},
-                                                                {QStringLiteral("Chn"), channels},
-                                                                {QStringLiteral("Group"), groups}}}};
+    const QJsonObject data{{QStringLiteral("Engine"), 1},
+                           {QStringLiteral("StartTime"), KvDateTime::toString(m_start, format)},
+                           {QStringLiteral("EndTime"), KvDateTime::toString(end, format)},
+                           {QStringLiteral("Chn"), channels},
+                           {QStringLiteral("Group"), groups}};
+    const QJsonObject body{{QStringLiteral("data"), data}};
     if (!m_device || !m_device->m_httpObj)
         return;
     if (m_device->m_httpObj->postAPI(kFaceSearchPath, body, kvanalysis::FaceSearch, kvanalysis::kRequestTimeoutSec, -1))
@@ -390,7 +385,7 @@ void kvDataAnalysisFace::analyzeFaceSearch(const QJsonObject &reply)
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     if (data.value(QStringLiteral("Result")).toInt() != 0) {
         kvanalysis::env().stopWait();
-        message(kTextFaceSearchFailed);
+        kvanalysis::showFailure(kTextFaceSearchFailed);
         return;
     }
     m_recordTotal = faceCount(data.value(QStringLiteral("Count")));
@@ -398,7 +393,7 @@ void kvDataAnalysisFace::analyzeFaceSearch(const QJsonObject &reply)
     m_windowStart = 0;
     if (m_recordTotal == 0) {
         kvanalysis::env().stopWait();
-        message(kTextFaceNoRecords);
+        kvanalysis::showFailure(kTextFaceNoRecords);
         return;
     }
     const int buckets = m_labels.size();
@@ -451,7 +446,7 @@ void kvDataAnalysisFace::analyzeFaceStatisticsInfo(const QJsonObject &reply)
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     if (data.value(QStringLiteral("Result")).toInt() != 0) {
         kvanalysis::env().stopWait();
-        message(kTextFaceRecordsFailed);
+        kvanalysis::showFailure(kTextFaceRecordsFailed);
         return;
     }
     m_received = int(qMin<qint64>(qint64(m_received) + faceCount(data.value(QStringLiteral("Count"))),

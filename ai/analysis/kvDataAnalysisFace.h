@@ -101,7 +101,6 @@ private:
     void drawResults();
     void DrawPieRes();
     void clearLegend();
-    void message(int textId) const;
     QDateTime bucketStart(int i) const;
 
     kvBaseLineEdit *m_FilterFaceEdit = nullptr;

@@ -85,9 +85,10 @@ void kvDataAnalysisFace::drawResults()
         m_ExportFace->show();
         m_ExportFace->setEnabled(true);
     } else {
-        message(kTextFaceNoResults);
+        kvanalysis::showFailure(kTextFaceNoResults);
     }
-    const int largest = m_bucketTotals.isEmpty() ? 0 : *std::max_element(m_bucketTotals.cbegin(), m_bucketTotals.cend());
+    const int largest =
+        m_bucketTotals.isEmpty() ? 0 : *std::max_element(m_bucketTotals.cbegin(), m_bucketTotals.cend());
     DrawPieRes();
     kvanalysis::env().stopWait();
     kvanalysis::setBars(m_barChart, m_bucketTotals, m_theme);

@@ -86,6 +86,16 @@ protected:
         if (f.open(QIODevice::WriteOnly))
             f.write(QJsonDocument(QJsonObject{{"stats", stats}, {"groups", groups}}).toJson(QJsonDocument::Compact));
     }
+    // Device 1 holds the records and the page searches its channel 101 over
+    // the period; false when the search did not end.
+    bool searchRecords(const QJsonArray &records, const QJsonArray &groups, int period, const QDate &date)
+    {
+        faceDevice(QJsonObject{{"Records", records}}, groups);
+        makePage();
+        tick(101);
+        setPeriod(period, date);
+        return search();
+    }
     void makePage()
     {
         page = std::make_unique<kvDataAnalysisFace>(nullptr, model.get());
@@ -242,11 +252,8 @@ class FaceCounts : public FacePage, public ::testing::WithParamInterface<CountRo
 TEST_P(FaceCounts, records_count_in_their_utc_bucket_and_group)
 {
     const CountRow row = GetParam();
-    faceDevice(QJsonObject{{"Records", row.records}}, QJsonArray{group(1, "Staff"), group(kWideGroup, "Visitors")});
-    makePage();
-    tick(101);
-    setPeriod(row.period, row.date);
-    ASSERT_TRUE(search());
+    ASSERT_TRUE(searchRecords(row.records, QJsonArray{group(1, "Staff"), group(kWideGroup, "Visitors")}, row.period,
+                              row.date));
     EXPECT_EQ(page->recordsReceived(), row.received);
     QMap<int, int> buckets;
     for (int b = 0; b < page->bucketTotals().size(); ++b)
@@ -294,11 +301,7 @@ TEST_F(FacePage, legend_names_the_groups_and_colours_past_sixteen_repeat_the_las
         records << record(utc({2024, 5, 15}, {10, 0}), i);
     }
     records << record(utc({2024, 5, 15}, {11, 0}), 99) << record(utc({2024, 5, 15}, {12, 0}), kWideGroup);
-    faceDevice(QJsonObject{{"Records", records}}, groups);
-    makePage();
-    tick(101);
-    setPeriod(kvDataAnalysisFace::PeriodDay, QDate(2024, 5, 15));
-    ASSERT_TRUE(search());
+    ASSERT_TRUE(searchRecords(records, groups, kvDataAnalysisFace::PeriodDay, QDate(2024, 5, 15)));
     const QList<kvDataAnalysisFace::LegendRow> legend = page->legendRows();
     ASSERT_EQ(legend.size(), 19);
     EXPECT_EQ(legend[0].name, QStringLiteral("G1"));
@@ -329,9 +332,8 @@ TEST_F(FacePage, legend_fractions_without_received_records_are_zero)
     messages.clear();
     QMetaObject::invokeMethod(page.get(), "SearchFaceGroup");
     ASSERT_TRUE(waitUntil([this] { return sent(kRecordsPath).size() == 1; }));
-    const QJsonObject uncounted{{"data", QJsonObject{{"Result", 0},
-                                                      {"Count", 0},
-                                                      {"Statistics", QJsonArray{record(utc({2024, 5, 15}, {10, 0}), 1)}}}}};
+    const QJsonArray listed{record(utc({2024, 5, 15}, {10, 0}), 1)};
+    const QJsonObject uncounted{{"data", QJsonObject{{"Result", 0}, {"Count", 0}, {"Statistics", listed}}}};
     emit dev->sendHttpObjSigConfig(6, uncounted, 0);
     emit dev->sendHttpObjSigConfig(6, QJsonObject{{"data", QJsonObject{{"Result", 0}, {"Count", 0}}}}, 0);
     EXPECT_EQ(messages, QStringList{"T1390"});
@@ -375,7 +377,8 @@ TEST_P(FaceFailures, failing_reply_ends_the_search_with_its_message)
 INSTANTIATE_TEST_SUITE_P(
     Table, FaceFailures,
     ::testing::Values(FaceFailureRow{"search_result", QJsonObject{{"Result", 2}, {"Count", 5}}, {}, "T1388", 0},
-                      FaceFailureRow{"record_result", QJsonObject{{"RecordResult", 4}, {"Count", 15000}}, {}, "T1389", 1},
+                      FaceFailureRow{"record_result", QJsonObject{{"RecordResult", 4}, {"Count", 15000}}, {}, "T1389",
+                                     1},
                       FaceFailureRow{"search_not_json", QJsonObject{{"Count", 5}}, QJsonObject{{kSearchPath, "raw"}},
                                      "T1385", 0},
                       FaceFailureRow{"records_not_json", QJsonObject{{"Count", 5}}, QJsonObject{{kRecordsPath, "raw"}},
@@ -419,7 +422,8 @@ TEST_P(FaceReplyStatus, acts_on_failures_of_its_own_message_types_only)
 INSTANTIATE_TEST_SUITE_P(Table, FaceReplyStatus,
                          ::testing::Values(analysistest::StatusRow{"search_not_json", 5, QJsonObject(), 1, "T1385"},
                                            analysistest::StatusRow{"search_empty", 5, QJsonObject(), 0, "T1385"},
-                                           analysistest::StatusRow{"records_timeout", 6, QJsonObject{{"a", 1}}, 2, "T1387"},
+                                           analysistest::StatusRow{"records_timeout", 6, QJsonObject{{"a", 1}}, 2,
+                                                                   "T1387"},
                                            analysistest::StatusRow{"heat_map_not_json", 1, QJsonObject(), 1, ""},
                                            analysistest::StatusRow{"cross_timeout", 3, QJsonObject{{"a", 1}}, 2, ""},
                                            analysistest::StatusRow{"human_vehicle_empty", 7, QJsonObject(), 0, ""}),
@@ -492,12 +496,8 @@ TEST_F(FacePage, pop_up_choice_selects_groups_by_name)
 // export is switched off, and nothing reaches the device any more.
 TEST_F(FacePage, deleted_device_is_dropped_and_export_is_disabled)
 {
-    faceDevice(QJsonObject{{"Records", QJsonArray{record(utc({2024, 5, 15}, {10, 0}), 1)}}},
-               QJsonArray{group(1, "Staff")});
-    makePage();
-    tick(101);
-    setPeriod(kvDataAnalysisFace::PeriodDay, QDate(2024, 5, 15));
-    ASSERT_TRUE(search());
+    ASSERT_TRUE(searchRecords(QJsonArray{record(utc({2024, 5, 15}, {10, 0}), 1)}, QJsonArray{group(1, "Staff")},
+                              kvDataAnalysisFace::PeriodDay, QDate(2024, 5, 15)));
     ASSERT_TRUE(exportButton()->isVisible());
     QList<quint64> ids;
     model->delChnByDevID(1, ids);
@@ -525,15 +525,10 @@ TEST_F(FacePage, deleted_device_is_dropped_and_export_is_disabled)
 
 TEST_F(FacePage, week_workbook_has_buckets_an_empty_row_and_totals)
 {
-    faceDevice(QJsonObject{{"Records", QJsonArray{record(utc({2024, 5, 13}, {10, 0}), 1),
-                                                  record(utc({2024, 5, 13}, {11, 0}), 3),
-                                                  record(utc({2024, 5, 19}, {23, 0}), 3),
-                                                  record(utc({2024, 5, 16}, {9, 0}), 2)}}},
-               QJsonArray{group(1, "Staff"), group(2, "Guests"), group(3, "Night")});
-    makePage();
-    tick(101);
-    setPeriod(kvDataAnalysisFace::PeriodWeek, QDate(2024, 5, 15));
-    ASSERT_TRUE(search());
+    ASSERT_TRUE(searchRecords(QJsonArray{record(utc({2024, 5, 13}, {10, 0}), 1), record(utc({2024, 5, 13}, {11, 0}), 3),
+                                         record(utc({2024, 5, 19}, {23, 0}), 3), record(utc({2024, 5, 16}, {9, 0}), 2)},
+                              QJsonArray{group(1, "Staff"), group(2, "Guests"), group(3, "Night")},
+                              kvDataAnalysisFace::PeriodWeek, QDate(2024, 5, 15)));
     ASSERT_TRUE(exportButton()->isVisible());
     analysistest::savePicture(page.get(), "analysis_face");
     // A later change of the period does not change the export.
@@ -568,12 +563,8 @@ TEST_F(FacePage, week_workbook_has_buckets_an_empty_row_and_totals)
 
 TEST_F(FacePage, day_workbook_rows_run_hour_by_hour)
 {
-    faceDevice(QJsonObject{{"Records", QJsonArray{record(utc({2024, 2, 29}, {23, 30}), 1)}}},
-               QJsonArray{group(1, "Staff")});
-    makePage();
-    tick(101);
-    setPeriod(kvDataAnalysisFace::PeriodDay, QDate(2024, 2, 29));
-    ASSERT_TRUE(search());
+    ASSERT_TRUE(searchRecords(QJsonArray{record(utc({2024, 2, 29}, {23, 30}), 1)}, QJsonArray{group(1, "Staff")},
+                              kvDataAnalysisFace::PeriodDay, QDate(2024, 2, 29)));
     const QString path = dir.filePath(QStringLiteral("day.xlsx"));
     exportTo(path);
     const QJsonArray sheet = analysistest::readXlsx(path);
@@ -587,36 +578,31 @@ TEST_F(FacePage, day_workbook_rows_run_hour_by_hour)
 
 TEST_F(FacePage, pdf_report_holds_the_title)
 {
-    faceDevice(QJsonObject{{"Records", QJsonArray{record(utc({2024, 5, 15}, {10, 0}), 1),
-                                                  record(utc({2024, 5, 15}, {11, 0}), 2)}}},
-               QJsonArray{group(1, "Staff"), group(2, "Visitors")});
-    makePage();
-    tick(101);
-    setPeriod(kvDataAnalysisFace::PeriodDay, QDate(2024, 5, 15));
-    ASSERT_TRUE(search());
+    ASSERT_TRUE(searchRecords(QJsonArray{record(utc({2024, 5, 15}, {10, 0}), 1),
+                                         record(utc({2024, 5, 15}, {11, 0}), 2)},
+                              QJsonArray{group(1, "Staff"), group(2, "Visitors")}, kvDataAnalysisFace::PeriodDay,
+                              QDate(2024, 5, 15)));
     const QString path = dir.filePath(QStringLiteral("faces.pdf"));
     exportTo(path);
     EXPECT_EQ(messages, QStringList{"+3:" + path});
-    const QString text = analysistest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    const QString text =
+        analysistest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     // The legend rows and the charts are pictures; the title is text.
     EXPECT_TRUE(text.contains(QLatin1String("T918"))) << text.toStdString();
 }
 
 TEST_F(FacePage, a_failed_save_keeps_the_old_workbook)
 {
-    faceDevice(QJsonObject{{"Records", QJsonArray{record(utc({2024, 5, 15}, {10, 0}), 1)}}},
-               QJsonArray{group(1, "Staff")});
-    makePage();
-    tick(101);
-    setPeriod(kvDataAnalysisFace::PeriodDay, QDate(2024, 5, 15));
-    ASSERT_TRUE(search());
+    ASSERT_TRUE(searchRecords(QJsonArray{record(utc({2024, 5, 15}, {10, 0}), 1)}, QJsonArray{group(1, "Staff")},
+                              kvDataAnalysisFace::PeriodDay, QDate(2024, 5, 15)));
     const QString path = dir.filePath(QStringLiteral("kept.xlsx"));
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old workbook");
     }
-    kvanalysis::setWorkbookWriter([](const QString &, const QStringList &, const QList<QVariantList> &) { return false; });
+    kvanalysis::setWorkbookWriter(
+        [](const QString &, const QStringList &, const QList<QVariantList> &) { return false; });
     exportTo(path);
     EXPECT_EQ(messages, QStringList{QStringLiteral("T470")});
     QFile f(path);
