@@ -15,6 +15,7 @@
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
 #include "kvHollowPieChart.h"
+#include "kvStatisticsChart.h"
 #include "kvStatisticsDelegates.h"
 #include "kvStatisticsPeriod.h"
 #include "kvTreeModel.h"

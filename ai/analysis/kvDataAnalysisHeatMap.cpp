@@ -12,6 +12,7 @@
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
 #include "kvHeatMapViewer.h"
+#include "kvStatisticsChart.h"
 #include "kvStatisticsDelegates.h"
 #include "kvStatisticsPeriod.h"
 #include "kvTreeModel.h"

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -95,6 +96,21 @@ protected:
         tick(101);
         setPeriod(period, date);
         return search();
+    }
+    // A search of one record whose record windows the device leaves
+    // unanswered, so that a test hands the page the replies itself; the
+    // device once the first window is asked for, else null.
+    DeviceIteminfo *searchWithSilentWindows(const QJsonArray &groups)
+    {
+        DeviceIteminfo *dev = faceDevice(QJsonObject{{"Count", 1}}, groups);
+        const QJsonObject silent{{kRecordsPath, "silent"}};
+        writeCatalogue(QJsonObject{{"faces", QJsonObject{{"Count", 1}}}, {"faults", silent}}, QJsonArray());
+        makePage();
+        tick(101);
+        setPeriod(kvDataAnalysisFace::PeriodDay, QDate(2024, 5, 15));
+        messages.clear();
+        QMetaObject::invokeMethod(page.get(), "SearchFaceGroup");
+        return waitUntil([this] { return sent(kRecordsPath).size() == 1; }) ? dev : nullptr;
     }
     void makePage()
     {
@@ -322,16 +338,8 @@ TEST_F(FacePage, legend_names_the_groups_and_colours_past_sixteen_repeat_the_las
 // Records listed but none counted: the shares are 0, not divisions by zero.
 TEST_F(FacePage, legend_fractions_without_received_records_are_zero)
 {
-    faceDevice(QJsonObject{{"Count", 1}}, QJsonArray{group(1, "Staff"), group(2, "Guests")});
-    writeCatalogue(QJsonObject{{"faces", QJsonObject{{"Count", 1}}}, {"faults", QJsonObject{{kRecordsPath, "silent"}}}},
-                   QJsonArray());
-    DeviceIteminfo *dev = env.deviceById(1);
-    makePage();
-    tick(101);
-    setPeriod(kvDataAnalysisFace::PeriodDay, QDate(2024, 5, 15));
-    messages.clear();
-    QMetaObject::invokeMethod(page.get(), "SearchFaceGroup");
-    ASSERT_TRUE(waitUntil([this] { return sent(kRecordsPath).size() == 1; }));
+    DeviceIteminfo *dev = searchWithSilentWindows(QJsonArray{group(1, "Staff"), group(2, "Guests")});
+    ASSERT_TRUE(dev);
     const QJsonArray listed{record(utc({2024, 5, 15}, {10, 0}), 1)};
     const QJsonObject uncounted{{"data", QJsonObject{{"Result", 0}, {"Count", 0}, {"Statistics", listed}}}};
     emit dev->sendHttpObjSigConfig(6, uncounted, 0);
@@ -346,6 +354,25 @@ TEST_F(FacePage, legend_fractions_without_received_records_are_zero)
     }
     EXPECT_EQ(legend[0].count, 1);
     EXPECT_FALSE(exportButton()->isVisible());
+}
+
+// Numbers from the device are held to their ranges: a negative count adds
+// nothing, odd times read as 0, an id past 64 bits is the largest one.
+TEST_F(FacePage, hostile_record_values_are_held_to_their_ranges)
+{
+    DeviceIteminfo *dev = searchWithSilentWindows(QJsonArray{group(1, "Staff")});
+    ASSERT_TRUE(dev);
+    const QJsonArray odd{QJsonObject{{"Time", -5}, {"Group", 1e30}}, QJsonObject{{"Time", "late"}, {"Group", "x"}}, 5};
+    const QJsonObject negative{{"Result", 0}, {"Count", -7}, {"Statistics", odd}};
+    emit dev->sendHttpObjSigConfig(6, QJsonObject{{"data", negative}}, 0);
+    EXPECT_EQ(page->recordsReceived(), 0);
+    emit dev->sendHttpObjSigConfig(6, QJsonObject{{"data", QJsonObject{{"Result", 0}, {"Count", 1}}}}, 0);
+    EXPECT_EQ(page->recordsReceived(), 1);
+    EXPECT_EQ(page->bucketTotals().value(0), 3);
+    EXPECT_EQ(page->groupTotals(),
+              (QMap<qint64, int>{{0, 2}, {1, 0}, {std::numeric_limits<qint64>::max(), 1}}));
+    EXPECT_TRUE(exportButton()->isVisible());
+    EXPECT_FALSE(waiting);
 }
 
 // ---- failures ----
