@@ -6,6 +6,7 @@
 #include "AnalysisTestAids.h"
 
 #include "AlarmGrpWidget.h"
+#include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
@@ -489,6 +490,29 @@ TEST_F(FacePage, groups_are_fetched_once_and_all_selected)
     ASSERT_TRUE(search());
     EXPECT_EQ(sent(kSearchPath).last()["Group"].toArray(), (QJsonArray{3, double(kWideGroup)}));
     EXPECT_EQ(page->groupTotals().value(3), 1);
+}
+
+// The pop-up's refresh asks through the device's own face object; the
+// shared one takes the reply and the page selects the new list.
+TEST_F(FacePage, refresh_button_reloads_the_groups)
+{
+    kvfaceops::installServices();
+    DeviceIteminfo *dev = faceDevice(QJsonObject{{"Count", 0}}, QJsonArray{group(1, "Staff"), group(8, "Night")});
+    dev->m_faceGroups.remove(8);
+    makePage();
+    tick(101);
+    QMetaObject::invokeMethod(page->groupPopup()->updateButton(), "click");
+    EXPECT_TRUE(requests().isEmpty()); // no face object of its own yet
+    dev->m_faceOperate = new FaceOperateObj(dev);
+    QMetaObject::invokeMethod(page->groupPopup()->updateButton(), "click");
+    EXPECT_EQ(page->groupPopup()->statusLabel()->text(), QStringLiteral("T1235"));
+    ASSERT_TRUE(waitUntil([this] { return page->selectedGroups().size() == 2; }));
+    const auto fetches = requests();
+    ASSERT_EQ(fetches.size(), 1);
+    EXPECT_EQ(fetches[0].second["data"]["MsgId"].toString(), QStringLiteral("FDGroup_getGroupConfig_VMS"));
+    EXPECT_EQ(page->selectedGroups(), (QList<qint64>{1, 8}));
+    EXPECT_EQ(page->groupPopup()->statusLabel()->text(), QStringLiteral("T1236"));
+    EXPECT_EQ(page->groupPopup()->list()->count(), 3);
 }
 
 TEST_F(FacePage, pop_up_choice_selects_groups_by_name)
