@@ -1,6 +1,8 @@
 // The IP speaker library: one RTSP audio back-channel per talk connection,
 // file plays decoded with FFmpeg into the codec the speaker offers and paced
-// in real time. Reports go to the caller's callback from the library's own
+// in real time. An intercom is a session that plays the speaker's sound track
+// on this machine's loudspeaker and sends the microphone on the back-channel.
+// Reports go to the caller's callback from the library's own
 // threads, never after KvIPsoundStopTalk has returned. Neither the password
 // nor the stream path (which carries the password's digest) is ever logged.
 #include "KvIPsound.h"

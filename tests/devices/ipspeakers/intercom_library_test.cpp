@@ -6,6 +6,7 @@
 #include "KvIPsound.h"
 
 #include "KvTestSupport.h"
+#include "LibraryReports.h"
 #include "PulseNullSink.h"
 #include "rtsp_test_util.h"
 
@@ -26,22 +27,6 @@ constexpr int kSpeakerHz = 1000;
 constexpr double kHeardAmplitude = 2000; // the tones are played at about 16000
 constexpr double kSilentAmplitude = 300;
 constexpr std::size_t kWindow = speakertest::kToneRate / 2; // half a second
-
-struct IntercomReports {
-    std::mutex lock;
-    std::vector<int> codes;
-    static void record(IPSoundResParam res, void *self)
-    {
-        auto *r = static_cast<IntercomReports *>(self);
-        std::lock_guard<std::mutex> guard(r->lock);
-        r->codes.push_back(res.status);
-    }
-    std::vector<int> list()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return codes;
-    }
-};
 
 class SpeakerIntercom : public ::testing::Test {
 protected:
@@ -79,7 +64,7 @@ protected:
     {
         url = "/MainStream?username=admin&password=" +
               QCryptographicHash::hash(QByteArray(password), QCryptographicHash::Md5).toHex().toStdString();
-        IPSoundTalkParam p{"127.0.0.1", "554", "admin", password, url.c_str(), false, &IntercomReports::record,
+        IPSoundTalkParam p{"127.0.0.1", "554", "admin", password, url.c_str(), false, &speakertest::Reports::record,
                            &reports};
         return KvIPsoundStartTalk(&p);
     }
@@ -95,12 +80,12 @@ protected:
         const std::vector<int16_t> &got = s_pulse->recorded();
         return got.size() < kWindow ? 0 : speakertest::toneAmplitude(got, got.size() - kWindow, kWindow, hz);
     }
-    bool reported(int code)
+    std::vector<int> codes()
     {
-        for (int c : reports.list())
-            if (c == code)
-                return true;
-        return false;
+        std::vector<int> out;
+        for (const auto &c : reports.codes())
+            out.push_back(c.first);
+        return out;
     }
 
     static speakertest::PulseNullSink *s_pulse;
@@ -109,7 +94,7 @@ protected:
     QString received;
     std::string url;
     std::unique_ptr<rtsptest::py_peer> server = std::make_unique<rtsptest::py_peer>();
-    IntercomReports reports;
+    speakertest::Reports reports;
     void *handle = nullptr;
 };
 
@@ -122,9 +107,9 @@ TEST_F(SpeakerIntercom, sound_travels_both_ways_until_the_intercom_stops)
     ASSERT_TRUE(s_pulse->record());
     handle = startIntercom("secret");
     ASSERT_NE(handle, nullptr) << server->errors().toStdString();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !reports.list().empty(); }, kIntercomWaitMs))
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !codes().empty(); }, kIntercomWaitMs))
         << server->errors().toStdString();
-    EXPECT_EQ(reports.list(), std::vector<int>{1});
+    EXPECT_EQ(codes(), std::vector<int>{1});
 
     // Microphone → speaker: the tone played into the capture side.
     ASSERT_TRUE(kvtest::waitUntil([&] { return speakerHeard(kMicrophoneHz) > kHeardAmplitude; }, kIntercomWaitMs))
@@ -135,7 +120,7 @@ TEST_F(SpeakerIntercom, sound_travels_both_ways_until_the_intercom_stops)
 
     KvIPsoundStopTalk(handle);
     handle = nullptr;
-    const std::vector<int> atStop = reports.list();
+    const std::vector<int> atStop = codes();
     // The loudspeaker falls silent: a second of recording after the stop,
     // past what the sound server still held, carries none of the tone.
     const std::size_t stoppedAt = s_pulse->recorded().size();
@@ -146,25 +131,25 @@ TEST_F(SpeakerIntercom, sound_travels_both_ways_until_the_intercom_stops)
     // The speaker hears no more: the back-channel's file stops growing
     // while the microphone's tone still plays.
     ASSERT_TRUE(speakertest::waitUntilFileStill(received, kIntercomWaitMs));
-    EXPECT_EQ(reports.list(), atStop) << "no report after the stop";
+    EXPECT_EQ(codes(), atStop) << "no report after the stop";
 }
 
 TEST_F(SpeakerIntercom, the_speaker_going_away_is_reported_as_closed_by_the_peer)
 {
     handle = startIntercom("secret");
     ASSERT_NE(handle, nullptr) << server->errors().toStdString();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return reported(1); }, kIntercomWaitMs)) << server->errors().toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return reports.has(1); }, kIntercomWaitMs)) << server->errors().toStdString();
     server.reset(); // ended by its process id
-    ASSERT_TRUE(kvtest::waitUntil([&] { return reports.list().size() >= 2; }, kIntercomWaitMs));
-    EXPECT_EQ(reports.list(), (std::vector<int>{1, 3}));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return codes().size() >= 2; }, kIntercomWaitMs));
+    EXPECT_EQ(codes(), (std::vector<int>{1, 3}));
 }
 
 TEST_F(SpeakerIntercom, a_wrong_password_is_a_connect_failure)
 {
     handle = startIntercom("wrong");
     ASSERT_NE(handle, nullptr);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !reports.list().empty(); }, kIntercomWaitMs));
-    EXPECT_EQ(reports.list(), std::vector<int>{2});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !codes().empty(); }, kIntercomWaitMs));
+    EXPECT_EQ(codes(), std::vector<int>{2});
 }
 
 } // namespace
