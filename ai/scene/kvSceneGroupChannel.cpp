@@ -559,6 +559,10 @@ void kvSceneGroupChannel::onShowInfoClicked()
 void kvSceneGroupChannel::setChannelType(QString chName, QString type)
 {
     QString name = chName;
+    // A title starts with the translated "CH"; keys with the fixed ones.
+    const QString shown = LoadStringFromID(1051);
+    if (!shown.isEmpty() && name.startsWith(shown))
+        name = name.mid(shown.size());
     name.remove(QStringLiteral("IP_CH")).remove(QStringLiteral("CH"));
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+)$")).match(name);
     if (!m.hasMatch())
