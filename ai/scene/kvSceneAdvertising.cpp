@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -110,6 +112,11 @@ kvSceneAdvertising::kvSceneAdvertising(QWidget *parent) : QWidget(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::All, QPalette::Window, panelColour());
     setPalette(pal);
+    // The client's style sheet paints every widget dark; the edition colour
+    // and dark text must win inside the display.
+    setStyleSheet(QStringLiteral("kvSceneAdvertising, kvSceneAdvertising QWidget { background-color: %1; color: #202428; }")
+                      .arg(panelColour().name()));
+    m_pWidImage->installEventFilter(this);
     m_pLabAvailable_2->setText(LoadStringFromID(1514));
     m_pLabStay_2->setText(LoadStringFromID(1511));
     m_pLabEnter_2->setText(LoadStringFromID(1510));
@@ -201,6 +208,7 @@ void kvSceneAdvertising::setImageMap(QMap<QString, QByteArray> images)
     m_curIter = m_imageMap.cbegin();
     m_curImage = m_curIter.value();
     update();
+    m_pWidImage->update();
 }
 
 void kvSceneAdvertising::openOrcloseTimer(bool start)
@@ -225,6 +233,7 @@ void kvSceneAdvertising::setNextImage()
         m_curIter = m_imageMap.cbegin();
     m_curImage = m_curIter.value();
     update();
+    m_pWidImage->update();
 }
 
 QRect kvSceneAdvertising::targetRect(QSize picture, QSize area, bool keepAspect)
@@ -246,7 +255,15 @@ QRect kvSceneAdvertising::targetRect(QSize picture, QSize area, bool keepAspect)
 
 void kvSceneAdvertising::paintEvent(QPaintEvent *event)
 {
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter background(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &background, this);
     QWidget::paintEvent(event);
+}
+
+void kvSceneAdvertising::paintPicture()
+{
     if (m_curImage.isEmpty())
         return;
     QImage picture;
@@ -256,13 +273,22 @@ void kvSceneAdvertising::paintEvent(QPaintEvent *event)
         picture.loadFromData(QByteArray::fromBase64(m_curImage));
     if (picture.isNull())
         return;
-    QPainter painter(this);
-    const QRect target = targetRect(picture.size(), m_pWidImage->size(), m_bKeepAspect && !m_bLoading);
-    painter.drawImage(target.translated(m_pWidImage->pos()), picture);
+    // The picture area is a child of its own: the picture goes onto it.
+    QPainter painter(m_pWidImage);
+    painter.drawImage(targetRect(picture.size(), m_pWidImage->size(), m_bKeepAspect && !m_bLoading), picture);
 }
 
 bool kvSceneAdvertising::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_pWidImage && event->type() == QEvent::Paint) {
+        QStyleOption option;
+        option.initFrom(m_pWidImage);
+        QPainter background(m_pWidImage);
+        m_pWidImage->style()->drawPrimitive(QStyle::PE_Widget, &option, &background, m_pWidImage);
+        background.end();
+        paintPicture();
+        return true;
+    }
     if (watched == this) {
         if (event->type() == QEvent::KeyPress) {
             if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)

@@ -53,6 +53,7 @@ protected:
 private:
     void setIcon(const char *name);
     void setAvailableColour(bool red);
+    void paintPicture();
 
     QTimer *m_pTimer = nullptr;
     int m_nInterval = 0;

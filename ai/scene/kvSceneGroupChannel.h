@@ -138,6 +138,7 @@ private:
     void CreateConnect();
     void showPageInfo(int page, int pages);
     void setMapMode(bool map);
+    void setTableColumnWidths();
     void sendClear(bool one);
     void updateClearButtons();
     bool channelScreenShown() const;

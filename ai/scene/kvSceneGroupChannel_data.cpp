@@ -342,15 +342,25 @@ void kvSceneGroupChannel::tableViewInit()
     m_DatatableView->clearSpans();
     for (int r = 0; r < m_pTableModel->rowCount(); r += 3)
         m_DatatableView->setSpan(r, 0, 3, 1);
+    setTableColumnWidths();
+}
+
+void kvSceneGroupChannel::setTableColumnWidths()
+{
     for (int c = 0; c < kTableColumns; ++c)
         m_DatatableView->setColumnWidth(c, kColumnWidth);
+    // The title and kind columns grow to their longest text rather than cut it.
+    for (int c = 0; c < 2; ++c) {
+        m_DatatableView->resizeColumnToContents(c);
+        if (m_DatatableView->columnWidth(c) < kColumnWidth)
+            m_DatatableView->setColumnWidth(c, kColumnWidth);
+    }
 }
 
 void kvSceneGroupChannel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    for (int c = 0; c < kTableColumns; ++c)
-        m_DatatableView->setColumnWidth(c, kColumnWidth);
+    setTableColumnWidths();
 }
 
 bool kvSceneGroupChannel::post(const QString &path, const QJsonObject &body, int msgType)

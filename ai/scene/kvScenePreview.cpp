@@ -66,6 +66,8 @@ kvScenePreview::kvScenePreview(QWidget *parent) : QWidget(parent)
     centre->addItem(new QSpacerItem(166, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 2);
     centre->addItem(new QSpacerItem(20, 120, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 1);
     m_pNumbar = new kvDisplayNumbar(m_pInner);
+    // The bar sits below the picture, inside the window, not floating.
+    m_pNumbar->setWindowFlags(Qt::Widget);
     m_pNumbar->setStyleSheet(QStringLiteral("border: 0px;"));
     m_pNumbar->hide();
     column->addWidget(m_pChannelLabel);

@@ -135,6 +135,8 @@ inline void useNumberedTexts()
         kvtest::writeNumberedTexts(path);
     }
     InitXmlLanguage(path);
+    if (qApp)
+        qApp->setStyleSheet(QString());
 }
 inline void useEnglishTexts()
 {
@@ -143,6 +145,7 @@ inline void useEnglishTexts()
     const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
     if (QFile::exists(lang))
         InitXmlLanguage(lang);
+    aitest::applyThemeStyle();
 }
 
 inline void savePicture(QWidget *w, const QString &name)

@@ -374,8 +374,14 @@ TEST_F(GroupView, counter_panel_titles)
 TEST_F(GroupView, full_screen_swallows_keys_refuses_close_and_returns_twice_into_the_page)
 {
     useEnglishTexts();
+    view = std::make_unique<kvSceneGroupChannel>();
+    view->resize(1200, 700);
+    view->show();
     bind();
     view->analyseGetCCScenario(standardReply(), true, true);
+    const QJsonArray hours{QJsonObject{{"EnterCnt", 3}}, QJsonObject{{"EnterCnt", 1}, {"StayCnt", 4}}};
+    const QJsonArray statChannels{QJsonObject{{"ChnId", 0}, {"Num", hours}}};
+    view->analyseSearchCCScenario(QJsonObject{{"result", "success"}, {"data", QJsonObject{{"Channels", statChannels}}}});
     for (int round = 0; round < 2; ++round) {
         view->button("m_pBtnadvertising")->click();
         ASSERT_TRUE(view->isFullScreen());
