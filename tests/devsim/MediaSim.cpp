@@ -236,6 +236,7 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
                 first_live_link_ = link;
                 drop = live_drop_after_;
             }
+            live_links_.push_back(link);
         }
         spawn([this, link, drop] {
             std::vector<Frame> frames;
@@ -370,6 +371,23 @@ std::vector<MediaDevice::PlaybackOpen> MediaDevice::playback_opens()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return opens_;
+}
+
+int MediaDevice::open_live_links()
+{
+    std::vector<int> links;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        links = live_links_;
+    }
+    int open = 0;
+    for (int link : links) {
+        int mode = 0;
+        bool key = false;
+        if (sim_.link_state(link, mode, key))
+            ++open;
+    }
+    return open;
 }
 
 int MediaDevice::open_playback_links()

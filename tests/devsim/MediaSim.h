@@ -106,6 +106,8 @@ public:
     void set_live_pace_us(std::uint32_t interval_us) { live_pace_us_ = interval_us; }
     // Live frames sent so far, over all links.
     long live_frames_sent() const { return live_sent_.load(); }
+    // Live links open now (links the client closed are not counted).
+    int open_live_links();
 
     // Stops and joins the streaming threads (idempotent).
     void stop();
@@ -132,6 +134,7 @@ private:
     std::mutex mutex_;
     std::vector<std::thread> threads_;
     std::vector<Frame> live_frames_;
+    std::vector<int> live_links_;
     int live_repeat_ = 1;
     int live_drop_after_ = 0;
     bool live_renumber_ = true;
