@@ -162,6 +162,12 @@ void kvAISceneScreen::nextScreenPage()
     int start = m_nPageStart + windowsPerPage();
     if (lastUsedIndex() < start)
         start = 0;
+    turnTo(start);
+}
+
+void kvAISceneScreen::turnTo(int start)
+{
+    // Paging re-lays out only when the page really changes.
     if (start == m_nPageStart)
         return;
     m_nPageStart = start;
@@ -175,10 +181,7 @@ void kvAISceneScreen::lastScreenPage()
     int start = m_nPageStart - windowsPerPage();
     if (start < 0)
         start = (screenPageCount() - 1) * windowsPerPage();
-    if (start == m_nPageStart)
-        return;
-    m_nPageStart = start;
-    restoreLayout(start);
+    turnTo(start);
 }
 
 void kvAISceneScreen::jumpScreenPage(int page)
@@ -189,10 +192,7 @@ void kvAISceneScreen::jumpScreenPage(int page)
     int start = std::max(0, (page - 1) * windowsPerPage());
     if (lastUsedIndex() < start)
         start = 0;
-    if (start == m_nPageStart)
-        return;
-    m_nPageStart = start;
-    restoreLayout(start);
+    turnTo(start);
 }
 
 void kvAISceneScreen::setSelectedVideo(kvScenePreview *window)

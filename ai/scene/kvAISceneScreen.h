@@ -69,6 +69,7 @@ private:
     int windowsPerPage() const;
     int lastUsedIndex() const;
     bool canPage() const;
+    void turnTo(int start);
     void onWindowNumber(displayNumbar number);
 
     int m_nPageStart = 0;

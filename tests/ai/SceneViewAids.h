@@ -13,7 +13,10 @@
 #include "kvDisplayNumbar.h"
 #include "kvTreeEnv.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -181,6 +184,18 @@ protected:
     QStringList messages;
     QList<int> busy;
 };
+
+// A PNG file of one colour.
+inline QByteArray pngOf(int width, int height, const QColor &colour = Qt::darkGreen)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
 
 // Channels whose windows of the screen have a stream open.
 template <class Screen>

@@ -28,16 +28,6 @@ using namespace sceneview;
 
 namespace {
 
-QByteArray pngOf(int width, int height, const QColor &colour = Qt::darkGreen)
-{
-    QImage img(width, height, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
 
 using MapParts = ViewTest;
 

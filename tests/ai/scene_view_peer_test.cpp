@@ -27,16 +27,6 @@ using namespace scenetest;
 
 namespace {
 
-QByteArray png(int width, int height, const QColor &colour)
-{
-    QImage img(width, height, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
 
 QJsonObject counted(const char *idKey, int id, int capacity)
 {
@@ -231,7 +221,7 @@ QJsonObject cam(int chn, double x, double y) { return QJsonObject{{"ChnId", chn}
 
 TEST_F(SceneViewPeer, a_map_round_trip_keeps_the_recorders_positions_and_drops_foreign_cameras)
 {
-    open(walkScene(QJsonArray{}, mapOf(png(640, 360, Qt::darkGreen), 1280, 720,
+    open(walkScene(QJsonArray{}, mapOf(sceneview::pngOf(640, 360, Qt::darkGreen), 1280, 720,
                                        QJsonArray{cam(0, 640, 360), cam(1, 12.5, 90.9), cam(5, 1, 1)})));
     ASSERT_NO_FATAL_FAILURE(openMap());
     ASSERT_EQ(view->mapRecord()->m_listObjects.size(), 2) << "channel 5 is not in the group";
@@ -254,7 +244,7 @@ TEST_F(SceneViewPeer, a_map_round_trip_keeps_the_recorders_positions_and_drops_f
 
 TEST_F(SceneViewPeer, a_map_without_a_reference_frame_takes_the_pictures_size)
 {
-    open(walkScene(QJsonArray{}, mapOf(png(640, 360, Qt::darkBlue), QJsonValue::Undefined, 0,
+    open(walkScene(QJsonArray{}, mapOf(sceneview::pngOf(640, 360, Qt::darkBlue), QJsonValue::Undefined, 0,
                                        QJsonArray{cam(0, 320, 180)})));
     ASSERT_NO_FATAL_FAILURE(openMap());
     ASSERT_NE(camera(0), nullptr);
@@ -270,7 +260,8 @@ TEST_F(SceneViewPeer, a_map_without_a_reference_frame_takes_the_pictures_size)
 
 TEST_F(SceneViewPeer, a_hot_spot_dragged_in_edit_mode_is_saved_without_the_picture_and_read_back_where_dropped)
 {
-    open(walkScene(QJsonArray{}, mapOf(png(320, 180, Qt::darkCyan), 1280, 720, QJsonArray{cam(1, 400, 400)})));
+    const QByteArray plan = sceneview::pngOf(320, 180, Qt::darkCyan);
+    open(walkScene(QJsonArray{}, mapOf(plan, 1280, 720, QJsonArray{cam(1, 400, 400)})));
     ASSERT_NO_FATAL_FAILURE(openMap());
     kvEditSceneGroupEmapWidget *editor = view->groupMap()->editor();
     ASSERT_EQ(editor->navigator()->m_emapObjects.size(), 1);
@@ -312,9 +303,9 @@ TEST_F(SceneViewPeer, a_hot_spot_dragged_in_edit_mode_is_saved_without_the_pictu
 
 TEST_F(SceneViewPeer, a_new_picture_is_sent_once_and_later_updates_carry_the_positions_only)
 {
-    open(walkScene(QJsonArray{}, mapOf(png(320, 180, Qt::gray), 320, 180, QJsonArray{cam(0, 10, 10)})));
+    open(walkScene(QJsonArray{}, mapOf(sceneview::pngOf(320, 180, Qt::gray), 320, 180, QJsonArray{cam(0, 10, 10)})));
     ASSERT_NO_FATAL_FAILURE(openMap());
-    const QByteArray chosen = png(400, 300, Qt::yellow);
+    const QByteArray chosen = sceneview::pngOf(400, 300, Qt::yellow);
     const QString path = dir.filePath("plan.png");
     {
         QFile f(path);

@@ -380,6 +380,11 @@ int MediaDevice::open_live_links()
         std::lock_guard<std::mutex> lock(mutex_);
         links = live_links_;
     }
+    return count_open(links);
+}
+
+int MediaDevice::count_open(const std::vector<int> &links)
+{
     int open = 0;
     for (int link : links) {
         int mode = 0;
@@ -398,14 +403,7 @@ int MediaDevice::open_playback_links()
         for (const auto &p : playback_)
             links.push_back(p.first);
     }
-    int open = 0;
-    for (int link : links) {
-        int mode = 0;
-        bool key = false;
-        if (sim_.link_state(link, mode, key))
-            ++open;
-    }
-    return open;
+    return count_open(links);
 }
 
 std::vector<Frame> MediaDevice::playback_sent(int connection)

@@ -125,6 +125,8 @@ private:
         std::vector<Frame> sent;
     };
     void spawn(std::function<void()> fn);
+    // How many of the links are still open.
+    int count_open(const std::vector<int> &links);
     void stream_playback(int connection, std::shared_ptr<playback_link> st);
     void stream_timed_playback(int connection, std::shared_ptr<playback_link> st, const std::vector<Frame> &frames,
                                int mode);
