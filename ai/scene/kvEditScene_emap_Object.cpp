@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QPixmap>
+#include <QCursor>
 
 namespace {
 constexpr int kNameShortAt = 9;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <cmath>
+#include <QIcon>
 
 namespace {
 constexpr double kSizeTolerance = 1e-11;

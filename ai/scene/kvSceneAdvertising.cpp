@@ -17,6 +17,9 @@
 #include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QPalette>
+#include <QPixmap>
+#include <iterator>
 
 namespace {
 constexpr int kAdIconSide = 88;

@@ -27,6 +27,8 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <QIcon>
 
 namespace {
 constexpr int kGroupLayout = 1;

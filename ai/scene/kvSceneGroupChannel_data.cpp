@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QColor>
 
 namespace {
 constexpr int kEmptiedLayout = 1;

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <cmath>
+#include <limits>
 
 namespace {
 const char kMapGetPath[] = "/API/AI/Scenario/CC/MapConfig/Get";

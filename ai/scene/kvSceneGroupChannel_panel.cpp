@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QPixmap>
 
 namespace {
 constexpr int kNameLimit = 20;

@@ -18,6 +18,7 @@
 #include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QIcon>
 
 namespace {
 const char kMainStream[] = "main stream";

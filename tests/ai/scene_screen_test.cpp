@@ -182,6 +182,8 @@ TEST_F(SceneScreen, display_bars_follow_the_flag_and_stop_all_closes_the_streams
     screen->setdisplaybar(true);
     kvScenePreview *w = screen->windows()[1];
     EXPECT_TRUE(w->m_pNumbar->isVisible());
+    EXPECT_FALSE(w->m_pNumbar->isWindow()) << "the bar is part of the window, below the picture";
+    EXPECT_GT(w->m_pNumbar->geometry().top(), w->videoArea()->geometry().top());
     EXPECT_EQ(w->m_pChannelLabel->text(), QStringLiteral("T1051") + QStringLiteral("2"));
     screen->setHideInfo(true);
     EXPECT_FALSE(w->m_pNumbar->isVisible());
