@@ -9,6 +9,7 @@
 #include "kvEditScene_emap_Object.h"
 #include "kvEditScene_thumbnails_preview.h"
 #include "kvSceneAdvertising.h"
+#include "kvSceneGroupChannel.h"
 #include "kvSceneGroupEmap.h"
 #include "kvSceneSingleEmap.h"
 
@@ -16,6 +17,7 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QImage>
+#include <QJsonArray>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
@@ -48,6 +50,35 @@ TEST_F(MapParts, clearing_the_record_resets_all_but_the_scale_pair)
     EXPECT_DOUBLE_EQ(map.m_dBaseHeight, 180.0);
     EXPECT_DOUBLE_EQ(map.m_dScaleX, 4);
     EXPECT_FALSE(map.m_bImageChanged);
+}
+
+TEST_F(MapParts, positions_go_back_truncated_in_the_reference_frame_and_the_picture_only_when_changed)
+{
+    kvSceneSingleEmap map;
+    map.m_dRefWidth = 1280.9;
+    map.m_dRefHeight = 720;
+    map.m_dScaleX = 4;
+    map.m_dScaleY = 4;
+    map.m_mapImage = "UE5H";
+    auto *camera = new kvEditSceneObject(&map);
+    camera->chnId = 2;
+    camera->xPos = 100.7;
+    camera->yPos = 0.2;
+    map.m_listObjects << camera;
+    QJsonObject data = kvSceneGroupChannel::mapSetBody(map, 3).value("data").toObject();
+    EXPECT_EQ(data.value("GroupId").toInt(), 3);
+    EXPECT_EQ(data.value("RefWidth").toInt(), 1280);
+    EXPECT_EQ(data.value("CamPos").toArray()[0].toObject(), (QJsonObject{{"ChnId", 2}, {"XPos", 400}, {"YPos", 0}}));
+    EXPECT_FALSE(data.contains("MapImage"));
+    map.m_bImageChanged = true;
+    data = kvSceneGroupChannel::mapSetBody(map, 3).value("data").toObject();
+    EXPECT_EQ(data.value("MapImage").toString(), QStringLiteral("UE5H"));
+    struct Case {
+        QJsonValue value;
+        int read;
+    };
+    for (const Case &c : {Case{12.5, 12}, Case{-3.9, -3}, Case{QJsonValue(), 0}, Case{"7", 0}, Case{1e300, 0}})
+        EXPECT_EQ(kvSceneGroupChannel::mapNumber(c.value), c.read) << c.read;
 }
 
 TEST_F(MapParts, navigator_view_rectangle_rules)
