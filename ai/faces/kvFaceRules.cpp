@@ -230,7 +230,7 @@ bool readPictureFile(const QString &path, QByteArray *bytes)
 
 QStringList splitCsvLine(const QString &line)
 {
-    const QStringList pieces = line.split(QLatin1Char('"'), QString::SkipEmptyParts);
+    const QStringList pieces = line.split(QLatin1Char('"'), Qt::SkipEmptyParts);
     if (pieces.isEmpty())
         return {};
     if (pieces.size() < 2)
