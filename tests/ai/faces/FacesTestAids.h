@@ -173,8 +173,8 @@ protected:
         dev->m_logined = true;
         dev->m_loginResult = 0;
         dev->m_supportFaceOp = true;
-        dev->m_cookie = QStringLiteral("session=%1").arg(id);
-        dev->m_token = QStringLiteral("tok-%1").arg(id);
+        dev->m_cookie = QStringLiteral("session=5f2c1e9d");
+        dev->m_token = QStringLiteral("tok-81af");
         dev->m_httpObj = new httpObj(dev, dev);
         QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
         dev->m_faceOperate = new FaceOperateObj(dev);
