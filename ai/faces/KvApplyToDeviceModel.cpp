@@ -228,7 +228,7 @@ void KvApplyToDeviceDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         icon.iconSize = QSize(kIconSize, kIconSize);
         icon.state = online ? QStyle::State_Enabled : QStyle::State_Off;
         icon.icon = online ? m_onlineIcon : m_offlineIcon;
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &icon, painter, m_iconSource);
+        m_iconSource->style()->drawControl(QStyle::CE_PushButton, &icon, painter, m_iconSource);
     }
 }
 

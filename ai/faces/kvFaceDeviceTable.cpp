@@ -32,8 +32,9 @@ QCheckBox *setupApplyTable(QTableView *view, KvApplyToDeviceModel *model, const 
     view->verticalHeader()->hide();
     view->setModel(model);
     view->setItemDelegate(new KvApplyToDeviceDelegate(view));
-    const int widths[] = {100, 100, 300, 300};
-    for (int c = 0; c < 4; ++c)
+    // The status texts need the room: the icon column keeps what the icon needs.
+    const int widths[] = {100, 150, 100};
+    for (int c = 0; c < 3; ++c)
         view->setColumnWidth(c, widths[c]);
     view->horizontalHeader()->setStretchLastSection(true);
     if (!devName.isEmpty())

@@ -10,6 +10,7 @@
 #include "KvApplyToDeviceModel.h"
 #include "KvDialogRunner.h"
 #include "KvNumberedTexts.h"
+#include "KvThemeResources.h"
 #include "KvTestSupport.h"
 #include "Model_ServiceLocator.h"
 #include "httpObj.h"
@@ -81,6 +82,7 @@ protected:
     void SetUp() override
     {
         kvtest::loadNumberedTexts();
+        kvInitThemeResources();
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setPixelSize(12);
         QApplication::setFont(f);
