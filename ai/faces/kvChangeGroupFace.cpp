@@ -284,6 +284,11 @@ void kvChangeGroupFace::init()
         return;
     }
     m_pAddPicEditPage->setFixedHeight(kStripHeight);
+    if (auto *formScroll = findChild<QScrollArea *>(QStringLiteral("scrollArea_2"))) {
+        formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        formScroll->setStyleSheet(QStringLiteral(".QScrollArea{background-color:transparent;}"));
+        formScroll->widget()->setStyleSheet(QStringLiteral(".QWidget{background-color:transparent;}"));
+    }
     m_labAlarm->setText(LoadStringFromID(1425));
     m_LabPrompts->setText(LoadStringFromID(2233));
     if (m_pDev && m_pDev->isIPCDevice())
