@@ -3,6 +3,7 @@
 // snapshot and folder imports in paced batches, export and template copy.
 #include "FacesTestAids.h"
 #include "KvSearchPicWidget.h"
+#include "KvFaceConfigDeviceDialog.h"
 #include "KvSelectFaceGroupDialog.h"
 #include "KvXPComboBox.h"
 #include "kvBatchImportPic.h"
@@ -344,4 +345,64 @@ TEST_F(GroupEditorTest, template_is_copied_into_the_chosen_folder)
     QFile copy(chosenFolder + "/import_template_enu.zip");
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("PK-template"));
+}
+
+TEST_F(GroupEditorTest, snapshots_leave_together_with_their_own_pictures)
+{
+    DeviceIteminfo *dev = recorder({});
+    ASSERT_TRUE(dev);
+    auto editor = open(dev, 2);
+    ASSERT_TRUE(pageShown(editor.get(), 0));
+    int engineWhileOpen = -1;
+    player = [&](Dialog_Base *frame) {
+        auto *picker = qobject_cast<KvSnapedFacePicker *>(frame->contentWidget());
+        if (!picker)
+            return int(ResultCancelled);
+        engineWhileOpen = FaceOperateObj::s_EngineType;
+        picker->setSelection({QJsonObject{{"FaceImage", base64Jpeg(1)}, {"EndTime", 1700000000}, {"fAttrAge", 33},
+                                          {"Gender", 1}},
+                              QJsonObject{{"FaceImage", "ignored"}, {"Image1", base64Jpeg(2)}, {"bFaceImage", false},
+                                          {"EndTime", 1700000100}, {"fAttrAge", 44}, {"Gender", 0}}});
+        emit picker->doneRequest(ResultAccepted, nullptr);
+        return int(ResultAccepted);
+    };
+    editor->getRemotePicSLOT();
+    EXPECT_EQ(engineWhileOpen, 1);
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
+    ASSERT_TRUE(waitFor([&] { return storeFaces(0, 2).size() == 2; }));
+    EXPECT_EQ(addRequests(0), 1);
+    const QJsonObject second = storeFaces(0, 2).at(1).toObject();
+    EXPECT_EQ(second.value("Name").toString(), QStringLiteral("1700000100"));
+    EXPECT_EQ(second.value("Age").toInt(), 44);
+    EXPECT_EQ(QByteArray::fromBase64(second.value("Image1").toString().toLatin1()), jpeg(2));
+    // Nothing picked: 1170; cancelled: nothing.
+    player = [](Dialog_Base *frame) {
+        emit qobject_cast<Widget_DialogBase *>(frame->contentWidget())->doneRequest(ResultAccepted, nullptr);
+        return int(ResultAccepted);
+    };
+    editor->getRemotePicSLOT();
+    EXPECT_EQ(messages.last(), T(1170));
+}
+
+TEST_F(GroupEditorTest, delete_button_needs_checked_faces_and_reloads_after_the_dialog)
+{
+    DeviceIteminfo *dev = recorder({face(1, 1, "Ann"), face(2, 1, "Bob")});
+    ASSERT_TRUE(dev);
+    auto editor = open(dev, 1);
+    ASSERT_TRUE(pageShown(editor.get(), 2));
+    editor->button("delete")->click();
+    EXPECT_EQ(messages.last(), T(1200));
+    editor->initDataByObj(editor->pageFaces().first());
+    editor->pictures()->setAllPicChkStates(true);
+    QList<QJsonObject> handed;
+    player = [&](Dialog_Base *frame) {
+        if (auto *d = qobject_cast<KvFaceConfigDeviceDialog *>(frame->contentWidget()))
+            handed = d->m_faceList;
+        return int(ResultCancelled);
+    };
+    const int searches = paths(0).count("/API/AI/AddedFaces/Search");
+    editor->button("delete")->click();
+    EXPECT_EQ(handed.size(), 2);
+    EXPECT_TRUE(editor->currentFace().isEmpty()); // the form was cleared
+    ASSERT_TRUE(waitFor([&] { return paths(0).count("/API/AI/AddedFaces/Search") == searches + 1; }));
 }
