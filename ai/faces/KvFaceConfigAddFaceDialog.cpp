@@ -270,9 +270,7 @@ bool KvFaceConfigAddFaceDialog::selPicByDevCapture(QList<QJsonObject> &out)
         kvfaces::notice(kvfaces::TextChooseOnePicture);
         return false;
     }
-    const QJsonObject &snap = chosen.first();
-    const bool inImage1 = snap.contains(QStringLiteral("bFaceImage")) && !snap.value(QStringLiteral("bFaceImage")).toBool();
-    out << QJsonObject{{QStringLiteral("Image1"), snap.value(inImage1 ? QStringLiteral("Image1") : QStringLiteral("FaceImage"))}};
+    out << QJsonObject{{QStringLiteral("Image1"), kvfaces::snapshotPicture(chosen.first())}};
     return true;
 }
 
@@ -404,22 +402,7 @@ void KvFaceConfigAddFaceDialog::OnBtnSaveClick()
     }
     QList<DeviceIteminfo *> targets;
     getSelDeviceInfoByTable(targets);
-    bool sent = false;
-    for (DeviceIteminfo *dev : targets) {
-        FaceOperateObj *face = kvfaces::faceOperate(dev);
-        if (!face)
-            continue;
-        disconnect(face, &FaceOperateObj::Req_Failed, this, &KvFaceConfigAddFaceDialog::OnSearchFail);
-        disconnect(face, &FaceOperateObj::FaceConfigAddFaceDialog, this,
-                   &KvFaceConfigAddFaceDialog::FaceConfigAddFaceDialogSlot);
-        connect(face, &FaceOperateObj::Req_Failed, this, &KvFaceConfigAddFaceDialog::OnSearchFail,
-                Qt::UniqueConnection);
-        connect(face, &FaceOperateObj::FaceConfigAddFaceDialog, this,
-                &KvFaceConfigAddFaceDialog::FaceConfigAddFaceDialogSlot, Qt::UniqueConnection);
-        const qint64 group = IsHaveGroup(dev->m_faceGroups);
-        sent = (group < 0 ? AddGroupReq(dev) : AddFaceInfoReq(dev, group)) || sent;
-    }
-    if (sent)
+    if (kvfaces::saveToDevices(this, targets, &FaceOperateObj::FaceConfigAddFaceDialog))
         kvfaces::startWait(this, kvfaces::kWaitSec);
 }
 
@@ -437,16 +420,7 @@ void KvFaceConfigAddFaceDialog::FaceConfigAddFaceDialogSlot(QJsonObject reply, D
 
 void KvFaceConfigAddFaceDialog::OnAddGroupFinish(QJsonObject data, DeviceIteminfo *device)
 {
-    if (!device)
-        return;
-    kvfaces::mergeGroups(device, data);
-    if (!kvfaces::groupCreated(data)) {
-        kvfaces::env().message(device->m_address + QLatin1Char(' ') + LoadStringFromID(kvfaces::TextGroupCreateFailed),
-                               false);
-        kvfaces::stopWait();
-        return;
-    }
-    AddFaceInfoReq(device, IsHaveGroup(device->m_faceGroups));
+    kvfaces::continueAfterGroup(this, data, device);
 }
 
 void KvFaceConfigAddFaceDialog::OnFaceConfigFaceReq(QJsonObject data, QObject *device)

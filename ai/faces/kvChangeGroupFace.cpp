@@ -522,18 +522,7 @@ void kvChangeGroupFace::initDataByObj(QJsonObject face)
     const int entry = m_pComGroup->findText(group);
     if (!group.isEmpty() && entry >= 0)
         m_pComGroup->setCurrentIndex(entry);
-    m_pLineName->setText(face.value(QStringLiteral("Name")).toString());
-    m_pLineAge->setText(QString::number(face.value(QStringLiteral("Age")).toInt()));
-    m_pComboSexEditPage->setCurrentIndex(face.value(QStringLiteral("Sex")).toInt());
-    m_pLineCountry->setText(face.value(QStringLiteral("Country")).toString());
-    m_pLineNation->setText(face.value(QStringLiteral("Nation")).toString());
-    m_pLineNative->setText(face.value(QStringLiteral("NativePlace")).toString());
-    m_pLineIDcode->setText(face.value(QStringLiteral("IdCode")).toString());
-    m_pLineOccupation->setText(face.value(QStringLiteral("Job")).toString());
-    m_pLinePhone->setText(face.value(QStringLiteral("Phone")).toString());
-    m_pLineEmail->setText(face.value(QStringLiteral("Email")).toString());
-    m_pTextRemark->setPlainText(face.value(QStringLiteral("Remark")).toString());
-    m_pLineResidence->setText(face.value(QStringLiteral("Domicile")).toString());
+    showPerson(face, face.value(QStringLiteral("Sex")).toInt());
     m_voicePromptsTm = face.value(QStringLiteral("VoicePromptsTm")).toArray();
     m_voicePromptsChn = face.value(QStringLiteral("VoicePromptsChn")).toArray();
     m_voicePromptsSel = face.value(QStringLiteral("VoicePromptsSel")).toArray();
@@ -551,10 +540,10 @@ void kvChangeGroupFace::initDataByObj(QJsonObject face)
     m_pApplyModel->refreshStatus();
 }
 
-void kvChangeGroupFace::selPicObjSlot(QJsonObject face)
+void kvChangeGroupFace::showPerson(const QJsonObject &face, int sexIndex)
 {
     m_pLineName->setText(face.value(QStringLiteral("Name")).toString());
-    m_pComboSexEditPage->setCurrentIndex(face.value(QStringLiteral("Sex")).toInt() == 1 ? 1 : 0);
+    m_pComboSexEditPage->setCurrentIndex(sexIndex);
     m_pLineAge->setText(QString::number(face.value(QStringLiteral("Age")).toInt()));
     m_pLineCountry->setText(face.value(QStringLiteral("Country")).toString());
     m_pLineNation->setText(face.value(QStringLiteral("Nation")).toString());
@@ -565,6 +554,11 @@ void kvChangeGroupFace::selPicObjSlot(QJsonObject face)
     m_pLineEmail->setText(face.value(QStringLiteral("Email")).toString());
     m_pLineResidence->setText(face.value(QStringLiteral("Domicile")).toString());
     m_pTextRemark->setPlainText(face.value(QStringLiteral("Remark")).toString());
+}
+
+void kvChangeGroupFace::selPicObjSlot(QJsonObject face)
+{
+    showPerson(face, face.value(QStringLiteral("Sex")).toInt() == 1 ? 1 : 0);
 }
 
 void kvChangeGroupFace::recHttpResp(int msgType, QJsonObject reply, int status)

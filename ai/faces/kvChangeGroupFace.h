@@ -143,6 +143,7 @@ private:
     void clearAndReload(bool clearForm);
     void importPicture(const QByteArray &bytes, const QString &name, const QString &age, int sex, bool simple);
     QJsonObject formRecord(qint64 groupId, bool modify) const;
+    void showPerson(const QJsonObject &face, int sexIndex);
 
     DeviceIteminfo *m_pDev = nullptr;
     int m_nGroupId = 0;

@@ -223,20 +223,7 @@ void kvChangeGroupFace::OnBtnSaveClick()
         kvfaces::notice(kvfaces::TextNoDevice);
         return;
     }
-    bool sent = false;
-    for (DeviceIteminfo *dev : targets) {
-        FaceOperateObj *face = kvfaces::faceOperate(dev);
-        if (!face)
-            continue;
-        disconnect(face, &FaceOperateObj::Req_Failed, this, &kvChangeGroupFace::OnSearchFail);
-        disconnect(face, &FaceOperateObj::FaceConfigImage, this, &kvChangeGroupFace::FaceConfigAddFaceDialogSlot);
-        connect(face, &FaceOperateObj::Req_Failed, this, &kvChangeGroupFace::OnSearchFail, Qt::UniqueConnection);
-        connect(face, &FaceOperateObj::FaceConfigImage, this, &kvChangeGroupFace::FaceConfigAddFaceDialogSlot,
-                Qt::UniqueConnection);
-        const qint64 group = IsHaveGroup(dev->m_faceGroups);
-        sent = (group < 0 ? AddGroupReq(dev) : AddFaceInfoReq(dev, group)) || sent;
-    }
-    if (sent)
+    if (kvfaces::saveToDevices(this, targets, &FaceOperateObj::FaceConfigImage))
         kvfaces::startWait(this, kvfaces::kWaitSec);
 }
 
@@ -254,16 +241,7 @@ void kvChangeGroupFace::FaceConfigAddFaceDialogSlot(QJsonObject reply, DeviceIte
 
 void kvChangeGroupFace::OnAddGroupFinish(const QJsonObject &data, DeviceIteminfo *device)
 {
-    if (!device)
-        return;
-    kvfaces::mergeGroups(device, data);
-    if (!kvfaces::groupCreated(data)) {
-        kvfaces::env().message(device->m_address + QLatin1Char(' ') + LoadStringFromID(kvfaces::TextGroupCreateFailed),
-                               false);
-        kvfaces::stopWait();
-        return;
-    }
-    AddFaceInfoReq(device, IsHaveGroup(device->m_faceGroups));
+    kvfaces::continueAfterGroup(this, data, device);
 }
 
 void kvChangeGroupFace::OnFaceConfigFaceReq(const QJsonObject &data, QObject *device)

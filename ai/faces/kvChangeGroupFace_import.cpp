@@ -137,10 +137,8 @@ void kvChangeGroupFace::getRemotePicSLOT()
         return;
     }
     QList<QString> pictures;
-    for (const QJsonObject &snap : chosen) {
-        const bool inImage1 = snap.contains(QStringLiteral("bFaceImage")) && !snap.value(QStringLiteral("bFaceImage")).toBool();
-        pictures << snap.value(inImage1 ? QStringLiteral("Image1") : QStringLiteral("FaceImage")).toString();
-    }
+    for (const QJsonObject &snap : chosen)
+        pictures << kvfaces::snapshotPicture(snap);
     if (pictures.size() == 1) {
         importPicture(QByteArray::fromBase64(pictures.first().toLatin1()), QString(), QString(), 0, false);
         return;

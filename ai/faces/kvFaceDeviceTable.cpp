@@ -136,4 +136,10 @@ void mergeGroups(DeviceIteminfo *dev, const QJsonObject &data)
     }
 }
 
+void reportGroupRefused(DeviceIteminfo *dev)
+{
+    env().message(dev->m_address + QLatin1Char(' ') + LoadStringFromID(TextGroupCreateFailed), false);
+    stopWait();
+}
+
 } // namespace kvfaces

@@ -2,18 +2,21 @@
 // The steps the face forms share around the apply-to-devices table: the
 // table's look and header check box, the target devices of the checked rows,
 // sending one request to a device and writing the rows' results.
+#include "DeviceIteminfo.h"
+#include "FaceOperateObj.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
 struct ApplyToDevice;
-class DeviceIteminfo;
-class FaceOperateObj;
 class KvApplyToDeviceModel;
 class QCheckBox;
 class QTableView;
 
 namespace kvfaces {
+
+bool groupCreated(const QJsonObject &data);
 
 // Columns, delegate, model and the tristate header box at (6, 6); the
 // model's current device becomes devName.
@@ -45,5 +48,45 @@ void markRequestRows(KvApplyToDeviceModel *model, DeviceIteminfo *dev, const QSt
 void markFaceResult(KvApplyToDeviceModel *model, DeviceIteminfo *dev, int code, bool editingOnly);
 // Takes the groups of a group reply into the device's group map.
 void mergeGroups(DeviceIteminfo *dev, const QJsonObject &data);
+// Tells that the device refused to make the group and ends the wait.
+void reportGroupRefused(DeviceIteminfo *dev);
+
+// The save of the add-face forms: for each target device with a face
+// operation object, (re)connects its failure and reply signals to the form,
+// then asks for the group by name, made first when missing. True when a
+// request was handed over.
+template <class Form>
+bool saveToDevices(Form *form, const QList<DeviceIteminfo *> &targets,
+                   void (FaceOperateObj::*reply)(QJsonObject, DeviceIteminfo *))
+{
+    bool sent = false;
+    for (DeviceIteminfo *dev : targets) {
+        FaceOperateObj *face = faceOperate(dev);
+        if (!face)
+            continue;
+        QObject::disconnect(face, &FaceOperateObj::Req_Failed, form, &Form::OnSearchFail);
+        QObject::disconnect(face, reply, form, &Form::FaceConfigAddFaceDialogSlot);
+        QObject::connect(face, &FaceOperateObj::Req_Failed, form, &Form::OnSearchFail, Qt::UniqueConnection);
+        QObject::connect(face, reply, form, &Form::FaceConfigAddFaceDialogSlot, Qt::UniqueConnection);
+        const qint64 group = form->IsHaveGroup(dev->m_faceGroups);
+        sent = (group < 0 ? form->AddGroupReq(dev) : form->AddFaceInfoReq(dev, group)) || sent;
+    }
+    return sent;
+}
+
+// A group reply of a save: the groups join the device's map; when made, the
+// face follows into the group found by name.
+template <class Form>
+void continueAfterGroup(Form *form, const QJsonObject &data, DeviceIteminfo *dev)
+{
+    if (!dev)
+        return;
+    mergeGroups(dev, data);
+    if (!groupCreated(data)) {
+        reportGroupRefused(dev);
+        return;
+    }
+    form->AddFaceInfoReq(dev, form->IsHaveGroup(dev->m_faceGroups));
+}
 
 } // namespace kvfaces

@@ -193,6 +193,12 @@ QString groupName(const QMap<qint64, QJsonObject> &groups, qint64 id)
     return groups.contains(id) ? groups.value(id).value(QStringLiteral("Name")).toString() : QString();
 }
 
+QString snapshotPicture(const QJsonObject &snap)
+{
+    const bool inImage1 = snap.contains(QStringLiteral("bFaceImage")) && !snap.value(QStringLiteral("bFaceImage")).toBool();
+    return snap.value(inImage1 ? QStringLiteral("Image1") : QStringLiteral("FaceImage")).toString();
+}
+
 QJsonObject bulkAddInit()
 {
     QJsonArray periods;

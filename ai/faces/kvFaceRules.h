@@ -122,6 +122,10 @@ QStringList listedGroupNames(const QMap<qint64, QJsonObject> &groups);
 bool isListedGroup(qint64 id, const QJsonObject &group);
 QString groupName(const QMap<qint64, QJsonObject> &groups, qint64 id);
 
+// The picture of a snapped face: "FaceImage", or "Image1" when
+// "bFaceImage" is present and false.
+QString snapshotPicture(const QJsonObject &snap);
+
 // The default voice prompts of an imported face.
 QJsonObject bulkAddInit();
 
