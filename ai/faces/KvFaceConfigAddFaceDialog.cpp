@@ -252,18 +252,8 @@ bool KvFaceConfigAddFaceDialog::selPicByLocal(QList<QJsonObject> &out)
 
 bool KvFaceConfigAddFaceDialog::selPicByDevCapture(QList<QJsonObject> &out)
 {
-    FaceOperateObj::s_EngineType = 1;
-    auto *picker = new KvSnapedFacePicker(m_pDev, nullptr);
-    picker->m_nSelMode = 1;
-    picker->hideChk(false);
-    QPointer<KvSnapedFacePicker> guard(picker);
     QList<QJsonObject> chosen;
-    connect(picker, &Widget_DialogBase::doneRequest, this, [&chosen, guard](ResultType r, QObject *) {
-        if (r == ResultAccepted && guard)
-            guard->getSelPic(chosen);
-    });
-    const int result = kvfaces::runFramed(picker, LoadStringFromID(610), this);
-    FaceOperateObj::s_EngineType = 0;
+    const int result = kvfaces::runSnapshotPicker(this, m_pDev, true, chosen);
     if (result != ResultAccepted)
         return true;
     if (chosen.size() != 1) {

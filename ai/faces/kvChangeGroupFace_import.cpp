@@ -119,17 +119,8 @@ void kvChangeGroupFace::addImportObj(const QJsonObject &request)
 
 void kvChangeGroupFace::getRemotePicSLOT()
 {
-    FaceOperateObj::s_EngineType = 1;
-    auto *picker = new KvSnapedFacePicker(m_pDev, nullptr);
-    picker->hideChk(false);
-    QPointer<KvSnapedFacePicker> guard(picker);
     QList<QJsonObject> chosen;
-    connect(picker, &Widget_DialogBase::doneRequest, this, [&chosen, guard](ResultType r, QObject *) {
-        if (r == ResultAccepted && guard)
-            guard->getSelPic(chosen);
-    });
-    const int result = kvfaces::runFramed(picker, LoadStringFromID(610), this);
-    FaceOperateObj::s_EngineType = 0;
+    const int result = kvfaces::runSnapshotPicker(this, m_pDev, false, chosen);
     if (result != ResultAccepted)
         return;
     if (chosen.isEmpty()) {

@@ -8,7 +8,9 @@
 #include "TimeList.h"
 #include "Widget_VoicePrompts.h"
 #include "kvAlarmOutWidget.h"
+#include "FaceOperateObj.h"
 #include "kvFaceRules.h"
+#include "kvFacesStandIns.h"
 
 #include <QPointer>
 
@@ -36,6 +38,23 @@ bool runChannelAlarm(QWidget *parent, DeviceIteminfo *dev, const QJsonArray &fal
         return false;
     bytes = mergeAlarmBytes(bytes, guard->getValueSelectedItems(), names.size());
     return true;
+}
+
+int runSnapshotPicker(QWidget *parent, DeviceIteminfo *dev, bool single, QList<QJsonObject> &chosen)
+{
+    FaceOperateObj::s_EngineType = 1;
+    auto *picker = new KvSnapedFacePicker(dev, nullptr);
+    if (single)
+        picker->m_nSelMode = 1;
+    picker->hideChk(false);
+    QPointer<KvSnapedFacePicker> guard(picker);
+    QObject::connect(picker, &Widget_DialogBase::doneRequest, [&chosen, guard](ResultType r, QObject *) {
+        if (r == ResultAccepted && guard)
+            guard->getSelPic(chosen);
+    });
+    const int result = runFramed(picker, LoadStringFromID(610), parent);
+    FaceOperateObj::s_EngineType = 0;
+    return result;
 }
 
 bool runVoicePrompts(QWidget *parent, DeviceIteminfo *dev, VoicePrompts &prompts,

@@ -3,6 +3,8 @@
 // dialog frame, the alarm channel selector and the voice prompt editor of a
 // face.
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -20,6 +22,11 @@ int runFramed(QWidget *content, const QString &title, QWidget *parent);
 // current (empty: fallback); on OK writes the chosen bytes into bytes and
 // returns true.
 bool runChannelAlarm(QWidget *parent, DeviceIteminfo *dev, const QJsonArray &fallback, QJsonArray &bytes);
+
+// The picker of the device's snapped faces (one picture when single), with
+// the face-picture engine raised while it is open; its result, and on
+// acceptance the checked snapshots in chosen.
+int runSnapshotPicker(QWidget *parent, DeviceIteminfo *dev, bool single, QList<QJsonObject> &chosen);
 
 struct VoicePrompts {
     QJsonArray tm;
