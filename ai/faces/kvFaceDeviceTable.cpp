@@ -33,7 +33,7 @@ QCheckBox *setupApplyTable(QTableView *view, KvApplyToDeviceModel *model, const 
     view->setModel(model);
     view->setItemDelegate(new KvApplyToDeviceDelegate(view));
     // The status texts need the room: the icon column keeps what the icon needs.
-    const int widths[] = {70, 120, 60};
+    const int widths[] = {90, 120, 60};
     for (int c = 0; c < 3; ++c)
         view->setColumnWidth(c, widths[c]);
     view->horizontalHeader()->setStretchLastSection(true);
