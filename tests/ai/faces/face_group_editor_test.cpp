@@ -3,6 +3,7 @@
 // snapshot and folder imports in paced batches, export and template copy.
 #include "FacesTestAids.h"
 #include "KvSearchPicWidget.h"
+#include "KvFaceConfigAddFaceDialog.h"
 #include "KvFaceConfigDeviceDialog.h"
 #include "KvSelectFaceGroupDialog.h"
 #include "KvXPComboBox.h"
@@ -405,4 +406,32 @@ TEST_F(GroupEditorTest, delete_button_needs_checked_faces_and_reloads_after_the_
     EXPECT_EQ(handed.size(), 2);
     EXPECT_TRUE(editor->currentFace().isEmpty()); // the form was cleared
     ASSERT_TRUE(waitFor([&] { return paths(0).count("/API/AI/AddedFaces/Search") == searches + 1; }));
+}
+
+TEST_F(GroupEditorTest, the_edit_dialog_reloads_only_when_it_ends_with_zero)
+{
+    DeviceIteminfo *dev = recorder({face(1, 1, "Ann"), face(2, 1, "Bob")});
+    ASSERT_TRUE(dev);
+    auto editor = open(dev, 1);
+    ASSERT_TRUE(pageShown(editor.get(), 2));
+    editor->initDataByObj(editor->pageFaces().at(1));
+    int result = ResultCancelled;
+    QString editedName;
+    player = [&](Dialog_Base *frame) {
+        if (auto *d = qobject_cast<KvFaceConfigAddFaceDialog *>(frame->contentWidget()))
+            editedName = d->nameEdit()->text();
+        return result;
+    };
+    const int searches = paths(0).count("/API/AI/AddedFaces/Search");
+    editor->ChangeFaceInfoSlot(editor->pageFaces().first());
+    EXPECT_EQ(editedName, QStringLiteral("Ann"));
+    EXPECT_EQ(dialogTitles.size(), 1);
+    result = ResultConfirmed;
+    editor->ChangeFaceInfoSlot(editor->pageFaces().first());
+    ASSERT_TRUE(waitFor([&] { return paths(0).count("/API/AI/AddedFaces/Search") == searches + 1; }));
+    EXPECT_EQ(editor->currentFace().value("Name").toString(), QStringLiteral("Bob")); // the form is kept
+    // A cancelled voice prompt editor leaves the face's prompts alone.
+    result = ResultCancelled;
+    editor->VoicePrompts();
+    EXPECT_EQ(editor->currentFace().value("Name").toString(), QStringLiteral("Bob"));
 }
