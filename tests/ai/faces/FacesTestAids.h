@@ -122,6 +122,7 @@ protected:
     }
     void TearDown() override
     {
+        qDeleteAll(kvfaces::applyModel()->m_devList);
         kvfaces::applyModel()->m_devList.clear();
         kvfaces::applyModel()->clearChk();
         for (auto &r : recorders) {
