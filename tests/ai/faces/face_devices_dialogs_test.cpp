@@ -3,6 +3,8 @@
 #include "FacesTestAids.h"
 #include "KvFaceConfigAddFaceDialog.h"
 #include "KvFaceConfigDeviceDialog.h"
+#include "KvFileDialog.h"
+#include "Widget_Menu_OpenPicture.h"
 
 #include "KvXPComboBox.h"
 
@@ -196,4 +198,55 @@ TEST_F(FaceDevicesTest, add_dialog_refuses_without_picture_or_age)
     EXPECT_EQ(dialog.ageEdit()->validator()->validate(text, pos), QValidator::Acceptable);
     text = QStringLiteral("12a");
     EXPECT_NE(dialog.phoneEdit()->validator()->validate(text, pos), QValidator::Acceptable);
+}
+
+TEST_F(FaceDevicesTest, add_dialog_takes_exactly_one_picture)
+{
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", storeWith({group(1, "Default"), group(4, "Four"),
+                                                           group(5, "Stranger"), group(6, "stranger")}, {}));
+    ASSERT_TRUE(a);
+    KvFaceConfigAddFaceDialog dialog(nullptr, a);
+    dialog.m_nEditMode = 0;
+    QStringList offered;
+    for (int i = 0; i < dialog.groupCombo()->count(); ++i)
+        offered << dialog.groupCombo()->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"Default", "stranger"}));
+    writeFile(dir.filePath("one.jpg"), jpeg(1));
+    writeFile(dir.filePath("two.jpg"), jpeg(2));
+    int source = 0;
+    QList<QJsonObject> snaps;
+    player = [&](Dialog_Base *frame) {
+        if (auto *option = qobject_cast<AddOptionDialog *>(frame->contentWidget())) {
+            option->m_nType = source;
+            emit option->doneRequest(ResultAccepted, nullptr);
+            return int(ResultAccepted);
+        }
+        if (auto *picker = qobject_cast<KvSnapedFacePicker *>(frame->contentWidget())) {
+            picker->setSelection(snaps);
+            emit picker->doneRequest(ResultAccepted, nullptr);
+            return int(ResultAccepted);
+        }
+        return int(ResultCancelled);
+    };
+    // Two local files: 1170 and no picture.
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        d->setFileMode(QFileDialog::ExistingFiles);
+        d->selectFile(QStringLiteral("\"one.jpg\" \"two.jpg\""));
+        d->setDirectory(dir.path());
+        return int(QDialog::Accepted);
+    });
+    dialog.OnBtnChangeHeadClick();
+    EXPECT_TRUE(dialog.newPicture().isEmpty());
+    EXPECT_EQ(messages.last(), T(1170));
+    // A capture with "bFaceImage" false takes "Image1".
+    source = 1;
+    snaps = {QJsonObject{{"FaceImage", "face"}, {"Image1", base64Jpeg(3)}, {"bFaceImage", false}}};
+    dialog.OnBtnChangeHeadClick();
+    EXPECT_EQ(dialog.newPicture().value("Image1").toString(), base64Jpeg(3));
+    EXPECT_EQ(dialog.editedFace().value("Image1").toString(), base64Jpeg(3));
+    snaps = {QJsonObject{{"FaceImage", base64Jpeg(4)}}};
+    dialog.OnBtnChangeHeadClick();
+    EXPECT_EQ(dialog.newPicture().value("Image1").toString(), base64Jpeg(4));
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
+    KvFileDialog::setDialogRunner(nullptr);
 }
