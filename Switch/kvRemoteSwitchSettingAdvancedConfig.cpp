@@ -271,7 +271,7 @@ void kvRemoteSwitchSettingAdvancedConfig::CreateConnect()
 
 void kvRemoteSwitchSettingAdvancedConfig::sizePvidColumns()
 {
-    const int half = m_tableViewPort->width() / 2;
+    const int half = m_tableViewPort->viewport()->width() / 2;
     m_tableViewPort->setColumnWidth(0, half);
     m_tableViewPort->setColumnWidth(1, half);
 }
