@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QStyleOption>
 
+#include <initializer_list>
+
 namespace {
 constexpr int kIdTitlePort = 1924;
 constexpr int kIdTitleRate = 1930;
@@ -24,14 +26,6 @@ constexpr int kIdTitleIsolation = 2439;
 constexpr int kArrowGap = 5;
 constexpr int kTitleBaselineLift = 2;
 constexpr int kMenuDrop = 5;
-
-QStringList texts(std::initializer_list<int> ids)
-{
-    QStringList out;
-    for (int id : ids)
-        out << LoadStringFromID(id);
-    return out;
-}
 } // namespace
 
 KvPortSwControlHeaderView::KvPortSwControlHeaderView(int headerType, Qt::Orientation orientation, QWidget *parent)
@@ -46,23 +40,23 @@ KvPortSwControlHeaderView::KvPortSwControlHeaderView(int headerType, Qt::Orienta
     QList<QStringList> choices;
     switch (m_type) {
     case kAttributes:
-        m_titles = texts({kIdTitlePort, kIdTitleRate, kIdTitleDuplex, kIdTitleFlowControl, kIdTitlePortSwitch});
+        m_titles = kvswitchports::texts({kIdTitlePort, kIdTitleRate, kIdTitleDuplex, kIdTitleFlowControl, kIdTitlePortSwitch});
         choices = {m_rateChoices, m_duplexChoices, m_onOffChoices, m_onOffChoices};
         break;
     case kLongDistance:
-        m_titles = texts({kIdTitlePort, kIdTitleLongDistance});
+        m_titles = kvswitchports::texts({kIdTitlePort, kIdTitleLongDistance});
         choices = {m_onOffChoices};
         break;
     case kPoe:
-        m_titles = texts({kIdTitlePort, kIdTitlePoe});
+        m_titles = kvswitchports::texts({kIdTitlePort, kIdTitlePoe});
         choices = {m_onOffChoices};
         break;
     case kMirroring:
-        m_titles = texts({kIdTitlePort, kIdTitleMirroring});
+        m_titles = kvswitchports::texts({kIdTitlePort, kIdTitleMirroring});
         choices = {m_onOffChoices};
         break;
     case kIsolation:
-        m_titles = texts({kIdTitlePort, kIdTitleIsolation});
+        m_titles = kvswitchports::texts({kIdTitlePort, kIdTitleIsolation});
         choices = {m_onOffChoices};
         break;
     default:

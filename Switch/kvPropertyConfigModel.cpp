@@ -8,6 +8,8 @@
 #include <QPersistentModelIndex>
 #include <QSignalBlocker>
 
+#include <initializer_list>
+
 using namespace kvswitchports;
 
 namespace {
@@ -25,10 +27,10 @@ bool attrEditorColumn(int column)
 
 bool _DevPortInfo::isUplink() const { return portCategory == QLatin1String(kUplink); }
 
-kvPropertyConfigModel::kvPropertyConfigModel(QObject *parent) : QAbstractTableModel(parent)
+kvPropertyConfigModel::kvPropertyConfigModel(QObject *parent)
+    : QAbstractTableModel(parent),
+      m_titles(texts({kIdAttrPort, kIdAttrRate, kIdAttrDuplex, kIdAttrFlowControl, kIdAttrPortSwitch}))
 {
-    for (int id : {kIdAttrPort, kIdAttrRate, kIdAttrDuplex, kIdAttrFlowControl, kIdAttrPortSwitch})
-        m_titles << LoadStringFromID(id);
 }
 
 kvPropertyConfigModel::~kvPropertyConfigModel() = default;

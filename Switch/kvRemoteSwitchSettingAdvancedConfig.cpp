@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +26,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 namespace {
 constexpr int kAdvFormWidth = 891;
@@ -138,8 +141,8 @@ void kvRemoteSwitchSettingAdvancedConfig::buildForm()
         (*row.button)->setObjectName(QLatin1String(row.buttonName));
         switches->addWidget(*row.label, r, 0);
         switches->addWidget(*row.button, r, 1);
-        switches->addItem(
-            new QSpacerItem(kAdvSpacerWidth, kAdvSpacerHeight, QSizePolicy::Expanding, QSizePolicy::Minimum), r, 2);
+        // No height of its own, so the hidden IGMP row leaves no gap.
+        switches->addItem(new QSpacerItem(kAdvSpacerWidth, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), r, 2);
         ++r;
     }
     gridLayout->addLayout(switches, 0, 0);

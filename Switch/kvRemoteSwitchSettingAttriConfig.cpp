@@ -12,6 +12,8 @@
 #include <QSpacerItem>
 #include <QTableView>
 
+#include <initializer_list>
+
 using namespace kvswitchports;
 
 namespace {

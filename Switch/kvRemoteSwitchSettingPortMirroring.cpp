@@ -15,6 +15,8 @@
 #include <QSpacerItem>
 #include <QTableView>
 
+#include <iterator>
+
 using namespace kvswitchports;
 
 namespace {

@@ -19,6 +19,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 constexpr int kItemFormWidth = 1081;
 constexpr int kItemFormHeight = 476;

@@ -10,7 +10,10 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPair>
 #include <QStyleOptionButton>
+
+#include <initializer_list>
 
 using namespace kvswitchports;
 
@@ -28,14 +31,6 @@ constexpr int kVlanButtonFrame = 20;
 constexpr int kVlanButtonKind = 6;
 constexpr int kVlanEditorMargin = 4;
 
-QStringList titleTexts(std::initializer_list<int> ids)
-{
-    QStringList out;
-    for (int id : ids)
-        out << LoadStringFromID(id);
-    return out;
-}
-
 SSPushButton *vlanButton(const char *picture)
 {
     auto *button = new SSPushButton;
@@ -47,7 +42,7 @@ SSPushButton *vlanButton(const char *picture)
 
 kvRemoteVlanModel::kvRemoteVlanModel(QObject *parent)
     : QAbstractTableModel(parent),
-      m_titles(titleTexts({kIdVlanColId, kIdVlanColName, kIdVlanColUntagged, kIdVlanColTagged, kIdVlanColOperation}))
+      m_titles(texts({kIdVlanColId, kIdVlanColName, kIdVlanColUntagged, kIdVlanColTagged, kIdVlanColOperation}))
 {
 }
 
@@ -122,7 +117,7 @@ QString kvRemoteVlanModel::getPortString(const QJsonArray &ports) const
 }
 
 kvRemoteVlanPortModel::kvRemoteVlanPortModel(QObject *parent)
-    : QAbstractTableModel(parent), m_titles(titleTexts({kIdPvidColPort, kIdPvidColPvid}))
+    : QAbstractTableModel(parent), m_titles(texts({kIdPvidColPort, kIdPvidColPvid}))
 {
 }
 

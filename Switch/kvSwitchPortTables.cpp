@@ -6,8 +6,11 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <initializer_list>
 
 namespace {
 constexpr int kIdAuto = 1943;
@@ -19,6 +22,14 @@ constexpr int kIdRefreshed = 209;
 } // namespace
 
 const char *const kvswitchports::kUplink = "uplink";
+
+QStringList kvswitchports::texts(std::initializer_list<int> ids)
+{
+    QStringList out;
+    for (int id : ids)
+        out << LoadStringFromID(id);
+    return out;
+}
 
 QString kvswitchports::autoText() { return LoadStringFromID(kIdAuto); }
 QString kvswitchports::offText() { return LoadStringFromID(kIdOff); }

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <initializer_list>
+
 class KvPortSwControlHeaderView;
 class QAbstractItemDelegate;
 class QAbstractItemModel;
@@ -31,6 +33,8 @@ constexpr int kNoticeMs = 3000;
 // "port_category" of an uplink port.
 extern const char *const kUplink;
 
+// The texts of string ids, in order.
+QStringList texts(std::initializer_list<int> ids);
 QString autoText();
 QString offText();
 QString onText();
