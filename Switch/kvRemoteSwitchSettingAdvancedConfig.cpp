@@ -11,6 +11,7 @@
 #include "kvBaseLineEdit.h"
 #include "kvRemoteSwitchSettingVlanItem.h"
 #include "kvRemoteVlanModels.h"
+#include "kvSwitchPortTables.h"
 
 #include <QAction>
 #include <QDebug>
@@ -76,24 +77,17 @@ QJsonObject advanceBody(const QJsonObject &inner) { return QJsonObject{{kData, Q
 
 QLabel *advLabel(QWidget *page, const char *name)
 {
-    auto *label = new QLabel(page);
-    label->setObjectName(QLatin1String(name));
-    label->setMinimumSize(kAdvLabelMinWidth, kAdvLabelMinHeight);
-    return label;
+    return kvswitchports::namedChild<QLabel>(page, name, QSize(kAdvLabelMinWidth, kAdvLabelMinHeight));
 }
 
 QPushButton *advButton(QWidget *page, const char *name)
 {
-    auto *button = new QPushButton(page);
-    button->setObjectName(QLatin1String(name));
-    button->setMinimumSize(kAdvButtonMinWidth, kAdvButtonMinHeight);
-    return button;
+    return kvswitchports::namedChild<QPushButton>(page, name, QSize(kAdvButtonMinWidth, kAdvButtonMinHeight));
 }
 
 QTableView *advTable(QWidget *parent, const char *name)
 {
-    auto *table = new QTableView(parent);
-    table->setObjectName(QLatin1String(name));
+    auto *table = kvswitchports::namedChild<QTableView>(parent, name);
     table->setFocusPolicy(Qt::NoFocus);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -35,18 +35,12 @@ constexpr int kIdDirections[] = {2442, 2443, 2444};
 
 QLabel *mirrorLabel(QWidget *page, const char *name)
 {
-    auto *label = new QLabel(page);
-    label->setObjectName(QLatin1String(name));
-    label->setMinimumSize(kMirrorLabelMinWidth, kMirrorLabelMinHeight);
-    return label;
+    return namedChild<QLabel>(page, name, QSize(kMirrorLabelMinWidth, kMirrorLabelMinHeight));
 }
 
 KvXPComboBox *mirrorCombo(QWidget *page, const char *name)
 {
-    auto *box = new KvXPComboBox(page);
-    box->setObjectName(QLatin1String(name));
-    box->setMinimumHeight(kMirrorComboMinHeight);
-    return box;
+    return namedChild<KvXPComboBox>(page, name, QSize(0, kMirrorComboMinHeight));
 }
 } // namespace
 
@@ -79,8 +73,7 @@ void kvRemoteSwitchSettingPortMirroring::buildForm()
     gridLayout = new QGridLayout;
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     m_pLabPortMirroring = mirrorLabel(this, "m_pLabPortMirroring");
-    m_pWidMirroring = new KvAlarmConfigBtn(this);
-    m_pWidMirroring->setObjectName(QStringLiteral("m_pWidMirroring"));
+    m_pWidMirroring = namedChild<KvAlarmConfigBtn>(this, "m_pWidMirroring");
     gridLayout->addWidget(m_pLabPortMirroring, 0, 0);
     gridLayout->addWidget(m_pWidMirroring, 0, 1);
     gridLayout->addItem(new QSpacerItem(kMirrorSpacerWidth, kMirrorLabelMinHeight, QSizePolicy::Expanding,
@@ -97,17 +90,14 @@ void kvRemoteSwitchSettingPortMirroring::buildForm()
     gridLayout_2->addLayout(gridLayout, 0, 0);
     gridLayout_2->addItem(
         new QSpacerItem(kMirrorSpacerWidth, kMirrorSpacerHeight, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
-    m_pTabPortMirroring = new QTableView(this);
-    m_pTabPortMirroring->setObjectName(QStringLiteral("m_pTabPortMirroring"));
+    m_pTabPortMirroring = namedChild<QTableView>(this, "m_pTabPortMirroring");
     gridLayout_2->addWidget(m_pTabPortMirroring, 1, 0, 1, 2);
     horizontalLayout = new QHBoxLayout;
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     m_pBtnSave = new QPushButton(this);
     m_pBtnRefresh = new QPushButton(this);
-    m_LabInfo = new QLabel(this);
-    m_LabInfo->setObjectName(QStringLiteral("m_LabInfo"));
-    m_pLabInfo = new QLabel(this);
-    m_pLabInfo->setObjectName(QStringLiteral("m_pLabInfo"));
+    m_LabInfo = namedChild<QLabel>(this, "m_LabInfo");
+    m_pLabInfo = namedChild<QLabel>(this, "m_pLabInfo");
     for (QWidget *w : {static_cast<QWidget *>(m_pBtnSave), static_cast<QWidget *>(m_pBtnRefresh),
                        static_cast<QWidget *>(m_LabInfo), static_cast<QWidget *>(m_pLabInfo)})
         horizontalLayout->addWidget(w);

@@ -32,20 +32,6 @@ constexpr int kTallSpacerHeight = 20;
 constexpr int kInformationMinHeight = 23;
 constexpr int kIdIsolationNote = 2549;
 
-QTableView *namedTable(QWidget *page, const char *name)
-{
-    auto *table = new QTableView(page);
-    table->setObjectName(QLatin1String(name));
-    return table;
-}
-
-QLabel *namedLabel(QWidget *page, const char *name)
-{
-    auto *label = new QLabel(page);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
 // Save, Refresh, the given labels and a spacer, in a row.
 QHBoxLayout *buttonRow(QPushButton *save, QPushButton *refresh, const QList<QLabel *> &labels, int spacerHeight)
 {
@@ -74,13 +60,13 @@ kvRemoteSwitchSettingPOEportConfig::kvRemoteSwitchSettingPOEportConfig(QWidget *
     setWindowTitle(tr("Form"));
     gridLayout = new QGridLayout(this);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    m_pTableViewPOE = namedTable(this, "m_pTableViewPOE");
+    m_pTableViewPOE = namedChild<QTableView>(this, "m_pTableViewPOE");
     gridLayout->addWidget(m_pTableViewPOE, 0, 0);
     gridLayout->setRowStretch(0, 1);
     m_pBtnSave = new QPushButton(this);
     m_pBtnRefresh = new QPushButton(this);
-    m_LabInfo = namedLabel(this, "m_LabInfo");
-    m_pLabInfo = namedLabel(this, "m_pLabInfo");
+    m_LabInfo = namedChild<QLabel>(this, "m_LabInfo");
+    m_pLabInfo = namedChild<QLabel>(this, "m_pLabInfo");
     horizontalLayout = buttonRow(m_pBtnSave, m_pBtnRefresh, {m_LabInfo, m_pLabInfo}, kShortSpacerHeight);
     gridLayout->addLayout(horizontalLayout, 1, 0);
     initTable(m_pTableViewPOE, m_pBtnSave, m_pBtnRefresh);
@@ -111,11 +97,11 @@ kvRemoteSwitchSettingLongDistance::kvRemoteSwitchSettingLongDistance(QWidget *pa
     setWindowTitle(tr("Form"));
     verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    m_pTableViewLongDist = namedTable(this, "m_pTableViewLongDist");
+    m_pTableViewLongDist = namedChild<QTableView>(this, "m_pTableViewLongDist");
     verticalLayout->addWidget(m_pTableViewLongDist, 1);
     m_pBtnSave = new QPushButton(this);
     m_pBtnRefresh = new QPushButton(this);
-    m_pLabInfo = namedLabel(this, "m_pLabInfo");
+    m_pLabInfo = namedChild<QLabel>(this, "m_pLabInfo");
     horizontalLayout = buttonRow(m_pBtnSave, m_pBtnRefresh, {m_pLabInfo}, kTallSpacerHeight);
     verticalLayout->addLayout(horizontalLayout);
     initTable(m_pTableViewLongDist, m_pBtnSave, m_pBtnRefresh);
@@ -146,17 +132,17 @@ kvRemoteSwitchSettingPortIsolation::kvRemoteSwitchSettingPortIsolation(QWidget *
     setWindowTitle(tr("Form"));
     gridLayout = new QGridLayout(this);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    m_pLabInformation = namedLabel(this, "m_pLabInformation");
+    m_pLabInformation = namedChild<QLabel>(this, "m_pLabInformation");
     m_pLabInformation->setMinimumHeight(kInformationMinHeight);
     m_pLabInformation->setWordWrap(true);
     m_pLabInformation->setText(LoadStringFromID(kIdIsolationNote));
     gridLayout->addWidget(m_pLabInformation, 0, 0);
-    m_pTabPortIsolation = namedTable(this, "m_pTabPortIsolation");
+    m_pTabPortIsolation = namedChild<QTableView>(this, "m_pTabPortIsolation");
     gridLayout->addWidget(m_pTabPortIsolation, 1, 0);
     m_pBtnSave = new QPushButton(this);
     m_pBtnRefresh = new QPushButton(this);
-    m_LabInfo = namedLabel(this, "m_LabInfo");
-    m_pLabInfo = namedLabel(this, "m_pLabInfo");
+    m_LabInfo = namedChild<QLabel>(this, "m_LabInfo");
+    m_pLabInfo = namedChild<QLabel>(this, "m_pLabInfo");
     horizontalLayout = buttonRow(m_pBtnSave, m_pBtnRefresh, {m_LabInfo, m_pLabInfo}, kShortSpacerHeight);
     gridLayout->addLayout(horizontalLayout, 2, 0);
     initTable(m_pTabPortIsolation, m_pBtnSave, m_pBtnRefresh);

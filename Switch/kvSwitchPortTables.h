@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSize>
 #include <QStringList>
+#include <QWidget>
 
 #include <initializer_list>
 
@@ -56,6 +58,17 @@ void showRefreshNotice(bool &refreshPending);
 // Paints a cell the styled way without its focus frame.
 void paintWithoutFocus(const QStyledItemDelegate *delegate, QPainter *painter, const QStyleOptionViewItem &option,
                        const QModelIndex &index);
+
+// A child widget of the form with its object name and, when given, its least size.
+template <class W>
+W *namedChild(QWidget *parent, const char *name, const QSize &minimum = QSize())
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    if (minimum.isValid())
+        w->setMinimumSize(minimum);
+    return w;
+}
 
 // reply["data"]["port"].
 QJsonArray replyPorts(const QJsonObject &reply);
