@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -318,23 +320,72 @@ TEST_F(PortPages, poe_and_long_distance_leave_uplinks_out)
     EXPECT_TRUE(savedPorts(far.getLongDistanceSaveInfo()).at(0).toObject().value("far_switch").toBool());
 }
 
-TEST_F(PortPages, poe_refresh_notice_once)
+TEST_F(PortPages, refresh_notice_once_on_every_on_off_page)
 {
-    for (int kind = 0; kind < 2; ++kind) {
-        kvRemoteSwitchSettingPOEportConfig poe;
-        kvRemoteSwitchSettingLongDistance far;
-        QPushButton *refresh = kind == 0 ? poe.m_pBtnRefresh : far.m_pBtnRefresh;
-        QSignalSpy poeRefresh(&poe, &kvRemoteSwitchSettingPOEportConfig::refreshPOEPort);
-        QSignalSpy farRefresh(&far, &kvRemoteSwitchSettingLongDistance::refreshLongDistance);
-        QTest::mouseClick(refresh, Qt::LeftButton);
-        EXPECT_EQ(poeRefresh.size() + farRefresh.size(), 1);
-        poe.setPortPOEportConfiginfo(portReply("config_5.json"));
-        far.setPortLongDistanceinfo(portReply("config_5.json"));
-        EXPECT_EQ(notice(), text(209)) << kind;
-        poe.setPortPOEportConfiginfo(portReply("config_5.json"));
-        far.setPortLongDistanceinfo(portReply("config_5.json"));
-        EXPECT_EQ(notice(), "") << kind;
+    kvRemoteSwitchSettingPOEportConfig poe;
+    kvRemoteSwitchSettingLongDistance far;
+    kvRemoteSwitchSettingPortMirroring mirroring;
+    kvRemoteSwitchSettingPortIsolation isolation;
+    QSignalSpy poeRefresh(&poe, &kvRemoteSwitchSettingPOEportConfig::refreshPOEPort);
+    QSignalSpy farRefresh(&far, &kvRemoteSwitchSettingLongDistance::refreshLongDistance);
+    QSignalSpy mirrorRefresh(&mirroring, &kvRemoteSwitchSettingPortMirroring::refreshPortMirroring);
+    QSignalSpy isolationRefresh(&isolation, &kvRemoteSwitchSettingPortIsolation::refreshPortIsolation);
+    const QJsonObject served = portReply("config_5.json");
+    const struct {
+        QPushButton *refresh;
+        std::function<void()> load;
+        QSignalSpy *spy;
+    } pages[] = {
+        {poe.m_pBtnRefresh, [&]() { poe.setPortPOEportConfiginfo(served); }, &poeRefresh},
+        {far.m_pBtnRefresh, [&]() { far.setPortLongDistanceinfo(served); }, &farRefresh},
+        {mirroring.m_pBtnRefresh, [&]() { mirroring.setPortMirroringinfo(served); }, &mirrorRefresh},
+        {isolation.m_pBtnRefresh, [&]() { isolation.setPortIsolationConfiginfo(served); }, &isolationRefresh},
+    };
+    int page = 0;
+    for (const auto &p : pages) {
+        p.load();
+        EXPECT_EQ(notice(), "") << "not asked for: page " << page;
+        QTest::mouseClick(p.refresh, Qt::LeftButton);
+        EXPECT_EQ(p.spy->size(), 1) << page;
+        p.load();
+        EXPECT_EQ(notice(), text(209)) << page;
+        p.load();
+        EXPECT_EQ(notice(), "") << "once only: page " << page;
+        ++page;
     }
+}
+
+TEST_F(PortPages, hostile_replies_give_empty_pages)
+{
+    const QJsonObject replies[] = {
+        QJsonObject{{"data", "port"}},
+        QJsonObject{{"data", QJsonObject{{"port", "none"}, {"port_mirror", 7}}}},
+        portsReply({QJsonValue(3), QJsonValue("x"), QJsonValue(QJsonArray{1})}),
+        portsReply({QJsonObject{{"index", "7"}, {"port_name", 5}, {"port_rate", -9}, {"poe_switch", "yes"},
+                                {"port_category", QJsonArray()}, {"bandwidth", 1e30}}},
+                   {{"port_mirror", QJsonObject{{"mirror_mode", -1}, {"mirror_port_monitor", 1 << 30}}}}),
+    };
+    kvRemoteSwitchSettingAttriConfig attributes;
+    kvRemoteSwitchSettingPOEportConfig poe;
+    kvRemoteSwitchSettingPortMirroring mirroring;
+    kvRemoteSwitchSettingPortIsolation isolation;
+    for (const QJsonObject &r : replies) {
+        attributes.setPortAttriconfiginfo(r);
+        poe.setPortPOEportConfiginfo(r);
+        mirroring.setPortMirroringinfo(r);
+        isolation.setPortIsolationConfiginfo(r);
+        for (const QJsonValue &port : savedPorts(attributes.getAttriConfigSaveInfo())) {
+            EXPECT_GE(port.toObject().value("port_rate").toInt(), -9);
+            EXPECT_EQ(port.toObject().value("index").toInt(), 0) << "an index that is not a number reads as 0";
+        }
+        for (const QJsonValue &port : savedPorts(poe.getPOEportConfigSaveInfo()))
+            EXPECT_FALSE(port.toObject().value("poe_switch").toBool());
+        const QJsonObject mirror =
+            mirroring.getPortMirroringSaveInfo().value("data").toObject().value("port_mirror").toObject();
+        EXPECT_EQ(mirror.value("mirror_port_monitor").toInt(), 0);
+    }
+    EXPECT_EQ(attributes.model()->rowCount(), 1);
+    EXPECT_EQ(isolation.model()->rowCount(), 1);
 }
 
 TEST_F(PortPages, mirroring_mode_two_hides_the_destination)

@@ -93,6 +93,12 @@ protected:
     {
         QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
         EXPECT_TRUE(sw.m_httpObj->postAPI(QLatin1String(path), body, type, kTimeoutSec, -1));
+        const QJsonObject got = replyOf(replies, type);
+        EXPECT_EQ(got.value("htt_status").toInt(), 200) << path;
+        return got;
+    }
+    QJsonObject replyOf(QSignalSpy &replies, int type)
+    {
         QJsonObject got;
         kvtest::waitUntil(
             [&]() {
@@ -105,7 +111,6 @@ protected:
                 return false;
             },
             kPeerWaitMs);
-        EXPECT_EQ(got.value("htt_status").toInt(), 200) << path;
         return got;
     }
 
@@ -200,6 +205,29 @@ TEST_F(AdvancedPeer, advanced_saves_and_vlan_changes_reach_the_switch)
     EXPECT_EQ(page.pvids().at(2).toInt(), 1) << "VLAN 10's ports fell back to VLAN 1";
     const QStringList paths = peer.requests();
     EXPECT_EQ(paths.count(QLatin1String(kAdvancedSetPath)), 4);
+}
+
+TEST_F(AdvancedPeer, malformed_sets_are_refused_and_change_nothing)
+{
+    open(QStringLiteral("config_18.json"));
+    const QJsonObject info = request(kInfoGetPath, QJsonObject(), kInfoGet);
+    const QJsonObject config = request(kAdvancedGetPath, QJsonObject(), kAdvancedGet);
+    const struct {
+        const char *path;
+        QByteArray body;
+        int type;
+    } cases[] = {{kInfoSetPath, "{\"data\": {\"port\": [", kInfoSet},
+                 {kInfoSetPath, "[1, 2]", kInfoSet},
+                 {kAdvancedSetPath, "{\"data\": 7}", kAdvancedSet}};
+    for (const auto &c : cases) {
+        QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+        sw.m_httpObj->postAPI(QLatin1String(c.path), c.body, c.type, kTimeoutSec);
+        const QJsonObject refused = replyOf(replies, c.type);
+        EXPECT_EQ(refused.value("htt_status").toInt(), 400) << c.body.constData();
+        EXPECT_EQ(refused.value("error_code").toString(), "invalid_param");
+    }
+    EXPECT_EQ(request(kInfoGetPath, QJsonObject(), kInfoGet).value("data"), info.value("data"));
+    EXPECT_EQ(request(kAdvancedGetPath, QJsonObject(), kAdvancedGet).value("data"), config.value("data"));
 }
 
 } // namespace

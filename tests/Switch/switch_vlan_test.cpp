@@ -394,6 +394,28 @@ TEST_F(Vlan, untagged_flag_needs_the_pvid)
     EXPECT_EQ(save.size(), 1) << "a cancelled editor sends nothing";
 }
 
+TEST_F(Vlan, hostile_configuration_reads_as_empty)
+{
+    kvRemoteSwitchSettingAdvancedConfig page;
+    QJsonArray members{QJsonValue(5), QJsonValue("vlan"),
+                       QJsonObject{{"vlan_id", "10"}, {"group_id", QJsonArray()}, {"flags", "1,1"}},
+                       member(20, 2, "short", withOnes({1, 2, 3}, 30))};
+    page.setCurAdvanceConfig(advanced(members, QJsonArray{20, "x"}), nullptr);
+    ASSERT_EQ(page.vlanModel()->rowCount(), 4);
+    EXPECT_EQ(page.vlanModel()->index(2, 0).data().toInt(), 0);
+    EXPECT_EQ(page.vlanModel()->index(3, 2).data().toString(), " 1") << "ports without a PVID are not untagged";
+    EXPECT_EQ(page.pvidRows().size(), 2);
+    EXPECT_EQ(page.pvidRows().at(1).pvid, 0);
+    EXPECT_EQ(page.getGroupID(), 3);
+    QSignalSpy save(&page, &kvRemoteSwitchSettingAdvancedConfig::SaveAdvanceConfigInfo);
+    page.deleteVlanID(3);
+    ASSERT_EQ(save.size(), 1);
+    EXPECT_EQ(sentConfig(save.at(0)).value("portAttrs").toArray().at(0).toInt(), 1);
+    page.setCurAdvanceConfig(QJsonObject{{"data", QJsonObject{{"advance_config", "off"}}}}, nullptr);
+    EXPECT_EQ(page.vlanModel()->rowCount(), 0);
+    EXPECT_FALSE(page.tabWidget->isEnabled());
+}
+
 TEST_F(Vlan, delete_falls_back_to_vlan_one)
 {
     kvRemoteSwitchSettingAdvancedConfig page;
