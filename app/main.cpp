@@ -53,6 +53,7 @@
 #include "KvAppEquipmentEnv.h"
 #include "KvAppLogs.h"
 #include "KvAppDataAnalysis.h"
+#include "KvFaceConfig.h"
 #include "KvLog.h"
 #include "KvRemoteLogObj.h"
 #include "KvNet.h"
@@ -296,6 +297,8 @@ int main(int argc, char *argv[])
     kvappalarm::addTableRepair();
     kvapplogs::install();
     kvappanalysis::install();
+    KvShellServices::instance()->registerPage(KvFaceConfig::kPageNumber,
+                                              [](QWidget *parent) -> QWidget * { return new KvFaceConfig(parent); });
     kvappequipment::install();
     KvAppDeviceHooks::installFaceServices();
     kvspeaker::installLiveViewSpeakers();

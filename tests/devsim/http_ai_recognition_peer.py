@@ -10,6 +10,14 @@ Active when the catalogue (KV_AI_CATALOGUE) has a member "recognition":
     answers the stop request with "Result" n whatever happened.
 The import checks every chunk's offset and Base64 text and, at the stop
 request, the digest announced by the start-upload request.
+
+With "groups" and "plate_groups" (group records) in "recognition", the
+group paths FDGroup/Get|Add|Modify|Remove and PlateGroup/Get|Add|Modify|Remove
+keep a store of each kind: Add gives the next Id, "CanDel" 1, "Policy" 0 and
+"Enabled" 1; Modify replaces known groups ("Result" one element per group,
+1 for an unknown Id); Remove refuses groups whose "CanDel" is 0. A knob
+under the path in "knobs" ({"Result": n} or {"no_result": true}) shapes the
+reply and leaves the store alone.
 """
 import base64
 import binascii
@@ -23,6 +31,9 @@ import http_ai_peer
 LOCK = threading.Lock()
 UPLOAD = {"size": 0, "md5": "", "data": bytearray(), "ok": False}
 PATH = "/API/AI/MaintainDB/Config"
+GROUP_PATHS = tuple("/API/AI/%s/%s" % (kind, op) for kind in ("FDGroup", "PlateGroup")
+                    for op in ("Get", "Add", "Modify", "Remove"))
+GROUPS = {}  # kind -> {Id: group}
 
 
 def _read(path):
@@ -84,13 +95,81 @@ def _maintain(rec, data):
     return {"Result": 1}
 
 
+def _groups(rec, kind):
+    if kind not in GROUPS:
+        seed = rec.get("groups" if kind == "FDGroup" else "plate_groups")
+        GROUPS[kind] = {g["Id"]: dict(g) for g in (seed if isinstance(seed, list) else [])
+                        if isinstance(g, dict) and _int(g.get("Id"), None) is not None}
+    return GROUPS[kind]
+
+
+def _group_answer(rec, kind, op, data):
+    store = _groups(rec, kind)
+    sent = [g for g in data.get("Group", []) if isinstance(g, dict)] if isinstance(data.get("Group"), list) else []
+    if op == "Get":
+        return {"Result": 0, "Group": [store[k] for k in sorted(store)]}
+    if op == "Add":
+        added = []
+        for g in sent:
+            new_id = max(store.keys(), default=0) + 1
+            group = dict(g, Id=new_id, CanDel=1, Policy=0, Enabled=1)
+            store[new_id] = group
+            added.append(group)
+        return {"Result": 0, "Group": added}
+    if op == "Modify":
+        results = []
+        for g in sent:
+            gid = _int(g.get("Id"), None)
+            if gid in store:
+                store[gid] = dict(g)
+                results.append(0)
+            else:
+                results.append(1)
+        return {"Result": results}
+    if op == "Remove":
+        ids = [_int(g.get("Id"), None) for g in sent]
+        if any(i not in store or not store[i].get("CanDel") for i in ids):
+            return {"Result": 1}
+        for i in ids:
+            del store[i]
+        return {"Result": 0}
+    return {"Result": 1}
+
+
+def _group_reply(handler, path, body, log, rec):
+    try:
+        req = json.loads(body) if body else {}
+    except ValueError:
+        req = {}
+    req = req if isinstance(req, dict) else {}
+    data = req.get("data") if isinstance(req.get("data"), dict) else {}
+    log({"ai": path, "data": data})
+    knobs = rec.get("knobs") if isinstance(rec.get("knobs"), dict) else {}
+    knob = knobs.get(path) if isinstance(knobs.get(path), dict) else {}
+    _, kind, op = path.rsplit("/", 2)
+    with LOCK:
+        out = {} if ("Result" in knob or knob.get("no_result")) else _group_answer(rec, kind, op, data)
+    reply_data = {"MsgId": data.get("MsgId")} if "MsgId" in data else {}
+    reply_data.update(out)
+    if "Result" in knob:
+        reply_data["Result"] = knob["Result"]
+    if knob.get("no_result"):
+        reply_data.pop("Result", None)
+    handler.reply(200, json.dumps({"data": reply_data}), {"Content-Type": "application/json"})
+    return True
+
+
 def answer(handler, path, body, log):
     """Answers the recognition paths; False for any other path."""
-    if path != PATH:
+    if path != PATH and path not in GROUP_PATHS:
         return False
     rec = http_ai_peer.catalogue().get("recognition")
     if not isinstance(rec, dict):
         return False
+    if path in GROUP_PATHS:
+        if "groups" not in rec and "plate_groups" not in rec:
+            return False
+        return _group_reply(handler, path, body, log, rec)
     try:
         req = json.loads(body) if body else {}
     except ValueError:

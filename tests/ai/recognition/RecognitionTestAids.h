@@ -70,11 +70,14 @@ protected:
     }
     void setRecognition(int recorder, const QString &dbFile, const QJsonObject &knobs)
     {
+        setRecognition(recorder, QJsonObject{{QStringLiteral("db_file"), dbFile}, {QStringLiteral("knobs"), knobs}});
+    }
+    // The whole "recognition" member of a recorder's catalogue.
+    void setRecognition(int recorder, const QJsonObject &rec)
+    {
         QFile f(recorders.at(size_t(recorder))->catalogue);
-        if (!f.open(QIODevice::WriteOnly))
-            return;
-        const QJsonObject rec{{QStringLiteral("db_file"), dbFile}, {QStringLiteral("knobs"), knobs}};
-        f.write(QJsonDocument(QJsonObject{{QStringLiteral("recognition"), rec}}).toJson(QJsonDocument::Compact));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QJsonDocument(QJsonObject{{QStringLiteral("recognition"), rec}}).toJson(QJsonDocument::Compact));
     }
     // The "OpType" of every maintenance request a recorder logged.
     QList<int> opTypes(int recorder) const
