@@ -3,12 +3,13 @@
 // file on this workstation: a backup copies the device's file here, an
 // upload sends a file to the device, which imports it. The file travels in
 // Base64 chunks of at most 262144 bytes and is checked by its MD5 digest.
+#include "DeviceIteminfo.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class DeviceIteminfo;
 class QFile;
 class QWidget;
 
@@ -73,7 +74,8 @@ private:
     void giveUpUpload();
     bool posInFile(qint64 pos) const;
 
-    DeviceIteminfo *m_device = nullptr;
+    // The device may go before its row: a removed device is simply gone.
+    QPointer<DeviceIteminfo> m_device;
     QPointer<QObject> m_faceOperate;
     int m_checkState = 0;
     int m_msgType = 104;

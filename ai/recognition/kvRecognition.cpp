@@ -8,6 +8,7 @@
 #include "KvEquipmentModel.h"
 #include "KvFaceGroupsConfigModel.h"
 #include "KvFaceGroupsDelegate.h"
+#include "KvFaceLpdDataBaseWidget.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "Widget_DialogBase.h"
@@ -17,6 +18,7 @@
 #include "kvRecognitionRules.h"
 
 #include <QDebug>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -26,6 +28,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -134,7 +138,17 @@ void kvRecognition::init()
 
     m_stackedWidget->addWidget(new QWidget(m_stackedWidget)); // AI models
     m_stackedWidget->addWidget(makeGroupPage(m_pFaceView, m_pBtnAdd, m_pBtnSaveGroupInfo, m_pBtnRefresh));
-    m_stackedWidget->addWidget(new QWidget(m_stackedWidget)); // database transfer
+    auto *dataBasePage = new QWidget(m_stackedWidget);
+    auto *dataBaseGrid = new QGridLayout(dataBasePage);
+    m_pDataBaseTab = new QTabWidget(dataBasePage);
+    m_pDataBaseTab->setStyleSheet(QStringLiteral("QTabBar::tab{min-width:200}"));
+    m_pDataBaseTab->tabBar()->setObjectName(QStringLiteral("tabbar"));
+    m_pFaceDataBaseWidget = new KvFaceLpdDataBaseWidget(0, this);
+    m_pDataBaseTab->insertTab(0, m_pFaceDataBaseWidget, LoadStringFromID(1310));
+    m_pLPDataBaseWidget = new KvFaceLpdDataBaseWidget(2, this);
+    m_pDataBaseTab->insertTab(1, m_pLPDataBaseWidget, LoadStringFromID(2020));
+    dataBaseGrid->addWidget(m_pDataBaseTab, 0, 0);
+    m_stackedWidget->addWidget(dataBasePage);
     m_stackedWidget->addWidget(makeGroupPage(m_LPView, m_addLPBtn, m_saveLPBtn, m_refreshLPBtn));
 
     m_pFaceGroupsModel = new KvFaceGroupsConfigModel(this);

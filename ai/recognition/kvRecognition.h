@@ -11,6 +11,8 @@
 
 class KvFaceGroupsConfigModel;
 class KvFaceGroupsDelegate;
+class KvFaceLpdDataBaseWidget;
+class QTabWidget;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -34,6 +36,8 @@ public:
     KvFaceGroupsConfigModel *plateGroupsModel() const { return m_pLPGroupsModel; }
     KvFaceGroupsDelegate *faceGroupsDelegate() const { return m_pFaceGroupsDelegate; }
     KvFaceGroupsDelegate *plateGroupsDelegate() const { return m_pLPGroupsDelegate; }
+    KvFaceLpdDataBaseWidget *faceDataBasePage() const { return m_pFaceDataBaseWidget; }
+    KvFaceLpdDataBaseWidget *plateDataBasePage() const { return m_pLPDataBaseWidget; }
     int currentPage() const;
 
     QPushButton *m_pBtnAdd = nullptr;
@@ -91,4 +95,7 @@ private:
     QStackedWidget *m_stackedWidget = nullptr;
     QTableView *m_pFaceView = nullptr;
     QTableView *m_LPView = nullptr;
+    QTabWidget *m_pDataBaseTab = nullptr;
+    KvFaceLpdDataBaseWidget *m_pFaceDataBaseWidget = nullptr;
+    KvFaceLpdDataBaseWidget *m_pLPDataBaseWidget = nullptr;
 };
