@@ -9,6 +9,9 @@
 #include "KvFaceGroupsConfigModel.h"
 #include "KvFaceGroupsDelegate.h"
 #include "KvFaceLpdDataBaseWidget.h"
+#include "KvFaceModelConfiguration.h"
+#include "KvAlarmConfigBtn.h"
+#include "KvRegistrySingleton.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "Widget_DialogBase.h"
@@ -55,6 +58,16 @@ QPushButton *textButton(int textId, QWidget *parent)
     return button;
 }
 
+// The shared AI model table, made on first use.
+KvFaceModelConfiguration *sharedModelTable()
+{
+    if (KvFaceModelConfiguration *model = Model_ServiceLocator::getFaceConfiguration())
+        return model;
+    KvRegistrySingleton<KvFaceModelConfiguration>::install([] { return new KvFaceModelConfiguration; },
+                                                           [](KvFaceModelConfiguration *model) { delete model; });
+    return Model_ServiceLocator::getFaceConfiguration();
+}
+
 QIcon pageIcon(int page, bool on)
 {
     const QString name = QLatin1String(kPageButtons[page].icon) + (on ? QStringLiteral("_on") : QStringLiteral("_off"));
@@ -76,6 +89,44 @@ kvRecognition::~kvRecognition()
 }
 
 int kvRecognition::currentPage() const { return m_stackedWidget->currentIndex(); }
+
+QWidget *kvRecognition::makeModelPage()
+{
+    auto *page = new QWidget(m_stackedWidget);
+    auto *column = new QVBoxLayout(page);
+    auto *buttons = new QHBoxLayout;
+    m_pBtnModelSave = textButton(221, page);
+    m_pBtnModelRefresh = textButton(1231, page);
+    m_plabAutoSelect = new QLabel(LoadStringFromID(1637), page);
+    m_plabAutoSelect->setMinimumWidth(200);
+    m_pBtnAutoSelect = new KvAlarmConfigBtn(page);
+    buttons->addWidget(m_pBtnModelSave);
+    buttons->addWidget(m_pBtnModelRefresh);
+    buttons->addStretch(1);
+    buttons->addWidget(m_plabAutoSelect);
+    buttons->addWidget(m_pBtnAutoSelect);
+    column->addLayout(buttons);
+    m_pModelView = new QTableView(page);
+    m_pModelView->setFocusPolicy(Qt::NoFocus);
+    m_pModelView->horizontalHeader()->setFixedHeight(30);
+    m_pModelView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pModelView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pModelView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pModelView->verticalHeader()->hide();
+    m_pModelConfiguration = sharedModelTable();
+    m_pModelView->setModel(m_pModelConfiguration);
+    m_pModelDelegate = new kvFaceConfigurationDelegate(m_pModelView);
+    m_pModelView->setItemDelegate(m_pModelDelegate);
+    // Four columns of 200 where the page is wide enough; narrower they
+    // share the width, so the switches stay in sight.
+    for (int c = 0; c < 4; ++c)
+        m_pModelView->setColumnWidth(c, 200);
+    m_pModelView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    column->addWidget(m_pModelView, 1);
+    m_plabAutoSelect->hide();
+    m_pBtnAutoSelect->hide();
+    return page;
+}
 
 QWidget *kvRecognition::makeGroupPage(QTableView *&view, QPushButton *&add, QPushButton *&save, QPushButton *&refresh)
 {
@@ -136,7 +187,7 @@ void kvRecognition::init()
     m_stackedWidget = new QStackedWidget(this);
     row->addWidget(m_stackedWidget, 1);
 
-    m_stackedWidget->addWidget(new QWidget(m_stackedWidget)); // AI models
+    m_stackedWidget->addWidget(makeModelPage());
     m_stackedWidget->addWidget(makeGroupPage(m_pFaceView, m_pBtnAdd, m_pBtnSaveGroupInfo, m_pBtnRefresh));
     auto *dataBasePage = new QWidget(m_stackedWidget);
     auto *dataBaseGrid = new QGridLayout(dataBasePage);
@@ -167,6 +218,15 @@ void kvRecognition::init()
 
 void kvRecognition::CreateConnect()
 {
+    connect(m_pBtnModelRefresh, &QPushButton::clicked, this, &kvRecognition::StartAddInfo);
+    connect(m_pBtnModelSave, &QPushButton::clicked, this, &kvRecognition::OnBtnSaveClick);
+    connect(m_pModelDelegate, &kvFaceConfigurationDelegate::setModelDatesig, this, [this](KvAlarmConfigBtn *b) {
+        const QList<Configuration *> rows = m_pModelConfiguration->rows();
+        if (b && b->m_row >= 0 && b->m_row < rows.size())
+            rows.at(b->m_row)->enable_face_recognition = b->getBtnStatus();
+    });
+    connect(m_pBtnAutoSelect, &KvAlarmConfigBtn::statusChange, m_pModelDelegate,
+            &kvFaceConfigurationDelegate::setAutoSelectmodel);
     connect(m_pBtnAdd, &QPushButton::clicked, this, &kvRecognition::AddFaceGroupforDev);
     connect(m_pBtnRefresh, &QPushButton::clicked, this, [this] {
         m_bQuietRefresh = false;
@@ -210,7 +270,9 @@ void kvRecognition::showPage(int page)
         m_pageButtons[k]->setIcon(pageIcon(k, k == page));
     }
     m_pListGroup->setVisible(page != DataBasePage);
-    if (page == GroupPage)
+    if (page == ModelPage)
+        StartAddInfo();
+    else if (page == GroupPage)
         GetFaceGroupsInfo();
     else if (page == PlatePage)
         OnBtnLPRefreshClick();
@@ -255,6 +317,9 @@ void kvRecognition::selectDevice(DeviceIteminfo *device)
     if (m_pSelDev)
         disconnect(m_pSelDev, &DeviceIteminfo::sendHttpObjSigCognition, this, &kvRecognition::recHttpResp);
     m_pSelDev = device;
+    m_plabAutoSelect->hide();
+    m_pBtnAutoSelect->hide();
+    clearModelRows();
     if (device)
         connect(device, &DeviceIteminfo::sendHttpObjSigCognition, this, &kvRecognition::recHttpResp,
                 Qt::UniqueConnection);
@@ -272,7 +337,9 @@ void kvRecognition::OnSingleClicked(QListWidgetItem *item)
             break;
         }
     }
-    if (currentPage() == GroupPage)
+    if (currentPage() == ModelPage)
+        StartAddInfo();
+    else if (currentPage() == GroupPage)
         GetFaceGroupsInfo();
     else if (currentPage() == PlatePage)
         OnBtnLPRefreshClick();
@@ -331,6 +398,8 @@ void kvRecognition::recHttpResp(int type, QJsonObject reply, int status)
         return;
     }
     switch (type) {
+    case 78: analyzeGetFaceModel(reply); break;
+    case 79: analyzeSetFaceModel(reply); break;
     case 85: readGroupsReply(reply, false); break;
     case 86: addGroupsReply(reply, false); break;
     case 87: analyzeSaveFaceGroups(reply); break;
@@ -341,6 +410,99 @@ void kvRecognition::recHttpResp(int type, QJsonObject reply, int status)
     case 193: deleteGroupsReply(reply, true); break;
     default: break;
     }
+}
+
+// ---- AI models ----
+
+void kvRecognition::clearModelRows()
+{
+    m_modelRows.clear();
+    m_pModelDelegate->clearButtons();
+    m_pModelConfiguration->initData({});
+}
+
+void kvRecognition::StartAddInfo()
+{
+    if (!m_pSelDev) {
+        kvfaces::notice(621, false);
+        return;
+    }
+    if (!m_pSelDev->isLoggedIn() || !m_pSelDev->isOnlineDev()) {
+        kvfaces::notice(1199, false);
+        return;
+    }
+    m_pBtnModelRefresh->setEnabled(false);
+    m_pBtnModelSave->setEnabled(false);
+    clearModelRows();
+    if (!m_pSelDev->m_httpObj)
+        return;
+    const QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}};
+    if (m_pSelDev->m_httpObj->postAPI(QStringLiteral("/API/AI/Model/Get"), body, 78, kRecogTimeoutSec, -1))
+        kvfaces::startWait(this, kRecogWaitSec);
+}
+
+void kvRecognition::analyzeGetFaceModel(const QJsonObject &reply)
+{
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
+        kvfaces::stopWait();
+        kvfaces::notice(1397, false);
+        return;
+    }
+    m_pBtnModelRefresh->setEnabled(true);
+    m_pBtnModelSave->setEnabled(true);
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    m_pModelDelegate->clearButtons();
+    const QJsonValue autoSelect = data.value(QStringLiteral("auto_select_enable"));
+    const bool shown = !autoSelect.isUndefined() && !autoSelect.isNull();
+    m_plabAutoSelect->setVisible(shown);
+    m_pBtnAutoSelect->setVisible(shown);
+    if (shown)
+        m_pBtnAutoSelect->setBtnStatus(autoSelect.toBool());
+    m_modelRows.clear();
+    for (const QJsonValue &v : data.value(QStringLiteral("rows")).toArray()) {
+        const QJsonObject o = v.toObject();
+        auto *row = new Configuration;
+        row->channel = o.value(QStringLiteral("channel")).toString();
+        row->face_recognition = o.value(QStringLiteral("face_recognition")).toString();
+        row->face_detection = o.value(QStringLiteral("face_detection")).toString();
+        row->enable_face_recognition = o.value(QStringLiteral("enable_face_recognition")).toBool();
+        m_modelRows << row;
+    }
+    kvfaces::stopWait();
+    m_pModelConfiguration->initData(m_modelRows);
+    m_pModelDelegate->setCurBtndata(m_modelRows);
+    for (int r = 0; r < m_modelRows.size(); ++r)
+        m_pModelView->openPersistentEditor(m_pModelConfiguration->index(r, 3));
+    if (shown)
+        m_pModelDelegate->setAutoSelectmodel(m_pBtnAutoSelect->getBtnStatus());
+}
+
+void kvRecognition::OnBtnSaveClick()
+{
+    if (m_pModelConfiguration->rowCount() == 0)
+        kvfaces::notice(1421, false);
+    m_modelRows = m_pModelConfiguration->rows();
+    QJsonArray rows;
+    for (const Configuration *row : qAsConst(m_modelRows))
+        rows.append(QJsonObject{{QStringLiteral("channel"), row->channel},
+                                {QStringLiteral("face_recognition"), row->face_recognition},
+                                {QStringLiteral("face_detection"), row->face_detection},
+                                {QStringLiteral("enable_face_recognition"), row->enable_face_recognition}});
+    QJsonObject data{{QStringLiteral("rows"), rows}};
+    if (m_pBtnAutoSelect->isVisibleTo(this))
+        data.insert(QStringLiteral("auto_select_enable"), m_pBtnAutoSelect->getBtnStatus());
+    if (!m_pSelDev || !m_pSelDev->m_httpObj)
+        return;
+    const QJsonObject body{{QStringLiteral("data"), data}, {QStringLiteral("version"), QStringLiteral("1.0")}};
+    if (m_pSelDev->m_httpObj->postAPI(QStringLiteral("/API/AI/Model/Set"), body, 79, kRecogTimeoutSec, -1))
+        kvfaces::startWait(this, kRecogWaitSec);
+}
+
+void kvRecognition::analyzeSetFaceModel(const QJsonObject &reply)
+{
+    kvfaces::stopWait();
+    const bool ok = reply.value(QStringLiteral("result")).toString() == QLatin1String("success");
+    kvfaces::notice(ok ? 1171 : 1061, ok);
 }
 
 // ---- face and plate groups ----

@@ -12,6 +12,11 @@
 class KvFaceGroupsConfigModel;
 class KvFaceGroupsDelegate;
 class KvFaceLpdDataBaseWidget;
+class KvFaceModelConfiguration;
+class KvAlarmConfigBtn;
+class kvFaceConfigurationDelegate;
+class QLabel;
+struct Configuration;
 class QTabWidget;
 class QListWidget;
 class QListWidgetItem;
@@ -40,6 +45,14 @@ public:
     KvFaceLpdDataBaseWidget *plateDataBasePage() const { return m_pLPDataBaseWidget; }
     int currentPage() const;
 
+    KvFaceModelConfiguration *modelTable() const { return m_pModelConfiguration; }
+    kvFaceConfigurationDelegate *modelDelegate() const { return m_pModelDelegate; }
+    QTableView *modelView() const { return m_pModelView; }
+
+    QPushButton *m_pBtnModelSave = nullptr;
+    QPushButton *m_pBtnModelRefresh = nullptr;
+    QLabel *m_plabAutoSelect = nullptr;
+    KvAlarmConfigBtn *m_pBtnAutoSelect = nullptr;
     QPushButton *m_pBtnAdd = nullptr;
     QPushButton *m_pBtnSaveGroupInfo = nullptr;
     QPushButton *m_pBtnRefresh = nullptr;
@@ -50,6 +63,8 @@ public:
 public slots:
     void updataDevLogin(quint64 id = 0);
     void OnBtnLPRefreshClick();
+    void StartAddInfo();
+    void OnBtnSaveClick();
     void OnSingleClicked(QListWidgetItem *item);
     void showPage(int page);
     void recHttpResp(int type, QJsonObject reply, int status);
@@ -79,10 +94,18 @@ private:
     void readGroupsReply(const QJsonObject &reply, bool plates);
     void addGroupsReply(const QJsonObject &reply, bool plates);
     void deleteGroupsReply(const QJsonObject &reply, bool plates);
+    void analyzeGetFaceModel(const QJsonObject &reply);
+    void analyzeSetFaceModel(const QJsonObject &reply);
+    void clearModelRows();
+    QWidget *makeModelPage();
     void analyzeSaveFaceGroups(const QJsonObject &reply);
     void analyzeSaveLPGroups(const QJsonObject &reply);
 
     QPointer<DeviceIteminfo> m_pSelDev;
+    KvFaceModelConfiguration *m_pModelConfiguration = nullptr;
+    kvFaceConfigurationDelegate *m_pModelDelegate = nullptr;
+    QList<Configuration *> m_modelRows;
+    QTableView *m_pModelView = nullptr;
     KvFaceGroupsConfigModel *m_pFaceGroupsModel = nullptr;
     KvFaceGroupsDelegate *m_pFaceGroupsDelegate = nullptr;
     KvFaceGroupsConfigModel *m_pLPGroupsModel = nullptr;

@@ -18,6 +18,11 @@ keep a store of each kind: Add gives the next Id, "CanDel" 1, "Policy" 0 and
 1 for an unknown Id); Remove refuses groups whose "CanDel" is 0. A knob
 under the path in "knobs" ({"Result": n} or {"no_result": true}) shapes the
 reply and leaves the store alone.
+
+With "models" ({"rows": [...], "auto_select_enable": b}) in "recognition",
+"/API/AI/Model/Get" answers {"result": "success", "data": models} and
+"/API/AI/Model/Set" keeps the "data" it is given; a knob {"result": text}
+under the path answers that "result" instead.
 """
 import base64
 import binascii
@@ -34,6 +39,8 @@ PATH = "/API/AI/MaintainDB/Config"
 GROUP_PATHS = tuple("/API/AI/%s/%s" % (kind, op) for kind in ("FDGroup", "PlateGroup")
                     for op in ("Get", "Add", "Modify", "Remove"))
 GROUPS = {}  # kind -> {Id: group}
+MODEL_PATHS = ("/API/AI/Model/Get", "/API/AI/Model/Set")
+MODELS = {}
 
 
 def _read(path):
@@ -159,13 +166,40 @@ def _group_reply(handler, path, body, log, rec):
     return True
 
 
+def _model_reply(handler, path, body, log, rec):
+    try:
+        req = json.loads(body) if body else {}
+    except ValueError:
+        req = {}
+    req = req if isinstance(req, dict) else {}
+    log({"ai": path, "data": req.get("data", {})})
+    knobs = rec.get("knobs") if isinstance(rec.get("knobs"), dict) else {}
+    knob = knobs.get(path) if isinstance(knobs.get(path), dict) else {}
+    with LOCK:
+        if "data" not in MODELS:
+            MODELS["data"] = rec.get("models") if isinstance(rec.get("models"), dict) else {}
+        if "result" in knob:
+            out = {"result": knob["result"]}
+        elif path.endswith("/Get"):
+            out = {"result": "success", "data": MODELS["data"]}
+        else:
+            MODELS["data"] = req.get("data") if isinstance(req.get("data"), dict) else {}
+            out = {"result": "success"}
+    handler.reply(200, json.dumps(out), {"Content-Type": "application/json"})
+    return True
+
+
 def answer(handler, path, body, log):
     """Answers the recognition paths; False for any other path."""
-    if path != PATH and path not in GROUP_PATHS:
+    if path != PATH and path not in GROUP_PATHS and path not in MODEL_PATHS:
         return False
     rec = http_ai_peer.catalogue().get("recognition")
     if not isinstance(rec, dict):
         return False
+    if path in MODEL_PATHS:
+        if "models" not in rec:
+            return False
+        return _model_reply(handler, path, body, log, rec)
     if path in GROUP_PATHS:
         if "groups" not in rec and "plate_groups" not in rec:
             return False

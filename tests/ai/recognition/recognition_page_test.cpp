@@ -5,6 +5,7 @@
 #include "KvFaceConfig.h"
 #include "KvFaceGroupsConfigModel.h"
 #include "KvFaceGroupsDelegate.h"
+#include "KvFaceModelConfiguration.h"
 #include "RecognitionTestAids.h"
 #include "kvRecognition.h"
 
@@ -287,4 +288,96 @@ TEST_F(RecognitionPageTest, the_window_makes_its_pages_when_first_shown)
     window.resize(900, 500);
     window.tabWidget()->setCurrentIndex(0);
     facestest::savePicture(&window, "recognition_window");
+}
+
+namespace {
+
+QJsonObject modelRow(const QString &channel, const QString &model, bool on)
+{
+    return {{"channel", channel}, {"face_recognition", model}, {"face_detection", "det1"},
+            {"enable_face_recognition", on}};
+}
+
+QList<bool> switches(kvRecognition &page)
+{
+    QList<bool> out;
+    for (const Configuration *row : page.modelTable()->rows())
+        out << row->enable_face_recognition;
+    return out;
+}
+
+} // namespace
+
+TEST_F(RecognitionPageTest, a_model_switch_is_saved_and_read_again)
+{
+    ASSERT_NE(groupRecorder(4, "Lobby", QJsonArray{fgroup(1, "x")}), nullptr);
+    const QJsonObject models{{"rows", QJsonArray{modelRow("CH1", "A", true), modelRow("CH2", "A", true),
+                                                 modelRow("CH3", "B", false), modelRow("CH4", "", false), 7}}};
+    setRecognition(0, QJsonObject{{"groups", QJsonArray{fgroup(1, "x")}}, {"models", models}});
+    kvRecognition page;
+    page.resize(900, 360);
+    ASSERT_TRUE(choose(page, kvRecognition::ModelPage, 4));
+    ASSERT_EQ(page.modelTable()->rowCount(), 5);
+    EXPECT_EQ(page.modelTable()->data(page.modelTable()->index(4, 0)).toString(), QString()) << "not an object";
+    EXPECT_FALSE(page.m_pBtnAutoSelect->isVisibleTo(&page));
+    EXPECT_EQ(switches(page), (QList<bool>{true, true, false, false, false}));
+
+    // On for model B: every other model goes off.
+    ASSERT_EQ(page.modelDelegate()->buttonCount(), 5);
+    page.modelDelegate()->button(2)->setBtnStatus(true);
+    EXPECT_EQ(switches(page), (QList<bool>{false, false, true, false, false}));
+    // Off changes only its own row.
+    page.modelDelegate()->button(2)->setBtnStatus(false);
+    EXPECT_EQ(switches(page), (QList<bool>{false, false, false, false, false}));
+    page.modelDelegate()->button(0)->setBtnStatus(true);
+    EXPECT_EQ(switches(page), (QList<bool>{true, true, false, false, false}));
+    page.modelDelegate()->button(2)->setBtnStatus(true);
+    facestest::savePicture(&page, "recognition_models");
+
+    messages.clear();
+    page.m_pBtnModelSave->click();
+    ASSERT_TRUE(waitFor([&] { return !waiting && messages.contains("+" + T(1171)); }));
+    const auto sets = requests(0);
+    QJsonObject sent;
+    for (const auto &r : sets)
+        if (r.first == QLatin1String("/API/AI/Model/Set"))
+            sent = r.second;
+    EXPECT_FALSE(sent.contains("auto_select_enable"));
+    EXPECT_EQ(sent.value("rows").toArray().size(), 5);
+
+    page.m_pBtnModelRefresh->click();
+    ASSERT_TRUE(waitFor([&] { return count(0, "/API/AI/Model/Get") == 2 && !waiting; }));
+    EXPECT_EQ(switches(page), (QList<bool>{false, false, true, false, false}));
+}
+
+TEST_F(RecognitionPageTest, automatic_model_choice_locks_the_switches_and_is_saved)
+{
+    ASSERT_NE(groupRecorder(4, "Lobby", QJsonArray{fgroup(1, "x")}), nullptr);
+    const QJsonObject models{{"rows", QJsonArray{modelRow("CH1", "A", true)}}, {"auto_select_enable", true}};
+    setRecognition(0, QJsonObject{{"groups", QJsonArray{fgroup(1, "x")}}, {"models", models}});
+    kvRecognition page;
+    ASSERT_TRUE(choose(page, kvRecognition::ModelPage, 4));
+    EXPECT_TRUE(page.m_pBtnAutoSelect->isVisibleTo(&page));
+    ASSERT_EQ(page.modelDelegate()->buttonCount(), 1);
+    EXPECT_FALSE(page.modelDelegate()->button(0)->isEnabled());
+    page.m_pBtnAutoSelect->setBtnStatus(false);
+    EXPECT_TRUE(page.modelDelegate()->button(0)->isEnabled());
+    page.m_pBtnModelSave->click();
+    ASSERT_TRUE(waitFor([&] { return !waiting && count(0, "/API/AI/Model/Set") == 1; }));
+    QJsonObject sent;
+    for (const auto &r : requests(0))
+        if (r.first == QLatin1String("/API/AI/Model/Set"))
+            sent = r.second;
+    ASSERT_TRUE(sent.contains("auto_select_enable"));
+    EXPECT_FALSE(sent.value("auto_select_enable").toBool());
+
+    // A refused read leaves the table empty and both buttons disabled.
+    setRecognition(0, QJsonObject{{"groups", QJsonArray{fgroup(1, "x")}}, {"models", models},
+                                  {"knobs", QJsonObject{{"/API/AI/Model/Get", QJsonObject{{"result", "fail"}}}}}});
+    messages.clear();
+    page.m_pBtnModelRefresh->click();
+    ASSERT_TRUE(waitFor([&] { return messages.contains(T(1397)); }));
+    EXPECT_EQ(page.modelTable()->rowCount(), 0);
+    EXPECT_FALSE(page.m_pBtnModelSave->isEnabled());
+    EXPECT_FALSE(page.m_pBtnModelRefresh->isEnabled());
 }
