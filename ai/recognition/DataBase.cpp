@@ -187,20 +187,36 @@ void DataBase::send(const QString &msgId, int opType, const QJsonObject &extra)
         m_device->m_httpObj->postAPI(QLatin1String(kMaintainPath), request, m_msgType, kTransferTimeoutSec, -1);
 }
 
-// ---- backup ----
-
-void DataBase::startBackup()
+bool DataBase::startChecksPass()
 {
     if (!m_device || !m_device->isOnlineDev()) {
         setOperateStatus(Failed);
         kvfaces::notice(1199, false);
-        return;
+        return false;
     }
     if (m_SelPath.isEmpty()) {
         setOperateStatus(Failed);
         kvfaces::notice(111, false);
-        return;
+        return false;
     }
+    return true;
+}
+
+void DataBase::enterRunning()
+{
+    m_uploadGivenUp = false;
+    if (m_status != Running) {
+        m_status = Idle; // entering Running from any status zeroes the counters
+        setOperateStatus(Running);
+    }
+}
+
+// ---- backup ----
+
+void DataBase::startBackup()
+{
+    if (!startChecksPass())
+        return;
     QFile target(m_SelPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         setOperateStatus(Failed);
@@ -210,11 +226,7 @@ void DataBase::startBackup()
     target.close();
     if (!ConnectFaceSig())
         return;
-    m_uploadGivenUp = false;
-    if (m_status != Running) {
-        m_status = Idle;
-        setOperateStatus(Running);
-    }
+    enterRunning();
     send(QLatin1String(kGetId), 0);
 }
 
@@ -302,16 +314,8 @@ qint64 DataBase::CalcMD5Value(QString &md5)
 
 void DataBase::startUpLoad()
 {
-    if (!m_device || !m_device->isOnlineDev()) {
-        setOperateStatus(Failed);
-        kvfaces::notice(1199, false);
+    if (!startChecksPass())
         return;
-    }
-    if (m_SelPath.isEmpty()) {
-        setOperateStatus(Failed);
-        kvfaces::notice(111, false);
-        return;
-    }
     if (m_uploadFile) {
         m_uploadFile->close();
         delete m_uploadFile;
@@ -323,11 +327,7 @@ void DataBase::startUpLoad()
     }
     if (!ConnectFaceSig())
         return;
-    m_uploadGivenUp = false;
-    if (m_status != Running) {
-        m_status = Idle;
-        setOperateStatus(Running);
-    }
+    enterRunning();
     QString md5;
     const qint64 size = CalcMD5Value(md5);
     m_DataBaseSize = quint32(qMax<qint64>(0, size));

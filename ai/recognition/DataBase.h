@@ -60,6 +60,9 @@ public slots:
     void OnSearchFail();
 
 private:
+    // Device online and a local file named; else the start fails (status 2).
+    bool startChecksPass();
+    void enterRunning();
     bool ConnectFaceSig();
     void DisconnectFaceSig();
     void send(const QString &msgId, int opType, const QJsonObject &extra = {});

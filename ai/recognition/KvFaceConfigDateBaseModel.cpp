@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DataBase.h"
 #include "DeviceIteminfo.h"
+#include "KvFaceGroupsDelegate.h"
 #include "kvFacesEnv.h"
 
 #include <QApplication>
@@ -202,11 +203,7 @@ void KvFaceConfigDateBaseModel::onCheckStateChange(int state)
 
 KvFaceConfigDataBaseDelegate::KvFaceConfigDataBaseDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
-QRect KvFaceConfigDataBaseDelegate::buttonRect(const QRect &cell)
-{
-    return QRect(cell.left() + (cell.width() - kButtonSize) / 2, cell.top() + (cell.height() - kButtonSize) / 2,
-                 kButtonSize, kButtonSize);
-}
+QRect KvFaceConfigDataBaseDelegate::buttonRect(const QRect &cell) { return KvFaceGroupsDelegate::buttonRect(cell); }
 
 void KvFaceConfigDataBaseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                          const QModelIndex &index) const

@@ -39,6 +39,13 @@ QRect KvFaceGroupsDelegate::buttonRect(const QRect &cell)
                  kButtonSize, kButtonSize);
 }
 
+QRect KvFaceGroupsDelegate::switchRect(const QRect &cell)
+{
+    return QRect(cell.left() + (cell.width() - KvAlarmConfigBtn::kWidth) / 2,
+                 cell.top() + (cell.height() - KvAlarmConfigBtn::kHeight) / 2, KvAlarmConfigBtn::kWidth,
+                 KvAlarmConfigBtn::kHeight);
+}
+
 void KvFaceGroupsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem opt(option);
@@ -121,10 +128,7 @@ void KvFaceGroupsDelegate::updateEditorGeometry(QWidget *editor, const QStyleOpt
                                                 const QModelIndex &index) const
 {
     if (index.column() == 4) {
-        const QRect cell = option.rect;
-        editor->setGeometry(cell.left() + (cell.width() - KvAlarmConfigBtn::kWidth) / 2,
-                            cell.top() + (cell.height() - KvAlarmConfigBtn::kHeight) / 2, KvAlarmConfigBtn::kWidth,
-                            KvAlarmConfigBtn::kHeight);
+        editor->setGeometry(switchRect(option.rect));
         return;
     }
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);

@@ -20,7 +20,9 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
 
+    // A 25 x 25 button, and an on/off switch, centred in a cell.
     static QRect buttonRect(const QRect &cell);
+    static QRect switchRect(const QRect &cell);
 
 signals:
     void DeleteGroupFace(int id);

@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvAlarmConfigBtn.h"
+#include "KvFaceGroupsDelegate.h"
 
 namespace {
 constexpr int kModelCentred = int(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -107,10 +108,7 @@ void kvFaceConfigurationDelegate::updateEditorGeometry(QWidget *editor, const QS
         QStyledItemDelegate::updateEditorGeometry(editor, option, index);
         return;
     }
-    const QRect cell = option.rect;
-    editor->setGeometry(cell.left() + (cell.width() - KvAlarmConfigBtn::kWidth) / 2,
-                        cell.top() + (cell.height() - KvAlarmConfigBtn::kHeight) / 2, KvAlarmConfigBtn::kWidth,
-                        KvAlarmConfigBtn::kHeight);
+    editor->setGeometry(KvFaceGroupsDelegate::switchRect(option.rect));
 }
 
 void kvFaceConfigurationDelegate::setCurBtndata(const QList<Configuration *> &rows)
