@@ -1,6 +1,7 @@
 #include "KvFaceConfig.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "kvRecognition.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,11 @@ void KvFaceConfig::init()
     setPalette(p);
     m_tabWidget->setStyleSheet(QStringLiteral("QTabBar::tab{min-width:200}"));
     m_tabWidget->setTabText(0, LoadStringFromID(2224));
-    m_tabWidget->setTabText(1, LoadStringFromID(1598));
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (settings && settings->isTolva)
+        m_tabWidget->removeTab(1); // the attendance page is still made by a quick open, shown in no tab
+    else
+        m_tabWidget->setTabText(1, LoadStringFromID(1598));
     m_tabWidget->tabBar()->setObjectName(QStringLiteral("tabbar"));
     m_tabWidget->setCurrentIndex(0);
 }

@@ -11,6 +11,7 @@
 #include "KvFaceLpdDataBaseWidget.h"
 #include "KvFaceModelConfiguration.h"
 #include "KvAlarmConfigBtn.h"
+#include "KvAppSettings.h"
 #include "KvRegistrySingleton.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -196,8 +197,13 @@ void kvRecognition::init()
     m_pDataBaseTab->tabBar()->setObjectName(QStringLiteral("tabbar"));
     m_pFaceDataBaseWidget = new KvFaceLpdDataBaseWidget(0, this);
     m_pDataBaseTab->insertTab(0, m_pFaceDataBaseWidget, LoadStringFromID(1310));
-    m_pLPDataBaseWidget = new KvFaceLpdDataBaseWidget(2, this);
-    m_pDataBaseTab->insertTab(1, m_pLPDataBaseWidget, LoadStringFromID(2020));
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (settings && settings->isTolva) {
+        m_pageButtons[PlatePage]->hide();
+    } else {
+        m_pLPDataBaseWidget = new KvFaceLpdDataBaseWidget(2, this);
+        m_pDataBaseTab->insertTab(1, m_pLPDataBaseWidget, LoadStringFromID(2020));
+    }
     dataBaseGrid->addWidget(m_pDataBaseTab, 0, 0);
     m_stackedWidget->addWidget(dataBasePage);
     m_stackedWidget->addWidget(makeGroupPage(m_LPView, m_addLPBtn, m_saveLPBtn, m_refreshLPBtn));

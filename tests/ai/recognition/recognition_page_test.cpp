@@ -2,6 +2,7 @@
 // per page, the choice by device id, and the face and plate group pages
 // read, add, rename, switch, save, delete and re-read groups.
 #include "KvAlarmConfigBtn.h"
+#include "KvAppSettings.h"
 #include "KvFaceConfig.h"
 #include "KvFaceGroupsConfigModel.h"
 #include "KvFaceGroupsDelegate.h"
@@ -380,4 +381,20 @@ TEST_F(RecognitionPageTest, automatic_model_choice_locks_the_switches_and_is_sav
     EXPECT_EQ(page.modelTable()->rowCount(), 0);
     EXPECT_FALSE(page.m_pBtnModelSave->isEnabled());
     EXPECT_FALSE(page.m_pBtnModelRefresh->isEnabled());
+}
+
+TEST_F(RecognitionPageTest, the_tolva_edition_has_no_attendance_tab_and_no_plate_pages)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->isTolva = true;
+    KvFaceConfig window;
+    EXPECT_EQ(window.tabWidget()->count(), 1);
+    window.quickOpenPage();
+    ASSERT_NE(window.attendancePage(), nullptr);
+    EXPECT_EQ(window.attendancePage()->personnelPageShown, 1);
+    kvRecognition *page = window.recognitionPage();
+    EXPECT_TRUE(page->pageButton(kvRecognition::PlatePage)->isHidden());
+    EXPECT_EQ(page->plateDataBasePage(), nullptr);
+    settings->isTolva = false;
 }
