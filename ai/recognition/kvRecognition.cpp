@@ -19,6 +19,7 @@
 #include "httpObj.h"
 #include "kvChangeGroupFace.h"
 #include "kvFacesEnv.h"
+#include "kvLPwidgetStandIn.h"
 #include "kvRecognitionRules.h"
 
 #include <QDebug>
@@ -255,6 +256,7 @@ void kvRecognition::CreateConnect()
     connect(m_pFaceGroupsDelegate, &KvFaceGroupsDelegate::setModelDatesig, m_pFaceGroupsModel,
             &KvFaceGroupsConfigModel::setdataChange);
     connect(m_pLPGroupsDelegate, &KvFaceGroupsDelegate::DeleteGroupFace, this, &kvRecognition::DeleteLPGroupInfo);
+    connect(m_pLPGroupsDelegate, &KvFaceGroupsDelegate::EditFGroupFace, this, &kvRecognition::editPlateGroup);
     connect(m_pLPGroupsDelegate, &KvFaceGroupsDelegate::setModelDatesig, m_pLPGroupsModel,
             &KvFaceGroupsConfigModel::setdataChange);
 }
@@ -751,4 +753,22 @@ void kvRecognition::EditFGroupFace(int id, const QString &name)
     qDeleteAll(apply->m_devList);
     apply->m_devList.clear();
     apply->clearChk();
+}
+
+void kvRecognition::editPlateGroup(int id, const QString &name)
+{
+    if (!deviceReady(false))
+        return;
+    QMap<int, QString> others;
+    for (const QJsonObject &group : qAsConst(m_pSelDev->m_plateGroups)) {
+        const int other = group.value(QStringLiteral("Id")).toInt();
+        const QString otherName = group.value(QStringLiteral("Name")).toString();
+        if (other != id && otherName != QLatin1String("Unkown"))
+            others.insert(other, otherName);
+    }
+    auto *plates = new kvLPwidget(m_pSelDev, id, others, QString(), 0, QStringList(), nullptr);
+    connect(plates, &kvLPwidget::raiselpwidget, this, [this] { window()->activateWindow(); });
+    Dialog_Base dialog(plates, name, this, true, 0);
+    dialog.setWindowModality(Qt::WindowModal);
+    kvwidgets::runDialog(&dialog);
 }

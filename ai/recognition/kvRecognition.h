@@ -76,6 +76,7 @@ public slots:
     void SaveLPGroupInfo();
     void DeleteLPGroupInfo(int id);
     void EditFGroupFace(int id, const QString &name);
+    void editPlateGroup(int id, const QString &name);
 
 private:
     void init();

@@ -8,6 +8,7 @@
 #include "KvFaceGroupsDelegate.h"
 #include "KvFaceModelConfiguration.h"
 #include "RecognitionTestAids.h"
+#include "kvLPwidgetStandIn.h"
 #include "kvRecognition.h"
 
 #include <QListWidget>
@@ -260,6 +261,24 @@ TEST_F(RecognitionPageTest, a_group_row_opens_the_group_editor)
     const QRect noEditor = view->visualRect(page.faceGroupsModel()->index(1, 3));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, noEditor.center());
     EXPECT_EQ(dialogTitles, QStringList{"Staff"}) << "policy 2 has no member editor";
+}
+
+TEST_F(RecognitionPageTest, a_plate_group_row_opens_the_plate_page_with_the_other_groups)
+{
+    ASSERT_NE(groupRecorder(6, "Gate", QJsonArray{fgroup(1, "x")},
+                            QJsonArray{fgroup(1, "cars"), fgroup(2, "Unkown"), fgroup(3, "vans")}),
+              nullptr);
+    kvRecognition page;
+    ASSERT_TRUE(choose(page, kvRecognition::PlatePage, 6));
+    QMap<int, QString> offered;
+    player = [&](Dialog_Base *dialog) {
+        if (auto *plates = dialog->findChild<kvLPwidget *>())
+            offered = plates->m_otherGroups;
+        return int(ResultCancelled);
+    };
+    page.editPlateGroup(3, QStringLiteral("vans"));
+    EXPECT_EQ(dialogTitles, QStringList{"vans"});
+    EXPECT_EQ(offered, (QMap<int, QString>{{1, "cars"}}));
 }
 
 TEST_F(RecognitionPageTest, the_window_makes_its_pages_when_first_shown)
