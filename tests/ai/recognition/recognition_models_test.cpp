@@ -5,6 +5,7 @@
 #include "KvFaceGroupsConfigModel.h"
 #include "RecognitionTestAids.h"
 #include "kvRecognitionRules.h"
+#include "kvalarmFDmodel.h"
 
 #include <QSignalSpy>
 
@@ -233,4 +234,50 @@ TEST_F(GroupsModelTest, face_list_check_states_follow_the_rows)
     model.setInfo({});
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.getChkLs(), QList<int>{1});
+}
+
+TEST_F(GroupsModelTest, face_alarm_policies_read_and_write_their_records)
+{
+    QStringList titles{QString(), QString(), T(478), T(75), T(1435), T(743), T(1), T(1426)};
+    kvalarmFDmodel model(titles);
+    QMap<int, kvalarmFDmodel::Record> rows;
+    for (int r = 0; r < 5; ++r)
+        rows.insert(r, kvalarmFDmodel::Record{{"Id", r + 1}, {"Name", QStringLiteral("p%1").arg(r)},
+                                              {"Policy", r % 3}, {"CanDel", r == 1 ? 0 : 1}, {"Similarity", 70},
+                                              {"AlarmOut", QJsonObject{{"Local", QJsonArray{"out1"}}}}});
+    rows[1].insert("Policy", 2);
+    model.setAlarmInfo(rows);
+    model.setAlarmInfo({});
+    ASSERT_EQ(model.rowCount(), 5) << "an empty result keeps the rows";
+
+    // Column 3: a fixed group names its policy; others give the number.
+    EXPECT_EQ(model.data(model.index(1, 3)).toString(), T(2186));
+    EXPECT_FALSE(model.data(model.index(1, 3), Qt::EditRole).isValid());
+    EXPECT_EQ(model.data(model.index(2, 3), Qt::EditRole).toInt(), 2);
+    EXPECT_FALSE(model.data(model.index(2, 3)).isValid());
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(model.setData(model.index(4, 0), 1));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex(), model.index(4, 0));
+    EXPECT_EQ(changed.at(0).at(1).toModelIndex(), model.index(4, 3));
+    EXPECT_TRUE(model.setData(model.index(4, 3), 0));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.rows().value(4).value("Policy").toInt(), 0);
+
+    EXPECT_FALSE(model.setData(model.index(2, 2), 1));
+    EXPECT_FALSE(model.setData(model.index(2, 4), 10));
+    model.Setsimilaritydata(2, 80);
+    model.SetEnabledata(2, 1);
+    EXPECT_EQ(model.data(model.index(2, 4), Qt::EditRole).toInt(), 80);
+    EXPECT_EQ(model.data(model.index(2, 2), Qt::EditRole).toInt(), 1);
+    model.Setsimilaritydata(9, 80);
+    EXPECT_EQ(model.rowCount(), 5) << "no record is made for a row that holds none";
+
+    EXPECT_TRUE(model.data(model.index(0, 5), kvalarmFDmodel::kAlarmOutRole).toJsonObject().contains("Local"));
+    EXPECT_FALSE(model.data(model.index(0, 6), kvalarmFDmodel::kAlarmOutRole).isValid());
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::TextAlignmentRole).toInt(), 132);
+    EXPECT_TRUE(model.flags(model.index(0, 4)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, 5)) & Qt::ItemIsEditable);
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), T(478));
 }
