@@ -53,7 +53,7 @@
 #include "KvAppEquipmentEnv.h"
 #include "KvAppLogs.h"
 #include "KvAppDataAnalysis.h"
-#include "KvFaceConfig.h"
+#include "KvAppFaceConfig.h"
 #include "KvLog.h"
 #include "KvRemoteLogObj.h"
 #include "KvNet.h"
@@ -297,8 +297,7 @@ int main(int argc, char *argv[])
     kvappalarm::addTableRepair();
     kvapplogs::install();
     kvappanalysis::install();
-    KvShellServices::instance()->registerPage(KvFaceConfig::kPageNumber,
-                                              [](QWidget *parent) -> QWidget * { return new KvFaceConfig(parent); });
+    kvappfaceconfig::install();
     kvappequipment::install();
     KvAppDeviceHooks::installFaceServices();
     kvspeaker::installLiveViewSpeakers();
