@@ -7,6 +7,7 @@ so a test may rewrite it between requests. Members of the catalogue:
   "faces", "objects", "added": snapped faces, snapped objects and added
     (database) faces, records as the device keeps them ("UUId" or "Id",
     "StartTime", "Chn", "GrpId", pictures as Base64 text);
+  (/API/AI/VhdLogCount/Get counts them per asked "Type", faces as type 0);
   "knobs": path -> how to answer that path instead of the normal answer:
     "Result": put this value (a number, an array, ...) as "data"/"Result";
     "status": answer with this HTTP status and an empty body;
@@ -119,6 +120,16 @@ def _snapped(out):
     return out
 
 
+def _log_count(cat, data):
+    """The logged objects of each asked "Type" in the asked span and channels:
+    snapped faces count as type 0, snapped objects by their "Type"."""
+    query = {k: data.get(k) for k in ("StartTime", "EndTime", "Chn")}
+    records = [dict(r, Type=0) for r in _list(cat.get("faces")) if isinstance(r, dict)]
+    records += [r for r in _list(cat.get("objects")) if isinstance(r, dict)]
+    found = [r for r in records if _matches(r, query)]
+    return {"Count": [sum(1 for r in found if r.get("Type") == t) for t in _list(data.get("Type"))]}
+
+
 def _answer(path, cat, data, session):
     ai = _Ai(cat, data, session)
     routes = {
@@ -126,6 +137,7 @@ def _answer(path, cat, data, session):
         "/API/AI/PlateGroup/Get": lambda: {"Count": len(_list(cat.get("plate_groups"))),
                                            "Group": _list(cat.get("plate_groups"))},
         "/API/AI/SnapedFaces/Search": lambda: ai.search("faces"),
+        "/API/AI/VhdLogCount/Get": lambda: _log_count(cat, data),
         "/API/AI/SnapedFaces/GetByIndex": lambda: _snapped(ai.page("faces", "SnapedFaceInfo"
                                                                    if data.get("MatchedFaces") == 1 else "FaceInfo")),
         "/API/AI/SnapedFaces/GetById": lambda: _snapped(ai.by_id("faces", "FaceInfo", "UUIds")),
