@@ -168,10 +168,12 @@ void kvAISceneAttendanceWid::buildForm()
     outer->setObjectName(QStringLiteral("gridLayout_2"));
     outer->setContentsMargins(0, 0, 0, 0);
     auto *column = new QVBoxLayout;
+    column->setSpacing(0);
     outer->addLayout(column, 0, 0);
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(8, 5, -1, -1);
+    header->setSpacing(8);
     m_pLabChannel = cardLabel(this, "m_pLabChannel", 0, 20);
     m_pLabDatetime = cardLabel(this, "m_pLabDatetime", 0, 20);
     QFont f = m_pLabChannel->font();
@@ -191,12 +193,14 @@ void kvAISceneAttendanceWid::buildForm()
     container->setObjectName(QStringLiteral("widget"));
     m_picLayout = new QGridLayout(container);
     m_picLayout->setHorizontalSpacing(6);
-    m_picLayout->setContentsMargins(0, -1, 2, -1);
+    m_picLayout->setContentsMargins(0, 4, 2, 4);
     m_pWidPic = new kvAISceneAttendancepic(container);
     m_pWidPic->setObjectName(QStringLiteral("m_pWidPic"));
     m_picLayout->addWidget(m_pWidPic, 0, 0, 2, 1);
     m_picLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
     auto *lines = new QVBoxLayout;
+    // Five lines fill the card's height: no room for gaps between them.
+    lines->setSpacing(0);
     lines->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_pLabName = cardLabel(container, "m_pLabName", 132, 30);
     m_pLabName->setMaximumWidth(132);

@@ -394,6 +394,16 @@ TEST_F(FaceScenePage, the_clock_shows_time_date_and_the_weekday_and_setup_needs_
 
 TEST_F(FaceScenePage, the_page_with_pictures_in_every_list_is_drawn_whole)
 {
+    // The picture shows the English texts in the theme's look.
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    aitest::applyThemeStyle();
+    struct Restore {
+        ~Restore()
+        {
+            qApp->setStyleSheet(QString());
+            kvtest::reloadNumberedTexts();
+        }
+    } restore;
     makePage();
     choose();
     ASSERT_TRUE(chainDone(4));
@@ -415,6 +425,12 @@ TEST_F(FaceScenePage, the_page_with_pictures_in_every_list_is_drawn_whole)
     QCoreApplication::processEvents();
     aitest::savePicture(page.get(), QStringLiteral("face_scene_page"));
     EXPECT_EQ(counters(), (QStringList{"5", "6", "4", "5"}));
+    EXPECT_EQ(page->m_pLabStatus->text(), "Online");
+    // Every line of a face card fits inside the card.
+    auto *card = qobject_cast<kvAISceneAttendanceWid *>(page->m_AIsceneFace->itemWidget(page->m_AIsceneFace->item(0)));
+    ASSERT_NE(card, nullptr);
+    const QRect line4(card->m_pLabInfo4->mapTo(card, QPoint(0, 0)), card->m_pLabInfo4->size());
+    EXPECT_TRUE(card->rect().contains(line4)) << line4.bottom();
 }
 
 } // namespace
