@@ -21,3 +21,12 @@ struct AttendancePicInfo {
     QDateTime time;
     QString channelText;
 };
+
+// One attendance group's statistics, as the attendance scene counts them.
+struct AttendanceStruct {
+    QString name;
+    int total = 0;
+    int present = 0;
+    int absent = 0;
+    int colourIndex = 0; // the group's position in the scene's list
+};

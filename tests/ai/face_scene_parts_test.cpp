@@ -6,6 +6,7 @@
 #include "kvAISceneAttendanceWid.h"
 #include "kvAISceneFaceList.h"
 #include "kvAISceneFaceSearch.h"
+#include "kvAISceneWidgetShow.h"
 #include "KvXPComboBox.h"
 
 #include <QLabel>
@@ -273,6 +274,82 @@ TEST_F(FaceSceneParts, the_range_pop_up_takes_entries_0_to_8_only_and_cancel_kee
     ASSERT_EQ(done.count(), 1);
     EXPECT_EQ(int(done.at(0).at(0).value<ResultType>()), -1);
     EXPECT_EQ(search.m_startTime, start);
+}
+
+// ---- attendance panels and show widget ----
+
+TEST_F(FaceSceneParts, a_group_panel_colours_its_chip_from_the_palette_and_keeps_it_for_minus_one)
+{
+    struct Case {
+        int index;
+        QString style;
+    };
+    const Case cases[] = {{3, "background-color: rgb(204, 153, 0)"},
+                          {0, "background-color: rgb(0, 51, 102)"},
+                          {20, "background-color: rgb(153, 102, 153)"},
+                          {-1, "color:#ffffff;"},
+                          {-7, "color:#ffffff;"}};
+    for (const Case &c : cases) {
+        kvAIsceneAttendancedata panel(nullptr, QStringLiteral("Staff"));
+        panel.setCurData(12, 9, 3, c.index);
+        EXPECT_EQ(panel.m_chip->styleSheet(), c.style) << c.index;
+        EXPECT_EQ(panel.m_total->text(), "12");
+        EXPECT_EQ(panel.m_absent->text(), "3");
+        EXPECT_EQ(panel.width(), 280);
+    }
+    kvAIsceneAttendancedata panel(nullptr, QString());
+    panel.setCurData(1, 1, 0, 2);
+    panel.setCurData(2, 1, 1, -1);
+    EXPECT_EQ(panel.m_chip->styleSheet(), "background-color: rgb(133, 123, 255)");
+    // The all-groups panel has no title: no tool tip, the event is still taken.
+    QEvent enter(QEvent::Enter);
+    EXPECT_TRUE(QCoreApplication::sendEvent(panel.m_chip, &enter));
+}
+
+TEST_F(FaceSceneParts, the_show_widget_replaces_panels_and_cards_apart_and_passes_the_duty_times_on)
+{
+    kvAISceneWidgetShow show;
+    show.resize(900, 420);
+    // The attendance scene's dark page behind it.
+    show.setAutoFillBackground(true);
+    QPalette dark = show.palette();
+    dark.setColor(QPalette::Window, QColor(24, 32, 40));
+    show.setPalette(dark);
+    AttendanceStruct staff{QStringLiteral("Staff"), 10, 7, 3, 0};
+    AttendanceStruct guests{QStringLiteral("Guests"), 4, 1, 3, 1};
+    AttendanceStruct all{QString(), 14, 8, 6, -1};
+    show.AddGroupData({&staff, &guests, &all});
+    AttendancePicInfo late = person(QTime(9, 5, 0), QTime(18, 0, 0));
+    AttendancePicInfo early = person(QTime(8, 55, 0), QTime(17, 0, 0));
+    early.firstText = QStringLiteral("Bo");
+    show.AddImagePic({&late, &early});
+    ASSERT_EQ(show.groupPanels().size(), 3);
+    ASSERT_EQ(show.personCards().size(), 2);
+    // Before any duty times nothing is red.
+    auto *first = qobject_cast<kvAISceneAttendanceWid *>(show.personCards().at(0));
+    auto *second = qobject_cast<kvAISceneAttendanceWid *>(show.personCards().at(1));
+    EXPECT_NE(first->m_pLabInfo2->styleSheet(), "color:#e43333;");
+    show.curdutyTimeChange(QTime(9, 0, 0), QTime(18, 0, 0));
+    EXPECT_EQ(first->m_pLabInfo2->styleSheet(), "color:#e43333;");
+    EXPECT_EQ(second->m_pLabInfo3->styleSheet(), "color:#e43333;");
+    EXPECT_NE(second->m_pLabInfo2->styleSheet(), "color:#e43333;");
+    show.show();
+    QCoreApplication::processEvents();
+    aitest::savePicture(&show, QStringLiteral("face_scene_attendance_panels"));
+    // Rows wrap: the cards come after the three panels, below them.
+    EXPECT_GT(show.personCards().at(0)->y(), show.groupPanels().at(0)->y());
+
+    // An empty list removes only its own kind.
+    show.AddImagePic({});
+    EXPECT_TRUE(show.personCards().isEmpty());
+    EXPECT_EQ(show.groupPanels().size(), 3);
+    show.AddImagePic({&late});
+    show.AddGroupData({});
+    EXPECT_TRUE(show.groupPanels().isEmpty());
+    EXPECT_EQ(show.personCards().size(), 1);
+    show.clearRayout();
+    EXPECT_TRUE(show.personCards().isEmpty());
+    EXPECT_TRUE(show.findChildren<kvAISceneAttendanceWid *>().isEmpty());
 }
 
 } // namespace
