@@ -1,0 +1,87 @@
+#pragma once
+// Aids of the snapshot export tests: pictures made here, plate records, the
+// Python referees (openpyxl, csv) run on files the export wrote.
+#include "KvPictureRecords.h"
+#include "KvTestSupport.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace capturetest {
+
+inline QByteArray png(int w, int h, const QColor &colour = Qt::darkCyan)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+inline QString base64Png(int w, int h) { return QString::fromLatin1(png(w, h).toBase64()); }
+
+inline PlatesImage plate(const QString &snapped, const QString &matched, int w = 40, int h = 30)
+{
+    PlatesImage p;
+    p.strChn = QStringLiteral("Gate");
+    p.plate = snapped;
+    p.matchedPlate = matched;
+    p.grpId = 1;
+    p.direction = 1;
+    p.objectImage = png(w, h);
+    return p;
+}
+
+// Runs a Python script with the arguments; its standard output read as one
+// JSON object (empty on any failure, with the error in `error`).
+inline QJsonObject referee(const QString &script, const QStringList &args, QString *error = nullptr)
+{
+    QProcess py;
+    py.start(kvtest::systemPython(), QStringList{QStringLiteral("-c"), script} + args);
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        if (error)
+            *error = QString::fromUtf8(py.readAllStandardError());
+        return {};
+    }
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+}
+
+// The rows of a CSV file as Python's csv module reads them.
+inline QJsonObject csvRows(const QString &path, QString *error = nullptr)
+{
+    return referee(QStringLiteral("import csv, json, sys\n"
+                                  "raw = open(sys.argv[1], 'rb').read()\n"
+                                  "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+                                  "print(json.dumps({'rows': rows, 'bom': raw[:3] == b'\\xef\\xbb\\xbf'}))\n"),
+                   {path}, error);
+}
+
+// A workbook as openpyxl reads it: cell values, column widths, row heights
+// and the anchored pictures (zero-based row and column, size in pixels).
+inline QJsonObject workbook(const QString &path, QString *error = nullptr)
+{
+    return referee(
+        QStringLiteral(
+            "import json, sys, openpyxl\n"
+            "wb = openpyxl.load_workbook(sys.argv[1])\n"
+            "ws = wb.worksheets[0]\n"
+            "cells = [[('' if c.value is None else str(c.value)) for c in row] for row in ws.iter_rows()]\n"
+            "aligned = [ws.cell(1, 1).alignment.horizontal, ws.cell(1, 1).alignment.vertical]\n"
+            "widths = {k: v.width for k, v in ws.column_dimensions.items() if v.customWidth}\n"
+            "heights = {str(k): v.height for k, v in ws.row_dimensions.items() if v.height is not None}\n"
+            "images = [[i.anchor._from.row, i.anchor._from.col, i.anchor.ext.cx // 9525,\n"
+            "           i.anchor.ext.cy // 9525] for i in ws._images]\n"
+            "print(json.dumps({'cells': cells, 'widths': widths, 'heights': heights, 'images': images,\n"
+            "                  'aligned': aligned}))\n"),
+        {path}, error);
+}
+
+} // namespace capturetest
