@@ -5,6 +5,7 @@
 // Python referees read. Exports never leave their folder nor overwrite.
 #include "AiPeerAids.h"
 #include "AiTestAids.h"
+#include "CXmlLanguage.h"
 #include "CaptureTestAids.h"
 #include "DeviceIteminfo.h"
 #include "KvClock.h"
@@ -424,7 +425,12 @@ TEST_F(ExportDialog, faces_by_id_go_one_per_request_and_all_pictures_are_kept)
 
 TEST_F(ExportDialog, picture_of_the_dialog)
 {
+    // The picture shows the English texts, to see that they fit.
+    const QString english = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+    ASSERT_TRUE(QFile::exists(english));
+    InitXmlLanguage(english);
     KvExportFacePicDlg dlg(QList<QJsonObject>{faceObject(8, 8)});
+    kvtest::reloadNumberedTexts();
     dlg.setShowXlsx();
     dlg.pathField()->setText(QStringLiteral("/home/operator/Pictures/Download Capture"));
     dlg.show();
