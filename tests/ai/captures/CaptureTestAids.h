@@ -3,12 +3,14 @@
 // Python referees (openpyxl, csv) run on files the export wrote.
 #include "KvPictureRecords.h"
 #include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,12 @@ inline QByteArray png(int w, int h, const QColor &colour = Qt::darkCyan)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// The text of the last outcome message.
+inline QString lastMessage()
+{
+    return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString();
 }
 
 inline QString base64Png(int w, int h) { return QString::fromLatin1(png(w, h).toBase64()); }

@@ -27,11 +27,6 @@
 
 namespace {
 
-QString lastMessage()
-{
-    return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString();
-}
-
 QJsonObject extraFace(int id) { return {{"Id", id}, {"Image", capturetest::base64Png(20, 24)}, {"Note", "kept"}}; }
 
 class ExtraFaces : public ::testing::Test {
@@ -136,7 +131,7 @@ TEST_F(ExtraFaces, thirty_local_files_go_in_one_addition_thirty_one_are_refused)
     strip.FaceConfigAddEtrFace({}, &device, QJsonObject{{"Id", 42}});
     files = makeFiles(31);
     strip.OnPicIsClickReq(-1);
-    EXPECT_EQ(lastMessage(), aitest::T(1709));
+    EXPECT_EQ(capturetest::lastMessage(), aitest::T(1709));
     EXPECT_TRUE(sent.isEmpty());
     files.clear(); // cancelled
     strip.OnPicIsClickReq(-1);
@@ -198,7 +193,7 @@ TEST_F(ExtraFaces, addition_reply_codes)
         strip.OnAddExtrPicJson(faces);
         QSignalSpy finished(&strip, &kvPicSelwidget::AddPicFinish);
         reply(strip.addMsgId(), c.codes);
-        EXPECT_EQ(lastMessage(), QLatin1String(c.message)) << c.name;
+        EXPECT_EQ(capturetest::lastMessage(), QLatin1String(c.message)) << c.name;
         EXPECT_EQ(strip.m_addedFaces.size(), c.kept) << c.name;
         EXPECT_EQ(finished.count(), c.finished ? 1 : 0) << c.name;
         if (c.kept)
@@ -245,12 +240,12 @@ TEST_F(ExtraFaces, removal_sends_the_tile_object_and_waits_for_the_reply)
     EXPECT_EQ(removed.first().toObject().value("Note").toString(), QStringLiteral("kept"));
     EXPECT_EQ(waits, (QList<int>{35}));
     reply(strip.deleteMsgId(), {0});
-    EXPECT_EQ(lastMessage(), aitest::T(1307));
+    EXPECT_EQ(capturetest::lastMessage(), aitest::T(1307));
     EXPECT_EQ(done.count(), 1);
     EXPECT_EQ(strip.m_delFace.value("Id").toInt(), 5);
 
     reply(strip.deleteMsgId(), {4});
-    EXPECT_EQ(lastMessage(), aitest::T(1306));
+    EXPECT_EQ(capturetest::lastMessage(), aitest::T(1306));
     EXPECT_EQ(stops, 1);
     emit ops->Req_Failed(101);
     EXPECT_EQ(stops, 2);
@@ -274,7 +269,7 @@ TEST_F(ExtraFaces, snapped_faces_give_their_pictures_and_the_engine_flag_returns
     strip.OnPicIsClickReq(-1);
     EXPECT_EQ(engineSeen, 1);
     EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
-    EXPECT_EQ(lastMessage(), aitest::T(1170));
+    EXPECT_EQ(capturetest::lastMessage(), aitest::T(1170));
     EXPECT_TRUE(sent.isEmpty());
 
     offered = {QJsonObject{{"FaceImage", "face"}, {"Image1", "lib"}},
