@@ -9,6 +9,7 @@
 #include "KvAppSettings.h"
 #include "KvLog.h"
 #include "KvPersonManagementModel.h"
+#include "KvRepeatSelSnapedFacePicDialog.h"
 #include "Model_ServiceLocator.h"
 
 namespace {
@@ -20,6 +21,8 @@ FaceOperateObj *shared() { return Model_ServiceLocator::getFaceOperateObj(); }
 void KvAppDeviceHooks::installFaceServices()
 {
     kvfaceops::installServices();
+    // The picture strips pick snapped faces with the snapped-face dialog.
+    KvRepeatSelSnapedFacePicDialog::installAsStripPicker();
     FaceOperateObj::Env &env = FaceOperateObj::env();
     env.logEntry = [](int type, kvChannelData *channel, const QDateTime &time) {
         KvLog *log = KvLog::instance();

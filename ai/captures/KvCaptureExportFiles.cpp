@@ -10,9 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStringList>
-#include <QTextStream>
 
 namespace kvcaptures {
 
@@ -98,6 +96,12 @@ QString freeTarget(const QString &dir, const QString &base, const QString &ext)
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder.filePath(QStringLiteral("%1 (%2).%3").arg(safe).arg(n).arg(ext));
     return path;
+}
+
+bool savePicture(const QByteArray &bytes, const QString &target, const QString &ext)
+{
+    const QImage image = QImage::fromData(bytes);
+    return !image.isNull() && image.save(target, ext.toUpper().toLatin1().constData());
 }
 
 QString csvField(const QString &text)

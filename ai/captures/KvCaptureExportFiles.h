@@ -33,6 +33,10 @@ constexpr int kMaxBaseNameChars = 120;
 // no export overwrites a file.
 QString freeTarget(const QString &dir, const QString &base, const QString &ext);
 
+// Decodes a picture (format from its bytes) and saves it in the format that
+// ext names; false when it does not decode or cannot be written.
+bool savePicture(const QByteArray &bytes, const QString &target, const QString &ext);
+
 // One CSV field as RFC 4180 wants it: quoted (quotes doubled) when it holds
 // a comma, a quote or a line break. A text that a spreadsheet would take as
 // a formula (starting with "=", "+", "-", the minus sign or "@") gets a

@@ -73,12 +73,6 @@ QByteArray pictureOf(const QJsonObject &o, int kind)
     return QByteArray::fromBase64(v.toString().toLatin1());
 }
 
-bool savePicture(const QByteArray &bytes, const QString &target, const QString &ext)
-{
-    const QImage image = QImage::fromData(bytes);
-    return !image.isNull() && image.save(target, ext.toUpper().toLatin1().constData());
-}
-
 } // namespace kvexport_dialog
 
 using namespace kvexport_dialog;
@@ -393,10 +387,10 @@ void KvExportFacePicDlg::OnExportFacePic(const QString &name, const QString &ext
                 if (kind == 3)
                     base = libraryName(objects.at(i));
                 target = kvcaptures::freeTarget(dir, base, ext);
-                ok = savePicture(pictureOf(objects.at(i), kind), target, ext);
+                ok = kvcaptures::savePicture(pictureOf(objects.at(i), kind), target, ext);
             } else if (!plates.isEmpty()) {
                 target = kvcaptures::freeTarget(dir, base, ext);
-                ok = savePicture(plates.at(i).objectImage, target, ext);
+                ok = kvcaptures::savePicture(plates.at(i).objectImage, target, ext);
             } else {
                 target = kvcaptures::freeTarget(dir, base, ext);
                 ok = QFile::copy(files.at(i), target);

@@ -89,6 +89,7 @@ private:
     void analysisPictoHV(const QJsonObject &reply);
     void analysisPictoLPD(const QJsonObject &reply);
     void saveDevicePictures(const QJsonArray &items, const QString &key);
+    void noteSaved(bool ok, const QString &target);
     void getLpdGrpPicbyID();
     void setLabelCount(int done, int total);
     void onTick();

@@ -1,7 +1,10 @@
 #pragma once
 // Aids of the snapshot export tests: pictures made here, plate records, the
 // Python referees (openpyxl, csv) run on files the export wrote.
+#include "DeviceIteminfo.h"
+#include "FaceOperateObj.h"
 #include "KvPictureRecords.h"
+#include "PictureTestAids.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
 
@@ -17,16 +20,31 @@
 
 namespace capturetest {
 
-inline QByteArray png(int w, int h, const QColor &colour = Qt::darkCyan)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+inline QByteArray png(int w, int h, const QColor &colour = Qt::darkCyan) { return pictest::png(colour, w, h); }
+
+// A device on the session road whose AI requests are recorded, with its
+// own AI object for the replies.
+struct SessionDevice {
+    SessionDevice()
+    {
+        device.m_realProtocol = 2;
+        ops = new FaceOperateObj(&device);
+        device.m_faceOperate = ops;
+        FaceOperateObj::env().send = [this](DeviceIteminfo *, const QByteArray &text) {
+            sent << QJsonDocument::fromJson(text).object();
+            return true;
+        };
+    }
+    ~SessionDevice()
+    {
+        FaceOperateObj::resetEnv();
+        device.m_faceOperate = nullptr;
+        delete ops;
+    }
+    DeviceIteminfo device;
+    FaceOperateObj *ops = nullptr;
+    QList<QJsonObject> sent;
+};
 
 // The text of the last outcome message.
 inline QString lastMessage()

@@ -38,13 +38,6 @@ protected:
     }
     void SetUp() override
     {
-        device.m_realProtocol = 2;
-        ops = new FaceOperateObj(&device);
-        device.m_faceOperate = ops;
-        FaceOperateObj::env().send = [this](DeviceIteminfo *, const QByteArray &text) {
-            sent << QJsonDocument::fromJson(text).object();
-            return true;
-        };
         auto &hooks = kvPicSelwidget::extraFaceHooks();
         hooks.waitStart = [this](QWidget *, QPoint, int seconds) { waits << seconds; };
         hooks.waitStop = [this] { ++stops; };
@@ -62,9 +55,6 @@ protected:
     {
         kvwidgets::setDialogRunner(nullptr);
         kvPicSelwidget::resetExtraFaceHooks();
-        FaceOperateObj::resetEnv();
-        device.m_faceOperate = nullptr;
-        delete ops;
     }
     // A reply as the device's face object hands it to the strips.
     void reply(const QString &msgId, const QJsonArray &result)
@@ -85,9 +75,10 @@ protected:
         return out;
     }
 
-    DeviceIteminfo device;
-    FaceOperateObj *ops = nullptr;
-    QList<QJsonObject> sent;
+    capturetest::SessionDevice session;
+    DeviceIteminfo &device = session.device;
+    FaceOperateObj *ops = session.ops;
+    QList<QJsonObject> &sent = session.sent;
     QList<int> waits;
     int stops = 0;
     QStringList files;

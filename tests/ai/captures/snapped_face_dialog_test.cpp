@@ -47,22 +47,12 @@ protected:
         channel.setNO(1);
         channel.setTreeItemName(QStringLiteral("Lobby"));
         device.m_channels << &channel;
-        device.m_realProtocol = 2;
-        ops = new FaceOperateObj(&device);
-        device.m_faceOperate = ops;
-        FaceOperateObj::env().send = [this](DeviceIteminfo *, const QByteArray &text) {
-            sent << QJsonDocument::fromJson(text).object();
-            return true;
-        };
         KvRepeatSelSnapedFacePicDialog::waitHooks().start = [this](QWidget *, int seconds) { waits << seconds; };
         KvRepeatSelSnapedFacePicDialog::waitHooks().stop = [this] { ++stops; };
     }
     void TearDown() override
     {
-        FaceOperateObj::resetEnv();
         KvRepeatSelSnapedFacePicDialog::resetWaitHooks();
-        device.m_faceOperate = nullptr;
-        delete ops;
         device.m_channels.clear();
         FaceOperateObj::s_EngineType = 0;
         FaceOperateObj::s_SearchType = 0;
@@ -88,9 +78,10 @@ protected:
     }
 
     kvChannelData channel;
-    DeviceIteminfo device;
-    FaceOperateObj *ops = nullptr;
-    QList<QJsonObject> sent;
+    capturetest::SessionDevice session;
+    DeviceIteminfo &device = session.device;
+    FaceOperateObj *ops = session.ops;
+    QList<QJsonObject> &sent = session.sent;
     QList<int> waits;
     int stops = 0;
 };
