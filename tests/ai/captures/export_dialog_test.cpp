@@ -262,6 +262,12 @@ TEST_F(ExportDialog, no_folder_refuses_to_start_and_unknown_kind_writes_nothing)
     EXPECT_TRUE(filesIn(out).isEmpty());
     odd.cancelButton()->click();
     EXPECT_TRUE(odd.startButton()->isEnabled());
+    // The worker is still there for the next Start.
+    odd.setFaceSearch(0);
+    odd.startButton()->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return ended(odd); }, 20000));
+    EXPECT_EQ(odd.endTextId(), kPathPicture);
+    EXPECT_EQ(filesIn(out).size(), 1);
 }
 
 QJsonObject plateRecord(int i, const QString &matched)
@@ -421,6 +427,17 @@ TEST_F(ExportDialog, faces_by_id_go_one_per_request_and_all_pictures_are_kept)
     EXPECT_EQ(filesIn(out).size(), 4);
     EXPECT_EQ(dlg.endTextId(), kPathPicture);
     EXPECT_EQ(dlg.countLabel()->text(), QStringLiteral("3/3"));
+}
+
+TEST_F(ExportDialog, device_faces_end_with_the_real_outcome)
+{
+    startDevice({{"faces", QJsonArray{QJsonObject{{"UUId", "good"}, {"FaceImage", capturetest::base64Png(9, 9)}},
+                                      QJsonObject{{"UUId", "bad"}, {"FaceImage", "bm90IGEgcGljdHVyZQ=="}}}}});
+    KvExportFacePicDlg dlg(device, QList<QVariant>{"good", "bad"}, 0);
+    run(dlg, out);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return ended(dlg); }, 60000));
+    EXPECT_EQ(dlg.endTextId(), 1301);
+    EXPECT_EQ(filesIn(out).size(), 1);
 }
 
 TEST_F(ExportDialog, picture_of_the_dialog)
