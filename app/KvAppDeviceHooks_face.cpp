@@ -8,7 +8,9 @@
 #include "FaceOperateServices.h"
 #include "KvAppSettings.h"
 #include "KvLog.h"
+#include "KvExportFacePicDlg.h"
 #include "KvPersonManagementModel.h"
+#include "KvPicExportDlg.h"
 #include "KvRepeatSelSnapedFacePicDialog.h"
 #include "Model_ServiceLocator.h"
 
@@ -23,6 +25,8 @@ void KvAppDeviceHooks::installFaceServices()
     kvfaceops::installServices();
     // The picture strips pick snapped faces with the snapped-face dialog.
     KvRepeatSelSnapedFacePicDialog::installAsStripPicker();
+    // The picture playback page saves pictures with the snapshot export dialog.
+    KvPicExportDlg::setRunner(&KvExportFacePicDlg::runForPictures);
     FaceOperateObj::Env &env = FaceOperateObj::env();
     env.logEntry = [](int type, kvChannelData *channel, const QDateTime &time) {
         KvLog *log = KvLog::instance();

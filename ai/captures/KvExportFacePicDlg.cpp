@@ -2,6 +2,8 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
 #include "KvFileDialog.h"
@@ -36,6 +38,7 @@ enum DialogTexts {
     kTextStopped = 1302,
     kTextStart = 1501,
     kTextNoFolder = 1617,
+    kTextTitle = 2276,
 };
 
 constexpr int kFormWidth = 400;
@@ -216,6 +219,24 @@ void KvExportFacePicDlg::createConnection()
     connect(this, &KvExportFacePicDlg::SendStopExport, this, [this] { endDialog(kTextStopped, false, 0); },
             Qt::QueuedConnection);
     connect(this, &KvExportFacePicDlg::exportPicID, this, [this] { finishWith(true); }, Qt::QueuedConnection);
+}
+
+bool KvExportFacePicDlg::runForPictures(QWidget *parent, const QList<QJsonObject> &pictures,
+                                        const QStringList &files)
+{
+    auto runOne = [parent](KvExportFacePicDlg *content) {
+        Dialog_Base frame(content, LoadStringFromID(kTextTitle), parent);
+        return kvwidgets::runDialog(&frame) == ResultAccepted;
+    };
+    bool ok = true;
+    if (!pictures.isEmpty()) {
+        auto *content = new KvExportFacePicDlg(pictures);
+        content->setFaceSearch(2);
+        ok = runOne(content);
+    }
+    if (ok && !files.isEmpty())
+        ok = runOne(new KvExportFacePicDlg(files));
+    return ok;
 }
 
 void KvExportFacePicDlg::setFaceSearch(int kind)

@@ -35,6 +35,11 @@ public:
     KvExportFacePicDlg(DeviceIteminfo *device, QList<QVariant> ids, int devPicType, QWidget *parent = nullptr);
     ~KvExportFacePicDlg() override;
 
+    // The picture pages' save: device pictures ("Image" or "image") and
+    // workstation files, each in a dialog of its own inside the client's
+    // frame; false when a dialog was closed without an export.
+    static bool runForPictures(QWidget *parent, const QList<QJsonObject> &pictures, const QStringList &files);
+
     // Picture kind of a JSON-object export: 0 "FaceImage", 1 "ObjectImage",
     // 2 "Image" (else "image"), 3 face-library entries named from
     // name, age and sex (always PNG).

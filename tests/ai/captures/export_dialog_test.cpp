@@ -8,6 +8,8 @@
 #include "CXmlLanguage.h"
 #include "CaptureTestAids.h"
 #include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "KvClock.h"
 #include "KvExportFacePicDlg.h"
 #include "KvNetworkSerial.h"
@@ -438,6 +440,32 @@ TEST_F(ExportDialog, device_faces_end_with_the_real_outcome)
     ASSERT_TRUE(kvtest::waitUntil([&] { return ended(dlg); }, 60000));
     EXPECT_EQ(dlg.endTextId(), 1301);
     EXPECT_EQ(filesIn(out).size(), 1);
+}
+
+TEST_F(ExportDialog, picture_page_save_runs_one_dialog_per_kind)
+{
+    const QString local = root.filePath(QStringLiteral("local.png"));
+    QFile f(local);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(capturetest::png(5, 5));
+    f.close();
+    QList<int> kinds;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *content = d->findChild<KvExportFacePicDlg *>();
+        if (!content)
+            return int(ResultCancelled);
+        kinds << content->countLabel()->text().section('/', 1).toInt();
+        content->pathField()->setText(out);
+        aitest::whenRunning([content] { content->startButton()->click(); });
+        return d->exec();
+    });
+    const bool ok = KvExportFacePicDlg::runForPictures(
+        nullptr, {QJsonObject{{"image", capturetest::base64Png(7, 7)}}, QJsonObject{{"Image", capturetest::base64Png(8, 8)}}},
+        {local});
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(kinds, (QList<int>{2, 1}));
+    EXPECT_EQ(filesIn(out).size(), 3);
 }
 
 TEST_F(ExportDialog, picture_of_the_dialog)
