@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
+#include <QPair>
 #include <QStringList>
 
 namespace kvcaptures {

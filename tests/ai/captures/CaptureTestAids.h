@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 namespace capturetest {
 
@@ -44,6 +45,17 @@ struct SessionDevice {
     DeviceIteminfo device;
     FaceOperateObj *ops = nullptr;
     QList<QJsonObject> sent;
+};
+
+// Tests on a session-road device, counting the waiting window's starts and stops.
+class SessionTest : public ::testing::Test {
+protected:
+    SessionDevice session;
+    DeviceIteminfo &device = session.device;
+    FaceOperateObj *ops = session.ops;
+    QList<QJsonObject> &sent = session.sent;
+    QList<int> waits; // seconds of each start
+    int stops = 0;
 };
 
 // The text of the last outcome message.

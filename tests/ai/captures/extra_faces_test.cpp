@@ -29,7 +29,7 @@ namespace {
 
 QJsonObject extraFace(int id) { return {{"Id", id}, {"Image", capturetest::base64Png(20, 24)}, {"Note", "kept"}}; }
 
-class ExtraFaces : public ::testing::Test {
+class ExtraFaces : public capturetest::SessionTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -75,12 +75,6 @@ protected:
         return out;
     }
 
-    capturetest::SessionDevice session;
-    DeviceIteminfo &device = session.device;
-    FaceOperateObj *ops = session.ops;
-    QList<QJsonObject> &sent = session.sent;
-    QList<int> waits;
-    int stops = 0;
     QStringList files;
     QStringList asked;
     int option_ = 0;

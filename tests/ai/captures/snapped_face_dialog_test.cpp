@@ -35,7 +35,7 @@ QJsonObject snap(int i)
     return {{"UUId", QStringLiteral("u%1").arg(i)}, {"FaceImage", capturetest::base64Png(12, 14)}, {"Chn", 1}};
 }
 
-class SnappedFaces : public ::testing::Test {
+class SnappedFaces : public capturetest::SessionTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -78,12 +78,6 @@ protected:
     }
 
     kvChannelData channel;
-    capturetest::SessionDevice session;
-    DeviceIteminfo &device = session.device;
-    FaceOperateObj *ops = session.ops;
-    QList<QJsonObject> &sent = session.sent;
-    QList<int> waits;
-    int stops = 0;
 };
 
 TEST_F(SnappedFaces, search_without_heads_sends_count_zero_and_no_face_list)
