@@ -11,16 +11,9 @@
 #include <QString>
 #include <QWidget>
 
-class DeviceIteminfo;
+#include "kvVlanRecords.h"
 
-// One VLAN of a switch as the VLAN editor holds it.
-struct VlanStruct {
-    int vlanId = 0;
-    int groupId = 0;
-    QString taggedPorts;
-    QString untaggedPorts;
-    QString alias;
-};
+class DeviceIteminfo;
 
 struct SwitchPortStruct {
     int portState = 0; // 0 not a member, 2 tagged member, 4 untagged member

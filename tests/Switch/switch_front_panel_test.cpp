@@ -40,6 +40,14 @@ QJsonArray zeros(int count, int value = 0)
     return out;
 }
 
+VlanStruct vlanOf(int vlanId, int groupId)
+{
+    VlanStruct vlan;
+    vlan.vlanId = vlanId;
+    vlan.groupId = groupId;
+    return vlan;
+}
+
 // A switch that tells how many receivers follow its port states.
 struct ProbeSwitch : DeviceIteminfo {
     int listeners() const { return receivers(SIGNAL(updateSwitchPortStatus())); }
@@ -140,7 +148,7 @@ class VlanPanel : public FrontPanel {
 protected:
     void load(int vlanId, const QJsonArray &vlans, const QJsonArray &pvids)
     {
-        panel.setCurVlan(VlanStruct{vlanId, 0, {}, {}, {}});
+        panel.setCurVlan(vlanOf(vlanId, 0));
         panel.setCurSwitch(kvSwitchDevSimulation::kLayout16);
         panel.setVlanData(vlans, pvids);
         picture("vlan");
@@ -194,7 +202,7 @@ TEST_F(VlanPanel, clicks_per_mode_and_pvid_restore)
     panel.setUnTaggedClicked(true);
     click(4);
     click(5);
-    panel.setCurVlan(VlanStruct{9, 0, {}, {}, {}});
+    panel.setCurVlan(vlanOf(9, 0));
     EXPECT_EQ(port(4).portPvid, 9);
     EXPECT_EQ(port(5).portPvid, 9);
     EXPECT_EQ(port(2).portPvid, 5);
@@ -234,7 +242,7 @@ TEST_F(VlanPanel, saving_writes_flags_and_pvids)
     EXPECT_EQ(vlans.at(0).toObject(), other) << "other VLANs untouched";
 
     // A VLAN not in the list is appended once, with 18 zero flags before the ports are written.
-    panel.setCurVlan(VlanStruct{8, 4, {}, {}, {}});
+    panel.setCurVlan(vlanOf(8, 4));
     vlans = panel.getVlanData();
     ASSERT_EQ(vlans.size(), 3);
     const QJsonObject added = vlans.at(2).toObject();

@@ -10,8 +10,16 @@ client runs. Members:
   "reports": the bodies of /API/switch/Event/Check, handed out in order, each
       once; a test appends to the list to push more. With none left the
       check waits 0.2 s and answers {"data": {}};
-  "fail": paths ("status", "info", "clear") answered with status 500.
+  "advanced": the answer to /API/switch/advancedConfig/Get;
+  "fail": paths ("status", "info", "clear", "info_set", "advanced",
+      "advanced_set") answered with status 500.
 /API/switch/portConfig/status/Clear answers {"result": "success"}.
+/API/switch/portConfig/info/Set and /API/switch/advancedConfig/Set keep what
+they get, as a switch does, by writing it into the script file: the port
+settings by "index" into "info" (and "port_mirror" whole); the advanced
+settings by their "msgType": none sets the switches, 0 adds the VLANs sent,
+1 replaces the VLANs sent (by "vlan_id"), 2 removes them; "portAttrs" and
+the switches sent replace the kept ones. Both answer {"result": "success"}.
 Every request is logged as {"switch": path, "body": ...}.
 """
 import json
@@ -25,7 +33,12 @@ PATHS = {
     "/API/switch/portConfig/status/Get": "status",
     "/API/switch/portConfig/info/Get": "info",
     "/API/switch/portConfig/status/Clear": "clear",
+    "/API/switch/portConfig/info/Set": "info_set",
+    "/API/switch/advancedConfig/Get": "advanced",
+    "/API/switch/advancedConfig/Set": "advanced_set",
 }
+ADVANCED_SWITCHES = ("storm_switch", "vlan_switch", "link_aggregation_switch", "igmp_switch")
+VLAN_ADD, VLAN_MODIFY, VLAN_DELETE = 0, 1, 2
 
 
 def script():
@@ -69,6 +82,63 @@ def answer(handler, route, body, log):
         handler.reply(500, json.dumps({"error_code": "busy"}), JSON_TYPE)
     elif key == "clear":
         handler.reply(200, json.dumps({"result": "success"}), JSON_TYPE)
+    elif key in ("info_set", "advanced_set"):
+        try:
+            request = json.loads(body or "{}")
+        except ValueError:
+            request = None
+        if not isinstance(request, dict) or not isinstance(request.get("data", {}), dict):
+            handler.reply(400, json.dumps({"error_code": "invalid_param"}), JSON_TYPE)
+            return True
+        with LOCK:
+            kept = script() or {}
+            if key == "info_set":
+                kept["info"] = merge_ports(kept.get("info", {}), request.get("data", {}))
+            else:
+                kept["advanced"] = apply_advanced(kept.get("advanced", {}),
+                                                  request.get("data", {}).get("advance_config", {}))
+            keep(kept)
+        handler.reply(200, json.dumps({"result": "success"}), JSON_TYPE)
     else:
         handler.reply(200, json.dumps(s.get(key, {})), JSON_TYPE)
     return True
+
+
+def keep(kept):
+    """Replaces the script file whole, so no reader sees half of it."""
+    path = os.environ["KV_SWITCH_SCRIPT"]
+    with open(path + ".kept", "w") as f:
+        json.dump(kept, f, indent=1)
+    os.replace(path + ".kept", path)
+
+
+def merge_ports(info, sent):
+    data = info.setdefault("data", {})
+    ports = data.setdefault("port", [])
+    for change in sent.get("port", []):
+        for port in ports:
+            if port.get("index") == change.get("index"):
+                port.update(change)
+                break
+    if isinstance(sent.get("port_mirror"), dict):
+        data["port_mirror"] = sent["port_mirror"]
+    return info
+
+
+def apply_advanced(advanced, sent):
+    config = advanced.setdefault("data", {}).setdefault("advance_config", {})
+    for name in ADVANCED_SWITCHES + ("portAttrs",):
+        if name in sent:
+            config[name] = sent[name]
+    if "vlan_member" in sent:
+        members = config.setdefault("vlan_member", [])
+        kind = sent.get("msgType")
+        for vlan in sent["vlan_member"]:
+            same = [i for i, m in enumerate(members) if m.get("vlan_id") == vlan.get("vlan_id")]
+            if kind == VLAN_DELETE:
+                members[:] = [m for m in members if m.get("vlan_id") != vlan.get("vlan_id")]
+            elif same:
+                members[same[0]] = vlan
+            elif kind == VLAN_ADD:
+                members.append(vlan)
+    return advanced
