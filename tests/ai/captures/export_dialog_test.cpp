@@ -163,7 +163,7 @@ TEST_F(ExportDialog, library_names_stay_in_the_folder_and_never_overwrite)
         return QJsonObject{{"Name", name}, {"Age", age}, {"Sex", sex}, {"Image1", capturetest::base64Png(10, 10)}};
     };
     KvExportFacePicDlg dlg(QList<QJsonObject>{entry("../x", 30, 0), entry("a/b", 20, 1), entry("Ann", 40, 1),
-                                              entry("Ann", 40, 1), entry("..", 1, 0)});
+                                              entry("Ann", 40, 1), entry("..", 1, 0), entry("/etc/y", 21, 0)});
     dlg.setFaceSearch(3);
     EXPECT_TRUE(dlg.typePanel()->isHidden());
     dlg.bmpButton()->setChecked(true); // ignored: library entries are PNG
@@ -171,7 +171,7 @@ TEST_F(ExportDialog, library_names_stay_in_the_folder_and_never_overwrite)
     ASSERT_TRUE(kvtest::waitUntil([&] { return ended(dlg); }, 20000));
     EXPECT_EQ(filesIn(out), (QStringList{"Ann!@40!@1!@ (2).png",
                                          "Ann!@40!@1!@.png", "__!@1!@0!@.png", "___x!@30!@0!@.png",
-                                         "a_b!@20!@1!@.png"}));
+                                         "_etc_y!@21!@0!@.png", "a_b!@20!@1!@.png"}));
     EXPECT_EQ(filesIn(root.path()), (QStringList{})); // nothing next to the folder
     EXPECT_EQ(dlg.endTextId(), kPathPicture);
 }
