@@ -1,24 +1,30 @@
 #include "PreViewFaceList.h"
 
 #include "CXmlLanguage.h"
+#include "AddFaceToGrpWidget.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "FaceOperateObj.h"
 #include "KvDialogRunner.h"
+#include "KvLicensePlateInfo.h"
 #include "KvWidgetAction.h"
 #include "Model_ServiceLocator.h"
 #include "PreViewFaceListItem.h"
 #include "Widget_Playback_Fisheye.h"
+#include "httpObj.h"
 #include "kvChannelData.h"
+#include "kvModifyLPInfoWidget.h"
 #include "kvTreeModel.h"
 #include "kvpopupwidget.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QJsonArray>
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include <cmath>
+#include <QDebug>
+#include <QJsonDocument>
 
 namespace {
 
@@ -31,7 +37,21 @@ constexpr int kMainStream = 1;
 constexpr int kPlaybackTitle = 422;
 constexpr int kLiveMediaProtocol = 2;
 constexpr int kUnlistedPlateGroup = 3;
-enum DetailsMode { kDetailsModify = 0, kDetailsFace = 2, kDetailsObject = 3 };
+enum DetailsMode { kDetailsModify = 0, kDetailsAdd = 1, kDetailsFace = 2, kDetailsObject = 3 };
+constexpr int kPlateAddType = 224;
+constexpr int kPlateModifyType = 228;
+constexpr int kPlateTimeoutSec = 20;
+constexpr int kPlateOption = 1;
+constexpr int kPlateDialogTitle = 2608;
+constexpr int kGroupDialogTitle = 720;
+constexpr int kStrangerGroupId = 4;
+constexpr int kTextNoDevice = 61;
+constexpr int kTextModified = 922;
+constexpr int kTextAdded = 923;
+constexpr int kTextNoGroup = 2238;
+constexpr int kTextPlateSaved = 1017;
+constexpr int kTextPlateFailed = 1061;
+enum GroupKind { kFaceGroups = 0, kPlateGroups = 1 };
 
 // The window searching recordings of a snapshot; it reports to the list.
 void startPlaybackSearch(PreViewFaceList *list, kvChannelData *channel, const QDateTime &begin,
@@ -183,6 +203,9 @@ void PreViewFaceList::mousePressEvent(QMouseEvent *event)
     if (m_curItem && m_curItem->m_pDevice)
         disconnect(m_curItem->m_pDevice, &DeviceIteminfo::addPlatePicRes, this, nullptr);
     m_curItem = entry;
+    if (entry->m_pDevice)
+        connect(entry->m_pDevice, &DeviceIteminfo::addPlatePicRes, this, &PreViewFaceList::analysisDataInfo,
+                Qt::UniqueConnection);
     if (event->button() != Qt::LeftButton)
         m_curObj = entry->getObj();
 }
@@ -342,7 +365,7 @@ void PreViewFaceList::slotShowInfo()
 {
     if (m_curItem) {
         if (!m_curItem->m_pDevice) {
-            kvlivefaces::env().notice(LoadStringFromID(61), false);
+            kvlivefaces::env().notice(LoadStringFromID(kTextNoDevice), false);
         } else {
             const int mode = m_curItem->m_nItemMode;
             runDetails(mode == PreViewFaceListItem::Object || mode == PreViewFaceListItem::Plate ? kDetailsObject
@@ -353,18 +376,141 @@ void PreViewFaceList::slotShowInfo()
     emit mouseMoveoutList();
 }
 
+_LICENSEPLATEINFO PreViewFaceList::plateFromRecord(const QJsonObject &r)
+{
+    _LICENSEPLATEINFO p;
+    auto text = [&r](const char *key) { return r.value(QLatin1String(key)).toVariant().toString(); };
+    p.strPlate = text("Id");
+    p.nColor = r.value(QLatin1String("PlateColor")).toInt();
+    p.strCarBrand = text("CarBrand");
+    p.strCarType = text("CarType");
+    p.strOwner = text("Owner");
+    p.nSex = r.value(QLatin1String("Sex")).toInt();
+    p.strIdCode = text("IdCode");
+    p.strPhone = text("Phone");
+    p.strDomicile = text("Domicile");
+    p.strJob = text("Job");
+    p.strRemark = text("Remark");
+    // Both keys carry the alarm channels; the second one wins.
+    p.EnableChnAlarm = r.value(QLatin1String("EnableChnAlarm")).toArray();
+    if (r.contains(QLatin1String("Enablechannelarray")))
+        p.EnableChnAlarm = r.value(QLatin1String("Enablechannelarray")).toArray();
+    p.VoicePromptsChn = r.value(QLatin1String("VoicePromptsChn")).toArray();
+    p.VoicePromptsSel = r.value(QLatin1String("VoicePromptsSel")).toArray();
+    p.VoicePromptsTm = r.value(QLatin1String("VoicePromptsTm")).toArray();
+    return p;
+}
+
+int PreViewFaceList::runPlateDialog(_LICENSEPLATEINFO *record, bool isNew, qint64 group)
+{
+    auto *editor = new kvModifyLPInfoWidget(record, m_curItem->m_pDevice, kPlateOption, isNew);
+    editor->m_groupId = group;
+    Dialog_Base frame(editor, LoadStringFromID(kPlateDialogTitle), this, true, 0);
+    return kvwidgets::runDialog(&frame);
+}
+
 void PreViewFaceList::slotModifyInfo()
 {
+    kvlivefaces::Env &e = kvlivefaces::env();
     if (m_curItem && m_curItem->m_nItemMode != PreViewFaceListItem::Plate) {
-        kvlivefaces::Env &e = kvlivefaces::env();
         if (e.runFaceItemInfo
             && e.runFaceItemInfo(this, kDetailsModify, m_curItem->m_pDevice, m_curObj, 0) == ResultAccepted)
-            e.notice(LoadStringFromID(922), true);
+            e.notice(LoadStringFromID(kTextModified), true);
+    } else if (m_curItem && m_curItem->m_pDevice) {
+        _LICENSEPLATEINFO record = plateFromRecord(m_curObj);
+        const int group = m_curObj.value(QLatin1String("GrpId")).toInt();
+        if (runPlateDialog(&record, false, group) == ResultAccepted && m_curItem)
+            AddLPInfo(&record, group, false);
     }
     emit mouseMoveoutList();
 }
 
+bool PreViewFaceList::groupCheck(bool plate) const
+{
+    const DeviceIteminfo *device = m_curItem->m_pDevice;
+    const QMap<qint64, QJsonObject> &groups = plate ? device->m_plateGroups : device->m_faceGroups;
+    if (groups.isEmpty())
+        return true;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        if (plate && it.key() != kUnlistedPlateGroup)
+            return true;
+        if (!plate && it.key() != kStrangerGroupId
+            && it.value().value(QLatin1String("Name")).toString() != QLatin1String("Stranger"))
+            return true;
+    }
+    return false;
+}
+
 void PreViewFaceList::slotAdd()
 {
+    kvlivefaces::Env &e = kvlivefaces::env();
+    if (m_curItem && m_curItem->m_pDevice) {
+        const bool plate = m_curItem->m_nItemMode == PreViewFaceListItem::Plate;
+        if (!groupCheck(plate)) {
+            e.notice(LoadStringFromID(kTextNoGroup), false);
+        } else {
+            auto *picker = new AddFaceToGrpWidget(m_curItem->m_pDevice, plate ? kPlateGroups : kFaceGroups);
+            QPointer<AddFaceToGrpWidget> guard(picker);
+            Dialog_Base frame(picker, LoadStringFromID(kGroupDialogTitle), this, true, 0);
+            const bool chosen = kvwidgets::runDialog(&frame) == ResultAccepted && guard;
+            const int group = chosen ? guard->getGrpId() : 0;
+            if (chosen && m_curItem && m_curItem->m_pDevice) {
+                if (plate) {
+                    _LICENSEPLATEINFO record;
+                    record.strPlate = m_curObj.value(QLatin1String("SnapId")).toString();
+                    if (runPlateDialog(&record, true, group) == ResultAccepted && m_curItem)
+                        AddLPInfo(&record, group, true);
+                } else if (e.runFaceItemInfo
+                           && e.runFaceItemInfo(this, kDetailsAdd, m_curItem->m_pDevice, m_curObj, group)
+                                  == ResultAccepted) {
+                    e.notice(LoadStringFromID(kTextAdded), true);
+                }
+            }
+        }
+    }
     emit mouseMoveoutList();
+}
+
+void PreViewFaceList::AddLPInfo(_LICENSEPLATEINFO *p, long long group, bool add)
+{
+    const QJsonObject plate{{QStringLiteral("Id"), p->strPlate},
+                            {QStringLiteral("GrpId"), qint64(group)},
+                            {QStringLiteral("PlateColor"), p->nColor},
+                            {QStringLiteral("CarBrand"), p->strCarBrand},
+                            {QStringLiteral("CarType"), p->strCarType},
+                            {QStringLiteral("Owner"), p->strOwner},
+                            {QStringLiteral("Sex"), p->nSex},
+                            {QStringLiteral("IdCode"), p->strIdCode},
+                            {QStringLiteral("Phone"), p->strPhone},
+                            {QStringLiteral("Domicile"), p->strDomicile},
+                            {QStringLiteral("Job"), p->strJob},
+                            {QStringLiteral("Remark"), p->strRemark},
+                            {QStringLiteral("EnableChnAlarm"), p->EnableChnAlarm},
+                            {QStringLiteral("Enablechannelarray"), p->EnableChnAlarm},
+                            {QStringLiteral("VoicePromptsChn"), p->VoicePromptsChn},
+                            {QStringLiteral("VoicePromptsSel"), p->VoicePromptsSel},
+                            {QStringLiteral("VoicePromptsTm"), p->VoicePromptsTm}};
+    const QJsonObject body{{QStringLiteral("data"), QJsonObject{{QStringLiteral("PlateInfo"), QJsonArray{plate}}}}};
+    // The record carries owner and identity data: the log gets its size only.
+    qDebug() << "AddLPInfo" << __LINE__ << "modify LPinfo json:"
+             << QJsonDocument(body).toJson(QJsonDocument::Compact).size() << "bytes";
+    DeviceIteminfo *device = m_curItem ? m_curItem->m_pDevice : nullptr;
+    if (!device || !device->m_httpObj)
+        return;
+    device->m_httpObj->postAPI(add ? QStringLiteral("/API/AI/Plates/Add") : QStringLiteral("/API/AI/Plates/Modify"),
+                               body, add ? kPlateAddType : kPlateModifyType, kPlateTimeoutSec, -1);
+}
+
+void PreViewFaceList::analysisDataInfo(int type, QJsonObject reply, int)
+{
+    if (type != kPlateAddType && type != kPlateModifyType)
+        return;
+    const QJsonObject data = reply.value(QLatin1String("data")).toObject();
+    const int n = data.value(QLatin1String("Count")).toInt();
+    const int code = data.value(QLatin1String("Result")).toArray().at(0).toInt();
+    kvlivefaces::Env &e = kvlivefaces::env();
+    if (n == 1 && code == 0)
+        e.notice(LoadStringFromID(kTextPlateSaved), true);
+    else if (code != 0)
+        e.notice(LoadStringFromID(kTextPlateFailed), false);
 }

@@ -15,6 +15,7 @@ class DeviceIteminfo;
 class FaceOperateObj;
 class KvWidgetAction;
 class PreViewFaceListItem;
+struct _LICENSEPLATEINFO;
 class kvPopMenuWidget;
 
 class PreViewFaceList : public QListWidget {
@@ -35,6 +36,10 @@ public:
     void dealWithCurScrollVal(int value);
     void diskReadFinishResp(const QList<QJsonObject> &records);
     void closedialog();
+    // Sends one plate record to the current entry's device (add or modify).
+    void AddLPInfo(_LICENSEPLATEINFO *record, long long group, bool add);
+    // A plate record built from a snapshot record.
+    static _LICENSEPLATEINFO plateFromRecord(const QJsonObject &record);
 
     // The playback window of a snapshot: at least kMinPlaybackSecs long.
     static QPair<QDateTime, QDateTime> playbackWindow(uint start, uint end);
@@ -59,6 +64,7 @@ public slots:
     void slotShowInfo();
     void slotAdd();
     void receiveFaceAlarm(QJsonObject record);
+    void analysisDataInfo(int type, QJsonObject reply, int status);
     void removeFaceListByDev(DeviceIteminfo *device);
     void openFisheyeVideo(bool found);
     void slotPlayback();
@@ -75,6 +81,8 @@ private:
     int entryWidth();
     void onMenuHidden();
     void runDetails(int mode, int group);
+    bool groupCheck(bool plate) const;
+    int runPlateDialog(_LICENSEPLATEINFO *record, bool isNew, qint64 group);
 
     FaceOperateObj *m_feed = nullptr;
     QPointer<PreViewFaceListItem> m_curItem;

@@ -5,6 +5,7 @@ environment variable KV_AI_CATALOGUE, and it is read again for every request,
 so a test may rewrite it between requests. Members of the catalogue:
   "groups", "plate_groups": the group records of FDGroup/Get and PlateGroup/Get;
   "plates": plate database entries ("Id" the plate) of AddedPlates/GetById;
+    Plates/Add and Plates/Modify take every record ("Result" 0 each);
   "faces", "objects", "added": snapped faces, snapped objects and added
     (database) faces, records as the device keeps them ("UUId" or "Id",
     "StartTime", "Chn", "GrpId", pictures as Base64 text);
@@ -120,6 +121,12 @@ def _snapped(out):
     return out
 
 
+def _plates_saved(data):
+    """Plates/Add and Plates/Modify: every plate record of the request is taken."""
+    n = len(_list(data.get("PlateInfo")))
+    return {"Count": n, "Result": [0] * n}
+
+
 def _answer(path, cat, data, session):
     ai = _Ai(cat, data, session)
     routes = {
@@ -141,6 +148,8 @@ def _answer(path, cat, data, session):
         "/API/AI/CompareFaces/Add": lambda: _compare_faces(data),
         "/API/AI/AddedPlates/GetById": lambda: {"PlateInfo": [p for p in _list(cat.get("plates")) if isinstance(p, dict)
                                                               and p.get("Id") in _list(data.get("PlatesId"))]},
+        "/API/AI/Plates/Add": lambda: _plates_saved(data),
+        "/API/AI/Plates/Modify": lambda: _plates_saved(data),
     }
     route = routes.get(path)
     return route() if route else None

@@ -5,6 +5,8 @@
 #include "AiTestAids.h"
 #include "CaptureTestAids.h"
 #include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "FaceOperateObj.h"
 #include "KvFacePicWidget.h"
 #include "Model_ServiceLocator.h"
@@ -82,9 +84,14 @@ protected:
             return detailsResult;
         };
         e.notice = [this](const QString &text, bool) { notices << text; };
+        kvwidgets::setDialogRunner([this](Dialog_Base *frame) {
+            dialogs << frame->contentWidget()->metaObject()->className();
+            return int(ResultCancelled);
+        });
     }
     void TearDown() override
     {
+        kvwidgets::setDialogRunner(nullptr);
         kvlivefaces::resetEnv();
         Model_ServiceLocator::kv_nLoginType = 0;
     }
@@ -124,6 +131,7 @@ protected:
     QList<kvChannelData *> blockChannels;
     QList<int> detailModes;
     QStringList notices;
+    QStringList dialogs;
 };
 
 struct FaceCase {
@@ -438,9 +446,19 @@ TEST_F(LiveFaces, the_feed_is_held_while_the_operator_works)
     EXPECT_EQ(notices, QStringList{T(922)});
     list.slotShowInfo();
     EXPECT_EQ(detailModes, (QList<int>{0, 2}));
-    list.slotAdd();
+    list.slotAdd(); // the group picker is cancelled: no details window
+    EXPECT_EQ(dialogs, QStringList{"AddFaceToGrpWidget"});
+    EXPECT_EQ(detailModes, (QList<int>{0, 2}));
     EXPECT_EQ(resumed.count(), 4);
-    present = false;
+    // Only a stranger group on the device: notice 2238 and no picker.
+    device->m_faceGroups = {{4, QJsonObject{{"Name", "x"}}}, {5, QJsonObject{{"Name", "Stranger"}}}};
+    list.slotAdd();
+    EXPECT_EQ(notices.last(), T(2238));
+    EXPECT_EQ(dialogs.size(), 1);
+    device->m_faceGroups.insert(6, QJsonObject{{"Name", "stranger"}});
+    list.slotAdd();
+    EXPECT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(resumed.count(), 6);
 }
 
 TEST_F(LiveFaces, removing_a_device_takes_its_entries_and_the_current_one)
