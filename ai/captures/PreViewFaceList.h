@@ -4,6 +4,7 @@
 // at most 200. The feed is held back while the operator works on an entry;
 // a context menu offers the entry's actions and playback of its moments.
 #include "Dialog_Base.h"
+#include "PreViewFaceListItem.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -14,7 +15,6 @@
 class DeviceIteminfo;
 class FaceOperateObj;
 class KvWidgetAction;
-class PreViewFaceListItem;
 struct _LICENSEPLATEINFO;
 class kvPopMenuWidget;
 
