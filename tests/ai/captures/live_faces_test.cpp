@@ -12,6 +12,7 @@
 #include "Model_ServiceLocator.h"
 #include "PreViewFaceList.h"
 #include "PreViewFaceListItem.h"
+#include "Widget_Playback_Fisheye.h"
 #include "kvChannelData.h"
 #include "kvpopupwidget.h"
 
@@ -501,6 +502,39 @@ TEST(LiveFacesPlayback, short_snapshots_play_at_least_ten_seconds)
     EXPECT_EQ(ten.first.toSecsSinceEpoch(), t);
     EXPECT_EQ(ten.second.toSecsSinceEpoch(), t + 10);
     EXPECT_EQ(same.first.timeSpec(), Qt::UTC);
+}
+
+TEST_F(LiveFaces, each_list_shows_its_own_playback_dialog)
+{
+    PreViewFaceList a;
+    PreViewFaceList b;
+    QPointer<Dialog_Base> shownByA;
+    QPointer<Dialog_Base> openInB;
+    int runs = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        ++runs;
+        EXPECT_EQ(a.playbackDialog(), frame);
+        shownByA = a.playbackDialog();
+        openInB = b.playbackDialog();
+        EXPECT_EQ(frame->objectName(), QStringLiteral("WidgetNeedSetFlagByControlBar"));
+        return int(ResultCancelled);
+    });
+    // Nothing recorded: the window goes and nothing is shown.
+    QPointer<Widget_Playback_Fisheye> empty = new Widget_Playback_Fisheye(&a, 4);
+    QObject::connect(empty.data(), &Widget_Playback_Fisheye::getRecSuccess, &a, &PreViewFaceList::openFisheyeVideo);
+    emit empty->getRecSuccess(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(empty.isNull());
+    EXPECT_FALSE(shownByA);
+    // Recordings found: the dialog is the list's own while it runs, and goes after.
+    QPointer<Widget_Playback_Fisheye> found = new Widget_Playback_Fisheye(&a, 4);
+    QObject::connect(found.data(), &Widget_Playback_Fisheye::getRecSuccess, &a, &PreViewFaceList::openFisheyeVideo);
+    emit found->getRecSuccess(true);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(shownByA.isNull()); // destroyed when it returned
+    EXPECT_FALSE(openInB);
+    EXPECT_EQ(a.playbackDialog(), nullptr);
+    EXPECT_TRUE(found.isNull());
 }
 
 TEST_F(LiveFaces, picture_of_the_column)
