@@ -7,6 +7,7 @@
 #include "KvComboBox.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
+#include "KvRecordExportForm.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-constexpr int kTextFormat = 2686;
-constexpr int kTextBefore = 2584;
-constexpr int kTextAfter = 2585;
 constexpr int kTextFolder = 1084;
 constexpr int kTextTips = 3295;
 constexpr int kTextOk = 715;
@@ -40,7 +38,6 @@ constexpr int kTextLoggedOut = 1720;
 constexpr int kNoticeMs = 3000;
 constexpr int kChannelKind = 2;
 constexpr int kBackupMediaProtocol = 2;
-constexpr int kDefaultMarginIndex = 1;
 constexpr quint32 kAllRecordTypes = 0xFFFFFFFFu;
 constexpr int kBackupFormWidth = 482;
 constexpr int kBackupFormHeight = 259;
@@ -59,15 +56,6 @@ quint32 eventSeconds(const QJsonValue &v)
     return v.isDouble() ? quint32(qint64(v.toDouble())) : 0u;
 }
 
-void fillMargins(KvXPComboBox *box)
-{
-    const QList<QPair<QString, int>> margins{{"5s", 5}, {"10s", 10}, {"30s", 30}, {"1Min", 60}, {"2Min", 120}};
-    for (const auto &m : margins)
-        box->addItem(m.first, m.second);
-    box->setCurrentIndex(kDefaultMarginIndex);
-    box->setMinimumSize(100, 35);
-}
-
 } // namespace
 
 void KvBackupFaceRecordWidget::setPlaybackHandOff(HandOff fn) { handOff() = std::move(fn); }
@@ -78,23 +66,14 @@ KvBackupFaceRecordWidget::KvBackupFaceRecordWidget(QList<QJsonObject> events, De
     resize(kBackupFormWidth, kBackupFormHeight);
     setMinimumWidth(kBackupFormMinWidth);
     auto *grid = new QGridLayout(this);
-    m_labelRecordType = new QLabel(this);
     m_RFradio = new QRadioButton(QStringLiteral("RF"), this);
     m_MP4radio = new QRadioButton(QStringLiteral("MP4"), this);
-    auto *formats = new QHBoxLayout;
-    formats->addWidget(m_RFradio);
-    formats->addWidget(m_MP4radio);
-    formats->addStretch(1);
-    grid->addWidget(m_labelRecordType, 0, 0);
-    grid->addLayout(formats, 0, 1, 1, 3);
-    m_labPreplay = new QLabel(this);
-    m_PreCombox = new KvXPComboBox(this);
-    m_labPostPlay = new QLabel(this);
-    m_PostCombox = new KvXPComboBox(this);
-    grid->addWidget(m_labPreplay, 1, 0);
-    grid->addWidget(m_PreCombox, 1, 1);
-    grid->addWidget(m_labPostPlay, 1, 2);
-    grid->addWidget(m_PostCombox, 1, 3);
+    const kvrecordform::Rows rows = kvrecordform::addFormatAndMargins(this, grid, {m_RFradio, m_MP4radio});
+    m_labelRecordType = rows.formatLabel;
+    m_labPreplay = rows.beforeLabel;
+    m_PreCombox = rows.before;
+    m_labPostPlay = rows.afterLabel;
+    m_PostCombox = rows.after;
     m_labPath = new QLabel(this);
     m_comboxfilepath = new KvFileComboBox(this);
     m_comboxfilepath->setMinimumHeight(35);
@@ -124,15 +103,10 @@ KvBackupFaceRecordWidget::~KvBackupFaceRecordWidget() { ClearSearchWrap(); }
 
 void KvBackupFaceRecordWidget::Init()
 {
-    m_labelRecordType->setText(LoadStringFromID(kTextFormat));
-    m_labPreplay->setText(LoadStringFromID(kTextBefore));
-    m_labPostPlay->setText(LoadStringFromID(kTextAfter));
     m_labPath->setText(LoadStringFromID(kTextFolder));
     m_pLabTips->setText(LoadStringFromID(kTextTips));
     m_btnOk->setText(LoadStringFromID(kTextOk));
     m_btnCancel->setText(LoadStringFromID(kTextCancel));
-    fillMargins(m_PreCombox);
-    fillMargins(m_PostCombox);
     const KvAppSettings *settings = KvAppSettings::instance();
     const QString folder = settings ? settings->getRecordPath() : QString();
     m_comboxfilepath->addItem(folder);

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvRecordExportForm.h"
 #include "KvDate.h"
 #include "KvRepeatVisitorsTableModel.h"
 #include "KvXPComboBox.h"
@@ -48,12 +49,6 @@ const QList<QPair<QString, int>> &popupSeconds()
 {
     static const QList<QPair<QString, int>> items{{"5s", 5},     {"10s", 10},    {"30s", 30},   {"1Min", 60},
                                                   {"2Min", 120}, {"5Min", 300}, {"10Min", 600}};
-    return items;
-}
-
-const QList<QPair<QString, int>> &exportSeconds()
-{
-    static const QList<QPair<QString, int>> items{{"5s", 5}, {"10s", 10}, {"30s", 30}, {"1Min", 60}, {"2Min", 120}};
     return items;
 }
 
@@ -331,24 +326,16 @@ kvExportFaceRecord::kvExportFaceRecord(QWidget *parent) : Widget_DialogBase(pare
     resize(380, 220);
     setMinimumSize(380, 220);
     auto *grid = new QGridLayout(this);
-    m_labelRecordType = new QLabel(this);
     m_RFradio = new QRadioButton(QStringLiteral("RF"), this);
     m_AVIradio = new QRadioButton(QStringLiteral("AVI"), this);
     m_MP4radio = new QRadioButton(QStringLiteral("MP4"), this);
-    auto *formats = new QHBoxLayout;
-    for (QRadioButton *r : {m_RFradio, m_AVIradio, m_MP4radio})
-        formats->addWidget(r);
-    formats->addStretch(1);
-    grid->addWidget(m_labelRecordType, 0, 0);
-    grid->addLayout(formats, 0, 1, 1, 3);
-    m_labPreplay = new QLabel(this);
-    m_PreCombox = new KvXPComboBox(this);
-    m_labPostPlay = new QLabel(this);
-    m_PostCombox = new KvXPComboBox(this);
-    grid->addWidget(m_labPreplay, 1, 0);
-    grid->addWidget(m_PreCombox, 1, 1);
-    grid->addWidget(m_labPostPlay, 1, 2);
-    grid->addWidget(m_PostCombox, 1, 3);
+    const kvrecordform::Rows rows =
+        kvrecordform::addFormatAndMargins(this, grid, {m_RFradio, m_AVIradio, m_MP4radio});
+    m_labelRecordType = rows.formatLabel;
+    m_labPreplay = rows.beforeLabel;
+    m_PreCombox = rows.before;
+    m_labPostPlay = rows.afterLabel;
+    m_PostCombox = rows.after;
     auto *buttons = new QHBoxLayout;
     m_btnOk = new QPushButton(this);
     m_btnCancel = new QPushButton(this);
@@ -367,17 +354,10 @@ kvExportFaceRecord::kvExportFaceRecord(QWidget *parent) : Widget_DialogBase(pare
 
 void kvExportFaceRecord::init()
 {
-    m_labelRecordType->setText(LoadStringFromID(2686));
-    m_labPreplay->setText(LoadStringFromID(kPopupTextBefore));
-    m_labPostPlay->setText(LoadStringFromID(kPopupTextAfter));
     m_btnOk->setText(LoadStringFromID(715));
     m_btnCancel->setText(LoadStringFromID(28));
     m_RFradio->setChecked(true);
     m_AVIradio->hide();
-    for (KvXPComboBox *box : {m_PreCombox, m_PostCombox}) {
-        fillSeconds(box, exportSeconds(), 10);
-        box->setMinimumSize(100, 35);
-    }
 }
 
 int kvExportFaceRecord::getBackupType() const { return m_MP4radio->isChecked() ? 2 : 0; }

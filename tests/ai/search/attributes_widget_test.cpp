@@ -1,7 +1,6 @@
 // The face attribute filter pop-up: values by position, select-all boxes in
 // step with their values, and choices kept over a close.
-#include "AiTestAids.h"
-#include "CXmlLanguage.h"
+#include "SearchLookAids.h"
 #include "KvAttributesWidget.h"
 
 #include <QCheckBox>
@@ -15,12 +14,7 @@ class AttributesWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
-        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(lang);
-        kvInitThemeResources();
-        ResFun::SetCurTheme(0);
-        aitest::applyThemeStyle();
+        searchtest::loadClientLook();
     }
 
     struct Values {

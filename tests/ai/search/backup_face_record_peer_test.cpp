@@ -2,8 +2,7 @@
 // port (the real wrapper and network SDK): one day search per channel, the
 // events' spans clipped to the recordings, sizes estimated, files named
 // inside the chosen folder, and the tasks handed to the playback page.
-#include "AiTestAids.h"
-#include "CXmlLanguage.h"
+#include "SearchLookAids.h"
 #include "DeviceIteminfo.h"
 #include "KvBackupFaceRecordWidget.h"
 #include "KvComboBox.h"
@@ -43,12 +42,7 @@ class BackupFaceRecordPeerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
-        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(lang);
-        kvInitThemeResources();
-        ResFun::SetCurTheme(0);
-        aitest::applyThemeStyle();
+        searchtest::loadClientLook();
         ASSERT_TRUE(dir.isValid());
         catalog.add_demo_day(2);
         catalog.install(sim.sim());
