@@ -1,5 +1,9 @@
 #include "KvFaceSearchRecords.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
 #include <algorithm>
 
 kvFaceIdString kvFaceIdString::fromString(const QString &text)
@@ -192,6 +196,35 @@ QJsonObject compareAddRequest(const QString &msgId, const QList<QJsonObject> &pi
     const QJsonObject data{{"MsgId", msgId}, {"Count", pictures.size()}, {"WithImage", 1}, {"WithFeature", 1},
                            {"FaceInfo", info}};
     return {{"msgType", "AI_addCompareFaces"}, {"data", data}};
+}
+
+QByteArray comparePictureBytes(const QString &path)
+{
+    constexpr int kBoxWidth = 150;
+    constexpr int kBoxHeight = 200;
+    constexpr int kJpegQuality = 50;
+    const QImage image(path);
+    if (!image.isNull() && (image.width() > kBoxWidth || image.height() > kBoxHeight)) {
+        const double ratio = double(image.height()) / double(image.width());
+        const QSize box = ratio > double(kBoxHeight) / double(kBoxWidth)
+                              ? QSize(int(kBoxHeight / ratio), kBoxHeight)
+                              : QSize(kBoxWidth, int(kBoxWidth * ratio));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(&buffer, "JPG", kJpegQuality);
+        return bytes;
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject comparePictureFromFile(const QString &path, quint64 uiId)
+{
+    return {{"Id", -1},
+            {"GrpId", 1},
+            {"Image1", QString::fromLatin1(comparePictureBytes(path).toBase64())},
+            {"UIid", double(uiId)}};
 }
 
 } // namespace kvfacesearch

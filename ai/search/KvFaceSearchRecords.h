@@ -136,4 +136,12 @@ QJsonObject facesByIdRequest(const QJsonArray &ids, int engineType);
 QJsonObject objectsByIdRequest(const QJsonArray &ids);
 QJsonObject compareAddRequest(const QString &msgId, const QList<QJsonObject> &pictures);
 
+// The bytes a picture file is uploaded with as a compare picture: pictures
+// larger than 150 x 200 are scaled into that box (keeping their aspect) and
+// stored as JPEG of quality 50; smaller ones keep the file's own bytes. A
+// file that cannot be read gives no bytes.
+QByteArray comparePictureBytes(const QString &path);
+// The compare-picture object of a file, with the page's next UI id.
+QJsonObject comparePictureFromFile(const QString &path, quint64 uiId);
+
 } // namespace kvfacesearch

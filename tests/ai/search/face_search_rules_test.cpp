@@ -2,6 +2,9 @@
 #include "KvFaceSearchRecords.h"
 #include "SearchTestAids.h"
 
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <algorithm>
 
 using namespace kvfacesearch;
@@ -165,4 +168,47 @@ TEST(FaceSearchRules, search_and_stop_bodies)
               (QJsonObject{{"msgType", "AI_stopSearchSnapedFaces"},
                            {"data", QJsonObject{{"MsgId", "VMS"}, {"Engine", QJsonArray{0}}}}}));
     EXPECT_EQ(stopSearchRequest(false).value("msgType").toString(), "AI_stopSearchSnapedObjects");
+}
+
+TEST(FaceSearchRules, compare_pictures_from_files_fit_the_upload_box)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        int width;
+        int height;
+        QSize sent;
+        bool fileBytes;
+    };
+    const QList<Case> cases{
+        {300, 400, {150, 200}, false},
+        {100, 400, {50, 200}, false},
+        {150, 200, {150, 200}, true},
+        {151, 100, {149, 99}, false},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("%1x%2.png").arg(c.width).arg(c.height));
+        QImage image(c.width, c.height, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(path));
+        const QByteArray bytes = comparePictureBytes(path);
+        QImage sent;
+        ASSERT_TRUE(sent.loadFromData(bytes)) << c.width << "x" << c.height;
+        EXPECT_EQ(sent.size(), c.sent) << c.width << "x" << c.height;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(bytes == f.readAll(), c.fileBytes) << c.width << "x" << c.height;
+    }
+    // Not a picture: its bytes as they are; a missing file: none.
+    const QString text = dir.filePath("notes.jpg");
+    QFile t(text);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("not a picture");
+    t.close();
+    EXPECT_EQ(comparePictureBytes(text), QByteArray("not a picture"));
+    const QJsonObject missing = comparePictureFromFile(dir.filePath("gone.png"), 7);
+    EXPECT_EQ(missing.value("Image1").toString(), QString());
+    EXPECT_EQ(missing.value("UIid").toInt(), 7);
+    EXPECT_EQ(missing.value("Id").toInt(), -1);
+    EXPECT_EQ(missing.value("GrpId").toInt(), 1);
 }
