@@ -249,3 +249,17 @@ TEST_F(SessionTest, teardown_stops_every_tab_device_on_its_own_road)
     EXPECT_EQ(objects.sendStopSearches({&http}), 1);
     EXPECT_EQ(wire.sent.last().path, kPathObjectStop);
 }
+
+TEST_F(SessionTest, a_device_leaving_the_page_is_no_longer_awaited)
+{
+    KvFaceSearchSession s(true, wire.transport());
+    ASSERT_TRUE(s.uploadComparePictures(pictures(s, 1), {&http, &http2}, kMsgAddCompare, &http));
+    ASSERT_TRUE(s.sendSearch(&http2, search(1)));
+    ASSERT_TRUE(s.sendSearch(&http2, search(2)));
+    EXPECT_FALSE(s.takeCompareAnswer(&http, answer({"h"})));
+    EXPECT_TRUE(s.forgetDevice(&http2)) << "the last awaited device left: the upload is complete";
+    EXPECT_FALSE(s.searchInFlight(&http2));
+    EXPECT_FALSE(s.searchWaiting(&http2));
+    EXPECT_FALSE(s.takeCompareAnswer(&http2, answer({"late"})));
+    EXPECT_FALSE(s.forgetDevice(&media));
+}
