@@ -52,49 +52,71 @@ void KvAttendanceObj::Analysis_data(const QTime &onDutyTime, const QTime &offDut
         qDebug() << "QMap is Empty" << "model/kvattendanceobj" << 20;
         return;
     }
-    for (const QDate &date : qAsConst(dateList)) {
-        if (restDays.contains(date.dayOfWeek())) {
-            dayStatus[date] = Normal;
-            continue;
-        }
-        const QList<HumanType> day = records.values(date);
-        if (day.isEmpty()) {
-            dayStatus[date] = Absence;
+    for (const QDate &date : qAsConst(dateList))
+        dayStatus[date] = classify(date, restDays);
+}
+
+int KvAttendanceObj::classify(const QDate &date, const QList<int> &restDays)
+{
+    if (restDays.contains(date.dayOfWeek()))
+        return Normal;
+    const QList<HumanType> day = records.values(date);
+    if (day.isEmpty()) {
+        ++absenceCount;
+        return Absence;
+    }
+    if (day.size() == 1)
+        return judge(day.first().startTime, day.first().endTime);
+    // The earliest start and the latest end of the date, whatever order the
+    // device delivered its pages in.
+    const HumanType *arrival = &day.first();
+    const HumanType *departure = &day.first();
+    for (const HumanType &r : day) {
+        if (r.startDateTime < arrival->startDateTime)
+            arrival = &r;
+        if (r.endDateTime > departure->endDateTime)
+            departure = &r;
+    }
+    const QTime a = arrival->startDateTime.time();
+    const QTime d = departure->endDateTime.time();
+    if (arrival->startDateTime.date().dayOfYear() == departure->endDateTime.date().dayOfYear())
+        return judge(a, d);
+    const bool lateArrival = msOf(a) > msOf(onDuty);
+    if (lateArrival && msOf(d) > msOf(onDuty)) {
+        ++absenceCount;
+        return Absence;
+    }
+    if (lateArrival) {
+        ++lateCount;
+        return Late;
+    }
+    if (msOf(d) >= msOf(offDuty))
+        return Normal;
+    ++leaveEarlyCount;
+    return LeaveEarly;
+}
+
+void KvAttendanceObj::Analysis_changed(const QTime &onDutyTime, const QTime &offDutyTime, const QList<QDate> &dateList,
+                                       const QList<int> &restDays, const QSet<QDate> &changed)
+{
+    onDuty = onDutyTime;
+    offDuty = offDutyTime;
+    if (records.isEmpty())
+        return;
+    for (const QDate &date : dateList)
+        if (changed.contains(date))
+            dayStatus[date] = classify(date, restDays);
+    // Every status bumps its own counters and no other.
+    lateCount = 0;
+    leaveEarlyCount = 0;
+    absenceCount = 0;
+    for (const QDate &date : dateList) {
+        const int status = dayStatus.value(date, None);
+        if (status == Absence)
             ++absenceCount;
-            continue;
-        }
-        if (day.size() == 1) {
-            dayStatus[date] = judge(day.first().startTime, day.first().endTime);
-            continue;
-        }
-        // The earliest start and the latest end of the date, whatever order
-        // the device delivered its pages in.
-        const HumanType *arrival = &day.first();
-        const HumanType *departure = &day.first();
-        for (const HumanType &r : day) {
-            if (r.startDateTime < arrival->startDateTime)
-                arrival = &r;
-            if (r.endDateTime > departure->endDateTime)
-                departure = &r;
-        }
-        const QTime a = arrival->startDateTime.time();
-        const QTime d = departure->endDateTime.time();
-        if (arrival->startDateTime.date().dayOfYear() == departure->endDateTime.date().dayOfYear()) {
-            dayStatus[date] = judge(a, d);
-            continue;
-        }
-        const bool lateArrival = msOf(a) > msOf(onDuty);
-        if (lateArrival && msOf(d) > msOf(onDuty)) {
-            dayStatus[date] = Absence;
-            ++absenceCount;
-        } else if (lateArrival) {
-            dayStatus[date] = Late;
+        if (status & Late)
             ++lateCount;
-        } else if (msOf(d) >= msOf(offDuty)) {
-            dayStatus[date] = Normal;
-        } else {
-            dayStatus[date] = LeaveEarly;
+        if (status & LeaveEarly)
             ++leaveEarlyCount;
-        }
     }
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QTime>
 #include <QVariant>
@@ -36,6 +37,11 @@ public:
 
     void Analysis_data(const QTime &onDutyTime, const QTime &offDutyTime, QList<QDate> dateList,
                        QList<int> restDays);
+    // The same result as Analysis_data with the same times, dates and rest
+    // days as the last one, when only the records of `changed` dates were
+    // added since: those dates are judged again, the counters recounted.
+    void Analysis_changed(const QTime &onDutyTime, const QTime &offDutyTime, const QList<QDate> &dateList,
+                          const QList<int> &restDays, const QSet<QDate> &changed);
     int judge(QTime arrival, QTime departure);
 
     qint64 faceId = -1;
@@ -49,4 +55,7 @@ public:
     QTime onDuty;
     QTime offDuty;
     QMap<QDate, int> dayStatus;
+
+private:
+    int classify(const QDate &date, const QList<int> &restDays);
 };

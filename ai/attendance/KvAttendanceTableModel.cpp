@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -110,15 +111,18 @@ KvAttendanceObj *KvAttendanceTableModel::newObject(qint64 faceId) const
 void KvAttendanceTableModel::setInfo(const QJsonArray &captures)
 {
     beginResetModel();
-    QSet<qint64> touched;
+    QHash<qint64, QSet<QDate>> touched; // the dates each object got records for
+    QSet<qint64> made;
     for (const QJsonValue &v : captures) {
         const QJsonObject c = v.toObject();
         const qint64 id = kvattendance::captureFaceId(c);
         if (id == 0)
             continue;
         KvAttendanceObj *&obj = objects[id];
-        if (!obj)
+        if (!obj) {
             obj = newObject(id);
+            made.insert(id);
+        }
         KvAttendanceObj::HumanType rec;
         rec.startDateTime = kvattendance::captureTime(c, QStringLiteral("StartTime"));
         rec.endDateTime = kvattendance::captureTime(c, QStringLiteral("EndTime"));
@@ -127,7 +131,7 @@ void KvAttendanceTableModel::setInfo(const QJsonArray &captures)
         rec.channel = c.value(QStringLiteral("Chn")).toInt();
         rec.uuid = c.value(QStringLiteral("UUId")).toVariant();
         obj->records.insert(rec.startDateTime.date(), rec);
-        touched.insert(id);
+        touched[id].insert(rec.startDateTime.date());
     }
     rowsChanged();
     endResetModel();
@@ -135,9 +139,12 @@ void KvAttendanceTableModel::setInfo(const QJsonArray &captures)
     // rest days changed since the last analysis.
     const bool same = m_analysed && m_analysedOnDuty == onDuty && m_analysedOffDuty == offDuty &&
                       m_analysedDates == dates && m_analysedRest == restWeekdays;
-    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
-        if (!same || touched.contains(it.key()))
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        if (!same || made.contains(it.key()))
             it.value()->Analysis_data(onDuty, offDuty, dates, restWeekdays);
+        else if (touched.contains(it.key()))
+            it.value()->Analysis_changed(onDuty, offDuty, dates, restWeekdays, touched.value(it.key()));
+    }
     m_analysed = true;
     m_analysedOnDuty = onDuty;
     m_analysedOffDuty = offDuty;

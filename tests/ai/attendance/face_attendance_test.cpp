@@ -266,6 +266,53 @@ TEST_F(TableModelTest, a_page_analyses_only_the_objects_it_touched)
     EXPECT_EQ(two->records.size(), 2) << "the same capture twice is held twice";
 }
 
+// Pages re-judge only the dates they added to; the result is that of one
+// call with every capture, counters included.
+TEST_F(TableModelTest, pages_give_what_one_call_gives)
+{
+    QJsonArray all;
+    for (int i = 0; i < 120; ++i) {
+        const qint64 face = i % 3 == 0 ? kBigFace : 2;
+        const QDate day = kMonday.addDays((i * 5) % 7);
+        const QTime start(6 + (i * 7) % 14, (i * 13) % 60);
+        QJsonObject c = capture(face, day, start, start.addSecs(60 + (i % 4) * 3600));
+        if (i % 17 == 0) // ends on the next day
+            c["EndTime"] = double(utcSecs(day.addDays(1), QTime(1 + i % 9, 0)));
+        all.append(c);
+    }
+    auto run = [&](int pageSize) {
+        KvAttendanceTableModel m;
+        m.setPersonInfo({person(kBigFace, "Big", 3), person(2, "Two", 4), person(5, "Five", 4)},
+                        {{3, QJsonObject{{"Name", "Staff"}}}});
+        m.updateHeaderData(week());
+        m.setInitTime(QTime(8, 30), QTime(17, 30), {7});
+        for (int i = 0; i < all.size(); i += pageSize) {
+            QJsonArray page;
+            for (int k = i; k < qMin(all.size(), i + pageSize); ++k)
+                page.append(all.at(k));
+            m.setInfo(page);
+        }
+        m.setFailInfo({5});
+        QStringList out;
+        for (KvAttendanceObj *o : qAsConst(m.objects)) {
+            QStringList days;
+            for (auto it = o->dayStatus.cbegin(); it != o->dayStatus.cend(); ++it)
+                days << QString::number(it.value());
+            out << QStringLiteral("%1: %2 late %3 early %4 absent %5")
+                       .arg(o->faceId)
+                       .arg(days.join(','))
+                       .arg(o->lateCount)
+                       .arg(o->leaveEarlyCount)
+                       .arg(o->absenceCount);
+        }
+        return out;
+    };
+    const QStringList once = run(all.size());
+    EXPECT_EQ(run(1), once);
+    EXPECT_EQ(run(7), once);
+    EXPECT_EQ(once.size(), 3);
+}
+
 TEST_F(FaceAttendanceTest, the_process_has_one_table_model)
 {
     KvAttendanceTableModel::installInRegistry();
