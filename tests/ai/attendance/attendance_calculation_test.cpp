@@ -7,8 +7,10 @@
 #include "KvDialogRunner.h"
 #include "KvFaceDetailinfoObj.h"
 #include "KvPersonData.h"
+#include "KvPersonManagementModel.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -318,6 +320,43 @@ TEST_F(CalculationTest, a_person_list_reload_leaves_rows_and_details_whole)
     m.ShowDetailinfo(1);
     m.ShowDetailinfo(-1);
     EXPECT_EQ(opened, 0);
+}
+
+// The real person list: its reload deletes the records the search was given.
+TEST_F(CalculationTest, rows_and_details_outlive_a_reload_of_the_person_list)
+{
+    setRules(officeRules());
+    KvPersonManagementModel people;
+    QSignalSpy saved(&people, &KvPersonManagementModel::SaveFaceInfoFinished);
+    const QJsonObject face{{"Id", double(kBigFace)}, {"Name", "Ann"}, {"Phone", "555-0100"}, {"GrpId", 2}};
+    people.AddPersonInfo({face}, 7);
+    ASSERT_TRUE(saved.size() > 0 || saved.wait(5000));
+    const QMap<qint64, KvPersonData *> persons = people.getPersonMap(QString());
+    ASSERT_EQ(persons.size(), 1);
+    QPointer<KvPersonData> original = persons.first();
+
+    KvAttendanceCalculationModel m;
+    m.SetFaceRecord({kBigFace}, kMonday, kMonday);
+    m.SetCalculatData({seen(kBigFace, kMonday, QTime(8, 0)), seen(kBigFace, kMonday, QTime(18, 0))}, {}, persons);
+    ASSERT_EQ(m.rowCount(), 1);
+
+    QJsonObject renamed = face;
+    renamed["Name"] = "Reloaded";
+    people.AddPersonInfo({renamed}, 7);
+    ASSERT_TRUE(original.isNull()) << "the reload deletes the records";
+    QStringList shown;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        if (auto *panel = dialog->findChild<KvFaceDetailinfoObj *>())
+            for (QLineEdit *f : panel->fields())
+                shown << f->text();
+        return 0;
+    });
+    m.ShowDetailinfo(0);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ann")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("555-0100")));
+    EXPECT_EQ(m.data(m.index(0, KvAttendanceCalculationModel::NameColumn)).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(m.results.first()->status, 1);
+    saved.wait(5000); // let the reload's database answer arrive before the base closes
 }
 
 TEST_F(CalculationTest, table_cells_headers_and_numbers)
