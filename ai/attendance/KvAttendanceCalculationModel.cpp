@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvCheckTableRules.h"
 #include "KvDate.h"
 #include "KvDialogRunner.h"
 #include "KvFaceDetailinfoObj.h"
@@ -138,9 +139,7 @@ int KvAttendanceCalculationModel::columnCount(const QModelIndex &) const { retur
 
 QVariant KvAttendanceCalculationModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers.size())
-        return headers.at(section);
-    return QVariant();
+    return kvchecktable::headerText(headers, section, orientation, role);
 }
 
 QString KvAttendanceCalculationModel::statusText(const KvAttendanceCalculationObj *row) const
@@ -216,14 +215,7 @@ QVariant KvAttendanceCalculationModel::data(const QModelIndex &index, int role) 
     }
 }
 
-Qt::ItemFlags KvAttendanceCalculationModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (index.column() == CheckColumn)
-        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-}
+Qt::ItemFlags KvAttendanceCalculationModel::flags(const QModelIndex &index) const { return kvchecktable::cellFlags(index); }
 
 bool KvAttendanceCalculationModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
@@ -238,16 +230,13 @@ bool KvAttendanceCalculationModel::setData(const QModelIndex &index, const QVari
 
 void KvAttendanceCalculationModel::analyseDataChange()
 {
-    const int checked = int(std::count_if(results.cbegin(), results.cend(),
-                                          [](const KvAttendanceCalculationObj *r) { return r->checkState == 2; }));
-    emit checkstatetoheadview(checked == 0 ? 0 : (checked == results.size() ? 2 : 1));
+    emit checkstatetoheadview(kvchecktable::summary(kvchecktable::checkedCount(results), results.size()));
 }
 
 void KvAttendanceCalculationModel::oncheckstatechange(int state)
 {
     beginResetModel();
-    for (KvAttendanceCalculationObj *r : qAsConst(results))
-        r->checkState = state;
+    kvchecktable::setAllChecks(results, state);
     endResetModel();
 }
 

@@ -1,10 +1,10 @@
 #include "KvAttendanceDataModel.h"
 
 #include "CXmlLanguage.h"
+#include "KvCheckTableRules.h"
 #include "KvDate.h"
 #include "kvAttendanceCapture.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -28,9 +28,7 @@ int KvAttendanceDataModel::columnCount(const QModelIndex &) const { return heade
 
 QVariant KvAttendanceDataModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers.size())
-        return headers.at(section);
-    return QVariant();
+    return kvchecktable::headerText(headers, section, orientation, role);
 }
 
 QVariant KvAttendanceDataModel::data(const QModelIndex &index, int role) const
@@ -60,14 +58,7 @@ QVariant KvAttendanceDataModel::data(const QModelIndex &index, int role) const
     }
 }
 
-Qt::ItemFlags KvAttendanceDataModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (index.column() == 0)
-        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-}
+Qt::ItemFlags KvAttendanceDataModel::flags(const QModelIndex &index) const { return kvchecktable::cellFlags(index); }
 
 bool KvAttendanceDataModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
@@ -80,16 +71,13 @@ bool KvAttendanceDataModel::setData(const QModelIndex &index, const QVariant &va
 
 void KvAttendanceDataModel::analyseDataChange()
 {
-    const int checked = int(std::count_if(records.cbegin(), records.cend(),
-                                          [](const KvAttendanceRecordObj *r) { return r->checkState == 2; }));
-    emit checkstatetoheadview(checked == 0 ? 0 : (checked == records.size() ? 2 : 1));
+    emit checkstatetoheadview(kvchecktable::summary(kvchecktable::checkedCount(records), records.size()));
 }
 
 void KvAttendanceDataModel::oncheckstatechange(int state)
 {
     beginResetModel();
-    for (KvAttendanceRecordObj *r : qAsConst(records))
-        r->checkState = state;
+    kvchecktable::setAllChecks(records, state);
     endResetModel();
 }
 
