@@ -16,6 +16,7 @@
 #include "Widget_DialogBase.h"
 #include "kvCorrectionsPortWidget.h"
 #include "kvRemoteParameterSetting.h"
+#include "kvRemoteSwitchSetting.h"
 #include "kvVerifyPassWord.h"
 
 
@@ -107,5 +108,7 @@ void KvRemoteConfig::installPageSeams()
 {
     setMediaPortRepair(&repairMediaPortLogin);
     setOnvifSettingsOpener(&openOnvifSettings);
+    setSwitchSettingsOpener(
+        [](DeviceIteminfo *device) { kvRemoteSwitchSetting::openDialog(device, KvWindBase::s_mainwindow); });
     setPasswordCheck(&askDevicePassword);
 }
