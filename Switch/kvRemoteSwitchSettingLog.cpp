@@ -31,6 +31,7 @@ using namespace kvswitchports;
 namespace {
 constexpr int kLogAllText = 14;
 constexpr int kLogPageFieldWidth = 100;
+constexpr int kLogRangeMinWidth = 210;
 constexpr int kLogPagerSize = 16;
 constexpr int kLogPagerFrames = 4;
 constexpr int kLogPagerDirection = 2;
@@ -181,6 +182,8 @@ void kvRemoteSwitchSettingLog::buildForm()
     m_pComMainType = namedChild<KvXPComboBox>(this, "m_pComMainType");
     m_pDateTimeEditStart = namedChild<KvDateTimeEdit>(this, "m_pDateTimeEditStart");
     m_pDateTimeEditEnd = namedChild<KvDateTimeEdit>(this, "m_pDateTimeEditEnd");
+    m_pDateTimeEditStart->setMinimumWidth(kLogRangeMinWidth);
+    m_pDateTimeEditEnd->setMinimumWidth(kLogRangeMinWidth);
     m_pBtnSearch = namedChild<QPushButton>(this, "m_pBtnSearch");
     m_pBtnSearch->setText(LoadStringFromID(475));
     m_comSubType = namedChild<KvXPComboBox>(this, "m_comSubType");
@@ -244,6 +247,7 @@ void kvRemoteSwitchSettingLog::init()
     m_pTableViewLog->verticalHeader()->setVisible(false);
     auto *header = new QHeaderView(Qt::Horizontal, m_pTableViewLog);
     header->setStretchLastSection(true);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_pTableViewLog->setHorizontalHeader(header);
     m_pTableViewLog->setFocusPolicy(Qt::NoFocus);
     m_pTableViewLog->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -77,6 +77,7 @@ void kvRemoteSwitchSettingUser::buildForm()
     auto caption = [this](const char *name, int textId) {
         auto *l = namedChild<QLabel>(this, name, kUserCaptionMin);
         l->setText(LoadStringFromID(textId));
+        l->setMinimumWidth(qMax(kUserCaptionMin.width(), l->sizeHint().width()));
         return l;
     };
     m_pLineUser = namedChild<kvBaseLineEdit>(this, "m_pLineUser");

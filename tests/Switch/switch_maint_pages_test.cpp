@@ -96,6 +96,7 @@ TEST_F(SwitchPages, the_log_shows_the_newest_entry_first_and_filters_sub_type_an
     page.AnalysisSwitchLog(logReply(entries));
     ASSERT_EQ(page.keptRecords().size(), 1);
     EXPECT_EQ(page.keptRecords().first().address, "192.0.2.1");
+    page.resize(700, 520); // its place in the window
     savePagePicture(&page, QStringLiteral("log_filtered"));
 }
 
