@@ -11,6 +11,7 @@
 #include "kvRemoteSwitchSettingUser.h"
 
 #include <QCryptographicHash>
+#include <QMutex>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -374,5 +375,39 @@ INSTANTIATE_TEST_SUITE_P(Names, SwitchLogDownload,
                          ::testing::Values(LogFileRow{"switch.log.old", "switch.log.txt"},
                                            LogFileRow{"switchlog", "switchlog.txt"},
                                            LogFileRow{"logs.d/today", "logs.d/today.txt"}));
+
+QMutex g_logLock;
+QStringList g_logged;
+
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    QMutexLocker lock(&g_logLock);
+    g_logged << text;
+}
+
+TEST_F(SwitchWindowPeer, no_password_cipher_or_token_reaches_the_log)
+{
+    open(QJsonObject{{"errors", QJsonObject{{"user_set", "param_changed"}}}});
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    changePassword(QLatin1String(kNewPassword));
+    ASSERT_TRUE(waitForReply(replies, 149));
+    typedPassword = QLatin1String(kNewPassword);
+    chooseFile(writeFirmware(QStringLiteral("fw.sw"), firmware(1200, 'q')));
+    ui()->m_System->onUpgradeClicked();
+    ASSERT_TRUE(waitForReply(replies, 157));
+    KvFileDialog::setDialogRunner([this](KvMacFileDialog *d) {
+        d->selectFile(files.filePath(QStringLiteral("log")));
+        return int(QDialog::Accepted);
+    });
+    ui()->m_System->onDownLoadLogClicked();
+    ASSERT_TRUE(waitForReply(replies, 163));
+    qInstallMessageHandler(previous);
+    QMutexLocker lock(&g_logLock);
+    const QString all = g_logged.join(QLatin1Char('\n'));
+    EXPECT_FALSE(g_logged.isEmpty());
+    for (const char *secret : {kOldPassword, kNewPassword, "upg-5c1d", "dl-77e2", "base_secondary", "cipher"})
+        EXPECT_FALSE(all.contains(QLatin1String(secret))) << secret;
+}
 
 } // namespace
