@@ -5,7 +5,6 @@
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvFileDialog.h"
-#include "KvWorkbook.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -74,7 +73,15 @@ const LogType kLogSubTypes[] = {
 
 const int kLogHeaderIds[] = {106, 1985, 1638, 1639, 708, 736};
 const int kLogExportHeaderIds[] = {154, 1985, 1638, 1639, 708, 736};
+
+kvRemoteSwitchSettingLog::WorkbookWriter &workbookWriter()
+{
+    static kvRemoteSwitchSettingLog::WorkbookWriter writer;
+    return writer;
+}
 } // namespace
+
+void kvRemoteSwitchSettingLog::setWorkbookWriter(WorkbookWriter writer) { workbookWriter() = std::move(writer); }
 
 // ---- model ----
 
@@ -470,21 +477,17 @@ void kvRemoteSwitchSettingLog::exportSwitchLog()
         return;
     Model_ServiceLocator::s_bcurPath = QFileInfo(dialog.m_strFile).path();
     const QString path = kvswitchlook::savePath(dialog.m_strFile, QStringLiteral(".xlsx"));
-    KvWorkbook book;
-    book.addSheet(QStringLiteral("Sheet1"));
-    for (int c = 0; c < int(std::size(kLogExportHeaderIds)); ++c)
-        book.write(1, c + 1, LoadStringFromID(kLogExportHeaderIds[c]));
+    QStringList headers;
+    for (int id : kLogExportHeaderIds)
+        headers << LoadStringFromID(id);
+    QList<QVariantList> rows;
     for (int i = 0; i < m_records.size(); ++i) {
         const _KvSwitchInfoLog &r = m_records.at(i);
-        const int row = i + 2;
-        book.write(row, 1, QString::number(i + 1));
-        book.write(row, 2, m_model->dateTimeText(r));
-        book.write(row, 3, m_model->typeText(r.mainType));
-        book.write(row, 4, m_model->typeText(r.subType));
-        book.write(row, 5, r.port == -1 ? QString() : m_model->getethName(r.port));
-        book.write(row, 6, r.address);
+        rows << QVariantList{QString::number(i + 1), m_model->dateTimeText(r), m_model->typeText(r.mainType),
+                             m_model->typeText(r.subType), r.port == -1 ? QString() : m_model->getethName(r.port),
+                             r.address};
     }
-    if (!book.saveAs(path))
+    if (!workbookWriter() || !workbookWriter()(path, headers, rows))
         return;
     line_path->setText(path);
     kvswitchlook::notice(kLogIdExported, true);

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class KvClientSvgPushBtn;
 class KvDateTimeEdit;
 class KvXPComboBox;
@@ -55,6 +57,11 @@ class kvRemoteSwitchSettingLog : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRowsPerPage = 30;
+    // Writes a spreadsheet: a header row, then one row per record (the
+    // client installs its workbook writer at start-up).
+    using WorkbookWriter =
+        std::function<bool(const QString &path, const QStringList &headers, const QList<QVariantList> &rows)>;
+    static void setWorkbookWriter(WorkbookWriter writer);
 
     explicit kvRemoteSwitchSettingLog(QWidget *parent = nullptr);
     ~kvRemoteSwitchSettingLog() override;

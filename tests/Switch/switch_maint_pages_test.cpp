@@ -7,6 +7,7 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDateTimeEdit.h"
+#include "KvWorkbook.h"
 #include "KvXPComboBox.h"
 #include "kvBaseLineEdit.h"
 #include "kvRemoteSwitchSettingInfo.h"
@@ -165,7 +166,20 @@ TEST_F(SwitchPages, the_export_holds_every_kept_record_as_openpyxl_reads_it)
         d->selectFile(chosen);
         return int(QDialog::Accepted);
     });
+    kvRemoteSwitchSettingLog::setWorkbookWriter(
+        [](const QString &path, const QStringList &headers, const QList<QVariantList> &rows) {
+            KvWorkbook book;
+            book.addSheet(QStringLiteral("Sheet1"));
+            for (int c = 0; c < headers.size(); ++c)
+                book.write(1, c + 1, headers.at(c));
+            for (int r = 0; r < rows.size(); ++r) {
+                for (int c = 0; c < rows.at(r).size(); ++c)
+                    book.write(r + 2, c + 1, rows.at(r).at(c));
+            }
+            return book.saveAs(path);
+        });
     page.exportSwitchLog();
+    kvRemoteSwitchSettingLog::setWorkbookWriter(nullptr);
     const QString written = dir.filePath(QStringLiteral("report.xlsx"));
     EXPECT_EQ(page.line_path->text(), written);
     QProcess py;
