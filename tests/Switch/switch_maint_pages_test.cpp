@@ -15,6 +15,8 @@
 #include "kvRemoteSwitchSettingNetWork.h"
 #include "kvRemoteSwitchSettingSysMain.h"
 #include "kvRemoteSwitchSettingUser.h"
+#include "kvRemoteConfigModel.h"
+#include "kvRemoteSwitchSettingButton.h"
 #include "kvSwitchBtn.h"
 
 #include <QCheckBox>
@@ -409,6 +411,49 @@ TEST_F(SwitchPages, the_tab_button_clicks_on_a_left_release_only_and_selects_wit
     b.hide();
     b.updateBtnName(9);
     EXPECT_EQ(b.label()->text(), "Name[7]");
+}
+
+TEST_F(SwitchPages, the_picture_button_keeps_its_selected_look_while_hovered)
+{
+    kvRemoteSwitchSettingButton b;
+    b.setInit(QStringLiteral("Switch/remoteNet"), QStringLiteral("Network"));
+    b.show();
+    QSignalSpy clicks(&b, &kvRemoteSwitchSettingButton::clicked);
+    QTest::mousePress(&b, Qt::RightButton);
+    EXPECT_EQ(clicks.size(), 0);
+    QTest::mousePress(&b, Qt::LeftButton);
+    EXPECT_EQ(clicks.size(), 1);
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&b, &enter);
+    const QString hover = b.nameLabel()->styleSheet();
+    QApplication::sendEvent(&b, &leave);
+    const QString normal = b.nameLabel()->styleSheet();
+    EXPECT_NE(hover, normal);
+    b.setStatus(true);
+    QApplication::sendEvent(&b, &leave);
+    EXPECT_EQ(b.nameLabel()->styleSheet(), hover);
+    EXPECT_EQ(b.palette().color(QPalette::Window), QColor(151, 183, 196));
+    b.setPicStyle(7);
+    EXPECT_EQ(b.nameLabel()->styleSheet(), hover);
+}
+
+TEST_F(SwitchPages, the_remote_config_model_holds_three_groups_of_four_one_and_three)
+{
+    kvRemoteConfigModel model;
+    ASSERT_EQ(model.rowCount(), 3);
+    const int sizes[] = {4, 1, 3};
+    const int names[] = {1647, 1910, 2008};
+    for (int g = 0; g < 3; ++g) {
+        const QModelIndex group = model.index(g, 0);
+        EXPECT_EQ(model.rowCount(group), sizes[g]);
+        EXPECT_EQ(group.data().toString(), LoadStringFromID(names[g]));
+        EXPECT_EQ(model.parent(model.index(0, 0, group)), group);
+    }
+    EXPECT_EQ(model.index(0, 0, model.index(1, 0)).data().toString(), LoadStringFromID(100)); // entry 5
+    EXPECT_EQ(model.columnCount(), 1);
+    EXPECT_FALSE(model.headerData(0, Qt::Horizontal).isValid());
+    EXPECT_EQ(model.objectPointFromIndex(QModelIndex()), nullptr);
 }
 
 } // namespace
