@@ -1,22 +1,18 @@
 #include "kvRemoteSwitchSettingSysMain.h"
 
 #include "CXmlLanguage.h"
-#include "Dialog_Base.h"
 #include "KvAppSettings.h"
-#include "KvDialogRunner.h"
 #include "KvFileDialog.h"
 #include "Model_ServiceLocator.h"
 #include "kvBaseLineEdit.h"
 #include "kvSwitchPageLook.h"
 #include "kvSwitchPortTables.h"
-#include "kvVerifyPassWord.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -47,7 +43,6 @@ constexpr int kIdSysUpgradeFile = 1660;
 constexpr int kIdSysUpgradeProgress = 1663;
 constexpr int kIdSysUpgrade = 1661;
 constexpr int kIdSysWaiting = 1662;
-constexpr int kIdSysVerifyTitle = 1664;
 constexpr int kIdSysNoFile = 1665;
 constexpr int kIdSysRestarting = 2004;
 } // namespace
@@ -168,18 +163,7 @@ void kvRemoteSwitchSettingSysMain::CreateConnect()
 
 void kvRemoteSwitchSettingSysMain::setPassword(QString password) { loginPassword = password; }
 
-bool kvRemoteSwitchSettingSysMain::verifyPassword()
-{
-    auto *content = new kvVerifyPassWord(nullptr, 0);
-    if (!loginPassword.isEmpty())
-        content->setPassword(loginPassword);
-    QPointer<kvVerifyPassWord> guard(content);
-    Dialog_Base frame(content, LoadStringFromID(kIdSysVerifyTitle), this, true, 0);
-    frame.activateWindow();
-    frame.raise();
-    kvwidgets::runDialog(&frame);
-    return guard && guard->m_bAccepted;
-}
+bool kvRemoteSwitchSettingSysMain::verifyPassword() { return kvswitchlook::confirmPassword(this, loginPassword); }
 
 void kvRemoteSwitchSettingSysMain::onRestoreClicked()
 {

@@ -1,14 +1,11 @@
 #include "kvRemoteSwitchSettingUser.h"
 
 #include "CXmlLanguage.h"
-#include "Dialog_Base.h"
-#include "KvDialogRunner.h"
 #include "Widget_CipherStrength.h"
 #include "kvBaseLineEdit.h"
 #include "kvLineEdit.h"
 #include "kvSwitchPageLook.h"
 #include "kvSwitchPortTables.h"
-#include "kvVerifyPassWord.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -16,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,7 +32,6 @@ constexpr int kIdUserTitle = 1916;
 constexpr int kIdUserName = 734;
 constexpr int kIdUserPassword = 174;
 constexpr int kIdUserConfirm = 837;
-constexpr int kIdUserVerifyTitle = 1664;
 constexpr int kIdUserWrongPassword = 853;
 constexpr int kIdUserMismatch = 2005;
 const char *const kUserSalt = "base_salt";
@@ -205,14 +200,7 @@ void kvRemoteSwitchSettingUser::onSaveClicked()
         kvswitchlook::noticeText(message, false);
         return;
     }
-    auto *content = new kvVerifyPassWord(nullptr, 0);
-    content->setPassword(loginPassword);
-    QPointer<kvVerifyPassWord> guard(content);
-    Dialog_Base frame(content, LoadStringFromID(kIdUserVerifyTitle), this, true, 0);
-    frame.activateWindow();
-    frame.raise();
-    kvwidgets::runDialog(&frame);
-    if (guard && guard->m_bAccepted)
+    if (kvswitchlook::confirmPassword(this, loginPassword))
         emit UserSettingOperateSig(kOpChangePassword);
     else
         kvswitchlook::notice(kIdUserWrongPassword, false);

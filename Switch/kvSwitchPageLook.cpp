@@ -2,14 +2,19 @@
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "Model_MsgHelper.h"
 #include "kvSwitchPortTables.h"
+#include "kvVerifyPassWord.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
 namespace {
 constexpr int kDividerWidth = 4;
+constexpr int kIdConfirmTitle = 1664;
 } // namespace
 
 QFrame *kvswitchlook::dividerLine(QWidget *parent, const char *name)
@@ -48,4 +53,16 @@ QString kvswitchlook::savePath(const QString &chosen, const QString &suffix)
     if (dot > slash)
         path.truncate(dot);
     return path + suffix;
+}
+
+bool kvswitchlook::confirmPassword(QWidget *parent, const QString &password)
+{
+    auto *content = new kvVerifyPassWord(nullptr, 0);
+    content->setPassword(password);
+    QPointer<kvVerifyPassWord> guard(content);
+    Dialog_Base frame(content, LoadStringFromID(kIdConfirmTitle), parent, true, 0);
+    frame.activateWindow();
+    frame.raise();
+    kvwidgets::runDialog(&frame);
+    return guard && guard->m_bAccepted;
 }

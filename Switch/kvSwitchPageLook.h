@@ -17,4 +17,7 @@ void noticeText(const QString &text, bool success);
 // A chosen file name without its last extension, then suffix (".txt"):
 // switch.log.old becomes switch.log.txt; a dot in a folder name stays.
 QString savePath(const QString &chosen, const QString &suffix);
+// Asks the operator for the switch's password (none to compare with when
+// empty); true when the answer matched.
+bool confirmPassword(QWidget *parent, const QString &password);
 } // namespace kvswitchlook
