@@ -199,6 +199,28 @@ TEST_F(SwitchWindow, a_network_save_moves_the_switch_and_logs_in_there_unless_th
     EXPECT_TRUE(ui()->m_System->m_pLabRestart->text().isEmpty());
 }
 
+TEST_F(SwitchWindow, a_password_change_answered_with_200_stores_the_new_password_too)
+{
+    openWindow(kModel18);
+    sw.m_address = QStringLiteral("192.0.2.5");
+    ui()->m_UserA->m_pLinePassword->setText(QStringLiteral("Fresh5678"));
+    window->AnalyseSwitchInfo(149, replyOfType(149, 200), 0);
+    EXPECT_EQ(notice(), LoadStringFromID(222));
+    EXPECT_EQ(sw.m_password, "Fresh5678");
+    EXPECT_EQ(logins, QStringList{"192.0.2.5|Fresh5678"});
+    EXPECT_EQ(saved.size(), 1);
+}
+
+TEST_F(SwitchWindow, a_refused_key_for_an_upgrade_ends_the_upgrade_display_and_forgets_the_operation)
+{
+    openWindow(kModel18);
+    window->getencryption(156);
+    startUpgradeDisplay();
+    window->AnalyseSwitchInfo(181, refusal(181, "busy"), 0);
+    EXPECT_FALSE(upgradeDisplayRuns());
+    EXPECT_EQ(window->pendingOperation(), -1);
+}
+
 TEST_F(SwitchWindow, saving_isolation_with_an_isolated_port_turns_the_vlans_off)
 {
     openWindow(kModel18);
