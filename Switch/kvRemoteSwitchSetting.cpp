@@ -29,6 +29,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <iterator>
+#include <utility>
+
 using namespace kvswitchreq;
 
 namespace {

@@ -25,6 +25,10 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+
 using namespace kvswitchports;
 
 namespace {

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <initializer_list>
 
 using namespace kvswitchports;
 

@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <utility>
+#include <initializer_list>
+#include <iterator>
 
 using namespace kvswitchports;
 
