@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "KvClock.h"
 #include "KvFileDialog.h"
 #include "Model_ServiceLocator.h"
 #include "kvBaseLineEdit.h"
@@ -147,8 +148,8 @@ void kvRemoteSwitchSettingSysMain::Init()
     m_pPgBar->setRange(1, kSysProgressMax);
     m_pPgBar->setValue(1);
     m_pPgBar->setStyleSheet(QStringLiteral("border:1px solid #808080;background: #f5f7f8;"));
-    progressTimer.setInterval(kSysProgressMs);
-    countdownTimer.setInterval(kSysCountdownMs);
+    progressTimer.setInterval(kv::scaledMs(kSysProgressMs));
+    countdownTimer.setInterval(kv::scaledMs(kSysCountdownMs));
 }
 
 void kvRemoteSwitchSettingSysMain::CreateConnect()
