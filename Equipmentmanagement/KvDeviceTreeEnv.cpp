@@ -40,6 +40,24 @@ void KvDeviceTreeEnv::startStaggeredLogin()
         m->loginTimer()->start(KvEquipmentModel::kLoginTickMs);
 }
 
+namespace {
+std::function<DeviceIteminfo *(kvChannelData *)> &speakerLookup()
+{
+    static std::function<DeviceIteminfo *(kvChannelData *)> lookup;
+    return lookup;
+}
+} // namespace
+
+void KvDeviceTreeEnv::setSpeakerLookup(std::function<DeviceIteminfo *(kvChannelData *)> lookup)
+{
+    speakerLookup() = std::move(lookup);
+}
+
+DeviceIteminfo *KvDeviceTreeEnv::relatedSpeaker(kvChannelData *channel)
+{
+    return speakerLookup() ? speakerLookup()(channel) : nullptr;
+}
+
 void KvDeviceTreeEnv::install()
 {
     static KvDeviceTreeEnv env;

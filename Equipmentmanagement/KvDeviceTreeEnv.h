@@ -5,6 +5,8 @@
 // of the tree derive their environments from it.
 #include "kvTreeEnv.h"
 
+#include <functional>
+
 class KvEquipmentModel;
 
 class KvDeviceTreeEnv : public kvTreeEnv {
@@ -13,6 +15,9 @@ public:
     static void install();
     // The device model the environment works on (the registry's when null).
     static void setDeviceModel(KvEquipmentModel *model);
+    // Who answers relatedSpeaker: the speaker configuration (installed at
+    // start-up, above the device model); none relates no channel.
+    static void setSpeakerLookup(std::function<DeviceIteminfo *(kvChannelData *)> lookup);
 
     // Devices of a tree import join the device model (logged in at once when asked).
     void addImportedDevice(DeviceIteminfo *dev, bool login) override;
@@ -38,4 +43,5 @@ public:
     bool insertDeviceRow(DeviceIteminfo *dev, kvDataBase *db) override;
     // Default alarm linkage rows of imported channels: the device hooks' writer.
     void addAlarmConfigRows(kvDataBase *db, const QList<kvChannelData *> &channels) override;
+    DeviceIteminfo *relatedSpeaker(kvChannelData *channel) override;
 };

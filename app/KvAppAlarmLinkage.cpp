@@ -4,6 +4,7 @@
 #include "KvAlarmPopupScreens.h"
 #include "KvAlarmLogIntake.h"
 #include "KvAlarmRecorder.h"
+#include "KvSpeakerConfigEnv.h"
 #include "KvAppAlarmRecording.h"
 #include "FileSearch.h"
 #include "KvUser.h"
@@ -25,6 +26,7 @@ namespace {
 
 class AppLinkageEnv : public KvAlarmLinkageEnv {
 public:
+    void playOnSpeaker(kvChannelData *node, int type) override { kvspeakercfg::playAlarmOnSpeaker(node, type); }
     void markLiveWindows(kvChannelData *node, int type, int state) override
     {
         for (PreviewVideo *video : PreviewMap::getPreviewVideo(node))

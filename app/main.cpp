@@ -1,5 +1,6 @@
 // The client's entry point: start-up in a fixed order, the event loop, and
 // tear-down in reverse order by scope.
+#include "KvSpeakerConfigEnv.h"
 #include "KvSwitchEnv.h"
 #include "KvSwitchServices.h"
 #include "KvEmapMonitor.h"
@@ -407,6 +408,7 @@ int main(int argc, char *argv[])
     });
     kvswitch::installServices();
     services.createServices();
+    kvspeakercfg::installServices();
     if (Model_ServiceLocator::kv_nLoginType == 0)
         kvapplocalrec::installServices();
     kvemap::installServices(&services);

@@ -20,7 +20,7 @@ class KvEquipmentModel;
 Q_DECLARE_METATYPE(IPSoundResParam)
 
 // The live view still reaches the speakers through its own small facade of
-// the same names (KvIpSpeakerStandIns.h), which installLiveViewSpeakers
+// the same names (KvIpSpeakerFacade.h), which installLiveViewSpeakers
 // points here; the namespace keeps the two apart in one program.
 namespace kvspeaker {
 

@@ -1,7 +1,7 @@
 #include "KvIpSpeakerLiveView.h"
 
 #include "IPSpeakerManager.h"
-#include "KvIpSpeakerStandIns.h"
+#include "KvIpSpeakerFacade.h"
 #include "textToAudioFileManager.h"
 
 #include <QPointer>
@@ -44,6 +44,13 @@ void installLiveViewSpeakers(IPSpeakerManager *given)
         return textToAudioFileManager::getTextToAudioFile()->textToAudioFile(text);
     };
     b.removeText = [](const QString &text) { textToAudioFileManager::getTextToAudioFile()->removeText(text); };
+    b.insertPlayTask = [](DeviceIteminfo *speaker, qint64 id, const QString &path, int count) {
+        manager()->insertPlayTask(speaker, id, path, count);
+    };
+    b.clearPlayTask = [](DeviceIteminfo *speaker, const QList<qint64> &ids) { manager()->clearPlayTask(speaker, ids); };
+    b.querySpeakerOccupancyStatus = [](DeviceIteminfo *speaker, qint64 id, int models) {
+        return manager()->querySpeakerOccupancyStatus(speaker, id, IPSpeaker_playModels(models));
+    };
     ::IPSpeakerManager::setBackend(b);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Points the live view's speaker facade (KvIpSpeakerStandIns.h) at the
+// Points the live view's speaker facade (KvIpSpeakerFacade.h) at the
 // speaker manager and the spoken texts of this folder. What the facade
-// relates (cameras to speakers, alarm texts) stays as it was installed.
+// relates (cameras to speakers, alarm texts) stays as it was installed (the
+// speaker configuration installs it).
 namespace kvspeaker {
 
 class IPSpeakerManager;

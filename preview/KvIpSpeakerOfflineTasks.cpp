@@ -1,5 +1,5 @@
 // Broadcasts cut short by their speaker going offline.
-#include "KvIpSpeakerStandIns.h"
+#include "KvIpSpeakerFacade.h"
 
 #include "KvEquipmentModel.h"
 #include "KvPreview.h"

@@ -21,7 +21,7 @@
 #include "KvPreviewCommon.h"
 #include "KvPreviewEnv.h"
 #include "KvPreviewStandIns.h"
-#include "KvIpSpeakerStandIns.h"
+#include "KvIpSpeakerFacade.h"
 #include "KvVideoScreen.h"
 #include "KvVideoScreenLayout.h"
 #include "KvVideoScreenLayoutMenu.h"

@@ -3,7 +3,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
-#include "KvIpSpeakerStandIns.h"
+#include "KvIpSpeakerFacade.h"
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
 #include "previewTalkWidget.h"
@@ -38,7 +38,7 @@ void PreviewVideo::dropSpokenText()
     if (m_broadcastText.isEmpty())
         return;
     // Configured alarm texts keep their audio files: other broadcasts use them.
-    if (!kvSpeakerAlarmConfig::existedAudioText(m_broadcastText))
+    if (!IPSpeakerManager::alarmUsesText(m_broadcastText))
         textToAudioFileManager::getTextToAudioFile()->removeText(m_broadcastText);
     m_broadcastText.clear();
 }
@@ -46,7 +46,7 @@ void PreviewVideo::dropSpokenText()
 void PreviewVideo::closeSpeakerTalk()
 {
     connectSpeakerStatus(false);
-    if (DeviceIteminfo *speaker = kvSpeakerRelation::getIpcRelationSpeaker(m_channel))
+    if (DeviceIteminfo *speaker = IPSpeakerManager::relatedSpeaker(m_channel))
         IPSpeakerManager::getIPSpeakerManager()->stopIntercom(speaker);
     dropSpokenText();
 }
@@ -78,7 +78,7 @@ void PreviewVideo::openIpSpeakerTalk()
     if (!m_channel)
         return;
     IPSpeakerManager *manager = IPSpeakerManager::getIPSpeakerManager();
-    DeviceIteminfo *speaker = kvSpeakerRelation::getIpcRelationSpeaker(m_channel);
+    DeviceIteminfo *speaker = IPSpeakerManager::relatedSpeaker(m_channel);
     if (m_bIntercom) {
         connectSpeakerStatus(false);
         if (speaker)
@@ -105,7 +105,7 @@ void PreviewVideo::openOrCloseVoiceBroadcast(const BroadcastInfo &info)
     if (!m_channel)
         return;
     IPSpeakerManager *manager = IPSpeakerManager::getIPSpeakerManager();
-    DeviceIteminfo *speaker = kvSpeakerRelation::getIpcRelationSpeaker(m_channel);
+    DeviceIteminfo *speaker = IPSpeakerManager::relatedSpeaker(m_channel);
     if (m_bBroadcast) {
         connectSpeakerStatus(false);
         if (speaker)
@@ -134,7 +134,7 @@ void PreviewVideo::openOrCloseVoiceBroadcast(const BroadcastInfo &info)
         talkStateChanged(false, true);
         return;
     }
-    if (!info.isAudioFile && !kvSpeakerAlarmConfig::existedAudioText(info.content))
+    if (!info.isAudioFile && !IPSpeakerManager::alarmUsesText(info.content))
         textToAudioFileManager::getTextToAudioFile()->removeText(info.content);
     speakerStartRefused(error);
 }

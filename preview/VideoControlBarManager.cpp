@@ -7,7 +7,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
-#include "KvIpSpeakerStandIns.h"
+#include "KvIpSpeakerFacade.h"
 #include "KvPreview.h"
 #include "KvPreviewEnv.h"
 #include "KvVideoScreen.h"

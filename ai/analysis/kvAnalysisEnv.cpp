@@ -51,6 +51,8 @@ void setEnv(const Env *replacement) { s_override = replacement; }
 
 void setWorkbookWriter(WorkbookWriter writer) { s_writer = std::move(writer); }
 
+void showFailure(int textId) { env().message(LoadStringFromID(textId), false, 0); }
+
 QString exportFilter() { return QStringLiteral("xlsx File(*.xlsx);;pdf File(*.pdf)"); }
 
 int replyFailureText(int msgType, const QJsonObject &reply, int status, const QList<int> &ownTypes)
@@ -71,7 +73,7 @@ bool acceptReply(int msgType, const QJsonObject &reply, int status, const QList<
     qDebug() << "recHttpResp" << reply;
     if (const int failure = replyFailureText(msgType, reply, status, ownTypes)) {
         env().stopWait();
-        env().message(LoadStringFromID(failure), false, 0);
+        showFailure(failure);
         return false;
     }
     return true;
@@ -141,7 +143,7 @@ void runExport(QWidget *page, const QStringList &headers, const QList<QVariantLi
     if (exportFile(path, headers, rows, writePdf))
         env().message(path, true, 3);
     else
-        env().message(LoadStringFromID(kTextExportFailed), false, 0);
+        showFailure(kTextExportFailed);
 }
 
 void runTableExport(QWidget *page, const QString &title, const QPixmap &chart, const QStringList &headers,

@@ -54,10 +54,14 @@ const Env &env();
 void setEnv(const Env *replacement);
 
 // Writes a workbook of one sheet: row 1 the headers, then the rows; text
-// cells as strings, whole numbers as numbers. True when the file was written.
+// cells as strings, whole numbers as numbers; an empty header and an
+// invalid value leave their cell out. True when the file was written.
 using WorkbookWriter = std::function<bool(const QString &path, const QStringList &headers,
                                           const QList<QVariantList> &rows)>;
 void setWorkbookWriter(WorkbookWriter writer);
+
+// Shows the text of the id as a failure.
+void showFailure(int textId);
 
 // The failure text (1385 or 1387) that a reply of the page's own message
 // type stands for, 0 when the reply is no failure or not the page's: a

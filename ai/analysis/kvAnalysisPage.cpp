@@ -77,6 +77,12 @@ void toggleGroupRow(KvTreeView *view, const QModelIndex &index)
     view->setExpanded(index, !view->isExpanded(index));
 }
 
+void placeBeside(QWidget *popup, const QWidget *button)
+{
+    const QPoint corner = button->mapToGlobal(QPoint(0, 0));
+    popup->move(corner.x() + button->width(), corner.y() + button->height() - popup->height());
+}
+
 selfMultiBarChart *makeBarChart(bool theme, const QColor &colour)
 {
     auto *chart = new selfMultiBarChart(theme);

@@ -63,6 +63,9 @@ void applyTreeFilter(const kvBaseLineEdit *edit, kvTreeModelProxy *proxy, KvTree
 // A double click folds or unfolds a group; channels have no rows below them.
 void toggleGroupRow(KvTreeView *view, const QModelIndex &index);
 
+// Moves the pop-up to the right of the button, bottom edges level.
+void placeBeside(QWidget *popup, const QWidget *button);
+
 // The pages' bar chart: automatic layout, spacing 20, margin 5, one colour.
 selfMultiBarChart *makeBarChart(bool theme, const QColor &colour);
 // One bar per value in bar set 0, each drawn with its count above it.

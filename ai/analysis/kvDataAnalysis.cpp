@@ -6,6 +6,7 @@
 #include "ResFun.h"
 #include "kvAnalysisStandIns.h"
 #include "kvDataAnalysisCross.h"
+#include "kvDataAnalysisFace.h"
 #include "kvDataAnalysisHeatMap.h"
 #include "kvDataAnalysisHumanVehicle.h"
 #include "kvStatisticsLook.h"
@@ -139,7 +140,7 @@ void kvDataAnalysis::buildForm()
 
     stackedWidget = new QStackedWidget(this);
     stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
-    m_pWidgetFace = new QWidget();
+    m_pWidgetFace = new kvDataAnalysisFace(nullptr, m_tree);
     m_pWidgetFace->setObjectName(QStringLiteral("m_pWidgetFace"));
     m_pWidgetHumanVehicle = new kvDataAnalysisHumanVehicle(nullptr, m_tree);
     m_pWidgetHumanVehicle->setObjectName(QStringLiteral("m_pWidgetHumanVehicle"));

@@ -11,6 +11,7 @@ class KvAttendancePageStandIn;
 class QPushButton;
 class QStackedWidget;
 class kvDataAnalysisCross;
+class kvDataAnalysisFace;
 class kvDataAnalysisHeatMap;
 class kvDataAnalysisHumanVehicle;
 class kvTreeModel;
@@ -32,6 +33,7 @@ public:
     QStackedWidget *stack() const { return stackedWidget; }
     // The buttons in the order face, human and vehicle, cross, heat map, attendance.
     QList<QPushButton *> buttons() const;
+    kvDataAnalysisFace *facePage() const { return m_pWidgetFace; }
     kvDataAnalysisCross *crossPage() const { return m_pWidgetCross; }
     kvDataAnalysisHeatMap *heatMapPage() const { return m_pWidgetHeatMap; }
     kvDataAnalysisHumanVehicle *humanVehiclePage() const { return m_pWidgetHumanVehicle; }
@@ -53,7 +55,7 @@ private:
     QPushButton *m_pBtnHeatMapPage = nullptr;
     QPushButton *m_pBtnAttendancePage = nullptr;
     QStackedWidget *stackedWidget = nullptr;
-    QWidget *m_pWidgetFace = nullptr;
+    kvDataAnalysisFace *m_pWidgetFace = nullptr;
     kvDataAnalysisHumanVehicle *m_pWidgetHumanVehicle = nullptr;
     kvDataAnalysisHeatMap *m_pWidgetHeatMap = nullptr;
     kvDataAnalysisCross *m_pWidgetCross = nullptr;

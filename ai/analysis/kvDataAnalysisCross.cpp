@@ -254,11 +254,6 @@ void kvDataAnalysisCross::heatMapTimeChange(int index)
     kvstats::getTime(kind, dateTimeEdit->getDateTime(), start, end, m_labels);
 }
 
-void kvDataAnalysisCross::message(int textId) const
-{
-    kvanalysis::env().message(LoadStringFromID(textId), false, 0);
-}
-
 int kvDataAnalysisCross::intelligentFlag() const { return m_device ? m_device->m_intelligentPageKind : 0; }
 
 int kvDataAnalysisCross::channelNumber() const { return m_channel ? int(m_channel->getNO()) : 0; }
@@ -311,7 +306,7 @@ QString kvDataAnalysisCross::detectionWord(int index, bool camera)
 void kvDataAnalysisCross::onSreachClicked()
 {
     if (!m_channel) {
-        message(kTextNoChannel);
+        kvanalysis::showFailure(kTextNoChannel);
         return;
     }
     if (!m_device || !m_device->m_httpObj)
@@ -325,7 +320,7 @@ void kvDataAnalysisCross::onSreachClicked()
 bool kvDataAnalysisCross::analyzeSuport(const QJsonObject &reply)
 {
     if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
-        message(kvanalysis::kTextSearchFailed);
+        kvanalysis::showFailure(kvanalysis::kTextSearchFailed);
         return true;
     }
     const QJsonObject channels =
@@ -333,7 +328,7 @@ bool kvDataAnalysisCross::analyzeSuport(const QJsonObject &reply)
     const QJsonObject channel = channels.value(boardName()).toObject();
     if (channels.contains(boardName()) && channel.value(QStringLiteral("ai_cross_count")).toBool())
         return getCCInfo();
-    message(kTextNoCrossCount);
+    kvanalysis::showFailure(kTextNoCrossCount);
     return true;
 }
 
@@ -358,7 +353,7 @@ QJsonObject kvDataAnalysisCross::statisticsBody() const
 bool kvDataAnalysisCross::getCCInfo()
 {
     if (!m_channel) {
-        message(kTextNoChannel);
+        kvanalysis::showFailure(kTextNoChannel);
         return true;
     }
     if (!m_device)
@@ -367,11 +362,11 @@ bool kvDataAnalysisCross::getCCInfo()
     tableView->hide();
     m_ExportBtn->hide();
     if (m_device->m_realProtocol == kMediaProtocol) {
-        message(kTextMediaProtocol);
+        kvanalysis::showFailure(kTextMediaProtocol);
         return true;
     }
     if (!m_device->m_paramWrap || !m_device->m_paramWrap->isSupportCrossCount(qulonglong(channelNumber()))) {
-        message(kTextNoCrossCount);
+        kvanalysis::showFailure(kTextNoCrossCount);
         return true;
     }
     if (!m_device->m_httpObj)
@@ -391,13 +386,13 @@ void kvDataAnalysisCross::analyzeCross(const QJsonObject &reply)
 {
     if (reply.value(QStringLiteral("error_code")).toString() == QLatin1String("no_data_in_time")) {
         kvanalysis::env().stopWait();
-        message(kTextNoData);
+        kvanalysis::showFailure(kTextNoData);
         return;
     }
     if (reply.value(QStringLiteral("result")).toString() == QLatin1String("failed")
         && reply.value(QStringLiteral("reason")).toString() == QLatin1String("Search failed!")) {
         kvanalysis::env().stopWait();
-        message(kvanalysis::kTextSearchFailed);
+        kvanalysis::showFailure(kvanalysis::kTextSearchFailed);
         return;
     }
     const QJsonArray report = kvanalysis::channelEntry(reply, boardName()).value(QStringLiteral("report")).toArray();

@@ -89,7 +89,6 @@ private:
     void setHistogram();
     void settablemodel();
     void clearAllMarkers();
-    void message(int textId) const;
     int intelligentFlag() const;
     int channelNumber() const;
     QString boardName() const;

@@ -12,6 +12,7 @@
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
 #include "kvHeatMapViewer.h"
+#include "kvStatisticsChart.h"
 #include "kvStatisticsDelegates.h"
 #include "kvStatisticsPeriod.h"
 #include "kvTreeModel.h"
@@ -250,11 +251,6 @@ void kvDataAnalysisHeatMap::curHeatTypeChange(int index)
         showTimeRange(true);
 }
 
-void kvDataAnalysisHeatMap::message(int textId) const
-{
-    kvanalysis::env().message(LoadStringFromID(textId), false, 0);
-}
-
 QString kvDataAnalysisHeatMap::boardName() const
 {
     return m_device && m_channel ? m_device->getBoardChName(int(m_channel->getNO())) : QString();
@@ -269,20 +265,20 @@ bool kvDataAnalysisHeatMap::rangeReversed() const
 void kvDataAnalysisHeatMap::SearchHeatMap()
 {
     if (!m_channel) {
-        message(kTextNoChannel);
+        kvanalysis::showFailure(kTextNoChannel);
         return;
     }
     if (rangeReversed()) {
         kvanalysis::env().stopWait();
-        message(kTextRangeReversed);
+        kvanalysis::showFailure(kTextRangeReversed);
         return;
     }
     if (!m_device || !m_device->m_httpObj) {
-        message(kTextNoChannel);
+        kvanalysis::showFailure(kTextNoChannel);
         return;
     }
     if (!m_device->m_paramWrap || !m_device->m_paramWrap->isSupportHeatMap(m_channel->getNO())) {
-        message(kTextNoHeatMap);
+        kvanalysis::showFailure(kTextNoHeatMap);
         return;
     }
     if (m_device->m_httpObj->postAPI(QStringLiteral("/API/AI/HeatMapStatistics/Get"), kvanalysis::channelConfigQuery(),
@@ -300,11 +296,11 @@ void kvDataAnalysisHeatMap::recHttpResp(int msgType, QJsonObject reply, int stat
 bool kvDataAnalysisHeatMap::analyzeSuport(const QJsonObject &reply)
 {
     if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
-        message(kTextNoHeatMap);
+        kvanalysis::showFailure(kTextNoHeatMap);
         return true;
     }
     if (!m_channel || !m_device) {
-        message(kTextNoChannel);
+        kvanalysis::showFailure(kTextNoChannel);
         return true;
     }
     const QJsonObject channels = reply.value(QStringLiteral("data")).toObject().value(kHeatChannelInfo).toObject();
@@ -312,7 +308,7 @@ bool kvDataAnalysisHeatMap::analyzeSuport(const QJsonObject &reply)
         return true;
     const QJsonValue type = channels.value(boardName()).toObject().value(QStringLiteral("heat_map_type"));
     if (type.isNull() || type.isUndefined()) {
-        message(kTextNoData);
+        kvanalysis::showFailure(kTextNoData);
         return true;
     }
     return getheatMapInfo();
@@ -347,22 +343,22 @@ QJsonObject kvDataAnalysisHeatMap::statisticsBody() const
 bool kvDataAnalysisHeatMap::getheatMapInfo()
 {
     if (!m_channel) {
-        message(kTextNoChannel);
+        kvanalysis::showFailure(kTextNoChannel);
         return true;
     }
     m_pheatMapChart->hide();
     tableView->hide();
     m_ExportBtn->hide();
     if (m_device->m_realProtocol == kMediaProtocol) {
-        message(kTextMediaProtocol);
+        kvanalysis::showFailure(kTextMediaProtocol);
         return true;
     }
     if (m_device->stored().m_devType == kDevTypeNvr && !m_device->m_supportHeatMap) {
-        message(kTextNoHeatMap);
+        kvanalysis::showFailure(kTextNoHeatMap);
         return true;
     }
     if (rangeReversed()) {
-        message(kTextRangeReversed);
+        kvanalysis::showFailure(kTextRangeReversed);
         return true;
     }
     if (!m_device->m_httpObj)
@@ -375,9 +371,9 @@ void kvDataAnalysisHeatMap::analyzeHeatMap(const QJsonObject &reply)
 {
     if (reply.value(QStringLiteral("result")).toString() == QLatin1String("failed") &&
         reply.value(QStringLiteral("reason")).toString() == QLatin1String("Search failed!")) {
-        message(reply.value(QStringLiteral("error_code")).toString() == QLatin1String("no_data_in_time")
-                    ? kTextNoData
-                    : kTextNoHeatMap);
+        kvanalysis::showFailure(
+            reply.value(QStringLiteral("error_code")).toString() == QLatin1String("no_data_in_time") ? kTextNoData
+                                                                                                      : kTextNoHeatMap);
         return;
     }
     const QJsonObject entry = kvanalysis::channelEntry(reply, boardName());

@@ -80,7 +80,6 @@ private:
     void setHistogram();
     void showTimeRange(bool shown);
     bool rangeReversed() const;
-    void message(int textId) const;
     QString boardName() const;
     QString periodText(int n) const;
 

@@ -203,9 +203,7 @@ void kvDataAnalysisHumanVehicle::getIntelligentType(QMap<QString, qint64> types)
 
 void kvDataAnalysisHumanVehicle::OnFaceBtnIntelligent()
 {
-    const QPoint corner = m_btnVehicleIntelligent->mapToGlobal(QPoint(0, 0));
-    m_chooser->move(corner.x() + m_btnVehicleIntelligent->width(),
-                    corner.y() + m_btnVehicleIntelligent->height() - m_chooser->height());
+    kvanalysis::placeBeside(m_chooser, m_btnVehicleIntelligent);
     m_chooser->show();
 }
 
@@ -220,11 +218,6 @@ void kvDataAnalysisHumanVehicle::setCurDevice()
     kvanalysis::followDevice(this, m_device, nullptr);
     if (m_tree)
         m_tree->clearChkForFaceStatistics();
-}
-
-void kvDataAnalysisHumanVehicle::message(int textId) const
-{
-    kvanalysis::env().message(LoadStringFromID(textId), false, 0);
 }
 
 QList<QDateTime> kvDataAnalysisHumanVehicle::timePoints(int period, const QDateTime &start, int slotCount)
@@ -268,16 +261,16 @@ void kvDataAnalysisHumanVehicle::VehicleSearchRes()
     if (!m_current)
         return;
     if (m_current->m_realProtocol == kvanalysis::kMediaProtocol) {
-        message(kvanalysis::kTextMediaProtocol);
+        kvanalysis::showFailure(kvanalysis::kTextMediaProtocol);
         return;
     }
     if (!m_current->m_supportHumanVehicleSearch) {
-        message(kTextHvNoSupport);
+        kvanalysis::showFailure(kTextHvNoSupport);
         return;
     }
     kvanalysis::followDevice(this, m_device, m_current.data());
     if (!m_tree || m_tree->faceStatisticsList().isEmpty()) {
-        message(kvanalysis::kTextNoChannel);
+        kvanalysis::showFailure(kvanalysis::kTextNoChannel);
         return;
     }
     m_pHumanChart->hide();
@@ -307,7 +300,7 @@ void kvDataAnalysisHumanVehicle::analyzeHumanAndVehicleinfo(const QJsonObject &r
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     if (data.value(QStringLiteral("Result")).toInt() != 0) {
-        message(kTextHvFailed);
+        kvanalysis::showFailure(kTextHvFailed);
         return;
     }
     QList<int> counts;
@@ -315,7 +308,7 @@ void kvDataAnalysisHumanVehicle::analyzeHumanAndVehicleinfo(const QJsonObject &r
         counts << int(qBound<double>(0, v.toDouble(), std::numeric_limits<int>::max()));
     const int largest = counts.isEmpty() ? 0 : *std::max_element(counts.cbegin(), counts.cend());
     if (largest == 0) {
-        message(kTextHvNoRecords);
+        kvanalysis::showFailure(kTextHvNoRecords);
         return;
     }
     m_counts = counts;

@@ -67,7 +67,6 @@ private:
     void CreateConnect();
     void setVehicleWidgetType();
     void analyzeHumanAndVehicleinfo(const QJsonObject &reply);
-    void message(int textId) const;
     QDateTime slotStart(int k) const;
     QDateTime slotEnd(int k) const;
 

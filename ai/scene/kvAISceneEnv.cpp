@@ -1,8 +1,10 @@
 #include "kvAISceneEnv.h"
 
 #include "KvEditionLook.h"
+#include "KvFileDialog.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "kvTreeModel.h"
 #include "kvWaitingDialog.h"
 
 namespace kvaiscene {
@@ -22,6 +24,14 @@ void resetEnv() { env() = Env(); }
 KvEquipmentModel *devices() { return env().devices ? env().devices() : Model_ServiceLocator::getDevicesModel(); }
 
 kvTreeModel *tree() { return env().tree ? env().tree() : Model_ServiceLocator::getGroupModel(); }
+
+QList<kvChannelData *> channelsOf(quint64 deviceId)
+{
+    if (env().channels)
+        return env().channels(deviceId);
+    kvTreeModel *model = tree();
+    return model ? model->getChannelbyDevID(deviceId) : QList<kvChannelData *>();
+}
 
 void startBusy(QWidget *over, int seconds)
 {
@@ -53,6 +63,19 @@ void message(const QString &text, bool success)
     }
     if (Model_MsgHelper *msg = Msg())
         msg->setMsg(text, success, 0, false, kMessageMs, true);
+}
+
+QString openFile(QWidget *parent, const QString &filter, const QString &folder)
+{
+    if (env().openFile)
+        return env().openFile(parent, filter, folder);
+    KvFileDialog dialog(parent);
+    dialog.m_strFilter = filter;
+    dialog.m_strDir = folder;
+    dialog.m_fileMode = QFileDialog::ExistingFile;
+    dialog.m_acceptMode = QFileDialog::AcceptOpen;
+    dialog.showDialog();
+    return dialog.m_strFile;
 }
 
 Editions editions()

@@ -2,6 +2,7 @@
 // What the AI scene window takes from its surroundings: the device and tree
 // models, the busy indicator, operator messages and its child pages. The
 // defaults are the client's services and the real pages; tests replace them.
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -12,6 +13,7 @@ class kvAISceneFace;
 class kvSceneGroupChannel;
 class kvSceneSearch;
 class kvSceneSetup;
+class kvChannelData;
 class kvTreeModel;
 
 namespace kvaiscene {
@@ -19,11 +21,15 @@ namespace kvaiscene {
 struct Env {
     std::function<KvEquipmentModel *()> devices;
     std::function<kvTreeModel *()> tree;
+    // The channel nodes of a device (default: the tree's, in its order).
+    std::function<QList<kvChannelData *>(quint64 deviceId)> channels;
     // Shows the busy indicator over the widget for at most the seconds.
     std::function<void(QWidget *over, int seconds)> startBusy;
     std::function<void()> stopBusy;
     // An operator message (success or failure look); empty texts show nothing.
     std::function<void(const QString &text, bool success)> message;
+    // The open-file dialog of one existing file: the chosen path or empty.
+    std::function<QString(QWidget *parent, const QString &filter, const QString &folder)> openFile;
     std::function<kvSceneGroupChannel *(QWidget *parent)> makeGroupView;
     std::function<kvSceneSearch *(QWidget *parent)> makeSearch;
     std::function<kvSceneSetup *(QWidget *parent)> makeSetup;
@@ -37,9 +43,11 @@ void resetEnv();
 
 KvEquipmentModel *devices();
 kvTreeModel *tree();
+QList<kvChannelData *> channelsOf(quint64 deviceId);
 void startBusy(QWidget *over, int seconds);
 void stopBusy();
 void message(const QString &text, bool success);
+QString openFile(QWidget *parent, const QString &filter, const QString &folder);
 
 // The look flags of the editions the window tells apart; tests override them.
 struct Editions {
@@ -52,6 +60,9 @@ struct Editions {
     bool maroon = false;
     bool tangerine = false;
     bool teal = false;
+    // The edition whose layout menu offers at most 64 windows (no settings
+    // flag reads it yet).
+    bool layout64 = false;
 };
 Editions editions();
 // Tests: replaces the editions read from the settings; null restores them.

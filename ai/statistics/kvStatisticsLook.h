@@ -9,6 +9,8 @@ struct Editions {
     bool silver = false;
     bool charcoal = false;
     bool dark = false;
+    bool violet = false;
+    bool orange = false;
 };
 
 Editions editions();

@@ -8,7 +8,8 @@
 #include "KvFaceDevBtn.h"
 #include "KvScheduleDelegate.h"
 #include "KvScheduleModel.h"
-#include "KvSpeakerViewStandIns.h"
+#include "kvAlarmSpkAudioConfig.h"
+#include "kvAlarmSpkTableView.h"
 #include "KvXPComboBox.h"
 #include "kvArmingModel.h"
 #include "kvBaseLineEdit.h"
@@ -239,19 +240,20 @@ void AlarmConfigPage::setupForm()
     ui.stackedWidget = new QStackedWidget(frameSpeaker);
     ui.stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
     // One stack page per speaker view.
-    auto addSpeakerPage = [&ui](const char *pageName, const char *viewName) {
+    auto addSpeakerPage = [&ui](const char *pageName, const char *viewName, QWidget *view) {
         auto *stackPage = new QWidget;
         stackPage->setObjectName(QLatin1String(pageName));
         auto *grid = new QGridLayout(stackPage);
         grid->setContentsMargins(25, 6, 25, 6);
-        auto *view = new KvAlarmSpeakerViewStandIn(stackPage);
+        view->setParent(stackPage);
         view->setObjectName(QLatin1String(viewName));
         grid->addWidget(view);
         ui.stackedWidget->addWidget(stackPage);
-        return view;
     };
-    ui.m_pSpeakerTableView = addSpeakerPage("page", "m_pSpeakerTableView");
-    ui.m_pSpeakerAudioConfig = addSpeakerPage("page_2", "m_pSpeakerAudioConfig");
+    ui.m_pSpeakerTableView = new kvAlarmSpkTableView;
+    ui.m_pSpeakerAudioConfig = new kvAlarmSpkAudioConfig;
+    addSpeakerPage("page", "m_pSpeakerTableView", ui.m_pSpeakerTableView);
+    addSpeakerPage("page_2", "m_pSpeakerAudioConfig", ui.m_pSpeakerAudioConfig);
     spkInner->addWidget(ui.stackedWidget);
     auto *saveGrid = new QGridLayout;
     saveGrid->setHorizontalSpacing(20);
@@ -323,9 +325,9 @@ void AlarmConfigPage::CreateConnection()
     connect(ui.m_pBtnAudioConfig, &KvFaceDevBtn::btnClicked, this, &AlarmConfigPage::switchPage);
     connect(ui.m_btnRefresh, &QPushButton::clicked, this, [this] {
         if (m_ui->stackedWidget->currentIndex() == 1)
-            m_ui->m_pSpeakerAudioConfig->refresh();
+            m_ui->m_pSpeakerAudioConfig->refreshWidget();
         else
-            m_ui->m_pSpeakerTableView->refresh();
+            m_ui->m_pSpeakerTableView->refreshTable();
     });
     connect(ui.m_btnSaveSpk, &QPushButton::clicked, this, [this] {
         if (m_ui->stackedWidget->currentIndex() == 1)

@@ -14,7 +14,8 @@
 class DeviceIteminfo;
 class KvAlarmHeadView;
 class KvAlarmLinkDelegate;
-class KvAlarmSpeakerViewStandIn;
+class kvAlarmSpkAudioConfig;
+class kvAlarmSpkTableView;
 class KvEquipmentHeadView;
 class KvFaceDevBtn;
 class KvScheduleDelegate;
@@ -67,8 +68,8 @@ struct AlarmConfigPageUi {
     KvFaceDevBtn *m_pBtnIpcConfig = nullptr;
     KvFaceDevBtn *m_pBtnAudioConfig = nullptr;
     QStackedWidget *stackedWidget = nullptr;
-    KvAlarmSpeakerViewStandIn *m_pSpeakerTableView = nullptr;
-    KvAlarmSpeakerViewStandIn *m_pSpeakerAudioConfig = nullptr;
+    kvAlarmSpkTableView *m_pSpeakerTableView = nullptr;
+    kvAlarmSpkAudioConfig *m_pSpeakerAudioConfig = nullptr;
     QPushButton *m_btnRefresh = nullptr;
     QPushButton *m_btnSaveSpk = nullptr;
 };

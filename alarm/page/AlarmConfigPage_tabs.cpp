@@ -11,7 +11,9 @@
 #include "KvModifySchedule.h"
 #include "KvScheduleDelegate.h"
 #include "KvScheduleModel.h"
-#include "KvSpeakerViewStandIns.h"
+#include "SpeakerTreeViewDelegate.h"
+#include "kvAlarmSpkAudioConfig.h"
+#include "kvAlarmSpkTableView.h"
 #include "Model_MsgHelper.h"
 #include "ResFun.h"
 #include "kvArmingModel.h"
@@ -221,7 +223,9 @@ void AlarmConfigPage::InitSpeaker()
     m_pSpeakerProxy->setDynamicSortFilter(true);
     ui.m_pSpeakerTreeView->setProxyModel(m_pSpeakerProxy);
     ui.m_pSpeakerTreeView->setModel(m_pSpeakerProxy);
-    ui.m_pSpeakerTreeView->setItemDelegate(new TreeViewLineDelegate(true, ui.m_pSpeakerTreeView));
+    auto *speakerDelegate = new SpeakerTreeViewDelegate(true);
+    speakerDelegate->setParent(ui.m_pSpeakerTreeView);
+    ui.m_pSpeakerTreeView->setItemDelegate(speakerDelegate);
     ui.m_pSpeakerTreeView->setHeaderHidden(true);
     const QPair<KvFaceDevBtn *, int> buttons[] = {{ui.m_pBtnIpcConfig, kRelationText}, {ui.m_pBtnAudioConfig, kAudioText}};
     for (const auto &b : buttons) {
@@ -268,13 +272,15 @@ void AlarmConfigPage::onSpeakerChosen(DeviceIteminfo *speaker)
 
 void AlarmConfigPage::speakerGone(quint64 id, bool onlyWhenOffline)
 {
-    for (KvAlarmSpeakerViewStandIn *view : {m_ui->m_pSpeakerTableView, m_ui->m_pSpeakerAudioConfig}) {
-        DeviceIteminfo *speaker = view->curIpSpeaker();
-        if (!speaker || speaker->deviceId() != id)
-            continue;
-        if (onlyWhenOffline && speaker->isOnlineDev())
-            continue;
-        view->setCurIpSpeaker(nullptr);
+    auto gone = [id, onlyWhenOffline](DeviceIteminfo *speaker) {
+        return speaker && speaker->deviceId() == id && !(onlyWhenOffline && speaker->isOnlineDev());
+    };
+    if (gone(m_ui->m_pSpeakerTableView->curIpSpeaker())) {
+        m_ui->m_pSpeakerTableView->setCurIpSpeaker(nullptr);
+        setBtnEnable(false);
+    }
+    if (gone(m_ui->m_pSpeakerAudioConfig->curIpSpeaker())) {
+        m_ui->m_pSpeakerAudioConfig->setCurIpSpeaker(nullptr);
         setBtnEnable(false);
     }
 }

@@ -1,10 +1,16 @@
 // The IP speaker library: one RTSP audio back-channel per talk connection,
 // file plays decoded with FFmpeg into the codec the speaker offers and paced
-// in real time. Reports go to the caller's callback from the library's own
+// in real time. An intercom is a session that plays the speaker's sound track
+// on this machine's loudspeaker and sends the microphone on the back-channel.
+// Reports go to the caller's callback from the library's own
 // threads, never after KvIPsoundStopTalk has returned. Neither the password
 // nor the stream path (which carries the password's digest) is ever logged.
 #include "KvIPsound.h"
 
+#include "KvQtAudio.h"
+#include "TalkAudio.h"
+#include "client.h"
+#include "session_description.h"
 #include "talkback_handler.h"
 
 extern "C" {
@@ -49,12 +55,9 @@ constexpr int kStatusProgress = 101;
 constexpr int kStatusSendFailed = 102;
 constexpr int kConnectTimeoutMs = 3000;
 constexpr int kReadyTimeoutMs = 15000;
-constexpr int kSampleRate = 8000;
-constexpr int kFrameSamples = 160; // 20 ms
+constexpr int kSampleRate = kvipsound::kTalkSampleRate;
+constexpr int kFrameSamples = kvipsound::kTalkFrameSamples;
 constexpr auto kFrameTime = std::chrono::milliseconds(20);
-constexpr uint8_t kPayloadPcmu = 0;
-constexpr uint8_t kPayloadPcma = 8;
-constexpr std::size_t kFrameHeadSize = rtsp::rtsp_client::kTalkFrameHeadSize;
 constexpr std::size_t kMaxDecodedSamples = std::size_t(kSampleRate) * 60 * 30; // 30 minutes
 
 std::mutex &redirectLock()
@@ -79,6 +82,13 @@ hl::strand::global_strand &resultStrand()
 {
     static hl::strand::global_strand *strand = new hl::strand::global_strand;
     return *strand;
+}
+
+// The intercom's microphone and loudspeaker: the desktop's sound system.
+kv::AudioBackend &soundBackend()
+{
+    static kv::QtAudioBackend *backend = new kv::QtAudioBackend;
+    return *backend;
 }
 
 // Whether a TCP connection to host:port opens within the bound.
@@ -108,43 +118,6 @@ bool reachable(const std::string &host, const std::string &port)
     }
     freeaddrinfo(found);
     return ok;
-}
-
-uint8_t linearToUlaw(int16_t pcm)
-{
-    constexpr int kBias = 0x84;
-    constexpr int kClip = 32635;
-    int sample = pcm;
-    const int sign = (sample >> 8) & 0x80;
-    if (sign)
-        sample = -sample;
-    if (sample > kClip)
-        sample = kClip;
-    sample += kBias;
-    int exponent = 7;
-    for (int mask = 0x4000; (sample & mask) == 0 && exponent > 0; mask >>= 1)
-        --exponent;
-    const int mantissa = (sample >> (exponent + 3)) & 0x0F;
-    return static_cast<uint8_t>(~(sign | (exponent << 4) | mantissa));
-}
-
-uint8_t linearToAlaw(int16_t pcm)
-{
-    int sample = pcm >> 3;
-    int mask = 0xD5;
-    if (sample < 0) {
-        mask = 0x55;
-        sample = -sample - 1;
-    }
-    static const int kSegmentEnd[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
-    int segment = 0;
-    while (segment < 8 && sample > kSegmentEnd[segment])
-        ++segment;
-    if (segment >= 8)
-        return static_cast<uint8_t>(0x7F ^ mask);
-    int value = segment << 4;
-    value |= segment < 2 ? (sample >> 1) & 0x0F : (sample >> segment) & 0x0F;
-    return static_cast<uint8_t>(value ^ mask);
 }
 
 // Decodes a WAV or MP3 file to 8 kHz mono 16-bit samples; false when the
@@ -232,6 +205,11 @@ struct Talk : std::enable_shared_from_this<Talk> {
     bool stopping = false; // under lock: no report is made any more
     std::mutex reportLock;
     std::thread player;
+    // Intercom: a session that plays the speaker's sound track and carries
+    // the microphone on its back-channel, and the sound of this machine.
+    boost::shared_ptr<rtsp::client> session;
+    std::unique_ptr<kvipsound::IntercomAudio> audio;
+    uint8_t intercomPayload = kvipsound::kPayloadPcmu; // under lock
 
     void report(int status, int value1 = 0)
     {
@@ -293,13 +271,10 @@ struct Talk : std::enable_shared_from_this<Talk> {
         }
         if (!waitReady())
             return;
-        uint8_t payloadType = kPayloadPcmu;
-        for (const auto &c : handler->backchannel_codecs()) {
-            if (c.payload_type == kPayloadPcmu || c.payload_type == kPayloadPcma) {
-                payloadType = static_cast<uint8_t>(c.payload_type);
-                break;
-            }
-        }
+        std::vector<int32_t> offered;
+        for (const auto &c : handler->backchannel_codecs())
+            offered.push_back(c.payload_type);
+        const uint8_t payloadType = kvipsound::chooseTalkPayload(offered);
         const std::size_t frames = (samples.size() + kFrameSamples - 1) / kFrameSamples;
         samples.resize(frames * kFrameSamples, 0);
         auto next = std::chrono::steady_clock::now();
@@ -308,24 +283,7 @@ struct Talk : std::enable_shared_from_this<Talk> {
             for (std::size_t f = 0; f < frames; ++f) {
                 if (!waitUntil(next))
                     return;
-                auto bytes = boost::make_shared<std::vector<uint8_t>>(kFrameHeadSize + kFrameSamples, 0);
-                uint8_t *head = bytes->data();
-                std::memcpy(head, "KvFm", 4);
-                head[4] = 'A';
-                for (int i = 0; i < 8; ++i)
-                    head[24 + i] = static_cast<uint8_t>(ptsUs >> (8 * i));
-                head[38] = static_cast<uint8_t>(kFrameSamples);
-                head[39] = static_cast<uint8_t>(kFrameSamples >> 8);
-                for (int i = 0; i < kFrameSamples; ++i) {
-                    const int16_t s = samples[f * kFrameSamples + std::size_t(i)];
-                    head[kFrameHeadSize + std::size_t(i)] =
-                        payloadType == kPayloadPcma ? linearToAlaw(s) : linearToUlaw(s);
-                }
-                hl::shared_buffer buffer;
-                buffer.data = bytes->data();
-                buffer.size = bytes->size();
-                buffer.owner = bytes;
-                handler->send(buffer, payloadType);
+                handler->send(kvipsound::makeTalkFrame(&samples[f * kFrameSamples], payloadType, ptsUs), payloadType);
                 ptsUs += 20000;
                 next += kFrameTime;
             }
@@ -337,6 +295,72 @@ struct Talk : std::enable_shared_from_this<Talk> {
             report(kStatusPlayed);
     }
 
+    void onIntercomFormats(const std::vector<rtsp::rtsp_client::backchannel_codec> &codecs)
+    {
+        std::vector<int32_t> offered;
+        for (const auto &c : codecs)
+            offered.push_back(c.payload_type);
+        std::lock_guard<std::mutex> guard(lock);
+        intercomPayload = kvipsound::chooseTalkPayload(offered);
+    }
+
+    void onIntercomStatus(int status)
+    {
+        bool wasReady = false;
+        uint8_t payload = kvipsound::kPayloadPcmu;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            wasReady = ready;
+            payload = intercomPayload;
+            if (status == client_types::talk_running)
+                ready = true;
+            else
+                ended = true;
+        }
+        if (status == client_types::talk_running) {
+            audio->startSending(payload);
+            report(kStatusConnected);
+        } else if (status == client_types::talk_auth_failed) {
+            report(kStatusConnectFailed);
+        } else {
+            report(wasReady ? kStatusClosedByPeer : kStatusConnectFailed);
+        }
+    }
+
+    void startIntercom(kv::AudioBackend &sound)
+    {
+        audio = std::make_unique<kvipsound::IntercomAudio>(sound);
+        session = boost::make_shared<rtsp::client>();
+        rtsp::client::connect_param_talk p;
+        p.host = host;
+        p.port = port;
+        p.path = path;
+        p.user = user;
+        p.password = password;
+        p.talk_option = kvipsound::kPayloadPcmu;
+        std::weak_ptr<Talk> weak = shared_from_this();
+        p.talk_status_callback = [weak](int status) {
+            if (auto t = weak.lock())
+                t->onIntercomStatus(status);
+        };
+        p.talk_formats_callback = [weak](const std::vector<rtsp::rtsp_client::backchannel_codec> &codecs) {
+            if (auto t = weak.lock())
+                t->onIntercomFormats(codecs);
+        };
+        kvipsound::IntercomAudio *sink = audio.get(); // closed in stop, before the session goes
+        p.talk_audio_callback = [weak, sink](const rtsp::frame_views &frame) {
+            if (auto t = weak.lock())
+                sink->play(frame);
+        };
+        // The sender holds the session, not the talk: the last owner of the
+        // talk is never the microphone's own thread.
+        boost::shared_ptr<rtsp::client> out = session;
+        audio->open([out](const hl::shared_buffer &frame, uint8_t payloadType) {
+            out->talkonly_send(frame, payloadType);
+        });
+        session->connect_talkonly(p);
+    }
+
     void stop()
     {
         {
@@ -345,6 +369,10 @@ struct Talk : std::enable_shared_from_this<Talk> {
             stopping = true;
         }
         changed.notify_all();
+        if (audio)
+            audio->close();
+        if (session)
+            session->talkonly_stop();
         if (player.joinable())
             player.join();
         if (handler)
@@ -375,6 +403,10 @@ void *KvIPsoundStartTalk(IPSoundTalkParam *param)
     talk->userData = param->userData;
     if (!reachable(talk->host, talk->port))
         return nullptr;
+    if (!talk->playFile) {
+        talk->startIntercom(soundBackend());
+        return new Holder{talk};
+    }
     client_types::connect_param connect;
     connect.host = talk->host;
     connect.port = talk->port;
@@ -389,7 +421,7 @@ void *KvIPsoundStartTalk(IPSoundTalkParam *param)
         }));
     talk->handler = boost::make_shared<talkback_handler>(0, 0, connect, done);
     talk->handler->set_caller_fed(true);
-    talk->handler->set_payload_type(kPayloadPcmu);
+    talk->handler->set_payload_type(kvipsound::kPayloadPcmu);
     talk->handler->start();
     return new Holder{talk};
 }

@@ -6,9 +6,10 @@ it listens. The media plays a small H.264 test picture and PCMU silence; what a 
 on the back-channel (PCMU) is depayloaded and written to OUT unbuffered.
 Ends on SIGTERM.
 
-  rtsp_gst_backchannel_server.py OUT [MOUNT [USER PASSWORD]]
+  rtsp_gst_backchannel_server.py OUT [MOUNT [USER PASSWORD [TONE_HZ]]]
 
 MOUNT replaces /talk; with USER and PASSWORD the server asks for Digest.
+With TONE_HZ the sound track carries a sine of that frequency, not silence.
 """
 import signal
 import sys
@@ -24,6 +25,7 @@ from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 def main():
     out = sys.argv[1]
     mount = sys.argv[2] if len(sys.argv) > 2 else "/talk"
+    sound = "wave=sine freq=%d volume=0.5" % int(sys.argv[5]) if len(sys.argv) > 5 else "wave=silence"
     Gst.init(None)
     server = GstRtspServer.RTSPOnvifServer()
     server.set_address("127.0.0.1")
@@ -35,8 +37,8 @@ def main():
         "( videotestsrc is-live=true ! video/x-raw,format=I420,width=160,height=120,framerate=5/1 ! "
         "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=5 ! tee allow-not-linked=true ! "
         "rtph264pay name=pay0 pt=96 "
-        "audiotestsrc is-live=true wave=silence ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! "
-        "tee allow-not-linked=true ! rtppcmupay name=pay1 )")
+        "audiotestsrc is-live=true %s ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! "
+        "tee allow-not-linked=true ! rtppcmupay name=pay1 )" % sound)
     factory.set_backchannel_launch(
         "( capsfilter caps=\"application/x-rtp, media=audio, payload=0, clock-rate=8000, "
         "encoding-name=PCMU\" name=depay_backchannel ! rtppcmudepay ! "

@@ -17,6 +17,7 @@
 #include "KvDialogRunner.h"
 #include "ResFun.h"
 #include "kvChannelAlarm.h"
+#include "AlarmTreeAids.h"
 #include "tree_fixture.h"
 
 #include <memory>
@@ -56,17 +57,8 @@ protected:
                                                                QStringLiteral("%1 ch%2").arg(QLatin1String(d.name)).arg(no + 1),
                                                                9 + d.id, d.id, quint64(no)));
         }
-        tree = std::make_unique<kvTreeModel>();
-        kvTreeModel::setGroupModel(tree.get());
-        tree->InitData(nullptr);
-        tree->copyGroupData(true);
-        tree->copyChannelData();
-        tree->initModel();
-        for (kvChannelData *ch : tree->getmChannel())
-            ch->setOnline(env.online.contains(ch->getDeviceID()));
-        equipment = std::make_unique<KvEquipmentModel>();
-        for (auto &d : env.devs)
-            equipment->addDeviceInfo(d.second.get(), false);
+        tree = alarmtree::loadTree(env);
+        equipment = alarmtree::deviceModel(env);
         QList<KvChannelAlarmConfigTable::ChannelRef> refs;
         for (kvChannelData *ch : tree->getmChannel())
             refs << KvChannelAlarmConfigTable::ChannelRef(ch->getID(), ch->getDeviceID());

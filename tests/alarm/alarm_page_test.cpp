@@ -12,7 +12,11 @@
 #include "KvEquipmentHeadView.h"
 #include "KvModifySchedule.h"
 #include "KvFaceDevBtn.h"
-#include "KvSpeakerViewStandIns.h"
+#include "kvAlarmSpkAudioConfig.h"
+#include "kvAlarmSpkTableView.h"
+#include "KvIpcRelationModel.h"
+#include "KvSpeakerConfigEnv.h"
+#include "kvSpeakerRelation.h"
 #include "kvDevTreeView.h"
 #include "KvXPComboBox.h"
 #include "KvTreeView.h"
@@ -699,11 +703,17 @@ TEST_F(AlarmPageTest, a_removed_or_offline_speaker_leaves_both_views)
     EXPECT_EQ(page->form().m_pSpeakerTableView->curIpSpeaker(), speaker);
     EXPECT_EQ(page->form().m_pSpeakerAudioConfig->curIpSpeaker(), speaker);
     EXPECT_TRUE(page->form().m_btnSaveSpk->isEnabled());
-    // Refresh and save go to the view of the page in front.
+    // Refresh and save go to the view of the page in front: the alarm audio
+    // page refreshes with 209, the camera table has no model here and stays
+    // silent.
     emit page->form().m_pBtnAudioConfig->btnClicked();
+    alarmui::clearMessage();
+    page->form().m_btnRefresh->click();
+    EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(209));
+    emit page->form().m_pBtnIpcConfig->btnClicked();
+    alarmui::clearMessage();
     page->form().m_btnSaveSpk->click();
-    EXPECT_EQ(page->form().m_pSpeakerAudioConfig->saves(), 1);
-    EXPECT_EQ(page->form().m_pSpeakerTableView->saves(), 0);
+    EXPECT_TRUE(alarmui::lastMessage().isEmpty());
     // A connection change of a speaker that is still online changes nothing.
     emit equipment->devConnectStatusChange(3);
     EXPECT_EQ(page->form().m_pSpeakerTableView->curIpSpeaker(), speaker);
@@ -746,6 +756,36 @@ TEST_F(AlarmPageTest, pictures_of_every_tab)
         alarmui::savePicture(page.get(), QLatin1String(names[tab]));
     }
     EXPECT_EQ(page->armingModel()->rowCount(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AlarmPageTest, the_speaker_tab_shows_the_chosen_speakers_cameras_and_its_alarm_audio)
+{
+    editions.ipSpeakers = true;
+    auto relations = std::make_unique<KvIpcRelationModel>();
+    kvspeakercfg::setRelationModel(relations.get());
+    kvspeakercfg::setDevices(equipment.get());
+    kvspeakercfg::setTree(tree.get());
+    kvSpeakerRelation::s_RelationMap[device(3)] = {channelsOf(2).at(0), channelsOf(1).at(1)};
+    makePage();
+    page->form().tabWidget->setCurrentIndex(3);
+    emit page->form().m_pSpeakerTreeView->showSpeakerDev(device(3));
+    EXPECT_EQ(relations->rowCount(), 2);
+    EXPECT_TRUE(page->form().m_pSpeakerTableView->addButton()->isEnabled());
+    alarmui::savePicture(page.get(), QStringLiteral("alarm_page_speaker_cameras"));
+    emit page->form().m_pBtnAudioConfig->btnClicked();
+    EXPECT_EQ(page->form().m_pSpeakerAudioConfig->curIpSpeaker(), device(3));
+    alarmui::savePicture(page.get(), QStringLiteral("alarm_page_speaker_audio"));
+    // The table empties the shared model when it goes.
+    page.reset();
+    EXPECT_EQ(relations->rowCount(), 0);
+    kvSpeakerRelation::s_RelationMap.clear();
+    kvspeakercfg::setRelationModel(nullptr);
+    kvspeakercfg::setDevices(nullptr);
+    kvspeakercfg::setTree(nullptr);
 }
 
 } // namespace

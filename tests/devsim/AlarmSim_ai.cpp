@@ -174,6 +174,12 @@ std::string AlarmDevice::answer_ai(int link, const std::string &request)
         return out;
     };
 
+    // Snapped faces travel under "SnapedFaceInfo", as the device sends them;
+    // "FaceInfo" keeps the same records for the readers of the first form.
+    auto snapped = [](Json::Value &out) {
+        if (!out.isMember("SnapedFaceInfo"))
+            out["SnapedFaceInfo"] = out["FaceInfo"];
+    };
     Json::Value out(Json::objectValue);
     if (path == "/API/AI/FDGroup/Get") {
         out["Group"] = list(cat["groups"]);
@@ -183,8 +189,10 @@ std::string AlarmDevice::answer_ai(int link, const std::string &request)
     } else if (path == "/API/AI/SnapedFaces/GetByIndex") {
         out = page("faces", data["MatchedFaces"].isInt() && data["MatchedFaces"].asInt() == 1 ? "SnapedFaceInfo"
                                                                                               : "FaceInfo");
+        snapped(out);
     } else if (path == "/API/AI/SnapedFaces/GetById") {
         out = by_id("faces", "FaceInfo", "UUIds");
+        snapped(out);
     } else if (path == "/API/AI/SnapedObjects/Search") {
         out = search("objects");
     } else if (path == "/API/AI/SnapedObjects/GetByIndex") {

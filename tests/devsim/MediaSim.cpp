@@ -236,6 +236,7 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
                 first_live_link_ = link;
                 drop = live_drop_after_;
             }
+            live_links_.push_back(link);
         }
         spawn([this, link, drop] {
             std::vector<Frame> frames;
@@ -372,14 +373,18 @@ std::vector<MediaDevice::PlaybackOpen> MediaDevice::playback_opens()
     return opens_;
 }
 
-int MediaDevice::open_playback_links()
+int MediaDevice::open_live_links()
 {
     std::vector<int> links;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto &p : playback_)
-            links.push_back(p.first);
+        links = live_links_;
     }
+    return count_open(links);
+}
+
+int MediaDevice::count_open(const std::vector<int> &links)
+{
     int open = 0;
     for (int link : links) {
         int mode = 0;
@@ -388,6 +393,17 @@ int MediaDevice::open_playback_links()
             ++open;
     }
     return open;
+}
+
+int MediaDevice::open_playback_links()
+{
+    std::vector<int> links;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto &p : playback_)
+            links.push_back(p.first);
+    }
+    return count_open(links);
 }
 
 std::vector<Frame> MediaDevice::playback_sent(int connection)

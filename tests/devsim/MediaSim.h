@@ -106,6 +106,8 @@ public:
     void set_live_pace_us(std::uint32_t interval_us) { live_pace_us_ = interval_us; }
     // Live frames sent so far, over all links.
     long live_frames_sent() const { return live_sent_.load(); }
+    // Live links open now (links the client closed are not counted).
+    int open_live_links();
 
     // Stops and joins the streaming threads (idempotent).
     void stop();
@@ -123,6 +125,8 @@ private:
         std::vector<Frame> sent;
     };
     void spawn(std::function<void()> fn);
+    // How many of the links are still open.
+    int count_open(const std::vector<int> &links);
     void stream_playback(int connection, std::shared_ptr<playback_link> st);
     void stream_timed_playback(int connection, std::shared_ptr<playback_link> st, const std::vector<Frame> &frames,
                                int mode);
@@ -132,6 +136,7 @@ private:
     std::mutex mutex_;
     std::vector<std::thread> threads_;
     std::vector<Frame> live_frames_;
+    std::vector<int> live_links_;
     int live_repeat_ = 1;
     int live_drop_after_ = 0;
     bool live_renumber_ = true;

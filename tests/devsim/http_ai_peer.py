@@ -4,6 +4,7 @@ Answers come from a JSON catalogue that the tests write; its path is the
 environment variable KV_AI_CATALOGUE, and it is read again for every request,
 so a test may rewrite it between requests. Members of the catalogue:
   "groups", "plate_groups": the group records of FDGroup/Get and PlateGroup/Get;
+  "plates": plate database entries ("Id" the plate) of AddedPlates/GetById;
   "faces", "objects", "added": snapped faces, snapped objects and added
     (database) faces, records as the device keeps them ("UUId" or "Id",
     "StartTime", "Chn", "GrpId", pictures as Base64 text);
@@ -13,14 +14,18 @@ so a test may rewrite it between requests. Members of the catalogue:
     "raw": answer 200 with this text as body (for example not JSON);
     "delay": seconds to wait before answering (past the client's time-out);
     "count_over": add this to the "Count" of a page (more than the array holds);
-    "duplicate": send the records of a page twice.
+    "duplicate": send the records of a page twice;
+    "fail_ids": answer HTTP 500 to a request that asks for one of these ids
+      ("UUIds" or "FacesId").
 "CompareFaces/Add" returns the "FaceInfo" of the request (map tracking) with
 the device's "Id" of each face. Every answer echoes "msgType" and "data"/"MsgId" verbatim. Searches are kept
 per session (the request's cookie) and per kind, filtered by "StartTime" and
 "EndTime", "Chn", "AlarmGroup" and "FaceInfo" (a list of face ids), and sliced
 by "StartIndex" and "Count" of the GetByIndex that follows ("MatchedFaces": 1
 asks for the matches of a compare search, under "SnapedFaceInfo"); compare
-faces in "FaceInfo" (objects, not ids) do not filter. Each request is
+faces in "FaceInfo" (objects, not ids) do not filter. Snapped faces by index
+or by id come under "SnapedFaceInfo" (and "FaceInfo", unless "MatchedFaces"
+is 1). Each request is
 logged as {"ai": path, "msgType": ..., "data": ...}.
 """
 import json
@@ -107,6 +112,14 @@ def _compare_faces(data):
     return {"Count": len(faces), "FaceInfo": [dict(f, Id=i + 1) for i, f in enumerate(faces)]}
 
 
+def _snapped(out):
+    """Snapped faces travel under "SnapedFaceInfo", as the device sends them;
+    "FaceInfo" keeps the same records for the readers of the first form."""
+    if "SnapedFaceInfo" not in out:
+        out["SnapedFaceInfo"] = out["FaceInfo"]
+    return out
+
+
 def _answer(path, cat, data, session):
     ai = _Ai(cat, data, session)
     routes = {
@@ -114,9 +127,9 @@ def _answer(path, cat, data, session):
         "/API/AI/PlateGroup/Get": lambda: {"Count": len(_list(cat.get("plate_groups"))),
                                            "Group": _list(cat.get("plate_groups"))},
         "/API/AI/SnapedFaces/Search": lambda: ai.search("faces"),
-        "/API/AI/SnapedFaces/GetByIndex": lambda: ai.page("faces", "SnapedFaceInfo" if data.get("MatchedFaces") == 1
-                                                          else "FaceInfo"),
-        "/API/AI/SnapedFaces/GetById": lambda: ai.by_id("faces", "FaceInfo", "UUIds"),
+        "/API/AI/SnapedFaces/GetByIndex": lambda: _snapped(ai.page("faces", "SnapedFaceInfo"
+                                                                   if data.get("MatchedFaces") == 1 else "FaceInfo")),
+        "/API/AI/SnapedFaces/GetById": lambda: _snapped(ai.by_id("faces", "FaceInfo", "UUIds")),
         "/API/AI/SnapedObjects/Search": lambda: ai.search("objects"),
         "/API/AI/SnapedObjects/GetByIndex": lambda: ai.page("objects", "SnapedObjInfo"),
         "/API/AI/SnapedObjects/GetById": lambda: ai.by_id("objects", "SnapedObjInfo", "UUIds"),
@@ -126,6 +139,8 @@ def _answer(path, cat, data, session):
         "/API/AI/AddedFaces/Search": lambda: ai.search("added"),
         "/API/AI/AddedFaces/GetByIndex": lambda: ai.page("added", "FaceInfo"),
         "/API/AI/CompareFaces/Add": lambda: _compare_faces(data),
+        "/API/AI/AddedPlates/GetById": lambda: {"PlateInfo": [p for p in _list(cat.get("plates")) if isinstance(p, dict)
+                                                              and p.get("Id") in _list(data.get("PlatesId"))]},
     }
     route = routes.get(path)
     return route() if route else None
@@ -147,6 +162,10 @@ def answer(handler, path, body, log):
     knob = cat.get("knobs", {}).get(path, {}) if isinstance(cat.get("knobs"), dict) else {}
     if isinstance(knob.get("delay"), (int, float)):
         time.sleep(knob["delay"])
+    asked = _list(data.get("UUIds")) + _list(data.get("FacesId"))
+    if isinstance(knob.get("fail_ids"), list) and any(i in knob["fail_ids"] for i in asked):
+        handler.reply(500, "")
+        return True
     if isinstance(knob.get("status"), int) and knob["status"] != 200:
         handler.reply(knob["status"], "")
         return True

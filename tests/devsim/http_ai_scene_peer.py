@@ -13,7 +13,19 @@ every path to the other AI answers. Members of "scene":
   "cc_refuse": a "ch_error_code" array: CrossCount/Set is refused with it;
   "realtime": the "data" of /API/AI/Scenario/CC/RealTime/Get (with
     "CCScenarioRTInfo");
-  "statistics", "map": the "data" of Statistics/Set and MapConfig/Get;
+  "statistics": the "data" of Statistics/Set; without it the answer holds,
+    for every asked channel and group, 24 hourly slots: the live enter,
+    exit and stay figures in hour "stats_hour" (default 9), zeros elsewhere;
+  "walk": steps of a scripted walk, one applied before each RealTime/Get
+    answer: {"ChnId": n, "enter": e, "exit": x} adds to the channel's
+    figures and to those of every group whose "ChnDetail" lists it (stay
+    = enter - exit, available = "Capacity" of the group or channel - stay);
+    RealTime/Set clears ("clear_type" "Channel" with "chnId", "Group" with
+    "groupId", "All Channels", "All Groups") zero the figures and answer
+    with the live snapshot;
+  "map": the "data" of MapConfig/Get for every group; a MapConfig/Set
+    stores its "data" for its "GroupId" (a Set without "MapImage" keeps the
+    stored picture) and the Gets that follow answer with it;
   "images": name -> Base64 text, the pictures the device starts with
     (ImageManage keeps them, with what AddImage adds, for the life of the
     process, per catalogue file);
@@ -37,6 +49,9 @@ import http_ai_peer
 LOCK = threading.Lock()
 IMAGES = {}   # catalogue path -> {name: Base64 text}, in insertion order
 CONFIGS = {}  # catalogue path -> the "data" of the last Config/Set
+LIVE = {}     # catalogue path -> {"rt": live "data", "step": next walk step}
+MAPS = {}     # catalogue path -> group id -> the "data" of the last MapConfig/Set
+COUNT_KEYS = ("EnterCnt", "ExitCnt", "StayCnt")
 
 SCENARIO = "/API/AI/Scenario/CC/"
 CROSS_COUNT_GET = "/API/AI/Setup/CrossCount/Get"
@@ -131,6 +146,125 @@ def _cross_count_set(key, scene, data):
     return _success({})
 
 
+def _live(key, scene):
+    """The live real-time data of the catalogue (LOCK held)."""
+    if key not in LIVE:
+        start = scene.get("realtime", {"CCScenarioRTInfo": []})
+        LIVE[key] = {"rt": json.loads(json.dumps(start)), "step": 0}
+    return LIVE[key]
+
+
+def _infos(rt):
+    infos = rt.get("CCScenarioRTInfo")
+    return [i for i in infos if isinstance(i, dict)] if isinstance(infos, list) else []
+
+
+def _recount(obj, enter, exit_):
+    obj["EnterCnt"] = int(obj.get("EnterCnt", 0)) + enter
+    obj["ExitCnt"] = int(obj.get("ExitCnt", 0)) + exit_
+    obj["StayCnt"] = obj["EnterCnt"] - obj["ExitCnt"]
+    if "Capacity" in obj:
+        obj["AvailableCnt"] = max(0, int(obj["Capacity"]) - obj["StayCnt"])
+
+
+def _zero(obj):
+    for k in COUNT_KEYS:
+        obj[k] = 0
+    if "Capacity" in obj:
+        obj["AvailableCnt"] = int(obj["Capacity"])
+
+
+def _walk(key, scene):
+    walk = scene.get("walk") if isinstance(scene.get("walk"), list) else []
+    with LOCK:
+        live = _live(key, scene)
+        if live["step"] < len(walk):
+            step = walk[live["step"]]
+            live["step"] += 1
+            chn = step.get("ChnId")
+            for info in _infos(live["rt"]):
+                for c in info.get("Channels", []):
+                    if isinstance(c, dict) and c.get("ChnId") == chn:
+                        _recount(c, step.get("enter", 0), step.get("exit", 0))
+                for g in info.get("Groups", []):
+                    details = [d for d in g.get("ChnDetail", []) if isinstance(d, dict) and d.get("ChnId") == chn]
+                    if details and isinstance(g, dict):
+                        _recount(g, step.get("enter", 0), step.get("exit", 0))
+                        for d in details:
+                            d["EnterCnt"] = int(d.get("EnterCnt", 0)) + step.get("enter", 0)
+                            d["ExitCnt"] = int(d.get("ExitCnt", 0)) + step.get("exit", 0)
+        return json.loads(json.dumps(live["rt"]))
+
+
+def _clear(key, scene, data):
+    kind = data.get("clear_type")
+    if data.get("msgType") != "clear_CCScenario_RTData" or kind not in (
+            "Channel", "Group", "All Channels", "All Groups"):
+        return {"result": "failed", "reason": "The request data error!"}
+    with LOCK:
+        live = _live(key, scene)
+        for info in _infos(live["rt"]):
+            if kind in ("Channel", "All Channels"):
+                for c in info.get("Channels", []):
+                    if isinstance(c, dict) and (kind == "All Channels" or c.get("ChnId") == data.get("chnId")):
+                        _zero(c)
+            else:
+                for g in info.get("Groups", []):
+                    if isinstance(g, dict) and (kind == "All Groups" or g.get("GroupId") == data.get("groupId")):
+                        _zero(g)
+                        for d in g.get("ChnDetail", []):
+                            if isinstance(d, dict):
+                                d["EnterCnt"] = d["ExitCnt"] = 0
+        return _success(json.loads(json.dumps(live["rt"])))
+
+
+def _statistics(key, scene, data):
+    if isinstance(scene.get("statistics"), dict):
+        return _success(scene["statistics"])
+    hour = scene.get("stats_hour", 9)
+    with LOCK:
+        rt = json.loads(json.dumps(_live(key, scene)["rt"]))
+    figures = {}
+    for info in _infos(rt):
+        for c in info.get("Channels", []):
+            if isinstance(c, dict):
+                figures[("c", c.get("ChnId"))] = c
+        for g in info.get("Groups", []):
+            if isinstance(g, dict):
+                figures[("g", g.get("GroupId"))] = g
+
+    def slots(obj):
+        return [{k: int(obj.get(k, 0)) if h == hour else 0 for k in COUNT_KEYS} for h in range(24)]
+
+    out = {"Channels": [], "Groups": []}
+    for chn in data.get("Channels", []) if isinstance(data.get("Channels"), list) else []:
+        out["Channels"].append({"ChnId": chn, "Num": slots(figures.get(("c", chn), {}))})
+    for grp in data.get("Groups", []) if isinstance(data.get("Groups"), list) else []:
+        out["Groups"].append({"GroupId": grp, "Num": slots(figures.get(("g", grp), {}))})
+    return _success(out)
+
+
+def _map_get(key, scene, data):
+    with LOCK:
+        stored = MAPS.get(key, {}).get(data.get("GroupId"))
+    return _success(stored if stored is not None else scene.get("map", {}))
+
+
+def _map_set(key, scene, data):
+    group = data.get("GroupId")
+    if not isinstance(group, int) or not isinstance(data.get("CamPos"), list):
+        return {"result": "failed", "reason": "The request data error!"}
+    with LOCK:
+        before = MAPS.setdefault(key, {}).get(group)
+        if before is None:
+            before = scene.get("map", {})
+        stored = dict(data)
+        if "MapImage" not in stored and "MapImage" in before:
+            stored["MapImage"] = before["MapImage"]
+        MAPS[key][group] = stored
+    return _success({})
+
+
 def _answer(path, key, scene, data):
     if path == SCENARIO + "Config/Range":
         return _success(scene.get("range", {}))
@@ -149,15 +283,15 @@ def _answer(path, key, scene, data):
     if path == CROSS_COUNT_SET:
         return _cross_count_set(key, scene, data)
     if path == SCENARIO + "RealTime/Get":
-        return _success(scene.get("realtime", {"CCScenarioRTInfo": []}))
+        return _success(_walk(key, scene))
     if path == SCENARIO + "RealTime/Set":
-        return _success({})
+        return _clear(key, scene, data)
     if path == SCENARIO + "Statistics/Set":
-        return _success(scene.get("statistics", {"Channels": [], "Groups": []}))
+        return _statistics(key, scene, data)
     if path == SCENARIO + "MapConfig/Get":
-        return _success(scene.get("map", {}))
+        return _map_get(key, scene, data)
     if path == SCENARIO + "MapConfig/Set":
-        return _success({})
+        return _map_set(key, scene, data)
     if path == IMAGE_PATH:
         return _image_manage(key, scene, data)
     return None

@@ -15,6 +15,12 @@ every path to the other answers. Members of "stats":
     "background", "heat_map_width", "heat_map_height", "space_heat_map");
   "objects": the "data" of /API/AI/ObjectStatistics/Get (human and vehicle
     counts: "Result", "ObjectCount");
+  "faces": the face records of /API/AI/FaceStatistics/Search and /Get:
+    "Records" (objects with "Time" and "Group"), "Count" (the total the
+    search reports, the number of records when absent), "Result" of the
+    search and "RecordResult" of every record window (0 when absent). A
+    window answers "Count" = what of the total lies in ["StartIndex",
+    "StartIndex" + "Count") and the records of that range that the list holds;
   "faults": path -> how to answer instead: "failed" ("result" "failed" with
     the reason "Search failed!"), "no_data" ("error_code" "no_data_in_time"),
     "no_data_in_time" (the same with the reason "Search failed!"),
@@ -32,7 +38,9 @@ CROSS_PATHS = ("/API/AI/CCStatistics/Set", "/API/Intelligent/IntelligentAnalysis
 HEAT_ABILITY = "/API/AI/HeatMapStatistics/Get"
 HEAT_PATH = "/API/AI/HeatMapStatistics/Set"
 OBJECT_PATH = "/API/AI/ObjectStatistics/Get"
-PATHS = ABILITY_PATHS + CROSS_PATHS + (HEAT_ABILITY, HEAT_PATH, OBJECT_PATH)
+FACE_SEARCH = "/API/AI/FaceStatistics/Search"
+FACE_RECORDS = "/API/AI/FaceStatistics/Get"
+PATHS = ABILITY_PATHS + CROSS_PATHS + (HEAT_ABILITY, HEAT_PATH, OBJECT_PATH, FACE_SEARCH, FACE_RECORDS)
 SILENCE_SECONDS = 120
 
 
@@ -46,7 +54,36 @@ def _requested_channels(body):
     return info if isinstance(info, dict) else {}
 
 
+def _request_data(body):
+    try:
+        req = json.loads(body) if body else {}
+    except ValueError:
+        return {}
+    data = req.get("data") if isinstance(req, dict) else None
+    return data if isinstance(data, dict) else {}
+
+
+def _whole(value):
+    return value if isinstance(value, int) and not isinstance(value, bool) and value > 0 else 0
+
+
+def _face_answer(path, faces, body):
+    records = faces.get("Records")
+    records = records if isinstance(records, list) else []
+    total = faces.get("Count", len(records))
+    total = _whole(total)
+    if path == FACE_SEARCH:
+        return {"Result": faces.get("Result", 0), "Count": total}
+    data = _request_data(body)
+    start = _whole(data.get("StartIndex"))
+    count = max(0, min(_whole(data.get("Count")), total - start))
+    return {"Result": faces.get("RecordResult", 0), "Count": count, "Statistics": records[start:start + count]}
+
+
 def _answer(path, stats, body):
+    if path in (FACE_SEARCH, FACE_RECORDS):
+        faces = stats.get("faces")
+        return {"result": "success", "data": _face_answer(path, faces if isinstance(faces, dict) else {}, body)}
     if path == OBJECT_PATH:
         objects = stats.get("objects")
         return {"result": "success", "data": objects if isinstance(objects, dict) else {}}

@@ -114,6 +114,7 @@ import http_ai_setup_peer
 import http_voice_peer
 import http_ai_scene_peer
 import http_ai_stats_peer
+import http_ai_faces_peer
 
 ARGS = None
 LOG_LOCK = threading.Lock()
@@ -344,6 +345,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if http_ai_scene_peer.answer(self, route, body, log):
             return
         if http_ai_stats_peer.answer(self, route, body, log):
+            return
+        if http_ai_faces_peer.answer(self, route, body, log):
             return
         if route.startswith(("/API/AI/Setup/", "/API/Schedules/AI/")) and http_ai_setup_peer.answer(self, route, body, log):
             return

@@ -8,7 +8,7 @@
 #include "FisheyeWidget.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
-#include "KvIpSpeakerStandIns.h"
+#include "KvIpSpeakerFacade.h"
 #include "KvPreview.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"

@@ -9,6 +9,7 @@
 #include "kvAnalysisStandIns.h"
 #include "kvDataAnalysis.h"
 #include "kvDataAnalysisCross.h"
+#include "kvDataAnalysisFace.h"
 #include "kvStatisticsLook.h"
 
 #include <QComboBox>
@@ -55,6 +56,8 @@ TEST_F(AnalysisWindow, fresh_window_shows_the_face_page_with_the_face_button_sel
 {
     makeWindow();
     EXPECT_EQ(window->stack()->currentIndex(), kvDataAnalysis::FacePage);
+    ASSERT_NE(window->facePage(), nullptr);
+    EXPECT_EQ(window->stack()->currentWidget(), window->facePage());
     EXPECT_EQ(selected(), (QList<bool>{true, false, false, false, false}));
     EXPECT_FALSE(window->buttons()[1]->property("selected").isValid());
     for (QPushButton *b : window->buttons()) {

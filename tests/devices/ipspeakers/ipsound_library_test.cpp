@@ -5,6 +5,8 @@
 #include "KvIPsound.h"
 
 #include "KvTestSupport.h"
+#include "LibraryReports.h"
+#include "PulseNullSink.h"
 #include "rtsp_test_util.h"
 
 #include <QCryptographicHash>
@@ -12,7 +14,6 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -22,32 +23,7 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 
-struct Reports {
-    std::mutex lock;
-    std::vector<IPSoundResParam> list;
-    static void record(IPSoundResParam res, void *self)
-    {
-        auto *r = static_cast<Reports *>(self);
-        std::lock_guard<std::mutex> guard(r->lock);
-        r->list.push_back(res);
-    }
-    std::vector<std::pair<int, int>> codes()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        std::vector<std::pair<int, int>> out;
-        for (const IPSoundResParam &r : list)
-            out.emplace_back(r.status, r.status == 101 ? r.value1 : 0);
-        return out;
-    }
-    bool has(int status)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        for (const IPSoundResParam &r : list)
-            if (r.status == status)
-                return true;
-        return false;
-    }
-};
+using speakertest::Reports;
 
 class SpeakerLibrary : public ::testing::Test {
 protected:
@@ -136,21 +112,8 @@ TEST_F(SpeakerLibrary, stopping_ends_a_play_without_count)
     ASSERT_TRUE(kvtest::waitUntil([&] { return reports.has(101); }, kWaitMs)) << server.errors().toStdString();
     KvIPsoundStopTalk(handle);
     handle = nullptr;
-    // Once the bytes in flight have landed, nothing more comes: the size
-    // stays the same for half a second.
-    qint64 last = -1;
-    QElapsedTimer unchanged;
-    unchanged.start();
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            const qint64 now = receivedBytes();
-            if (now != last) {
-                last = now;
-                unchanged.restart();
-            }
-            return unchanged.elapsed() >= 500;
-        },
-        kWaitMs));
+    // Once the bytes in flight have landed, nothing more comes.
+    ASSERT_TRUE(speakertest::waitUntilFileStill(received, kWaitMs));
     EXPECT_LT(receivedSeconds(), 2.5);
     EXPECT_FALSE(reports.has(100));
 }

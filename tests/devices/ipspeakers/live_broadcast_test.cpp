@@ -8,9 +8,10 @@
 #include "KvEquipmentModel.h"
 #include "KvIPsound.h"
 #include "KvIpSpeakerLiveView.h"
-#include "KvIpSpeakerStandIns.h"
+#include "KvIpSpeakerFacade.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "PulseNullSink.h"
 #include "previewTalkWidget.h"
 #include "rtsp_test_util.h"
 
@@ -21,6 +22,10 @@ using namespace pvtest;
 namespace {
 
 constexpr int kWaitMs = 60000;
+constexpr int kSpeakerToneHz = 1000;
+constexpr int kMicrophoneToneHz = 440;
+constexpr double kToneHeard = 2000;
+constexpr std::size_t kToneWindow = speakertest::kToneRate / 2;
 
 class LiveBroadcast : public Preview {
 protected:
@@ -31,7 +36,7 @@ protected:
         received = dir.path() + QStringLiteral("/received.ulaw");
         ASSERT_TRUE(server.start(QStringLiteral("rtsp_gst_backchannel_server.py"),
                                  {received, QStringLiteral("/MainStream"), QStringLiteral("admin"),
-                                  QStringLiteral("secret")}))
+                                  QStringLiteral("secret"), QString::number(kSpeakerToneHz)}))
             << server.errors().toStdString();
         KvIPsoundRedirectPort("554", server.port().c_str());
 
@@ -119,6 +124,40 @@ TEST_F(LiveBroadcast, a_typed_text_reaches_the_speaker_and_resumes_after_the_spe
     EXPECT_TRUE(ipspeakerOfflineTaskManager::getOfflineManager()->tasks().isEmpty());
     EXPECT_EQ(manager->entry(speaker), nullptr);
     EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+// The window's intercom over the manager and the library: the operator's
+// microphone (a tone played into a PulseAudio null sink) reaches the speaker,
+// the speaker's sound reaches this machine's output, and closing the intercom
+// from the window ends both.
+TEST_F(LiveBroadcast, a_window_intercom_carries_sound_both_ways_until_the_window_closes_it)
+{
+    speakertest::PulseNullSink pulse;
+    ASSERT_TRUE(pulse.start());
+    ASSERT_TRUE(pulse.playTone(kMicrophoneToneHz));
+    ASSERT_TRUE(pulse.record());
+    auto lastHalfSecond = [](const std::vector<int16_t> &s, int hz) {
+        return s.size() < kToneWindow ? 0.0 : speakertest::toneAmplitude(s, s.size() - kToneWindow, kToneWindow, hz);
+    };
+
+    video()->openIpSpeakerTalk();
+    ASSERT_TRUE(video()->isIpSpeakerTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 1);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return lastHalfSecond(speakertest::decodeMulaw(received), kMicrophoneToneHz) > kToneHeard; }, kWaitMs))
+        << server.errors().toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return lastHalfSecond(pulse.recorded(), kSpeakerToneHz) > kToneHeard; },
+                                  kWaitMs));
+    EXPECT_TRUE(video()->isIpSpeakerTalkOpen()) << "the connected report leaves the intercom open";
+
+    video()->openIpSpeakerTalk();
+    EXPECT_FALSE(video()->isIpSpeakerTalkOpen());
+    EXPECT_EQ(manager->entry(speaker), nullptr);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    ASSERT_TRUE(speakertest::waitUntilFileStill(received, kWaitMs));
+    const std::size_t stoppedAt = pulse.recorded().size();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return pulse.recorded().size() >= stoppedAt + 2 * kToneWindow; }, kWaitMs));
+    EXPECT_LT(speakertest::toneAmplitude(pulse.recorded(), stoppedAt, 2 * kToneWindow, kSpeakerToneHz), 300);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "KvIpSpeakerStandIns.h"
+#include "KvIpSpeakerFacade.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -20,9 +20,7 @@ KvIpSpeakerBackend &speakerBackend()
 }
 } // namespace
 
-bool kvSpeakerRelation::isRelationIPSpeaker(kvChannelData *channel) { return getIpcRelationSpeaker(channel) != nullptr; }
-
-DeviceIteminfo *kvSpeakerRelation::getIpcRelationSpeaker(kvChannelData *channel)
+DeviceIteminfo *IPSpeakerManager::relatedSpeaker(kvChannelData *channel)
 {
     const KvIpSpeakerBackend &b = speakerBackend();
     return channel && b.relatedSpeaker ? b.relatedSpeaker(channel) : nullptr;
@@ -80,7 +78,25 @@ void textToAudioFileManager::removeText(const QString &text)
         speakerBackend().removeText(text);
 }
 
-bool kvSpeakerAlarmConfig::existedAudioText(const QString &text)
+bool IPSpeakerManager::alarmUsesText(const QString &text)
 {
     return speakerBackend().existedAudioText && speakerBackend().existedAudioText(text);
+}
+
+void IPSpeakerManager::insertPlayTask(DeviceIteminfo *speaker, qint64 channel, const QString &path, int plays)
+{
+    if (speaker && speakerBackend().insertPlayTask)
+        speakerBackend().insertPlayTask(speaker, channel, path, plays);
+}
+
+void IPSpeakerManager::clearPlayTask(DeviceIteminfo *speaker, const QList<qint64> &channels)
+{
+    if (speaker && speakerBackend().clearPlayTask)
+        speakerBackend().clearPlayTask(speaker, channels);
+}
+
+bool IPSpeakerManager::querySpeakerOccupancyStatus(DeviceIteminfo *speaker, qint64 channel, int models) const
+{
+    const KvIpSpeakerBackend &b = speakerBackend();
+    return speaker && b.querySpeakerOccupancyStatus && b.querySpeakerOccupancyStatus(speaker, channel, models);
 }

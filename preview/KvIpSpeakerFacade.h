@@ -1,11 +1,13 @@
 #pragma once
-// What the live windows use of the IP speakers (relations of cameras to
-// speakers, intercom, audio-file broadcast, spoken texts, the queue of
-// broadcasts for speakers that are away). These calls and the signal do
-// their work through one installable back end: the speaker manager and the
-// spoken texts of devices/ at start-up (kvspeaker::installLiveViewSpeakers),
-// a fake in tests; the relations of cameras to speakers and the configured
-// alarm texts are still stand-ins (without them no camera has a speaker).
+// What the live windows and the speaker configuration use of the IP speakers
+// (relations of cameras to speakers, intercom, audio-file broadcast, queued
+// alarm plays, spoken texts, the queue of broadcasts for speakers that are
+// away). The speaker manager and the speaker configuration sit above the live
+// view, so these calls and the signal do their work through one installable
+// back end: the speaker manager and the spoken texts of devices/
+// (kvspeaker::installLiveViewSpeakers) and the relations and alarm texts of
+// the speaker configuration (kvspeakercfg::installServices) at start-up, a
+// fake in tests. Without a back end no camera has a speaker.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -29,12 +31,9 @@ struct KvIpSpeakerBackend {
     std::function<QString(const QString &)> textToAudioFile;
     std::function<void(const QString &)> removeText;
     std::function<bool(const QString &)> existedAudioText;
-};
-
-class kvSpeakerRelation {
-public:
-    static bool isRelationIPSpeaker(kvChannelData *channel);
-    static DeviceIteminfo *getIpcRelationSpeaker(kvChannelData *channel);
+    std::function<void(DeviceIteminfo *, qint64, const QString &, int)> insertPlayTask;
+    std::function<void(DeviceIteminfo *, const QList<qint64> &)> clearPlayTask;
+    std::function<bool(DeviceIteminfo *, qint64, int)> querySpeakerOccupancyStatus;
 };
 
 class IPSpeakerManager : public QObject {
@@ -44,11 +43,25 @@ public:
     static void setBackend(KvIpSpeakerBackend backend);
     static const KvIpSpeakerBackend &backend();
 
+    // Play modes of querySpeakerOccupancyStatus (flags).
+    enum PlayModel { IPSpeaker_Intercom = 0x10, IPSpeaker_Broadcast = 0x100 };
+
+    // The speaker the channel is related to; null when none.
+    static DeviceIteminfo *relatedSpeaker(kvChannelData *channel);
+    // Whether a stored alarm audio row speaks this text (its file is kept).
+    static bool alarmUsesText(const QString &text);
+
     bool startIntercom(DeviceIteminfo *speaker, qint64 channel, QString &error, QObject *receiver);
     void stopIntercom(DeviceIteminfo *speaker);
     bool startPlayAudioFile(DeviceIteminfo *speaker, qint64 channel, QString &error, const QString &path, int plays,
                             QObject *receiver);
     void stopPlayAudioFile(DeviceIteminfo *speaker);
+    // Queues an alarm file for the channel id, played when the speaker is free.
+    void insertPlayTask(DeviceIteminfo *speaker, qint64 channel, const QString &path, int plays);
+    // Drops the speaker's queued plays of these channel ids.
+    void clearPlayTask(DeviceIteminfo *speaker, const QList<qint64> &channels);
+    // Whether the channel id uses the speaker in one of the play modes.
+    bool querySpeakerOccupancyStatus(DeviceIteminfo *speaker, qint64 channel, int models) const;
 
 signals:
     // Queued from the speaker library: 2, 3, 4, 100, 102, 103, 104 end an
@@ -67,11 +80,6 @@ public:
     // The path of an audio file speaking the text; empty on failure.
     QString textToAudioFile(const QString &text);
     void removeText(const QString &text);
-};
-
-class kvSpeakerAlarmConfig {
-public:
-    static bool existedAudioText(const QString &text);
 };
 
 // A broadcast interrupted because its speaker went away.

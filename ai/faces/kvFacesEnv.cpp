@@ -1,0 +1,77 @@
+#include "kvFacesEnv.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvApplyToDeviceModel.h"
+#include "KvEquipmentModel.h"
+#include "KvRegistrySingleton.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "kvFaceRules.h"
+#include "kvWaitingDialog.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+
+#include <algorithm>
+
+namespace kvfaces {
+namespace {
+
+const Env *s_override = nullptr;
+
+Env clientEnv()
+{
+    Env e;
+    e.message = [](const QString &text, bool success) { Msg()->setMsg(text, success, 0, false, kMessageMs, true); };
+    e.startWait = [](QWidget *over, int seconds) {
+        if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
+            wait->startWaitForDialg(over, seconds);
+    };
+    e.stopWait = [] {
+        if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
+            wait->stopWaitForDialg();
+    };
+    e.devices = [] {
+        QList<DeviceIteminfo *> list;
+        if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel())
+            list = model->devices();
+        std::sort(list.begin(), list.end(),
+                  [](DeviceIteminfo *a, DeviceIteminfo *b) { return a->deviceId() < b->deviceId(); });
+        return list;
+    };
+    e.topWindow = [](QWidget *, bool) {};
+    e.chooseFolder = [](const QString &start) {
+        return QFileDialog::getExistingDirectory(nullptr, QString(), start, QFileDialog::ShowDirsOnly);
+    };
+    e.programFolder = [] { return QCoreApplication::applicationDirPath(); };
+    return e;
+}
+
+} // namespace
+
+const Env &env()
+{
+    static const Env client = clientEnv();
+    return s_override ? *s_override : client;
+}
+
+void setEnv(const Env *replacement) { s_override = replacement; }
+
+void notice(int textId, bool success) { env().message(LoadStringFromID(textId), success); }
+void startWait(QWidget *over, int seconds) { env().startWait(over, seconds); }
+void stopWait() { env().stopWait(); }
+
+KvApplyToDeviceModel *applyModel()
+{
+    if (KvApplyToDeviceModel *model = Model_ServiceLocator::getApplyToDeviceModel())
+        return model;
+    KvRegistrySingleton<KvApplyToDeviceModel>::install([] { return new KvApplyToDeviceModel; },
+                                                       [](KvApplyToDeviceModel *model) { delete model; });
+    return Model_ServiceLocator::getApplyToDeviceModel();
+}
+
+QString lastFolder() { return Model_ServiceLocator::s_bcurPath; }
+void setLastFolder(const QString &folder) { Model_ServiceLocator::s_bcurPath = folder; }
+
+} // namespace kvfaces

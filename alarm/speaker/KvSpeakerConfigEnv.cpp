@@ -1,0 +1,76 @@
+#include "KvSpeakerConfigEnv.h"
+
+#include "DeviceIteminfo.h"
+#include "KvDeviceTreeEnv.h"
+#include "KvIpSpeakerFacade.h"
+#include "KvIpcRelationModel.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "kvChannelData.h"
+#include "kvSpeakerAlarmConfig.h"
+#include "kvSpeakerRelation.h"
+#include "kvTreeModel.h"
+
+#include <QPointer>
+
+namespace kvspeakercfg {
+
+namespace {
+QPointer<KvEquipmentModel> s_devices;
+bool s_devicesSet = false;
+kvTreeModel *s_tree = nullptr;
+QPointer<KvIpcRelationModel> s_relationModel;
+} // namespace
+
+KvEquipmentModel *devices()
+{
+    return s_devicesSet ? s_devices.data() : Model_ServiceLocator::getDevicesModel();
+}
+
+void setDevices(KvEquipmentModel *model)
+{
+    s_devices = model;
+    s_devicesSet = model != nullptr;
+}
+
+kvTreeModel *tree() { return s_tree ? s_tree : kvTreeModel::getGroupModel(); }
+
+void setTree(kvTreeModel *model) { s_tree = model; }
+
+KvIpcRelationModel *relationModel() { return s_relationModel.data(); }
+
+void setRelationModel(KvIpcRelationModel *model) { s_relationModel = model; }
+
+void showFailure(const QString &text) { Msg()->setMsg(text, false, 0, false, kMessageMs, true); }
+
+void showSuccess(const QString &text) { Msg()->setMsg(text, true, 0, false, kMessageMs, true); }
+
+bool playAlarmOnSpeaker(kvChannelData *channel, int alarmType)
+{
+    DeviceIteminfo *speaker = kvSpeakerRelation::getIpcRelationSpeaker(channel);
+    if (!speaker || !speaker->isOnlineDev())
+        return false;
+    QString path;
+    int plays = 1;
+    if (!kvSpeakerAlarmConfig::isSpeakerOpenAlarm(speaker, alarmType, path, plays))
+        return false;
+    IPSpeakerManager::getIPSpeakerManager()->insertPlayTask(speaker, qint64(channel->getID()), path, plays);
+    return true;
+}
+
+void installServices()
+{
+    // Kept for the program run, like the registry's own services.
+    static kvSpeakerRelation *relation = new kvSpeakerRelation;
+    static kvSpeakerAlarmConfig *audio = new kvSpeakerAlarmConfig;
+    if (!s_relationModel)
+        s_relationModel = new KvIpcRelationModel(Model_ServiceLocator::m_pthis);
+    Model_ServiceLocator::setSpeakerServices(relation, audio);
+    KvIpSpeakerBackend b = IPSpeakerManager::backend();
+    b.relatedSpeaker = &kvSpeakerRelation::getIpcRelationSpeaker;
+    b.existedAudioText = &kvSpeakerAlarmConfig::existedAudioText;
+    IPSpeakerManager::setBackend(b);
+    KvDeviceTreeEnv::setSpeakerLookup(&kvSpeakerRelation::getIpcRelationSpeaker);
+}
+
+} // namespace kvspeakercfg

@@ -1,0 +1,46 @@
+#pragma once
+// The ten alarm audio rows of each IP speaker, for the whole run: a
+// class-wide map from the speaker's device object to its rows, loaded from
+// TSpeakerAlarmConfig at start and written back on every save.
+#include "KvStartupServices.h"
+#include "kvSpeakerTables.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class DeviceIteminfo;
+
+class kvSpeakerAlarmConfig : public QObject, public KvStartupSelfLoad {
+    Q_OBJECT
+public:
+    explicit kvSpeakerAlarmConfig(QObject *parent = nullptr);
+
+    void load() override { getSqlAlarmConfigData(); }
+    void getSqlAlarmConfigData();
+
+    // A copy of the speaker's rows; ten default rows when it has none stored;
+    // empty for null.
+    static QList<speakerAlarmConfig> getSpeakerAlarmConfig(DeviceIteminfo *speaker);
+    static QList<speakerAlarmConfig> defaultRows(qint64 deviceId);
+    // Stores the rows (insert on the first save, update later). The map
+    // changes only when the table took the rows; false otherwise.
+    static bool updateSpeakerAlarmConfig(DeviceIteminfo *speaker, QList<speakerAlarmConfig> rows);
+    static void deleteSpeakerAlarmConfig(DeviceIteminfo *speaker);
+    // Whether a stored text row speaks exactly this text; false for "".
+    static bool existedAudioText(const QString &text);
+    // The file and play count of the first row of the alarm type; false when
+    // the speaker plays nothing for it.
+    static bool isSpeakerOpenAlarm(DeviceIteminfo *speaker, int alarmType, QString &path, int &playCount);
+
+    static QMap<DeviceIteminfo *, QList<speakerAlarmConfig>> s_speakerAlarmConfigMap;
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    void deviceDeleted(quint64 id);
+
+    QList<speakerAlarmConfig> m_loaded;
+};

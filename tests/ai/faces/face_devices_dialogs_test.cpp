@@ -1,0 +1,252 @@
+// Deleting and adding faces on several recorders at once, over two device
+// roles with face stores: each row shows its own device's outcome.
+#include "FacesTestAids.h"
+#include "KvFaceConfigAddFaceDialog.h"
+#include "KvFaceConfigDeviceDialog.h"
+#include "KvFileDialog.h"
+#include "Widget_Menu_OpenPicture.h"
+
+#include "KvXPComboBox.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QValidator>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace facestest;
+
+namespace {
+
+class FaceDevicesTest : public FacesTest {
+protected:
+    QJsonObject storeWith(const QJsonArray &groups, const QJsonArray &faces)
+    {
+        return {{"groups", groups}, {"faces", faces}};
+    }
+    // A listed device that could not do face operations at the last login.
+    DeviceIteminfo *addOffline(quint64 id, const QString &name)
+    {
+        auto dev = std::make_unique<DeviceIteminfo>(nullptr);
+        dev->m_id = qint64(id);
+        dev->m_name = name;
+        dev->m_loginResult = 0;
+        dev->m_supportFaceOp = true;
+        dev->m_logined = false;
+        extraDevices.push_back(std::move(dev));
+        return extraDevices.back().get();
+    }
+    QStringList statuses() const
+    {
+        QStringList out;
+        for (ApplyToDevice *row : kvfaces::applyModel()->m_devList)
+            out << row->statusText;
+        return out;
+    }
+    void checkAll() { kvfaces::applyModel()->headerViewStateToTable(2); }
+};
+
+} // namespace
+
+TEST_F(FaceDevicesTest, delete_dialog_writes_each_rows_own_result)
+{
+    const QJsonArray groups{group(1, "Staff")};
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", storeWith(groups, {face(11, 1, "Ann"), face(12, 1, "Bob")}));
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(addRecorder(2, "NVR-B", storeWith(groups, {face(11, 1, "Ann")}), {{"/API/AI/Faces/Remove",
+                                                                                    QJsonObject{{"no_result", true}}}}));
+    addOffline(3, "NVR-C");
+    KvFaceConfigDeviceDialog dialog(nullptr, a);
+    dialog.m_faceList = {face(11, 1, "Ann")};
+    ASSERT_EQ(kvfaces::applyModel()->rowCount(), 3);
+    EXPECT_EQ(dialog.headerBox()->checkState(), Qt::PartiallyChecked); // the opener's device only
+    checkAll();
+    EXPECT_EQ(dialog.headerBox()->checkState(), Qt::Checked);
+    dialog.resize(700, 260);
+    dialog.show();
+    dialog.okButton()->click();
+    dialog.okButton()->click(); // while the first requests run: ignored
+    EXPECT_EQ(statuses(), (QStringList{T(1696), T(1696), QStringLiteral("Device not supported")}));
+    EXPECT_EQ(waitSeconds, QList<int>{35});
+    ASSERT_TRUE(waitFor([&] { return dialog.pendingCount() == 0; }));
+    // A reply without a result code is no success.
+    EXPECT_EQ(statuses(), (QStringList{T(1307), T(1306), QStringLiteral("Device not supported")}));
+    EXPECT_FALSE(waiting);
+    EXPECT_EQ(paths(0).count("/API/AI/Faces/Remove"), 1);
+    EXPECT_EQ(paths(1).count("/API/AI/Faces/Remove"), 1);
+    EXPECT_EQ(storeFaces(0, 1).size(), 1);
+    const QJsonObject sent = requests(0).last().second;
+    EXPECT_EQ(sent.value("Count").toInt(), 1);
+    EXPECT_EQ(sent.value("FaceInfo").toArray().first().toObject().value("Name").toString(), QStringLiteral("Ann"));
+    savePicture(&dialog, "faces_delete_dialog");
+}
+
+TEST_F(FaceDevicesTest, same_named_devices_get_only_the_checked_rows_request)
+{
+    const QJsonObject store = storeWith({group(1, "Staff")}, {face(11, 1, "Ann")});
+    DeviceIteminfo *first = addRecorder(1, "gate", store);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(addRecorder(2, "gate", store));
+    KvFaceConfigDeviceDialog dialog(nullptr, nullptr);
+    dialog.m_faceList = {face(11, 1, "Ann")};
+    KvApplyToDeviceModel *model = kvfaces::applyModel();
+    model->setData(model->index(0, 0), 2, KvApplyToDeviceModel::kCheckRole);
+    QList<DeviceIteminfo *> targets;
+    dialog.getSelDeviceInfoByTable(targets);
+    EXPECT_EQ(targets, QList<DeviceIteminfo *>{first});
+    dialog.OnBtnOkClick();
+    ASSERT_TRUE(waitFor([&] { return dialog.pendingCount() == 0; }));
+    EXPECT_EQ(paths(0).count("/API/AI/Faces/Remove"), 1);
+    EXPECT_EQ(paths(1).count("/API/AI/Faces/Remove"), 0);
+    EXPECT_EQ(statuses(), (QStringList{T(1307), QString()}));
+}
+
+TEST_F(FaceDevicesTest, model_lists_face_devices_by_id_and_keeps_checks_by_device)
+{
+    KvApplyToDeviceModel *model = kvfaces::applyModel();
+    model->init();
+    EXPECT_EQ(model->rowCount(), 0);
+    QList<int> states;
+    QObject listener;
+    QObject::connect(model, &KvApplyToDeviceModel::checkStateToHeaderView, &listener, [&](int s) { states << s; });
+    DeviceIteminfo *b = addOffline(9, "B-first-by-name");
+    addOffline(4, "Z-last-by-name");
+    auto out = std::make_unique<DeviceIteminfo>(nullptr);
+    out->m_id = 5;
+    out->m_loginResult = 1; // logged out: not listed
+    out->m_supportFaceOp = true;
+    extraDevices.push_back(std::move(out));
+    auto noFace = std::make_unique<DeviceIteminfo>(nullptr);
+    noFace->m_id = 6;
+    noFace->m_loginResult = 0; // no face operations: not listed
+    extraDevices.push_back(std::move(noFace));
+    model->m_curDevName = QStringLiteral("B-first-by-name");
+    model->init();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Z-last-by-name"));
+    EXPECT_EQ(model->index(1, 0).data(KvApplyToDeviceModel::kCheckRole).toBool(), true);
+    EXPECT_EQ(model->index(1, 2).data(KvApplyToDeviceModel::kOnlineRole).toBool(), false);
+    EXPECT_EQ(model->index(1, 3).data(Qt::TextAlignmentRole).toInt(), 132);
+    model->setData(model->index(0, 0), 2, KvApplyToDeviceModel::kCheckRole);
+    EXPECT_EQ(states.last(), 2);
+    model->m_curDevName.clear();
+    model->setData(model->index(1, 0), 0, KvApplyToDeviceModel::kCheckRole);
+    model->init(); // the device of row 0 keeps its check mark
+    EXPECT_EQ(model->getChkLs().size(), 1);
+    EXPECT_EQ(states.last(), 1);
+    model->headerViewStateToTable(1);
+    EXPECT_EQ(states.last(), 0);
+    EXPECT_TRUE(model->getChkLs().isEmpty());
+    Q_UNUSED(b);
+}
+
+TEST_F(FaceDevicesTest, add_dialog_makes_missing_groups_and_shows_each_devices_result)
+{
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", storeWith({group(1, "Default"), group(2, "VIP")}, {}));
+    ASSERT_TRUE(a);
+    DeviceIteminfo *b = addRecorder(2, "NVR-B", storeWith({group(1, "Default")}, {}),
+                                    {{"/API/AI/Faces/Add", QJsonObject{{"Result", QJsonArray{-12}}}}});
+    ASSERT_TRUE(b);
+    addOffline(3, "NVR-C");
+    KvFaceConfigAddFaceDialog dialog(nullptr, a);
+    dialog.m_nEditMode = 0;
+    checkAll();
+    dialog.groupCombo()->setCurrentIndex(dialog.groupCombo()->findText("VIP"));
+    dialog.takePicture(base64Jpeg(7));
+    dialog.nameEdit()->setText("Carol");
+    dialog.ageEdit()->setText("41");
+    dialog.resize(780, 800);
+    dialog.show();
+    dialog.saveButton()->click();
+    EXPECT_EQ(statuses().at(0), QStringLiteral("Adding face"));
+    EXPECT_EQ(statuses().at(2), QStringLiteral("Device unsupport"));
+    ASSERT_TRUE(waitFor([&] { return statuses().at(0) == T(1695) && statuses().at(1) == "Failed to add"; }))
+        << statuses().join('|').toStdString();
+    // NVR-B lacked the group: it was made there first, and the face went to its own id.
+    EXPECT_EQ(paths(1).mid(0, 2), (QStringList{"/API/AI/FDGroup/Add", "/API/AI/Faces/Add"}));
+    EXPECT_EQ(requests(1).at(1).second.value("FaceInfo").toArray().first().toObject().value("GrpId").toInt(), 2);
+    EXPECT_TRUE(b->m_faceGroups.contains(2));
+    const QJsonArray added = storeFaces(0, 2);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.first().toObject().value("Name").toString(), QStringLiteral("Carol"));
+    EXPECT_EQ(added.first().toObject().value("Age").toInt(), 41);
+    EXPECT_EQ(QByteArray::fromBase64(added.first().toObject().value("Image1").toString().toLatin1()), jpeg(7));
+    EXPECT_EQ(dialog.getFaceObject().value("Name").toString(), QStringLiteral("Carol"));
+    savePicture(&dialog, "faces_add_dialog");
+}
+
+TEST_F(FaceDevicesTest, add_dialog_refuses_without_picture_or_age)
+{
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", storeWith({group(1, "Default")}, {}));
+    ASSERT_TRUE(a);
+    KvFaceConfigAddFaceDialog dialog(nullptr, a);
+    dialog.m_nEditMode = 0;
+    dialog.nameEdit()->setText("Dan");
+    dialog.ageEdit()->setText("20");
+    dialog.OnBtnSaveClick();
+    EXPECT_EQ(messages.last(), T(1204));
+    dialog.takePicture(base64Jpeg(1));
+    dialog.ageEdit()->clear();
+    dialog.OnBtnSaveClick();
+    EXPECT_EQ(messages.last(), T(1205));
+    EXPECT_TRUE(waitSeconds.isEmpty());
+    // The age field takes two digits or 000 to 255 only.
+    QString text = QStringLiteral("256");
+    int pos = 0;
+    EXPECT_EQ(dialog.ageEdit()->validator()->validate(text, pos), QValidator::Invalid);
+    text = QStringLiteral("255");
+    EXPECT_EQ(dialog.ageEdit()->validator()->validate(text, pos), QValidator::Acceptable);
+    text = QStringLiteral("12a");
+    EXPECT_NE(dialog.phoneEdit()->validator()->validate(text, pos), QValidator::Acceptable);
+}
+
+TEST_F(FaceDevicesTest, add_dialog_takes_exactly_one_picture)
+{
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", storeWith({group(1, "Default"), group(4, "Four"),
+                                                           group(5, "Stranger"), group(6, "stranger")}, {}));
+    ASSERT_TRUE(a);
+    KvFaceConfigAddFaceDialog dialog(nullptr, a);
+    dialog.m_nEditMode = 0;
+    QStringList offered;
+    for (int i = 0; i < dialog.groupCombo()->count(); ++i)
+        offered << dialog.groupCombo()->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"Default", "stranger"}));
+    writeFile(dir.filePath("one.jpg"), jpeg(1));
+    writeFile(dir.filePath("two.jpg"), jpeg(2));
+    int source = 0;
+    QList<QJsonObject> snaps;
+    player = [&](Dialog_Base *frame) {
+        if (auto *option = qobject_cast<AddOptionDialog *>(frame->contentWidget())) {
+            option->m_nType = source;
+            emit option->doneRequest(ResultAccepted, nullptr);
+            return int(ResultAccepted);
+        }
+        if (auto *picker = qobject_cast<KvSnapedFacePicker *>(frame->contentWidget())) {
+            picker->setSelection(snaps);
+            emit picker->doneRequest(ResultAccepted, nullptr);
+            return int(ResultAccepted);
+        }
+        return int(ResultCancelled);
+    };
+    // Two local files: 1170 and no picture.
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        d->setFileMode(QFileDialog::ExistingFiles);
+        d->selectFile(QStringLiteral("\"one.jpg\" \"two.jpg\""));
+        d->setDirectory(dir.path());
+        return int(QDialog::Accepted);
+    });
+    dialog.OnBtnChangeHeadClick();
+    EXPECT_TRUE(dialog.newPicture().isEmpty());
+    EXPECT_EQ(messages.last(), T(1170));
+    // A capture with "bFaceImage" false takes "Image1".
+    source = 1;
+    snaps = {QJsonObject{{"FaceImage", "face"}, {"Image1", base64Jpeg(3)}, {"bFaceImage", false}}};
+    dialog.OnBtnChangeHeadClick();
+    EXPECT_EQ(dialog.newPicture().value("Image1").toString(), base64Jpeg(3));
+    EXPECT_EQ(dialog.editedFace().value("Image1").toString(), base64Jpeg(3));
+    snaps = {QJsonObject{{"FaceImage", base64Jpeg(4)}}};
+    dialog.OnBtnChangeHeadClick();
+    EXPECT_EQ(dialog.newPicture().value("Image1").toString(), base64Jpeg(4));
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
+    KvFileDialog::setDialogRunner(nullptr);
+}

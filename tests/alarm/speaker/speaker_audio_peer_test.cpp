@@ -1,0 +1,186 @@
+// Local tries of the alarm audio page on the workstation: QMediaPlayer and
+// QTextToSpeech (flite) play into a PulseAudio null sink that the test starts
+// in a temporary runtime folder and ends by its process id.
+#include "SpeakerFixture.h"
+
+#include "KvClientSvgPushBtn.h"
+#include "KvComboBox.h"
+#include "KvXPComboBox.h"
+#include "kvAlarmSpkAudioConfig.h"
+
+#include <QDataStream>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <cmath>
+
+namespace {
+
+using spktest::SpeakerTest;
+
+constexpr int kSoundWaitMs = 30000;
+
+// A mono 16-bit WAV of a 440 Hz tone.
+bool writeTone(const QString &path, int milliseconds)
+{
+    const int rate = 16000;
+    const int samples = rate * milliseconds / 1000;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&f);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples * 2);
+    for (int i = 0; i < samples; ++i)
+        out << qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+    return true;
+}
+
+class PulseSink {
+public:
+    bool start()
+    {
+        if (!m_dir.isValid())
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+        m_proc.setProcessEnvironment(env);
+        m_proc.setProgram(QStringLiteral("pulseaudio"));
+        m_proc.setArguments({QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                             QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink"),
+                             QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix")});
+        m_proc.start();
+        if (!m_proc.waitForStarted(5000))
+            return false;
+        const QString socket = m_dir.path() + QStringLiteral("/pulse/native");
+        if (!kvtest::waitUntil([&] { return QFile::exists(socket) || m_proc.state() == QProcess::NotRunning; }, 10000) ||
+            !QFile::exists(socket))
+            return false;
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
+        qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
+        return true;
+    }
+    ~PulseSink()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.terminate();
+            if (!m_proc.waitForFinished(5000))
+                m_proc.kill();
+            m_proc.waitForFinished(5000);
+        }
+    }
+    QString errors() { return QString::fromLocal8Bit(m_proc.readAllStandardError()); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_proc;
+};
+
+class SpeakerLocalTries : public SpeakerTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        sink = new PulseSink;
+        started = sink->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete sink;
+        sink = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(started) << sink->errors().toStdString();
+        SpeakerTest::SetUp();
+        ASSERT_TRUE(writeTone(tone(), 600));
+        page = std::make_unique<kvAlarmSpkAudioConfig>();
+        page->show();
+        page->setCurIpSpeaker(device(9));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        SpeakerTest::TearDown();
+    }
+    QString tone() const { return speech.path() + QStringLiteral("/tone.wav"); }
+    void setText(int row, const QString &text)
+    {
+        page->audioTypeBox(row)->setCurrentText(LoadStringFromID(2809));
+        page->textEdit(row)->setText(text);
+    }
+
+    static PulseSink *sink;
+    static bool started;
+    std::unique_ptr<kvAlarmSpkAudioConfig> page;
+};
+
+PulseSink *SpeakerLocalTries::sink = nullptr;
+bool SpeakerLocalTries::started = false;
+
+TEST_F(SpeakerLocalTries, a_file_plays_to_its_end_one_try_at_a_time)
+{
+    page->fileBox(3)->setCurrentText(tone());
+    page->fileBox(5)->setCurrentText(tone());
+    QSignalSpy status(page->mediaPlayer(), &QMediaPlayer::mediaStatusChanged);
+    page->localButton(3)->click();
+    EXPECT_EQ(page->runningLocalTry(), page->localButton(3));
+    page->localButton(5)->click();
+    EXPECT_EQ(page->runningLocalTry(), page->localButton(3)) << "a second try waits for the first";
+    // A local and a remote try run side by side.
+    page->remoteButton(5)->click();
+    EXPECT_EQ(page->runningRemoteTry(), page->remoteButton(5));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->runningLocalTry() == nullptr; }, kSoundWaitMs));
+    bool reachedEnd = false;
+    for (const QList<QVariant> &s : status)
+        reachedEnd = reachedEnd || s.at(0).value<QMediaPlayer::MediaStatus>() == QMediaPlayer::EndOfMedia;
+    EXPECT_TRUE(reachedEnd) << page->mediaPlayer()->errorString().toStdString();
+    EXPECT_EQ(page->runningRemoteTry(), page->remoteButton(5));
+    // Now row 5 may try.
+    page->localButton(5)->click();
+    EXPECT_EQ(page->runningLocalTry(), page->localButton(5));
+    page->localButton(5)->click();
+    EXPECT_EQ(page->runningLocalTry(), nullptr);
+}
+
+TEST_F(SpeakerLocalTries, a_file_that_is_no_audio_ends_its_try_instead_of_staying_on)
+{
+    const QString bogus = speech.path() + QStringLiteral("/notes.wav");
+    QFile f(bogus);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("these are no samples");
+    f.close();
+    page->fileBox(4)->setCurrentText(bogus);
+    page->localButton(4)->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->runningLocalTry() == nullptr; }, kSoundWaitMs));
+    EXPECT_EQ(page->mediaPlayer()->mediaStatus(), QMediaPlayer::InvalidMedia);
+}
+
+TEST_F(SpeakerLocalTries, a_text_is_spoken_to_its_end_and_hiding_the_page_stops_it)
+{
+    ASSERT_NE(page->speech(), nullptr);
+    QSignalSpy states(page->speech(), &QTextToSpeech::stateChanged);
+    setText(2, QStringLiteral("Motion at the gate"));
+    page->localButton(2)->click();
+    EXPECT_EQ(page->runningLocalTry(), page->localButton(2));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->runningLocalTry() == nullptr; }, kSoundWaitMs));
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.first().at(0).value<QTextToSpeech::State>(), QTextToSpeech::Speaking);
+    EXPECT_EQ(page->speech()->state(), QTextToSpeech::Ready);
+
+    setText(2, QStringLiteral("This is a long announcement that keeps the speech engine busy for a while, "
+                              "long enough for the page to be hidden before it ends."));
+    states.clear();
+    page->localButton(2)->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->speech()->state() == QTextToSpeech::Speaking; }, kSoundWaitMs));
+    page->hide();
+    EXPECT_EQ(page->runningLocalTry(), nullptr);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->speech()->state() == QTextToSpeech::Ready; }, kSoundWaitMs));
+}
+
+} // namespace

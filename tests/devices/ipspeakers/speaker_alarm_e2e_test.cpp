@@ -1,0 +1,139 @@
+// A motion alarm on a camera related to an IP speaker, end to end: the
+// relation and the alarm audio row saved, the client restarted on the same
+// base.db and Alarm.db, then the alarm start goes through the alarm linkage
+// (alarm_tablemodel::addAlarm) to the speaker: the configured text is spoken
+// by espeak-ng and played by the speaker library on the simulated speaker
+// (GStreamer's RTSP server with a back-channel).
+#include "SpeakerFixture.h"
+
+#include "IPSpeakerManager.h"
+#include "KvAlarmLinkageEnv.h"
+#include "AlarmCache.h"
+#include "KvIPsound.h"
+#include "KvIpSpeakerLiveView.h"
+#include "alarm_tablemodel.h"
+#include "rtsp_test_util.h"
+
+namespace {
+
+using spktest::SpeakerTest;
+
+constexpr int kPlayWaitMs = 60000;
+constexpr int kMotionAlarm = ALARM_MOTION;
+
+// The linkage of the client with the IP speaker features on: an alarm of the
+// recorder's channel number reaches its tree node, which has no other action.
+class SpeakerLinkageEnv : public KvAlarmLinkageEnv {
+public:
+    QList<kvChannelData *> channels(DeviceIteminfo *device, int number) override
+    {
+        QList<kvChannelData *> out;
+        for (kvChannelData *node : nodes) {
+            if (node->getDeviceID() == device->deviceId() && int(node->getNO()) == number)
+                out << node;
+        }
+        return out;
+    }
+    const KvChannelAlarmConfig *config(kvChannelData *) override { return nullptr; }
+    bool armed(const KvChannelAlarmConfig *, int, const QDateTime &) override { return false; }
+    bool splashHidden() override { return true; }
+    bool directLogin() override { return false; }
+    int popupMode() override { return 0; }
+    bool soundEnabled() override { return false; }
+    QString soundFile(int) override { return QString(); }
+    KvAlarmLinkageEdition edition() override
+    {
+        KvAlarmLinkageEdition e;
+        e.ipSpeakerSupport = true;
+        return e;
+    }
+    bool stopRecord() override { return true; }
+    bool stopCapture() override { return true; }
+    bool emailEnabled() override { return false; }
+    bool deviceRecordsChannel(kvChannelData *) override { return false; }
+    void playOnSpeaker(kvChannelData *node, int type) override { kvspeakercfg::playAlarmOnSpeaker(node, type); }
+    QList<kvChannelData *> nodes;
+};
+
+class SpeakerAlarmEndToEnd : public SpeakerTest {
+protected:
+    void SetUp() override
+    {
+        SpeakerTest::SetUp();
+        received = speech.path() + QStringLiteral("/received.ulaw");
+        ASSERT_TRUE(server.start(QStringLiteral("rtsp_gst_backchannel_server.py"),
+                                 {received, QStringLiteral("/MainStream"), QStringLiteral("admin"),
+                                  QStringLiteral("secret")}))
+            << server.errors().toStdString();
+        KvIPsoundRedirectPort("554", server.port().c_str());
+        DeviceIteminfo *speaker = device(9);
+        speaker->m_address = QStringLiteral("127.0.0.1");
+        speaker->m_user = QStringLiteral("admin");
+        speaker->m_password = QStringLiteral("secret");
+        // The real manager and spoken texts behind the facade.
+        IPSpeakerManager::setBackend(KvIpSpeakerBackend());
+        manager = std::make_unique<kvspeaker::IPSpeakerManager>(equipment.get());
+        kvspeaker::installLiveViewSpeakers(manager.get());
+        linkage.nodes = tree->getmChannel().values();
+        KvAlarmLinkageEnv::set(&linkage);
+    }
+    void TearDown() override
+    {
+        engine.clearList();
+        KvAlarmLinkageEnv::set(nullptr);
+        manager.reset();
+        kvspeaker::installLiveViewSpeakers(nullptr);
+        KvIPsoundRedirectPort("554", nullptr);
+        SpeakerTest::TearDown();
+    }
+    qint64 receivedBytes() const { return QFile(received).size(); }
+    // An alarm of recorder 1's first channel (node 101).
+    void raise(int type, int state)
+    {
+        AlarmCache alarm;
+        alarm.type = type;
+        alarm.channel = 0;
+        alarm.state = state;
+        alarm.time = QDateTime::currentDateTime();
+        engine.addAlarm(device(1), alarm);
+    }
+
+    rtsptest::py_peer server;
+    QString received;
+    std::unique_ptr<kvspeaker::IPSpeakerManager> manager;
+    SpeakerLinkageEnv linkage;
+    alarm_tablemodel engine;
+};
+
+TEST_F(SpeakerAlarmEndToEnd, a_motion_alarm_on_a_related_camera_plays_the_configured_text_on_the_speaker)
+{
+    startCaches();
+    QString message;
+    ASSERT_TRUE(kvSpeakerRelation::setRelationChannel(device(9), {channel(101)}, message));
+    QList<speakerAlarmConfig> rows = kvSpeakerAlarmConfig::getSpeakerAlarmConfig(device(9));
+    rows[0].AlarmType = kMotionAlarm;
+    rows[0].Type = 2;
+    rows[0].Path = QStringLiteral("Motion at the front door");
+    ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rows));
+
+    // A new start on the same databases.
+    kvSpeakerRelation::s_RelationMap.clear();
+    kvSpeakerAlarmConfig::s_speakerAlarmConfigMap.clear();
+    raise(kMotionAlarm, 1);
+    EXPECT_EQ(manager->entry(device(9)), nullptr) << "nothing plays before the load";
+    startCaches();
+    ASSERT_EQ(kvSpeakerRelation::getIpcRelationSpeaker(channel(101)), device(9));
+
+    raise(ALARM_PIR, 1);
+    EXPECT_EQ(manager->entry(device(9)), nullptr) << "no row for a PIR alarm";
+    raise(kMotionAlarm, 1);
+    ASSERT_NE(manager->entry(device(9)), nullptr);
+    EXPECT_EQ(manager->entry(device(9))->playModel, kvspeaker::IPSpeaker_AlarmPlay);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return receivedBytes() > 0 && manager->entry(device(9)) == nullptr; },
+                                  kPlayWaitMs))
+        << server.errors().toStdString();
+    // About 1.5 s of 8 kHz G.711 at least.
+    EXPECT_GT(receivedBytes(), 8000);
+}
+
+} // namespace
