@@ -4,6 +4,7 @@ Answers come from a JSON catalogue that the tests write; its path is the
 environment variable KV_AI_CATALOGUE, and it is read again for every request,
 so a test may rewrite it between requests. Members of the catalogue:
   "groups", "plate_groups": the group records of FDGroup/Get and PlateGroup/Get;
+  "plates": plate database entries ("Id" the plate) of AddedPlates/GetById;
   "faces", "objects", "added": snapped faces, snapped objects and added
     (database) faces, records as the device keeps them ("UUId" or "Id",
     "StartTime", "Chn", "GrpId", pictures as Base64 text);
@@ -140,6 +141,8 @@ def _answer(path, cat, data, session):
         "/API/AI/AddedFaces/Search": lambda: ai.search("added"),
         "/API/AI/AddedFaces/GetByIndex": lambda: ai.page("added", "FaceInfo"),
         "/API/AI/CompareFaces/Add": lambda: _compare_faces(data),
+        "/API/AI/AddedPlates/GetById": lambda: {"PlateInfo": [p for p in _list(cat.get("plates")) if isinstance(p, dict)
+                                                              and p.get("Id") in _list(data.get("PlatesId"))]},
     }
     route = routes.get(path)
     return route() if route else None
