@@ -137,9 +137,11 @@ def _answer(path, cat, data, session):
         "/API/AI/SnapedFaces/GetByIndex": lambda: _snapped(ai.page("faces", "SnapedFaceInfo"
                                                                    if data.get("MatchedFaces") == 1 else "FaceInfo")),
         "/API/AI/SnapedFaces/GetById": lambda: _snapped(ai.by_id("faces", "FaceInfo", "UUIds")),
+        "/API/AI/SnapedFaces/StopSearch": lambda: {},
         "/API/AI/SnapedObjects/Search": lambda: ai.search("objects"),
         "/API/AI/SnapedObjects/GetByIndex": lambda: ai.page("objects", "SnapedObjInfo"),
         "/API/AI/SnapedObjects/GetById": lambda: ai.by_id("objects", "SnapedObjInfo", "UUIds"),
+        "/API/AI/SnapedObjects/StopSearch": lambda: {},
         "/API/AI/AddedFaces/GetId": lambda: {"FacesId": [_ident(r) for r in _list(cat.get("added"))
                                                          if isinstance(r, dict) and _matches(r, data)]},
         "/API/AI/AddedFaces/GetById": lambda: ai.by_id("added", "FaceInfo", "FacesId"),
