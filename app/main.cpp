@@ -61,6 +61,7 @@
 #include "KvQtAudio.h"
 #include "KvSettingsMirror.h"
 #include "KvRepeatVisitorsTableModel.h"
+#include "KvAttendanceTableModel.h"
 #include "KvSharedModelServices.h"
 #include "KvStartup.h"
 #include "KvTestGeometry.h"
@@ -281,6 +282,7 @@ int main(int argc, char *argv[])
     KvDeviceTreeEnv::install();
     kvsharedmodels::installRegistryModels();
     KvRepeatVisitorsTableModel::installInRegistry();
+    KvAttendanceTableModel::installInRegistry();
     Widget_Device_Add::installLoginKindRules();
     widget_device_table::setDeviceDialogFactory(
         [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });
