@@ -8,7 +8,14 @@
 #include "FaceOperateServices.h"
 #include "KvAppSettings.h"
 #include "KvLog.h"
+#include "KvExportFacePicDlg.h"
+#include "KvFaceAlarmReport.h"
 #include "KvPersonManagementModel.h"
+#include "KvPicExportDlg.h"
+#include "PreViewFaceList.h"
+#include "KvWindBase.h"
+#include "TitleBar.h"
+#include "KvRepeatSelSnapedFacePicDialog.h"
 #include "Model_ServiceLocator.h"
 
 namespace {
@@ -20,6 +27,30 @@ FaceOperateObj *shared() { return Model_ServiceLocator::getFaceOperateObj(); }
 void KvAppDeviceHooks::installFaceServices()
 {
     kvfaceops::installServices();
+    // The picture strips pick snapped faces with the snapped-face dialog.
+    KvRepeatSelSnapedFacePicDialog::installAsStripPicker();
+    // The picture playback page saves pictures with the snapshot export dialog.
+    KvPicExportDlg::setRunner(&KvExportFacePicDlg::runForPictures);
+    // The live view's face alarm panel follows the main window's title bar.
+    KvFaceAlarmReport::Hooks &report = KvFaceAlarmReport::hooks();
+    report.isMainWindow = [](QWidget *top) { return qobject_cast<KvWindBase *>(top) != nullptr; };
+    report.bindTitleBar = [](KvFaceAlarmReport *panel, QWidget *top, bool bind) {
+        auto *window = qobject_cast<KvWindBase *>(top);
+        TitleBar *bar = window ? window->titleBar() : nullptr;
+        if (!bar)
+            return;
+        if (!bind) {
+            QObject::disconnect(bar, &TitleBar::showMinRequest, panel, &KvFaceAlarmReport::WinBaseMinRequestSlot);
+            QObject::disconnect(bar, &TitleBar::showMaxRequest, panel, &KvFaceAlarmReport::WinBaseMaxRequestSlot);
+            return;
+        }
+        QObject::connect(bar, &TitleBar::showMinRequest, panel, &KvFaceAlarmReport::WinBaseMinRequestSlot,
+                         Qt::UniqueConnection);
+        QObject::connect(bar, &TitleBar::showMaxRequest, panel, &KvFaceAlarmReport::WinBaseMaxRequestSlot,
+                         Qt::UniqueConnection);
+    };
+    // Its list is the live snapshot column.
+    report.makeList = [](QWidget *parent) -> QWidget * { return new PreViewFaceList(parent); };
     FaceOperateObj::Env &env = FaceOperateObj::env();
     env.logEntry = [](int type, kvChannelData *channel, const QDateTime &time) {
         KvLog *log = KvLog::instance();

@@ -24,6 +24,7 @@ struct State {
     KvRemoteConfig::WindowFactory factory;
     std::function<bool(DeviceIteminfo *)> mediaPortRepair;
     std::function<QWidget *(DeviceIteminfo *)> onvifOpener;
+    std::function<void(DeviceIteminfo *)> switchOpener;
     std::function<bool(DeviceIteminfo *)> passwordCheck;
     std::function<void(DeviceIteminfo *)> saver;
     std::function<void(QWidget *, const QString &)> speakerRunner;
@@ -88,6 +89,10 @@ void KvRemoteConfig::setMediaPortRepair(std::function<bool(DeviceIteminfo *)> r)
 void KvRemoteConfig::setOnvifSettingsOpener(std::function<QWidget *(DeviceIteminfo *)> o)
 {
     state().onvifOpener = std::move(o);
+}
+void KvRemoteConfig::setSwitchSettingsOpener(std::function<void(DeviceIteminfo *)> o)
+{
+    state().switchOpener = std::move(o);
 }
 void KvRemoteConfig::setPasswordCheck(std::function<bool(DeviceIteminfo *)> c) { state().passwordCheck = std::move(c); }
 void KvRemoteConfig::setDeviceSaver(std::function<void(DeviceIteminfo *)> s) { state().saver = std::move(s); }
@@ -156,8 +161,11 @@ void KvRemoteConfig::open(DeviceIteminfo *device)
             s.onvifWindow = s.onvifOpener(device);
         return;
     }
-    if (device->m_devType == kDevTypeSwitch)
-        return; // the switch settings dialog comes with the switch pages
+    if (device->m_devType == kDevTypeSwitch) {
+        if (s.switchOpener)
+            s.switchOpener(device);
+        return;
+    }
     if (s.passwordCheck && !s.passwordCheck(device))
         return;
     kvWebPage *window = s.factory ? s.factory() : nullptr;

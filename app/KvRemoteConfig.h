@@ -32,6 +32,8 @@ public:
     static void setMediaPortRepair(std::function<bool(DeviceIteminfo *)> repair);
     // the ONVIF cameras' settings window (returns it, or null);
     static void setOnvifSettingsOpener(std::function<QWidget *(DeviceIteminfo *)> opener);
+    // the PoE switches' settings window (runs it modally);
+    static void setSwitchSettingsOpener(std::function<void(DeviceIteminfo *)> opener);
     // the device password question for users other than "admin" (false: open nothing);
     static void setPasswordCheck(std::function<bool(DeviceIteminfo *)> check);
     // The repair of a media-port login (port dialog), the ONVIF settings

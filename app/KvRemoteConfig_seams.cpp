@@ -16,6 +16,9 @@
 #include "Widget_DialogBase.h"
 #include "kvCorrectionsPortWidget.h"
 #include "kvRemoteParameterSetting.h"
+#include "kvAnalysisEnv.h"
+#include "kvRemoteSwitchSetting.h"
+#include "kvRemoteSwitchSettingLog.h"
 #include "kvVerifyPassWord.h"
 
 
@@ -107,5 +110,8 @@ void KvRemoteConfig::installPageSeams()
 {
     setMediaPortRepair(&repairMediaPortLogin);
     setOnvifSettingsOpener(&openOnvifSettings);
+    setSwitchSettingsOpener(
+        [](DeviceIteminfo *device) { kvRemoteSwitchSetting::openDialog(device, KvWindBase::s_mainwindow); });
+    kvRemoteSwitchSettingLog::setWorkbookWriter(&kvanalysis::saveWorkbookSafely);
     setPasswordCheck(&askDevicePassword);
 }

@@ -62,6 +62,7 @@
 #include "KvQtAudio.h"
 #include "KvSettingsMirror.h"
 #include "KvRepeatVisitorsTableModel.h"
+#include "KvAttendanceTableModel.h"
 #include "KvSharedModelServices.h"
 #include "KvStartup.h"
 #include "KvTestGeometry.h"
@@ -282,6 +283,7 @@ int main(int argc, char *argv[])
     KvDeviceTreeEnv::install();
     kvsharedmodels::installRegistryModels();
     KvRepeatVisitorsTableModel::installInRegistry();
+    KvAttendanceTableModel::installInRegistry();
     Widget_Device_Add::installLoginKindRules();
     widget_device_table::setDeviceDialogFactory(
         [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });

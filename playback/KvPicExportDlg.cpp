@@ -130,8 +130,21 @@ QStringList KvPicExportDlg::exportTo(const QString &folder, const QString &name,
     return written;
 }
 
+static KvPicExportDlg::Runner &installedRunner()
+{
+    static KvPicExportDlg::Runner runner;
+    return runner;
+}
+
+void KvPicExportDlg::setRunner(Runner runner)
+{
+    installedRunner() = std::move(runner);
+}
+
 bool KvPicExportDlg::run(QWidget *parent, const QList<QJsonObject> &pictures, const QStringList &paths)
 {
+    if (installedRunner())
+        return installedRunner()(parent, pictures, paths);
     auto *content = new KvPicExportDlg(pictures, paths);
     Dialog_Base dialog(content, LoadStringFromID(kTitleSave), parent, true, 0);
     return kvwidgets::runDialog(&dialog) == ResultAccepted;

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class kvBaseLineEdit;
 
@@ -30,8 +32,11 @@ public:
     static QStringList exportTo(const QString &folder, const QString &name, const QString &format,
                                 const QList<QJsonObject> &pictures, const QStringList &paths);
     // The export dialog inside the client's frame, run modal; false when
-    // cancelled.
+    // cancelled. A runner installed at start-up (the snapshot export of the
+    // AI pages) takes its place.
     static bool run(QWidget *parent, const QList<QJsonObject> &pictures, const QStringList &paths);
+    using Runner = std::function<bool(QWidget *, const QList<QJsonObject> &, const QStringList &)>;
+    static void setRunner(Runner runner);
     // Asks whether the checked workstation pictures may be deleted.
     static bool confirmDelete(QWidget *parent);
 

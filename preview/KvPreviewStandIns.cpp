@@ -5,12 +5,6 @@
 
 #include <QDir>
 
-KvFaceAlarmReport::KvFaceAlarmReport(QWidget *parent) : QFrame(parent)
-{
-    setObjectName(QStringLiteral("KvFaceAlarmReport"));
-    setFixedWidth(kWidth);
-}
-
 namespace {
 QString localFileName(const QString &folder, const QDateTime &now, kvChannelData *channel, const char *ext)
 {

@@ -1,8 +1,10 @@
 #pragma once
 // Small stand-ins for the live view's neighbours that later parts of the
-// client bring in full: the face alarm panel and the saved-view tree.
+// client bring in full: the saved-view tree.
 // Each offers the calls and signals the page and the grid use, and nothing
 // more.
+#include "KvFaceAlarmReport.h"
+
 #include <QDateTime>
 #include <QFrame>
 #include <QList>
@@ -16,22 +18,6 @@ class KvVideoScreen;
 class PreviewVideoFrame;
 class kvChannelData;
 class kvTreeItem;
-
-class KvFaceAlarmReport : public QFrame {
-    Q_OBJECT
-public:
-    static constexpr int kWidth = 200;
-    explicit KvFaceAlarmReport(QWidget *parent);
-    void SetFullScreen(bool on) { m_fullScreen = on; }
-
-signals:
-    void Adjustlayout(int);
-    void HideFaceReport();
-    void OpenAlarmConfigReq();
-
-private:
-    bool m_fullScreen = false;
-};
 
 // The sound, light and siren pop-ups of the tool bar.
 #include "KvVolumeWidget.h"

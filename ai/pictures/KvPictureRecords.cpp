@@ -6,6 +6,7 @@ PlatesImage PlatesImage::fromRecord(const QJsonObject &record)
     p.chn = record.value(QLatin1String("Chn")).toInt();
     p.grpId = record.value(QLatin1String("GrpId")).toInt();
     p.type = record.value(QLatin1String("Type")).toInt();
+    p.direction = record.value(QLatin1String("Direct")).toInt();
     p.endTime = static_cast<uint>(record.value(QLatin1String("EndTime")).toDouble());
     p.snapId = static_cast<uint>(record.value(QLatin1String("SnapId")).toDouble());
     p.startTime = static_cast<uint>(record.value(QLatin1String("StartTime")).toDouble());

@@ -13,7 +13,7 @@ struct PlatesImage {
     int chn = 0;
     int grpId = 0;
     int type = 0;
-    int reserved = 0;
+    int direction = 0; // 1 in, 2 out, other values none
     uint endTime = 0;
     uint snapId = 0;
     uint startTime = 0;

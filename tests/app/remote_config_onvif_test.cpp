@@ -20,6 +20,7 @@
 #include "kvCorrectionsPortWidget.h"
 #include "kvLineEdit.h"
 #include "kvRemoteParameterSetting.h"
+#include "kvRemoteSwitchSetting.h"
 #include "kvVerifyPassWord.h"
 
 #include <QCoreApplication>
@@ -150,6 +151,28 @@ TEST_F(RemoteConfigPages, an_onvif_camera_opens_one_window_and_a_second_call_rai
     EXPECT_EQ(window->device(), b);
     KvRemoteConfig::closeRemoteWin();
     EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(RemoteConfigPages, a_switch_opens_its_settings_window_in_a_modal_dialog)
+{
+    DeviceIteminfo *sw = device(0);
+    sw->m_devType = KvRemoteConfig::kDevTypeSwitch;
+    QPointer<kvRemoteSwitchSetting> shown;
+    Qt::WindowModality modality = Qt::NonModal;
+    bool madeForSwitch = false;
+    answers.push_back([&](Dialog_Base *frame) {
+        shown = qobject_cast<kvRemoteSwitchSetting *>(frame->contentWidget());
+        madeForSwitch = !shown.isNull();
+        modality = frame->windowModality();
+        return int(ResultCancelled);
+    });
+    KvRemoteConfig::open(sw);
+    EXPECT_EQ(titles, QStringList{LoadStringFromID(kvRemoteSwitchSetting::kTitleText)});
+    EXPECT_TRUE(madeForSwitch);
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+    EXPECT_TRUE(shown.isNull()); // gone with its dialog
+    EXPECT_EQ(webPages, 0);
+    EXPECT_EQ(KvRemoteConfig::onvifWindow(), nullptr);
 }
 
 struct RepairCase {

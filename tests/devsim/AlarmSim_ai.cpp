@@ -33,6 +33,8 @@ const std::map<std::string, std::string> &ai_paths()
         {"AI_getAddedFaces", "/API/AI/AddedFaces/GetByIndex"},
         {"AI_getAddedFacesById", "/API/AI/AddedFaces/GetById"},
         {"AI_addCompareFaces", "/API/AI/CompareFaces/Add"},
+        {"AI_stopSearchSnapedFaces", "/API/AI/SnapedFaces/StopSearch"},
+        {"AI_stopSearchSnapedObjects", "/API/AI/SnapedObjects/StopSearch"},
     };
     return paths;
 }
@@ -205,6 +207,8 @@ std::string AlarmDevice::answer_ai(int link, const std::string &request)
         out = page("added", "FaceInfo");
     } else if (path == "/API/AI/AddedFaces/GetById") {
         out = by_id("added", "FaceInfo", "FacesId");
+    } else if (path.size() > 11 && path.compare(path.size() - 11, 11, "/StopSearch") == 0) {
+        // Nothing to answer but the message id.
     } else {
         // Compare faces: a request with "FaceInfo" gets its faces back, each
         // with the device's own "Id" from 1.

@@ -77,6 +77,8 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            a POST only with the session cookies and the CSRF token. Every
            request is logged with its cookies.
            Serial port and built-in alarm outputs: http_serial_peer.py.
+speaker:   an IP speaker: the device role's login and session, described as
+           "IP Speaker" (http_speaker_peer.py).
 helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P", "/Check").
 directory: an ID directory answering "/queryinfo.php" (LAN and WAN address
            as given).
@@ -116,6 +118,7 @@ import http_ai_scene_peer
 import http_ai_stats_peer
 import http_ai_faces_peer
 import http_ai_recognition_peer
+import http_speaker_peer
 
 ARGS = None
 LOG_LOCK = threading.Lock()
@@ -261,7 +264,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def send_error(self, code, message=None, explain=None):
         # A device's web port does not answer bytes that are not HTTP; the
         # media-port probe of the route negotiation must see a silent close.
-        if ARGS.role == "device":
+        if ARGS.role in ("device", "speaker"):
             self.close_connection = True
             return
         super().send_error(code, message, explain)
@@ -296,6 +299,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(403)
             return self.reply(200, json.dumps({"result": "success", "bytes": len(body)}))
         return self.reply(404)
+
+    def role_speaker(self, method, body):
+        route = self.path.split("?", 1)[0]
+        if self.authed() and http_speaker_peer.answer(self, route, log):
+            return
+        return self.role_device(method, body)
 
     def role_device(self, method, body):
         # The client makes each request unique with a query; the path decides.
@@ -779,7 +788,7 @@ def end_sessions():
 def main():
     global ARGS
     ap = argparse.ArgumentParser()
-    ap.add_argument("role", choices=["device", "helper", "directory", "ddns", "upload"])
+    ap.add_argument("role", choices=["device", "speaker", "helper", "directory", "ddns", "upload"])
     ap.add_argument("--cert")
     ap.add_argument("--key")
     ap.add_argument("--user", default="admin")

@@ -20,11 +20,14 @@ settings by "index" into "info" (and "port_mirror" whole); the advanced
 settings by their "msgType": none sets the switches, 0 adds the VLANs sent,
 1 replaces the VLANs sent (by "vlan_id"), 2 removes them; "portAttrs" and
 the switches sent replace the kept ones. Both answer {"result": "success"}.
-Every request is logged as {"switch": path, "body": ...}.
+Every request is logged as {"switch": path, "body": ...}. The maintenance
+and the other settings paths are answered by http_switch_maint.py.
 """
 import json
 import os
 import threading
+
+import http_switch_maint
 
 LOCK = threading.Lock()
 DELIVERED = [0]
@@ -76,7 +79,8 @@ def answer(handler, route, body, log):
         return True
     key = PATHS.get(route)
     if key is None:
-        return False
+        with LOCK:
+            return http_switch_maint.answer(handler, route, body, log, s, keep)
     log({"switch": route, "body": body})
     if key in s.get("fail", []):
         handler.reply(500, json.dumps({"error_code": "busy"}), JSON_TYPE)

@@ -1,7 +1,10 @@
 // Local tries of the alarm audio page on the workstation: QMediaPlayer and
 // QTextToSpeech (flite) play into a PulseAudio null sink that the test starts
-// in a temporary runtime folder and ends by its process id.
+// in a temporary runtime folder and ends by its process id. Remote tries on a
+// speaker that logged in through the speaker role of http_peers.py.
 #include "SpeakerFixture.h"
+#include "SpeakerLoginPeer.h"
+#include "WrapperTestDevice.h"
 
 #include "KvClientSvgPushBtn.h"
 #include "KvComboBox.h"
@@ -14,6 +17,8 @@
 #include <QSignalSpy>
 
 #include <cmath>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
 
 namespace {
 
@@ -181,6 +186,58 @@ TEST_F(SpeakerLocalTries, a_text_is_spoken_to_its_end_and_hiding_the_page_stops_
     page->hide();
     EXPECT_EQ(page->runningLocalTry(), nullptr);
     ASSERT_TRUE(kvtest::waitUntil([&] { return page->speech()->state() == QTextToSpeech::Ready; }, kSoundWaitMs));
+}
+
+// The page's remote tries on Speaker-2, logged in through the simulator: it
+// plays while the speaker is online; once the speaker is gone the try is
+// refused with 2858 and nothing reaches the manager.
+class SpeakerRemoteTries : public SpeakerTest {
+protected:
+    void SetUp() override
+    {
+        SpeakerTest::SetUp();
+        ASSERT_TRUE(peer.start(QStringLiteral("admin"), QStringLiteral("secret")));
+        device(8)->m_user = QStringLiteral("admin");
+        device(8)->m_password = QStringLiteral("secret");
+        page = std::make_unique<kvAlarmSpkAudioConfig>();
+        page->show();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        spktest::SpeakerLoginPeer::logout(device(8));
+        peer.stop();
+        SpeakerTest::TearDown();
+    }
+
+    spktest::SpeakerLoginPeer peer;
+    std::unique_ptr<kvAlarmSpkAudioConfig> page;
+};
+
+TEST_F(SpeakerRemoteTries, a_logged_in_speaker_plays_and_a_speaker_gone_offline_refuses_with_2858)
+{
+    ASSERT_TRUE(peer.login(device(8))) << "status " << device(8)->m_connectStatus << " type " << device(8)->m_devType;
+    const QStringList paths = peer.paths();
+    EXPECT_TRUE(paths.contains(QStringLiteral("/API/Login/DeviceInfo/Get"))) << paths.join(' ').toStdString();
+    const QString wav = speech.path() + QStringLiteral("/tone.wav");
+    ASSERT_TRUE(writeTone(wav, 200));
+    page->setCurIpSpeaker(device(8));
+    page->fileBox(1)->setCurrentText(wav);
+    page->remoteButton(1)->click();
+    EXPECT_EQ(log.calls, QStringList{"play 8 -1 tone.wav 1"});
+    EXPECT_EQ(page->runningRemoteTry(), page->remoteButton(1));
+    emit IPSpeakerManager::getIPSpeakerManager()->ipSpeakerStatusSig(page.get(), device(8), 100, QString(), 0, 0);
+    EXPECT_EQ(page->runningRemoteTry(), nullptr);
+
+    // The speaker goes away: the device object notices and the next try is refused.
+    peer.stop();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !device(8)->isOnlineDev(); }, spktest::kSpeakerLoginWaitMs));
+    log.calls.clear();
+    spktest::clearMessage();
+    page->remoteButton(1)->click();
+    EXPECT_EQ(spktest::lastMessage(), LoadStringFromID(2858));
+    EXPECT_EQ(page->runningRemoteTry(), nullptr);
+    EXPECT_TRUE(log.calls.isEmpty()) << log.calls.join(',').toStdString();
 }
 
 } // namespace

@@ -3,8 +3,12 @@
 // base.db and Alarm.db, then the alarm start goes through the alarm linkage
 // (alarm_tablemodel::addAlarm) to the speaker: the configured text is spoken
 // by espeak-ng and played by the speaker library on the simulated speaker
-// (GStreamer's RTSP server with a back-channel).
+// (GStreamer's RTSP server with a back-channel). The speaker logs in through
+// the speaker role of http_peers.py; once that role stops, the speaker is
+// offline and an alarm plays nothing.
 #include "SpeakerFixture.h"
+#include "SpeakerLoginPeer.h"
+#include "WrapperTestDevice.h"
 
 #include "IPSpeakerManager.h"
 #include "KvAlarmLinkageEnv.h"
@@ -13,6 +17,8 @@
 #include "KvIpSpeakerLiveView.h"
 #include "alarm_tablemodel.h"
 #include "rtsp_test_util.h"
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
 
 namespace {
 
@@ -67,9 +73,10 @@ protected:
             << server.errors().toStdString();
         KvIPsoundRedirectPort("554", server.port().c_str());
         DeviceIteminfo *speaker = device(9);
-        speaker->m_address = QStringLiteral("127.0.0.1");
         speaker->m_user = QStringLiteral("admin");
         speaker->m_password = QStringLiteral("secret");
+        ASSERT_TRUE(login.start(speaker->m_user, speaker->m_password));
+        ASSERT_TRUE(login.login(speaker)) << "status " << speaker->m_connectStatus << " type " << speaker->m_devType;
         // The real manager and spoken texts behind the facade.
         IPSpeakerManager::setBackend(KvIpSpeakerBackend());
         manager = std::make_unique<kvspeaker::IPSpeakerManager>(equipment.get());
@@ -83,6 +90,8 @@ protected:
         KvAlarmLinkageEnv::set(nullptr);
         manager.reset();
         kvspeaker::installLiveViewSpeakers(nullptr);
+        spktest::SpeakerLoginPeer::logout(device(9));
+        login.stop();
         KvIPsoundRedirectPort("554", nullptr);
         SpeakerTest::TearDown();
     }
@@ -98,6 +107,7 @@ protected:
         engine.addAlarm(device(1), alarm);
     }
 
+    spktest::SpeakerLoginPeer login;
     rtsptest::py_peer server;
     QString received;
     std::unique_ptr<kvspeaker::IPSpeakerManager> manager;
@@ -134,6 +144,12 @@ TEST_F(SpeakerAlarmEndToEnd, a_motion_alarm_on_a_related_camera_plays_the_config
         << server.errors().toStdString();
     // About 1.5 s of 8 kHz G.711 at least.
     EXPECT_GT(receivedBytes(), 8000);
+
+    // The speaker goes away: offline, and the next alarm queues nothing.
+    login.stop();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !device(9)->isOnlineDev(); }, spktest::kSpeakerLoginWaitMs));
+    raise(kMotionAlarm, 1);
+    EXPECT_EQ(manager->entry(device(9)), nullptr) << "no play on an offline speaker";
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "KvWorkbook.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <functional>
 #include <private/qzipreader_p.h>
 #include <private/qzipwriter_p.h>
@@ -14,6 +16,12 @@ namespace {
 const QString kMainNs = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
 const QString kRelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 const QString kPkgRelNs = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+const QString kDrawingNs = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing");
+const QString kDrawingMainNs = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main");
+// Drawing sizes are in English Metric Units; a pixel is 9525 of them at 96 dpi.
+constexpr qint64 kEmuPerPixel = 9525;
+// The style index of centred-top cells in the written styles part.
+constexpr int kCentreTopStyle = 1;
 
 // Splits "B12" into column 2 and row 12; false for anything else.
 bool splitReference(const QString &ref, int &row, int &column)
@@ -107,9 +115,52 @@ bool KvWorkbook::addSheet(const QString &name)
 
 bool KvWorkbook::write(int row, int column, const QVariant &value)
 {
+    return write(row, column, value, CellAlign::Default);
+}
+
+bool KvWorkbook::write(int row, int column, const QVariant &value, CellAlign align)
+{
     if (row < 1 || column < 1 || !m_sheets.contains(m_current))
         return false;
-    m_sheets[m_current].rows[row][column] = value;
+    Sheet &sheet = m_sheets[m_current];
+    sheet.rows[row][column] = value;
+    if (align == CellAlign::Default)
+        sheet.aligns[row].remove(column);
+    else
+        sheet.aligns[row][column] = align;
+    return true;
+}
+
+bool KvWorkbook::setColumnWidth(int firstColumn, int lastColumn, double width)
+{
+    if (firstColumn < 1 || lastColumn < firstColumn || width < 0 || !m_sheets.contains(m_current))
+        return false;
+    for (int c = firstColumn; c <= lastColumn; ++c)
+        m_sheets[m_current].columnWidths[c] = width;
+    return true;
+}
+
+bool KvWorkbook::setRowHeight(int row, double height)
+{
+    if (row < 1 || height < 0 || !m_sheets.contains(m_current))
+        return false;
+    m_sheets[m_current].rowHeights[row] = height;
+    return true;
+}
+
+bool KvWorkbook::insertImage(int row0, int column0, const QImage &image)
+{
+    if (image.isNull() || row0 < 0 || column0 < 0 || !m_sheets.contains(m_current))
+        return false;
+    Picture picture;
+    picture.row0 = row0;
+    picture.column0 = column0;
+    picture.widthPx = image.width();
+    picture.heightPx = image.height();
+    QBuffer buffer(&picture.png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return false;
+    m_sheets[m_current].pictures << picture;
     return true;
 }
 
@@ -130,6 +181,90 @@ bool KvWorkbook::saveAs(const QString &path) const
         w.writeEndDocument();
         zip.addFile(name, bytes);
     };
+    int imageCount = 0;
+    // The drawing part of sheet i, its relationships and its pictures.
+    auto writeDrawing = [&zip, &xmlFile, &imageCount](int sheetIndex, const QList<Picture> &pictures) {
+        auto relationship = [](QXmlStreamWriter &w, int id, const QString &type, const QString &target) {
+            w.writeEmptyElement(QStringLiteral("Relationship"));
+            w.writeAttribute(QStringLiteral("Id"), QStringLiteral("rId%1").arg(id));
+            w.writeAttribute(QStringLiteral("Type"), kRelNs + type);
+            w.writeAttribute(QStringLiteral("Target"), target);
+        };
+        xmlFile(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(sheetIndex),
+                [&](QXmlStreamWriter &w) {
+                    w.writeDefaultNamespace(kPkgRelNs);
+                    w.writeStartElement(QStringLiteral("Relationships"));
+                    relationship(w, 1, QStringLiteral("/drawing"),
+                                 QStringLiteral("../drawings/drawing%1.xml").arg(sheetIndex));
+                    w.writeEndElement();
+                });
+        const int firstImage = imageCount + 1;
+        for (const Picture &p : pictures)
+            zip.addFile(QStringLiteral("xl/media/image%1.png").arg(++imageCount), p.png);
+        xmlFile(QStringLiteral("xl/drawings/_rels/drawing%1.xml.rels").arg(sheetIndex), [&](QXmlStreamWriter &w) {
+            w.writeDefaultNamespace(kPkgRelNs);
+            w.writeStartElement(QStringLiteral("Relationships"));
+            for (int k = 0; k < pictures.size(); ++k)
+                relationship(w, k + 1, QStringLiteral("/image"), QStringLiteral("../media/image%1.png").arg(firstImage + k));
+            w.writeEndElement();
+        });
+        xmlFile(QStringLiteral("xl/drawings/drawing%1.xml").arg(sheetIndex), [&](QXmlStreamWriter &w) {
+            w.writeNamespace(kDrawingNs, QStringLiteral("xdr"));
+            w.writeNamespace(kDrawingMainNs, QStringLiteral("a"));
+            w.writeNamespace(kRelNs, QStringLiteral("r"));
+            w.writeStartElement(kDrawingNs, QStringLiteral("wsDr"));
+            for (int k = 0; k < pictures.size(); ++k) {
+                const Picture &p = pictures.at(k);
+                const QString cx = QString::number(p.widthPx * kEmuPerPixel);
+                const QString cy = QString::number(p.heightPx * kEmuPerPixel);
+                w.writeStartElement(kDrawingNs, QStringLiteral("oneCellAnchor"));
+                w.writeStartElement(kDrawingNs, QStringLiteral("from"));
+                w.writeTextElement(kDrawingNs, QStringLiteral("col"), QString::number(p.column0));
+                w.writeTextElement(kDrawingNs, QStringLiteral("colOff"), QStringLiteral("0"));
+                w.writeTextElement(kDrawingNs, QStringLiteral("row"), QString::number(p.row0));
+                w.writeTextElement(kDrawingNs, QStringLiteral("rowOff"), QStringLiteral("0"));
+                w.writeEndElement();
+                w.writeEmptyElement(kDrawingNs, QStringLiteral("ext"));
+                w.writeAttribute(QStringLiteral("cx"), cx);
+                w.writeAttribute(QStringLiteral("cy"), cy);
+                w.writeStartElement(kDrawingNs, QStringLiteral("pic"));
+                w.writeStartElement(kDrawingNs, QStringLiteral("nvPicPr"));
+                w.writeEmptyElement(kDrawingNs, QStringLiteral("cNvPr"));
+                w.writeAttribute(QStringLiteral("id"), QString::number(k + 2));
+                w.writeAttribute(QStringLiteral("name"), QStringLiteral("Picture %1").arg(k + 1));
+                w.writeStartElement(kDrawingNs, QStringLiteral("cNvPicPr"));
+                w.writeEmptyElement(kDrawingMainNs, QStringLiteral("picLocks"));
+                w.writeAttribute(QStringLiteral("noChangeAspect"), QStringLiteral("1"));
+                w.writeEndElement();
+                w.writeEndElement();
+                w.writeStartElement(kDrawingNs, QStringLiteral("blipFill"));
+                w.writeEmptyElement(kDrawingMainNs, QStringLiteral("blip"));
+                w.writeAttribute(kRelNs, QStringLiteral("embed"), QStringLiteral("rId%1").arg(k + 1));
+                w.writeStartElement(kDrawingMainNs, QStringLiteral("stretch"));
+                w.writeEmptyElement(kDrawingMainNs, QStringLiteral("fillRect"));
+                w.writeEndElement();
+                w.writeEndElement();
+                w.writeStartElement(kDrawingNs, QStringLiteral("spPr"));
+                w.writeStartElement(kDrawingMainNs, QStringLiteral("xfrm"));
+                w.writeEmptyElement(kDrawingMainNs, QStringLiteral("off"));
+                w.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
+                w.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
+                w.writeEmptyElement(kDrawingMainNs, QStringLiteral("ext"));
+                w.writeAttribute(QStringLiteral("cx"), cx);
+                w.writeAttribute(QStringLiteral("cy"), cy);
+                w.writeEndElement();
+                w.writeStartElement(kDrawingMainNs, QStringLiteral("prstGeom"));
+                w.writeAttribute(QStringLiteral("prst"), QStringLiteral("rect"));
+                w.writeEmptyElement(kDrawingMainNs, QStringLiteral("avLst"));
+                w.writeEndElement();
+                w.writeEndElement();
+                w.writeEndElement(); // pic
+                w.writeEmptyElement(kDrawingNs, QStringLiteral("clientData"));
+                w.writeEndElement(); // oneCellAnchor
+            }
+            w.writeEndElement();
+        });
+    };
     xmlFile(QStringLiteral("[Content_Types].xml"), [this](QXmlStreamWriter &w) {
         w.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
         w.writeStartElement(QStringLiteral("Types"));
@@ -140,6 +275,9 @@ bool KvWorkbook::saveAs(const QString &path) const
         w.writeEmptyElement(QStringLiteral("Default"));
         w.writeAttribute(QStringLiteral("Extension"), QStringLiteral("xml"));
         w.writeAttribute(QStringLiteral("ContentType"), QStringLiteral("application/xml"));
+        w.writeEmptyElement(QStringLiteral("Default"));
+        w.writeAttribute(QStringLiteral("Extension"), QStringLiteral("png"));
+        w.writeAttribute(QStringLiteral("ContentType"), QStringLiteral("image/png"));
         w.writeEmptyElement(QStringLiteral("Override"));
         w.writeAttribute(QStringLiteral("PartName"), QStringLiteral("/xl/workbook.xml"));
         w.writeAttribute(QStringLiteral("ContentType"),
@@ -154,6 +292,12 @@ bool KvWorkbook::saveAs(const QString &path) const
             w.writeAttribute(
                 QStringLiteral("ContentType"),
                 QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
+            if (m_sheets[m_order.at(i - 1)].pictures.isEmpty())
+                continue;
+            w.writeEmptyElement(QStringLiteral("Override"));
+            w.writeAttribute(QStringLiteral("PartName"), QStringLiteral("/xl/drawings/drawing%1.xml").arg(i));
+            w.writeAttribute(QStringLiteral("ContentType"),
+                             QStringLiteral("application/vnd.openxmlformats-officedocument.drawing+xml"));
         }
         w.writeEndElement();
     });
@@ -220,24 +364,55 @@ bool KvWorkbook::saveAs(const QString &path) const
         });
         one("borders", [&w] { w.writeEmptyElement(QStringLiteral("border")); });
         one("cellStyleXfs", [&w] { w.writeEmptyElement(QStringLiteral("xf")); });
-        one("cellXfs", [&w] {
-            w.writeEmptyElement(QStringLiteral("xf"));
-            w.writeAttribute(QStringLiteral("xfId"), QStringLiteral("0"));
-        });
+        w.writeStartElement(QStringLiteral("cellXfs"));
+        w.writeAttribute(QStringLiteral("count"), QString::number(kCentreTopStyle + 1));
+        w.writeEmptyElement(QStringLiteral("xf"));
+        w.writeAttribute(QStringLiteral("xfId"), QStringLiteral("0"));
+        w.writeStartElement(QStringLiteral("xf"));
+        w.writeAttribute(QStringLiteral("xfId"), QStringLiteral("0"));
+        w.writeAttribute(QStringLiteral("applyAlignment"), QStringLiteral("1"));
+        w.writeEmptyElement(QStringLiteral("alignment"));
+        w.writeAttribute(QStringLiteral("horizontal"), QStringLiteral("center"));
+        w.writeAttribute(QStringLiteral("vertical"), QStringLiteral("top"));
+        w.writeEndElement();
+        w.writeEndElement();
         w.writeEndElement();
     });
     for (int i = 1; i <= m_order.size(); ++i) {
         const Sheet &sheet = m_sheets[m_order.at(i - 1)];
         xmlFile(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i), [&sheet](QXmlStreamWriter &w) {
             w.writeDefaultNamespace(kMainNs);
+            w.writeNamespace(kRelNs, QStringLiteral("r"));
             w.writeStartElement(QStringLiteral("worksheet"));
+            if (!sheet.columnWidths.isEmpty()) {
+                w.writeStartElement(QStringLiteral("cols"));
+                for (auto col = sheet.columnWidths.begin(); col != sheet.columnWidths.end(); ++col) {
+                    w.writeEmptyElement(QStringLiteral("col"));
+                    w.writeAttribute(QStringLiteral("min"), QString::number(col.key()));
+                    w.writeAttribute(QStringLiteral("max"), QString::number(col.key()));
+                    w.writeAttribute(QStringLiteral("width"), QString::number(col.value()));
+                    w.writeAttribute(QStringLiteral("customWidth"), QStringLiteral("1"));
+                }
+                w.writeEndElement();
+            }
             w.writeStartElement(QStringLiteral("sheetData"));
-            for (auto row = sheet.rows.begin(); row != sheet.rows.end(); ++row) {
+            QList<int> rowNumbers = sheet.rows.keys() + sheet.rowHeights.keys();
+            std::sort(rowNumbers.begin(), rowNumbers.end());
+            rowNumbers.erase(std::unique(rowNumbers.begin(), rowNumbers.end()), rowNumbers.end());
+            for (int rowNumber : rowNumbers) {
+                const QMap<int, QVariant> cells = sheet.rows.value(rowNumber);
+                const QMap<int, CellAlign> aligns = sheet.aligns.value(rowNumber);
                 w.writeStartElement(QStringLiteral("row"));
-                w.writeAttribute(QStringLiteral("r"), QString::number(row.key()));
-                for (auto cell = row->begin(); cell != row->end(); ++cell) {
+                w.writeAttribute(QStringLiteral("r"), QString::number(rowNumber));
+                if (sheet.rowHeights.contains(rowNumber)) {
+                    w.writeAttribute(QStringLiteral("ht"), QString::number(sheet.rowHeights.value(rowNumber)));
+                    w.writeAttribute(QStringLiteral("customHeight"), QStringLiteral("1"));
+                }
+                for (auto cell = cells.begin(); cell != cells.end(); ++cell) {
                     w.writeStartElement(QStringLiteral("c"));
-                    w.writeAttribute(QStringLiteral("r"), columnLetters(cell.key()) + QString::number(row.key()));
+                    w.writeAttribute(QStringLiteral("r"), columnLetters(cell.key()) + QString::number(rowNumber));
+                    if (aligns.value(cell.key(), CellAlign::Default) == CellAlign::CentreTop)
+                        w.writeAttribute(QStringLiteral("s"), QString::number(kCentreTopStyle));
                     const QVariant &v = cell.value();
                     const int type = v.userType();
                     if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong
@@ -260,8 +435,14 @@ bool KvWorkbook::saveAs(const QString &path) const
                 w.writeEndElement();
             }
             w.writeEndElement();
+            if (!sheet.pictures.isEmpty()) {
+                w.writeEmptyElement(QStringLiteral("drawing"));
+                w.writeAttribute(kRelNs, QStringLiteral("id"), QStringLiteral("rId1"));
+            }
             w.writeEndElement();
         });
+        if (!sheet.pictures.isEmpty())
+            writeDrawing(i, sheet.pictures);
     }
     zip.close();
     return zip.status() == QZipWriter::NoError && file.error() == QFileDevice::NoError;

@@ -2,11 +2,16 @@
 // A small Office Open XML workbook (.xlsx content) reader and writer: sheets
 // by name, cells by row and column (from 1) holding text or numbers. Reads
 // shared and inline strings and sparse rows as spreadsheet programs save
-// them; writes inline strings.
+// them; writes inline strings, column widths, row heights and pictures
+// anchored at a cell's top-left corner.
+#include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+class QImage;
 
 class KvWorkbook {
 public:
@@ -20,12 +25,28 @@ public:
         int columnCount() const { return lastColumn ? lastColumn - firstColumn + 1 : 0; }
     };
 
+    // How a written cell is aligned.
+    enum class CellAlign {
+        Default = 1,
+        CentreTop, // horizontally centred, at the top of the cell
+    };
+
     // ---- writing ----
     // Adds an empty sheet (false when the name is taken or empty) and selects it.
     bool addSheet(const QString &name);
     // Writes to the selected sheet: QString cells as text, integers and
     // doubles as numbers. Rows and columns count from 1.
     bool write(int row, int column, const QVariant &value);
+    bool write(int row, int column, const QVariant &value, CellAlign align);
+    // Widths of columns first..last of the selected sheet, in the
+    // spreadsheet's character-width unit.
+    bool setColumnWidth(int firstColumn, int lastColumn, double width);
+    // Height of a row of the selected sheet, in points.
+    bool setRowHeight(int row, double height);
+    // Places the picture (stored as PNG) with its top-left corner on the
+    // top-left corner of the cell at the zero-based row and column, at its
+    // own size in pixels. False for a null picture or a negative anchor.
+    bool insertImage(int row0, int column0, const QImage &image);
     bool saveAs(const QString &path) const;
 
     // ---- reading ----
@@ -47,8 +68,19 @@ public:
     static QString columnLetters(int column);
 
 private:
+    struct Picture {
+        int row0 = 0;
+        int column0 = 0;
+        int widthPx = 0;
+        int heightPx = 0;
+        QByteArray png;
+    };
     struct Sheet {
         QMap<int, QMap<int, QVariant>> rows;
+        QMap<int, QMap<int, CellAlign>> aligns;
+        QMap<int, double> rowHeights;
+        QMap<int, double> columnWidths;
+        QList<Picture> pictures;
         Range declared; // from <dimension>, when present
     };
     QMap<QString, Sheet> m_sheets;

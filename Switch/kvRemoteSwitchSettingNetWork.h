@@ -1,0 +1,66 @@
+#pragma once
+// The network page of the switch settings: DHCP, IPv4 address, mask,
+// gateway, two DNS servers and, read-only, the switch's internal port. The
+// IPv6 rows are loaded and saved but not shown.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+
+class DeviceIteminfo;
+class KvAlarmConfigBtn;
+class QLabel;
+class QPushButton;
+class kvBaseLineEdit;
+
+class kvRemoteSwitchSettingNetWork : public QWidget {
+    Q_OBJECT
+public:
+    // Device type codes of the four- and eight-port models, whose DHCP
+    // depends on the software date, and of the sixteen-port model.
+    static constexpr quint64 kFourPortModel = 0x4B760700012F0501ULL;
+    static constexpr quint64 kEightPortModel = 0x4B760700012F0901ULL;
+    static constexpr quint64 kSixteenPortModel = 0x4B76070001331802ULL;
+    // Software dated up to this day has no DHCP on the small models.
+    static constexpr int kLastDateWithoutDhcp = 20230624;
+
+    explicit kvRemoteSwitchSettingNetWork(QWidget *parent = nullptr);
+    ~kvRemoteSwitchSettingNetWork() override;
+
+    void setCurDevice(DeviceIteminfo *device);
+    void setcurNetworkInfo(QJsonObject reply);
+    // The "wan" object sent with the last save.
+    QJsonObject lastSavedWan() const { return m_savedWan; }
+
+    bool refreshPending = false;
+
+    QLabel *m_pLabDHCP = nullptr;
+    KvAlarmConfigBtn *m_pWidDHCP = nullptr;
+    kvBaseLineEdit *m_pLineIPv4Address = nullptr;
+    kvBaseLineEdit *m_pLineMaskAddress = nullptr;
+    kvBaseLineEdit *m_pLineGateway = nullptr;
+    kvBaseLineEdit *m_pLineDns1 = nullptr;
+    kvBaseLineEdit *m_pLineDns2 = nullptr;
+    kvBaseLineEdit *m_pLinePort = nullptr;
+    kvBaseLineEdit *m_pLineIpv6Address = nullptr;
+    kvBaseLineEdit *m_pLineIpv6Prefix = nullptr;
+    kvBaseLineEdit *m_pLineIpv6Gateway = nullptr;
+    QPushButton *m_pBtnSave = nullptr;
+    QPushButton *m_pBtnRefresh = nullptr;
+
+signals:
+    void SaveNetworkInfo(QJsonObject obj);
+    void refreshNetwork();
+
+public slots:
+    void setDisableDHCP(bool dhcp);
+    void onSaveClicked();
+
+private:
+    void Init();
+    QList<kvBaseLineEdit *> fields() const;
+
+    QJsonObject m_savedWan;
+    QJsonArray m_ports;
+    DeviceIteminfo *m_device = nullptr;
+    QList<QLabel *> m_ipv6Labels;
+};

@@ -1,0 +1,130 @@
+#include "kvSwitchBtn.h"
+
+#include "KvAppSettings.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStyle>
+
+namespace {
+constexpr int kBtnWidth = 155;
+constexpr int kBtnHeight = 35;
+const char *const kPropHover = "hover";
+const char *const kPropSelected = "selected";
+const char *const kPropPressed = "pressed";
+
+bool quarnEdition()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && s->isQuarn;
+}
+} // namespace
+
+kvSwitchBtn::kvSwitchBtn(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("kvSwitchBtn"));
+    resize(kBtnWidth, kBtnHeight);
+    setWindowTitle(QStringLiteral("Form"));
+    gridLayout = new QGridLayout(this);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    m_pLabName = new QLabel(this);
+    m_pLabName->setObjectName(QStringLiteral("m_pLabName"));
+    gridLayout->addWidget(m_pLabName, 0, 0);
+    setProperty(kPropHover, false);
+    setProperty(kPropSelected, false);
+    setProperty(kPropPressed, false);
+}
+
+kvSwitchBtn::~kvSwitchBtn() = default;
+
+void kvSwitchBtn::setName(QString name)
+{
+    m_name = name;
+    m_pLabName->setText(name);
+}
+
+void kvSwitchBtn::setNameDirection(Qt::Alignment alignment) { m_pLabName->setAlignment(alignment); }
+void kvSwitchBtn::setWordWrap(bool on) { m_pLabName->setWordWrap(on); }
+void kvSwitchBtn::hoverColorChange(bool on) { m_hoverColour = on; }
+
+bool kvSwitchBtn::flag(const char *name) const { return property(name).toBool(); }
+
+void kvSwitchBtn::setFlag(const char *name, bool on) { setProperty(name, on); }
+
+void kvSwitchBtn::repolish()
+{
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
+
+void kvSwitchBtn::setSelectedEx(bool selected, bool force)
+{
+    m_selected = selected;
+    if (flag(kPropSelected) == selected && !force)
+        return;
+    setFlag(kPropSelected, selected);
+    if (selected)
+        m_pLabName->setStyleSheet(quarnEdition() ? QStringLiteral("color: #16272f;") : QStringLiteral("color: #336ed3;"));
+    else
+        m_pLabName->setStyleSheet(QStringLiteral("color: #9fc3d6;background-color: rgba(0, 0, 0, 0);"));
+    repolish();
+}
+
+void kvSwitchBtn::updateBtnName(int total)
+{
+    if (isHidden())
+        return;
+    m_pLabName->setText(QStringLiteral("%1[%2]").arg(m_name).arg(total));
+}
+
+void kvSwitchBtn::enterEvent(QEvent *event)
+{
+    if (!m_hoverColour) {
+        if (flag(kPropHover))
+            return;
+        setFlag(kPropHover, true);
+    } else if (!m_selected) {
+        m_pLabName->setStyleSheet(QStringLiteral("color: #5c9ae0;background-color: rgba(0, 0, 0, 0);"));
+    }
+    repolish();
+    QFrame::enterEvent(event);
+}
+
+void kvSwitchBtn::leaveEvent(QEvent *event)
+{
+    if (!m_hoverColour || m_selected) {
+        if (!flag(kPropHover))
+            return;
+        setFlag(kPropHover, false);
+    } else {
+        m_pLabName->setStyleSheet(QStringLiteral("color: #9fc3dc;background-color: rgba(0, 0, 0, 0);"));
+    }
+    repolish();
+    QFrame::leaveEvent(event);
+}
+
+void kvSwitchBtn::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || flag(kPropPressed))
+        return;
+    m_pressArmed = true;
+    setFlag(kPropPressed, true);
+    repolish();
+    QFrame::mousePressEvent(event);
+}
+
+void kvSwitchBtn::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !flag(kPropPressed))
+        return;
+    setFlag(kPropPressed, false);
+    repolish();
+    QFrame::mouseReleaseEvent(event);
+    if (m_pressArmed) {
+        m_pressArmed = false;
+        emit btnClicked();
+    }
+}

@@ -1,0 +1,147 @@
+#pragma once
+// Records and pure rules of the face and human/vehicle search page: the keys
+// of compare pictures, the per-device results, the paging and ordering rules
+// and the request bodies the page sends. Nothing here talks to a device.
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+// A compare-picture key: a letter, a colon and a decimal number ("L:3",
+// "G:105"). Ordered by the letter, then by the number's value.
+class kvFaceIdString {
+public:
+    kvFaceIdString() = default;
+    kvFaceIdString(QChar letter, qint64 number) : m_letter(letter), m_number(number) {}
+    static kvFaceIdString fromString(const QString &text);
+    QString toString() const { return QStringLiteral("%1:%2").arg(m_letter).arg(m_number); }
+    QChar letter() const { return m_letter; }
+    qint64 number() const { return m_number; }
+    bool operator<(const kvFaceIdString &other) const
+    {
+        return m_letter != other.m_letter ? m_letter < other.m_letter : m_number < other.m_number;
+    }
+    bool operator==(const kvFaceIdString &other) const
+    {
+        return m_letter == other.m_letter && m_number == other.m_number;
+    }
+
+private:
+    QChar m_letter = QLatin1Char('L');
+    qint64 m_number = 0;
+};
+
+// One device's snapped-face results. The matched-face records are keyed by
+// the hit's "UUId" as text.
+struct FaceSearchResult {
+    int total = 0;
+    QList<QVariant> ids;
+    QList<QJsonObject> objects;
+    QList<QVariant> uuidList;
+    QList<QJsonObject> pageList;
+    QList<QJsonObject> snapList;
+    QList<QVariant> matchedIds;
+    QMap<QString, QJsonObject> matchedFaceMap;
+};
+
+// One device's human and vehicle results.
+struct HVSearchResult {
+    QList<QVariant> uuidList;
+    QList<QJsonObject> pageList;
+    QList<QJsonObject> snapList;
+};
+
+namespace kvfacesearch {
+
+constexpr int kResultsPerPage = 28;
+constexpr int kComparePerPage = 12;
+constexpr int kMsgType = 100;
+constexpr int kTimeoutSec = 60;
+constexpr int kWaitSec = 35;
+constexpr int kSortOldestFirst = 0;
+constexpr int kSortNewestFirst = 1;
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+const QString kMsgSearchFaces = QStringLiteral("FaceID_searchSnapedFaces_VMS");
+const QString kMsgCompareFaces = QStringLiteral("FaceID_SnapedFacesCompare_VMS");
+const QString kMsgFacesById = QStringLiteral("FaceID_getSnapedFacesById_VMS");
+const QString kMsgSearchObjects = QStringLiteral("FaceID_SearchSnapedObjects_VMS");
+const QString kMsgObjectsById = QStringLiteral("FaceID_GetSnapedObjectsById_VMS");
+const QString kMsgAddCompare = QStringLiteral("FaceID_Add_ComparePic_VMS");
+const QString kMsgAddManualCompare = QStringLiteral("FaceID_Add_ManualComparePic_VMS");
+
+const QString kPathFaceSearch = QStringLiteral("/API/AI/SnapedFaces/Search");
+const QString kPathFaceById = QStringLiteral("/API/AI/SnapedFaces/GetById");
+const QString kPathFaceStop = QStringLiteral("/API/AI/SnapedFaces/StopSearch");
+const QString kPathObjectSearch = QStringLiteral("/API/AI/SnapedObjects/Search");
+const QString kPathObjectById = QStringLiteral("/API/AI/SnapedObjects/GetById");
+const QString kPathObjectStop = QStringLiteral("/API/AI/SnapedObjects/StopSearch");
+const QString kPathCompareAdd = QStringLiteral("/API/AI/CompareFaces/Add");
+
+enum SearchTimeType { TimeTypeDay = 0, TimeTypeWeek = 1, TimeTypeMonth = 2 };
+
+// The period of a date-only search around a reference date-time.
+void getTime(int type, const QDateTime &reference, QDateTime &start, QDateTime &end);
+
+// The listing entries of the page beginning at result index `start`: the
+// first index and the number of entries (0 for an empty page). Newest first
+// counts the page from the end of the listing.
+struct PageSlice {
+    int first = 0;
+    int count = 0;
+};
+PageSlice pageSlice(int listingSize, int start, int sortIndex);
+
+// Orders match objects by "StartTime" (unsigned seconds; missing counts as
+// 0): 0 oldest first, 1 newest first, other values leave the list alone.
+void facePicSortByTime(QList<QJsonObject> &list, int sortIndex);
+
+// Pages of `total` items, `perPage` to a page; never fewer than one.
+int pageCount(int total, int perPage);
+
+// The compare-picture page to load: a typed page above the last becomes the
+// last, one below 1 becomes 1; [begin, end) are positions in the key list.
+struct ComparePage {
+    int page = 1;
+    int begin = 0;
+    int end = 0;
+};
+ComparePage comparePage(int pictureCount, int typedPage);
+
+// Object type codes of the checked classes (human, vehicle, non-motor) for
+// the event radio button index: 0 PD, 1 PID, 2 intrusion, 3 entrance,
+// 4 exiting, anything else line crossing.
+QJsonArray objectTypeCodes(bool human, bool vehicle, bool nonMotor, int eventIndex);
+
+// Attribute lists of the face attribute filter, in the order gender, age,
+// mouth mask, glasses, expression.
+struct FaceAttributes {
+    QList<int> gender;
+    QList<int> age;
+    QList<int> mouthMask;
+    QList<int> glasses;
+    QList<int> expression;
+};
+
+QJsonObject faceSearchRequest(const QDateTime &start, const QDateTime &end, const QList<int> &channels,
+                              const FaceAttributes &attributes, const QList<qint64> &groups);
+QJsonObject objectSearchRequest(const QDateTime &start, const QDateTime &end, const QList<int> &channels,
+                                const QJsonArray &types);
+QJsonObject stopSearchRequest(bool faces);
+// The picture fetch of one page; `ids` go into "UUIds" as they stand.
+QJsonObject facesByIdRequest(const QJsonArray &ids, int engineType);
+QJsonObject objectsByIdRequest(const QJsonArray &ids);
+QJsonObject compareAddRequest(const QString &msgId, const QList<QJsonObject> &pictures);
+
+// The bytes a picture file is uploaded with as a compare picture: pictures
+// larger than 150 x 200 are scaled into that box (keeping their aspect) and
+// stored as JPEG of quality 50; smaller ones keep the file's own bytes. A
+// file that cannot be read gives no bytes.
+QByteArray comparePictureBytes(const QString &path);
+// The compare-picture object of a file, with the page's next UI id.
+QJsonObject comparePictureFromFile(const QString &path, quint64 uiId);
+
+} // namespace kvfacesearch

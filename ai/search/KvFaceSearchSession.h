@@ -1,0 +1,102 @@
+#pragma once
+// The device side of the face and human/vehicle search page: the searches in
+// flight per device, the page fetch by UUId, the compare-picture set with its
+// uploads, and the stop requests of the page's teardown. The page owns one;
+// the reply parsers read and write its results.
+#include "KvFaceSearchRecords.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <functional>
+
+class DeviceIteminfo;
+
+class KvFaceSearchSession {
+public:
+    // How requests reach a device; tests may replace single members.
+    struct Transport {
+        // Sends `request` to `dev` (the media session or an HTTP post to
+        // `path`, through the device's one-in-flight queue when `queued`).
+        std::function<bool(DeviceIteminfo *, const QJsonObject &, const QString &, bool)> send;
+        // Drops the device's queued, unsent requests of a message id.
+        std::function<void(DeviceIteminfo *, const QString &)> dropQueued;
+        // The device speaks the line's media protocol.
+        std::function<bool(DeviceIteminfo *)> isMedia;
+    };
+    static Transport defaultTransport();
+
+    explicit KvFaceSearchSession(bool faces, Transport transport = defaultTransport());
+
+    bool faces() const { return m_faces; }
+
+    // Searches. One search per device is in flight: a newer one waits until
+    // the device answered the older one, and the reply of the older one is
+    // then not current. True when the search left or waits.
+    bool sendSearch(DeviceIteminfo *dev, const QJsonObject &request);
+    // A search reply of `dev` arrived: true when it answers the newest search
+    // (the parsers keep it); false when a newer one waited, which leaves now.
+    bool searchAnswered(DeviceIteminfo *dev);
+    // A request of `dev` failed: a waiting search leaves, otherwise the
+    // device has nothing in flight any more.
+    void searchFailed(DeviceIteminfo *dev);
+    bool searchInFlight(DeviceIteminfo *dev) const { return m_searchInFlight.contains(dev); }
+    bool searchWaiting(DeviceIteminfo *dev) const { return m_searchWaiting.contains(dev); }
+
+    // Results.
+    QMap<DeviceIteminfo *, FaceSearchResult> m_faceResultMap;
+    QMap<DeviceIteminfo *, HVSearchResult> m_hvResultMap;
+    int m_faceByIdPending = 0;
+    int m_hvByIdPending = 0;
+    // The listing of a device (as the listing handler stores it).
+    void setListing(DeviceIteminfo *dev, const QList<QJsonObject> &snapList);
+    // Fetches the pictures of the page beginning at result index `start`;
+    // false when that page holds no match or nothing could be sent.
+    bool fetchPage(DeviceIteminfo *dev, int start, int sortIndex, int engineType = 0);
+    // The entries of the page being fetched, as the listing holds them.
+    QList<QJsonObject> pageEntries(DeviceIteminfo *dev, int start, int sortIndex) const;
+
+    // Compare pictures.
+    QMap<kvFaceIdString, QMap<DeviceIteminfo *, QJsonObject>> m_comparePicMap;
+    QList<kvFaceIdString> m_comparePicIds;
+    int m_addSeq = 0;
+    DeviceIteminfo *m_pCompareDev = nullptr;
+    // A new picture made on the page: "L:" and the next number.
+    kvFaceIdString addLocalPicture();
+    // Uploads the pictures to the devices; only the devices it reached are
+    // awaited. True when at least one device was reached.
+    bool uploadComparePictures(const QMap<kvFaceIdString, QJsonObject> &pictures,
+                               const QList<DeviceIteminfo *> &devices, const QString &msgId,
+                               DeviceIteminfo *currentDev);
+    // The answer of `dev` to its oldest outstanding upload: its records go to
+    // that upload's keys. True when the newest upload is now fully answered.
+    bool takeCompareAnswer(DeviceIteminfo *dev, const QJsonObject &data);
+    int awaitedUploadAnswers() const { return m_awaited.size(); }
+    void deleteComparePictures(const QList<kvFaceIdString> &keys);
+    void clearComparePictures();
+    // Face ids of the compare page that `m_pCompareDev` holds no record of.
+    QJsonArray missingCompareIds(const kvfacesearch::ComparePage &page) const;
+
+    // The teardown: one stop request per device; returns how many left.
+    int sendStopSearches(const QList<DeviceIteminfo *> &devices);
+    // A device leaves the page (its tab closed and it is not the compare
+    // device): nothing of its is awaited any more. True when that completes
+    // the newest upload.
+    bool forgetDevice(DeviceIteminfo *dev);
+
+private:
+    struct Upload {
+        int serial = 0;
+        QList<kvFaceIdString> keys;
+    };
+    bool send(DeviceIteminfo *dev, const QJsonObject &request, const QString &path, bool queued);
+
+    bool m_faces = true;
+    Transport m_transport;
+    QSet<DeviceIteminfo *> m_searchInFlight;
+    QHash<DeviceIteminfo *, QJsonObject> m_searchWaiting;
+    QHash<DeviceIteminfo *, QList<Upload>> m_uploads;
+    QSet<DeviceIteminfo *> m_awaited;
+    int m_uploadSerial = 0;
+};

@@ -1,0 +1,459 @@
+// The switch settings pages of their own: the log page (filters, paging,
+// export read back by openpyxl), the network page's DHCP row and save, the
+// information page's port table, the user page's password rules and the
+// system page's firmware file.
+#include "SwitchSettingsAids.h"
+#include "SwitchWindowAids.h"
+#include "KvAlarmConfigBtn.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvDateTimeEdit.h"
+#include "KvWorkbook.h"
+#include "KvXPComboBox.h"
+#include "kvBaseLineEdit.h"
+#include "kvRemoteSwitchSettingInfo.h"
+#include "kvRemoteSwitchSettingLog.h"
+#include "kvRemoteSwitchSettingNetWork.h"
+#include "kvRemoteSwitchSettingSysMain.h"
+#include "kvRemoteSwitchSettingUser.h"
+#include "kvRemoteConfigModel.h"
+#include "kvRemoteSwitchSettingButton.h"
+#include "kvSwitchBtn.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace switchtest;
+
+QJsonObject logEntry(int n, const char *sub, QJsonValue port = QJsonValue(QJsonValue::Undefined))
+{
+    QJsonObject e{{"main_type", "Operate"}, {"sub_type", sub}, {"start_date", "2026:12:18"},
+                  {"start_time", QStringLiteral("07:%1:00").arg(n % 60, 2, 10, QLatin1Char('0'))},
+                  {"ip", QStringLiteral("192.0.2.%1").arg(n)}};
+    if (!port.isUndefined())
+        e.insert("port", port);
+    return e;
+}
+
+QJsonObject logReply(const QJsonArray &entries)
+{
+    return replyOfType(158, 200, QJsonObject{{"data", QJsonObject{{"log", entries}}}});
+}
+
+QJsonArray loginEntries(int count)
+{
+    QJsonArray a;
+    for (int i = 1; i <= count; ++i)
+        a.append(logEntry(i, "Login", i % 3));
+    return a;
+}
+
+void pressReturn(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
+
+class SwitchPages : public SwitchWindowTest {};
+
+struct LogCountRow {
+    int records;
+    int pages;
+    int lastPageRows;
+};
+
+class LogPaging : public SwitchPages, public ::testing::WithParamInterface<LogCountRow> {};
+
+TEST_P(LogPaging, thirty_rows_make_a_page)
+{
+    kvRemoteSwitchSettingLog page;
+    page.AnalysisSwitchLog(logReply(loginEntries(GetParam().records)));
+    EXPECT_EQ(page.pageCount(), GetParam().pages);
+    EXPECT_EQ(page.m_pLabPage->text(), QStringLiteral("/%1").arg(GetParam().pages));
+    EXPECT_EQ(page.m_pEditPage->text(), "1");
+    emit page.m_pBtnLast->clicked();
+    EXPECT_EQ(page.model()->rowCount(), GetParam().lastPageRows);
+    if (GetParam().lastPageRows)
+        EXPECT_EQ(page.model()->index(0, 0).data().toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, LogPaging,
+                         ::testing::Values(LogCountRow{30, 1, 30}, LogCountRow{31, 2, 1}, LogCountRow{0, 1, 0}));
+
+TEST_F(SwitchPages, the_log_shows_the_newest_entry_first_and_filters_sub_type_and_port)
+{
+    kvRemoteSwitchSettingLog page;
+    page.setPortSubInfo(kModel18);
+    const QJsonArray entries{logEntry(1, "Login", 3), logEntry(2, "Logout", 3), logEntry(3, "Login"),
+                             logEntry(4, "Login", 17)};
+    page.AnalysisSwitchLog(logReply(entries));
+    ASSERT_EQ(page.keptRecords().size(), 4);
+    EXPECT_EQ(page.keptRecords().first().address, "192.0.2.4");
+    EXPECT_EQ(page.model()->index(0, 4).data().toString(), "G1");
+    EXPECT_EQ(page.model()->index(1, 4).data().toString(), "");
+    EXPECT_EQ(page.keptRecords().at(1).date, "12/18/2026");
+    EXPECT_EQ(notice(), LoadStringFromID(1642));
+
+    page.m_comSubType->setCurrentText(LoadStringFromID(2160));
+    page.m_comPortType->setCurrentIndex(3);
+    page.AnalysisSwitchLog(logReply(entries));
+    ASSERT_EQ(page.keptRecords().size(), 1);
+    EXPECT_EQ(page.keptRecords().first().address, "192.0.2.1");
+    page.resize(700, 520); // its place in the window
+    savePagePicture(&page, QStringLiteral("log_filtered"));
+}
+
+TEST_F(SwitchPages, return_in_the_page_field_goes_to_the_first_last_or_typed_page)
+{
+    kvRemoteSwitchSettingLog page;
+    page.AnalysisSwitchLog(logReply(loginEntries(75)));
+    ASSERT_EQ(page.pageCount(), 3);
+    struct Step {
+        const char *typed;
+        int page;
+        const char *field;
+    };
+    for (const Step s : {Step{"2", 2, "2"}, Step{"abc", 1, "1"}, Step{"0", 1, "1"}, Step{"-2", 1, "1"},
+                         Step{"9", 3, "3"}}) {
+        page.m_pEditPage->setText(QLatin1String(s.typed));
+        pressReturn(page.m_pEditPage);
+        EXPECT_EQ(page.currentPage(), s.page) << s.typed;
+        EXPECT_EQ(page.m_pEditPage->text(), QLatin1String(s.field)) << s.typed;
+    }
+    kvRemoteSwitchSettingLog empty;
+    empty.m_pEditPage->setText(QStringLiteral("abc"));
+    pressReturn(empty.m_pEditPage);
+    EXPECT_EQ(empty.m_pEditPage->text(), "0");
+}
+
+TEST_F(SwitchPages, the_search_body_carries_the_range_and_main_type_and_a_reversed_range_is_refused)
+{
+    kvRemoteSwitchSettingLog page;
+    page.m_pComMainType->setCurrentIndex(4);
+    page.m_pDateTimeEditStart->setDateTime(QDateTime(QDate(2026, 3, 7), QTime(8, 5, 9)));
+    page.m_pDateTimeEditEnd->setDateTime(QDateTime(QDate(2026, 3, 8), QTime(23, 0, 0)));
+    const QJsonObject data = page.getSwitchLogObj().value("data").toObject();
+    EXPECT_EQ(data, (QJsonObject{{"start_date", "03/07/2026"}, {"end_date", "03/08/2026"}, {"start_time", "08:05:09"},
+                                 {"end_time", "23:00:00"}, {"main_type", "Alarm"}}));
+    QSignalSpy asked(&page, &kvRemoteSwitchSettingLog::SearchSwitchLogReq);
+    page.onSearchClicked();
+    EXPECT_EQ(asked.size(), 1);
+    page.m_pDateTimeEditEnd->setDateTime(QDateTime(QDate(2026, 3, 6), QTime(0, 0, 0)));
+    page.onSearchClicked();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(notice(), LoadStringFromID(473));
+}
+
+TEST_F(SwitchPages, advanced_config_is_offered_only_on_the_sixteen_port_switch)
+{
+    kvRemoteSwitchSettingLog page;
+    const QString advanced = LoadStringFromID(2564);
+    EXPECT_EQ(page.m_comSubType->findText(advanced), -1);
+    page.setPortSubInfo(kModel18);
+    EXPECT_GE(page.m_comSubType->findText(advanced), 0);
+    EXPECT_EQ(page.m_comPortType->count(), 19);
+    page.SetSubType(3);
+    EXPECT_EQ(page.m_comSubType->findText(advanced), -1);
+    EXPECT_EQ(page.m_comSubType->count(), 3);
+}
+
+TEST_F(SwitchPages, the_export_holds_every_kept_record_as_openpyxl_reads_it)
+{
+    QTemporaryDir dir;
+    kvRemoteSwitchSettingLog page;
+    page.setPortSubInfo(kModel9);
+    page.AnalysisSwitchLog(logReply(loginEntries(31)));
+    const QString chosen = dir.filePath(QStringLiteral("report.csv"));
+    KvFileDialog::setDialogRunner([chosen](KvMacFileDialog *d) {
+        d->selectFile(chosen);
+        return int(QDialog::Accepted);
+    });
+    kvRemoteSwitchSettingLog::setWorkbookWriter(
+        [](const QString &path, const QStringList &headers, const QList<QVariantList> &rows) {
+            KvWorkbook book;
+            book.addSheet(QStringLiteral("Sheet1"));
+            for (int c = 0; c < headers.size(); ++c)
+                book.write(1, c + 1, headers.at(c));
+            for (int r = 0; r < rows.size(); ++r) {
+                for (int c = 0; c < rows.at(r).size(); ++c)
+                    book.write(r + 2, c + 1, rows.at(r).at(c));
+            }
+            return book.saveAs(path);
+        });
+    page.exportSwitchLog();
+    kvRemoteSwitchSettingLog::setWorkbookWriter(nullptr);
+    const QString written = dir.filePath(QStringLiteral("report.xlsx"));
+    EXPECT_EQ(page.line_path->text(), written);
+    QProcess py;
+    py.start(kvtest::systemPython(),
+             {QStringLiteral("-c"),
+              QStringLiteral("import openpyxl,sys,json;ws=openpyxl.load_workbook(sys.argv[1]).active;"
+                             "print(json.dumps([[c.value for c in r] for r in ws.iter_rows()]))"),
+              written});
+    ASSERT_TRUE(py.waitForFinished(kPeerWaitMs));
+    const QJsonArray rows = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), 32) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(rows.at(0).toArray().at(0).toString(), LoadStringFromID(154));
+    EXPECT_EQ(rows.at(1).toArray().at(0).toString(), "1");
+    EXPECT_EQ(rows.at(31).toArray().at(0).toString(), "31");
+    EXPECT_EQ(rows.at(1).toArray().at(5).toString(), "192.0.2.31");
+    EXPECT_EQ(rows.at(1).toArray().at(4).toString(), "Eth1");
+    EXPECT_EQ(rows.at(1).toArray().at(3).toString(), LoadStringFromID(2160));
+}
+
+struct DhcpRow {
+    quint64 model;
+    const char *version;
+    bool shown;
+};
+
+class NetworkDhcp : public SwitchPages, public ::testing::WithParamInterface<DhcpRow> {};
+
+TEST_P(NetworkDhcp, the_dhcp_row_follows_model_and_software_date)
+{
+    kvRemoteSwitchSettingNetWork page;
+    sw.m_devSubType = GetParam().model;
+    sw.m_version = QLatin1String(GetParam().version);
+    page.setCurDevice(&sw);
+    page.show();
+    EXPECT_EQ(page.m_pWidDHCP->isVisible(), GetParam().shown);
+    EXPECT_EQ(page.m_pLabDHCP->isVisible(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, NetworkDhcp,
+                         ::testing::Values(DhcpRow{kModel9, "V1.0-20230624", false},
+                                           DhcpRow{kModel9, "V1.0-20230625", true},
+                                           DhcpRow{kModel5, "V1.0-20230101", false},
+                                           DhcpRow{kModel9, "V1.0-2023-0101", true},
+                                           DhcpRow{kModel9, "V1.0-beta", false},
+                                           DhcpRow{kModel18, "V1.0-20200101", true}));
+
+TEST_F(SwitchPages, the_network_page_loads_disables_under_dhcp_and_saves_what_it_shows)
+{
+    kvRemoteSwitchSettingNetWork page;
+    const QJsonArray ports{QJsonObject{{"internal_port", 1}}, QJsonObject{{"internal_port", 2}},
+                           QJsonObject{{"internal_port", 3}, {"x", 1}}};
+    page.setcurNetworkInfo(replyOfType(159, 200, QJsonObject{{"data", QJsonObject{{"wan", QJsonObject{{"dhcp", true},
+                                                                                                        {"ip_address", "10.0.0.9"},
+                                                                                                        {"ipv6_prefixlen", 64}}},
+                                                                                    {"port", ports}}}}));
+    EXPECT_EQ(page.m_pLinePort->text(), "3");
+    EXPECT_FALSE(page.m_pLineIPv4Address->isEnabled());
+    EXPECT_EQ(page.m_pLineIPv4Address->text(), "10.0.0.9");
+    page.m_pWidDHCP->setBtnStatus(false);
+    EXPECT_TRUE(page.m_pLineIPv4Address->isEnabled());
+    page.m_pLineIpv6Prefix->setText(QStringLiteral("12a"));
+    QSignalSpy saves(&page, &kvRemoteSwitchSettingNetWork::SaveNetworkInfo);
+    page.onSaveClicked();
+    ASSERT_EQ(saves.size(), 1);
+    const QJsonObject data = saves.at(0).at(0).toJsonObject().value("data").toObject();
+    EXPECT_EQ(data.value("wan").toObject().value("ipv6_prefixlen").toInt(-1), 0);
+    EXPECT_EQ(data.value("wan").toObject().value("dhcp").toBool(true), false);
+    EXPECT_EQ(data.value("port").toArray(), ports);
+    savePagePicture(&page, QStringLiteral("network"));
+}
+
+TEST_F(SwitchPages, the_information_page_shows_bandwidth_and_port_type_as_sent)
+{
+    kvRemoteSwitchSettingInfo page;
+    const QJsonArray ports{QJsonObject{{"index", 1}, {"port_name", "Eth1"}, {"bandwidth", 1000}, {"port_type", 1}},
+                           QJsonObject{{"index", 2}, {"port_name", "Eth2"}, {"port_type", 0}},
+                           QJsonObject{{"index", 3}, {"port_name", "SFP"}, {"port_type", 2}},
+                           QJsonObject{{"index", 4}, {"port_name", "X"}, {"port_type", 3}}};
+    page.setPortInfo(portsReply(ports));
+    ASSERT_EQ(page.tableWidget->rowCount(), 4);
+    EXPECT_EQ(page.tableWidget->item(0, 2)->text(), "1000M");
+    EXPECT_EQ(page.tableWidget->item(1, 2)->text(), "0M");
+    EXPECT_EQ(page.tableWidget->item(0, 3)->text(), page.tableWidget->item(1, 3)->text());
+    EXPECT_EQ(page.tableWidget->item(2, 3)->text(), LoadStringFromID(3110));
+    EXPECT_TRUE(page.tableWidget->item(3, 3)->text().isEmpty());
+    page.refreshPending = true;
+    page.setDeviceBasInfo(replyOfType(150, 200, QJsonObject{{"data", QJsonObject{{"port_num", 10}, {"device_id", 5},
+                                                                                  {"mac", "Aa-bB"}}}}));
+    EXPECT_EQ(notice(), LoadStringFromID(209));
+    EXPECT_EQ(page.m_pLabPortNum->text(), "10");
+    EXPECT_EQ(page.m_pLabMac->text(), "Aa-bB");
+    EXPECT_EQ(page.getSaveInfo().value("data").toObject().value("device_id"), 5);
+    page.setDeviceBasInfo(replyOfType(150, 200));
+    EXPECT_TRUE(notice().isEmpty());
+    savePagePicture(&page, QStringLiteral("information"));
+}
+
+struct RuleRow {
+    const char *rules;
+    const char *password;
+    const char *confirm;
+    int noticeId; // 0: accepted
+    QStringList args;
+};
+
+class UserRules : public SwitchPages, public ::testing::WithParamInterface<RuleRow> {};
+
+TEST_P(UserRules, the_new_password_is_checked_before_the_question)
+{
+    kvRemoteSwitchSettingUser page;
+    page.setPassword(QStringLiteral("Admin1234"));
+    const QJsonObject rules = QJsonDocument::fromJson(GetParam().rules).object();
+    if (!rules.isEmpty()) // none: the rules before the switch sent any
+        page.getPassWordRule(replyOfType(169, 200, QJsonObject{{"data", QJsonObject{{"password", rules}}}}));
+    page.m_pLinePassword->setText(QLatin1String(GetParam().password));
+    page.m_pLineConfirm->setText(QLatin1String(GetParam().confirm));
+    QSignalSpy started(&page, &kvRemoteSwitchSettingUser::UserSettingOperateSig);
+    page.onSaveClicked();
+    const QString shown = notice();
+    if (GetParam().noticeId == 0) {
+        EXPECT_EQ(started.size(), 1);
+        EXPECT_EQ(questions, 1);
+        return;
+    }
+    EXPECT_EQ(started.size(), 0);
+    QString want = LoadStringFromID(GetParam().noticeId);
+    for (const QString &a : GetParam().args)
+        want = want.arg(a);
+    EXPECT_TRUE(shown.startsWith(want)) << shown.toStdString() << " / " << want.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, UserRules,
+    ::testing::Values(RuleRow{"{}", "abcdefg", "abcdefg", 1733, {"8", "15"}},
+                      RuleRow{"{}", "abcdefgh", "abcdefgh", 0, {}},
+                      RuleRow{"{}", "abcdefgh", "abcdefgX", 2005, {}},
+                      RuleRow{R"({"min_length":8,"max_length":15,"not_same_username":true})", "admin", "admin", 1733,
+                              {"8", "15"}},
+                      RuleRow{R"({"min_length":5,"max_length":15,"not_same_username":true})", "admin", "admin", 1734, {}},
+                      RuleRow{R"({"min_length":8,"deny_password":["Password1"]})", "Password1", "Password1", 1735, {}},
+                      RuleRow{R"({"min_length":8,"character_combinations":["alpha","digit"],"character_combinations_num":2})",
+                              "abcdefgh", "abcdefgh", 1736, {"2", "2"}},
+                      RuleRow{R"({"min_length":8,"character_combinations":["alpha","digit"],"character_combinations_num":2})",
+                              "abcd1234", "abcd1234", 0, {}},
+                      RuleRow{R"({"min_length":8,"character_combinations":["Alpha","digit"],"character_combinations_num":2})",
+                              "abcdEFGH", "abcdEFGH", 1736, {"2", "2"}}));
+
+TEST_F(SwitchPages, a_wrong_current_password_starts_no_change)
+{
+    kvRemoteSwitchSettingUser page;
+    page.setPassword(QStringLiteral("Admin1234"));
+    page.m_pLinePassword->setText(QStringLiteral("Other5678"));
+    page.m_pLineConfirm->setText(QStringLiteral("Other5678"));
+    typedPassword = QStringLiteral("guess");
+    QSignalSpy started(&page, &kvRemoteSwitchSettingUser::UserSettingOperateSig);
+    page.onSaveClicked();
+    EXPECT_EQ(started.size(), 0);
+    EXPECT_EQ(notice(), LoadStringFromID(853));
+}
+
+TEST_F(SwitchPages, the_change_request_carries_the_permissions_the_switch_reported)
+{
+    kvRemoteSwitchSettingUser page;
+    page.setCurUserInfo(replyOfType(148, 200, QJsonObject{{"data", QJsonObject{
+        {"user_info", QJsonObject{{"username", "admin"}}},
+        {"permission", QJsonObject{{"log_search", false}, {"parameter", true}, {"remote_reboot", false},
+                                   {"remote_upgrade", true}, {"remote_reset", false}}}}}}));
+    const QJsonObject keys{{"data", QJsonObject{{"Key_lists", QJsonArray{
+        QJsonObject{{"type", "base_salt"}, {"key", QString::fromLatin1(QByteArray(32, 'k').toBase64())}, {"seq", 4}, {"iter", 10}},
+        QJsonObject{{"type", "base_x_public"}, {"key", "0" + QString::fromLatin1(QByteArray(32, '\x09').toBase64())}, {"seq", 5}}}}}}};
+    const QJsonObject data = page.getSendJsonObj(keys).value("data").toObject();
+    EXPECT_EQ(data.value("permission").toObject(),
+              (QJsonObject{{"log_search", false}, {"parameter", true}, {"remote_reboot", false}, {"remote_upgrade", true},
+                           {"remote_reset", false}}));
+    EXPECT_EQ(data.value("user_info").toObject().value("username"), "admin");
+    EXPECT_EQ(data.value("base_secondary_authentication").toObject().value("seq"), 4);
+    EXPECT_EQ(data.value("user_info").toObject().value("base_enc_password").toObject().value("seq"), 5);
+    savePagePicture(&page, QStringLiteral("user"));
+}
+
+TEST_F(SwitchPages, the_firmware_file_is_read_whole_in_pieces_and_one_too_large_is_refused)
+{
+    QTemporaryDir dir;
+    kvRemoteSwitchSettingSysMain page;
+    const QString path = dir.filePath(QStringLiteral("a.sw"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1500, 'z'));
+    f.close();
+    page.readUpgradeFile(path);
+    EXPECT_EQ(page.upgradeFileSize, 1500);
+    EXPECT_EQ(page.upgradeFileData, QByteArray(1500, 'z'));
+
+    // A sparse file larger than one byte array can hold.
+    const QString big = dir.filePath(QStringLiteral("big.sw"));
+    QFile b(big);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(b.resize(kvRemoteSwitchSettingSysMain::maxUpgradeBytes() + 1));
+    b.close();
+    page.readUpgradeFile(big);
+    EXPECT_EQ(notice(), LoadStringFromID(1665));
+    EXPECT_EQ(page.upgradeFileSize, 0);
+    EXPECT_TRUE(page.upgradeFileData.isEmpty());
+    savePagePicture(&page, QStringLiteral("system"));
+}
+
+TEST_F(SwitchPages, the_tab_button_clicks_on_a_left_release_only_and_selects_without_repaint_when_unchanged)
+{
+    kvSwitchBtn b;
+    b.setName(QStringLiteral("Name"));
+    b.show();
+    QSignalSpy clicks(&b, &kvSwitchBtn::btnClicked);
+    QTest::mouseClick(&b, Qt::RightButton);
+    EXPECT_EQ(clicks.size(), 0);
+    QTest::mouseClick(&b, Qt::LeftButton);
+    EXPECT_EQ(clicks.size(), 1);
+    EXPECT_FALSE(b.isSelected());
+    b.setSelectedEx(true, false);
+    EXPECT_TRUE(b.property("selected").toBool());
+    b.label()->setStyleSheet(QString());
+    b.setSelectedEx(true, false);
+    EXPECT_TRUE(b.label()->styleSheet().isEmpty());
+    b.setSelectedEx(true, true);
+    EXPECT_FALSE(b.label()->styleSheet().isEmpty());
+    b.updateBtnName(7);
+    EXPECT_EQ(b.label()->text(), "Name[7]");
+    b.hide();
+    b.updateBtnName(9);
+    EXPECT_EQ(b.label()->text(), "Name[7]");
+}
+
+TEST_F(SwitchPages, the_picture_button_keeps_its_selected_look_while_hovered)
+{
+    kvRemoteSwitchSettingButton b;
+    b.setInit(QStringLiteral("Switch/remoteNet"), QStringLiteral("Network"));
+    b.show();
+    QSignalSpy clicks(&b, &kvRemoteSwitchSettingButton::clicked);
+    QTest::mousePress(&b, Qt::RightButton);
+    EXPECT_EQ(clicks.size(), 0);
+    QTest::mousePress(&b, Qt::LeftButton);
+    EXPECT_EQ(clicks.size(), 1);
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&b, &enter);
+    const QString hover = b.nameLabel()->styleSheet();
+    QApplication::sendEvent(&b, &leave);
+    const QString normal = b.nameLabel()->styleSheet();
+    EXPECT_NE(hover, normal);
+    b.setStatus(true);
+    QApplication::sendEvent(&b, &leave);
+    EXPECT_EQ(b.nameLabel()->styleSheet(), hover);
+    EXPECT_EQ(b.palette().color(QPalette::Window), QColor(151, 183, 196));
+    b.setPicStyle(7);
+    EXPECT_EQ(b.nameLabel()->styleSheet(), hover);
+}
+
+TEST_F(SwitchPages, the_remote_config_model_holds_three_groups_of_four_one_and_three)
+{
+    kvRemoteConfigModel model;
+    ASSERT_EQ(model.rowCount(), 3);
+    const int sizes[] = {4, 1, 3};
+    const int names[] = {1647, 1910, 2008};
+    for (int g = 0; g < 3; ++g) {
+        const QModelIndex group = model.index(g, 0);
+        EXPECT_EQ(model.rowCount(group), sizes[g]);
+        EXPECT_EQ(group.data().toString(), LoadStringFromID(names[g]));
+        EXPECT_EQ(model.parent(model.index(0, 0, group)), group);
+    }
+    EXPECT_EQ(model.index(0, 0, model.index(1, 0)).data().toString(), LoadStringFromID(100)); // entry 5
+    EXPECT_EQ(model.columnCount(), 1);
+    EXPECT_FALSE(model.headerData(0, Qt::Horizontal).isValid());
+    EXPECT_EQ(model.objectPointFromIndex(QModelIndex()), nullptr);
+}
+
+} // namespace

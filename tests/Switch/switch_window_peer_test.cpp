@@ -1,0 +1,413 @@
+// The switch settings window against the simulated switch (the switch part
+// of http_peers.py): the pages read and save, the password changes and the
+// client logs in again with it, and reset, reboot, upgrade and log
+// download run end to end with the switch checking every proof.
+#include "SwitchSettingsAids.h"
+#include "SwitchWindowAids.h"
+#include "kvBaseLineEdit.h"
+#include "kvRemoteSwitchSettingInfo.h"
+#include "kvRemoteSwitchSettingNetWork.h"
+#include "kvRemoteSwitchSettingSysMain.h"
+#include "kvRemoteSwitchSettingUser.h"
+
+#include <QCryptographicHash>
+#include <QMutex>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace switchtest;
+
+const char *const kOldPassword = "Admin1234";
+const char *const kNewPassword = "Neu4Pass!x";
+const char *const kLogText = "2026-12-18 07:00:01 Anmeldung über Port 3 — 登录成功\n✓ done\n";
+
+QJsonObject switchScript()
+{
+    return QJsonObject{
+        {"password", kOldPassword},
+        {"general", QJsonObject{{"data", QJsonObject{{"device_type", "PoE-18"}, {"port_num", 18},
+                                                     {"firmware_version", "V2.1.0-20240101"},
+                                                     {"mac", "00:11:22:AA:bb:cc"}}}}},
+        {"info", fixture(QStringLiteral("config_18.json")).value("info")},
+        {"net", QJsonObject{{"data", QJsonObject{{"wan", QJsonObject{{"dhcp", false}, {"ip_address", "127.0.0.1"},
+                                                                     {"subnet_mask", "255.0.0.0"}}},
+                                                 {"port", QJsonArray{QJsonObject{{"internal_port", 80}}}}}}}},
+        {"user", QJsonObject{{"data", QJsonObject{{"user_info", QJsonObject{{"username", "admin"}}},
+                                                  {"permission", QJsonObject{{"log_search", true},
+                                                                             {"parameter", false},
+                                                                             {"remote_reboot", true},
+                                                                             {"remote_upgrade", false},
+                                                                             {"remote_reset", true}}}}}}},
+        {"rules", QJsonObject{{"min_length", 8}, {"max_length", 16}}},
+        {"log_text", QString::fromUtf8(kLogText)},
+    };
+}
+
+class SwitchWindowPeer : public SwitchWindowTest {
+protected:
+    void open(const QJsonObject &extra = QJsonObject())
+    {
+        QJsonObject script = switchScript();
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            script.insert(it.key(), it.value());
+        openOnPeer(script, kModel18);
+    }
+    QJsonArray doneOf(const QString &op) const
+    {
+        QJsonArray out;
+        for (const QJsonValue &d : done()) {
+            if (d.toObject().value("op").toString() == op)
+                out.append(d);
+        }
+        return out;
+    }
+    bool waitForOp(const QString &op, int count = 1)
+    {
+        return kvtest::waitUntil([&] { return doneOf(op).size() >= count; }, kPeerWaitMs);
+    }
+    // Opens the user page and changes the password there.
+    void changePassword(const QString &password)
+    {
+        QSignalSpy replies(&sw, &DeviceIteminfo::sendGetPasswordRuleRes);
+        window->CurItemWidget(entry(5));
+        ASSERT_TRUE(waitForReply(replies, 169));
+        ui()->m_UserA->m_pLinePassword->setText(password);
+        ui()->m_UserA->m_pLineConfirm->setText(password);
+        ui()->m_UserA->onSaveClicked();
+    }
+    QListWidgetItem *entry(int type) const
+    {
+        for (int i = 0; i < ui()->listWidget->count(); ++i) {
+            if (ui()->listWidget->item(i)->type() == type)
+                return ui()->listWidget->item(i);
+        }
+        return nullptr;
+    }
+    QString writeFirmware(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = files.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        return path;
+    }
+    void chooseFile(const QString &path)
+    {
+        KvFileDialog::setDialogRunner([path](KvMacFileDialog *d) {
+            d->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+        ui()->m_System->onOpenFileClicked();
+    }
+    static QByteArray firmware(int size, char seed)
+    {
+        QByteArray b(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            b[i] = char(seed + i * 7);
+        return b;
+    }
+    static QString sha(const QByteArray &b)
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+    }
+
+    QTemporaryDir files;
+};
+
+TEST_F(SwitchWindowPeer, the_pages_read_what_the_switch_serves_and_the_network_save_moves_the_login)
+{
+    open();
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    ASSERT_TRUE(waitForReply(replies, 152));
+    ASSERT_TRUE(waitForReply(replies, 150));
+    EXPECT_EQ(ui()->m_Information->m_pLabModel->text(), "PoE-18");
+    EXPECT_EQ(ui()->m_Information->m_pLabMac->text(), "00:11:22:AA:bb:cc");
+    EXPECT_EQ(ui()->m_Information->tableWidget->rowCount(), 18);
+    savePagePicture(window.get(), QStringLiteral("window_information_peer"));
+
+    window->CurItemWidget(entry(2));
+    ASSERT_TRUE(waitForReply(replies, 159));
+    EXPECT_EQ(ui()->m_General->m_pLineIPv4Address->text(), "127.0.0.1");
+    EXPECT_EQ(ui()->m_General->m_pLinePort->text(), "80");
+    savePagePicture(window.get(), QStringLiteral("window_network_peer"));
+    ui()->m_General->m_pLineGateway->setText(QStringLiteral("127.0.0.254"));
+    ui()->m_General->onSaveClicked();
+    ASSERT_TRUE(waitForReply(replies, 160));
+    EXPECT_EQ(notice(), LoadStringFromID(222));
+    EXPECT_EQ(kept().value("net").toObject().value("data").toObject().value("wan").toObject().value("gateway"),
+              "127.0.0.254");
+    EXPECT_EQ(logins, QStringList{QStringLiteral("127.0.0.1|") + kOldPassword});
+}
+
+TEST_F(SwitchWindowPeer, a_refused_network_change_only_says_so)
+{
+    open(QJsonObject{{"errors", QJsonObject{{"net_set", "network_changed"}}}});
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    ui()->m_General->onSaveClicked();
+    ASSERT_TRUE(waitForReply(replies, 160));
+    EXPECT_EQ(notice(), LoadStringFromID(1976));
+    EXPECT_TRUE(logins.isEmpty());
+}
+
+class SwitchPasswordChange : public SwitchWindowPeer, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(SwitchPasswordChange, the_switch_opens_the_new_password_and_the_client_logs_in_with_it)
+{
+    open(QJsonObject{{"trans_key", QLatin1String(GetParam())}, {"errors", QJsonObject{{"user_set", "param_changed"}}}});
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    changePassword(QLatin1String(kNewPassword));
+    ASSERT_TRUE(waitForReply(replies, 149));
+    const QJsonObject change = doneOf("user_set").at(0).toObject();
+    EXPECT_TRUE(change.value("auth_ok").toBool()) << "the old password's proof";
+    EXPECT_TRUE(change.value("opened").toBool());
+    EXPECT_EQ(kept().value("password").toString(), kNewPassword);
+    // The permissions the switch reported go back unchanged.
+    EXPECT_EQ(change.value("permission").toObject(),
+              switchScript().value("user").toObject().value("data").toObject().value("permission").toObject());
+    EXPECT_EQ(notice(), LoadStringFromID(222));
+    EXPECT_EQ(sw.m_password, kNewPassword);
+    EXPECT_EQ(logins, QStringList{QStringLiteral("127.0.0.1|") + kNewPassword});
+    EXPECT_EQ(saved.size(), 1);
+
+    // The next operation proves the new password: the switch accepts it.
+    typedPassword = QLatin1String(kNewPassword);
+    ui()->m_System->onRestoreClicked();
+    ASSERT_TRUE(waitForOp("reset"));
+    EXPECT_TRUE(doneOf("reset").at(0).toObject().value("auth_ok").toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyOrder, SwitchPasswordChange, ::testing::Values("", "reversed"));
+
+TEST_F(SwitchWindowPeer, the_same_password_again_logs_in_nowhere_but_keeps_the_row)
+{
+    open(QJsonObject{{"errors", QJsonObject{{"user_set", "param_changed"}}}});
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    changePassword(QLatin1String(kOldPassword));
+    ASSERT_TRUE(waitForReply(replies, 149));
+    EXPECT_EQ(notice(), LoadStringFromID(222));
+    EXPECT_TRUE(logins.isEmpty());
+    EXPECT_EQ(saved.size(), 1);
+}
+
+TEST_F(SwitchWindowPeer, one_transfer_key_sends_no_password_change)
+{
+    open(QJsonObject{{"trans_key", "salt_only"}});
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    changePassword(QLatin1String(kNewPassword));
+    ASSERT_TRUE(waitForReply(replies, 181));
+    EXPECT_TRUE(ui()->m_UserA->getSendJsonObj(replies.last().at(1).toJsonObject()).isEmpty());
+    window->GetSwitchInfo(2); // a request after it, to wait for
+    ASSERT_TRUE(waitForReply(replies, 148));
+    EXPECT_EQ(peer.requests().count(QStringLiteral("/API/switch/SystemConfig/User/Set")), 0);
+    EXPECT_EQ(kept().value("password").toString(), kOldPassword);
+}
+
+struct ResetRow {
+    const char *refusal;
+    int noticeId;
+};
+
+class SwitchReset : public SwitchWindowPeer, public ::testing::WithParamInterface<ResetRow> {};
+
+TEST_P(SwitchReset, a_reset_reports_success_and_a_later_key_reply_sends_nothing)
+{
+    QJsonObject extra;
+    if (*GetParam().refusal)
+        extra.insert("errors", QJsonObject{{"reset", GetParam().refusal}});
+    open(extra);
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    ui()->m_System->onRestoreClicked();
+    ASSERT_TRUE(waitForReply(replies, 154));
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(doneOf("reset").at(0).toObject().value("auth_ok").toBool());
+    EXPECT_EQ(notice(), LoadStringFromID(GetParam().noticeId));
+    // The key reply again, as a stray reply of that type arrives.
+    QJsonObject key;
+    for (const QList<QVariant> &r : replies) {
+        if (r.at(0).toInt() == 181)
+            key = r.at(1).toJsonObject();
+    }
+    window->AnalyseSwitchInfo(181, key, 0);
+    QSignalSpy later(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    window->GetSwitchInfo(2); // a request after it, to wait for
+    ASSERT_TRUE(waitForReply(later, 148));
+    EXPECT_EQ(peer.requests().count(QStringLiteral("/API/switch/Maintenance/Reset/Set")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SwitchReset, ::testing::Values(ResetRow{"", 1974}, ResetRow{"param_changed", 1974}));
+
+TEST_F(SwitchWindowPeer, a_wrong_password_starts_nothing)
+{
+    open();
+    typedPassword = QStringLiteral("wrong");
+    ui()->m_System->onRestoreClicked();
+    ui()->m_System->onRebootClicked();
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(window->pendingOperation(), -1);
+    EXPECT_TRUE(ui()->m_System->m_pBtnReboot->isEnabled());
+}
+
+TEST_F(SwitchWindowPeer, a_salt_that_is_not_32_bytes_sends_no_reset)
+{
+    open(QJsonObject{{"trans_key", "short_salt"}});
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    ui()->m_System->onRestoreClicked();
+    ASSERT_TRUE(waitForReply(replies, 181));
+    window->GetSwitchInfo(2);
+    ASSERT_TRUE(waitForReply(replies, 148));
+    EXPECT_EQ(peer.requests().count(QStringLiteral("/API/switch/Maintenance/Reset/Set")), 0);
+}
+
+TEST_F(SwitchWindowPeer, a_reboot_counts_down_from_60_and_then_logs_in_again)
+{
+    open();
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    ui()->m_System->countdownTimer.setInterval(24 * 3600 * 1000); // the test steps it
+    ui()->m_System->onRebootClicked();
+    ASSERT_TRUE(waitForReply(replies, 155));
+    EXPECT_TRUE(doneOf("reboot").at(0).toObject().value("auth_ok").toBool());
+    EXPECT_TRUE(notice().isEmpty());
+    EXPECT_FALSE(ui()->m_pWidInformation->isEnabled());
+    QStringList shown;
+    for (int step = 0; step < 60; ++step) {
+        ui()->m_System->countdownStep();
+        shown << ui()->m_System->m_pLabCountdown->text();
+    }
+    EXPECT_EQ(shown.first(), "60");
+    EXPECT_EQ(shown.last(), "1");
+    EXPECT_TRUE(logins.isEmpty());
+    ui()->m_System->countdownStep();
+    EXPECT_EQ(logins.size(), 1);
+    EXPECT_TRUE(ui()->m_pWidInformation->isEnabled());
+    EXPECT_FALSE(ui()->m_System->countdownTimer.isActive());
+}
+
+struct UpgradeRow {
+    int size;
+    int head;
+};
+
+class SwitchUpgrade : public SwitchWindowPeer, public ::testing::WithParamInterface<UpgradeRow> {};
+
+TEST_P(SwitchUpgrade, the_firmware_goes_whole_with_its_head_and_a_replaced_file_is_read_again)
+{
+    open();
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    const QByteArray first = firmware(GetParam().size, 'a');
+    const QString path = writeFirmware(QStringLiteral("switch.sw"), first);
+    chooseFile(path);
+    ui()->m_System->onUpgradeClicked();
+    ASSERT_TRUE(waitForReply(replies, 157));
+    const QJsonObject token = doneOf("upgrade_token").at(0).toObject();
+    EXPECT_TRUE(token.value("auth_ok").toBool());
+    EXPECT_EQ(token.value("file_name").toString(), "switch.sw");
+    EXPECT_EQ(token.value("file_size").toInt(), GetParam().size);
+    EXPECT_EQ(token.value("head_len").toInt(), GetParam().head);
+    EXPECT_EQ(token.value("head_sha256").toString(), sha(first.left(GetParam().head)));
+    const QJsonObject upload = doneOf("upgrade").at(0).toObject();
+    EXPECT_TRUE(upload.value("token_ok").toBool());
+    EXPECT_EQ(upload.value("sha256").toString(), sha(first));
+    EXPECT_EQ(ui()->m_System->m_pLabRestart->text(), LoadStringFromID(2004));
+    EXPECT_EQ(ui()->m_System->m_pPgBar->value(), 100);
+    ui()->m_System->stopSwUpgrade();
+
+    // The same path with other bytes of another size: the new bytes go out.
+    const QByteArray second = firmware(GetParam().size + 3, 'k');
+    writeFirmware(QStringLiteral("switch.sw"), second);
+    chooseFile(path);
+    ui()->m_System->onUpgradeClicked();
+    ASSERT_TRUE(waitForOp("upgrade", 2));
+    EXPECT_EQ(doneOf("upgrade").at(1).toObject().value("sha256").toString(), sha(second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SwitchUpgrade, ::testing::Values(UpgradeRow{1500, 1024}, UpgradeRow{100, 100}));
+
+TEST_F(SwitchWindowPeer, an_empty_firmware_file_is_refused_and_a_refused_upload_stops_the_display)
+{
+    open(QJsonObject{{"errors", QJsonObject{{"upgrade", "no_permission"}}}});
+    chooseFile(writeFirmware(QStringLiteral("empty.sw"), QByteArray()));
+    ui()->m_System->onUpgradeClicked();
+    EXPECT_EQ(notice(), LoadStringFromID(1665));
+    EXPECT_EQ(questions, 0);
+
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    chooseFile(writeFirmware(QStringLiteral("good.sw"), firmware(2000, 'x')));
+    ui()->m_System->onUpgradeClicked();
+    EXPECT_FALSE(ui()->m_System->m_pBtnUpgrade->isEnabled());
+    ASSERT_TRUE(waitForReply(replies, 157));
+    EXPECT_EQ(notice(), LoadStringFromID(1972));
+    EXPECT_TRUE(ui()->m_System->m_pBtnUpgrade->isEnabled());
+    EXPECT_TRUE(ui()->m_System->m_pLabRestart->text().isEmpty());
+}
+
+struct LogFileRow {
+    const char *chosen;
+    const char *written;
+};
+
+class SwitchLogDownload : public SwitchWindowPeer, public ::testing::WithParamInterface<LogFileRow> {};
+
+TEST_P(SwitchLogDownload, the_log_is_written_as_the_switch_sent_it)
+{
+    open();
+    ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("logs.d")));
+    const QString chosen = files.filePath(QLatin1String(GetParam().chosen));
+    KvFileDialog::setDialogRunner([chosen](KvMacFileDialog *d) {
+        d->selectFile(chosen);
+        return int(QDialog::Accepted);
+    });
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    ui()->m_System->onDownLoadLogClicked();
+    ASSERT_TRUE(waitForReply(replies, 163));
+    QFile written(files.filePath(QLatin1String(GetParam().written)));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << written.fileName().toStdString();
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), QString::fromUtf8(kLogText));
+    EXPECT_TRUE(notice().contains(written.fileName()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SwitchLogDownload,
+                         ::testing::Values(LogFileRow{"switch.log.old", "switch.log.txt"},
+                                           LogFileRow{"switchlog", "switchlog.txt"},
+                                           LogFileRow{"logs.d/today", "logs.d/today.txt"}));
+
+QMutex g_logLock;
+QStringList g_logged;
+
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    QMutexLocker lock(&g_logLock);
+    g_logged << text;
+}
+
+TEST_F(SwitchWindowPeer, no_password_cipher_or_token_reaches_the_log)
+{
+    open(QJsonObject{{"errors", QJsonObject{{"user_set", "param_changed"}}}});
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    changePassword(QLatin1String(kNewPassword));
+    ASSERT_TRUE(waitForReply(replies, 149));
+    typedPassword = QLatin1String(kNewPassword);
+    chooseFile(writeFirmware(QStringLiteral("fw.sw"), firmware(1200, 'q')));
+    ui()->m_System->onUpgradeClicked();
+    ASSERT_TRUE(waitForReply(replies, 157));
+    KvFileDialog::setDialogRunner([this](KvMacFileDialog *d) {
+        d->selectFile(files.filePath(QStringLiteral("log")));
+        return int(QDialog::Accepted);
+    });
+    ui()->m_System->onDownLoadLogClicked();
+    ASSERT_TRUE(waitForReply(replies, 163));
+    qInstallMessageHandler(previous);
+    QMutexLocker lock(&g_logLock);
+    const QString all = g_logged.join(QLatin1Char('\n'));
+    EXPECT_FALSE(g_logged.isEmpty());
+    for (const char *secret : {kOldPassword, kNewPassword, "upg-5c1d", "dl-77e2", "base_secondary", "cipher"})
+        EXPECT_FALSE(all.contains(QLatin1String(secret))) << secret;
+}
+
+} // namespace

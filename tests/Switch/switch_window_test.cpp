@@ -1,0 +1,265 @@
+// The switch settings window without a switch: replies handed to the
+// dispatcher go to their pages, refusals become notices, the navigation
+// follows the model, and the network save moves the switch.
+#include "KvAlarmConfigBtn.h"
+#include "SwitchSettingsAids.h"
+#include "SwitchWindowAids.h"
+#include "kvBaseLineEdit.h"
+#include "kvRemoteSwitchSettingAdvancedConfig.h"
+#include "kvRemoteSwitchSettingAttriConfig.h"
+#include "kvRemoteSwitchSettingInfo.h"
+#include "kvRemoteSwitchSettingLog.h"
+#include "kvRemoteSwitchSettingLongDistance.h"
+#include "kvRemoteSwitchSettingNetWork.h"
+#include "kvRemoteSwitchSettingPOEportConfig.h"
+#include "kvRemoteSwitchSettingPortIsolation.h"
+#include "kvRemoteSwitchSettingPortMirroring.h"
+#include "kvRemoteSwitchSettingSysMain.h"
+#include "kvRemoteSwitchSettingUser.h"
+#include "kvSwitchBtn.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+
+namespace {
+
+using namespace switchtest;
+
+class SwitchWindow : public SwitchWindowTest {
+protected:
+    // The System page as it is while an upgrade runs.
+    void startUpgradeDisplay()
+    {
+        ui()->m_System->disabled(true);
+        ui()->m_System->progressTimer.start();
+    }
+    bool upgradeDisplayRuns() const { return !ui()->m_System->m_pBtnUpgrade->isEnabled(); }
+};
+
+struct ModelRow {
+    quint64 model;
+    int entries;
+    bool mirroring;
+};
+
+class SwitchWindowModels : public SwitchWindow, public ::testing::WithParamInterface<ModelRow> {};
+
+TEST_P(SwitchWindowModels, the_list_and_the_port_tabs_follow_the_model)
+{
+    openWindow(GetParam().model);
+    EXPECT_EQ(ui()->listWidget->count(), GetParam().entries);
+    EXPECT_EQ(ui()->listWidget->currentItem()->type(), 1);
+    window->show();
+    ui()->stackedWidget_2->setCurrentIndex(2);
+    EXPECT_EQ(ui()->m_pWidPortMirroring->isVisible(), GetParam().mirroring);
+    EXPECT_EQ(ui()->m_pWidPortIsolation->isVisible(), GetParam().mirroring);
+    EXPECT_TRUE(ui()->m_pWidAttribute->isVisible());
+    savePagePicture(window.get(), QStringLiteral("window_ports_%1").arg(GetParam().entries));
+    ui()->stackedWidget_2->setCurrentIndex(0);
+    savePagePicture(window.get(), QStringLiteral("window_information_%1").arg(GetParam().entries));
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SwitchWindowModels,
+                         ::testing::Values(ModelRow{kModel5, 5, false}, ModelRow{kModel9, 5, false},
+                                           ModelRow{kModel18, 6, true}, ModelRow{0x4B76070001000001ULL, 5, false}));
+
+TEST_F(SwitchWindow, a_port_reply_fills_six_views_and_only_pending_pages_say_refreshed)
+{
+    openWindow(kModel18);
+    const QJsonObject ports = portReply(QStringLiteral("config_18.json"));
+    window->AnalyseSwitchInfo(152, ports, 0);
+    EXPECT_EQ(ui()->m_Information->tableWidget->rowCount(), 18);
+    EXPECT_EQ(ui()->m_Attribute->model()->rowCount(), 18);
+    EXPECT_FALSE(ui()->m_LongDistance->rows().isEmpty());
+    EXPECT_FALSE(ui()->m_POEportA->rows().isEmpty());
+    EXPECT_FALSE(ui()->m_PortMirroring->rows().isEmpty());
+    EXPECT_FALSE(ui()->m_PortIsolation->rows().isEmpty());
+    EXPECT_TRUE(notice().isEmpty());
+
+    // The PoE tab asks again: only that page says so.
+    emit ui()->m_pWidPOEport->btnClicked();
+    EXPECT_TRUE(ui()->m_POEportA->refreshPending);
+    EXPECT_TRUE(ui()->m_pWidPOEport->isSelected());
+    EXPECT_FALSE(ui()->m_pWidAttribute->isSelected());
+    EXPECT_EQ(ui()->stackedWidget->currentIndex(), 2);
+    window->AnalyseSwitchInfo(152, ports, 0);
+    EXPECT_EQ(notice(), LoadStringFromID(209));
+    EXPECT_FALSE(ui()->m_POEportA->refreshPending);
+    window->AnalyseSwitchInfo(152, ports, 0);
+    EXPECT_TRUE(notice().isEmpty());
+}
+
+TEST_F(SwitchWindow, each_reply_type_reaches_its_page)
+{
+    openWindow(kModel18);
+    window->AnalyseSwitchInfo(150, replyOfType(150, 200, QJsonObject{{"data", QJsonObject{{"device_type", "SW-18"},
+                                                                                          {"port_num", 18},
+                                                                                          {"mac", "aa:BB:cc:00:11:22"}}}}),
+                              0);
+    EXPECT_EQ(ui()->m_Information->m_pLabModel->text(), "SW-18");
+    EXPECT_EQ(ui()->m_Information->m_pLabMac->text(), "aa:BB:cc:00:11:22");
+    window->AnalyseSwitchInfo(
+        159,
+        replyOfType(159, 200, QJsonObject{{"data", QJsonObject{{"wan", QJsonObject{{"ip_address", "10.1.2.3"}}}}}}),
+        0);
+    EXPECT_EQ(ui()->m_General->m_pLineIPv4Address->text(), "10.1.2.3");
+    window->AnalyseSwitchInfo(
+        148,
+        replyOfType(148, 200, QJsonObject{{"data", QJsonObject{{"user_info", QJsonObject{{"username", "admin"}}}}}}),
+        0);
+    EXPECT_EQ(ui()->m_UserA->m_pLineUser->text(), "admin");
+    window->AnalyseSwitchInfo(
+        169, replyOfType(169, 200, QJsonObject{{"data", QJsonObject{{"password", QJsonObject{{"min_length", 9}, {"max_length", 20}}}}}}),
+        0);
+    EXPECT_TRUE(ui()->m_UserA->m_pLinePassword->toolTip().contains("9")) << ui()->m_UserA->m_pLinePassword->toolTip().toStdString();
+    window->AnalyseSwitchInfo(
+        158, replyOfType(158, 200, QJsonObject{{"data", QJsonObject{{"log", QJsonArray{QJsonObject{{"sub_type", "Login"}}}}}}}),
+        0);
+    EXPECT_EQ(ui()->m_LogA->keptRecords().size(), 1);
+}
+
+struct RefusalRow {
+    int index;
+    const char *code;
+    int noticeId;     // 0: the code itself, -1: none
+    bool success;
+    bool upgradeStops;
+};
+
+class SwitchWindowRefusals : public SwitchWindow, public ::testing::WithParamInterface<RefusalRow> {};
+
+TEST_P(SwitchWindowRefusals, a_refusal_shows_its_notice_and_stops_the_upgrade_unless_a_conflict)
+{
+    const RefusalRow &row = GetParam();
+    openWindow(kModel18);
+    startUpgradeDisplay();
+    window->AnalyseSwitchInfo(row.index, refusal(row.index, QLatin1String(row.code)), 0);
+    const QString shown = notice();
+    if (row.noticeId < 0)
+        EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+    else
+        EXPECT_EQ(shown, row.noticeId ? LoadStringFromID(row.noticeId) : QLatin1String(row.code));
+    const bool upgradeIndex = row.index == 156 || row.index == 157;
+    EXPECT_EQ(upgradeDisplayRuns(), !(upgradeIndex && row.upgradeStops));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SwitchWindowRefusals,
+    ::testing::Values(RefusalRow{157, "no_permission", 1972, false, true},
+                      RefusalRow{156, "farswitch_is_open", 1973, false, true},
+                      RefusalRow{154, "param_changed", 1974, true, true},
+                      RefusalRow{156, "param_changed", -1, false, true},
+                      RefusalRow{157, "Vlan_mutex_Isolate", 2467, false, false},
+                      RefusalRow{156, "LinkAggregation_mutex_PortMirror", 2468, false, false},
+                      RefusalRow{157, "PortMirror_mutex_LinkAggregation", 2469, false, false},
+                      RefusalRow{157, "Link_mutex_Fluidics", 2568, false, false},
+                      RefusalRow{156, "Link_mutex_Speed", 2569, false, false},
+                      RefusalRow{157, "disk_full", 0, false, true},
+                      RefusalRow{160, "disk_full", -1, false, false},
+                      RefusalRow{160, "network_changed", 1976, false, false},
+                      RefusalRow{157, "", -1, false, true},
+                      RefusalRow{153, "busy", 0, false, false}));
+
+TEST_F(SwitchWindow, a_vlan_conflict_reloads_the_advanced_settings_without_the_refreshed_notice_once)
+{
+    openWindow(kModel18);
+    window->AnalyseSwitchInfo(242, refusal(242, "Link_mutex_Vlan"), 0);
+    EXPECT_EQ(notice(), LoadStringFromID(2567));
+    window->AnalyseSwitchInfo(241, advancedReply(), 0);
+    EXPECT_TRUE(notice().isEmpty());
+    window->AnalyseSwitchInfo(241, advancedReply(), 0);
+    EXPECT_EQ(notice(), LoadStringFromID(209));
+}
+
+TEST_F(SwitchWindow, a_network_save_moves_the_switch_and_logs_in_there_unless_the_switch_says_changed)
+{
+    openWindow(kModel18);
+    sw.m_address = QStringLiteral("192.0.2.10");
+    ui()->m_General->m_pLineIPv4Address->setText(QStringLiteral("192.0.2.77"));
+    QSignalSpy saves(ui()->m_General, &kvRemoteSwitchSettingNetWork::SaveNetworkInfo);
+    ui()->m_General->onSaveClicked();
+    ASSERT_EQ(saves.size(), 1);
+    window->AnalyseSwitchInfo(160, refusal(160, "network_changed"), 0);
+    EXPECT_EQ(notice(), LoadStringFromID(1976));
+    EXPECT_EQ(sw.m_address, "192.0.2.10");
+    EXPECT_TRUE(logins.isEmpty());
+    EXPECT_TRUE(saved.isEmpty());
+
+    window->AnalyseSwitchInfo(160, replyOfType(160, 200), 0);
+    EXPECT_EQ(notice(), LoadStringFromID(222));
+    EXPECT_EQ(sw.m_address, "192.0.2.77");
+    EXPECT_EQ(logins, QStringList{"192.0.2.77|Admin1234"});
+    EXPECT_EQ(saved, QStringList{"192.0.2.77"});
+    // A later login clears the System page's status line.
+    ui()->m_System->showStatus(QStringLiteral("waiting"));
+    emit sw.loginSuccess();
+    EXPECT_TRUE(ui()->m_System->m_pLabRestart->text().isEmpty());
+}
+
+TEST_F(SwitchWindow, a_password_change_answered_with_200_stores_the_new_password_too)
+{
+    openWindow(kModel18);
+    sw.m_address = QStringLiteral("192.0.2.5");
+    ui()->m_UserA->m_pLinePassword->setText(QStringLiteral("Fresh5678"));
+    window->AnalyseSwitchInfo(149, replyOfType(149, 200), 0);
+    EXPECT_EQ(notice(), LoadStringFromID(222));
+    EXPECT_EQ(sw.m_password, "Fresh5678");
+    EXPECT_EQ(logins, QStringList{"192.0.2.5|Fresh5678"});
+    EXPECT_EQ(saved.size(), 1);
+}
+
+TEST_F(SwitchWindow, a_refused_key_for_an_upgrade_ends_the_upgrade_display_and_forgets_the_operation)
+{
+    openWindow(kModel18);
+    window->getencryption(156);
+    startUpgradeDisplay();
+    window->AnalyseSwitchInfo(181, refusal(181, "busy"), 0);
+    EXPECT_FALSE(upgradeDisplayRuns());
+    EXPECT_EQ(window->pendingOperation(), -1);
+}
+
+TEST_F(SwitchWindow, saving_isolation_with_an_isolated_port_turns_the_vlans_off)
+{
+    openWindow(kModel18);
+    window->AnalyseSwitchInfo(241, advancedReply(), 0);
+    ui()->m_advancedConfigA->enableVlan(true);
+    QJsonArray ports;
+    for (int i = 1; i <= 18; ++i)
+        ports.append(QJsonObject{{"index", i}, {"port_isolate_switch", i == 4}, {"port_category", i > 16 ? "uplink" : "poe"}});
+    window->AnalyseSwitchInfo(152, portsReply(ports), 0);
+    emit ui()->m_PortIsolation->SavePortIsolationInfo();
+    EXPECT_FALSE(ui()->m_advancedConfigA->m_pWidVlan->getBtnStatus());
+}
+
+TEST_F(SwitchWindow, navigation_entries_show_their_pages)
+{
+    openWindow(kModel18);
+    struct Step {
+        int entry;
+        int mainPage;
+    };
+    for (const Step s : {Step{2, 1}, Step{3, 2}, Step{4, 3}, Step{5, 4}, Step{6, 5}, Step{1, 0}}) {
+        QListWidgetItem *item = nullptr;
+        for (int i = 0; i < ui()->listWidget->count(); ++i) {
+            if (ui()->listWidget->item(i)->type() == s.entry)
+                item = ui()->listWidget->item(i);
+        }
+        ASSERT_NE(item, nullptr);
+        window->CurItemWidget(item);
+        EXPECT_EQ(ui()->stackedWidget_2->currentIndex(), s.mainPage) << s.entry;
+    }
+    // The ports entry selects the attribute tab when none is selected yet.
+    EXPECT_TRUE(ui()->m_pWidAttribute->isSelected());
+    // The System tab shows the maintenance page; an upgrade locks both device tabs.
+    emit ui()->m_pWidSystem->btnClicked();
+    EXPECT_EQ(ui()->stackedWidget_3->currentIndex(), 1);
+    ui()->m_System->disabled(true);
+    EXPECT_FALSE(ui()->m_pWidInformation->isEnabled());
+    ui()->m_System->disabled(false);
+    EXPECT_TRUE(ui()->m_pWidSystem->isEnabled());
+}
+
+} // namespace

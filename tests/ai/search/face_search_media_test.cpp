@@ -1,0 +1,234 @@
+// The search page's device side with one recorder on the media port (a
+// session logged in through the real wrapper and network SDK to the
+// simulated device, whose parameter channel answers the AI texts) beside an
+// HTTP recorder (the device role of http_peers.py): each gets its requests on
+// its own road.
+#include "AiPeerAids.h"
+#include "AlarmSim.h"
+#include "FaceOperateObj.h"
+#include "FaceOperateServices.h"
+#include "KvDeviceHooks.h"
+#include "KvFaceSearchSession.h"
+#include "Model_ServiceLocator.h"
+#include "SessionE2eFixture.h"
+#include "kvTreeEnv.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTemporaryDir>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+using namespace kvfacesearch;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr int kSnaps = 30;
+
+struct FaceHooks : KvDeviceHooks {
+    QObject *sharedFaceOperate(DeviceIteminfo *) override { return Model_ServiceLocator::getFaceOperateObj(); }
+};
+
+void writeJson(const QString &path, const QJsonObject &content)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QJsonDocument(content).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject catalogue(const QString &prefix)
+{
+    QJsonArray faces;
+    const QDateTime first(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC);
+    for (int i = 0; i < kSnaps; ++i)
+        faces.append(QJsonObject{{"UUId", prefix + QString::number(i)},
+                                 {"Chn", 0},
+                                 {"StartTime", double(first.addSecs(60 * i).toSecsSinceEpoch())},
+                                 {"FaceImage", "aGVsbG8="}});
+    return {{"faces", faces}};
+}
+
+class FaceSearchMediaTest : public kve2e::SessionE2e {
+protected:
+    void SetUp() override
+    {
+        SessionE2e::SetUp();
+        qRegisterMetaType<QJsonObject>();
+        ASSERT_TRUE(dir.isValid());
+        kvfaceops::installServices();
+        DeviceIteminfo::setHooks(&hooks);
+        owner = std::make_unique<QObject>();
+        Model_ServiceLocator::getFaceOperateObj(owner.get());
+        const QString mediaCatalogue = dir.filePath("media.json");
+        writeJson(mediaCatalogue, catalogue("m"));
+        alarm.set_ai_catalogue(mediaCatalogue.toStdString());
+        alarm.set_echo_heartbeats(true);
+
+        ASSERT_TRUE(login()) << device.status().joined();
+        media = std::make_unique<DeviceIteminfo>(nullptr);
+        media->m_realProtocol = kvTreeEnv::kMediaPortProtocol;
+        media->m_connectStatus = 1;
+        media->m_logined = true;
+        media->m_conn = dev;
+        dev = nullptr;
+        media->m_faceOperate = new FaceOperateObj(media.get());
+        media->m_faceParamHandle = media->m_conn->startHumanFaceParam(media.get(), media.get());
+        ASSERT_NE(media->m_faceParamHandle, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty(); }));
+
+        manager = std::make_unique<QNetworkAccessManager>();
+        kvhttp::setSharedManager(manager.get());
+        const QString httpCatalogue = dir.filePath("http.json");
+        httpLog = dir.filePath("http.jsonl");
+        writeJson(httpCatalogue, catalogue("h"));
+        const int port = aitest::startAiDevicePeer(peer, httpCatalogue, httpLog);
+        ASSERT_GT(port, 0);
+        http = std::make_unique<DeviceIteminfo>(nullptr);
+        aitest::openHttpSession(http.get(), port);
+        http->m_faceOperate = new FaceOperateObj(http.get());
+
+        for (DeviceIteminfo *d : {media.get(), http.get()}) {
+            QObject::connect(static_cast<FaceOperateObj *>(d->m_faceOperate), &FaceOperateObj::FaceID_Req,
+                             [this, d](const QJsonObject &reply) { replies[d] << reply; });
+        }
+    }
+    void TearDown() override
+    {
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished(10000);
+        }
+        http.reset();
+        media.reset();
+        kvhttp::setSharedManager(nullptr);
+        manager.reset();
+        DeviceIteminfo::setHooks(nullptr);
+        owner.reset();
+        Model_ServiceLocator::setFaceReportSink(nullptr);
+        Model_ServiceLocator::setFaceOperateMaker(nullptr);
+        FaceOperateObj::resetEnv();
+        SessionE2e::TearDown();
+    }
+
+    static bool waitFor(const std::function<bool()> &condition) { return kvtest::waitUntil(condition, kWaitMs); }
+    QList<QJsonObject> mediaRequests(const char *msgType) const
+    {
+        QList<QJsonObject> out;
+        for (const std::string &text : alarm.ai_requests()) {
+            const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+            if (o.value("msgType").toString() == QLatin1String(msgType))
+                out << o.value("data").toObject();
+        }
+        return out;
+    }
+    QList<QJsonObject> httpRequests(const QString &path) const
+    {
+        QList<QJsonObject> out;
+        QFile f(httpLog);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value("ai").toString() == path)
+                out << o.value("data").toObject();
+        }
+        return out;
+    }
+    int repliesOf(DeviceIteminfo *d, const QString &msgId) const
+    {
+        int n = 0;
+        for (const QJsonObject &r : replies.value(d))
+            n += r.value("data").toObject().value("MsgId").toString() == msgId ? 1 : 0;
+        return n;
+    }
+
+    devsim::AlarmDevice alarm{device.sim()};
+    FaceHooks hooks;
+    QTemporaryDir dir;
+    std::unique_ptr<QObject> owner;
+    std::unique_ptr<QNetworkAccessManager> manager;
+    QProcess peer;
+    QString httpLog;
+    std::unique_ptr<DeviceIteminfo> media;
+    std::unique_ptr<DeviceIteminfo> http;
+    QMap<DeviceIteminfo *, QList<QJsonObject>> replies;
+};
+
+} // namespace
+
+TEST_F(FaceSearchMediaTest, a_search_on_a_media_and_an_http_recorder_each_on_its_own_road)
+{
+    KvFaceSearchSession session(true);
+    const QDateTime start(QDate(2024, 3, 1), QTime(0, 0));
+    const QJsonObject request = faceSearchRequest(start, start.addDays(1).addSecs(-1), {0}, {}, {});
+    ASSERT_TRUE(session.sendSearch(media.get(), request));
+    ASSERT_TRUE(session.sendSearch(http.get(), request));
+    ASSERT_TRUE(waitFor([&] {
+        return repliesOf(media.get(), kMsgSearchFaces) == 1 && repliesOf(http.get(), kMsgSearchFaces) == 1;
+    }));
+    ASSERT_EQ(mediaRequests("AI_searchSnapedFaces").size(), 1);
+    EXPECT_EQ(mediaRequests("AI_searchSnapedFaces").first(), request.value("data").toObject());
+    ASSERT_EQ(httpRequests(kPathFaceSearch).size(), 1);
+    EXPECT_EQ(httpRequests(kPathFaceSearch).first(), request.value("data").toObject());
+    for (DeviceIteminfo *d : {media.get(), http.get()}) {
+        EXPECT_TRUE(session.searchAnswered(d));
+        const QJsonObject reply = replies.value(d).first().value("data").toObject();
+        EXPECT_EQ(reply.value("Count").toInt(), kSnaps);
+    }
+
+    // Page 2 of the 30 hits, newest first: entries 0 and 1, in one request
+    // on the media port and one queued request each over HTTP.
+    QList<QJsonObject> listingM;
+    QList<QJsonObject> listingH;
+    for (int i = 0; i < kSnaps; ++i) {
+        listingM << QJsonObject{{"UUId", QStringLiteral("m%1").arg(i)}};
+        listingH << QJsonObject{{"UUId", QStringLiteral("h%1").arg(i)}};
+    }
+    session.setListing(media.get(), listingM);
+    ASSERT_TRUE(session.fetchPage(media.get(), kResultsPerPage, kSortNewestFirst));
+    EXPECT_EQ(session.m_faceByIdPending, 1);
+    session.setListing(http.get(), listingH);
+    ASSERT_TRUE(session.fetchPage(http.get(), kResultsPerPage, kSortNewestFirst));
+    EXPECT_EQ(session.m_faceByIdPending, 2);
+    ASSERT_TRUE(waitFor([&] {
+        return repliesOf(media.get(), kMsgFacesById) == 1 && repliesOf(http.get(), kMsgFacesById) == 2;
+    }));
+    ASSERT_EQ(mediaRequests("AI_getSnapedFacesById").size(), 1);
+    EXPECT_EQ(mediaRequests("AI_getSnapedFacesById").first().value("UUIds").toArray(), (QJsonArray{"m0", "m1"}));
+    QStringList httpAsked;
+    for (const QJsonObject &d : httpRequests(kPathFaceById))
+        httpAsked << d.value("UUIds").toArray().at(0).toString();
+    EXPECT_EQ(httpAsked, (QStringList{"h0", "h1"}));
+
+    // Closing the page: one stop per device, each on its own road.
+    EXPECT_EQ(session.sendStopSearches({media.get(), http.get()}), 2);
+    ASSERT_TRUE(waitFor([&] { return mediaRequests("AI_stopSearchSnapedFaces").size() == 1; }));
+    EXPECT_EQ(mediaRequests("AI_stopSearchSnapedFaces").first(), stopSearchRequest(true).value("data").toObject());
+    ASSERT_TRUE(waitFor([&] { return httpRequests(kPathFaceStop).size() == 1; }));
+}
+
+TEST_F(FaceSearchMediaTest, compare_pictures_reach_the_media_recorder_too)
+{
+    KvFaceSearchSession session(true);
+    int complete = 0;
+    for (DeviceIteminfo *d : {media.get(), http.get()}) {
+        QObject::connect(static_cast<FaceOperateObj *>(d->m_faceOperate), &FaceOperateObj::FaceID_Req, [&, d](const QJsonObject &reply) {
+            const QJsonObject data = reply.value("data").toObject();
+            if (data.value("MsgId").toString() == kMsgAddCompare && session.takeCompareAnswer(d, data))
+                ++complete;
+        });
+    }
+    QMap<kvFaceIdString, QJsonObject> pictures;
+    for (int i = 0; i < 2; ++i)
+        pictures.insert(session.addLocalPicture(), QJsonObject{{"Id", -1}, {"GrpId", 1}, {"Image1", "aGk="},
+                                                               {"UIid", i}});
+    ASSERT_TRUE(session.uploadComparePictures(pictures, {media.get(), http.get()}, kMsgAddCompare, http.get()));
+    ASSERT_TRUE(waitFor([&] { return complete == 1; }));
+    EXPECT_EQ(mediaRequests("AI_addCompareFaces").size(), 1);
+    EXPECT_EQ(httpRequests(kPathCompareAdd).size(), 1);
+    for (const kvFaceIdString &key : pictures.keys())
+        EXPECT_EQ(session.m_comparePicMap.value(key).size(), 2);
+}

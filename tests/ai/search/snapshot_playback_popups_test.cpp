@@ -1,0 +1,187 @@
+// The snapshot playback pop-ups over the recording fake of the wrapper: the
+// face hit's widened search span and its outcome, the repeat visitor's rows,
+// and the export question.
+#include "AiTestAids.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvRepeatVisitorsTableModel.h"
+#include "KvSnapshotPlaybackPopups.h"
+#include "KvXPComboBox.h"
+#include "Model_ServiceLocator.h"
+#include "PlaybackFakeDevice.h"
+#include "Widget_Playback_Fisheye.h"
+#include "kv_sdk_wrapper.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QDateTime at(const char *text) { return QDateTime::fromString(QLatin1String(text), "yyyy-MM-dd hh:mm:ss"); }
+
+class SnapshotPopupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device.setUp(1, 0);
+        kvInitThemeResources();
+        ResFun::SetCurTheme(0);
+        aitest::applyThemeStyle();
+    }
+    void TearDown() override { device.tearDown(); }
+
+    // Every day search answers with one recording (or none) and its end mark.
+    static void answer(bool found)
+    {
+        FakeSdk::instance().script("kv_search_record_by_day", [found](FakeCall &call) {
+            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+            void *user = call.pointers.at(2);
+            if (found)
+                cb("{\"time\":\"2024-03-05 09:00:00 - 2024-03-05 11:00:00\",\"type\":1,\"size\":7200,"
+                   "\"index\":1,\"union flag\":3,\"rsp\":5}",
+                   user);
+            cb("{}", user);
+            return std::intptr_t(0x2000);
+        });
+    }
+    static QPair<QString, QString> lastSpan()
+    {
+        const auto calls = FakeSdk::instance().callsOf("kv_search_record_by_day");
+        if (calls.empty())
+            return {};
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray(calls.back().texts.at(0).c_str())).object();
+        return {o.value("begin time").toString(), o.value("end time").toString()};
+    }
+    static int searches() { return int(FakeSdk::instance().callsOf("kv_search_record_by_day").size()); }
+
+    pbtest::FakeDevice device;
+};
+
+} // namespace
+
+TEST(SnapshotPopupSpans, repeat_visitor_spans_stay_within_the_day)
+{
+    struct Case {
+        const char *start;
+        const char *end;
+        const char *s;
+        const char *from;
+        const char *to;
+        const char *tagFrom;
+        const char *tagTo;
+    };
+    const QList<Case> cases{
+        {"2024-03-05 00:00:05", "2024-03-05 00:03:00", "2024-03-05 00:00:00", "2024-03-05 00:00:00",
+         "2024-03-05 00:13:00", "2024-03-05 00:00:00", "2024-03-05 00:03:00"},
+        {"2024-03-05 23:55:00", "2024-03-05 23:58:00", "2024-03-05 23:54:50", "2024-03-05 23:44:50",
+         "2024-03-05 23:59:59", "2024-03-05 23:54:50", "2024-03-05 23:58:00"},
+        {"2024-03-05 10:00:00", "2024-03-05 10:00:00", "2024-03-05 09:59:50", "2024-03-05 09:49:50",
+         "2024-03-05 10:10:00", "2024-03-05 09:59:50", "2024-03-05 10:00:00"},
+        // An end equal to the moved start: a minute around it.
+        {"2024-03-05 10:00:10", "2024-03-05 10:00:00", "2024-03-05 10:00:00", "2024-03-05 09:50:00",
+         "2024-03-05 10:10:00", "2024-03-05 09:59:30", "2024-03-05 10:00:30"},
+    };
+    for (const Case &c : cases) {
+        const QDateTime start = QDateTime(at(c.start).date(), at(c.start).time(), Qt::UTC);
+        const QDateTime end = QDateTime(at(c.end).date(), at(c.end).time(), Qt::UTC);
+        const auto p = KvRepeatVisitorsPlaybackWidget::plan(start, end);
+        const QString f = "yyyy-MM-dd hh:mm:ss";
+        EXPECT_EQ(p.start.toString(f), c.s) << c.start;
+        EXPECT_EQ(p.searchFrom.toString(f), c.from) << c.start;
+        EXPECT_EQ(p.searchTo.toString(f), c.to) << c.start;
+        EXPECT_EQ(p.tagFrom.toString(f), c.tagFrom) << c.start;
+        EXPECT_EQ(p.tagTo.toString(f), c.tagTo) << c.start;
+        EXPECT_EQ(p.start.timeSpec(), Qt::LocalTime);
+    }
+}
+
+TEST_F(SnapshotPopupTest, face_hit_searches_the_widened_span_and_reports_once)
+{
+    answer(true);
+    KvFacePlaybackPopWidget pop(device.channel(), at("2024-03-05 10:00:00"), at("2024-03-05 10:00:05"));
+    QSignalSpy outcome(&pop, &KvFacePlaybackPopWidget::sendRecSuccess);
+    EXPECT_EQ(lastSpan(), qMakePair(QStringLiteral("2024-03-05 09:59:30"), QStringLiteral("2024-03-05 10:00:35")));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return outcome.size() == 1; }, 5000));
+    EXPECT_TRUE(outcome.first().at(0).toBool());
+    EXPECT_EQ(pop.table()->rowCount(), 1);
+    EXPECT_EQ(pop.table()->item(0, 1)->text(), device.channel()->itemName());
+    pop.resize(1027, 768);
+    pop.show();
+    aitest::savePicture(&pop, QStringLiteral("face_hit_playback_popup"));
+
+    // Once shown, later searches only replay inside it.
+    pop.disConnectSuccessSig();
+    pop.beforeCombo()->setCurrentIndex(pop.beforeCombo()->findData(600));
+    pop.afterCombo()->setCurrentIndex(pop.afterCombo()->findData(600));
+    pop.playButton()->click();
+    EXPECT_EQ(lastSpan(), qMakePair(QStringLiteral("2024-03-05 09:50:00"), QStringLiteral("2024-03-05 10:10:05")));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return pop.playback()->runningSearches() == 0; }, 5000));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(outcome.size(), 1);
+}
+
+TEST_F(SnapshotPopupTest, face_hit_span_crosses_midnight_and_nothing_found_reports_false)
+{
+    answer(false);
+    QDateTime from;
+    QDateTime to;
+    KvFacePlaybackPopWidget::searchSpan(at("2024-03-05 23:59:50"), at("2024-03-05 23:59:50"), 30, 60, from, to);
+    EXPECT_EQ(to, at("2024-03-06 00:00:50"));
+    KvFacePlaybackPopWidget pop(device.channel(), at("2024-03-05 23:59:50"), at("2024-03-05 23:59:50"));
+    QSignalSpy outcome(&pop, &KvFacePlaybackPopWidget::sendRecSuccess);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return outcome.size() == 1; }, 5000));
+    EXPECT_FALSE(outcome.first().at(0).toBool());
+}
+
+TEST_F(SnapshotPopupTest, repeat_visitor_rows_select_and_play_only_with_a_channel)
+{
+    KvRepeatVisitorsTableModel::installInRegistry();
+    KvRepeatVisitorsTableModel *model = Model_ServiceLocator::getKvRepeatVisitorsTableModel();
+    ASSERT_NE(model, nullptr);
+    model->ClearModel();
+    answer(true);
+    {
+        KvRepeatVisitorsPlaybackWidget empty(device.dev.get());
+        empty.PlayVideoByUUId(QVariant());
+        EXPECT_FALSE(empty.table()->currentIndex().isValid());
+        EXPECT_EQ(searches(), 0);
+    }
+    const double t = double(QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC).toSecsSinceEpoch());
+    model->setInfo({QJsonObject{{"UUId", "a"}, {"Chn", 5}, {"StartTime", t}, {"EndTime", t + 60}},
+                    QJsonObject{{"UUId", "b"}, {"Chn", 6}, {"StartTime", t + 120}, {"EndTime", t + 180}}},
+                   device.dev.get());
+    ASSERT_EQ(model->rowCount(), 2);
+    KvRepeatVisitorsPlaybackWidget w(device.dev.get());
+    w.PlayVideoByUUId(QVariant(QStringLiteral("b")));
+    EXPECT_EQ(w.table()->currentIndex().row(), 1);
+    // No channel node of the device for that number: no search, table usable.
+    EXPECT_EQ(searches(), 0);
+    EXPECT_TRUE(w.table()->isEnabled());
+    w.PlayVideoByUUId(QVariant(QStringLiteral("missing")));
+    EXPECT_EQ(w.table()->currentIndex().row(), 0);
+    w.PlayVideo(7);
+    EXPECT_TRUE(w.table()->isEnabled());
+    model->ClearModel();
+}
+
+TEST_F(SnapshotPopupTest, export_question_gives_format_margins_and_folder)
+{
+    kvExportFaceRecord d;
+    EXPECT_EQ(d.getBackupType(), 0);
+    EXPECT_EQ(d.getPreTime(), 10);
+    EXPECT_EQ(d.getPostTime(), 10);
+    QSignalSpy done(&d, &Widget_DialogBase::doneRequest);
+    kvExportFaceRecord::setFolderChooser([](QWidget *) { return QString(); });
+    d.btnOkClicked();
+    kvExportFaceRecord::setFolderChooser([](QWidget *) { return QStringLiteral("/tmp/export"); });
+    d.btnOkClicked();
+    kvExportFaceRecord::setFolderChooser(nullptr);
+    ASSERT_EQ(done.size(), 2);
+    EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultCancelled);
+    EXPECT_EQ(done.at(1).at(0).value<ResultType>(), ResultAccepted);
+    EXPECT_EQ(d.folder(), "/tmp/export");
+}
