@@ -14,8 +14,13 @@ every path to the other AI answers. Members of "scene":
   "realtime": the "data" of /API/AI/Scenario/CC/RealTime/Get (with
     "CCScenarioRTInfo");
   "statistics": the "data" of Statistics/Set; without it the answer holds,
-    for every asked channel and group, 24 hourly slots: the live enter,
-    exit and stay figures in hour "stats_hour" (default 9), zeros elsewhere;
+    for every asked channel and group, the slots of the asked "ReportType":
+    24 hours of a "Day", 7 days (Monday first) of a "Week", the days of the
+    month of "Date" for a "Month", 12 months of a "Year" (any other type, or
+    none, a day). The live enter, exit and stay figures stand in one slot,
+    zeros elsewhere: hour "stats_hour" (default 9) of a day, and for the
+    other types the slot holding "Date" ("yyyy-MM-dd"; an unreadable date
+    gives slot 0, and a month of 31 days);
   "walk": steps of a scripted walk, one applied before each RealTime/Get
     answer: {"ChnId": n, "enter": e, "exit": x} adds to the channel's
     figures and to those of every group whose "ChnDetail" lists it (stay
@@ -39,6 +44,8 @@ every path to the other AI answers. Members of "scene":
     The key is the path, or for ImageManage the path, "#" and the operation.
 Every request is in the device role's request log with its body.
 """
+import calendar
+import datetime
 import json
 import os
 import threading
@@ -218,6 +225,24 @@ def _clear(key, scene, data):
         return _success(json.loads(json.dumps(live["rt"])))
 
 
+def _slot_span(data, hour):
+    """The slot count of the asked report type and the slot of the live figures."""
+    kind = data.get("ReportType")
+    if kind not in ("Week", "Month", "Year"):
+        return 24, hour
+    try:
+        day = datetime.date.fromisoformat(str(data.get("Date", "")))
+    except ValueError:
+        day = None
+    if kind == "Week":
+        return 7, day.weekday() if day else 0
+    if kind == "Year":
+        return 12, day.month - 1 if day else 0
+    if day is None:
+        return 31, 0
+    return calendar.monthrange(day.year, day.month)[1], day.day - 1
+
+
 def _statistics(key, scene, data):
     if isinstance(scene.get("statistics"), dict):
         return _success(scene["statistics"])
@@ -233,8 +258,10 @@ def _statistics(key, scene, data):
             if isinstance(g, dict):
                 figures[("g", g.get("GroupId"))] = g
 
+    count, live = _slot_span(data, hour)
+
     def slots(obj):
-        return [{k: int(obj.get(k, 0)) if h == hour else 0 for k in COUNT_KEYS} for h in range(24)]
+        return [{k: int(obj.get(k, 0)) if h == live else 0 for k in COUNT_KEYS} for h in range(count)]
 
     out = {"Channels": [], "Groups": []}
     for chn in data.get("Channels", []) if isinstance(data.get("Channels"), list) else []:

@@ -1,0 +1,125 @@
+// Statistics searches of the cross-counting scene against the simulator's
+// scenario store: a day, week, month or year answers with that period's
+// slots, and the reply reads into the page's figures and row labels.
+#include "AiSceneAids.h"
+#include "kvSceneSearchData.h"
+
+#include <gtest/gtest.h>
+
+using namespace scenesearch;
+
+namespace {
+
+constexpr int kStatisticsType = 91;
+
+class SceneSearchPeer : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        QJsonObject chn{{"ChnId", 1}, {"EnterCnt", 5}, {"ExitCnt", 2}, {"StayCnt", 3}};
+        QJsonObject grp{{"GroupId", 7}, {"EnterCnt", 9}, {"ExitCnt", 4}, {"StayCnt", 5}};
+        QJsonObject scene = defaultScene();
+        scene.insert("realtime",
+                     QJsonObject{{"CCScenarioRTInfo", QJsonArray{QJsonObject{{"Channels", QJsonArray{chn}},
+                                                                             {"Groups", QJsonArray{grp}}}}}});
+        writeScene(scene);
+        ASSERT_NO_FATAL_FAILURE(startPeer());
+        device = addDevice(1, "scene");
+    }
+    // Posts one search as the statistics page sends it and returns the reply.
+    QJsonObject search(const QString &reportType, const QString &date)
+    {
+        QJsonObject reply;
+        bool answered = false;
+        const auto c = QObject::connect(device->m_httpObj, &httpObj::HttpResp, [&](int type, QJsonObject r, int) {
+            if (type == kStatisticsType) {
+                reply = r;
+                answered = true;
+            }
+        });
+        const QJsonObject body{{"data", QJsonObject{{"Channels", QJsonArray{1}},
+                                                    {"Groups", QJsonArray{7}},
+                                                    {"ReportType", reportType},
+                                                    {"Date", date},
+                                                    {"ChnObjType", QJsonArray{0}},
+                                                    {"GrpObjType", QJsonArray{0}}}}};
+        EXPECT_TRUE(device->m_httpObj->postAPI("/API/AI/Scenario/CC/Statistics/Set", body, kStatisticsType, 20, -1));
+        EXPECT_TRUE(wait([&] { return answered; }));
+        QObject::disconnect(c);
+        return reply;
+    }
+    static QJsonArray numOf(const QJsonObject &reply, const char *list)
+    {
+        return reply.value("data").toObject().value(list).toArray().first().toObject().value("Num").toArray();
+    }
+    DeviceIteminfo *device = nullptr;
+};
+
+TEST_F(SceneSearchPeer, each_report_type_answers_with_its_slots_and_the_live_figures_in_the_searched_slot)
+{
+    struct Case {
+        const char *type;
+        const char *date;
+        int slotCount;
+        int liveSlot;
+    };
+    const Case cases[] = {
+        {"Day", "2026-01-15", 24, 9},      // the store's hour
+        {"Week", "2026-12-20", 7, 6},      // a Sunday: the last day, Monday first
+        {"Month", "2026-01-15", 31, 14},   // January: 31 days
+        {"Month", "2026-02-03", 28, 2},    // February of a common year
+        {"Month", "2028-02-29", 29, 28},   // February of a leap year
+        {"Month", "2026-04-30", 30, 29},   // a month of 30 days, its last day
+        {"Year", "2026-12-20", 12, 11},    // December
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.type, c.date).toStdString());
+        const QJsonObject reply = search(c.type, c.date);
+        const QJsonArray chn = numOf(reply, "Channels");
+        const QJsonArray grp = numOf(reply, "Groups");
+        ASSERT_EQ(chn.size(), c.slotCount);
+        ASSERT_EQ(grp.size(), c.slotCount);
+        for (int i = 0; i < c.slotCount; ++i) {
+            const QJsonObject s = chn[i].toObject();
+            EXPECT_EQ(s.value("EnterCnt").toInt(), i == c.liveSlot ? 5 : 0) << i;
+            EXPECT_EQ(s.value("StayCnt").toInt(), i == c.liveSlot ? 3 : 0) << i;
+            EXPECT_EQ(grp[i].toObject().value("ExitCnt").toInt(), i == c.liveSlot ? 4 : 0) << i;
+        }
+    }
+}
+
+TEST_F(SceneSearchPeer, a_month_search_reads_into_pies_entries_and_a_label_for_each_of_its_days)
+{
+    const QDate searched(2026, 1, 15);
+    const QJsonObject reply = search("Month", searched.toString("yyyy-MM-dd"));
+    const auto names = [](int id) { return QStringLiteral("CH%1").arg(id + 1); };
+    // A past month: the stay sum is averaged over all 31 days.
+    const QDateTime now(QDate(2026, 3, 2), QTime(10, 0));
+    const Figures channels = readStatistics(reply, false, names, "Ch", "Group ", searched, now);
+    ASSERT_EQ(channels.entries.size(), 1);
+    EXPECT_EQ(channels.entries[0].text, "Ch2");
+    EXPECT_EQ(channels.enter, (QMap<quint64, double>{{1, 5}}));
+    EXPECT_EQ(channels.exit, (QMap<quint64, double>{{1, 2}}));
+    EXPECT_DOUBLE_EQ(channels.inside.value(1), 3.0 / 31);
+    EXPECT_EQ(channels.slotCounts.value(1).size(), 31);
+
+    const Figures groups = readStatistics(reply, true, names, "Ch", "Group ", searched, now);
+    ASSERT_EQ(groups.entries.size(), 1);
+    EXPECT_EQ(groups.entries[0].text, "Group 8");
+    EXPECT_EQ(groups.enterTotal, 9);
+
+    const QStringList labels = slotLabels(channels.slotCounts.value(1).size(), searched);
+    ASSERT_EQ(labels.size(), 31);
+    for (const QString &label : labels)
+        EXPECT_FALSE(label.isEmpty());
+}
+
+TEST_F(SceneSearchPeer, a_search_without_a_readable_date_still_answers_with_whole_periods)
+{
+    EXPECT_EQ(numOf(search("Month", "not a date"), "Channels").size(), 31);
+    EXPECT_EQ(numOf(search("Week", ""), "Channels").size(), 7);
+    EXPECT_EQ(numOf(search("Hourly", "2026-01-15"), "Channels").size(), 24);
+}
+
+} // namespace
