@@ -1,6 +1,10 @@
 #include "kvSceneSearchData.h"
 
+#include "CXmlLanguage.h"
 #include "KvDate.h"
+#include "KvWorkbook.h"
+
+#include <QFileInfo>
 
 namespace scenesearch {
 
@@ -8,6 +12,10 @@ namespace {
 constexpr int kDaySlots = 24;
 constexpr int kWeekSlots = 7;
 constexpr int kYearSlots = 12;
+constexpr int kTextTime = 1233;
+constexpr int kTextEntering = 1510;
+constexpr int kTextInside = 1511;
+constexpr int kTextExiting = 938;
 
 QDate mondayOf(const QDate &d)
 {
@@ -104,6 +112,65 @@ QStringList slotLabels(int count, const QDate &searched)
         }
     }
     return out;
+}
+
+void computeOrdinate(int maximum, int &upper, int &steps)
+{
+    int exponent = 0;
+    int v = maximum;
+    // Bring v to 10..100, counting the powers of ten taken off.
+    while (v > 100) {
+        const int before = v;
+        v /= 10;
+        ++exponent;
+        if (before < 1010)
+            break;
+    }
+    if (v >= 1) {
+        int unit = 10;
+        if (v <= 20)
+            unit = 2;
+        else if (v <= 50)
+            unit = 5;
+        steps = v / unit + 2;
+        double bound = double(unit) * steps;
+        for (int i = 0; i < exponent; ++i)
+            bound *= 10;
+        upper = int(bound);
+    }
+    if (upper <= steps)
+        upper = steps;
+}
+
+QString exportPath(const QString &chosen)
+{
+    const QFileInfo info(chosen);
+    QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    const QString folder = chosen.left(chosen.size() - info.fileName().size());
+    return folder + name + QStringLiteral(".xlsx");
+}
+
+bool writeSeries(const QString &path, const QStringList &labels, const QList<int> &enter, const QList<int> &exit,
+                 const QList<int> &stay)
+{
+    KvWorkbook book;
+    book.addSheet(QStringLiteral("Sheet1"));
+    const int header[] = {kTextTime, kTextEntering, kTextInside, kTextExiting};
+    for (int c = 0; c < 4; ++c)
+        book.write(1, c + 1, LoadStringFromID(header[c]));
+    for (int r = 0; r < labels.size(); ++r) {
+        book.write(r + 2, 1, labels[r]);
+        if (r < enter.size())
+            book.write(r + 2, 2, enter[r]);
+        if (r < stay.size())
+            book.write(r + 2, 3, stay[r]);
+        if (r < exit.size())
+            book.write(r + 2, 4, exit[r]);
+    }
+    return book.saveAs(path);
 }
 
 } // namespace scenesearch

@@ -46,4 +46,20 @@ Figures readStatistics(const QJsonObject &reply, bool groups, const std::functio
 // The row labels of `count` slots of the searched period.
 QStringList slotLabels(int count, const QDate &searched);
 
+// The scale of the count axis for the largest count on show: the upper
+// bound and the number of steps, each step 2, 5 or 10 times a power of ten.
+// Both stay as passed in for a maximum of 0 or less.
+void computeOrdinate(int maximum, int &upper, int &steps);
+
+// Where the export of a chosen file goes: the file's own name loses what
+// follows its last dot, and ".xlsx" is added ("report.csv" gives
+// "report.xlsx"); the folder is kept as it stands.
+QString exportPath(const QString &chosen);
+
+// Writes the series on show to a workbook: a header row (time, entering,
+// inside, exiting), then one row per label with the label as text and the
+// counts as integers. Slots a shorter series lacks are left empty.
+bool writeSeries(const QString &path, const QStringList &labels, const QList<int> &enter, const QList<int> &exit,
+                 const QList<int> &stay);
+
 } // namespace scenesearch

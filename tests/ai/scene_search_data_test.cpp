@@ -94,4 +94,40 @@ TEST(SceneSearchData, slot_labels_name_hours_week_days_month_days_and_months)
     EXPECT_EQ(slotLabels(12, searched).size(), 12);
 }
 
+TEST(SceneSearchData, the_count_axis_steps_by_2_5_or_10_times_a_power_of_ten)
+{
+    struct Case {
+        int maximum;
+        int upper;
+        int steps;
+    };
+    // The fallback of a series without counts: both 0 become 1.
+    const Case cases[] = {{0, 1, 1},    {1, 4, 2},     {7, 10, 5},     {20, 24, 12},   {21, 30, 6},     {37, 45, 9},
+                          {87, 100, 10}, {100, 120, 12}, {101, 140, 7}, {150, 180, 9}, {1234, 1600, 8}, {-5, 1, 1},
+                          {1009, 1200, 12}, {1010, 1400, 7}};
+    for (const Case &c : cases) {
+        int upper = 0;
+        int steps = 0;
+        computeOrdinate(c.maximum, upper, steps);
+        if (upper == 0 || steps == 0)
+            upper = steps = 1;
+        EXPECT_EQ(upper, c.upper) << c.maximum;
+        EXPECT_EQ(steps, c.steps) << c.maximum;
+    }
+}
+
+TEST(SceneSearchData, an_export_keeps_the_folder_and_swaps_the_name_after_its_last_dot_for_xlsx)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"/tmp/out/report", "/tmp/out/report.xlsx"},
+        {"/tmp/out/report.csv", "/tmp/out/report.xlsx"},
+        {"/tmp/out/report.old", "/tmp/out/report.xlsx"},
+        {"/tmp/out/report.2026.csv", "/tmp/out/report.2026.xlsx"},
+        {"/tmp/out.d/report", "/tmp/out.d/report.xlsx"}, // a dot in the folder stays
+        {"/tmp/out/report.xlsx", "/tmp/out/report.xlsx"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(exportPath(c.first), c.second);
+}
+
 } // namespace

@@ -2,8 +2,12 @@
 // scenario store: a day, week, month or year answers with that period's
 // slots, and the reply reads into the page's figures and row labels.
 #include "AiSceneAids.h"
+#include "CXmlLanguage.h"
 #include "kvSceneSearchData.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace scenesearch;
@@ -113,6 +117,69 @@ TEST_F(SceneSearchPeer, a_month_search_reads_into_pies_entries_and_a_label_for_e
     ASSERT_EQ(labels.size(), 31);
     for (const QString &label : labels)
         EXPECT_FALSE(label.isEmpty());
+}
+
+// The cells of a workbook's active sheet as openpyxl reads them, one JSON
+// array per row.
+QJsonArray cellsOf(const QString &path)
+{
+    QProcess p;
+    p.start(kvtest::systemPython(), {QStringLiteral("-c"),
+                                     QStringLiteral("import json, sys, openpyxl\n"
+                                                    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                                    "print(json.dumps([list(r) for r in ws.iter_rows(values_only=True)]))\n"),
+                                     path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+}
+
+TEST_F(SceneSearchPeer, a_month_series_exported_as_report_csv_is_read_by_openpyxl_from_report_xlsx)
+{
+    const QDate searched(2026, 1, 20);
+    const QJsonObject reply = search("Month", searched.toString("yyyy-MM-dd"));
+    const Figures f = readStatistics(reply, false, [](int id) { return QStringLiteral("CH%1").arg(id + 1); }, "Ch",
+                                     "Group ", searched, QDateTime(searched, QTime(12, 0)));
+    QList<int> enter, exit, stay;
+    for (const QJsonValue &v : f.slotCounts.value(f.entries.value(0).id)) {
+        enter << v.toObject().value("EnterCnt").toInt();
+        exit << v.toObject().value("ExitCnt").toInt();
+        stay << v.toObject().value("StayCnt").toInt();
+    }
+    ASSERT_EQ(enter.size(), 31);
+    const QStringList labels = slotLabels(enter.size(), searched);
+
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString path = exportPath(out.filePath("report.csv"));
+    EXPECT_EQ(QFileInfo(path).fileName(), "report.xlsx");
+    ASSERT_TRUE(writeSeries(path, labels, enter, exit, stay));
+
+    const QJsonArray rows = cellsOf(path);
+    ASSERT_EQ(rows.size(), 32);
+    EXPECT_EQ(rows[0].toArray(), (QJsonArray{LoadStringFromID(1233), LoadStringFromID(1510), LoadStringFromID(1511),
+                                             LoadStringFromID(938)}));
+    for (int r = 0; r < 31; ++r) {
+        const QJsonArray row = rows[r + 1].toArray();
+        EXPECT_EQ(row[0].toString(), labels[r]) << r;
+        // Counts are whole numbers, not texts: entering, inside, exiting.
+        const bool live = r == searched.day() - 1;
+        EXPECT_EQ(row[1], QJsonValue(live ? 5 : 0)) << r;
+        EXPECT_EQ(row[2], QJsonValue(live ? 3 : 0)) << r;
+        EXPECT_EQ(row[3], QJsonValue(live ? 2 : 0)) << r;
+    }
+}
+
+TEST_F(SceneSearchPeer, an_export_of_empty_series_holds_the_header_row_only_and_a_bad_folder_fails)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString path = exportPath(out.filePath("empty"));
+    ASSERT_TRUE(writeSeries(path, {}, {}, {}, {}));
+    const QJsonArray rows = cellsOf(path);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toArray().size(), 4);
+    EXPECT_FALSE(writeSeries(out.filePath("no/such/folder/x.xlsx"), {"a"}, {1}, {1}, {1}));
 }
 
 TEST_F(SceneSearchPeer, a_search_without_a_readable_date_still_answers_with_whole_periods)
