@@ -83,6 +83,18 @@ QString openFile(QWidget *parent, const QString &filter, const QString &folder)
     return dialog.m_strFile;
 }
 
+QString saveFile(const QString &filter)
+{
+    if (env().saveFile)
+        return env().saveFile(filter);
+    KvFileDialog dialog(nullptr);
+    dialog.m_strFilter = filter;
+    dialog.m_fileMode = QFileDialog::AnyFile;
+    dialog.m_acceptMode = QFileDialog::AcceptSave;
+    dialog.showDialog();
+    return dialog.m_strFile;
+}
+
 Editions editions()
 {
     if (const auto &o = kvEditionOverrideSlot<Editions>())

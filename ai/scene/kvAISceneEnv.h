@@ -31,6 +31,8 @@ struct Env {
     std::function<void(const QString &text, bool success)> message;
     // The open-file dialog of one existing file: the chosen path or empty.
     std::function<QString(QWidget *parent, const QString &filter, const QString &folder)> openFile;
+    // The save-file dialog: the chosen path or empty.
+    std::function<QString(const QString &filter)> saveFile;
     // The clock of the pages (default: the system's local time).
     std::function<QDateTime()> now;
     std::function<kvSceneGroupChannel *(QWidget *parent)> makeGroupView;
@@ -52,6 +54,7 @@ void stopBusy();
 void message(const QString &text, bool success);
 QDateTime now();
 QString openFile(QWidget *parent, const QString &filter, const QString &folder);
+QString saveFile(const QString &filter);
 
 // The look flags of the editions the window tells apart; tests override them.
 struct Editions {

@@ -1,10 +1,310 @@
 #include "kvSceneSearch.h"
 
+#include "CXmlLanguage.h"
+#include "kvAISceneEnv.h"
+#include "kvSceneSearchData.h"
+#include "kvStatisticsChart.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_layout.h>
+
+namespace {
+const QColor kEnterColour(65, 240, 133);
+const QColor kExitColour(88, 145, 231);
+const QColor kInsideColour(209, 169, 83);
+const QColor kCanvasColour(24, 32, 40);
+const QColor kGridColour(30, 40, 48);
+constexpr int kSearchTextChannel = 1051;
+constexpr int kSearchTextGroup = 940;
+constexpr int kSearchTextTime = 1233;
+constexpr int kSearchTextEntering = 1510;
+constexpr int kSearchTextExiting = 938;
+constexpr int kSearchTextInside = 1511;
+constexpr int kSearchTextSaveFailed = 470;
+constexpr int kSearchTips[] = {2737, 2738, 2742, 1156};
+constexpr int kSearchColumns = 4;
+
+QStringList numberLabels(int last)
+{
+    QStringList out;
+    for (int i = 0; i <= last; ++i)
+        out << QString::number(i);
+    return out;
+}
+} // namespace
+
 kvSceneSearch::kvSceneSearch(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("kvSceneSearch"));
+    init();
 }
 
-void kvSceneSearch::setDevice(DeviceIteminfo *) {}
+kvSceneSearch::~kvSceneSearch()
+{
+    // The plots do not own detached items; attached ones are detached first.
+    for (QwtPlotItem *item : std::initializer_list<QwtPlotItem *>{m_pMultiBarChart, m_pGridLine, m_pGridBar,
+                                                                  m_pCurveEnter, m_pCurveExit, m_pCurveStay}) {
+        item->detach();
+        delete item;
+    }
+}
+
+void kvSceneSearch::init()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 18, 0);
+    auto *tools = new QHBoxLayout;
+    tools->setSpacing(7);
+    tools->addStretch(1);
+    m_pComSelect = new QComboBox(this);
+    m_pComSelect->setObjectName(QStringLiteral("aiscene"));
+    m_pComSelect->setMinimumSize(120, 35);
+    tools->addWidget(m_pComSelect);
+    QPushButton **buttons[] = {&m_pBtnBarChart, &m_pBtnLineChart, &m_pBtnTable, &m_pBtnExport};
+    for (int i = 0; i < 4; ++i) {
+        *buttons[i] = new QPushButton(this);
+        (*buttons[i])->setFixedSize(24, 24);
+        (*buttons[i])->setToolTip(LoadStringFromID(kSearchTips[i]));
+        tools->addWidget(*buttons[i]);
+    }
+    layout->addLayout(tools);
+
+    m_pStacked = new QStackedWidget(this);
+    m_pStacked->setObjectName(QStringLiteral("stackedWidget"));
+    m_pPlotBar = new QwtPlot(m_pStacked);
+    m_pPlotBar->setObjectName(QStringLiteral("qwtPlotBar"));
+    m_pPlotLine = new QwtPlot(m_pStacked);
+    m_pPlotLine->setObjectName(QStringLiteral("qwtPlotLine"));
+    m_pTable = new QTableView(m_pStacked);
+    m_pTable->setObjectName(QStringLiteral("aiscene"));
+    m_pStacked->addWidget(m_pPlotBar);
+    m_pStacked->addWidget(m_pPlotLine);
+    m_pStacked->addWidget(m_pTable);
+    layout->addWidget(m_pStacked, 1);
+
+    m_pMultiBarChart = new selfMultiBarChart(false);
+    m_pMultiBarChart->setLayoutPolicy(QwtPlotMultiBarChart::AutoAdjustSamples);
+    m_pMultiBarChart->setSpacing(10);
+    m_pMultiBarChart->setMargin(5);
+    m_pMultiBarChart->setColorList({kEnterColour, kExitColour, kInsideColour});
+    QPen gridPen(kGridColour, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    m_pGridLine = new QwtPlotGrid;
+    m_pGridBar = new QwtPlotGrid;
+    for (QwtPlotGrid *grid : {m_pGridLine, m_pGridBar})
+        grid->setPen(gridPen);
+    m_pGridLine->attach(m_pPlotLine);
+    m_pGridBar->attach(m_pPlotBar);
+    const QColor colours[] = {kEnterColour, kExitColour, kInsideColour};
+    QwtPlotCurve **curves[] = {&m_pCurveEnter, &m_pCurveExit, &m_pCurveStay};
+    for (int i = 0; i < 3; ++i) {
+        *curves[i] = new QwtPlotCurve(QString());
+        (*curves[i])->setRenderHint(QwtPlotItem::RenderAntialiased, true);
+        (*curves[i])->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
+        (*curves[i])->setPen(QPen(colours[i], 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    }
+    setupPlot(m_pPlotBar);
+    setupPlot(m_pPlotLine);
+
+    m_pTable->verticalHeader()->hide();
+    m_pTable->setFocusPolicy(Qt::NoFocus);
+    m_pTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pTable->setShowGrid(true);
+    m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pTable->setAlternatingRowColors(true);
+    m_pTable->horizontalHeader()->setObjectName(QStringLiteral("aiscene"));
+    m_pTable->horizontalHeader()->setStretchLastSection(true);
+
+    connect(m_pComSelect, QOverload<const QString &>::of(&QComboBox::currentIndexChanged), this,
+            &kvSceneSearch::curChartChnChange);
+    connect(m_pBtnBarChart, &QPushButton::clicked, this, [this] { m_pStacked->setCurrentIndex(0); });
+    connect(m_pBtnLineChart, &QPushButton::clicked, this, [this] { m_pStacked->setCurrentIndex(1); });
+    connect(m_pBtnTable, &QPushButton::clicked, this, [this] {
+        m_pStacked->setCurrentIndex(2);
+        fitColumns();
+    });
+    connect(m_pBtnExport, &QPushButton::clicked, this, &kvSceneSearch::onExportClicked);
+    setCurChartData({}, {}, {});
+}
+
+void kvSceneSearch::setupPlot(QwtPlot *plot)
+{
+    plot->setTitle(QString());
+    plot->setAxisTitle(QwtPlot::xBottom, QString());
+    plot->setAxisTitle(QwtPlot::yLeft, QString());
+    auto *canvas = new QwtPlotCanvas;
+    canvas->setFrameStyle(0);
+    canvas->setPaintAttribute(QwtPlotCanvas::BackingStore, false);
+    plot->setCanvas(canvas);
+    plot->setCanvasBackground(kCanvasColour);
+    setAxes(plot, 5, 5, 5);
+}
+
+void kvSceneSearch::setAxes(QwtPlot *plot, int slotCount, int upper, int steps)
+{
+    for (int axis : {int(QwtPlot::xBottom), int(QwtPlot::yLeft)}) {
+        const int last = axis == QwtPlot::xBottom ? slotCount : upper;
+        auto *draw = new DistroScaleDraw(axis == QwtPlot::xBottom ? 1 : 2, numberLabels(last), 0);
+        draw->enableComponent(QwtAbstractScaleDraw::Backbone, false);
+        draw->enableComponent(QwtAbstractScaleDraw::Ticks, false);
+        plot->setAxisScaleDraw(axis, draw);
+    }
+    plot->setAxisScale(QwtPlot::yLeft, 0, upper, steps > 0 ? upper / steps : 1);
+    plot->setAxisScale(QwtPlot::xBottom, 1, slotCount, 1);
+    plot->plotLayout()->setAlignCanvasToScales(false);
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
+        plot->plotLayout()->setCanvasMargin(5, axis);
+    plot->updateAxes();
+    plot->updateCanvasMargins();
+    plot->replot();
+}
+
+void kvSceneSearch::setDevice(DeviceIteminfo *device) { m_pDevice = device; }
 void kvSceneSearch::analyseAppealobj(QJsonObject) {}
-void kvSceneSearch::analyseSearchCCScenario(QJsonObject) {}
+
+void kvSceneSearch::setSearchedPeriod(const QDate &date, int slotCount)
+{
+    m_searchDate = date;
+    m_nTimeNum = slotCount;
+}
+
+void kvSceneSearch::analyseSearchCCScenario(QJsonObject reply)
+{
+    if (reply.isEmpty())
+        return;
+    m_mapChnData.clear();
+    m_mapGrpData.clear();
+    m_pComSelect->clear();
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const bool groups = data.value(QStringLiteral("Channels")).toArray().isEmpty();
+    const auto boardName = [](int id) { return QStringLiteral("CH%1").arg(id + 1); };
+    const scenesearch::Figures f =
+        scenesearch::readStatistics(reply, groups, boardName, LoadStringFromID(kSearchTextChannel),
+                                    LoadStringFromID(kSearchTextGroup), m_searchDate, kvaiscene::now());
+    (groups ? m_mapGrpData : m_mapChnData) = f.slotCounts;
+    for (const scenesearch::Entry &e : f.entries)
+        m_pComSelect->addItem(e.text, e.id);
+}
+
+void kvSceneSearch::curChartChnChange(const QString &) { setCurChart(m_pComSelect->currentData().toInt()); }
+
+void kvSceneSearch::setCurChart(int id)
+{
+    QJsonArray slotsOf;
+    if (!m_mapChnData.isEmpty())
+        slotsOf = m_mapChnData.value(id);
+    else if (!m_mapGrpData.isEmpty())
+        slotsOf = m_mapGrpData.value(id);
+    QList<int> enter, exit, stay;
+    for (const QJsonValue &v : slotsOf) {
+        const QJsonObject o = v.toObject();
+        if (o.isEmpty())
+            continue;
+        enter << o.value(QStringLiteral("EnterCnt")).toInt();
+        exit << o.value(QStringLiteral("ExitCnt")).toInt();
+        stay << o.value(QStringLiteral("StayCnt")).toInt();
+    }
+    setCurChartData(enter, exit, stay);
+}
+
+void kvSceneSearch::setCurChartData(const QList<int> &enter, const QList<int> &exit, const QList<int> &stay)
+{
+    if (m_pModel) {
+        m_pTable->setModel(nullptr);
+        m_pModel->clear();
+        delete m_pModel;
+    }
+    m_listEnter = enter;
+    m_listExit = exit;
+    m_listStay = stay;
+    const int n = enter.size();
+    m_pModel = new QStandardItemModel(0, kSearchColumns, this);
+    m_pModel->setHorizontalHeaderLabels({LoadStringFromID(kSearchTextTime), LoadStringFromID(kSearchTextEntering),
+                                         LoadStringFromID(kSearchTextExiting), LoadStringFromID(kSearchTextInside)});
+    const QStringList labels = scenesearch::slotLabels(n, m_searchDate);
+    int maximum = 0;
+    for (int j = 0; j < n; ++j) {
+        const int values[] = {enter.value(j), exit.value(j), stay.value(j)};
+        QList<QStandardItem *> row{new QStandardItem(labels.value(j))};
+        for (int v : values) {
+            row << new QStandardItem(QString::number(v));
+            maximum = qMax(maximum, v);
+        }
+        for (QStandardItem *item : row)
+            item->setTextAlignment(Qt::AlignCenter);
+        m_pModel->appendRow(row);
+    }
+    int upper = 0;
+    int steps = 0;
+    scenesearch::computeOrdinate(maximum, upper, steps);
+    if (upper == 0 || steps == 0)
+        upper = steps = 1;
+    m_pTable->setModel(m_pModel);
+    fitColumns();
+
+    m_pMultiBarChart->attach(m_pPlotBar);
+    const QColor colours[] = {kEnterColour, kExitColour, kInsideColour};
+    QVector<QVector<double>> samples{QVector<double>{0}};
+    for (int j = 0; j < n; ++j)
+        samples << QVector<double>{double(enter.value(j)), double(exit.value(j)), double(stay.value(j))};
+    for (int b = 0; b < 3; ++b)
+        m_pMultiBarChart->setSymbol(b, new selfColumnSymbol(0, 0, colours[b], false));
+    m_pMultiBarChart->m_valueTable = samples;
+    m_pMultiBarChart->setSamples(samples);
+    setAxes(m_pPlotBar, n, upper, steps);
+
+    const QList<int> *lists[] = {&enter, &exit, &stay};
+    QwtPlotCurve *curves[] = {m_pCurveEnter, m_pCurveExit, m_pCurveStay};
+    for (int i = 0; i < 3; ++i) {
+        QVector<QPointF> points;
+        for (int j = 0; j < lists[i]->size(); ++j)
+            points << QPointF(j + 1, lists[i]->at(j));
+        curves[i]->setSamples(points);
+        curves[i]->attach(m_pPlotLine);
+    }
+    setAxes(m_pPlotLine, n, upper, steps);
+}
+
+void kvSceneSearch::fitColumns()
+{
+    const int width = m_pTable->width() / kSearchColumns;
+    for (int c = 0; c < kSearchColumns; ++c)
+        m_pTable->setColumnWidth(c, width);
+}
+
+void kvSceneSearch::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitColumns();
+}
+
+QPushButton *kvSceneSearch::viewButton(int page) const
+{
+    QPushButton *buttons[] = {m_pBtnBarChart, m_pBtnLineChart, m_pBtnTable};
+    return page >= 0 && page < 3 ? buttons[page] : nullptr;
+}
+
+void kvSceneSearch::onExportClicked()
+{
+    const QString chosen = kvaiscene::saveFile(QStringLiteral(".xlsx"));
+    if (chosen.isEmpty())
+        return;
+    const QString path = scenesearch::exportPath(chosen);
+    const QStringList labels = scenesearch::slotLabels(m_listEnter.size(), m_searchDate);
+    if (scenesearch::writeSeries(path, labels, m_listEnter, m_listExit, m_listStay))
+        kvaiscene::message(path, true);
+    else
+        kvaiscene::message(LoadStringFromID(kSearchTextSaveFailed), false);
+}

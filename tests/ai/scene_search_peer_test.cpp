@@ -2,8 +2,18 @@
 // scenario store: a day, week, month or year answers with that period's
 // slots, and the reply reads into the page's figures and row labels.
 #include "AiSceneAids.h"
+#include "AiTestAids.h"
 #include "CXmlLanguage.h"
+#include "kvSceneSearch.h"
 #include "kvSceneSearchData.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_scale_div.h>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -32,7 +42,7 @@ protected:
         device = addDevice(1, "scene");
     }
     // Posts one search as the statistics page sends it and returns the reply.
-    QJsonObject search(const QString &reportType, const QString &date)
+    QJsonObject search(const QString &reportType, const QString &date, const QJsonArray &channels = {1})
     {
         QJsonObject reply;
         bool answered = false;
@@ -42,7 +52,7 @@ protected:
                 answered = true;
             }
         });
-        const QJsonObject body{{"data", QJsonObject{{"Channels", QJsonArray{1}},
+        const QJsonObject body{{"data", QJsonObject{{"Channels", channels},
                                                     {"Groups", QJsonArray{7}},
                                                     {"ReportType", reportType},
                                                     {"Date", date},
@@ -180,6 +190,143 @@ TEST_F(SceneSearchPeer, an_export_of_empty_series_holds_the_header_row_only_and_
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].toArray().size(), 4);
     EXPECT_FALSE(writeSeries(out.filePath("no/such/folder/x.xlsx"), {"a"}, {1}, {1}, {1}));
+}
+
+// The x position of the column holding the most pixels of `colour` (the
+// tallest bar of that colour), or -1.
+int tallestColumnOf(const QImage &image, const QColor &colour)
+{
+    int best = -1;
+    int bestCount = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            count += image.pixelColor(x, y) == colour;
+        if (count > bestCount) {
+            best = x;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+TEST_F(SceneSearchPeer, the_page_shows_a_month_reply_as_bars_curves_and_table_and_exports_the_chosen_channel)
+{
+    const QDate searched(2026, 1, 20);
+    const QJsonObject reply = search("Month", searched.toString("yyyy-MM-dd"), QJsonArray{1, 3});
+    // The pictures show the English texts in the theme's look.
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    aitest::applyThemeStyle();
+    struct Restore {
+        ~Restore()
+        {
+            qApp->setStyleSheet(QString());
+            kvtest::reloadNumberedTexts();
+        }
+    } restore;
+    kvSceneSearch page;
+    page.resize(1100, 600);
+    page.setSearchedPeriod(searched, 31);
+    page.analyseSearchCCScenario(reply);
+    page.show();
+    ASSERT_EQ(page.selectCombo()->count(), 2);
+    EXPECT_EQ(page.selectCombo()->currentData().toInt(), 1);
+
+    // 31 table rows labelled with the days of January; counts as text.
+    QAbstractItemModel *model = page.table()->model();
+    ASSERT_EQ(model->rowCount(), 31);
+    const QStringList labels = slotLabels(31, searched);
+    EXPECT_EQ(model->index(0, 0).data().toString(), labels[0]);
+    EXPECT_EQ(model->index(30, 0).data().toString(), labels[30]);
+    EXPECT_EQ(model->index(19, 1).data().toString(), "5");
+    EXPECT_EQ(model->index(19, 2).data().toString(), "2");
+    EXPECT_EQ(model->index(19, 3).data().toString(), "3");
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), LoadStringFromID(1233));
+
+    // x ticks 1 to 31 on both plots; the count axis of a largest count 5 is
+    // 0 to 8 in steps of 2.
+    for (QwtPlot *plot : {page.barPlot(), page.linePlot()}) {
+        const QwtScaleDiv x = plot->axisScaleDiv(QwtPlot::xBottom);
+        EXPECT_EQ(x.lowerBound(), 1);
+        EXPECT_EQ(x.upperBound(), 31);
+        EXPECT_EQ(x.ticks(QwtScaleDiv::MajorTick).size(), 31);
+        const QwtScaleDiv y = plot->axisScaleDiv(QwtPlot::yLeft);
+        EXPECT_EQ(y.upperBound(), 8);
+        EXPECT_EQ(y.ticks(QwtScaleDiv::MajorTick).size(), 5);
+    }
+
+    // The tallest entering bar (the 20th's) stands at slot 20 of the canvas.
+    QCoreApplication::processEvents();
+    const QImage bars = page.barPlot()->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    aitest::savePicture(&page, QStringLiteral("scene_search_month_bars"));
+    const int enterX = tallestColumnOf(bars, QColor(65, 240, 133));
+    const int stayX = tallestColumnOf(bars, QColor(209, 169, 83));
+    ASSERT_GE(enterX, 0);
+    const double slotX = page.barPlot()->transform(QwtPlot::xBottom, 20);
+    const double slotWidth = page.barPlot()->transform(QwtPlot::xBottom, 21) - slotX;
+    EXPECT_LT(std::abs(enterX - slotX), slotWidth) << enterX << " " << slotX;
+    EXPECT_GT(stayX, enterX) << "entering, exiting, inside from left to right";
+
+    page.viewButton(1)->click();
+    EXPECT_EQ(page.views()->currentIndex(), 1);
+    aitest::savePicture(&page, QStringLiteral("scene_search_month_lines"));
+    page.viewButton(2)->click();
+    EXPECT_EQ(page.views()->currentIndex(), 2);
+    aitest::savePicture(&page, QStringLiteral("scene_search_month_table"));
+    // Each column a quarter of the table's width, also after a resize.
+    page.viewButton(0)->click();
+    page.resize(900, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.table()->columnWidth(1), page.table()->width() / 4);
+
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    kvaiscene::env().saveFile = [&](const QString &filter) {
+        EXPECT_EQ(filter, ".xlsx");
+        return out.filePath("report.csv");
+    };
+    page.exportButton()->click();
+    QJsonArray rows = cellsOf(out.filePath("report.xlsx"));
+    ASSERT_EQ(rows.size(), 32);
+    EXPECT_EQ(rows[20].toArray(), (QJsonArray{labels[19], 5, 3, 2}));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, out.filePath("report.xlsx"));
+    EXPECT_TRUE(messages.back().success);
+
+    // Another channel replaces table and plots, and the export holds it.
+    page.selectCombo()->setCurrentIndex(1);
+    EXPECT_EQ(page.table()->model()->index(19, 1).data().toString(), "0");
+    EXPECT_EQ(page.barPlot()->axisScaleDiv(QwtPlot::yLeft).upperBound(), 1);
+    page.exportButton()->click();
+    rows = cellsOf(out.filePath("report.xlsx"));
+    ASSERT_EQ(rows.size(), 32);
+    EXPECT_EQ(rows[20].toArray(), (QJsonArray{labels[19], 0, 0, 0}));
+
+    // A save that fails says so.
+    kvaiscene::env().saveFile = [&](const QString &) { return out.filePath("missing/report"); };
+    page.exportButton()->click();
+    EXPECT_EQ(messages.back().text, LoadStringFromID(470));
+    EXPECT_FALSE(messages.back().success);
+}
+
+TEST_F(SceneSearchPeer, the_count_axis_follows_the_largest_count_on_both_plots)
+{
+    kvSceneSearch page;
+    page.setSearchedPeriod(QDate(2026, 1, 20), 24);
+    const std::pair<int, int> cases[] = {{37, 45}, {1234, 1600}};
+    for (const auto &c : cases) {
+        const QList<int> zeros = QVector<int>(24, 0).toList();
+        QList<int> enter = zeros;
+        enter[3] = c.first;
+        page.setCurChartData(enter, QVector<int>(24, 1).toList(), zeros);
+        for (QwtPlot *plot : {page.barPlot(), page.linePlot()})
+            EXPECT_EQ(plot->axisScaleDiv(QwtPlot::yLeft).upperBound(), c.second) << c.first;
+    }
+    // An id not in the maps: empty series, axis 0 to 1, headers only.
+    page.setCurChart(42);
+    EXPECT_EQ(page.table()->model()->rowCount(), 0);
+    EXPECT_EQ(page.table()->model()->columnCount(), 4);
+    EXPECT_EQ(page.barPlot()->axisScaleDiv(QwtPlot::yLeft).upperBound(), 1);
 }
 
 TEST_F(SceneSearchPeer, a_search_without_a_readable_date_still_answers_with_whole_periods)
