@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPen>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>

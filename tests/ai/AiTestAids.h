@@ -32,6 +32,21 @@ inline void applyThemeStyle()
         qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
 }
 
+// While it lives, the English texts and the theme's look; then the numbered
+// texts and no style sheet again.
+struct EnglishThemeLook {
+    EnglishThemeLook()
+    {
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        applyThemeStyle();
+    }
+    ~EnglishThemeLook()
+    {
+        qApp->setStyleSheet(QString());
+        kvtest::reloadNumberedTexts();
+    }
+};
+
 inline void savePicture(QWidget *w, const QString &name)
 {
     w->grab().save(kvtest::pictureDir() + QLatin1Char('/') + name + QStringLiteral(".png"));

@@ -395,15 +395,7 @@ TEST_F(FaceScenePage, the_clock_shows_time_date_and_the_weekday_and_setup_needs_
 TEST_F(FaceScenePage, the_page_with_pictures_in_every_list_is_drawn_whole)
 {
     // The picture shows the English texts in the theme's look.
-    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-    aitest::applyThemeStyle();
-    struct Restore {
-        ~Restore()
-        {
-            qApp->setStyleSheet(QString());
-            kvtest::reloadNumberedTexts();
-        }
-    } restore;
+    const aitest::EnglishThemeLook look;
     makePage();
     choose();
     ASSERT_TRUE(chainDone(4));

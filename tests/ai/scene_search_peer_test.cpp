@@ -8,6 +8,8 @@
 #include "kvSceneSearchData.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace scenesearch;
@@ -215,15 +218,7 @@ TEST_F(SceneSearchPeer, the_page_shows_a_month_reply_as_bars_curves_and_table_an
     const QDate searched(2026, 1, 20);
     const QJsonObject reply = search("Month", searched.toString("yyyy-MM-dd"), QJsonArray{1, 3});
     // The pictures show the English texts in the theme's look.
-    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-    aitest::applyThemeStyle();
-    struct Restore {
-        ~Restore()
-        {
-            qApp->setStyleSheet(QString());
-            kvtest::reloadNumberedTexts();
-        }
-    } restore;
+    const aitest::EnglishThemeLook look;
     kvSceneSearch page;
     page.resize(1100, 600);
     page.setSearchedPeriod(searched, 31);
