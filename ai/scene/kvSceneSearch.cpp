@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "kvAISceneEnv.h"
+#include "kvHollowPieChart.h"
 #include "kvSceneSearchData.h"
 #include "kvStatisticsChart.h"
 
@@ -36,6 +37,20 @@ constexpr int kSearchTextInside = 1511;
 constexpr int kSearchTextSaveFailed = 470;
 constexpr int kSearchTips[] = {2737, 2738, 2742, 1156};
 constexpr int kSearchColumns = 4;
+constexpr int kPieHeight = 284;
+
+QList<QColor> pieColours()
+{
+    static const int rgb[][3] = {{66, 233, 125}, {13, 142, 154}, {209, 169, 83}, {228, 238, 118}, {88, 145, 231},
+                                 {82, 98, 168},  {102, 0, 102},  {0, 0, 102},    {0, 51, 102},    {255, 0, 0},
+                                 {133, 123, 255}, {204, 153, 0}, {153, 51, 153}, {102, 104, 0},   {51, 102, 204},
+                                 {102, 153, 0},  {255, 153, 102}, {0, 204, 102}, {51, 0, 51},     {0, 153, 153},
+                                 {153, 255, 21}, {201, 103, 41}, {102, 102, 153}};
+    QList<QColor> out;
+    for (const auto &c : rgb)
+        out << QColor(c[0], c[1], c[2]);
+    return out;
+}
 
 QStringList numberLabels(int last)
 {
@@ -66,6 +81,23 @@ void kvSceneSearch::init()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 18, 0);
+    auto *pies = new QHBoxLayout;
+    pies->setSpacing(0);
+    kvHollowPieChart **pieCharts[] = {&m_pWidEnter, &m_pWidExit, &m_pWidInside};
+    const int pieTitles[] = {kSearchTextEntering, kSearchTextExiting, kSearchTextInside};
+    for (int i = 0; i < 3; ++i) {
+        auto *chart = *pieCharts[i] = new kvHollowPieChart(this);
+        chart->setMinimumHeight(kPieHeight);
+        chart->setColorList(pieColours());
+        chart->setTitle(LoadStringFromID(pieTitles[i]));
+        chart->setData({{0, 0.0}}, 0, true);
+        // The chart paints its pie under its drawing area: keep that area see-through.
+        if (auto *area = chart->findChild<QWidget *>(QStringLiteral("m_pPieChart")))
+            area->setStyleSheet(QStringLiteral("background: transparent;"));
+        pies->addWidget(chart);
+    }
+    m_pWidInside->hideTotal();
+    layout->addLayout(pies);
     auto *tools = new QHBoxLayout;
     tools->setSpacing(7);
     tools->addStretch(1);
@@ -137,6 +169,8 @@ void kvSceneSearch::init()
         fitColumns();
     });
     connect(m_pBtnExport, &QPushButton::clicked, this, &kvSceneSearch::onExportClicked);
+    for (kvHollowPieChart *chart : {m_pWidEnter, m_pWidExit})
+        connect(chart, &kvHollowPieChart::getAverage, this, &kvSceneSearch::setAverageData);
     setCurChartData({}, {}, {});
 }
 
@@ -197,6 +231,28 @@ void kvSceneSearch::analyseSearchCCScenario(QJsonObject reply)
     (groups ? m_mapGrpData : m_mapChnData) = f.slotCounts;
     for (const scenesearch::Entry &e : f.entries)
         m_pComSelect->addItem(e.text, e.id);
+    if (f.entries.isEmpty())
+        return;
+    m_pWidEnter->setData(f.enter, f.enterTotal, true);
+    m_pWidExit->setData(f.exit, f.exitTotal, true);
+    m_pWidInside->setData(f.inside, f.insideTotal, true);
+}
+
+void kvSceneSearch::setAverageData(QMap<quint64, double> values, double total)
+{
+    auto *chart = qobject_cast<kvHollowPieChart *>(sender());
+    if (!chart || values.isEmpty() || total <= 0)
+        return;
+    const QDateTime now = kvaiscene::now();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        it.value() = scenesearch::average(it.value(), m_nTimeNum, m_searchDate, now);
+    chart->setData(values, scenesearch::average(total, m_nTimeNum, m_searchDate, now), false);
+}
+
+kvHollowPieChart *kvSceneSearch::pie(int which) const
+{
+    kvHollowPieChart *charts[] = {m_pWidEnter, m_pWidExit, m_pWidInside};
+    return which >= 0 && which < 3 ? charts[which] : nullptr;
 }
 
 void kvSceneSearch::curChartChnChange(const QString &) { setCurChart(m_pComSelect->currentData().toInt()); }

@@ -22,6 +22,7 @@ class QTableView;
 class QwtPlot;
 class QwtPlotCurve;
 class QwtPlotGrid;
+class kvHollowPieChart;
 class selfMultiBarChart;
 
 class kvSceneSearch : public QWidget {
@@ -49,6 +50,8 @@ public:
     QTableView *table() const { return m_pTable; }
     QPushButton *exportButton() const { return m_pBtnExport; }
     QPushButton *viewButton(int page) const;
+    // The entering, exiting and inside pies (0, 1, 2).
+    kvHollowPieChart *pie(int which) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -56,6 +59,7 @@ protected:
 private slots:
     void curChartChnChange(const QString &text);
     void onExportClicked();
+    void setAverageData(QMap<quint64, double> values, double total);
 
 private:
     void init();
@@ -72,6 +76,9 @@ private:
     QList<int> m_listExit;
     QList<int> m_listStay;
 
+    kvHollowPieChart *m_pWidEnter = nullptr;
+    kvHollowPieChart *m_pWidExit = nullptr;
+    kvHollowPieChart *m_pWidInside = nullptr;
     QComboBox *m_pComSelect = nullptr;
     QStackedWidget *m_pStacked = nullptr;
     QwtPlot *m_pPlotBar = nullptr;

@@ -4,6 +4,7 @@
 #include "AiSceneAids.h"
 #include "AiTestAids.h"
 #include "CXmlLanguage.h"
+#include "kvHollowPieChart.h"
 #include "kvSceneSearch.h"
 #include "kvSceneSearchData.h"
 
@@ -219,13 +220,25 @@ TEST_F(SceneSearchPeer, the_page_shows_a_month_reply_as_bars_curves_and_table_an
     const QJsonObject reply = search("Month", searched.toString("yyyy-MM-dd"), QJsonArray{1, 3});
     // The pictures show the English texts in the theme's look.
     const aitest::EnglishThemeLook look;
+    kvaiscene::env().now = [] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0)); };
     kvSceneSearch page;
-    page.resize(1100, 600);
+    page.resize(1100, 900);
     page.setSearchedPeriod(searched, 31);
     page.analyseSearchCCScenario(reply);
     page.show();
     ASSERT_EQ(page.selectCombo()->count(), 2);
     EXPECT_EQ(page.selectCombo()->currentData().toInt(), 1);
+
+    // The pies keep a slice per channel id; the inside figure is the stay
+    // sum over the 31 days of the past month.
+    EXPECT_EQ(page.pie(0)->keptValues(), (QMap<quint64, double>{{1, 5}, {3, 0}}));
+    EXPECT_EQ(page.pie(1)->keptValues(), (QMap<quint64, double>{{1, 2}, {3, 0}}));
+    EXPECT_DOUBLE_EQ(page.pie(2)->keptValues().value(1), 3.0 / 31);
+    // The average view of the entering pie: each value over the 31 days.
+    emit page.pie(0)->getAverage(page.pie(0)->keptValues(), 5);
+    EXPECT_DOUBLE_EQ(page.pie(0)->shownValues().value(1), 5.0 / 31);
+    EXPECT_EQ(page.pie(0)->shownValues().value(3), 0);
+    EXPECT_EQ(page.pie(0)->keptValues().value(1), 5) << "the total data stay";
 
     // 31 table rows labelled with the days of January; counts as text.
     QAbstractItemModel *model = page.table()->model();
