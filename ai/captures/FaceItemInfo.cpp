@@ -319,6 +319,7 @@ void FaceItemInfo::buildForm()
     scrollArea->setObjectName(QStringLiteral("scrollArea"));
     scrollArea->setWidgetResizable(true);
     scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setFixedHeight(170); // one row of tiles, scrolled sideways
     m_WidgetImage = new KvComparePicWidget;
     m_WidgetImage->setObjectName(QStringLiteral("m_WidgetImage"));
     scrollArea->setWidget(m_WidgetImage);

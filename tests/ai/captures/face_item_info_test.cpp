@@ -284,10 +284,12 @@ TEST_F(FaceItemInfoTest, extra_pictures_added_report_refusals_without_reloading)
 TEST_F(FaceItemInfoTest, extra_pictures_are_removed_by_id_and_only_when_confirmed)
 {
     FaceItemInfo w(FaceItemInfo::Modify, &device, liveMatch());
+    w.InitModifyWidget();
     const QString same = capturetest::base64Png(12, 12);
     reply(w, "getExtraFaces", {{"ExtFaceInfo", QJsonArray{extra(1, same), extra(2, same), extra(3, same)}}});
     ASSERT_EQ(w.strip()->tiles().size(), 3);
     EXPECT_FALSE(hidden(w, "m_BtnRemove"));
+    aitest::savePicture(&w, QStringLiteral("capture_face_modify"));
     w.strip()->tiles().at(1)->setChkState(true);
     sent.clear();
     w.OnBtnRemoveClicked();
