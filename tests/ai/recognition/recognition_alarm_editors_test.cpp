@@ -383,9 +383,10 @@ TEST_F(FaceAlarmEditors, frame_edits_reach_the_shown_channel_and_days_and_channe
 TEST_F(FaceAlarmEditors, malformed_schedule_elements_load_only_the_cells_they_cover)
 {
     kvFDAlarmSchedulewidget editor;
-    QJsonArray longDay{255, 255, 255, 255, 255, 255, 255, 255};
-    QJsonArray eightDays;
-    for (int d = 0; d < 8; ++d)
+    // Numbers past a day's sixth would spill into the next day's cells.
+    QJsonArray longDay{0, 0, 0, 0, 0, 1, 255, 255};
+    QJsonArray eightDays{longDay, QJsonArray{}};
+    for (int d = 2; d < 8; ++d)
         eightDays.append(longDay);
     const QJsonArray channels{QJsonArray{QJsonArray{3}}, eightDays, QJsonValue("junk"), QJsonArray{}};
     editor.setScheduleData(QJsonObject{{"AlarmSchedule", channels}});
@@ -395,13 +396,13 @@ TEST_F(FaceAlarmEditors, malformed_schedule_elements_load_only_the_cells_they_co
     for (int d = 1; d < 7; ++d)
         firstExpected.append(dayOn(0));
     EXPECT_EQ(out.at(0), QJsonValue(firstExpected));
-    QJsonArray fullWeek;
-    for (int d = 0; d < 7; ++d)
-        fullWeek.append(dayOn(255));
-    EXPECT_EQ(out.at(1), QJsonValue(fullWeek));
     QJsonArray emptyWeek;
-    for (int d = 0; d < 7; ++d)
+    QJsonArray lastCellWeek;
+    for (int d = 0; d < 7; ++d) {
         emptyWeek.append(dayOn(0));
+        lastCellWeek.append(d == 1 ? dayOn(0) : QJsonArray{0, 0, 0, 0, 0, 1});
+    }
+    EXPECT_EQ(out.at(1), QJsonValue(lastCellWeek));
     EXPECT_EQ(out.at(2), QJsonValue(emptyWeek));
     EXPECT_EQ(out.at(3), QJsonValue(emptyWeek));
 
