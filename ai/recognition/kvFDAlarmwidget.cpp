@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 constexpr int kLinkWidth = 497;
 constexpr int kLinkHeight = 337;

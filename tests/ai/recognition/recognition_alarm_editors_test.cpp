@@ -14,6 +14,7 @@
 #include "kvScheduleBoard.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
