@@ -9,6 +9,7 @@
 #include "KvThemeResources.h"
 #include "Model_MsgHelper.h"
 #include "StoredDevices.h"
+#include "SwitchLoginAids.h"
 #include "SwitchPeer.h"
 #include "WrapperTestDevice.h"
 #include "kvLineEdit.h"
@@ -99,6 +100,17 @@ protected:
         QFile f(peer.logPath());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll().right(4000)) : QString();
     }
+    // The password column of the switch's row, as stored.
+    static QString storedPassword()
+    {
+        QString stored;
+        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
+            QSqlQuery query(*db->getDB());
+            if (query.exec(QStringLiteral("SELECT Password FROM TDevice")) && query.next())
+                stored = query.value(0).toString();
+        });
+        return stored;
+    }
     QJsonObject kept() const
     {
         QFile f(peer.scriptPath());
@@ -116,14 +128,7 @@ protected:
 TEST_F(SwitchRelogin, a_changed_password_logs_the_switch_in_again_with_it)
 {
     ASSERT_TRUE(peer.startText(scriptText(), {QStringLiteral("--self-signed")}));
-    KvDeviceRecord record;
-    record.m_name = QStringLiteral("PoE-8");
-    record.m_address = QStringLiteral("127.0.0.1");
-    record.m_port = record.m_mediaPort = record.m_webPort = peer.port;
-    record.m_loginPortType = 1;
-    record.m_user = QStringLiteral("admin");
-    record.m_password = QLatin1String(kFirstPassword);
-    ASSERT_TRUE(kvtest::storeDevice(record));
+    ASSERT_TRUE(kvtest::storeDevice(switchtest::httpsSwitchRecord(peer.port, QLatin1String(kFirstPassword))));
     ASSERT_TRUE(kvtest::loadStoredDevices(*model));
     ASSERT_EQ(model->rowCount(), 1);
     DeviceIteminfo *sw = model->devices().first();
@@ -154,6 +159,7 @@ TEST_F(SwitchRelogin, a_changed_password_logs_the_switch_in_again_with_it)
         [&] { return loginsSeen() > firstLogins && sw->m_connectStatus == 1 && sw->m_logined; }, kReloginWaitMs))
         << "status " << sw->m_connectStatus << ", logins " << loginsSeen() << "\n" << peerLog().toStdString();
     EXPECT_EQ(sw->m_password, kNextPassword);
+    EXPECT_EQ(KvEquipmentTable::MDecrypt(storedPassword()), kNextPassword) << "the stored row";
 }
 
 } // namespace
