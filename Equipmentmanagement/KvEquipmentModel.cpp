@@ -637,7 +637,8 @@ bool KvEquipmentModel::deleteDeviceInfo(int row, QObject *receiver, DeviceItemin
     if (tree)
         emit tree->UpdataConfig();
     emit devConnectStatusChange(id);
-    if (tree && device->m_supportFaceOp)
+    // Every deleted device: the live snapshot column may show any device's snapshots.
+    if (tree)
         emit tree->removeFaceList(device);
     return true;
 }
@@ -659,7 +660,7 @@ bool KvEquipmentModel::deletepartInfo(QObject *receiver)
         const quint64 id = device->deviceId();
         if (device->m_devType == kDevTypeUnknown || device->m_devType == kDevTypeSwitch)
             extraGroupIds << device->m_groupId;
-        if (tree && device->m_supportFaceOp && device->m_logined)
+        if (tree)
             emit tree->removeFaceList(device);
         if (hasRunningTask(device)) {
             m_ExecuTaskDev << id;

@@ -12,6 +12,7 @@
 #include "KvFaceAlarmReport.h"
 #include "KvPersonManagementModel.h"
 #include "KvPicExportDlg.h"
+#include "PreViewFaceList.h"
 #include "KvWindBase.h"
 #include "TitleBar.h"
 #include "KvRepeatSelSnapedFacePicDialog.h"
@@ -48,6 +49,8 @@ void KvAppDeviceHooks::installFaceServices()
         QObject::connect(bar, &TitleBar::showMaxRequest, panel, &KvFaceAlarmReport::WinBaseMaxRequestSlot,
                          Qt::UniqueConnection);
     };
+    // Its list is the live snapshot column.
+    report.makeList = [](QWidget *parent) -> QWidget * { return new PreViewFaceList(parent); };
     FaceOperateObj::Env &env = FaceOperateObj::env();
     env.logEntry = [](int type, kvChannelData *channel, const QDateTime &time) {
         KvLog *log = KvLog::instance();

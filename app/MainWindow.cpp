@@ -33,6 +33,7 @@
 #include "KvShellFiles.h"
 #include "KvDbExportFile.h"
 #include "KvShellServices.h"
+#include "KvFaceConfig.h"
 #include "kvDataAnalysis.h"
 #include "KvShellWidgets.h"
 #include "KvStartup.h"
@@ -156,6 +157,11 @@ MainWindow::MainWindow(QWidget *parent) : KvWindBase(parent, false)
     if (!s_mainwindow)
         s_mainwindow = this;
     InitWindows();
+    // The face configuration page keeps its attendance edits when its tab closes.
+    connect(this, &KvWindBase::widgetRemoved, this, [](QWidget *page) {
+        if (auto *face = qobject_cast<KvFaceConfig *>(page))
+            face->savedata();
+    });
     CreateWidget();
     CreateLayout();
     restoreWindowsStatus();
@@ -414,9 +420,13 @@ void MainWindow::quickOpenAISearch(DeviceIteminfo *device)
     }
 }
 
-void MainWindow::quickOpenAIConfig(DeviceIteminfo *)
+void MainWindow::quickOpenAIConfig(DeviceIteminfo *device)
 {
-    quickOpen(18, KvShellServices::instance()->rights().aiConfig, kNoAiConfigText);
+    quickOpen(KvFaceConfig::kPageNumber, KvShellServices::instance()->rights().aiConfig, kNoAiConfigText);
+    if (auto *page = qobject_cast<KvFaceConfig *>(isPageExist(QStringLiteral("Face_Config")))) {
+        page->quickOpenPage();
+        page->setBaseCurDev(device);
+    }
 }
 
 void MainWindow::OpenAlarmConfigPage()
@@ -919,6 +929,8 @@ void MainWindow::closeWindowRespone(bool restart)
     kvappalarm::stopIntake();
     m_closeAllowed = false;
     saveWindowsStatus();
+    if (auto *face = qobject_cast<KvFaceConfig *>(isPageExist(QStringLiteral("Face_Config"))))
+        face->savedata();
     KvRemoteConfig::closeRemoteWin();
     if (!localAccount()) {
         KvRemoteConfig::closeRemoteSettingPage();

@@ -53,6 +53,7 @@
 #include "KvAppEquipmentEnv.h"
 #include "KvAppLogs.h"
 #include "KvAppDataAnalysis.h"
+#include "KvAppFaceConfig.h"
 #include "KvLog.h"
 #include "KvRemoteLogObj.h"
 #include "KvNet.h"
@@ -298,6 +299,7 @@ int main(int argc, char *argv[])
     kvappalarm::addTableRepair();
     kvapplogs::install();
     kvappanalysis::install();
+    kvappfaceconfig::install();
     kvappequipment::install();
     KvAppDeviceHooks::installFaceServices();
     kvspeaker::installLiveViewSpeakers();

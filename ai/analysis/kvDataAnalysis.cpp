@@ -64,49 +64,6 @@ void KvAttendancePageStandIn::setCurDevice(DeviceIteminfo *device) { m_device = 
 
 DeviceIteminfo *KvAttendancePageStandIn::curDevice() const { return qobject_cast<DeviceIteminfo *>(m_device.data()); }
 
-KvTypeChooserStandIn::KvTypeChooserStandIn(QWidget *parent) : QWidget(parent, Qt::Popup)
-{
-    setFixedSize(218, 418);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_list = new QListWidget(this);
-    layout->addWidget(m_list);
-    auto *all = new QListWidgetItem(LoadStringFromID(227), m_list);
-    all->setData(Qt::UserRole, qint64(-1));
-    all->setCheckState(Qt::Checked);
-    connect(m_list, &QListWidget::itemClicked, this, &KvTypeChooserStandIn::onItemClicked);
-}
-
-void KvTypeChooserStandIn::updateListItem(const QStringList &names)
-{
-    for (int i = 0; i < names.size(); ++i) {
-        auto *item = new QListWidgetItem(names.at(i), m_list);
-        item->setData(Qt::UserRole, qint64(i + 1));
-        item->setCheckState(Qt::Checked);
-        item->setSizeHint(QSize(0, 30));
-    }
-}
-
-void KvTypeChooserStandIn::onItemClicked(QListWidgetItem *item)
-{
-    QListWidgetItem *all = m_list->item(0);
-    if (item == all) {
-        for (int i = 1; i < m_list->count(); ++i)
-            m_list->item(i)->setCheckState(all->checkState());
-    } else {
-        bool every = true;
-        for (int i = 1; i < m_list->count(); ++i)
-            every = every && m_list->item(i)->checkState() == Qt::Checked;
-        all->setCheckState(every ? Qt::Checked : Qt::Unchecked);
-    }
-    QMap<QString, qint64> chosen;
-    for (int i = 0; i < m_list->count(); ++i) {
-        if (m_list->item(i)->checkState() == Qt::Checked)
-            chosen.insert(m_list->item(i)->text(), m_list->item(i)->data(Qt::UserRole).toLongLong());
-    }
-    emit clickedGroup(chosen);
-}
-
 kvDataAnalysis::kvDataAnalysis(QWidget *parent, kvTreeModel *tree)
     : QWidget(parent), m_tree(tree ? tree : kvTreeModel::getGroupModel())
 {

@@ -12,6 +12,7 @@
 #include "kvAnalysisPage.h"
 #include "kvAnalysisStandIns.h"
 #include "kvBaseLineEdit.h"
+#include "kvIntelligentWidget.h"
 #include "kvChannelData.h"
 #include "kvPDFGenerator.h"
 #include "kvStatisticsChart.h"
@@ -130,7 +131,7 @@ void kvDataAnalysisHumanVehicle::init()
 {
     m_searchAction = new QAction(m_FilterVehicleEdit);
     kvanalysis::setUpFilterField(m_FilterVehicleEdit, m_searchAction);
-    m_chooser = new KvTypeChooserStandIn(this);
+    m_chooser = new kvIntelligentWidget(this);
     setVehicleWidgetType();
     for (int i = 0; i < 5; ++i)
         comboBox_VehicleType->addItem(LoadStringFromID(kPeriodTexts[i]), i);
@@ -155,7 +156,7 @@ void kvDataAnalysisHumanVehicle::CreateConnect()
 {
     connect(m_BtnVehicleSearch, &QPushButton::clicked, this, &kvDataAnalysisHumanVehicle::VehicleSearchRes);
     connect(m_btnVehicleIntelligent, &QPushButton::clicked, this, &kvDataAnalysisHumanVehicle::OnFaceBtnIntelligent);
-    connect(m_chooser, &KvTypeChooserStandIn::clickedGroup, this, &kvDataAnalysisHumanVehicle::getIntelligentType);
+    connect(m_chooser, &kvIntelligentWidget::clickedGroup, this, &kvDataAnalysisHumanVehicle::getIntelligentType);
     connect(m_ExportVehicle, &QPushButton::clicked, this, &kvDataAnalysisHumanVehicle::OnExportVehicle);
     auto filter = [this] { kvanalysis::applyTreeFilter(m_FilterVehicleEdit, m_proxy, m_pVehicleTree); };
     connect(m_searchAction, &QAction::triggered, this, filter);

@@ -17,7 +17,7 @@
 
 class KvDateTimeEdit;
 class KvTreeView;
-class KvTypeChooserStandIn;
+class kvIntelligentWidget;
 class KvXPComboBox;
 class QAction;
 class QPushButton;
@@ -47,7 +47,7 @@ public:
     DeviceIteminfo *currentDevice() const { return m_device; }
     const QList<int> &slotCounts() const { return m_counts; }
     const QMap<QString, qint64> &chosenTypes() const { return m_chosen; }
-    KvTypeChooserStandIn *typeChooser() const { return m_chooser; }
+    kvIntelligentWidget *typeChooser() const { return m_chooser; }
     QStringList exportHeaders() const;
     QList<QVariantList> exportRows() const;
 
@@ -83,7 +83,7 @@ private:
     kvTreeModel *m_tree = nullptr;
     kvTreeModelProxy *m_proxy = nullptr;
     QList<int> m_counts;
-    KvTypeChooserStandIn *m_chooser = nullptr;
+    kvIntelligentWidget *m_chooser = nullptr;
     QMap<QString, qint64> m_chosen;
     QMap<QString, qint64> m_table;
     int m_period = PeriodDay;

@@ -131,7 +131,7 @@ void KvFaceConfigAddFaceDialog::buildForm()
     grid->addWidget(head, 0, 5, 6, 1);
     outer->addWidget(page);
     m_pLabAdditionalEditPage = new QLabel(this);
-    m_pAddPicEditPage = new KvExtraFaceStrip(this);
+    m_pAddPicEditPage = new kvPicSelwidget(this);
     m_pAddPicEditPage->setMinimumHeight(kAddStripMin);
     m_pAddPicEditPage->setMaximumHeight(kAddStripMax);
     outer->addWidget(m_pLabAdditionalEditPage);
@@ -175,8 +175,8 @@ void KvFaceConfigAddFaceDialog::init()
 
 void KvFaceConfigAddFaceDialog::CreateConnect()
 {
-    connect(m_pAddPicEditPage, &KvExtraFaceStrip::AddPicFinish, this, &KvFaceConfigAddFaceDialog::OnAddPinFinish);
-    connect(m_pAddPicEditPage, &KvExtraFaceStrip::DelPicFinish, this, &KvFaceConfigAddFaceDialog::OnDelPicFinish);
+    connect(m_pAddPicEditPage, &kvPicSelwidget::AddPicFinish, this, &KvFaceConfigAddFaceDialog::OnAddPinFinish);
+    connect(m_pAddPicEditPage, &kvPicSelwidget::DelPicFinish, this, &KvFaceConfigAddFaceDialog::OnDelPicFinish);
     connect(m_pBtnChangeHead, &QPushButton::clicked, this, &KvFaceConfigAddFaceDialog::OnBtnChangeHeadClick);
     connect(m_pBtnSaveEditPage, &QPushButton::clicked, this, &KvFaceConfigAddFaceDialog::OnBtnSaveClick);
     connect(this, &KvFaceConfigAddFaceDialog::headerViewStateChange, m_model,
@@ -298,15 +298,15 @@ void KvFaceConfigAddFaceDialog::OngetExtraFinish(QJsonObject data)
 
 void KvFaceConfigAddFaceDialog::OnAddPinFinish()
 {
-    m_extraFaces += m_pAddPicEditPage->m_lstAddPic;
+    m_extraFaces += m_pAddPicEditPage->m_addedFaces;
     m_pAddPicEditPage->FaceConfigAddEtrFace(m_extraFaces, m_pDev, m_face);
-    m_pAddPicEditPage->m_lstAddPic.clear();
+    m_pAddPicEditPage->m_addedFaces.clear();
     initDataByObj(m_face);
 }
 
 void KvFaceConfigAddFaceDialog::OnDelPicFinish()
 {
-    m_extraFaces.removeOne(m_pAddPicEditPage->m_delPicObj);
+    m_extraFaces.removeOne(m_pAddPicEditPage->m_delFace);
     m_pAddPicEditPage->FaceConfigAddEtrFace(m_extraFaces, m_pDev, m_face);
     kvfaces::stopWait();
 }

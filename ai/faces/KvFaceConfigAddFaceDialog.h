@@ -4,7 +4,7 @@
 // the group is found by name on each device, made there when missing, then
 // the face is added, or modified on the device it was opened from.
 #include "Widget_DialogBase.h"
-#include "kvFacesStandIns.h"
+#include "kvPicSelwidget.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -103,7 +103,7 @@ private:
     KvFacePicWidget *m_PicWidEditPage = nullptr;
     QPushButton *m_pBtnChangeHead = nullptr;
     QLabel *m_pLabAdditionalEditPage = nullptr;
-    KvExtraFaceStrip *m_pAddPicEditPage = nullptr;
+    kvPicSelwidget *m_pAddPicEditPage = nullptr;
     QLabel *m_pLabApply = nullptr;
     QTableView *m_pTableDev = nullptr;
     QPushButton *m_pBtnSaveEditPage = nullptr;

@@ -226,7 +226,7 @@ void kvChangeGroupFace::buildForm()
     grid4->addWidget(m_pTextRemark, 6, 0, 1, 2);
     m_pLabAddFace = new QLabel(column);
     grid4->addWidget(m_pLabAddFace, 7, 0, 1, 2);
-    m_pAddPicEditPage = new KvExtraFaceStrip(column);
+    m_pAddPicEditPage = new kvPicSelwidget(column);
     m_pAddPicEditPage->setMinimumHeight(kStripHeight);
     grid4->addWidget(m_pAddPicEditPage, 8, 0, 1, 2);
     m_pLabSynctoDev = new QLabel(column);
@@ -326,8 +326,8 @@ void kvChangeGroupFace::CreateConnect()
     connect(this, &kvChangeGroupFace::headerViewStateChange, m_pApplyModel,
             &KvApplyToDeviceModel::headerViewStateToTable);
     connect(m_pHeaderChk, &QCheckBox::clicked, this, &kvChangeGroupFace::headerCheckBoxRsp);
-    connect(m_pAddPicEditPage, &KvExtraFaceStrip::AddPicFinish, this, &kvChangeGroupFace::OnAddPinFinish);
-    connect(m_pAddPicEditPage, &KvExtraFaceStrip::DelPicFinish, this, &kvChangeGroupFace::OnDelPicFinish);
+    connect(m_pAddPicEditPage, &kvPicSelwidget::AddPicFinish, this, &kvChangeGroupFace::OnAddPinFinish);
+    connect(m_pAddPicEditPage, &kvPicSelwidget::DelPicFinish, this, &kvChangeGroupFace::OnDelPicFinish);
     connect(m_pBtnSave, &QPushButton::clicked, this, &kvChangeGroupFace::OnBtnSaveClick);
     connect(m_pApplyModel, &KvApplyToDeviceModel::checkStateToHeaderView, this, &kvChangeGroupFace::tableItemChangedRsp);
     if (FaceOperateObj *face = kvfaces::faceOperate(m_pDev)) {

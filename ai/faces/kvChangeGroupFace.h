@@ -6,7 +6,7 @@
 // a picture, a CSV list, device snapshots and a folder (in paced batches of
 // 28), the export of the checked faces and the import template copy.
 #include "Widget_DialogBase.h"
-#include "kvFacesStandIns.h"
+#include "kvPicSelwidget.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -86,7 +86,7 @@ public:
     QTableView *deviceTable() const { return m_pTableDev; }
     QCheckBox *headerBox() const { return m_pHeaderChk; }
     kvFaceConfigWidget *facePicture() const { return m_PicWidEditPage; }
-    KvExtraFaceStrip *extraStrip() const { return m_pAddPicEditPage; }
+    kvPicSelwidget *extraStrip() const { return m_pAddPicEditPage; }
     QPushButton *button(const QString &objectName) const;
     QWidget *alarmButton() const;
     QWidget *promptsButton() const;
@@ -199,7 +199,7 @@ private:
     QLineEdit *m_pLineResidence = nullptr;
     QTextEdit *m_pTextRemark = nullptr;
     QLabel *m_pLabAddFace = nullptr;
-    KvExtraFaceStrip *m_pAddPicEditPage = nullptr;
+    kvPicSelwidget *m_pAddPicEditPage = nullptr;
     QLabel *m_pLabSynctoDev = nullptr;
     QTableView *m_pTableDev = nullptr;
     QList<QLabel *> m_fieldLabels;

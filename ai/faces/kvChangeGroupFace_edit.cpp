@@ -281,15 +281,15 @@ void kvChangeGroupFace::OngetExtraFinish(const QJsonObject &data)
 
 void kvChangeGroupFace::OnAddPinFinish()
 {
-    m_extraFaces += m_pAddPicEditPage->m_lstAddPic;
+    m_extraFaces += m_pAddPicEditPage->m_addedFaces;
     m_pAddPicEditPage->FaceConfigAddEtrFace(m_extraFaces, m_pDev, m_curFace);
-    m_pAddPicEditPage->m_lstAddPic.clear();
+    m_pAddPicEditPage->m_addedFaces.clear();
     initDataByObj(m_curFace);
 }
 
 void kvChangeGroupFace::OnDelPicFinish()
 {
-    m_extraFaces.removeOne(m_pAddPicEditPage->m_delPicObj);
+    m_extraFaces.removeOne(m_pAddPicEditPage->m_delFace);
     m_pAddPicEditPage->FaceConfigAddEtrFace(m_extraFaces, m_pDev, m_curFace);
     kvfaces::stopWait();
 }

@@ -6,6 +6,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
+#include "KvExportFacePicDlg.h"
 #include "KvFileDialog.h"
 #include "httpObj.h"
 #include "kvBatchImportPic.h"
@@ -216,7 +217,7 @@ void kvChangeGroupFace::OnExportBtnClick()
         kvfaces::notice(kvfaces::TextNoSnapshot);
         return;
     }
-    auto *dialog = new KvFaceExportDialog(m_selFaces, nullptr);
+    auto *dialog = new KvExportFacePicDlg(m_selFaces, nullptr);
     dialog->setFaceSearch(3);
     kvfaces::runFramed(dialog, LoadStringFromID(2276), this);
 }

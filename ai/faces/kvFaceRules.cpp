@@ -401,20 +401,6 @@ QJsonArray foldIntoGroup(const QJsonArray &face, const QJsonArray &group)
     return QJsonArray();
 }
 
-QString exportFilePath(const QString &folder, const QJsonObject &face)
-{
-    QString name = face.value(QStringLiteral("Name")).toString();
-    // The name becomes part of a file name: no folder parts may reach it.
-    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    if (name == QLatin1String("..") || name == QLatin1String("."))
-        name.fill(QLatin1Char('_'));
-    const QString base = QStringLiteral("%1!@%2!@%3!@")
-                             .arg(name)
-                             .arg(face.value(QStringLiteral("Age")).toInt())
-                             .arg(face.value(QStringLiteral("Sex")).toInt());
-    return QStringLiteral("%1/%2.%3").arg(folder, base, QStringLiteral("png"));
-}
-
 QString replySummary(int msgType, const QJsonObject &reply)
 {
     return QStringLiteral("reply type %1, %2 bytes")

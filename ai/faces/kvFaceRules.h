@@ -164,10 +164,6 @@ QJsonArray mergeAlarmBytes(const QJsonArray &current, const QList<quint8> &selec
 // The face's array, emptied when it equals the group's over its length.
 QJsonArray foldIntoGroup(const QJsonArray &face, const QJsonArray &group);
 
-// The export file name of a face inside the folder: "Name!@Age!@Sex!@.png",
-// with path separators and parent references taken out of the name.
-QString exportFilePath(const QString &folder, const QJsonObject &face);
-
 // A short form of a reply for the debug log: message type and size, never
 // the faces, pictures or ID codes it carries.
 QString replySummary(int msgType, const QJsonObject &reply);

@@ -10,7 +10,7 @@
 #include "kvAlarmOutWidget.h"
 #include "FaceOperateObj.h"
 #include "kvFaceRules.h"
-#include "kvFacesStandIns.h"
+#include "KvRepeatSelSnapedFacePicDialog.h"
 
 #include <QPointer>
 
@@ -43,11 +43,11 @@ bool runChannelAlarm(QWidget *parent, DeviceIteminfo *dev, const QJsonArray &fal
 int runSnapshotPicker(QWidget *parent, DeviceIteminfo *dev, bool single, QList<QJsonObject> &chosen)
 {
     FaceOperateObj::s_EngineType = 1;
-    auto *picker = new KvSnapedFacePicker(dev, nullptr);
+    auto *picker = new KvRepeatSelSnapedFacePicDialog(dev, nullptr);
     if (single)
         picker->m_nSelMode = 1;
     picker->hideChk(false);
-    QPointer<KvSnapedFacePicker> guard(picker);
+    QPointer<KvRepeatSelSnapedFacePicDialog> guard(picker);
     QObject::connect(picker, &Widget_DialogBase::doneRequest, [&chosen, guard](ResultType r, QObject *) {
         if (r == ResultAccepted && guard)
             guard->getSelPic(chosen);

@@ -53,6 +53,11 @@ void stopBusy()
         wait->stopWaitForDialg();
 }
 
+QDateTime now()
+{
+    return env().now ? env().now() : QDateTime::currentDateTime();
+}
+
 void message(const QString &text, bool success)
 {
     if (text.isEmpty())

@@ -2,6 +2,7 @@
 // What the AI scene window takes from its surroundings: the device and tree
 // models, the busy indicator, operator messages and its child pages. The
 // defaults are the client's services and the real pages; tests replace them.
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -30,6 +31,8 @@ struct Env {
     std::function<void(const QString &text, bool success)> message;
     // The open-file dialog of one existing file: the chosen path or empty.
     std::function<QString(QWidget *parent, const QString &filter, const QString &folder)> openFile;
+    // The clock of the pages (default: the system's local time).
+    std::function<QDateTime()> now;
     std::function<kvSceneGroupChannel *(QWidget *parent)> makeGroupView;
     std::function<kvSceneSearch *(QWidget *parent)> makeSearch;
     std::function<kvSceneSetup *(QWidget *parent)> makeSetup;
@@ -47,6 +50,7 @@ QList<kvChannelData *> channelsOf(quint64 deviceId);
 void startBusy(QWidget *over, int seconds);
 void stopBusy();
 void message(const QString &text, bool success);
+QDateTime now();
 QString openFile(QWidget *parent, const QString &filter, const QString &folder);
 
 // The look flags of the editions the window tells apart; tests override them.

@@ -215,9 +215,12 @@ TEST_F(SceneData, saving_the_configuration_reports_and_polls_on_success)
         EXPECT_EQ(messages.front().text, c.text) << c.fault;
         EXPECT_EQ(messages.front().success, c.success) << c.fault;
         EXPECT_EQ(busyStops, stops + 1) << c.fault;
-        if (c.polls)
+        if (c.polls) {
             ASSERT_TRUE(wait([&] { return countKind("89") == polls + 1; })) << c.fault;
-        else
+            // The poll is answered before the next case, so a request still out
+            // there is one the next save started.
+            ASSERT_TRUE(wait([&] { return !device->m_httpObj->isExistHttpApi(kvAIScene::kRealTimeGet); })) << c.fault;
+        } else
             EXPECT_FALSE(device->m_httpObj->isExistHttpApi(kvAIScene::kRealTimeGet)) << c.fault;
     }
 }

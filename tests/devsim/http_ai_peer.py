@@ -5,9 +5,11 @@ environment variable KV_AI_CATALOGUE, and it is read again for every request,
 so a test may rewrite it between requests. Members of the catalogue:
   "groups", "plate_groups": the group records of FDGroup/Get and PlateGroup/Get;
   "plates": plate database entries ("Id" the plate) of AddedPlates/GetById;
+    Plates/Add and Plates/Modify take every record ("Result" 0 each);
   "faces", "objects", "added": snapped faces, snapped objects and added
     (database) faces, records as the device keeps them ("UUId" or "Id",
     "StartTime", "Chn", "GrpId", pictures as Base64 text);
+  (/API/AI/VhdLogCount/Get counts them per asked "Type", faces as type 0);
   "knobs": path -> how to answer that path instead of the normal answer:
     "Result": put this value (a number, an array, ...) as "data"/"Result";
     "status": answer with this HTTP status and an empty body;
@@ -120,6 +122,22 @@ def _snapped(out):
     return out
 
 
+def _log_count(cat, data):
+    """The logged objects of each asked "Type" in the asked span and channels:
+    snapped faces count as type 0, snapped objects by their "Type"."""
+    query = {k: data.get(k) for k in ("StartTime", "EndTime", "Chn")}
+    records = [dict(r, Type=0) for r in _list(cat.get("faces")) if isinstance(r, dict)]
+    records += [r for r in _list(cat.get("objects")) if isinstance(r, dict)]
+    found = [r for r in records if _matches(r, query)]
+    return {"Count": [sum(1 for r in found if r.get("Type") == t) for t in _list(data.get("Type"))]}
+
+
+def _plates_saved(data):
+    """Plates/Add and Plates/Modify: every plate record of the request is taken."""
+    n = len(_list(data.get("PlateInfo")))
+    return {"Count": n, "Result": [0] * n}
+
+
 def _answer(path, cat, data, session):
     ai = _Ai(cat, data, session)
     routes = {
@@ -127,6 +145,7 @@ def _answer(path, cat, data, session):
         "/API/AI/PlateGroup/Get": lambda: {"Count": len(_list(cat.get("plate_groups"))),
                                            "Group": _list(cat.get("plate_groups"))},
         "/API/AI/SnapedFaces/Search": lambda: ai.search("faces"),
+        "/API/AI/VhdLogCount/Get": lambda: _log_count(cat, data),
         "/API/AI/SnapedFaces/GetByIndex": lambda: _snapped(ai.page("faces", "SnapedFaceInfo"
                                                                    if data.get("MatchedFaces") == 1 else "FaceInfo")),
         "/API/AI/SnapedFaces/GetById": lambda: _snapped(ai.by_id("faces", "FaceInfo", "UUIds")),
@@ -143,6 +162,8 @@ def _answer(path, cat, data, session):
         "/API/AI/CompareFaces/Add": lambda: _compare_faces(data),
         "/API/AI/AddedPlates/GetById": lambda: {"PlateInfo": [p for p in _list(cat.get("plates")) if isinstance(p, dict)
                                                               and p.get("Id") in _list(data.get("PlatesId"))]},
+        "/API/AI/Plates/Add": lambda: _plates_saved(data),
+        "/API/AI/Plates/Modify": lambda: _plates_saved(data),
     }
     route = routes.get(path)
     return route() if route else None

@@ -7,8 +7,8 @@
 #include "KvAppSettings.h"
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
-#include "kvAnalysisStandIns.h"
 #include "kvDataAnalysisHumanVehicle.h"
+#include "kvIntelligentWidget.h"
 
 #include <QComboBox>
 #include <QListWidget>

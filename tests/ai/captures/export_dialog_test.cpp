@@ -6,6 +6,7 @@
 #include "AiPeerAids.h"
 #include "AiTestAids.h"
 #include "CXmlLanguage.h"
+#include "CapturePeerAids.h"
 #include "CaptureTestAids.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
@@ -47,7 +48,7 @@ QStringList filesIn(const QString &dir)
     return names;
 }
 
-class ExportDialog : public ::testing::Test {
+class ExportDialog : public capturetest::DevicePeerTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -58,64 +59,7 @@ protected:
     void TearDown() override
     {
         kv::setTimeScale(1);
-        if (device) {
-            delete device->m_httpObj;
-            device->m_httpObj = nullptr;
-            delete device;
-        }
-        kvhttp::setSharedManager(nullptr);
-        manager.reset();
-        if (peer.state() != QProcess::NotRunning) {
-            peer.kill();
-            peer.waitForFinished(10000);
-        }
-    }
-
-    // Starts the device role of the simulator with this catalogue and a
-    // device object talking to it.
-    void startDevice(const QJsonObject &catalogue)
-    {
-        const QString file = root.filePath(QStringLiteral("ai.json"));
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(catalogue).toJson(QJsonDocument::Compact));
-        f.close();
-        logFile = root.filePath(QStringLiteral("peer.log"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KV_AI_CATALOGUE"), file);
-        peer.setProcessEnvironment(env);
-        peer.setProgram(kvtest::systemPython());
-        peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--log", logFile});
-        peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(10000));
-        const int port = int(peer.readLine().trimmed().toUInt());
-        ASSERT_GT(port, 0);
-        manager = std::make_unique<QNetworkAccessManager>();
-        kvhttp::setSharedManager(manager.get());
-        device = new DeviceIteminfo(nullptr);
-        device->m_realProtocol = 0;
-        device->m_realIp = device->m_address = QStringLiteral("127.0.0.1");
-        aitest::usePeerSession(device, port);
-        device->m_httpObj = new httpObj(device, device);
-        device->m_networkSerial = new KvNetworkSerial(device);
-        QObject::connect(device->m_httpObj, &httpObj::HttpResp, device, &DeviceIteminfo::recHttpResp);
-        QObject::connect(device->m_httpObj, &httpObj::httpRespWithParam, device,
-                         &DeviceIteminfo::recHttpRespWithParam);
-    }
-
-    // The AI requests the simulator logged for a path.
-    QList<QJsonObject> requests(const QString &path) const
-    {
-        QList<QJsonObject> found;
-        QFile f(logFile);
-        if (!f.open(QIODevice::ReadOnly))
-            return found;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject entry = QJsonDocument::fromJson(line).object();
-            if (entry.value("ai").toString() == path)
-                found << entry.value("data").toObject();
-        }
-        return found;
+        DevicePeerTest::TearDown();
     }
 
     static bool ended(const KvExportFacePicDlg &dlg) { return dlg.endTextId() != 0; }
@@ -126,12 +70,7 @@ protected:
         dlg.startButton()->click();
     }
 
-    QTemporaryDir root;
     QString out;
-    QString logFile;
-    QProcess peer;
-    std::unique_ptr<QNetworkAccessManager> manager;
-    DeviceIteminfo *device = nullptr;
 };
 
 TEST_F(ExportDialog, held_faces_are_named_from_one_time_stamp)
@@ -163,7 +102,7 @@ TEST_F(ExportDialog, library_names_stay_in_the_folder_and_never_overwrite)
         return QJsonObject{{"Name", name}, {"Age", age}, {"Sex", sex}, {"Image1", capturetest::base64Png(10, 10)}};
     };
     KvExportFacePicDlg dlg(QList<QJsonObject>{entry("../x", 30, 0), entry("a/b", 20, 1), entry("Ann", 40, 1),
-                                              entry("Ann", 40, 1), entry("..", 1, 0)});
+                                              entry("Ann", 40, 1), entry("..", 1, 0), entry("/etc/y", 21, 0)});
     dlg.setFaceSearch(3);
     EXPECT_TRUE(dlg.typePanel()->isHidden());
     dlg.bmpButton()->setChecked(true); // ignored: library entries are PNG
@@ -171,7 +110,7 @@ TEST_F(ExportDialog, library_names_stay_in_the_folder_and_never_overwrite)
     ASSERT_TRUE(kvtest::waitUntil([&] { return ended(dlg); }, 20000));
     EXPECT_EQ(filesIn(out), (QStringList{"Ann!@40!@1!@ (2).png",
                                          "Ann!@40!@1!@.png", "__!@1!@0!@.png", "___x!@30!@0!@.png",
-                                         "a_b!@20!@1!@.png"}));
+                                         "_etc_y!@21!@0!@.png", "a_b!@20!@1!@.png"}));
     EXPECT_EQ(filesIn(root.path()), (QStringList{})); // nothing next to the folder
     EXPECT_EQ(dlg.endTextId(), kPathPicture);
 }

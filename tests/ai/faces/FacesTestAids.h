@@ -10,6 +10,8 @@
 #include "KvApplyToDeviceModel.h"
 #include "KvDialogRunner.h"
 #include "KvNumberedTexts.h"
+#include "KvRepeatSelSnapedFacePicDialog.h"
+#include "KvSearchPicWidget.h"
 #include "KvThemeResources.h"
 #include "KvTestSupport.h"
 #include "Model_ServiceLocator.h"
@@ -27,6 +29,7 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -60,6 +63,15 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The operator checks these snapshots among the picker's results and
+// presses OK.
+inline void pickInPicker(KvRepeatSelSnapedFacePicDialog *picker, const QList<QJsonObject> &snaps)
+{
+    picker->results()->AddPicWidget(snaps, {});
+    picker->results()->setAllPicChkStates(true);
+    picker->okButton()->click();
 }
 
 inline void savePicture(QWidget *widget, const char *name)

@@ -221,9 +221,8 @@ TEST_F(FaceDevicesTest, add_dialog_takes_exactly_one_picture)
             emit option->doneRequest(ResultAccepted, nullptr);
             return int(ResultAccepted);
         }
-        if (auto *picker = qobject_cast<KvSnapedFacePicker *>(frame->contentWidget())) {
-            picker->setSelection(snaps);
-            emit picker->doneRequest(ResultAccepted, nullptr);
+        if (auto *picker = qobject_cast<KvRepeatSelSnapedFacePicDialog *>(frame->contentWidget())) {
+            pickInPicker(picker, snaps);
             return int(ResultAccepted);
         }
         return int(ResultCancelled);

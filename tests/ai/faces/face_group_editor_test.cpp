@@ -2,6 +2,8 @@
 // group, delete and move answers, saving to two recorders, picture, CSV,
 // snapshot and folder imports in paced batches, export and template copy.
 #include "FacesTestAids.h"
+#include "KvExportFacePicDlg.h"
+#include "kvBaseLineEdit.h"
 #include "KvSearchPicWidget.h"
 #include "KvFaceConfigAddFaceDialog.h"
 #include "KvFaceConfigDeviceDialog.h"
@@ -264,12 +266,15 @@ TEST_F(GroupEditorTest, exported_faces_come_back_by_folder_import_with_name_age_
     QDir().mkpath(folder);
     int exported = 0;
     player = [&](Dialog_Base *frame) {
-        auto *dialog = qobject_cast<KvFaceExportDialog *>(frame->contentWidget());
+        auto *dialog = qobject_cast<KvExportFacePicDlg *>(frame->contentWidget());
         if (!dialog)
             return int(ResultCancelled);
-        EXPECT_EQ(dialog->faceSearch(), 3);
-        exported = dialog->exportTo(folder);
-        return int(ResultCancelled);
+        EXPECT_TRUE(dialog->typePanel()->isHidden()); // library entries: PNG named for the import
+        dialog->pathField()->setText(folder);
+        dialog->startButton()->click();
+        EXPECT_TRUE(waitFor([&] { return dialog->endTextId() != 0; }));
+        exported = dialog->doneCount();
+        return int(ResultAccepted);
     };
     editor->button("export")->click();
     EXPECT_EQ(exported, 3);
@@ -356,15 +361,14 @@ TEST_F(GroupEditorTest, snapshots_leave_together_with_their_own_pictures)
     ASSERT_TRUE(pageShown(editor.get(), 0));
     int engineWhileOpen = -1;
     player = [&](Dialog_Base *frame) {
-        auto *picker = qobject_cast<KvSnapedFacePicker *>(frame->contentWidget());
+        auto *picker = qobject_cast<KvRepeatSelSnapedFacePicDialog *>(frame->contentWidget());
         if (!picker)
             return int(ResultCancelled);
         engineWhileOpen = FaceOperateObj::s_EngineType;
-        picker->setSelection({QJsonObject{{"FaceImage", base64Jpeg(1)}, {"EndTime", 1700000000}, {"fAttrAge", 33},
+        pickInPicker(picker, {QJsonObject{{"FaceImage", base64Jpeg(1)}, {"EndTime", 1700000000}, {"fAttrAge", 33},
                                           {"Gender", 1}},
                               QJsonObject{{"FaceImage", "ignored"}, {"Image1", base64Jpeg(2)}, {"bFaceImage", false},
                                           {"EndTime", 1700000100}, {"fAttrAge", 44}, {"Gender", 0}}});
-        emit picker->doneRequest(ResultAccepted, nullptr);
         return int(ResultAccepted);
     };
     editor->getRemotePicSLOT();

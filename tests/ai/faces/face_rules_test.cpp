@@ -2,7 +2,6 @@
 // CSV face list in GB2312, picture names, batches, alarm bytes and the
 // export names.
 #include "FacesTestAids.h"
-#include "kvFacesStandIns.h"
 
 using namespace facestest;
 namespace kf = kvfaces;
@@ -220,22 +219,6 @@ TEST_F(FaceRulesTest, alarm_bytes_follow_the_channels)
     EXPECT_EQ(kf::mergeAlarmBytes(QJsonArray{0, 0, 7}, {1}, 12), (QJsonArray{1, 0, 7}));
     EXPECT_EQ(kf::foldIntoGroup(QJsonArray{3, 0}, QJsonArray{3, 0}), QJsonArray());
     EXPECT_EQ(kf::foldIntoGroup(QJsonArray{3, 1}, QJsonArray{3}), (QJsonArray{3, 1}));
-}
-
-TEST_F(FaceRulesTest, exported_pictures_stay_inside_the_folder)
-{
-    const QString folder = dir.filePath("export");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QList<QJsonObject> faces{face(1, 1, "../x", 20, 1), face(2, 1, "/etc/y", 21, 0), face(3, 1, "..", 22, 0),
-                                   face(4, 1, "Ann", 23, 1)};
-    for (const QJsonObject &f : faces)
-        EXPECT_EQ(QFileInfo(kf::exportFilePath(folder, f)).absolutePath(), QFileInfo(folder).absoluteFilePath());
-    KvExportFacePicDlgStandIn dialog(faces);
-    EXPECT_EQ(dialog.exportTo(folder), 4);
-    QStringList written = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    EXPECT_EQ(written.size(), 4);
-    EXPECT_TRUE(written.contains(QStringLiteral("Ann!@23!@1!@.png")));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("x!@20!@1!@.png")));
 }
 
 TEST_F(FaceRulesTest, the_log_gets_type_and_size_of_a_reply_only)

@@ -1,0 +1,158 @@
+// The database transfer page and its device table: direction and paths,
+// the checks before a transfer, and export and import of checked devices
+// through the maintenance role of the AI device.
+#include "KvFaceConfigDateBaseModel.h"
+#include "KvFaceLpdDataBaseWidget.h"
+#include "RecognitionTestAids.h"
+#include "kvLineEdit.h"
+#include "kvRecognition.h"
+#include "kvVerifyPassWord.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace recogtest;
+
+class DataBasePageTest : public RecognitionTest {
+protected:
+    // Types a password into the password dialog and confirms it.
+    void typePassword(const QString &password)
+    {
+        player = [this, password](Dialog_Base *dialog) {
+            auto *verify = dialog->findChild<kvVerifyPassWord *>();
+            if (!verify)
+                return int(ResultCancelled);
+            verify->m_pLinePassword->setText(password);
+            verify->onOKClicked();
+            ++passwordDialogs;
+            return 1;
+        };
+    }
+    DeviceIteminfo *recorder(quint64 id, const QString &dbFile)
+    {
+        DeviceIteminfo *dev = addDatabaseRecorder(id, QStringLiteral("NVR %1").arg(id), dbFile);
+        if (dev)
+            dev->m_password = QStringLiteral("secret");
+        return dev;
+    }
+    int passwordDialogs = 0;
+};
+
+TEST_F(DataBasePageTest, direction_paths_and_checks_before_a_transfer)
+{
+    const QString dbFile = dir.filePath(QStringLiteral("d.db"));
+    ASSERT_TRUE(facestest::writeFile(dbFile, patternBytes(1000, 1)));
+    ASSERT_NE(recorder(2, dbFile), nullptr);
+    KvFaceLpdDataBaseWidget page(0);
+    EXPECT_EQ(page.comboBox->currentIndex(), 0);
+    EXPECT_TRUE(page.lineEdit->text().isEmpty());
+    EXPECT_TRUE(page.m_DataBaseImport->isEnabled());
+    EXPECT_FALSE(page.m_DataBaseExPort->isEnabled());
+    EXPECT_EQ(page.model()->m_operateModel, 1);
+
+    page.m_ImportPath = QStringLiteral("/x/in.db");
+    page.m_ExportPath = QStringLiteral("/x/out");
+    page.comboBox->setCurrentIndex(1);
+    EXPECT_EQ(page.lineEdit->text(), QStringLiteral("/x/out"));
+    EXPECT_EQ(page.model()->m_operateModel, 0);
+    EXPECT_TRUE(page.m_DataBaseExPort->isEnabled());
+    page.comboBox->setCurrentIndex(0);
+    EXPECT_EQ(page.lineEdit->text(), QStringLiteral("/x/in.db"));
+
+    page.m_DataBaseImport->click();
+    EXPECT_EQ(messages, QStringList{T(474)}) << "no row checked";
+    ASSERT_EQ(page.model()->rowCount(), 1);
+    page.model()->setData(page.model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    page.m_ImportPath.clear();
+    page.m_DataBaseImport->click();
+    EXPECT_EQ(messages.last(), T(2271));
+    EXPECT_TRUE(dialogTitles.isEmpty()) << "no password is asked without a file";
+    page.m_ImportPath = dbFile;
+    page.m_DataBaseImport->click();
+    EXPECT_EQ(dialogTitles.size(), 1) << "the password dialog was cancelled";
+    QTest::qWait(50);
+    EXPECT_TRUE(opTypes(0).isEmpty());
+    EXPECT_EQ(messages.size(), 2);
+}
+
+TEST_F(DataBasePageTest, checked_devices_export_and_import_through_the_page)
+{
+    const QString first = dir.filePath(QStringLiteral("first.db"));
+    const QString second = dir.filePath(QStringLiteral("second.db"));
+    ASSERT_TRUE(makeSqliteDatabase(first, 120));
+    ASSERT_TRUE(facestest::writeFile(second, patternBytes(DataBase::kChunkBytes + 1, 4)));
+    DeviceIteminfo *a = recorder(3, first);
+    DeviceIteminfo *b = recorder(8, second);
+    ASSERT_TRUE(a && b);
+    extraDevices.push_back(std::make_unique<DeviceIteminfo>(nullptr));
+    DeviceIteminfo *offline = extraDevices.back().get();
+    offline->m_id = 5;
+    offline->m_name = QStringLiteral("NVR 5");
+    offline->m_supportFaceOp = true;
+
+    kvRecognition recognition;
+    recognition.resize(1000, 360);
+    recognition.showPage(kvRecognition::DataBasePage);
+    KvFaceLpdDataBaseWidget &page = *recognition.faceDataBasePage();
+    KvFaceConfigDateBaseModel *model = page.model();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->data(model->index(1, 2)).toString(), QStringLiteral("NVR 5")) << "rows in device id order";
+    QSignalSpy header(model, &KvFaceConfigDateBaseModel::checkStateToHeaderView);
+    model->onCheckStateChange(Qt::Checked);
+    model->setData(model->index(2, 0), Qt::Unchecked, Qt::CheckStateRole);
+    model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+    ASSERT_EQ(header.count(), 2);
+    EXPECT_EQ(header.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(header.at(1).at(0).toInt(), 2);
+
+    // Export: one file per online device, the offline one reported once.
+    QTemporaryDir folder;
+    typePassword(QStringLiteral("secret"));
+    page.comboBox->setCurrentIndex(1);
+    page.m_ExportPath = folder.path();
+    page.m_DataBaseExPort->click();
+    EXPECT_EQ(messages.count(T(1199)), 1);
+    ASSERT_TRUE(waitFor([&] {
+        return model->worker(0)->operateStatus() != DataBase::Running
+               && model->worker(2)->operateStatus() != DataBase::Running;
+    }));
+    EXPECT_EQ(model->worker(0)->operateStatus(), DataBase::Succeeded);
+    EXPECT_EQ(model->worker(2)->operateStatus(), DataBase::Succeeded);
+    EXPECT_EQ(readAll(model->worker(0)->selPath()), readAll(first));
+    EXPECT_EQ(readAll(model->worker(2)->selPath()), readAll(second));
+    EXPECT_EQ(model->data(model->index(0, 4)).toString(), T(2268));
+    const QString exportedFirst = model->worker(0)->selPath();
+
+    // Import the first device's backup into the second device only.
+    model->onCheckStateChange(Qt::Unchecked);
+    model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+    page.comboBox->setCurrentIndex(0);
+    page.m_ImportPath = exportedFirst;
+    page.m_DataBaseImport->click();
+    ASSERT_TRUE(waitFor([&] { return model->worker(2)->operateStatus() != DataBase::Running; }));
+    EXPECT_EQ(model->worker(2)->operateStatus(), DataBase::Succeeded);
+    EXPECT_EQ(readAll(second), readAll(first));
+    EXPECT_EQ(refereeMd5(second), refereeMd5(first));
+    EXPECT_EQ(passwordDialogs, 2);
+
+    // A wrong password fails the row and sends nothing.
+    const int sent = opTypes(1).size();
+    typePassword(QStringLiteral("Secret"));
+    page.m_DataBaseImport->click();
+    EXPECT_EQ(model->worker(2)->operateStatus(), DataBase::PasswordError);
+    EXPECT_EQ(model->data(model->index(2, 4)).toString(), T(2168));
+    QTest::qWait(50);
+    EXPECT_EQ(opTypes(1).size(), sent);
+    facestest::savePicture(&recognition, "recognition_database_page");
+
+    // A device removed from the list leaves the table at the next refresh.
+    a->m_connectStatus = 0;
+    b->m_connectStatus = 0;
+    extraDevices.clear();
+    page.ReFreshDevList();
+    EXPECT_EQ(model->rowCount(), 2);
+}

@@ -1,0 +1,419 @@
+// The recognition page over recorders of the device role: the device list
+// per page, the choice by device id, and the face and plate group pages
+// read, add, rename, switch, save, delete and re-read groups.
+#include "KvAlarmConfigBtn.h"
+#include "KvAppSettings.h"
+#include "KvFaceConfig.h"
+#include "KvFaceGroupsConfigModel.h"
+#include "KvFaceGroupsDelegate.h"
+#include "KvFaceModelConfiguration.h"
+#include "RecognitionTestAids.h"
+#include "kvLPwidgetStandIn.h"
+#include "kvRecognition.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace recogtest;
+
+namespace {
+
+QJsonObject fgroup(int id, const QString &name, int canDel = 1, int policy = 0, int enabled = 1)
+{
+    return {{QStringLiteral("Id"), id},         {QStringLiteral("Name"), name},
+            {QStringLiteral("CanDel"), canDel}, {QStringLiteral("Policy"), policy},
+            {QStringLiteral("Enabled"), enabled}, {QStringLiteral("DetectType"), 0}};
+}
+
+QStringList modelNames(KvFaceGroupsConfigModel *model)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->data(model->index(r, 1)).toString();
+    return out;
+}
+
+} // namespace
+
+class RecognitionPageTest : public RecognitionTest {
+protected:
+    DeviceIteminfo *groupRecorder(quint64 id, const QString &name, const QJsonArray &groups,
+                                  const QJsonArray &plates = {}, const QJsonObject &knobs = {})
+    {
+        DeviceIteminfo *dev = addRecorder(id, name, QJsonObject{});
+        if (!dev)
+            return nullptr;
+        dev->m_supportPlate = !plates.isEmpty();
+        setRecognition(int(recorders.size()) - 1, QJsonObject{{QStringLiteral("groups"), groups},
+                                                              {QStringLiteral("plate_groups"), plates},
+                                                              {QStringLiteral("knobs"), knobs}});
+        return dev;
+    }
+    QListWidgetItem *itemOf(kvRecognition &page, qint64 id)
+    {
+        for (int i = 0; i < page.deviceList()->count(); ++i)
+            if (page.deviceList()->item(i)->data(Qt::UserRole + 1).toLongLong() == id)
+                return page.deviceList()->item(i);
+        return nullptr;
+    }
+    // Chooses a device on a page and waits for its group read.
+    bool choose(kvRecognition &page, int pageIndex, qint64 id)
+    {
+        page.showPage(pageIndex);
+        QListWidgetItem *item = itemOf(page, id);
+        if (!item)
+            return false;
+        messages.clear();
+        page.OnSingleClicked(item);
+        return waitFor([&] { return !waiting; });
+    }
+    int count(int recorder, const QString &path) const { return paths(recorder).count(path); }
+};
+
+TEST_F(RecognitionPageTest, devices_are_listed_per_page_and_chosen_by_their_id)
+{
+    ASSERT_NE(groupRecorder(5, "Hall", QJsonArray{fgroup(1, "five")}), nullptr);
+    ASSERT_NE(groupRecorder(3, "Hall", QJsonArray{fgroup(1, "three")}, QJsonArray{fgroup(1, "cars")}), nullptr);
+    for (int kind = 0; kind < 3; ++kind) {
+        extraDevices.push_back(std::make_unique<DeviceIteminfo>(nullptr));
+        DeviceIteminfo *d = extraDevices.back().get();
+        d->m_id = 20 + kind;
+        d->m_name = QStringLiteral("other%1").arg(kind);
+        d->m_supportFaceOp = true;
+        d->m_logined = true;
+        d->m_connectStatus = kind == 0 ? 0 : 1; // 0: offline
+        d->m_realProtocol = kind == 1 ? 2 : 0;  // 1: media protocol
+        d->m_devType = kind == 2 ? 4 : 0;       // 2: an IP camera
+    }
+    kvRecognition page;
+    page.showPage(kvRecognition::GroupPage);
+    EXPECT_EQ(page.deviceList()->count(), 3) << "offline and media-protocol devices are not listed";
+    page.showPage(kvRecognition::ModelPage);
+    EXPECT_EQ(page.deviceList()->count(), 2) << "no IP camera on the model page";
+    page.showPage(kvRecognition::PlatePage);
+    EXPECT_EQ(page.deviceList()->count(), 1);
+
+    ASSERT_TRUE(choose(page, kvRecognition::GroupPage, 5));
+    ASSERT_NE(page.selectedDevice(), nullptr);
+    EXPECT_EQ(page.selectedDevice()->deviceId(), 5) << "the clicked row's device, not the first of that name";
+    EXPECT_EQ(modelNames(page.faceGroupsModel()), QStringList{"five"});
+    EXPECT_EQ(count(0, "/API/AI/FDGroup/Get"), 1);
+    EXPECT_EQ(count(1, "/API/AI/FDGroup/Get"), 0);
+    EXPECT_TRUE(messages.contains("+" + T(209)));
+
+    // Page 3 does not suit device 5: the choice is dropped with its replies.
+    DeviceIteminfo *five = page.selectedDevice();
+    messages.clear();
+    page.showPage(kvRecognition::PlatePage);
+    EXPECT_EQ(page.selectedDevice(), nullptr);
+    EXPECT_EQ(messages, QStringList{T(474)});
+    emit five->sendHttpObjSigCognition(85, QJsonObject{{"data", QJsonObject{{"Result", 0}, {"Group", QJsonArray{fgroup(9, "late")}}}}}, 0);
+    EXPECT_EQ(messages, QStringList{T(474)}) << "a dropped device's reply reaches the page no more";
+}
+
+TEST_F(RecognitionPageTest, face_groups_are_added_renamed_switched_saved_deleted_and_read_again)
+{
+    DeviceIteminfo *dev = groupRecorder(4, "Lobby", QJsonArray{fgroup(1, "Staff", 0, 2), fgroup(2, "Visitors")});
+    ASSERT_NE(dev, nullptr);
+    kvRecognition page;
+    page.resize(900, 420);
+    ASSERT_TRUE(choose(page, kvRecognition::GroupPage, 4));
+    ASSERT_EQ(modelNames(page.faceGroupsModel()), (QStringList{"Staff", "Visitors"}));
+    EXPECT_TRUE(page.m_pBtnAdd->isEnabled());
+
+    // Add: a generated name; the device gives the Id.
+    page.m_pBtnAdd->click();
+    ASSERT_TRUE(waitFor([&] { return page.faceGroupsModel()->rowCount() == 3 && !waiting; }));
+    EXPECT_EQ(modelNames(page.faceGroupsModel()).last(), T(940) + " 1");
+    EXPECT_TRUE(messages.contains("+" + T(1172)));
+    EXPECT_EQ(dev->m_faceGroups.size(), 3);
+
+    // Rename the new group, switch "Visitors" off, save: a quiet re-read.
+    KvFaceGroupsConfigModel *model = page.faceGroupsModel();
+    ASSERT_TRUE(model->setData(model->index(2, 1), QStringLiteral("Guests")));
+    auto *toggle = qobject_cast<KvAlarmConfigBtn *>(page.faceView()->indexWidget(model->index(1, 4)));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->getBtnStatus());
+    toggle->setBtnStatus(false);
+    messages.clear();
+    page.m_pBtnSaveGroupInfo->click();
+    ASSERT_TRUE(waitFor([&] { return count(0, "/API/AI/FDGroup/Get") == 2 && !waiting; }));
+    EXPECT_EQ(messages, QStringList{"+" + T(1171)}) << "the re-read after a save shows nothing of its own";
+    EXPECT_EQ(modelNames(model), (QStringList{"Staff", "Visitors", "Guests"}));
+    EXPECT_EQ(model->data(model->index(1, 4), KvFaceGroupsConfigModel::EnabledRole).toInt(), 0);
+    facestest::savePicture(&page, "recognition_face_groups");
+
+    // Delete asks first: cancelled sends nothing, confirmed removes it.
+    page.DeleteFaceGroupInfo(3);
+    EXPECT_EQ(dialogTitles.size(), 1);
+    QTest::qWait(50);
+    EXPECT_EQ(count(0, "/API/AI/FDGroup/Remove"), 0);
+    player = [](Dialog_Base *) { return int(ResultConfirmed); };
+    messages.clear();
+    page.DeleteFaceGroupInfo(3);
+    ASSERT_TRUE(waitFor([&] { return model->rowCount() == 2 && !waiting; }));
+    EXPECT_EQ(messages, QStringList{"+" + T(1307)});
+    EXPECT_FALSE(dev->m_faceGroups.contains(3));
+    page.m_pBtnRefresh->click();
+    ASSERT_TRUE(waitFor([&] { return count(0, "/API/AI/FDGroup/Get") == 3 && !waiting; }));
+    EXPECT_EQ(modelNames(model), (QStringList{"Staff", "Visitors"}));
+}
+
+TEST_F(RecognitionPageTest, add_and_delete_replies_without_a_result_are_failures)
+{
+    const QJsonObject knobs{{"/API/AI/FDGroup/Add", QJsonObject{{"no_result", true}}},
+                            {"/API/AI/FDGroup/Remove", QJsonObject{{"no_result", true}}}};
+    ASSERT_NE(groupRecorder(4, "Lobby", QJsonArray{fgroup(1, "Staff"), fgroup(2, "Visitors")}, {}, knobs), nullptr);
+    kvRecognition page;
+    ASSERT_TRUE(choose(page, kvRecognition::GroupPage, 4));
+    messages.clear();
+    page.m_pBtnAdd->click();
+    ASSERT_TRUE(waitFor([&] { return messages.contains(T(1399)); }));
+    player = [](Dialog_Base *) { return int(ResultConfirmed); };
+    page.DeleteFaceGroupInfo(2);
+    ASSERT_TRUE(waitFor([&] { return messages.contains(T(1398)); }));
+    EXPECT_EQ(modelNames(page.faceGroupsModel()), (QStringList{"Staff", "Visitors"}));
+    EXPECT_FALSE(messages.contains("+" + T(1307)));
+    EXPECT_FALSE(waiting);
+}
+
+TEST_F(RecognitionPageTest, limits_and_names_are_checked_before_anything_is_sent)
+{
+    QJsonArray sixteen;
+    for (int i = 1; i <= 16; ++i)
+        sixteen.append(fgroup(i, QStringLiteral("g%1").arg(i)));
+    ASSERT_NE(groupRecorder(4, "Lobby", sixteen), nullptr);
+    kvRecognition page;
+    ASSERT_TRUE(choose(page, kvRecognition::GroupPage, 4));
+    messages.clear();
+    page.m_pBtnAdd->click();
+    EXPECT_EQ(messages, QStringList{T(1420)});
+    KvFaceGroupsConfigModel *model = page.faceGroupsModel();
+    model->setData(model->index(3, 1), QStringLiteral("g1"));
+    page.m_pBtnSaveGroupInfo->click();
+    model->setData(model->index(3, 1), QString());
+    page.m_pBtnSaveGroupInfo->click();
+    EXPECT_EQ(messages, (QStringList{T(1420), T(1257), T(284)}));
+    QTest::qWait(50);
+    EXPECT_EQ(count(0, "/API/AI/FDGroup/Add"), 0);
+    EXPECT_EQ(count(0, "/API/AI/FDGroup/Modify"), 0);
+}
+
+TEST_F(RecognitionPageTest, plate_groups_are_saved_five_at_a_time_then_read_quietly)
+{
+    QJsonArray plates;
+    for (int i = 1; i <= 12; ++i)
+        plates.append(fgroup(i, QStringLiteral("p%1").arg(i)));
+    ASSERT_NE(groupRecorder(6, "Gate", QJsonArray{fgroup(1, "x")}, plates), nullptr);
+    kvRecognition page;
+    page.resize(900, 420);
+    ASSERT_TRUE(choose(page, kvRecognition::PlatePage, 6));
+    ASSERT_EQ(page.plateGroupsModel()->rowCount(), 12);
+    KvFaceGroupsConfigModel *model = page.plateGroupsModel();
+    model->setData(model->index(11, 1), QStringLiteral("trucks"));
+    messages.clear();
+    page.m_saveLPBtn->click();
+    ASSERT_TRUE(waitFor([&] { return count(0, "/API/AI/PlateGroup/Get") == 2 && !waiting; }));
+    QList<int> batches;
+    for (const auto &r : requests(0))
+        if (r.first == QLatin1String("/API/AI/PlateGroup/Modify"))
+            batches << r.second.value("Group").toArray().size();
+    EXPECT_EQ(batches, (QList<int>{5, 5, 2}));
+    EXPECT_EQ(messages, QStringList{"+" + T(1171)});
+    EXPECT_EQ(modelNames(model).last(), QStringLiteral("trucks"));
+
+    // A new plate group takes the first free generated name.
+    page.m_addLPBtn->click();
+    ASSERT_TRUE(waitFor([&] { return model->rowCount() == 13 && !waiting; }));
+    EXPECT_EQ(modelNames(model).last(), T(940) + " 1");
+    facestest::savePicture(&page, "recognition_plate_groups");
+}
+
+TEST_F(RecognitionPageTest, failed_transfers_and_foreign_plate_replies)
+{
+    ASSERT_NE(groupRecorder(6, "Gate", QJsonArray{fgroup(1, "x")}, QJsonArray{fgroup(1, "cars")}), nullptr);
+    kvRecognition page;
+    ASSERT_TRUE(choose(page, kvRecognition::PlatePage, 6));
+    messages.clear();
+    page.recHttpResp(85, QJsonObject{}, 0);
+    page.recHttpResp(190, QJsonObject{{"data", QJsonObject{{"Result", 0}}}}, 2);
+    EXPECT_EQ(messages, (QStringList{T(2506), T(2506)}));
+    page.recHttpResp(190, QJsonObject{{"data", QJsonObject{{"MsgId", "other"}, {"Result", 0}}}}, 0);
+    EXPECT_EQ(page.plateGroupsModel()->rowCount(), 1) << "a reply for another page changes nothing";
+    page.recHttpResp(85, QJsonObject{{"data", QJsonObject{{"Result", 0}, {"Group", QJsonArray()}}}}, 0);
+    EXPECT_TRUE(messages.contains(T(1186)));
+    EXPECT_FALSE(page.m_pBtnAdd->isEnabled());
+    EXPECT_TRUE(page.m_pBtnRefresh->isEnabled());
+}
+
+TEST_F(RecognitionPageTest, a_group_row_opens_the_group_editor)
+{
+    ASSERT_NE(groupRecorder(4, "Lobby", QJsonArray{fgroup(1, "Staff"), fgroup(2, "Visitors", 1, 2)}), nullptr);
+    kvRecognition page;
+    page.resize(900, 420);
+    page.show();
+    ASSERT_TRUE(choose(page, kvRecognition::GroupPage, 4));
+    QTableView *view = page.faceView();
+    const QRect cell = view->visualRect(page.faceGroupsModel()->index(0, 3));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(dialogTitles, QStringList{"Staff"});
+    const QRect noEditor = view->visualRect(page.faceGroupsModel()->index(1, 3));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, noEditor.center());
+    EXPECT_EQ(dialogTitles, QStringList{"Staff"}) << "policy 2 has no member editor";
+}
+
+TEST_F(RecognitionPageTest, a_plate_group_row_opens_the_plate_page_with_the_other_groups)
+{
+    ASSERT_NE(groupRecorder(6, "Gate", QJsonArray{fgroup(1, "x")},
+                            QJsonArray{fgroup(1, "cars"), fgroup(2, "Unkown"), fgroup(3, "vans")}),
+              nullptr);
+    kvRecognition page;
+    ASSERT_TRUE(choose(page, kvRecognition::PlatePage, 6));
+    QMap<int, QString> offered;
+    player = [&](Dialog_Base *dialog) {
+        if (auto *plates = dialog->findChild<kvLPwidget *>())
+            offered = plates->m_otherGroups;
+        return int(ResultCancelled);
+    };
+    page.editPlateGroup(3, QStringLiteral("vans"));
+    EXPECT_EQ(dialogTitles, QStringList{"vans"});
+    EXPECT_EQ(offered, (QMap<int, QString>{{1, "cars"}}));
+}
+
+TEST_F(RecognitionPageTest, the_window_makes_its_pages_when_first_shown)
+{
+    KvFaceConfig window;
+    EXPECT_NE(window.recognitionPage(), nullptr);
+    EXPECT_EQ(window.attendancePage(), nullptr);
+    window.savedata();
+    window.setBaseCurDev(nullptr);
+    window.tabWidget()->setCurrentIndex(1);
+    kvAttendanceWidget *attendance = window.attendancePage();
+    ASSERT_NE(attendance, nullptr);
+    window.tabWidget()->setCurrentIndex(0);
+    window.tabWidget()->setCurrentIndex(1);
+    EXPECT_EQ(window.attendancePage(), attendance);
+    window.savedata();
+    EXPECT_EQ(attendance->saved, 1);
+
+    KvFaceConfig quick;
+    quick.quickOpenPage();
+    DeviceIteminfo device(nullptr);
+    quick.setBaseCurDev(&device);
+    EXPECT_EQ(quick.tabWidget()->currentIndex(), 1);
+    ASSERT_NE(quick.attendancePage(), nullptr);
+    EXPECT_EQ(quick.attendancePage()->personnelPageShown, 1);
+    EXPECT_EQ(quick.attendancePage()->attendanceDevice, &device);
+    window.resize(900, 500);
+    window.tabWidget()->setCurrentIndex(0);
+    facestest::savePicture(&window, "recognition_window");
+}
+
+namespace {
+
+QJsonObject modelRow(const QString &channel, const QString &model, bool on)
+{
+    return {{"channel", channel}, {"face_recognition", model}, {"face_detection", "det1"},
+            {"enable_face_recognition", on}};
+}
+
+QList<bool> switches(kvRecognition &page)
+{
+    QList<bool> out;
+    for (const Configuration *row : page.modelTable()->rows())
+        out << row->enable_face_recognition;
+    return out;
+}
+
+} // namespace
+
+TEST_F(RecognitionPageTest, a_model_switch_is_saved_and_read_again)
+{
+    ASSERT_NE(groupRecorder(4, "Lobby", QJsonArray{fgroup(1, "x")}), nullptr);
+    const QJsonObject models{{"rows", QJsonArray{modelRow("CH1", "A", true), modelRow("CH2", "A", true),
+                                                 modelRow("CH3", "B", false), modelRow("CH4", "", false), 7}}};
+    setRecognition(0, QJsonObject{{"groups", QJsonArray{fgroup(1, "x")}}, {"models", models}});
+    kvRecognition page;
+    page.resize(900, 360);
+    ASSERT_TRUE(choose(page, kvRecognition::ModelPage, 4));
+    ASSERT_EQ(page.modelTable()->rowCount(), 5);
+    EXPECT_EQ(page.modelTable()->data(page.modelTable()->index(4, 0)).toString(), QString()) << "not an object";
+    EXPECT_FALSE(page.m_pBtnAutoSelect->isVisibleTo(&page));
+    EXPECT_EQ(switches(page), (QList<bool>{true, true, false, false, false}));
+
+    // On for model B: every other model goes off.
+    ASSERT_EQ(page.modelDelegate()->buttonCount(), 5);
+    page.modelDelegate()->button(2)->setBtnStatus(true);
+    EXPECT_EQ(switches(page), (QList<bool>{false, false, true, false, false}));
+    // Off changes only its own row.
+    page.modelDelegate()->button(2)->setBtnStatus(false);
+    EXPECT_EQ(switches(page), (QList<bool>{false, false, false, false, false}));
+    page.modelDelegate()->button(0)->setBtnStatus(true);
+    EXPECT_EQ(switches(page), (QList<bool>{true, true, false, false, false}));
+    page.modelDelegate()->button(2)->setBtnStatus(true);
+    facestest::savePicture(&page, "recognition_models");
+
+    messages.clear();
+    page.m_pBtnModelSave->click();
+    ASSERT_TRUE(waitFor([&] { return !waiting && messages.contains("+" + T(1171)); }));
+    const auto sets = requests(0);
+    QJsonObject sent;
+    for (const auto &r : sets)
+        if (r.first == QLatin1String("/API/AI/Model/Set"))
+            sent = r.second;
+    EXPECT_FALSE(sent.contains("auto_select_enable"));
+    EXPECT_EQ(sent.value("rows").toArray().size(), 5);
+
+    page.m_pBtnModelRefresh->click();
+    ASSERT_TRUE(waitFor([&] { return count(0, "/API/AI/Model/Get") == 2 && !waiting; }));
+    EXPECT_EQ(switches(page), (QList<bool>{false, false, true, false, false}));
+}
+
+TEST_F(RecognitionPageTest, automatic_model_choice_locks_the_switches_and_is_saved)
+{
+    ASSERT_NE(groupRecorder(4, "Lobby", QJsonArray{fgroup(1, "x")}), nullptr);
+    const QJsonObject models{{"rows", QJsonArray{modelRow("CH1", "A", true)}}, {"auto_select_enable", true}};
+    setRecognition(0, QJsonObject{{"groups", QJsonArray{fgroup(1, "x")}}, {"models", models}});
+    kvRecognition page;
+    ASSERT_TRUE(choose(page, kvRecognition::ModelPage, 4));
+    EXPECT_TRUE(page.m_pBtnAutoSelect->isVisibleTo(&page));
+    ASSERT_EQ(page.modelDelegate()->buttonCount(), 1);
+    EXPECT_FALSE(page.modelDelegate()->button(0)->isEnabled());
+    page.m_pBtnAutoSelect->setBtnStatus(false);
+    EXPECT_TRUE(page.modelDelegate()->button(0)->isEnabled());
+    page.m_pBtnModelSave->click();
+    ASSERT_TRUE(waitFor([&] { return !waiting && count(0, "/API/AI/Model/Set") == 1; }));
+    QJsonObject sent;
+    for (const auto &r : requests(0))
+        if (r.first == QLatin1String("/API/AI/Model/Set"))
+            sent = r.second;
+    ASSERT_TRUE(sent.contains("auto_select_enable"));
+    EXPECT_FALSE(sent.value("auto_select_enable").toBool());
+
+    // A refused read leaves the table empty and both buttons disabled.
+    setRecognition(0, QJsonObject{{"groups", QJsonArray{fgroup(1, "x")}}, {"models", models},
+                                  {"knobs", QJsonObject{{"/API/AI/Model/Get", QJsonObject{{"result", "fail"}}}}}});
+    messages.clear();
+    page.m_pBtnModelRefresh->click();
+    ASSERT_TRUE(waitFor([&] { return messages.contains(T(1397)); }));
+    EXPECT_EQ(page.modelTable()->rowCount(), 0);
+    EXPECT_FALSE(page.m_pBtnModelSave->isEnabled());
+    EXPECT_FALSE(page.m_pBtnModelRefresh->isEnabled());
+}
+
+TEST_F(RecognitionPageTest, the_tolva_edition_has_no_attendance_tab_and_no_plate_pages)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->isTolva = true;
+    KvFaceConfig window;
+    EXPECT_EQ(window.tabWidget()->count(), 1);
+    window.quickOpenPage();
+    ASSERT_NE(window.attendancePage(), nullptr);
+    EXPECT_EQ(window.attendancePage()->personnelPageShown, 1);
+    kvRecognition *page = window.recognitionPage();
+    EXPECT_TRUE(page->pageButton(kvRecognition::PlatePage)->isHidden());
+    EXPECT_EQ(page->plateDataBasePage(), nullptr);
+    settings->isTolva = false;
+}

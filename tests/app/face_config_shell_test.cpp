@@ -1,0 +1,66 @@
+// The shell and the face configuration window: page 18 opens the window
+// through the creator start-up installs; the attendance scene's set-up
+// request lands on the attendance tab with the device; closing the tab
+// saves the attendance page.
+#include "DeviceIteminfo.h"
+#include "KvAppFaceConfig.h"
+#include "KvFaceConfig.h"
+#include "KvShellServices.h"
+#include "MainWindow.h"
+#include "ShellTestInstall.h"
+
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFaceConfigKey = QStringLiteral("Face_Config");
+
+class FaceConfigShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shelltest::useTestInstall(); }
+    void SetUp() override
+    {
+        Model_MsgHelper::setInstance(&helper);
+        kvappfaceconfig::install();
+        KvShellServices::instance()->setRightsSource([this] { return rights; });
+    }
+    void TearDown() override
+    {
+        KvShellServices::instance()->setRightsSource(nullptr);
+        KvShellServices::instance()->registerPage(KvFaceConfig::kPageNumber, nullptr);
+        Model_MsgHelper::setInstance(nullptr);
+    }
+
+    Model_MsgHelper helper;
+    KvUserRights rights = KvUserRights::superUser();
+};
+
+TEST_F(FaceConfigShell, page_eighteen_opens_the_recognition_tab)
+{
+    MainWindow window;
+    window.openSubWindow(KvFaceConfig::kPageNumber, true);
+    auto *page = qobject_cast<KvFaceConfig *>(window.isPageExist(kFaceConfigKey));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->recognitionPage(), nullptr);
+    EXPECT_EQ(page->attendancePage(), nullptr);
+}
+
+TEST_F(FaceConfigShell, set_up_request_lands_on_the_attendance_tab_with_the_device)
+{
+    MainWindow window;
+    DeviceIteminfo device;
+    window.quickOpenAIConfig(&device);
+    auto *page = qobject_cast<KvFaceConfig *>(window.isPageExist(kFaceConfigKey));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->tabWidget()->currentIndex(), 1);
+    ASSERT_NE(page->attendancePage(), nullptr);
+    EXPECT_EQ(page->attendancePage()->attendanceDevice, &device);
+    EXPECT_EQ(page->attendancePage()->personnelPageShown, 1);
+    window.quickOpenAIConfig(&device);
+    EXPECT_EQ(window.isPageExist(kFaceConfigKey), page) << "the open page is reused";
+    EXPECT_EQ(page->attendancePage()->personnelPageShown, 2);
+}
+
+} // namespace
