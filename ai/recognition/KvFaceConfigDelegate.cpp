@@ -78,7 +78,9 @@ void KvFaceConfigDelegate::paintButton(QPainter *painter, const QRect &rect, SSP
         else if (m_buttonState == StatePressed)
             button.state |= QStyle::State_Sunken;
     }
-    QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, source);
+    // The button's own style reads the image sheet set on it; the same
+    // drawing once the application carries a sheet of its own.
+    source->style()->drawControl(QStyle::CE_PushButton, &button, painter, source);
 }
 
 void KvFaceConfigDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
