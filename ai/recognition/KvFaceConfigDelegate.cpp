@@ -1,5 +1,6 @@
 #include "KvFaceConfigDelegate.h"
 
+#include "KvApplyToDeviceModel.h"
 #include "KvFaceConfigModel.h"
 #include "KvImageButtons.h"
 #include "ResFun.h"
@@ -49,11 +50,8 @@ void KvFaceConfigDelegate::initStyleOption(QStyleOptionViewItem *option, const Q
 
 QRect KvFaceConfigDelegate::getCheckBoxRect(const QStyleOptionViewItem &option)
 {
-    QStyleOptionButton button;
-    const QRect indicator = QApplication::style()->subElementRect(QStyle::SE_CheckBoxIndicator, &button);
-    const QPoint topLeft(option.rect.x() + option.rect.width() / 4 - indicator.width() / 2,
-                         option.rect.y() + option.rect.height() / 2 - indicator.height() / 2);
-    return QRect(topLeft, indicator.size());
+    // The face tables share one check-box geometry.
+    return KvApplyToDeviceDelegate::getCheckBoxRect(option);
 }
 
 QRect KvFaceConfigDelegate::editButtonRect(const QRect &cell)
