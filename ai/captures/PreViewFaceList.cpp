@@ -370,7 +370,7 @@ void PreViewFaceList::slotShowInfo()
             const int mode = m_curItem->m_nItemMode;
             runDetails(mode == PreViewFaceListItem::Object || mode == PreViewFaceListItem::Plate ? kDetailsObject
                                                                                                  : kDetailsFace,
-                       0);
+                       mode == PreViewFaceListItem::FaceMatch ? 1 : 0);
         }
     }
     emit mouseMoveoutList();

@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "FaceItemInfo.h"
 #include "KvAlarmHandling.h"
 #include "KvDate.h"
 #include "KvEquipmentModel.h"
@@ -138,7 +139,9 @@ static Env defaultEnv()
             model->addBlackList(channel, record);
     };
     e.runMenu = [](QMenu *menu, const QPoint &at) { menu->exec(at); };
-    e.runFaceItemInfo = [](QWidget *, int, DeviceIteminfo *, const QJsonObject &, int) { return 0; };
+    e.runFaceItemInfo = [](QWidget *parent, int mode, DeviceIteminfo *device, const QJsonObject &record, int n) {
+        return FaceItemInfo::run(parent, mode, device, record, n, mode >= FaceItemInfo::LiveFace && n != 0);
+    };
     e.notice = [](const QString &text, bool ok) {
         if (Model_MsgHelper *msg = Msg())
             msg->setMsg(text, ok, 0, false, 3000, true);

@@ -43,7 +43,8 @@ struct Env {
     // Runs the context menu at a global position.
     std::function<void(QMenu *, const QPoint &)> runMenu;
     // The details window of an entry (mode 0 modify, 1 add to a group,
-    // 2 face details, 3 object or plate details); its result.
+    // 2 face details, 3 object or plate details); the number is the chosen
+    // group of mode 1 and, in the details modes, 1 for a matched face; its result.
     std::function<int(QWidget *, int, DeviceIteminfo *, const QJsonObject &, int)> runFaceItemInfo;
     // A notice at the bottom right.
     std::function<void(const QString &, bool)> notice;

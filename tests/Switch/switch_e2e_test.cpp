@@ -11,6 +11,7 @@
 #include "MediaToolsSim.h"
 #include "remote_upgrade.h"
 #include "StoredDevices.h"
+#include "SwitchLoginAids.h"
 #include "SwitchPeer.h"
 #include "WrapperTestDevice.h"
 #include "kvDevicedetails.h"
@@ -93,14 +94,7 @@ protected:
     }
     DeviceIteminfo *loginSwitch()
     {
-        KvDeviceRecord record;
-        record.m_name = QStringLiteral("PoE-8");
-        record.m_address = QStringLiteral("127.0.0.1");
-        record.m_port = record.m_mediaPort = record.m_webPort = peer.port;
-        record.m_loginPortType = 1;
-        record.m_user = QStringLiteral("admin");
-        record.m_password = QStringLiteral("pw");
-        if (!kvtest::storeDevice(record) || !kvtest::loadStoredDevices(*model) || model->rowCount() != 1)
+        if (!kvtest::storeDevice(switchtest::httpsSwitchRecord(peer.port, QStringLiteral("pw"))) || !kvtest::loadStoredDevices(*model) || model->rowCount() != 1)
             return nullptr;
         DeviceIteminfo *sw = model->devices().first();
         model->LoginAllDevice();

@@ -70,6 +70,9 @@ protected:
         FakeSdk::instance().reset();
         FakeSdk::instance().script("kv_device_login_ex", [this](FakeCall &call) {
             login = *static_cast<device_login_param *>(call.pointers.at(0));
+            // The request text belongs to the caller and is gone after the call.
+            loginJson = QByteArray(login.json ? login.json : "");
+            login.json = nullptr;
             ++logins;
             return reinterpret_cast<std::intptr_t>(&g_session);
         });
@@ -113,6 +116,7 @@ protected:
     std::unique_ptr<Model_ServiceLocator> services;
     std::unique_ptr<KvDeviceLoginPage> page;
     device_login_param login{};
+    QByteArray loginJson;
     int logins = 0;
 };
 
@@ -542,7 +546,7 @@ protected:
                     out << QJsonDocument::fromJson(line).object().value(QStringLiteral("uid")).toString();
         return out;
     }
-    QJsonObject loginRequest() const { return QJsonDocument::fromJson(login.json).object(); }
+    QJsonObject loginRequest() const { return QJsonDocument::fromJson(loginJson).object(); }
     void startIdLogin(const QString &address)
     {
         makePage();

@@ -9,7 +9,8 @@ the first time a face path is asked:
   "generate": {"GrpId": g, "count": n, "first_id": i} adds n faces named
     "face<k>" to group g with ids from i (a big group without a big file).
 Paths: AddedFaces/Search|GetByIndex|GetById, Faces/Add|Modify|Remove,
-FDGroup/Add|Change|Get and ExtraFaces/Get. The catalogue member "knobs"
+FDGroup/Add|Change|Get and ExtraFaces/Get|Add|Remove (extra images get ids
+above every id in use; removal goes by "Id"). The catalogue member "knobs"
 (path -> knob) is read for every request: "Result" puts that value as
 "data"/"Result" (the store is left alone), "no_result": true leaves
 "Result" out, "raw" answers with that text, "delay" waits that many seconds
@@ -31,6 +32,7 @@ PATHS = (
     "/API/AI/AddedFaces/Search", "/API/AI/AddedFaces/GetByIndex", "/API/AI/AddedFaces/GetById",
     "/API/AI/Faces/Add", "/API/AI/Faces/Modify", "/API/AI/Faces/Remove",
     "/API/AI/FDGroup/Add", "/API/AI/FDGroup/Change", "/API/AI/FDGroup/Get", "/API/AI/ExtraFaces/Get",
+    "/API/AI/ExtraFaces/Add", "/API/AI/ExtraFaces/Remove",
 )
 
 
@@ -123,7 +125,44 @@ def _answer(path, data, session):
     if path == "/API/AI/ExtraFaces/Get":
         extra = _dicts(STORE["extra"].get(str(data.get("FaceId")), []))
         return {"Result": 0, "Count": len(extra), "ExtFaceInfo": extra}, False
+    if path == "/API/AI/ExtraFaces/Add":
+        return _extra_add(faces, STORE["extra"], _dicts(data.get("ExtFaceInfo")))
+    if path == "/API/AI/ExtraFaces/Remove":
+        return _extra_remove(STORE["extra"], _dicts(data.get("ExtFaceInfo")))
     return None, False
+
+
+def _extra_add(faces, extra, pictures):
+    """Each picture of a known face gets a new id (Result 0); others -1."""
+    used = [p.get("Id") for lst in extra.values() for p in _dicts(lst) if isinstance(p.get("Id"), int)]
+    next_id = max(used, default=0) + 1
+    result, ids = [], []
+    for pic in pictures:
+        owner = pic.get("FaceId")
+        if owner not in faces or not isinstance(pic.get("Image"), str):
+            result.append(-1)
+            ids.append(-1)
+            continue
+        # The strip pages read "Image", the details window "Image1".
+        extra.setdefault(str(owner), []).append({"Id": next_id, "Image": pic["Image"], "Image1": pic["Image"]})
+        result.append(0)
+        ids.append(next_id)
+        next_id += 1
+    return {"Result": result, "Id": ids, "Count": len(pictures)}, 0 in result
+
+
+def _extra_remove(extra, pictures):
+    """Each id found in a face's extra images leaves (Result 0); others -1."""
+    result = []
+    for pic in pictures:
+        found = False
+        for owner, lst in extra.items():
+            kept = [p for p in _dicts(lst) if p.get("Id") != pic.get("Id")]
+            if len(kept) != len(_dicts(lst)):
+                extra[owner] = kept
+                found = True
+        result.append(0 if found else -1)
+    return {"Result": result, "Count": len(pictures)}, bool(pictures)
 
 
 def answer(handler, path, body, log):

@@ -110,6 +110,7 @@ import tempfile
 import threading
 
 import http_ai_peer
+import http_switch_maint
 import http_switch_peer
 import http_serial_peer
 import http_ai_setup_peer
@@ -217,7 +218,9 @@ def digest_ok(auth, method, uri="/API/Web/Login"):
     p = parse_digest(auth)
     h = hashlib.sha256 if p.get("algorithm") == "SHA-256" else hashlib.md5
     H = lambda s: h(s.encode()).hexdigest()
-    ha1 = H("%s:%s:%s" % (ARGS.user, p.get("realm", ""), ARGS.password))
+    # A switch script's password is the one its own pages change.
+    password = http_switch_maint.current_password() or ARGS.password
+    ha1 = H("%s:%s:%s" % (ARGS.user, p.get("realm", ""), password))
     ha2 = H("%s:%s" % (method, p.get("uri", "")))
     want = H(":".join([ha1, p.get("nonce", ""), p.get("nc", ""), p.get("cnonce", ""), p.get("qop", ""), ha2]))
     return (p.get("username") == ARGS.user and p.get("response") == want and p.get("opaque") == "op4que"
@@ -311,9 +314,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         p = self.path.split("?", 1)[0]
         if opt("web_ui", False) and (p == "/" or p.startswith("/web/")):
             return self.web_ui(method, p, body)
+        # Without a status given the device has no such page: 404, as the
+        # route probe of an "auto" login expects of an HTTP(S) device.
         for path, answer in (("/new-cgi-bin/mediaport.cgi", ARGS.cgi_new), ("/cgi-bin/mediaport.cgi", ARGS.cgi_old)):
-            if p == path and answer:
-                status, _, port = answer.partition(":")
+            if p == path:
+                status, _, port = (answer or "404").partition(":")
                 return self.reply(int(status), "<port>%s</port>" % port if port else "")
         if p == "/API/Login/Range":
             data = {"http_api_version": "1.0", "password_enc": bool(opt("password_enc", False)),
@@ -798,8 +803,8 @@ def main():
     ap.add_argument("--log")
     ap.add_argument("--lan", default="127.0.0.1")
     ap.add_argument("--wan", default="")
-    ap.add_argument("--cgi-new", default="", help="status[:port] of /new-cgi-bin/mediaport.cgi")
-    ap.add_argument("--cgi-old", default="", help="status[:port] of /cgi-bin/mediaport.cgi")
+    ap.add_argument("--cgi-new", default="", help="status[:port] of /new-cgi-bin/mediaport.cgi (default 404)")
+    ap.add_argument("--cgi-old", default="", help="status[:port] of /cgi-bin/mediaport.cgi (default 404)")
     ap.add_argument("--password-enc", action="store_true", help="/API/Login/Range reports password_enc")
     ap.add_argument("--first-login", action="store_true", help="/API/Login/Range reports first_login_flag")
     ap.add_argument("--recover", default="",
