@@ -1,0 +1,79 @@
+#include "face_search_fuzz_entry.h"
+
+#include "DeviceIteminfo.h"
+#include "KvFaceSearchSession.h"
+#include "kv_fuzz_check.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace {
+
+KvFaceSearchSession::Transport quietTransport()
+{
+    KvFaceSearchSession::Transport t;
+    t.send = [](DeviceIteminfo *, const QJsonObject &, const QString &, bool) { return true; };
+    t.dropQueued = [](DeviceIteminfo *, const QString &) {};
+    t.isMedia = [](DeviceIteminfo *) { return false; };
+    return t;
+}
+
+struct Surroundings {
+    Surroundings()
+    {
+        static int argc = 1;
+        static char name[] = "kv_face_search_fuzzer";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+        device = std::make_unique<DeviceIteminfo>(nullptr);
+        device->m_id = 7;
+    }
+    std::unique_ptr<DeviceIteminfo> device;
+};
+
+QList<QJsonObject> objectsOf(const QJsonValue &v)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue &e : v.toArray())
+        out << e.toObject();
+    return out;
+}
+
+} // namespace
+
+int kvfuzz_face_search(const std::uint8_t *data, std::size_t size)
+{
+    static Surroundings s;
+    if (size < 3)
+        return 0;
+    const int path = data[0] % 2;
+    const int start = int(data[1]) - 16;
+    const int sortIndex = data[2] % 3;
+    const QJsonObject obj
+        = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data) + 3, int(size - 3))).object();
+    KvFaceSearchSession session(true, quietTransport());
+    DeviceIteminfo *dev = s.device.get();
+    if (path == 0) {
+        QList<QJsonObject> listing = objectsOf(obj.value(QStringLiteral("SnapedFaceInfo")));
+        kvfacesearch::facePicSortByTime(listing, sortIndex);
+        session.setListing(dev, listing);
+        const QList<QJsonObject> page = session.pageEntries(dev, start, sortIndex);
+        kvfuzz::require(page.size() <= listing.size(), "a page holds no more than the listing");
+        session.fetchPage(dev, start, sortIndex);
+        return 0;
+    }
+    QMap<kvFaceIdString, QJsonObject> pictures;
+    pictures.insert(session.addLocalPicture(), QJsonObject{{QStringLiteral("Image"), QStringLiteral("AAAA")}});
+    pictures.insert(session.addLocalPicture(), QJsonObject{{QStringLiteral("Image"), QStringLiteral("AAAA")}});
+    session.uploadComparePictures(pictures, {dev}, QStringLiteral("fuzz"), dev);
+    session.takeCompareAnswer(dev, obj);
+    session.takeCompareAnswer(dev, obj);
+    session.missingCompareIds(kvfacesearch::comparePage(session.m_comparePicIds.size(), start));
+    return 0;
+}
