@@ -5,6 +5,7 @@
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvFileDialog.h"
+#include "KvWorkbook.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -491,7 +492,8 @@ void kvRemoteSwitchSettingLog::exportSwitchLog()
                              m_model->typeText(r.subType), r.port == -1 ? QString() : m_model->getethName(r.port),
                              r.address};
     }
-    if (!workbookWriter() || !workbookWriter()(path, headers, rows))
+    const WorkbookWriter &writer = workbookWriter();
+    if (!(writer ? writer(path, headers, rows) : KvWorkbook::saveTableSafely(path, headers, rows)))
         return;
     line_path->setText(path);
     kvswitchlook::notice(kLogIdExported, true);

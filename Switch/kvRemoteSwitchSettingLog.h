@@ -57,8 +57,8 @@ class kvRemoteSwitchSettingLog : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRowsPerPage = 30;
-    // Writes a spreadsheet: a header row, then one row per record (the
-    // client installs its workbook writer at start-up).
+    // Writes a spreadsheet: a header row, then one row per record. Tests may
+    // replace it; an empty one saves through KvWorkbook::saveTableSafely.
     using WorkbookWriter =
         std::function<bool(const QString &path, const QStringList &headers, const QList<QVariantList> &rows)>;
     static void setWorkbookWriter(WorkbookWriter writer);

@@ -16,7 +16,6 @@
 #include "Widget_DialogBase.h"
 #include "kvCorrectionsPortWidget.h"
 #include "kvRemoteParameterSetting.h"
-#include "kvAnalysisEnv.h"
 #include "kvRemoteSwitchSetting.h"
 #include "kvRemoteSwitchSettingLog.h"
 #include "kvVerifyPassWord.h"
@@ -112,6 +111,5 @@ void KvRemoteConfig::installPageSeams()
     setOnvifSettingsOpener(&openOnvifSettings);
     setSwitchSettingsOpener(
         [](DeviceIteminfo *device) { kvRemoteSwitchSetting::openDialog(device, KvWindBase::s_mainwindow); });
-    kvRemoteSwitchSettingLog::setWorkbookWriter(&kvanalysis::saveWorkbookSafely);
     setPasswordCheck(&askDevicePassword);
 }

@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <private/qzipreader_p.h>
 #include <private/qzipwriter_p.h>
@@ -644,4 +645,36 @@ QVariant KvWorkbook::read(int row, int column) const
     if (it == m_sheets.constEnd())
         return QVariant();
     return it->rows.value(row).value(column);
+}
+
+bool KvWorkbook::writeTable(const QString &path, const QStringList &headers, const QList<QVariantList> &rows)
+{
+    KvWorkbook book;
+    book.addSheet(QStringLiteral("Sheet1"));
+    for (int c = 0; c < headers.size(); ++c) {
+        if (!headers.at(c).isEmpty())
+            book.write(1, c + 1, headers.at(c));
+    }
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows.at(r).size(); ++c) {
+            if (rows.at(r).at(c).isValid())
+                book.write(r + 2, c + 1, rows.at(r).at(c));
+        }
+    }
+    return book.saveAs(path);
+}
+
+bool KvWorkbook::saveTableSafely(const QString &path, const QStringList &headers, const QList<QVariantList> &rows,
+                                 const TableWriter &writer)
+{
+    // The table goes to a file of its own in the target's folder; rename(2)
+    // then replaces the old file in one step.
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    const bool written = writer ? writer(partial, headers, rows) : writeTable(partial, headers, rows);
+    if (!written || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class QImage;
 
@@ -48,6 +49,18 @@ public:
     // own size in pixels. False for a null picture or a negative anchor.
     bool insertImage(int row0, int column0, const QImage &image);
     bool saveAs(const QString &path) const;
+
+    // A table as one sheet "Sheet1": row 1 the headers, then the rows (text
+    // cells as strings, numbers as numbers); an empty header and an invalid
+    // value leave their cell out. True when the file was written.
+    static bool writeTable(const QString &path, const QStringList &headers, const QList<QVariantList> &rows);
+    using TableWriter =
+        std::function<bool(const QString &path, const QStringList &headers, const QList<QVariantList> &rows)>;
+    // Writes the table (through `writer`, writeTable when empty) into a file
+    // beside the target and renames it over the target, so a failed save
+    // keeps the old file.
+    static bool saveTableSafely(const QString &path, const QStringList &headers, const QList<QVariantList> &rows,
+                                const TableWriter &writer = {});
 
     // ---- reading ----
     // Reads a workbook; false (and no sheets) when the file is no ZIP

@@ -1,6 +1,7 @@
 #include "kvAnalysisEnv.h"
 
 #include "CXmlLanguage.h"
+#include "KvWorkbook.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvPDFGenerator.h"
@@ -10,8 +11,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-
-#include <cstdio>
 
 namespace kvanalysis {
 namespace {
@@ -110,18 +109,7 @@ QJsonObject channelEntry(const QJsonObject &reply, const QString &boardName)
 
 bool saveWorkbookSafely(const QString &path, const QStringList &headers, const QList<QVariantList> &rows)
 {
-    if (!s_writer)
-        return false;
-    // The writer fills a file of its own in the target's folder; rename(2)
-    // then replaces the old file in one step, so a failed save keeps it.
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!s_writer(partial, headers, rows)
-        || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
+    return KvWorkbook::saveTableSafely(path, headers, rows, s_writer);
 }
 
 bool exportFile(const QString &path, const QStringList &headers, const QList<QVariantList> &rows,

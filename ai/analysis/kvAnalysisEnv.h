@@ -58,6 +58,7 @@ void setEnv(const Env *replacement);
 // invalid value leave their cell out. True when the file was written.
 using WorkbookWriter = std::function<bool(const QString &path, const QStringList &headers,
                                           const QList<QVariantList> &rows)>;
+// Tests replace the writer; an empty one is the workbook's own table writer.
 void setWorkbookWriter(WorkbookWriter writer);
 
 // Shows the text of the id as a failure.
@@ -90,7 +91,7 @@ using PdfWriter = std::function<bool(const QString &path)>;
 // nothing. True on success.
 bool exportFile(const QString &path, const QStringList &headers, const QList<QVariantList> &rows,
                 const PdfWriter &writePdf);
-// Writes rows as a workbook through the installed writer into a file beside
+// Writes rows as a workbook (KvWorkbook::writeTable) into a file beside
 // the target and renames it over the target, so a failed save keeps the
 // old file.
 bool saveWorkbookSafely(const QString &path, const QStringList &headers, const QList<QVariantList> &rows);
