@@ -113,14 +113,9 @@ kvWebPage::~kvWebPage()
     if (kvDevWrap *wrap = kvDevWrap::getDevWrap())
         wrap->RemoveWebRemoteMap(this);
     stopSessions();
-    if (m_cookieStore) {
-        m_cookieStore->deleteAllCookies();
-        m_cookieStore->deleteSessionCookies();
-    }
-    if (m_profile) {
-        m_profile->clearHttpCache();
-        m_profile->clearAllVisitedLinks();
-    }
+    // The profile is off the record: its cookies, cache and visited links
+    // live in memory only and end with it. Clearing them here would start
+    // tasks in the engine that outlive the profile deleted below.
     // Views and pages must go before the profile they browse in.
     m_bridgePage = nullptr;
     m_view = nullptr;
