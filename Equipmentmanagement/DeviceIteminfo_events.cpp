@@ -127,6 +127,12 @@ void DeviceIteminfo::handleConnectStatus(QDevDataEvent *event)
     const QString status = report.value(QStringLiteral("status")).toString();
     const QJsonObject info = report.value(QStringLiteral("info")).toObject();
     qDebug() << "connect status:" << m_address << status;
+    // A late report of a session logged out since (a new login replaced it)
+    // speaks for that session only: the new one decides the row.
+    if (event->source && m_conn && event->source != m_conn) {
+        qDebug() << "status of a replaced session ignored:" << m_address << status;
+        return;
+    }
     updateLoginInfo(report);
     auto *user = static_cast<DeviceIteminfo *>(event->user);
     if (!user)

@@ -514,6 +514,10 @@ bool DeviceIteminfo::reloginAfterEndedSession()
         return false;
     m_quietRelogin = true;
     qDebug() << "session ended by the device, logging in again:" << m_address;
+    // Requests still queued would meet the ended session too and the log-out
+    // drops them unanswered: they end as failed instead.
+    if (m_networkSerial)
+        m_networkSerial->failQueued();
     // The row keeps its state; the channels follow the new session.
     logout(false, false, false, false);
     login(false, true, QString());

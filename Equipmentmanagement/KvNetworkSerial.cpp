@@ -29,6 +29,12 @@ void KvNetworkSerial::postAPI(const QString &path, const QJsonObject &body, int 
         sendHead();
 }
 
+void KvNetworkSerial::answerFailed(int command)
+{
+    QMetaObject::invokeMethod(m_device, "recHttpResp", Qt::QueuedConnection, Q_ARG(int, command),
+                              Q_ARG(QJsonObject, QJsonObject()), Q_ARG(int, kStatusFailed));
+}
+
 void KvNetworkSerial::sendHead()
 {
     if (m_requests.isEmpty())
@@ -38,12 +44,10 @@ void KvNetworkSerial::sendHead()
     const bool sent = m_device->m_httpObj
                       && m_device->m_httpObj->postAPI(head->path, head->body, head->command, head->timeoutSec,
                                                       kProtocolFromLogin);
-    if (!sent) {
-        // The client had no address to send to and will never answer; answer
-        // as a failed request so the queue and the waiting page move on.
-        QMetaObject::invokeMethod(m_device, "recHttpResp", Qt::QueuedConnection, Q_ARG(int, head->command),
-                                  Q_ARG(QJsonObject, QJsonObject()), Q_ARG(int, kStatusFailed));
-    }
+    // The client had no address to send to and will never answer; answer
+    // as a failed request so the queue and the waiting page move on.
+    if (!sent)
+        answerFailed(head->command);
 }
 
 void KvNetworkSerial::httpRsp(int command)
@@ -88,6 +92,16 @@ void KvNetworkSerial::clearReqs(int command, const QString &msgId)
         m_headSent = false;
         if (!m_requests.isEmpty() && !DeviceIteminfo::s_bLogoutAllDev)
             sendHead();
+    }
+}
+
+void KvNetworkSerial::failQueued()
+{
+    const int kept = m_headSent ? 1 : 0;
+    while (m_requests.size() > kept) {
+        Request *request = m_requests.takeAt(kept);
+        answerFailed(request->command);
+        delete request;
     }
 }
 

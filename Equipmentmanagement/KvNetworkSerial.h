@@ -34,6 +34,11 @@ public:
     void clearReqs(int command, const QString &msgId);
     // Removes every request without sending anything (logout).
     void clearAllReq();
+    // Removes the requests not yet handed to the client and answers each as
+    // failed, in queue order (the device ended the session and a new login
+    // follows: the pages that wait for them move on). The one in flight
+    // stays: the client answers it.
+    void failQueued();
 
     int size() const { return m_requests.size(); }
     const QList<Request *> &requests() const { return m_requests; }
@@ -42,6 +47,7 @@ public:
 
 private:
     void sendHead();
+    void answerFailed(int command);
 
     DeviceIteminfo *m_device = nullptr;
     QList<Request *> m_requests;

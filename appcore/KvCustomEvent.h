@@ -79,6 +79,9 @@ public:
     char *data = nullptr;
     QString text;
     void *user = nullptr;
+    // The device session that reported it, when one did (compared only,
+    // never followed: the session may be gone when the event arrives).
+    const void *source = nullptr;
     qint32 length = 0;
     qint32 value1 = 0;
     qint32 value2 = -1;

@@ -265,8 +265,11 @@ void devBase::connect(const char *json)
         if (KvAlarmProcessor *processor = kvAlarmProcessor())
             processor->refresh(m_devId, channels, analogChannels, alarmChannels, magicChannels, devType);
     }
-    if (m_receiver)
-        QCoreApplication::postEvent(m_receiver, new QDevDataEvent(kvevent::ConnectStatus, json, m_user));
+    if (m_receiver) {
+        auto *event = new QDevDataEvent(kvevent::ConnectStatus, json, m_user);
+        event->source = this;
+        QCoreApplication::postEvent(m_receiver, event);
+    }
 }
 
 // ---- local playback --------------------------------------------------------

@@ -39,6 +39,28 @@ TEST_F(DeviceQueueTest, sends_one_request_at_a_time_and_moves_on_after_reply_or_
     EXPECT_EQ(device->m_networkSerial->size(), 0);
 }
 
+// The device ended the session while requests waited behind the one in
+// flight: the new login's log-out would drop them unanswered.
+TEST_F(DeviceQueueTest, requests_waiting_behind_the_one_in_flight_end_as_failed_and_are_not_sent)
+{
+    silent << QStringLiteral("/API/A");
+    QSignalSpy seq(device.get(), SIGNAL(sendGetPreviewTimeSeq(int, QJsonObject, int)));
+    device->postAPI(QStringLiteral("/API/A"), QJsonObject(), 1001, 20);
+    device->postAPI(QStringLiteral("/API/B"), QJsonObject(), 1002, 20);
+    device->postAPI(QStringLiteral("/API/C"), QJsonObject(), 1003, 20);
+    ASSERT_TRUE(wait([&] { return server.requests.size() == 1; }));
+    device->m_networkSerial->failQueued();
+    EXPECT_EQ(device->m_networkSerial->size(), 1);
+    ASSERT_TRUE(wait([&] { return seq.size() == 2; }));
+    EXPECT_EQ(seq.at(0).at(0).toInt(), 1002);
+    EXPECT_EQ(seq.at(0).at(2).toInt(), 2);
+    EXPECT_EQ(seq.at(1).at(0).toInt(), 1003);
+    EXPECT_EQ(seq.at(1).at(2).toInt(), 2);
+    settle();
+    EXPECT_EQ(paths(), QStringList{QStringLiteral("/API/A")});
+    EXPECT_EQ(device->m_networkSerial->size(), 1);
+}
+
 TEST_F(DeviceQueueTest, reply_of_another_command_is_dispatched_but_leaves_the_queue)
 {
     silent << QStringLiteral("/API/A");

@@ -620,7 +620,10 @@ TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quiet
 {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));
-    kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log});
+    // The heartbeat and event polls of the ended session are answered only
+    // once a request met the end, whenever their timers fire.
+    kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log,
+                          QStringLiteral("--polls-after-refusal")});
     http = std::make_unique<SharedHttpManager>();
     QList<int> states;
     DeviceIteminfo *device = loginHttpsDevice(peer, &states);
@@ -666,17 +669,23 @@ TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quiet
     EXPECT_EQ(answers[2], 401);
     const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
     EXPECT_EQ(countPath(after, "/API/Web/Login", true), 1);
+    // The polls of the old session passed: the first other request after the
+    // end is the refused one, and the new login follows it.
     int firstLogin = -1;
-    int firstHeartbeat = -1;
+    int firstOther = -1;
     for (int i = 0; i < after.size(); ++i) {
         const QString path = after[i].value(QStringLiteral("path")).toString();
         if (firstLogin < 0 && path == QLatin1String("/API/Web/Login"))
             firstLogin = i;
-        if (firstHeartbeat < 0 && path == QLatin1String("/API/Login/Heartbeat"))
-            firstHeartbeat = i;
+        if (firstOther < 0 && path != QLatin1String("/API/Login/Heartbeat")
+            && path != QLatin1String("/API/Event/Check"))
+            firstOther = i;
     }
     ASSERT_GE(firstLogin, 0);
-    EXPECT_TRUE(firstHeartbeat < 0 || firstLogin < firstHeartbeat) << "the request, not the heartbeat, met the end";
+    ASSERT_GE(firstOther, 0);
+    EXPECT_TRUE(after[firstOther].value(QStringLiteral("path")).toString().startsWith(
+        QLatin1String("/API/SystemInfo/Base/Get")));
+    EXPECT_LT(firstOther, firstLogin);
     EXPECT_FALSE(states.contains(5)) << "a password error was shown";
     EXPECT_NE(device->sessionCookie(), oldCookie);
 

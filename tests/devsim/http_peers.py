@@ -66,7 +66,9 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            makes a new self-signed certificate that new connections get;
            SIGUSR2 ends every session (the next heartbeat or request with the
            old cookie gets 401; a new login gets a new cookie) and, with
-           --password-after-end, changes the password. Each switch is logged
+           --password-after-end, changes the password (with
+           --polls-after-refusal heartbeats and event checks of the first
+           session pass until another request got its 401). Each switch is logged
            as {"control": ...} once it took effect.
            Web interface (with --web-ui; without it these paths are as before), the device's own
            pages that the client shows in its embedded browser with the
@@ -150,6 +152,7 @@ CSRF_TOKEN = "tok-81af"
 # The device's JSON answers say what they are (the client reads only JSON typed so as JSON).
 JSON_TYPE = {"Content-Type": "application/json"}
 SESSION_GENERATION = [0]
+REFUSED_AFTER_END = threading.Event()  # an ordinary request met the ended session
 TLS_CONTEXT = [None]  # the context that new connections are wrapped with
 
 
@@ -352,7 +355,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, json.dumps({"ok": True}))
         if http_voice_peer.answer(self, p, method, body, log):
             return
+        polls = ("/API/Login/Heartbeat", "/API/Event/Check")
         if not self.authed():
+            if opt("polls_after_refusal", False):
+                # The heartbeat and event polls of the ended session still pass
+                # until another request met the end first.
+                if p in polls and not REFUSED_AFTER_END.is_set() and self.headers.get("Cookie") == SESSION_COOKIE:
+                    return self.reply(200, "{}")
+                REFUSED_AFTER_END.set()
             return self.reply(401, "")
         route = p.split("?", 1)[0]  # the client appends a time stamp as query
         # A catalogue with a scenario store answers its own paths first
@@ -784,6 +794,7 @@ def new_certificate():
 
 
 def end_sessions():
+    REFUSED_AFTER_END.clear()
     SESSION_GENERATION[0] += 1
     if opt("password_after_end"):
         ARGS.password = opt("password_after_end")
@@ -832,6 +843,9 @@ def main():
     ap.add_argument("--script", default="", help="JSON file: path to the reply the device sends for it")
     ap.add_argument("--event-script", default="",
                     help="JSON file: a list of bodies answered to the first /API/Event/Check requests, in order")
+    ap.add_argument("--polls-after-refusal", action="store_true",
+                    help="once SIGUSR2 ended the sessions, heartbeats and event checks are answered only after "
+                         "another request was refused")
     ap.add_argument("--password-after-end", default="",
                     help="the password that holds once SIGUSR2 ended the sessions")
     ap.add_argument("--salt-keys", default="[]",
