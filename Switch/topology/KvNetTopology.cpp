@@ -87,8 +87,8 @@ void KvNetTopology::CreateConnect()
     connect(m_pGraphicsView, &kvGraphicsView::sendRestoreView, this, &KvNetTopology::setRestoreView);
     connect(m_pGraphicsView, &kvGraphicsView::clearScene, this, &KvNetTopology::OnclearSceneRes);
     connect(m_pGraphicsView, &kvGraphicsView::setRootNodeSig, this, &KvNetTopology::ResettoMap);
-    connect(Model_ServiceLocator::getFaceOperateObj(nullptr), &FaceOperateObj::SwitchBroadcastInfo_Req, this,
-            &KvNetTopology::OnAnalyseSwitchRes);
+    if (FaceOperateObj *face = Model_ServiceLocator::getFaceOperateObj(nullptr))
+        connect(face, &FaceOperateObj::SwitchBroadcastInfo_Req, this, &KvNetTopology::OnAnalyseSwitchRes);
     connect(m_pGraphicsView, &kvGraphicsView::updataLevelNum, this, &KvNetTopology::setLevelNum);
 }
 

@@ -60,6 +60,7 @@ public:
     static bool CompareSort(kvRectItem *a, kvRectItem *b);
 
     kvGraphicsView *view() const { return m_pGraphicsView; }
+    QTimer *collectionTimer() const { return m_pTimer; }
     kvGraphicsScene *mapScene() const { return m_pScene; }
     kvGraphicsScene *pathScene() const { return m_pPathScene; }
     kvRectItem *rootItem() const { return m_pRootItem; }

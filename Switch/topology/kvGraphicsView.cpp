@@ -273,29 +273,26 @@ bool kvGraphicsView::addRespondCout(DeviceIteminfo *dev)
     return m_nRespondCount == m_nSendCount;
 }
 
+void kvGraphicsView::startCollection(const QList<DeviceIteminfo *> &switches)
+{
+    m_listSwitchDev = switches;
+    m_answered.clear();
+    m_nSendCount = switches.size();
+    m_nRespondCount = 0;
+}
+
 int kvGraphicsView::getTopLevelShow() const { return m_pSwitchConfig ? m_pSwitchConfig->level() : 0; }
 
 void kvGraphicsView::reGetTopology()
 {
     emit clearScene();
-    m_listSwitchDev.clear();
-    m_answered.clear();
-    m_nSendCount = 0;
-    m_nRespondCount = 0;
-    QList<DeviceIteminfo *> devices;
-    if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel())
-        devices = model->devices();
-    std::sort(devices.begin(), devices.end(),
-              [](const DeviceIteminfo *a, const DeviceIteminfo *b) { return a->m_id < b->m_id; });
     QList<DeviceIteminfo *> asked;
-    for (DeviceIteminfo *dev : devices) {
-        if (!dev || !dev->isOnlineDev() || !dev->m_httpObj || dev->m_realProtocol != kHttpsProtocol ||
-            dev->m_devType != kSwitchClass)
-            continue;
-        ++m_nSendCount;
-        m_listSwitchDev.append(dev);
-        asked.append(dev);
+    for (DeviceIteminfo *dev : kvtopology::devices(true)) {
+        if (dev->isOnlineDev() && dev->m_httpObj && dev->m_realProtocol == kHttpsProtocol &&
+            dev->m_devType == kSwitchClass)
+            asked.append(dev);
     }
+    startCollection(asked);
     // Sent after the list is whole: a reply may come back while the next is sent.
     for (DeviceIteminfo *dev : asked)
         dev->m_httpObj->postAPI(QStringLiteral("/API/switch/broadcast/Get"),
@@ -555,8 +552,7 @@ void kvGraphicsView::ShowIPCPreview()
     if (!m_pCurItem || m_pCurItem->m_strMac.isEmpty())
         return;
     logCommand("ShowIPCPreview");
-    KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel();
-    DeviceIteminfo *dev = model ? model->getDevItemByMac(m_pCurItem->m_strMac) : nullptr;
+    DeviceIteminfo *dev = kvtopology::deviceByMac(m_pCurItem->m_strMac);
     if (!dev || !dev->isOnlineDev()) {
         viewMessage(kTextNoCamera);
         return;

@@ -33,6 +33,8 @@ public:
     // Counts the reply of a switch asked in this collection, once per switch;
     // true when every asked switch has answered.
     bool addRespondCout(DeviceIteminfo *dev);
+    // A new collection asks these switches (in this order); counters restart.
+    void startCollection(const QList<DeviceIteminfo *> &switches);
     bool isQueried(DeviceIteminfo *dev) const { return dev && m_listSwitchDev.contains(dev); }
     int getTopLevelShow() const;
     int sendCount() const { return m_nSendCount; }

@@ -177,13 +177,11 @@ QString kvRectItem::portText() const
     if (m_nPort <= 0)
         return QString();
     if (!m_strSwitchMac.isEmpty()) {
-        if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel()) {
-            for (DeviceIteminfo *dev : model->devices()) {
-                if (dev && dev->m_macAddr == m_strSwitchMac) {
-                    const QString uplink = uplinkName(dev->m_devSubType, m_nPort);
-                    if (!uplink.isEmpty())
-                        return uplink;
-                }
+        for (DeviceIteminfo *dev : kvtopology::devices()) {
+            if (dev->m_macAddr == m_strSwitchMac) {
+                const QString uplink = uplinkName(dev->m_devSubType, m_nPort);
+                if (!uplink.isEmpty())
+                    return uplink;
             }
         }
     }

@@ -111,15 +111,10 @@ void kvShowPath::onOkclicked()
         return;
     }
     DeviceIteminfo *recorder = nullptr;
-    if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel()) {
-        QList<DeviceIteminfo *> devices = model->devices();
-        std::sort(devices.begin(), devices.end(),
-                  [](const DeviceIteminfo *a, const DeviceIteminfo *b) { return a->m_id < b->m_id; });
-        for (DeviceIteminfo *dev : devices) {
-            if (dev && dev->m_macAddr == m_pDstItem->m_strMac) {
-                recorder = dev;
-                break;
-            }
+    for (DeviceIteminfo *dev : kvtopology::devices(true)) {
+        if (dev->m_macAddr == m_pDstItem->m_strMac) {
+            recorder = dev;
+            break;
         }
     }
     if (!recorder) {

@@ -1,7 +1,13 @@
 #include "kvTopologyRecords.h"
 
+#include "DeviceIteminfo.h"
+#include "KvEquipmentModel.h"
+#include "Model_ServiceLocator.h"
+
 #include <QByteArray>
 #include <QJsonValue>
+
+#include <algorithm>
 
 namespace kvtopology {
 
@@ -133,6 +139,39 @@ QString accentColour()
 {
     // No edition of this client selects the dark-red accent ("#932900") yet.
     return QStringLiteral("#6e95fa");
+}
+
+namespace {
+DeviceSource &deviceSource()
+{
+    static DeviceSource source;
+    return source;
+}
+} // namespace
+
+void setDeviceSource(DeviceSource source) { deviceSource() = std::move(source); }
+
+QList<DeviceIteminfo *> devices(bool byId)
+{
+    QList<DeviceIteminfo *> list;
+    if (deviceSource())
+        list = deviceSource()();
+    else if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel())
+        list = model->devices();
+    list.removeAll(nullptr);
+    if (byId)
+        std::stable_sort(list.begin(), list.end(),
+                         [](const DeviceIteminfo *a, const DeviceIteminfo *b) { return a->m_id < b->m_id; });
+    return list;
+}
+
+DeviceIteminfo *deviceByMac(const QString &mac)
+{
+    for (DeviceIteminfo *dev : devices()) {
+        if (dev->m_macAddr == mac)
+            return dev;
+    }
+    return nullptr;
 }
 
 } // namespace kvtopology

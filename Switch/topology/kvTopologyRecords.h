@@ -9,6 +9,9 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
+class DeviceIteminfo;
 class kvRectItem;
 
 struct _otherdevInfo {
@@ -78,5 +81,11 @@ _otherdevInfo otherDevOf(const _PortdevInfo &info);
 QString groupMac(const QString &switchMac, int port);
 // The accent colour of the picture.
 QString accentColour();
+// The configured devices in the device model's list order; the source can be
+// replaced (tests). byId: sorted by ascending device id.
+using DeviceSource = std::function<QList<DeviceIteminfo *>()>;
+void setDeviceSource(DeviceSource source);
+QList<DeviceIteminfo *> devices(bool byId = false);
+DeviceIteminfo *deviceByMac(const QString &mac);
 
 } // namespace kvtopology
