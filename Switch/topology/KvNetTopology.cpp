@@ -24,6 +24,8 @@ namespace {
 constexpr int kZoomInLimitText = 1965;
 constexpr int kZoomOutLimitText = 1966;
 constexpr int kPageMessageMs = 3000;
+constexpr int kPathTopMargin = 140;
+constexpr int kPathSideMargin = 60;
 const QRectF kNodeRect(-120, -60, 240, 120);
 
 void pageMessage(int id)
@@ -405,6 +407,9 @@ void KvNetTopology::setShowPath(kvRectItem *target, kvRectItem *camera, bool fla
     m_pGraphicsView->m_pDragItem = top;
     for (int i = path.size() - 2; i >= 0; --i)
         addRectItem(path.at(i), path.at(i + 1), false, flag);
+    // Room above the chain for the path banner that lies over the picture.
+    m_pPathScene->setSceneRect(m_pPathScene->itemsBoundingRect().adjusted(-kPathSideMargin, -kPathTopMargin,
+                                                                          kPathSideMargin, kPathSideMargin));
     for (kvRectItem *c : made) {
         if (!c->scene())
             delete c;

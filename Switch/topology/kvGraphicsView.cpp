@@ -221,8 +221,11 @@ void kvGraphicsView::Init()
     m_pSearchAction = new QAction(m_pLinePosi);
     m_pSearchAction->setIcon(QIcon(png("preview/Zoom")));
     m_pLinePosi->addAction(m_pSearchAction, QLineEdit::TrailingPosition);
-    m_pBtnClosePath->LoadImagePath(QStringLiteral("common/tab_close"), QString(), 4, 2);
+    m_pBtnClosePath->setFixedSize(16, 16);
+    m_pBtnClosePath->LoadImagePath(png("common/tab_close"), QString(), 4, 2);
     m_pBtnClosePath->setIconSize(QSize(16, 16));
+    // The banner lies over the picture: it keeps a plain ground to stay readable.
+    m_pLabShowPath->setStyleSheet(QStringLiteral("background-color:#ffffff; padding:2px 8px;"));
     m_pBtnDescription->hide();
     m_pLabShowPath->hide();
     m_pBtnClosePath->hide();

@@ -209,12 +209,15 @@ void kvRectItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
                             QPixmap(ResFun::GetPngResUrlByName(picture, true)));
     m_font = painter->font();
     const QString badge = badgeText();
-    const QRect textRect = QFontMetrics(m_font).boundingRect(badge);
+    const QFontMetrics metrics(m_font);
+    const QRect textRect = metrics.boundingRect(badge);
     const int tx = int(x + (w - textRect.width()) / 2);
     const int ty = int(y + h / 4);
+    // The pill spans the text's ascent and descent, so white letters never
+    // stand out of it whatever the font size.
     QPainterPath badgePath;
-    badgePath.addRoundedRect(QRectF(tx - 5, ty - 10, textRect.width() + 10, textRect.height()), 10, 10,
-                             Qt::AbsoluteSize);
+    badgePath.addRoundedRect(QRectF(tx - 5, ty - metrics.ascent() - 1, textRect.width() + 10, metrics.height() + 2),
+                             10, 10, Qt::AbsoluteSize);
     painter->setPen(QPen(colour, 2));
     painter->fillPath(badgePath, colour);
     painter->drawPath(badgePath);

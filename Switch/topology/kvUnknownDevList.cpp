@@ -10,6 +10,7 @@ namespace {
 constexpr int kHeaderIds[] = {106, 480, 2007, 727, 710, 832};
 constexpr int kColumnWidths[] = {50, 100, 110, 130, 150};
 constexpr int kListWidth = 900;
+constexpr int kCellPadding = 12;
 constexpr int kListHeight = 600;
 } // namespace
 
@@ -109,6 +110,9 @@ kvUnknownDevList::kvUnknownDevList(QList<_otherdevInfo> devices, QWidget *parent
     m_pModel = new kvUnknownDevModel(this);
     m_pModel->addDevList(devices);
     m_table->setModel(m_pModel);
-    for (int c = 0; c < int(sizeof(kColumnWidths) / sizeof(kColumnWidths[0])); ++c)
-        m_table->setColumnWidth(c, kColumnWidths[c]);
+    // The given widths, widened where a header or cell would be cut.
+    for (int c = 0; c < int(sizeof(kColumnWidths) / sizeof(kColumnWidths[0])); ++c) {
+        m_table->resizeColumnToContents(c);
+        m_table->setColumnWidth(c, qMax(kColumnWidths[c], m_table->columnWidth(c) + kCellPadding));
+    }
 }
