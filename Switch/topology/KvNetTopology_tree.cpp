@@ -9,6 +9,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -58,9 +59,9 @@ bool KvNetTopology::isHaveSWdev(const QList<_PortdevInfo> &devs) const
 
 void KvNetTopology::removenodirectconnSw(const QString &swMac, const QString &rootMac, QStringList &macs) const
 {
-    for (auto it = m_mapRoutePortDev.constBegin(); it != m_mapRoutePortDev.constEnd(); ++it) {
-        if (it.key().strSwitchMac != swMac)
-            continue;
+    // The keys order by switch MAC first: the ports of one switch are one run.
+    for (auto it = m_mapRoutePortDev.lowerBound(KvRoute_index{swMac, INT_MIN});
+         it != m_mapRoutePortDev.constEnd() && it.key().strSwitchMac == swMac; ++it) {
         const QList<_PortdevInfo> &devs = it.value();
         const bool towardsRoot =
             std::any_of(devs.cbegin(), devs.cend(), [&](const _PortdevInfo &d) { return d.strMac == rootMac; });
@@ -93,9 +94,8 @@ QList<_PortdevInfo> KvNetTopology::getApproachingSw(const QList<_PortdevInfo> &d
 
 QStringList KvNetTopology::getIntersection(const QString &swMac, const QString &peerMac) const
 {
-    for (auto it = m_mapRoutePortDev.constBegin(); it != m_mapRoutePortDev.constEnd(); ++it) {
-        if (it.key().strSwitchMac != peerMac)
-            continue;
+    for (auto it = m_mapRoutePortDev.lowerBound(KvRoute_index{peerMac, INT_MIN});
+         it != m_mapRoutePortDev.constEnd() && it.key().strSwitchMac == peerMac; ++it) {
         QStringList collected;
         bool reportsSw = false;
         for (const _PortdevInfo &d : it.value()) {
