@@ -94,6 +94,8 @@ private:
     void handleNeighbours(kvRectItem *node, const QString &mac, int level, int port, const KvRoute_index &route,
                           const QList<_PortdevInfo> &devs);
     kvRectItem *makeGroup(const QString &mac, int port, int level);
+    void hangOnGroup(const QList<_PortdevInfo> &devs, int level, const QString &groupMac,
+                     QList<_otherdevInfo> &listed);
     kvRectItem *copyOf(const kvRectItem *node) const;
     void moveLink(QGraphicsItem *link, int dx);
     bool hasChildren(kvRectItem *node) const;

@@ -124,6 +124,23 @@ bool KvNetTopology::addsubNode(const _PortdevInfo &info, int level, const KvRout
     return true;
 }
 
+void KvNetTopology::hangOnGroup(const QList<_PortdevInfo> &devs, int level, const QString &groupMac,
+                                QList<_otherdevInfo> &listed)
+{
+    // At most four nodes below a placeholder; it lists every device that has
+    // no node elsewhere.
+    int made = 0;
+    for (const _PortdevInfo &d : devs) {
+        bool madeNow = false;
+        if (made < kGroupNodesMax && addsubNode(d, level, KvRoute_index{groupMac, -1})) {
+            ++made;
+            madeNow = true;
+        }
+        if (madeNow || !m_mapAddedNode.contains(d.strMac))
+            listed.append(kvtopology::otherDevOf(d));
+    }
+}
+
 kvRectItem *KvNetTopology::makeGroup(const QString &mac, int port, int level)
 {
     const QString u = kvtopology::groupMac(mac, port);
@@ -169,16 +186,7 @@ void KvNetTopology::LevelRelation(kvRectItem *node, int level, int port, const Q
             kvRectItem *group = makeGroup(mac, p, level + 1);
             qDebug() << devs.size() << "UnknownMac" << u;
             QList<_otherdevInfo> listed;
-            int made = 0;
-            for (const _PortdevInfo &d : devs) {
-                bool madeNow = false;
-                if (made < kGroupNodesMax && addsubNode(d, level + 2, KvRoute_index{u, -1})) {
-                    ++made;
-                    madeNow = true;
-                }
-                if (madeNow || !m_mapAddedNode.contains(d.strMac))
-                    listed.append(kvtopology::otherDevOf(d));
-            }
+            hangOnGroup(devs, level + 2, u, listed);
             group->m_listOtherDev = listed;
             continue;
         }
@@ -223,18 +231,12 @@ void KvNetTopology::handleNeighbours(kvRectItem *node, const QString &mac, int l
         }
         for (kvRectItem *n : walked)
             LevelRelation(n, level + 2, port, u);
-        int made = 0;
+        QList<_PortdevInfo> sharedDevices;
         for (const _PortdevInfo &d : shared) {
-            if (d.nDevType == kvtopology::kKindSwitch)
-                continue;
-            bool madeNow = false;
-            if (made < kGroupNodesMax && addsubNode(d, level + 2, KvRoute_index{u, -1})) {
-                ++made;
-                madeNow = true;
-            }
-            if (madeNow || !m_mapAddedNode.contains(d.strMac))
-                listed.append(kvtopology::otherDevOf(d));
+            if (d.nDevType != kvtopology::kKindSwitch)
+                sharedDevices.append(d);
         }
+        hangOnGroup(sharedDevices, level + 2, u, listed);
         group->m_listOtherDev = listed;
         return;
     }

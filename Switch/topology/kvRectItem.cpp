@@ -126,11 +126,9 @@ QString kvRectItem::badgeText() const
     case kvtopology::kKindSwitch:
         return LoadStringFromID(kBadgeSwitch);
     case kvtopology::kKindNvr:
-        return QStringLiteral("NVR");
     case kvtopology::kKindDvr:
-        return QStringLiteral("DVR");
     case kvtopology::kKindCamera:
-        return QStringLiteral("IPC");
+        return kvtopology::recorderOrCameraName(m_nDevType);
     case kvtopology::kKindUnknownSwitch:
     case kvtopology::kKindGroup:
         return LoadStringFromID(kBadgeUnknown);

@@ -88,34 +88,33 @@ bool sameMac(const QString &a, const QString &b)
     return !left.isEmpty() && left == bare(b);
 }
 
-_PortdevInfo portDevFromJson(const QJsonObject &e)
+namespace {
+// The members both lists have; the port precedence differs between them.
+template <class Info>
+Info deviceFromJson(const QJsonObject &e, const char *firstPort, const char *secondPort)
 {
-    _PortdevInfo info;
-    info.nIndex = int(wholeNumber(e.value(QStringLiteral("index"))));
-    info.strPortName = e.value(QStringLiteral("port_name")).toString();
+    Info info;
     info.strIp = e.value(QStringLiteral("dev_ip")).toString();
     info.strMac = dashMac(e.value(QStringLiteral("dev_mac")).toString());
     info.strName = name(e);
     info.strVer = e.value(QStringLiteral("dev_ver")).toString();
     info.nDevType = devTypeOf(typeCode(e.value(QStringLiteral("dev_type"))));
-    // On a port the web port names the device's service; in the further list the media port.
-    info.nPort = present(e, "web_port") ? portValue(e, "web_port") : portValue(e, "media_port");
+    info.nPort = present(e, firstPort) ? portValue(e, firstPort) : portValue(e, secondPort);
     info.nActivated = activated(e);
+    return info;
+}
+} // namespace
+
+_PortdevInfo portDevFromJson(const QJsonObject &e)
+{
+    // On a port the web port names the device's service; in the further list the media port.
+    _PortdevInfo info = deviceFromJson<_PortdevInfo>(e, "web_port", "media_port");
+    info.nIndex = int(wholeNumber(e.value(QStringLiteral("index"))));
+    info.strPortName = e.value(QStringLiteral("port_name")).toString();
     return info;
 }
 
-_otherdevInfo otherDevFromJson(const QJsonObject &e)
-{
-    _otherdevInfo info;
-    info.strIp = e.value(QStringLiteral("dev_ip")).toString();
-    info.strMac = dashMac(e.value(QStringLiteral("dev_mac")).toString());
-    info.strName = name(e);
-    info.strVer = e.value(QStringLiteral("dev_ver")).toString();
-    info.nDevType = devTypeOf(typeCode(e.value(QStringLiteral("dev_type"))));
-    info.nPort = present(e, "media_port") ? portValue(e, "media_port") : portValue(e, "web_port");
-    info.nActivated = activated(e);
-    return info;
-}
+_otherdevInfo otherDevFromJson(const QJsonObject &e) { return deviceFromJson<_otherdevInfo>(e, "media_port", "web_port"); }
 
 _otherdevInfo otherDevOf(const _PortdevInfo &p)
 {
@@ -128,6 +127,20 @@ _otherdevInfo otherDevOf(const _PortdevInfo &p)
     o.nPort = p.nPort;
     o.nActivated = p.nActivated;
     return o;
+}
+
+QString recorderOrCameraName(int kind)
+{
+    switch (kind) {
+    case kKindNvr:
+        return QStringLiteral("NVR");
+    case kKindDvr:
+        return QStringLiteral("DVR");
+    case kKindCamera:
+        return QStringLiteral("IPC");
+    default:
+        return QString();
+    }
 }
 
 QString groupMac(const QString &switchMac, int port)

@@ -77,6 +77,9 @@ bool sameMac(const QString &a, const QString &b);
 _PortdevInfo portDevFromJson(const QJsonObject &element);
 _otherdevInfo otherDevFromJson(const QJsonObject &element);
 _otherdevInfo otherDevOf(const _PortdevInfo &info);
+// The fixed short name of a recorder or camera kind ("NVR", "DVR", "IPC");
+// empty for the other kinds.
+QString recorderOrCameraName(int kind);
 // The placeholder MAC of the devices behind one switch port.
 QString groupMac(const QString &switchMac, int port);
 // The accent colour of the picture.

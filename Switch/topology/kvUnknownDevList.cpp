@@ -47,11 +47,9 @@ QString kvUnknownDevModel::kindText(int kind)
     case kvtopology::kKindSwitch:
         return QStringLiteral("Switch");
     case kvtopology::kKindNvr:
-        return QStringLiteral("NVR");
     case kvtopology::kKindDvr:
-        return QStringLiteral("DVR");
     case kvtopology::kKindCamera:
-        return QStringLiteral("IPC");
+        return kvtopology::recorderOrCameraName(kind);
     case kvtopology::kKindUnknownSwitch:
         return QStringLiteral("Unknown Switch");
     default:
