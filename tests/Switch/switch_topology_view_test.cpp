@@ -33,6 +33,8 @@
 #include <QSlider>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QToolTip>
 
@@ -168,6 +170,43 @@ TEST_F(TopologyView, the_config_button_toggles_the_level_popup)
     EXPECT_TRUE(page->view()->levelPopup()->isVisible());
     page->view()->m_pBtnConfig->click();
     EXPECT_FALSE(page->view()->levelPopup()->isVisible());
+}
+
+TEST_F(TopologyView, drags_move_the_map_and_right_clicks_pick_only_nodes)
+{
+    Net net;
+    devices = net.list();
+    net.collect(*page);
+    page->resize(1000, 700);
+    page->show();
+    QApplication::processEvents();
+    QWidget *viewport = page->view()->viewport();
+    kvRectItem *root = page->rootItem();
+    const QPointF before = root->pos();
+    const QPoint start = page->view()->mapFromScene(QPointF(400, -300));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent move(QEvent::MouseMove, start + QPoint(30, 12), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start + QPoint(30, 12));
+    EXPECT_EQ(root->pos(), before + QPointF(30, 12)) << "view pixels added to the drag node";
+    // The wheel over the view neither zooms nor scrolls it.
+    const QTransform transform = page->view()->transform();
+    QWheelEvent wheel(QPointF(50, 50), viewport->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(page->view(), &wheel);
+    EXPECT_EQ(page->view()->transform(), transform);
+    // Right clicks: a node becomes the current node; a link or empty space changes nothing.
+    kvRectItem *s2 = nodeByMac(*page, hexMac(2));
+    QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, page->view()->mapFromScene(s2->mapToScene(0, 0)));
+    EXPECT_EQ(page->view()->currentItem(), s2);
+    page->view()->popMenu()->hide();
+    auto *link = dynamic_cast<kvLineItem *>(s2->parentItem());
+    ASSERT_NE(link, nullptr);
+    QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier,
+                      page->view()->mapFromScene(link->mapToScene(QPointF(link->getLastPoint()) + QPointF(0, -40))));
+    QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, page->view()->mapFromScene(QPointF(5000, 5000)));
+    EXPECT_EQ(page->view()->currentItem(), s2);
+    page->view()->popMenu()->hide();
 }
 
 // ---- search ----
