@@ -209,6 +209,41 @@ TEST_F(TopologyView, drags_move_the_map_and_right_clicks_pick_only_nodes)
     page->view()->popMenu()->hide();
 }
 
+TEST_F(TopologyView, a_double_click_opens_the_details_and_the_button_folds_the_children)
+{
+    Net net;
+    devices = net.list();
+    net.collect(*page);
+    page->resize(1000, 700);
+    page->show();
+    QApplication::processEvents();
+    runDialogs();
+    QWidget *viewport = page->view()->viewport();
+    kvRectItem *s2 = nodeByMac(*page, hexMac(2));
+    page->view()->centerOn(s2);
+    QApplication::processEvents();
+    const QPoint centre = page->view()->mapFromScene(s2->mapToScene(0, 0));
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(opened, QStringList{"kvDevicedetails"});
+    s2->setCurStatus(2);
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, centre);
+    kvRectItem *camera = nodeByMac(*page, hexMac(0x13));
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier,
+                       page->view()->mapFromScene(camera->mapToScene(0, 0)));
+    EXPECT_EQ(opened, QStringList{"kvDevicedetails"}) << "offline switches and other kinds open nothing";
+    // The expand button below the frame folds and unfolds the subtree.
+    kvRectItem *s3 = nodeByMac(*page, hexMac(3));
+    ASSERT_TRUE(s3->isVisible());
+    // The upper half of the button lies inside the node's frame, where the node takes the press.
+    const QPoint button = page->view()->mapFromScene(s2->mapToScene(s2->buttonRect().center() + QPointF(0, -5)));
+    const int apart = QApplication::doubleClickInterval() + 100; // each press a press, not a double click
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, button, apart);
+    EXPECT_FALSE(s3->isVisible());
+    EXPECT_EQ(s2->buttonPicture(), QStringLiteral("Switch/g+"));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, button, apart);
+    EXPECT_TRUE(s3->isVisible());
+}
+
 // ---- search ----
 
 TEST_F(TopologyView, search_prefers_addresses_then_names_then_cameras)
