@@ -2,7 +2,9 @@
 // replies, which replies count towards a collection, the link analysis and
 // tree of levels, the placement of nodes and links, root changes, visible
 // levels, and the freeing of nodes no placement keeps.
+#include "KvSwitchEnv.h"
 #include "KvThemeResources.h"
+#include "kvDevicedetails.h"
 #include "TopologyAids.h"
 #include "kvLineItem.h"
 #include "kvSwitchConfig.h"
@@ -10,6 +12,7 @@
 #include <QSlider>
 #include "kvTopologyRecords.h"
 
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -211,6 +214,29 @@ TEST_F(Topology, the_fixture_network_gives_its_levels_parents_and_ports)
     EXPECT_EQ(ports.keys(), (QList<int>{1, 5}));
     EXPECT_TRUE(page->getPortList(s1, 0).isEmpty());
     EXPECT_TRUE(page->getPortList(QStringLiteral("00-00-00-00-00-00"), 8).isEmpty());
+}
+
+TEST_F(Topology, the_details_panel_shows_what_the_topology_found_on_each_port)
+{
+    Net net;
+    net.collect(*page);
+    KvSwitchEnv::setTopologyOpen([] { return true; });
+    KvSwitchEnv::setPortList([this](const QString &mac, int ports) { return page->getPortList(mac, ports); });
+    DeviceIteminfo *s1 = net.switches[0].get();
+    kvDevicedetails panel(true);
+    panel.InitDevice(s1);
+    QJsonArray ports;
+    for (int n : {1, 5, 7})
+        ports.append(QJsonObject{{"index", n}, {"multi_channel", 2}});
+    emit s1->sendSwitchStatusInfo(
+        161, QJsonObject{{"htt_status", 200}, {"data", QJsonObject{{"poe_max", "30W"}, {"port_info", ports}}}}, 0);
+    ASSERT_EQ(panel.tableWidget->rowCount(), 3);
+    EXPECT_EQ(panel.tableWidget->item(0, 2)->text(), QStringLiteral("192.168.1.21")) << "the camera on port 1";
+    EXPECT_EQ(panel.tableWidget->item(1, 2)->text(), QStringLiteral("192.168.1.2")) << "switch 2 on port 5";
+    EXPECT_EQ(panel.tableWidget->item(1, 3)->text(), QStringLiteral("Switch 2"));
+    EXPECT_EQ(panel.tableWidget->item(2, 2)->text(), QString()) << "several switches behind port 7";
+    KvSwitchEnv::setPortList(nullptr);
+    KvSwitchEnv::setTopologyOpen(nullptr);
 }
 
 struct TreeCase {
