@@ -4,7 +4,8 @@
 // to 4, a camera on each of ports 5 to 15 and the uplink on port 16; every
 // port reports all devices behind it. The figure is the time from the start
 // of the collection to the placed map per node, for 64 switches against 4;
-// goal: the ratio at most 2.
+// goal: the ratio at most 2. A second line gives the placement alone (the
+// collected replies placed again below another root).
 //
 //   bench_topology_build [--switches N] [--rounds R]
 #include "BenchFrames.h"
@@ -125,6 +126,25 @@ double perNode(KvNetTopology &page, const Network &net, int rounds, int *nodes)
     return best;
 }
 
+// Milliseconds per placed node of placing the collected replies again below
+// another root (no reply reading), best of the rounds.
+double perNodeRerooted(KvNetTopology &page, int rounds)
+{
+    double best = -1;
+    for (int r = 0; r < rounds; ++r) {
+        const QString root = switchMac(r % 2 == 0 ? 1 : 0);
+        QElapsedTimer clock;
+        clock.start();
+        page.ResettoMap(page.switchInfo().value(root).pItem);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        const int nodes = page.levelItems().size();
+        const double each = nodes > 0 ? ms / nodes : ms;
+        if (best < 0 || each < best)
+            best = each;
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -148,9 +168,14 @@ int main(int argc, char **argv)
     int smallNodes = 0;
     int largeNodes = 0;
     const double a = perNode(page, small, rounds, &smallNodes);
+    const double ra = perNodeRerooted(page, rounds);
     const double b = perNode(page, large, rounds, &largeNodes);
+    const double rb = perNodeRerooted(page, rounds);
     std::printf("topology_build: %d switches, %d nodes: %.4f ms per node\n", kSmallSwitches, smallNodes, a);
     std::printf("topology_build: %d switches, %d nodes: %.4f ms per node\n", switches, largeNodes, b);
     std::printf("topology_build: ratio %.2f (goal <= %.1f)\n", a > 0 ? b / a : 0.0, kGoal);
+    // The same placement without reading replies: how much of the growth is the replies' size.
+    std::printf("topology_build: placement alone (new root): %.4f and %.4f ms per node, ratio %.2f\n", ra, rb,
+                ra > 0 ? rb / ra : 0.0);
     return 0;
 }
