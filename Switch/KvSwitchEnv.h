@@ -8,13 +8,18 @@
 
 #include <functional>
 
-// A device the topology found on one switch port.
+// A device that a switch reports on one of its ports (also what the
+// topology treats as attached to a port).
 struct _PortdevInfo {
-    quint64 nDevType = 0; // 1 switch, 2 NVR, 3 DVR, 4 IPC, 5 unknown switch
-    int nPort = 0;
+    int nIndex = 0; // port number on the reporting switch, 1 = first
+    QString strPortName;
     QString strIp;
+    QString strMac; // every ":" replaced by "-"
     QString strName;
-    QString strMac;
+    QString strVer;
+    int nDevType = 0; // node kind: 1 switch, 2 NVR, 3 DVR, 4 IPC, 5 unknown switch, 6 group, 7 other
+    int nPort = 0;    // the device's service port
+    int nActivated = 2; // 1 activated, 0 not, 2 not reported
 };
 
 class KvSwitchEnv {

@@ -46,6 +46,8 @@
 #include "KvDialogsSupport.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentmanagement.h"
+#include "KvDevUpgradeWidget.h"
+#include "KvNetTopology.h"
 #include "KvShellServices.h"
 #include "KvEquipmentModelHooks.h"
 #include "KvIpSpeakerLiveView.h"
@@ -441,11 +443,34 @@ int main(int argc, char *argv[])
         return page;
     });
     kvlocalconfigpage::installPage();
+    KvShellServices::instance()->registerPage(KvNetTopology::kPageNumber,
+                                              [](QWidget *parent) { return new KvNetTopology(parent); });
     MainWindow mainWindow;
     kvappalarm::install(mainWindow);
     kvliveview::installWindowSource(mainWindow);
     KvSwitchEnv::setTopologyOpen(
         [&mainWindow] { return mainWindow.isPageExist(QStringLiteral("Topology_Management")) != nullptr; });
+    auto topologyPorts = [&mainWindow](const QString &mac, int ports) {
+        auto *page = qobject_cast<KvNetTopology *>(mainWindow.isPageExist(QStringLiteral("Topology_Management")));
+        return page ? page->getPortList(mac, ports) : QMap<int, _PortdevInfo>();
+    };
+    KvSwitchEnv::setPortList(topologyPorts);
+    KvDevUpgradeWidget::setPortListSource([topologyPorts](const QString &mac, int ports) {
+        QMap<int, KvPortRecord> records;
+        const QMap<int, _PortdevInfo> found = topologyPorts(mac, ports);
+        for (auto it = found.cbegin(); it != found.cend(); ++it) {
+            KvPortRecord r;
+            r.devType = it->nDevType;
+            r.port = it->nPort;
+            r.activeState = it->nActivated;
+            r.name = it->strName;
+            r.ip = it->strIp;
+            r.version = it->strVer;
+            r.mac = it->strMac;
+            records.insert(it.key(), r);
+        }
+        return records;
+    });
     kvAccountTableModel::setLiveWindowSeams(&kvliveview::anyLiveWindow, &kvliveview::stopLiveWindows);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {
         mainWindow.openSubWindow(0, true);

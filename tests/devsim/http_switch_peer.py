@@ -12,7 +12,11 @@ client runs. Members:
       check waits 0.2 s and answers {"data": {}};
   "advanced": the answer to /API/switch/advancedConfig/Get;
   "fail": paths ("status", "info", "clear", "info_set", "advanced",
-      "advanced_set") answered with status 500.
+      "advanced_set") answered with status 500;
+  "broadcast": the answer to /API/switch/broadcast/Get (the devices the
+      switch sees behind its ports); "broadcast_delay": seconds it waits
+      before answering it (a switch that stays silent past the client's
+      time-out).
 /API/switch/portConfig/status/Clear answers {"result": "success"}.
 /API/switch/portConfig/info/Set and /API/switch/advancedConfig/Set keep what
 they get, as a switch does, by writing it into the script file: the port
@@ -39,6 +43,7 @@ PATHS = {
     "/API/switch/portConfig/info/Set": "info_set",
     "/API/switch/advancedConfig/Get": "advanced",
     "/API/switch/advancedConfig/Set": "advanced_set",
+    "/API/switch/broadcast/Get": "broadcast",
 }
 ADVANCED_SWITCHES = ("storm_switch", "vlan_switch", "link_aggregation_switch", "igmp_switch")
 VLAN_ADD, VLAN_MODIFY, VLAN_DELETE = 0, 1, 2
@@ -82,6 +87,8 @@ def answer(handler, route, body, log):
         with LOCK:
             return http_switch_maint.answer(handler, route, body, log, s, keep)
     log({"switch": route, "body": body})
+    if key == "broadcast" and s.get("broadcast_delay"):
+        threading.Event().wait(float(s["broadcast_delay"]))
     if key in s.get("fail", []):
         handler.reply(500, json.dumps({"error_code": "busy"}), JSON_TYPE)
     elif key == "clear":

@@ -1,0 +1,181 @@
+// One collection of the topology page: the switches' neighbour replies are
+// analysed as they come in and the last one builds and places the tree. The
+// network is a tree of switches of 16 ports: four child switches on ports 1
+// to 4, a camera on each of ports 5 to 15 and the uplink on port 16; every
+// port reports all devices behind it. The figure is the time from the start
+// of the collection to the placed map per node, for 64 switches against 4;
+// goal: the ratio at most 2. A second line gives the placement alone (the
+// collected replies placed again below another root).
+//
+//   bench_topology_build [--switches N] [--rounds R]
+#include "BenchFrames.h"
+#include "DeviceIteminfo.h"
+#include "KvNetTopology.h"
+#include "kvGraphicsView.h"
+#include "kvRectItem.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kGoal = 2.0;
+constexpr int kDefaultSwitches = 64;
+constexpr int kSmallSwitches = 4;
+constexpr int kDefaultRounds = 5;
+constexpr int kPorts = 16;
+constexpr int kChildren = 4;
+constexpr int kFirstCameraPort = 5;
+constexpr int kUplink = 16;
+constexpr double kSwitchCode = double(0x4B76070001331802ULL);
+constexpr double kCameraCode = double(0x0000040000000011ULL);
+
+QString switchMac(int i) { return QStringLiteral("00-aa-00-00-%1-%2").arg(i / 256, 2, 16, QLatin1Char('0')).arg(i % 256, 2, 16, QLatin1Char('0')); }
+QString cameraMac(int i, int port)
+{
+    return QStringLiteral("00-bb-%1-%2-00-%3")
+        .arg(i / 256, 2, 16, QLatin1Char('0'))
+        .arg(i % 256, 2, 16, QLatin1Char('0'))
+        .arg(port, 2, 16, QLatin1Char('0'));
+}
+
+struct Network {
+    int count = 0;
+    std::vector<std::unique_ptr<DeviceIteminfo>> switches;
+    QList<QJsonObject> replies;
+
+    explicit Network(int n) : count(n)
+    {
+        for (int i = 0; i < n; ++i) {
+            auto dev = std::make_unique<DeviceIteminfo>(nullptr);
+            dev->m_id = i + 1;
+            dev->m_macAddr = switchMac(i);
+            dev->m_name = QStringLiteral("Switch %1").arg(i);
+            dev->m_address = QStringLiteral("10.%1.%2.1").arg(i / 256).arg(i % 256);
+            dev->m_channelNum = kPorts;
+            dev->m_devType = 7;
+            switches.push_back(std::move(dev));
+        }
+        for (int i = 0; i < n; ++i)
+            replies << replyOf(i);
+    }
+    int parent(int i) const { return i == 0 ? -1 : (i - 1) / kChildren; }
+    bool inSubtree(int node, int root) const
+    {
+        for (int x = node; x >= 0; x = parent(x))
+            if (x == root)
+                return true;
+        return false;
+    }
+    void devicesOf(int sw, int port, QJsonArray &out) const
+    {
+        for (int p = kFirstCameraPort; p < kUplink; ++p)
+            out.append(QJsonObject{{"index", port}, {"dev_mac", cameraMac(sw, p)}, {"dev_type", kCameraCode},
+                                   {"dev_ip", QStringLiteral("10.1.%1.%2").arg(sw).arg(p)}});
+        out.append(QJsonObject{{"index", port}, {"dev_mac", switchMac(sw)}, {"dev_type", kSwitchCode}});
+    }
+    QJsonObject replyOf(int i) const
+    {
+        QJsonArray ports;
+        for (int c = 0; c < kChildren; ++c) {
+            const int child = i * kChildren + c + 1;
+            if (child >= count)
+                break;
+            for (int x = 0; x < count; ++x)
+                if (inSubtree(x, child))
+                    devicesOf(x, c + 1, ports);
+        }
+        for (int p = kFirstCameraPort; p < kUplink; ++p)
+            ports.append(QJsonObject{{"index", p}, {"dev_mac", cameraMac(i, p)}, {"dev_type", kCameraCode}});
+        if (i > 0)
+            for (int x = 0; x < count; ++x)
+                if (!inSubtree(x, i))
+                    devicesOf(x, kUplink, ports);
+        return QJsonObject{{"htt_status", 200}, {"data", QJsonObject{{"port_dev", ports}}}};
+    }
+};
+
+// Milliseconds per placed node of one collection, best of the rounds.
+double perNode(KvNetTopology &page, const Network &net, int rounds, int *nodes)
+{
+    double best = -1;
+    QList<DeviceIteminfo *> asked;
+    for (const auto &s : net.switches)
+        asked << s.get();
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer clock;
+        clock.start();
+        page.OnclearSceneRes();
+        page.view()->startCollection(asked);
+        for (int i = 0; i < net.count; ++i)
+            page.OnAnalyseSwitchRes(net.replies.at(i), net.switches.at(size_t(i)).get(), 0);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        *nodes = page.levelItems().size();
+        const double each = *nodes > 0 ? ms / *nodes : ms;
+        if (best < 0 || each < best)
+            best = each;
+    }
+    return best;
+}
+
+// Milliseconds per placed node of placing the collected replies again below
+// another root (no reply reading), best of the rounds.
+double perNodeRerooted(KvNetTopology &page, int rounds)
+{
+    double best = -1;
+    for (int r = 0; r < rounds; ++r) {
+        const QString root = switchMac(r % 2 == 0 ? 1 : 0);
+        QElapsedTimer clock;
+        clock.start();
+        page.ResettoMap(page.switchInfo().value(root).pItem);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        const int nodes = page.levelItems().size();
+        const double each = nodes > 0 ? ms / nodes : ms;
+        if (best < 0 || each < best)
+            best = each;
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int switches = kDefaultSwitches;
+    int rounds = kDefaultRounds;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--switches") == 0)
+            switches = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::atoi(argv[i + 1]);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kvbench::warnIfUnoptimised("bench_topology_build");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const Network small(kSmallSwitches);
+    const Network large(switches);
+    KvNetTopology page;
+    page.collectionTimer()->stop();
+    int smallNodes = 0;
+    int largeNodes = 0;
+    const double a = perNode(page, small, rounds, &smallNodes);
+    const double ra = perNodeRerooted(page, rounds);
+    const double b = perNode(page, large, rounds, &largeNodes);
+    const double rb = perNodeRerooted(page, rounds);
+    std::printf("topology_build: %d switches, %d nodes: %.4f ms per node\n", kSmallSwitches, smallNodes, a);
+    std::printf("topology_build: %d switches, %d nodes: %.4f ms per node\n", switches, largeNodes, b);
+    std::printf("topology_build: ratio %.2f (goal <= %.1f)\n", a > 0 ? b / a : 0.0, kGoal);
+    // The same placement without reading replies: how much of the growth is the replies' size.
+    std::printf("topology_build: placement alone (new root): %.4f and %.4f ms per node, ratio %.2f\n", ra, rb,
+                ra > 0 ? rb / ra : 0.0);
+    return 0;
+}
