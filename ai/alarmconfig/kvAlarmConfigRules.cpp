@@ -3,7 +3,6 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace kvalarmcfg {
@@ -422,6 +421,16 @@ QJsonObject groupSetBody(const GroupMap &rows)
                        {QStringLiteral("data"), QJsonObject{{QStringLiteral("Group"), groups}}}};
 }
 
+bool emptyReply(const QJsonObject &reply)
+{
+    static const QStringList transportKeys{"currentIndex", "htt_status", "x-download-token"};
+    for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
+        if (!transportKeys.contains(it.key()))
+            return false;
+    }
+    return true;
+}
+
 bool setSucceeded(const QJsonObject &reply)
 {
     return reply.value(QStringLiteral("result")).toString() == QLatin1String("success");
@@ -439,24 +448,14 @@ bool groupSetSucceeded(const QJsonObject &reply)
     return true;
 }
 
-int channelNumber(const QString &name)
-{
-    static const QRegularExpression digits(QStringLiteral("\\d+"));
-    const QRegularExpressionMatch m = digits.match(name);
-    return m.hasMatch() ? m.captured(0).toInt() : 0;
-}
-
 QStringList channelsWithBits(const QStringList &names, const QJsonArray &bits)
 {
     QStringList out;
-    for (const QString &name : names) {
-        const int c = channelNumber(name) - 1;
-        if (c < 0)
-            continue;
+    for (int c = 0; c < names.size(); ++c) {
         const int element = c / kChannelsPerElement;
         const int value = element < bits.size() ? bits.at(element).toInt() : 0;
         if (value & (1 << (c % kChannelsPerElement)))
-            out << name;
+            out << names.at(c);
     }
     return out;
 }
@@ -464,13 +463,12 @@ QStringList channelsWithBits(const QStringList &names, const QJsonArray &bits)
 QJsonArray applyChannelBits(const QJsonArray &bits, const QStringList &names, const QStringList &selected)
 {
     QJsonArray out = bits;
-    auto apply = [&out](int number, bool on) {
-        const int c = number - 1;
-        if (c < 0)
-            return;
+    QStringList chosen = selected;
+    for (int c = 0; c < names.size(); ++c) {
+        const bool on = chosen.removeOne(names.at(c));
         const int element = c / kChannelsPerElement;
         if (!on && element >= out.size())
-            return; // clearing a bit that is not there adds nothing
+            continue; // clearing a bit that is not there adds nothing
         while (out.size() <= element)
             out.append(0);
         int value = out.at(element).toInt();
@@ -479,14 +477,7 @@ QJsonArray applyChannelBits(const QJsonArray &bits, const QStringList &names, co
         else
             value &= ~(1 << (c % kChannelsPerElement));
         out[element] = value;
-    };
-    QStringList rest = names;
-    for (const QString &name : selected) {
-        rest.removeOne(name);
-        apply(channelNumber(name), true);
     }
-    for (const QString &name : rest)
-        apply(channelNumber(name), false);
     return out;
 }
 

@@ -123,6 +123,9 @@ void readGroups(GroupMap &map, const QJsonObject &reply);
 QJsonObject groupSetBody(const GroupMap &rows);
 
 // ---- replies -------------------------------------------------------------
+// A reply that carries nothing from the device: the HTTP client adds its
+// own "currentIndex", "htt_status" and "x-download-token" to every JSON answer.
+bool emptyReply(const QJsonObject &reply);
 // A linkage or attendance Set reply: "result" is exactly "success".
 bool setSucceeded(const QJsonObject &reply);
 // A group Modify reply: every "Result" element is 0 (absent or empty array:
@@ -130,8 +133,9 @@ bool setSucceeded(const QJsonObject &reply);
 bool groupSetSucceeded(const QJsonObject &reply);
 
 // ---- face group policy channels -------------------------------------------
-// The first run of digits of a name as a number; 0 when there is none.
-int channelNumber(const QString &name);
+// Channel n is the name at position n - 1 of the list of all channel names
+// (not a number read from the name: a translated channel word may hold
+// digits of its own).
 // The names whose channel bit is set in the bitmask array.
 QStringList channelsWithBits(const QStringList &names, const QJsonArray &bits);
 // bits with the channels of the selected names set and those of the others

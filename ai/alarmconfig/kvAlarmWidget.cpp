@@ -101,7 +101,6 @@ kvAlarmWidgetEnv kvAlarmWidgetEnv::fromServices()
         if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
             wait->stopWaitForDialg();
     };
-    env.runDialog = [](Dialog_Base &dialog) { return dialog.exec(); };
     env.language = [] {
         const KvAppSettings *settings = Model_ServiceLocator::getSettings();
         return settings ? settings->function_customize_LanguageCurrent.value() : 1u;
@@ -150,8 +149,6 @@ void kvAlarmWidget::message(int textId, bool success)
     if (m_env.message)
         m_env.message(LoadStringFromID(textId), success);
 }
-
-int kvAlarmWidget::runDialog(Dialog_Base &dialog) { return m_env.runDialog ? m_env.runDialog(dialog) : dialog.exec(); }
 
 // ---- form -------------------------------------------------------------------
 
@@ -526,7 +523,6 @@ void kvAlarmWidget::init()
     m_pModel = new kvalarmFDmodel(headers, this);
     m_FDtabelView->setModel(m_pModel);
     m_pDelegate = new kvalarmFDdelegate(m_FDtabelView);
-    m_pDelegate->setDialogRunner([this](Dialog_Base &dialog) { return runDialog(dialog); });
     m_FDtabelView->setItemDelegate(m_pDelegate);
     m_FDtabelView->verticalHeader()->setDefaultSectionSize(kShellRowHeight);
     m_FDtabelView->verticalHeader()->hide();

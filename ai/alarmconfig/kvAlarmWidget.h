@@ -53,8 +53,6 @@ struct kvAlarmWidgetEnv {
     // returns at once while it already runs.
     std::function<void(QWidget *, int seconds)> startWait;
     std::function<void()> stopWait;
-    // Runs a modal dialog frame of the page or its table; its result.
-    std::function<int(Dialog_Base &)> runDialog;
     // The user-interface language number ("function-customize/LanguageCurrent").
     std::function<uint()> language;
     static kvAlarmWidgetEnv fromServices();
@@ -214,7 +212,6 @@ private:
     void drowTable();
     void message(int textId, bool success);
     void clearStores();
-    int runDialog(Dialog_Base &dialog);
 
     // ---- requests ----
     void sendHttpReq(int type);

@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QTimeEdit>
 
+#include <algorithm>
+
 using namespace kvalarmcfg;
 
 namespace {
@@ -277,13 +279,15 @@ void kvAlarmWidget::currentModeChange(const QString &curMode)
         for (int id : kWeekdayTexts)
             m_pComBoxSubMode->addItem(LoadStringFromID(id));
         m_pComBoxSubMode->show();
-        m_pComBoxSubMode->setCurrentText(label);
+        // The box is editable: pick the item, not only its text.
+        m_pComBoxSubMode->setCurrentIndex(std::max(0, m_pComBoxSubMode->findText(label)));
     } else if (curMode == LoadStringFromID(kFaTextMonth)) {
         const QString day = m_faValues.value(QStringLiteral("mode_month_day")).toString();
         m_pComBoxSubMode->clear();
         m_pComBoxSubMode->addItems(faOptions("mode_month_day"));
         m_pComBoxSubMode->show();
-        m_pComBoxSubMode->setCurrentText(day);
+        if (m_pComBoxSubMode->findText(day) >= 0)
+            m_pComBoxSubMode->setCurrentIndex(m_pComBoxSubMode->findText(day));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "httpObj.h"
 #include "kvAlarmCopyWidget.h"
 #include "kvalarmFDmodel.h"
@@ -84,7 +85,7 @@ void kvAlarmWidget::sendHttpReq(int type)
 void kvAlarmWidget::HttpRespSlot(int type, QJsonObject data, int status)
 {
     qDebug() << "HttpRespSlot" << type << "-------------" << data;
-    if (status != 0 || data.isEmpty()) {
+    if (status != 0 || emptyReply(data)) {
         if (m_bRefresh)
             refreshTimeOut();
         if (m_bSave) {
@@ -258,7 +259,7 @@ void kvAlarmWidget::copyDevToDevs()
                     to = t;
                 },
                 Qt::UniqueConnection);
-        runDialog(dialog);
+        kvwidgets::runDialog(&dialog);
     }
     if (from.isEmpty() || to.isEmpty())
         return;

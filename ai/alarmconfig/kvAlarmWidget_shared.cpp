@@ -5,6 +5,7 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvXPComboBox.h"
 #include "kvAlarmCopyWidget.h"
@@ -256,7 +257,7 @@ void kvAlarmWidget::OnSharedAlarmOutChick()
         selected << displayOutput(o);
     auto *content = new kvAlarmOutWidget(names, selected, false);
     Dialog_Base dialog(content, LoadStringFromID(kLinkTextAlarmOut), this, true, 0);
-    if (runDialog(dialog) == 0) {
+    if (kvwidgets::runDialog(&dialog) == 0) {
         QJsonArray chosen;
         for (const QString &s : content->getSelectedItems())
             chosen.append(deviceOutput(s));
@@ -301,5 +302,5 @@ void kvAlarmWidget::OnSharedCopyChick()
                       LoadStringFromID(kLinkTextChannels));
     Dialog_Base dialog(content, LoadStringFromID(kLinkTextCopyChannels), this, true, 0);
     connect(content, &kvAlarmCopyWidget::copyRequest, this, &kvAlarmWidget::copyChannels, Qt::UniqueConnection);
-    runDialog(dialog);
+    kvwidgets::runDialog(&dialog);
 }

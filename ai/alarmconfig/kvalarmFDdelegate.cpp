@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
 #include "KvXPComboBox.h"
@@ -276,8 +277,6 @@ QWidget *kvalarmFDdelegate::dialogParent() const
     return w ? w->window() : nullptr;
 }
 
-int kvalarmFDdelegate::run(Dialog_Base &dialog) const { return m_run ? m_run(dialog) : dialog.exec(); }
-
 bool kvalarmFDdelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                     const QModelIndex &index)
 {
@@ -319,7 +318,7 @@ bool kvalarmFDdelegate::openChannels(QAbstractItemModel *model, const QModelInde
     const QJsonArray bits = arrayValue(index.data(Qt::EditRole));
     auto *content = new kvAlarmOutWidget(names, getChannelList(names, bits), false);
     Dialog_Base dialog(content, name, dialogParent(), true, 0);
-    if (run(dialog) == 0) {
+    if (kvwidgets::runDialog(&dialog) == 0) {
         const QJsonArray current = arrayValue(model->data(index, Qt::EditRole));
         const QJsonArray updated = kvalarmcfg::applyChannelBits(current, names, content->getSelectedItems());
         model->setData(index, QVariant(updated), Qt::EditRole);
@@ -346,7 +345,7 @@ bool kvalarmFDdelegate::openSchedule(QAbstractItemModel *model, const QModelInde
         }
         emit SaveAlarmSchedule();
     }, Qt::UniqueConnection);
-    run(dialog);
+    kvwidgets::runDialog(&dialog);
     // Closing keeps the channel for the next dialog; edits count only when saved.
     if (!content->currentChannel().isEmpty())
         m_scheduleChannel = content->currentChannel();
@@ -367,7 +366,7 @@ bool kvalarmFDdelegate::openLinkage(QAbstractItemModel *model, const QModelIndex
                        Qt::EditRole);
         emit SaveAlarm();
     }, Qt::UniqueConnection);
-    run(dialog);
+    kvwidgets::runDialog(&dialog);
     m_linkageChannel = content->currentChannelIndex();
     return true;
 }

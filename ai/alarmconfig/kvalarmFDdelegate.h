@@ -13,9 +13,6 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
-#include <functional>
-
-class Dialog_Base;
 class KvAlarmConfigBtn;
 class KvXPComboBox;
 class QLabel;
@@ -80,8 +77,6 @@ public:
 
     QStringList getTriggerList(const QJsonObject &alarmOut) const;
     QStringList getChannelList(const QStringList &names, const QJsonArray &bits) const;
-    // Runs the row dialogs; the default runs them modally.
-    void setDialogRunner(std::function<int(Dialog_Base &)> run) { m_run = std::move(run); }
     // The 25 x 25 square centred in a cell.
     static QRect cellButtonRect(const QRect &cell);
     int linkageChannel() const { return m_linkageChannel; }
@@ -102,7 +97,6 @@ private:
     bool openSchedule(QAbstractItemModel *model, const QModelIndex &index);
     bool openLinkage(QAbstractItemModel *model, const QModelIndex &index);
     QWidget *dialogParent() const;
-    int run(Dialog_Base &dialog) const;
 
     QPoint m_lastPos;
     QPushButton *m_statusButton = nullptr;
@@ -114,7 +108,6 @@ private:
     QJsonObject m_lastObject;
     QStringList m_policyNames;
     QString m_scheduleChannel;
-    std::function<int(Dialog_Base &)> m_run;
 };
 
 // An on/off switch drawn in column 1 of a table whose model keeps 0 or 1
