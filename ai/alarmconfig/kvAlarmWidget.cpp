@@ -375,7 +375,7 @@ QWidget *kvAlarmWidget::buildAttendancePage()
     m_pComBoxMode->setMinimumWidth(100);
     m_pComBoxSubMode = new KvXPComboBox(scrollArea_FA);
     m_pComBoxSubMode->setObjectName(QStringLiteral("m_pComBoxSubMode"));
-    m_pComBoxSubMode->setFixedWidth(70);
+    m_pComBoxSubMode->setMinimumWidth(70); // longer weekday words widen it
     modeRow->addWidget(m_pComBoxMode);
     modeRow->addWidget(m_pComBoxSubMode);
     modeRow->addStretch();

@@ -8,6 +8,7 @@
 #include "KvDialogRunner.h"
 #include "KvNumberedTexts.h"
 #include "KvTestSupport.h"
+#include "KvThemeResources.h"
 #include "SetupWindowPeer.h"
 #include "httpObj.h"
 #include "kvAlarmWidget.h"
@@ -110,6 +111,7 @@ protected:
     void SetUp() override
     {
         kvtest::loadNumberedTexts();
+        kvInitThemeResources();
         qRegisterMetaType<QJsonObject>();
         manager = std::make_unique<QNetworkAccessManager>();
         kvhttp::setSharedManager(manager.get());
