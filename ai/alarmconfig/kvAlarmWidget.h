@@ -232,6 +232,7 @@ private:
     void updateFAInterface();
     void saveFAConfig();
     void attendanceBoxChanged(int state);
+    void selectFamily(int family, int state, int checkedOnEntry, int total);
     void showFARowsHidden();
     QStringList faOptions(const char *key) const;
     QCheckBox *makeFABox(const QString &text);

@@ -215,48 +215,38 @@ void kvAlarmWidget::attendanceBoxChanged(int state)
     }
 }
 
-void kvAlarmWidget::OnCBoxAllDaysChick(int state)
+void kvAlarmWidget::selectFamily(int family, int state, int checkedOnEntry, int total)
 {
-    const int checkedOnEntry = m_checkedDays;
+    // Days: every weekday box. Channels and groups: the boxes of listed
+    // options; disabled group boxes (the reserved group) are left alone.
+    const QStringList options = family == Channels ? faOptions("channel")
+                                : family == Groups ? faOptions("group")
+                                                   : QStringList();
     for (QCheckBox *box : attendanceBoxes()) {
-        if (familyOf(box) != Days)
+        if (familyOf(box) != family)
+            continue;
+        if (family == Channels && !options.contains(deviceChannel(box->text())))
+            continue;
+        if (family == Groups && (!box->isEnabled() || !options.contains(box->text())))
             continue;
         if (state == Qt::Checked)
             box->setChecked(true);
-        else if (state == Qt::Unchecked && checkedOnEntry == 7)
+        else if (state == Qt::Unchecked && checkedOnEntry == total)
             box->setChecked(false);
     }
     update();
 }
 
+void kvAlarmWidget::OnCBoxAllDaysChick(int state) { selectFamily(Days, state, m_checkedDays, 7); }
+
 void kvAlarmWidget::OnCBoxAllChannelChick(int state)
 {
-    const QStringList options = faOptions("channel");
-    const int checkedOnEntry = m_checkedChannels;
-    for (QCheckBox *box : attendanceBoxes()) {
-        if (familyOf(box) != Channels || !options.contains(deviceChannel(box->text())))
-            continue;
-        if (state == Qt::Checked)
-            box->setChecked(true);
-        else if (state == Qt::Unchecked && checkedOnEntry == options.size())
-            box->setChecked(false);
-    }
-    update();
+    selectFamily(Channels, state, m_checkedChannels, faOptions("channel").size());
 }
 
 void kvAlarmWidget::OnCBoxAllGroupChick(int state)
 {
-    const QStringList options = faOptions("group");
-    const int checkedOnEntry = m_checkedGroups;
-    for (QCheckBox *box : attendanceBoxes()) {
-        if (familyOf(box) != Groups || !box->isEnabled() || !options.contains(box->text()))
-            continue;
-        if (state == Qt::Checked)
-            box->setChecked(true);
-        else if (state == Qt::Unchecked && checkedOnEntry == options.size())
-            box->setChecked(false);
-    }
-    update();
+    selectFamily(Groups, state, m_checkedGroups, faOptions("group").size());
 }
 
 void kvAlarmWidget::setFAWidgetStatus(bool status)

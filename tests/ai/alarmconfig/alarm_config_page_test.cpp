@@ -23,6 +23,8 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
+#include <QStandardItemModel>
+#include <QTextStream>
 #include <QTimeEdit>
 
 using namespace alarmpagetest;
@@ -715,6 +717,82 @@ TEST_F(AlarmPage, a_login_update_after_the_current_device_was_deleted_falls_back
     EXPECT_TRUE(page->m_pBtnFDRefresh->isHidden());
     EXPECT_EQ(page->m_pListGroup->count(), 1);
     EXPECT_FALSE(page->m_pBtnCopyDev->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// A language in which the minute and second units read alike: a duration
+// shown as text cannot be read back, the option's own seconds can.
+class AlarmPageEqualUnits : public AlarmPage {
+protected:
+    void SetUp() override
+    {
+        AlarmPage::SetUp();
+        const QString path = dir.filePath(QStringLiteral("units.xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream out(&file);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language>\n";
+        for (int id = 0; id <= 3200; ++id)
+            out << "<string>" << (id == 1451 || id == 1452 ? QStringLiteral("'") : T(id)) << "</string>\n";
+        out << "</language>\n";
+        file.close();
+        InitXmlLanguage(path);
+    }
+    void TearDown() override
+    {
+        AlarmPage::TearDown();
+        kvtest::reloadNumberedTexts();
+    }
+};
+
+TEST_F(AlarmPageEqualUnits, durations_are_saved_from_the_options_not_from_their_texts)
+{
+    openRecorder();
+    pressFunction(CD);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->m_pComboxBuzzer->currentText(), "1'30'");
+    messages.clear();
+    page->m_pBtnSharedSave->click();
+    ASSERT_TRUE(saidLast("+" + T(222)));
+    const QJsonObject ch1 = peers[0].last("/API/AI/Setup/CD/Set").value("data").toObject().value("channel_info")
+                                .toObject().value("CH1").toObject();
+    EXPECT_EQ(ch1.value("buzzer"), "90");
+    EXPECT_EQ(ch1.value("latch_time"), "30");
+}
+
+} // namespace
+
+namespace {
+
+TEST(FaceAlarmSwitchDelegate, a_left_release_on_the_switch_toggles_its_value_and_a_press_alone_does_not)
+{
+    QStandardItemModel model(3, 2);
+    const int values[] = {0, 5, 1};
+    for (int row = 0; row < 3; ++row)
+        model.setData(model.index(row, 1), values[row], kvFaceAlarmDelegate::kSwitchRole);
+    kvFaceAlarmDelegate delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 120, 40);
+    const QPoint onSwitch = kvFaceAlarmDelegate::switchRect(option.rect).center();
+    auto send = [&](QEvent::Type type, int row, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QMouseEvent event(type, at, button, button, Qt::NoModifier);
+        return delegate.EnableEvent(&event, option, model.index(row, 1), &model);
+    };
+    EXPECT_FALSE(send(QEvent::MouseButtonPress, 0, onSwitch));
+    EXPECT_EQ(model.data(model.index(0, 1), kvFaceAlarmDelegate::kSwitchRole).toInt(), 0);
+    EXPECT_TRUE(send(QEvent::MouseButtonRelease, 0, onSwitch));
+    EXPECT_EQ(model.data(model.index(0, 1), kvFaceAlarmDelegate::kSwitchRole).toInt(), 1);
+    EXPECT_TRUE(send(QEvent::MouseButtonRelease, 1, onSwitch));
+    EXPECT_EQ(model.data(model.index(1, 1), kvFaceAlarmDelegate::kSwitchRole).toInt(), 0);
+    // Outside the switch, with the right button or in another column: nothing.
+    EXPECT_FALSE(send(QEvent::MouseButtonRelease, 2, QPoint(2, 2)));
+    EXPECT_FALSE(send(QEvent::MouseButtonRelease, 2, onSwitch, Qt::RightButton));
+    QMouseEvent release(QEvent::MouseButtonRelease, onSwitch, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(delegate.EnableEvent(&release, option, model.index(2, 0), &model));
+    EXPECT_EQ(model.data(model.index(2, 1), kvFaceAlarmDelegate::kSwitchRole).toInt(), 1);
 }
 
 } // namespace
