@@ -1,22 +1,22 @@
-"""AI alarm configuration part of the device role of http_peers.py.
+"""AI alarm configuration answers of the device role of http_peers.py.
 
 Active when the catalogue (KV_AI_CATALOGUE) has a member "alarm":
   "functions": word -> {"range": {channel: {key: range object}},
                         "values": {channel: {key: value}}}
     for the words AttributeDetect (/API/AI/Alarm/AttributeDetect/*) and PVD,
     PID, LCD, CrossCount, CD, QD, LPD, RSD (/API/AI/Setup/<word>/* with the
-    body's "page_type" "AlarmConfig"; other page types stay with the setup
-    part). A word without an entry answers two channels CH1 and CH2 that
+    body's "page_type" "AlarmConfig"; other page types go to the setup
+    answers). A word without an entry answers two channels CH1 and CH2 that
     offer every linkage key (buzzer ... alarm_out).
   "attendance": {"range": {key: range object}, "values": {key: value}} for
     /API/AI/FDAttendance/Range, Get and Set ("fd_atd_info").
-  "knobs": path -> how to answer that path instead:
+  "knobs": path -> how to answer that path instead (also /API/AI/FDGroup/*):
     {"result": text}: answer {"result": text} (a Set that fails, or "Success");
     {"silence": true}: never answer (the client's time-out ends the request);
     {"empty": true}: answer an empty JSON object.
 A Set is kept: the next Get answers the channels (or attendance values) it
 carried. Face groups (/API/AI/FDGroup/Get and Modify) are served by the
-recognition part ("recognition": {"groups": [...]}).
+recognition answers ("recognition": {"groups": [...]}).
 Every request is logged as {"ai_alarm": path, "body": the request body}.
 """
 import copy
@@ -114,11 +114,12 @@ def answer(handler, path, body, log):
         req = {}
     req = req if isinstance(req, dict) else {}
     route = _route(path, req)
-    if route is None or route[1] not in ("Range", "Get", "Set"):
-        return False
-    log({"ai_alarm": path, "body": req})
     knobs = alarm.get("knobs") if isinstance(alarm.get("knobs"), dict) else {}
     knob = knobs.get(path) if isinstance(knobs.get(path), dict) else {}
+    # A knob also shapes the face group paths, which the recognition answers serve otherwise.
+    if (route is None or route[1] not in ("Range", "Get", "Set")) and not (knob and path.startswith("/API/AI/FDGroup/")):
+        return False
+    log({"ai_alarm": path, "body": req})
     if knob.get("silence"):
         SILENCE.wait(60)  # held until the peer ends; the client gives up first
         return True

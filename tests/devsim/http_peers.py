@@ -364,9 +364,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if http_ai_faces_peer.answer(self, route, body, log):
             return
-        if http_ai_recognition_peer.answer(self, route, body, log):
-            return
         if http_ai_alarm_peer.answer(self, route, body, log):
+            return
+        if http_ai_recognition_peer.answer(self, route, body, log):
             return
         if route.startswith(("/API/AI/Setup/", "/API/Schedules/AI/")) and http_ai_setup_peer.answer(self, route, body, log):
             return

@@ -57,7 +57,7 @@ inline QJsonArray alarmMenu(const QStringList &pages, const QString &title = QSt
 
 struct Request {
     QString path;
-    QJsonObject body; // the alarm part logs the body, the group part its "data"
+    QJsonObject body; // alarm paths log the body, group paths their "data"
 };
 
 struct AlarmPeer {

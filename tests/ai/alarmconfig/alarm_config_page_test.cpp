@@ -796,3 +796,44 @@ TEST(FaceAlarmSwitchDelegate, a_left_release_on_the_switch_toggles_its_value_and
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AlarmPage, a_failed_group_read_shows_its_hint_on_the_group_page)
+{
+    const int peer = startPeer(catalogue({}, {}));
+    QJsonObject cat = catalogue();
+    QJsonObject alarm = cat.value("alarm").toObject();
+    alarm.insert("knobs", QJsonObject{{"/API/AI/FDGroup/Get", QJsonObject{{"empty", true}}}});
+    cat.insert("alarm", alarm);
+    peers[size_t(peer)].setCatalogue(cat);
+    addRecorder(1, "NVR", peer, kAllPages);
+    makePage();
+    click(1);
+    ASSERT_TRUE(saidLast("-" + T(208)));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->StackedWidget->currentIndex(), 0);
+    EXPECT_FALSE(page->m_pLaNopermission->isHidden());
+    EXPECT_EQ(page->m_pLaNopermission->text(), T(373));
+    EXPECT_TRUE(page->m_FDtabelView->isHidden());
+    EXPECT_FALSE(page->m_pBtnFDRefresh->isHidden());
+}
+
+TEST_F(AlarmPage, the_shared_refresh_reads_again_and_draws_the_first_channel)
+{
+    openRecorder();
+    pressFunction(CD);
+    ASSERT_TRUE(settled());
+    page->m_pComboxBuzzer->setCurrentIndex(0); // an unsaved edit
+    page->currentChannelChange(ch(2));
+    ASSERT_EQ(page->currentChannelName(), ch(2));
+    messages.clear();
+    page->m_pBtnSharedRefresh->click();
+    ASSERT_TRUE(saidLast("+" + T(1236)));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(peers[0].paths().mid(3), (QStringList{"/API/AI/Setup/CD/Range", "/API/AI/Setup/CD/Get"}));
+    EXPECT_EQ(page->currentChannelName(), ch(1));
+    EXPECT_EQ(page->m_pComboxBuzzer->currentIndex(), 2); // the device's 90 seconds again
+}
+
+} // namespace
