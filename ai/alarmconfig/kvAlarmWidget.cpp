@@ -21,6 +21,9 @@
 #include "kvalarmFDmodel.h"
 
 #include <QCheckBox>
+#include <QColor>
+#include <QJsonArray>
+#include <QPalette>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>

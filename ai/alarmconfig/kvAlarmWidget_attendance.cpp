@@ -9,6 +9,8 @@
 #include "KvXPComboBox.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QSpacerItem>
 
+#include <algorithm>
+
 using namespace kvalarmcfg;
 
 namespace {
