@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace kvalarmcfg {
 
 namespace {
@@ -396,6 +398,14 @@ void readGroups(GroupMap &map, const QJsonObject &reply)
         }
         map.insert(i, row);
     }
+}
+
+int groupTableHeight(int groups, int areaHeight)
+{
+    constexpr int rowHeight = 40;
+    constexpr int headerHeight = 32;
+    constexpr int bodyMargin = 20;
+    return groups > 0 ? std::min(rowHeight * groups + headerHeight, areaHeight - bodyMargin) : 0;
 }
 
 QJsonObject groupSetBody(const GroupMap &rows)

@@ -119,6 +119,9 @@ QStringList texts(const QJsonArray &array);
 using GroupRow = QMap<QString, QVariant>;
 using GroupMap = QMap<int, GroupRow>;
 void readGroups(GroupMap &map, const QJsonObject &reply);
+// The group table's height for n groups in a body of areaHeight pixels:
+// 40 per row and 32 for the header, at most the body less 20; 0 for no groups.
+int groupTableHeight(int groups, int areaHeight);
 // The Modify body: "AlarmOut" goes back as the object the Get reply gave.
 QJsonObject groupSetBody(const GroupMap &rows);
 

@@ -57,8 +57,6 @@ constexpr int kShellFirstRowButtons = 7;
 constexpr uint kShellLanguageWrapA = 4;
 constexpr uint kShellLanguageWrapB = 32;
 constexpr int kShellRowHeight = 40;
-constexpr int kShellHeaderHeight = 32;
-constexpr int kShellTableMargin = 20;
 const int kShellHeaderTexts[] = {478, 75, 1435, 743, 1, 1426, 1425};
 const char *const kShellDarkBodies = ".QWidget {background:#494949;}QLabel {color:#ffffff;}QCheckBox {color:#ffffff;}";
 
@@ -571,12 +569,11 @@ void kvAlarmWidget::createConnect()
     connect(m_pCboxAllDays, &QCheckBox::stateChanged, this, &kvAlarmWidget::OnCBoxAllDaysChick);
     connect(m_pCboxAllChannel, &QCheckBox::stateChanged, this, &kvAlarmWidget::OnCBoxAllChannelChick);
     connect(m_pCboxAllGroup, &QCheckBox::stateChanged, this, &kvAlarmWidget::OnCBoxAllGroupChick);
-    connect(m_pComboxChannel, QOverload<const QString &>::of(&QComboBox::activated), this,
-            &kvAlarmWidget::currentChannelChange);
-    connect(m_pComBoxMode, QOverload<const QString &>::of(&QComboBox::currentIndexChanged), this,
-            &kvAlarmWidget::currentModeChange);
-    connect(m_pComBoxSubMode, QOverload<const QString &>::of(&QComboBox::currentIndexChanged), this,
-            &kvAlarmWidget::currentSubModeChange);
+    connect(m_pComboxChannel, &QComboBox::textActivated, this, &kvAlarmWidget::currentChannelChange);
+    connect(m_pComBoxMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { currentModeChange(m_pComBoxMode->itemText(index)); });
+    connect(m_pComBoxSubMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { currentSubModeChange(m_pComBoxSubMode->itemText(index)); });
     connect(m_pBtnSharedRefresh, &QPushButton::clicked, this, &kvAlarmWidget::OnSharedRefreshChick);
     connect(m_pBtnSharedAlarmOut, &QPushButton::clicked, this, &kvAlarmWidget::OnSharedAlarmOutChick);
     connect(m_pBtnSharedCopy, &QPushButton::clicked, this, &kvAlarmWidget::OnSharedCopyChick);
@@ -870,10 +867,9 @@ void kvAlarmWidget::paintEditor(int lastRow)
 
 void kvAlarmWidget::drowTable()
 {
-    const int n = m_groupMap.size();
-    if (n > 0 && m_tableAreaHeight > 0)
-        m_FDtabelView->setFixedHeight(std::min(kShellRowHeight * n + kShellHeaderHeight,
-                                               m_tableAreaHeight - kShellTableMargin));
+    const int height = groupTableHeight(m_groupMap.size(), m_tableAreaHeight);
+    if (height > 0)
+        m_FDtabelView->setFixedHeight(height);
 }
 
 void kvAlarmWidget::paintEvent(QPaintEvent *event)

@@ -5,6 +5,8 @@
 // of every setting to other recorders.
 #include "AlarmPageAids.h"
 
+#include "AiSetupDriver.h"
+
 #include "KvAlarmConfigBtn.h"
 #include "KvFaceDevBtn.h"
 #include "KvXPComboBox.h"
@@ -13,6 +15,7 @@
 #include "kvFDAlarmSchedulewidget.h"
 #include "kvFDAlarmwidget.h"
 #include "kvalarmFDdelegate.h"
+#include "kvWaitingDialog.h"
 #include "kvalarmFDmodel.h"
 
 #include <QCheckBox>
@@ -266,7 +269,7 @@ TEST_F(AlarmPage, a_linkage_save_writes_every_channel_and_changes_nothing_untouc
 
     // Moving to CH2 keeps CH1's edits in the model; the save carries them.
     page->m_pComboxBuzzer->setCurrentIndex(3); // 3600 seconds
-    page->currentChannelChange(ch(2));
+    aisetuptest::pickItem(page->m_pComboxChannel, 1); // the operator picks CH2
     EXPECT_EQ(page->currentChannelName(), ch(2));
     EXPECT_EQ(page->valueStore(CD).value(ch(1)).value("buzzer").toString().toStdString(), "3600");
     page->m_pComboxBuzzer->setCurrentIndex(0);
@@ -834,6 +837,38 @@ TEST_F(AlarmPage, the_shared_refresh_reads_again_and_draws_the_first_channel)
     EXPECT_EQ(peers[0].paths().mid(3), (QStringList{"/API/AI/Setup/CD/Range", "/API/AI/Setup/CD/Get"}));
     EXPECT_EQ(page->currentChannelName(), ch(1));
     EXPECT_EQ(page->m_pComboxBuzzer->currentIndex(), 2); // the device's 90 seconds again
+}
+
+} // namespace
+
+namespace {
+
+// The program's own busy dialog runs modally: every chain must run inside it
+// and stop it, or the operator's action would not return.
+TEST_F(AlarmPage, every_chain_runs_inside_the_modal_busy_dialog_and_closes_it)
+{
+    const int peer = startPeer(catalogue());
+    addRecorder(1, "NVR", peer, kAllPages);
+    kvWaitingDialog busy;
+    kvAlarmWidgetEnv e = env();
+    e.startWait = [&busy](QWidget *over, int seconds) { busy.startWaitForDialg(over, seconds); };
+    e.stopWait = [&busy] { busy.stopWaitForDialg(); };
+    page = std::make_unique<kvAlarmWidget>(nullptr, e);
+    page->show();
+    click(1); // returns once the group reply closed the dialog
+    EXPECT_EQ(messages, QStringList{"+" + T(1236)});
+    EXPECT_EQ(page->groupModel()->rowCount(), 5);
+    pressFunction(CD);
+    EXPECT_EQ(messages.last(), "+" + T(1236));
+    EXPECT_EQ(page->recordButtons().size(), 12);
+    page->m_pBtnSharedSave->click();
+    EXPECT_EQ(messages.last(), "+" + T(222));
+    pressFunction(FaceAttendance);
+    EXPECT_EQ(messages.last(), "+" + T(1236));
+    EXPECT_FALSE(page->refreshing());
+    EXPECT_FALSE(page->saving());
+    // The replies closed the dialog, not its limit: the limit's timer is stopped.
+    EXPECT_FALSE(busy.timeoutTimer().isActive());
 }
 
 } // namespace

@@ -172,6 +172,13 @@ TEST_F(AlarmRules, group_rows_go_back_with_their_alarm_outputs_as_the_device_sen
               (QStringList{"Local->1", "IP" + T(1051) + "1->2"}));
 }
 
+TEST_F(AlarmRules, the_group_table_grows_with_its_groups_up_to_the_body)
+{
+    EXPECT_EQ(groupTableHeight(3, 400), 152);
+    EXPECT_EQ(groupTableHeight(12, 400), 380);
+    EXPECT_EQ(groupTableHeight(0, 400), 0);
+}
+
 TEST_F(AlarmRules, set_replies_succeed_only_as_the_device_words_success)
 {
     EXPECT_TRUE(emptyReply(jsonOf(R"({"currentIndex":10,"htt_status":200,"x-download-token":""})")));
