@@ -121,6 +121,7 @@ import http_ai_scene_peer
 import http_ai_stats_peer
 import http_ai_faces_peer
 import http_ai_recognition_peer
+import http_ai_alarm_peer
 import http_speaker_peer
 
 ARGS = None
@@ -372,6 +373,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if http_ai_stats_peer.answer(self, route, body, log):
             return
         if http_ai_faces_peer.answer(self, route, body, log):
+            return
+        if http_ai_alarm_peer.answer(self, route, body, log):
             return
         if http_ai_recognition_peer.answer(self, route, body, log):
             return
