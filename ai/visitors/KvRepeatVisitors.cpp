@@ -76,6 +76,8 @@ constexpr uint kPersianLanguage = 0x200000;
 constexpr int kGroupRequestType = 123;
 constexpr int kDefaultSort = 3;
 constexpr int kPageWidth = 928;
+// Room beside a whole date and time for the frame and the calendar button.
+constexpr int kDateEditPadding = 52;
 constexpr int kPageHeight = 703;
 
 QString text(int id) { return LoadStringFromID(id); }
@@ -117,11 +119,16 @@ KvRepeatVisitors::Env defaultEnv()
 
 QLabel *label(QWidget *parent) { return new QLabel(parent); }
 
+int dateEditWidth(QWidget *edit)
+{
+    return edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + kDateEditPadding;
+}
+
 QPushButton *pageButton(QWidget *parent)
 {
-    auto *b = new QPushButton(parent);
+    auto *b = new KvClientSvgPushBtn(parent);
     b->setFixedSize(16, 16);
-    b->setFlat(true);
+    b->setIconSize(QSize(16, 16));
     return b;
 }
 
@@ -192,13 +199,13 @@ void KvRepeatVisitors::buildForm()
     labTime->setText(text(kTextStart));
     m_pDateStart = new KvDateTimeEdit(this);
     m_pDateStart->setObjectName("m_pDateStart");
-    m_pDateStart->setMinimumSize(180, 35);
+    m_pDateStart->setMinimumSize(dateEditWidth(m_pDateStart), 35);
     QLabel *labEnd = label(this);
     labEnd->setObjectName("m_pLabEndTime");
     labEnd->setText(text(kTextEnd));
     m_pDateEnd = new KvDateTimeEdit(this);
     m_pDateEnd->setObjectName("m_pDateEnd");
-    m_pDateEnd->setMinimumSize(180, 35);
+    m_pDateEnd->setMinimumSize(dateEditWidth(m_pDateEnd), 35);
     grid->addWidget(labTime, 0, 0);
     grid->addWidget(m_pDateStart, 0, 2, 1, 3);
     grid->addWidget(labEnd, 1, 0);
@@ -343,20 +350,23 @@ void KvRepeatVisitors::init()
     m_pAlarmGrpWidget->setObjectName("AlarmAttendance");
     m_pAlarmGrpWidget->hide();
 
-    m_pBtnExit->setIcon(QIcon(ResFun::GetPngResUrlByName("emap/back", true, "svg")));
+    // Button pictures are strips of four states (normal, hover, pressed, disabled).
+    m_pBtnExit->setIconSize(QSize(36, 36));
+    m_pBtnExit->LoadImagePath(ResFun::GetPngResUrlByName("emap/back"), QString(), 4, 2);
     const QList<QPair<QPushButton *, QPair<const char *, int>>> pagers{
         {m_pBtnFirst, {"faceID/first", kTextFirstTip}},
         {m_pBtnPrev, {"faceID/prev", kTextPrevTip}},
         {m_pBtnNext, {"faceID/next", kTextNextTip}},
         {m_pBtnLast, {"faceID/last", kTextLastTip}}};
     for (const auto &p : pagers) {
-        p.first->setIcon(QIcon(ResFun::GetPngResUrlByName(p.second.first, true, "svg")));
+        static_cast<KvClientSvgPushBtn *>(p.first)->LoadImagePath(ResFun::GetPngResUrlByName(p.second.first),
+                                                                  QString(), 4, 2);
         p.first->setToolTip(text(p.second.second));
     }
-    m_pBtnBackup->setIcon(QIcon(ResFun::GetPngResUrlByName("Equipmentmanagement/Export", true, "svg")));
+    m_pBtnBackup->setIcon(QIcon(ResFun::GetPngResUrlByName("Equipmentmanagement/Export")));
     m_pBtnBackup->setObjectName("compareOPBtn");
     m_pBtnBackup->setToolTip(text(kTextBackupTip));
-    m_BtnVideoBackUp->setIcon(QIcon(ResFun::GetPngResUrlByName("faceID/ExportFaceRecoed", true, "svg")));
+    m_BtnVideoBackUp->setIcon(QIcon(ResFun::GetPngResUrlByName("faceID/ExportFaceRecoed")));
     m_BtnVideoBackUp->setObjectName("compareOPBtn");
     m_BtnVideoBackUp->setToolTip(text(kTextVideoTip));
 

@@ -38,6 +38,9 @@
 namespace {
 
 constexpr int kDlgFieldHeight = 35;
+// Room beside a whole date and time for the frame and margins.
+constexpr int kDlgFieldPadding = 28;
+constexpr int kDlgNarrowPadding = 14;
 constexpr int kDlgTextDetailTab = 483;
 constexpr int kDlgTextEditTab = 919;
 constexpr int kDlgTextSnapped = 933;
@@ -102,6 +105,7 @@ kvBaseLineEdit *dlgField(QWidget *parent, bool readOnly)
     auto *f = new kvBaseLineEdit(parent);
     f->setReadOnly(readOnly);
     f->setFixedHeight(kDlgFieldHeight);
+    f->setMinimumWidth(f->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + kDlgFieldPadding);
     return f;
 }
 
@@ -208,6 +212,7 @@ void KvRepeatVisitorsDetailInfomation::buildForm()
     // Details page: matched (snapped beside library face) or stranger.
     auto *pageDetail = new QWidget;
     auto *detailBox = new QVBoxLayout(pageDetail);
+    detailBox->setContentsMargins(0, 0, 0, 0);
     m_StackMatchedAndSnaped = new QStackedWidget(pageDetail);
     detailBox->addWidget(m_StackMatchedAndSnaped);
     m_StackDetailAndEdit->addWidget(pageDetail);
@@ -287,10 +292,19 @@ void KvRepeatVisitorsDetailInfomation::buildForm()
     strangerTop->addWidget(m_PicSnapedStrangerPage);
     auto *strangerRows = new QWidget(strangerInfo);
     auto *sr = new QGridLayout(strangerRows);
+    // The narrow stranger view keeps every margin it can for the times.
+    sr->setContentsMargins(0, 0, 0, 0);
+    sr->setHorizontalSpacing(4);
+    strangerTop->setSpacing(4);
+    strangerBox->setContentsMargins(0, 0, 0, 0);
+    si->setContentsMargins(6, 6, 6, 6);
     m_pLineChannelSnaped = dlgRow(sr, 0, 0, kDlgTextChannel);
     m_pLineStartTimeSnaped = dlgRow(sr, 1, 0, kDlgTextStart);
     m_pLineScoreSnaped = dlgRow(sr, 2, 0, kDlgTextScore);
     m_pLineEndTimeSnaped = dlgRow(sr, 3, 0, kDlgTextEnd);
+    for (kvBaseLineEdit *f : {m_pLineChannelSnaped, m_pLineStartTimeSnaped, m_pLineScoreSnaped, m_pLineEndTimeSnaped})
+        f->setMinimumWidth(f->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) +
+                           kDlgNarrowPadding);
     strangerTop->addWidget(strangerRows, 1);
     si->addLayout(strangerTop);
     m_PicSnapedBodyStrangerPage = new KvFacePicWidget(strangerInfo);
@@ -302,8 +316,12 @@ void KvRepeatVisitorsDetailInfomation::buildForm()
     strangerBox->addWidget(strangerInfo);
     m_StackMatchedAndSnaped->addWidget(stranger);
 
-    // Edit page.
+    // Edit page; it scrolls where the dialog is smaller than its rows.
+    auto *editScroll = new QScrollArea;
+    editScroll->setWidgetResizable(true);
+    editScroll->setFrameShape(QFrame::NoFrame);
     auto *edit = new QWidget;
+    editScroll->setWidget(edit);
     auto *editBox = new QVBoxLayout(edit);
     auto *editForm = new QWidget(edit);
     auto *eg = new QGridLayout(editForm);
@@ -339,7 +357,7 @@ void KvRepeatVisitorsDetailInfomation::buildForm()
     m_pBtnSaveEditPage = new QPushButton(dlgText(kDlgTextSave), edit);
     m_pBtnSaveEditPage->setMinimumSize(100, 25);
     editBox->addWidget(m_pBtnSaveEditPage, 0, Qt::AlignRight);
-    m_StackDetailAndEdit->addWidget(edit);
+    m_StackDetailAndEdit->addWidget(editScroll);
 }
 
 void KvRepeatVisitorsDetailInfomation::init()

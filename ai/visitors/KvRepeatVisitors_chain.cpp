@@ -210,8 +210,9 @@ void KvRepeatVisitors::GetSnapsUUIdByPage()
 
 void KvRepeatVisitors::parseRepeatObj_GetSnapedFaces(QJsonObject data)
 {
-    kvvisitors::collectMatched(data.value("SnapedFaceInfo").toArray(), m_mapMatchedUUIds);
-    const int got = data.value("Count").toInt();
+    const QJsonArray records = data.value("SnapedFaceInfo").toArray();
+    kvvisitors::collectMatched(records, m_mapMatchedUUIds);
+    const int got = data.contains("Count") ? data.value("Count").toInt() : records.size();
     // A reply that brings nothing would ask for the same slice forever.
     if (got < 1)
         m_nSnapFound = 0;

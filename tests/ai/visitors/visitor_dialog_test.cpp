@@ -11,7 +11,9 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QValidator>
@@ -86,7 +88,6 @@ TEST_F(VisitorDialog, a_stranger_shows_its_snap_only_and_asks_nothing)
     EXPECT_EQ(dialog->m_pLineScoreSnaped->text(), "87");
     EXPECT_EQ(dialog->m_pLineAlarm->text(), "Deny"); // listType -1
     EXPECT_TRUE(dialog->m_pLineStartTimeSnaped->text().contains("1970")) << dialog->m_pLineStartTimeSnaped->text().toStdString();
-    aitest::savePicture(dialog.get(), "repeat_visitor_stranger");
 }
 
 TEST_F(VisitorDialog, a_library_face_shows_its_data_and_asks_for_extra_pictures)
@@ -111,7 +112,6 @@ TEST_F(VisitorDialog, a_library_face_shows_its_data_and_asks_for_extra_pictures)
     dialog->updateInfo(&known, dev.get(), true);
     EXPECT_EQ(dialog->m_pLineGroup->text(), "");
     EXPECT_EQ(dialog->m_pLineSex->text(), aitest::T(927));
-    aitest::savePicture(dialog.get(), "repeat_visitor_details");
 }
 
 TEST_F(VisitorDialog, age_field_takes_zero_to_two_hundred_fifty_five)
@@ -162,7 +162,6 @@ TEST_F(VisitorDialog, adding_a_stranger_updates_the_visitor_once)
     EXPECT_EQ(dialog->saveMode(), 1);
     EXPECT_EQ(dialog->size(), QSize(800, 550));
     EXPECT_FALSE(dialog->m_pBtnChangeHead->isEnabled());
-    aitest::savePicture(dialog.get(), "repeat_visitor_add_stranger");
     QSignalSpy saved(dialog.get(), &KvRepeatVisitorsDetailInfomation::SaveFinshed);
     dialog->m_pLineNameEditPage->setText("Visitor");
     dialog->m_pBtnSaveEditPage->click();
@@ -202,4 +201,38 @@ TEST_F(VisitorDialog, head_picture_from_one_local_file_only)
     files = QStringList{one};
     dialog->m_pBtnChangeHead->click();
     EXPECT_EQ(known.matchedFaceInfo.value("Image1").toString(), QString::fromLatin1(QByteArray("JPEGDATA").toBase64()));
+}
+
+TEST_F(VisitorDialog, pictures_of_the_three_views)
+{
+    aitest::EnglishThemeLook look;
+    KvRepeatVisitorsDetailInfomation::hooks().pickGroup = [](QWidget *, DeviceIteminfo *, qint64 &g) {
+        g = 7;
+        return true;
+    };
+    const auto picture = [](const QColor &colour, const QSize &size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG");
+        return QString::fromLatin1(bytes.toBase64());
+    };
+    for (KvRepeatVisitorsObj *v : {&known, &stranger}) {
+        v->snapInfo.insert("FaceImage", picture(QColor(200, 120, 90), QSize(80, 96)));
+        v->snapInfo.insert("Background", picture(QColor(90, 120, 160), QSize(320, 180)));
+    }
+    known.matchedFaceInfo.insert("Image1", picture(QColor(120, 180, 110), QSize(80, 96)));
+    auto matched = std::make_unique<KvRepeatVisitorsDetailInfomation>();
+    matched->updateInfo(&known, dev.get(), true);
+    matched->show();
+    aitest::savePicture(matched.get(), "repeat_visitor_details");
+    auto alone = std::make_unique<KvRepeatVisitorsDetailInfomation>();
+    alone->updateInfo(&stranger, dev.get(), false);
+    alone->show();
+    aitest::savePicture(alone.get(), "repeat_visitor_stranger");
+    alone->m_pBtnModifyStrangerPage->click();
+    aitest::savePicture(alone.get(), "repeat_visitor_add_stranger");
+    EXPECT_EQ(alone->saveMode(), 1);
 }
