@@ -53,6 +53,7 @@
 #include "KvAppEquipmentEnv.h"
 #include "KvAppLogs.h"
 #include "KvAppDataAnalysis.h"
+#include "KvAppRepeatVisitors.h"
 #include "KvAppFaceConfig.h"
 #include "KvLog.h"
 #include "KvRemoteLogObj.h"
@@ -299,6 +300,7 @@ int main(int argc, char *argv[])
     kvappalarm::addTableRepair();
     kvapplogs::install();
     kvappanalysis::install();
+    kvapprepeatvisitors::install();
     kvappfaceconfig::install();
     kvappequipment::install();
     KvAppDeviceHooks::installFaceServices();

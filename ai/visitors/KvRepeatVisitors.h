@@ -51,6 +51,8 @@ public:
 class KvRepeatVisitors : public QFrame {
     Q_OBJECT
 public:
+    // The main window's page of the repeat visitors.
+    static constexpr int kPageNumber = 17;
     static constexpr int kMsgType = 101;
     static constexpr int kMonthMsgType = 252;
     static constexpr int kRequestTimeoutSec = 20;

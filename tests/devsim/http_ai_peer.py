@@ -2,7 +2,8 @@
 
 Answers come from a JSON catalogue that the tests write; its path is the
 environment variable KV_AI_CATALOGUE, and it is read again for every request,
-so a test may rewrite it between requests. Members of the catalogue:
+so a test may rewrite it between requests (unless KV_AI_CATALOGUE_STATIC is
+set: a benchmark's catalogue is read once). Members of the catalogue:
   "groups", "plate_groups": the group records of FDGroup/Get and PlateGroup/Get;
   "plates": plate database entries ("Id" the plate) of AddedPlates/GetById;
     Plates/Add and Plates/Modify take every record ("Result" 0 each);
@@ -48,14 +49,22 @@ LOCK = threading.Lock()
 SEARCHES = {}  # (session, kind) -> list of records
 
 
+_STATIC = {}  # path -> catalogue, when KV_AI_CATALOGUE_STATIC says it never changes
+
+
 def catalogue():
     path = os.environ.get("KV_AI_CATALOGUE", "")
     if not path:
         return {}
+    if os.environ.get("KV_AI_CATALOGUE_STATIC") and path in _STATIC:
+        return _STATIC[path]
     try:
         with open(path) as f:
             value = json.load(f)
-        return value if isinstance(value, dict) else {}
+        value = value if isinstance(value, dict) else {}
+        if os.environ.get("KV_AI_CATALOGUE_STATIC"):
+            _STATIC[path] = value
+        return value
     except (OSError, ValueError):
         return {}
 

@@ -17,6 +17,7 @@
 #include "KvSearchPicWidget.h"
 #include "KvSnapshotPlaybackPopups.h"
 #include "Model_ServiceLocator.h"
+#include "VisitorsCatalogue.h"
 #include "VisitorsTestAids.h"
 #include "Dialog_Base.h"
 #include "kvBaseLineEdit.h"
@@ -37,53 +38,6 @@ using namespace visitorstest;
 namespace {
 
 constexpr int kWaitMs = 20000;
-const QDateTime kMorning(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC);
-
-QString jpeg(int n)
-{
-    QImage image(60, 72, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((n * 67) % 360, 140, 220));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return QString::fromLatin1(bytes.toBase64());
-}
-
-// People: p0 four times, p1 three times, p2 twice (within 30 s), p3 once.
-// p0 and p1 are library faces of group 1 (ids 2^33 + 1 and 501).
-QJsonObject catalogue()
-{
-    const QList<int> visits{4, 3, 2, 1};
-    const qint64 big = (qint64(1) << 33) + 1;
-    const QList<qint64> faceIds{big, 501};
-    QJsonArray faces;
-    int n = 0;
-    for (int person = 0; person < visits.size(); ++person)
-        for (int v = 0; v < visits.at(person); ++v, ++n) {
-            const qint64 start = kMorning.addSecs(person * 3600 + v * (person == 2 ? 10 : 600)).toSecsSinceEpoch();
-            QJsonObject face{{"UUId", QStringLiteral("c%1").arg(n)},
-                             {"Person", QStringLiteral("p%1").arg(person)},
-                             {"FtId", 1000 + n},
-                             {"Chn", 0},
-                             {"StartTime", double(start)},
-                             {"EndTime", double(start + 3)},
-                             {"SnapId", 70 + n},
-                             {"FaceImage", jpeg(person)}};
-            if (person < faceIds.size()) {
-                face.insert("MatchedFaceId", double(faceIds.at(person)));
-                face.insert("GrpId", 1);
-            }
-            faces.append(face);
-        }
-    QJsonArray added;
-    for (int person = 0; person < faceIds.size(); ++person)
-        added.append(QJsonObject{{"Id", double(faceIds.at(person))},
-                                 {"GrpId", 1},
-                                 {"Person", QStringLiteral("p%1").arg(person)},
-                                 {"Name", QStringLiteral("Person %1").arg(person)}});
-    return {{"faces", faces}, {"added", added}, {"groups", QJsonArray{QJsonObject{{"Id", 1}, {"Name", "Staff"}}}}};
-}
 
 class RepeatVisitorsHttp : public ::testing::Test {
 protected:
@@ -100,7 +54,7 @@ protected:
         logFile = dir.filePath("log.jsonl");
         QFile f(catalogueFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(catalogue()).toJson(QJsonDocument::Compact));
+        f.write(QJsonDocument(visitorstest::catalogue()).toJson(QJsonDocument::Compact));
         f.close();
         const int port = aitest::startAiDevicePeer(peer, catalogueFile, logFile);
         ASSERT_GT(port, 0);
@@ -130,8 +84,8 @@ protected:
         page->show();
         page->m_PicWidget->setFixedSize(1000, 700);
         page->onDeviceChosen(dev.get());
-        page->m_pDateStart->setDateTime(QDateTime(kMorning.date(), QTime(0, 0)));
-        page->m_pDateEnd->setDateTime(QDateTime(kMorning.date(), QTime(23, 59, 59)));
+        page->m_pDateStart->setDateTime(QDateTime(visitorstest::kMorning.date(), QTime(0, 0)));
+        page->m_pDateEnd->setDateTime(QDateTime(visitorstest::kMorning.date(), QTime(23, 59, 59)));
         page->m_pLineInterval->setText("30");
     }
     void TearDown() override

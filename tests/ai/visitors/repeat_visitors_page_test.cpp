@@ -531,3 +531,45 @@ TEST_F(RepeatVisitorsPage, closing_sends_the_stop_request_only_after_a_search)
     EXPECT_EQ(rec.last().data().value("Engine"), (QJsonArray{0, 1}));
     KvRepeatVisitors::closeVisitordialog(); // nothing open: nothing happens
 }
+
+TEST_F(RepeatVisitorsPage, feature_pages_without_captures_end_the_search)
+{
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 6000}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray()}});
+    // No second page is asked for nothing, and no filter step for an empty set.
+    EXPECT_EQ(rec.of("Repeat_GetSnapedFeaturesId_VMS").size(), 1);
+    EXPECT_TRUE(rec.of("Repeat_FilterSnapedFaces_VMS").isEmpty());
+    EXPECT_EQ(rec.messages, (QList<int>{1201}));
+    EXPECT_TRUE(page->m_pBtnSearch->isEnabled());
+}
+
+TEST_F(RepeatVisitorsPage, a_snap_the_device_no_longer_has_still_counts_as_answered)
+{
+    freeSearchToPictures(1);
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    // Give u0 a second appearance the device has dropped since the search.
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 2}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"a", "gone"}}});
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"a", "gone"}}, {"Counting", QJsonArray{1, 1}},
+                                            {"Count", 2}});
+    answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray{snap("a", kDay)}}});
+    answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", QJsonArray{-1}}});
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    const int before = rec.sent.size();
+    page->onVisitorDoubleClicked("a");
+    const QList<Sent> asked = rec.sent.mid(before);
+    ASSERT_EQ(asked.size(), 2);
+    page->RepeatVisitor_rspSlot(reply(asked.at(0), {{"SnapedFaceInfo", QJsonArray{snap("a", kDay)}}}));
+    page->RepeatVisitor_rspSlot(reply(asked.at(1), {{"SnapedFaceInfo", QJsonArray()}}));
+    EXPECT_FALSE(page->clickBusy());
+    ASSERT_EQ(rec.sent.size(), before + 3);
+    EXPECT_EQ(rec.last().step(), "Repeat_GetInfoByDouble_VMS");
+    page->RepeatVisitor_rspSlot(reply(rec.last(), {{"SnapedFaceInfo", QJsonArray{snap("a", kDay)}}}));
+    EXPECT_EQ(page->m_pDetail->faceTiles().size(), 1);
+}
