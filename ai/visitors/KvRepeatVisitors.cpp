@@ -657,6 +657,7 @@ void KvRepeatVisitors::clearState()
     m_nSnapFound = 0;
     m_listFilterUUIds.clear();
     m_listFilterFtIds.clear();
+    m_filterIndex.clear();
     m_filterReference = QVariant();
     m_mapVisitors.clear();
     m_mapMatchedUUIds.clear();

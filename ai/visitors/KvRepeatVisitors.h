@@ -5,6 +5,7 @@
 // appearances, sorted and shown page by page; a visitor plays, opens its
 // snaps in a details view and exports them as pictures or video.
 #include "KvPictureRecords.h"
+#include "KvRepeatVisitorsRules.h"
 #include "DeviceIteminfo.h"
 #include "KvTreeCheckDelegates.h"
 
@@ -226,6 +227,7 @@ private:
     QJsonArray m_arrDetailUUIds;
     QList<QVariant> m_listFilterUUIds;
     QList<uint> m_listFilterFtIds;
+    kvvisitors::FilterIndex m_filterIndex;
     QVariant m_filterReference;
     QMap<qint64, QJsonArray> m_mapMatchedUUIds;
     QMap<QVariant, KvRepeatVisitorsObj> m_mapVisitors;

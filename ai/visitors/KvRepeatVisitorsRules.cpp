@@ -133,9 +133,64 @@ void visitorsFromMatches(const QMap<qint64, QJsonArray> &matched, QMap<QVariant,
     }
 }
 
-FilterOutcome applyFilterReply(const QJsonObject &data, const QVariant &reference, QList<QVariant> &pending,
-                               QList<uint> &featureIds)
+void FilterIndex::clear()
 {
+    m_uuids = QJsonArray();
+    m_features = QJsonArray();
+    m_sequenceOf.clear();
+    m_sequences.clear();
+    m_next = 0;
+}
+
+void FilterIndex::append(const QVariant &uuid, bool withFeature, uint feature)
+{
+    m_uuids.append(QJsonValue::fromVariant(uuid));
+    if (withFeature)
+        m_features.append(qint64(feature));
+    if (!m_sequenceOf.contains(uuid.toString()))
+        m_sequenceOf.insert(uuid.toString(), m_next);
+    m_sequences.append(m_next++);
+}
+
+int FilterIndex::indexOf(const QVariant &uuid, const QList<QVariant> &pending) const
+{
+    const auto seq = m_sequenceOf.constFind(uuid.toString());
+    if (seq != m_sequenceOf.cend()) {
+        const auto at = std::lower_bound(m_sequences.cbegin(), m_sequences.cend(), seq.value());
+        const int k = int(at - m_sequences.cbegin());
+        if (at != m_sequences.cend() && *at == seq.value() && k < pending.size() && pending.at(k) == uuid)
+            return k;
+    }
+    // A UUId listed twice, or one the index does not know: the plain way.
+    return pending.indexOf(uuid);
+}
+
+void FilterIndex::removeAt(int k)
+{
+    if (k < 0 || k >= m_sequences.size())
+        return;
+    const QString key = m_uuids.at(k).toVariant().toString();
+    if (m_sequenceOf.value(key, -1) == m_sequences.at(k))
+        m_sequenceOf.remove(key);
+    m_sequences.removeAt(k);
+    m_uuids.removeAt(k);
+    if (k < m_features.size())
+        m_features.removeAt(k);
+}
+
+FilterOutcome applyFilterReply(const QJsonObject &data, const QVariant &reference, QList<QVariant> &pending,
+                               QList<uint> &featureIds, FilterIndex *index)
+{
+    const auto take = [&](const QVariant &id) {
+        const int k = index ? index->indexOf(id, pending) : pending.indexOf(id);
+        if (k < 0)
+            return;
+        pending.removeAt(k);
+        if (k < featureIds.size())
+            featureIds.removeAt(k);
+        if (index)
+            index->removeAt(k);
+    };
     FilterOutcome out;
     QJsonArray matched = data.value("MatchedIds").toArray();
     const QJsonArray counting = data.value("Counting").toArray();
@@ -146,12 +201,7 @@ FilterOutcome applyFilterReply(const QJsonObject &data, const QVariant &referenc
     for (int i = 0; i < n; ++i) {
         const QVariant id = matched.at(i).toVariant();
         referenceListed = referenceListed || id == reference;
-        const int k = pending.indexOf(id);
-        if (k >= 0) {
-            pending.removeAt(k);
-            if (k < featureIds.size())
-                featureIds.removeAt(k);
-        }
+        take(id);
         const QJsonValue c = counting.at(i);
         if (!(c.isDouble() && c.toDouble() == 0))
             occurrences.append(matched.at(i));
@@ -161,12 +211,7 @@ FilterOutcome applyFilterReply(const QJsonObject &data, const QVariant &referenc
     if (!referenceListed && reference.isValid()) {
         // The device left the reference out: it still leaves the pending set,
         // or the next step would ask for it again and again.
-        const int k = pending.indexOf(reference);
-        if (k >= 0) {
-            pending.removeAt(k);
-            if (k < featureIds.size())
-                featureIds.removeAt(k);
-        }
+        take(reference);
         out.visitors << QJsonArray{QJsonValue::fromVariant(reference)};
     }
     return out;

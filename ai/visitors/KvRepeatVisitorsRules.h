@@ -7,6 +7,7 @@
 #include "KvPictureRecords.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -60,6 +61,28 @@ void collectMatched(const QJsonArray &records, QMap<qint64, QJsonArray> &matched
 // One visitor per matched face, keyed by its first UUId.
 void visitorsFromMatches(const QMap<qint64, QJsonArray> &matched, QMap<QVariant, KvRepeatVisitorsObj> &visitors);
 
+// The pending captures of the free mode as the filter requests carry them,
+// kept beside the page's lists: their JSON arrays (sent as they are, not
+// rebuilt for every step) and where each UUId stands (found without a scan
+// of tens of thousands of entries for every matched capture).
+class FilterIndex {
+public:
+    void clear();
+    void append(const QVariant &uuid, bool withFeature, uint feature);
+    // Position of the first pending entry equal to uuid, -1 when none.
+    int indexOf(const QVariant &uuid, const QList<QVariant> &pending) const;
+    void removeAt(int k);
+    const QJsonArray &uuids() const { return m_uuids; }
+    const QJsonArray &features() const { return m_features; }
+
+private:
+    QJsonArray m_uuids;
+    QJsonArray m_features;
+    QHash<QString, int> m_sequenceOf; // first sequence number of a UUId
+    QList<int> m_sequences;           // pending sequence numbers, ascending
+    int m_next = 0;
+};
+
 // Free mode, one filter reply for the reference (the first pending UUId
 // when the request left). The matched UUIds leave the pending lists; those
 // with "Counting" 0 are not occurrences. The reference always leaves too:
@@ -69,7 +92,7 @@ struct FilterOutcome {
     QList<QJsonArray> visitors;
 };
 FilterOutcome applyFilterReply(const QJsonObject &data, const QVariant &reference, QList<QVariant> &pending,
-                               QList<uint> &featureIds);
+                               QList<uint> &featureIds, FilterIndex *index = nullptr);
 
 // The match step: one face id per visitor key (map order). Visitors of one
 // face become one under the first key. False (nothing changed) when the

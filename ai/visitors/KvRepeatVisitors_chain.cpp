@@ -284,9 +284,12 @@ void KvRepeatVisitors::parseRepeatObj_GetSnapedFeaturesId(QJsonObject data)
     }
     m_nSnapReceived += ids.size();
     for (int i = 0; i < ids.size(); ++i) {
-        m_listFilterUUIds << ids.at(i).toVariant();
+        const QVariant uuid = ids.at(i).toVariant();
+        const uint ft = withFeatures ? uint(fts.at(i).toVariant().toLongLong()) : 0;
+        m_listFilterUUIds << uuid;
         if (withFeatures)
-            m_listFilterFtIds << uint(fts.at(i).toVariant().toLongLong());
+            m_listFilterFtIds << ft;
+        m_filterIndex.append(uuid, withFeatures, ft);
     }
     if (ids.isEmpty())
         m_nSnapFound = 0;
@@ -304,10 +307,9 @@ void KvRepeatVisitors::parseRepeatObj_GetSnapedFeaturesId(QJsonObject data)
 
 void KvRepeatVisitors::SnapedFilter()
 {
-    QJsonArray uuids;
-    for (const QVariant &u : m_listFilterUUIds)
-        uuids.append(QJsonValue::fromVariant(u));
-    const QJsonArray fts = ListToArray(m_listFilterFtIds);
+    // The arrays kept beside the lists: the same entries, not rebuilt per step.
+    const QJsonArray uuids = m_filterIndex.uuids();
+    const QJsonArray fts = m_listFilterFtIds.isEmpty() ? QJsonArray() : m_filterIndex.features();
     m_filterReference = m_listFilterUUIds.value(0);
     QJsonObject filter{{"UUId", uuids.at(0)}};
     if (!m_listFilterFtIds.isEmpty())
@@ -324,7 +326,8 @@ void KvRepeatVisitors::SnapedFilter()
 void KvRepeatVisitors::parseRepeatObj_FilterSnapedFaces(QJsonObject data)
 {
     const kvvisitors::FilterOutcome step =
-        kvvisitors::applyFilterReply(data, m_filterReference, m_listFilterUUIds, m_listFilterFtIds);
+        kvvisitors::applyFilterReply(data, m_filterReference, m_listFilterUUIds, m_listFilterFtIds,
+                                     &m_filterIndex);
     m_filterReference = QVariant();
     for (const QJsonArray &uuids : step.visitors) {
         KvRepeatVisitorsObj visitor;

@@ -190,3 +190,36 @@ TEST(RepeatVisitorsRules, counted_objects_stop_at_the_end_of_the_array)
     EXPECT_TRUE(countedObjects(json(R"({"Count":0,"ExtFaceInfo":[{"Id":1}]})"), "ExtFaceInfo").isEmpty());
     EXPECT_TRUE(countedObjects(json(R"({"Count":3,"ExtFaceInfo":"x"})"), "ExtFaceInfo").isEmpty());
 }
+
+TEST(RepeatVisitorsRules, the_filter_index_agrees_with_the_lists_step_by_step)
+{
+    // Numbers and texts, one UUId listed twice, steps that match from anywhere.
+    const QList<QVariant> all{"a", 7.0, "b", "c", "a", "d", 9.0, "e"};
+    QList<QVariant> plain = all;
+    QList<QVariant> indexed = all;
+    QList<uint> plainFts{1, 2, 3, 4, 5, 6, 7, 8};
+    QList<uint> indexedFts = plainFts;
+    FilterIndex index;
+    for (int i = 0; i < all.size(); ++i)
+        index.append(all.at(i), true, indexedFts.at(i));
+    const QList<QJsonObject> steps{
+        json(R"({"MatchedIds":["a","d",9],"Counting":[1,1,1],"Count":3})"),
+        json(R"({"MatchedIds":["a","x"],"Counting":[1,1],"Count":2})"),
+        json(R"({"MatchedIds":[7],"Counting":[1],"Count":1})"),
+        json(R"({"MatchedIds":[],"Counting":[],"Count":0})"),
+    };
+    for (const QJsonObject &step : steps) {
+        const QVariant reference = plain.value(0);
+        const FilterOutcome a = applyFilterReply(step, reference, plain, plainFts);
+        const FilterOutcome b = applyFilterReply(step, reference, indexed, indexedFts, &index);
+        EXPECT_EQ(a.visitors, b.visitors);
+        ASSERT_EQ(plain, indexed);
+        EXPECT_EQ(plainFts, indexedFts);
+        QJsonArray expected;
+        for (const QVariant &v : plain)
+            expected.append(QJsonValue::fromVariant(v));
+        EXPECT_EQ(index.uuids(), expected);
+        EXPECT_EQ(index.features().size(), plainFts.size());
+    }
+    EXPECT_EQ(plain, (QList<QVariant>{"e"}));
+}
