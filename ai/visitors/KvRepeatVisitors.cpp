@@ -43,6 +43,10 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QDebug>
+#include <QIcon>
+#include <QJsonArray>
+#include <QJsonObject>
 
 QPointer<QDialog> KvRepeatVisitors::s_dialog;
 

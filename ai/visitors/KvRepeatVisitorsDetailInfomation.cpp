@@ -34,6 +34,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QJsonArray>
+#include <QJsonValue>
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include <QDebug>
 #include <QHash>
 #include <algorithm>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 

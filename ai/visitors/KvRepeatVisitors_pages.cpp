@@ -28,6 +28,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <algorithm>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 

@@ -573,3 +573,22 @@ TEST_F(RepeatVisitorsPage, a_snap_the_device_no_longer_has_still_counts_as_answe
     page->RepeatVisitor_rspSlot(reply(rec.last(), {{"SnapedFaceInfo", QJsonArray{snap("a", kDay)}}}));
     EXPECT_EQ(page->m_pDetail->faceTiles().size(), 1);
 }
+
+TEST_F(RepeatVisitorsPage, a_second_device_takes_the_month_answers_and_selects_all_its_groups)
+{
+    choose(http.get(), {1, 2});
+    EXPECT_EQ(page->selectedGroups(), (QList<qint64>{1, 2}));
+    choose(other.get(), {5});
+    EXPECT_EQ(page->selectedGroups(), (QList<qint64>{5}));
+    EXPECT_EQ(page->currentDevice(), other.get());
+    const QDate today = QDate::currentDate();
+    const qint64 context = kvvisitors::packMonthContext(QDate(today.year(), today.month(), 1), 1);
+    QJsonArray days;
+    for (int i = 0; i < today.daysInMonth(); ++i)
+        days.append(1);
+    const QJsonObject marks{{"data", QJsonObject{{"is_has_rec", days}}}};
+    emit http->RepeatorMonthSearchReq(252, marks, 0, context); // the old device's answer
+    EXPECT_FALSE(page->m_pDateStart->GetCalendar()->curMonthHasRecord());
+    emit other->RepeatorMonthSearchReq(252, marks, 0, context);
+    EXPECT_TRUE(page->m_pDateStart->GetCalendar()->curMonthHasRecord());
+}
