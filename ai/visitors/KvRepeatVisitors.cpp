@@ -322,7 +322,8 @@ void KvRepeatVisitors::buildForm()
 
 void KvRepeatVisitors::init()
 {
-    m_bPersianCalendar = KvAppSettings::instance()->function_customize_LanguageCurrent.value() == kPersianLanguage;
+    const KvAppSettings *settings = KvAppSettings::instance();
+    m_bPersianCalendar = settings && settings->function_customize_LanguageCurrent.value() == kPersianLanguage;
     m_FilterEdit->setPlaceholderText(text(kTextFilter));
     m_pAttributesWidget = new KvAttributesWidget(this);
     m_pAttributesWidget->hide();

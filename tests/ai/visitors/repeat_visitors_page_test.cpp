@@ -5,6 +5,7 @@
 #include "AiTestAids.h"
 #include "AlarmGrpWidget.h"
 #include "FaceOperateServices.h"
+#include "KvAppSettings.h"
 #include "KvCalendars.h"
 #include "KvDateTimeEdit.h"
 #include "KvFaceImageWidget.h"
@@ -591,4 +592,28 @@ TEST_F(RepeatVisitorsPage, a_second_device_takes_the_month_answers_and_selects_a
     EXPECT_FALSE(page->m_pDateStart->GetCalendar()->curMonthHasRecord());
     emit other->RepeatorMonthSearchReq(252, marks, 0, context);
     EXPECT_TRUE(page->m_pDateStart->GetCalendar()->curMonthHasRecord());
+}
+
+TEST_F(RepeatVisitorsPage, a_persian_month_asks_for_the_gregorian_month_before_too)
+{
+    auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
+    const uint saved = language.defaultValue();
+    language.setDefaultValue(0x200000u);
+    page = std::make_unique<KvRepeatVisitors>();
+    language.setDefaultValue(saved);
+    choose(http.get());
+    page->m_pDateEnd->monthChanged(QDate(2024, 3, 1));
+    ASSERT_EQ(rec.months.size(), 1);
+    page->recvRepeatMonthSearch(252, QJsonObject{{"data", QJsonObject{{"is_has_rec", QJsonArray()}}}}, 0,
+                                rec.months.first().second);
+    ASSERT_EQ(rec.months.size(), 2);
+    EXPECT_EQ(rec.months.at(1).first.value("data").toObject().value("start_date"), "02/01/2024");
+    QDate date;
+    int mode = 0;
+    ASSERT_TRUE(kvvisitors::unpackMonthContext(rec.months.at(1).second, &date, &mode));
+    EXPECT_EQ(mode, 2);
+    // The earlier month's answer asks for nothing more.
+    page->recvRepeatMonthSearch(252, QJsonObject{{"data", QJsonObject{{"is_has_rec", QJsonArray()}}}}, 0,
+                                rec.months.at(1).second);
+    EXPECT_EQ(rec.months.size(), 2);
 }
