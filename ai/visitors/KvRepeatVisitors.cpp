@@ -515,8 +515,6 @@ void KvRepeatVisitors::OnBtnGroupClick()
         m_bGrpDevChanged = true;
         m_strGrpDevName = name;
     }
-    const QPoint g = m_PicWidget->mapToGlobal(QPoint(0, 0));
-    m_pAlarmGrpWidget->move(mapFromGlobal(QPoint(g.x(), g.y() + m_PicWidget->height() - m_pAlarmGrpWidget->height())));
     updateAlarmGrpInfo(m_pCurDev->deviceId());
 }
 
@@ -534,6 +532,17 @@ void KvRepeatVisitors::updateAlarmGrpInfo(quint64 deviceId)
         return;
     }
     m_pAlarmGrpWidget->updateAlarmGrpItem(m_pCurDev->m_faceGroups, true, m_bGrpDevChanged, false, m_listSelGrpIds);
+    showGroupPopup();
+}
+
+void KvRepeatVisitors::showGroupPopup()
+{
+    // On the picture area's bottom left, placed once filled (its height
+    // follows its rows); the pop-up is a window of its own.
+    m_pAlarmGrpWidget->adjustSize();
+    const QPoint g = m_PicWidget->mapToGlobal(QPoint(0, 0));
+    const QPoint at(g.x(), g.y() + m_PicWidget->height() - m_pAlarmGrpWidget->height());
+    m_pAlarmGrpWidget->move(m_pAlarmGrpWidget->isWindow() ? at : mapFromGlobal(at));
     m_pAlarmGrpWidget->show();
     m_pAlarmGrpWidget->raise();
 }
@@ -551,8 +560,7 @@ void KvRepeatVisitors::updateGroup(quint64 deviceId)
     }
     m_listSelGrpIds = m_pCurDev->m_faceGroups.keys();
     m_pAlarmGrpWidget->updateAlarmGrpItem(m_pCurDev->m_faceGroups, true, m_bGrpDevChanged, false, m_listSelGrpIds);
-    m_pAlarmGrpWidget->show();
-    m_pAlarmGrpWidget->raise();
+    showGroupPopup();
 }
 
 void KvRepeatVisitors::getGroupId(QList<QListWidgetItem *> items)

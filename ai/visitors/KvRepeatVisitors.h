@@ -216,6 +216,7 @@ private:
     void parseRepeatObj_GetInfoByTableClick(QJsonObject data);
     void parseRepeatObj_GetInfoByDouble(QJsonObject data);
     void connectSearchDevice(DeviceIteminfo *device, bool on);
+    void showGroupPopup();
     void sendStopSearch();
     int pageText() const;
     int pageCountText() const;

@@ -617,3 +617,23 @@ TEST_F(RepeatVisitorsPage, a_persian_month_asks_for_the_gregorian_month_before_t
                                 rec.months.at(1).second);
     EXPECT_EQ(rec.months.size(), 2);
 }
+
+TEST_F(RepeatVisitorsPage, the_group_pop_up_stands_on_the_picture_area_with_the_groups_checked)
+{
+    page->OnBtnGroupClick();
+    EXPECT_EQ(rec.messages, (QList<int>{621}));
+    choose(http.get(), {1, 2});
+    http->m_faceGroups.insert(4, QJsonObject{{"Id", 4}, {"Name", "Stranger"}});
+    page->OnBtnGroupClick();
+    ASSERT_TRUE(page->m_pAlarmGrpWidget->isVisible());
+    const QPoint area = page->m_PicWidget->mapToGlobal(QPoint(0, 0));
+    // The offscreen platform may add its window frame of 2 pixels.
+    const QPoint popup = page->m_pAlarmGrpWidget->pos();
+    EXPECT_NEAR(popup.x(), area.x(), 2);
+    EXPECT_NEAR(popup.y(), area.y() + page->m_PicWidget->height() - page->m_pAlarmGrpWidget->height(), 2);
+    QList<qint64> checked;
+    page->m_pAlarmGrpWidget->getCheckedItems(checked);
+    EXPECT_EQ(checked, (QList<qint64>{1, 2})); // the stranger group is not offered
+    page->hide();
+    EXPECT_FALSE(page->m_pAlarmGrpWidget->isVisible());
+}
