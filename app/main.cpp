@@ -55,6 +55,7 @@
 #include "KvAppEquipmentEnv.h"
 #include "KvAppLogs.h"
 #include "KvAppDataAnalysis.h"
+#include "KvAppRepeatVisitors.h"
 #include "KvAppFaceConfig.h"
 #include "KvLog.h"
 #include "KvRemoteLogObj.h"
@@ -301,6 +302,7 @@ int main(int argc, char *argv[])
     kvappalarm::addTableRepair();
     kvapplogs::install();
     kvappanalysis::install();
+    kvapprepeatvisitors::install();
     kvappfaceconfig::install();
     kvappequipment::install();
     KvAppDeviceHooks::installFaceServices();

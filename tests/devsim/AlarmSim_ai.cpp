@@ -9,6 +9,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -34,6 +35,10 @@ const std::map<std::string, std::string> &ai_paths()
         {"AI_getAddedFacesById", "/API/AI/AddedFaces/GetById"},
         {"AI_addCompareFaces", "/API/AI/CompareFaces/Add"},
         {"AI_stopSearchSnapedFaces", "/API/AI/SnapedFaces/StopSearch"},
+        {"AI_getAddedFacesId", "/API/AI/AddedFaces/GetId"},
+        {"AI_getSnapedFeaturesId", "/API/AI/SnapedFeaturesId/Get"},
+        {"AI_filterSnapedFaces", "/API/AI/FilterSnapedFaces/Get"},
+        {"AI_matchAddedFaces", "/API/AI/MatchAddedFaces/Get"},
         {"AI_stopSearchSnapedObjects", "/API/AI/SnapedObjects/StopSearch"},
     };
     return paths;
@@ -94,6 +99,70 @@ bool matches(const Json::Value &record, const Json::Value &query)
 }
 
 Json::Value list(const Json::Value &v) { return v.isArray() ? v : Json::Value(Json::arrayValue); }
+
+// The snapped face of a UUId in the catalogue, null when there is none.
+Json::Value face_of(const Json::Value &cat, const Json::Value &uuid)
+{
+    for (const Json::Value &r : list(cat["faces"]))
+        if (r.isObject() && same(r["UUId"], uuid))
+            return r;
+    return Json::Value();
+}
+
+double seconds_of(const Json::Value &record)
+{
+    return record.isObject() && record["StartTime"].isNumeric() ? record["StartTime"].asDouble() : 0;
+}
+
+// One repeat-visitor filter step, as http_ai_peer.py answers it: the pending
+// captures of the reference's person in time order, "Counting" 0 within
+// "MinInterval" seconds of the last counted one.
+Json::Value filter_faces(const Json::Value &cat, const Json::Value &data)
+{
+    const Json::Value pending = list(data["FtIdSet"].isObject() ? data["FtIdSet"]["UUIds"] : Json::Value());
+    const Json::Value ref = data["Filter"].isObject() ? data["Filter"]["UUId"] : Json::Value();
+    const Json::Value person = face_of(cat, ref)["Person"];
+    std::vector<Json::Value> matched;
+    for (const Json::Value &u : pending)
+        if (same(u, ref) || (!person.isNull() && same(face_of(cat, u)["Person"], person)))
+            matched.push_back(u);
+    std::stable_sort(matched.begin(), matched.end(), [&](const Json::Value &a, const Json::Value &b) {
+        return seconds_of(face_of(cat, a)) < seconds_of(face_of(cat, b));
+    });
+    const double gap = data["MinInterval"].isNumeric() ? data["MinInterval"].asDouble() : 0;
+    Json::Value out(Json::objectValue);
+    out["MatchedIds"] = Json::Value(Json::arrayValue);
+    out["Counting"] = Json::Value(Json::arrayValue);
+    bool first = true;
+    double last = 0;
+    for (const Json::Value &u : matched) {
+        const double t = seconds_of(face_of(cat, u));
+        const bool counts = first || t - last >= gap;
+        out["MatchedIds"].append(u);
+        out["Counting"].append(counts ? 1 : 0);
+        if (counts)
+            last = t;
+        first = false;
+    }
+    out["Count"] = Json::UInt(matched.size());
+    return out;
+}
+
+Json::Value match_added(const Json::Value &cat, const Json::Value &data)
+{
+    Json::Value ids(Json::arrayValue);
+    for (const Json::Value &u : list(data["UUIds"])) {
+        const Json::Value person = face_of(cat, u)["Person"];
+        Json::Value id(-1);
+        for (const Json::Value &a : list(cat["added"]))
+            if (!person.isNull() && a.isObject() && same(a["Person"], person))
+                id = a["Id"];
+        ids.append(id);
+    }
+    Json::Value out(Json::objectValue);
+    out["FaceIds"] = ids;
+    return out;
+}
 
 } // namespace
 
@@ -207,6 +276,29 @@ std::string AlarmDevice::answer_ai(int link, const std::string &request)
         out = page("added", "FaceInfo");
     } else if (path == "/API/AI/AddedFaces/GetById") {
         out = by_id("added", "FaceInfo", "FacesId");
+    } else if (path == "/API/AI/AddedFaces/GetId") {
+        Json::Value ids(Json::arrayValue);
+        for (const Json::Value &r : list(cat["added"]))
+            if (r.isObject() && (list(data["GrpId"]).empty() || contains(list(data["GrpId"]), r["GrpId"])))
+                ids.append(ident(r));
+        out["FaceIds"] = ids;
+        out["FacesId"] = ids;
+    } else if (path == "/API/AI/SnapedFeaturesId/Get") {
+        const Json::Value page_out = page("faces", "F");
+        out["UUIds"] = Json::Value(Json::arrayValue);
+        Json::Value fts(Json::arrayValue);
+        bool all_features = !page_out["F"].empty();
+        for (const Json::Value &r : page_out["F"]) {
+            out["UUIds"].append(r["UUId"]);
+            all_features = all_features && r.isMember("FtId");
+            fts.append(r["FtId"]);
+        }
+        if (all_features)
+            out["FtIds"] = fts;
+    } else if (path == "/API/AI/FilterSnapedFaces/Get") {
+        out = filter_faces(cat, data);
+    } else if (path == "/API/AI/MatchAddedFaces/Get") {
+        out = match_added(cat, data);
     } else if (path.size() > 11 && path.compare(path.size() - 11, 11, "/StopSearch") == 0) {
         // Nothing to answer but the message id.
     } else {

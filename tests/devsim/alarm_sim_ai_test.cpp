@@ -39,13 +39,13 @@ std::string compact(const Json::Value &v)
 const char kCatalogue[] = R"({
   "groups": [{"Id": 1, "Name": "staff"}, {"Id": 4294967298, "Name": "guests"}],
   "faces": [
-    {"UUId": "u0", "Chn": 0, "GrpId": 1, "StartTime": "2024-03-05 08:00:00"},
-    {"UUId": "u1", "Chn": 1, "GrpId": 1, "StartTime": "2024-03-05 08:01:00"},
-    {"UUId": "u2", "Chn": 1, "GrpId": 2, "StartTime": "2024-03-05 08:02:00"},
-    {"UUId": "u3", "Chn": 1, "GrpId": 2, "StartTime": "2024-03-05 08:03:00"},
-    {"UUId": "u4", "Chn": 1, "GrpId": 1, "StartTime": "2024-03-05 08:10:00"}],
+    {"UUId": "u0", "Chn": 0, "GrpId": 1, "StartTime": "2024-03-05 08:00:00", "Person": "p0", "FtId": 10},
+    {"UUId": "u1", "Chn": 1, "GrpId": 1, "StartTime": "2024-03-05 08:01:00", "Person": "p0", "FtId": 11},
+    {"UUId": "u2", "Chn": 1, "GrpId": 2, "StartTime": "2024-03-05 08:02:00", "Person": "p1", "FtId": 12},
+    {"UUId": "u3", "Chn": 1, "GrpId": 2, "StartTime": "2024-03-05 08:03:00", "FtId": 13},
+    {"UUId": "u4", "Chn": 1, "GrpId": 1, "StartTime": "2024-03-05 08:10:00", "Person": "p0", "FtId": 14}],
   "objects": [{"UUId": "o1", "Chn": 0, "GrpId": 2, "Type": 3}, {"UUId": "o2", "Chn": 0, "GrpId": 3, "Type": 4}],
-  "added": [{"Id": 7, "Name": "Ann"}, {"Id": 8, "Name": "Bob"}],
+  "added": [{"Id": 7, "Name": "Ann", "Person": "p0", "GrpId": 1}, {"Id": 8, "Name": "Bob", "GrpId": 2}],
   "knobs": {
     "/API/AI/SnapedFaces/GetById": {"Result": 5},
     "/API/AI/SnapedObjects/GetByIndex": {"duplicate": true, "count_over": 3},
@@ -76,6 +76,13 @@ const Ask kAsks[] = {
     {"AI_addCompareFaces", "/API/AI/CompareFaces/Add",
      R"({"MsgId": "EmapTracking_Add_VMS", "FaceInfo": [{"Id": -1, "GrpId": 1, "Image1": "AAAA"}, {"Id": -1}]})"},
     {"AI_addCompareFaces", "/API/AI/CompareFaces/Add", R"({"MsgId": "FaceID_c_VMS", "Faces": [1, 2, 3]})"},
+    // Repeat visitors: face ids of groups, feature ids of the last search,
+    // one filter step and the library match.
+    {"AI_getAddedFacesId", "/API/AI/AddedFaces/GetId", R"({"MsgId": "Repeat_g_VMS#1", "GrpId": [1]})"},
+    {"AI_getSnapedFeaturesId", "/API/AI/SnapedFeaturesId/Get", R"({"MsgId": "Repeat_f_VMS#1", "StartIndex": 0, "Count": 9})"},
+    {"AI_filterSnapedFaces", "/API/AI/FilterSnapedFaces/Get",
+     R"({"MsgId": "Repeat_x_VMS#1", "MinInterval": 60, "Filter": {"UUId": "u1"}, "FtIdSet": {"UUIds": ["u0", "u1", "u2", "u4"]}})"},
+    {"AI_matchAddedFaces", "/API/AI/MatchAddedFaces/Get", R"({"MsgId": "Repeat_m_VMS#1", "UUIds": ["u0", "u2", "u3"]})"},
 };
 
 // The HTTP peer's answers to the same requests, in order, on one session.

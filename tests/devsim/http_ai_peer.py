@@ -2,7 +2,8 @@
 
 Answers come from a JSON catalogue that the tests write; its path is the
 environment variable KV_AI_CATALOGUE, and it is read again for every request,
-so a test may rewrite it between requests. Members of the catalogue:
+so a test may rewrite it between requests (unless KV_AI_CATALOGUE_STATIC is
+set: a benchmark's catalogue is read once). Members of the catalogue:
   "groups", "plate_groups": the group records of FDGroup/Get and PlateGroup/Get;
   "plates": plate database entries ("Id" the plate) of AddedPlates/GetById;
     Plates/Add and Plates/Modify take every record ("Result" 0 each);
@@ -19,6 +20,15 @@ so a test may rewrite it between requests. Members of the catalogue:
     "duplicate": send the records of a page twice;
     "fail_ids": answer HTTP 500 to a request that asks for one of these ids
       ("UUIds" or "FacesId").
+Repeat visitors: a snapped face may carry "Person" (who it is) and "FtId";
+SnapedFeaturesId/Get slices the last face search into "UUIds" (and "FtIds"
+when every face of the slice has one); FilterSnapedFaces/Get matches the
+pending "FtIdSet"/"UUIds" of the reference's person, in time order, with
+"Counting" 0 for a capture within "MinInterval" seconds of the last counted
+one; MatchAddedFaces/Get gives per UUId the "Id" of the added face of the
+same person, or -1; AddedFaces/GetId lists the faces of the asked "GrpId"
+under "FaceIds" too; /API/Playback/SearchMonth/Get with "search_type"
+"Repeat" marks in "is_has_rec" the days of the month that hold a face.
 "CompareFaces/Add" returns the "FaceInfo" of the request (map tracking) with
 the device's "Id" of each face. Every answer echoes "msgType" and "data"/"MsgId" verbatim. Searches are kept
 per session (the request's cookie) and per kind, filtered by "StartTime" and
@@ -39,14 +49,22 @@ LOCK = threading.Lock()
 SEARCHES = {}  # (session, kind) -> list of records
 
 
+_STATIC = {}  # path -> catalogue, when KV_AI_CATALOGUE_STATIC says it never changes
+
+
 def catalogue():
     path = os.environ.get("KV_AI_CATALOGUE", "")
     if not path:
         return {}
+    if os.environ.get("KV_AI_CATALOGUE_STATIC") and path in _STATIC:
+        return _STATIC[path]
     try:
         with open(path) as f:
             value = json.load(f)
-        return value if isinstance(value, dict) else {}
+        value = value if isinstance(value, dict) else {}
+        if os.environ.get("KV_AI_CATALOGUE_STATIC"):
+            _STATIC[path] = value
+        return value
     except (OSError, ValueError):
         return {}
 
@@ -105,6 +123,74 @@ class _Ai:
         return {key: [r for r in _list(self.cat.get(kind)) if isinstance(r, dict) and _ident(r) in ids]}
 
 
+def _faces_by_uuid(cat):
+    return {r.get("UUId"): r for r in _list(cat.get("faces")) if isinstance(r, dict)}
+
+
+def _seconds(record):
+    when = record.get("StartTime", 0)
+    return when if isinstance(when, (int, float)) else 0
+
+
+def _feature_ids(ai):
+    page = ai.page("faces", "F")["F"]
+    out = {"UUIds": [r.get("UUId") for r in page]}
+    if page and all("FtId" in r for r in page):
+        out["FtIds"] = [r["FtId"] for r in page]
+    return out
+
+
+def _filter_faces(cat, data):
+    """One filter step: the pending captures of the reference's person."""
+    faces = _faces_by_uuid(cat)
+    ftset = data.get("FtIdSet") if isinstance(data.get("FtIdSet"), dict) else {}
+    pending = _list(ftset.get("UUIds"))
+    ref = (data.get("Filter") or {}).get("UUId") if isinstance(data.get("Filter"), dict) else None
+    person = faces.get(ref, {}).get("Person")
+    same = [u for u in pending if u == ref or (person is not None and faces.get(u, {}).get("Person") == person)]
+    same.sort(key=lambda u: _seconds(faces.get(u, {})))
+    gap = data.get("MinInterval", 0) if isinstance(data.get("MinInterval"), int) else 0
+    counting, last = [], None
+    for u in same:
+        t = _seconds(faces.get(u, {}))
+        counts = last is None or t - last >= gap
+        counting.append(1 if counts else 0)
+        last = t if counts else last
+    return {"MatchedIds": same, "Counting": counting, "Count": len(same)}
+
+
+def _match_added(cat, data):
+    faces = _faces_by_uuid(cat)
+    added = {a.get("Person"): a.get("Id") for a in _list(cat.get("added")) if isinstance(a, dict) and "Person" in a}
+    return {"FaceIds": [added.get(faces.get(u, {}).get("Person"), -1) if faces.get(u, {}).get("Person") is not None
+                        else -1 for u in _list(data.get("UUIds"))]}
+
+
+def _added_ids(cat, data):
+    groups = _list(data.get("GrpId"))
+    ids = [_ident(r) for r in _list(cat.get("added"))
+           if isinstance(r, dict) and _matches(r, data) and (not groups or r.get("GrpId") in groups)]
+    return {"FacesId": ids, "FaceIds": ids}
+
+
+def _month(cat, data):
+    """Days of the asked month that hold a snapped face (UTC)."""
+    import calendar
+    import datetime
+    try:
+        first = datetime.datetime.strptime(str(data.get("start_date", "")), "%m/%d/%Y")
+    except ValueError:
+        return None
+    days = calendar.monthrange(first.year, first.month)[1]
+    marks = [0] * days
+    for r in _list(cat.get("faces")):
+        if isinstance(r, dict) and isinstance(r.get("StartTime"), (int, float)):
+            d = datetime.datetime.utcfromtimestamp(r["StartTime"])
+            if (d.year, d.month) == (first.year, first.month):
+                marks[d.day - 1] = 1
+    return {"is_has_rec": marks}
+
+
 def _compare_faces(data):
     """Compare faces as the device keeps them: a request with "FaceInfo" (map
     tracking) gets its faces back, each with the device's own "Id" from 1."""
@@ -154,8 +240,11 @@ def _answer(path, cat, data, session):
         "/API/AI/SnapedObjects/GetByIndex": lambda: ai.page("objects", "SnapedObjInfo"),
         "/API/AI/SnapedObjects/GetById": lambda: ai.by_id("objects", "SnapedObjInfo", "UUIds"),
         "/API/AI/SnapedObjects/StopSearch": lambda: {},
-        "/API/AI/AddedFaces/GetId": lambda: {"FacesId": [_ident(r) for r in _list(cat.get("added"))
-                                                         if isinstance(r, dict) and _matches(r, data)]},
+        "/API/AI/AddedFaces/GetId": lambda: _added_ids(cat, data),
+        "/API/AI/SnapedFeaturesId/Get": lambda: _feature_ids(ai),
+        "/API/AI/FilterSnapedFaces/Get": lambda: _filter_faces(cat, data),
+        "/API/AI/MatchAddedFaces/Get": lambda: _match_added(cat, data),
+        "/API/Playback/SearchMonth/Get": lambda: _month(cat, data) if data.get("search_type") == "Repeat" else None,
         "/API/AI/AddedFaces/GetById": lambda: ai.by_id("added", "FaceInfo", "FacesId"),
         "/API/AI/AddedFaces/Search": lambda: ai.search("added"),
         "/API/AI/AddedFaces/GetByIndex": lambda: ai.page("added", "FaceInfo"),

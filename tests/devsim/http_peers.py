@@ -380,7 +380,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if route.startswith(("/API/AI/Setup/", "/API/Schedules/AI/")) and http_ai_setup_peer.answer(self, route, body, log):
             return
-        if route.startswith("/API/AI/") and http_ai_peer.answer(self, route, body, log):
+        if (route.startswith("/API/AI/") or route == "/API/Playback/SearchMonth/Get") and http_ai_peer.answer(
+                self, route, body, log):
             return
         if http_switch_peer.answer(self, route, body, log):
             return

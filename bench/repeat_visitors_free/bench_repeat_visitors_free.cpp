@@ -1,0 +1,188 @@
+// A free repeat-visitor search (no face groups) of 20,000 captures in 4,000
+// clusters of five, through the device role of http_peers.py over loopback:
+// feature pages, one filter step per cluster with the whole pending set,
+// the key captures, the library match and the first page's pictures.
+// Figures: filter requests, bytes sent, and the client's own time (processor
+// time of the GUI thread from the search click to the first page shown,
+// the simulator's own time excluded) beside a reference measured in the same
+// run: serialising the same requests alone. Goal: within 2× the reference.
+#include "BenchFrames.h"
+#include "DeviceIteminfo.h"
+#include "FaceOperateObj.h"
+#include "FaceOperateServices.h"
+#include "KvDateTimeEdit.h"
+#include "KvNetworkSerial.h"
+#include "KvRepeatVisitors.h"
+#include "KvRepeatVisitorsTableModel.h"
+#include "KvSearchPicWidget.h"
+#include "httpObj.h"
+#include "kvBaseLineEdit.h"
+#include "kvChannelData.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kClusterSize = 5;
+constexpr double kGoal = 2.0;
+constexpr int kTimeoutMs = 30 * 60 * 1000;
+const QDateTime kFirst(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
+
+// Captures of one day; cluster k is person k, seen five times an hour apart.
+QJsonObject catalogue(int captures)
+{
+    QJsonArray faces;
+    const int clusters = captures / kClusterSize;
+    for (int i = 0; i < captures; ++i) {
+        const int person = i % clusters;
+        const qint64 start = kFirst.toSecsSinceEpoch() + (i / clusters) * 3600 + person % 3000;
+        faces.append(QJsonObject{{"UUId", QStringLiteral("c%1").arg(i)},
+                                 {"Person", person},
+                                 {"FtId", i},
+                                 {"Chn", 0},
+                                 {"StartTime", double(start)},
+                                 {"EndTime", double(start + 2)},
+                                 {"SnapId", i}});
+    }
+    return {{"faces", faces}};
+}
+
+int startPeer(QProcess &peer, const QString &catalogueFile)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KV_AI_CATALOGUE", catalogueFile);
+    env.insert("KV_AI_CATALOGUE_STATIC", "1");
+    peer.setProcessEnvironment(env);
+    peer.setProgram("/usr/bin/python3");
+    peer.setArguments({KV_BENCH_DEVICE_PEER, "device"});
+    peer.start();
+    if (!peer.waitForReadyRead(10000))
+        return 0;
+    return int(peer.readLine().trimmed().toUInt());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules("*.debug=false");
+    int captures = 20000;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--captures"))
+            captures = std::max(kClusterSize * 2, std::atoi(argv[++i]));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ai.json");
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    f.write(QJsonDocument(catalogue(captures)).toJson(QJsonDocument::Compact));
+    f.close();
+    QProcess peer;
+    const int port = startPeer(peer, file);
+    if (port <= 0) {
+        std::fprintf(stderr, "the device simulator did not start\n");
+        return 1;
+    }
+
+    kvfaceops::installServices();
+    KvRepeatVisitorsTableModel::installInRegistry();
+    QNetworkAccessManager manager;
+    kvhttp::setSharedManager(&manager);
+    DeviceIteminfo dev(nullptr);
+    dev.m_id = 1;
+    dev.m_name = "Recorder";
+    dev.m_connectStatus = 1;
+    dev.m_logined = true;
+    dev.m_realProtocol = 0;
+    dev.m_realIp = dev.m_address = "127.0.0.1";
+    dev.m_realPort = dev.m_port = port;
+    dev.m_cookie = "session=5f2c1e9d";
+    dev.m_token = "tok-81af";
+    dev.m_httpObj = new httpObj(&dev, &dev);
+    dev.m_networkSerial = new KvNetworkSerial(&dev);
+    QObject::connect(dev.m_httpObj, &httpObj::HttpResp, &dev, &DeviceIteminfo::recHttpResp);
+    dev.m_faceOperate = new FaceOperateObj(&dev);
+    kvChannelData channel;
+    channel.setDeviceID(dev.deviceId());
+    channel.setNO(0);
+
+    // The roads are the client's own; sends are counted on the way.
+    QList<QJsonObject> sent;
+    qint64 bytes = 0;
+    int filters = 0;
+    bool ended = false;
+    KvRepeatVisitors::Env &e = KvRepeatVisitors::env();
+    const auto send = e.send;
+    e.send = [&](DeviceIteminfo *d, const QJsonObject &request, const QString &path, bool queued) {
+        sent << request; // shared, not copied: counted after the search
+        return send(d, request, path, queued);
+    };
+    e.message = [&](int id, bool) {
+        std::fprintf(stderr, "message %d\n", id);
+        ended = true;
+    };
+    e.startWait = [](QWidget *, int) {};
+    e.stopWait = [] {};
+    e.checkedChannels = [&] { return QList<kvChannelData *>{&channel}; };
+
+    KvRepeatVisitors page;
+    page.resize(1100, 800);
+    page.m_PicWidget->setFixedSize(1000, 700);
+    page.onDeviceChosen(&dev);
+    page.m_pDateStart->setDateTime(QDateTime(kFirst.date(), QTime(0, 0)));
+    page.m_pDateEnd->setDateTime(QDateTime(kFirst.date(), QTime(23, 59, 59)));
+    QObject::connect(page.m_pWidPic, &KvSearchPicWidget::addPicFinish, [&] { ended = true; });
+
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = kvbench::threadCpuSeconds();
+    page.OnSearchClick();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (ended || wall.elapsed() > kTimeoutMs)
+            loop.quit();
+    });
+    check.start(50);
+    loop.exec();
+    const double client = kvbench::threadCpuSeconds() - cpu0;
+    const double wallSeconds = wall.elapsed() / 1000.0;
+
+    const double ref0 = kvbench::threadCpuSeconds();
+    for (const QJsonObject &request : sent)
+        bytes += QJsonDocument(request).toJson(QJsonDocument::Compact).size();
+    const double reference = kvbench::threadCpuSeconds() - ref0;
+    for (const QJsonObject &request : sent)
+        filters += request.value("msgType").toString() == QLatin1String("AI_filterSnapedFaces") ? 1 : 0;
+
+    std::printf("repeat visitors, free search of %d captures: %s, %d visitors, %d filter requests, "
+                "%d requests, %.1f MB sent\n",
+                captures, page.m_pWidPic->faceTiles().isEmpty() ? "no page" : "page 1 shown",
+                int(page.visitors().size()), filters, int(sent.size()), bytes / 1e6);
+    std::printf("client %.2f s processor time (wall %.1f s with the simulator), reference %.2f s: %.2f× "
+                "(goal within %.1f×)\n",
+                client, wallSeconds, reference, reference > 0 ? client / reference : 0.0, kGoal);
+    peer.kill();
+    peer.waitForFinished(5000);
+    kvhttp::setSharedManager(nullptr);
+    return 0;
+}

@@ -1,0 +1,639 @@
+// The repeat visitors page offscreen, on an environment that records what
+// it sends: the form, the checks before a search, both search chains step
+// by step with replies as a device sends them, the result pages, a
+// visitor's details and the faults of the earlier page.
+#include "AiTestAids.h"
+#include "AlarmGrpWidget.h"
+#include "FaceOperateServices.h"
+#include "KvAppSettings.h"
+#include "KvCalendars.h"
+#include "KvDateTimeEdit.h"
+#include "KvFaceImageWidget.h"
+#include "KvRepeatVisitors.h"
+#include "KvRepeatVisitorsTableModel.h"
+#include "KvSearchPicWidget.h"
+#include "KvXPComboBox.h"
+#include "Model_ServiceLocator.h"
+#include "VisitorsTestAids.h"
+#include "kvBaseLineEdit.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QValidator>
+#include <gtest/gtest.h>
+
+using namespace visitorstest;
+
+namespace {
+
+const qint64 kDay = QDateTime(QDate::currentDate(), QTime(8, 0), Qt::UTC).toSecsSinceEpoch();
+
+class RepeatVisitorsPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qRegisterMetaType<QJsonObject>();
+        aitest::loadNumberedTexts();
+        kvfaceops::installServices();
+        KvRepeatVisitorsTableModel::installInRegistry();
+        rec.install();
+        http = device(1, "Recorder A");
+        other = device(2, "Recorder B");
+        page = std::make_unique<KvRepeatVisitors>();
+        page->resize(1000, 760);
+        page->show();
+        page->m_PicWidget->setFixedSize(1000, 700); // 40 tiles a page
+    }
+    void TearDown() override
+    {
+        page.reset();
+        KvRepeatVisitors::resetEnv();
+    }
+
+    void choose(DeviceIteminfo *dev, QList<qint64> groups = {})
+    {
+        dev->m_faceGroups.clear();
+        for (qint64 g : groups)
+            dev->m_faceGroups.insert(g, QJsonObject{{"Id", double(g)}, {"Name", QStringLiteral("G%1").arg(g)}});
+        rec.check(dev, 0);
+        page->onDeviceChosen(dev);
+    }
+    // Answers the last request of a step.
+    void answer(const QString &step, const QJsonObject &members)
+    {
+        const QList<Sent> s = rec.of(step);
+        ASSERT_FALSE(s.isEmpty()) << step.toStdString();
+        page->RepeatVisitor_rspSlot(reply(s.last(), members));
+    }
+    // A free search over n captures; every third capture is one person.
+    void freeSearchToPictures(int visitors)
+    {
+        choose(http.get());
+        page->OnSearchClick();
+        answer("Repeat_searchSnapedFaces_VMS", {{"Count", visitors}});
+        answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", strings("u", visitors)}});
+        for (int i = 0; i < visitors; ++i) {
+            const QString u = QStringLiteral("u%1").arg(i);
+            answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{u}}, {"Counting", QJsonArray{1}},
+                                                    {"Count", 1}});
+        }
+        for (const Sent &s : rec.of("Repeat_GetSnapedFacesById_VMS")) {
+            const QString u = s.data().value("UUIds").toArray().first().toString();
+            page->RepeatVisitor_rspSlot(reply(s, {{"SnapedFaceInfo", QJsonArray{snap(u, kDay)}}}));
+        }
+        QJsonArray ids;
+        for (int i = 0; i < visitors; ++i)
+            ids.append(-1);
+        answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", ids}});
+    }
+    void answerPictures()
+    {
+        while (true) {
+            const QList<Sent> s = rec.of("Repeat_GetSnapedFacesByIdWithImage_VMS");
+            if (s.isEmpty() || answered.contains(s.size()))
+                break;
+            answered << s.size();
+            const QString u = s.last().data().value("UUIds").toArray().first().toString();
+            page->RepeatVisitor_rspSlot(reply(s.last(), {{"SnapedFaceInfo", QJsonArray{snap(u, kDay)}}}));
+        }
+    }
+
+    Recorder rec;
+    std::unique_ptr<DeviceIteminfo> http;
+    std::unique_ptr<DeviceIteminfo> other;
+    std::unique_ptr<KvRepeatVisitors> page;
+    QSet<int> answered;
+};
+
+} // namespace
+
+TEST_F(RepeatVisitorsPage, a_fresh_page_shows_the_defaults)
+{
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(page->m_pDateStart->getDateTime(), QDateTime(today, QTime(0, 0, 0)));
+    EXPECT_EQ(page->m_pDateEnd->getDateTime(), QDateTime(today, QTime(23, 59, 59)));
+    EXPECT_EQ(page->m_pLineSimilarity->text(), "50");
+    EXPECT_EQ(page->m_pLineInterval->text(), "0");
+    EXPECT_EQ(page->m_pLineOccurrences->text(), "1");
+    EXPECT_EQ(page->m_pComboBox->currentIndex(), 3);
+    EXPECT_EQ(page->m_pComboBox->count(), 4);
+    EXPECT_TRUE(page->m_pLabPage->isHidden());
+    EXPECT_TRUE(page->m_pBtnNext->isHidden());
+    EXPECT_TRUE(page->m_pCheckAll->isHidden());
+    EXPECT_EQ(page->m_pWidPic->objectName(), "ShowPlaybackBtnSearchPicWidget");
+    EXPECT_EQ(page->m_pAlarmGrpWidget->objectName(), "AlarmAttendance");
+}
+
+TEST_F(RepeatVisitorsPage, field_validators)
+{
+    struct Case {
+        kvBaseLineEdit *field;
+        QString input;
+        QValidator::State state;
+    };
+    const QList<Case> cases{
+        {page->m_pLineSimilarity, "5", QValidator::Intermediate},
+        {page->m_pLineSimilarity, "07", QValidator::Acceptable},
+        {page->m_pLineSimilarity, "100", QValidator::Acceptable},
+        {page->m_pLineSimilarity, "101", QValidator::Invalid},
+        {page->m_pLineInterval, "12345", QValidator::Acceptable},
+        {page->m_pLineInterval, "123456", QValidator::Invalid},
+        {page->m_pLinePage, "0", QValidator::Invalid},
+    };
+    for (const Case &c : cases) {
+        QString text = c.input;
+        int pos = 0;
+        EXPECT_EQ(c.field->validator()->validate(text, pos), c.state) << c.input.toStdString();
+    }
+    page->m_pLineSimilarity->setText("");
+    EXPECT_EQ(page->m_pLineSimilarity->text(), "0");
+    page->m_pLineOccurrences->setText("");
+    EXPECT_EQ(page->m_pLineOccurrences->text(), "");
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(page->m_pLineOccurrences, &out);
+    EXPECT_EQ(page->m_pLineOccurrences->text(), "1");
+}
+
+TEST_F(RepeatVisitorsPage, checks_before_a_search)
+{
+    page->OnSearchClick();
+    EXPECT_EQ(rec.messages, (QList<int>{605}));
+    choose(http.get());
+    page->m_pDateStart->setDateTime(QDateTime(QDate::currentDate(), QTime(10, 0, 0)));
+    page->m_pDateEnd->setDateTime(QDateTime(QDate::currentDate(), QTime(10, 0, 0)));
+    page->OnSearchClick();
+    EXPECT_EQ(rec.messages.last(), 473);
+    page->m_pDateEnd->setDateTime(QDateTime(QDate::currentDate(), QTime(9, 0, 0)));
+    page->OnSearchClick();
+    EXPECT_EQ(rec.messages.last(), 1237);
+    EXPECT_TRUE(rec.sent.isEmpty());
+    page->m_pDateEnd->setDateTime(QDateTime(QDate::currentDate(), QTime(10, 0, 1)));
+    page->OnSearchClick();
+    ASSERT_EQ(rec.sent.size(), 1);
+    EXPECT_EQ(rec.last().step(), "Repeat_searchSnapedFaces_VMS");
+}
+
+TEST_F(RepeatVisitorsPage, search_requests_per_road_and_mode)
+{
+    rec.check(other.get(), 7); // another device's channel stays out of "Chn"
+    choose(http.get(), {3, 9});
+    rec.check(http.get(), 2);
+    page->OnSearchClick();
+    Sent ids = rec.last();
+    EXPECT_EQ(ids.step(), "Repeat_searchSnapedFacesIds_VMS");
+    EXPECT_EQ(ids.data().value("GrpId"), (QJsonArray{3, 9}));
+    page->RepeatVisitor_rspSlot(reply(ids, {{"FaceIds", QJsonArray()}}));
+    QJsonObject s = rec.last().data();
+    EXPECT_EQ(rec.last().step(), "Repeat_searchSnapedFacesGrp_VMS");
+    EXPECT_EQ(s.value("AlarmGroup"), (QJsonArray{3, 9}));
+    EXPECT_FALSE(s.contains("Similarity"));
+    EXPECT_FALSE(s.contains("FaceInfo"));
+    EXPECT_EQ(s.value("count"), 0);
+    EXPECT_EQ(s.value("Chn"), (QJsonArray{0, 2}));
+    EXPECT_EQ(rec.last().path, "/API/AI/SnapedFaces/Search");
+
+    rec.media << http.get();
+    page->OnSearchClick();
+    EXPECT_EQ(rec.last().step(), "Repeat_getAddedFacesId_VMS");
+    answer("Repeat_getAddedFacesId_VMS", {{"FaceIds", QJsonArray{11, 12, 13}}});
+    s = rec.last().data();
+    EXPECT_EQ(s.value("FaceInfo"), (QJsonArray{QJsonObject{{"Id", 11}}, QJsonObject{{"Id", 12}}, QJsonObject{{"Id", 13}}}));
+    EXPECT_EQ(s.value("count"), 3);
+    EXPECT_EQ(s.value("Similarity"), 50);
+    EXPECT_FALSE(s.contains("AlarmGroup"));
+
+    page->m_pAlarmGrpWidget->updateAlarmGrpItem(http->m_faceGroups, true, false, false, {});
+    page->getGroupId({});
+    page->OnSearchClick();
+    s = rec.last().data();
+    EXPECT_EQ(rec.last().step(), "Repeat_searchSnapedFaces_VMS");
+    EXPECT_EQ(s.value("count"), 0);
+    for (const char *key : {"Gender", "fAttrAge", "MouthMask", "GlassesType", "Expression"})
+        EXPECT_TRUE(s.value(key).isArray()) << key;
+    EXPECT_EQ(s.value("StartTime").toString(), QDate::currentDate().toString("yyyy-MM-dd") + " 00:00:00");
+}
+
+TEST_F(RepeatVisitorsPage, groups_are_chosen_by_id_not_by_name)
+{
+    choose(http.get());
+    http->m_faceGroups.insert(5, QJsonObject{{"Id", 5}, {"Name", "Staff"}});
+    http->m_faceGroups.insert(6, QJsonObject{{"Id", 6}, {"Name", "Staff"}});
+    page->m_pAlarmGrpWidget->updateAlarmGrpItem(http->m_faceGroups, true, false, false, {6});
+    page->getGroupId(page->m_pAlarmGrpWidget->getItems());
+    EXPECT_EQ(page->selectedGroups(), (QList<qint64>{6}));
+    EXPECT_FALSE(page->m_pLineSimilarity->isEnabled()); // a group search over HTTP takes none
+}
+
+TEST_F(RepeatVisitorsPage, group_search_fetches_snaps_in_slices_of_ten_thousand)
+{
+    choose(http.get(), {1});
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFacesIds_VMS", {});
+    answer("Repeat_searchSnapedFacesGrp_VMS", {{"Count", 25000}});
+    QList<QPair<int, int>> slices;
+    const qint64 big = (qint64(1) << 36) + 5;
+    for (int step = 0; step < 3; ++step) {
+        const Sent s = rec.of("Repeat_GetSnapedFaces_VMS").last();
+        slices << qMakePair(s.data().value("StartIndex").toInt(), s.data().value("Count").toInt());
+        const int n = s.data().value("Count").toInt();
+        QJsonArray records;
+        records.append(QJsonObject{{"UUId", QStringLiteral("g%1").arg(step)}, {"MatchedFaceId", double(big)}});
+        records.append(QJsonObject{{"UUId", QStringLiteral("x%1").arg(step)}});
+        page->RepeatVisitor_rspSlot(reply(s, {{"SnapedFaceInfo", records}, {"Count", n}}));
+    }
+    EXPECT_EQ(slices, (QList<QPair<int, int>>{{0, 10000}, {10000, 10000}, {20000, 5000}}));
+    ASSERT_EQ(page->visitors().size(), 1);
+    EXPECT_EQ(page->visitors().first().matchedFaceId, big);
+    EXPECT_EQ(page->visitors().first().uuids.size(), 3);
+    // Over HTTP the key captures are asked one per queued request.
+    const QList<Sent> byId = rec.of("Repeat_GetGrpSnapedFacesById_VMS");
+    ASSERT_EQ(byId.size(), 1);
+    EXPECT_TRUE(byId.first().queued);
+    page->RepeatVisitor_rspSlot(reply(byId.first(), {{"SnapedFaceInfo", QJsonArray{snap("g0", kDay)}}}));
+    const Sent pic = rec.last();
+    EXPECT_EQ(pic.step(), "Repeat_GetSnapedFacesByIdWithImage_VMS");
+    EXPECT_EQ(pic.data().value("WithFaceImage"), 1);
+    page->RepeatVisitor_rspSlot(reply(pic, {{"SnapedFaceInfo", QJsonArray{snap("g0", kDay)}}}));
+    EXPECT_EQ(rec.last().step(), "Repeat_GetAddedFacesById_VMS");
+    EXPECT_EQ(rec.last().data().value("FacesId"), (QJsonArray{double(big)}));
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray{QJsonObject{{"Id", double(big)}, {"Name", "Ann"}}}}});
+    EXPECT_EQ(page->visitors().first().matchedFaceInfo.value("Name"), "Ann");
+    EXPECT_EQ(page->m_pWidPic->faceTiles().size(), 1);
+    EXPECT_TRUE(page->m_pBtnSearch->isEnabled());
+}
+
+TEST_F(RepeatVisitorsPage, free_search_fetches_feature_ids_in_slices_of_five_thousand)
+{
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 12000}});
+    QList<QPair<int, int>> slices;
+    for (int step = 0; step < 3; ++step) {
+        const Sent s = rec.of("Repeat_GetSnapedFeaturesId_VMS").last();
+        const int n = s.data().value("Count").toInt();
+        slices << qMakePair(s.data().value("StartIndex").toInt(), n);
+        QJsonArray fts;
+        for (int i = 0; i < n; ++i)
+            fts.append(i);
+        page->RepeatVisitor_rspSlot(reply(s, {{"UUIds", strings("u", n, step * 5000)}, {"FtIds", fts}}));
+    }
+    EXPECT_EQ(slices, (QList<QPair<int, int>>{{0, 5000}, {5000, 5000}, {10000, 2000}}));
+    const Sent filter = rec.last();
+    EXPECT_EQ(filter.step(), "Repeat_FilterSnapedFaces_VMS");
+    EXPECT_EQ(filter.request.value("version").toDouble(), 1.0);
+    EXPECT_EQ(filter.data().value("Filter").toObject().value("UUId"), "u0");
+    EXPECT_EQ(filter.data().value("FtIdSet").toObject().value("UUIds").toArray().size(), 12000);
+    EXPECT_EQ(filter.data().value("FtIdSet").toObject().value("FtIds").toArray().size(), 12000);
+}
+
+TEST_F(RepeatVisitorsPage, feature_ids_of_another_length_end_the_search)
+{
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 3}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", strings("u", 3)}, {"FtIds", QJsonArray{1, 2}}});
+    EXPECT_EQ(rec.messages, (QList<int>{1168}));
+    EXPECT_EQ(rec.last().step(), "Repeat_GetSnapedFeaturesId_VMS");
+    EXPECT_TRUE(page->m_pBtnSearch->isEnabled());
+}
+
+TEST_F(RepeatVisitorsPage, filter_steps_form_and_merge_visitors)
+{
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 5}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"a", "b", "c", "d", "e"}}});
+    const Sent first = rec.last();
+    EXPECT_EQ(first.data().value("FtIdSet").toObject().value("FtIds"), QJsonArray());
+    EXPECT_FALSE(first.data().value("Filter").toObject().contains("FtId"));
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"a", "b", "c"}}, {"Counting", QJsonArray{2, 0, 1}},
+                                            {"Count", 3}});
+    EXPECT_EQ(page->visitors().value("a").uuids, (QJsonArray{"a", "c"}));
+    EXPECT_EQ(rec.last().data().value("Filter").toObject().value("UUId"), "d");
+    // The device leaves the reference out: it still leaves, as its own visitor.
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray()}, {"Counting", QJsonArray()}, {"Count", 0}});
+    EXPECT_TRUE(page->visitors().contains("d"));
+    EXPECT_EQ(rec.last().data().value("Filter").toObject().value("UUId"), "e");
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"e"}}, {"Counting", QJsonArray{1}}, {"Count", 1}});
+    EXPECT_EQ(rec.of("Repeat_FilterSnapedFaces_VMS").size(), 3);
+    const QList<Sent> details = rec.of("Repeat_GetSnapedFacesById_VMS");
+    ASSERT_EQ(details.size(), 3);
+    for (int i = details.size() - 1; i >= 0; --i) { // replies in any order
+        const QString u = details.at(i).data().value("UUIds").toArray().first().toString();
+        EXPECT_TRUE(rec.of("Repeat_MatchAddedFaces_VMS").isEmpty());
+        page->RepeatVisitor_rspSlot(reply(details.at(i), {{"SnapedFaceInfo", QJsonArray{snap(u, kDay + i)}}}));
+    }
+    const Sent match = rec.last();
+    ASSERT_EQ(match.step(), "Repeat_MatchAddedFaces_VMS");
+    EXPECT_EQ(match.data().value("UUIds"), (QJsonArray{"a", "d", "e"}));
+    page->RepeatVisitor_rspSlot(reply(match, {{"FaceIds", QJsonArray{8, -1, 8}}}));
+    ASSERT_EQ(page->visitors().size(), 2);
+    EXPECT_EQ(page->visitors().value("a").uuids, (QJsonArray{"a", "c", "e"}));
+    EXPECT_EQ(page->visitors().value("a").matchedFaceId, 8);
+    EXPECT_TRUE(page->visitors().value("d").isStranger);
+    EXPECT_EQ(page->m_pLabPage->text(), "/1");
+    EXPECT_EQ(rec.last().step(), "Repeat_GetSnapedFacesByIdWithImage_VMS");
+    // Most appearances first: "a" is asked first.
+    EXPECT_EQ(rec.last().data().value("UUIds"), (QJsonArray{"a"}));
+}
+
+TEST_F(RepeatVisitorsPage, pages_of_forty_visitors)
+{
+    freeSearchToPictures(41);
+    EXPECT_EQ(page->pageSize(), 40);
+    EXPECT_EQ(page->m_pLabPage->text(), "/2");
+    answerPictures();
+    EXPECT_EQ(rec.of("Repeat_GetSnapedFacesByIdWithImage_VMS").size(), 40);
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    EXPECT_EQ(page->m_pWidPic->faceTiles().size(), 40);
+    EXPECT_TRUE(page->m_pBtnNext->isEnabled());
+    EXPECT_FALSE(page->m_pBtnPrev->isEnabled());
+    page->m_pLinePage->setText("0");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(page.get(), &enter);
+    EXPECT_EQ(rec.messages.last(), 192);
+    page->m_pLinePage->setText("3");
+    QCoreApplication::sendEvent(page.get(), &enter);
+    EXPECT_EQ(rec.messages.last(), 192);
+    EXPECT_EQ(rec.of("Repeat_GetSnapedFacesByIdWithImage_VMS").size(), 40);
+    page->m_pLinePage->setText("1");
+    page->m_pBtnNext->click();
+    EXPECT_EQ(page->m_pLinePage->text(), "2");
+    EXPECT_EQ(rec.of("Repeat_GetSnapedFacesByIdWithImage_VMS").size(), 41);
+    // A threshold above every visitor: one page, nothing asked.
+    page->m_pLineOccurrences->setText("2");
+    EXPECT_EQ(page->m_pLabPage->text(), "/1");
+    EXPECT_EQ(rec.of("Repeat_GetSnapedFacesByIdWithImage_VMS").size(), 41);
+}
+
+TEST_F(RepeatVisitorsPage, forty_visitors_make_one_page)
+{
+    freeSearchToPictures(40);
+    EXPECT_EQ(page->m_pLabPage->text(), "/1");
+    EXPECT_FALSE(page->m_pBtnNext->isEnabled());
+}
+
+TEST_F(RepeatVisitorsPage, a_late_reply_of_an_earlier_search_is_ignored)
+{
+    choose(http.get());
+    page->OnSearchClick();
+    const Sent old = rec.last();
+    page->OnSearchClick();
+    page->RepeatVisitor_rspSlot(reply(old, {{"Count", 4}}));
+    EXPECT_TRUE(rec.of("Repeat_GetSnapedFeaturesId_VMS").isEmpty());
+    // Ids of another window, or in other letter case, change nothing either.
+    QJsonObject foreign{{"data", QJsonObject{{"MsgId", "repeat_searchSnapedFaces_VMS#2"}, {"Count", 4}}}};
+    page->RepeatVisitor_rspSlot(foreign);
+    EXPECT_TRUE(rec.of("Repeat_GetSnapedFeaturesId_VMS").isEmpty());
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 4}});
+    EXPECT_EQ(rec.of("Repeat_GetSnapedFeaturesId_VMS").size(), 1);
+}
+
+TEST_F(RepeatVisitorsPage, a_media_device_without_its_session_ends_the_search)
+{
+    rec.media << http.get();
+    rec.refusing << http.get();
+    choose(http.get());
+    page->OnSearchClick();
+    EXPECT_EQ(rec.messages, (QList<int>{1201}));
+    EXPECT_TRUE(page->m_pBtnSearch->isEnabled());
+    EXPECT_EQ(rec.waits, 0);
+}
+
+TEST_F(RepeatVisitorsPage, details_of_a_hundred_snaps_over_http)
+{
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 100}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", strings("s", 100)}});
+    QJsonArray counting;
+    for (int i = 0; i < 100; ++i)
+        counting.append(1);
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", strings("s", 100)}, {"Counting", counting}, {"Count", 100}});
+    answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray{snap("s0", kDay)}}});
+    answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", QJsonArray{-1}}});
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+
+    const int before = rec.sent.size();
+    page->onVisitorDoubleClicked("s0");
+    page->onVisitorDoubleClicked("s0"); // a second quick click is not served
+    const QList<Sent> table = rec.sent.mid(before);
+    ASSERT_EQ(table.size(), 100);
+    for (const Sent &s : table) {
+        EXPECT_EQ(s.step(), "Repeat_GetInfoByTableClick_VMS");
+        EXPECT_EQ(s.data().value("WithFaceImage"), 0);
+        EXPECT_EQ(s.data().value("UUIds").toArray().size(), 1);
+        EXPECT_TRUE(s.queued);
+    }
+    EXPECT_EQ(page->m_pLabPage->text(), "/3");
+    for (int i = 0; i < table.size(); ++i)
+        page->RepeatVisitor_rspSlot(reply(table.at(i), {{"SnapedFaceInfo", QJsonArray{snap(QStringLiteral("s%1").arg(i), kDay + i)}}}));
+    const QList<Sent> pictures = rec.sent.mid(before + 100);
+    ASSERT_EQ(pictures.size(), 40);
+    EXPECT_EQ(pictures.first().step(), "Repeat_GetInfoByDouble_VMS");
+    EXPECT_EQ(pictures.first().data().value("WithFaceImage"), 1);
+    EXPECT_FALSE(page->clickBusy());
+    for (const Sent &s : pictures) {
+        const QString u = s.data().value("UUIds").toArray().first().toString();
+        page->RepeatVisitor_rspSlot(reply(s, {{"SnapedFaceInfo", QJsonArray{snap(u, kDay + u.mid(1).toInt())}}}));
+    }
+    ASSERT_EQ(page->m_pDetail->faceTiles().size(), 40);
+    EXPECT_EQ(page->m_PicWidget->currentIndex(), 1);
+
+    // Selection survives a page change and back.
+    const QJsonObject s3 = page->m_pDetail->recordOf(page->m_pDetail->faceTiles().at(3));
+    page->m_pDetail->faceTiles().at(3)->setChkState(true);
+    EXPECT_EQ(page->detailSelection(), (QList<QVariant>{s3.value("UUId").toVariant()}));
+    EXPECT_EQ(page->m_pCheckAll->checkState(), Qt::PartiallyChecked);
+    page->m_pBtnNext->click();
+    const QList<Sent> second = rec.sent.mid(before + 140);
+    ASSERT_EQ(second.size(), 40);
+    for (const Sent &s : second) {
+        const QString u = s.data().value("UUIds").toArray().first().toString();
+        page->RepeatVisitor_rspSlot(reply(s, {{"SnapedFaceInfo", QJsonArray{snap(u, kDay + u.mid(1).toInt())}}}));
+    }
+    page->m_pBtnPrev->click();
+    for (const Sent &s : rec.sent.mid(before + 180)) {
+        const QString u = s.data().value("UUIds").toArray().first().toString();
+        page->RepeatVisitor_rspSlot(reply(s, {{"SnapedFaceInfo", QJsonArray{snap(u, kDay + u.mid(1).toInt())}}}));
+    }
+    int checked = 0;
+    for (KvFaceImageWidget *tile : page->m_pDetail->faceTiles())
+        if (tile->isSel()) {
+            ++checked;
+            EXPECT_EQ(page->m_pDetail->recordOf(tile).value("UUId"), s3.value("UUId"));
+        }
+    EXPECT_EQ(checked, 1);
+
+    page->OnExitClick();
+    EXPECT_EQ(page->m_pLabPage->text(), "/1");
+    EXPECT_EQ(page->m_PicWidget->currentIndex(), 0);
+}
+
+TEST_F(RepeatVisitorsPage, a_failed_request_lets_the_next_click_through)
+{
+    freeSearchToPictures(2);
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    const int before = rec.sent.size();
+    page->onVisitorClicked("u0");
+    EXPECT_TRUE(page->clickBusy());
+    page->On_Req_Failed_Slot(KvRepeatVisitors::kMsgType);
+    EXPECT_FALSE(page->clickBusy());
+    page->onVisitorClicked("u1");
+    EXPECT_EQ(rec.sent.size(), before + 2);
+    EXPECT_EQ(rec.last().data().value("UUIds"), (QJsonArray{"u1"}));
+}
+
+TEST_F(RepeatVisitorsPage, month_marks_come_back_with_their_context)
+{
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    page->m_pDateStart->monthChanged(first);
+    EXPECT_TRUE(rec.months.isEmpty()); // no channel checked: nothing asked
+    choose(http.get());
+    page->m_pDateStart->monthChanged(first);
+    ASSERT_EQ(rec.months.size(), 1);
+    const QJsonObject body = rec.months.first().first;
+    EXPECT_EQ(body.value("data").toObject().value("search_type"), "Repeat");
+    EXPECT_EQ(body.value("data").toObject().value("start_date"), first.toString("MM/dd/yyyy"));
+    EXPECT_EQ(body.value("data").toObject().value("channel"), QJsonArray());
+    QJsonArray days;
+    for (int i = 0; i < first.daysInMonth(); ++i)
+        days.append(i == 4 ? 1 : 0);
+    page->recvRepeatMonthSearch(252, QJsonObject{{"data", QJsonObject{{"is_has_rec", days}}}}, 0,
+                                rec.months.first().second);
+    EXPECT_TRUE(page->m_pDateStart->GetCalendar()->curMonthHasRecord());
+    // The next month change clears the marks; a failed answer sets none.
+    page->m_pDateStart->monthChanged(first);
+    EXPECT_FALSE(page->m_pDateStart->GetCalendar()->curMonthHasRecord());
+    page->recvRepeatMonthSearch(252, QJsonObject{{"data", QJsonObject{{"is_has_rec", QJsonArray{1, 1, 1, 1, 1, 1}}}}},
+                                -1, rec.months.last().second);
+    EXPECT_FALSE(page->m_pDateStart->GetCalendar()->curMonthHasRecord());
+}
+
+TEST_F(RepeatVisitorsPage, closing_sends_the_stop_request_only_after_a_search)
+{
+    choose(http.get());
+    page.reset();
+    EXPECT_TRUE(rec.sent.isEmpty());
+    page = std::make_unique<KvRepeatVisitors>();
+    choose(http.get());
+    page->OnSearchClick();
+    page.reset();
+    ASSERT_EQ(rec.sent.size(), 2);
+    EXPECT_EQ(rec.last().path, "/API/AI/SnapedFaces/StopSearch");
+    EXPECT_EQ(rec.last().request.value("msgType"), "AI_stopSearchSnapedFaces");
+    EXPECT_EQ(rec.last().data().value("Engine"), (QJsonArray{0, 1}));
+    KvRepeatVisitors::closeVisitordialog(); // nothing open: nothing happens
+}
+
+TEST_F(RepeatVisitorsPage, feature_pages_without_captures_end_the_search)
+{
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 6000}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray()}});
+    // No second page is asked for nothing, and no filter step for an empty set.
+    EXPECT_EQ(rec.of("Repeat_GetSnapedFeaturesId_VMS").size(), 1);
+    EXPECT_TRUE(rec.of("Repeat_FilterSnapedFaces_VMS").isEmpty());
+    EXPECT_EQ(rec.messages, (QList<int>{1201}));
+    EXPECT_TRUE(page->m_pBtnSearch->isEnabled());
+}
+
+TEST_F(RepeatVisitorsPage, a_snap_the_device_no_longer_has_still_counts_as_answered)
+{
+    freeSearchToPictures(1);
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    // Give u0 a second appearance the device has dropped since the search.
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 2}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"a", "gone"}}});
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"a", "gone"}}, {"Counting", QJsonArray{1, 1}},
+                                            {"Count", 2}});
+    answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray{snap("a", kDay)}}});
+    answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", QJsonArray{-1}}});
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    const int before = rec.sent.size();
+    page->onVisitorDoubleClicked("a");
+    const QList<Sent> asked = rec.sent.mid(before);
+    ASSERT_EQ(asked.size(), 2);
+    page->RepeatVisitor_rspSlot(reply(asked.at(0), {{"SnapedFaceInfo", QJsonArray{snap("a", kDay)}}}));
+    page->RepeatVisitor_rspSlot(reply(asked.at(1), {{"SnapedFaceInfo", QJsonArray()}}));
+    EXPECT_FALSE(page->clickBusy());
+    ASSERT_EQ(rec.sent.size(), before + 3);
+    EXPECT_EQ(rec.last().step(), "Repeat_GetInfoByDouble_VMS");
+    page->RepeatVisitor_rspSlot(reply(rec.last(), {{"SnapedFaceInfo", QJsonArray{snap("a", kDay)}}}));
+    EXPECT_EQ(page->m_pDetail->faceTiles().size(), 1);
+}
+
+TEST_F(RepeatVisitorsPage, a_second_device_takes_the_month_answers_and_selects_all_its_groups)
+{
+    choose(http.get(), {1, 2});
+    EXPECT_EQ(page->selectedGroups(), (QList<qint64>{1, 2}));
+    choose(other.get(), {5});
+    EXPECT_EQ(page->selectedGroups(), (QList<qint64>{5}));
+    EXPECT_EQ(page->currentDevice(), other.get());
+    const QDate today = QDate::currentDate();
+    const qint64 context = kvvisitors::packMonthContext(QDate(today.year(), today.month(), 1), 1);
+    QJsonArray days;
+    for (int i = 0; i < today.daysInMonth(); ++i)
+        days.append(1);
+    const QJsonObject marks{{"data", QJsonObject{{"is_has_rec", days}}}};
+    emit http->RepeatorMonthSearchReq(252, marks, 0, context); // the old device's answer
+    EXPECT_FALSE(page->m_pDateStart->GetCalendar()->curMonthHasRecord());
+    emit other->RepeatorMonthSearchReq(252, marks, 0, context);
+    EXPECT_TRUE(page->m_pDateStart->GetCalendar()->curMonthHasRecord());
+}
+
+TEST_F(RepeatVisitorsPage, a_persian_month_asks_for_the_gregorian_month_before_too)
+{
+    auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
+    const uint saved = language.defaultValue();
+    language.setDefaultValue(0x200000u);
+    page = std::make_unique<KvRepeatVisitors>();
+    language.setDefaultValue(saved);
+    choose(http.get());
+    page->m_pDateEnd->monthChanged(QDate(2024, 3, 1));
+    ASSERT_EQ(rec.months.size(), 1);
+    page->recvRepeatMonthSearch(252, QJsonObject{{"data", QJsonObject{{"is_has_rec", QJsonArray()}}}}, 0,
+                                rec.months.first().second);
+    ASSERT_EQ(rec.months.size(), 2);
+    EXPECT_EQ(rec.months.at(1).first.value("data").toObject().value("start_date"), "02/01/2024");
+    QDate date;
+    int mode = 0;
+    ASSERT_TRUE(kvvisitors::unpackMonthContext(rec.months.at(1).second, &date, &mode));
+    EXPECT_EQ(mode, 2);
+    // The earlier month's answer asks for nothing more.
+    page->recvRepeatMonthSearch(252, QJsonObject{{"data", QJsonObject{{"is_has_rec", QJsonArray()}}}}, 0,
+                                rec.months.at(1).second);
+    EXPECT_EQ(rec.months.size(), 2);
+}
+
+TEST_F(RepeatVisitorsPage, the_group_pop_up_stands_on_the_picture_area_with_the_groups_checked)
+{
+    page->OnBtnGroupClick();
+    EXPECT_EQ(rec.messages, (QList<int>{621}));
+    choose(http.get(), {1, 2});
+    http->m_faceGroups.insert(4, QJsonObject{{"Id", 4}, {"Name", "Stranger"}});
+    page->OnBtnGroupClick();
+    ASSERT_TRUE(page->m_pAlarmGrpWidget->isVisible());
+    const QPoint area = page->m_PicWidget->mapToGlobal(QPoint(0, 0));
+    // The offscreen platform may add its window frame of 2 pixels.
+    const QPoint popup = page->m_pAlarmGrpWidget->pos();
+    EXPECT_NEAR(popup.x(), area.x(), 2);
+    EXPECT_NEAR(popup.y(), area.y() + page->m_PicWidget->height() - page->m_pAlarmGrpWidget->height(), 2);
+    QList<qint64> checked;
+    page->m_pAlarmGrpWidget->getCheckedItems(checked);
+    EXPECT_EQ(checked, (QList<qint64>{1, 2})); // the stranger group is not offered
+    page->hide();
+    EXPECT_FALSE(page->m_pAlarmGrpWidget->isVisible());
+}
