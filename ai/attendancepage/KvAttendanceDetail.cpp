@@ -36,7 +36,13 @@ constexpr int kTextOutOfRange = 1237;
 constexpr int kTextMale = 927;
 constexpr int kTextFemale = 926;
 constexpr int kHeaderHeight = 30;
-constexpr int kColumnWidths[] = {100, 100, 160, 160, 80};
+// The form's widths 100/100/160/160/80 do not fit the 700-pixel window: the
+// start and end wrap to two lines (date, then time) and their columns take
+// what a date needs in the table's font.
+constexpr int kCheckColumnWidth = 72;
+constexpr int kChannelColumnWidth = 76;
+constexpr int kTimePadding = 30;
+constexpr int kRowPadding = 10;
 
 QLineEdit *readOnlyLine(QWidget *parent)
 {
@@ -256,8 +262,13 @@ void KvAttendanceDetail::init()
     tableView->setModel(model);
     tableView->setItemDelegate(delegate);
     tableView->setMouseTracking(true);
-    for (int c = 0; c < int(sizeof(kColumnWidths) / sizeof(kColumnWidths[0])); ++c)
-        tableView->setColumnWidth(c, kColumnWidths[c]);
+    const int timeWidth = tableView->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + kTimePadding;
+    tableView->setWordWrap(true);
+    tableView->verticalHeader()->setDefaultSectionSize(2 * tableView->fontMetrics().lineSpacing() + kRowPadding);
+    tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnCheck, kCheckColumnWidth);
+    tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnChannel, kChannelColumnWidth);
+    tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnStart, timeWidth);
+    tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnEnd, timeWidth);
     tableView->horizontalHeader()->setStretchLastSection(true);
 
     headerCheckBox = new QCheckBox(tableView->horizontalHeader()->viewport());

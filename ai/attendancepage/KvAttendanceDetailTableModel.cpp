@@ -266,8 +266,10 @@ void KvAttendanceDetailDelegate::paint(QPainter *painter, const QStyleOptionView
         QApplication::style()->drawControl(QStyle::CE_PushButtonLabel, &box, painter, nullptr);
         painter->save();
         painter->setPen(Qt::black);
-        painter->drawText(QRect(box.rect.right() + kRowNumberGap, box.rect.top(), kRowNumberWidth, box.rect.height()),
-                          QString::number(index.row() + 1), QTextOption());
+        // As high as the cell: the font is taller than the box.
+        painter->drawText(QRect(box.rect.right() + kRowNumberGap, option.rect.top(), kRowNumberWidth,
+                                option.rect.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, QString::number(index.row() + 1));
         painter->restore();
     } else if (index.column() == KvAttendanceDetailTableModel::ColumnPlay) {
         QStyleOptionButton button;

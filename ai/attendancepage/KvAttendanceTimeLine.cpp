@@ -305,7 +305,8 @@ KvAttendanceScroll::KvAttendanceScroll(QWidget *parent) : QWidget(parent)
     timeLine->setFrameShape(QFrame::NoFrame);
     scrollArea->setFrameShape(QFrame::NoFrame);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The same place resizeEvent gives it: below the duty labels, above the hour scale.
+    layout->setContentsMargins(0, topBand, 0, kBottomBand - 1);
     layout->setSpacing(0);
     layout->addWidget(scrollArea);
     btnFiner = scaleButton(this, 319, "faceID/ZoomSumTimeline", "PNG");
