@@ -70,6 +70,16 @@ void KvAttendanceDetailTableModel::installInRegistry()
         [](KvAttendanceDetailTableModel *model) { delete model; });
 }
 
+kvChannelData *KvAttendanceDetailTableModel::deviceChannel(DeviceIteminfo *device, int channelNo)
+{
+    kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+    if (!tree || !device)
+        return nullptr;
+    QList<kvChannelData *> channels;
+    tree->getChsForDev(device->deviceId(), channels, channelNo, kChannelKind);
+    return channels.isEmpty() ? nullptr : channels.first();
+}
+
 void KvAttendanceDetailTableModel::setHorizontalHeaderList()
 {
     headers.clear();
@@ -91,7 +101,6 @@ void KvAttendanceDetailTableModel::setInfo(qint64 personId, const QDate &date, D
     }
     // values() lists one date's records most recent first; the rows go oldest first.
     const QList<KvAttendanceObj::HumanType> day = obj->records.values(date);
-    kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
     for (int i = day.size() - 1; i >= 0; --i) {
         const KvAttendanceObj::HumanType &h = day.at(i);
         if (h.status == kPlaceholderStatus)
@@ -103,12 +112,8 @@ void KvAttendanceDetailTableModel::setInfo(qint64 personId, const QDate &date, D
         row->personId = personId;
         row->status = h.status;
         row->uuid = h.uuid;
-        if (tree && device) {
-            QList<kvChannelData *> channels;
-            tree->getChsForDev(device->deviceId(), channels, h.channel, kChannelKind);
-            if (!channels.isEmpty())
-                row->channelName = Model_ServiceLocator::getChName(channels.first());
-        }
+        if (kvChannelData *channel = deviceChannel(device, h.channel))
+            row->channelName = Model_ServiceLocator::getChName(channel);
         if (row->startDateTime == row->endDateTime &&
             KvTime::toString(row->startDateTime.time(), kClockFormat) == QLatin1String("00:00:00")) {
             delete row;

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 class DeviceIteminfo;
+class kvChannelData;
 class SSPushButton;
 
 // One row: a capture of the shown day.
@@ -40,6 +41,10 @@ public:
 
     // Makes getAttendanceDetailModel answer the one model of the process.
     static void installInRegistry();
+
+    // The tree's first channel node of a device's channel number (the
+    // device's own channels, not those of custom groups); null for none.
+    static kvChannelData *deviceChannel(DeviceIteminfo *device, int channelNo);
 
     void setHorizontalHeaderList();
     // Rebuilds the rows from the person's captures of the date.

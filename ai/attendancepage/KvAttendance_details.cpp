@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int kChannelKindDevice = 2;
 constexpr int kFisheyeWindowType = 1;
 constexpr int kFisheyeWidth = 1027;
 constexpr int kFisheyeHeight = 768;
@@ -138,12 +137,7 @@ kvChannelData *KvAttendance::getChByPicID(const QVariant &picId) const
     for (const QJsonObject &snap : m_snapFaces)
         if (snap.value(QStringLiteral("UUId")).toVariant() == picId)
             found = snap;
-    const int channelNo = found.value(QStringLiteral("Chn")).toInt();
-    if (!m_treeModel || !m_curDevice)
-        return nullptr;
-    QList<kvChannelData *> channels;
-    m_treeModel->getChsForDev(m_curDevice->deviceId(), channels, channelNo, kChannelKindDevice);
-    return channels.isEmpty() ? nullptr : channels.first();
+    return KvAttendanceDetailTableModel::deviceChannel(m_curDevice, found.value(QStringLiteral("Chn")).toInt());
 }
 
 void KvAttendance::OnFullScreenRsp()

@@ -17,6 +17,7 @@ so a test may rewrite it between requests. Members of the catalogue:
     "delay": seconds to wait before answering (past the client's time-out);
     "count_over": add this to the "Count" of a page (more than the array holds);
     "duplicate": send the records of a page twice;
+    "page_cap": send at most this many records of a page (short pages);
     "fail_ids": answer HTTP 500 to a request that asks for one of these ids
       ("UUIds" or "FacesId").
 "CompareFaces/Add" returns the "FaceInfo" of the request (map tracking) with
@@ -122,6 +123,12 @@ def _snapped(out):
     return out
 
 
+def _face_ids(ids):
+    """The ids of a group's faces: "FaceIds" as devices name them; "FacesId"
+    kept for the readers of the first form."""
+    return {"FaceIds": ids, "FacesId": ids}
+
+
 def _log_count(cat, data):
     """The logged objects of each asked "Type" in the asked span and channels:
     snapped faces count as type 0, snapped objects by their "Type"."""
@@ -154,8 +161,8 @@ def _answer(path, cat, data, session):
         "/API/AI/SnapedObjects/GetByIndex": lambda: ai.page("objects", "SnapedObjInfo"),
         "/API/AI/SnapedObjects/GetById": lambda: ai.by_id("objects", "SnapedObjInfo", "UUIds"),
         "/API/AI/SnapedObjects/StopSearch": lambda: {},
-        "/API/AI/AddedFaces/GetId": lambda: {"FacesId": [_ident(r) for r in _list(cat.get("added"))
-                                                         if isinstance(r, dict) and _matches(r, data)]},
+        "/API/AI/AddedFaces/GetId": lambda: _face_ids([_ident(r) for r in _list(cat.get("added"))
+                                                       if isinstance(r, dict) and _matches(r, data)]),
         "/API/AI/AddedFaces/GetById": lambda: ai.by_id("added", "FaceInfo", "FacesId"),
         "/API/AI/AddedFaces/Search": lambda: ai.search("added"),
         "/API/AI/AddedFaces/GetByIndex": lambda: ai.page("added", "FaceInfo"),
@@ -199,6 +206,8 @@ def answer(handler, path, body, log):
         if isinstance(records, list) and key != "Group":
             if knob.get("duplicate"):
                 out[key] = records = records + records
+            if isinstance(knob.get("page_cap"), int):
+                out[key] = records = records[:max(knob["page_cap"], 0)]
             if key in ("FaceInfo", "SnapedObjInfo") and "Count" not in out:
                 out["Count"] = len(records) + int(knob.get("count_over", 0))
     reply_data = {"MsgId": data.get("MsgId")}

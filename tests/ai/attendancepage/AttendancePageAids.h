@@ -53,7 +53,7 @@ inline KvAttendanceTableModel *freshAttendanceModel()
 inline QString pictureBase64(int n, int w = 40, int h = 50)
 {
     QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((n * 47) % 360, 180, 210));
+    image.fill(QColor::fromHsv(int((uint(n) * 47u) % 360u), 180, 210));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
