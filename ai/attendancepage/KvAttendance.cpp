@@ -52,6 +52,8 @@ const QString kFacesId = QStringLiteral("Attendance_GetAddedFacesById_VMS");
 constexpr int kFirstHiddenColumn = 7;
 constexpr int kRowHeight = 28;
 constexpr int kNarrowColumn = 50;
+constexpr int kHeaderPadding = 20;
+constexpr int kPagingRightMargin = 8;
 constexpr int kTextNoPicture = 1335;
 constexpr int kTextPlaying = 1260;
 constexpr int kTextNotLoggedIn = 1186;
@@ -137,6 +139,7 @@ void KvAttendance::buildForm()
     grid->addWidget(scrollArea_2, 1, 0);
 
     auto *paging = new QHBoxLayout;
+    paging->setContentsMargins(0, 0, kPagingRightMargin, 0);
     paging->addStretch();
     m_pBtnFirst = pictureButton(frame_3, "faceID/first");
     m_pBtnPrev = pictureButton(frame_3, "faceID/prev");
@@ -335,6 +338,7 @@ void KvAttendance::initControls()
     tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
     tableView->setColumnWidth(0, kNarrowColumn);
     tableView->setColumnWidth(3, kNarrowColumn);
+    fitHeaderTexts();
     if (m_model) {
         for (int j = kFirstHiddenColumn; j < m_model->columnCount(); ++j)
             tableView->setColumnHidden(j, true);
@@ -373,6 +377,18 @@ void KvAttendance::createConnections()
     connect(m_filterAction, &QAction::triggered, this, &KvAttendance::SearchFilter);
     connect(m_FilterEdit, &QLineEdit::textChanged, this, &KvAttendance::SearchFilter);
     connect(m_tableDelegate, &KvAttendanceTableDelegate::openDetail, this, &KvAttendance::openDetail);
+}
+
+void KvAttendance::fitHeaderTexts()
+{
+    if (!m_model)
+        return;
+    // No column narrower than its title, so no title is cut.
+    for (int j = 0; j < m_model->columnCount(); ++j) {
+        const int title = tableView->fontMetrics().horizontalAdvance(m_model->headerData(j, Qt::Horizontal).toString());
+        if (tableView->columnWidth(j) < title + kHeaderPadding)
+            tableView->setColumnWidth(j, title + kHeaderPadding);
+    }
 }
 
 FaceOperateObj *KvAttendance::faceOperate() const { return m_curDevice ? deviceFaceOperate(m_curDevice) : nullptr; }
@@ -478,6 +494,7 @@ void KvAttendance::OnBtnSearchReq()
         return;
     m_model->setPersonInfo(m_searchPics, m_curDevice->m_faceGroups);
     m_model->updateHeaderData(dates);
+    fitHeaderTexts();
     for (int j = 0; j < m_model->maxColumns; ++j)
         tableView->setColumnHidden(j, j > dates.size() + 6);
     m_model->setInitTime(m_onDutyTime, m_offDutyTime, m_faceOption->getRestDays());

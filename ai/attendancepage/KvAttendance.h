@@ -208,6 +208,7 @@ private:
     void initControls();
     void createConnections();
     void bindDevice(DeviceIteminfo *dev);
+    void fitHeaderTexts();
     void keepBackground(const QJsonObject &capture);
     void reloadPicturePage();
     void refillGroupPopup();

@@ -5,6 +5,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
 #include "KvEditionLook.h"
+#include "kvAiSetupGeometry.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 
@@ -121,6 +122,9 @@ void KvAttendanceTimeLine::paintEvent(QPaintEvent *event)
     QFrame::paintEvent(event);
     computeSizes(true);
     QPainter p(this);
+    // The page's own light colour: the chart's dark labels and lines stay
+    // readable whatever the theme paints behind them.
+    p.fillRect(rect(), kvaisetup::editionLook().background);
     p.setFont(pixelFont());
     const int axisEnd = labelWidth + kDivisions * divWidth;
     for (int c = 0; c < dates.size(); ++c) {
@@ -346,6 +350,7 @@ void KvAttendanceScroll::paintEvent(QPaintEvent *event)
     if (!timeLine)
         return;
     QPainter p(this);
+    p.fillRect(rect(), kvaisetup::editionLook().background);
     p.setFont(pixelFont());
     p.setPen(Qt::black);
     auto dutyLabel = [&](int x, const QTime &t) {

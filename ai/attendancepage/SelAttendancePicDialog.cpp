@@ -120,7 +120,7 @@ void SelAttendancePicDialog::buildForm()
     pageBar->setFrameShape(QFrame::StyledPanel);
     pageBar->setMinimumHeight(35);
     auto *pageRow = new QHBoxLayout(pageBar);
-    pageRow->setContentsMargins(15, 0, 0, 0);
+    pageRow->setContentsMargins(15, 0, 10, 0);
     m_pChkAll = new QCheckBox(pageBar);
     m_pBtnFirst = svgButton(pageBar, "faceID/first");
     m_pBtnPrev = svgButton(pageBar, "faceID/prev");

@@ -146,6 +146,7 @@ TEST_F(ExportTest, a_month_of_a_device_fills_table_time_line_details_and_workboo
     const QList<QDate> dates = days(QDate(2024, 3, 1), 31);
     write({{"faces", monthOfCaptures(30, dates)}});
     prepare(30, dates);
+    page->resize(1700, 1000);
     page->show();
     page->m_pBtnSearch->click();
     ASSERT_EQ(model->rowCount(), 30);
