@@ -72,12 +72,12 @@ inline QJsonArray monthOfCaptures(int persons, const QList<QDate> &dates, int ch
 // and the custom-group root, installed as the registry's tree while it lives.
 class AttendanceTree {
 public:
-    AttendanceTree()
+    explicit AttendanceTree(quint64 deviceId = kDevId)
     {
         qRegisterMetaType<DeviceIteminfo *>();
         kvTreeEnv::install(&env);
-        device = env.addDevice(kDevId, 10, QStringLiteral("Gate NVR"), 5, pickertest::kChannels);
-        env.online << kDevId;
+        device = env.addDevice(deviceId, 10, QStringLiteral("Gate NVR"), 5, pickertest::kChannels);
+        env.online << deviceId;
         wrap.m_bApiDev = true;
         wrap.m_LoginRsp.insert(QStringLiteral("support_face_config"), true);
         env.wraps.insert(device, &wrap);
@@ -86,7 +86,7 @@ public:
                             treetest::groupRow(10, QStringLiteral("Gate NVR"), 1)};
         for (quint64 i = 0; i < quint64(pickertest::kChannels); ++i)
             env.storedChannels.append(
-                treetest::channelRow(101 + i, QStringLiteral("Gate %1").arg(i + 1), 10, kDevId, i));
+                treetest::channelRow(101 + i, QStringLiteral("Gate %1").arg(i + 1), 10, deviceId, i));
         Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
             auto *m = new kvTreeModel(parent);
             return Model_ServiceLocator::TreeModelParts{m, m, m};
@@ -114,6 +114,29 @@ public:
     kvTreeModel *model = nullptr;
     DeviceIteminfo *device = nullptr;
 };
+
+// The tree's row of a channel, found by its name as the operator finds it.
+inline QModelIndex treeChannelRow(kvTreeModel *model, const QString &name, const QModelIndex &parent = QModelIndex())
+{
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex i = model->index(r, 0, parent);
+        if (i.data().toString() == name && !model->hasChildren(i))
+            return i;
+        const QModelIndex below = treeChannelRow(model, name, i);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+// Ticks channel number `no` ("Gate <no + 1>") for attendance, as the tree's box does.
+inline void tickAttendanceChannel(kvTreeModel *model, int no = 0)
+{
+    const QModelIndex row = treeChannelRow(model, QStringLiteral("Gate %1").arg(no + 1));
+    ASSERT_TRUE(row.isValid());
+    ASSERT_TRUE(model->setData(row, 2, KvAttendanceDelegate::AttendanceCheckRole));
+    ASSERT_FALSE(model->attendanceList().isEmpty());
+}
 
 class PagePeerTest : public ::testing::Test {
 protected:
@@ -159,27 +182,7 @@ protected:
 
     void write(const QJsonObject &content) { pickertest::writeJson(catalogue, content); }
 
-    // The tree's row of a channel, found by its name as the operator finds it.
-    QModelIndex channelRow(const QString &name, const QModelIndex &parent = QModelIndex()) const
-    {
-        for (int r = 0; r < tree->model->rowCount(parent); ++r) {
-            const QModelIndex i = tree->model->index(r, 0, parent);
-            if (i.data().toString() == name && !tree->model->hasChildren(i))
-                return i;
-            const QModelIndex below = channelRow(name, i);
-            if (below.isValid())
-                return below;
-        }
-        return QModelIndex();
-    }
-    // Ticks channel number `no` ("Gate <no + 1>") for attendance, as the tree's box does.
-    void tickChannel(int no = 0)
-    {
-        const QModelIndex row = channelRow(QStringLiteral("Gate %1").arg(no + 1));
-        ASSERT_TRUE(row.isValid());
-        ASSERT_TRUE(tree->model->setData(row, 2, KvAttendanceDelegate::AttendanceCheckRole));
-        ASSERT_FALSE(tree->model->attendanceList().isEmpty());
-    }
+    void tickChannel(int no = 0) { tickAttendanceChannel(tree->model, no); }
     void setRange(const QDate &start, const QDate &end)
     {
         page->m_faceOption->m_pDateStart->setDateTime(QDateTime(start, QTime(0, 0)));
