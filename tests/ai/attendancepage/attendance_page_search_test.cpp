@@ -5,6 +5,9 @@
 #include "AttendancePeerAids.h"
 
 #include <QTableView>
+#include <QTimeEdit>
+#include "KvAttendanceDetailTableModel.h"
+#include "KvFacePlaybackWidget.h"
 
 using namespace pagetest;
 
@@ -263,6 +266,95 @@ TEST_F(SearchTest, scene_pictures_are_kept_for_the_earliest_arrival_and_latest_d
                 expected << QStringLiteral("%1-%2-%3").arg(d.toString("MMdd")).arg(n).arg(QLatin1String(what));
     expected.sort();
     EXPECT_EQ(kept, expected);
+}
+
+} // namespace
+
+namespace {
+
+// A bar of the time line and a row of the detail window play their capture's
+// span on the capture's channel.
+TEST_F(SearchTest, a_capture_plays_its_span_on_its_channel)
+{
+    write({{"faces", QJsonArray{capture(faceId(0), kMonday, QTime(8, 10), QTime(8, 10, 20), "u1", 2),
+                                capture(faceId(0), kMonday, QTime(12, 0), QTime(12, 5), "u2", 1)}}});
+    tickChannel(1);
+    tickChannel(2);
+    prepare(1, days(kMonday, 7));
+    page->m_pBtnSearch->click();
+    ASSERT_EQ(requestsTo("/API/AI/SnapedFaces/Search").size(), 1);
+    ASSERT_EQ(requestsTo("/API/AI/SnapedFaces/Search").last().data.value("Chn").toArray(), (QJsonArray{0, 1, 2}));
+    ASSERT_EQ(model->rowCount(), 1);
+    ASSERT_EQ(page->m_snapFaces.size(), 2);
+    page->OnTableClicked(model->index(0, 1));
+    page->OnTableClicked(model->index(0, 2));
+    KvAttendanceTimeLine *line = page->m_pChart->timeLine;
+    ASSERT_EQ(line->personId, faceId(0));
+    line->hasSelection = true;
+    line->selectedDate = kMonday;
+    KvAttendanceObj::HumanType first = line->records.values(kMonday).last();
+    int plays = 0;
+    const auto count = QObject::connect(line, &KvAttendanceTimeLine::readyPlay, [&] { ++plays; });
+    emit line->readyPlay(first);
+    QObject::disconnect(count);
+    EXPECT_EQ(plays, 1) << "one connection however often the row was clicked";
+    EXPECT_EQ(page->m_curPicId.toString(), QStringLiteral("u1"));
+    EXPECT_EQ(page->m_playStart, QDateTime(kMonday, QTime(8, 10)));
+    EXPECT_EQ(page->m_playEnd, QDateTime(kMonday, QTime(8, 10, 20)));
+    EXPECT_EQ(page->m_pVideo->m_attendBeginTime, QDateTime(kMonday, QTime(8, 10)));
+    EXPECT_EQ(page->m_pVideo->beginTime(), QDateTime(kMonday, QTime(8, 10)));
+    kvChannelData *channel = page->getChByPicID(QStringLiteral("u1"));
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->getNO(), 2u);
+
+    // The later of two records with one picture id decides the channel.
+    page->m_snapFaces.append(QJsonObject{{"UUId", "u1"}, {"Chn", 3}});
+    EXPECT_EQ(page->getChByPicID(QStringLiteral("u1"))->getNO(), 3u);
+    EXPECT_EQ(page->getChByPicID(QStringLiteral("none"))->getNO(), 0u) << "no record: channel 0";
+
+    KvAttendanceDetailObj row;
+    row.uuid = QStringLiteral("u2");
+    row.startDateTime = QDateTime(kMonday, QTime(12, 0));
+    row.endDateTime = QDateTime(kMonday, QTime(12, 5));
+    page->playVideo(&row);
+    EXPECT_EQ(page->m_curPicId.toString(), QStringLiteral("u2"));
+    EXPECT_EQ(page->m_playEnd, QDateTime(kMonday, QTime(12, 5)));
+    EXPECT_EQ(page->getChByPicID(QStringLiteral("u2"))->getNO(), 1u);
+}
+
+TEST_F(SearchTest, refresh_takes_the_duty_times_and_refuses_a_reversed_pair_on_the_time_line)
+{
+    prepare(1, days(kMonday, 7));
+    page->OnTime->setTime(QTime(9, 0));
+    page->OffTime->setTime(QTime(18, 0));
+    page->m_pBtnRefresh->click();
+    EXPECT_EQ(model->onDuty, QTime(9, 0));
+    EXPECT_EQ(model->offDuty, QTime(18, 0));
+    EXPECT_TRUE(pickertest::lastNotice().isEmpty()) << "no dates on the time line: no message";
+
+    write({{"faces", QJsonArray{capture(faceId(0), kMonday, QTime(8, 10), QTime(8, 20), "u1")}}});
+    page->m_pBtnSearch->click();
+    page->OnTableClicked(model->index(0, 1));
+    KvAttendanceTimeLine *line = page->m_pChart->timeLine;
+    ASSERT_FALSE(line->dates.isEmpty());
+    page->OnTime->setTime(QTime(10, 0));
+    page->OffTime->setTime(QTime(7, 0));
+    page->m_pBtnRefresh->click();
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1237));
+    EXPECT_EQ(line->onDutyTime, QTime(9, 0)) << "the time line keeps its times";
+    EXPECT_EQ(model->onDuty, QTime(10, 0)) << "the table model took them";
+    page->OffTime->setTime(QTime(16, 0));
+    page->m_pBtnRefresh->click();
+    EXPECT_EQ(line->onDutyTime, QTime(10, 0));
+    EXPECT_EQ(line->offDutyTime, QTime(16, 0));
+}
+
+TEST_F(SearchTest, destroying_the_page_unticks_the_attendance_channels)
+{
+    prepare(1, days(kMonday, 1));
+    ASSERT_FALSE(tree->model->attendanceList().isEmpty());
+    page.reset();
+    EXPECT_TRUE(tree->model->attendanceList().isEmpty());
 }
 
 } // namespace
