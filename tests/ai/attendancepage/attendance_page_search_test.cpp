@@ -8,6 +8,11 @@
 #include <QTimeEdit>
 #include "KvAttendanceDetailTableModel.h"
 #include "KvFacePlaybackWidget.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "Widget_Playback_Fisheye.h"
+#include <QLabel>
+#include <QValidator>
 
 using namespace pagetest;
 
@@ -355,6 +360,85 @@ TEST_F(SearchTest, destroying_the_page_unticks_the_attendance_channels)
     ASSERT_FALSE(tree->model->attendanceList().isEmpty());
     page.reset();
     EXPECT_TRUE(tree->model->attendanceList().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The large playback window opens only when its recording search finds
+// recordings, in a framed dialog held while it runs; otherwise it goes away.
+TEST_F(SearchTest, the_full_screen_window_opens_only_with_recordings)
+{
+    write({{"faces", QJsonArray{capture(faceId(0), kMonday, QTime(8, 10), QTime(8, 10, 20), "u1")}}});
+    prepare(1, days(kMonday, 7));
+    page->m_pBtnSearch->click();
+    KvAttendanceDetailObj row;
+    row.uuid = QStringLiteral("u1");
+    row.startDateTime = QDateTime(kMonday, QTime(8, 10));
+    row.endDateTime = QDateTime(kMonday, QTime(8, 10, 20));
+    page->playVideo(&row);
+
+    QList<QString> titles;
+    bool heldWhileRunning = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        titles << frame->getDialogTitle()->title();
+        heldWhileRunning = KvAttendance::s_kvDialog == frame;
+        return 0;
+    });
+    struct Case {
+        bool found;
+        int dialogs;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+        emit page->m_pVideo->OnFullScreenReq();
+        QPointer<Widget_Playback_Fisheye> fisheye = page->findChild<Widget_Playback_Fisheye *>();
+        ASSERT_FALSE(fisheye.isNull());
+        EXPECT_EQ(fisheye->size(), QSize(1027, 768));
+        emit fisheye->getRecSuccess(c.found);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(fisheye.isNull()) << c.found;
+        EXPECT_EQ(titles.size(), c.dialogs) << c.found;
+    }
+    EXPECT_EQ(titles.value(0), LoadStringFromID(422));
+    EXPECT_TRUE(heldWhileRunning);
+    EXPECT_EQ(KvAttendance::s_kvDialog, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SearchTest, the_page_starts_in_group_mode_with_its_defaults)
+{
+    EXPECT_TRUE(page->autoFillBackground());
+    EXPECT_EQ(page->palette().color(QPalette::Window), QColor(214, 226, 236)) << "no listed edition";
+    EXPECT_TRUE(page->m_bGroupMode);
+    EXPECT_EQ(page->m_pComBoxGroup->currentText(), LoadStringFromID(1222));
+    EXPECT_EQ(page->OnTime->time(), QTime(8, 30));
+    EXPECT_EQ(page->OffTime->time(), QTime(17, 30));
+    EXPECT_EQ(page->m_pEditSimilarity->text(), QStringLiteral("70"));
+    EXPECT_FALSE(page->m_pBtnDeleteSel->isEnabled());
+    EXPECT_FALSE(page->m_pCheckAll->isEnabled());
+    EXPECT_TRUE(page->m_pBtnFirst->isHidden());
+    EXPECT_TRUE(page->m_pWidDevName->isHidden());
+    EXPECT_TRUE(page->m_pBtnConfig->isHidden());
+    EXPECT_EQ(page->Icon2->objectName(), QStringLiteral("MyIconLate"));
+
+    const QValidator *v = page->m_pEditSimilarity->validator();
+    ASSERT_NE(v, nullptr);
+    struct Case {
+        const char *text;
+        QValidator::State state;
+    };
+    for (const Case c : {Case{"5", QValidator::Intermediate}, Case{"85", QValidator::Acceptable},
+                         Case{"100", QValidator::Acceptable}, Case{"101", QValidator::Invalid},
+                         Case{"abc", QValidator::Invalid}}) {
+        QString text = QLatin1String(c.text);
+        int pos = 0;
+        EXPECT_EQ(v->validate(text, pos), c.state) << c.text;
+    }
 }
 
 } // namespace
