@@ -16,6 +16,7 @@
 #include "SelAttendancePicDialog.h"
 #include "kvAttendanceCompareWidget.h"
 #include "kvBaseLineEdit.h"
+#include "kvAttendancePaging.h"
 #include "kvWaitingDialog.h"
 #include "KvXPComboBox.h"
 
@@ -39,7 +40,7 @@ constexpr int kGroupMsgType = 99;
 
 void pictureNotice(int textId) { Msg()->setMsg(LoadStringFromID(textId), false, 0, false, 3000, true); }
 
-int pagesFor(int count) { return (count + KvAttendance::kPicturesPerPage - 1) / KvAttendance::kPicturesPerPage; }
+int pagesFor(int count) { return kvattendancepage::pagesFor(count, KvAttendance::kPicturesPerPage); }
 
 } // namespace
 
@@ -230,21 +231,15 @@ void KvAttendance::reloadPicturePage()
 
 void KvAttendance::OnPageBtnClick()
 {
+    using kvattendancepage::PageStep;
     QObject *button = sender();
-    int page = m_pLinePage->text().toInt();
-    if (button == m_pBtnFirst) {
-        page = 1;
-    } else if (button == m_pBtnLast) {
-        page = pageCount();
-    } else if (button == m_pBtnPrev) {
-        if (page == 1)
-            return;
-        --page;
-    } else if (button == m_pBtnNext) {
-        if (page >= pageCount())
-            return;
-        ++page;
-    }
+    const PageStep step = button == m_pBtnFirst  ? PageStep::First
+                          : button == m_pBtnLast ? PageStep::Last
+                          : button == m_pBtnPrev ? PageStep::Previous
+                                                 : PageStep::Next;
+    const int page = kvattendancepage::steppedPage(step, m_pLinePage->text().toInt(), pageCount(), false);
+    if (page == kvattendancepage::kNoPage)
+        return;
     if (page <= 0) {
         m_pLinePage->setText(QStringLiteral("1"));
         return;
@@ -276,12 +271,7 @@ void KvAttendance::setSelAllChkBoxStatus(int)
     m_pComparePic->getSelPic(ticked, true);
     m_pComparePic->getSelPic(all, false);
     m_pBtnDeleteSel->setEnabled(!ticked.isEmpty());
-    if (ticked.isEmpty())
-        m_pCheckAll->setCheckState(Qt::Unchecked);
-    else if (ticked.size() == all.size())
-        m_pCheckAll->setCheckState(Qt::Checked);
-    else
-        m_pCheckAll->setCheckState(Qt::PartiallyChecked);
+    m_pCheckAll->setCheckState(kvattendancepage::tickSummary(ticked.size(), all.size()));
 }
 
 void KvAttendance::OnDelBtnClick()

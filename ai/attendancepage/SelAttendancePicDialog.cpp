@@ -13,6 +13,7 @@
 #include "SelChannelWidget.h"
 #include "kvBaseLineEdit.h"
 #include "kvPicSelwidget.h"
+#include "kvAttendancePaging.h"
 #include "kvWaitingDialog.h"
 
 #include <QCheckBox>
@@ -317,7 +318,7 @@ void SelAttendancePicDialog::parseAttendanceDialogObj_GetAddedFacesId(const QJso
         return;
     }
     const int n = m_arrFaceIds.size();
-    m_pLabPage->setText(QStringLiteral("/%1").arg(n / kFacesPerPage + (n % kFacesPerPage ? 1 : 0)));
+    m_pLabPage->setText(QStringLiteral("/%1").arg(kvattendancepage::pagesFor(n, kFacesPerPage)));
     m_pEditPage->setText(QStringLiteral("1"));
     getPicReq();
 }
@@ -353,13 +354,7 @@ void SelAttendancePicDialog::selPicObjSlot(int state, QJsonObject record)
 void SelAttendancePicDialog::JudgeChkAllState()
 {
     const QSignalBlocker block(m_pChkAll);
-    const int tiles = m_pSearchPic->faceTiles().size();
-    if (m_listSelId.isEmpty())
-        m_pChkAll->setCheckState(Qt::Unchecked);
-    else if (m_listSelId.size() == tiles)
-        m_pChkAll->setCheckState(Qt::Checked);
-    else
-        m_pChkAll->setCheckState(Qt::PartiallyChecked);
+    m_pChkAll->setCheckState(kvattendancepage::tickSummary(m_listSelId.size(), m_pSearchPic->faceTiles().size()));
 }
 
 int SelAttendancePicDialog::checkedStripTiles() const
@@ -373,32 +368,20 @@ int SelAttendancePicDialog::checkedStripTiles() const
 void SelAttendancePicDialog::JudgeChkSelAllState()
 {
     const QSignalBlocker block(m_pChkSelAll);
-    const int checked = checkedStripTiles();
-    if (checked == 0)
-        m_pChkSelAll->setCheckState(Qt::Unchecked);
-    else if (checked == m_listSelPic.size())
-        m_pChkSelAll->setCheckState(Qt::Checked);
-    else
-        m_pChkSelAll->setCheckState(Qt::PartiallyChecked);
+    m_pChkSelAll->setCheckState(kvattendancepage::tickSummary(checkedStripTiles(), m_listSelPic.size()));
 }
 
 void SelAttendancePicDialog::OnPageBtnClick()
 {
+    using kvattendancepage::PageStep;
     QObject *button = sender();
-    int page = m_pEditPage->text().toInt();
-    if (button == m_pBtnFirst) {
-        page = 1;
-    } else if (button == m_pBtnLast) {
-        page = pageCount();
-    } else if (button == m_pBtnPrev) {
-        if (page <= 1)
-            return;
-        --page;
-    } else if (button == m_pBtnNext) {
-        if (page >= pageCount())
-            return;
-        ++page;
-    }
+    const PageStep step = button == m_pBtnFirst  ? PageStep::First
+                          : button == m_pBtnLast ? PageStep::Last
+                          : button == m_pBtnPrev ? PageStep::Previous
+                                                 : PageStep::Next;
+    const int page = kvattendancepage::steppedPage(step, m_pEditPage->text().toInt(), pageCount(), true);
+    if (page == kvattendancepage::kNoPage)
+        return;
     m_pEditPage->setText(QString::number(page));
     getPicReq();
 }
