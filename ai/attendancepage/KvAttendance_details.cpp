@@ -14,6 +14,7 @@
 #include "KvDate.h"
 #include "KvDialogRunner.h"
 #include "KvFacePlaybackWidget.h"
+#include "KvFlowlayout.h"
 #include "KvWorkbook.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -23,6 +24,7 @@
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QScrollArea>
@@ -61,14 +63,20 @@ int statusTextId(int status)
 
 QString askSaveName()
 {
-        QFileDialog dialog;
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(kWorkbookSuffix);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
+    QFileDialog dialog;
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(kWorkbookSuffix);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The item views paint as the client's other lists.
+    for (QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>()) {
+        auto *delegate = new KvItemDelegate;
+        delegate->setParent(view);
+        view->setItemDelegate(delegate);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 // The operator's save choice; tests answer it themselves.

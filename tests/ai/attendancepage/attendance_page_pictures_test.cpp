@@ -291,3 +291,26 @@ TEST_F(PickDialogTest, a_device_that_never_logged_in_gets_no_dialog)
 }
 
 } // namespace
+
+namespace {
+
+// The pop-up's refresh asks the device for its groups; the answer refills
+// the pop-up with the new groups, none ticked.
+TEST_F(PicturesTest, refreshing_the_groups_refills_the_pop_up)
+{
+    write({{"groups", QJsonArray{QJsonObject{{"Id", 12}, {"Name", "Staff"}}, QJsonObject{{"Id", 15}, {"Name", "Guests"}}}},
+           {"added", addedFaces(2)}});
+    tickChannel();
+    page->openGroup();
+    ASSERT_EQ(page->m_groupPopup->getItems().size(), 2) << "the first item and Staff";
+    emit page->m_groupPopup->updateGroup();
+    ASSERT_TRUE(pickertest::waitFor([&] { return page->m_groupPopup->getItems().size() == 3; }));
+    EXPECT_EQ(requestsTo("/API/AI/FDGroup/Get").size(), 1);
+    EXPECT_TRUE(dev->m_faceGroups.contains(15));
+    EXPECT_EQ(page->m_groupItems, page->m_groupPopup->getItems());
+    for (QListWidgetItem *item : page->m_groupPopup->getItems())
+        EXPECT_NE(item->checkState(), Qt::Checked) << item->text().toStdString();
+    page->m_groupPopup->hide();
+}
+
+} // namespace
