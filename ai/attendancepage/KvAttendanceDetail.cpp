@@ -39,10 +39,12 @@ constexpr int kHeaderHeight = 30;
 // The form's widths 100/100/160/160/80 do not fit the 700-pixel window: the
 // start and end wrap to two lines (date, then time) and their columns take
 // what a date needs in the table's font.
-constexpr int kCheckColumnWidth = 72;
-constexpr int kChannelColumnWidth = 76;
-constexpr int kTimePadding = 30;
+constexpr int kCheckColumnWidth = 80; // the header box (6 to 26) stays left of the centred title
+constexpr int kChannelColumnWidth = 70;
+constexpr int kTimePadding = 14;
 constexpr int kRowPadding = 10;
+constexpr int kMinLineWidth = 80;
+constexpr int kLinePadding = 26;
 
 QLineEdit *readOnlyLine(QWidget *parent)
 {
@@ -180,8 +182,11 @@ void KvAttendanceDetail::buildForm()
         stateLine = readOnlyLine(duty);
         timeLabel = new QLabel(duty);
         timeLine = readOnlyLine(duty);
-        stateLine->setMinimumWidth(80);
-        timeLine->setMinimumWidth(80);
+        // At least 80 pixels, and wide enough for a time in the theme's frame.
+        const int lineWidth = qMax(kMinLineWidth, timeLine->fontMetrics().horizontalAdvance(
+                                                      QStringLiteral("00:00:00")) + kLinePadding);
+        stateLine->setMinimumWidth(lineWidth);
+        timeLine->setMinimumWidth(lineWidth);
         picture = new KvFacePicWidget(duty);
         picture->setMinimumSize(120, 150);
         g->addWidget(title, 0, 0);
@@ -266,7 +271,12 @@ void KvAttendanceDetail::init()
     tableView->setWordWrap(true);
     tableView->verticalHeader()->setDefaultSectionSize(2 * tableView->fontMetrics().lineSpacing() + kRowPadding);
     tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnCheck, kCheckColumnWidth);
-    tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnChannel, kChannelColumnWidth);
+    const QString channelTitle = model ? model->headerData(KvAttendanceDetailTableModel::ColumnChannel, Qt::Horizontal)
+                                               .toString()
+                                       : QString();
+    tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnChannel,
+                              qMax(kChannelColumnWidth, tableView->fontMetrics().horizontalAdvance(channelTitle) +
+                                                            kTimePadding));
     tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnStart, timeWidth);
     tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnEnd, timeWidth);
     tableView->horizontalHeader()->setStretchLastSection(true);

@@ -270,7 +270,8 @@ void KvAttendanceDetailDelegate::paint(QPainter *painter, const QStyleOptionView
         box.rect = getCheckBoxRect(option);
         QApplication::style()->drawControl(QStyle::CE_PushButtonLabel, &box, painter, nullptr);
         painter->save();
-        painter->setPen(Qt::black);
+        // The view's text colour: black is unreadable on the dark theme.
+        painter->setPen(option.palette.color(QPalette::Text));
         // As high as the cell: the font is taller than the box.
         painter->drawText(QRect(box.rect.right() + kRowNumberGap, option.rect.top(), kRowNumberWidth,
                                 option.rect.height()),

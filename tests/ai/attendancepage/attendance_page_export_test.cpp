@@ -8,7 +8,9 @@
 #include "KvFacePicWidget.h"
 #include "kvAttendanceDelegates.h"
 
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QScrollArea>
 #include <QTableView>
 
@@ -146,8 +148,18 @@ TEST_F(ExportTest, a_month_of_a_device_fills_table_time_line_details_and_workboo
     const QList<QDate> dates = days(QDate(2024, 3, 1), 31);
     write({{"faces", monthOfCaptures(30, dates)}});
     prepare(30, dates);
-    page->resize(1700, 1000);
-    page->show();
+    // The window that hosts the page in these tests.
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("Face attendance"));
+    auto *hostLayout = new QVBoxLayout(&host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    hostLayout->addWidget(page.get());
+    host.resize(1700, 1000);
+    host.show();
+    struct Unhost {
+        KvAttendance *page;
+        ~Unhost() { page->setParent(nullptr); }
+    } unhost{page.get()};
     page->m_pBtnSearch->click();
     ASSERT_EQ(model->rowCount(), 30);
     EXPECT_EQ(page->m_snapFaces.size(), 30 * 31 * 3);
@@ -164,7 +176,7 @@ TEST_F(ExportTest, a_month_of_a_device_fills_table_time_line_details_and_workboo
     EXPECT_EQ(line->records.size(), 31 * 3);
     EXPECT_EQ(page->m_pChart->scrollArea->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QApplication::processEvents();
-    pagetest::savePicture(page.get(), QStringLiteral("attendance_page"));
+    pagetest::savePicture(&host, QStringLiteral("attendance_page"));
 
     KvAttendanceDetail *shown = nullptr;
     kvwidgets::setDialogRunner([&](Dialog_Base *frame) {

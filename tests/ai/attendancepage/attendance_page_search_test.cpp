@@ -4,6 +4,7 @@
 // the scene pictures kept for the detail window.
 #include "AttendancePeerAids.h"
 
+#include <QPointer>
 #include <QTableView>
 #include <QTimeEdit>
 #include "KvAttendanceDetailTableModel.h"
