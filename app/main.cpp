@@ -65,6 +65,7 @@
 #include "KvQtAudio.h"
 #include "KvSettingsMirror.h"
 #include "KvRepeatVisitorsTableModel.h"
+#include "KvAttendanceDetailTableModel.h"
 #include "KvAttendanceTableModel.h"
 #include "KvSharedModelServices.h"
 #include "KvStartup.h"
@@ -287,6 +288,7 @@ int main(int argc, char *argv[])
     kvsharedmodels::installRegistryModels();
     KvRepeatVisitorsTableModel::installInRegistry();
     KvAttendanceTableModel::installInRegistry();
+    KvAttendanceDetailTableModel::installInRegistry();
     Widget_Device_Add::installLoginKindRules();
     widget_device_table::setDeviceDialogFactory(
         [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });

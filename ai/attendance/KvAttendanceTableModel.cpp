@@ -271,3 +271,12 @@ QVariant KvAttendanceTableModel::data(const QModelIndex &index, int role) const
         return obj->absenceCount;
     return QVariant();
 }
+
+void KvAttendanceTableModel::removePerson(qint64 faceId)
+{
+    beginResetModel();
+    delete objects.take(faceId);
+    faceIds.removeOne(faceId);
+    rowsChanged();
+    endResetModel();
+}

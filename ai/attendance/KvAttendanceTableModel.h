@@ -52,6 +52,8 @@ public:
     void getPersonInfo(QMap<qint64, PersonInfos> &infos) const;
     // Deletes every object (the page does this when a search starts).
     void clearObjects();
+    // Drops a person's object and row (its picture was deleted from the search).
+    void removePerson(qint64 faceId);
 
     int maxColumns = 0;
     QTime onDuty{8, 30, 0};

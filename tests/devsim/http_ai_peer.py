@@ -18,6 +18,7 @@ set: a benchmark's catalogue is read once). Members of the catalogue:
     "delay": seconds to wait before answering (past the client's time-out);
     "count_over": add this to the "Count" of a page (more than the array holds);
     "duplicate": send the records of a page twice;
+    "page_cap": send at most this many records of a page (short pages);
     "fail_ids": answer HTTP 500 to a request that asks for one of these ids
       ("UUIds" or "FacesId").
 Repeat visitors: a snapped face may carry "Person" (who it is) and "FtId";
@@ -170,7 +171,7 @@ def _added_ids(cat, data):
     groups = _list(data.get("GrpId"))
     ids = [_ident(r) for r in _list(cat.get("added"))
            if isinstance(r, dict) and _matches(r, data) and (not groups or r.get("GrpId") in groups)]
-    return {"FacesId": ids, "FaceIds": ids}
+    return _face_ids(ids)
 
 
 def _month(cat, data):
@@ -206,6 +207,12 @@ def _snapped(out):
     if "SnapedFaceInfo" not in out:
         out["SnapedFaceInfo"] = out["FaceInfo"]
     return out
+
+
+def _face_ids(ids):
+    """The ids of a group's faces: "FaceIds" as devices name them; "FacesId"
+    kept for the readers of the first form."""
+    return {"FaceIds": ids, "FacesId": ids}
 
 
 def _log_count(cat, data):
@@ -288,6 +295,8 @@ def answer(handler, path, body, log):
         if isinstance(records, list) and key != "Group":
             if knob.get("duplicate"):
                 out[key] = records = records + records
+            if isinstance(knob.get("page_cap"), int):
+                out[key] = records = records[:max(knob["page_cap"], 0)]
             if key in ("FaceInfo", "SnapedObjInfo") and "Count" not in out:
                 out["Count"] = len(records) + int(knob.get("count_over", 0))
     reply_data = {"MsgId": data.get("MsgId")}

@@ -1,0 +1,182 @@
+// The detail window of one person: the information page, the duty page of
+// each date with arrival, departure, their states and scene pictures, the
+// date steps and the header check box.
+#include "AttendancePageAids.h"
+#include "KvAttendanceDetail.h"
+#include "KvAttendanceDetailTableModel.h"
+#include "KvFacePicWidget.h"
+#include "Model_MsgHelper.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTableView>
+
+using namespace pagetest;
+
+namespace {
+
+
+class DetailWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        loadTexts();
+        attendance = freshAttendanceModel();
+    }
+    // A window over Monday to Sunday for person 7 with these captures (the
+    // snapshots: every capture's "Background").
+    std::unique_ptr<KvAttendanceDetail> open(const QList<QJsonObject> &captures)
+    {
+        analyse(attendance, {person(7, "Ava")}, days(kMonday, 7), captures);
+        auto w = std::make_unique<KvAttendanceDetail>();
+        w->dates = days(kMonday, 7);
+        w->personId = 7;
+        w->personInfos = {person(7, "Ava")};
+        w->personPictures = {person(7, "Ava")};
+        for (const QJsonObject &c : captures)
+            w->snapPictures << QJsonObject{{"UUId", c.value("UUId")}, {"Background", c.value("Background")}};
+        w->updateData();
+        return w;
+    }
+    static QString text(int id) { return LoadStringFromID(id); }
+    KvAttendanceTableModel *attendance = nullptr;
+};
+
+TEST_F(DetailWindowTest, opens_on_the_information_page_of_the_first_date)
+{
+    auto w = open({capture(7, kMonday, QTime(8, 0), QTime(8, 5), "a", 0, true),
+                   capture(7, kMonday, QTime(17, 40), QTime(17, 45), "b", 0, true)});
+    EXPECT_EQ(w->stackedWidget->currentIndex(), 0);
+    EXPECT_EQ(w->m_pDateTime->date(), kMonday);
+    EXPECT_EQ(w->m_pLineName->text(), QStringLiteral("Ava"));
+    EXPECT_EQ(w->m_pLineGroup->text(), QStringLiteral("Staff"));
+    EXPECT_EQ(w->m_pLineAge->text(), QStringLiteral("30"));
+    EXPECT_EQ(w->m_pLineSex->text(), text(927));
+    EXPECT_EQ(w->m_pLineCountry->text(), QStringLiteral("Iran"));
+    EXPECT_FALSE(w->m_pFacePic->m_picData.isEmpty());
+    w->show();
+    QApplication::processEvents();
+    savePicture(w.get(), QStringLiteral("attendance_detail_info"));
+    w->openDuty();
+    QApplication::processEvents();
+    savePicture(w.get(), QStringLiteral("attendance_detail_duty"));
+
+    w->on_m_pBtnPrevDay_clicked();
+    EXPECT_EQ(w->curIndex, 0);
+    for (int i = 0; i < 10; ++i)
+        w->on_m_pBtnNextDay_clicked();
+    EXPECT_EQ(w->curIndex, 6);
+    EXPECT_EQ(w->m_pDateTime->date(), kMonday.addDays(6));
+}
+
+// Arrival and departure were the first- and last-added captures: pages that
+// came newest first turned the departure into a late arrival.
+TEST_F(DetailWindowTest, arrival_is_the_earliest_start_and_departure_the_latest_end_in_any_order)
+{
+    const QJsonObject arrive = capture(7, kMonday, QTime(8, 5), QTime(8, 10), "arrive", 0, true);
+    const QJsonObject lunch = capture(7, kMonday, QTime(12, 0), QTime(12, 2), "lunch", 0, true);
+    const QJsonObject leave = capture(7, kMonday, QTime(17, 40), QTime(17, 45), "leave", 0, true);
+    const QList<QList<QJsonObject>> orders{{arrive, lunch, leave}, {leave, lunch, arrive}, {lunch, leave, arrive}};
+    for (const QList<QJsonObject> &order : orders) {
+        attendance->clearObjects();
+        auto w = open(order);
+        EXPECT_EQ(w->m_pLineTimeOn->text(), QStringLiteral("08:05:00"));
+        EXPECT_EQ(w->m_pLineTimeOff->text(), QStringLiteral("17:45:00"));
+        EXPECT_EQ(w->m_pLineStateOn->text(), text(156));
+        EXPECT_EQ(w->m_pLineStateOff->text(), text(156));
+        EXPECT_EQ(w->m_pFacePicOn->m_picData, QByteArray::fromBase64(arrive.value("Background").toString().toLatin1()));
+        EXPECT_EQ(w->m_pFacePicOff->m_picData, QByteArray::fromBase64(leave.value("Background").toString().toLatin1()));
+    }
+}
+
+TEST_F(DetailWindowTest, duty_states_at_the_edges)
+{
+    struct Case {
+        const char *name;
+        QList<QJsonObject> captures;
+        QString on;
+        QString off;
+        QString timeOff;
+    };
+    const QList<Case> cases{
+        {"on duty exactly, off duty exactly",
+         {capture(7, kMonday, QTime(8, 30), QTime(8, 31), "a"), capture(7, kMonday, QTime(17, 29), QTime(17, 30), "b")},
+         text(156), text(156), "17:30:00"},
+        {"a second late, a second early",
+         {capture(7, kMonday, QTime(8, 30, 1), QTime(8, 31), "a"),
+          capture(7, kMonday, QTime(17, 29), QTime(17, 29, 59), "b")},
+         text(1226), text(1227), "17:29:59"},
+        {"one capture: departure absent", {capture(7, kMonday, QTime(8, 0), QTime(8, 1), "a")}, text(156), text(1228),
+         ""},
+    };
+    for (const Case &c : cases) {
+        attendance->clearObjects();
+        QList<QJsonObject> withPictures;
+        for (QJsonObject o : c.captures) {
+            o.insert("Background", pictureBase64(3));
+            withPictures << o;
+        }
+        auto w = open(withPictures);
+        EXPECT_EQ(w->m_pLineStateOn->text(), c.on) << c.name;
+        EXPECT_EQ(w->m_pLineStateOff->text(), c.off) << c.name;
+        EXPECT_EQ(w->m_pLineTimeOff->text(), c.timeOff) << c.name;
+    }
+}
+
+TEST_F(DetailWindowTest, days_without_captures_are_absent_on_working_days_only)
+{
+    auto w = open({capture(7, kMonday, QTime(8, 0), QTime(8, 5), "a", 0, true),
+                   capture(7, kMonday, QTime(17, 40), QTime(17, 45), "b", 0, true)});
+    EXPECT_FALSE(w->m_pFacePicOn->m_picData.isEmpty());
+    w->on_m_pBtnNextDay_clicked(); // Tuesday, a working day
+    EXPECT_EQ(w->m_pLineStateOn->text(), text(1228));
+    EXPECT_EQ(w->m_pLineStateOff->text(), text(1228));
+    EXPECT_TRUE(w->m_pLineTimeOn->text().isEmpty());
+    EXPECT_TRUE(w->m_pFacePicOn->m_picData.isEmpty());
+    EXPECT_EQ(w->model->rowCount(), 0);
+    w->m_pDateTime->setDate(kMonday.addDays(5)); // Saturday, a rest day
+    EXPECT_EQ(w->curIndex, 5);
+    EXPECT_EQ(w->m_pLineStateOn->text(), text(156));
+    EXPECT_EQ(w->m_pLineStateOff->text(), text(156));
+}
+
+TEST_F(DetailWindowTest, a_date_outside_the_range_is_refused)
+{
+    auto w = open({capture(7, kMonday, QTime(8, 0), QTime(8, 5), "a")});
+    w->on_m_pBtnNextDay_clicked();
+    w->m_pDateTime->setDate(kMonday.addDays(20));
+    EXPECT_EQ(w->curIndex, 1);
+    EXPECT_EQ(w->m_pDateTime->date(), kMonday.addDays(1));
+    ASSERT_TRUE(Msg()->popup());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), text(1237));
+}
+
+TEST_F(DetailWindowTest, a_person_without_a_picture_leaves_the_duty_page_as_it_was)
+{
+    auto w = open({capture(7, kMonday, QTime(8, 0), QTime(8, 5), "a"), capture(7, kMonday, QTime(9, 0), QTime(9, 5), "b")});
+    ASSERT_EQ(w->model->rowCount(), 2);
+    w->personPictures.clear();
+    w->on_m_pBtnNextDay_clicked();
+    EXPECT_EQ(w->model->rowCount(), 2) << "the table still shows Monday";
+    EXPECT_EQ(w->m_pLineTimeOn->text(), QStringLiteral("08:00:00"));
+}
+
+TEST_F(DetailWindowTest, the_header_box_ticks_every_row_and_follows_single_ticks)
+{
+    auto w = open({capture(7, kMonday, QTime(8, 0), QTime(8, 5), "a"), capture(7, kMonday, QTime(9, 0), QTime(9, 5), "b"),
+                   capture(7, kMonday, QTime(10, 0), QTime(10, 5), "c")});
+    w->headerCheckBox->click();
+    EXPECT_EQ(w->model->getChkLs(), (QList<int>{0, 1, 2}));
+    w->model->setData(w->model->index(1, 0), Qt::Unchecked, KvAttendanceDetailTableModel::CheckRole);
+    EXPECT_EQ(w->headerCheckBox->checkState(), Qt::PartiallyChecked);
+    w->headerCheckBox->click();
+    EXPECT_EQ(w->headerCheckBox->checkState(), Qt::Checked);
+    EXPECT_EQ(w->model->getChkLs().size(), 3);
+    w->headerCheckBox->click();
+    EXPECT_TRUE(w->model->getChkLs().isEmpty());
+}
+
+} // namespace
