@@ -54,6 +54,7 @@
 #include "KvAppLogs.h"
 #include "KvAppDataAnalysis.h"
 #include "KvAppFaceConfig.h"
+#include "KvAppFaceSearch.h"
 #include "KvLog.h"
 #include "KvRemoteLogObj.h"
 #include "KvNet.h"
@@ -300,6 +301,7 @@ int main(int argc, char *argv[])
     kvapplogs::install();
     kvappanalysis::install();
     kvappfaceconfig::install();
+    kvappfacesearch::install();
     kvappequipment::install();
     KvAppDeviceHooks::installFaceServices();
     kvspeaker::installLiveViewSpeakers();
