@@ -361,7 +361,8 @@ void KvFaceID::Init()
     ui->m_pLabPage_3->setText(QStringLiteral("/1"));
 
     m_pTreeModel = Model_ServiceLocator::getGroupModel();
-    m_pTreeProxy = new kvTreeModelProxy(true, nullptr);
+    // A child made after the tree view, so the view goes first.
+    m_pTreeProxy = new kvTreeModelProxy(true, this);
     m_pTreeProxy->setRexType(m_bFaceSearch ? kvTreeModelProxy::rexType(kFilterFaceDevices)
                                            : kvTreeModelProxy::rexType(kFilterHumanVehicleDevices));
     if (m_pTreeModel)

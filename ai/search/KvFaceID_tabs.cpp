@@ -50,7 +50,6 @@ KvFaceID::~KvFaceID()
     closefacedialog();
     qDeleteAll(m_devBtnMap);
     m_devBtnMap.clear();
-    delete m_pTreeProxy;
     delete ui;
 }
 
