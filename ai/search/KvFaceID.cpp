@@ -72,6 +72,7 @@ constexpr int kSortWidth = 150;
 constexpr int kToolWidth = 40;
 constexpr int kToolHeight = 35;
 constexpr int kPagerFrameHeight = 35;
+constexpr int kDetailFieldWidth = 200;
 constexpr int kButtonFrames = 4;
 constexpr int kButtonLayout = 2;
 constexpr int kPersianLanguage = 0x200000;
@@ -107,6 +108,7 @@ QLineEdit *readOnlyField(QWidget *parent, const char *name, QFormLayout *rows, i
 {
     auto *e = faceNamed(new QLineEdit(parent), name);
     e->setReadOnly(true);
+    e->setMinimumWidth(kDetailFieldWidth);
     rows->addRow(LoadStringFromID(caption), e);
     return e;
 }
@@ -300,7 +302,7 @@ void KvFaceID::buildForm()
 
     auto *faceInfo = new QHBoxLayout(ui->m_pFaceInfo);
     auto *faceRows = new QFormLayout;
-    faceInfo->addLayout(faceRows, 1);
+    faceInfo->addLayout(faceRows, 2);
     auto *faceHead = faceNamed(new QLabel(LoadStringFromID(kFormTextFaceInfo), ui->m_pFaceInfo), "m_pLabFaceInfo");
     faceRows->addRow(faceHead);
     ui->m_pEditDevNameEx = readOnlyField(ui->m_pFaceInfo, "m_pEditDevNameEx", faceRows, kFormTextDevice);
@@ -312,7 +314,7 @@ void KvFaceID::buildForm()
 
     auto *humanInfo = new QHBoxLayout(ui->m_pHumanInfo);
     auto *humanRows = new QFormLayout;
-    humanInfo->addLayout(humanRows, 1);
+    humanInfo->addLayout(humanRows, 2);
     auto *humanHead = faceNamed(new QLabel(LoadStringFromID(kFormTextSnapInfo), ui->m_pHumanInfo), "m_pLabSnapInfo");
     humanRows->addRow(humanHead);
     ui->m_pEditDevName = readOnlyField(ui->m_pHumanInfo, "m_pEditDevName", humanRows, kFormTextDevice);

@@ -594,9 +594,11 @@ TEST_F(FaceIdPageTest, each_page_keeps_its_own_playback_dialog_and_a_missed_sear
         const QSignalBlocker quiet(lost);
         lost->setChecked(true);
     }
-    QObject::connect(lost, &QCheckBox::toggled, pageA.get(), &KvFaceID::openFisheyeVideo);
+    // Queued, as the page connects the playback window's outcome.
+    QObject::connect(lost, &QCheckBox::toggled, pageA.get(), &KvFaceID::openFisheyeVideo, Qt::QueuedConnection);
     QPointer<QWidget> lostGuard(lost);
     lost->setChecked(false); // no recording: the window goes unseen
+    QApplication::processEvents();
     EXPECT_EQ(pageA->playDialogCount(), before - 1);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -612,13 +614,16 @@ TEST_F(FaceIdPageTest, each_page_keeps_its_own_playback_dialog_and_a_missed_sear
         return int(ResultCancelled);
     });
     auto *found = new QCheckBox;
-    QObject::connect(found, &QCheckBox::toggled, pageA.get(), &KvFaceID::openFisheyeVideo);
+    QObject::connect(found, &QCheckBox::toggled, pageA.get(), &KvFaceID::openFisheyeVideo, Qt::QueuedConnection);
+    QPointer<QWidget> foundGuard(found);
     found->setChecked(true);
+    QApplication::processEvents();
     kvwidgets::setDialogRunner(nullptr);
     EXPECT_TRUE(bHadNone);
     EXPECT_TRUE(aliveAfterB);
     EXPECT_EQ(pageA->faceDialog(), nullptr);
     EXPECT_EQ(pageA->playDialogCount(), before - 2);
+    EXPECT_TRUE(foundGuard.isNull()); // closed with its dialog
 }
 
 TEST_F(FaceIdPageTest, result_page_picture_with_tabs_hits_and_details)
