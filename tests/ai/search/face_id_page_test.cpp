@@ -4,6 +4,7 @@
 // page fetch and pager, sort order, tab closing, compare uploads and the
 // comparison, hit details, full-size playback dialogs and the teardown.
 #include "FaceIdPageAids.h"
+#include "KvAppSettings.h"
 #include "KvAttributesWidget.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
@@ -646,4 +647,86 @@ TEST_F(FaceIdPageTest, result_page_picture_with_tabs_hits_and_details)
     QApplication::processEvents();
     aitest::savePicture(hv.get(), "human_vehicle_search_page");
     EXPECT_TRUE(page->form().m_pInfoStacked->isVisible());
+}
+
+TEST_F(FaceIdPageTest, sorvik_face_page_searches_a_period_around_the_end_date)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->isSorvik = true;
+    auto face = makePage();
+    auto hv = makePage(false);
+    settings->isSorvik = false;
+    const KvFaceIDForm &f = face->form();
+    EXPECT_FALSE(f.m_pDateStart->isVisible());
+    EXPECT_FALSE(f.m_pLabStartTime->isVisible());
+    EXPECT_TRUE(f.m_pDateEnd->isVisible());
+    EXPECT_TRUE(f.comboBox_FaceType->isVisible());
+    EXPECT_TRUE(hv->form().m_pDateStart->isVisible());
+    EXPECT_FALSE(hv->form().comboBox_FaceType->isVisible());
+    // The week around Wednesday 2024-01-10.
+    ASSERT_TRUE(tree.check(101, true));
+    f.m_pDateEnd->setDate(QDate(2024, 1, 10));
+    f.comboBox_FaceType->setCurrentIndex(KvFaceID::TimeTypeWeek);
+    f.m_pBtnSearch->click();
+    const auto sent = sentTo(tree.gate, kMsgSearchFaces);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].data().value("StartTime").toString(), "2024-01-08 00:00:00");
+    EXPECT_EQ(sent[0].data().value("EndTime").toString(), "2024-01-14 23:59:59");
+}
+
+TEST_F(FaceIdPageTest, attribute_popup_opens_right_of_its_button_centred_on_its_top_edge)
+{
+    auto page = makePage();
+    QPushButton *button = page->form().m_pBtnAttributes;
+    button->click();
+    QWidget *popup = page->attributesWidget();
+    EXPECT_TRUE(popup->isVisible());
+    const QPoint at = button->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(popup->pos(), QPoint(at.x() + button->width(), at.y() - popup->height() / 2));
+    page->hide();
+    EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(FaceIdPageTest, check_all_box_follows_the_checked_hits_over_all_pages)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    listed(page.get(), tree.gate, 30);
+    KvSearchPicWidget *grid = page->form().m_pSearchPic;
+    QCheckBox *all = page->form().m_pChkAllEx;
+    // Page 1 shows 28 hits; checking them one by one leaves the box partial.
+    QList<QJsonObject> first;
+    for (int i = 0; i < 28; ++i)
+        first << hit(i, kFirst);
+    page->session().m_faceResultMap[tree.gate].pageList = first;
+    page->updatePicForPageRsp(tree.gate);
+    for (KvFaceImageWidget *t : grid->faceTiles())
+        t->setChkState(true);
+    EXPECT_EQ(page->checkedPicIds().size(), 28);
+    EXPECT_EQ(all->checkState(), Qt::PartiallyChecked);
+    // Page 2 keeps the ids; its two hits complete the set.
+    page->session().m_faceResultMap[tree.gate].pageList = {hit(28, kFirst), hit(29, kFirst)};
+    page->updatePicForPageRsp(tree.gate);
+    for (KvFaceImageWidget *t : grid->faceTiles())
+        t->setChkState(true);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    for (KvFaceImageWidget *t : grid->faceTiles())
+        t->setChkState(false);
+    EXPECT_EQ(all->checkState(), Qt::PartiallyChecked);
+    // The box itself: all ids of the device, or none.
+    all->click();
+    EXPECT_EQ(page->checkedPicIds().size(), 30);
+    all->click();
+    EXPECT_TRUE(page->checkedPicIds().isEmpty());
+}
+
+TEST_F(FaceIdPageTest, exports_of_checked_hits_are_refused_without_hits)
+{
+    auto page = makePage();
+    page->OnExportRecord();
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1122));
+    pickertest::clearNotice();
+    page->OnExportPictures();
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1122));
 }
