@@ -113,6 +113,20 @@ QLineEdit *readOnlyField(QWidget *parent, const char *name, QFormLayout *rows, i
     return e;
 }
 
+// A detail panel: a heading over the rows of read-only fields, the picture
+// beside them; returns the rows.
+QFormLayout *detailPanel(QWidget *panel, const char *headName, int headText, const char *pictureName,
+                         KvFacePicWidget *&picture)
+{
+    auto *row = new QHBoxLayout(panel);
+    auto *rows = new QFormLayout;
+    row->addLayout(rows, 2);
+    rows->addRow(faceNamed(new QLabel(LoadStringFromID(headText), panel), headName));
+    picture = faceNamed(new KvFacePicWidget(panel), pictureName);
+    row->addWidget(picture, 1);
+    return rows;
+}
+
 } // namespace
 
 quint64 KvFaceID::s_nUIid = 0;
@@ -300,30 +314,19 @@ void KvFaceID::buildForm()
     details->addWidget(ui->m_pInfoStacked, 1);
     details->addWidget(ui->m_pVideo, 1);
 
-    auto *faceInfo = new QHBoxLayout(ui->m_pFaceInfo);
-    auto *faceRows = new QFormLayout;
-    faceInfo->addLayout(faceRows, 2);
-    auto *faceHead = faceNamed(new QLabel(LoadStringFromID(kFormTextFaceInfo), ui->m_pFaceInfo), "m_pLabFaceInfo");
-    faceRows->addRow(faceHead);
+    QFormLayout *faceRows =
+        detailPanel(ui->m_pFaceInfo, "m_pLabFaceInfo", kFormTextFaceInfo, "m_pFacePicWidget", ui->m_pFacePicWidget);
     ui->m_pEditDevNameEx = readOnlyField(ui->m_pFaceInfo, "m_pEditDevNameEx", faceRows, kFormTextDevice);
     ui->m_pEditChEx = readOnlyField(ui->m_pFaceInfo, "m_pEditChEx", faceRows, kFormTextChannel);
     ui->m_pEditStartEx = readOnlyField(ui->m_pFaceInfo, "m_pEditStartEx", faceRows, kFormTextTime);
     ui->m_pEditSimi = readOnlyField(ui->m_pFaceInfo, "m_pEditSimi", faceRows, kFormTextSimilarity);
-    ui->m_pFacePicWidget = faceNamed(new KvFacePicWidget(ui->m_pFaceInfo), "m_pFacePicWidget");
-    faceInfo->addWidget(ui->m_pFacePicWidget, 1);
-
-    auto *humanInfo = new QHBoxLayout(ui->m_pHumanInfo);
-    auto *humanRows = new QFormLayout;
-    humanInfo->addLayout(humanRows, 2);
-    auto *humanHead = faceNamed(new QLabel(LoadStringFromID(kFormTextSnapInfo), ui->m_pHumanInfo), "m_pLabSnapInfo");
-    humanRows->addRow(humanHead);
+    QFormLayout *humanRows =
+        detailPanel(ui->m_pHumanInfo, "m_pLabSnapInfo", kFormTextSnapInfo, "m_pHVPicWidget", ui->m_pHVPicWidget);
     ui->m_pEditDevName = readOnlyField(ui->m_pHumanInfo, "m_pEditDevName", humanRows, kFormTextDevice);
     ui->m_pEditCh = readOnlyField(ui->m_pHumanInfo, "m_pEditCh", humanRows, kFormTextChannel);
     ui->m_pEditStart = readOnlyField(ui->m_pHumanInfo, "m_pEditStart", humanRows, kFormTextTime);
     ui->m_pEditID = readOnlyField(ui->m_pHumanInfo, "m_pEditID", humanRows, kFormTextSnapId);
     ui->m_pEditType = readOnlyField(ui->m_pHumanInfo, "m_pEditType", humanRows, kFormTextKind);
-    ui->m_pHVPicWidget = faceNamed(new KvFacePicWidget(ui->m_pHumanInfo), "m_pHVPicWidget");
-    humanInfo->addWidget(ui->m_pHVPicWidget, 1);
 }
 
 void KvFaceID::Init()

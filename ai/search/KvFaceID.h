@@ -265,6 +265,9 @@ private:
     void updateResultPagerButtons();
     void updateComparePagerButtons();
     void fetchCurrentPage();
+    // The page typed into a page field; false, with its message, while the
+    // player plays or when it is outside 1 to `count`.
+    bool takeTypedPage(const QLineEdit *field, int count, int &page);
     bool pageEditReturn();
     bool comparePageEditReturn();
     void clearFaceDetails();
@@ -275,6 +278,21 @@ private:
     void stopWait();
     QList<int> checkedChannelsOf(DeviceIteminfo *dev, int kind) const;
     bool spanOfSearch(QDateTime &start, QDateTime &end) const;
+    // What a snapped-face search and a comparison both start from.
+    struct FaceSearchInputs {
+        QList<DeviceIteminfo *> devs;
+        QDateTime start;
+        QDateTime end;
+        QJsonArray gender;
+        QJsonArray age;
+        QJsonArray mask;
+        QJsonArray glasses;
+        QJsonArray expression;
+    };
+    // Clears the face details, sets the search kind and collects the inputs;
+    // false, with its message, when no face channel is checked or the span
+    // is empty.
+    bool prepareFaceSearch(int searchType, FaceSearchInputs &in);
     void connectDevice(DeviceIteminfo *dev, bool on);
     bool deviceHasTab(DeviceIteminfo *dev) const;
     DeviceIteminfo *deviceOfSender() const;

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kTextNoFaceChannel = 605;
 constexpr int kTextNoFiles = 1709;
-constexpr int kTextBadCompareSpan = 473;
 constexpr int kTextComparePlaying = 1260;
 constexpr int kTextCompareDeviceGone = 989;
 constexpr int kMaxFiles = 30;
@@ -295,27 +294,12 @@ void KvFaceID::ClearCompareFaceInfo()
 
 void KvFaceID::OnCompareReq(const QStringList &keys)
 {
-    clearFaceDetails();
-    FaceOperateObj::s_SearchType = 1;
-    FaceOperateObj::s_EngineType = 0;
-    if (!m_pTreeModel || m_pTreeModel->faceDevList().isEmpty()) {
-        notice(kTextNoFaceChannel);
+    FaceSearchInputs in;
+    if (!prepareFaceSearch(1, in))
         return;
-    }
-    QList<DeviceIteminfo *> devs;
-    Get_AllDeviceItemInfo(devs, 0);
-    QDateTime start;
-    QDateTime end;
-    if (!spanOfSearch(start, end)) {
-        notice(kTextBadCompareSpan);
-        return;
-    }
-    QJsonArray gender;
-    QJsonArray age;
-    QJsonArray mask;
-    QJsonArray glasses;
-    QJsonArray expression;
-    m_pAttributesWidget->getKvAttributesValue(gender, age, mask, glasses, expression);
+    const QList<DeviceIteminfo *> &devs = in.devs;
+    const QDateTime &start = in.start;
+    const QDateTime &end = in.end;
     bool sent = false;
     for (DeviceIteminfo *dev : qAsConst(devs)) {
         if (!compareOpsOf(dev))
@@ -337,8 +321,8 @@ void KvFaceID::OnCompareReq(const QStringList &keys)
                          {"FaceInfo", faces},
                          {"AlarmGroup", groups}};
         const std::pair<const char *, const QJsonArray *> attributes[] = {
-            {"Gender", &gender}, {"fAttrAge", &age}, {"GlassesType", &glasses}, {"Expression", &expression},
-            {"MouthMask", &mask}};
+            {"Gender", &in.gender}, {"fAttrAge", &in.age}, {"GlassesType", &in.glasses},
+            {"Expression", &in.expression}, {"MouthMask", &in.mask}};
         for (const auto &a : attributes)
             if (!a.second->isEmpty())
                 data.insert(QLatin1String(a.first), *a.second);

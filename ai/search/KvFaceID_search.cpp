@@ -104,35 +104,38 @@ void KvFaceID::OnSearchBtnClick()
         OnCompareReq(keys);
 }
 
-void KvFaceID::OnSearchReq()
+bool KvFaceID::prepareFaceSearch(int searchType, FaceSearchInputs &in)
 {
     clearFaceDetails();
-    FaceOperateObj::s_SearchType = 0;
+    FaceOperateObj::s_SearchType = searchType;
     FaceOperateObj::s_EngineType = 0;
     if (!m_pTreeModel || m_pTreeModel->faceDevList().isEmpty()) {
         notice(kTextNoChannel);
-        return;
+        return false;
     }
-    QList<DeviceIteminfo *> devs;
-    Get_AllDeviceItemInfo(devs, 0);
-    QDateTime start;
-    QDateTime end;
-    if (!spanOfSearch(start, end)) {
+    Get_AllDeviceItemInfo(in.devs, 0);
+    if (!spanOfSearch(in.start, in.end)) {
         notice(kTextBadSpan);
-        return;
+        return false;
     }
-    QJsonArray gender;
-    QJsonArray age;
-    QJsonArray mask;
-    QJsonArray glasses;
-    QJsonArray expression;
-    m_pAttributesWidget->getKvAttributesValue(gender, age, mask, glasses, expression);
+    m_pAttributesWidget->getKvAttributesValue(in.gender, in.age, in.mask, in.glasses, in.expression);
+    return true;
+}
+
+void KvFaceID::OnSearchReq()
+{
+    FaceSearchInputs in;
+    if (!prepareFaceSearch(0, in))
+        return;
+    const QList<DeviceIteminfo *> &devs = in.devs;
+    const QDateTime &start = in.start;
+    const QDateTime &end = in.end;
     FaceAttributes attributes;
-    attributes.gender = attributeList(gender);
-    attributes.age = attributeList(age);
-    attributes.mouthMask = attributeList(mask);
-    attributes.glasses = attributeList(glasses);
-    attributes.expression = attributeList(expression);
+    attributes.gender = attributeList(in.gender);
+    attributes.age = attributeList(in.age);
+    attributes.mouthMask = attributeList(in.mask);
+    attributes.glasses = attributeList(in.glasses);
+    attributes.expression = attributeList(in.expression);
     bool accepted = false;
     for (DeviceIteminfo *dev : qAsConst(devs)) {
         const QJsonObject request =
@@ -333,18 +336,25 @@ bool KvFaceID::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-bool KvFaceID::pageEditReturn()
+bool KvFaceID::takeTypedPage(const QLineEdit *field, int count, int &page)
 {
     if (playing()) {
         notice(kTextPlaying);
-        return true;
+        return false;
     }
-    const int n = ui->m_pEditPage->text().toInt();
-    if (n < 1 || n > m_facePageCount) {
+    const int n = field->text().toInt();
+    if (n < 1 || n > count) {
         notice(kTextPageOutOfRange);
-        return true;
+        return false;
     }
-    m_faceCurPage = n;
+    page = n;
+    return true;
+}
+
+bool KvFaceID::pageEditReturn()
+{
+    if (!takeTypedPage(ui->m_pEditPage, m_facePageCount, m_faceCurPage))
+        return true;
     updateResultPagerButtons();
     setBeforeSwitchPage();
     if (!searchOpsOf(m_pCurDev))
@@ -357,16 +367,8 @@ bool KvFaceID::comparePageEditReturn()
 {
     if (ui->m_pLabPage_3->text().remove(QLatin1Char('/')).toInt() == 0)
         return true;
-    if (playing()) {
-        notice(kTextPlaying);
+    if (!takeTypedPage(ui->m_pLinePage_2, m_comparePageCount, m_compareCurPage))
         return true;
-    }
-    const int n = ui->m_pLinePage_2->text().toInt();
-    if (n < 1 || n > m_comparePageCount) {
-        notice(kTextPageOutOfRange);
-        return true;
-    }
-    m_compareCurPage = n;
     updateComparePagerButtons();
     setBeforeSwitchPage();
     FaceOperateObj *ops = searchOpsOf(m_pCurDev);
