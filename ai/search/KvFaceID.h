@@ -278,6 +278,9 @@ private:
     void stopWait();
     QList<int> checkedChannelsOf(DeviceIteminfo *dev, int kind) const;
     bool spanOfSearch(QDateTime &start, QDateTime &end) const;
+    // A search button's first steps: refused while the player plays; the
+    // checked hits are forgotten and the pager shown.
+    bool beginSearchClick();
     // What a snapped-face search and a comparison both start from.
     struct FaceSearchInputs {
         QList<DeviceIteminfo *> devs;

@@ -87,15 +87,22 @@ void KvFaceID::clearFaceDetails()
 
 void KvFaceID::resetPlayback() { ui->m_pVideo->setPlaybackParam(nullptr, QDateTime(), QDateTime(), QByteArray()); }
 
-void KvFaceID::OnSearchBtnClick()
+bool KvFaceID::beginSearchClick()
 {
     if (playing()) {
         notice(kTextPlaying);
-        return;
+        return false;
     }
     m_chkPicIds.clear();
     ui->m_pChkAllEx->setChecked(false);
     setControlPageBtn(true);
+    return true;
+}
+
+void KvFaceID::OnSearchBtnClick()
+{
+    if (!beginSearchClick())
+        return;
     QStringList keys;
     ui->m_pComparePic->getSelPicByStr(keys, true);
     if (keys.isEmpty())
@@ -150,13 +157,8 @@ void KvFaceID::OnSearchReq()
 
 void KvFaceID::OnHVSearchBtnClick()
 {
-    if (playing()) {
-        notice(kTextPlaying);
+    if (!beginSearchClick())
         return;
-    }
-    m_chkPicIds.clear();
-    ui->m_pChkAllEx->setChecked(false);
-    setControlPageBtn(true);
     m_session.m_hvResultMap.clear();
     setBeforeSwitchPage();
     FaceOperateObj::s_EngineType = 0;
