@@ -83,6 +83,21 @@ public:
             ADD_FAILURE() << "refused: " << env.messages.join(QLatin1Char('|')).toStdString();
         return ok;
     }
+    // Puts a device of the test (a logged-in session) in the place of one of
+    // the tree's two, with that one's identity.
+    void adopt(quint64 id, std::unique_ptr<DeviceIteminfo> dev)
+    {
+        DeviceIteminfo *old = env.devs[id].get();
+        dev->m_id = old->m_id;
+        dev->m_groupId = old->m_groupId;
+        dev->m_name = old->m_name;
+        dev->m_devType = old->m_devType;
+        dev->m_channelNum = old->m_channelNum;
+        env.wraps.insert(dev.get(), env.wraps.value(old));
+        env.wraps.remove(old);
+        (id == kGateId ? gate : yard) = dev.get();
+        env.devs[id] = std::move(dev);
+    }
     FaceOperateObj *ops(DeviceIteminfo *d) const { return qobject_cast<FaceOperateObj *>(d->m_faceOperate); }
 
     pickertest::FaceTreeEnv env;
