@@ -5,6 +5,7 @@
 // comparison, hit details, full-size playback dialogs and the teardown.
 #include "FaceIdPageAids.h"
 #include "KvAppSettings.h"
+#include "kvAttendanceFaceImageWidget.h"
 #include "KvAttributesWidget.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
@@ -729,4 +730,62 @@ TEST_F(FaceIdPageTest, exports_of_checked_hits_are_refused_without_hits)
     pickertest::clearNotice();
     page->OnExportPictures();
     EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1122));
+}
+
+TEST_F(FaceIdPageTest, compare_select_all_box_and_deleting_checked_pictures_send_nothing)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    QMap<kvFaceIdString, QJsonObject> pics;
+    for (int i = 0; i < 3; ++i)
+        pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(i)}});
+    page->OnFillComparePicJson(pics, {tree.gate}, false, kMsgAddCompare);
+    const QList<kvAttendanceFaceImageWidget *> tiles = page->form().m_pComparePic->tiles();
+    ASSERT_EQ(tiles.size(), 3);
+    QCheckBox *all = page->form().m_pChkAll;
+    QPushButton *del = page->form().m_pBtnDel;
+    EXPECT_EQ(all->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(del->isEnabled());
+    tiles[0]->setChkState(true);
+    EXPECT_EQ(all->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(del->isEnabled());
+    tiles[1]->setChkState(true);
+    tiles[2]->setChkState(true);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    // The request object of the tab device marks its copies the same way.
+    tiles[2]->setChkState(false);
+    transport.sent.clear();
+    del->click();
+    EXPECT_TRUE(transport.sent.isEmpty());
+    EXPECT_EQ(page->session().m_comparePicIds, QList<kvFaceIdString>{pics.lastKey()});
+    EXPECT_EQ(page->session().m_comparePicMap.keys(), QList<kvFaceIdString>{pics.lastKey()});
+    EXPECT_EQ(page->form().m_pComparePic->tiles().size(), 1);
+    EXPECT_EQ(all->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(del->isEnabled());
+}
+
+TEST_F(FaceIdPageTest, object_page_display_follows_the_selected_tab_and_skips_a_device_without_request_object)
+{
+    auto page = makePage(false);
+    ASSERT_TRUE(tree.check(101, true, false));
+    ASSERT_TRUE(tree.check(201, true, false));
+    QJsonObject object{{"UUId", 1}, {"Chn", 0}, {"StartTime", 1.7e9}, {"ObjectImage", pickertest::picture(1)}};
+    emit page->devTabs()[1]->btnClicked(); // the switch fetches (and so empties) the page
+    page->session().m_hvResultMap[tree.yard].pageList = {object};
+    page->updateHVPicForPageRsp();
+    EXPECT_EQ(page->currentDevice(), tree.yard);
+    EXPECT_EQ(page->form().m_pSearchPic->faceTiles().size(), 1);
+    // Without a request object the device still becomes current, the grid
+    // is not refilled.
+    delete tree.yard->m_faceOperate;
+    tree.yard->m_faceOperate = nullptr;
+    page->session().m_hvResultMap[tree.yard].pageList = {object, object};
+    page->updateHVPicForPageRsp();
+    EXPECT_EQ(page->currentDevice(), tree.yard);
+    EXPECT_EQ(page->form().m_pSearchPic->faceTiles().size(), 1);
+    // A page start beyond the listing sends nothing.
+    page->session().setListing(tree.gate, {object});
+    transport.sent.clear();
+    EXPECT_FALSE(page->Get_HVPicInfo_By_Page(tree.gate, kResultsPerPage));
+    EXPECT_TRUE(transport.sent.isEmpty());
 }
