@@ -305,7 +305,8 @@ private:
     KvFaceIDForm *ui = nullptr;
     KvFaceSearchSession m_session;
     kvTreeModelProxy *m_pTreeProxy = nullptr;
-    kvTreeModel *m_pTreeModel = nullptr;
+    // The shared tree may go first when the application closes.
+    QPointer<kvTreeModel> m_pTreeModel;
     DeviceIteminfo *m_pCurDev = nullptr;
     QMap<KvFaceDevBtn *, FaceDevTab *> m_devBtnMap;
     QVariant m_curPicId;

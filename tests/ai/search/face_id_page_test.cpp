@@ -789,3 +789,20 @@ TEST_F(FaceIdPageTest, object_page_display_follows_the_selected_tab_and_skips_a_
     EXPECT_FALSE(page->Get_HVPicInfo_By_Page(tree.gate, kResultsPerPage));
     EXPECT_TRUE(transport.sent.isEmpty());
 }
+
+TEST_F(FaceIdPageTest, closing_a_tab_during_a_manual_compare_upload_does_not_hold_the_comparison)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    QMap<kvFaceIdString, QJsonObject> pics;
+    pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(1)}});
+    page->OnFillComparePicJson(pics, {tree.gate, tree.yard}, false, kMsgAddManualCompare);
+    ASSERT_EQ(page->session().awaitedUploadAnswers(), 2);
+    emit page->devTabs()[1]->closeTabReq(); // Yard will never be heard again
+    reply(tree.ops(tree.gate), kMsgAddManualCompare, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 5}}}}});
+    EXPECT_EQ(page->session().awaitedUploadAnswers(), 0);
+    const auto compare = sentTo(tree.gate, kMsgCompareFaces);
+    ASSERT_EQ(compare.size(), 1);
+    EXPECT_EQ(compare[0].data().value("FaceInfo").toArray().at(0).toObject().value("Id").toInt(), 5);
+}
