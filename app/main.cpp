@@ -57,6 +57,7 @@
 #include "KvAppDataAnalysis.h"
 #include "KvAppRepeatVisitors.h"
 #include "KvAppFaceConfig.h"
+#include "KvAppFaceSearch.h"
 #include "KvLog.h"
 #include "KvRemoteLogObj.h"
 #include "KvNet.h"
@@ -306,6 +307,7 @@ int main(int argc, char *argv[])
     kvappanalysis::install();
     kvapprepeatvisitors::install();
     kvappfaceconfig::install();
+    kvappfacesearch::install();
     kvappequipment::install();
     KvAppDeviceHooks::installFaceServices();
     kvspeaker::installLiveViewSpeakers();

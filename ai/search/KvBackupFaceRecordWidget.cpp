@@ -60,6 +60,8 @@ quint32 eventSeconds(const QJsonValue &v)
 
 void KvBackupFaceRecordWidget::setPlaybackHandOff(HandOff fn) { handOff() = std::move(fn); }
 
+const KvBackupFaceRecordWidget::HandOff &KvBackupFaceRecordWidget::playbackHandOff() { return handOff(); }
+
 KvBackupFaceRecordWidget::KvBackupFaceRecordWidget(QList<QJsonObject> events, DeviceIteminfo *device, QWidget *parent)
     : Widget_DialogBase(parent), m_device(device), m_events(std::move(events))
 {

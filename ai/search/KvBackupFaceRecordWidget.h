@@ -32,6 +32,7 @@ public:
     // without it the planned tasks go nowhere.
     using HandOff = std::function<void(DeviceIteminfo *, const QList<_KvFaceRecordTimeInfo> &, bool)>;
     static void setPlaybackHandOff(HandOff handOff);
+    static const HandOff &playbackHandOff();
 
     // A channel entry or event entry span of one event with the margins.
     static void eventSpan(const QJsonObject &event, int before, int after, QDateTime &begin, QDateTime &end);

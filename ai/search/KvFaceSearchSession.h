@@ -30,6 +30,8 @@ public:
     explicit KvFaceSearchSession(bool faces, Transport transport = defaultTransport());
 
     bool faces() const { return m_faces; }
+    const Transport &transport() const { return m_transport; }
+    void setTransport(Transport transport) { m_transport = std::move(transport); }
 
     // Searches. One search per device is in flight: a newer one waits until
     // the device answered the older one, and the reply of the older one is

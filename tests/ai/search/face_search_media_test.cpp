@@ -5,6 +5,9 @@
 // its own road.
 #include "AiPeerAids.h"
 #include "AlarmSim.h"
+#include "FaceIdPageAids.h"
+#include "KvDateTimeEdit.h"
+#include "KvXPComboBox.h"
 #include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
 #include "KvDeviceHooks.h"
@@ -231,4 +234,43 @@ TEST_F(FaceSearchMediaTest, compare_pictures_reach_the_media_recorder_too)
     EXPECT_EQ(httpRequests(kPathCompareAdd).size(), 1);
     for (const kvFaceIdString &key : pictures.keys())
         EXPECT_EQ(session.m_comparePicMap.value(key).size(), 2);
+}
+
+// The page itself on the two recorders: the HTTP one in the Gate place of the
+// device tree, the media one in the Yard place.
+TEST_F(FaceSearchMediaTest, the_page_searches_both_recorders_on_their_roads_and_stops_both_when_closed)
+{
+    faceidtest::TwoDeviceTree tree;
+    faceidtest::WaitCloser waits;
+    tree.adopt(faceidtest::kGateId, std::move(http));
+    tree.adopt(faceidtest::kYardId, std::move(media));
+    // (The fixture already collects the replies of both devices.)
+    auto page = std::make_unique<KvFaceID>(true, nullptr);
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(202, true));
+    page->form().m_pDateStart->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    page->form().m_pDateEnd->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] {
+        return repliesOf(tree.yard, kMsgSearchFaces) == 1 && repliesOf(tree.gate, kMsgSearchFaces) == 1;
+    }));
+    ASSERT_EQ(mediaRequests("AI_searchSnapedFaces").size(), 1);
+    EXPECT_EQ(mediaRequests("AI_searchSnapedFaces").first().value("Chn").toArray(), QJsonArray{1});
+    ASSERT_EQ(httpRequests(kPathFaceSearch).size(), 1);
+    EXPECT_EQ(httpRequests(kPathFaceSearch).first().value("Chn").toArray(), QJsonArray{0});
+    EXPECT_EQ(httpRequests(kPathFaceSearch).first().value("StartTime").toString(), "2024-03-01 00:00:00");
+    // Page 2 of 30, newest first, on the media recorder: one request with
+    // entries 0 and 1.
+    QList<QJsonObject> listing;
+    for (int i = 0; i < kSnaps; ++i)
+        listing << QJsonObject{{"UUId", QStringLiteral("m%1").arg(i)}};
+    page->session().setListing(tree.yard, listing);
+    page->form().m_pSortComboBox->setCurrentIndex(kSortNewestFirst);
+    ASSERT_TRUE(page->Get_PicInfo_By_Page(tree.yard, kResultsPerPage));
+    ASSERT_TRUE(waitFor([&] { return repliesOf(tree.yard, kMsgFacesById) == 1; }));
+    EXPECT_EQ(mediaRequests("AI_getSnapedFacesById").first().value("UUIds").toArray(), (QJsonArray{"m0", "m1"}));
+    page.reset();
+    ASSERT_TRUE(waitFor([&] {
+        return mediaRequests("AI_stopSearchSnapedFaces").size() == 1 && httpRequests(kPathFaceStop).size() == 1;
+    }));
 }

@@ -1,0 +1,45 @@
+#include "KvAppFaceSearch.h"
+
+#include "KvBackupFaceRecordWidget.h"
+#include "KvFaceID.h"
+#include "KvShellServices.h"
+#include "MainWindow.h"
+#include "Widget_Playback.h"
+#include "kvFaceSearch.h"
+#include "kvPlayVideoBackupWidget.h"
+
+namespace kvappfacesearch {
+
+namespace {
+constexpr int kRemotePlaybackPage = 1;
+
+// The backup list of the remote playback page, opening that page first when
+// it is not open yet.
+kvPlayVideoBackupWidget *playbackBackupList()
+{
+    auto *main = qobject_cast<MainWindow *>(KvWindBase::s_mainwindow);
+    if (!main)
+        return nullptr;
+    auto *playback = main->findChild<Widget_Playback *>();
+    if (!playback) {
+        main->openSubWindow(kRemotePlaybackPage, true);
+        playback = main->findChild<Widget_Playback *>();
+    }
+    return playback ? playback->backupPage() : nullptr;
+}
+} // namespace
+
+void install()
+{
+    KvShellServices::instance()->registerPage(
+        KvFaceID::kPageNumber, [](QWidget *parent) -> QWidget * { return new KvFaceID(true, nullptr, parent); });
+    KvShellServices::instance()->registerPage(kvFaceSearch::kPageNumber,
+                                              [](QWidget *parent) -> QWidget * { return new kvFaceSearch(parent); });
+    KvBackupFaceRecordWidget::setPlaybackHandOff(
+        [](DeviceIteminfo *device, const QList<_KvFaceRecordTimeInfo> &spans, bool encrypt) {
+            if (kvPlayVideoBackupWidget *backup = playbackBackupList())
+                backup->addFaceRecordBackup(device, spans, encrypt);
+        });
+}
+
+} // namespace kvappfacesearch

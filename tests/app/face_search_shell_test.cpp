@@ -1,0 +1,68 @@
+// The shell and the face search pages: page 5 opens the face search page,
+// page 15 the AI search window, through the creators start-up installs; the
+// face-record backup of the search page hands its tasks to the remote
+// playback page's backup list, opening that page when it is not open.
+#include "KvAppFaceSearch.h"
+#include "KvAppPlayback.h"
+#include "KvBackupFaceRecordWidget.h"
+#include "KvFaceID.h"
+#include "KvShellServices.h"
+#include "MainWindow.h"
+#include "ShellTestInstall.h"
+#include "Widget_Playback.h"
+#include "kvFaceSearch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kRemotePlaybackPage = 1;
+
+class FaceSearchShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shelltest::useTestInstall(); }
+    void SetUp() override
+    {
+        Model_MsgHelper::setInstance(&helper);
+        kvappfacesearch::install();
+        kvplayback::installPage();
+        KvShellServices::instance()->setRightsSource([this] { return rights; });
+    }
+    void TearDown() override
+    {
+        KvShellServices::instance()->setRightsSource(nullptr);
+        KvShellServices::instance()->registerPage(KvFaceID::kPageNumber, nullptr);
+        KvShellServices::instance()->registerPage(kvFaceSearch::kPageNumber, nullptr);
+        KvShellServices::instance()->registerPage(kRemotePlaybackPage, nullptr);
+        KvBackupFaceRecordWidget::setPlaybackHandOff(nullptr);
+        Model_MsgHelper::setInstance(nullptr);
+    }
+
+    Model_MsgHelper helper;
+    KvUserRights rights = KvUserRights::superUser();
+};
+
+TEST_F(FaceSearchShell, pages_five_and_fifteen_open_the_face_search_pages)
+{
+    MainWindow window;
+    window.openSubWindow(KvFaceID::kPageNumber, true);
+    auto *face = qobject_cast<KvFaceID *>(window.isPageExist(QStringLiteral("Face_ID")));
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->isFaceSearch());
+    window.openSubWindow(kvFaceSearch::kPageNumber, true);
+    auto *ai = qobject_cast<kvFaceSearch *>(window.isPageExist(QStringLiteral("AI_Search")));
+    ASSERT_NE(ai, nullptr);
+    EXPECT_NE(ai->facePage(), nullptr);
+}
+
+TEST_F(FaceSearchShell, record_backups_reach_the_remote_playback_page)
+{
+    MainWindow window;
+    EXPECT_EQ(window.isPageExist(QStringLiteral("Remote_PlayBack")), nullptr);
+    const KvBackupFaceRecordWidget::HandOff &handOff = KvBackupFaceRecordWidget::playbackHandOff();
+    ASSERT_TRUE(bool(handOff));
+    handOff(nullptr, {}, false);
+    EXPECT_NE(window.findChild<Widget_Playback *>(), nullptr);
+}
+
+} // namespace
