@@ -1,0 +1,114 @@
+#include "KvHolidaySetupDelegate.h"
+
+#include "KvImageButtons.h"
+#include "ResFun.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+constexpr int kButtonSide = 25;
+} // namespace
+
+kvCheckEditDelegate::kvCheckEditDelegate(int checkRole, int editColumn, QObject *parent)
+    : QStyledItemDelegate(parent), m_checkRole(checkRole), m_editColumn(editColumn)
+{
+    m_button = new SSPushButton;
+    m_button->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Edit"), true, "svg"), 3,
+                             20, 6, 0);
+}
+
+kvCheckEditDelegate::~kvCheckEditDelegate() { delete m_button; }
+
+QRect kvCheckEditDelegate::buttonRect(const QRect &cell)
+{
+    return QRect(cell.x() + (cell.width() - kButtonSide) / 2, cell.y() + (cell.height() - kButtonSide) / 2,
+                 kButtonSide, kButtonSide);
+}
+
+void kvCheckEditDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return;
+    QStyleOptionViewItem copy(option);
+    copy.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, copy, index);
+    if (index.column() != m_editColumn)
+        return;
+    QStyleOptionButton button;
+    button.rect = buttonRect(option.rect);
+    button.state = QStyle::State_Enabled;
+    if (button.rect.contains(m_mousePos)) {
+        if (m_mouseState == 0)
+            button.state |= QStyle::State_MouseOver;
+        else if (m_mouseState == 1)
+            button.state |= QStyle::State_Sunken;
+    }
+    QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, m_button);
+}
+
+void kvCheckEditDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    if (index.isValid() && index.column() == 0) {
+        option->features |= QStyleOptionViewItem::HasCheckIndicator;
+        option->checkState = index.data(m_checkRole).toBool() ? Qt::Checked : Qt::Unchecked;
+    }
+    QStyledItemDelegate::initStyleOption(option, index);
+}
+
+bool kvCheckEditDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index)
+{
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
+        return false;
+    QApplication::restoreOverrideCursor();
+    auto *mouse = dynamic_cast<QMouseEvent *>(event);
+    if (index.column() == m_editColumn) {
+        m_mouseState = -1;
+        if (!mouse)
+            return false;
+        m_mousePos = mouse->localPos().toPoint();
+        const bool inside = buttonRect(option.rect).contains(m_mousePos);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (inside && mouse->button() == Qt::LeftButton)
+                m_mouseState = 1;
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (inside && mouse->button() == Qt::LeftButton)
+                editReleased(index);
+            return true;
+        case QEvent::MouseMove:
+            if (inside) {
+                QApplication::setOverrideCursor(QCursor(Qt::PointingHandCursor));
+                m_mouseState = 0;
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (index.column() == 0 && (index.flags() & Qt::ItemIsUserCheckable) && mouse &&
+        event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        QStyleOptionViewItem copy(option);
+        initStyleOption(&copy, index);
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &copy, option.widget);
+        if (box.contains(mouse->localPos().toPoint())) {
+            model->setData(index, !index.data(m_checkRole).toBool(), m_checkRole);
+            return true;
+        }
+    }
+    return false;
+}
+
+KvHolidaySetupDelegate::KvHolidaySetupDelegate(QObject *parent) : kvCheckEditDelegate(Qt::UserRole + 1, kEditColumn, parent)
+{
+}
+
+void KvHolidaySetupDelegate::editReleased(const QModelIndex &index)
+{
+    emit modifyHoliday(index.sibling(index.row(), 1).data().toString());
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Delegates of the attendance setting tables: a check mark in column 0 and
+// an edit button.
+#include <QPoint>
+#include <QSize>
+#include <QStyledItemDelegate>
+
+class SSPushButton;
+
+// A check mark in column 0 under a bool role and an edit button in one
+// column whose left-button release calls editReleased.
+class kvCheckEditDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    kvCheckEditDelegate(int checkRole, int editColumn, QObject *parent = nullptr);
+    ~kvCheckEditDelegate() override;
+
+    static QRect buttonRect(const QRect &cell);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    virtual void editReleased(const QModelIndex &index) = 0;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    const int m_checkRole;
+    const int m_editColumn;
+    SSPushButton *m_button = nullptr;
+    int m_mouseState = -1;
+    QPoint m_mousePos;
+};
+
+class KvHolidaySetupDelegate : public kvCheckEditDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kEditColumn = 6;
+    explicit KvHolidaySetupDelegate(QObject *parent = nullptr);
+
+signals:
+    void modifyHoliday(const QString &name);
+
+protected:
+    void editReleased(const QModelIndex &index) override;
+};
+
+// The leave sub-type table's delegate: marks in column 0 (the model's mark
+// role); the edit button of column 2 asks for the name editor of column 1.
+class kvLeaveTypeDelegate : public kvCheckEditDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kEditColumn = 2;
+    static constexpr int kNameColumn = 1;
+    static constexpr int kMarkRole = Qt::UserRole + 1024;
+    explicit kvLeaveTypeDelegate(QObject *parent = nullptr) : kvCheckEditDelegate(kMarkRole, kEditColumn, parent) {}
+
+signals:
+    void Modifyitemindex(int row, int column);
+
+protected:
+    void editReleased(const QModelIndex &index) override { emit Modifyitemindex(index.row(), kNameColumn); }
+};
