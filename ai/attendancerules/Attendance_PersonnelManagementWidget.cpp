@@ -310,8 +310,7 @@ void Attendance_PersonnelManagementWidget::RecvDevFaceInfo()
 {
     if (m_personModel)
         m_personModel->ClearAllFaceInfo();
-    KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
-    DeviceIteminfo *device = devices ? devices->deviceById(comDevList->currentData().value<quint64>()) : nullptr;
+    DeviceIteminfo *device = kvattendancerequests::deviceById(comDevList->currentData().value<quint64>());
     if (!device || !device->isOnlineDev())
         return;
     bindDevice(device);

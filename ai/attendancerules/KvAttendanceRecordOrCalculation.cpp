@@ -279,8 +279,7 @@ void KvAttendanceRecordOrCalculation::OnSearchAttendanceRecord()
         notice(1237);
         return;
     }
-    KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
-    DeviceIteminfo *device = devices ? devices->deviceById(comboBox->currentData().value<quint64>()) : nullptr;
+    DeviceIteminfo *device = kvattendancerequests::deviceById(comboBox->currentData().value<quint64>());
     if (!device || !device->isOnlineDev())
         return;
     bindDevice(device);

@@ -17,6 +17,20 @@ SendHook &hook()
     return h;
 }
 
+std::function<QList<DeviceIteminfo *>()> &deviceSource()
+{
+    static std::function<QList<DeviceIteminfo *>()> s;
+    return s;
+}
+
+QList<DeviceIteminfo *> allDevices()
+{
+    if (deviceSource())
+        return deviceSource()();
+    KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
+    return devices ? devices->devices() : QList<DeviceIteminfo *>();
+}
+
 int batchCount(int ids) { return (ids + kFaceBatch - 1) / kFaceBatch; }
 } // namespace
 
@@ -37,16 +51,22 @@ bool send(DeviceIteminfo *device, const QString &path, const QJsonObject &reques
 
 QList<DeviceIteminfo *> usableDevices()
 {
-    QList<DeviceIteminfo *> out;
-    KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
-    if (!devices)
-        return out;
     QMap<quint64, DeviceIteminfo *> byId;
-    for (DeviceIteminfo *d : devices->devices())
+    for (DeviceIteminfo *d : allDevices())
         if (d && d->isOnlineDev() && d->m_supportFaceOp && !d->isIPCDevice())
             byId.insert(d->deviceId(), d);
     return byId.values();
 }
+
+DeviceIteminfo *deviceById(quint64 id)
+{
+    for (DeviceIteminfo *d : allDevices())
+        if (d && d->deviceId() == id)
+            return d;
+    return nullptr;
+}
+
+void setDeviceSource(std::function<QList<DeviceIteminfo *>()> source) { deviceSource() = std::move(source); }
 
 QJsonArray faceGroupIds(const DeviceIteminfo *device)
 {

@@ -29,6 +29,10 @@ void setSendHook(SendHook hook);
 // The devices the attendance pages offer: online, with face operations,
 // not IP cameras, in ascending id order.
 QList<DeviceIteminfo *> usableDevices();
+// A device of the devices model by id; null when there is none.
+DeviceIteminfo *deviceById(quint64 id);
+// Tests: the devices in place of the devices model; null restores it.
+void setDeviceSource(std::function<QList<DeviceIteminfo *>()> source);
 
 // The keys of the device's face-group map, ascending, as JSON numbers.
 QJsonArray faceGroupIds(const DeviceIteminfo *device);

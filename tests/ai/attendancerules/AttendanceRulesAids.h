@@ -1,0 +1,70 @@
+#pragma once
+// Aids of the attendance settings and analysis tests: a language table with
+// chosen texts, the English table for pictures, saved pictures, and a fake
+// recorder's request log.
+#include "CXmlLanguage.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "Model_MsgHelper.h"
+#include "ResFun.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace rulestest {
+
+// Text n reads "T<n>" unless overridden.
+inline void useTexts(const QMap<int, QString> &overrides = {})
+{
+    static QTemporaryDir dir;
+    static int generation = 0;
+    const QString path = dir.path() + QStringLiteral("/texts%1.xml").arg(++generation);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    QTextStream out(&file);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language>\n";
+    for (int id = 0; id <= 3200; ++id)
+        out << "<string>" << overrides.value(id, QStringLiteral("T%1").arg(id)).toHtmlEscaped() << "</string>\n";
+    out << "</language>\n";
+    file.close();
+    InitXmlLanguage(path);
+}
+
+inline void useEnglish()
+{
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+}
+
+inline void prepareLook()
+{
+    kvInitThemeResources();
+    ResFun::SetCurTheme(0);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(12);
+    QApplication::setFont(f);
+}
+
+inline QString lastNotice()
+{
+    return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString();
+}
+
+inline void clearNotice()
+{
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->setText(QString());
+}
+
+inline void savePicture(QWidget *widget, const char *name)
+{
+    widget->grab().save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+} // namespace rulestest
