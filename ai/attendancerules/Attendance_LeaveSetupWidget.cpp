@@ -99,6 +99,7 @@ void Attendance_LeaveSetupWidget::init()
 
     m_ListModel = new kvLeaveTypeListWidgetModel(this);
     m_GroupView->setModel(m_ListModel);
+    m_GroupView->setItemDelegate(new kvLeaveTypeListWidgetDelegate(this));
     m_GroupView->setMouseTracking(true);
     m_GroupView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_BtnChirdAdd->setEnabled(false);

@@ -4,6 +4,7 @@
 #include "ResFun.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -111,4 +112,31 @@ KvHolidaySetupDelegate::KvHolidaySetupDelegate(QObject *parent) : kvCheckEditDel
 void KvHolidaySetupDelegate::editReleased(const QModelIndex &index)
 {
     emit modifyHoliday(index.sibling(index.row(), 1).data().toString());
+}
+
+void kvLeaveTypeListWidgetDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = index.data(kNameRole).toString();
+    option->displayAlignment = Qt::AlignCenter;
+    option->features |= QStyleOptionViewItem::HasDisplay;
+}
+
+QWidget *kvLeaveTypeListWidgetDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                                     const QModelIndex &) const
+{
+    return new QLineEdit(parent);
+}
+
+void kvLeaveTypeListWidgetDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setText(index.data(kNameRole).toString());
+}
+
+void kvLeaveTypeListWidgetDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                                 const QModelIndex &index) const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        model->setData(index, line->text(), kNameRole);
 }

@@ -61,3 +61,19 @@ signals:
 protected:
     void editReleased(const QModelIndex &index) override { emit Modifyitemindex(index.row(), kNameColumn); }
 };
+
+// The leave group list's delegate: draws each group's name (the model's
+// name role) and edits it in place.
+class kvLeaveTypeListWidgetDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kNameRole = Qt::UserRole + 1;
+    explicit kvLeaveTypeListWidgetDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+};

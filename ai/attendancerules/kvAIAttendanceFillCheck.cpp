@@ -32,6 +32,10 @@ constexpr int kFlipHideMs = 3000;
 constexpr int kFillNoticeMs = 3000;
 constexpr int kTextTimesReversed = 473;
 constexpr int kFillButtonSide = 24;
+constexpr int kFillColumnWidth = 70;
+constexpr int kFillTimeColumnWidth = 140;
+constexpr int kStartColumn = 5;
+constexpr int kEndColumn = 6;
 } // namespace
 
 // ---------------------------------------------------------------- delegate
@@ -222,7 +226,10 @@ void kvAIAttendanceFillCheck::init()
     m_pTableView->resizeColumnsToContents();
     m_pTableView->setColumnWidth(0, 20);
     for (int c = 1; c < m_model->columnCount(); ++c)
-        m_pTableView->setColumnWidth(c, 70);
+        m_pTableView->setColumnWidth(c, kFillColumnWidth);
+    // Start and end are full date-times: they get the room to show them.
+    m_pTableView->setColumnWidth(kStartColumn, kFillTimeColumnWidth);
+    m_pTableView->setColumnWidth(kEndColumn, kFillTimeColumnWidth);
 
     QMap<QString, QStringList> stored;
     kvAttendanceConfigTable::getChirdMap(stored);

@@ -180,7 +180,7 @@ TEST_F(AttendanceSettings, settings_reload_identically_after_a_restart)
         const char *pictures[] = {"attendance_settings_basic", "attendance_settings_overtime",
                                   "attendance_settings_holidays", "attendance_settings_leave"};
         kvAttendanceWidget shown;
-        shown.resize(1100, 640);
+        shown.resize(1400, 640);
         shown.show();
         if (page == 1)
             shown.OnWorkOverTimePageClick();
