@@ -525,7 +525,7 @@ TEST_F(AttendanceAnalysis, spreadsheets_of_records_calculation_and_report)
     rulestest::useEnglish();
     KvAttendanceRecordOrCalculation shown;
     shown.SetAttendancePage(false);
-    shown.resize(1200, 500);
+    shown.resize(1500, 500);
     shown.show();
     QApplication::processEvents();
     rulestest::savePicture(&shown, "attendance_calculation_page");
@@ -580,7 +580,7 @@ TEST_F(AttendanceAnalysis, a_fetch_brings_the_stored_persons_in_step_with_the_de
     EXPECT_EQ(cells.at(1).toArray().at(1), QJsonValue("new2"));
     EXPECT_EQ(cells.at(1).toArray().at(3), QJsonValue("T927"));
     rulestest::useEnglish();
-    page.resize(900, 400);
+    page.resize(1300, 400);
     page.show();
     QApplication::processEvents();
     rulestest::savePicture(&page, "attendance_personnel_page");
