@@ -122,6 +122,11 @@ def _snapped(out):
     return out
 
 
+def _face_ids(ids):
+    """The ids of added faces, under both names the readers use."""
+    return {"FacesId": ids, "FaceIds": ids}
+
+
 def _log_count(cat, data):
     """The logged objects of each asked "Type" in the asked span and channels:
     snapped faces count as type 0, snapped objects by their "Type"."""
@@ -154,8 +159,8 @@ def _answer(path, cat, data, session):
         "/API/AI/SnapedObjects/GetByIndex": lambda: ai.page("objects", "SnapedObjInfo"),
         "/API/AI/SnapedObjects/GetById": lambda: ai.by_id("objects", "SnapedObjInfo", "UUIds"),
         "/API/AI/SnapedObjects/StopSearch": lambda: {},
-        "/API/AI/AddedFaces/GetId": lambda: {"FacesId": [_ident(r) for r in _list(cat.get("added"))
-                                                         if isinstance(r, dict) and _matches(r, data)]},
+        "/API/AI/AddedFaces/GetId": lambda: _face_ids([_ident(r) for r in _list(cat.get("added"))
+                                                       if isinstance(r, dict) and _matches(r, data)]),
         "/API/AI/AddedFaces/GetById": lambda: ai.by_id("added", "FaceInfo", "FacesId"),
         "/API/AI/AddedFaces/Search": lambda: ai.search("added"),
         "/API/AI/AddedFaces/GetByIndex": lambda: ai.page("added", "FaceInfo"),
@@ -199,7 +204,7 @@ def answer(handler, path, body, log):
         if isinstance(records, list) and key != "Group":
             if knob.get("duplicate"):
                 out[key] = records = records + records
-            if key in ("FaceInfo", "SnapedObjInfo") and "Count" not in out:
+            if key in ("FaceInfo", "SnapedFaceInfo", "SnapedObjInfo") and "Count" not in out:
                 out["Count"] = len(records) + int(knob.get("count_over", 0))
     reply_data = {"MsgId": data.get("MsgId")}
     reply_data.update(out)
