@@ -150,8 +150,8 @@ void Attendance_LeaveSetupWidget::GroupViewInit()
 
 void Attendance_LeaveSetupWidget::setTypeData(const QModelIndex &index, bool save)
 {
-    if (save && m_CurGroupIndex.isValid()) {
-        const QString name = m_ListModel->getData(m_CurGroupIndex.row());
+    if (save && m_CurGroupRow >= 0) {
+        const QString name = m_ListModel->getData(m_CurGroupRow);
         if (!m_ChirdMap.contains(name))
             m_ChirdMap.remove(m_OldGroupName);
         m_ChirdMap.insert(name, m_TypeModel->getTypeinfoList());
@@ -162,7 +162,7 @@ void Attendance_LeaveSetupWidget::setTypeData(const QModelIndex &index, bool sav
     m_GroupView->setCurrentIndex(index);
     m_BtnChirdAdd->setEnabled(true);
     m_TypeModel->setTypeInfo(m_ChirdMap.value(name));
-    m_CurGroupIndex = index;
+    m_CurGroupRow = index.row();
 }
 
 void Attendance_LeaveSetupWidget::addGroup()
@@ -216,8 +216,8 @@ QStringList Attendance_LeaveSetupWidget::saveGroupData()
 
 QMap<QString, QStringList> Attendance_LeaveSetupWidget::saveChirdData()
 {
-    if (m_CurGroupIndex.isValid()) {
-        const QString name = m_ListModel->getData(m_CurGroupIndex.row());
+    if (m_CurGroupRow >= 0 && m_CurGroupRow < m_ListModel->rowCount()) {
+        const QString name = m_ListModel->getData(m_CurGroupRow);
         if (!m_ChirdMap.contains(name))
             m_ChirdMap.remove(m_OldGroupName);
         m_ChirdMap.insert(name, m_TypeModel->getTypeinfoList());

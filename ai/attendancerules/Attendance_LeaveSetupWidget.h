@@ -50,7 +50,9 @@ private:
 
     QStringList m_GroupList;
     QMap<QString, QStringList> m_ChirdMap;
-    QPersistentModelIndex m_CurGroupIndex;
+    // The row of the group whose sub types the table shows; it outlives the
+    // list's resets (a row, as the list is rebuilt on every change).
+    int m_CurGroupRow = -1;
     QString m_OldGroupName;
     kvLeaveTypeListWidgetModel *m_ListModel = nullptr;
     kvLeaveTypeModel *m_TypeModel = nullptr;

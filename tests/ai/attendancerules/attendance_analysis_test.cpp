@@ -424,17 +424,35 @@ TEST_F(AttendanceAnalysis, the_analysis_window_loads_persons_in_batches_of_28_an
 TEST_F(AttendanceAnalysis, the_pages_keep_their_own_persons_across_a_reload_of_the_list)
 {
     loadPersons({face(1, "Ana"), face(2, "Ben")});
+    KvAttendanceRecordOrCalculation records;
+    records.SetAttendancePage(true);
+    bindRecordPage(records);
+    records.comboBox->setCurrentIndex(records.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    searchSpan(records, QDate(2024, 3, 4), QDate(2024, 3, 4));
+    answerSnaps(2, [](int i) { return snap(i + 1, QDate(2024, 3, 4), QTime(8, 30)); });
+    // The shared list is emptied while the snaps are fetched (a fetch of
+    // another device begins): its person records are deleted.
+    script.onRequest = [&](const ScriptedRecorder::Request &r) {
+        if (r.path == QLatin1String("/API/AI/SnapedFaces/GetByIndex"))
+            persons->ClearAllFaceInfo();
+    };
+    records.OnSearchAttendanceRecord();
+    ASSERT_EQ(persons->rowCount(), 0);
+    ASSERT_EQ(records.recordModel()->rowCount(), 2);
+    EXPECT_EQ(records.recordModel()->records.at(0)->name, QStringLiteral("Ana"));
+    EXPECT_EQ(records.recordModel()->records.at(1)->name, QStringLiteral("Ben"));
+    EXPECT_EQ(records.personCount(), 2);
+
+    loadPersons({face(1, "Ana"), face(2, "Ben")});
     KvAttendanceRecordOrCalculation calc;
     calc.SetAttendancePage(false);
     bindRecordPage(calc);
     calc.comboBox->setCurrentIndex(calc.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
     searchSpan(calc, QDate(2024, 3, 4), QDate(2024, 3, 4));
-    answerSnaps(2, [](int i) { return snap(i + 1, QDate(2024, 3, 4), QTime(8, 30)); });
     calc.OnSearchAttendanceRecord();
-    ASSERT_EQ(calc.personCount(), 2);
-    // The shared list is emptied (a fetch of another device begins); the
-    // page still counts and names its persons.
-    persons->ClearAllFaceInfo();
+    ASSERT_EQ(persons->rowCount(), 0);
+    ASSERT_EQ(calc.calculationModel()->rowCount(), 2);
+    EXPECT_EQ(calc.calculationModel()->results.at(1)->name, QStringLiteral("Ben"));
     calc.calculationModel()->oncheckstatechange(Qt::Checked);
     QTemporaryDir dir;
     ASSERT_TRUE(calc.reportTo(dir.path() + QStringLiteral("/r.xlsx")));

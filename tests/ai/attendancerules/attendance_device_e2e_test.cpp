@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         FacesTest::SetUp();
-        rulestest::useTexts();
+        rulestest::useEnglish();
         ASSERT_TRUE(m_dbs.ok());
         ASSERT_TRUE(KvDbSchema::repairBaseDB());
         kvsharedmodels::installRegistryModels();
@@ -155,12 +155,11 @@ TEST_F(AttendanceDevice, a_date_range_yields_records_calculations_and_spreadshee
     ASSERT_EQ(report.size(), 5);
     EXPECT_EQ(report.at(3).toArray().at(3), QJsonValue("2")); // Monday: Ana and Ben
     EXPECT_EQ(report.at(4).toArray().at(3), QJsonValue("1")); // Tuesday: Ana
-    rulestest::useEnglish();
     rulestest::prepareLook();
-    calc->resize(1500, 500);
-    calc->show();
+    window.resize(1500, 560);
+    window.show();
     QApplication::processEvents();
-    rulestest::savePicture(calc, "attendance_calculation_results");
+    rulestest::savePicture(&window, "attendance_calculation_results");
 }
 
 TEST_F(AttendanceDevice, a_face_deleted_on_the_device_leaves_the_persons)
