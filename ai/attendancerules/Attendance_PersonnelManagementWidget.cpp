@@ -64,7 +64,7 @@ QJsonObject request(const char *msgType, const QJsonObject &data, bool versioned
 
 // ---------------------------------------------------------------- delegate
 
-KvPersonnelManagementDelegate::KvPersonnelManagementDelegate(QObject *parent) : QStyledItemDelegate(parent)
+KvPersonnelManagementDelegate::KvPersonnelManagementDelegate(QObject *parent) : kvButtonCellDelegate(parent)
 {
     const char *names[kButtons] = {"Equipmentmanagement/Edit", "Equipmentmanagement/Setting",
                                    "Equipmentmanagement/delete"};
@@ -88,29 +88,23 @@ void KvPersonnelManagementDelegate::paint(QPainter *painter, const QStyleOptionV
 {
     if (!index.isValid())
         return;
-    QStyleOptionViewItem copy(option);
-    copy.state &= ~QStyle::State_HasFocus;
-    QStyledItemDelegate::paint(painter, copy, index);
+    paintCell(painter, option, index);
     if (index.column() != kButtonColumn)
         return;
     for (int k = 0; k < kButtons; ++k) {
-        QStyleOptionButton button;
-        button.rect = buttonRect(option.rect, k);
-        button.state = QStyle::State_Enabled;
-        if (button.rect.contains(m_mousePos))
-            button.state |= m_mouseState == 0 ? QStyle::State_MouseOver : m_mouseState == 1 ? QStyle::State_Sunken
-                                                                                            : QStyle::State_None;
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, m_buttons[k]);
+        const QRect rect = buttonRect(option.rect, k);
+        QStyle::State extra = QStyle::State_None;
+        if (rect.contains(m_mousePos))
+            extra = m_mouseState == 0 ? QStyle::State_MouseOver : m_mouseState == 1 ? QStyle::State_Sunken : extra;
+        drawButton(painter, rect, extra, m_buttons[k]);
     }
 }
 
 void KvPersonnelManagementDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
-    if (index.column() == 0) {
-        option->features |= QStyleOptionViewItem::HasCheckIndicator;
-        option->checkState = Qt::CheckState(index.data(Qt::CheckStateRole).toInt());
-    }
-    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() == 0)
+        addCheckIndicator(option, Qt::CheckState(index.data(Qt::CheckStateRole).toInt()));
+    kvButtonCellDelegate::initStyleOption(option, index);
 }
 
 bool KvPersonnelManagementDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
@@ -119,17 +113,8 @@ bool KvPersonnelManagementDelegate::editorEvent(QEvent *event, QAbstractItemMode
     if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
         return false;
     QApplication::restoreOverrideCursor();
-    if (index.column() == 0 && (index.flags() & Qt::ItemIsUserCheckable)) {
-        if (event->type() != QEvent::MouseButtonPress)
-            return true;
-        QStyleOptionViewItem copy(option);
-        initStyleOption(&copy, index);
-        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
-        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &copy, option.widget);
-        if (box.contains(static_cast<QMouseEvent *>(event)->localPos().toPoint()))
-            model->setData(index, index.data(Qt::CheckStateRole).toInt() == 2 ? 0 : 2, Qt::CheckStateRole);
-        return true;
-    }
+    if (index.column() == 0 && (index.flags() & Qt::ItemIsUserCheckable))
+        return handleCheckColumn(event, model, option, index);
     if (index.column() == kButtonColumn)
         return OperateEvent(event, option, index);
     return false;

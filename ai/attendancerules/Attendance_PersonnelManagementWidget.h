@@ -4,6 +4,7 @@
 // persons of that device in step. Rows can be edited (face dialog), deleted
 // on the device, given fill-in checks, and exported.
 #include "kvAttendanceRequests.h"
+#include "kvButtonCellDelegate.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,7 +20,7 @@ class QPushButton;
 class QTableView;
 class SSPushButton;
 
-class KvPersonnelManagementDelegate : public QStyledItemDelegate {
+class KvPersonnelManagementDelegate : public kvButtonCellDelegate {
     Q_OBJECT
 public:
     static constexpr int kButtonColumn = 8;

@@ -13,7 +13,7 @@ constexpr int kButtonSide = 25;
 } // namespace
 
 kvCheckEditDelegate::kvCheckEditDelegate(int checkRole, int editColumn, QObject *parent)
-    : QStyledItemDelegate(parent), m_checkRole(checkRole), m_editColumn(editColumn)
+    : kvButtonCellDelegate(parent), m_checkRole(checkRole), m_editColumn(editColumn)
 {
     m_button = new SSPushButton;
     m_button->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Edit"), true, "svg"), 3,
@@ -33,30 +33,21 @@ void kvCheckEditDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 {
     if (!index.isValid())
         return;
-    QStyleOptionViewItem copy(option);
-    copy.state &= ~QStyle::State_HasFocus;
-    QStyledItemDelegate::paint(painter, copy, index);
+    paintCell(painter, option, index);
     if (index.column() != m_editColumn)
         return;
-    QStyleOptionButton button;
-    button.rect = buttonRect(option.rect);
-    button.state = QStyle::State_Enabled;
-    if (button.rect.contains(m_mousePos)) {
-        if (m_mouseState == 0)
-            button.state |= QStyle::State_MouseOver;
-        else if (m_mouseState == 1)
-            button.state |= QStyle::State_Sunken;
-    }
-    QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, m_button);
+    const QRect rect = buttonRect(option.rect);
+    QStyle::State extra = QStyle::State_None;
+    if (rect.contains(m_mousePos))
+        extra = m_mouseState == 0 ? QStyle::State_MouseOver : m_mouseState == 1 ? QStyle::State_Sunken : extra;
+    drawButton(painter, rect, extra, m_button);
 }
 
 void kvCheckEditDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
-    if (index.isValid() && index.column() == 0) {
-        option->features |= QStyleOptionViewItem::HasCheckIndicator;
-        option->checkState = index.data(m_checkRole).toBool() ? Qt::Checked : Qt::Unchecked;
-    }
-    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.isValid() && index.column() == 0)
+        addCheckIndicator(option, index.data(m_checkRole).toBool() ? Qt::Checked : Qt::Unchecked);
+    kvButtonCellDelegate::initStyleOption(option, index);
 }
 
 bool kvCheckEditDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -92,15 +83,9 @@ bool kvCheckEditDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, 
         }
     }
     if (index.column() == 0 && (index.flags() & Qt::ItemIsUserCheckable) && mouse &&
-        event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-        QStyleOptionViewItem copy(option);
-        initStyleOption(&copy, index);
-        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
-        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &copy, option.widget);
-        if (box.contains(mouse->localPos().toPoint())) {
-            model->setData(index, !index.data(m_checkRole).toBool(), m_checkRole);
-            return true;
-        }
+        mouse->button() == Qt::LeftButton && pressOnIndicator(event, option, index)) {
+        model->setData(index, !index.data(m_checkRole).toBool(), m_checkRole);
+        return true;
     }
     return false;
 }

@@ -3,13 +3,15 @@
 // an edit button.
 #include <QPoint>
 #include <QSize>
+#include "kvButtonCellDelegate.h"
+
 #include <QStyledItemDelegate>
 
 class SSPushButton;
 
 // A check mark in column 0 under a bool role and an edit button in one
 // column whose left-button release calls editReleased.
-class kvCheckEditDelegate : public QStyledItemDelegate {
+class kvCheckEditDelegate : public kvButtonCellDelegate {
     Q_OBJECT
 public:
     kvCheckEditDelegate(int checkRole, int editColumn, QObject *parent = nullptr);

@@ -18,7 +18,7 @@ constexpr int kTextPlay = 190;
 } // namespace
 
 KvRecordCalculationDelegate::KvRecordCalculationDelegate(int kind, QObject *parent)
-    : QStyledItemDelegate(parent), m_kind(kind)
+    : kvButtonCellDelegate(parent), m_kind(kind)
 {
     m_playButton = new SSPushButton;
     m_playButton->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("playback/TagPlay"), true, "png"), 3, 20, 6,
@@ -49,34 +49,24 @@ bool KvRecordCalculationDelegate::isButtonCell(const QModelIndex &index) const
 void KvRecordCalculationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
-    QStyleOptionViewItem copy(option);
-    copy.state &= ~QStyle::State_HasFocus;
-    QStyledItemDelegate::paint(painter, copy, index);
+    paintCell(painter, option, index);
     if (!isButtonCell(index))
         return;
     const QRect cell = option.rect;
-    QStyleOptionButton button;
-    button.rect = QRect(cell.x() + (cell.width() - 2 * kRecordButtonWidth - kRecordButtonSpacing) / 2 +
-                            3 * kRecordButtonSpacing,
-                        cell.y() + (cell.height() - kRecordButtonHeight) / 2, kRecordButtonWidth, kRecordButtonHeight);
-    button.state = QStyle::State_Enabled;
-    if (button.rect.contains(m_mousePos)) {
-        if (m_btnState == 0)
-            button.state |= QStyle::State_MouseOver;
-        else if (m_btnState == 1)
-            button.state |= QStyle::State_Sunken;
-    }
-    QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter,
-                                       m_kind == kCalculationKind ? m_detailButton : m_playButton);
+    const QRect rect(cell.x() + (cell.width() - 2 * kRecordButtonWidth - kRecordButtonSpacing) / 2 +
+                         3 * kRecordButtonSpacing,
+                     cell.y() + (cell.height() - kRecordButtonHeight) / 2, kRecordButtonWidth, kRecordButtonHeight);
+    QStyle::State extra = QStyle::State_None;
+    if (rect.contains(m_mousePos))
+        extra = m_btnState == 0 ? QStyle::State_MouseOver : m_btnState == 1 ? QStyle::State_Sunken : extra;
+    drawButton(painter, rect, extra, m_kind == kCalculationKind ? m_detailButton : m_playButton);
 }
 
 void KvRecordCalculationDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
-    if (index.column() == 0) {
-        option->features |= QStyleOptionViewItem::HasCheckIndicator;
-        option->checkState = Qt::CheckState(index.data(Qt::CheckStateRole).toInt());
-    }
-    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() == 0)
+        addCheckIndicator(option, Qt::CheckState(index.data(Qt::CheckStateRole).toInt()));
+    kvButtonCellDelegate::initStyleOption(option, index);
 }
 
 bool KvRecordCalculationDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
@@ -85,18 +75,8 @@ bool KvRecordCalculationDelegate::editorEvent(QEvent *event, QAbstractItemModel 
     if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
         return false;
     QApplication::restoreOverrideCursor();
-    if (index.column() == 0 && (index.flags() & Qt::ItemIsUserCheckable)) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            QStyleOptionViewItem copy(option);
-            initStyleOption(&copy, index);
-            QStyle *style = option.widget ? option.widget->style() : QApplication::style();
-            const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &copy, option.widget);
-            if (box.contains(static_cast<QMouseEvent *>(event)->localPos().toPoint()))
-                model->setData(index, index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? 0 : 2,
-                               Qt::CheckStateRole);
-        }
-        return true;
-    }
+    if (index.column() == 0 && (index.flags() & Qt::ItemIsUserCheckable))
+        return handleCheckColumn(event, model, option, index);
     if (m_kind == kCalculationKind && index.column() == kDetailColumn)
         return DetailEvent(event, option, index);
     if (m_kind == kRecordKind && index.column() == kPlayColumn)

@@ -2,12 +2,13 @@
 // The delegate of the attendance record and calculation tables: the row
 // check box of column 0, and the play button of the record table (kind 0,
 // column 5) or the detail button of the calculation table (kind 1, column 12).
+#include "kvButtonCellDelegate.h"
+
 #include <QPoint>
-#include <QStyledItemDelegate>
 
 class SSPushButton;
 
-class KvRecordCalculationDelegate : public QStyledItemDelegate {
+class KvRecordCalculationDelegate : public kvButtonCellDelegate {
     Q_OBJECT
 public:
     static constexpr int kRecordKind = 0;

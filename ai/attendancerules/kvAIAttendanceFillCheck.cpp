@@ -40,7 +40,7 @@ constexpr int kEndColumn = 6;
 
 // ---------------------------------------------------------------- delegate
 
-kvPersonFillCheckDelegate::kvPersonFillCheckDelegate(QObject *parent) : QStyledItemDelegate(parent)
+kvPersonFillCheckDelegate::kvPersonFillCheckDelegate(QObject *parent) : kvButtonCellDelegate(parent)
 {
     m_editButton = new SSPushButton;
     m_editButton->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Edit"), true, "svg"),
@@ -61,28 +61,20 @@ void kvPersonFillCheckDelegate::paint(QPainter *painter, const QStyleOptionViewI
 {
     if (!index.isValid())
         return;
-    QStyleOptionViewItem copy(option);
-    copy.state &= ~QStyle::State_HasFocus;
-    QStyledItemDelegate::paint(painter, copy, index);
+    paintCell(painter, option, index);
     if (index.column() != kEditColumn)
         return;
-    QStyleOptionButton button;
-    button.rect = buttonRect(option.rect);
-    button.state = QStyle::State_Enabled;
-    if (m_btnState == 0)
-        button.state |= QStyle::State_MouseOver;
-    else if (m_btnState == 1)
-        button.state |= QStyle::State_Sunken;
-    QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, m_editButton);
+    const QStyle::State extra = m_btnState == 0   ? QStyle::State_MouseOver
+                                : m_btnState == 1 ? QStyle::State_Sunken
+                                                  : QStyle::State_None;
+    drawButton(painter, buttonRect(option.rect), extra, m_editButton);
 }
 
 void kvPersonFillCheckDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
-    if (index.isValid() && index.column() == 0) {
-        option->features |= QStyleOptionViewItem::HasCheckIndicator;
-        option->checkState = Qt::CheckState(index.data(Qt::CheckStateRole).toInt());
-    }
-    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.isValid() && index.column() == 0)
+        addCheckIndicator(option, Qt::CheckState(index.data(Qt::CheckStateRole).toInt()));
+    kvButtonCellDelegate::initStyleOption(option, index);
 }
 
 bool kvPersonFillCheckDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
@@ -93,17 +85,8 @@ bool kvPersonFillCheckDelegate::editorEvent(QEvent *event, QAbstractItemModel *m
     QApplication::restoreOverrideCursor();
     if (index.column() == kEditColumn)
         return OperateEvent(event, option, index);
-    if (index.column() == 0 && (index.flags() & Qt::ItemIsUserCheckable)) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            QStyleOptionViewItem copy(option);
-            initStyleOption(&copy, index);
-            QStyle *style = option.widget ? option.widget->style() : QApplication::style();
-            const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &copy, option.widget);
-            if (box.contains(static_cast<QMouseEvent *>(event)->localPos().toPoint()))
-                model->setData(index, index.data(Qt::CheckStateRole).toInt() == 2 ? 0 : 2, Qt::CheckStateRole);
-        }
-        return true;
-    }
+    if (index.column() == 0 && (index.flags() & Qt::ItemIsUserCheckable))
+        return handleCheckColumn(event, model, option, index);
     return false;
 }
 

@@ -4,6 +4,7 @@
 // goes to the database at once.
 #include "FillCheckInfo.h"
 #include "Widget_DialogBase.h"
+#include "kvButtonCellDelegate.h"
 #include "kvLeaveTranslation.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ class QTimeEdit;
 class SSPushButton;
 class kvTransformWidget;
 
-class kvPersonFillCheckDelegate : public QStyledItemDelegate {
+class kvPersonFillCheckDelegate : public kvButtonCellDelegate {
     Q_OBJECT
 public:
     static constexpr int kEditColumn = 2;

@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -65,6 +68,21 @@ inline void clearNotice()
 inline void savePicture(QWidget *widget, const char *name)
 {
     widget->grab().save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+// The cells of a workbook's active sheet as openpyxl reads them, one array
+// per row (numbers as JSON numbers, texts as strings).
+inline QJsonArray sheetCells(const QString &path)
+{
+    QProcess p;
+    p.start(kvtest::systemPython(), {QStringLiteral("-c"),
+                                     QStringLiteral("import json, sys, openpyxl\n"
+                                                    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                                    "print(json.dumps([list(r) for r in ws.iter_rows(values_only=True)]))\n"),
+                                     path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 }
 
 } // namespace rulestest

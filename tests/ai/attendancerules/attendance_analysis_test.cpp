@@ -39,20 +39,6 @@ constexpr quint64 kRecorderId = 71;
 constexpr quint64 kOtherId = 72;
 constexpr qint64 kFarFace = (qint64(1) << 33) + 5; // beyond 32 bits
 
-// The cells of a workbook's active sheet as openpyxl reads them.
-QJsonArray sheetCells(const QString &path)
-{
-    QProcess p;
-    p.start(kvtest::systemPython(), {QStringLiteral("-c"),
-                                     QStringLiteral("import json, sys, openpyxl\n"
-                                                    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                                    "print(json.dumps([list(r) for r in ws.iter_rows(values_only=True)]))\n"),
-                                     path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-}
-
 QJsonObject face(qint64 id, const QString &name, int group = 1)
 {
     return QJsonObject{{"Id", double(id)}, {"Name", name}, {"GrpId", group}, {"Sex", 1}, {"Age", 30},
@@ -456,7 +442,7 @@ TEST_F(AttendanceAnalysis, the_pages_keep_their_own_persons_across_a_reload_of_t
     calc.calculationModel()->oncheckstatechange(Qt::Checked);
     QTemporaryDir dir;
     ASSERT_TRUE(calc.reportTo(dir.path() + QStringLiteral("/r.xlsx")));
-    const QJsonArray cells = sheetCells(dir.path() + QStringLiteral("/r.xlsx"));
+    const QJsonArray cells = rulestest::sheetCells(dir.path() + QStringLiteral("/r.xlsx"));
     ASSERT_GE(cells.size(), 4);
     EXPECT_EQ(cells.at(3).toArray().at(1).toString(), QStringLiteral("2"));
 }
@@ -483,7 +469,7 @@ TEST_F(AttendanceAnalysis, spreadsheets_of_records_calculation_and_report)
     records.recordModel()->setData(records.recordModel()->index(0, 0), 2, Qt::CheckStateRole);
     savePath = dir.path() + QStringLiteral("/list.old");
     records.btnExport->click();
-    const QJsonArray rec = sheetCells(dir.path() + QStringLiteral("/list.xlsx"));
+    const QJsonArray rec = rulestest::sheetCells(dir.path() + QStringLiteral("/list.xlsx"));
     ASSERT_EQ(rec.size(), 3);
     EXPECT_EQ(rec.at(0).toArray(), (QJsonArray{"T154", "T717", "T1681", "T1682"}));
     EXPECT_EQ(rec.at(1).toArray().at(0), QJsonValue("1"));
@@ -505,7 +491,7 @@ TEST_F(AttendanceAnalysis, spreadsheets_of_records_calculation_and_report)
     ASSERT_GT(model->rowCount(), 0);
     model->oncheckstatechange(Qt::Checked);
     calc.exportTo(dir.path() + QStringLiteral("/calc.xlsx"));
-    const QJsonArray cells = sheetCells(dir.path() + QStringLiteral("/calc.xlsx"));
+    const QJsonArray cells = rulestest::sheetCells(dir.path() + QStringLiteral("/calc.xlsx"));
     ASSERT_EQ(cells.size(), model->rowCount() + 1);
     EXPECT_EQ(cells.at(0).toArray().size(), 11);
     EXPECT_EQ(cells.at(0).toArray().at(10), QJsonValue("T2762"));
@@ -530,7 +516,7 @@ TEST_F(AttendanceAnalysis, spreadsheets_of_records_calculation_and_report)
 
     savePath = dir.path() + QStringLiteral("/report");
     calc.btnReport->click();
-    const QJsonArray report = sheetCells(dir.path() + QStringLiteral("/report.xlsx"));
+    const QJsonArray report = rulestest::sheetCells(dir.path() + QStringLiteral("/report.xlsx"));
     ASSERT_EQ(report.size(), 5); // title, span, headers, two days
     EXPECT_EQ(report.at(0).toArray().at(4).toString(), QStringLiteral("Front door Attendance statistics report"));
     EXPECT_EQ(report.at(2).toArray().at(0), QJsonValue("T1233"));
@@ -592,7 +578,7 @@ TEST_F(AttendanceAnalysis, a_fetch_brings_the_stored_persons_in_step_with_the_de
     persons->oncheckstatechange(Qt::Checked);
     savePath = dir.path() + QStringLiteral("/list.old");
     page.btnExport->click();
-    const QJsonArray cells = sheetCells(dir.path() + QStringLiteral("/list.xlsx"));
+    const QJsonArray cells = rulestest::sheetCells(dir.path() + QStringLiteral("/list.xlsx"));
     ASSERT_EQ(cells.size(), 4);
     EXPECT_EQ(cells.at(0).toArray(), (QJsonArray{"T154", "T717", "T1603", "T941", "T942", "T947", "T946"}));
     EXPECT_EQ(cells.at(1).toArray().at(1), QJsonValue("new2"));

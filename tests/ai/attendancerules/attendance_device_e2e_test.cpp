@@ -27,19 +27,6 @@ namespace {
 
 constexpr quint64 kDoorId = 91;
 
-QJsonArray workbookCells(const QString &path)
-{
-    QProcess p;
-    p.start(kvtest::systemPython(), {QStringLiteral("-c"),
-                                     QStringLiteral("import json, sys, openpyxl\n"
-                                                    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                                    "print(json.dumps([list(r) for r in ws.iter_rows(values_only=True)]))\n"),
-                                     path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-}
-
 // A check-in capture of a database face, its times in seconds (UTC).
 QJsonObject checkIn(int faceId, const QDateTime &at, int n)
 {
@@ -147,11 +134,11 @@ TEST_F(AttendanceDevice, a_date_range_yields_records_calculations_and_spreadshee
     ASSERT_TRUE(records->exportTo(dir.path() + QStringLiteral("/records.xlsx")));
     ASSERT_TRUE(calc->exportTo(dir.path() + QStringLiteral("/calc.xlsx")));
     ASSERT_TRUE(calc->reportTo(dir.path() + QStringLiteral("/report.xlsx")));
-    EXPECT_EQ(workbookCells(dir.path() + QStringLiteral("/records.xlsx")).size(), 7);
-    const QJsonArray calcCells = workbookCells(dir.path() + QStringLiteral("/calc.xlsx"));
+    EXPECT_EQ(rulestest::sheetCells(dir.path() + QStringLiteral("/records.xlsx")).size(), 7);
+    const QJsonArray calcCells = rulestest::sheetCells(dir.path() + QStringLiteral("/calc.xlsx"));
     ASSERT_EQ(calcCells.size(), 7);
     EXPECT_EQ(calcCells.at(1).toArray().size(), 11);
-    const QJsonArray report = workbookCells(dir.path() + QStringLiteral("/report.xlsx"));
+    const QJsonArray report = rulestest::sheetCells(dir.path() + QStringLiteral("/report.xlsx"));
     ASSERT_EQ(report.size(), 5);
     EXPECT_EQ(report.at(3).toArray().at(3), QJsonValue("2")); // Monday: Ana and Ben
     EXPECT_EQ(report.at(4).toArray().at(3), QJsonValue("1")); // Tuesday: Ana
