@@ -1,9 +1,9 @@
 // The recognition page over recorders of the device role: the device list
 // per page, the choice by device id, and the face and plate group pages
 // read, add, rename, switch, save, delete and re-read groups.
+#include "Attendance_PersonnelManagementWidget.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
-#include "Attendance_PersonnelManagementWidget.h"
 #include "KvFaceConfig.h"
 #include "KvFaceGroupsConfigModel.h"
 #include "KvFaceGroupsDelegate.h"
