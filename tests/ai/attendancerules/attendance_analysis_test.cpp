@@ -590,4 +590,37 @@ TEST_F(AttendanceAnalysis, a_fetch_brings_the_stored_persons_in_step_with_the_de
     rulestest::savePicture(&page, "attendance_personnel_page");
 }
 
+TEST_F(AttendanceAnalysis, the_personnel_page_asks_for_faces_28_at_a_time_and_keeps_their_order)
+{
+    Attendance_PersonnelManagementWidget page;
+    script.deliver = [&](const QJsonObject &reply) { page.Personnel_rspSlot(reply); };
+    QJsonArray ids;
+    for (int i = 0; i < 30; ++i)
+        ids.append(double(i == 0 ? kFarFace : 500 - i));
+    script.answer = [&](const ScriptedRecorder::Request &r) -> QJsonObject {
+        const QJsonObject data = r.body.value("data").toObject();
+        if (r.path == QLatin1String("/API/AI/AddedFaces/GetId"))
+            return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"FaceIds", ids}}}};
+        QJsonArray faces;
+        for (const QJsonValue &id : data.value("FacesId").toArray())
+            faces.append(face(id.toVariant().toLongLong(), QStringLiteral("p%1").arg(id.toVariant().toLongLong())));
+        return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"FaceInfo", faces}}}};
+    };
+    page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    page.RecvDevFaceInfo();
+    const QList<QJsonObject> asked = script.sent("/API/AI/AddedFaces/GetById");
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.at(0).value("FacesId").toArray().size(), 28);
+    EXPECT_EQ(asked.at(1).value("FacesId").toArray(), (QJsonArray{ids.at(28), ids.at(29)}));
+    EXPECT_EQ(script.requests.first().msgType, Attendance_PersonnelManagementWidget::kMsgType);
+    ASSERT_EQ(persons->rowCount(), 30);
+    EXPECT_EQ(persons->getRowPersonInfo(0)->faceId, kFarFace);
+    EXPECT_EQ(persons->getRowPersonInfo(29)->faceId, 471);
+    // No face ids: the failure text, and the list stays empty.
+    ids = QJsonArray();
+    page.RecvDevFaceInfo();
+    EXPECT_EQ(rulestest::lastNotice(), QStringLiteral("T1201"));
+    EXPECT_EQ(persons->rowCount(), 0);
+}
+
 } // namespace

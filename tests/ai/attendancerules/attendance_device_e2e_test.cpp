@@ -143,7 +143,7 @@ TEST_F(AttendanceDevice, a_date_range_yields_records_calculations_and_spreadshee
     EXPECT_EQ(report.at(3).toArray().at(3), QJsonValue("2")); // Monday: Ana and Ben
     EXPECT_EQ(report.at(4).toArray().at(3), QJsonValue("1")); // Tuesday: Ana
     rulestest::prepareLook();
-    window.resize(1500, 560);
+    window.resize(1650, 560);
     window.show();
     QApplication::processEvents();
     rulestest::savePicture(&window, "attendance_calculation_results");
