@@ -99,7 +99,8 @@ void Attendance_LeaveSetupWidget::init()
 
     m_ListModel = new kvLeaveTypeListWidgetModel(this);
     m_GroupView->setModel(m_ListModel);
-    m_GroupView->setItemDelegate(new kvLeaveTypeListWidgetDelegate(this));
+    m_ListDelegate = new kvLeaveTypeListWidgetDelegate(this);
+    m_GroupView->setItemDelegate(m_ListDelegate);
     m_GroupView->setMouseTracking(true);
     m_GroupView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_BtnChirdAdd->setEnabled(false);
@@ -111,8 +112,20 @@ void Attendance_LeaveSetupWidget::CreateConnect()
     connect(m_TypeModel, &kvLeaveTypeModel::changeCheckBox, m_HeaderView,
             &KvLeaveTypeHeaderView::onCheckStateChangeToTable);
     connect(m_HeaderView, &KvLeaveTypeHeaderView::checkStateChange, m_TypeModel, &kvLeaveTypeModel::changeSubCheckBox);
-    connect(m_GroupView, &QListView::pressed, this, [this](const QModelIndex &index) { setTypeData(index); });
-    connect(m_GroupView, &QListView::doubleClicked, this, [this](const QModelIndex &index) { renameGroup(index.row()); });
+    connect(m_ListDelegate, &kvLeaveTypeListWidgetDelegate::getCurrentIndex, this,
+            [this](const QModelIndex &index) { setTypeData(index); });
+    connect(m_ListDelegate, &kvLeaveTypeListWidgetDelegate::updateListWidget, m_ListModel,
+            &kvLeaveTypeListWidgetModel::updateWidgetSlot);
+    connect(m_ListDelegate, &kvLeaveTypeListWidgetDelegate::openPersistentEditorReq, this,
+            &Attendance_LeaveSetupWidget::renameGroup);
+    connect(m_ListDelegate, &kvLeaveTypeListWidgetDelegate::closeEditor, this, [this] {
+        for (int r = 0; r < m_ListModel->rowCount(); ++r)
+            if (m_GroupView->isPersistentEditorOpen(m_ListModel->index(r, 0)))
+                m_GroupView->closePersistentEditor(m_ListModel->index(r, 0));
+    });
+    connect(m_TypeDelegate, &kvLeaveTypeDelegate::closeTypeEditor, this, [this](int row, int column) {
+        m_ChirdView->closePersistentEditor(m_TypeModel->index(row, column));
+    });
     connect(m_TypeModel, &kvLeaveTypeModel::deleteBtnEnableSig, m_BtnChirdDel, &QToolButton::setEnabled);
     connect(m_TypeDelegate, &kvLeaveTypeDelegate::Modifyitemindex, this, [this](int row, int column) {
         const QModelIndex index = m_TypeModel->index(row, column);
@@ -175,6 +188,7 @@ void Attendance_LeaveSetupWidget::addGroup()
     m_GroupList << candidate;
     m_ListModel->addListItem(candidate);
     setTypeData(m_ListModel->index(m_ListModel->rowCount() - 1, 0));
+    m_ListDelegate->setSearchItemCheck(m_ListModel->rowCount() - 1);
 }
 
 void Attendance_LeaveSetupWidget::deleteGroup()
@@ -192,6 +206,7 @@ void Attendance_LeaveSetupWidget::deleteGroup()
     const int next = row < 0 ? -1 : qMin(row, rows - 1);
     if (next >= 0)
         setTypeData(m_ListModel->index(next, 0), false);
+    m_ListDelegate->setSearchItemCheck(next);
 }
 
 void Attendance_LeaveSetupWidget::renameGroup(int row)

@@ -12,6 +12,7 @@ class QListView;
 class QTableView;
 class QToolButton;
 class kvLeaveTypeDelegate;
+class kvLeaveTypeListWidgetDelegate;
 class kvLeaveTypeListWidgetModel;
 class kvLeaveTypeModel;
 
@@ -27,6 +28,7 @@ public:
     QMap<QString, QStringList> saveChirdData();
 
     kvLeaveTypeListWidgetModel *listModel() const { return m_ListModel; }
+    kvLeaveTypeListWidgetDelegate *listDelegate() const { return m_ListDelegate; }
     kvLeaveTypeModel *typeModel() const { return m_TypeModel; }
 
     QToolButton *m_BtnGroupAdd = nullptr;
@@ -56,6 +58,7 @@ private:
     QString m_OldGroupName;
     kvLeaveTypeListWidgetModel *m_ListModel = nullptr;
     kvLeaveTypeModel *m_TypeModel = nullptr;
+    kvLeaveTypeListWidgetDelegate *m_ListDelegate = nullptr;
     kvLeaveTypeDelegate *m_TypeDelegate = nullptr;
     KvLeaveTypeHeaderView *m_HeaderView = nullptr;
 };

@@ -59,23 +59,54 @@ public:
 
 signals:
     void Modifyitemindex(int row, int column);
+    void closeTypeEditor(int row, int column);
 
 protected:
-    void editReleased(const QModelIndex &index) override { emit Modifyitemindex(index.row(), kNameColumn); }
+    void editReleased(const QModelIndex &index) override
+    {
+        m_editRow = index.row();
+        emit Modifyitemindex(index.row(), kNameColumn);
+    }
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    int m_editRow = -1; // the row of the last name editor asked for
 };
 
-// The leave group list's delegate: draws each group's name (the model's
-// name role) and edits it in place.
+// The leave group list's delegate: an icon and the name of each group, the
+// current group marked by a red bar, the hovered one with an edit button.
+// A press chooses the group, a release on the edit button asks for the
+// name editor.
 class kvLeaveTypeListWidgetDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int kNameRole = Qt::UserRole + 1;
-    explicit kvLeaveTypeListWidgetDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
+    explicit kvLeaveTypeListWidgetDelegate(QObject *parent = nullptr);
+    ~kvLeaveTypeListWidgetDelegate() override;
 
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setSearchItemCheck(int row);
+    int selectedRow() const { return m_selectedRow; }
+
+signals:
+    void openPersistentEditorReq(int row);
+    void getCurrentIndex(const QModelIndex &index);
+    void updateListWidget();
+    void closeEditor();
 
 protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    int m_selectedRow = -1;
+    int m_hoverRow = -1;
+    SSPushButton *m_editButton = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "Dialog_Base.h"
 #include "KvCalendars.h"
 #include "KvDialogRunner.h"
+#include "KvHolidaySetupDelegate.h"
 #include "KvHolidaySetupModel.h"
 #include "kvHolidayAddWidget.h"
 #include "kvLeaveTypeListWidgetModel.h"
@@ -17,6 +18,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -181,6 +183,39 @@ TEST_F(RulesTables, leave_groups_are_named_kept_renamed_and_deleted)
     page.m_BtnChirdDel->click();
     EXPECT_EQ(types->getTypeinfoList(), QStringList{"T1620"});
     EXPECT_FALSE(page.m_BtnChirdDel->isEnabled());
+}
+
+TEST_F(RulesTables, a_press_chooses_a_group_and_its_edit_button_opens_the_name_editor)
+{
+    Attendance_LeaveSetupWidget page;
+    page.setLeaveTypeData({"First", "Second"}, {{"First", {"a"}}, {"Second", {"b", "c"}}});
+    page.resize(800, 400);
+    page.show();
+    QApplication::processEvents();
+    QWidget *viewport = page.m_GroupView->viewport();
+    const QRect second = page.m_GroupView->visualRect(page.listModel()->index(1, 0));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(page.typeModel()->getTypeinfoList(), (QStringList{"b", "c"}));
+    EXPECT_EQ(page.listDelegate()->selectedRow(), 1);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, second.center());
+    EXPECT_FALSE(page.m_GroupView->isPersistentEditorOpen(page.listModel()->index(1, 0)));
+    // A release on the edit button at the row's right end opens the editor.
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(second.right() - 6, second.center().y()));
+    EXPECT_TRUE(page.m_GroupView->isPersistentEditorOpen(page.listModel()->index(1, 0)));
+    // The next press on a group closes it again.
+    const QRect first = page.m_GroupView->visualRect(page.listModel()->index(0, 0));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, first.center());
+    EXPECT_FALSE(page.m_GroupView->isPersistentEditorOpen(page.listModel()->index(1, 0)));
+    EXPECT_EQ(page.typeModel()->getTypeinfoList(), QStringList{"a"});
+    rulestest::useEnglish();
+    Attendance_LeaveSetupWidget shown;
+    shown.setLeaveTypeData({"Leave", "Business travel", "Own type"}, {{"Leave", {"Sick leave", "Annual leave"}}});
+    shown.setTypeData(shown.listModel()->index(0, 0));
+    shown.listDelegate()->setSearchItemCheck(0);
+    shown.resize(900, 400);
+    shown.show();
+    QApplication::processEvents();
+    rulestest::savePicture(&shown, "attendance_leave_page");
 }
 
 } // namespace
