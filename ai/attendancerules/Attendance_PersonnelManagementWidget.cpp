@@ -100,13 +100,6 @@ void KvPersonnelManagementDelegate::paint(QPainter *painter, const QStyleOptionV
     }
 }
 
-void KvPersonnelManagementDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
-{
-    if (index.column() == 0)
-        addCheckIndicator(option, Qt::CheckState(index.data(Qt::CheckStateRole).toInt()));
-    kvButtonCellDelegate::initStyleOption(option, index);
-}
-
 bool KvPersonnelManagementDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                                 const QStyleOptionViewItem &option, const QModelIndex &index)
 {

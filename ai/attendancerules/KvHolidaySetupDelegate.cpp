@@ -49,7 +49,7 @@ void kvCheckEditDelegate::initStyleOption(QStyleOptionViewItem *option, const QM
 {
     if (index.isValid() && index.column() == 0)
         addCheckIndicator(option, index.data(m_checkRole).toBool() ? Qt::Checked : Qt::Unchecked);
-    kvButtonCellDelegate::initStyleOption(option, index);
+    QStyledItemDelegate::initStyleOption(option, index);
 }
 
 bool kvCheckEditDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

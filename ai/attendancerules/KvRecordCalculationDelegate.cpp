@@ -62,13 +62,6 @@ void KvRecordCalculationDelegate::paint(QPainter *painter, const QStyleOptionVie
     drawButton(painter, rect, extra, m_kind == kCalculationKind ? m_detailButton : m_playButton);
 }
 
-void KvRecordCalculationDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
-{
-    if (index.column() == 0)
-        addCheckIndicator(option, Qt::CheckState(index.data(Qt::CheckStateRole).toInt()));
-    kvButtonCellDelegate::initStyleOption(option, index);
-}
-
 bool KvRecordCalculationDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                               const QStyleOptionViewItem &option, const QModelIndex &index)
 {

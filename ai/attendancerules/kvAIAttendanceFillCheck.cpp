@@ -70,13 +70,6 @@ void kvPersonFillCheckDelegate::paint(QPainter *painter, const QStyleOptionViewI
     drawButton(painter, buttonRect(option.rect), extra, m_editButton);
 }
 
-void kvPersonFillCheckDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
-{
-    if (index.isValid() && index.column() == 0)
-        addCheckIndicator(option, Qt::CheckState(index.data(Qt::CheckStateRole).toInt()));
-    kvButtonCellDelegate::initStyleOption(option, index);
-}
-
 bool kvPersonFillCheckDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                             const QStyleOptionViewItem &option, const QModelIndex &index)
 {

@@ -5,6 +5,13 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+void kvButtonCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    if (index.isValid() && index.column() == 0)
+        addCheckIndicator(option, Qt::CheckState(index.data(Qt::CheckStateRole).toInt()));
+    QStyledItemDelegate::initStyleOption(option, index);
+}
+
 void kvButtonCellDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const
 {

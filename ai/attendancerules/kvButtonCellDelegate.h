@@ -11,6 +11,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
 protected:
+    // Column 0 shows the row's Qt::CheckStateRole as a check box.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
     // The cell as the base delegate paints it, without the focus frame.
     void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // A push button drawn in rect with the look of styleSource.

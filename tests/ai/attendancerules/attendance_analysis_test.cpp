@@ -45,6 +45,22 @@ QJsonObject face(qint64 id, const QString &name, int group = 1)
                        {"Feature", QStringLiteral("f%1").arg(id)}};
 }
 
+// The recorder's answer to the face-id list and to the face records of a
+// batch (named prefix<id>); an empty object for other requests.
+QJsonObject faceReply(const QString &path, const QJsonObject &data, const QJsonArray &ids, const char *prefix)
+{
+    if (path == QLatin1String("/API/AI/AddedFaces/GetId"))
+        return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"FaceIds", ids}}}};
+    if (path != QLatin1String("/API/AI/AddedFaces/GetById"))
+        return QJsonObject();
+    QJsonArray faces;
+    for (const QJsonValue &id : data.value("FacesId").toArray()) {
+        const qint64 faceId = id.toVariant().toLongLong();
+        faces.append(face(faceId, QLatin1String(prefix) + QString::number(faceId)));
+    }
+    return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"FaceInfo", faces}}}};
+}
+
 qint64 utc(const QDate &d, const QTime &t) { return QDateTime(d, t, Qt::UTC).toSecsSinceEpoch(); }
 
 QJsonObject snap(qint64 faceId, const QDate &d, const QTime &t, int secs = 3)
@@ -369,16 +385,8 @@ TEST_F(AttendanceAnalysis, the_analysis_window_loads_persons_in_batches_of_28_an
     answerSnaps(2, [](int i) { return snap(i ? kFarFace : 1000, QDate(2024, 3, 4), QTime(8, 40)); });
     const auto snaps = script.answer;
     script.answer = [&](const ScriptedRecorder::Request &r) -> QJsonObject {
-        const QJsonObject data = r.body.value("data").toObject();
-        if (r.path == QLatin1String("/API/AI/AddedFaces/GetId"))
-            return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"FaceIds", ids}}}};
-        if (r.path == QLatin1String("/API/AI/AddedFaces/GetById")) {
-            QJsonArray faces;
-            for (const QJsonValue &id : data.value("FacesId").toArray())
-                faces.append(face(id.toVariant().toLongLong(), QStringLiteral("P%1").arg(id.toVariant().toLongLong())));
-            return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"FaceInfo", faces}}}};
-        }
-        return snaps(r);
+        const QJsonObject reply = faceReply(r.path, r.body.value("data").toObject(), ids, "P");
+        return reply.isEmpty() ? snaps(r) : reply;
     };
     window.OnAttendanceDataCalculationClick();
     calc->comboBox->setCurrentIndex(calc->comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
@@ -553,14 +561,8 @@ TEST_F(AttendanceAnalysis, a_fetch_brings_the_stored_persons_in_step_with_the_de
     Attendance_PersonnelManagementWidget page;
     script.deliver = [&](const QJsonObject &reply) { page.Personnel_rspSlot(reply); };
     QJsonArray ids{2.0, 3.0, double(kFarFace)};
-    script.answer = [&](const ScriptedRecorder::Request &r) -> QJsonObject {
-        const QJsonObject data = r.body.value("data").toObject();
-        if (r.path == QLatin1String("/API/AI/AddedFaces/GetId"))
-            return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"FaceIds", ids}}}};
-        QJsonArray faces;
-        for (const QJsonValue &id : data.value("FacesId").toArray())
-            faces.append(face(id.toVariant().toLongLong(), QStringLiteral("new%1").arg(id.toVariant().toLongLong())));
-        return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"FaceInfo", faces}}}};
+    script.answer = [&](const ScriptedRecorder::Request &r) {
+        return faceReply(r.path, r.body.value("data").toObject(), ids, "new");
     };
     page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kRecorderId)));
     page.RecvDevFaceInfo();
@@ -597,14 +599,8 @@ TEST_F(AttendanceAnalysis, the_personnel_page_asks_for_faces_28_at_a_time_and_ke
     QJsonArray ids;
     for (int i = 0; i < 30; ++i)
         ids.append(double(i == 0 ? kFarFace : 500 - i));
-    script.answer = [&](const ScriptedRecorder::Request &r) -> QJsonObject {
-        const QJsonObject data = r.body.value("data").toObject();
-        if (r.path == QLatin1String("/API/AI/AddedFaces/GetId"))
-            return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"FaceIds", ids}}}};
-        QJsonArray faces;
-        for (const QJsonValue &id : data.value("FacesId").toArray())
-            faces.append(face(id.toVariant().toLongLong(), QStringLiteral("p%1").arg(id.toVariant().toLongLong())));
-        return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"FaceInfo", faces}}}};
+    script.answer = [&](const ScriptedRecorder::Request &r) {
+        return faceReply(r.path, r.body.value("data").toObject(), ids, "p");
     };
     page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kRecorderId)));
     page.RecvDevFaceInfo();
