@@ -64,11 +64,12 @@ protected:
         door->m_channelNum = 2;
         // Monday 4 March 2024: Ana on time, Ben late; Tuesday: Ana only.
         const QDate monday(2024, 3, 4);
-        auto local = [](const QDate &d, const QTime &t) { return QDateTime(d, t).toUTC(); };
-        QJsonArray snaps{checkIn(11, local(monday, QTime(8, 40)), 1), checkIn(11, local(monday, QTime(17, 20)), 2),
-                         checkIn(12, local(monday, QTime(9, 45)), 3), checkIn(12, local(monday, QTime(17, 30)), 4),
-                         checkIn(11, local(monday.addDays(1), QTime(8, 50)), 5),
-                         checkIn(11, local(monday.addDays(1), QTime(17, 5)), 6)};
+        // Captures are filed by their UTC date and time, whatever the zone.
+        auto utcAt = [](const QDate &d, const QTime &t) { return QDateTime(d, t, Qt::UTC); };
+        QJsonArray snaps{checkIn(11, utcAt(monday, QTime(8, 40)), 1), checkIn(11, utcAt(monday, QTime(17, 20)), 2),
+                         checkIn(12, utcAt(monday, QTime(9, 45)), 3), checkIn(12, utcAt(monday, QTime(17, 30)), 4),
+                         checkIn(11, utcAt(monday.addDays(1), QTime(8, 50)), 5),
+                         checkIn(11, utcAt(monday.addDays(1), QTime(17, 5)), 6)};
         QFile f(recorders.front()->catalogue);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QJsonDocument(QJsonObject{{"face_store", QJsonObject{{"groups", QJsonArray{group(1, "Staff")}},
