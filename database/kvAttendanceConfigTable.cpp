@@ -170,11 +170,12 @@ void kvAttendanceConfigTable::getWorkOvertimeData(ScheduleMap &levels)
         levels.insert(it.key(), it.value());
 }
 
-void kvAttendanceConfigTable::insertBasicRulesData(basic rules)
+bool kvAttendanceConfigTable::insertBasicRulesData(basic rules)
 {
     *m_basic = rules;
-    base()->postSqlexec([rules](kvDataBase *db) {
-        rewrite(db, [&rules](QSqlDatabase &conn) {
+    bool written = false;
+    base()->sendSqlexec([&rules, &written](kvDataBase *db) {
+        rewrite(db, [&rules, &written](QSqlDatabase &conn) {
             QSqlQuery q(conn);
             q.prepare(QStringLiteral("DELETE FROM TAttendanceBasicRules"));
             if (!run(q))
@@ -195,9 +196,11 @@ void kvAttendanceConfigTable::insertBasicRulesData(basic rules)
             q.bindValue(QStringLiteral(":In_effective_time"), windowText(rules.In_effective_time));
             q.bindValue(QStringLiteral(":Rest_time"), rules.Rest_time);
             q.bindValue(QStringLiteral(":Rest_config"), rules.Rest_config);
-            return run(q);
+            written = run(q);
+            return written;
         });
     });
+    return written;
 }
 
 void kvAttendanceConfigTable::insertHolidayData(QList<Holiday_data_> holidays)
@@ -226,7 +229,7 @@ void kvAttendanceConfigTable::insertHolidayData(QList<Holiday_data_> holidays)
     });
 }
 
-void kvAttendanceConfigTable::insertWorkOvertimeData(ScheduleMap levels)
+bool kvAttendanceConfigTable::insertWorkOvertimeData(ScheduleMap levels)
 {
     // The cache keeps the stored form (1 in the rest-day level, 0 in the
     // others), the same before and after a restart; the page's own records
@@ -272,7 +275,7 @@ void kvAttendanceConfigTable::insertWorkOvertimeData(ScheduleMap levels)
     // An empty map empties the table and leaves the cache as it was.
     if (!stored.isEmpty())
         m_levels = stored;
-    (void)written;
+    return written;
 }
 
 void kvAttendanceConfigTable::getGroupList(QStringList &groups)
@@ -334,6 +337,38 @@ void kvAttendanceConfigTable::insertLeaveTypeData(QStringList groups)
             return true;
         });
     });
+}
+
+bool kvAttendanceConfigTable::replaceLeaveTypeData(const QStringList &groups, const QMap<QString, QStringList> &types)
+{
+    bool ok = false;
+    base()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery() || !db->beginTransaction())
+            return;
+        QSqlQuery q(*db->getDB());
+        ok = q.exec(QStringLiteral("DELETE FROM TAttendanceType")) &&
+             q.exec(QStringLiteral("DELETE FROM TAttendanceLeaveSetting"));
+        if (!ok)
+            kvLogSqlError(q);
+        for (int i = 0; ok && i < groups.size(); ++i) {
+            q.prepare(QStringLiteral("INSERT INTO TAttendanceLeaveSetting(Leave_Type) VALUES(:Leave_Type)"));
+            q.bindValue(QStringLiteral(":Leave_Type"), groups.at(i));
+            ok = run(q);
+        }
+        for (auto it = types.cbegin(); ok && it != types.cend(); ++it) {
+            for (int i = 0; ok && i < it.value().size(); ++i) {
+                q.prepare(QStringLiteral("INSERT INTO TAttendanceType(L_Type,Type)VALUES(:L_Type, :Type)"));
+                q.bindValue(QStringLiteral(":L_Type"), it.key());
+                q.bindValue(QStringLiteral(":Type"), it.value().at(i));
+                ok = run(q);
+            }
+        }
+        if (ok)
+            ok = db->commitTransaction();
+        else
+            db->rollbackTransaction();
+    });
+    return ok;
 }
 
 void kvAttendanceConfigTable::repairAttendanceConfigTable(QSqlQuery *query)

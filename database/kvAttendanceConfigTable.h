@@ -63,9 +63,11 @@ public:
     QList<Holiday_data_> getholiday() const { return m_holidays; }
     ScheduleMap getSchedule() const { return m_levels; }
 
-    void insertBasicRulesData(basic rules);
+    // Blocking; true when the rules were written.
+    bool insertBasicRulesData(basic rules);
     void insertHolidayData(QList<Holiday_data_> holidays);
-    void insertWorkOvertimeData(ScheduleMap levels);
+    // Blocking; true when the levels were written.
+    bool insertWorkOvertimeData(ScheduleMap levels);
 
     static void getGroupList(QStringList &groups);
     static void getChirdMap(QMap<QString, QStringList> &types);
@@ -73,6 +75,9 @@ public:
     static bool deleteLeaveTypeData();
     static void insertTypeData(QMap<QString, QStringList> types, QStringList groups);
     static void insertLeaveTypeData(QStringList groups);
+    // Blocking: replaces every leave group and leave type in one
+    // transaction; false, and the stored types kept, when a statement failed.
+    static bool replaceLeaveTypeData(const QStringList &groups, const QMap<QString, QStringList> &types);
 
     static void repairAttendanceConfigTable(QSqlQuery *query);
 

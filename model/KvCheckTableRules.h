@@ -63,4 +63,26 @@ void setAllChecks(const QList<Record *> &rows, int state)
         r->checkState = state;
 }
 
+// Keeps the checked rows in the order they were checked: a row checked is
+// appended unless already there, a row unchecked leaves the list.
+template <class Record>
+void noteCheck(QList<Record *> &order, Record *row)
+{
+    if (row->checkState == Qt::Checked) {
+        if (!order.contains(row))
+            order << row;
+    } else {
+        order.removeAll(row);
+    }
+}
+
+// After a select-all or clear-all: earlier checked rows keep their place,
+// the others follow in table order.
+template <class Record>
+void noteAll(QList<Record *> &order, const QList<Record *> &rows)
+{
+    for (Record *r : rows)
+        noteCheck(order, r);
+}
+
 } // namespace kvchecktable

@@ -14,6 +14,9 @@ public:
     explicit KvPersonData(QObject *parent = nullptr) : QObject(parent) {}
     ~KvPersonData() override;
 
+    // A parentless copy with copies of the fill-in checks.
+    KvPersonData *clone() const;
+
     int id = 0;          // "ID", the stored row's id; 0 until stored or read
     QString faceName;    // "FACENAME", the device's "Name"
     int grpId = 0;       // "GRPID", the face group on the device

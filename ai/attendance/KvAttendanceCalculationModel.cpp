@@ -30,33 +30,6 @@ constexpr int kCalcTitleIds[] = {154, 717, 1233, 1636, 1609, 1610, 1611, 1613, 1
 
 float secsToHours(qint64 secs) { return float(secs) / 60.0f / 60.0f; }
 
-// A copy of what the rows and the detail dialog read of a person.
-KvPersonData *copyPerson(const KvPersonData *p)
-{
-    auto *c = new KvPersonData;
-    c->id = p->id;
-    c->faceName = p->faceName;
-    c->grpId = p->grpId;
-    c->sex = p->sex;
-    c->age = p->age;
-    c->idCode = p->idCode;
-    c->phone = p->phone;
-    c->ftVersion = p->ftVersion;
-    c->deviceId = p->deviceId;
-    c->faceId = p->faceId;
-    c->country = p->country;
-    c->nation = p->nation;
-    c->job = p->job;
-    c->domicile = p->domicile;
-    c->nativePlace = p->nativePlace;
-    c->email = p->email;
-    c->remark = p->remark;
-    for (const FillCheckInfo *f : p->fillChecks)
-        if (f)
-            c->fillChecks.append(new FillCheckInfo(*f));
-    return c;
-}
-
 // Rest-period helpers without a model.
 int restOf(const QTime &a, const QTime &b, int flags, const KvAttendanceCalculationModel::RestMap &rests)
 {
@@ -224,6 +197,7 @@ bool KvAttendanceCalculationModel::setData(const QModelIndex &index, const QVari
     if (!index.isValid() || index.row() >= results.size())
         return true;
     results.at(index.row())->checkState = value.toInt();
+    kvchecktable::noteCheck(checkOrder, results.at(index.row()));
     analyseDataChange();
     return true;
 }
@@ -237,6 +211,7 @@ void KvAttendanceCalculationModel::oncheckstatechange(int state)
 {
     beginResetModel();
     kvchecktable::setAllChecks(results, state);
+    kvchecktable::noteAll(checkOrder, results);
     endResetModel();
 }
 
@@ -259,6 +234,7 @@ void KvAttendanceCalculationModel::ClearAllRecord()
     beginResetModel();
     qDeleteAll(results);
     results.clear();
+    checkOrder.clear();
     endResetModel();
 }
 
@@ -284,7 +260,7 @@ void KvAttendanceCalculationModel::SetCalculatData(const QList<QJsonObject> &cap
     dropPersons();
     for (auto it = persons.cbegin(); it != persons.cend(); ++it)
         if (it.value())
-            this->persons.insert(it.key(), copyPerson(it.value()));
+            this->persons.insert(it.key(), it.value()->clone());
     for (const QJsonObject &c : captures) {
         const qint64 id = kvattendance::captureFaceId(c);
         const QDateTime start = kvattendance::captureTime(c, QStringLiteral("StartTime"));

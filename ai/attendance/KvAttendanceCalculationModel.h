@@ -124,6 +124,8 @@ public:
 
     QStringList headers;
     QList<KvAttendanceCalculationObj *> results;
+    // The checked rows in the order they were checked (what the exports write).
+    QList<KvAttendanceCalculationObj *> checkOrder;
     QList<QStringList> timeTexts;
     QMap<qint64, QMap<QDate, KvDayRecord>> personDays;
     QMap<qint64, QString> names;

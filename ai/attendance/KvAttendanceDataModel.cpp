@@ -64,6 +64,7 @@ bool KvAttendanceDataModel::setData(const QModelIndex &index, const QVariant &va
 {
     if (role == Qt::CheckStateRole && value.isValid() && index.isValid() && index.row() < records.size()) {
         records.at(index.row())->checkState = value.toInt();
+        kvchecktable::noteCheck(checkOrder, records.at(index.row()));
         analyseDataChange();
     }
     return true;
@@ -78,6 +79,7 @@ void KvAttendanceDataModel::oncheckstatechange(int state)
 {
     beginResetModel();
     kvchecktable::setAllChecks(records, state);
+    kvchecktable::noteAll(checkOrder, records);
     endResetModel();
 }
 
@@ -86,6 +88,7 @@ void KvAttendanceDataModel::ClearCurRecord()
     beginResetModel();
     qDeleteAll(records);
     records.clear();
+    checkOrder.clear();
     endResetModel();
 }
 

@@ -40,6 +40,8 @@ public:
     void SetAttendanceRecord(const QList<QJsonObject> &captures, const QMap<qint64, QString> &names);
 
     QList<KvAttendanceRecordObj *> records;
+    // The checked rows in the order they were checked (what the exports write).
+    QList<KvAttendanceRecordObj *> checkOrder;
     QStringList headers;
 
 signals:

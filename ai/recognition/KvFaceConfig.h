@@ -1,7 +1,7 @@
 #pragma once
 // The face configuration window: the recognition page in tab 0 and the
 // attendance setup page in tab 1, each made the first time it is shown.
-#include "kvAttendanceStandIn.h"
+#include "kvAttendanceWidget.h"
 
 #include <QFrame>
 

@@ -4,7 +4,7 @@
 #include "ResFun.h"
 #include "kvAISceneAttendanceWid.h"
 #include "kvAISceneEnv.h"
-#include "kvAttendanceLayoutStandIn.h"
+#include "KvAttendancelayout.h"
 #include "kvAttendancePicInfo.h"
 
 #include <QEvent>
@@ -105,7 +105,7 @@ bool kvAIsceneAttendancedata::eventFilter(QObject *watched, QEvent *event)
 kvAISceneWidgetShow::kvAISceneWidgetShow(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_layout = new KvAttendancelayoutStandIn(this, -1, -1, -1);
+    m_layout = new KvAttendancelayout(this, -1, -1, -1);
 }
 
 void kvAISceneWidgetShow::dropAll(QList<QWidget *> &widgets)

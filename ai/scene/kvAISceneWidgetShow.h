@@ -8,7 +8,7 @@
 
 struct AttendancePicInfo;
 struct AttendanceStruct;
-class KvAttendancelayoutStandIn;
+class KvAttendancelayout;
 class QLabel;
 
 class kvAIsceneAttendancedata : public QWidget {
@@ -50,7 +50,7 @@ private:
 
     QTime m_onDuty;
     QTime m_offDuty;
-    KvAttendancelayoutStandIn *m_layout = nullptr;
+    KvAttendancelayout *m_layout = nullptr;
     QList<QWidget *> m_groups;
     QList<QWidget *> m_cards;
 };

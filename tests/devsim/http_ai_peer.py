@@ -297,7 +297,7 @@ def answer(handler, path, body, log):
                 out[key] = records = records + records
             if isinstance(knob.get("page_cap"), int):
                 out[key] = records = records[:max(knob["page_cap"], 0)]
-            if key in ("FaceInfo", "SnapedObjInfo") and "Count" not in out:
+            if key in ("FaceInfo", "SnapedFaceInfo", "SnapedObjInfo") and "Count" not in out:
                 out["Count"] = len(records) + int(knob.get("count_over", 0))
     reply_data = {"MsgId": data.get("MsgId")}
     reply_data.update(out)

@@ -1,6 +1,7 @@
 // The recognition page over recorders of the device role: the device list
 // per page, the choice by device id, and the face and plate group pages
 // read, add, rename, switch, save, delete and re-read groups.
+#include "Attendance_PersonnelManagementWidget.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
 #include "KvFaceConfig.h"
@@ -294,8 +295,9 @@ TEST_F(RecognitionPageTest, the_window_makes_its_pages_when_first_shown)
     window.tabWidget()->setCurrentIndex(0);
     window.tabWidget()->setCurrentIndex(1);
     EXPECT_EQ(window.attendancePage(), attendance);
+    // Saving with the page made writes its holidays and leave types (the
+    // attendance tests check what lands in base.db).
     window.savedata();
-    EXPECT_EQ(attendance->saved, 1);
 
     KvFaceConfig quick;
     quick.quickOpenPage();
@@ -303,8 +305,8 @@ TEST_F(RecognitionPageTest, the_window_makes_its_pages_when_first_shown)
     quick.setBaseCurDev(&device);
     EXPECT_EQ(quick.tabWidget()->currentIndex(), 1);
     ASSERT_NE(quick.attendancePage(), nullptr);
-    EXPECT_EQ(quick.attendancePage()->personnelPageShown, 1);
-    EXPECT_EQ(quick.attendancePage()->attendanceDevice, &device);
+    EXPECT_EQ(quick.attendancePage()->currentPage(), kvAttendanceWidget::PersonnelPage);
+    EXPECT_EQ(quick.attendancePage()->personnelPage()->currentDevice(), &device);
     window.resize(900, 500);
     window.tabWidget()->setCurrentIndex(0);
     facestest::savePicture(&window, "recognition_window");
@@ -411,7 +413,7 @@ TEST_F(RecognitionPageTest, the_tolva_edition_has_no_attendance_tab_and_no_plate
     EXPECT_EQ(window.tabWidget()->count(), 1);
     window.quickOpenPage();
     ASSERT_NE(window.attendancePage(), nullptr);
-    EXPECT_EQ(window.attendancePage()->personnelPageShown, 1);
+    EXPECT_EQ(window.attendancePage()->currentPage(), kvAttendanceWidget::PersonnelPage);
     kvRecognition *page = window.recognitionPage();
     EXPECT_TRUE(page->pageButton(kvRecognition::PlatePage)->isHidden());
     EXPECT_EQ(page->plateDataBasePage(), nullptr);

@@ -1,0 +1,26 @@
+#pragma once
+// The edition colours of the attendance setting pages. No edition string of
+// the settings sets these looks yet, so the standard look applies unless a
+// test installs other flags.
+#include <QColor>
+
+namespace kvattendancelook {
+
+struct Editions {
+    bool gray = false;
+    bool silver = false;
+    bool slate = false;
+    bool dark = false;
+    bool light = false;
+    bool mint = false;
+    bool lilac = false;
+    bool sand = false;
+};
+
+Editions editions();
+// Tests: replaces the flags; null restores the standard look.
+void setEditionsOverride(const Editions *editions);
+// The page ground, first set flag wins.
+QColor panelGround();
+
+} // namespace kvattendancelook

@@ -1,0 +1,42 @@
+#pragma once
+// Horizontal headers of the attendance setting tables: a three-state
+// select-all box drawn in section 0, clickable headings for sorting.
+#include <QCheckBox>
+#include <QHeaderView>
+
+class kvTriStateHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit kvTriStateHeaderView(Qt::Orientation orientation, QWidget *parent = nullptr);
+
+    QRect checkBoxRect(int logicalIndex) const;
+    Qt::CheckState checkState() const { return m_checkState; }
+
+signals:
+    void checkStateChange(Qt::CheckState state);
+
+public slots:
+    void onCheckStateChangeToTable(Qt::CheckState state);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    Qt::CheckState m_checkState = Qt::Unchecked;
+    QCheckBox m_checkBox; // style source only, never shown
+};
+
+// The holiday table's header.
+class KvHolidaySetupHeaderView : public kvTriStateHeaderView {
+    Q_OBJECT
+public:
+    using kvTriStateHeaderView::kvTriStateHeaderView;
+};
+
+// The leave sub-type table's header.
+class KvLeaveTypeHeaderView : public kvTriStateHeaderView {
+    Q_OBJECT
+public:
+    using kvTriStateHeaderView::kvTriStateHeaderView;
+};

@@ -1,0 +1,622 @@
+// The attendance analysis window and its record and calculation pages, the
+// personnel page's fetch, against a scripted recorder that answers every
+// request from the event loop (inside the busy dialog, as a device does),
+// on a temporary base.db; spreadsheets read back by openpyxl.
+#include "AttendanceRulesAids.h"
+
+#include "Attendance_PersonnelManagementWidget.h"
+#include "DbTestSupport.h"
+#include "DeviceIteminfo.h"
+#include "KvAttendanceCalculationModel.h"
+#include "KvAttendanceDataModel.h"
+#include "KvAttendanceRecordOrCalculation.h"
+#include "KvDateTimeEdit.h"
+#include "KvDbSchema.h"
+#include "KvPersonManagementModel.h"
+#include "KvSharedModelServices.h"
+#include "KvXPComboBox.h"
+#include "Model_ServiceLocator.h"
+#include "kvAttendanceConfigTable.h"
+#include "kvAttendanceDataAnalysis.h"
+#include "kvAttendanceExports.h"
+#include "kvAttendanceRequests.h"
+#include "kvBaseLineEdit.h"
+#include "kvWaitingDialog.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr quint64 kRecorderId = 71;
+constexpr quint64 kOtherId = 72;
+constexpr qint64 kFarFace = (qint64(1) << 33) + 5; // beyond 32 bits
+
+QJsonObject face(qint64 id, const QString &name, int group = 1)
+{
+    return QJsonObject{{"Id", double(id)}, {"Name", name}, {"GrpId", group}, {"Sex", 1}, {"Age", 30},
+                       {"Feature", QStringLiteral("f%1").arg(id)}};
+}
+
+// The recorder's answer to the face-id list and to the face records of a
+// batch (named prefix<id>); an empty object for other requests.
+QJsonObject faceReply(const QString &path, const QJsonObject &data, const QJsonArray &ids, const char *prefix)
+{
+    if (path == QLatin1String("/API/AI/AddedFaces/GetId"))
+        return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"FaceIds", ids}}}};
+    if (path != QLatin1String("/API/AI/AddedFaces/GetById"))
+        return QJsonObject();
+    QJsonArray faces;
+    for (const QJsonValue &id : data.value("FacesId").toArray()) {
+        const qint64 faceId = id.toVariant().toLongLong();
+        faces.append(face(faceId, QLatin1String(prefix) + QString::number(faceId)));
+    }
+    return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"FaceInfo", faces}}}};
+}
+
+qint64 utc(const QDate &d, const QTime &t) { return QDateTime(d, t, Qt::UTC).toSecsSinceEpoch(); }
+
+QJsonObject snap(qint64 faceId, const QDate &d, const QTime &t, int secs = 3)
+{
+    return QJsonObject{{"MatchedFaceId", double(faceId)}, {"StartTime", double(utc(d, t))},
+                       {"EndTime", double(utc(d, t) + secs)}, {"Chn", 1}};
+}
+
+// A recorder that answers from the event loop. Each request is logged; the
+// answer, if any, comes from `answer` and reaches `deliver`.
+struct ScriptedRecorder {
+    struct Request {
+        QString path;
+        QJsonObject body;
+        int msgType;
+    };
+    QList<Request> requests;
+    std::function<QJsonObject(const Request &)> answer;
+    std::function<void(const QJsonObject &)> deliver;
+    std::function<void(const Request &)> onRequest;
+
+    QList<QJsonObject> sent(const QString &path) const
+    {
+        QList<QJsonObject> out;
+        for (const Request &r : requests)
+            if (r.path == path)
+                out << r.body.value("data").toObject();
+        return out;
+    }
+};
+
+class AttendanceAnalysis : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rulestest::useTexts();
+        rulestest::prepareLook();
+        ASSERT_TRUE(m_dbs.ok());
+        ASSERT_TRUE(KvDbSchema::repairBaseDB());
+        kvsharedmodels::installRegistryModels();
+        m_services = std::make_unique<Model_ServiceLocator>();
+        m_services->createUserServices();
+        persons = Model_ServiceLocator::getPersonModel();
+        ASSERT_NE(persons, nullptr);
+        m_store = std::make_unique<kvAttendanceConfigTable>();
+        Model_ServiceLocator::attendanceConfig = m_store.get();
+        basic rules;
+        rules.In_effective_time[0] = QTime(7, 30);
+        rules.In_effective_time[1] = QTime(9, 0);
+        rules.On_duty_time = QTime(9, 0);
+        rules.Off_duty_time = QTime(17, 0);
+        rules.Out_effective_time[0] = QTime(17, 0);
+        rules.Out_effective_time[1] = QTime(19, 0);
+        ASSERT_TRUE(m_store->insertBasicRulesData(rules));
+        Model_ServiceLocator::s_IsGetPersonnelManagement = false;
+        recorder = makeDevice(kRecorderId, QStringLiteral("Front door"), {5, 2, 7});
+        other = makeDevice(kOtherId, QStringLiteral("Back door"), {1});
+        kvattendancerequests::setDeviceSource([this] { return QList<DeviceIteminfo *>{recorder.get(), other.get()}; });
+        kvattendancerequests::setSendHook([this](DeviceIteminfo *, const QString &path, const QJsonObject &body, int type) {
+            script.requests << ScriptedRecorder::Request{path, body, type};
+            const ScriptedRecorder::Request r = script.requests.last();
+            if (script.onRequest)
+                script.onRequest(r);
+            if (script.answer) {
+                const QJsonObject reply = script.answer(r);
+                if (!reply.isEmpty())
+                    QTimer::singleShot(0, [this, reply] {
+                        if (script.deliver)
+                            script.deliver(reply);
+                    });
+            }
+            return true;
+        });
+        kvattendanceexports::setSavePathChooser([this] { return savePath; });
+    }
+    void TearDown() override
+    {
+        kvattendancerequests::setSendHook(nullptr);
+        kvattendancerequests::setDeviceSource(nullptr);
+        kvattendanceexports::setSavePathChooser(nullptr);
+        Model_ServiceLocator::attendanceConfig = nullptr;
+        m_store.reset();
+        m_services.reset();
+    }
+    static std::unique_ptr<DeviceIteminfo> makeDevice(quint64 id, const QString &name, const QList<int> &groups)
+    {
+        auto d = std::make_unique<DeviceIteminfo>(nullptr);
+        d->m_id = qint64(id);
+        d->m_name = name;
+        d->m_connectStatus = 1;
+        d->m_realProtocol = 0;
+        d->m_supportFaceOp = true;
+        d->m_channelNum = 4;
+        for (int g : groups)
+            d->m_faceGroups.insert(g, QJsonObject{{"Id", g}});
+        return d;
+    }
+    // The person list of the recorder, as a fetch leaves it.
+    void loadPersons(const QList<QJsonObject> &faces)
+    {
+        persons->setCurDevice(recorder.get());
+        QSignalSpy done(persons, &KvPersonManagementModel::SaveFaceInfoFinished);
+        persons->AddPersonInfo(faces, kRecorderId);
+        ASSERT_TRUE(done.wait(5000));
+    }
+    // Answers a snap search with count snaps made by make(i), pages as asked.
+    void answerSnaps(int count, const std::function<QJsonObject(int)> &make)
+    {
+        script.answer = [count, make](const ScriptedRecorder::Request &r) {
+            QJsonObject data = r.body.value("data").toObject();
+            QJsonObject reply{{"MsgId", data.value("MsgId")}};
+            if (r.path == QLatin1String("/API/AI/SnapedFaces/Search")) {
+                reply.insert("Count", count);
+            } else {
+                const int first = data.value("StartIndex").toInt();
+                QJsonArray page;
+                for (int i = first; i < first + data.value("Count").toInt() && i < count; ++i)
+                    page.append(make(i));
+                reply.insert("Count", page.size());
+                reply.insert("SnapedFaceInfo", page);
+            }
+            return QJsonObject{{"data", reply}};
+        };
+    }
+    void bindRecordPage(KvAttendanceRecordOrCalculation &page)
+    {
+        script.deliver = [&page](const QJsonObject &reply) {
+            if (page.isRecordPage())
+                page.RecordAnalysisRes(reply);
+            else
+                page.CalculatAnalysisRes(reply);
+        };
+    }
+    static void searchSpan(KvAttendanceRecordOrCalculation &page, const QDate &from, const QDate &to)
+    {
+        page.StartDateTimeEdit->setDate(from);
+        page.EndDateTimeEdit->setDate(to);
+    }
+
+    dbtest::Databases m_dbs;
+    std::unique_ptr<Model_ServiceLocator> m_services;
+    std::unique_ptr<kvAttendanceConfigTable> m_store;
+    KvPersonManagementModel *persons = nullptr;
+    std::unique_ptr<DeviceIteminfo> recorder;
+    std::unique_ptr<DeviceIteminfo> other;
+    ScriptedRecorder script;
+    QString savePath;
+};
+
+TEST(AttendanceSearchTimes, end_time_is_the_next_days_sign_in_start)
+{
+    using Page = KvAttendanceRecordOrCalculation;
+    EXPECT_EQ(Page::searchEndTime(QDate(2024, 3, 4), QTime(7, 30)), QStringLiteral("2024-03-05 07:30:00"));
+    EXPECT_EQ(Page::searchEndTime(QDate(2024, 2, 28), QTime(8, 0)), QStringLiteral("2024-02-29 08:00:00"));
+    EXPECT_EQ(Page::searchEndTime(QDate(2024, 12, 31), QTime()), QStringLiteral("2025-01-01 00:00:00"));
+}
+
+struct SpanCase {
+    QTime start;
+    int secs;
+    QTime tagStart;
+    QTime tagEnd;
+    QTime from;
+    QTime to;
+};
+
+class PlaybackSpans : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(PlaybackSpans, short_snaps_are_widened_and_the_recordings_stay_in_the_day)
+{
+    const SpanCase c = GetParam();
+    const QDate day(2024, 3, 4);
+    const QDateTime s(day, c.start);
+    const auto span = KvAttendanceRecordOrCalculation::playbackSpan(s, s.addSecs(c.secs));
+    EXPECT_EQ(span.tagStart, QDateTime(day, c.tagStart));
+    EXPECT_EQ(span.tagEnd, QDateTime(day, c.tagEnd));
+    EXPECT_EQ(span.from, QDateTime(day, c.from));
+    EXPECT_EQ(span.to, QDateTime(day, c.to));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlaybackSpans,
+    ::testing::Values(SpanCase{QTime(12, 0, 0), 4, QTime(11, 59, 57), QTime(12, 0, 7), QTime(11, 49, 57), QTime(12, 10, 7)},
+                      SpanCase{QTime(12, 0, 0), 9, QTime(11, 59, 59), QTime(12, 0, 10), QTime(11, 49, 59), QTime(12, 10, 10)},
+                      SpanCase{QTime(12, 0, 0), 12, QTime(12, 0, 0), QTime(12, 0, 12), QTime(11, 50, 0), QTime(12, 10, 12)},
+                      SpanCase{QTime(0, 5, 0), 12, QTime(0, 5, 0), QTime(0, 5, 12), QTime(0, 0, 0), QTime(0, 15, 12)},
+                      SpanCase{QTime(23, 58, 0), 12, QTime(23, 58, 0), QTime(23, 58, 12), QTime(23, 48, 0),
+                               QTime(23, 59, 59)}));
+
+TEST_F(AttendanceAnalysis, a_search_of_1234_snaps_is_fetched_500_500_234)
+{
+    loadPersons({face(1, "Ana"), face(kFarFace, "Ben")});
+    KvAttendanceRecordOrCalculation page;
+    page.SetAttendancePage(true);
+    bindRecordPage(page);
+    answerSnaps(1234, [](int i) { return snap(i % 2 ? kFarFace : 1, QDate(2024, 3, 4), QTime(8, 0).addSecs(i)); });
+    page.comboBox->setCurrentIndex(page.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    searchSpan(page, QDate(2024, 3, 4), QDate(2024, 3, 4));
+    page.OnSearchAttendanceRecord();
+    const QList<QJsonObject> searches = script.sent("/API/AI/SnapedFaces/Search");
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches.first().value("StartTime").toString(), QStringLiteral("2024-03-04 00:00:00"));
+    EXPECT_EQ(searches.first().value("EndTime").toString(), QStringLiteral("2024-03-05 07:30:00"));
+    EXPECT_EQ(searches.first().value("AlarmGroup").toArray(), (QJsonArray{2, 5, 7}));
+    EXPECT_EQ(searches.first().value("Chn").toArray(), (QJsonArray{0, 1, 2, 3}));
+    EXPECT_EQ(script.requests.first().msgType, KvAttendanceRecordOrCalculation::kRecordSearchType);
+    QList<QPair<int, int>> pages;
+    for (const QJsonObject &d : script.sent("/API/AI/SnapedFaces/GetByIndex"))
+        pages << qMakePair(d.value("StartIndex").toInt(), d.value("Count").toInt());
+    EXPECT_EQ(pages, (QList<QPair<int, int>>{{0, 500}, {500, 500}, {1000, 234}}));
+    EXPECT_FALSE(page.searching());
+    ASSERT_EQ(page.recordModel()->rowCount(), 1234);
+    EXPECT_EQ(page.recordModel()->records.at(1)->name, QStringLiteral("Ben"));
+    EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
+
+    // Over the SDK's own connection the search names every person of the
+    // device; the name filter only picks the rows.
+    recorder->m_realProtocol = kvattendancerequests::kMediaProtocol;
+    page.EditName->setText(QStringLiteral("an"));
+    answerSnaps(2, [](int i) { return snap(i ? kFarFace : 1, QDate(2024, 3, 4), QTime(8, 0)); });
+    page.OnSearchAttendanceRecord();
+    const QJsonObject sdk = script.sent("/API/AI/SnapedFaces/Search").last();
+    EXPECT_EQ(sdk.value("count").toInt(), 2);
+    EXPECT_EQ(sdk.value("FaceInfo").toArray(),
+              (QJsonArray{QJsonObject{{"Id", 1}}, QJsonObject{{"Id", double(kFarFace)}}}));
+    EXPECT_FALSE(sdk.contains("AlarmGroup"));
+    ASSERT_EQ(page.recordModel()->rowCount(), 1);
+    EXPECT_EQ(page.recordModel()->records.first()->name, QStringLiteral("Ana"));
+    // A name that matches nobody sends nothing.
+    page.EditName->setText(QStringLiteral("zed"));
+    page.OnSearchAttendanceRecord();
+    EXPECT_EQ(script.sent("/API/AI/SnapedFaces/Search").size(), 2);
+    EXPECT_EQ(rulestest::lastNotice(), QStringLiteral("T1201"));
+}
+
+TEST_F(AttendanceAnalysis, a_late_reply_of_an_earlier_search_is_not_taken_in)
+{
+    loadPersons({face(1, "Ana")});
+    KvAttendanceRecordOrCalculation page;
+    page.SetAttendancePage(true);
+    bindRecordPage(page);
+    page.comboBox->setCurrentIndex(page.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    // The first search's page never comes back in time: the busy dialog
+    // gives up (as at its time-out) and the reply is held.
+    QJsonObject held;
+    answerSnaps(3, [](int i) { return snap(1, QDate(2024, 3, 4), QTime(8, 0).addSecs(i)); });
+    const auto firstAnswer = script.answer;
+    script.answer = [&](const ScriptedRecorder::Request &r) {
+        QJsonObject reply = firstAnswer(r);
+        if (r.path == QLatin1String("/API/AI/SnapedFaces/GetByIndex")) {
+            held = reply;
+            QTimer::singleShot(0, [] { Model_ServiceLocator::getWaitingDialog()->stopWaitForDialg(); });
+            return QJsonObject();
+        }
+        return reply;
+    };
+    page.OnSearchAttendanceRecord();
+    ASSERT_FALSE(held.isEmpty());
+    // The second search: the held reply arrives right before its count.
+    answerSnaps(2, [](int i) { return snap(1, QDate(2024, 3, 5), QTime(9, 0).addSecs(i)); });
+    const auto secondAnswer = script.answer;
+    script.answer = [&](const ScriptedRecorder::Request &r) {
+        if (r.path == QLatin1String("/API/AI/SnapedFaces/Search"))
+            QTimer::singleShot(0, [&] { page.RecordAnalysisRes(held); });
+        return secondAnswer(r);
+    };
+    page.OnSearchAttendanceRecord();
+    ASSERT_EQ(page.recordModel()->rowCount(), 2);
+    for (const KvAttendanceRecordObj *r : page.recordModel()->records)
+        EXPECT_EQ(r->startTime.date(), QDate(2024, 3, 5));
+    EXPECT_EQ(page.searchNumber(), 2);
+}
+
+TEST_F(AttendanceAnalysis, only_the_loss_of_the_search_device_ends_a_search_and_says_so)
+{
+    loadPersons({face(1, "Ana")});
+    KvAttendanceRecordOrCalculation page;
+    page.SetAttendancePage(true);
+    bindRecordPage(page);
+    page.comboBox->setCurrentIndex(page.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    answerSnaps(600, [](int i) { return snap(1, QDate(2024, 3, 4), QTime(8, 0).addSecs(i)); });
+    // Another recorder goes offline while the first page is asked for.
+    script.onRequest = [&](const ScriptedRecorder::Request &r) {
+        if (r.path == QLatin1String("/API/AI/SnapedFaces/GetByIndex") && r.body["data"]["StartIndex"].toInt() == 0) {
+            other->m_connectStatus = 0;
+            QTimer::singleShot(0, [&] { page.updataDevLogin(kOtherId); });
+        }
+    };
+    page.OnSearchAttendanceRecord();
+    EXPECT_EQ(page.recordModel()->rowCount(), 600);
+    EXPECT_EQ(page.comboBox->count(), 1);
+
+    // Now the search's own recorder is lost: the search ends at once.
+    rulestest::clearNotice();
+    script.onRequest = [&](const ScriptedRecorder::Request &r) {
+        if (r.path == QLatin1String("/API/AI/SnapedFaces/GetByIndex") && r.body["data"]["StartIndex"].toInt() == 500) {
+            recorder->m_connectStatus = 0;
+            script.answer = nullptr;
+            QTimer::singleShot(0, [&] { page.updataDevLogin(kRecorderId); });
+        }
+    };
+    page.OnSearchAttendanceRecord();
+    EXPECT_FALSE(page.searching());
+    EXPECT_EQ(rulestest::lastNotice(), QStringLiteral("T489"));
+    EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
+}
+
+TEST_F(AttendanceAnalysis, the_analysis_window_loads_persons_in_batches_of_28_and_searches_again)
+{
+    kvAttendanceDataAnalysis window;
+    KvAttendanceRecordOrCalculation *calc = window.calculationPage();
+    QJsonArray ids;
+    for (int i = 0; i < 60; ++i)
+        ids.append(double(i == 59 ? kFarFace : 1000 + i));
+    script.deliver = [&](const QJsonObject &reply) {
+        const QString msgId = reply["data"]["MsgId"].toString();
+        if (msgId.startsWith(QLatin1String("getCurModel")))
+            window.getCurModelAnalysisRes(reply);
+        else
+            calc->CalculatAnalysisRes(reply);
+    };
+    answerSnaps(2, [](int i) { return snap(i ? kFarFace : 1000, QDate(2024, 3, 4), QTime(8, 40)); });
+    const auto snaps = script.answer;
+    script.answer = [&](const ScriptedRecorder::Request &r) -> QJsonObject {
+        const QJsonObject reply = faceReply(r.path, r.body.value("data").toObject(), ids, "P");
+        return reply.isEmpty() ? snaps(r) : reply;
+    };
+    window.OnAttendanceDataCalculationClick();
+    calc->comboBox->setCurrentIndex(calc->comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    searchSpan(*calc, QDate(2024, 3, 4), QDate(2024, 3, 5));
+    QSignalSpy saved(persons, &KvPersonManagementModel::SaveFaceInfoFinished);
+    calc->OnSearchAttendanceRecord();
+    const QList<QJsonObject> idRequests = script.sent("/API/AI/AddedFaces/GetId");
+    ASSERT_EQ(idRequests.size(), 1);
+    EXPECT_EQ(idRequests.first().value("GrpId").toArray(), (QJsonArray{2, 5, 7}));
+    QList<int> batchSizes;
+    QJsonArray asked;
+    for (const QJsonObject &d : script.sent("/API/AI/AddedFaces/GetById")) {
+        batchSizes << d.value("FacesId").toArray().size();
+        for (const QJsonValue &v : d.value("FacesId").toArray())
+            asked.append(v);
+        EXPECT_EQ(d.value("WithFeature").toInt(), 1);
+    }
+    EXPECT_EQ(batchSizes, (QList<int>{28, 28, 4}));
+    EXPECT_EQ(asked, ids);
+    // The persons arrived whole and in order, and the search ran after them.
+    EXPECT_EQ(persons->rowCount(), 60);
+    EXPECT_EQ(persons->getRowPersonInfo(59)->faceId, kFarFace);
+    EXPECT_EQ(script.sent("/API/AI/SnapedFaces/Search").size(), 1);
+    if (saved.isEmpty())
+        saved.wait(5000);
+    EXPECT_GT(calc->calculationModel()->rowCount(), 0);
+}
+
+TEST_F(AttendanceAnalysis, the_pages_keep_their_own_persons_across_a_reload_of_the_list)
+{
+    loadPersons({face(1, "Ana"), face(2, "Ben")});
+    KvAttendanceRecordOrCalculation records;
+    records.SetAttendancePage(true);
+    bindRecordPage(records);
+    records.comboBox->setCurrentIndex(records.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    searchSpan(records, QDate(2024, 3, 4), QDate(2024, 3, 4));
+    answerSnaps(2, [](int i) { return snap(i + 1, QDate(2024, 3, 4), QTime(8, 30)); });
+    // The shared list is emptied while the snaps are fetched (a fetch of
+    // another device begins): its person records are deleted.
+    script.onRequest = [&](const ScriptedRecorder::Request &r) {
+        if (r.path == QLatin1String("/API/AI/SnapedFaces/GetByIndex"))
+            persons->ClearAllFaceInfo();
+    };
+    records.OnSearchAttendanceRecord();
+    ASSERT_EQ(persons->rowCount(), 0);
+    ASSERT_EQ(records.recordModel()->rowCount(), 2);
+    EXPECT_EQ(records.recordModel()->records.at(0)->name, QStringLiteral("Ana"));
+    EXPECT_EQ(records.recordModel()->records.at(1)->name, QStringLiteral("Ben"));
+    EXPECT_EQ(records.personCount(), 2);
+
+    loadPersons({face(1, "Ana"), face(2, "Ben")});
+    KvAttendanceRecordOrCalculation calc;
+    calc.SetAttendancePage(false);
+    bindRecordPage(calc);
+    calc.comboBox->setCurrentIndex(calc.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    searchSpan(calc, QDate(2024, 3, 4), QDate(2024, 3, 4));
+    calc.OnSearchAttendanceRecord();
+    ASSERT_EQ(persons->rowCount(), 0);
+    ASSERT_EQ(calc.calculationModel()->rowCount(), 2);
+    EXPECT_EQ(calc.calculationModel()->results.at(1)->name, QStringLiteral("Ben"));
+    calc.calculationModel()->oncheckstatechange(Qt::Checked);
+    QTemporaryDir dir;
+    ASSERT_TRUE(calc.reportTo(dir.path() + QStringLiteral("/r.xlsx")));
+    const QJsonArray cells = rulestest::sheetCells(dir.path() + QStringLiteral("/r.xlsx"));
+    ASSERT_GE(cells.size(), 4);
+    EXPECT_EQ(cells.at(3).toArray().at(1).toString(), QStringLiteral("2"));
+}
+
+TEST_F(AttendanceAnalysis, spreadsheets_of_records_calculation_and_report)
+{
+    loadPersons({face(1, "Ana"), face(2, "Ben"), face(3, "Cy")});
+    QTemporaryDir dir;
+    KvAttendanceRecordOrCalculation records;
+    records.SetAttendancePage(true);
+    bindRecordPage(records);
+    records.comboBox->setCurrentIndex(records.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    searchSpan(records, QDate(2024, 3, 4), QDate(2024, 3, 5));
+    answerSnaps(3, [](int i) { return snap(i + 1, QDate(2024, 3, 4), QTime(8, 30 + i)); });
+    records.OnSearchAttendanceRecord();
+    ASSERT_EQ(records.recordModel()->rowCount(), 3);
+    // Nothing checked: refused, no file.
+    savePath = dir.path() + QStringLiteral("/none.old");
+    records.btnExport->click();
+    EXPECT_EQ(rulestest::lastNotice(), QStringLiteral("T1712"));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/none.xlsx")));
+    // Rows go out in the order they were checked.
+    records.recordModel()->setData(records.recordModel()->index(2, 0), 2, Qt::CheckStateRole);
+    records.recordModel()->setData(records.recordModel()->index(0, 0), 2, Qt::CheckStateRole);
+    savePath = dir.path() + QStringLiteral("/list.old");
+    records.btnExport->click();
+    const QJsonArray rec = rulestest::sheetCells(dir.path() + QStringLiteral("/list.xlsx"));
+    ASSERT_EQ(rec.size(), 3);
+    EXPECT_EQ(rec.at(0).toArray(), (QJsonArray{"T154", "T717", "T1681", "T1682"}));
+    EXPECT_EQ(rec.at(1).toArray().at(0), QJsonValue("1"));
+    EXPECT_EQ(rec.at(1).toArray().at(1), QJsonValue("Cy"));
+    EXPECT_EQ(rec.at(2).toArray().at(1), QJsonValue("Ana"));
+
+    KvAttendanceRecordOrCalculation calc;
+    calc.SetAttendancePage(false);
+    bindRecordPage(calc);
+    calc.comboBox->setCurrentIndex(calc.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    searchSpan(calc, QDate(2024, 3, 4), QDate(2024, 3, 5));
+    answerSnaps(4, [](int i) {
+        // Ana normal on the 4th, Ben late and leaving at 20:00 (overtime).
+        const QTime times[] = {QTime(8, 50), QTime(17, 10), QTime(9, 40), QTime(20, 0)};
+        return snap(i < 2 ? 1 : 2, QDate(2024, 3, 4), times[i]);
+    });
+    calc.OnSearchAttendanceRecord();
+    KvAttendanceCalculationModel *model = calc.calculationModel();
+    ASSERT_GT(model->rowCount(), 0);
+    model->oncheckstatechange(Qt::Checked);
+    calc.exportTo(dir.path() + QStringLiteral("/calc.xlsx"));
+    const QJsonArray cells = rulestest::sheetCells(dir.path() + QStringLiteral("/calc.xlsx"));
+    ASSERT_EQ(cells.size(), model->rowCount() + 1);
+    EXPECT_EQ(cells.at(0).toArray().size(), 11);
+    EXPECT_EQ(cells.at(0).toArray().at(10), QJsonValue("T2762"));
+    int normal = 0;
+    for (int i = 0; i < model->checkOrder.size(); ++i) {
+        const KvAttendanceCalculationObj *row = model->checkOrder.at(i);
+        const QJsonArray line = cells.at(i + 1).toArray();
+        EXPECT_EQ(line.at(1).toString(), row->name);
+        EXPECT_EQ(line.at(4).toString(),
+                  QStringLiteral("T%1").arg(kvattendanceexports::statusTextId(row->status)));
+        // The figures are numbers, unrounded.
+        EXPECT_TRUE(line.at(9).isDouble());
+        EXPECT_NEAR(line.at(9).toDouble(), row->overtimeHours, 1e-4);
+        EXPECT_TRUE(line.at(10).isDouble());
+        if (row->status == KvAttendanceCalculationObj::Normal) {
+            ++normal;
+            EXPECT_EQ(line.at(4).toString(), QStringLiteral("T1578"));
+        }
+    }
+    EXPECT_EQ(normal, 1);
+    EXPECT_EQ(kvattendanceexports::statusTextId(7), 1728);
+
+    savePath = dir.path() + QStringLiteral("/report");
+    calc.btnReport->click();
+    const QJsonArray report = rulestest::sheetCells(dir.path() + QStringLiteral("/report.xlsx"));
+    ASSERT_EQ(report.size(), 5); // title, span, headers, two days
+    EXPECT_EQ(report.at(0).toArray().at(4).toString(), QStringLiteral("Front door Attendance statistics report"));
+    EXPECT_EQ(report.at(2).toArray().at(0), QJsonValue("T1233"));
+    const QJsonArray monday = report.at(3).toArray();
+    EXPECT_EQ(monday.at(1), QJsonValue("3")); // persons of the last search
+    EXPECT_EQ(monday.at(2), QJsonValue("3")); // a working day
+    EXPECT_EQ(monday.at(3), QJsonValue("2")); // Ana and Ben came
+    EXPECT_EQ(monday.at(6), QJsonValue("1")); // Cy is absent
+    EXPECT_EQ(Model_ServiceLocator::s_bcurPath, dir.path());
+    rulestest::useEnglish();
+    KvAttendanceRecordOrCalculation shown;
+    shown.SetAttendancePage(false);
+    shown.resize(1500, 500);
+    shown.show();
+    QApplication::processEvents();
+    rulestest::savePicture(&shown, "attendance_calculation_page");
+}
+
+TEST_F(AttendanceAnalysis, a_fetch_brings_the_stored_persons_in_step_with_the_device)
+{
+    // Stored before: face 1 (gone from the device since) and face 2.
+    QList<KvPersonData *> stored;
+    for (qint64 id : {qint64(1), qint64(2)}) {
+        auto *p = new KvPersonData;
+        p->faceId = id;
+        p->faceName = QStringLiteral("old%1").arg(id);
+        p->deviceId = qint64(kRecorderId);
+        stored << p;
+    }
+    ASSERT_TRUE(KvPersonnelManagementTable::updataPerSonnelInfo(stored, {}, {}));
+    const int keptRow = stored.at(1)->id;
+    qDeleteAll(stored);
+
+    Attendance_PersonnelManagementWidget page;
+    script.deliver = [&](const QJsonObject &reply) { page.Personnel_rspSlot(reply); };
+    QJsonArray ids{2.0, 3.0, double(kFarFace)};
+    script.answer = [&](const ScriptedRecorder::Request &r) {
+        return faceReply(r.path, r.body.value("data").toObject(), ids, "new");
+    };
+    page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    page.RecvDevFaceInfo();
+    EXPECT_EQ(persons->rowCount(), 3);
+    const QStringList rows = dbtest::baseRows(
+        QStringLiteral("SELECT ID, FACEID, FACENAME FROM TPersonnelManagement WHERE DeviceID = %1 ORDER BY FACEID")
+            .arg(kRecorderId));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(0), QStringLiteral("%1 2 new2").arg(keptRow));
+    EXPECT_TRUE(rows.at(1).endsWith(QStringLiteral(" 3 new3")));
+    EXPECT_TRUE(rows.at(2).endsWith(QStringLiteral(" %1 new%1").arg(kFarFace)));
+
+    // Export of the checked persons: list.old becomes list.xlsx.
+    QTemporaryDir dir;
+    persons->oncheckstatechange(Qt::Checked);
+    savePath = dir.path() + QStringLiteral("/list.old");
+    page.btnExport->click();
+    const QJsonArray cells = rulestest::sheetCells(dir.path() + QStringLiteral("/list.xlsx"));
+    ASSERT_EQ(cells.size(), 4);
+    EXPECT_EQ(cells.at(0).toArray(), (QJsonArray{"T154", "T717", "T1603", "T941", "T942", "T947", "T946"}));
+    EXPECT_EQ(cells.at(1).toArray().at(1), QJsonValue("new2"));
+    EXPECT_EQ(cells.at(1).toArray().at(3), QJsonValue("T927"));
+    rulestest::useEnglish();
+    page.resize(1300, 400);
+    page.show();
+    QApplication::processEvents();
+    rulestest::savePicture(&page, "attendance_personnel_page");
+}
+
+TEST_F(AttendanceAnalysis, the_personnel_page_asks_for_faces_28_at_a_time_and_keeps_their_order)
+{
+    Attendance_PersonnelManagementWidget page;
+    script.deliver = [&](const QJsonObject &reply) { page.Personnel_rspSlot(reply); };
+    QJsonArray ids;
+    for (int i = 0; i < 30; ++i)
+        ids.append(double(i == 0 ? kFarFace : 500 - i));
+    script.answer = [&](const ScriptedRecorder::Request &r) {
+        return faceReply(r.path, r.body.value("data").toObject(), ids, "p");
+    };
+    page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    page.RecvDevFaceInfo();
+    const QList<QJsonObject> asked = script.sent("/API/AI/AddedFaces/GetById");
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.at(0).value("FacesId").toArray().size(), 28);
+    EXPECT_EQ(asked.at(1).value("FacesId").toArray(), (QJsonArray{ids.at(28), ids.at(29)}));
+    EXPECT_EQ(script.requests.first().msgType, Attendance_PersonnelManagementWidget::kMsgType);
+    ASSERT_EQ(persons->rowCount(), 30);
+    EXPECT_EQ(persons->getRowPersonInfo(0)->faceId, kFarFace);
+    EXPECT_EQ(persons->getRowPersonInfo(29)->faceId, 471);
+    // No face ids: the failure text, and the list stays empty.
+    ids = QJsonArray();
+    page.RecvDevFaceInfo();
+    EXPECT_EQ(rulestest::lastNotice(), QStringLiteral("T1201"));
+    EXPECT_EQ(persons->rowCount(), 0);
+}
+
+} // namespace

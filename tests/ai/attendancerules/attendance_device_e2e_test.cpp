@@ -1,0 +1,179 @@
+// The attendance analysis window against the device role of the simulator
+// over loopback HTTP: the persons of the recorder's face groups are loaded,
+// a date range yields records and calculations, and both become
+// spreadsheets; a face deleted on the device leaves the person list.
+#include "AttendanceRulesAids.h"
+#include "FacesTestAids.h"
+
+#include "Attendance_PersonnelManagementWidget.h"
+#include "DbTestSupport.h"
+#include "KvAttendanceCalculationModel.h"
+#include "KvAttendanceDataModel.h"
+#include "KvAttendanceRecordOrCalculation.h"
+#include "KvDateTimeEdit.h"
+#include "KvDbSchema.h"
+#include "KvPersonManagementModel.h"
+#include "KvSharedModelServices.h"
+#include "KvXPComboBox.h"
+#include "kvAttendanceConfigTable.h"
+#include "kvAttendanceDataAnalysis.h"
+#include "kvAttendanceExports.h"
+#include "kvAttendanceRequests.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr quint64 kDoorId = 91;
+
+// A check-in capture of a database face, its times in seconds (UTC).
+QJsonObject checkIn(int faceId, const QDateTime &at, int n)
+{
+    return QJsonObject{{"UUId", QStringLiteral("c%1").arg(n)}, {"MatchedFaceId", faceId}, {"GrpId", 1}, {"Chn", 0},
+                       {"StartTime", double(at.toSecsSinceEpoch())}, {"EndTime", double(at.toSecsSinceEpoch() + 3)}};
+}
+
+class AttendanceDevice : public facestest::FacesTest {
+protected:
+    void SetUp() override
+    {
+        FacesTest::SetUp();
+        rulestest::useEnglish();
+        ASSERT_TRUE(m_dbs.ok());
+        ASSERT_TRUE(KvDbSchema::repairBaseDB());
+        kvsharedmodels::installRegistryModels();
+        m_services = std::make_unique<Model_ServiceLocator>();
+        m_services->createUserServices();
+        m_store = std::make_unique<kvAttendanceConfigTable>();
+        Model_ServiceLocator::attendanceConfig = m_store.get();
+        basic rules;
+        rules.Weekend_settings = 96;
+        rules.In_effective_time[0] = QTime(7, 0);
+        rules.In_effective_time[1] = QTime(9, 0);
+        rules.On_duty_time = QTime(9, 0);
+        rules.Off_duty_time = QTime(17, 0);
+        rules.Out_effective_time[0] = QTime(17, 0);
+        rules.Out_effective_time[1] = QTime(20, 0);
+        ASSERT_TRUE(m_store->insertBasicRulesData(rules));
+        Model_ServiceLocator::s_IsGetPersonnelManagement = false;
+        const QJsonArray faces{face(11, 1, "Ana"), face(12, 1, "Ben"), face(13, 1, "Cy")};
+        door = addRecorder(kDoorId, QStringLiteral("Door"), QJsonObject{{"groups", QJsonArray{group(1, "Staff")}},
+                                                                        {"faces", faces}});
+        ASSERT_NE(door, nullptr);
+        door->m_channelNum = 2;
+        // Monday 4 March 2024: Ana on time, Ben late; Tuesday: Ana only.
+        const QDate monday(2024, 3, 4);
+        // Captures are filed by their UTC date and time, whatever the zone.
+        auto utcAt = [](const QDate &d, const QTime &t) { return QDateTime(d, t, Qt::UTC); };
+        QJsonArray snaps{checkIn(11, utcAt(monday, QTime(8, 40)), 1), checkIn(11, utcAt(monday, QTime(17, 20)), 2),
+                         checkIn(12, utcAt(monday, QTime(9, 45)), 3), checkIn(12, utcAt(monday, QTime(17, 30)), 4),
+                         checkIn(11, utcAt(monday.addDays(1), QTime(8, 50)), 5),
+                         checkIn(11, utcAt(monday.addDays(1), QTime(17, 5)), 6)};
+        QFile f(recorders.front()->catalogue);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{"face_store", QJsonObject{{"groups", QJsonArray{group(1, "Staff")}},
+                                                                     {"faces", faces}}},
+                                          {"added", faces},
+                                          {"faces", snaps}})
+                    .toJson(QJsonDocument::Compact));
+        f.close();
+        kvattendancerequests::setDeviceSource([this] { return QList<DeviceIteminfo *>{door}; });
+    }
+    void TearDown() override
+    {
+        kvattendancerequests::setDeviceSource(nullptr);
+        kvattendanceexports::setSavePathChooser(nullptr);
+        Model_ServiceLocator::attendanceConfig = nullptr;
+        m_store.reset();
+        m_services.reset();
+        FacesTest::TearDown();
+    }
+
+    dbtest::Databases m_dbs;
+    std::unique_ptr<Model_ServiceLocator> m_services;
+    std::unique_ptr<kvAttendanceConfigTable> m_store;
+    DeviceIteminfo *door = nullptr;
+};
+
+TEST_F(AttendanceDevice, a_date_range_yields_records_calculations_and_spreadsheets)
+{
+    kvAttendanceDataAnalysis window;
+    KvAttendanceRecordOrCalculation *records = window.recordPage();
+    records->StartDateTimeEdit->setDate(QDate(2024, 3, 4));
+    records->EndDateTimeEdit->setDate(QDate(2024, 3, 5));
+    // Opening for the recorder loads its persons, then searches.
+    window.setCurDevice(door);
+    ASSERT_TRUE(waitFor([&] { return records->recordModel()->rowCount() == 6; }))
+        << paths(0).join(' ').toStdString();
+    KvPersonManagementModel *persons = Model_ServiceLocator::getPersonModel();
+    EXPECT_EQ(persons->rowCount(), 3);
+    EXPECT_EQ(records->recordModel()->records.at(2)->name, QStringLiteral("Ben"));
+    const QStringList asked = paths(0);
+    EXPECT_LT(asked.indexOf("/API/AI/AddedFaces/GetId"), asked.indexOf("/API/AI/AddedFaces/GetById"));
+    EXPECT_LT(asked.indexOf("/API/AI/AddedFaces/GetById"), asked.indexOf("/API/AI/SnapedFaces/Search"));
+
+    window.OnAttendanceDataCalculationClick();
+    KvAttendanceRecordOrCalculation *calc = window.calculationPage();
+    calc->comboBox->setCurrentIndex(calc->comboBox->findData(QVariant::fromValue<quint64>(kDoorId)));
+    calc->StartDateTimeEdit->setDate(QDate(2024, 3, 4));
+    calc->EndDateTimeEdit->setDate(QDate(2024, 3, 5));
+    calc->OnSearchAttendanceRecord();
+    KvAttendanceCalculationModel *model = calc->calculationModel();
+    ASSERT_TRUE(waitFor([&] { return model->rowCount() == 6; }));
+    QMap<QString, int> statusOf;
+    for (const KvAttendanceCalculationObj *r : model->results)
+        if (r->date == QDate(2024, 3, 4))
+            statusOf.insert(r->name, r->status);
+    EXPECT_EQ(statusOf.value("Ana"), int(KvAttendanceCalculationObj::Normal));
+    EXPECT_EQ(statusOf.value("Ben"), int(KvAttendanceCalculationObj::Late));
+    EXPECT_EQ(statusOf.value("Cy"), int(KvAttendanceCalculationObj::Absent));
+
+    QTemporaryDir dir;
+    model->oncheckstatechange(Qt::Checked);
+    records->recordModel()->oncheckstatechange(Qt::Checked);
+    ASSERT_TRUE(records->exportTo(dir.path() + QStringLiteral("/records.xlsx")));
+    ASSERT_TRUE(calc->exportTo(dir.path() + QStringLiteral("/calc.xlsx")));
+    ASSERT_TRUE(calc->reportTo(dir.path() + QStringLiteral("/report.xlsx")));
+    EXPECT_EQ(rulestest::sheetCells(dir.path() + QStringLiteral("/records.xlsx")).size(), 7);
+    const QJsonArray calcCells = rulestest::sheetCells(dir.path() + QStringLiteral("/calc.xlsx"));
+    ASSERT_EQ(calcCells.size(), 7);
+    EXPECT_EQ(calcCells.at(1).toArray().size(), 11);
+    const QJsonArray report = rulestest::sheetCells(dir.path() + QStringLiteral("/report.xlsx"));
+    ASSERT_EQ(report.size(), 5);
+    EXPECT_EQ(report.at(3).toArray().at(3), QJsonValue("2")); // Monday: Ana and Ben
+    EXPECT_EQ(report.at(4).toArray().at(3), QJsonValue("1")); // Tuesday: Ana
+    rulestest::prepareLook();
+    window.resize(1650, 560);
+    window.show();
+    QApplication::processEvents();
+    rulestest::savePicture(&window, "attendance_calculation_results");
+}
+
+TEST_F(AttendanceDevice, a_face_deleted_on_the_device_leaves_the_persons)
+{
+    Attendance_PersonnelManagementWidget page;
+    page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kDoorId)));
+    page.RecvDevFaceInfo();
+    KvPersonManagementModel *persons = Model_ServiceLocator::getPersonModel();
+    ASSERT_TRUE(waitFor([&] { return persons->rowCount() == 3; }));
+    // The device deletes Ben; the list is fetched again. The simulator's id
+    // list comes from the catalogue, so it is rewritten as the device would.
+    const QJsonArray left{face(11, 1, "Ana"), face(13, 1, "Cy")};
+    QFile f(recorders.front()->catalogue);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject cat = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    cat.insert("added", left);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(cat).toJson(QJsonDocument::Compact));
+    f.close();
+    page.deleteInfo(1);
+    ASSERT_TRUE(waitFor([&] { return persons->rowCount() == 2; }));
+    EXPECT_TRUE(paths(0).contains("/API/AI/Faces/Remove"));
+    const QStringList stored = dbtest::baseRows(
+        QStringLiteral("SELECT FACENAME FROM TPersonnelManagement WHERE DeviceID = %1 ORDER BY FACEID").arg(kDoorId));
+    EXPECT_EQ(stored, (QStringList{"Ana", "Cy"}));
+}
+
+} // namespace
