@@ -17,6 +17,7 @@ so a test may rewrite it between requests. Members of the catalogue:
     "delay": seconds to wait before answering (past the client's time-out);
     "count_over": add this to the "Count" of a page (more than the array holds);
     "duplicate": send the records of a page twice;
+    "short": send at most this many records of a page (fewer than asked);
     "fail_ids": answer HTTP 500 to a request that asks for one of these ids
       ("UUIds" or "FacesId").
 "CompareFaces/Add" returns the "FaceInfo" of the request (map tracking) with
@@ -132,6 +133,15 @@ def _log_count(cat, data):
     return {"Count": [sum(1 for r in found if r.get("Type") == t) for t in _list(data.get("Type"))]}
 
 
+def _added_ids(cat, data):
+    """The ids of the added faces, of the asked "GrpId" groups when named,
+    under both spellings the clients read."""
+    groups = _list(data.get("GrpId"))
+    ids = [_ident(r) for r in _list(cat.get("added")) if isinstance(r, dict) and _matches(r, data)
+           and (not groups or r.get("GrpId") in groups)]
+    return {"FacesId": ids, "FaceIds": ids}
+
+
 def _plates_saved(data):
     """Plates/Add and Plates/Modify: every plate record of the request is taken."""
     n = len(_list(data.get("PlateInfo")))
@@ -154,8 +164,7 @@ def _answer(path, cat, data, session):
         "/API/AI/SnapedObjects/GetByIndex": lambda: ai.page("objects", "SnapedObjInfo"),
         "/API/AI/SnapedObjects/GetById": lambda: ai.by_id("objects", "SnapedObjInfo", "UUIds"),
         "/API/AI/SnapedObjects/StopSearch": lambda: {},
-        "/API/AI/AddedFaces/GetId": lambda: {"FacesId": [_ident(r) for r in _list(cat.get("added"))
-                                                         if isinstance(r, dict) and _matches(r, data)]},
+        "/API/AI/AddedFaces/GetId": lambda: _added_ids(cat, data),
         "/API/AI/AddedFaces/GetById": lambda: ai.by_id("added", "FaceInfo", "FacesId"),
         "/API/AI/AddedFaces/Search": lambda: ai.search("added"),
         "/API/AI/AddedFaces/GetByIndex": lambda: ai.page("added", "FaceInfo"),
@@ -199,7 +208,9 @@ def answer(handler, path, body, log):
         if isinstance(records, list) and key != "Group":
             if knob.get("duplicate"):
                 out[key] = records = records + records
-            if key in ("FaceInfo", "SnapedObjInfo") and "Count" not in out:
+            if isinstance(knob.get("short"), int) and key != "FaceIds":
+                out[key] = records = records[:knob["short"]]
+            if key in ("FaceInfo", "SnapedObjInfo", "SnapedFaceInfo") and "Count" not in out:
                 out["Count"] = len(records) + int(knob.get("count_over", 0))
     reply_data = {"MsgId": data.get("MsgId")}
     reply_data.update(out)
