@@ -592,7 +592,7 @@ void kvAISceneAttendance::paintEvent(QPaintEvent *event)
                                                            {m_pAreaPreview, "faceID/attendance_preview"},
                                                            {m_pAreaFaces, "faceID/attendance_picShow"}};
     for (const auto &b : backdrops) {
-        const QPixmap picture(ResFun::GetPngResUrlByName(QLatin1String(b.second), true, QStringLiteral("svg")));
+        const QPixmap picture(ResFun::GetSvgResUrlByName(QLatin1String(b.second)));
         if (!picture.isNull())
             p.drawPixmap(QRect(b.first->mapTo(this, QPoint(0, 0)), b.first->size()), picture);
     }

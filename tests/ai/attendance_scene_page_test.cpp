@@ -329,12 +329,17 @@ TEST_F(AttendanceScenePage, a_device_without_a_name_gets_a_new_row_at_every_save
 
 TEST_F(AttendanceScenePage, face_and_group_cards_go_page_by_page)
 {
+    const aitest::EnglishThemeLook look;
     makePage(); // no device
     kvAttendanceSceneCycle *cycle = page->cycle();
+    cycle->m_OnDutyTime = QTime(9, 0);
+    cycle->m_OffDutyTime = QTime(18, 0);
     for (int i = 0; i < 13; ++i) {
         auto *card = new AttendancePicInfo;
-        card->firstText = QStringLiteral("p%1").arg(i);
-        card->lastTime = QTime(12, 0).addSecs(-60 * i);
+        card->firstText = QStringLiteral("Person %1").arg(i + 1);
+        card->secondText = QStringLiteral("Staff");
+        card->firstTime = QTime(8, 50).addSecs(120 * i);
+        card->lastTime = QTime(18, 30).addSecs(-600 * i);
         cycle->m_picInfos << card;
     }
     emit cycle->cardsChanged();
@@ -370,6 +375,10 @@ TEST_F(AttendanceScenePage, face_and_group_cards_go_page_by_page)
     cycle->m_groupList = cycle->m_groupStructs.values();
     emit cycle->groupsChanged();
     EXPECT_EQ(page->groupPanel()->groupPanels().size(), 4);
+    page->preview()->setChannelVideo(channels);
+    page->show();
+    QCoreApplication::processEvents();
+    aitest::savePicture(page.get(), QStringLiteral("attendance_scene_pages"));
     page->onDataNextClicked();
     EXPECT_EQ(page->groupPanel()->groupPanels().size(), 1);
     page->onDataNextClicked();
