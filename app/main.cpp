@@ -52,6 +52,7 @@
 #include "record/FrameCipher.h"
 #include "KvAppEquipmentEnv.h"
 #include "KvAppLogs.h"
+#include "KvAppAttendanceScene.h"
 #include "KvAppDataAnalysis.h"
 #include "KvAppFaceConfig.h"
 #include "KvLog.h"
@@ -299,6 +300,7 @@ int main(int argc, char *argv[])
     kvappalarm::addTableRepair();
     kvapplogs::install();
     kvappanalysis::install();
+    kvappattendancescene::install();
     kvappfaceconfig::install();
     kvappequipment::install();
     KvAppDeviceHooks::installFaceServices();

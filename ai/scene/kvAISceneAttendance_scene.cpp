@@ -81,7 +81,7 @@ bool runChooser(kvAlarmOutWidget *chooser, const QString &title, bool groups, QW
 void kvAISceneAttendance::onRefreshClicked()
 {
     m_cycle->m_curGroupId = 0;
-    m_cycle->m_faceIds = QJsonArray();
+    m_cycle->clearFaceIds();
     if (!m_pCurDevice)
         return;
     if (FaceOperateObj *shared = Model_ServiceLocator::getFaceOperateObj())

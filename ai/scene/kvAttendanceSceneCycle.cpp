@@ -9,8 +9,10 @@
 #include "kvChannelData.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 const char kIdsMsg[] = "Attendance_GetAddedFacesId_VMS";
@@ -67,10 +69,16 @@ bool kvAttendanceSceneCycle::send(const QJsonObject &data, const QString &msgTyp
     return FaceOperateObj::sendRequest(m_pCurDevice, request, path, kMessageType);
 }
 
+void kvAttendanceSceneCycle::clearFaceIds()
+{
+    m_faceIds = QJsonArray();
+    m_faceIdSet.clear();
+}
+
 void kvAttendanceSceneCycle::startCycle()
 {
     m_curGroupId = 0;
-    m_faceIds = QJsonArray();
+    clearFaceIds();
     m_awaited.clear();
     OnAttendanceGroupPicAdd();
 }
@@ -152,9 +160,12 @@ void kvAttendanceSceneCycle::Attendance_rspSlot(QJsonObject reply)
 void kvAttendanceSceneCycle::parseAddedFacesId(const QJsonObject &data)
 {
     const QJsonArray ids = data.value(QStringLiteral("FaceIds")).toArray();
-    for (const QJsonValue &id : ids)
-        if (!m_faceIds.contains(id))
+    for (const QJsonValue &id : ids) {
+        if (!m_faceIdSet.contains(idOf(id))) {
+            m_faceIdSet.insert(idOf(id));
             m_faceIds << id;
+        }
+    }
     m_groupFaceIds.insert(m_curGroupId, ids);
     if (!m_groupIds.isEmpty() && m_curGroupId != m_groupIds.last()) {
         OnAttendanceGroupPicAdd();
@@ -397,13 +408,20 @@ void kvAttendanceSceneCycle::OnSearchOk()
         card->present = 0;
         card->absent = card->total;
     }
+    // The first face information of each id.
+    QHash<qint64, int> infoOf;
+    infoOf.reserve(m_faceInfos.size());
+    for (int i = 0; i < m_faceInfos.size(); ++i) {
+        const qint64 id = idOf(m_faceInfos.at(i).value(QStringLiteral("Id")));
+        if (!infoOf.contains(id))
+            infoOf.insert(id, i);
+    }
     for (auto it = m_attendanceObjs.begin(); it != m_attendanceObjs.end(); ++it) {
         const KvAttendanceObj *obj = it.value();
-        const auto info = std::find_if(m_faceInfos.begin(), m_faceInfos.end(), [&](const QJsonObject &o) {
-            return idOf(o.value(QStringLiteral("Id"))) == it.key();
-        });
-        if (info == m_faceInfos.end() || obj->records.isEmpty())
+        const int at = infoOf.value(it.key(), -1);
+        if (at < 0 || obj->records.isEmpty())
             continue;
+        const QJsonObject *info = &m_faceInfos.at(at);
         auto *card = new AttendancePicInfo;
         // Dates ascend; of one date's records the one added last comes first.
         card->firstTime = std::prev(obj->records.end()).value().startTime;

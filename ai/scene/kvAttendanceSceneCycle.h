@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QTime>
 
 class DeviceIteminfo;
@@ -34,6 +35,8 @@ public:
 
     // Starts a cycle over the scene's groups (`m_groupIds`).
     void startCycle();
+    // Forgets the face ids gathered by a walk.
+    void clearFaceIds();
     // One step of the walk over the groups: asks the next group's face ids.
     void OnAttendanceGroupPicAdd();
     // Rebuilds the group cards from `m_groupIds` (all groups of the device
@@ -108,4 +111,6 @@ private:
     // Live lookups still to ask, 50 ids a request, and whether one is out.
     QList<qint64> m_liveQueue;
     bool m_liveOut = false;
+    // The ids of m_faceIds, for the look-up while de-duplicating.
+    QSet<qint64> m_faceIdSet;
 };
