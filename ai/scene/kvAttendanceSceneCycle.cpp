@@ -28,9 +28,11 @@ const char kCycleStranger[] = "Stranger";
 // 64 bits) or its decimal text.
 qint64 idOf(const QJsonValue &v)
 {
+    if (v.isDouble())
+        return qint64(v.toDouble());
     if (v.isString())
         return v.toString().toLongLong();
-    return v.toVariant().toLongLong();
+    return 0;
 }
 
 QJsonArray idArray(const QList<qint64> &ids)
@@ -161,8 +163,9 @@ void kvAttendanceSceneCycle::parseAddedFacesId(const QJsonObject &data)
 {
     const QJsonArray ids = data.value(QStringLiteral("FaceIds")).toArray();
     for (const QJsonValue &id : ids) {
-        if (!m_faceIdSet.contains(idOf(id))) {
-            m_faceIdSet.insert(idOf(id));
+        const qint64 key = idOf(id);
+        if (!m_faceIdSet.contains(key)) {
+            m_faceIdSet.insert(key);
             m_faceIds << id;
         }
     }

@@ -1,12 +1,12 @@
 // The attendance scene's cycle on its two heavy steps, fed the device's
-// replies directly (the requests go to a session that takes them):
+// replies directly (an HTTP device without a connection: the requests are
+// built, nothing goes out):
 // (a) the walk over five groups whose 10,000 added-face ids overlap, which
 // de-duplicates them, and (b) the rebuild of counters and cards for 2,000
 // people seen with their face information. The figure is the time of both
 // as a ratio to a hash-indexed reference doing the same work on plain
 // records in the same run, goal below 2. Medians of the rounds.
 #include "DeviceIteminfo.h"
-#include "FaceOperateObj.h"
 #include "kvAttendanceSceneCycle.h"
 
 #include <QCoreApplication>
@@ -163,11 +163,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kRounds;
-    FaceOperateObj::env().send = [](DeviceIteminfo *, const QByteArray &) { return true; };
     DeviceIteminfo device(nullptr);
     device.m_id = 1;
-    device.m_realProtocol = 2;
-    device.m_faceOperate = new FaceOperateObj(&device);
+    device.m_realProtocol = 0;
     for (qint64 g = 1; g <= kGroups; ++g)
         device.m_faceGroups.insert(g, QJsonObject{{QStringLiteral("Id"), g}, {QStringLiteral("Name"), QString::number(g)}});
     std::vector<double> walks, rebuilds, refWalks, refRebuilds, ratios;
