@@ -277,20 +277,28 @@ void kvAttendanceSceneCycle::setPicInfo(const QJsonArray &snaps)
         const qint64 id = idOf(snap.value(QStringLiteral("MatchedFaceId")));
         if (id == 0)
             continue;
-        KvAttendanceObj *&obj = m_attendanceObjs[id];
-        if (!obj) {
-            obj = new KvAttendanceObj;
-            obj->faceId = id;
-        }
-        KvAttendanceObj::HumanType day;
-        day.startDateTime = utcOf(snap.value(QStringLiteral("StartTime")));
-        day.endDateTime = utcOf(snap.value(QStringLiteral("EndTime")));
-        day.startTime = day.startDateTime.time();
-        day.endTime = day.endDateTime.time();
-        day.uuid = snap.value(QStringLiteral("UUId")).toVariant();
-        day.channel = snap.value(QStringLiteral("Chn")).toInt();
-        obj->records.insert(day.startDateTime.date(), day);
+        addDayRecord(id, utcOf(snap.value(QStringLiteral("StartTime"))), utcOf(snap.value(QStringLiteral("EndTime"))),
+                     snap.value(QStringLiteral("UUId")), snap.value(QStringLiteral("Chn")).toInt());
     }
+}
+
+void kvAttendanceSceneCycle::addDayRecord(qint64 id, const QDateTime &start, const QDateTime &end,
+                                          const QJsonValue &snapId, int channel)
+{
+    KvAttendanceObj *&obj = m_attendanceObjs[id];
+    if (!obj) {
+        obj = new KvAttendanceObj;
+        obj->faceId = id;
+    }
+    KvAttendanceObj::HumanType day;
+    day.startDateTime = start;
+    day.endDateTime = end;
+    day.startTime = start.time();
+    day.endTime = end.time();
+    day.uuid = snapId.toVariant();
+    day.channel = channel;
+    // Records of one date: the one added last comes first.
+    obj->records.insert(start.date(), day);
 }
 
 void kvAttendanceSceneCycle::GetFaceInfoByPage()
@@ -301,13 +309,18 @@ void kvAttendanceSceneCycle::GetFaceInfoByPage()
     FaceOperateObj::s_EngineType = 0;
     const QList<qint64> page = m_matchedFaceIds.mid(m_nFaceIdPageIndex * kPageSize, n);
     m_awaited = QLatin1String(kInfoMsg);
-    send({{QStringLiteral("MsgId"), QLatin1String(kInfoMsg)},
-          {QStringLiteral("FacesId"), idArray(page)},
-          {QStringLiteral("SimpleInfo"), 0},
-          {QStringLiteral("WithImage"), 1},
-          {QStringLiteral("WithFeature"), 0},
-          {QStringLiteral("NeedMD5"), 0}},
-         QStringLiteral("AI_getAddedFacesById"), QStringLiteral("/API/AI/AddedFaces/GetById"));
+    sendFaceInfo(QLatin1String(kInfoMsg), page);
+}
+
+bool kvAttendanceSceneCycle::sendFaceInfo(const QString &msgId, const QList<qint64> &ids)
+{
+    return send({{QStringLiteral("MsgId"), msgId},
+                 {QStringLiteral("FacesId"), idArray(ids)},
+                 {QStringLiteral("SimpleInfo"), 0},
+                 {QStringLiteral("WithImage"), 1},
+                 {QStringLiteral("WithFeature"), 0},
+                 {QStringLiteral("NeedMD5"), 0}},
+                QStringLiteral("AI_getAddedFacesById"), QStringLiteral("/API/AI/AddedFaces/GetById"));
 }
 
 void kvAttendanceSceneCycle::parseAddedFacesById(const QJsonObject &data)
@@ -345,13 +358,7 @@ void kvAttendanceSceneCycle::GetFaceInfoById(const QList<qint64> &ids)
         return;
     const QList<qint64> page = m_liveQueue.mid(0, kPageSize);
     m_liveQueue = m_liveQueue.mid(page.size());
-    m_liveOut = send({{QStringLiteral("MsgId"), QLatin1String(kLiveMsg)},
-                      {QStringLiteral("FacesId"), idArray(page)},
-                      {QStringLiteral("SimpleInfo"), 0},
-                      {QStringLiteral("WithImage"), 1},
-                      {QStringLiteral("WithFeature"), 0},
-                      {QStringLiteral("NeedMD5"), 0}},
-                     QStringLiteral("AI_getAddedFacesById"), QStringLiteral("/API/AI/AddedFaces/GetById"));
+    m_liveOut = sendFaceInfo(QLatin1String(kLiveMsg), page);
 }
 
 void kvAttendanceSceneCycle::parseNewAddedFacesById(const QJsonObject &data)
@@ -388,19 +395,7 @@ void kvAttendanceSceneCycle::curDeviceattendanceChange(QJsonObject event)
     }
     if (!m_pFaceInfoTimer->isActive())
         m_pFaceInfoTimer->start();
-    KvAttendanceObj *&obj = m_attendanceObjs[id];
-    if (!obj) {
-        obj = new KvAttendanceObj;
-        obj->faceId = id;
-    }
-    KvAttendanceObj::HumanType day;
-    day.startDateTime = start;
-    day.endDateTime = end;
-    day.startTime = start.time();
-    day.endTime = end.time();
-    day.uuid = event.value(QStringLiteral("SnapId")).toVariant();
-    day.channel = event.value(QStringLiteral("Chn")).toInt();
-    obj->records.insert(start.date(), day);
+    addDayRecord(id, start, end, event.value(QStringLiteral("SnapId")), event.value(QStringLiteral("Chn")).toInt());
     m_waitingFaceIds << id;
 }
 

@@ -8,6 +8,7 @@
 // whose MsgId it waits for, so a late reply of an earlier cycle is dropped.
 #include "kvAttendancePicInfo.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -97,7 +98,9 @@ private:
     void GetAttendanceSnapsByPage();
     void parseGetSnapedFaces(const QJsonObject &data);
     void setPicInfo(const QJsonArray &snaps);
+    void addDayRecord(qint64 id, const QDateTime &start, const QDateTime &end, const QJsonValue &snapId, int channel);
     void GetFaceInfoByPage();
+    bool sendFaceInfo(const QString &msgId, const QList<qint64> &ids);
     void parseAddedFacesById(const QJsonObject &data);
     void GetFaceInfoById(const QList<qint64> &ids);
     void parseNewAddedFacesById(const QJsonObject &data);

@@ -4,6 +4,7 @@
 // its choosers and a restart; paging of face and group cards; page sizes;
 // the daily refresh.
 #include "AiSceneAids.h"
+#include "ChooserRunAids.h"
 
 #include "../database/DbTestSupport.h"
 #include "Dialog_Base.h"
@@ -135,26 +136,9 @@ protected:
         std::unique_ptr<attendanceScene> s(table.getAttendanceScene(id, 1));
         return s ? *s : attendanceScene();
     }
-    // The chooser's run: ticks exactly the named items, then returns `code`.
     void chooseOnRun(const QStringList &names, int code, const std::function<void()> &whileOpen = {})
     {
-        kvwidgets::setDialogRunner([=](Dialog_Base *d) {
-            auto *chooser = qobject_cast<kvAlarmOutWidget *>(d->contentWidget());
-            if (!chooser)
-                return -1;
-            offered.clear();
-            preticked.clear();
-            // Each named item once: of two items with one name, the first.
-            for (QCheckBox *box : chooser->itemBoxes()) {
-                if (box->isChecked())
-                    preticked << box->text();
-                box->setChecked(names.contains(box->text()) && !offered.contains(box->text()));
-                offered << box->text();
-            }
-            if (whileOpen)
-                whileOpen();
-            return code;
-        });
+        choosertest::chooseOnRun(&run, names, code, whileOpen);
     }
 
     dbtest::Databases dbs;
@@ -163,8 +147,7 @@ protected:
     QList<kvChannelData *> channels;
     kvDiskWorkThreadWrap ticker;
     std::unique_ptr<kvAISceneAttendance> page;
-    QStringList offered;
-    QStringList preticked;
+    choosertest::ChooserRun run;
 };
 
 TEST_F(AttendanceScenePage, a_chosen_recorder_fills_counters_group_cards_and_face_cards_from_the_device)
@@ -230,8 +213,8 @@ TEST_F(AttendanceScenePage, the_scene_is_stored_as_one_type_1_row_and_read_back_
     ASSERT_TRUE(filled());
     chooseOnRun({"Guests"}, 1); // cancelled
     page->groupButton()->click();
-    EXPECT_EQ(offered, (QStringList{"Staff", "Guests"}));
-    EXPECT_EQ(preticked, (QStringList{"Staff", "Guests"}));
+    EXPECT_EQ(run.offered, (QStringList{"Staff", "Guests"}));
+    EXPECT_EQ(run.preticked, (QStringList{"Staff", "Guests"}));
     EXPECT_TRUE(stored().ThemeName.isEmpty()) << "nothing stored";
 
     const int groupsAsked = countPath("/API/AI/FDGroup/Get");

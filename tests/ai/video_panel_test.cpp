@@ -8,6 +8,7 @@
 #include "KvVideoScreenLayout.h"
 #include "ResFun.h"
 #include "SceneViewAids.h"
+#include "ChooserRunAids.h"
 #include "VHDVideoWidget.h"
 #include "kvAISceneScreen.h"
 #include "kvAlarmOutWidget.h"
@@ -52,33 +53,14 @@ protected:
             out << panel->iconName(b);
         return out;
     }
-    // The chooser's run: ticks exactly the named items, then returns `code`.
     void chooseOnRun(const QStringList &names, int code, const std::function<void()> &whileOpen = {})
     {
-        kvwidgets::setDialogRunner([=](Dialog_Base *d) {
-            auto *chooser = qobject_cast<kvAlarmOutWidget *>(d->contentWidget());
-            if (!chooser)
-                return -1;
-            offered.clear();
-            preticked.clear();
-            for (QCheckBox *box : chooser->itemBoxes()) {
-                offered << box->text();
-                if (box->isChecked())
-                    preticked << box->text();
-                box->setChecked(names.contains(box->text()));
-            }
-            dialogPos = d->pos();
-            if (whileOpen)
-                whileOpen();
-            return code;
-        });
+        choosertest::chooseOnRun(&run, names, code, whileOpen);
     }
     static QString name(int channel) { return aitest::T(1051) + QString::number(channel + 1); }
 
     std::unique_ptr<VHDVideoWidget> panel;
-    QStringList offered;
-    QStringList preticked;
-    QPoint dialogPos;
+    choosertest::ChooserRun run;
 };
 
 TEST_F(VideoPanel, it_starts_on_four_windows_with_its_buttons_and_the_ai_mark_disabled)
@@ -152,12 +134,12 @@ TEST_F(VideoPanel, the_chooser_offers_the_device_channels_and_its_choice_is_save
     QSignalSpy saved(panel.get(), &VHDVideoWidget::saveCurChn);
     chooseOnRun({name(4), name(0)}, 1); // cancelled
     panel->button(2)->click();
-    EXPECT_EQ(offered, (QStringList{name(0), name(1), name(2), name(3), name(4), name(5)}));
-    EXPECT_EQ(preticked, (QStringList{name(1), name(3)}));
+    EXPECT_EQ(run.offered, (QStringList{name(0), name(1), name(2), name(3), name(4), name(5)}));
+    EXPECT_EQ(run.preticked, (QStringList{name(1), name(3)}));
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_EQ(panel->listChn(), rec->channels({1, 3}));
     const QPoint button = panel->button(2)->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(dialogPos, QPoint(button.x() + 40, button.y()));
+    EXPECT_EQ(run.position, QPoint(button.x() + 40, button.y()));
 
     panel->button(0)->click(); // one window
     chooseOnRun({name(4), name(0)}, 0);
