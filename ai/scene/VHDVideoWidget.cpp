@@ -104,14 +104,14 @@ VHDVideoWidget::VHDVideoWidget(QWidget *parent) : QWidget(parent)
     buttons->setObjectName(QStringLiteral("m_BtnLayout"));
     buttons->setSpacing(20);
     buttons->setContentsMargins(20, 12, 7, 64);
-    struct Spec {
+    struct ButtonRow {
         QPushButton **button;
         const char *name;
         int tip;
         const char *icon;
         void (VHDVideoWidget::*slot)();
     };
-    const Spec specs[] = {
+    const ButtonRow rows[] = {
         {&m_pBtnRayout1, "m_pBtnRayout1", kPanelTextOne, "faceID/layout_1", &VHDVideoWidget::switchScreenLayout1},
         {&m_pBtnRayout4, "m_pBtnRayout4", kPanelTextFour, "faceID/layout_4-on", &VHDVideoWidget::switchScreenLayout4},
         {&m_pBtnSelectChn, "m_pBtnSelectChn", kPanelTextChannels, "faceID/attendance_channel",
@@ -120,7 +120,7 @@ VHDVideoWidget::VHDVideoWidget(QWidget *parent) : QWidget(parent)
          &VHDVideoWidget::onAiMarkClicked},
     };
     const QString style = buttonStyle();
-    for (const Spec &s : specs) {
+    for (const ButtonRow &s : rows) {
         auto *b = *s.button = new QPushButton(this);
         b->setObjectName(QLatin1String(s.name));
         b->setFixedSize(kPanelButtonSide, kPanelButtonSide);

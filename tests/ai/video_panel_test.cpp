@@ -234,7 +234,7 @@ TEST_F(VideoPanel, the_bottom_panel_pictures_go_and_the_frame_above_stays)
         EXPECT_EQ(img->pixelColor(w / 2, h - 65), line);
     }
     EXPECT_EQ(with.pixelColor(w / 2, h - 32), panelColour);
-    EXPECT_EQ(with.pixelColor(w - 3, h - 32), panelColour) << "the right piece";
+    EXPECT_EQ(with.pixelColor(w - 3, h - 32), panelColour) << "the right end";
     EXPECT_NE(without.pixelColor(w / 2, h - 32), panelColour);
     useNumberedTexts();
 }
