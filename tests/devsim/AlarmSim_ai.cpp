@@ -32,6 +32,7 @@ const std::map<std::string, std::string> &ai_paths()
         {"AI_searchAddedFaces", "/API/AI/AddedFaces/Search"},
         {"AI_getAddedFaces", "/API/AI/AddedFaces/GetByIndex"},
         {"AI_getAddedFacesById", "/API/AI/AddedFaces/GetById"},
+        {"AI_getAddedFacesId", "/API/AI/AddedFaces/GetId"},
         {"AI_addCompareFaces", "/API/AI/CompareFaces/Add"},
         {"AI_stopSearchSnapedFaces", "/API/AI/SnapedFaces/StopSearch"},
         {"AI_stopSearchSnapedObjects", "/API/AI/SnapedObjects/StopSearch"},
@@ -207,6 +208,15 @@ std::string AlarmDevice::answer_ai(int link, const std::string &request)
         out = page("added", "FaceInfo");
     } else if (path == "/API/AI/AddedFaces/GetById") {
         out = by_id("added", "FaceInfo", "FacesId");
+    } else if (path == "/API/AI/AddedFaces/GetId") {
+        // The ids of the added faces of the asked groups (all without "GrpId").
+        const Json::Value groups = list(data["GrpId"]);
+        Json::Value ids(Json::arrayValue);
+        for (const Json::Value &r : list(cat["added"]))
+            if (r.isObject() && (groups.empty() || contains(groups, r["GrpId"])))
+                ids.append(ident(r));
+        out["FaceIds"] = ids;
+        out["FacesId"] = ids;
     } else if (path.size() > 11 && path.compare(path.size() - 11, 11, "/StopSearch") == 0) {
         // Nothing to answer but the message id.
     } else {
@@ -235,7 +245,7 @@ std::string AlarmDevice::answer_ai(int link, const std::string &request)
         if (duplicate)
             for (const Json::Value &r : Json::Value(out[key]))
                 out[key].append(r);
-        if (std::string(key) != "SnapedFaceInfo" && !out.isMember("Count"))
+        if (!out.isMember("Count"))
             out["Count"] = Json::Int(out[key].size()) + over;
     }
     Json::Value reply_data(Json::objectValue);
