@@ -54,6 +54,7 @@
 #include "record/FrameCipher.h"
 #include "KvAppEquipmentEnv.h"
 #include "KvAppLogs.h"
+#include "KvAppAttendanceScene.h"
 #include "KvAppDataAnalysis.h"
 #include "KvAppRepeatVisitors.h"
 #include "KvAppFaceConfig.h"
@@ -306,6 +307,7 @@ int main(int argc, char *argv[])
     kvapplogs::install();
     kvappanalysis::install();
     kvapprepeatvisitors::install();
+    kvappattendancescene::install();
     kvappfaceconfig::install();
     kvappfacesearch::install();
     kvappequipment::install();

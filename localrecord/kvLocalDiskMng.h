@@ -81,6 +81,8 @@ public:
 
     explicit kvLocalDiskMng(QObject *parent = nullptr);
     ~kvLocalDiskMng() override;
+    // The scan's worker; it reports the change of day (timeoutoneday).
+    kvDiskWorkThreadWrap *worker() const { return m_worker; }
 
     // The folder rows and their mutex (the disk table takes it too).
     QMutex &folderMutex() { return m_mutex; }

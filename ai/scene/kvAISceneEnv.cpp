@@ -53,6 +53,11 @@ void stopBusy()
         wait->stopWaitForDialg();
 }
 
+QObject *dayTicker()
+{
+    return env().dayTicker ? env().dayTicker() : nullptr;
+}
+
 QDateTime now()
 {
     return env().now ? env().now() : QDateTime::currentDateTime();

@@ -8,6 +8,7 @@
 #include <functional>
 
 class KvEquipmentModel;
+class QObject;
 class QWidget;
 class kvAISceneAttendance;
 class kvAISceneFace;
@@ -40,6 +41,9 @@ struct Env {
     std::function<kvSceneSetup *(QWidget *parent)> makeSetup;
     std::function<kvAISceneFace *(QWidget *parent)> makeFace;
     std::function<kvAISceneAttendance *(QWidget *parent)> makeAttendance;
+    // The object whose timeoutoneday() marks the change of day (default:
+    // none; the client installs its disk worker).
+    std::function<QObject *()> dayTicker;
 };
 
 // The installed surroundings (members left empty fall back to the defaults).
@@ -55,6 +59,7 @@ void message(const QString &text, bool success);
 QDateTime now();
 QString openFile(QWidget *parent, const QString &filter, const QString &folder);
 QString saveFile(const QString &filter);
+QObject *dayTicker();
 
 // The look flags of the editions the window tells apart; tests override them.
 struct Editions {

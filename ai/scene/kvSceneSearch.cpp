@@ -1,18 +1,28 @@
 #include "kvSceneSearch.h"
 
 #include "CXmlLanguage.h"
+#include "KvDateTimeEdit.h"
+#include "KvXPComboBox.h"
+#include "ResFun.h"
 #include "kvAISceneEnv.h"
 #include "kvHollowPieChart.h"
 #include "kvSceneSearchData.h"
 #include "kvStatisticsChart.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
 #include <QPen>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -28,8 +38,14 @@ const QColor kExitColour(88, 145, 231);
 const QColor kInsideColour(209, 169, 83);
 const QColor kCanvasColour(24, 32, 40);
 const QColor kGridColour(30, 40, 48);
-constexpr int kSearchTextChannel = 1051;
 constexpr int kSearchTextGroup = 940;
+constexpr int kSearchTextChannelTab = 751;
+constexpr int kSearchTextType = 481;
+constexpr int kSearchTextSearch = 475;
+constexpr int kSearchReportTexts[] = {909, 911, 912, 1359};
+constexpr int kSearchTypeTexts[] = {2059, 1381, 917};
+const char *const kSearchIcons[] = {"faceID/barChart", "faceID/lineChart", "faceID/table", "faceID/export"};
+constexpr int kControlHeight = 35;
 constexpr int kSearchTextTime = 1233;
 constexpr int kSearchTextEntering = 1510;
 constexpr int kSearchTextExiting = 938;
@@ -64,7 +80,9 @@ QStringList numberLabels(int last)
 kvSceneSearch::kvSceneSearch(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("kvSceneSearch"));
+    resize(949, 675);
     init();
+    CreateConnect();
 }
 
 kvSceneSearch::~kvSceneSearch()
@@ -79,14 +97,16 @@ kvSceneSearch::~kvSceneSearch()
 
 void kvSceneSearch::init()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 18, 0);
-    auto *pies = new QHBoxLayout;
+    auto *grid = new QGridLayout(this);
+    auto *pieRow = new QWidget(this);
+    pieRow->setObjectName(QStringLiteral("widget"));
+    auto *pies = new QHBoxLayout(pieRow);
     pies->setSpacing(0);
+    pies->setContentsMargins(0, 0, 0, 0);
     kvHollowPieChart **pieCharts[] = {&m_pWidEnter, &m_pWidExit, &m_pWidInside};
     const int pieTitles[] = {kSearchTextEntering, kSearchTextExiting, kSearchTextInside};
     for (int i = 0; i < 3; ++i) {
-        auto *chart = *pieCharts[i] = new kvHollowPieChart(this);
+        auto *chart = *pieCharts[i] = new kvHollowPieChart(pieRow);
         chart->setMinimumHeight(kPieHeight);
         chart->setColorList(pieColours());
         chart->setTitle(LoadStringFromID(pieTitles[i]));
@@ -97,35 +117,54 @@ void kvSceneSearch::init()
         pies->addWidget(chart);
     }
     m_pWidInside->hideTotal();
-    layout->addLayout(pies);
+    grid->addWidget(pieRow, 0, 0, 1, 2);
+    grid->setRowStretch(0, 1);
+    grid->addWidget(buildSearchColumn(), 1, 0);
+
+    auto *right = new QWidget(this);
+    auto *rightBox = new QVBoxLayout(right);
+    rightBox->setContentsMargins(0, 0, 18, 0);
     auto *tools = new QHBoxLayout;
     tools->setSpacing(7);
+    m_pColorList = new QWidget(right);
+    auto *legend = new QHBoxLayout(m_pColorList);
+    legend->setSpacing(6);
+    legend->setContentsMargins(0, 0, 0, 0);
+    const std::pair<QColor, int> legendRows[] = {
+        {kEnterColour, kSearchTextEntering}, {kExitColour, kSearchTextExiting}, {kInsideColour, kSearchTextInside}};
+    for (const auto &row : legendRows)
+        legend->addWidget(new KvPieProportionItem(row.first, LoadStringFromID(row.second), m_pColorList));
+    tools->addWidget(m_pColorList);
     tools->addStretch(1);
-    m_pComSelect = new QComboBox(this);
-    m_pComSelect->setObjectName(QStringLiteral("aiscene"));
+    m_pLabSelect = new QLabel(LoadStringFromID(kSearchTextChannelTab), right);
+    tools->addWidget(m_pLabSelect);
+    m_pComSelect = new KvXPComboBox(right);
     m_pComSelect->setMinimumSize(120, 35);
     tools->addWidget(m_pComSelect);
     QPushButton **buttons[] = {&m_pBtnBarChart, &m_pBtnLineChart, &m_pBtnTable, &m_pBtnExport};
     for (int i = 0; i < 4; ++i) {
-        *buttons[i] = new QPushButton(this);
-        (*buttons[i])->setFixedSize(24, 24);
-        (*buttons[i])->setToolTip(LoadStringFromID(kSearchTips[i]));
-        tools->addWidget(*buttons[i]);
+        auto *button = *buttons[i] = new QPushButton(right);
+        button->setFixedSize(24, 24);
+        button->setIconSize(QSize(24, 24));
+        button->setIcon(QIcon(ResFun::GetPngResUrlByName(QLatin1String(kSearchIcons[i]))));
+        button->setToolTip(LoadStringFromID(kSearchTips[i]));
+        tools->addWidget(button);
     }
-    layout->addLayout(tools);
+    rightBox->addLayout(tools);
 
-    m_pStacked = new QStackedWidget(this);
+    m_pStacked = new QStackedWidget(right);
     m_pStacked->setObjectName(QStringLiteral("stackedWidget"));
     m_pPlotBar = new QwtPlot(m_pStacked);
     m_pPlotBar->setObjectName(QStringLiteral("qwtPlotBar"));
     m_pPlotLine = new QwtPlot(m_pStacked);
     m_pPlotLine->setObjectName(QStringLiteral("qwtPlotLine"));
     m_pTable = new QTableView(m_pStacked);
-    m_pTable->setObjectName(QStringLiteral("aiscene"));
     m_pStacked->addWidget(m_pPlotBar);
     m_pStacked->addWidget(m_pPlotLine);
     m_pStacked->addWidget(m_pTable);
-    layout->addWidget(m_pStacked, 1);
+    rightBox->addWidget(m_pStacked, 1);
+    grid->addWidget(right, 1, 1);
+    grid->setColumnStretch(1, 1);
 
     m_pMultiBarChart = new selfMultiBarChart(false);
     m_pMultiBarChart->setLayoutPolicy(QwtPlotMultiBarChart::AutoAdjustSamples);
@@ -135,8 +174,8 @@ void kvSceneSearch::init()
     QPen gridPen(kGridColour, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     m_pGridLine = new QwtPlotGrid;
     m_pGridBar = new QwtPlotGrid;
-    for (QwtPlotGrid *grid : {m_pGridLine, m_pGridBar})
-        grid->setPen(gridPen);
+    for (QwtPlotGrid *plotGrid : {m_pGridLine, m_pGridBar})
+        plotGrid->setPen(gridPen);
     m_pGridLine->attach(m_pPlotLine);
     m_pGridBar->attach(m_pPlotBar);
     const QColor colours[] = {kEnterColour, kExitColour, kInsideColour};
@@ -157,9 +196,96 @@ void kvSceneSearch::init()
     m_pTable->setShowGrid(true);
     m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pTable->setAlternatingRowColors(true);
-    m_pTable->horizontalHeader()->setObjectName(QStringLiteral("aiscene"));
     m_pTable->horizontalHeader()->setStretchLastSection(true);
+    initForm();
+    setCurChartData({}, {}, {});
+}
 
+QWidget *kvSceneSearch::buildSearchColumn()
+{
+    auto *left = new QWidget(this);
+    auto *box = new QVBoxLayout(left);
+    box->setSpacing(6);
+    box->setContentsMargins(0, 0, 0, 9);
+    m_pTabWidget = new QTabWidget(left);
+    m_pTabWidget->setObjectName(QStringLiteral("tabWidget"));
+    m_pTabWidget->setTabPosition(QTabWidget::South);
+    m_pTabWidget->setTabShape(QTabWidget::Rounded);
+    m_pTabWidget->setElideMode(Qt::ElideMiddle);
+    m_pListWidgetChannel = new QListWidget;
+    m_pListWidgetGroup = new QListWidget;
+    m_pListWidgetGroup->setMinimumWidth(255);
+    m_pTabWidget->addTab(m_pListWidgetChannel, LoadStringFromID(kSearchTextChannelTab));
+    m_pTabWidget->addTab(m_pListWidgetGroup, LoadStringFromID(kSearchTextGroup));
+    box->addWidget(m_pTabWidget, 1);
+
+    auto *form = new QGridLayout;
+    form->setVerticalSpacing(7);
+    m_pLabDate = new QLabel(left);
+    m_pComDate = new KvXPComboBox(left);
+    m_pLabDate2 = new QLabel(left);
+    m_pDateTimeEdit = new KvDateTimeEdit(left);
+    m_pLabType = new QLabel(left);
+    m_pComType = new KvXPComboBox(left);
+    m_pBtnSearch = new QPushButton(left);
+    const std::pair<QLabel *, QWidget *> rows[] = {
+        {m_pLabDate, m_pComDate}, {m_pLabDate2, m_pDateTimeEdit}, {m_pLabType, m_pComType}};
+    int r = 0;
+    for (const auto &row : rows) {
+        row.second->setMinimumHeight(kControlHeight);
+        form->addWidget(row.first, r, 0);
+        form->addWidget(row.second, r, 1);
+        ++r;
+    }
+    m_pBtnSearch->setMinimumHeight(kControlHeight);
+    form->addWidget(m_pBtnSearch, r, 0, 1, 2);
+    box->addLayout(form);
+    return left;
+}
+
+void kvSceneSearch::initForm()
+{
+    const kvaiscene::Editions editions = kvaiscene::editions();
+    m_pDateTimeEdit->setonlydate(true);
+    m_pDateTimeEdit->setDate(kvaiscene::now().date());
+    // The report-type label names the first row; the date row keeps its
+    // label hidden.
+    m_pLabDate->setText(LoadStringFromID(kSearchTextTime));
+    m_pLabDate2->hide();
+    m_pLabType->setText(LoadStringFromID(kSearchTextType));
+    m_pBtnSearch->setText(LoadStringFromID(kSearchTextSearch));
+    for (int id : kSearchReportTexts)
+        m_pComDate->addItem(LoadStringFromID(id));
+    for (int id : kSearchTypeTexts)
+        m_pComType->addItem(LoadStringFromID(id));
+    setDevice(nullptr);
+    QString ticks = QStringLiteral(
+        "QListWidget:indicator{image: url(:/png/res/darkgreen/png/playback/Checkbox_unselected.svg);}"
+        "QListWidget:indicator:checked{image: url(:/png/res/darkgreen/png/playback/Checkbox_selected.svg);}"
+        "QListWidget:indicator:indeterminate{image: "
+        "url(:/png/res/darkgreen/png/playback/Checkbox_partialselected.svg);}");
+    if (editions.jade)
+        ticks.replace(QStringLiteral(".svg"), QStringLiteral(".png"));
+    for (QListWidget *list : {m_pListWidgetChannel, m_pListWidgetGroup})
+        list->setStyleSheet(ticks);
+    const QString themed = QStringLiteral("aiscene");
+    for (QComboBox *combo : {m_pComDate, m_pComType, m_pComSelect}) {
+        combo->setObjectName(themed);
+        combo->view()->setObjectName(themed);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{m_pTable, m_pTable->horizontalHeader(), m_pDateTimeEdit,
+                                                        m_pListWidgetChannel, m_pListWidgetGroup,
+                                                        m_pTabWidget->tabBar()})
+        w->setObjectName(themed);
+    m_pTabWidget->setCurrentIndex(0);
+    m_pStacked->setCurrentIndex(0);
+}
+
+void kvSceneSearch::CreateConnect()
+{
+    connect(m_pBtnSearch, &QPushButton::clicked, this, &kvSceneSearch::onSearchClicked);
+    connect(m_pListWidgetChannel, &QListWidget::itemClicked, this, &kvSceneSearch::selectChannelList);
+    connect(m_pListWidgetGroup, &QListWidget::itemClicked, this, &kvSceneSearch::selectGroupList);
     connect(m_pComSelect, QOverload<const QString &>::of(&QComboBox::currentIndexChanged), this,
             &kvSceneSearch::curChartChnChange);
     connect(m_pBtnBarChart, &QPushButton::clicked, this, [this] { m_pStacked->setCurrentIndex(0); });
@@ -169,9 +295,8 @@ void kvSceneSearch::init()
         fitColumns();
     });
     connect(m_pBtnExport, &QPushButton::clicked, this, &kvSceneSearch::onExportClicked);
-    for (kvHollowPieChart *chart : {m_pWidEnter, m_pWidExit})
+    for (kvHollowPieChart *chart : {m_pWidEnter, m_pWidExit, m_pWidInside})
         connect(chart, &kvHollowPieChart::getAverage, this, &kvSceneSearch::setAverageData);
-    setCurChartData({}, {}, {});
 }
 
 void kvSceneSearch::setupPlot(QwtPlot *plot)
@@ -204,49 +329,6 @@ void kvSceneSearch::setAxes(QwtPlot *plot, int slotCount, int upper, int steps)
     plot->updateAxes();
     plot->updateCanvasMargins();
     plot->replot();
-}
-
-void kvSceneSearch::setDevice(DeviceIteminfo *device) { m_pDevice = device; }
-void kvSceneSearch::analyseAppealobj(QJsonObject) {}
-
-void kvSceneSearch::setSearchedPeriod(const QDate &date, int slotCount)
-{
-    m_searchDate = date;
-    m_nTimeNum = slotCount;
-}
-
-void kvSceneSearch::analyseSearchCCScenario(QJsonObject reply)
-{
-    if (reply.isEmpty())
-        return;
-    m_mapChnData.clear();
-    m_mapGrpData.clear();
-    m_pComSelect->clear();
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    const bool groups = data.value(QStringLiteral("Channels")).toArray().isEmpty();
-    const auto boardName = [](int id) { return QStringLiteral("CH%1").arg(id + 1); };
-    const scenesearch::Figures f =
-        scenesearch::readStatistics(reply, groups, boardName, LoadStringFromID(kSearchTextChannel),
-                                    LoadStringFromID(kSearchTextGroup), m_searchDate, kvaiscene::now());
-    (groups ? m_mapGrpData : m_mapChnData) = f.slotCounts;
-    for (const scenesearch::Entry &e : f.entries)
-        m_pComSelect->addItem(e.text, e.id);
-    if (f.entries.isEmpty())
-        return;
-    m_pWidEnter->setData(f.enter, f.enterTotal, true);
-    m_pWidExit->setData(f.exit, f.exitTotal, true);
-    m_pWidInside->setData(f.inside, f.insideTotal, true);
-}
-
-void kvSceneSearch::setAverageData(QMap<quint64, double> values, double total)
-{
-    auto *chart = qobject_cast<kvHollowPieChart *>(sender());
-    if (!chart || values.isEmpty() || total <= 0)
-        return;
-    const QDateTime now = kvaiscene::now();
-    for (auto it = values.begin(); it != values.end(); ++it)
-        it.value() = scenesearch::average(it.value(), m_nTimeNum, m_searchDate, now);
-    chart->setData(values, scenesearch::average(total, m_nTimeNum, m_searchDate, now), false);
 }
 
 kvHollowPieChart *kvSceneSearch::pie(int which) const

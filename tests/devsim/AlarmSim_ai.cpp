@@ -33,6 +33,7 @@ const std::map<std::string, std::string> &ai_paths()
         {"AI_searchAddedFaces", "/API/AI/AddedFaces/Search"},
         {"AI_getAddedFaces", "/API/AI/AddedFaces/GetByIndex"},
         {"AI_getAddedFacesById", "/API/AI/AddedFaces/GetById"},
+        {"AI_getAddedFacesId", "/API/AI/AddedFaces/GetId"},
         {"AI_addCompareFaces", "/API/AI/CompareFaces/Add"},
         {"AI_stopSearchSnapedFaces", "/API/AI/SnapedFaces/StopSearch"},
         {"AI_getAddedFacesId", "/API/AI/AddedFaces/GetId"},
@@ -327,7 +328,7 @@ std::string AlarmDevice::answer_ai(int link, const std::string &request)
         if (duplicate)
             for (const Json::Value &r : Json::Value(out[key]))
                 out[key].append(r);
-        if (std::string(key) != "SnapedFaceInfo" && !out.isMember("Count"))
+        if (!out.isMember("Count"))
             out["Count"] = Json::Int(out[key].size()) + over;
     }
     Json::Value reply_data(Json::objectValue);

@@ -225,6 +225,15 @@ def _log_count(cat, data):
     return {"Count": [sum(1 for r in found if r.get("Type") == t) for t in _list(data.get("Type"))]}
 
 
+def _added_ids(cat, data):
+    """The ids of the added faces, of the asked "GrpId" groups when named,
+    under both spellings the clients read."""
+    groups = _list(data.get("GrpId"))
+    ids = [_ident(r) for r in _list(cat.get("added")) if isinstance(r, dict) and _matches(r, data)
+           and (not groups or r.get("GrpId") in groups)]
+    return {"FacesId": ids, "FaceIds": ids}
+
+
 def _plates_saved(data):
     """Plates/Add and Plates/Modify: every plate record of the request is taken."""
     n = len(_list(data.get("PlateInfo")))
@@ -295,7 +304,7 @@ def answer(handler, path, body, log):
         if isinstance(records, list) and key != "Group":
             if knob.get("duplicate"):
                 out[key] = records = records + records
-            if isinstance(knob.get("page_cap"), int):
+            if isinstance(knob.get("page_cap"), int) and key != "FaceIds":
                 out[key] = records = records[:max(knob["page_cap"], 0)]
             if key in ("FaceInfo", "SnapedFaceInfo", "SnapedObjInfo") and "Count" not in out:
                 out["Count"] = len(records) + int(knob.get("count_over", 0))

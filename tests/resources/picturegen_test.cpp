@@ -216,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSymbolCase{"a png 16 16 1 wat:1", "unknown built-in symbol \"wat\""},
         BadSymbolCase{"a png 16 16 1 text:", "needs some text"},
         BadSymbolCase{"a png 16 16 1 arrow:sideways", "direction"},
+        BadSymbolCase{"a png 16 16 1 chart:pie", "chart is bars or line"},
         BadSymbolCase{"a png 16 16 1 color:nocolour", "not a colour"},
         BadSymbolCase{"a png 16 16 1 fill:#fff,#000,#111", "one colour or two"},
         BadSymbolCase{"a png 16 16 1 grid:0x3", "outside"},

@@ -225,6 +225,29 @@ void drawArrow(QPainter *p, const QString &dir, const QRectF &box, const QColor 
     p->drawPolygon(tri);
 }
 
+// A small chart: three rising bars, or a broken line over a base line.
+void drawChart(QPainter *p, const QString &kind, const QRectF &box, const QColor &fg)
+{
+    const QRectF sq = centredSquare(box);
+    auto at = [&sq](double fx, double fy) {
+        return QPointF(sq.x() + fx * sq.width(), sq.y() + fy * sq.height());
+    };
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(fg, qMax(1.0, sq.width() * 0.08), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->drawLine(at(0.1, 0.9), at(0.9, 0.9));
+    if (kind == QLatin1String("bars")) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(fg);
+        const double heights[] = {0.35, 0.6, 0.8};
+        for (int i = 0; i < 3; ++i)
+            p->drawRect(QRectF(at(0.16 + i * 0.25, 0.86 - heights[i]), at(0.34 + i * 0.25, 0.86)));
+        return;
+    }
+    QPolygonF line;
+    line << at(0.12, 0.72) << at(0.38, 0.42) << at(0.6, 0.6) << at(0.88, 0.16);
+    p->drawPolyline(line);
+}
+
 void drawGrid(QPainter *p, const QString &arg, const QRectF &box, const QColor &fg, int scale)
 {
     int rows = 0;
@@ -312,7 +335,7 @@ bool PictureRenderer::validateSymbol(const QString &symbol, QString *error) cons
     if (builtin.isEmpty()) {
         if (iconPath(symbol).isEmpty()) {
             *error = QStringLiteral("unknown symbol \"%1\": no such Adwaita icon and no built-in "
-                                    "(text:, arrow:, color:, fill:, frame:, grid:, logo:, dome:, wordmark:)")
+                                    "(text:, arrow:, chart:, color:, fill:, frame:, grid:, logo:, dome:, wordmark:)")
                          .arg(symbol);
             return false;
         }
@@ -330,6 +353,13 @@ bool PictureRenderer::validateSymbol(const QString &symbol, QString *error) cons
                                          QStringLiteral("left"), QStringLiteral("right")};
         if (!dirs.contains(arg)) {
             *error = QStringLiteral("%1: direction is up, down, left or right").arg(symbol);
+            return false;
+        }
+        return true;
+    }
+    if (builtin == QLatin1String("chart")) {
+        if (arg != QLatin1String("bars") && arg != QLatin1String("line")) {
+            *error = QStringLiteral("%1: chart is bars or line").arg(symbol);
             return false;
         }
         return true;
@@ -461,6 +491,8 @@ void PictureRenderer::drawSymbol(QImage *layer, const QString &symbol, const QRe
         fillText(&p, arg, textBox, fg, Qt::AlignLeft);
     } else if (builtin == QLatin1String("arrow")) {
         drawArrow(&p, arg, box, fg);
+    } else if (builtin == QLatin1String("chart")) {
+        drawChart(&p, arg, box, fg);
     } else if (builtin == QLatin1String("color")) {
         const QRectF sq = centredSquare(box).adjusted(scale * 0.5, scale * 0.5, -scale * 0.5, -scale * 0.5);
         p.setPen(QPen(kSwatchBorder, scale));

@@ -1,0 +1,188 @@
+// The attendance scene's cycle on its two heavy steps, fed the device's
+// replies directly (an HTTP device without a connection: the requests are
+// built, nothing goes out):
+// (a) the walk over five groups whose 10,000 added-face ids overlap, which
+// de-duplicates them, and (b) the rebuild of counters and cards for 2,000
+// people seen with their face information. The figure is the time of both
+// as a ratio to a hash-indexed reference doing the same work on plain
+// records in the same run, goal below 2. Medians of the rounds.
+#include "DeviceIteminfo.h"
+#include "kvAttendanceSceneCycle.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QTime>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kGroups = 5;
+constexpr int kIdsPerGroup = 2000;
+constexpr int kPeople = 2000;
+constexpr int kRounds = 5;
+constexpr double kGoal = 2.0;
+constexpr qint64 kBase = qint64(1) << 32;
+
+QJsonObject reply(const char *msgId, QJsonObject data)
+{
+    data.insert(QStringLiteral("MsgId"), QLatin1String(msgId));
+    return {{QStringLiteral("data"), data}};
+}
+
+QJsonArray groupIds(int g)
+{
+    QJsonArray ids;
+    for (int i = 0; i < kIdsPerGroup; ++i)
+        ids << QJsonValue(kBase + g * 1500 + i); // overlapping groups
+    return ids;
+}
+
+QJsonArray snaps(int first, int count)
+{
+    const qint64 midnight = QDateTime(QDate(2026, 5, 6), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    QJsonArray out;
+    for (int p = first; p < first + count; ++p)
+        out << QJsonObject{{QStringLiteral("MatchedFaceId"), QJsonValue(kBase + p)},
+                           {QStringLiteral("StartTime"), midnight + 8 * 3600 + p},
+                           {QStringLiteral("EndTime"), midnight + 8 * 3600 + p + 3},
+                           {QStringLiteral("Chn"), p % 4},
+                           {QStringLiteral("UUId"), p}};
+    return out;
+}
+
+QJsonArray infos(int first, int count)
+{
+    QJsonArray out;
+    for (int p = first; p < first + count; ++p)
+        out << QJsonObject{{QStringLiteral("Id"), QJsonValue(kBase + p)},
+                           {QStringLiteral("GrpId"), 1 + p % kGroups},
+                           {QStringLiteral("Name"), QStringLiteral("person %1").arg(p)},
+                           {QStringLiteral("Image1"), QStringLiteral("anBn")}};
+    return out;
+}
+
+// The cycle: returns {walk ms, rebuild ms}.
+std::pair<double, double> runCycle(DeviceIteminfo *device)
+{
+    kvAttendanceSceneCycle cycle;
+    cycle.setDevice(device);
+    cycle.m_groupIds = {1, 2, 3, 4, 5};
+    cycle.setcurGroupdata();
+    QElapsedTimer t;
+    t.start();
+    cycle.startCycle();
+    for (int g = 0; g < kGroups; ++g)
+        cycle.Attendance_rspSlot(reply("Attendance_GetAddedFacesId_VMS", {{QStringLiteral("FaceIds"), groupIds(g)}}));
+    const double walk = t.nsecsElapsed() / 1e6;
+    cycle.Attendance_rspSlot(reply("Attendance_SearchSnapedFaces_VMS", {{QStringLiteral("Count"), kPeople}}));
+    for (int p = 0; p < kPeople; p += 50)
+        cycle.Attendance_rspSlot(reply("Attendance_GetSnapedFaces_VMS",
+                                       {{QStringLiteral("Count"), 50}, {QStringLiteral("SnapedFaceInfo"), snaps(p, 50)}}));
+    for (int p = 0; p < kPeople - 50; p += 50)
+        cycle.Attendance_rspSlot(reply("Attendance_GetAddedFacesById_VMS", {{QStringLiteral("FaceInfo"), infos(p, 50)}}));
+    const QJsonObject last = reply("Attendance_GetAddedFacesById_VMS",
+                                   {{QStringLiteral("FaceInfo"), infos(kPeople - 50, 50)}});
+    t.restart();
+    cycle.Attendance_rspSlot(last); // the rebuild
+    const double rebuild = t.nsecsElapsed() / 1e6;
+    if (cycle.m_picInfos.size() != kPeople || cycle.m_faceIds.size() != (kGroups - 1) * 1500 + kIdsPerGroup)
+        std::fprintf(stderr, "unexpected result: %d cards, %d ids\n", int(cycle.m_picInfos.size()),
+                     int(cycle.m_faceIds.size()));
+    return {walk, rebuild};
+}
+
+struct Card {
+    QString name;
+    qint64 group;
+    QTime first;
+    QTime last;
+    QByteArray picture;
+};
+
+// The reference: the same work on plain records with hash look-ups.
+std::pair<double, double> runReference()
+{
+    std::vector<QJsonArray> groups;
+    for (int g = 0; g < kGroups; ++g)
+        groups.push_back(groupIds(g));
+    QJsonArray allInfos;
+    for (int p = 0; p < kPeople; p += 50)
+        for (const QJsonValue &v : infos(p, 50))
+            allInfos << v;
+    QElapsedTimer t;
+    t.start();
+    QSet<qint64> seen;
+    std::vector<qint64> ids;
+    for (const QJsonArray &g : groups)
+        for (const QJsonValue &v : g) {
+            const qint64 id = v.toVariant().toLongLong();
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                ids.push_back(id);
+            }
+        }
+    const double walk = t.nsecsElapsed() / 1e6;
+    std::vector<QJsonObject> objects;
+    for (const QJsonValue &v : allInfos)
+        objects.push_back(v.toObject());
+    t.restart();
+    QHash<qint64, int> infoOf;
+    for (int i = 0; i < int(objects.size()); ++i)
+        infoOf.insert(objects[size_t(i)].value(QStringLiteral("Id")).toVariant().toLongLong(), i);
+    std::vector<Card> cards;
+    for (int p = 0; p < kPeople; ++p) {
+        const QJsonObject &o = objects[size_t(infoOf.value(kBase + p))];
+        const QTime at = QTime(8, 0).addSecs(p);
+        cards.push_back({o.value(QStringLiteral("Name")).toString(),
+                         o.value(QStringLiteral("GrpId")).toVariant().toLongLong(), at, at,
+                         QByteArray::fromBase64(o.value(QStringLiteral("Image1")).toString().toLatin1())});
+    }
+    std::stable_sort(cards.begin(), cards.end(), [](const Card &a, const Card &b) { return a.last > b.last; });
+    const double rebuild = t.nsecsElapsed() / 1e6;
+    return {walk, rebuild};
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kRounds;
+    DeviceIteminfo device(nullptr);
+    device.m_id = 1;
+    device.m_realProtocol = 0;
+    for (qint64 g = 1; g <= kGroups; ++g)
+        device.m_faceGroups.insert(g, QJsonObject{{QStringLiteral("Id"), g}, {QStringLiteral("Name"), QString::number(g)}});
+    std::vector<double> walks, rebuilds, refWalks, refRebuilds, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        const auto c = runCycle(&device);
+        const auto ref = runReference();
+        walks.push_back(c.first);
+        rebuilds.push_back(c.second);
+        refWalks.push_back(ref.first);
+        refRebuilds.push_back(ref.second);
+        ratios.push_back((c.first + c.second) / std::max(1e-6, ref.first + ref.second));
+    }
+    std::printf("de-duplicate %d added faces: cycle %.2f ms, reference %.2f ms\n", kGroups * kIdsPerGroup,
+                median(walks), median(refWalks));
+    std::printf("rebuild for %d people: cycle %.2f ms, reference %.2f ms\n", kPeople, median(rebuilds),
+                median(refRebuilds));
+    const double ratio = median(ratios);
+    std::printf("ratio %.2f (goal below %.1f) %s\n", ratio, kGoal, ratio < kGoal ? "met" : "NOT met");
+    return 0;
+}
