@@ -2,9 +2,11 @@
 // through the creator start-up installs; the attendance scene's set-up
 // request lands on the attendance tab with the device; closing the tab
 // saves the attendance page.
+#include "Attendance_PersonnelManagementWidget.h"
 #include "DeviceIteminfo.h"
 #include "KvAppFaceConfig.h"
 #include "KvFaceConfig.h"
+#include "kvAttendanceWidget.h"
 #include "KvShellServices.h"
 #include "MainWindow.h"
 #include "ShellTestInstall.h"
@@ -56,11 +58,12 @@ TEST_F(FaceConfigShell, set_up_request_lands_on_the_attendance_tab_with_the_devi
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->tabWidget()->currentIndex(), 1);
     ASSERT_NE(page->attendancePage(), nullptr);
-    EXPECT_EQ(page->attendancePage()->attendanceDevice, &device);
-    EXPECT_EQ(page->attendancePage()->personnelPageShown, 1);
+    EXPECT_EQ(page->attendancePage()->currentPage(), kvAttendanceWidget::PersonnelPage);
+    EXPECT_EQ(page->attendancePage()->personnelPage()->currentDevice(), &device);
+    page->attendancePage()->OnBasicPageClick();
     window.quickOpenAIConfig(&device);
     EXPECT_EQ(window.isPageExist(kFaceConfigKey), page) << "the open page is reused";
-    EXPECT_EQ(page->attendancePage()->personnelPageShown, 2);
+    EXPECT_EQ(page->attendancePage()->currentPage(), kvAttendanceWidget::PersonnelPage);
 }
 
 } // namespace
