@@ -124,7 +124,10 @@ void GroupWidget::InitsingerWidget(SelectionMap selections, DeviceIteminfo *devi
 
     auto *top = new QHBoxLayout;
     top->addWidget(m_deviceList);
-    top->addLayout(m_grid);
+    auto *boxes = new QVBoxLayout;
+    boxes->addLayout(m_grid);
+    boxes->addStretch();
+    top->addLayout(boxes);
     top->addStretch();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -181,8 +184,10 @@ void GroupWidget::ChangeListItem(QListWidgetItem *item)
     if (!m_entryDevices.contains(item))
         return;
     while (QLayoutItem *child = m_grid->takeAt(0)) {
-        if (QWidget *w = child->widget())
+        if (QWidget *w = child->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete child;
     }
     m_boxes.clear();

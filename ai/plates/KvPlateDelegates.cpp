@@ -101,7 +101,8 @@ void kvLPDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
             else if (m_buttonState == 1)
                 button.state |= QStyle::State_Sunken;
         }
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, m_editButton);
+        // The button's own style reads the image sheet set on it.
+        m_editButton->style()->drawControl(QStyle::CE_PushButton, &button, painter, m_editButton);
     } else if (index.column() == statusColumn()) {
         QStyleOptionButton button;
         button.rect = rect;
@@ -111,7 +112,7 @@ void kvLPDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         if (status == 0)
             button.state |= QStyle::State_Off;
         button.icon = (status >= 0 && status <= 3) ? m_statusIcons[status] : m_statusIcons[0];
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, m_statusButton);
+        m_statusButton->style()->drawControl(QStyle::CE_PushButton, &button, painter, m_statusButton);
     }
 }
 

@@ -60,6 +60,6 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
-protected:
+public:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
