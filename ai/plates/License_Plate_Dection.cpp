@@ -188,6 +188,7 @@ void License_Plate_Dection::setupForm()
     toolRow->addWidget(f.exportButton);
 
     auto *scroll = new QScrollArea(this);
+    f.scroll = scroll;
     scroll->setObjectName(QStringLiteral("scrollArea"));
     scroll->setWidgetResizable(true);
     auto *contents = new QWidget;
@@ -260,6 +261,7 @@ void License_Plate_Dection::init()
     f.tree->header()->setStretchLastSection(true);
     f.tree->setTextElideMode(Qt::ElideMiddle);
     f.tree->setItemDelegate(m_treeDelegate);
+    f.tree->expandAll();
 
     f.startEdit->setMinimumSize(180, 35);
     f.endEdit->setMinimumSize(180, 35);

@@ -28,6 +28,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QToolButton;
 class QTreeView;
@@ -66,6 +67,7 @@ public:
         KvXPComboBox *sortBox = nullptr;
         QToolButton *backupButton = nullptr;
         QToolButton *exportButton = nullptr;
+        QScrollArea *scroll = nullptr;
         KvSearchPicWidget *tiles = nullptr;
         QToolButton *playButton = nullptr;
         QCheckBox *checkAll = nullptr;

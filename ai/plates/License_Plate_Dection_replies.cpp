@@ -21,6 +21,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace platecapture;
 
@@ -149,6 +151,9 @@ void License_Plate_Dection::showPage()
     sortPage(m_pageRecords, m_form.sortBox->currentIndex());
     m_form.tiles->SetCurrentDev(m_currentDev);
     m_form.tiles->AddLicensePlateWidget(m_pageRecords, true);
+    // A new page starts at its first row.
+    if (m_form.scroll)
+        m_form.scroll->verticalScrollBar()->setValue(0);
     m_form.tiles->blockSignals(true);
     m_form.tiles->setInitLPDCheck(m_tickedIds);
     m_form.tiles->blockSignals(false);
