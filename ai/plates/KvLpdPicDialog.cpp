@@ -117,14 +117,14 @@ void KvLpdPicDialog::setupForm()
     auto *top = new QHBoxLayout;
     auto *startLabel = new QLabel(LoadStringFromID(kStartTimeId), this);
     f.start = new KvDateTimeEdit(this);
-    f.start->setMinimumHeight(35);
+    f.start->setMinimumSize(190, 35);
     auto *endLabel = new QLabel(LoadStringFromID(kEndTimeId), this);
     f.end = new KvDateTimeEdit(this);
-    f.end->setMinimumHeight(35);
+    f.end->setMinimumSize(190, 35);
     f.end->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     f.dayPrev = imageButton("faceID/prev", this);
     f.days = new KvXPComboBox(this);
-    f.days->setMinimumSize(150, 35);
+    f.days->setMinimumSize(110, 35);
     f.dayNext = imageButton("faceID/next", this);
     f.channels = textButton("m_pBtnChannelList", kChannelListId, this);
     f.groups = textButton("m_pBtnAlarmGroup", kAlarmGroupId, this);

@@ -221,6 +221,15 @@ inline QStringList tileIds(KvSearchPicWidget *grid)
     return out;
 }
 
+// The picture of a page once the tile grid has laid out what the last
+// replies added (a grab paints without running pending layouts).
+inline void savePicture(QWidget *w, const QString &name)
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest), QCoreApplication::processEvents();
+    aitest::savePicture(w, name);
+}
+
 inline QString lastNotice() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
 
 inline void clearNotice()

@@ -14,6 +14,8 @@
 #include "PopupListWidget.h"
 #include "kvBaseLineEdit.h"
 #include "kvWaitingDialog.h"
+#include "KvAppSettings.h"
+#include "KvCalendars.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -43,6 +45,9 @@ protected:
         ASSERT_GT(peerB->port, 0);
         aitest::openHttpSession(tree->a, peerA->port);
         aitest::openHttpSession(tree->b, peerB->port);
+        // Replies with a parameter (the month search) as a login connects them.
+        for (DeviceIteminfo *d : {tree->a, tree->b})
+            QObject::connect(d->m_httpObj, &httpObj::httpRespWithParam, d, &DeviceIteminfo::recHttpRespWithParam);
         tree->a->m_plateGroups.insert(1, QJsonObject{{"Id", 1}, {"Name", "Staff"}});
         tree->a->m_plateGroups.insert(2, QJsonObject{{"Id", 2}, {"Name", "Visitors"}});
         page = std::make_unique<License_Plate_Dection>();
@@ -177,7 +182,7 @@ TEST_F(PlateSearchPeerTest, thirty_captures_page_by_sort_index_and_tiles_follow_
     page->form().last->click();
     ASSERT_TRUE(pageShown(2));
     EXPECT_EQ(peerA->askedIds(), (QStringList{uuid(1), uuid(0)}));
-    aitest::savePicture(page.get(), "plate_search_last_page");
+    savePicture(page.get(), "plate_search_last_page");
 }
 
 struct PageBoxCase {
@@ -405,3 +410,80 @@ TEST_F(PlateSearchPeerTest, start_not_before_end_is_refused_after_the_resets)
     EXPECT_EQ(lastNotice(), LoadStringFromID(605));
 }
 
+
+namespace {
+
+bool marked(KvDateTimeEdit *edit, const QDate &day)
+{
+    edit->GetCalendar()->setSelectDate(day);
+    return edit->curDateHasRecord();
+}
+
+} // namespace
+
+struct MonthRow {
+    const char *name;
+    uint language;
+    QStringList months;
+};
+
+class PlateSearchMonths : public PlateSearchPeerTest, public ::testing::WithParamInterface<MonthRow> {};
+
+TEST_P(PlateSearchMonths, month_change_marks_the_days_with_recordings)
+{
+    const MonthRow row = GetParam();
+    auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
+    const uint saved = language.defaultValue();
+    language.setDefaultValue(row.language);
+    page = std::make_unique<License_Plate_Dection>();
+    language.setDefaultValue(saved);
+    writeJson(peerA->catalogue, {{"record_days", QJsonObject{{"2024-03", QJsonArray{5, 10}}, {"2024-02", QJsonArray{25}}}}});
+    tree->mark(101, 2);
+    peerA->clearLog();
+    KvDateTimeEdit *start = page->form().startEdit;
+    start->setRecordFlag(QDate(2024, 3, 7));
+    emit start->monthChanged(QDate(2024, 3, 1));
+    ASSERT_TRUE(waitFor([&] { return peerA->requests("/API/Playback/SearchMonth/Get").size() == row.months.size(); }))
+        << row.name;
+    QStringList months;
+    for (const Logged &l : peerA->requests("/API/Playback/SearchMonth/Get"))
+        months << l.data.value("start_date").toString();
+    EXPECT_EQ(months, row.months) << row.name;
+    if (row.months.size() == 2)
+        return; // the Persian calendar's days are checked by its own tests
+    ASSERT_TRUE(waitFor([&] { return marked(start, QDate(2024, 3, 10)); })) << row.name;
+    EXPECT_TRUE(marked(start, QDate(2024, 3, 5)));
+    EXPECT_FALSE(marked(start, QDate(2024, 3, 7))); // cleared by the month change
+    EXPECT_FALSE(marked(start, QDate(2024, 3, 6)));
+    EXPECT_FALSE(marked(page->form().endEdit, QDate(2024, 3, 5)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calendars, PlateSearchMonths,
+                         ::testing::Values(MonthRow{"gregorian", 1u, {"03/01/2024"}},
+                                           MonthRow{"persian", 0x200000u, {"03/01/2024", "02/01/2024"}}));
+
+TEST_F(PlateSearchPeerTest, record_backup_needs_ticks_a_device_and_the_device_online)
+{
+    writeCaptures(*peerA, captures(2));
+    tree->mark(101, 2);
+    tree->mark(102, 2);
+    search();
+    ASSERT_TRUE(pageShown(2));
+    clearNotice();
+    page->OnExportRecord();
+    EXPECT_EQ(lastNotice(), LoadStringFromID(1122));
+    page->form().tiles->plateTiles().first()->setChkState(true);
+    tree->a->m_connectStatus = 0;
+    clearNotice();
+    page->OnExportRecord();
+    EXPECT_EQ(lastNotice(), LoadStringFromID(1720));
+    // The picture export takes the ticked ids to the export dialog.
+    QStringList titles;
+    kvwidgets::setDialogRunner([&titles](Dialog_Base *d) {
+        titles << d->getDialogTitle()->title();
+        return -1;
+    });
+    page->onBtnExportClicked();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(titles, QStringList{LoadStringFromID(2276)});
+}
