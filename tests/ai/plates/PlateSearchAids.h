@@ -153,6 +153,8 @@ public:
 class TreeEnv : public treetest::FakeEnv {
 public:
     QString text(int id) override { return LoadStringFromID(id); }
+    // The plate pages list devices reached over HTTP.
+    int realProtocol(const DeviceIteminfo *dev) override { return dev ? dev->m_realProtocol : kMediaPortProtocol; }
 };
 
 // Two plate devices: 7 "Gate NVR" (group 10, channels 101..104) and 8
@@ -187,6 +189,13 @@ public:
         model->copyChannelData();
         model->initModel();
         kvfaceops::installServices();
+        // Both devices recognise plates; the tree learns it at a status update.
+        for (DeviceIteminfo *d : {a, b}) {
+            kvTreeEnv::Abilities can;
+            can.plate = true;
+            env.abil.insert(d->deviceId(), can);
+            model->updateGrpIconStatusForDev(d);
+        }
     }
     ~PlateTree()
     {

@@ -16,6 +16,7 @@
 #include "kvWaitingDialog.h"
 #include "KvAppSettings.h"
 #include "KvCalendars.h"
+#include "kvTreeModelProxy.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -486,4 +487,34 @@ TEST_F(PlateSearchPeerTest, record_backup_needs_ticks_a_device_and_the_device_on
     page->onBtnExportClicked();
     kvwidgets::setDialogRunner(nullptr);
     EXPECT_EQ(titles, QStringList{LoadStringFromID(2276)});
+}
+
+namespace {
+
+QStringList shownNames(const QAbstractItemModel *m, const QModelIndex &parent = QModelIndex())
+{
+    QStringList out;
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        out << i.data().toString();
+        out << shownNames(m, i);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(PlateSearchPeerTest, tree_filter_is_a_fixed_text_without_letter_case)
+{
+    for (DeviceIteminfo *d : {tree->a, tree->b})
+        tree->model->updateGrpIconStatusForDev(d);
+    page->form().filterEdit->setText(QStringLiteral("YARD 2"));
+    const QStringList upper = shownNames(page->treeProxy());
+    page->form().filterEdit->setText(QStringLiteral("yard 2"));
+    EXPECT_EQ(shownNames(page->treeProxy()), upper);
+    EXPECT_TRUE(upper.contains("Yard 2")) << upper.join(",").toStdString();
+    EXPECT_FALSE(upper.contains("Gate 2"));
+    page->form().filterEdit->setText(QStringLiteral(".*"));
+    for (const QString &name : shownNames(page->treeProxy()))
+        EXPECT_FALSE(name.startsWith("Gate ") || name.startsWith("Yard ")) << name.toStdString();
 }
