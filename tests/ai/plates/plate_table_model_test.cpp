@@ -6,6 +6,10 @@
 #include "KvLPCsv.h"
 #include "KvLPTableModel.h"
 #include "KvTestSupport.h"
+#include "KvXPComboBox.h"
+#include "kvAddLPtoGrpWidget.h"
+
+#include <QPushButton>
 
 #include <QFile>
 #include <QJsonArray>
@@ -305,4 +309,60 @@ TEST(PlateCsvFile, python_csv_reads_ours_and_we_read_pythons)
     EXPECT_EQ(r->strOwner, "O \"x\"");
     EXPECT_EQ(r->nSex, 1);
     EXPECT_EQ(r->strRemark, "a\nb");
+}
+
+// ---- move dialog and plate chips ----
+
+struct MoveCase {
+    const char *name;
+    QMap<int, QString> groups;
+    QStringList shown;
+    int pick;
+    int id;
+};
+
+class PlateMoveDialog : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(PlateMoveDialog, lists_groups_but_3_and_ok_gives_the_chosen_id)
+{
+    qRegisterMetaType<ResultType>();
+    const MoveCase c = GetParam();
+    kvAddLPtoGrpWidget w(c.groups);
+    QStringList shown;
+    for (int i = 0; i < w.groupBox()->count(); ++i)
+        shown << w.groupBox()->itemText(i);
+    EXPECT_EQ(shown, c.shown) << c.name;
+    if (c.pick >= 0)
+        w.groupBox()->setCurrentIndex(c.pick);
+    QSignalSpy done(&w, &Widget_DialogBase::doneRequest);
+    w.okButton()->click();
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done.first().first().value<ResultType>(), ResultAccepted);
+    EXPECT_EQ(w.getGrpId(), c.id) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, PlateMoveDialog,
+                         ::testing::Values(MoveCase{"three", {{1, "Staff"}, {3, "Own"}, {5, "Guests"}},
+                                                    {"Staff", "Guests"}, 1, 5},
+                                           MoveCase{"only 3", {{3, "Own"}}, {}, -1, 0},
+                                           MoveCase{"empty", {}, {}, -1, 0}));
+
+TEST(PlateMoveDialog, cancel_leaves_no_group_and_chips_report_their_plate)
+{
+    qRegisterMetaType<ResultType>();
+    kvAddLPtoGrpWidget w({{1, "Staff"}});
+    QSignalSpy done(&w, &Widget_DialogBase::doneRequest);
+    w.cancelButton()->click();
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done.first().first().value<ResultType>(), ResultCancelled);
+    EXPECT_EQ(w.getGrpId(), -1);
+
+    PlatesIdItem chip;
+    chip.setItemName("AB123");
+    EXPECT_EQ(chip.getItemName(), "AB123");
+    QSignalSpy deleted(&chip, &PlatesIdItem::platedsIdDelete);
+    chip.deleteButton()->click();
+    chip.deleteButton()->click();
+    ASSERT_EQ(deleted.size(), 2);
+    EXPECT_EQ(deleted.at(1).first().toString(), "AB123");
 }
