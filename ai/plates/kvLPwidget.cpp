@@ -66,6 +66,21 @@ KvClientSvgPushBtn *pageButton(const char *image, int tipId, QWidget *parent)
     return b;
 }
 
+// A plate list file chosen in the folder last used by a file dialog of the
+// client, which then remembers the chosen file's folder; empty when none.
+QString chooseCsvFile(QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
+{
+    KvFileDialog files;
+    files.m_fileMode = mode;
+    files.m_acceptMode = accept;
+    files.m_strFilter = QStringLiteral("*.csv");
+    files.m_strDir = Model_ServiceLocator::s_bcurPath;
+    files.showDialog();
+    if (!files.m_strFile.isEmpty())
+        Model_ServiceLocator::s_bcurPath = QFileInfo(files.m_strFile).path();
+    return files.m_strFile;
+}
+
 int runFramed(QWidget *content, const QString &title, QWidget *parent)
 {
     Dialog_Base frame(content, title, parent, true, 0);
@@ -374,16 +389,10 @@ void kvLPwidget::MoveToOtherGroup()
 
 void kvLPwidget::ImportLPInfoByCSV()
 {
-    KvFileDialog files;
-    files.m_fileMode = QFileDialog::ExistingFile;
-    files.m_acceptMode = QFileDialog::AcceptOpen;
-    files.m_strFilter = QStringLiteral("*.csv");
-    files.m_strDir = Model_ServiceLocator::s_bcurPath;
-    files.showDialog();
-    if (files.m_strFile.isEmpty())
+    const QString file = chooseCsvFile(QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
+    if (file.isEmpty())
         return;
-    Model_ServiceLocator::s_bcurPath = QFileInfo(files.m_strFile).path();
-    auto *list = new kvLPwidget(m_device, m_groupId, m_otherGroups, files.m_strFile, KvLPTableModel::CsvMode, {});
+    auto *list = new kvLPwidget(m_device, m_groupId, m_otherGroups, file, KvLPTableModel::CsvMode, {});
     runFramed(list, LoadStringFromID(kCsvListTitleId), this);
     GetPlateIds();
     emit raiselpwidget();
@@ -415,16 +424,9 @@ QStringList kvLPwidget::exportHeader() const
 
 void kvLPwidget::ExportCSV()
 {
-    KvFileDialog files;
-    files.m_fileMode = QFileDialog::AnyFile;
-    files.m_acceptMode = QFileDialog::AcceptSave;
-    files.m_strFilter = QStringLiteral("*.csv");
-    files.m_strDir = Model_ServiceLocator::s_bcurPath;
-    files.showDialog();
-    if (files.m_strFile.isEmpty())
+    QString path = chooseCsvFile(QFileDialog::AnyFile, QFileDialog::AcceptSave);
+    if (path.isEmpty())
         return;
-    Model_ServiceLocator::s_bcurPath = QFileInfo(files.m_strFile).path();
-    QString path = files.m_strFile;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".csv");
     m_requests->GetExportLPinfoByCSV(path, exportHeader());
