@@ -14,6 +14,8 @@ using namespace platesearch;
 
 namespace {
 
+constexpr int kBulkWaitMs = 120000;
+
 QMutex g_dbLogLock;
 QStringList g_dbLog;
 
@@ -173,6 +175,8 @@ TEST_F(PlateDbPeerTest, add_refusals_name_their_cause)
 
 TEST_F(PlateDbPeerTest, bulk_add_goes_in_batches_and_sets_every_status_at_the_end)
 {
+    // Batches of 1500 plates take a while (more under the sanitizers): real time-outs.
+    kv::setTimeScale(1);
     store(0);
     open(2);
     QStringList numbers;
@@ -187,7 +191,7 @@ TEST_F(PlateDbPeerTest, bulk_add_goes_in_batches_and_sets_every_status_at_the_en
     all.first()->nCheckState = 2;
     EXPECT_FALSE(requests->deleteCheckedRecords());
     EXPECT_EQ(model->wholeList().size(), 3200);
-    ASSERT_TRUE(waitFor([&] { return !requests->importing(); }));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !requests->importing(); }, kBulkWaitMs));
     EXPECT_EQ(batchSizes(), (QList<int>{1500, 1500, 200}));
     EXPECT_TRUE(messages.contains(923));
     for (const _LICENSEPLATEINFO *r : model->wholeList())
@@ -199,6 +203,8 @@ TEST_F(PlateDbPeerTest, bulk_add_goes_in_batches_and_sets_every_status_at_the_en
 
 TEST_F(PlateDbPeerTest, a_full_store_in_the_second_batch_stops_before_the_third)
 {
+    // Batches of 1500 plates take a while (more under the sanitizers): real time-outs.
+    kv::setTimeScale(1);
     store(0, 2000);
     open(2);
     QStringList numbers;
@@ -206,7 +212,7 @@ TEST_F(PlateDbPeerTest, a_full_store_in_the_second_batch_stops_before_the_third)
         numbers << QStringLiteral("C%1").arg(i);
     model->ImportLpInfoListByCapture(numbers);
     requests->ModifyLPInfo(model->takeWholeListForUpload(), false);
-    ASSERT_TRUE(waitFor([&] { return !requests->importing(); }));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !requests->importing(); }, kBulkWaitMs));
     EXPECT_EQ(batchSizes(), (QList<int>{1500, 1500}));
     EXPECT_TRUE(messages.contains(3097));
     EXPECT_FALSE(messages.contains(923));
