@@ -1,5 +1,17 @@
 #include "KvPictureRecords.h"
 
+namespace {
+
+// Devices send capture times and snapshot numbers as numbers or as decimal text.
+uint unsignedValue(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString().trimmed().toUInt();
+    return static_cast<uint>(v.toDouble());
+}
+
+} // namespace
+
 PlatesImage PlatesImage::fromRecord(const QJsonObject &record)
 {
     PlatesImage p;
@@ -7,9 +19,9 @@ PlatesImage PlatesImage::fromRecord(const QJsonObject &record)
     p.grpId = record.value(QLatin1String("GrpId")).toInt();
     p.type = record.value(QLatin1String("Type")).toInt();
     p.direction = record.value(QLatin1String("Direct")).toInt();
-    p.endTime = static_cast<uint>(record.value(QLatin1String("EndTime")).toDouble());
-    p.snapId = static_cast<uint>(record.value(QLatin1String("SnapId")).toDouble());
-    p.startTime = static_cast<uint>(record.value(QLatin1String("StartTime")).toDouble());
+    p.endTime = unsignedValue(record.value(QLatin1String("EndTime")));
+    p.snapId = unsignedValue(record.value(QLatin1String("SnapId")));
+    p.startTime = unsignedValue(record.value(QLatin1String("StartTime")));
     p.matchedPlate = record.value(QLatin1String("MatchedPlate")).toString();
     p.plate = record.value(QLatin1String("Plate")).toString();
     p.strChn = record.value(QLatin1String("StrChn")).toString();

@@ -19,7 +19,7 @@
 #include "httpObj.h"
 #include "kvChangeGroupFace.h"
 #include "kvFacesEnv.h"
-#include "kvLPwidgetStandIn.h"
+#include "kvLPwidget.h"
 #include "kvRecognitionRules.h"
 
 #include <QDebug>

@@ -112,6 +112,8 @@ import tempfile
 import threading
 
 import http_ai_peer
+import http_ai_plates_peer
+import http_ai_plate_db_peer
 import http_switch_maint
 import http_switch_peer
 import http_serial_peer
@@ -377,6 +379,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if http_ai_alarm_peer.answer(self, route, body, log):
             return
         if http_ai_recognition_peer.answer(self, route, body, log):
+            return
+        if http_ai_plates_peer.answer(self, route, body, log):
+            return
+        if http_ai_plate_db_peer.answer(self, route, body, log):
             return
         if route.startswith(("/API/AI/Setup/", "/API/Schedules/AI/")) and http_ai_setup_peer.answer(self, route, body, log):
             return

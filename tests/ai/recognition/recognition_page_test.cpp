@@ -9,7 +9,7 @@
 #include "KvFaceGroupsDelegate.h"
 #include "KvFaceModelConfiguration.h"
 #include "RecognitionTestAids.h"
-#include "kvLPwidgetStandIn.h"
+#include "kvLPwidget.h"
 #include "kvRecognition.h"
 
 #include <QListWidget>

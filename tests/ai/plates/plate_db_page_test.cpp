@@ -1,0 +1,198 @@
+// The plate database page against the plate store and capture store of the
+// device role: paging, the page box, the detail panel, work lists from a CSV
+// file and from picked captures, Import ALL and Delete while importing.
+#include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvDialogRunner.h"
+#include "KvFileDialog.h"
+#include "KvLPCsv.h"
+#include "KvLPRequests.h"
+#include "KvLPTableModel.h"
+#include "KvLpdPicDialog.h"
+#include "PlateSearchAids.h"
+#include "kvBaseLineEdit.h"
+#include "kvLPwidget.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace platesearch;
+
+namespace {
+
+class PlateDbPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        loadLanguage();
+        qRegisterMetaType<QJsonObject>();
+        kv::setTimeScale(kTimeScale);
+        ASSERT_TRUE(dir.isValid());
+        manager = std::make_unique<QNetworkAccessManager>();
+        kvhttp::setSharedManager(manager.get());
+        peer = std::make_unique<Peer>(dir.path(), QStringLiteral("page"));
+        ASSERT_GT(peer->port, 0);
+        dev = std::make_unique<DeviceIteminfo>();
+        aitest::openHttpSession(dev.get(), peer->port);
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        KvFileDialog::setDialogRunner(nullptr);
+        page.reset();
+        dev.reset();
+        peer.reset();
+        tree.reset();
+        kvhttp::setSharedManager(nullptr);
+        manager.reset();
+        kv::setTimeScale(1);
+    }
+    void store(int plates, const QJsonArray &caps = {})
+    {
+        QJsonArray all;
+        for (int i = 0; i < plates; ++i)
+            all.append(QJsonObject{{"Id", QStringLiteral("PG%1").arg(i, 3, 10, QLatin1Char('0'))},
+                                   {"GrpId", 4},
+                                   {"Owner", QStringLiteral("Owner %1").arg(i)}});
+        writeJson(peer->catalogue, {{"plate_db", QJsonObject{{"plates", all}}}, {"captures", caps}});
+    }
+    void open(int mode = 0, const QString &csv = QString(), const QStringList &plates = {},
+              DeviceIteminfo *on = nullptr)
+    {
+        page = std::make_unique<kvLPwidget>(on ? on : dev.get(), 4, QMap<int, QString>{{5, "Guests"}}, csv, mode,
+                                            plates);
+        page->resize(1131, 648);
+        page->show();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QNetworkAccessManager> manager;
+    std::unique_ptr<Peer> peer;
+    std::unique_ptr<DeviceIteminfo> dev;
+    std::unique_ptr<kvLPwidget> page;
+    std::unique_ptr<PlateTree> tree;
+};
+
+} // namespace
+
+TEST_F(PlateDbPageTest, pages_clear_ticks_and_the_page_box_takes_only_pages_that_exist)
+{
+    store(19);
+    open();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 18; }));
+    EXPECT_EQ(page->form().total->text(), "/2");
+    EXPECT_EQ(page->form().details.first()->text(), "PG000");
+    page->model()->setData(page->model()->index(2, 0), 2, Qt::CheckStateRole);
+    EXPECT_TRUE(page->form().remove->isEnabled());
+    savePicture(page.get(), "plate_database_page");
+    page->form().next->click();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 1; }));
+    EXPECT_FALSE(page->form().remove->isEnabled());
+    EXPECT_EQ(page->model()->analyseDataChange(), 0);
+    const int asked = peer->requests("/API/AI/AddedPlates/GetById").size();
+    for (const char *typed : {"0", "3"}) {
+        page->form().pageEdit->setText(QString::fromLatin1(typed));
+        QTest::keyClick(page.get(), Qt::Key_Return);
+    }
+    page->form().next->click(); // already last
+    EXPECT_EQ(peer->requests("/API/AI/AddedPlates/GetById").size(), asked);
+    page->form().pageEdit->setText("1");
+    QTest::keyClick(page.get(), Qt::Key_Enter);
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 18; }));
+    page->ToggleItemShow(page->model()->index(3, 2));
+    EXPECT_EQ(page->form().details.at(4)->text(), "Owner 3");
+}
+
+TEST_F(PlateDbPageTest, csv_work_list_imports_all_and_holds_delete_while_it_runs)
+{
+    store(0);
+    const QString csv = dir.filePath("list.csv");
+    QJsonArray plates;
+    for (int i = 0; i < 20; ++i)
+        plates.append(QJsonObject{{"Id", QStringLiteral("CSV%1").arg(i)}, {"Owner", "A, B"}});
+    ASSERT_TRUE(kvlpcsv::writeFile(csv, {"Plate"}, plates));
+    open(KvLPTableModel::CsvMode, csv);
+    EXPECT_EQ(page->model()->wholeList().size(), 20);
+    EXPECT_EQ(page->form().total->text(), "/2");
+    EXPECT_FALSE(page->form().moveTo->isVisible());
+    EXPECT_TRUE(page->form().importAll->isVisible());
+    page->model()->setData(page->model()->index(0, 0), 2, Qt::CheckStateRole);
+    page->form().importAll->click();
+    EXPECT_TRUE(page->requests()->importing());
+    for (const _LICENSEPLATEINFO *r : page->model()->wholeList())
+        EXPECT_EQ(r->nImportStatus, 1);
+    EXPECT_FALSE(page->form().remove->isEnabled());
+    page->DeleteSelLPInfo();
+    EXPECT_EQ(page->model()->wholeList().size(), 20);
+    ASSERT_TRUE(waitFor([&] { return !page->requests()->importing(); }));
+    for (const _LICENSEPLATEINFO *r : page->model()->wholeList())
+        EXPECT_EQ(r->nImportStatus, 3);
+    EXPECT_TRUE(page->form().remove->isEnabled());
+    page->DeleteSelLPInfo();
+    EXPECT_EQ(page->model()->wholeList().size(), 19);
+    savePicture(page.get(), "plate_database_csv_list");
+}
+
+TEST_F(PlateDbPageTest, closing_the_csv_list_reloads_and_raises_the_opener)
+{
+    store(2);
+    open();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 2; }));
+    const QString csv = dir.filePath("in.csv");
+    ASSERT_TRUE(kvlpcsv::writeFile(csv, {"Plate"}, QJsonArray{QJsonObject{{"Id", "NEWCSV"}}}));
+    KvFileDialog::setDialogRunner([&csv](KvMacFileDialog *d) {
+        d->selectFile(csv);
+        return int(QDialog::Accepted);
+    });
+    QStringList listed;
+    kvwidgets::setDialogRunner([&listed](Dialog_Base *frame) {
+        if (auto *list = qobject_cast<kvLPwidget *>(frame->contentWidget()))
+            for (const _LICENSEPLATEINFO *r : list->model()->wholeList())
+                listed << r->strPlate;
+        return int(ResultCancelled);
+    });
+    QSignalSpy raised(page.get(), &kvLPwidget::raiselpwidget);
+    const int loads = peer->requests("/API/AI/AddedPlates/GetId").size();
+    page->form().csvImport->click();
+    EXPECT_EQ(listed, QStringList{"NEWCSV"});
+    EXPECT_EQ(raised.size(), 1);
+    ASSERT_TRUE(waitFor([&] { return peer->requests("/API/AI/AddedPlates/GetId").size() == loads + 1; }));
+}
+
+TEST_F(PlateDbPageTest, captures_picked_become_a_capture_work_list)
+{
+    store(0, captures(3));
+    // The picker lists the channels the device tree holds for the device.
+    tree = std::make_unique<PlateTree>();
+    aitest::openHttpSession(tree->a, peer->port);
+    open(KvLPTableModel::DeviceMode, QString(), {}, tree->a);
+    QStringList listed;
+    kvwidgets::setDialogRunner([&listed](Dialog_Base *frame) {
+        if (auto *picker = qobject_cast<KvLpdPicDialog *>(frame->contentWidget())) {
+            picker->form().search->click();
+            if (!waitFor([&] { return picker->form().tiles->plateTiles().size() == 3 && picker->outstanding() == 0; }))
+                return int(ResultCancelled);
+            picker->form().tiles->plateTiles().at(0)->setChkState(true);
+            picker->form().tiles->plateTiles().at(2)->setChkState(true);
+            picker->form().ok->click();
+            return int(ResultAccepted);
+        }
+        if (auto *list = qobject_cast<kvLPwidget *>(frame->contentWidget()))
+            for (const _LICENSEPLATEINFO *r : list->model()->wholeList())
+                listed << r->strPlate + QLatin1Char('/') + kvplate::colorName(r->nColor);
+        return int(ResultCancelled);
+    });
+    page->form().capImport->click();
+    EXPECT_EQ(listed, (QStringList{"KV1000/Blue", "KV1002/Blue"}));
+    // Let the reload and the picker's stop request finish before the device goes.
+    EXPECT_TRUE(waitFor([&] {
+        return peer->requests("/API/AI/AddedPlates/GetId").size() >= 2
+               && !peer->requests("/API/AI/SnapedObjects/StopSearch").isEmpty();
+    }));
+    page.reset();
+    QTest::qWait(300);
+}
