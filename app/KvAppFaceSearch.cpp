@@ -3,6 +3,7 @@
 #include "KvBackupFaceRecordWidget.h"
 #include "KvFaceID.h"
 #include "KvShellServices.h"
+#include "License_Plate_Dection.h"
 #include "MainWindow.h"
 #include "Widget_Playback.h"
 #include "kvFaceSearch.h"
@@ -35,6 +36,7 @@ void install()
         KvFaceID::kPageNumber, [](QWidget *parent) -> QWidget * { return new KvFaceID(true, nullptr, parent); });
     KvShellServices::instance()->registerPage(kvFaceSearch::kPageNumber,
                                               [](QWidget *parent) -> QWidget * { return new kvFaceSearch(parent); });
+    kvFaceSearch::setPlateTabFactory([](QWidget *parent) -> QWidget * { return new License_Plate_Dection(parent); });
     KvBackupFaceRecordWidget::setPlaybackHandOff(
         [](DeviceIteminfo *device, const QList<_KvFaceRecordTimeInfo> &spans, bool encrypt) {
             if (kvPlayVideoBackupWidget *backup = playbackBackupList())

@@ -7,10 +7,13 @@
 #include "KvBackupFaceRecordWidget.h"
 #include "KvFaceID.h"
 #include "KvShellServices.h"
+#include "License_Plate_Dection.h"
 #include "MainWindow.h"
 #include "ShellTestInstall.h"
 #include "Widget_Playback.h"
 #include "kvFaceSearch.h"
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,7 @@ protected:
         KvShellServices::instance()->registerPage(kvFaceSearch::kPageNumber, nullptr);
         KvShellServices::instance()->registerPage(kRemotePlaybackPage, nullptr);
         KvBackupFaceRecordWidget::setPlaybackHandOff(nullptr);
+        kvFaceSearch::setPlateTabFactory(nullptr);
         Model_MsgHelper::setInstance(nullptr);
     }
 
@@ -53,6 +57,11 @@ TEST_F(FaceSearchShell, pages_five_and_fifteen_open_the_face_search_pages)
     auto *ai = qobject_cast<kvFaceSearch *>(window.isPageExist(QStringLiteral("AI_Search")));
     ASSERT_NE(ai, nullptr);
     EXPECT_NE(ai->facePage(), nullptr);
+    // The plate tab holds the plate capture search once shown.
+    ai->tabButton(kvFaceSearch::kLicensePlateTab)->click();
+    QWidget *plates = ai->page(kvFaceSearch::kLicensePlateTab);
+    ASSERT_NE(plates, nullptr);
+    EXPECT_TRUE(qobject_cast<License_Plate_Dection *>(plates) || plates->findChild<License_Plate_Dection *>());
 }
 
 TEST_F(FaceSearchShell, record_backups_reach_the_remote_playback_page)
