@@ -2,9 +2,8 @@
 // session logged in through the real wrapper and network SDK to the simulated
 // device, whose alarm side answers the AI texts of the parameter channel from
 // the catalogue; the same paging as over HTTP.
-#include "AlarmSim.h"
 #include "AttendancePeerAids.h"
-#include "KvDeviceHooks.h"
+#include "MediaRecorderAids.h"
 #include "SessionE2eFixture.h"
 #include "kvnet_peer_util.h"
 
@@ -13,10 +12,6 @@ KV_WRAPPER_TEST_ENVIRONMENTS();
 using namespace pagetest;
 
 namespace {
-
-struct AttendanceHooks : KvDeviceHooks {
-    QObject *sharedFaceOperate(DeviceIteminfo *) override { return Model_ServiceLocator::getFaceOperateObj(); }
-};
 
 class MediaSearchTest : public kve2e::SessionE2e {
 protected:
@@ -38,17 +33,9 @@ protected:
 
         ASSERT_TRUE(login()) << device.status().joined();
         recorder = tree->device;
-        recorder->m_realProtocol = kvTreeEnv::kMediaPortProtocol;
-        recorder->m_connectStatus = 1;
-        recorder->m_logined = true;
-        recorder->m_conn = dev;
-        dev = nullptr;
-        recorder->m_faceOperate = new FaceOperateObj(recorder);
+        ASSERT_TRUE(aitest::attachMediaRecorder(recorder, dev, alarm));
         recorder->m_faceGroups.insert(pickertest::kStaffGroup, QJsonObject{{"Id", double(pickertest::kStaffGroup)},
                                                                            {"Name", "Staff"}});
-        recorder->m_faceParamHandle = recorder->m_conn->startHumanFaceParam(recorder, recorder);
-        ASSERT_NE(recorder->m_faceParamHandle, nullptr);
-        ASSERT_TRUE(pickertest::waitFor([&] { return !alarm.param_links().empty(); }));
         model = freshAttendanceModel();
         page = std::make_unique<KvAttendance>();
     }
@@ -61,19 +48,10 @@ protected:
         services.reset();
         SessionE2e::TearDown();
     }
-    QList<QJsonObject> requestsOf(const char *msgType) const
-    {
-        QList<QJsonObject> out;
-        for (const std::string &text : alarm.ai_requests()) {
-            const QJsonObject r = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-            if (r.value(QStringLiteral("msgType")).toString() == QLatin1String(msgType))
-                out << r.value(QStringLiteral("data")).toObject();
-        }
-        return out;
-    }
+    QList<QJsonObject> requestsOf(const char *msgType) const { return aitest::mediaRequests(alarm, msgType); }
 
     devsim::AlarmDevice alarm{device.sim()};
-    AttendanceHooks hooks;
+    aitest::SharedFaceHooks hooks;
     QTemporaryDir dir;
     QString catalogue;
     std::unique_ptr<pickertest::FaceServices> services;

@@ -2,9 +2,8 @@
 // holds a session logged in through the real wrapper and network SDK to the
 // simulated device, whose alarm side answers the AI texts of the parameter
 // channel from a catalogue file; a page of pictures is one request.
-#include "AlarmSim.h"
 #include "FacePickerAids.h"
-#include "KvDeviceHooks.h"
+#include "MediaRecorderAids.h"
 #include "SessionE2eFixture.h"
 #include "kvChannelData.h"
 #include "kvnet_peer_util.h"
@@ -17,11 +16,6 @@ KV_WRAPPER_TEST_ENVIRONMENTS();
 using namespace pickertest;
 
 namespace {
-
-// The device objects' hooks as the program has them for the AI objects.
-struct FaceHooks : KvDeviceHooks {
-    QObject *sharedFaceOperate(DeviceIteminfo *) override { return Model_ServiceLocator::getFaceOperateObj(); }
-};
 
 class FacePickerMediaTest : public kve2e::SessionE2e {
 protected:
@@ -45,15 +39,7 @@ protected:
         // with its own AI request object and its parameter channel.
         ASSERT_TRUE(login()) << device.status().joined();
         recorder = tree->device;
-        recorder->m_realProtocol = kvTreeEnv::kMediaPortProtocol;
-        recorder->m_connectStatus = 1;
-        recorder->m_logined = true;
-        recorder->m_conn = dev;
-        dev = nullptr;
-        recorder->m_faceOperate = new FaceOperateObj(recorder);
-        recorder->m_faceParamHandle = recorder->m_conn->startHumanFaceParam(recorder, recorder);
-        ASSERT_NE(recorder->m_faceParamHandle, nullptr);
-        ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty(); }));
+        ASSERT_TRUE(aitest::attachMediaRecorder(recorder, dev, alarm));
     }
     void TearDown() override
     {
@@ -64,24 +50,10 @@ protected:
         services.reset();
         SessionE2e::TearDown();
     }
-    QList<QJsonObject> aiRequests() const
-    {
-        QList<QJsonObject> out;
-        for (const std::string &text : alarm.ai_requests())
-            out << QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-        return out;
-    }
-    QList<QJsonObject> requestsOf(const char *msgType) const
-    {
-        QList<QJsonObject> out;
-        for (const QJsonObject &r : aiRequests())
-            if (r.value(QStringLiteral("msgType")).toString() == QLatin1String(msgType))
-                out << r.value(QStringLiteral("data")).toObject();
-        return out;
-    }
+    QList<QJsonObject> requestsOf(const char *msgType) const { return aitest::mediaRequests(alarm, msgType); }
 
     devsim::AlarmDevice alarm{device.sim()};
-    FaceHooks hooks;
+    aitest::SharedFaceHooks hooks;
     QTemporaryDir dir;
     QString catalogue;
     std::unique_ptr<FaceServices> services;
