@@ -302,8 +302,8 @@ std::string AlarmDevice::answer_ai(int link, const std::string &request)
     } else if (path == "/API/AI/MatchAddedFaces/Get") {
         out = match_added(cat, data);
     } else if (path == "/API/AI/ExtraFaces/Get") {
-        // The catalogue's "extra": face id (as text) -> its extra pictures.
-        const Json::Value &extra = cat["extra"];
+        // The face store's "extra": face id (as text) -> its extra pictures.
+        const Json::Value &extra = cat["face_store"].isObject() ? cat["face_store"]["extra"] : Json::Value();
         const std::string face = data["FaceId"].isNumeric() ? std::to_string(data["FaceId"].asInt64()) : std::string();
         out["ExtFaceInfo"] = extra.isObject() ? list(extra[face]) : Json::Value(Json::arrayValue);
         out["Count"] = Json::UInt(out["ExtFaceInfo"].size());

@@ -3,8 +3,7 @@
 // device, whose alarm side answers the AI texts of the parameter channel from
 // the catalogue; the same paging as over HTTP.
 #include "AttendancePeerAids.h"
-#include "MediaRecorderAids.h"
-#include "SessionE2eFixture.h"
+#include "FaceTreeMediaAids.h"
 #include "kvnet_peer_util.h"
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -13,27 +12,13 @@ using namespace pagetest;
 
 namespace {
 
-class MediaSearchTest : public kve2e::SessionE2e {
+class MediaSearchTest : public pickertest::FaceTreeMediaTest {
 protected:
     void SetUp() override
     {
-        SessionE2e::SetUp();
-        pickertest::loadLanguage();
-        qRegisterMetaType<QJsonObject>();
-        ASSERT_TRUE(dir.isValid());
-        catalogue = dir.filePath(QStringLiteral("ai.json"));
-        pickertest::writeJson(catalogue, {});
-        alarm.set_ai_catalogue(catalogue.toStdString());
-        alarm.set_echo_heartbeats(true);
-        services = std::make_unique<pickertest::FaceServices>();
-        DeviceIteminfo::setHooks(&hooks);
-        owner = std::make_unique<QObject>();
-        Model_ServiceLocator::getFaceOperateObj(owner.get());
-        tree = std::make_unique<AttendanceTree>(kve2e::kDevId);
-
-        ASSERT_TRUE(login()) << device.status().joined();
-        recorder = tree->device;
-        ASSERT_TRUE(aitest::attachMediaRecorder(recorder, dev, alarm));
+        FaceTreeMediaTest::SetUp();
+        if (HasFatalFailure())
+            return;
         recorder->m_faceGroups.insert(pickertest::kStaffGroup, QJsonObject{{"Id", double(pickertest::kStaffGroup)},
                                                                            {"Name", "Staff"}});
         model = freshAttendanceModel();
@@ -42,22 +27,10 @@ protected:
     void TearDown() override
     {
         page.reset();
-        tree.reset();
-        DeviceIteminfo::setHooks(nullptr);
-        owner.reset();
-        services.reset();
-        SessionE2e::TearDown();
+        FaceTreeMediaTest::TearDown();
     }
-    QList<QJsonObject> requestsOf(const char *msgType) const { return aitest::mediaRequests(alarm, msgType); }
+    std::unique_ptr<pickertest::FaceTree> makeTree() override { return std::make_unique<AttendanceTree>(kve2e::kDevId); }
 
-    devsim::AlarmDevice alarm{device.sim()};
-    aitest::SharedFaceHooks hooks;
-    QTemporaryDir dir;
-    QString catalogue;
-    std::unique_ptr<pickertest::FaceServices> services;
-    std::unique_ptr<QObject> owner;
-    std::unique_ptr<AttendanceTree> tree;
-    DeviceIteminfo *recorder = nullptr;
     KvAttendanceTableModel *model = nullptr;
     std::unique_ptr<KvAttendance> page;
 };

@@ -2,21 +2,20 @@
 // tree holds a session logged in through the real wrapper and network SDK to
 // the simulated device, which pushes a face alarm (a matched face, report
 // type 1) on its report link; the alarm becomes the live column's entry,
-// whose details window shows the capture and asks the device for the face's
-// extra pictures, and whose playback finds the recording around the capture
-// with the device's day search and runs it in the list's dialog.
+// whose details window shows the capture beside the library face and its
+// extra pictures (asked over the parameter channel), and whose playback finds
+// the recording around the capture with the device's day search and runs it
+// in the list's dialog.
 #include "AiTestAids.h"
 #include "Dialog_Base.h"
 #include "FaceItemInfo.h"
-#include "FacePickerAids.h"
+#include "FaceTreeMediaAids.h"
 #include "KvComparePicWidget.h"
 #include "KvDate.h"
 #include "KvDialogRunner.h"
-#include "MediaRecorderAids.h"
 #include "PreViewFaceList.h"
 #include "PreViewFaceListItem.h"
 #include "RecorderSim.h"
-#include "SessionE2eFixture.h"
 #include "Widget_Playback_Fisheye.h"
 #include "Widget_Playback_Video.h"
 #include "kvChannelData.h"
@@ -27,7 +26,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -51,38 +49,20 @@ devsim::Recording recording(const QDateTime &begin, int minutes)
     return r;
 }
 
-class LiveCaptureMedia : public kve2e::SessionE2e {
+class LiveCaptureMedia : public pickertest::FaceTreeMediaTest {
 protected:
     void SetUp() override
     {
-        SessionE2e::SetUp();
-        pickertest::loadLanguage();
-        qRegisterMetaType<QJsonObject>();
-        ASSERT_TRUE(dir.isValid());
-        const QString catalogue = dir.filePath(QStringLiteral("ai.json"));
-        const QJsonArray extra{QJsonObject{{"Id", 5}, {"Image1", pickertest::picture(3)}},
-                               QJsonObject{{"Id", 6}, {"Image1", pickertest::picture(4)}}};
+        FaceTreeMediaTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const QJsonArray library{QJsonObject{{"Id", kFaceId}, {"GrpId", pickertest::kStaffGroup}, {"Name", "Ann"},
                                              {"Age", 30}, {"Image1", pickertest::picture(5)}}};
+        const QJsonArray extra{QJsonObject{{"Id", 5}, {"Image1", pickertest::picture(3)}},
+                               QJsonObject{{"Id", 6}, {"Image1", pickertest::picture(4)}}};
         ASSERT_TRUE(aitest::writeCatalogue(catalogue,
-                                           QJsonObject{{"added", library}, {"extra", QJsonObject{{"42", extra}}}}));
-        alarm.set_ai_catalogue(catalogue.toStdString());
-        alarm.set_echo_heartbeats(true);
-        // Channel 0 recorded across the capture (over midnight) and later
-        // that morning; channel 1 recorded at the capture's time too.
-        recordings.add(0, recording(kCapturedAt.addSecs(-10 * 60), 20));
-        recordings.add(0, recording(kCapturedAt.addSecs(9 * 3600), 10));
-        recordings.add(1, recording(kCapturedAt.addSecs(-10 * 60), 20));
-        recordings.install(device.sim());
-        services = std::make_unique<pickertest::FaceServices>();
-        DeviceIteminfo::setHooks(&hooks);
-        owner = std::make_unique<QObject>();
-        shared = Model_ServiceLocator::getFaceOperateObj(owner.get());
-        tree = std::make_unique<pickertest::FaceTree>(kve2e::kDevId);
-
-        ASSERT_TRUE(login()) << device.status().joined();
-        recorder = tree->device;
-        ASSERT_TRUE(aitest::attachMediaRecorder(recorder, dev, alarm));
+                                           QJsonObject{{"added", library},
+                                                       {"face_store", QJsonObject{{"extra", QJsonObject{{"42", extra}}}}}}));
         recorder->m_faceGroups.insert(pickertest::kStaffGroup, QJsonObject{{"Name", "Staff"}});
         recorder->m_faceAlarmHandle = recorder->m_conn->startHumanFaceAlarmReport(recorder);
         ASSERT_NE(recorder->m_faceAlarmHandle, nullptr);
@@ -96,11 +76,16 @@ protected:
         kvwidgets::setDialogRunner(nullptr);
         kvlivefaces::resetEnv();
         FaceItemInfo::resetHooks();
-        tree.reset();
-        DeviceIteminfo::setHooks(nullptr);
-        owner.reset();
-        services.reset();
-        SessionE2e::TearDown();
+        FaceTreeMediaTest::TearDown();
+    }
+    // Channel 0 recorded across the capture (over midnight) and later that
+    // morning; channel 1 recorded at the capture's time too.
+    void prepareDevice() override
+    {
+        recordings.add(0, recording(kCapturedAt.addSecs(-10 * 60), 20));
+        recordings.add(0, recording(kCapturedAt.addSecs(9 * 3600), 10));
+        recordings.add(1, recording(kCapturedAt.addSecs(-10 * 60), 20));
+        recordings.install(device.sim());
     }
     // The face alarm as the device pushes it: report type 1, whose text the
     // wrapper passes on as it stands.
@@ -139,15 +124,7 @@ protected:
         QTest::mouseRelease(list.viewport(), Qt::RightButton, {}, at);
     }
 
-    devsim::AlarmDevice alarm{device.sim()};
     devsim::RecorderCatalog recordings;
-    aitest::SharedFaceHooks hooks;
-    QTemporaryDir dir;
-    std::unique_ptr<pickertest::FaceServices> services;
-    std::unique_ptr<QObject> owner;
-    FaceOperateObj *shared = nullptr;
-    std::unique_ptr<pickertest::FaceTree> tree;
-    DeviceIteminfo *recorder = nullptr;
 };
 
 } // namespace

@@ -152,7 +152,7 @@ public:
         model->copyChannelData();
         model->initModel();
     }
-    ~FaceTree()
+    virtual ~FaceTree()
     {
         services.reset();
         Model_ServiceLocator::setTreeModelMaker(nullptr);

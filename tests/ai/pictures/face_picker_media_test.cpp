@@ -2,14 +2,11 @@
 // holds a session logged in through the real wrapper and network SDK to the
 // simulated device, whose alarm side answers the AI texts of the parameter
 // channel from a catalogue file; a page of pictures is one request.
-#include "FacePickerAids.h"
-#include "MediaRecorderAids.h"
-#include "SessionE2eFixture.h"
+#include "FaceTreeMediaAids.h"
 #include "kvChannelData.h"
 #include "kvnet_peer_util.h"
 
 #include <QLabel>
-#include <QTemporaryDir>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -17,50 +14,7 @@ using namespace pickertest;
 
 namespace {
 
-class FacePickerMediaTest : public kve2e::SessionE2e {
-protected:
-    void SetUp() override
-    {
-        SessionE2e::SetUp();
-        loadLanguage();
-        qRegisterMetaType<QJsonObject>();
-        ASSERT_TRUE(dir.isValid());
-        catalogue = dir.filePath(QStringLiteral("ai.json"));
-        writeJson(catalogue, {});
-        alarm.set_ai_catalogue(catalogue.toStdString());
-        alarm.set_echo_heartbeats(true);
-        services = std::make_unique<FaceServices>();
-        DeviceIteminfo::setHooks(&hooks);
-        owner = std::make_unique<QObject>();
-        Model_ServiceLocator::getFaceOperateObj(owner.get());
-        tree = std::make_unique<FaceTree>(kve2e::kDevId);
-
-        // The logged-in handle becomes the session of the tree's device,
-        // with its own AI request object and its parameter channel.
-        ASSERT_TRUE(login()) << device.status().joined();
-        recorder = tree->device;
-        ASSERT_TRUE(aitest::attachMediaRecorder(recorder, dev, alarm));
-    }
-    void TearDown() override
-    {
-        // The device object ends its sessions and its handle.
-        tree.reset();
-        DeviceIteminfo::setHooks(nullptr);
-        owner.reset();
-        services.reset();
-        SessionE2e::TearDown();
-    }
-    QList<QJsonObject> requestsOf(const char *msgType) const { return aitest::mediaRequests(alarm, msgType); }
-
-    devsim::AlarmDevice alarm{device.sim()};
-    aitest::SharedFaceHooks hooks;
-    QTemporaryDir dir;
-    QString catalogue;
-    std::unique_ptr<FaceServices> services;
-    std::unique_ptr<QObject> owner;
-    std::unique_ptr<FaceTree> tree;
-    DeviceIteminfo *recorder = nullptr;
-};
+using FacePickerMediaTest = FaceTreeMediaTest;
 
 } // namespace
 
