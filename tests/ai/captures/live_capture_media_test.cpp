@@ -22,10 +22,12 @@
 #include "kvRecordBars.h"
 #include "kvnet_peer_util.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QTest>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
