@@ -172,6 +172,8 @@ FaceItemInfo::Hooks infoDefaultHooks()
         return true;
     };
     h.runChild = [](FaceItemInfo *child, const QString &title) {
+        // The frame takes the window's size: never less than its rows need.
+        child->resize(child->size().expandedTo(child->minimumSizeHint()));
         Dialog_Base frame(child, title, child->parentWidget());
         frame.activateWindow();
         frame.raise();

@@ -298,6 +298,19 @@ QPair<QDateTime, QDateTime> PreViewFaceList::playbackWindow(uint start, uint end
         from -= pad;
         to += pad;
     }
+    // The player shows one day of the device's clock: a window that would
+    // cross midnight stays in the day the snapshot began, still at least
+    // kMinPlaybackSecs long, or the day search finds nothing to show.
+    const qint64 dayStart = qint64(start) - qint64(start) % kSecsPerDay;
+    const qint64 dayEnd = dayStart + kSecsPerDay - 1;
+    if (from < dayStart) {
+        from = dayStart;
+        to = qMax(to, dayStart + kMinPlaybackSecs);
+    }
+    if (to > dayEnd) {
+        to = dayEnd;
+        from = qMin(from, dayEnd - kMinPlaybackSecs);
+    }
     return {QDateTime::fromSecsSinceEpoch(from, Qt::UTC), QDateTime::fromSecsSinceEpoch(to, Qt::UTC)};
 }
 

@@ -26,6 +26,7 @@ public:
     static constexpr int kSpacing = 8;
     static constexpr int kWidthSlack = 16;
     static constexpr int kMinPlaybackSecs = 10;
+    static constexpr qint64 kSecsPerDay = 24 * 3600;
 
     explicit PreViewFaceList(QWidget *parent = nullptr);
     ~PreViewFaceList() override;
@@ -41,7 +42,8 @@ public:
     // A plate record built from a snapshot record.
     static _LICENSEPLATEINFO plateFromRecord(const QJsonObject &record);
 
-    // The playback window of a snapshot: at least kMinPlaybackSecs long.
+    // The playback window of a snapshot: at least kMinPlaybackSecs long,
+    // within the day (device clock) the snapshot began.
     static QPair<QDateTime, QDateTime> playbackWindow(uint start, uint end);
 
     // Fills the context menu for the current entry; null when there is none.

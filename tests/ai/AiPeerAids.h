@@ -6,6 +6,11 @@
 #include "KvTestSupport.h"
 #include "httpObj.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 
@@ -49,6 +54,46 @@ inline void openHttpSession(DeviceIteminfo *device, int port)
     device->m_httpObj = new httpObj(device, device);
     device->m_networkSerial = new KvNetworkSerial(device);
     QObject::connect(device->m_httpObj, &httpObj::HttpResp, device, &DeviceIteminfo::recHttpResp);
+}
+
+// One AI request the peer logged: its path and its "data".
+struct LoggedRequest {
+    QString path;
+    QJsonObject data;
+};
+
+// The AI requests the peer logged into logPath, in order.
+inline QList<LoggedRequest> loggedRequests(const QString &logPath)
+{
+    QList<LoggedRequest> out;
+    QFile f(logPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.contains(QStringLiteral("ai")))
+            out << LoggedRequest{o.value(QStringLiteral("ai")).toString(), o.value(QStringLiteral("data")).toObject()};
+    }
+    return out;
+}
+
+// Those of one path.
+inline QList<LoggedRequest> loggedRequestsTo(const QString &logPath, const QString &path)
+{
+    QList<LoggedRequest> out;
+    for (const LoggedRequest &r : loggedRequests(logPath))
+        if (r.path == path)
+            out << r;
+    return out;
+}
+
+// The "data" of those of one path.
+inline QList<QJsonObject> loggedData(const QString &logPath, const QString &path)
+{
+    QList<QJsonObject> out;
+    for (const LoggedRequest &r : loggedRequestsTo(logPath, path))
+        out << r.data;
+    return out;
 }
 
 } // namespace aitest

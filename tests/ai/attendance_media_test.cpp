@@ -4,18 +4,12 @@
 // recorder (the device role of http_peers.py) give the same counters, group
 // counts and face cards.
 #include "AiPeerAids.h"
-#include "AlarmSim.h"
-#include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
-#include "KvDeviceHooks.h"
-#include "Model_ServiceLocator.h"
+#include "MediaRecorderAids.h"
 #include "SessionE2eFixture.h"
 #include "kvAISceneEnv.h"
 #include "kvAttendanceSceneCycle.h"
-#include "kvTreeEnv.h"
 
-#include <QFile>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,13 +18,9 @@ KV_WRAPPER_TEST_ENVIRONMENTS();
 
 namespace {
 
-constexpr int kMediaWaitMs = 20000;
+using aitest::kMediaWaitMs;
 constexpr qint64 kAnn = (qint64(1) << 32) + 7;
 const QDate kMediaDay(2026, 5, 6);
-
-struct MediaFaceHooks : KvDeviceHooks {
-    QObject *sharedFaceOperate(DeviceIteminfo *) override { return Model_ServiceLocator::getFaceOperateObj(); }
-};
 
 QJsonObject person(qint64 id, int group, const QString &name)
 {
@@ -67,25 +57,14 @@ protected:
         Model_ServiceLocator::getFaceOperateObj(owner.get());
         kvaiscene::env().now = [] { return QDateTime(kMediaDay, QTime(12, 0)); };
         const QString catalogue = dir.filePath("ai.json");
-        QFile f(catalogue);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(attendanceCatalogue()).toJson(QJsonDocument::Compact));
-        f.close();
+        ASSERT_TRUE(aitest::writeCatalogue(catalogue, attendanceCatalogue()));
         alarm.set_ai_catalogue(catalogue.toStdString());
         alarm.set_echo_heartbeats(true);
 
         ASSERT_TRUE(login()) << device.status().joined();
         media = std::make_unique<DeviceIteminfo>(nullptr);
         media->m_id = 1;
-        media->m_realProtocol = kvTreeEnv::kMediaPortProtocol;
-        media->m_connectStatus = 1;
-        media->m_logined = true;
-        media->m_conn = dev;
-        dev = nullptr;
-        media->m_faceOperate = new FaceOperateObj(media.get());
-        media->m_faceParamHandle = media->m_conn->startHumanFaceParam(media.get(), media.get());
-        ASSERT_NE(media->m_faceParamHandle, nullptr);
-        ASSERT_TRUE(kvtest::waitUntil([&] { return !alarm.param_links().empty(); }, kMediaWaitMs));
+        ASSERT_TRUE(aitest::attachMediaRecorder(media.get(), dev, alarm));
 
         manager = std::make_unique<QNetworkAccessManager>();
         kvhttp::setSharedManager(manager.get());
@@ -142,7 +121,7 @@ protected:
     }
 
     devsim::AlarmDevice alarm{device.sim()};
-    MediaFaceHooks hooks;
+    aitest::SharedFaceHooks hooks;
     QTemporaryDir dir;
     std::unique_ptr<QObject> owner;
     std::unique_ptr<QNetworkAccessManager> manager;
@@ -157,13 +136,9 @@ TEST_F(AttendanceMedia, both_transports_give_the_same_counters_groups_and_cards)
     EXPECT_EQ(runCycle(http.get()), expected);
     EXPECT_EQ(runCycle(media.get()), expected);
     // The media route lists the faces of the search by their 64-bit ids.
-    bool listed = false;
-    for (const std::string &text : alarm.ai_requests()) {
-        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-        if (o.value("msgType").toString() == "AI_searchSnapedFaces")
-            listed = o.value("data").toObject().value("FaceInfo").toArray().contains(QJsonObject{{"Id", kAnn}});
-    }
-    EXPECT_TRUE(listed);
+    const QList<QJsonObject> searches = aitest::mediaRequests(alarm, "AI_searchSnapedFaces");
+    ASSERT_FALSE(searches.isEmpty());
+    EXPECT_TRUE(searches.last().value("FaceInfo").toArray().contains(QJsonObject{{"Id", kAnn}}));
 }
 
 } // namespace

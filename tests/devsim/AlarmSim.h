@@ -47,7 +47,9 @@ public:
 
     // The catalogue file of the AI answers (its format is described in
     // http_ai_peer.py); empty: the file named by KV_AI_CATALOGUE. The file is
-    // read again for every request. Searches are kept per link.
+    // read again for every request. Searches are kept per link. Extra face
+    // pictures (AI_getExtraFaces) come from "face_store"/"extra" (face id as
+    // text -> the pictures), as http_ai_faces_peer.py reads them.
     void set_ai_catalogue(const std::string &path);
     // The AI request texts received, in order.
     std::vector<std::string> ai_requests() const;

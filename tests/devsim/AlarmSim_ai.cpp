@@ -41,6 +41,7 @@ const std::map<std::string, std::string> &ai_paths()
         {"AI_filterSnapedFaces", "/API/AI/FilterSnapedFaces/Get"},
         {"AI_matchAddedFaces", "/API/AI/MatchAddedFaces/Get"},
         {"AI_stopSearchSnapedObjects", "/API/AI/SnapedObjects/StopSearch"},
+        {"AI_getExtraFaces", "/API/AI/ExtraFaces/Get"},
     };
     return paths;
 }
@@ -300,6 +301,13 @@ std::string AlarmDevice::answer_ai(int link, const std::string &request)
         out = filter_faces(cat, data);
     } else if (path == "/API/AI/MatchAddedFaces/Get") {
         out = match_added(cat, data);
+    } else if (path == "/API/AI/ExtraFaces/Get") {
+        // The face store's "extra": face id (as text) -> its extra pictures.
+        const Json::Value &extra = cat["face_store"].isObject() ? cat["face_store"]["extra"] : Json::Value();
+        const std::string face = data["FaceId"].isNumeric() ? std::to_string(data["FaceId"].asInt64()) : std::string();
+        out["ExtFaceInfo"] = extra.isObject() ? list(extra[face]) : Json::Value(Json::arrayValue);
+        out["Count"] = Json::UInt(out["ExtFaceInfo"].size());
+        out["Result"] = 0;
     } else if (path.size() > 11 && path.compare(path.size() - 11, 11, "/StopSearch") == 0) {
         // Nothing to answer but the message id.
     } else {

@@ -46,6 +46,7 @@ const char kCatalogue[] = R"({
     {"UUId": "u4", "Chn": 1, "GrpId": 1, "StartTime": "2024-03-05 08:10:00", "Person": "p0", "FtId": 14}],
   "objects": [{"UUId": "o1", "Chn": 0, "GrpId": 2, "Type": 3}, {"UUId": "o2", "Chn": 0, "GrpId": 3, "Type": 4}],
   "added": [{"Id": 7, "Name": "Ann", "Person": "p0", "GrpId": 1}, {"Id": 8, "Name": "Bob", "GrpId": 2}],
+  "face_store": {"extra": {"7": [{"Id": 3, "Image1": "aGk="}, {"Id": 4, "Image1": "aGk="}]}},
   "knobs": {
     "/API/AI/SnapedFaces/GetById": {"Result": 5},
     "/API/AI/SnapedObjects/GetByIndex": {"duplicate": true, "count_over": 3},
@@ -83,9 +84,12 @@ const Ask kAsks[] = {
     {"AI_filterSnapedFaces", "/API/AI/FilterSnapedFaces/Get",
      R"({"MsgId": "Repeat_x_VMS#1", "MinInterval": 60, "Filter": {"UUId": "u1"}, "FtIdSet": {"UUIds": ["u0", "u1", "u2", "u4"]}})"},
     {"AI_matchAddedFaces", "/API/AI/MatchAddedFaces/Get", R"({"MsgId": "Repeat_m_VMS#1", "UUIds": ["u0", "u2", "u3"]})"},
+    {"AI_getExtraFaces", "/API/AI/ExtraFaces/Get", R"({"MsgId": "FaceItemInfo_getExtraFaces_1_VMS", "FaceId": 7})"},
+    {"AI_getExtraFaces", "/API/AI/ExtraFaces/Get", R"({"MsgId": "FaceItemInfo_getExtraFaces_2_VMS", "FaceId": 8})"},
 };
 
-// The HTTP peer's answers to the same requests, in order, on one session.
+// The HTTP peer's answers to the same requests, in order, on one session
+// (extra face pictures from its face store).
 std::vector<std::string> referee(const QString &catalogue, const QTemporaryDir &dir)
 {
     Json::Value asks(Json::arrayValue);
@@ -107,7 +111,7 @@ std::vector<std::string> referee(const QString &catalogue, const QTemporaryDir &
     const char *driver = R"(
 import json, sys
 sys.path.insert(0, sys.argv[1])
-import http_ai_peer
+import http_ai_faces_peer, http_ai_peer
 class Handler:
     headers = {"Cookie": "one"}
     def reply(self, status, body, headers=None):
@@ -115,7 +119,10 @@ class Handler:
 out = []
 for path, body in json.load(open(sys.argv[2])):
     h = Handler()
-    http_ai_peer.answer(h, path, body, lambda entry: None)
+    if path.startswith("/API/AI/ExtraFaces/"):
+        http_ai_faces_peer.answer(h, path, body, lambda entry: None)
+    else:
+        http_ai_peer.answer(h, path, body, lambda entry: None)
     out.append(h.body)
 print(json.dumps(out))
 )";

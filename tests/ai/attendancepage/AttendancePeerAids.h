@@ -30,10 +30,7 @@ namespace pagetest {
 constexpr quint64 kDevId = 7;
 constexpr qint64 kFirstFace = (qint64(1) << 32) + 100; // beyond 32 bits, as recorders give them
 
-struct Logged {
-    QString path;
-    QJsonObject data;
-};
+using Logged = aitest::LoggedRequest;
 
 inline qint64 faceId(int n) { return kFirstFace + n; }
 
@@ -67,52 +64,17 @@ inline QJsonArray monthOfCaptures(int persons, const QList<QDate> &dates, int ch
     return out;
 }
 
-// The device tree of the page: the face device "Gate NVR" (group 10, channels
-// "Gate 1".."Gate 4" as tree nodes 101..104, online) under the device root,
-// and the custom-group root, installed as the registry's tree while it lives.
-class AttendanceTree {
+// The device tree of the page: pickertest's face device "Gate NVR" (group
+// 10, channels "Gate 1".."Gate 4" as tree nodes 101..104, online, no face
+// groups listed) under the device root, and the custom-group root, with the
+// device's online icons.
+class AttendanceTree : public pickertest::FaceTree {
 public:
     explicit AttendanceTree(quint64 deviceId = kDevId)
+        : FaceTree(deviceId, pickertest::FaceTreeShape{false, true})
     {
-        qRegisterMetaType<DeviceIteminfo *>();
-        kvTreeEnv::install(&env);
-        device = env.addDevice(deviceId, 10, QStringLiteral("Gate NVR"), 5, pickertest::kChannels);
-        env.online << deviceId;
-        wrap.m_bApiDev = true;
-        wrap.m_LoginRsp.insert(QStringLiteral("support_face_config"), true);
-        env.wraps.insert(device, &wrap);
-        env.storedGroups = {treetest::groupRow(1, QStringLiteral("Devices"), 0),
-                            treetest::groupRow(2, QStringLiteral("Custom"), 0, 10),
-                            treetest::groupRow(10, QStringLiteral("Gate NVR"), 1)};
-        for (quint64 i = 0; i < quint64(pickertest::kChannels); ++i)
-            env.storedChannels.append(
-                treetest::channelRow(101 + i, QStringLiteral("Gate %1").arg(i + 1), 10, deviceId, i));
-        Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
-            auto *m = new kvTreeModel(parent);
-            return Model_ServiceLocator::TreeModelParts{m, m, m};
-        });
-        services = std::make_unique<Model_ServiceLocator>();
-        services->createServices();
-        model = Model_ServiceLocator::getGroupModel();
-        model->InitData(nullptr);
-        model->copyGroupData(true);
-        model->copyChannelData();
-        model->initModel();
         model->updateGrpIconStatusForDev(device);
     }
-    ~AttendanceTree()
-    {
-        services.reset();
-        Model_ServiceLocator::setTreeModelMaker(nullptr);
-        env.devs.clear();
-        kvTreeEnv::install(nullptr);
-    }
-
-    pickertest::FaceTreeEnv env;
-    KvDevParamWrap wrap;
-    std::unique_ptr<Model_ServiceLocator> services;
-    kvTreeModel *model = nullptr;
-    DeviceIteminfo *device = nullptr;
 };
 
 // The tree's row of a channel, found by its name as the operator finds it.
@@ -196,27 +158,8 @@ protected:
         setRange(dates.first(), dates.last());
     }
 
-    QList<Logged> requests() const
-    {
-        QList<Logged> out;
-        QFile f(logPath);
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.contains(QStringLiteral("ai")))
-                out << Logged{o.value(QStringLiteral("ai")).toString(), o.value(QStringLiteral("data")).toObject()};
-        }
-        return out;
-    }
-    QList<Logged> requestsTo(const char *path) const
-    {
-        QList<Logged> out;
-        for (const Logged &r : requests())
-            if (r.path == QLatin1String(path))
-                out << r;
-        return out;
-    }
+    QList<Logged> requests() const { return aitest::loggedRequests(logPath); }
+    QList<Logged> requestsTo(const char *path) const { return aitest::loggedRequestsTo(logPath, QLatin1String(path)); }
     // ("StartIndex", "Count") of every page request.
     QList<QPair<int, int>> pagesAsked() const
     {

@@ -2,10 +2,8 @@
 // session logged in through the real wrapper and network SDK to the simulated
 // device, whose alarm side answers the AI texts of the parameter channel from
 // the catalogue; the same paging as over HTTP.
-#include "AlarmSim.h"
 #include "AttendancePeerAids.h"
-#include "KvDeviceHooks.h"
-#include "SessionE2eFixture.h"
+#include "FaceTreeMediaAids.h"
 #include "kvnet_peer_util.h"
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -14,72 +12,25 @@ using namespace pagetest;
 
 namespace {
 
-struct AttendanceHooks : KvDeviceHooks {
-    QObject *sharedFaceOperate(DeviceIteminfo *) override { return Model_ServiceLocator::getFaceOperateObj(); }
-};
-
-class MediaSearchTest : public kve2e::SessionE2e {
+class MediaSearchTest : public pickertest::FaceTreeMediaTest {
 protected:
     void SetUp() override
     {
-        SessionE2e::SetUp();
-        pickertest::loadLanguage();
-        qRegisterMetaType<QJsonObject>();
-        ASSERT_TRUE(dir.isValid());
-        catalogue = dir.filePath(QStringLiteral("ai.json"));
-        pickertest::writeJson(catalogue, {});
-        alarm.set_ai_catalogue(catalogue.toStdString());
-        alarm.set_echo_heartbeats(true);
-        services = std::make_unique<pickertest::FaceServices>();
-        DeviceIteminfo::setHooks(&hooks);
-        owner = std::make_unique<QObject>();
-        Model_ServiceLocator::getFaceOperateObj(owner.get());
-        tree = std::make_unique<AttendanceTree>(kve2e::kDevId);
-
-        ASSERT_TRUE(login()) << device.status().joined();
-        recorder = tree->device;
-        recorder->m_realProtocol = kvTreeEnv::kMediaPortProtocol;
-        recorder->m_connectStatus = 1;
-        recorder->m_logined = true;
-        recorder->m_conn = dev;
-        dev = nullptr;
-        recorder->m_faceOperate = new FaceOperateObj(recorder);
+        FaceTreeMediaTest::SetUp();
+        if (HasFatalFailure())
+            return;
         recorder->m_faceGroups.insert(pickertest::kStaffGroup, QJsonObject{{"Id", double(pickertest::kStaffGroup)},
                                                                            {"Name", "Staff"}});
-        recorder->m_faceParamHandle = recorder->m_conn->startHumanFaceParam(recorder, recorder);
-        ASSERT_NE(recorder->m_faceParamHandle, nullptr);
-        ASSERT_TRUE(pickertest::waitFor([&] { return !alarm.param_links().empty(); }));
         model = freshAttendanceModel();
         page = std::make_unique<KvAttendance>();
     }
     void TearDown() override
     {
         page.reset();
-        tree.reset();
-        DeviceIteminfo::setHooks(nullptr);
-        owner.reset();
-        services.reset();
-        SessionE2e::TearDown();
+        FaceTreeMediaTest::TearDown();
     }
-    QList<QJsonObject> requestsOf(const char *msgType) const
-    {
-        QList<QJsonObject> out;
-        for (const std::string &text : alarm.ai_requests()) {
-            const QJsonObject r = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-            if (r.value(QStringLiteral("msgType")).toString() == QLatin1String(msgType))
-                out << r.value(QStringLiteral("data")).toObject();
-        }
-        return out;
-    }
+    std::unique_ptr<pickertest::FaceTree> makeTree() override { return std::make_unique<AttendanceTree>(kve2e::kDevId); }
 
-    devsim::AlarmDevice alarm{device.sim()};
-    AttendanceHooks hooks;
-    QTemporaryDir dir;
-    QString catalogue;
-    std::unique_ptr<pickertest::FaceServices> services;
-    std::unique_ptr<QObject> owner;
-    std::unique_ptr<AttendanceTree> tree;
-    DeviceIteminfo *recorder = nullptr;
     KvAttendanceTableModel *model = nullptr;
     std::unique_ptr<KvAttendance> page;
 };

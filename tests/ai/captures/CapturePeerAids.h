@@ -48,14 +48,7 @@ protected:
         f.write(QJsonDocument(catalogue).toJson(QJsonDocument::Compact));
         f.close();
         logFile = root.filePath(QStringLiteral("peer.log"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KV_AI_CATALOGUE"), file);
-        peer.setProcessEnvironment(env);
-        peer.setProgram(kvtest::systemPython());
-        peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--log", logFile});
-        peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(10000));
-        const int port = int(peer.readLine().trimmed().toUInt());
+        const int port = aitest::startAiDevicePeer(peer, file, logFile);
         ASSERT_GT(port, 0);
         manager = std::make_unique<QNetworkAccessManager>();
         kvhttp::setSharedManager(manager.get());
@@ -71,19 +64,7 @@ protected:
     }
 
     // The AI requests the simulator logged for a path.
-    QList<QJsonObject> requests(const QString &path) const
-    {
-        QList<QJsonObject> found;
-        QFile f(logFile);
-        if (!f.open(QIODevice::ReadOnly))
-            return found;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject entry = QJsonDocument::fromJson(line).object();
-            if (entry.value("ai").toString() == path)
-                found << entry.value("data").toObject();
-        }
-        return found;
-    }
+    QList<QJsonObject> requests(const QString &path) const { return aitest::loggedData(logFile, path); }
 
     QTemporaryDir root;
     QString logFile;

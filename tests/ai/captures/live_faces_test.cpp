@@ -504,6 +504,30 @@ TEST(LiveFacesPlayback, short_snapshots_play_at_least_ten_seconds)
     EXPECT_EQ(same.first.timeSpec(), Qt::UTC);
 }
 
+// The player shows one day of the device's clock: windows that would cross
+// midnight stay in the day the snapshot began, still ten seconds long.
+TEST(LiveFacesPlayback, windows_stay_in_the_snapshots_day)
+{
+    const qint64 midnight = 1705276800; // 2024-01-15 00:00:00 on the device's clock
+    struct WindowCase {
+        const char *name;
+        qint64 start, end; // seconds from midnight
+        qint64 from, to;
+    };
+    const WindowCase cases[] = {
+        {"at midnight", 0, 0, 0, 10},
+        {"just after midnight", 2, 3, 0, 10},
+        {"just before midnight", -1, -1, -11, -1},
+        {"across midnight", -10, 20, -11, -1},
+        {"in the morning", 3600, 3603, 3596, 3607},
+    };
+    for (const WindowCase &c : cases) {
+        const auto w = PreViewFaceList::playbackWindow(uint(midnight + c.start), uint(midnight + c.end));
+        EXPECT_EQ(w.first.toSecsSinceEpoch() - midnight, c.from) << c.name;
+        EXPECT_EQ(w.second.toSecsSinceEpoch() - midnight, c.to) << c.name;
+    }
+}
+
 TEST_F(LiveFaces, each_list_shows_its_own_playback_dialog)
 {
     PreViewFaceList a;

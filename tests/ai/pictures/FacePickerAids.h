@@ -106,12 +106,19 @@ public:
     QString text(int id) override { return LoadStringFromID(id); }
 };
 
-// One face device in the tree: node 10 under the device root, channels
-// 101..104, the face groups "Staff" (12) and the stranger library (not
-// listed), installed as the registry's tree while it lives.
+// What the tree holds beside the face device.
+struct FaceTreeShape {
+    bool faceLibraries = true; // the device's face groups, as the pickers list them
+    bool customRoot = false;   // the custom-group root (node 2), as the channel pages show it
+};
+
+// One face device in the tree: node 10 "Gate NVR" under the device root,
+// channels "Gate 1".."Gate 4" as nodes 101..104, the face groups "Staff" (12)
+// and the stranger library (not listed), installed as the registry's tree
+// while it lives.
 class FaceTree {
 public:
-    explicit FaceTree(quint64 deviceId)
+    explicit FaceTree(quint64 deviceId, const FaceTreeShape &shape = FaceTreeShape())
     {
         qRegisterMetaType<DeviceIteminfo *>();
         kvTreeEnv::install(&env);
@@ -120,12 +127,16 @@ public:
         wrap.m_bApiDev = true;
         wrap.m_LoginRsp.insert(QStringLiteral("support_face_config"), true);
         env.wraps.insert(device, &wrap);
-        QMap<int, QJsonObject> libs;
-        libs.insert(1, QJsonObject{{"Id", 11}, {"Name", "Stranger"}});
-        libs.insert(2, QJsonObject{{"Id", kStaffGroup}, {"Name", "Staff"}});
-        env.libs.insert(deviceId, libs);
-        env.storedGroups = {treetest::groupRow(1, QStringLiteral("Devices"), 0),
-                            treetest::groupRow(10, QStringLiteral("Gate NVR"), 1)};
+        if (shape.faceLibraries) {
+            QMap<int, QJsonObject> libs;
+            libs.insert(1, QJsonObject{{"Id", 11}, {"Name", "Stranger"}});
+            libs.insert(2, QJsonObject{{"Id", kStaffGroup}, {"Name", "Staff"}});
+            env.libs.insert(deviceId, libs);
+        }
+        env.storedGroups = {treetest::groupRow(1, QStringLiteral("Devices"), 0)};
+        if (shape.customRoot)
+            env.storedGroups << treetest::groupRow(2, QStringLiteral("Custom"), 0, 10);
+        env.storedGroups << treetest::groupRow(10, QStringLiteral("Gate NVR"), 1);
         for (quint64 i = 0; i < quint64(kChannels); ++i)
             env.storedChannels.append(treetest::channelRow(101 + i, QStringLiteral("Gate %1").arg(i + 1), 10,
                                                            deviceId, i));
@@ -141,7 +152,7 @@ public:
         model->copyChannelData();
         model->initModel();
     }
-    ~FaceTree()
+    virtual ~FaceTree()
     {
         services.reset();
         Model_ServiceLocator::setTreeModelMaker(nullptr);

@@ -28,10 +28,7 @@ namespace {
 
 constexpr quint64 kDevId = 7;
 
-struct Logged {
-    QString path;
-    QJsonObject data;
-};
+using Logged = aitest::LoggedRequest;
 
 class FacePickerHttpTest : public ::testing::Test {
 protected:
@@ -69,27 +66,8 @@ protected:
     }
 
     // The AI requests the device got, in order.
-    QList<Logged> requests() const
-    {
-        QList<Logged> out;
-        QFile f(logPath);
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.contains(QStringLiteral("ai")))
-                out << Logged{o.value(QStringLiteral("ai")).toString(), o.value(QStringLiteral("data")).toObject()};
-        }
-        return out;
-    }
-    QList<Logged> requestsTo(const char *path) const
-    {
-        QList<Logged> out;
-        for (const Logged &r : requests())
-            if (r.path == QLatin1String(path))
-                out << r;
-        return out;
-    }
+    QList<Logged> requests() const { return aitest::loggedRequests(logPath); }
+    QList<Logged> requestsTo(const char *path) const { return aitest::loggedRequestsTo(logPath, QLatin1String(path)); }
     QModelIndex viewIndex(SelDevFacePicDialog *d, kvItemData *node) const
     {
         return d->proxy()->mapFromSource(tree->model->getModelIndex(node));

@@ -2,15 +2,11 @@
 // holds a session logged in through the real wrapper and network SDK to the
 // simulated device, whose alarm side answers the AI texts of the parameter
 // channel from a catalogue file; a page of pictures is one request.
-#include "AlarmSim.h"
-#include "FacePickerAids.h"
-#include "KvDeviceHooks.h"
-#include "SessionE2eFixture.h"
+#include "FaceTreeMediaAids.h"
 #include "kvChannelData.h"
 #include "kvnet_peer_util.h"
 
 #include <QLabel>
-#include <QTemporaryDir>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -18,77 +14,7 @@ using namespace pickertest;
 
 namespace {
 
-// The device objects' hooks as the program has them for the AI objects.
-struct FaceHooks : KvDeviceHooks {
-    QObject *sharedFaceOperate(DeviceIteminfo *) override { return Model_ServiceLocator::getFaceOperateObj(); }
-};
-
-class FacePickerMediaTest : public kve2e::SessionE2e {
-protected:
-    void SetUp() override
-    {
-        SessionE2e::SetUp();
-        loadLanguage();
-        qRegisterMetaType<QJsonObject>();
-        ASSERT_TRUE(dir.isValid());
-        catalogue = dir.filePath(QStringLiteral("ai.json"));
-        writeJson(catalogue, {});
-        alarm.set_ai_catalogue(catalogue.toStdString());
-        alarm.set_echo_heartbeats(true);
-        services = std::make_unique<FaceServices>();
-        DeviceIteminfo::setHooks(&hooks);
-        owner = std::make_unique<QObject>();
-        Model_ServiceLocator::getFaceOperateObj(owner.get());
-        tree = std::make_unique<FaceTree>(kve2e::kDevId);
-
-        // The logged-in handle becomes the session of the tree's device,
-        // with its own AI request object and its parameter channel.
-        ASSERT_TRUE(login()) << device.status().joined();
-        recorder = tree->device;
-        recorder->m_realProtocol = kvTreeEnv::kMediaPortProtocol;
-        recorder->m_connectStatus = 1;
-        recorder->m_logined = true;
-        recorder->m_conn = dev;
-        dev = nullptr;
-        recorder->m_faceOperate = new FaceOperateObj(recorder);
-        recorder->m_faceParamHandle = recorder->m_conn->startHumanFaceParam(recorder, recorder);
-        ASSERT_NE(recorder->m_faceParamHandle, nullptr);
-        ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty(); }));
-    }
-    void TearDown() override
-    {
-        // The device object ends its sessions and its handle.
-        tree.reset();
-        DeviceIteminfo::setHooks(nullptr);
-        owner.reset();
-        services.reset();
-        SessionE2e::TearDown();
-    }
-    QList<QJsonObject> aiRequests() const
-    {
-        QList<QJsonObject> out;
-        for (const std::string &text : alarm.ai_requests())
-            out << QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-        return out;
-    }
-    QList<QJsonObject> requestsOf(const char *msgType) const
-    {
-        QList<QJsonObject> out;
-        for (const QJsonObject &r : aiRequests())
-            if (r.value(QStringLiteral("msgType")).toString() == QLatin1String(msgType))
-                out << r.value(QStringLiteral("data")).toObject();
-        return out;
-    }
-
-    devsim::AlarmDevice alarm{device.sim()};
-    FaceHooks hooks;
-    QTemporaryDir dir;
-    QString catalogue;
-    std::unique_ptr<FaceServices> services;
-    std::unique_ptr<QObject> owner;
-    std::unique_ptr<FaceTree> tree;
-    DeviceIteminfo *recorder = nullptr;
-};
+using FacePickerMediaTest = FaceTreeMediaTest;
 
 } // namespace
 

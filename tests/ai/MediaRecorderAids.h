@@ -1,0 +1,83 @@
+#pragma once
+// A recorder on the media port for the AI tests: the session handle that
+// kve2e::SessionE2e logged in through the real wrapper and network SDK to the
+// simulated device becomes the session of a device object, with its own AI
+// request object and the parameter channel on which the device's alarm side
+// answers the AI texts from a catalogue file; the texts the device received.
+#include "AlarmSim.h"
+#include "DeviceIteminfo.h"
+#include "FaceOperateObj.h"
+#include "KvDeviceHooks.h"
+#include "KvTestSupport.h"
+#include "Model_ServiceLocator.h"
+#include "devBase.h"
+#include "kvTreeEnv.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace aitest {
+
+constexpr int kMediaWaitMs = 20000;
+
+// The device objects' hooks as the program has them for the AI objects: the
+// shared AI object, which also takes the face reports a device pushes.
+struct SharedFaceHooks : KvDeviceHooks {
+    QObject *sharedFaceOperate(DeviceIteminfo *) override { return Model_ServiceLocator::getFaceOperateObj(); }
+    void parseFaceAlarmData(const char *data, const QString &name, DeviceIteminfo *dev) override
+    {
+        Model_ServiceLocator::getFaceOperateObj()->ParseFaceAlarmData(data, name, dev);
+    }
+};
+
+// Writes a catalogue (or any JSON object) to a file, replacing it.
+inline bool writeCatalogue(const QString &path, const QJsonObject &content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(QJsonDocument(content).toJson(QJsonDocument::Compact)) > 0;
+}
+
+// Hands the logged-in handle `conn` (taken: it becomes null) to `recorder`
+// as a media-port session with its own AI request object, and opens the
+// parameter channel that carries the AI texts.
+inline ::testing::AssertionResult attachMediaRecorder(DeviceIteminfo *recorder, kvDev *&conn,
+                                                      const devsim::AlarmDevice &alarm)
+{
+    recorder->m_realProtocol = kvTreeEnv::kMediaPortProtocol;
+    recorder->m_connectStatus = 1;
+    recorder->m_logined = true;
+    recorder->m_conn = conn;
+    conn = nullptr;
+    recorder->m_faceOperate = new FaceOperateObj(recorder);
+    recorder->m_faceParamHandle = recorder->m_conn->startHumanFaceParam(recorder, recorder);
+    if (!recorder->m_faceParamHandle)
+        return ::testing::AssertionFailure() << "the parameter channel did not start";
+    if (!kvtest::waitUntil([&] { return !alarm.param_links().empty(); }, kMediaWaitMs))
+        return ::testing::AssertionFailure() << "the device accepted no parameter channel";
+    return ::testing::AssertionSuccess();
+}
+
+// The "data" of the AI texts of one "msgType" the simulated device received,
+// in order.
+inline QList<QJsonObject> mediaRequests(const devsim::AlarmDevice &alarm, const char *msgType)
+{
+    QList<QJsonObject> out;
+    for (const std::string &text : alarm.ai_requests()) {
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+        if (o.value(QStringLiteral("msgType")).toString() == QLatin1String(msgType))
+            out << o.value(QStringLiteral("data")).toObject();
+    }
+    return out;
+}
+
+} // namespace aitest
