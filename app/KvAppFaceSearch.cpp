@@ -2,6 +2,7 @@
 
 #include "KvBackupFaceRecordWidget.h"
 #include "KvFaceID.h"
+#include "KvRepeatVisitors.h"
 #include "KvShellServices.h"
 #include "MainWindow.h"
 #include "Widget_Playback.h"
@@ -35,6 +36,8 @@ void install()
         KvFaceID::kPageNumber, [](QWidget *parent) -> QWidget * { return new KvFaceID(true, nullptr, parent); });
     KvShellServices::instance()->registerPage(kvFaceSearch::kPageNumber,
                                               [](QWidget *parent) -> QWidget * { return new kvFaceSearch(parent); });
+    kvFaceSearch::setRepeatVisitorsTabFactory(
+        [](QWidget *parent) -> QWidget * { return new KvRepeatVisitors(parent); });
     KvBackupFaceRecordWidget::setPlaybackHandOff(
         [](DeviceIteminfo *device, const QList<_KvFaceRecordTimeInfo> &spans, bool encrypt) {
             if (kvPlayVideoBackupWidget *backup = playbackBackupList())
