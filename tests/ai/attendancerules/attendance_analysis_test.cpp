@@ -194,6 +194,16 @@ protected:
                 page.CalculatAnalysisRes(reply);
         };
     }
+    // A record page on the recorder whose search finds count snaps of Ana,
+    // one a second from 8:00 on 4 March 2024.
+    void prepareRecordSearch(KvAttendanceRecordOrCalculation &page, int count)
+    {
+        loadPersons({face(1, "Ana")});
+        page.SetAttendancePage(true);
+        bindRecordPage(page);
+        page.comboBox->setCurrentIndex(page.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
+        answerSnaps(count, [](int i) { return snap(1, QDate(2024, 3, 4), QTime(8, 0).addSecs(i)); });
+    }
     static void searchSpan(KvAttendanceRecordOrCalculation &page, const QDate &from, const QDate &to)
     {
         page.StartDateTimeEdit->setDate(from);
@@ -336,12 +346,8 @@ TEST_F(AttendanceAnalysis, a_late_reply_of_an_earlier_search_is_not_taken_in)
 
 TEST_F(AttendanceAnalysis, only_the_loss_of_the_search_device_ends_a_search_and_says_so)
 {
-    loadPersons({face(1, "Ana")});
     KvAttendanceRecordOrCalculation page;
-    page.SetAttendancePage(true);
-    bindRecordPage(page);
-    page.comboBox->setCurrentIndex(page.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
-    answerSnaps(600, [](int i) { return snap(1, QDate(2024, 3, 4), QTime(8, 0).addSecs(i)); });
+    prepareRecordSearch(page, 600);
     // Another recorder goes offline while the first page is asked for.
     script.onRequest = [&](const ScriptedRecorder::Request &r) {
         if (r.path == QLatin1String("/API/AI/SnapedFaces/GetByIndex") && r.body["data"]["StartIndex"].toInt() == 0) {
@@ -450,12 +456,8 @@ TEST_F(AttendanceAnalysis, a_device_deleted_while_shown_is_let_go_by_the_analysi
 
 TEST_F(AttendanceAnalysis, a_search_whose_device_is_deleted_ends_and_says_so)
 {
-    loadPersons({face(1, "Ana")});
     KvAttendanceRecordOrCalculation page;
-    page.SetAttendancePage(true);
-    bindRecordPage(page);
-    page.comboBox->setCurrentIndex(page.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
-    answerSnaps(600, [](int i) { return snap(1, QDate(2024, 3, 4), QTime(8, 0).addSecs(i)); });
+    prepareRecordSearch(page, 600);
     rulestest::clearNotice();
     // The recorder is deleted while its second page is asked for.
     script.onRequest = [&](const ScriptedRecorder::Request &r) {
