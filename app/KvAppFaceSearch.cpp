@@ -2,6 +2,7 @@
 
 #include "KvBackupFaceRecordWidget.h"
 #include "KvFaceID.h"
+#include "KvRepeatVisitors.h"
 #include "KvShellServices.h"
 #include "License_Plate_Dection.h"
 #include "MainWindow.h"
@@ -37,6 +38,8 @@ void install()
     KvShellServices::instance()->registerPage(kvFaceSearch::kPageNumber,
                                               [](QWidget *parent) -> QWidget * { return new kvFaceSearch(parent); });
     kvFaceSearch::setPlateTabFactory([](QWidget *parent) -> QWidget * { return new License_Plate_Dection(parent); });
+    kvFaceSearch::setRepeatVisitorsTabFactory(
+        [](QWidget *parent) -> QWidget * { return new KvRepeatVisitors(parent); });
     KvBackupFaceRecordWidget::setPlaybackHandOff(
         [](DeviceIteminfo *device, const QList<_KvFaceRecordTimeInfo> &spans, bool encrypt) {
             if (kvPlayVideoBackupWidget *backup = playbackBackupList())

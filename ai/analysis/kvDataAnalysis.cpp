@@ -4,7 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "ResFun.h"
-#include "kvAnalysisStandIns.h"
+#include "kvAttendanceDataAnalysis.h"
 #include "kvDataAnalysisCross.h"
 #include "kvDataAnalysisFace.h"
 #include "kvDataAnalysisHeatMap.h"
@@ -58,12 +58,6 @@ QColor editionColour()
 }
 } // namespace
 
-KvAttendancePageStandIn::KvAttendancePageStandIn(QWidget *parent) : QWidget(parent) {}
-
-void KvAttendancePageStandIn::setCurDevice(DeviceIteminfo *device) { m_device = device; }
-
-DeviceIteminfo *KvAttendancePageStandIn::curDevice() const { return qobject_cast<DeviceIteminfo *>(m_device.data()); }
-
 kvDataAnalysis::kvDataAnalysis(QWidget *parent, kvTreeModel *tree)
     : QWidget(parent), m_tree(tree ? tree : kvTreeModel::getGroupModel())
 {
@@ -107,7 +101,7 @@ void kvDataAnalysis::buildForm()
     m_pWidgetCross->setObjectName(QStringLiteral("m_pWidgetCross"));
     m_pWidgetCross->layout()->setSpacing(0);
     m_pWidgetCross->layout()->setContentsMargins(0, 0, 0, 0);
-    m_pWidgetAttendance = new KvAttendancePageStandIn();
+    m_pWidgetAttendance = new kvAttendanceDataAnalysis();
     m_pWidgetAttendance->setObjectName(QStringLiteral("m_pWidgetAttendance"));
     for (QWidget *page : std::initializer_list<QWidget *>{m_pWidgetFace, m_pWidgetHumanVehicle, m_pWidgetHeatMap,
                                                           m_pWidgetCross, m_pWidgetAttendance})

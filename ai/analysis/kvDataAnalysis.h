@@ -7,9 +7,9 @@
 #include <QWidget>
 
 class DeviceIteminfo;
-class KvAttendancePageStandIn;
 class QPushButton;
 class QStackedWidget;
+class kvAttendanceDataAnalysis;
 class kvDataAnalysisCross;
 class kvDataAnalysisFace;
 class kvDataAnalysisHeatMap;
@@ -37,7 +37,7 @@ public:
     kvDataAnalysisCross *crossPage() const { return m_pWidgetCross; }
     kvDataAnalysisHeatMap *heatMapPage() const { return m_pWidgetHeatMap; }
     kvDataAnalysisHumanVehicle *humanVehiclePage() const { return m_pWidgetHumanVehicle; }
-    KvAttendancePageStandIn *attendancePage() const { return m_pWidgetAttendance; }
+    kvAttendanceDataAnalysis *attendancePage() const { return m_pWidgetAttendance; }
 
 public slots:
     void onAttendanceBtnClicked();
@@ -59,5 +59,5 @@ private:
     kvDataAnalysisHumanVehicle *m_pWidgetHumanVehicle = nullptr;
     kvDataAnalysisHeatMap *m_pWidgetHeatMap = nullptr;
     kvDataAnalysisCross *m_pWidgetCross = nullptr;
-    KvAttendancePageStandIn *m_pWidgetAttendance = nullptr;
+    kvAttendanceDataAnalysis *m_pWidgetAttendance = nullptr;
 };

@@ -10,7 +10,6 @@
 #include "kvAnalysisEnv.h"
 #include "kvAnalysisLook.h"
 #include "kvAnalysisPage.h"
-#include "kvAnalysisStandIns.h"
 #include "kvBaseLineEdit.h"
 #include "kvIntelligentWidget.h"
 #include "kvChannelData.h"

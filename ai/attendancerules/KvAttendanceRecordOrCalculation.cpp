@@ -207,7 +207,7 @@ void KvAttendanceRecordOrCalculation::updataDevLogin(quint64)
     // The reply binding stays: a connection change of another device must
     // not cut the running search. Only the loss of the search's own device
     // ends it, and says so.
-    if (m_searching && m_curDevice && !m_curDevice->isOnlineDev()) {
+    if (m_searching && (!m_curDevice || !m_curDevice->isOnlineDev())) {
         endSearch();
         notice(489);
     }

@@ -4,13 +4,15 @@
 // per person and day (calculation page), with playback, details and
 // spreadsheets. Each search carries its own number in its MsgIds, so a late
 // reply of an earlier search is never taken into the running one.
+#include "DeviceIteminfo.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 
-class DeviceIteminfo;
 class KvAttendanceCalculationModel;
 class KvAttendanceDataModel;
 class KvDateTimeEdit;
@@ -110,7 +112,8 @@ private:
     KvAttendanceCalculationModel *m_calcModel = nullptr;
     KvEquipmentHeadView *m_headerView = nullptr;
     bool m_isRecordPage = true;
-    DeviceIteminfo *m_curDevice = nullptr;
+    // Guarded: the device list may delete the device while the page shows it.
+    QPointer<DeviceIteminfo> m_curDevice;
     int m_remainCount = 0;
     int m_receivedCount = 0;
     QList<QJsonObject> m_snapList;

@@ -151,8 +151,13 @@ void kvAttendanceDataAnalysis::GetFaceInfos(const QJsonArray &faceIds)
 void kvAttendanceDataAnalysis::sendNextFaceBatch()
 {
     const QJsonArray batch = m_batches.nextBatch();
-    if (batch.isEmpty() || !m_curDevice)
+    if (batch.isEmpty())
         return;
+    // The device was deleted while its persons were fetched: nothing more comes.
+    if (!m_curDevice) {
+        stopBusy();
+        return;
+    }
     const QJsonObject data{{QStringLiteral("MsgId"), QLatin1String(kAnalysisFacesMsg)},
                            {QStringLiteral("FacesId"), batch},
                            {QStringLiteral("SimpleInfo"), 0},

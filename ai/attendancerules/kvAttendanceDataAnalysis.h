@@ -2,6 +2,7 @@
 // The attendance page of the data analysis area: the record page and the
 // calculation page, and the loading of a device's persons into the shared
 // person model when one of them asks.
+#include "DeviceIteminfo.h"
 #include "kvAttendanceRequests.h"
 
 #include <QJsonArray>
@@ -9,7 +10,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class DeviceIteminfo;
 class KvAttendanceRecordOrCalculation;
 class KvFaceDevBtn;
 class QStackedWidget;
@@ -50,7 +50,8 @@ private:
     KvAttendanceRecordOrCalculation *m_AttandanceRecordPage = nullptr;
     KvAttendanceRecordOrCalculation *m_AttandanceCalculationPage = nullptr;
     QPointer<KvAttendanceRecordOrCalculation> m_senderPage;
-    DeviceIteminfo *m_curDevice = nullptr;
+    // Guarded: the device may be deleted while its persons are fetched.
+    QPointer<DeviceIteminfo> m_curDevice;
     QJsonArray m_faceIds;
     kvattendancerequests::FaceBatches m_batches;
 };

@@ -5,12 +5,14 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAppDataAnalysis.h"
+#include "KvAttendanceRecordOrCalculation.h"
 #include "KvShellServices.h"
 #include "KvShownMessage.h"
 #include "KvTestSupport.h"
 #include "MainWindow.h"
+#include "Model_ServiceLocator.h"
 #include "ShellTestInstall.h"
-#include "kvAnalysisStandIns.h"
+#include "kvAttendanceDataAnalysis.h"
 #include "kvDataAnalysis.h"
 
 #include <QPushButton>
@@ -29,6 +31,7 @@ protected:
     void SetUp() override
     {
         Model_MsgHelper::setInstance(&helper);
+        Model_ServiceLocator::s_IsGetPersonnelManagement = false;
         kvappanalysis::install();
         KvShellServices::instance()->setRightsSource([this] { return rights; });
     }
@@ -57,7 +60,7 @@ TEST_F(DataAnalysisShell, attendance_request_opens_page_four_with_the_device_als
     EXPECT_EQ(window.isPageExist(kPageKey), page);
     EXPECT_EQ(page->stack()->currentIndex(), kvDataAnalysis::AttendancePage);
     EXPECT_TRUE(page->buttons()[4]->property("selected").toBool());
-    EXPECT_EQ(page->attendancePage()->curDevice(), &device);
+    EXPECT_EQ(page->attendancePage()->recordPage()->currentDevice(), &device);
     EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
 }
 
@@ -70,7 +73,7 @@ TEST_F(DataAnalysisShell, attendance_request_creates_the_window_when_none_is_ope
     auto *page = qobject_cast<kvDataAnalysis *>(window.isPageExist(kPageKey));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->stack()->currentIndex(), kvDataAnalysis::AttendancePage);
-    EXPECT_EQ(page->attendancePage()->curDevice(), &device);
+    EXPECT_EQ(page->attendancePage()->recordPage()->currentDevice(), &device);
 }
 
 TEST_F(DataAnalysisShell, without_the_right_only_message_1751_is_shown)
@@ -84,7 +87,7 @@ TEST_F(DataAnalysisShell, without_the_right_only_message_1751_is_shown)
     window.quickOpenAISearch(&device);
     EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(kNoRightText));
     EXPECT_EQ(page->stack()->currentIndex(), kvDataAnalysis::FacePage);
-    EXPECT_EQ(page->attendancePage()->curDevice(), nullptr);
+    EXPECT_EQ(page->attendancePage()->recordPage()->currentDevice(), nullptr);
 }
 
 } // namespace

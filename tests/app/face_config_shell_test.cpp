@@ -9,7 +9,9 @@
 #include "kvAttendanceWidget.h"
 #include "KvShellServices.h"
 #include "MainWindow.h"
+#include "Model_ServiceLocator.h"
 #include "ShellTestInstall.h"
+#include "kvAttendanceWidget.h"
 
 #include <QTabWidget>
 
@@ -25,6 +27,7 @@ protected:
     void SetUp() override
     {
         Model_MsgHelper::setInstance(&helper);
+        Model_ServiceLocator::s_IsGetPersonnelManagement = false;
         kvappfaceconfig::install();
         KvShellServices::instance()->setRightsSource([this] { return rights; });
     }
@@ -58,12 +61,15 @@ TEST_F(FaceConfigShell, set_up_request_lands_on_the_attendance_tab_with_the_devi
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->tabWidget()->currentIndex(), 1);
     ASSERT_NE(page->attendancePage(), nullptr);
-    EXPECT_EQ(page->attendancePage()->currentPage(), kvAttendanceWidget::PersonnelPage);
-    EXPECT_EQ(page->attendancePage()->personnelPage()->currentDevice(), &device);
-    page->attendancePage()->OnBasicPageClick();
+    kvAttendanceWidget *attendance = page->attendancePage();
+    EXPECT_EQ(attendance->currentPage(), kvAttendanceWidget::PersonnelPage);
+    EXPECT_EQ(attendance->personnelPage()->currentDevice(), &device);
+    attendance->OnBasicPageClick();
+    ASSERT_EQ(attendance->currentPage(), kvAttendanceWidget::BasicPage);
     window.quickOpenAIConfig(&device);
     EXPECT_EQ(window.isPageExist(kFaceConfigKey), page) << "the open page is reused";
-    EXPECT_EQ(page->attendancePage()->currentPage(), kvAttendanceWidget::PersonnelPage);
+    EXPECT_EQ(page->attendancePage(), attendance);
+    EXPECT_EQ(attendance->currentPage(), kvAttendanceWidget::PersonnelPage);
 }
 
 } // namespace

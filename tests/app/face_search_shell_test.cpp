@@ -1,19 +1,24 @@
 // The shell and the face search pages: page 5 opens the face search page,
-// page 15 the AI search window, through the creators start-up installs; the
+// page 15 the AI search window, through the creators start-up installs, and
+// the window's repeat-visitors tab holds the repeat visitors page; the
 // face-record backup of the search page hands its tasks to the remote
 // playback page's backup list, opening that page when it is not open.
 #include "KvAppFaceSearch.h"
 #include "KvAppPlayback.h"
 #include "KvBackupFaceRecordWidget.h"
 #include "KvFaceID.h"
+#include "KvRepeatVisitors.h"
 #include "KvShellServices.h"
+#include "KvTestSupport.h"
 #include "License_Plate_Dection.h"
 #include "MainWindow.h"
 #include "ShellTestInstall.h"
 #include "Widget_Playback.h"
 #include "kvFaceSearch.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +44,7 @@ protected:
         KvShellServices::instance()->registerPage(kRemotePlaybackPage, nullptr);
         KvBackupFaceRecordWidget::setPlaybackHandOff(nullptr);
         kvFaceSearch::setPlateTabFactory(nullptr);
+        kvFaceSearch::setRepeatVisitorsTabFactory(nullptr);
         Model_MsgHelper::setInstance(nullptr);
     }
 
@@ -62,6 +68,29 @@ TEST_F(FaceSearchShell, pages_five_and_fifteen_open_the_face_search_pages)
     QWidget *plates = ai->page(kvFaceSearch::kLicensePlateTab);
     ASSERT_NE(plates, nullptr);
     EXPECT_TRUE(qobject_cast<License_Plate_Dection *>(plates) || plates->findChild<License_Plate_Dection *>());
+}
+
+TEST_F(FaceSearchShell, the_ai_search_windows_repeat_visitors_tab_holds_the_repeat_visitors_page)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    window.openSubWindow(kvFaceSearch::kPageNumber, true);
+    auto *ai = qobject_cast<kvFaceSearch *>(window.isPageExist(QStringLiteral("AI_Search")));
+    ASSERT_NE(ai, nullptr);
+    ASSERT_EQ(ai->page(kvFaceSearch::kRepeatVisitorsTab), nullptr);
+    ai->tabButton(kvFaceSearch::kRepeatVisitorsTab)->click();
+    auto *visitors = qobject_cast<KvRepeatVisitors *>(ai->page(kvFaceSearch::kRepeatVisitorsTab));
+    ASSERT_NE(visitors, nullptr);
+    EXPECT_TRUE(ai->stackedWidget()->currentWidget()->isAncestorOf(visitors));
+    // Coming back to the tab keeps the page and what it holds.
+    ai->tabButton(kvFaceSearch::kFaceTab)->click();
+    ai->tabButton(kvFaceSearch::kRepeatVisitorsTab)->click();
+    EXPECT_EQ(ai->page(kvFaceSearch::kRepeatVisitorsTab), visitors);
+    EXPECT_EQ(ai->findChildren<KvRepeatVisitors *>().size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(visitors->isVisible());
+    window.grab().save(kvtest::pictureDir() + QStringLiteral("/ai_search_repeat_visitors.png"));
 }
 
 TEST_F(FaceSearchShell, record_backups_reach_the_remote_playback_page)

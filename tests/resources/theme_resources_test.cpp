@@ -248,7 +248,8 @@ TEST_F(ThemeResources, style_sheet_is_embedded_and_names_only_client_objects)
         "toolbutton", "compareOPBtn", "emapButton", "toolSlider", "HeadercheckBox", "ChkAlarm",
         "previewControlBar", "previewCtrBtn", "itemName", "toolboxWidget", "kvRectControlLabel",
         "Widget_LocalPlayback_Video", "window", "titlebar", "datetime", "m_pListAlarmGrp",
-        "m_pFrameTitle", "m_pFrameBottom", "TableP2Pbtn",
+        "m_pFrameTitle", "m_pFrameBottom", "TableP2Pbtn", "MyIconNormal", "MyIconLate", "MyIconLeaveEarly",
+        "MyIconAbsence",
     };
     QSet<QString> used;
     const QRegularExpression idRe(QStringLiteral("#([A-Za-z_][A-Za-z0-9_]*)"));

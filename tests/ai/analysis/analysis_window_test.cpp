@@ -6,7 +6,10 @@
 #include "KvAppSettings.h"
 #include "KvThemeResources.h"
 #include "ResFun.h"
-#include "kvAnalysisStandIns.h"
+#include "KvAttendanceRecordOrCalculation.h"
+#include "Model_ServiceLocator.h"
+#include "kvAttendanceDataAnalysis.h"
+#include "kvAttendanceRequests.h"
 #include "kvDataAnalysis.h"
 #include "kvDataAnalysisCross.h"
 #include "kvDataAnalysisFace.h"
@@ -34,6 +37,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        kvattendancerequests::setSendHook(nullptr);
         kvstats::setEditionsOverride(nullptr);
         if (KvAppSettings *s = KvAppSettings::instance())
             s->isTolva = false;
@@ -106,16 +110,33 @@ INSTANTIATE_TEST_SUITE_P(Table, AnalysisButtons,
                                            ButtonRow{"attendance", 4, 4, false}),
                          [](const ::testing::TestParamInfo<ButtonRow> &info) { return std::string(info.param.name); });
 
-TEST_F(AnalysisWindow, attendance_opening_shows_page_four_with_the_device)
+TEST_F(AnalysisWindow, attendance_opening_shows_the_record_tab_of_page_four_with_the_device)
 {
     makeWindow();
     window->buttons()[2]->click();
+    kvAttendanceDataAnalysis *attendance = window->attendancePage();
+    ASSERT_NE(attendance, nullptr);
+    EXPECT_EQ(window->stack()->widget(kvDataAnalysis::AttendancePage), attendance);
+    attendance->OnAttendanceDataCalculationClick();
+    ASSERT_EQ(attendance->currentPage(), 1);
+    QStringList asked;
+    kvattendancerequests::setSendHook([&asked](DeviceIteminfo *d, const QString &path, const QJsonObject &body, int) {
+        asked << QStringLiteral("%1 %2 %3").arg(d->m_name, path, body.value(QStringLiteral("msgType")).toString());
+        return true;
+    });
+    Model_ServiceLocator::s_IsGetPersonnelManagement = false;
     DeviceIteminfo *dev = env.deviceById(2);
     window->onAttendanceBtnClicked();
     window->quickSetCurDevice(dev);
     EXPECT_EQ(window->stack()->currentIndex(), kvDataAnalysis::AttendancePage);
     EXPECT_EQ(selected(), (QList<bool>{false, false, false, false, true}));
-    EXPECT_EQ(window->attendancePage()->curDevice(), dev);
+    // The records tab takes the device; the calculation tab is not told.
+    EXPECT_EQ(attendance->currentPage(), 0);
+    EXPECT_EQ(attendance->recordPage()->currentDevice(), dev);
+    EXPECT_EQ(attendance->calculationPage()->currentDevice(), nullptr);
+    // The device's persons are asked for before its first search.
+    EXPECT_EQ(asked, QStringList{dev->m_name + QStringLiteral(" /API/AI/AddedFaces/GetId AI_getAddedFacesId")});
+    analysistest::savePicture(window.get(), "analysis_window_attendance");
 }
 
 TEST_F(AnalysisWindow, tolva_hides_the_attendance_button_but_still_opens_page_four)

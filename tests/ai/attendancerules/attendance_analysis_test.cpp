@@ -194,6 +194,16 @@ protected:
                 page.CalculatAnalysisRes(reply);
         };
     }
+    // A record page on the recorder whose search finds count snaps of Ana,
+    // one a second from 8:00 on 4 March 2024.
+    void prepareRecordSearch(KvAttendanceRecordOrCalculation &page, int count)
+    {
+        loadPersons({face(1, "Ana")});
+        page.SetAttendancePage(true);
+        bindRecordPage(page);
+        page.comboBox->setCurrentIndex(page.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
+        answerSnaps(count, [](int i) { return snap(1, QDate(2024, 3, 4), QTime(8, 0).addSecs(i)); });
+    }
     static void searchSpan(KvAttendanceRecordOrCalculation &page, const QDate &from, const QDate &to)
     {
         page.StartDateTimeEdit->setDate(from);
@@ -336,12 +346,8 @@ TEST_F(AttendanceAnalysis, a_late_reply_of_an_earlier_search_is_not_taken_in)
 
 TEST_F(AttendanceAnalysis, only_the_loss_of_the_search_device_ends_a_search_and_says_so)
 {
-    loadPersons({face(1, "Ana")});
     KvAttendanceRecordOrCalculation page;
-    page.SetAttendancePage(true);
-    bindRecordPage(page);
-    page.comboBox->setCurrentIndex(page.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
-    answerSnaps(600, [](int i) { return snap(1, QDate(2024, 3, 4), QTime(8, 0).addSecs(i)); });
+    prepareRecordSearch(page, 600);
     // Another recorder goes offline while the first page is asked for.
     script.onRequest = [&](const ScriptedRecorder::Request &r) {
         if (r.path == QLatin1String("/API/AI/SnapedFaces/GetByIndex") && r.body["data"]["StartIndex"].toInt() == 0) {
@@ -413,6 +419,62 @@ TEST_F(AttendanceAnalysis, the_analysis_window_loads_persons_in_batches_of_28_an
     if (saved.isEmpty())
         saved.wait(5000);
     EXPECT_GT(calc->calculationModel()->rowCount(), 0);
+}
+
+TEST_F(AttendanceAnalysis, a_device_deleted_while_shown_is_let_go_by_the_analysis_window)
+{
+    kvAttendanceDataAnalysis window;
+    KvAttendanceRecordOrCalculation *records = window.recordPage();
+    QWidget *waiting = Model_ServiceLocator::getWaitingDialog()->window();
+    bool waitedForPersons = false;
+    bool letGo = false;
+    bool stillWaiting = true;
+    script.onRequest = [&](const ScriptedRecorder::Request &r) {
+        if (r.path != QLatin1String("/API/AI/AddedFaces/GetId"))
+            return;
+        QTimer::singleShot(0, [&] {
+            waitedForPersons = waiting->isVisible();
+            // The device list deletes the device before its persons arrive.
+            kvattendancerequests::setDeviceSource([this] { return QList<DeviceIteminfo *>{recorder.get()}; });
+            other.reset();
+            records->updataDevLogin();
+            letGo = records->currentDevice() == nullptr;
+            // Its late answer asks nobody for faces and ends the wait.
+            window.getCurModelAnalysisRes(QJsonObject{
+                {"data", QJsonObject{{"MsgId", "getCurModel_GetAddedFacesId_VMS"}, {"FaceIds", QJsonArray{1, 2}}}}});
+            stillWaiting = waiting->isVisible();
+        });
+    };
+    window.setCurDevice(other.get());
+    EXPECT_TRUE(waitedForPersons);
+    EXPECT_TRUE(letGo);
+    EXPECT_FALSE(stillWaiting);
+    EXPECT_EQ(script.sent("/API/AI/AddedFaces/GetId").size(), 1);
+    EXPECT_TRUE(script.sent("/API/AI/AddedFaces/GetById").isEmpty());
+    EXPECT_EQ(records->comboBox->count(), 1);
+}
+
+TEST_F(AttendanceAnalysis, a_search_whose_device_is_deleted_ends_and_says_so)
+{
+    KvAttendanceRecordOrCalculation page;
+    prepareRecordSearch(page, 600);
+    rulestest::clearNotice();
+    // The recorder is deleted while its second page is asked for.
+    script.onRequest = [&](const ScriptedRecorder::Request &r) {
+        if (r.path == QLatin1String("/API/AI/SnapedFaces/GetByIndex") && r.body["data"]["StartIndex"].toInt() == 500) {
+            script.answer = nullptr;
+            QTimer::singleShot(0, [&] {
+                kvattendancerequests::setDeviceSource([this] { return QList<DeviceIteminfo *>{other.get()}; });
+                recorder.reset();
+                page.updataDevLogin();
+            });
+        }
+    };
+    page.OnSearchAttendanceRecord();
+    EXPECT_FALSE(page.searching());
+    EXPECT_EQ(page.currentDevice(), nullptr);
+    EXPECT_EQ(rulestest::lastNotice(), QStringLiteral("T489"));
+    EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
 }
 
 TEST_F(AttendanceAnalysis, the_pages_keep_their_own_persons_across_a_reload_of_the_list)
