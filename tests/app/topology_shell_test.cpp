@@ -12,7 +12,6 @@
 #include "ShellTestInstall.h"
 #include "SwitchPeer.h"
 #include "TopologyAids.h"
-#include "httpObj.h"
 #include "kvGraphicsView.h"
 #include "kvRectItem.h"
 
@@ -53,7 +52,7 @@ protected:
             ASSERT_TRUE(peers.back()->start(script, {QStringLiteral("--self-signed")}));
             switches.push_back(makeSwitch(quint64(i + 1), s.value("mac").toString(), s.value("name").toString(),
                                           s.value("ip").toString(), uint(s.value("ports").toInt())));
-            logIn(*switches.back(), peers.back()->port);
+            bindHttps(*switches.back(), peers.back()->port);
         }
         kvtopology::setDeviceSource([this] {
             QList<DeviceIteminfo *> out;
@@ -75,19 +74,6 @@ protected:
         KvShellServices::instance()->setRightsSource(nullptr);
         kvhttp::setSharedManager(nullptr);
         Model_MsgHelper::setInstance(nullptr);
-    }
-    // The session a switch login over HTTPS leaves on the device object.
-    static void logIn(DeviceIteminfo &dev, quint16 port)
-    {
-        dev.m_realProtocol = 1;
-        dev.m_realIp = dev.m_address = QStringLiteral("127.0.0.1");
-        dev.m_realPort = dev.m_port = port;
-        dev.m_cookie = QStringLiteral("session=5f2c1e9d");
-        dev.m_token = QStringLiteral("tok-81af");
-        dev.m_loginResult = 0;
-        dev.m_connectStatus = 1;
-        dev.m_httpObj = new httpObj(&dev, &dev);
-        QObject::connect(dev.m_httpObj, &httpObj::HttpResp, &dev, &DeviceIteminfo::recHttpResp);
     }
 
     QNetworkAccessManager manager;
