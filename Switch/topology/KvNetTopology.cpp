@@ -162,17 +162,20 @@ void KvNetTopology::OnAnalyseSwitchRes(QJsonObject reply, DeviceIteminfo *dev, i
     node->setCurDevice(dev);
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     QList<_otherdevInfo> others;
-    for (const QJsonValue &v : data.value(QStringLiteral("other_dev")).toArray()) {
-        const _otherdevInfo info = kvtopology::otherDevFromJson(v.toObject());
-        others.append(info);
-        node->m_listOtherDev.append(info);
-    }
+    for (const QJsonValue &v : data.value(QStringLiteral("other_dev")).toArray())
+        others.append(kvtopology::otherDevFromJson(v.toObject()));
+    node->m_listOtherDev += others;
     QMap<int, QList<_PortdevInfo>> ports;
     for (const QJsonValue &v : data.value(QStringLiteral("port_dev")).toArray()) {
-        _PortdevInfo info = kvtopology::portDevFromJson(v.toObject());
-        addDevPortSW(dev->m_macAddr, info);
+        const _PortdevInfo info = kvtopology::portDevFromJson(v.toObject());
         ports[info.nIndex].append(info);
-        node->addPortChildDev(info.nIndex, info);
+    }
+    // Every port lists all devices behind it, so the replies grow with the
+    // network: each device is copied once and the route table, the node and
+    // the switch record share the port lists (reply order kept per port).
+    for (auto it = ports.cbegin(); it != ports.cend(); ++it) {
+        m_mapRoutePortDev[KvRoute_index{dev->m_macAddr, it.key()}] += it.value();
+        node->m_mapPortChildDev[it.key()] += it.value();
     }
     if (m_bFirstReply) {
         m_pRootSwitchItem = node;

@@ -7,6 +7,7 @@
 #include "kvRectItem.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <algorithm>
 #include <climits>
@@ -59,6 +60,8 @@ bool KvNetTopology::isHaveSWdev(const QList<_PortdevInfo> &devs) const
 
 void KvNetTopology::removenodirectconnSw(const QString &swMac, const QString &rootMac, QStringList &macs) const
 {
+    // Only listed MACs can be removed: the others are passed over without a search.
+    const QSet<QString> listed(macs.cbegin(), macs.cend());
     // The keys order by switch MAC first: the ports of one switch are one run.
     for (auto it = m_mapRoutePortDev.lowerBound(KvRoute_index{swMac, INT_MIN});
          it != m_mapRoutePortDev.constEnd() && it.key().strSwitchMac == swMac; ++it) {
@@ -67,8 +70,10 @@ void KvNetTopology::removenodirectconnSw(const QString &swMac, const QString &ro
             std::any_of(devs.cbegin(), devs.cend(), [&](const _PortdevInfo &d) { return d.strMac == rootMac; });
         if (towardsRoot)
             continue;
-        for (const _PortdevInfo &d : devs)
-            macs.removeOne(d.strMac);
+        for (const _PortdevInfo &d : devs) {
+            if (listed.contains(d.strMac))
+                macs.removeOne(d.strMac);
+        }
     }
 }
 

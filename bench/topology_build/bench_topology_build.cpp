@@ -132,7 +132,10 @@ double perNodeRerooted(KvNetTopology &page, int rounds)
 {
     double best = -1;
     for (int r = 0; r < rounds; ++r) {
-        const QString root = switchMac(r % 2 == 0 ? 1 : 0);
+        // Always another switch than the current root: the page keeps the
+        // chosen root over collections, and the same root places nothing.
+        const QString current = page.rootSwitchItem() ? page.rootSwitchItem()->m_strMac : QString();
+        const QString root = switchMac(current == switchMac(1) ? 0 : 1);
         QElapsedTimer clock;
         clock.start();
         page.ResettoMap(page.switchInfo().value(root).pItem);

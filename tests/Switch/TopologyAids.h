@@ -6,6 +6,7 @@
 #include "KvNetTopology.h"
 #include "KvTestSupport.h"
 #include "SwitchTestAids.h"
+#include "httpObj.h"
 #include "kvGraphicsView.h"
 #include "kvRectItem.h"
 
@@ -47,6 +48,20 @@ inline std::unique_ptr<DeviceIteminfo> makeSwitch(quint64 id, const QString &mac
     dev->m_connectStatus = 1;
     dev->m_realProtocol = 1;
     return dev;
+}
+
+// Points a device object at a simulated device reached over HTTPS, logged in.
+inline void bindHttps(DeviceIteminfo &dev, quint16 port)
+{
+    dev.m_realProtocol = 1;
+    dev.m_realIp = dev.m_address = QStringLiteral("127.0.0.1");
+    dev.m_realPort = dev.m_port = port;
+    dev.m_cookie = QStringLiteral("session=5f2c1e9d");
+    dev.m_token = QStringLiteral("tok-81af");
+    dev.m_loginResult = 0;
+    dev.m_connectStatus = 1;
+    dev.m_httpObj = new httpObj(&dev, &dev);
+    QObject::connect(dev.m_httpObj, &httpObj::HttpResp, &dev, &DeviceIteminfo::recHttpResp);
 }
 
 inline QString hexMac(int n) { return QStringLiteral("00-1a-2b-00-00-%1").arg(n, 2, 16, QLatin1Char('0')); }

@@ -33,20 +33,6 @@ constexpr double kSilentSeconds = 4.0;  // the silent switch answers after its r
 constexpr double kLaterSeconds = 0.3;  // the other switches answer a little later
 constexpr int kWaitMs = 30000;
 
-// Points a device object at a simulated device reached over HTTPS.
-void bindHttps(DeviceIteminfo &dev, quint16 port)
-{
-    dev.m_realProtocol = 1;
-    dev.m_realIp = dev.m_address = QStringLiteral("127.0.0.1");
-    dev.m_realPort = dev.m_port = port;
-    dev.m_cookie = QStringLiteral("session=5f2c1e9d");
-    dev.m_token = QStringLiteral("tok-81af");
-    dev.m_loginResult = 0;
-    dev.m_connectStatus = 1;
-    dev.m_httpObj = new httpObj(&dev, &dev);
-    QObject::connect(dev.m_httpObj, &httpObj::HttpResp, &dev, &DeviceIteminfo::recHttpResp);
-}
-
 class TopologyPeer : public ::testing::Test {
 protected:
     void SetUp() override
