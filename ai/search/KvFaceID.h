@@ -206,10 +206,19 @@ public:
     void parseFaceObj_Add_ComparePic(const QJsonObject &data, const QString &msgId, DeviceIteminfo *dev);
     void closefacedialog();
 
-    // Seam: the reply parsers of the listings, pictures, matched faces and
-    // month marks, installed by the page's other half; they get every reply
-    // the page does not handle itself (compare uploads) or drop (stale
-    // search answers).
+    // The replies of the search chain (count → listing → page → matched
+    // stored faces), for face and for object searches.
+    void parseFaceObj_SearchSnapedFaces(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseFaceObj_GetSnapedFaces(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseFaceObj_GetSnapedFacesById(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseFaceObj_GetGrpFaceInfosById(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseHVObj_SearchSnapedObjects(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseHVObj_GetSnapedObjects(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseHVObj_GetSnapedObjectsById(const QJsonObject &data, DeviceIteminfo *dev);
+
+    // Seam: a further reply handler (the added-face lookups of the group
+    // pickers); it sees every reply after the page's own chain took it,
+    // except compare uploads and stale search answers.
     using ReplyParser = std::function<void(KvFaceID *page, DeviceIteminfo *dev, const QJsonObject &data)>;
     static void setReplyParser(ReplyParser parser);
 
@@ -297,6 +306,13 @@ private:
     // is empty.
     bool prepareFaceSearch(int searchType, FaceSearchInputs &in);
     void connectDevice(DeviceIteminfo *dev, bool on);
+    // Hands a reply to its parser; false for a message id the chain does
+    // not know.
+    bool dispatchReply(const QString &msgId, DeviceIteminfo *dev, const QJsonObject &data);
+    // Every page record of `dev` is in (or failed): matched stored faces are
+    // asked for, or the page is shown.
+    void pageComplete(DeviceIteminfo *dev);
+    void showCount(DeviceIteminfo *dev, int count);
     bool deviceHasTab(DeviceIteminfo *dev) const;
     DeviceIteminfo *deviceOfSender() const;
     void showPlaybackDialog(QWidget *window);

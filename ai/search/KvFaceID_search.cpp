@@ -396,10 +396,11 @@ DeviceIteminfo *KvFaceID::deviceOfSender() const
 void KvFaceID::On_Req_Failed_Slot(int msgType)
 {
     if (msgType == kMsgType) {
-        if (m_session.m_hvByIdPending > 0)
-            --m_session.m_hvByIdPending;
-        if (m_session.m_faceByIdPending > 0)
-            --m_session.m_faceByIdPending;
+        // A failed page request counts as answered for this page's kind; when
+        // it was the last one, the page shows what arrived.
+        DeviceIteminfo *pageDev = nullptr;
+        if (m_session.pageRequestFailed(pageDev) == KvFaceSearchSession::PageStep::Complete)
+            pageComplete(pageDev);
         // A failed search lets the newer one waiting behind it leave.
         if (DeviceIteminfo *dev = deviceOfSender())
             m_session.searchFailed(dev);
@@ -422,6 +423,7 @@ void KvFaceID::On_FaceID_Req_Slot(QJsonObject obj)
         if (!dev || !m_session.searchAnswered(dev))
             return;
     }
+    dispatchReply(msgId, dev, data);
     if (const ReplyParser &parser = replyParserSlot())
         parser(this, dev, data);
 }

@@ -188,6 +188,30 @@ QJsonObject objectsByIdRequest(const QJsonArray &ids)
     return {{"msgType", "AI_getSnapedObjectsById"}, {"data", data}};
 }
 
+QJsonObject faceListingRequest(int startIndex, int count, int engineType)
+{
+    const QJsonObject data{{"MsgId", kMsgFaceListing},  {"Engine", engineType},  {"MatchedFaces", 1},
+                           {"StartIndex", startIndex},   {"Count", count},        {"SimpleInfo", 1},
+                           {"WithFaceImage", 0},         {"WithBodyImage", 0},    {"WithBackgroud", engineType == 0 ? 1 : 0},
+                           {"WithFeature", 0}};
+    return {{"msgType", "AI_getSnapedFaces"}, {"data", data}};
+}
+
+QJsonObject objectListingRequest(int startIndex, int count)
+{
+    const QJsonObject data{{"MsgId", kMsgObjectListing}, {"Engine", 0},      {"StartIndex", startIndex},
+                           {"Count", count},             {"SimpleInfo", 1}, {"WithFaceImage", 1},
+                           {"WithBackgroud", 1}};
+    return {{"msgType", "AI_getSnapedObjects"}, {"data", data}};
+}
+
+QJsonObject matchedFacesRequest(const QJsonArray &faceIds)
+{
+    const QJsonObject data{{"MsgId", kMsgMatchedFaces}, {"FacesId", faceIds}, {"SimpleInfo", 0},
+                           {"WithImage", 1},            {"WithFeature", 0},   {"NeedMD5", 0}};
+    return {{"msgType", "AI_getAddedFacesById"}, {"data", data}};
+}
+
 QJsonObject compareAddRequest(const QString &msgId, const QList<QJsonObject> &pictures)
 {
     QJsonArray info;

@@ -72,6 +72,9 @@ const QString kMsgSearchObjects = QStringLiteral("FaceID_SearchSnapedObjects_VMS
 const QString kMsgObjectsById = QStringLiteral("FaceID_GetSnapedObjectsById_VMS");
 const QString kMsgAddCompare = QStringLiteral("FaceID_Add_ComparePic_VMS");
 const QString kMsgAddManualCompare = QStringLiteral("FaceID_Add_ManualComparePic_VMS");
+const QString kMsgFaceListing = QStringLiteral("FaceID_getSnapedFaces_VMS");
+const QString kMsgObjectListing = QStringLiteral("FaceID_GetSnapedObjects_VMS");
+const QString kMsgMatchedFaces = QStringLiteral("FaceID_GeGrpFaceInfosById_VMS");
 
 const QString kPathFaceSearch = QStringLiteral("/API/AI/SnapedFaces/Search");
 const QString kPathFaceById = QStringLiteral("/API/AI/SnapedFaces/GetById");
@@ -80,6 +83,9 @@ const QString kPathObjectSearch = QStringLiteral("/API/AI/SnapedObjects/Search")
 const QString kPathObjectById = QStringLiteral("/API/AI/SnapedObjects/GetById");
 const QString kPathObjectStop = QStringLiteral("/API/AI/SnapedObjects/StopSearch");
 const QString kPathCompareAdd = QStringLiteral("/API/AI/CompareFaces/Add");
+const QString kPathFaceListing = QStringLiteral("/API/AI/SnapedFaces/GetByIndex");
+const QString kPathObjectListing = QStringLiteral("/API/AI/SnapedObjects/GetByIndex");
+const QString kPathAddedFacesById = QStringLiteral("/API/AI/AddedFaces/GetById");
 
 enum SearchTimeType { TimeTypeDay = 0, TimeTypeWeek = 1, TimeTypeMonth = 2 };
 
@@ -134,6 +140,11 @@ QJsonObject stopSearchRequest(bool faces);
 // The picture fetch of one page; `ids` go into "UUIds" as they stand.
 QJsonObject facesByIdRequest(const QJsonArray &ids, int engineType);
 QJsonObject objectsByIdRequest(const QJsonArray &ids);
+// The listing of found faces or objects, `count` entries from `startIndex`.
+QJsonObject faceListingRequest(int startIndex, int count, int engineType);
+QJsonObject objectListingRequest(int startIndex, int count);
+// The stored faces of the given face ids (matched faces of a page).
+QJsonObject matchedFacesRequest(const QJsonArray &faceIds);
 QJsonObject compareAddRequest(const QString &msgId, const QList<QJsonObject> &pictures);
 
 // The bytes a picture file is uploaded with as a compare picture: pictures

@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 using namespace kvfacesearch;
 
 namespace {
@@ -119,6 +121,7 @@ bool KvFaceSearchSession::fetchPage(DeviceIteminfo *dev, int start, int sortInde
             ids.append(o.value(kUuidKey));
     }
     int &pending = m_faces ? m_faceByIdPending : m_hvByIdPending;
+    m_pageDev = dev;
     const QString msgId = m_faces ? kMsgFacesById : kMsgObjectsById;
     const QString path = m_faces ? kPathFaceById : kPathObjectById;
     pending = 0;
@@ -240,8 +243,163 @@ int KvFaceSearchSession::sendStopSearches(const QList<DeviceIteminfo *> &devices
 
 bool KvFaceSearchSession::forgetDevice(DeviceIteminfo *dev)
 {
+    m_faceResultMap.remove(dev);
+    m_hvResultMap.remove(dev);
+    m_listingFill.remove(dev);
+    if (m_pageDev == dev)
+        m_pageDev = nullptr;
     m_searchInFlight.remove(dev);
     m_searchWaiting.remove(dev);
     m_uploads.remove(dev);
     return m_awaited.remove(dev) && m_awaited.isEmpty();
+}
+
+bool KvFaceSearchSession::requestListingSlice(DeviceIteminfo *dev, const ListingFill &fill)
+{
+    const int start = fill.entries.size();
+    const int count = std::min(kListingSlice, std::max(0, fill.total - start));
+    const QJsonObject request =
+        m_faces ? faceListingRequest(start, count, fill.engine) : objectListingRequest(start, count);
+    return send(dev, request, m_faces ? kPathFaceListing : kPathObjectListing, false);
+}
+
+bool KvFaceSearchSession::requestListing(DeviceIteminfo *dev, int count, int engineType)
+{
+    if (!dev)
+        return false;
+    ListingFill fill;
+    fill.total = std::max(0, count);
+    fill.engine = engineType;
+    fill.asked = std::min(kListingSlice, fill.total);
+    m_listingFill.insert(dev, fill);
+    return requestListingSlice(dev, fill);
+}
+
+KvFaceSearchSession::ListingStep KvFaceSearchSession::takeListing(DeviceIteminfo *dev, const QJsonObject &data)
+{
+    if (!dev)
+        return ListingStep::Ignored;
+    const QJsonArray info =
+        data.value(m_faces ? QStringLiteral("SnapedFaceInfo") : QStringLiteral("SnapedObjInfo")).toArray();
+    // A listing nobody counted (asked before a restart of the chain) is
+    // taken as complete.
+    ListingFill fill = m_listingFill.take(dev);
+    for (const QJsonValue &v : info)
+        fill.entries.append(v.toObject());
+    // More slices while the device still delivers full ones.
+    if (info.size() >= fill.asked && fill.asked > 0 && fill.entries.size() < fill.total) {
+        fill.asked = std::min(kListingSlice, fill.total - int(fill.entries.size()));
+        m_listingFill.insert(dev, fill);
+        if (requestListingSlice(dev, fill))
+            return ListingStep::NextSlice;
+        m_listingFill.remove(dev);
+    }
+    if (fill.entries.isEmpty()) {
+        if (m_faces)
+            m_faceResultMap.insert(dev, FaceSearchResult());
+        return ListingStep::Empty;
+    }
+    setListing(dev, fill.entries);
+    return ListingStep::Stored;
+}
+
+KvFaceSearchSession::PageStep KvFaceSearchSession::takePageRecords(DeviceIteminfo *dev, const QJsonObject &data)
+{
+    int &pending = m_faces ? m_faceByIdPending : m_hvByIdPending;
+    if (pending <= 0 || !dev)
+        return PageStep::Ignored;
+    --pending;
+    const QJsonArray info =
+        data.value(m_faces ? QStringLiteral("SnapedFaceInfo") : QStringLiteral("SnapedObjInfo")).toArray();
+    const QString similarity = QStringLiteral("Similarity");
+    const QString matchedId = QStringLiteral("MatchedId");
+    const QList<QJsonObject> snaps = m_faces ? m_faceResultMap.value(dev).snapList : m_hvResultMap.value(dev).snapList;
+    QList<QJsonObject> page = m_faces ? m_faceResultMap.value(dev).pageList : m_hvResultMap.value(dev).pageList;
+    auto onPage = [&page](const QJsonValue &uuid) {
+        for (const QJsonObject &o : qAsConst(page))
+            if (!o.value(kUuidKey).isNull() && o.value(kUuidKey) == uuid)
+                return true;
+        return false;
+    };
+    for (const QJsonValue &v : info) {
+        QJsonObject record = v.toObject();
+        const QJsonValue uuid = record.value(kUuidKey);
+        for (const QJsonObject &snap : snaps) {
+            if (snap.value(kUuidKey).toVariant() != uuid.toVariant())
+                continue;
+            if (m_faces) {
+                if (snap.contains(similarity))
+                    record.insert(similarity, snap.value(similarity).toDouble());
+                if (snap.contains(matchedId))
+                    record.insert(matchedId, snap.value(matchedId).toDouble());
+                // A face the device sent twice is shown once; the rest of the
+                // reply still counts.
+                if (onPage(uuid))
+                    continue;
+            }
+            page.append(record);
+        }
+    }
+    if (m_faces) {
+        FaceSearchResult result = m_faceResultMap.value(dev);
+        result.pageList = page;
+        m_faceResultMap.insert(dev, result);
+    } else {
+        HVSearchResult result = m_hvResultMap.value(dev);
+        result.pageList = page;
+        m_hvResultMap.insert(dev, result);
+    }
+    if (pending > 0)
+        return PageStep::Waiting;
+    if (m_transport.dropQueued)
+        m_transport.dropQueued(dev, m_faces ? kMsgFacesById : kMsgObjectsById);
+    return PageStep::Complete;
+}
+
+KvFaceSearchSession::PageStep KvFaceSearchSession::pageRequestFailed(DeviceIteminfo *&dev)
+{
+    int &pending = m_faces ? m_faceByIdPending : m_hvByIdPending;
+    dev = nullptr;
+    if (pending <= 0)
+        return PageStep::Ignored;
+    if (--pending > 0)
+        return PageStep::Waiting;
+    dev = m_pageDev;
+    if (!dev)
+        return PageStep::Ignored;
+    if (m_transport.dropQueued)
+        m_transport.dropQueued(dev, m_faces ? kMsgFacesById : kMsgObjectsById);
+    return PageStep::Complete;
+}
+
+bool KvFaceSearchSession::requestMatchedFaces(DeviceIteminfo *dev, int start, int sortIndex)
+{
+    if (!dev)
+        return false;
+    FaceSearchResult result = m_faceResultMap.value(dev);
+    const PageSlice slice = pageSlice(result.snapList.size(), start, sortIndex);
+    QJsonArray faceIds;
+    QList<QVariant> matched;
+    const QString faceIdKey = QStringLiteral("MatchedFaceId");
+    for (const QJsonObject &o : result.snapList.mid(slice.first, slice.count)) {
+        if (!o.contains(faceIdKey) || !o.contains(QStringLiteral("MatchedMD5")) ||
+            o.value(faceIdKey).toVariant().toLongLong() == 0)
+            continue;
+        faceIds.append(o.value(faceIdKey));
+        matched.append(o.value(kUuidKey).toVariant());
+    }
+    result.matchedIds = matched;
+    m_faceResultMap.insert(dev, result);
+    return !matched.isEmpty() && send(dev, matchedFacesRequest(faceIds), kPathAddedFacesById, false);
+}
+
+void KvFaceSearchSession::takeMatchedFaces(DeviceIteminfo *dev, const QJsonObject &data)
+{
+    if (!dev)
+        return;
+    FaceSearchResult result = m_faceResultMap.value(dev);
+    const QJsonArray info = data.value(QStringLiteral("FaceInfo")).toArray();
+    for (int i = 0; i < result.matchedIds.size(); ++i)
+        result.matchedFaceMap.insert(result.matchedIds.at(i).toString(), info.at(i).toObject());
+    m_faceResultMap.insert(dev, result);
 }

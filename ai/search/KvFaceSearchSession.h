@@ -59,6 +59,33 @@ public:
     // The entries of the page being fetched, as the listing holds them.
     QList<QJsonObject> pageEntries(DeviceIteminfo *dev, int start, int sortIndex) const;
 
+    // The reply chain of a search: count → listing (asked in slices of
+    // kListingSlice by "StartIndex") → page records by UUId → (faces) the
+    // stored faces matched by the page.
+    static constexpr int kListingSlice = 10000;
+    // A count reply: asks `dev` for the first slice of its listing (a count
+    // of 0 is asked as it stands). True when the request left.
+    bool requestListing(DeviceIteminfo *dev, int count, int engineType = 0);
+    enum class ListingStep { Ignored, NextSlice, Empty, Stored };
+    // A listing reply: the next slice is asked while entries are missing;
+    // the complete listing replaces the device's results. An empty face
+    // listing empties them; an empty object listing keeps the old ones.
+    ListingStep takeListing(DeviceIteminfo *dev, const QJsonObject &data);
+    enum class PageStep { Ignored, Waiting, Complete };
+    // A page records reply of `dev`: its records join the page (a face
+    // already on the page is skipped); Complete when it was the last one
+    // awaited.
+    PageStep takePageRecords(DeviceIteminfo *dev, const QJsonObject &data);
+    // A page request failed: it counts as answered; Complete when it was the
+    // last one awaited, the page then shows what arrived (`dev` is set to the
+    // page's device).
+    PageStep pageRequestFailed(DeviceIteminfo *&dev);
+    // Asks for the stored faces matched by the pictures of the page that
+    // begins at `start`; false when none is matched or nothing left.
+    bool requestMatchedFaces(DeviceIteminfo *dev, int start, int sortIndex);
+    // The stored faces, paired by position with the matched pictures.
+    void takeMatchedFaces(DeviceIteminfo *dev, const QJsonObject &data);
+
     // Compare pictures.
     QMap<kvFaceIdString, QMap<DeviceIteminfo *, QJsonObject>> m_comparePicMap;
     QList<kvFaceIdString> m_comparePicIds;
@@ -99,6 +126,17 @@ private:
     QSet<DeviceIteminfo *> m_searchInFlight;
     QHash<DeviceIteminfo *, QJsonObject> m_searchWaiting;
     QHash<DeviceIteminfo *, QList<Upload>> m_uploads;
+    // A listing being filled slice by slice.
+    struct ListingFill {
+        int total = 0;
+        int engine = 0;
+        int asked = 0;
+        QList<QJsonObject> entries;
+    };
+    bool requestListingSlice(DeviceIteminfo *dev, const ListingFill &fill);
+    QHash<DeviceIteminfo *, ListingFill> m_listingFill;
+    // The device whose page is being fetched.
+    DeviceIteminfo *m_pageDev = nullptr;
     QSet<DeviceIteminfo *> m_awaited;
     int m_uploadSerial = 0;
 };
