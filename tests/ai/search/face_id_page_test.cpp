@@ -806,3 +806,124 @@ TEST_F(FaceIdPageTest, closing_a_tab_during_a_manual_compare_upload_does_not_hol
     ASSERT_EQ(compare.size(), 1);
     EXPECT_EQ(compare[0].data().value("FaceInfo").toArray().at(0).toObject().value("Id").toInt(), 5);
 }
+
+// The reply chain on the page: count → listing → page records → matched
+// stored faces → grid, per device.
+namespace {
+
+QJsonObject pageRecords(const QList<int> &hits, bool faces = true)
+{
+    QJsonArray info;
+    for (int i : hits)
+        info.append(hit(i, kFirst));
+    return {{faces ? "SnapedFaceInfo" : "SnapedObjInfo", info}};
+}
+
+QJsonObject chainListing(int n, bool faces = true)
+{
+    QJsonArray info;
+    for (int i = 0; i < n; ++i) {
+        QJsonObject h = hit(i, kFirst);
+        h.remove(QStringLiteral("FaceImage"));
+        h.insert(QStringLiteral("Similarity"), 60 + i);
+        if (i == 1) {
+            h.insert(QStringLiteral("MatchedFaceId"), 501);
+            h.insert(QStringLiteral("MatchedMD5"), "m");
+        }
+        info.append(h);
+    }
+    return {{faces ? "SnapedFaceInfo" : "SnapedObjInfo", info}};
+}
+
+} // namespace
+
+TEST_F(FaceIdPageTest, the_chain_pages_the_selected_device_and_only_captions_the_other)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    ASSERT_EQ(selectedTab(page.get())->name(), "Gate NVR");
+    page->form().m_pBtnSearch->click();
+    reply(tree.ops(tree.gate), kMsgSearchFaces, {{"Count", 30}});
+    reply(tree.ops(tree.yard), kMsgSearchFaces, {{"Count", 5}});
+    EXPECT_EQ(page->form().m_pLabPage->text(), "/2"); // the yard's count is no page count
+    QStringList captions;
+    for (KvFaceDevBtn *b : page->devTabs())
+        captions << b->caption();
+    EXPECT_EQ(captions, (QStringList{"Gate NVR[30]", "Yard NVR[5]"}));
+    ASSERT_EQ(sentTo(tree.gate, kMsgFaceListing).size(), 1);
+    EXPECT_EQ(sentTo(tree.gate, kMsgFaceListing)[0].data().value("Count").toInt(), 30);
+    reply(tree.ops(tree.yard), kMsgFaceListing, chainListing(5));
+    EXPECT_TRUE(sentTo(tree.yard, kMsgFacesById).isEmpty()); // stored until its tab is chosen
+    reply(tree.ops(tree.gate), kMsgFaceListing, chainListing(30));
+    ASSERT_EQ(sentTo(tree.gate, kMsgFacesById).size(), 28);
+    for (int i = 0; i < 28; ++i)
+        reply(tree.ops(tree.gate), kMsgFacesById, pageRecords({i}));
+    // Hit 1 is matched: the page waits for its stored face.
+    EXPECT_TRUE(page->form().m_pSearchPic->faceTiles().isEmpty());
+    const auto asked = sentTo(tree.gate, kMsgMatchedFaces);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].data().value("FacesId").toArray(), QJsonArray{501});
+    reply(tree.ops(tree.gate), kMsgMatchedFaces,
+          {{"FaceInfo", QJsonArray{QJsonObject{{"Name", "Ada"}, {"FaceImage", pickertest::picture(90)}}}}});
+    QList<QJsonObject> shown;
+    for (KvFaceImageWidget *t : page->form().m_pSearchPic->faceTiles())
+        shown << page->form().m_pSearchPic->recordOf(t);
+    ASSERT_EQ(shown.size(), 28);
+    for (const QJsonObject &r : shown) // the listing's similarity reached the shown records
+        EXPECT_EQ(r.value("Similarity").toInt(), 60 + r.value("UUId").toString().mid(1).toInt());
+    QApplication::processEvents();
+    aitest::savePicture(page.get(), QStringLiteral("face_search_results"));
+    // Choosing the yard's tab asks for its first page.
+    page->devTabs()[1]->btnClicked();
+    EXPECT_EQ(sentTo(tree.yard, kMsgFacesById).size(), 5);
+    EXPECT_EQ(page->form().m_pLabPage->text(), "/1");
+}
+
+TEST_F(FaceIdPageTest, a_count_of_nothing_shows_the_notice_and_an_empty_grid)
+{
+    for (bool face : {true, false}) {
+        transport.sent.clear();
+        pickertest::clearNotice();
+        auto page = makePage(face);
+        ASSERT_TRUE(tree.check(101, true, face));
+        QApplication::processEvents(); // the new tab shows
+        const QString count = face ? kMsgSearchFaces : kMsgSearchObjects;
+        const QString listingId = face ? kMsgFaceListing : kMsgObjectListing;
+        reply(tree.ops(tree.gate), count, {{"Count", 0}});
+        ASSERT_EQ(sentTo(tree.gate, listingId).size(), 1) << face;
+        EXPECT_EQ(sentTo(tree.gate, listingId)[0].data().value("Count").toInt(), 0);
+        reply(tree.ops(tree.gate), listingId, {});
+        EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1201)) << face;
+        EXPECT_TRUE(page->form().m_pSearchPic->faceTiles().isEmpty());
+        EXPECT_EQ(selectedTab(page.get())->caption(), "Gate NVR[0]");
+    }
+}
+
+TEST_F(FaceIdPageTest, a_page_whose_last_request_failed_shows_what_arrived)
+{
+    for (bool face : {true, false}) {
+        transport.sent.clear();
+        auto page = makePage(face);
+        ASSERT_TRUE(tree.check(101, true, face));
+        reply(tree.ops(tree.gate), face ? kMsgSearchFaces : kMsgSearchObjects, {{"Count", 3}});
+        QJsonObject listing = chainListing(3, face);
+        if (face) { // no stored-face lookup here
+            QJsonArray info = listing.value("SnapedFaceInfo").toArray();
+            QJsonObject second = info[1].toObject();
+            second.remove("MatchedFaceId");
+            info[1] = second;
+            listing.insert("SnapedFaceInfo", info);
+        }
+        reply(tree.ops(tree.gate), face ? kMsgFaceListing : kMsgObjectListing, listing);
+        ASSERT_EQ(sentTo(tree.gate, face ? kMsgFacesById : kMsgObjectsById).size(), 3) << face;
+        const QString byId = face ? kMsgFacesById : kMsgObjectsById;
+        reply(tree.ops(tree.gate), byId, pageRecords({0}, face));
+        // A repeat within the page costs nothing else of the reply.
+        reply(tree.ops(tree.gate), byId, pageRecords({0, 2}, face));
+        emit tree.ops(tree.gate)->Req_Failed(kMsgType);
+        const auto tiles = page->form().m_pSearchPic->faceTiles();
+        const int expected = face ? 2 : 3; // object pages keep repeats
+        EXPECT_EQ(tiles.size(), expected) << face;
+    }
+}
