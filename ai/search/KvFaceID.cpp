@@ -669,8 +669,7 @@ void KvFaceID::onCheckAllResults(bool)
 void KvFaceID::onCalenderDateChange(QDate date)
 {
     m_bStartCalendar = sender() == ui->m_pDateStart;
-    // The month marks are asked for by the page's other half (month search).
-    Q_UNUSED(date)
+    searchByMonth(date, 1, nullptr);
 }
 
 void KvFaceID::keyPressEvent(QKeyEvent *) {}

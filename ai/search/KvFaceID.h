@@ -216,6 +216,11 @@ public:
     void parseHVObj_GetSnapedObjects(const QJsonObject &data, DeviceIteminfo *dev);
     void parseHVObj_GetSnapedObjectsById(const QJsonObject &data, DeviceIteminfo *dev);
 
+    // The month marks of the date fields: asks the tab devices (or `dev`
+    // alone) which days of the month of `date` hold records of the page's
+    // kind; kind 2 asks for the month before `date`.
+    void searchByMonth(QDate date, int kind, DeviceIteminfo *dev);
+
     // Seam: a further reply handler (the added-face lookups of the group
     // pickers); it sees every reply after the page's own chain took it,
     // except compare uploads and stale search answers.
@@ -256,6 +261,7 @@ public slots:
     void onCalenderDateChange(QDate date);
     void ShowInfoDialog();
     void openFisheyeVideo(bool found);
+    void recvFaceMonthSearch(int msgType, QJsonObject reply, int error, qlonglong userData);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -83,6 +83,12 @@ bool KvFaceID::deviceHasTab(DeviceIteminfo *dev) const
 
 void KvFaceID::connectDevice(DeviceIteminfo *dev, bool on)
 {
+    if (dev) {
+        disconnect(dev, &DeviceIteminfo::FaceMonthSearchReq, this, &KvFaceID::recvFaceMonthSearch);
+        if (on)
+            connect(dev, &DeviceIteminfo::FaceMonthSearchReq, this, &KvFaceID::recvFaceMonthSearch,
+                    Qt::UniqueConnection);
+    }
     FaceOperateObj *ops = tabOpsOf(dev);
     if (ops) {
         disconnect(ops, &FaceOperateObj::FaceID_Req, this, &KvFaceID::On_FaceID_Req_Slot);

@@ -1,5 +1,7 @@
 #include "KvFaceSearchRecords.h"
 
+#include "KvDate.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -203,6 +205,41 @@ QJsonObject objectListingRequest(int startIndex, int count)
                            {"Count", count},             {"SimpleInfo", 1}, {"WithFaceImage", 1},
                            {"WithBackgroud", 1}};
     return {{"msgType", "AI_getSnapedObjects"}, {"data", data}};
+}
+
+QJsonObject monthSearchRequest(bool faces, const QDate &date)
+{
+    const QJsonObject data{{"channel", QJsonArray()},
+                           {"search_type", faces ? "FD" : "PVD"},
+                           {"start_date", KvDate::toString(date, QStringLiteral("MM/dd/yyyy"))},
+                           {"stream_type", "Mainstream"}};
+    return {{"version", "1.0"}, {"data", data}};
+}
+
+qint64 packMonthContext(const QDate &date, int kind)
+{
+    if (!date.isValid() || kind < 1 || kind > 3)
+        return 0;
+    return (date.toJulianDay() << 2) | kind;
+}
+
+MonthContext unpackMonthContext(qint64 value)
+{
+    MonthContext out;
+    if (value <= 0)
+        return out;
+    out.kind = int(value & 3);
+    out.date = QDate::fromJulianDay(value >> 2);
+    return out;
+}
+
+QList<int> markedDays(const QJsonArray &isHasRec)
+{
+    QList<int> out;
+    for (int i = 0; i < isHasRec.size(); ++i)
+        if (isHasRec.at(i).toVariant().toInt() != 0)
+            out.append(i + 1);
+    return out;
 }
 
 QJsonObject matchedFacesRequest(const QJsonArray &faceIds)

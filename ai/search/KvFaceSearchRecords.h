@@ -143,6 +143,27 @@ QJsonObject objectsByIdRequest(const QJsonArray &ids);
 // The listing of found faces or objects, `count` entries from `startIndex`.
 QJsonObject faceListingRequest(int startIndex, int count, int engineType);
 QJsonObject objectListingRequest(int startIndex, int count);
+// The days of a month with face ("FD") or object ("PVD") records; the
+// reply comes back with message type kMsgTypeFaceMonth or kMsgTypeObjectMonth
+// and the packed month context as its user value.
+const QString kPathMonthSearch = QStringLiteral("/API/Playback/SearchMonth/Get");
+constexpr int kMsgTypeFaceMonth = 250;
+constexpr int kMsgTypeObjectMonth = 251;
+constexpr int kMonthTimeoutSec = 20;
+QJsonObject monthSearchRequest(bool faces, const QDate &date);
+// A month request's date and kind (1 the month shown, 2 the month before,
+// asked as a follow-up) travel as the request's 64-bit user value; 0 is no
+// context.
+struct MonthContext {
+    QDate date;
+    int kind = 0;
+    bool valid() const { return date.isValid() && kind > 0; }
+};
+qint64 packMonthContext(const QDate &date, int kind);
+MonthContext unpackMonthContext(qint64 value);
+// The days (1-based) an "is_has_rec" array marks.
+QList<int> markedDays(const QJsonArray &isHasRec);
+
 // The stored faces of the given face ids (matched faces of a page).
 QJsonObject matchedFacesRequest(const QJsonArray &faceIds);
 QJsonObject compareAddRequest(const QString &msgId, const QList<QJsonObject> &pictures);

@@ -2,6 +2,7 @@
 
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
+#include "httpObj.h"
 
 #include <QDebug>
 
@@ -27,6 +28,13 @@ KvFaceSearchSession::Transport KvFaceSearchSession::defaultTransport()
             dev->clearAPIReqs(kMsgType, msgId);
     };
     t.isMedia = [](DeviceIteminfo *dev) { return dev && dev->m_realProtocol == kMediaProtocol; };
+    t.postWithParam = [](DeviceIteminfo *dev, const QString &path, const QJsonObject &body, int msgType,
+                         qint64 param) {
+        if (!dev || !dev->m_httpObj)
+            return false;
+        dev->m_httpObj->postAPIwithParam(path, body, msgType, param, kMonthTimeoutSec, -1);
+        return true;
+    };
     return t;
 }
 
@@ -228,6 +236,14 @@ QJsonArray KvFaceSearchSession::missingCompareIds(const ComparePage &page) const
             out.append(double(key.number()));
     }
     return out;
+}
+
+bool KvFaceSearchSession::sendMonthSearch(DeviceIteminfo *dev, const QDate &date, int kind)
+{
+    if (!dev || !m_transport.postWithParam)
+        return false;
+    return m_transport.postWithParam(dev, kPathMonthSearch, monthSearchRequest(m_faces, date),
+                                     m_faces ? kMsgTypeFaceMonth : kMsgTypeObjectMonth, packMonthContext(date, kind));
 }
 
 int KvFaceSearchSession::sendStopSearches(const QList<DeviceIteminfo *> &devices)

@@ -24,6 +24,10 @@ public:
         std::function<void(DeviceIteminfo *, const QString &)> dropQueued;
         // The device speaks the line's media protocol.
         std::function<bool(DeviceIteminfo *)> isMedia;
+        // Posts `body` to `path` over the device's HTTP client (whatever its
+        // protocol) with a message type and a user value given back with the
+        // reply; false when the device has no HTTP client.
+        std::function<bool(DeviceIteminfo *, const QString &, const QJsonObject &, int, qint64)> postWithParam;
     };
     static Transport defaultTransport();
 
@@ -106,6 +110,10 @@ public:
     void clearComparePictures();
     // Face ids of the compare page that `m_pCompareDev` holds no record of.
     QJsonArray missingCompareIds(const kvfacesearch::ComparePage &page) const;
+
+    // Asks `dev` for the days of the month of `date` that hold records of
+    // the page's kind; `kind` as in MonthContext.
+    bool sendMonthSearch(DeviceIteminfo *dev, const QDate &date, int kind);
 
     // The teardown: one stop request per device; returns how many left.
     int sendStopSearches(const QList<DeviceIteminfo *> &devices);

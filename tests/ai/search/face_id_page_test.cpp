@@ -9,6 +9,7 @@
 #include "KvAttributesWidget.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
+#include "KvCalendars.h"
 #include "KvDateTimeEdit.h"
 #include "KvXPComboBox.h"
 #include "kvBaseLineEdit.h"
@@ -926,4 +927,66 @@ TEST_F(FaceIdPageTest, a_page_whose_last_request_failed_shows_what_arrived)
         const int expected = face ? 2 : 3; // object pages keep repeats
         EXPECT_EQ(tiles.size(), expected) << face;
     }
+}
+
+TEST_F(FaceIdPageTest, month_marks_are_asked_of_every_tab_device_and_mark_the_changed_calendar)
+{
+    auto page = makePage();
+    KvDateTimeEdit *start = page->form().m_pDateStart;
+    start->setDate(QDate(2024, 3, 15));
+    // No tabs: nothing is asked.
+    emit start->monthChanged(QDate(2024, 3, 15));
+    EXPECT_TRUE(sentTo(tree.gate, QString()).isEmpty());
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    emit start->monthChanged(QDate(2024, 3, 15));
+    qint64 param = 0;
+    for (DeviceIteminfo *d : {tree.gate, tree.yard}) {
+        const auto asked = sentTo(d, QString());
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].path, kPathMonthSearch);
+        EXPECT_EQ(asked[0].msgType, kMsgTypeFaceMonth);
+        EXPECT_EQ(asked[0].request.value("data").toObject().value("start_date").toString(), "03/15/2024");
+        param = asked[0].param;
+    }
+    const QJsonObject marks{{"data", QJsonObject{{"is_has_rec", QJsonArray{0, 1, 0, 2}}}}};
+    // The other page's kind, a failure and a reply without context mark nothing.
+    emit tree.gate->FaceMonthSearchReq(kMsgTypeObjectMonth, marks, 0, param);
+    emit tree.gate->FaceMonthSearchReq(kMsgTypeFaceMonth, marks, 1, param);
+    emit tree.gate->FaceMonthSearchReq(kMsgTypeFaceMonth, marks, 0, 0);
+    auto marked = [&](int day) {
+        start->GetCalendar()->setSelectDate(QDate(2024, 3, day));
+        return start->curDateHasRecord();
+    };
+    for (int day : {2, 4})
+        EXPECT_FALSE(marked(day));
+    emit tree.gate->FaceMonthSearchReq(kMsgTypeFaceMonth, marks, 0, param);
+    EXPECT_EQ((QList<bool>{marked(1), marked(2), marked(3), marked(4)}), (QList<bool>{false, true, false, true}));
+    // Without the Persian calendar no month before is asked.
+    EXPECT_EQ(sentTo(tree.gate, QString()).size(), 1);
+    // A new month clears the marks of the calendar that changed.
+    emit start->monthChanged(QDate(2024, 3, 15));
+    EXPECT_FALSE(marked(2));
+}
+
+TEST_F(FaceIdPageTest, the_persian_calendar_also_asks_for_the_month_before_once)
+{
+    auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
+    const uint saved = language.defaultValue();
+    language.setDefaultValue(0x200000u);
+    auto page = makePage(false);
+    language.setDefaultValue(saved);
+    ASSERT_TRUE(tree.check(101, true, false));
+    emit page->form().m_pDateEnd->monthChanged(QDate(2024, 1, 15));
+    auto asked = sentTo(tree.gate, QString());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].request.value("data").toObject().value("search_type").toString(), "PVD");
+    const QJsonObject marks{{"data", QJsonObject{{"is_has_rec", QJsonArray{1}}}}};
+    emit tree.gate->FaceMonthSearchReq(kMsgTypeObjectMonth, marks, 0, asked[0].param);
+    asked = sentTo(tree.gate, QString());
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].request.value("data").toObject().value("start_date").toString(), "12/15/2023");
+    EXPECT_EQ(unpackMonthContext(asked[1].param).kind, 2);
+    emit tree.gate->FaceMonthSearchReq(kMsgTypeObjectMonth, marks, 0, asked[1].param);
+    EXPECT_EQ(sentTo(tree.gate, QString()).size(), 2);
 }

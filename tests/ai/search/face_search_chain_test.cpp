@@ -239,3 +239,41 @@ TEST(FaceIdStringOrder, letters_first_then_numbers_by_value)
         text << k.toString();
     EXPECT_EQ(text, (QStringList{"G:9", "G:10", "L:1"}));
 }
+
+TEST(MonthContext, date_and_kind_travel_in_the_user_value)
+{
+    for (const QDate &d : {QDate(2024, 3, 15), QDate(1999, 12, 31), QDate(2100, 1, 1)})
+        for (int kind : {1, 2}) {
+            const MonthContext c = unpackMonthContext(packMonthContext(d, kind));
+            EXPECT_TRUE(c.valid());
+            EXPECT_EQ(c.date, d);
+            EXPECT_EQ(c.kind, kind);
+        }
+    EXPECT_FALSE(unpackMonthContext(0).valid());
+    EXPECT_FALSE(unpackMonthContext(-5).valid());
+    EXPECT_EQ(markedDays(QJsonArray{0, 1, 0, 2}), (QList<int>{2, 4}));
+    EXPECT_EQ(markedDays(QJsonArray{"1", 0, "0"}), QList<int>{1});
+}
+
+TEST_F(ChainTest, a_month_search_posts_the_kind_of_the_page_with_its_context)
+{
+    for (bool faces : {true, false}) {
+        wire.sent.clear();
+        KvFaceSearchSession s(faces, wire.transport());
+        ASSERT_TRUE(s.sendMonthSearch(&dev, QDate(2024, 3, 15), 1));
+        ASSERT_EQ(wire.sent.size(), 1);
+        const Sent &m = wire.sent[0];
+        EXPECT_EQ(m.path, kPathMonthSearch);
+        EXPECT_EQ(m.msgType, faces ? 250 : 251);
+        EXPECT_EQ(m.request,
+                  (QJsonObject{{"version", "1.0"},
+                               {"data", QJsonObject{{"channel", QJsonArray()},
+                                                    {"search_type", faces ? "FD" : "PVD"},
+                                                    {"start_date", "03/15/2024"},
+                                                    {"stream_type", "Mainstream"}}}}));
+        EXPECT_EQ(unpackMonthContext(m.param).date, QDate(2024, 3, 15));
+        wire.refusing << &dev;
+        EXPECT_FALSE(s.sendMonthSearch(&dev, QDate(2024, 3, 15), 1));
+        wire.refusing.clear();
+    }
+}
