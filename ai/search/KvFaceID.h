@@ -319,6 +319,8 @@ private:
     // asked for, or the page is shown.
     void pageComplete(DeviceIteminfo *dev);
     void showCount(DeviceIteminfo *dev, int count);
+    // Every device reached by the newest compare upload answered (or failed).
+    void compareUploadsAnswered(const QString &msgId);
     bool deviceHasTab(DeviceIteminfo *dev) const;
     DeviceIteminfo *deviceOfSender() const;
     void showPlaybackDialog(QWidget *window);

@@ -148,6 +148,11 @@ void KvFaceID::parseFaceObj_Add_ComparePic(const QJsonObject &data, const QStrin
         return;
     if (!m_session.takeCompareAnswer(dev, data))
         return;
+    compareUploadsAnswered(msgId);
+}
+
+void KvFaceID::compareUploadsAnswered(const QString &msgId)
+{
     AdjustPage();
     stopWait();
     if (msgId == kMsgAddManualCompare) {

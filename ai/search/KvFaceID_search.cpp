@@ -399,11 +399,22 @@ void KvFaceID::On_Req_Failed_Slot(int msgType)
         // A failed page request counts as answered for this page's kind; when
         // it was the last one, the page shows what arrived.
         DeviceIteminfo *pageDev = nullptr;
+        const bool pageFetch = m_session.m_faceByIdPending > 0 || m_session.m_hvByIdPending > 0;
         if (m_session.pageRequestFailed(pageDev) == KvFaceSearchSession::PageStep::Complete)
             pageComplete(pageDev);
-        // A failed search lets the newer one waiting behind it leave.
-        if (DeviceIteminfo *dev = deviceOfSender())
+        DeviceIteminfo *dev = deviceOfSender();
+        // With no page being fetched, a failure of a device that owes an
+        // upload answer is that upload's: it counts as answered, so the
+        // strip is laid out (and a manual comparison runs) once the others
+        // answered.
+        QString uploadMsgId;
+        if (!pageFetch && dev && m_session.uploadOutstanding(dev)) {
+            if (m_session.compareUploadFailed(dev, uploadMsgId))
+                compareUploadsAnswered(uploadMsgId);
+        } else if (dev) {
+            // A failed search lets the newer one waiting behind it leave.
             m_session.searchFailed(dev);
+        }
     }
     stopWait();
 }

@@ -169,6 +169,7 @@ bool KvFaceSearchSession::uploadComparePictures(const QMap<kvFaceIdString, QJson
     Upload upload;
     upload.serial = ++m_uploadSerial;
     upload.keys = pictures.keys();
+    upload.msgId = msgId;
     m_awaited.clear();
     bool sent = false;
     for (DeviceIteminfo *dev : devices) {
@@ -206,6 +207,20 @@ bool KvFaceSearchSession::takeCompareAnswer(DeviceIteminfo *dev, const QJsonObje
         record.insert(QStringLiteral("bSelOnUi"), true);
         entry->insert(dev, record);
     }
+    if (upload.serial != m_uploadSerial || !m_awaited.remove(dev))
+        return false;
+    return m_awaited.isEmpty();
+}
+
+bool KvFaceSearchSession::compareUploadFailed(DeviceIteminfo *dev, QString &msgId)
+{
+    auto it = m_uploads.find(dev);
+    if (!dev || it == m_uploads.end() || it->isEmpty())
+        return false;
+    const Upload upload = it->takeFirst();
+    if (it->isEmpty())
+        m_uploads.erase(it);
+    msgId = upload.msgId;
     if (upload.serial != m_uploadSerial || !m_awaited.remove(dev))
         return false;
     return m_awaited.isEmpty();

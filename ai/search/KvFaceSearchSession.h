@@ -106,6 +106,11 @@ public:
     // that upload's keys. True when the newest upload is now fully answered.
     bool takeCompareAnswer(DeviceIteminfo *dev, const QJsonObject &data);
     int awaitedUploadAnswers() const { return m_awaited.size(); }
+    // The oldest outstanding upload of `dev` failed: it counts as answered
+    // without records. True when that completes the newest upload; `msgId`
+    // is the failed upload's message id.
+    bool compareUploadFailed(DeviceIteminfo *dev, QString &msgId);
+    bool uploadOutstanding(DeviceIteminfo *dev) const { return !m_uploads.value(dev).isEmpty(); }
     void deleteComparePictures(const QList<kvFaceIdString> &keys);
     void clearComparePictures();
     // Face ids of the compare page that `m_pCompareDev` holds no record of.
@@ -126,6 +131,7 @@ private:
     struct Upload {
         int serial = 0;
         QList<kvFaceIdString> keys;
+        QString msgId;
     };
     bool send(DeviceIteminfo *dev, const QJsonObject &request, const QString &path, bool queued);
 

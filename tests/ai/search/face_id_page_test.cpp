@@ -990,3 +990,22 @@ TEST_F(FaceIdPageTest, the_persian_calendar_also_asks_for_the_month_before_once)
     emit tree.gate->FaceMonthSearchReq(kMsgTypeObjectMonth, marks, 0, asked[1].param);
     EXPECT_EQ(sentTo(tree.gate, QString()).size(), 2);
 }
+
+TEST_F(FaceIdPageTest, a_failed_compare_add_counts_as_answered_and_the_comparison_runs_once)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    QMap<kvFaceIdString, QJsonObject> pics;
+    pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(1)}});
+    page->OnFillComparePicJson(pics, {tree.gate, tree.yard}, false, kMsgAddManualCompare);
+    reply(tree.ops(tree.gate), kMsgAddManualCompare, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 5}}}}});
+    EXPECT_TRUE(sentTo(tree.gate, kMsgCompareFaces).isEmpty()); // Yard still owes its answer
+    emit tree.ops(tree.yard)->Req_Failed(kMsgType);
+    EXPECT_EQ(page->session().awaitedUploadAnswers(), 0);
+    EXPECT_EQ(sentTo(tree.gate, kMsgCompareFaces).size(), 1);
+    EXPECT_EQ(page->form().m_pLabPage_3->text(), "/1"); // the strip is laid out
+    // A later failure of the same device is no upload's any more.
+    emit tree.ops(tree.yard)->Req_Failed(kMsgType);
+    EXPECT_EQ(sentTo(tree.gate, kMsgCompareFaces).size(), 1);
+}
