@@ -247,6 +247,8 @@ public slots:
     void updateHVPicForPageRsp();
     void OnMCompareBtnClick();
     void onSwitchDevBtn(KvFaceDevBtn *btn);
+    // A tab clicked: nothing for the selected one; refused while playing.
+    void onTabClicked(KvFaceDevBtn *btn);
     void createFaceDevBtnRsp(bool bFaceID);
     void delDevByIDSlot(quint64 devid);
     void OnSortComboBoxChanged(int index);

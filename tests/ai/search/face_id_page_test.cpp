@@ -1009,3 +1009,27 @@ TEST_F(FaceIdPageTest, a_failed_compare_add_counts_as_answered_and_the_compariso
     emit tree.ops(tree.yard)->Req_Failed(kMsgType);
     EXPECT_EQ(sentTo(tree.gate, kMsgCompareFaces).size(), 1);
 }
+
+TEST_F(FaceIdPageTest, a_deleted_device_leaves_with_its_results_and_compare_records)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    QMap<kvFaceIdString, QJsonObject> pics;
+    pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(1)}});
+    page->OnFillComparePicJson(pics, {tree.gate, tree.yard}, false, kMsgAddCompare);
+    reply(tree.ops(tree.gate), kMsgAddCompare, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 5}}}}});
+    listed(page.get(), tree.gate, 3);
+    ASSERT_EQ(page->session().m_pCompareDev, tree.gate);
+    page->delDevByIDSlot(kGateId);
+    EXPECT_EQ(tabNames(page.get()), QStringList{"Yard NVR"});
+    EXPECT_EQ(page->session().m_pCompareDev, nullptr);
+    EXPECT_FALSE(page->session().m_faceResultMap.contains(tree.gate));
+    for (const auto &records : page->session().m_comparePicMap)
+        EXPECT_FALSE(records.contains(tree.gate));
+    // Its replies are no longer heard.
+    QList<QJsonObject> parsed;
+    KvFaceID::setReplyParser([&](KvFaceID *, DeviceIteminfo *, const QJsonObject &d) { parsed << d; });
+    reply(tree.ops(tree.gate), kMsgFaceListing);
+    EXPECT_TRUE(parsed.isEmpty());
+}
