@@ -93,6 +93,7 @@ protected:
         for (DeviceIteminfo *d : {tree.gate, tree.yard})
             QObject::connect(d->m_httpObj, &httpObj::httpRespWithParam, d, &DeviceIteminfo::recHttpRespWithParam);
         page = std::make_unique<KvFaceID>(true, nullptr);
+        page->resize(1280, 800);
         page->show();
         ASSERT_TRUE(tree.check(101, true));
         ASSERT_TRUE(tree.check(103, true));
