@@ -203,6 +203,11 @@ public:
     void createDevBtn(const QList<DeviceIteminfo *> &devs);
     void connectSignal(bool on);
     bool Get_FaceInfo_ByFaceId(DeviceIteminfo *dev, const QJsonArray &ids);
+    // Asks `dev` for the face ids of face groups (their faces become compare
+    // pictures).
+    void Get_AllFaceId_ByGrpId(DeviceIteminfo *dev, const QList<qint64> &groupIds);
+    void parseFaceObj_GetAddedFacesId(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseFaceObj_GetAddedFacesById(const QJsonObject &data, DeviceIteminfo *dev);
     void parseFaceObj_Add_ComparePic(const QJsonObject &data, const QString &msgId, DeviceIteminfo *dev);
     void closefacedialog();
 

@@ -27,6 +27,8 @@ bool KvFaceID::dispatchReply(const QString &msgId, DeviceIteminfo *dev, const QJ
         {kMsgSearchObjects, &KvFaceID::parseHVObj_SearchSnapedObjects},
         {kMsgObjectListing, &KvFaceID::parseHVObj_GetSnapedObjects},
         {kMsgObjectsById, &KvFaceID::parseHVObj_GetSnapedObjectsById},
+        {kMsgGroupFaceIds, &KvFaceID::parseFaceObj_GetAddedFacesId},
+        {kMsgGroupFacesById, &KvFaceID::parseFaceObj_GetAddedFacesById},
         {kMsgMatchedFaces, &KvFaceID::parseFaceObj_GetGrpFaceInfosById},
     };
     for (const auto &row : table) {

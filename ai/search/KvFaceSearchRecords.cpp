@@ -242,11 +242,30 @@ QList<int> markedDays(const QJsonArray &isHasRec)
     return out;
 }
 
-QJsonObject matchedFacesRequest(const QJsonArray &faceIds)
+namespace {
+
+QJsonObject addedFacesByIdRequest(const QString &msgId, const QJsonArray &faceIds)
 {
-    const QJsonObject data{{"MsgId", kMsgMatchedFaces}, {"FacesId", faceIds}, {"SimpleInfo", 0},
-                           {"WithImage", 1},            {"WithFeature", 0},   {"NeedMD5", 0}};
+    const QJsonObject data{{"MsgId", msgId},   {"FacesId", faceIds}, {"SimpleInfo", 0},
+                           {"WithImage", 1},   {"WithFeature", 0},   {"NeedMD5", 0}};
     return {{"msgType", "AI_getAddedFacesById"}, {"data", data}};
+}
+
+} // namespace
+
+QJsonObject matchedFacesRequest(const QJsonArray &faceIds) { return addedFacesByIdRequest(kMsgMatchedFaces, faceIds); }
+
+QJsonObject groupFacesByIdRequest(const QJsonArray &faceIds)
+{
+    return addedFacesByIdRequest(kMsgGroupFacesById, faceIds);
+}
+
+QJsonObject groupFaceIdsRequest(const QList<qint64> &groupIds)
+{
+    QJsonArray ids;
+    for (qint64 id : groupIds)
+        ids.append(id);
+    return {{"msgType", "AI_getAddedFacesId"}, {"data", QJsonObject{{"MsgId", kMsgGroupFaceIds}, {"GrpId", ids}}}};
 }
 
 QJsonObject compareAddRequest(const QString &msgId, const QList<QJsonObject> &pictures)

@@ -75,6 +75,8 @@ const QString kMsgAddManualCompare = QStringLiteral("FaceID_Add_ManualComparePic
 const QString kMsgFaceListing = QStringLiteral("FaceID_getSnapedFaces_VMS");
 const QString kMsgObjectListing = QStringLiteral("FaceID_GetSnapedObjects_VMS");
 const QString kMsgMatchedFaces = QStringLiteral("FaceID_GeGrpFaceInfosById_VMS");
+const QString kMsgGroupFaceIds = QStringLiteral("FaceID_GetAddedFacesId_VMS");
+const QString kMsgGroupFacesById = QStringLiteral("FaceID_GetAddedFacesById_VMS");
 
 const QString kPathFaceSearch = QStringLiteral("/API/AI/SnapedFaces/Search");
 const QString kPathFaceById = QStringLiteral("/API/AI/SnapedFaces/GetById");
@@ -86,6 +88,7 @@ const QString kPathCompareAdd = QStringLiteral("/API/AI/CompareFaces/Add");
 const QString kPathFaceListing = QStringLiteral("/API/AI/SnapedFaces/GetByIndex");
 const QString kPathObjectListing = QStringLiteral("/API/AI/SnapedObjects/GetByIndex");
 const QString kPathAddedFacesById = QStringLiteral("/API/AI/AddedFaces/GetById");
+const QString kPathAddedFaceIds = QStringLiteral("/API/AI/AddedFaces/GetId");
 
 enum SearchTimeType { TimeTypeDay = 0, TimeTypeWeek = 1, TimeTypeMonth = 2 };
 
@@ -166,6 +169,10 @@ QList<int> markedDays(const QJsonArray &isHasRec);
 
 // The stored faces of the given face ids (matched faces of a page).
 QJsonObject matchedFacesRequest(const QJsonArray &faceIds);
+// The records of stored faces by id (group faces as compare pictures).
+QJsonObject groupFacesByIdRequest(const QJsonArray &faceIds);
+// The face ids of face groups.
+QJsonObject groupFaceIdsRequest(const QList<qint64> &groupIds);
 QJsonObject compareAddRequest(const QString &msgId, const QList<QJsonObject> &pictures);
 
 // The bytes a picture file is uploaded with as a compare picture: pictures

@@ -226,6 +226,39 @@ bool KvFaceSearchSession::compareUploadFailed(DeviceIteminfo *dev, QString &msgI
     return m_awaited.isEmpty();
 }
 
+QJsonArray KvFaceSearchSession::registerGroupFaceIds(const QJsonObject &data)
+{
+    const QJsonArray ids = data.value(QStringLiteral("FaceIds")).toArray();
+    QJsonArray first;
+    for (int i = 0; i < ids.size(); ++i) {
+        const kvFaceIdString key(QLatin1Char('G'), ids.at(i).toVariant().toLongLong());
+        m_comparePicMap.insert(key, {});
+        if (!m_comparePicIds.contains(key))
+            m_comparePicIds.append(key);
+        if (i < kComparePerPage)
+            first.append(ids.at(i));
+    }
+    return first;
+}
+
+QMap<kvFaceIdString, QJsonObject> KvFaceSearchSession::takeGroupFaceRecords(DeviceIteminfo *dev,
+                                                                           const QJsonObject &data)
+{
+    QMap<kvFaceIdString, QJsonObject> out;
+    if (!dev)
+        return out;
+    for (const QJsonValue &v : data.value(QStringLiteral("FaceInfo")).toArray()) {
+        QJsonObject record = v.toObject();
+        record.insert(QStringLiteral("bSelOnUi"), true);
+        const kvFaceIdString key(QLatin1Char('G'), record.value(QStringLiteral("Id")).toVariant().toLongLong());
+        m_comparePicMap[key].insert(dev, record);
+        if (!m_comparePicIds.contains(key))
+            m_comparePicIds.append(key);
+        out.insert(key, record);
+    }
+    return out;
+}
+
 void KvFaceSearchSession::deleteComparePictures(const QList<kvFaceIdString> &keys)
 {
     for (const kvFaceIdString &key : keys) {

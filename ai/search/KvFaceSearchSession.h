@@ -111,6 +111,13 @@ public:
     // is the failed upload's message id.
     bool compareUploadFailed(DeviceIteminfo *dev, QString &msgId);
     bool uploadOutstanding(DeviceIteminfo *dev) const { return !m_uploads.value(dev).isEmpty(); }
+    // Face ids of a face group: each becomes compare picture "G:<id>" with
+    // no device copy yet; the first kComparePerPage ids are returned (to be
+    // fetched at once), the rest are fetched page by page.
+    QJsonArray registerGroupFaceIds(const QJsonObject &data);
+    // Records of group faces by id from `dev`: stored as its copies; the
+    // records by key are returned.
+    QMap<kvFaceIdString, QJsonObject> takeGroupFaceRecords(DeviceIteminfo *dev, const QJsonObject &data);
     void deleteComparePictures(const QList<kvFaceIdString> &keys);
     void clearComparePictures();
     // Face ids of the compare page that `m_pCompareDev` holds no record of.

@@ -1033,3 +1033,50 @@ TEST_F(FaceIdPageTest, a_deleted_device_leaves_with_its_results_and_compare_reco
     reply(tree.ops(tree.gate), kMsgFaceListing);
     EXPECT_TRUE(parsed.isEmpty());
 }
+
+TEST_F(FaceIdPageTest, a_face_group_of_thirty_registers_thirty_pictures_and_fetches_twelve)
+{
+    for (int tabs : {1, 2}) {
+        transport.sent.clear();
+        auto page = makePage();
+        ASSERT_TRUE(tree.check(101, true));
+        if (tabs == 2)
+            ASSERT_TRUE(tree.check(201, true));
+        page->Get_AllFaceId_ByGrpId(tree.gate, {3, 4});
+        const auto asked = sentTo(tree.gate, kMsgGroupFaceIds);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].path, kPathAddedFaceIds);
+        EXPECT_EQ(asked[0].data().value("GrpId").toArray(), (QJsonArray{3, 4}));
+        QJsonArray ids;
+        for (int i = 0; i < 30; ++i)
+            ids.append(100 + i);
+        reply(tree.ops(tree.gate), kMsgGroupFaceIds, {{"FaceIds", ids}});
+        const QList<kvFaceIdString> &keys = page->session().m_comparePicIds;
+        ASSERT_EQ(keys.size(), 30);
+        EXPECT_EQ(keys.first().toString(), "G:100");
+        EXPECT_EQ(keys.last().toString(), "G:129");
+        const auto fetch = sentTo(tree.gate, kMsgGroupFacesById);
+        ASSERT_EQ(fetch.size(), 1);
+        EXPECT_EQ(fetch[0].data().value("FacesId").toArray().size(), 12);
+        EXPECT_EQ(fetch[0].data().value("WithFeature").toInt(), 0);
+        QJsonArray records;
+        for (int i = 0; i < 12; ++i)
+            records.append(QJsonObject{{"Id", 100 + i}, {"Name", QStringLiteral("P%1").arg(i)},
+                                       {"Image1", pickertest::picture(i)}});
+        reply(tree.ops(tree.gate), kMsgGroupFacesById, {{"FaceInfo", records}});
+        EXPECT_TRUE(page->session().m_comparePicMap.value(kvFaceIdString('G', 105)).value(tree.gate)
+                        .value("bSelOnUi").toBool());
+        // Alone, the strip is laid out at once; otherwise the faces go to the
+        // other tab devices first.
+        EXPECT_EQ(sentTo(tree.yard, kMsgAddCompare).size(), tabs == 2 ? 1 : 0) << tabs;
+        EXPECT_TRUE(sentTo(tree.gate, kMsgAddCompare).isEmpty());
+        EXPECT_EQ(page->session().awaitedUploadAnswers(), tabs - 1);
+        if (tabs == 2) {
+            EXPECT_EQ(sentTo(tree.yard, kMsgAddCompare)[0].data().value("Count").toInt(), 12);
+            reply(tree.ops(tree.yard), kMsgAddCompare, {{"FaceInfo", records}});
+            EXPECT_EQ(page->session().awaitedUploadAnswers(), 0);
+            EXPECT_EQ(page->session().m_comparePicMap.value(kvFaceIdString('G', 111)).size(), 2);
+        }
+        EXPECT_EQ(page->form().m_pLabPage_3->text(), "/3"); // 30 pictures, 12 a page
+    }
+}
