@@ -207,6 +207,11 @@ public:
     // pictures).
     void Get_AllFaceId_ByGrpId(DeviceIteminfo *dev, const QList<qint64> &groupIds);
     void parseFaceObj_GetAddedFacesId(const QJsonObject &data, DeviceIteminfo *dev);
+    // The group pop-ups: filter true for the filter groups, false for the
+    // compare groups.
+    void OnBtnGroup(bool filter);
+    void showCurGroup(bool filter);
+    void getGroupId(bool filter);
     void parseFaceObj_GetAddedFacesById(const QJsonObject &data, DeviceIteminfo *dev);
     void parseFaceObj_Add_ComparePic(const QJsonObject &data, const QString &msgId, DeviceIteminfo *dev);
     void closefacedialog();
@@ -268,6 +273,7 @@ public slots:
     void onCalenderDateChange(QDate date);
     void ShowInfoDialog();
     void openFisheyeVideo(bool found);
+    void updateAlarmGrpRes(qulonglong devId, bool filter);
     void recvFaceMonthSearch(int msgType, QJsonObject reply, int error, qlonglong userData);
 
 protected:

@@ -9,7 +9,11 @@
 #include "KvAttributesWidget.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
+#include "AlarmGrpWidget.h"
 #include "KvCalendars.h"
+#include "Model_ServiceLocator.h"
+#include "FaceOperateObj.h"
+#include <QListWidget>
 #include "KvDateTimeEdit.h"
 #include "KvXPComboBox.h"
 #include "kvBaseLineEdit.h"
@@ -1079,4 +1083,58 @@ TEST_F(FaceIdPageTest, a_face_group_of_thirty_registers_thirty_pictures_and_fetc
         }
         EXPECT_EQ(page->form().m_pLabPage_3->text(), "/3"); // 30 pictures, 12 a page
     }
+}
+
+TEST_F(FaceIdPageTest, group_popups_list_check_and_act_on_the_current_devices_groups)
+{
+    auto page = makePage();
+    page->OnBtnGroup(true);
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(621));
+    ASSERT_TRUE(tree.check(101, true));
+    QApplication::processEvents();
+    // Groups not fetched yet: the list opens when the device's groups arrive.
+    tree.gate->m_faceGroups.clear();
+    page->OnBtnGroup(true);
+    EXPECT_FALSE(page->filterGroupPopup()->isVisible());
+    tree.gate->m_faceGroups = {{1, QJsonObject{{"Id", 1}, {"Name", "Staff"}}},
+                               {2, QJsonObject{{"Id", 2}, {"Name", "Visitors"}}},
+                               {7, QJsonObject{{"Id", 7}, {"Name", "Stranger"}}}};
+    emit Model_ServiceLocator::getFaceOperateObj()->updateFaceAlarmGrpReq(kYardId, true); // another device
+    EXPECT_FALSE(page->filterGroupPopup()->isVisible());
+    emit Model_ServiceLocator::getFaceOperateObj()->updateFaceAlarmGrpReq(kGateId, true);
+    ASSERT_TRUE(page->filterGroupPopup()->isVisible());
+    auto names = [](AlarmGrpWidget *w) {
+        QStringList out;
+        for (QListWidgetItem *i : w->getItems())
+            out << i->text();
+        return out;
+    };
+    EXPECT_TRUE(names(page->filterGroupPopup()).contains("Stranger"));
+    aitest::savePicture(page.get(), QStringLiteral("face_search_filter_groups"));
+    // The first choice searches with the groups; the same groups in another
+    // order do not search again.
+    page->filterGroupPopup()->setCheckedItems({1, 2});
+    page->filterGroupPopup()->hide();
+    auto searches = sentTo(tree.gate, kMsgSearchFaces);
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches[0].data().value("AlarmGroup").toArray(), (QJsonArray{1, 2}));
+    page->form().m_btnfiltergrp->click();
+    page->filterGroupPopup()->setCheckedItems({2, 1});
+    page->filterGroupPopup()->hide();
+    EXPECT_EQ(sentTo(tree.gate, kMsgSearchFaces).size(), 1);
+    // The compare list leaves the strangers out; checked groups become
+    // compare pictures of this device.
+    page->form().m_btnpicgrps->click();
+    ASSERT_TRUE(page->pictureGroupPopup()->isVisible());
+    EXPECT_FALSE(names(page->pictureGroupPopup()).contains("Stranger"));
+    page->pictureGroupPopup()->setCheckedItems({2});
+    page->pictureGroupPopup()->hide();
+    const auto asked = sentTo(tree.gate, kMsgGroupFaceIds);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].data().value("GrpId").toArray(), QJsonArray{2});
+    EXPECT_EQ(page->session().m_pCompareDev, tree.gate);
+    // A device without groups.
+    tree.gate->m_faceGroups.clear();
+    page->showCurGroup(false);
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1186));
 }
