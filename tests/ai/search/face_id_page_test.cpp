@@ -1110,7 +1110,7 @@ TEST_F(FaceIdPageTest, group_popups_list_check_and_act_on_the_current_devices_gr
         return out;
     };
     EXPECT_TRUE(names(page->filterGroupPopup()).contains("Stranger"));
-    aitest::savePicture(page.get(), QStringLiteral("face_search_filter_groups"));
+    aitest::savePicture(page->filterGroupPopup(), QStringLiteral("face_search_filter_groups"));
     // The first choice searches with the groups; the same groups in another
     // order do not search again.
     page->filterGroupPopup()->setCheckedItems({1, 2});
