@@ -332,6 +332,8 @@ private:
     // asked for, or the page is shown.
     void pageComplete(DeviceIteminfo *dev);
     void showCount(DeviceIteminfo *dev, int count);
+    void countReply(const QJsonObject &data, DeviceIteminfo *dev);
+    void listingReply(const QJsonObject &data, DeviceIteminfo *dev);
     // Every device reached by the newest compare upload answered (or failed).
     void compareUploadsAnswered(const QString &msgId);
     bool deviceHasTab(DeviceIteminfo *dev) const;

@@ -51,51 +51,36 @@ void KvFaceID::showCount(DeviceIteminfo *dev, int count)
     }
 }
 
-void KvFaceID::parseFaceObj_SearchSnapedFaces(const QJsonObject &data, DeviceIteminfo *dev)
+void KvFaceID::parseFaceObj_SearchSnapedFaces(const QJsonObject &data, DeviceIteminfo *dev) { countReply(data, dev); }
+
+void KvFaceID::parseHVObj_SearchSnapedObjects(const QJsonObject &data, DeviceIteminfo *dev) { countReply(data, dev); }
+
+void KvFaceID::countReply(const QJsonObject &data, DeviceIteminfo *dev)
 {
     if (!dev)
         return;
     const int count = data.value(QStringLiteral("Count")).toInt();
     showCount(dev, count);
-    m_session.requestListing(dev, count, FaceOperateObj::s_EngineType);
+    m_session.requestListing(dev, count, m_bFaceSearch ? FaceOperateObj::s_EngineType : 0);
 }
 
-void KvFaceID::parseHVObj_SearchSnapedObjects(const QJsonObject &data, DeviceIteminfo *dev)
-{
-    if (!dev)
-        return;
-    const int count = data.value(QStringLiteral("Count")).toInt();
-    showCount(dev, count);
-    m_session.requestListing(dev, count);
-}
+void KvFaceID::parseFaceObj_GetSnapedFaces(const QJsonObject &data, DeviceIteminfo *dev) { listingReply(data, dev); }
 
-void KvFaceID::parseFaceObj_GetSnapedFaces(const QJsonObject &data, DeviceIteminfo *dev)
+void KvFaceID::parseHVObj_GetSnapedObjects(const QJsonObject &data, DeviceIteminfo *dev) { listingReply(data, dev); }
+
+void KvFaceID::listingReply(const QJsonObject &data, DeviceIteminfo *dev)
 {
     switch (m_session.takeListing(dev, data)) {
     case KvFaceSearchSession::ListingStep::Empty:
-        updatePicForPageRsp(dev);
+        // The face grid empties; object results stay on screen.
+        if (m_bFaceSearch)
+            updatePicForPageRsp(dev);
         notice(kTextNothingFound);
         stopWait();
         break;
     case KvFaceSearchSession::ListingStep::Stored:
         // Other devices' results wait until their tab is chosen.
-        if (dev == m_pCurDev && !Get_PicInfo_By_Page(dev, 0))
-            stopWait();
-        break;
-    default:
-        break;
-    }
-}
-
-void KvFaceID::parseHVObj_GetSnapedObjects(const QJsonObject &data, DeviceIteminfo *dev)
-{
-    switch (m_session.takeListing(dev, data)) {
-    case KvFaceSearchSession::ListingStep::Empty:
-        stopWait();
-        notice(kTextNothingFound);
-        break;
-    case KvFaceSearchSession::ListingStep::Stored:
-        if (dev == m_pCurDev && !Get_HVPicInfo_By_Page(dev, 0))
+        if (dev == m_pCurDev && !(m_bFaceSearch ? Get_PicInfo_By_Page(dev, 0) : Get_HVPicInfo_By_Page(dev, 0)))
             stopWait();
         break;
     default:

@@ -186,33 +186,17 @@ bool KvFaceSearchSession::uploadComparePictures(const QMap<kvFaceIdString, QJson
 
 bool KvFaceSearchSession::takeCompareAnswer(DeviceIteminfo *dev, const QJsonObject &data)
 {
-    auto it = m_uploads.find(dev);
-    if (!dev || it == m_uploads.end() || it->isEmpty())
-        return false;
-    const Upload upload = it->takeFirst();
-    if (it->isEmpty())
-        m_uploads.erase(it);
     const QJsonArray info = data.value(QStringLiteral("FaceInfo")).toArray();
-    for (int i = 0; i < info.size(); ++i) {
-        if (i >= upload.keys.size()) {
-            qDebug() << "compare answer holds more faces than were uploaded:" << info.at(i);
-            continue;
-        }
-        const kvFaceIdString &key = upload.keys.at(i);
-        // A picture deleted meanwhile stays deleted.
-        auto entry = m_comparePicMap.find(key);
-        if (entry == m_comparePicMap.end())
-            continue;
-        QJsonObject record = info.at(i).toObject();
-        record.insert(QStringLiteral("bSelOnUi"), true);
-        entry->insert(dev, record);
-    }
-    if (upload.serial != m_uploadSerial || !m_awaited.remove(dev))
-        return false;
-    return m_awaited.isEmpty();
+    QString msgId;
+    return answerUpload(dev, &info, msgId);
 }
 
 bool KvFaceSearchSession::compareUploadFailed(DeviceIteminfo *dev, QString &msgId)
+{
+    return answerUpload(dev, nullptr, msgId);
+}
+
+bool KvFaceSearchSession::answerUpload(DeviceIteminfo *dev, const QJsonArray *info, QString &msgId)
 {
     auto it = m_uploads.find(dev);
     if (!dev || it == m_uploads.end() || it->isEmpty())
@@ -221,6 +205,20 @@ bool KvFaceSearchSession::compareUploadFailed(DeviceIteminfo *dev, QString &msgI
     if (it->isEmpty())
         m_uploads.erase(it);
     msgId = upload.msgId;
+    for (int i = 0; info && i < info->size(); ++i) {
+        if (i >= upload.keys.size()) {
+            qDebug() << "compare answer holds more faces than were uploaded:" << info->at(i);
+            continue;
+        }
+        const kvFaceIdString &key = upload.keys.at(i);
+        // A picture deleted meanwhile stays deleted.
+        auto entry = m_comparePicMap.find(key);
+        if (entry == m_comparePicMap.end())
+            continue;
+        QJsonObject record = info->at(i).toObject();
+        record.insert(QStringLiteral("bSelOnUi"), true);
+        entry->insert(dev, record);
+    }
     if (upload.serial != m_uploadSerial || !m_awaited.remove(dev))
         return false;
     return m_awaited.isEmpty();

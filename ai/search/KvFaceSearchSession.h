@@ -141,6 +141,9 @@ private:
         QString msgId;
     };
     bool send(DeviceIteminfo *dev, const QJsonObject &request, const QString &path, bool queued);
+    // Takes the oldest outstanding upload of `dev` as answered with `info`
+    // (none for a failure); true when that completes the newest upload.
+    bool answerUpload(DeviceIteminfo *dev, const QJsonArray *info, QString &msgId);
 
     bool m_faces = true;
     Transport m_transport;
