@@ -199,12 +199,24 @@ void KvFaceID::OnHVSearchBtnClick()
 
 bool KvFaceID::Get_PicInfo_By_Page(DeviceIteminfo *dev, int start)
 {
-    return m_session.fetchPage(dev, start, ui->m_pSortComboBox->currentIndex(), FaceOperateObj::s_EngineType);
+    const bool sent =
+        m_session.fetchPage(dev, start, ui->m_pSortComboBox->currentIndex(), FaceOperateObj::s_EngineType);
+    // A page whose entries all carry their pictures is complete at once.
+    if (sent && m_session.m_faceByIdPending == 0)
+        QMetaObject::invokeMethod(
+            this, [this, d = QPointer<DeviceIteminfo>(dev)] { if (d && deviceHasTab(d)) pageComplete(d); },
+            Qt::QueuedConnection);
+    return sent;
 }
 
 bool KvFaceID::Get_HVPicInfo_By_Page(DeviceIteminfo *dev, int start)
 {
-    return m_session.fetchPage(dev, start, ui->m_pSortComboBox->currentIndex());
+    const bool sent = m_session.fetchPage(dev, start, ui->m_pSortComboBox->currentIndex());
+    if (sent && m_session.m_hvByIdPending == 0)
+        QMetaObject::invokeMethod(
+            this, [this, d = QPointer<DeviceIteminfo>(dev)] { if (d && deviceHasTab(d)) pageComplete(d); },
+            Qt::QueuedConnection);
+    return sent;
 }
 
 void KvFaceID::FacePicSortByTime(QList<QJsonObject> &list) const

@@ -124,10 +124,18 @@ bool KvFaceSearchSession::fetchPage(DeviceIteminfo *dev, int start, int sortInde
         return false;
     const QString pictureKey = m_faces ? QStringLiteral("FaceImage") : QStringLiteral("ObjectImage");
     QJsonArray ids;
+    QList<QJsonObject> pictured;
     for (const QJsonObject &o : page) {
         if (!o.contains(pictureKey))
             ids.append(o.value(kUuidKey));
+        else
+            pictured.append(o);
     }
+    // Entries that already carry their picture go on the page as they are.
+    if (m_faces)
+        m_faceResultMap[dev].pageList = pictured;
+    else
+        m_hvResultMap[dev].pageList = pictured;
     int &pending = m_faces ? m_faceByIdPending : m_hvByIdPending;
     m_pageDev = dev;
     const QString msgId = m_faces ? kMsgFacesById : kMsgObjectsById;
@@ -135,6 +143,8 @@ bool KvFaceSearchSession::fetchPage(DeviceIteminfo *dev, int start, int sortInde
     pending = 0;
     if (m_transport.dropQueued)
         m_transport.dropQueued(dev, msgId);
+    if (ids.isEmpty())
+        return true; // complete at once
     auto request = [&](const QJsonArray &uuids) {
         return m_faces ? facesByIdRequest(uuids, engineType) : objectsByIdRequest(uuids);
     };

@@ -58,7 +58,9 @@ public:
     // The listing of a device (as the listing handler stores it).
     void setListing(DeviceIteminfo *dev, const QList<QJsonObject> &snapList);
     // Fetches the pictures of the page beginning at result index `start`;
-    // false when that page holds no match or nothing could be sent.
+    // false when that page holds no match or nothing could be sent. Entries
+    // that carry their picture already are put on the page; when all do,
+    // nothing is asked and the page is complete (nothing pending).
     bool fetchPage(DeviceIteminfo *dev, int start, int sortIndex, int engineType = 0);
     // The entries of the page being fetched, as the listing holds them.
     QList<QJsonObject> pageEntries(DeviceIteminfo *dev, int start, int sortIndex) const;

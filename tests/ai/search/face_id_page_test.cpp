@@ -1138,3 +1138,17 @@ TEST_F(FaceIdPageTest, group_popups_list_check_and_act_on_the_current_devices_gr
     page->showCurGroup(false);
     EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1186));
 }
+
+TEST_F(FaceIdPageTest, a_page_whose_entries_carry_their_pictures_is_shown_without_asking)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    QList<QJsonObject> list;
+    for (int i = 0; i < 3; ++i)
+        list << hit(i, kFirst); // with "FaceImage"
+    page->session().setListing(tree.gate, list);
+    ASSERT_TRUE(page->Get_PicInfo_By_Page(tree.gate, 0));
+    EXPECT_TRUE(sentTo(tree.gate, kMsgFacesById).isEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(page->form().m_pSearchPic->faceTiles().size(), 3);
+}
