@@ -82,6 +82,20 @@ protected:
         page->updatePageCountRsp(n);
     }
 
+    // A page with tabs of both devices, one picture uploaded to both and
+    // Gate's answer in (record "Id" 5).
+    std::unique_ptr<KvFaceID> pageWithGateAnswered(const QString &msgId)
+    {
+        auto page = makePage();
+        EXPECT_TRUE(tree.check(101, true));
+        EXPECT_TRUE(tree.check(201, true));
+        QMap<kvFaceIdString, QJsonObject> pics;
+        pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(1)}});
+        page->OnFillComparePicJson(pics, {tree.gate, tree.yard}, false, msgId);
+        reply(tree.ops(tree.gate), msgId, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 5}}}}});
+        return page;
+    }
+
     pickertest::FaceServices faceServices;
     TwoDeviceTree tree;
     WaitCloser waits;
@@ -997,13 +1011,7 @@ TEST_F(FaceIdPageTest, the_persian_calendar_also_asks_for_the_month_before_once)
 
 TEST_F(FaceIdPageTest, a_failed_compare_add_counts_as_answered_and_the_comparison_runs_once)
 {
-    auto page = makePage();
-    ASSERT_TRUE(tree.check(101, true));
-    ASSERT_TRUE(tree.check(201, true));
-    QMap<kvFaceIdString, QJsonObject> pics;
-    pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(1)}});
-    page->OnFillComparePicJson(pics, {tree.gate, tree.yard}, false, kMsgAddManualCompare);
-    reply(tree.ops(tree.gate), kMsgAddManualCompare, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 5}}}}});
+    auto page = pageWithGateAnswered(kMsgAddManualCompare);
     EXPECT_TRUE(sentTo(tree.gate, kMsgCompareFaces).isEmpty()); // Yard still owes its answer
     emit tree.ops(tree.yard)->Req_Failed(kMsgType);
     EXPECT_EQ(page->session().awaitedUploadAnswers(), 0);
@@ -1016,13 +1024,7 @@ TEST_F(FaceIdPageTest, a_failed_compare_add_counts_as_answered_and_the_compariso
 
 TEST_F(FaceIdPageTest, a_deleted_device_leaves_with_its_results_and_compare_records)
 {
-    auto page = makePage();
-    ASSERT_TRUE(tree.check(101, true));
-    ASSERT_TRUE(tree.check(201, true));
-    QMap<kvFaceIdString, QJsonObject> pics;
-    pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(1)}});
-    page->OnFillComparePicJson(pics, {tree.gate, tree.yard}, false, kMsgAddCompare);
-    reply(tree.ops(tree.gate), kMsgAddCompare, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 5}}}}});
+    auto page = pageWithGateAnswered(kMsgAddCompare);
     listed(page.get(), tree.gate, 3);
     ASSERT_EQ(page->session().m_pCompareDev, tree.gate);
     page->delDevByIDSlot(kGateId);
