@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -523,6 +524,10 @@ void KvFaceID::CreateConnect()
     connect(ui->m_pVideo, &KvFacePlaybackWidget::OnFullScreenReq, this, &KvFaceID::OnFullScreenRsp);
     connect(ui->m_pBtnSearchHV, &QPushButton::clicked, this, &KvFaceID::OnHVSearchBtnClick);
     connect(ui->m_pBtnMCompare, &QPushButton::clicked, this, &KvFaceID::OnMCompareBtnClick);
+    connect(ui->m_btnpicgrps, &QPushButton::clicked, this, [this] { OnBtnGroup(false); });
+    connect(ui->m_btnfiltergrp, &QPushButton::clicked, this, [this] { OnBtnGroup(true); });
+    connect(m_pPicGrpWidget, &AlarmGrpWidget::clickedGroup, this, [this] { getGroupId(false); });
+    connect(m_pFilterGrpWidget, &AlarmGrpWidget::clickedGroup, this, [this] { getGroupId(true); });
     connect(ui->m_pSliderSimilarity, &QSlider::valueChanged, this, &KvFaceID::onSimilaritySlider);
     connect(ui->m_pEditSimilarity, &QLineEdit::textChanged, this, &KvFaceID::onSimilarityText);
     connect(this, &KvFaceID::removeDevBtn, this,
@@ -669,8 +674,7 @@ void KvFaceID::onCheckAllResults(bool)
 void KvFaceID::onCalenderDateChange(QDate date)
 {
     m_bStartCalendar = sender() == ui->m_pDateStart;
-    // The month marks are asked for by the page's other half (month search).
-    Q_UNUSED(date)
+    searchByMonth(date, 1, nullptr);
 }
 
 void KvFaceID::keyPressEvent(QKeyEvent *) {}

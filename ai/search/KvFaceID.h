@@ -203,13 +203,37 @@ public:
     void createDevBtn(const QList<DeviceIteminfo *> &devs);
     void connectSignal(bool on);
     bool Get_FaceInfo_ByFaceId(DeviceIteminfo *dev, const QJsonArray &ids);
+    // Asks `dev` for the face ids of face groups (their faces become compare
+    // pictures).
+    void Get_AllFaceId_ByGrpId(DeviceIteminfo *dev, const QList<qint64> &groupIds);
+    void parseFaceObj_GetAddedFacesId(const QJsonObject &data, DeviceIteminfo *dev);
+    // The group pop-ups: filter true for the filter groups, false for the
+    // compare groups.
+    void OnBtnGroup(bool filter);
+    void showCurGroup(bool filter);
+    void getGroupId(bool filter);
+    void parseFaceObj_GetAddedFacesById(const QJsonObject &data, DeviceIteminfo *dev);
     void parseFaceObj_Add_ComparePic(const QJsonObject &data, const QString &msgId, DeviceIteminfo *dev);
     void closefacedialog();
 
-    // Seam: the reply parsers of the listings, pictures, matched faces and
-    // month marks, installed by the page's other half; they get every reply
-    // the page does not handle itself (compare uploads) or drop (stale
-    // search answers).
+    // The replies of the search chain (count → listing → page → matched
+    // stored faces), for face and for object searches.
+    void parseFaceObj_SearchSnapedFaces(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseFaceObj_GetSnapedFaces(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseFaceObj_GetSnapedFacesById(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseFaceObj_GetGrpFaceInfosById(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseHVObj_SearchSnapedObjects(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseHVObj_GetSnapedObjects(const QJsonObject &data, DeviceIteminfo *dev);
+    void parseHVObj_GetSnapedObjectsById(const QJsonObject &data, DeviceIteminfo *dev);
+
+    // The month marks of the date fields: asks the tab devices (or `dev`
+    // alone) which days of the month of `date` hold records of the page's
+    // kind; kind 2 asks for the month before `date`.
+    void searchByMonth(QDate date, int kind, DeviceIteminfo *dev);
+
+    // Seam: a further reply handler (the added-face lookups of the group
+    // pickers); it sees every reply after the page's own chain took it,
+    // except compare uploads and stale search answers.
     using ReplyParser = std::function<void(KvFaceID *page, DeviceIteminfo *dev, const QJsonObject &data)>;
     static void setReplyParser(ReplyParser parser);
 
@@ -233,6 +257,8 @@ public slots:
     void updateHVPicForPageRsp();
     void OnMCompareBtnClick();
     void onSwitchDevBtn(KvFaceDevBtn *btn);
+    // A tab clicked: nothing for the selected one; refused while playing.
+    void onTabClicked(KvFaceDevBtn *btn);
     void createFaceDevBtnRsp(bool bFaceID);
     void delDevByIDSlot(quint64 devid);
     void OnSortComboBoxChanged(int index);
@@ -247,6 +273,8 @@ public slots:
     void onCalenderDateChange(QDate date);
     void ShowInfoDialog();
     void openFisheyeVideo(bool found);
+    void updateAlarmGrpRes(qulonglong devId, bool filter);
+    void recvFaceMonthSearch(int msgType, QJsonObject reply, int error, qlonglong userData);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -297,6 +325,17 @@ private:
     // is empty.
     bool prepareFaceSearch(int searchType, FaceSearchInputs &in);
     void connectDevice(DeviceIteminfo *dev, bool on);
+    // Hands a reply to its parser; false for a message id the chain does
+    // not know.
+    bool dispatchReply(const QString &msgId, DeviceIteminfo *dev, const QJsonObject &data);
+    // Every page record of `dev` is in (or failed): matched stored faces are
+    // asked for, or the page is shown.
+    void pageComplete(DeviceIteminfo *dev);
+    void showCount(DeviceIteminfo *dev, int count);
+    void countReply(const QJsonObject &data, DeviceIteminfo *dev);
+    void listingReply(const QJsonObject &data, DeviceIteminfo *dev);
+    // Every device reached by the newest compare upload answered (or failed).
+    void compareUploadsAnswered(const QString &msgId);
     bool deviceHasTab(DeviceIteminfo *dev) const;
     DeviceIteminfo *deviceOfSender() const;
     void showPlaybackDialog(QWidget *window);

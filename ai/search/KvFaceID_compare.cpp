@@ -148,6 +148,11 @@ void KvFaceID::parseFaceObj_Add_ComparePic(const QJsonObject &data, const QStrin
         return;
     if (!m_session.takeCompareAnswer(dev, data))
         return;
+    compareUploadsAnswered(msgId);
+}
+
+void KvFaceID::compareUploadsAnswered(const QString &msgId)
+{
     AdjustPage();
     stopWait();
     if (msgId == kMsgAddManualCompare) {
@@ -227,14 +232,45 @@ void KvFaceID::getPicReq()
 
 bool KvFaceID::Get_FaceInfo_ByFaceId(DeviceIteminfo *dev, const QJsonArray &ids)
 {
-    const QJsonObject data{{"MsgId", "FaceID_GetAddedFacesById_VMS"},
-                           {"FacesId", ids},
-                           {"SimpleInfo", 0},
-                           {"WithImage", 1},
-                           {"WithFeature", 1}};
-    const QJsonObject request{{"msgType", "AI_getAddedFacesById"}, {"data", data}};
     const KvFaceSearchSession::Transport &t = m_session.transport();
-    return dev && t.send && t.send(dev, request, QStringLiteral("/API/AI/AddedFaces/GetById"), false);
+    return dev && t.send && t.send(dev, groupFacesByIdRequest(ids), kPathAddedFacesById, false);
+}
+
+void KvFaceID::Get_AllFaceId_ByGrpId(DeviceIteminfo *dev, const QList<qint64> &groupIds)
+{
+    const KvFaceSearchSession::Transport &t = m_session.transport();
+    if (dev && t.send && t.send(dev, groupFaceIdsRequest(groupIds), kPathAddedFaceIds, false))
+        startWait();
+}
+
+void KvFaceID::parseFaceObj_GetAddedFacesId(const QJsonObject &data, DeviceIteminfo *dev)
+{
+    if (!dev)
+        return;
+    const QJsonArray first = m_session.registerGroupFaceIds(data);
+    // The group's device holds the records the strip shows first.
+    m_session.m_pCompareDev = dev;
+    Get_FaceInfo_ByFaceId(dev, first);
+}
+
+void KvFaceID::parseFaceObj_GetAddedFacesById(const QJsonObject &data, DeviceIteminfo *dev)
+{
+    if (!dev)
+        return;
+    const QMap<kvFaceIdString, QJsonObject> records = m_session.takeGroupFaceRecords(dev, data);
+    for (auto it = records.begin(); it != records.end(); ++it)
+        if (!m_comparePictures.contains(it.key()))
+            m_comparePictures.insert(it.key(), it.value());
+    QList<DeviceIteminfo *> others;
+    for (FaceDevTab *tab : qAsConst(m_devBtnMap))
+        if (tab->device != dev && !others.contains(tab->device))
+            others.append(tab->device);
+    if (others.isEmpty() || records.isEmpty()) {
+        AdjustPage();
+        stopWait();
+        return;
+    }
+    OnFillComparePicJson(records, others, true, kMsgAddCompare);
 }
 
 void KvFaceID::OnDelBtnClick()

@@ -199,12 +199,24 @@ void KvFaceID::OnHVSearchBtnClick()
 
 bool KvFaceID::Get_PicInfo_By_Page(DeviceIteminfo *dev, int start)
 {
-    return m_session.fetchPage(dev, start, ui->m_pSortComboBox->currentIndex(), FaceOperateObj::s_EngineType);
+    const bool sent =
+        m_session.fetchPage(dev, start, ui->m_pSortComboBox->currentIndex(), FaceOperateObj::s_EngineType);
+    // A page whose entries all carry their pictures is complete at once.
+    if (sent && m_session.m_faceByIdPending == 0)
+        QMetaObject::invokeMethod(
+            this, [this, d = QPointer<DeviceIteminfo>(dev)] { if (d && deviceHasTab(d)) pageComplete(d); },
+            Qt::QueuedConnection);
+    return sent;
 }
 
 bool KvFaceID::Get_HVPicInfo_By_Page(DeviceIteminfo *dev, int start)
 {
-    return m_session.fetchPage(dev, start, ui->m_pSortComboBox->currentIndex());
+    const bool sent = m_session.fetchPage(dev, start, ui->m_pSortComboBox->currentIndex());
+    if (sent && m_session.m_hvByIdPending == 0)
+        QMetaObject::invokeMethod(
+            this, [this, d = QPointer<DeviceIteminfo>(dev)] { if (d && deviceHasTab(d)) pageComplete(d); },
+            Qt::QueuedConnection);
+    return sent;
 }
 
 void KvFaceID::FacePicSortByTime(QList<QJsonObject> &list) const
@@ -396,13 +408,25 @@ DeviceIteminfo *KvFaceID::deviceOfSender() const
 void KvFaceID::On_Req_Failed_Slot(int msgType)
 {
     if (msgType == kMsgType) {
-        if (m_session.m_hvByIdPending > 0)
-            --m_session.m_hvByIdPending;
-        if (m_session.m_faceByIdPending > 0)
-            --m_session.m_faceByIdPending;
-        // A failed search lets the newer one waiting behind it leave.
-        if (DeviceIteminfo *dev = deviceOfSender())
+        // A failed page request counts as answered for this page's kind; when
+        // it was the last one, the page shows what arrived.
+        DeviceIteminfo *pageDev = nullptr;
+        const bool pageFetch = m_session.m_faceByIdPending > 0 || m_session.m_hvByIdPending > 0;
+        if (m_session.pageRequestFailed(pageDev) == KvFaceSearchSession::PageStep::Complete)
+            pageComplete(pageDev);
+        DeviceIteminfo *dev = deviceOfSender();
+        // With no page being fetched, a failure of a device that owes an
+        // upload answer is that upload's: it counts as answered, so the
+        // strip is laid out (and a manual comparison runs) once the others
+        // answered.
+        QString uploadMsgId;
+        if (!pageFetch && dev && m_session.uploadOutstanding(dev)) {
+            if (m_session.compareUploadFailed(dev, uploadMsgId))
+                compareUploadsAnswered(uploadMsgId);
+        } else if (dev) {
+            // A failed search lets the newer one waiting behind it leave.
             m_session.searchFailed(dev);
+        }
     }
     stopWait();
 }
@@ -422,6 +446,7 @@ void KvFaceID::On_FaceID_Req_Slot(QJsonObject obj)
         if (!dev || !m_session.searchAnswered(dev))
             return;
     }
+    dispatchReply(msgId, dev, data);
     if (const ReplyParser &parser = replyParserSlot())
         parser(this, dev, data);
 }

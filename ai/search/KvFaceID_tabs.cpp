@@ -28,6 +28,7 @@ namespace {
 constexpr int kFixedTabBoxItems = 5;
 constexpr int kTextNoPlayDuringSort = 604;
 constexpr int kTextBadPage = 192;
+constexpr int kTextNoSwitchWhilePlaying = 1260;
 
 FaceOperateObj *tabOpsOf(DeviceIteminfo *dev)
 {
@@ -83,6 +84,12 @@ bool KvFaceID::deviceHasTab(DeviceIteminfo *dev) const
 
 void KvFaceID::connectDevice(DeviceIteminfo *dev, bool on)
 {
+    if (dev) {
+        disconnect(dev, &DeviceIteminfo::FaceMonthSearchReq, this, &KvFaceID::recvFaceMonthSearch);
+        if (on)
+            connect(dev, &DeviceIteminfo::FaceMonthSearchReq, this, &KvFaceID::recvFaceMonthSearch,
+                    Qt::UniqueConnection);
+    }
     FaceOperateObj *ops = tabOpsOf(dev);
     if (ops) {
         disconnect(ops, &FaceOperateObj::FaceID_Req, this, &KvFaceID::On_FaceID_Req_Slot);
@@ -167,7 +174,7 @@ void KvFaceID::createDevBtn(const QList<DeviceIteminfo *> &devs)
         auto *tab = new FaceDevTab;
         tab->device = dev;
         m_devBtnMap.insert(btn, tab);
-        connect(btn, &KvFaceDevBtn::btnClicked, this, [this, btn] { onSwitchDevBtn(btn); });
+        connect(btn, &KvFaceDevBtn::btnClicked, this, [this, btn] { onTabClicked(btn); });
         connect(btn, &KvFaceDevBtn::closeTabReq, this,
                 [this, btn] { closeTabRespond(btn, m_devBtnMap.size(), true); });
         connectDevice(dev, true);
@@ -183,6 +190,17 @@ void KvFaceID::createDevBtn(const QList<DeviceIteminfo *> &devs)
     }
     if (!m_devBtnMap.isEmpty())
         setControlPageBtn(true);
+}
+
+void KvFaceID::onTabClicked(KvFaceDevBtn *btn)
+{
+    if (btn->isSelectedEx())
+        return;
+    if (playing()) {
+        notice(kTextNoSwitchWhilePlaying);
+        return;
+    }
+    onSwitchDevBtn(btn);
 }
 
 void KvFaceID::onSwitchDevBtn(KvFaceDevBtn *btn)
@@ -220,11 +238,22 @@ void KvFaceID::onSwitchDevBtn(KvFaceDevBtn *btn)
 
 void KvFaceID::delDevByIDSlot(quint64 devid)
 {
-    for (auto it = m_devBtnMap.begin(); it != m_devBtnMap.end(); ++it) {
-        if (it.value()->device && it.value()->device->deviceId() == devid) {
-            emit it.key()->closeTabReq();
-            return;
+    const QMap<KvFaceDevBtn *, FaceDevTab *> tabs = m_devBtnMap;
+    for (auto it = tabs.begin(); it != tabs.end(); ++it) {
+        DeviceIteminfo *dev = it.value()->device;
+        if (!dev || dev->deviceId() != devid)
+            continue;
+        emit it.key()->closeTabReq();
+        // The tab keeps the compare device's records; a deleted device keeps
+        // nothing here.
+        if (m_session.m_pCompareDev == dev) {
+            for (auto &records : m_session.m_comparePicMap)
+                records.remove(dev);
+            m_session.m_pCompareDev = nullptr;
+            connectDevice(dev, false);
+            m_session.forgetDevice(dev);
         }
+        return;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "KvFaceSearchRecords.h"
 
+#include "KvDate.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -186,6 +188,84 @@ QJsonObject objectsByIdRequest(const QJsonArray &ids)
     const QJsonObject data{{"MsgId", kMsgObjectsById}, {"Engine", 0}, {"WithObjectImage", 1},
                            {"WithBackgroud", 1},       {"UUIds", ids}};
     return {{"msgType", "AI_getSnapedObjectsById"}, {"data", data}};
+}
+
+QJsonObject faceListingRequest(int startIndex, int count, int engineType)
+{
+    const QJsonObject data{{"MsgId", kMsgFaceListing},  {"Engine", engineType},  {"MatchedFaces", 1},
+                           {"StartIndex", startIndex},   {"Count", count},        {"SimpleInfo", 1},
+                           {"WithFaceImage", 0},         {"WithBodyImage", 0},    {"WithBackgroud", engineType == 0 ? 1 : 0},
+                           {"WithFeature", 0}};
+    return {{"msgType", "AI_getSnapedFaces"}, {"data", data}};
+}
+
+QJsonObject objectListingRequest(int startIndex, int count)
+{
+    const QJsonObject data{{"MsgId", kMsgObjectListing}, {"Engine", 0},      {"StartIndex", startIndex},
+                           {"Count", count},             {"SimpleInfo", 1}, {"WithFaceImage", 1},
+                           {"WithBackgroud", 1}};
+    return {{"msgType", "AI_getSnapedObjects"}, {"data", data}};
+}
+
+QJsonObject monthSearchRequest(bool faces, const QDate &date)
+{
+    const QJsonObject data{{"channel", QJsonArray()},
+                           {"search_type", faces ? "FD" : "PVD"},
+                           {"start_date", KvDate::toString(date, QStringLiteral("MM/dd/yyyy"))},
+                           {"stream_type", "Mainstream"}};
+    return {{"version", "1.0"}, {"data", data}};
+}
+
+qint64 packMonthContext(const QDate &date, int kind)
+{
+    if (!date.isValid() || kind < 1 || kind > 3)
+        return 0;
+    return (date.toJulianDay() << 2) | kind;
+}
+
+MonthContext unpackMonthContext(qint64 value)
+{
+    MonthContext out;
+    if (value <= 0)
+        return out;
+    out.kind = int(value & 3);
+    out.date = QDate::fromJulianDay(value >> 2);
+    return out;
+}
+
+QList<int> markedDays(const QJsonArray &isHasRec)
+{
+    QList<int> out;
+    for (int i = 0; i < isHasRec.size(); ++i)
+        if (isHasRec.at(i).toVariant().toInt() != 0)
+            out.append(i + 1);
+    return out;
+}
+
+namespace {
+
+QJsonObject addedFacesByIdRequest(const QString &msgId, const QJsonArray &faceIds)
+{
+    const QJsonObject data{{"MsgId", msgId},   {"FacesId", faceIds}, {"SimpleInfo", 0},
+                           {"WithImage", 1},   {"WithFeature", 0},   {"NeedMD5", 0}};
+    return {{"msgType", "AI_getAddedFacesById"}, {"data", data}};
+}
+
+} // namespace
+
+QJsonObject matchedFacesRequest(const QJsonArray &faceIds) { return addedFacesByIdRequest(kMsgMatchedFaces, faceIds); }
+
+QJsonObject groupFacesByIdRequest(const QJsonArray &faceIds)
+{
+    return addedFacesByIdRequest(kMsgGroupFacesById, faceIds);
+}
+
+QJsonObject groupFaceIdsRequest(const QList<qint64> &groupIds)
+{
+    QJsonArray ids;
+    for (qint64 id : groupIds)
+        ids.append(id);
+    return {{"msgType", "AI_getAddedFacesId"}, {"data", QJsonObject{{"MsgId", kMsgGroupFaceIds}, {"GrpId", ids}}}};
 }
 
 QJsonObject compareAddRequest(const QString &msgId, const QList<QJsonObject> &pictures)

@@ -72,6 +72,11 @@ const QString kMsgSearchObjects = QStringLiteral("FaceID_SearchSnapedObjects_VMS
 const QString kMsgObjectsById = QStringLiteral("FaceID_GetSnapedObjectsById_VMS");
 const QString kMsgAddCompare = QStringLiteral("FaceID_Add_ComparePic_VMS");
 const QString kMsgAddManualCompare = QStringLiteral("FaceID_Add_ManualComparePic_VMS");
+const QString kMsgFaceListing = QStringLiteral("FaceID_getSnapedFaces_VMS");
+const QString kMsgObjectListing = QStringLiteral("FaceID_GetSnapedObjects_VMS");
+const QString kMsgMatchedFaces = QStringLiteral("FaceID_GeGrpFaceInfosById_VMS");
+const QString kMsgGroupFaceIds = QStringLiteral("FaceID_GetAddedFacesId_VMS");
+const QString kMsgGroupFacesById = QStringLiteral("FaceID_GetAddedFacesById_VMS");
 
 const QString kPathFaceSearch = QStringLiteral("/API/AI/SnapedFaces/Search");
 const QString kPathFaceById = QStringLiteral("/API/AI/SnapedFaces/GetById");
@@ -80,6 +85,10 @@ const QString kPathObjectSearch = QStringLiteral("/API/AI/SnapedObjects/Search")
 const QString kPathObjectById = QStringLiteral("/API/AI/SnapedObjects/GetById");
 const QString kPathObjectStop = QStringLiteral("/API/AI/SnapedObjects/StopSearch");
 const QString kPathCompareAdd = QStringLiteral("/API/AI/CompareFaces/Add");
+const QString kPathFaceListing = QStringLiteral("/API/AI/SnapedFaces/GetByIndex");
+const QString kPathObjectListing = QStringLiteral("/API/AI/SnapedObjects/GetByIndex");
+const QString kPathAddedFacesById = QStringLiteral("/API/AI/AddedFaces/GetById");
+const QString kPathAddedFaceIds = QStringLiteral("/API/AI/AddedFaces/GetId");
 
 enum SearchTimeType { TimeTypeDay = 0, TimeTypeWeek = 1, TimeTypeMonth = 2 };
 
@@ -134,6 +143,36 @@ QJsonObject stopSearchRequest(bool faces);
 // The picture fetch of one page; `ids` go into "UUIds" as they stand.
 QJsonObject facesByIdRequest(const QJsonArray &ids, int engineType);
 QJsonObject objectsByIdRequest(const QJsonArray &ids);
+// The listing of found faces or objects, `count` entries from `startIndex`.
+QJsonObject faceListingRequest(int startIndex, int count, int engineType);
+QJsonObject objectListingRequest(int startIndex, int count);
+// The days of a month with face ("FD") or object ("PVD") records; the
+// reply comes back with message type kMsgTypeFaceMonth or kMsgTypeObjectMonth
+// and the packed month context as its user value.
+const QString kPathMonthSearch = QStringLiteral("/API/Playback/SearchMonth/Get");
+constexpr int kMsgTypeFaceMonth = 250;
+constexpr int kMsgTypeObjectMonth = 251;
+constexpr int kMonthTimeoutSec = 20;
+QJsonObject monthSearchRequest(bool faces, const QDate &date);
+// A month request's date and kind (1 the month shown, 2 the month before,
+// asked as a follow-up) travel as the request's 64-bit user value; 0 is no
+// context.
+struct MonthContext {
+    QDate date;
+    int kind = 0;
+    bool valid() const { return date.isValid() && kind > 0; }
+};
+qint64 packMonthContext(const QDate &date, int kind);
+MonthContext unpackMonthContext(qint64 value);
+// The days (1-based) an "is_has_rec" array marks.
+QList<int> markedDays(const QJsonArray &isHasRec);
+
+// The stored faces of the given face ids (matched faces of a page).
+QJsonObject matchedFacesRequest(const QJsonArray &faceIds);
+// The records of stored faces by id (group faces as compare pictures).
+QJsonObject groupFacesByIdRequest(const QJsonArray &faceIds);
+// The face ids of face groups.
+QJsonObject groupFaceIdsRequest(const QList<qint64> &groupIds);
 QJsonObject compareAddRequest(const QString &msgId, const QList<QJsonObject> &pictures);
 
 // The bytes a picture file is uploaded with as a compare picture: pictures

@@ -2,8 +2,11 @@
 
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
+#include "httpObj.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 using namespace kvfacesearch;
 
@@ -25,6 +28,13 @@ KvFaceSearchSession::Transport KvFaceSearchSession::defaultTransport()
             dev->clearAPIReqs(kMsgType, msgId);
     };
     t.isMedia = [](DeviceIteminfo *dev) { return dev && dev->m_realProtocol == kMediaProtocol; };
+    t.postWithParam = [](DeviceIteminfo *dev, const QString &path, const QJsonObject &body, int msgType,
+                         qint64 param) {
+        if (!dev || !dev->m_httpObj)
+            return false;
+        dev->m_httpObj->postAPIwithParam(path, body, msgType, param, kMonthTimeoutSec, -1);
+        return true;
+    };
     return t;
 }
 
@@ -114,16 +124,27 @@ bool KvFaceSearchSession::fetchPage(DeviceIteminfo *dev, int start, int sortInde
         return false;
     const QString pictureKey = m_faces ? QStringLiteral("FaceImage") : QStringLiteral("ObjectImage");
     QJsonArray ids;
+    QList<QJsonObject> pictured;
     for (const QJsonObject &o : page) {
         if (!o.contains(pictureKey))
             ids.append(o.value(kUuidKey));
+        else
+            pictured.append(o);
     }
+    // Entries that already carry their picture go on the page as they are.
+    if (m_faces)
+        m_faceResultMap[dev].pageList = pictured;
+    else
+        m_hvResultMap[dev].pageList = pictured;
     int &pending = m_faces ? m_faceByIdPending : m_hvByIdPending;
+    m_pageDev = dev;
     const QString msgId = m_faces ? kMsgFacesById : kMsgObjectsById;
     const QString path = m_faces ? kPathFaceById : kPathObjectById;
     pending = 0;
     if (m_transport.dropQueued)
         m_transport.dropQueued(dev, msgId);
+    if (ids.isEmpty())
+        return true; // complete at once
     auto request = [&](const QJsonArray &uuids) {
         return m_faces ? facesByIdRequest(uuids, engineType) : objectsByIdRequest(uuids);
     };
@@ -158,6 +179,7 @@ bool KvFaceSearchSession::uploadComparePictures(const QMap<kvFaceIdString, QJson
     Upload upload;
     upload.serial = ++m_uploadSerial;
     upload.keys = pictures.keys();
+    upload.msgId = msgId;
     m_awaited.clear();
     bool sent = false;
     for (DeviceIteminfo *dev : devices) {
@@ -174,16 +196,28 @@ bool KvFaceSearchSession::uploadComparePictures(const QMap<kvFaceIdString, QJson
 
 bool KvFaceSearchSession::takeCompareAnswer(DeviceIteminfo *dev, const QJsonObject &data)
 {
+    const QJsonArray info = data.value(QStringLiteral("FaceInfo")).toArray();
+    QString msgId;
+    return answerUpload(dev, &info, msgId);
+}
+
+bool KvFaceSearchSession::compareUploadFailed(DeviceIteminfo *dev, QString &msgId)
+{
+    return answerUpload(dev, nullptr, msgId);
+}
+
+bool KvFaceSearchSession::answerUpload(DeviceIteminfo *dev, const QJsonArray *info, QString &msgId)
+{
     auto it = m_uploads.find(dev);
     if (!dev || it == m_uploads.end() || it->isEmpty())
         return false;
     const Upload upload = it->takeFirst();
     if (it->isEmpty())
         m_uploads.erase(it);
-    const QJsonArray info = data.value(QStringLiteral("FaceInfo")).toArray();
-    for (int i = 0; i < info.size(); ++i) {
+    msgId = upload.msgId;
+    for (int i = 0; info && i < info->size(); ++i) {
         if (i >= upload.keys.size()) {
-            qDebug() << "compare answer holds more faces than were uploaded:" << info.at(i);
+            qDebug() << "compare answer holds more faces than were uploaded:" << info->at(i);
             continue;
         }
         const kvFaceIdString &key = upload.keys.at(i);
@@ -191,13 +225,46 @@ bool KvFaceSearchSession::takeCompareAnswer(DeviceIteminfo *dev, const QJsonObje
         auto entry = m_comparePicMap.find(key);
         if (entry == m_comparePicMap.end())
             continue;
-        QJsonObject record = info.at(i).toObject();
+        QJsonObject record = info->at(i).toObject();
         record.insert(QStringLiteral("bSelOnUi"), true);
         entry->insert(dev, record);
     }
     if (upload.serial != m_uploadSerial || !m_awaited.remove(dev))
         return false;
     return m_awaited.isEmpty();
+}
+
+QJsonArray KvFaceSearchSession::registerGroupFaceIds(const QJsonObject &data)
+{
+    const QJsonArray ids = data.value(QStringLiteral("FaceIds")).toArray();
+    QJsonArray first;
+    for (int i = 0; i < ids.size(); ++i) {
+        const kvFaceIdString key(QLatin1Char('G'), ids.at(i).toVariant().toLongLong());
+        m_comparePicMap.insert(key, {});
+        if (!m_comparePicIds.contains(key))
+            m_comparePicIds.append(key);
+        if (i < kComparePerPage)
+            first.append(ids.at(i));
+    }
+    return first;
+}
+
+QMap<kvFaceIdString, QJsonObject> KvFaceSearchSession::takeGroupFaceRecords(DeviceIteminfo *dev,
+                                                                           const QJsonObject &data)
+{
+    QMap<kvFaceIdString, QJsonObject> out;
+    if (!dev)
+        return out;
+    for (const QJsonValue &v : data.value(QStringLiteral("FaceInfo")).toArray()) {
+        QJsonObject record = v.toObject();
+        record.insert(QStringLiteral("bSelOnUi"), true);
+        const kvFaceIdString key(QLatin1Char('G'), record.value(QStringLiteral("Id")).toVariant().toLongLong());
+        m_comparePicMap[key].insert(dev, record);
+        if (!m_comparePicIds.contains(key))
+            m_comparePicIds.append(key);
+        out.insert(key, record);
+    }
+    return out;
 }
 
 void KvFaceSearchSession::deleteComparePictures(const QList<kvFaceIdString> &keys)
@@ -227,6 +294,14 @@ QJsonArray KvFaceSearchSession::missingCompareIds(const ComparePage &page) const
     return out;
 }
 
+bool KvFaceSearchSession::sendMonthSearch(DeviceIteminfo *dev, const QDate &date, int kind)
+{
+    if (!dev || !m_transport.postWithParam)
+        return false;
+    return m_transport.postWithParam(dev, kPathMonthSearch, monthSearchRequest(m_faces, date),
+                                     m_faces ? kMsgTypeFaceMonth : kMsgTypeObjectMonth, packMonthContext(date, kind));
+}
+
 int KvFaceSearchSession::sendStopSearches(const QList<DeviceIteminfo *> &devices)
 {
     const QJsonObject request = stopSearchRequest(m_faces);
@@ -240,8 +315,163 @@ int KvFaceSearchSession::sendStopSearches(const QList<DeviceIteminfo *> &devices
 
 bool KvFaceSearchSession::forgetDevice(DeviceIteminfo *dev)
 {
+    m_faceResultMap.remove(dev);
+    m_hvResultMap.remove(dev);
+    m_listingFill.remove(dev);
+    if (m_pageDev == dev)
+        m_pageDev = nullptr;
     m_searchInFlight.remove(dev);
     m_searchWaiting.remove(dev);
     m_uploads.remove(dev);
     return m_awaited.remove(dev) && m_awaited.isEmpty();
+}
+
+bool KvFaceSearchSession::requestListingSlice(DeviceIteminfo *dev, const ListingFill &fill)
+{
+    const int start = fill.entries.size();
+    const int count = std::min(kListingSlice, std::max(0, fill.total - start));
+    const QJsonObject request =
+        m_faces ? faceListingRequest(start, count, fill.engine) : objectListingRequest(start, count);
+    return send(dev, request, m_faces ? kPathFaceListing : kPathObjectListing, false);
+}
+
+bool KvFaceSearchSession::requestListing(DeviceIteminfo *dev, int count, int engineType)
+{
+    if (!dev)
+        return false;
+    ListingFill fill;
+    fill.total = std::max(0, count);
+    fill.engine = engineType;
+    fill.asked = std::min(kListingSlice, fill.total);
+    m_listingFill.insert(dev, fill);
+    return requestListingSlice(dev, fill);
+}
+
+KvFaceSearchSession::ListingStep KvFaceSearchSession::takeListing(DeviceIteminfo *dev, const QJsonObject &data)
+{
+    if (!dev)
+        return ListingStep::Ignored;
+    const QJsonArray info =
+        data.value(m_faces ? QStringLiteral("SnapedFaceInfo") : QStringLiteral("SnapedObjInfo")).toArray();
+    // A listing nobody counted (asked before a restart of the chain) is
+    // taken as complete.
+    ListingFill fill = m_listingFill.take(dev);
+    for (const QJsonValue &v : info)
+        fill.entries.append(v.toObject());
+    // More slices while the device still delivers full ones.
+    if (info.size() >= fill.asked && fill.asked > 0 && fill.entries.size() < fill.total) {
+        fill.asked = std::min(kListingSlice, fill.total - int(fill.entries.size()));
+        m_listingFill.insert(dev, fill);
+        if (requestListingSlice(dev, fill))
+            return ListingStep::NextSlice;
+        m_listingFill.remove(dev);
+    }
+    if (fill.entries.isEmpty()) {
+        if (m_faces)
+            m_faceResultMap.insert(dev, FaceSearchResult());
+        return ListingStep::Empty;
+    }
+    setListing(dev, fill.entries);
+    return ListingStep::Stored;
+}
+
+KvFaceSearchSession::PageStep KvFaceSearchSession::takePageRecords(DeviceIteminfo *dev, const QJsonObject &data)
+{
+    int &pending = m_faces ? m_faceByIdPending : m_hvByIdPending;
+    if (pending <= 0 || !dev)
+        return PageStep::Ignored;
+    --pending;
+    const QJsonArray info =
+        data.value(m_faces ? QStringLiteral("SnapedFaceInfo") : QStringLiteral("SnapedObjInfo")).toArray();
+    const QString similarity = QStringLiteral("Similarity");
+    const QString matchedId = QStringLiteral("MatchedId");
+    const QList<QJsonObject> snaps = m_faces ? m_faceResultMap.value(dev).snapList : m_hvResultMap.value(dev).snapList;
+    QList<QJsonObject> page = m_faces ? m_faceResultMap.value(dev).pageList : m_hvResultMap.value(dev).pageList;
+    auto onPage = [&page](const QJsonValue &uuid) {
+        for (const QJsonObject &o : qAsConst(page))
+            if (!o.value(kUuidKey).isNull() && o.value(kUuidKey) == uuid)
+                return true;
+        return false;
+    };
+    for (const QJsonValue &v : info) {
+        QJsonObject record = v.toObject();
+        const QJsonValue uuid = record.value(kUuidKey);
+        for (const QJsonObject &snap : snaps) {
+            if (snap.value(kUuidKey).toVariant() != uuid.toVariant())
+                continue;
+            if (m_faces) {
+                if (snap.contains(similarity))
+                    record.insert(similarity, snap.value(similarity).toDouble());
+                if (snap.contains(matchedId))
+                    record.insert(matchedId, snap.value(matchedId).toDouble());
+                // A face the device sent twice is shown once; the rest of the
+                // reply still counts.
+                if (onPage(uuid))
+                    continue;
+            }
+            page.append(record);
+        }
+    }
+    if (m_faces) {
+        FaceSearchResult result = m_faceResultMap.value(dev);
+        result.pageList = page;
+        m_faceResultMap.insert(dev, result);
+    } else {
+        HVSearchResult result = m_hvResultMap.value(dev);
+        result.pageList = page;
+        m_hvResultMap.insert(dev, result);
+    }
+    if (pending > 0)
+        return PageStep::Waiting;
+    if (m_transport.dropQueued)
+        m_transport.dropQueued(dev, m_faces ? kMsgFacesById : kMsgObjectsById);
+    return PageStep::Complete;
+}
+
+KvFaceSearchSession::PageStep KvFaceSearchSession::pageRequestFailed(DeviceIteminfo *&dev)
+{
+    int &pending = m_faces ? m_faceByIdPending : m_hvByIdPending;
+    dev = nullptr;
+    if (pending <= 0)
+        return PageStep::Ignored;
+    if (--pending > 0)
+        return PageStep::Waiting;
+    dev = m_pageDev;
+    if (!dev)
+        return PageStep::Ignored;
+    if (m_transport.dropQueued)
+        m_transport.dropQueued(dev, m_faces ? kMsgFacesById : kMsgObjectsById);
+    return PageStep::Complete;
+}
+
+bool KvFaceSearchSession::requestMatchedFaces(DeviceIteminfo *dev, int start, int sortIndex)
+{
+    if (!dev)
+        return false;
+    FaceSearchResult result = m_faceResultMap.value(dev);
+    const PageSlice slice = pageSlice(result.snapList.size(), start, sortIndex);
+    QJsonArray faceIds;
+    QList<QVariant> matched;
+    const QString faceIdKey = QStringLiteral("MatchedFaceId");
+    for (const QJsonObject &o : result.snapList.mid(slice.first, slice.count)) {
+        if (!o.contains(faceIdKey) || !o.contains(QStringLiteral("MatchedMD5")) ||
+            o.value(faceIdKey).toVariant().toLongLong() == 0)
+            continue;
+        faceIds.append(o.value(faceIdKey));
+        matched.append(o.value(kUuidKey).toVariant());
+    }
+    result.matchedIds = matched;
+    m_faceResultMap.insert(dev, result);
+    return !matched.isEmpty() && send(dev, matchedFacesRequest(faceIds), kPathAddedFacesById, false);
+}
+
+void KvFaceSearchSession::takeMatchedFaces(DeviceIteminfo *dev, const QJsonObject &data)
+{
+    if (!dev)
+        return;
+    FaceSearchResult result = m_faceResultMap.value(dev);
+    const QJsonArray info = data.value(QStringLiteral("FaceInfo")).toArray();
+    for (int i = 0; i < result.matchedIds.size(); ++i)
+        result.matchedFaceMap.insert(result.matchedIds.at(i).toString(), info.at(i).toObject());
+    m_faceResultMap.insert(dev, result);
 }

@@ -19,6 +19,7 @@ set: a benchmark's catalogue is read once). Members of the catalogue:
     "count_over": add this to the "Count" of a page (more than the array holds);
     "duplicate": send the records of a page twice;
     "page_cap": send at most this many records of a page (short pages);
+    "drop": leave these keys out of every record of the answer;
     "fail_ids": answer HTTP 500 to a request that asks for one of these ids
       ("UUIds" or "FacesId").
 Repeat visitors: a snapped face may carry "Person" (who it is) and "FtId";
@@ -29,7 +30,8 @@ pending "FtIdSet"/"UUIds" of the reference's person, in time order, with
 one; MatchAddedFaces/Get gives per UUId the "Id" of the added face of the
 same person, or -1; AddedFaces/GetId lists the faces of the asked "GrpId"
 under "FaceIds" too; /API/Playback/SearchMonth/Get with "search_type"
-"Repeat" marks in "is_has_rec" the days of the month that hold a face.
+"Repeat" or "FD" marks in "is_has_rec" the days of the month that hold a face
+("PVD": a snapped object).
 "CompareFaces/Add" returns the "FaceInfo" of the request (map tracking) with
 the device's "Id" of each face. Every answer echoes "msgType" and "data"/"MsgId" verbatim. Searches are kept
 per session (the request's cookie) and per kind, filtered by "StartTime" and
@@ -184,7 +186,7 @@ def _month(cat, data):
         return None
     days = calendar.monthrange(first.year, first.month)[1]
     marks = [0] * days
-    for r in _list(cat.get("faces")):
+    for r in _list(cat.get("objects" if data.get("search_type") == "PVD" else "faces")):
         if isinstance(r, dict) and isinstance(r.get("StartTime"), (int, float)):
             d = datetime.datetime.utcfromtimestamp(r["StartTime"])
             if (d.year, d.month) == (first.year, first.month):
@@ -260,7 +262,8 @@ def _answer(path, cat, data, session):
         "/API/AI/SnapedFeaturesId/Get": lambda: _feature_ids(ai),
         "/API/AI/FilterSnapedFaces/Get": lambda: _filter_faces(cat, data),
         "/API/AI/MatchAddedFaces/Get": lambda: _match_added(cat, data),
-        "/API/Playback/SearchMonth/Get": lambda: _month(cat, data) if data.get("search_type") == "Repeat" else None,
+        "/API/Playback/SearchMonth/Get": lambda: _month(cat, data) if data.get("search_type") in ("Repeat", "FD", "PVD")
+        else None,
         "/API/AI/AddedFaces/GetById": lambda: ai.by_id("added", "FaceInfo", "FacesId"),
         "/API/AI/AddedFaces/Search": lambda: ai.search("added"),
         "/API/AI/AddedFaces/GetByIndex": lambda: ai.page("added", "FaceInfo"),
@@ -304,6 +307,9 @@ def answer(handler, path, body, log):
         if isinstance(records, list) and key != "Group":
             if knob.get("duplicate"):
                 out[key] = records = records + records
+            if isinstance(knob.get("drop"), list):
+                out[key] = records = [{k: v for k, v in r.items() if k not in knob["drop"]}
+                                      if isinstance(r, dict) else r for r in records]
             if isinstance(knob.get("page_cap"), int) and key != "FaceIds":
                 out[key] = records = records[:max(knob["page_cap"], 0)]
             if key in ("FaceInfo", "SnapedFaceInfo", "SnapedObjInfo") and "Count" not in out:

@@ -17,6 +17,8 @@ struct Sent {
     QJsonObject request;
     QString path;
     bool queued = false;
+    int msgType = 0;   // posts with a user value only
+    qint64 param = 0;
     QString msgId() const { return request.value("data").toObject().value("MsgId").toString(); }
     QJsonObject data() const { return request.value("data").toObject(); }
 };
@@ -39,6 +41,13 @@ public:
         };
         t.dropQueued = [this](DeviceIteminfo *dev, const QString &msgId) { dropped.append({dev, msgId}); };
         t.isMedia = [this](DeviceIteminfo *dev) { return media.contains(dev); };
+        t.postWithParam = [this](DeviceIteminfo *dev, const QString &path, const QJsonObject &body, int msgType,
+                                 qint64 param) {
+            if (refusing.contains(dev))
+                return false;
+            sent.append({dev, body, path, false, msgType, param});
+            return true;
+        };
         return t;
     }
 };

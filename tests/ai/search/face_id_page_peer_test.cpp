@@ -1,13 +1,19 @@
 // The face search page end to end on two recorders, each the device role of
 // http_peers.py with its own catalogue and request log, reached through the
-// devices' HTTP clients, request queues and AI request objects. The reply
-// handlers of the page's other half are played by a small parser installed
-// through the page's seam: a current search answer asks for the listing, a
-// listing is stored.
+// devices' HTTP clients, request queues and AI request objects: the whole
+// reply chain from the count to the shown page, failed and repeated page
+// records, compare uploads, month marks and the teardown.
 #include "AiPeerAids.h"
 #include "FaceIdPageAids.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvXPComboBox.h"
+#include "httpObj.h"
+#include "KvCalendars.h"
+#include "KvDateTimeEdit.h"
+#include "KvFaceImageWidget.h"
+#include "KvSearchPicWidget.h"
+
+#include <QApplication>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -24,7 +30,7 @@ namespace {
 constexpr int kPeerSnaps = 30;
 const QDateTime kPeerFirst(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC);
 
-QJsonObject peerCatalogue(const QString &prefix, double searchDelay)
+QJsonObject peerCatalogue(const QString &prefix, double searchDelay, const QJsonObject &byIdKnob = {})
 {
     QJsonArray faces;
     for (int i = 0; i < kPeerSnaps; ++i)
@@ -33,8 +39,13 @@ QJsonObject peerCatalogue(const QString &prefix, double searchDelay)
                                  {"StartTime", double(kPeerFirst.addSecs(60 * i).toSecsSinceEpoch())},
                                  {"FaceImage", pickertest::picture(i)}});
     QJsonObject cat{{"faces", faces}};
+    // The listing carries no pictures, as a device answers it.
+    QJsonObject knobs{{kPathFaceListing, QJsonObject{{"drop", QJsonArray{"FaceImage"}}}}};
     if (searchDelay > 0)
-        cat.insert("knobs", QJsonObject{{kPathFaceSearch, QJsonObject{{"delay", searchDelay}}}});
+        knobs.insert(kPathFaceSearch, QJsonObject{{"delay", searchDelay}});
+    if (!byIdKnob.isEmpty())
+        knobs.insert(kPathFaceById, byIdKnob);
+    cat.insert("knobs", knobs);
     return cat;
 }
 
@@ -68,9 +79,9 @@ protected:
         kvhttp::setSharedManager(nullptr);
         manager.reset();
     }
-    void start(double searchDelay = 0)
+    void start(double searchDelay = 0, const QJsonObject &gateByIdKnob = {})
     {
-        pickertest::writeJson(dir.filePath("gate.json"), peerCatalogue("g", searchDelay));
+        pickertest::writeJson(dir.filePath("gate.json"), peerCatalogue("g", searchDelay, gateByIdKnob));
         pickertest::writeJson(dir.filePath("yard.json"), peerCatalogue("y", searchDelay));
         const int gatePort = aitest::startAiDevicePeer(gatePeer, dir.filePath("gate.json"), dir.filePath("gate.log"));
         const int yardPort = aitest::startAiDevicePeer(yardPeer, dir.filePath("yard.json"), dir.filePath("yard.log"));
@@ -78,35 +89,28 @@ protected:
         ASSERT_GT(yardPort, 0);
         aitest::openHttpSession(tree.gate, gatePort);
         aitest::openHttpSession(tree.yard, yardPort);
+        // Replies that carry a user value (month marks), as the login wires them.
+        for (DeviceIteminfo *d : {tree.gate, tree.yard})
+            QObject::connect(d->m_httpObj, &httpObj::httpRespWithParam, d, &DeviceIteminfo::recHttpRespWithParam);
         page = std::make_unique<KvFaceID>(true, nullptr);
+        page->resize(1280, 800);
         page->show();
         ASSERT_TRUE(tree.check(101, true));
         ASSERT_TRUE(tree.check(103, true));
         ASSERT_TRUE(tree.check(201, true));
     }
-    // The other half's handlers this test needs.
-    void onReply(KvFaceID *p, DeviceIteminfo *dev, const QJsonObject &data)
+    // Counts the current search answers the page's chain took.
+    void onReply(KvFaceID *, DeviceIteminfo *dev, const QJsonObject &data)
     {
-        const QString msgId = data.value("MsgId").toString();
-        if (msgId == kMsgSearchFaces) {
+        if (data.value("MsgId").toString() == kMsgSearchFaces)
             ++currentAnswers[dev];
-            const QJsonObject listing{
-                {"msgType", "AI_getSnapedFaces"},
-                {"data", QJsonObject{{"MsgId", "FaceID_getSnapedFaces_VMS"}, {"StartIndex", 0},
-                                     {"Count", data.value("Count").toInt()}, {"SimpleInfo", 1},
-                                     {"MatchedFaces", 1}, {"WithFaceImage", 0}}}};
-            FaceOperateObj::sendRequest(dev, listing, "/API/AI/SnapedFaces/GetByIndex", kMsgType, kTimeoutSec);
-        } else if (msgId == "FaceID_getSnapedFaces_VMS") {
-            QList<QJsonObject> snaps;
-            for (const QJsonValue &v : data.value("SnapedFaceInfo").toArray()) {
-                QJsonObject o = v.toObject();
-                o.remove("FaceImage");
-                snaps << o;
-            }
-            p->session().setListing(dev, snaps);
-            if (dev == p->currentDevice())
-                p->updatePageCountRsp(snaps.size());
-        }
+    }
+    QStringList shownIds() const
+    {
+        QStringList out;
+        for (KvFaceImageWidget *t : page->form().m_pSearchPic->faceTiles())
+            out << page->form().m_pSearchPic->recordOf(t).value("UUId").toString();
+        return out;
     }
     QList<QJsonObject> logged(const QString &name, const QString &path) const
     {
@@ -155,11 +159,20 @@ TEST_F(FaceIdPagePeerTest, a_search_on_two_recorders_sends_the_logged_bodies_and
                page->session().m_faceResultMap.value(tree.yard).snapList.size() == kPeerSnaps;
     }));
     EXPECT_EQ(page->facePageCount(), 2);
+    // Page 1 (the newest 28) is fetched one UUId a request and shown.
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28; }));
+    EXPECT_EQ(logged("gate.log", kPathFaceById).size(), 28);
+    const QList<QJsonObject> listings = logged("gate.log", kPathFaceListing);
+    ASSERT_EQ(listings.size(), 1);
+    EXPECT_EQ(listings[0].value("data").toObject().value("Count").toInt(), kPeerSnaps);
     page->form().m_pBtnNext->click();
-    ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceById).size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceById).size() == 30; }));
     const QList<QJsonObject> byId = logged("gate.log", kPathFaceById);
-    EXPECT_EQ(byId[0].value("data").toObject().value("UUIds").toArray(), QJsonArray{"g-0"});
-    EXPECT_EQ(byId[1].value("data").toObject().value("UUIds").toArray(), QJsonArray{"g-1"});
+    EXPECT_EQ(byId[28].value("data").toObject().value("UUIds").toArray(), QJsonArray{"g-0"});
+    EXPECT_EQ(byId[29].value("data").toObject().value("UUIds").toArray(), QJsonArray{"g-1"});
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 2; }));
+    EXPECT_EQ(shownIds().toSet(), (QSet<QString>{"g-0", "g-1"}));
+    // The yard's results wait for its tab.
     EXPECT_TRUE(logged("yard.log", kPathFaceById).isEmpty());
 }
 
@@ -202,4 +215,43 @@ TEST_F(FaceIdPagePeerTest, compare_pictures_reach_every_tab_device_and_closing_t
         return logged("gate.log", kPathFaceStop).size() == 1 && logged("yard.log", kPathFaceStop).size() == 1;
     }));
     EXPECT_EQ(logged("gate.log", kPathFaceStop)[0].value("msgType").toString(), "AI_stopSearchSnapedFaces");
+}
+
+TEST_F(FaceIdPagePeerTest, a_failed_and_a_repeated_page_record_still_show_the_rest_of_the_page)
+{
+    // The recorder fails the request of g-5 and sends every record twice.
+    start(0, QJsonObject{{"fail_ids", QJsonArray{"g-5"}}, {"duplicate", true}});
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceById).size() == 28; }));
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 27; }));
+    QStringList expected;
+    for (int i = 0; i < 28; ++i)
+        if (i != 5)
+            expected << QStringLiteral("g-%1").arg(i);
+    QStringList shown = shownIds();
+    shown.sort();
+    expected.sort();
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(page->session().m_faceByIdPending, 0);
+    QApplication::processEvents();
+    aitest::savePicture(page.get(), QStringLiteral("face_search_peer_results"));
+}
+
+TEST_F(FaceIdPagePeerTest, a_new_month_in_a_calendar_marks_the_days_both_recorders_hold)
+{
+    start();
+    KvDateTimeEdit *from = page->form().m_pDateStart;
+    from->setDate(QDate(2024, 3, 15));
+    emit from->monthChanged(QDate(2024, 3, 15));
+    auto marked = [&](int day) {
+        from->GetCalendar()->setSelectDate(QDate(2024, 3, day));
+        return from->curDateHasRecord();
+    };
+    ASSERT_TRUE(waitFor([&] { return marked(1); }));
+    EXPECT_FALSE(marked(2));
+    for (const char *log : {"gate.log", "yard.log"}) {
+        QFile f(dir.filePath(log));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains("03/15/2024")) << log;
+    }
 }

@@ -9,6 +9,11 @@
 #include "KvAttributesWidget.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
+#include "AlarmGrpWidget.h"
+#include "KvCalendars.h"
+#include "Model_ServiceLocator.h"
+#include "FaceOperateObj.h"
+#include <QListWidget>
 #include "KvDateTimeEdit.h"
 #include "KvXPComboBox.h"
 #include "kvBaseLineEdit.h"
@@ -75,6 +80,20 @@ protected:
         }
         page->session().setListing(d, list);
         page->updatePageCountRsp(n);
+    }
+
+    // A page with tabs of both devices, one picture uploaded to both and
+    // Gate's answer in (record "Id" 5).
+    std::unique_ptr<KvFaceID> pageWithGateAnswered(const QString &msgId)
+    {
+        auto page = makePage();
+        EXPECT_TRUE(tree.check(101, true));
+        EXPECT_TRUE(tree.check(201, true));
+        QMap<kvFaceIdString, QJsonObject> pics;
+        pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(1)}});
+        page->OnFillComparePicJson(pics, {tree.gate, tree.yard}, false, msgId);
+        reply(tree.ops(tree.gate), msgId, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 5}}}}});
+        return page;
     }
 
     pickertest::FaceServices faceServices;
@@ -805,4 +824,333 @@ TEST_F(FaceIdPageTest, closing_a_tab_during_a_manual_compare_upload_does_not_hol
     const auto compare = sentTo(tree.gate, kMsgCompareFaces);
     ASSERT_EQ(compare.size(), 1);
     EXPECT_EQ(compare[0].data().value("FaceInfo").toArray().at(0).toObject().value("Id").toInt(), 5);
+}
+
+// The reply chain on the page: count → listing → page records → matched
+// stored faces → grid, per device.
+namespace {
+
+QJsonObject pageRecords(const QList<int> &hits, bool faces = true)
+{
+    QJsonArray info;
+    for (int i : hits)
+        info.append(hit(i, kFirst));
+    return {{faces ? "SnapedFaceInfo" : "SnapedObjInfo", info}};
+}
+
+QJsonObject chainListing(int n, bool faces = true)
+{
+    QJsonArray info;
+    for (int i = 0; i < n; ++i) {
+        QJsonObject h = hit(i, kFirst);
+        h.remove(QStringLiteral("FaceImage"));
+        h.insert(QStringLiteral("Similarity"), 60 + i);
+        if (i == 1) {
+            h.insert(QStringLiteral("MatchedFaceId"), 501);
+            h.insert(QStringLiteral("MatchedMD5"), "m");
+        }
+        info.append(h);
+    }
+    return {{faces ? "SnapedFaceInfo" : "SnapedObjInfo", info}};
+}
+
+} // namespace
+
+TEST_F(FaceIdPageTest, the_chain_pages_the_selected_device_and_only_captions_the_other)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    ASSERT_EQ(selectedTab(page.get())->name(), "Gate NVR");
+    page->form().m_pBtnSearch->click();
+    reply(tree.ops(tree.gate), kMsgSearchFaces, {{"Count", 30}});
+    reply(tree.ops(tree.yard), kMsgSearchFaces, {{"Count", 5}});
+    EXPECT_EQ(page->form().m_pLabPage->text(), "/2"); // the yard's count is no page count
+    QStringList captions;
+    for (KvFaceDevBtn *b : page->devTabs())
+        captions << b->caption();
+    EXPECT_EQ(captions, (QStringList{"Gate NVR[30]", "Yard NVR[5]"}));
+    ASSERT_EQ(sentTo(tree.gate, kMsgFaceListing).size(), 1);
+    EXPECT_EQ(sentTo(tree.gate, kMsgFaceListing)[0].data().value("Count").toInt(), 30);
+    reply(tree.ops(tree.yard), kMsgFaceListing, chainListing(5));
+    EXPECT_TRUE(sentTo(tree.yard, kMsgFacesById).isEmpty()); // stored until its tab is chosen
+    reply(tree.ops(tree.gate), kMsgFaceListing, chainListing(30));
+    ASSERT_EQ(sentTo(tree.gate, kMsgFacesById).size(), 28);
+    for (int i = 0; i < 28; ++i)
+        reply(tree.ops(tree.gate), kMsgFacesById, pageRecords({i}));
+    // Hit 1 is matched: the page waits for its stored face.
+    EXPECT_TRUE(page->form().m_pSearchPic->faceTiles().isEmpty());
+    const auto asked = sentTo(tree.gate, kMsgMatchedFaces);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].data().value("FacesId").toArray(), QJsonArray{501});
+    reply(tree.ops(tree.gate), kMsgMatchedFaces,
+          {{"FaceInfo", QJsonArray{QJsonObject{{"Name", "Ada"}, {"FaceImage", pickertest::picture(90)}}}}});
+    QList<QJsonObject> shown;
+    for (KvFaceImageWidget *t : page->form().m_pSearchPic->faceTiles())
+        shown << page->form().m_pSearchPic->recordOf(t);
+    ASSERT_EQ(shown.size(), 28);
+    for (const QJsonObject &r : shown) // the listing's similarity reached the shown records
+        EXPECT_EQ(r.value("Similarity").toInt(), 60 + r.value("UUId").toString().mid(1).toInt());
+    QApplication::processEvents();
+    aitest::savePicture(page.get(), QStringLiteral("face_search_results"));
+    // Choosing the yard's tab asks for its first page.
+    page->devTabs()[1]->btnClicked();
+    EXPECT_EQ(sentTo(tree.yard, kMsgFacesById).size(), 5);
+    EXPECT_EQ(page->form().m_pLabPage->text(), "/1");
+}
+
+TEST_F(FaceIdPageTest, a_count_of_nothing_shows_the_notice_and_an_empty_grid)
+{
+    for (bool face : {true, false}) {
+        transport.sent.clear();
+        pickertest::clearNotice();
+        auto page = makePage(face);
+        ASSERT_TRUE(tree.check(101, true, face));
+        QApplication::processEvents(); // the new tab shows
+        const QString count = face ? kMsgSearchFaces : kMsgSearchObjects;
+        const QString listingId = face ? kMsgFaceListing : kMsgObjectListing;
+        reply(tree.ops(tree.gate), count, {{"Count", 0}});
+        ASSERT_EQ(sentTo(tree.gate, listingId).size(), 1) << face;
+        EXPECT_EQ(sentTo(tree.gate, listingId)[0].data().value("Count").toInt(), 0);
+        reply(tree.ops(tree.gate), listingId, {});
+        EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1201)) << face;
+        EXPECT_TRUE(page->form().m_pSearchPic->faceTiles().isEmpty());
+        EXPECT_EQ(selectedTab(page.get())->caption(), "Gate NVR[0]");
+    }
+}
+
+TEST_F(FaceIdPageTest, a_page_whose_last_request_failed_shows_what_arrived)
+{
+    for (bool face : {true, false}) {
+        transport.sent.clear();
+        auto page = makePage(face);
+        ASSERT_TRUE(tree.check(101, true, face));
+        reply(tree.ops(tree.gate), face ? kMsgSearchFaces : kMsgSearchObjects, {{"Count", 3}});
+        QJsonObject listing = chainListing(3, face);
+        if (face) { // no stored-face lookup here
+            QJsonArray info = listing.value("SnapedFaceInfo").toArray();
+            QJsonObject second = info[1].toObject();
+            second.remove("MatchedFaceId");
+            info[1] = second;
+            listing.insert("SnapedFaceInfo", info);
+        }
+        reply(tree.ops(tree.gate), face ? kMsgFaceListing : kMsgObjectListing, listing);
+        ASSERT_EQ(sentTo(tree.gate, face ? kMsgFacesById : kMsgObjectsById).size(), 3) << face;
+        const QString byId = face ? kMsgFacesById : kMsgObjectsById;
+        reply(tree.ops(tree.gate), byId, pageRecords({0}, face));
+        // A repeat within the page costs nothing else of the reply.
+        reply(tree.ops(tree.gate), byId, pageRecords({0, 2}, face));
+        emit tree.ops(tree.gate)->Req_Failed(kMsgType);
+        const auto tiles = page->form().m_pSearchPic->faceTiles();
+        const int expected = face ? 2 : 3; // object pages keep repeats
+        EXPECT_EQ(tiles.size(), expected) << face;
+    }
+}
+
+TEST_F(FaceIdPageTest, month_marks_are_asked_of_every_tab_device_and_mark_the_changed_calendar)
+{
+    auto page = makePage();
+    KvDateTimeEdit *start = page->form().m_pDateStart;
+    start->setDate(QDate(2024, 3, 15));
+    // No tabs: nothing is asked.
+    emit start->monthChanged(QDate(2024, 3, 15));
+    EXPECT_TRUE(sentTo(tree.gate, QString()).isEmpty());
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    emit start->monthChanged(QDate(2024, 3, 15));
+    qint64 param = 0;
+    for (DeviceIteminfo *d : {tree.gate, tree.yard}) {
+        const auto asked = sentTo(d, QString());
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].path, kPathMonthSearch);
+        EXPECT_EQ(asked[0].msgType, kMsgTypeFaceMonth);
+        EXPECT_EQ(asked[0].request.value("data").toObject().value("start_date").toString(), "03/15/2024");
+        param = asked[0].param;
+    }
+    const QJsonObject marks{{"data", QJsonObject{{"is_has_rec", QJsonArray{0, 1, 0, 2}}}}};
+    // The other page's kind, a failure and a reply without context mark nothing.
+    emit tree.gate->FaceMonthSearchReq(kMsgTypeObjectMonth, marks, 0, param);
+    emit tree.gate->FaceMonthSearchReq(kMsgTypeFaceMonth, marks, 1, param);
+    emit tree.gate->FaceMonthSearchReq(kMsgTypeFaceMonth, marks, 0, 0);
+    auto marked = [&](int day) {
+        start->GetCalendar()->setSelectDate(QDate(2024, 3, day));
+        return start->curDateHasRecord();
+    };
+    for (int day : {2, 4})
+        EXPECT_FALSE(marked(day));
+    emit tree.gate->FaceMonthSearchReq(kMsgTypeFaceMonth, marks, 0, param);
+    EXPECT_EQ((QList<bool>{marked(1), marked(2), marked(3), marked(4)}), (QList<bool>{false, true, false, true}));
+    // Without the Persian calendar no month before is asked.
+    EXPECT_EQ(sentTo(tree.gate, QString()).size(), 1);
+    // A new month clears the marks of the calendar that changed.
+    emit start->monthChanged(QDate(2024, 3, 15));
+    EXPECT_FALSE(marked(2));
+}
+
+TEST_F(FaceIdPageTest, the_persian_calendar_also_asks_for_the_month_before_once)
+{
+    auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
+    const uint saved = language.defaultValue();
+    language.setDefaultValue(0x200000u);
+    auto page = makePage(false);
+    language.setDefaultValue(saved);
+    ASSERT_TRUE(tree.check(101, true, false));
+    emit page->form().m_pDateEnd->monthChanged(QDate(2024, 1, 15));
+    auto asked = sentTo(tree.gate, QString());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].request.value("data").toObject().value("search_type").toString(), "PVD");
+    const QJsonObject marks{{"data", QJsonObject{{"is_has_rec", QJsonArray{1}}}}};
+    emit tree.gate->FaceMonthSearchReq(kMsgTypeObjectMonth, marks, 0, asked[0].param);
+    asked = sentTo(tree.gate, QString());
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].request.value("data").toObject().value("start_date").toString(), "12/15/2023");
+    EXPECT_EQ(unpackMonthContext(asked[1].param).kind, 2);
+    emit tree.gate->FaceMonthSearchReq(kMsgTypeObjectMonth, marks, 0, asked[1].param);
+    EXPECT_EQ(sentTo(tree.gate, QString()).size(), 2);
+}
+
+TEST_F(FaceIdPageTest, a_failed_compare_add_counts_as_answered_and_the_comparison_runs_once)
+{
+    auto page = pageWithGateAnswered(kMsgAddManualCompare);
+    EXPECT_TRUE(sentTo(tree.gate, kMsgCompareFaces).isEmpty()); // Yard still owes its answer
+    emit tree.ops(tree.yard)->Req_Failed(kMsgType);
+    EXPECT_EQ(page->session().awaitedUploadAnswers(), 0);
+    EXPECT_EQ(sentTo(tree.gate, kMsgCompareFaces).size(), 1);
+    EXPECT_EQ(page->form().m_pLabPage_3->text(), "/1"); // the strip is laid out
+    // A later failure of the same device is no upload's any more.
+    emit tree.ops(tree.yard)->Req_Failed(kMsgType);
+    EXPECT_EQ(sentTo(tree.gate, kMsgCompareFaces).size(), 1);
+}
+
+TEST_F(FaceIdPageTest, a_deleted_device_leaves_with_its_results_and_compare_records)
+{
+    auto page = pageWithGateAnswered(kMsgAddCompare);
+    listed(page.get(), tree.gate, 3);
+    ASSERT_EQ(page->session().m_pCompareDev, tree.gate);
+    page->delDevByIDSlot(kGateId);
+    EXPECT_EQ(tabNames(page.get()), QStringList{"Yard NVR"});
+    EXPECT_EQ(page->session().m_pCompareDev, nullptr);
+    EXPECT_FALSE(page->session().m_faceResultMap.contains(tree.gate));
+    for (const auto &records : page->session().m_comparePicMap)
+        EXPECT_FALSE(records.contains(tree.gate));
+    // Its replies are no longer heard.
+    QList<QJsonObject> parsed;
+    KvFaceID::setReplyParser([&](KvFaceID *, DeviceIteminfo *, const QJsonObject &d) { parsed << d; });
+    reply(tree.ops(tree.gate), kMsgFaceListing);
+    EXPECT_TRUE(parsed.isEmpty());
+}
+
+TEST_F(FaceIdPageTest, a_face_group_of_thirty_registers_thirty_pictures_and_fetches_twelve)
+{
+    for (int tabs : {1, 2}) {
+        transport.sent.clear();
+        auto page = makePage();
+        ASSERT_TRUE(tree.check(101, true));
+        if (tabs == 2)
+            ASSERT_TRUE(tree.check(201, true));
+        page->Get_AllFaceId_ByGrpId(tree.gate, {3, 4});
+        const auto asked = sentTo(tree.gate, kMsgGroupFaceIds);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].path, kPathAddedFaceIds);
+        EXPECT_EQ(asked[0].data().value("GrpId").toArray(), (QJsonArray{3, 4}));
+        QJsonArray ids;
+        for (int i = 0; i < 30; ++i)
+            ids.append(100 + i);
+        reply(tree.ops(tree.gate), kMsgGroupFaceIds, {{"FaceIds", ids}});
+        const QList<kvFaceIdString> &keys = page->session().m_comparePicIds;
+        ASSERT_EQ(keys.size(), 30);
+        EXPECT_EQ(keys.first().toString(), "G:100");
+        EXPECT_EQ(keys.last().toString(), "G:129");
+        const auto fetch = sentTo(tree.gate, kMsgGroupFacesById);
+        ASSERT_EQ(fetch.size(), 1);
+        EXPECT_EQ(fetch[0].data().value("FacesId").toArray().size(), 12);
+        EXPECT_EQ(fetch[0].data().value("WithFeature").toInt(), 0);
+        QJsonArray records;
+        for (int i = 0; i < 12; ++i)
+            records.append(QJsonObject{{"Id", 100 + i}, {"Name", QStringLiteral("P%1").arg(i)},
+                                       {"Image1", pickertest::picture(i)}});
+        reply(tree.ops(tree.gate), kMsgGroupFacesById, {{"FaceInfo", records}});
+        EXPECT_TRUE(page->session().m_comparePicMap.value(kvFaceIdString('G', 105)).value(tree.gate)
+                        .value("bSelOnUi").toBool());
+        // Alone, the strip is laid out at once; otherwise the faces go to the
+        // other tab devices first.
+        EXPECT_EQ(sentTo(tree.yard, kMsgAddCompare).size(), tabs == 2 ? 1 : 0) << tabs;
+        EXPECT_TRUE(sentTo(tree.gate, kMsgAddCompare).isEmpty());
+        EXPECT_EQ(page->session().awaitedUploadAnswers(), tabs - 1);
+        if (tabs == 2) {
+            EXPECT_EQ(sentTo(tree.yard, kMsgAddCompare)[0].data().value("Count").toInt(), 12);
+            reply(tree.ops(tree.yard), kMsgAddCompare, {{"FaceInfo", records}});
+            EXPECT_EQ(page->session().awaitedUploadAnswers(), 0);
+            EXPECT_EQ(page->session().m_comparePicMap.value(kvFaceIdString('G', 111)).size(), 2);
+        }
+        EXPECT_EQ(page->form().m_pLabPage_3->text(), "/3"); // 30 pictures, 12 a page
+    }
+}
+
+TEST_F(FaceIdPageTest, group_popups_list_check_and_act_on_the_current_devices_groups)
+{
+    auto page = makePage();
+    page->OnBtnGroup(true);
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(621));
+    ASSERT_TRUE(tree.check(101, true));
+    QApplication::processEvents();
+    // Groups not fetched yet: the list opens when the device's groups arrive.
+    tree.gate->m_faceGroups.clear();
+    page->OnBtnGroup(true);
+    EXPECT_FALSE(page->filterGroupPopup()->isVisible());
+    tree.gate->m_faceGroups = {{1, QJsonObject{{"Id", 1}, {"Name", "Staff"}}},
+                               {2, QJsonObject{{"Id", 2}, {"Name", "Visitors"}}},
+                               {7, QJsonObject{{"Id", 7}, {"Name", "Stranger"}}}};
+    emit Model_ServiceLocator::getFaceOperateObj()->updateFaceAlarmGrpReq(kYardId, true); // another device
+    EXPECT_FALSE(page->filterGroupPopup()->isVisible());
+    emit Model_ServiceLocator::getFaceOperateObj()->updateFaceAlarmGrpReq(kGateId, true);
+    ASSERT_TRUE(page->filterGroupPopup()->isVisible());
+    auto names = [](AlarmGrpWidget *w) {
+        QStringList out;
+        for (QListWidgetItem *i : w->getItems())
+            out << i->text();
+        return out;
+    };
+    EXPECT_TRUE(names(page->filterGroupPopup()).contains("Stranger"));
+    aitest::savePicture(page->filterGroupPopup(), QStringLiteral("face_search_filter_groups"));
+    // The first choice searches with the groups; the same groups in another
+    // order do not search again.
+    page->filterGroupPopup()->setCheckedItems({1, 2});
+    page->filterGroupPopup()->hide();
+    auto searches = sentTo(tree.gate, kMsgSearchFaces);
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches[0].data().value("AlarmGroup").toArray(), (QJsonArray{1, 2}));
+    page->form().m_btnfiltergrp->click();
+    page->filterGroupPopup()->setCheckedItems({2, 1});
+    page->filterGroupPopup()->hide();
+    EXPECT_EQ(sentTo(tree.gate, kMsgSearchFaces).size(), 1);
+    // The compare list leaves the strangers out; checked groups become
+    // compare pictures of this device.
+    page->form().m_btnpicgrps->click();
+    ASSERT_TRUE(page->pictureGroupPopup()->isVisible());
+    EXPECT_FALSE(names(page->pictureGroupPopup()).contains("Stranger"));
+    page->pictureGroupPopup()->setCheckedItems({2});
+    page->pictureGroupPopup()->hide();
+    const auto asked = sentTo(tree.gate, kMsgGroupFaceIds);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].data().value("GrpId").toArray(), QJsonArray{2});
+    EXPECT_EQ(page->session().m_pCompareDev, tree.gate);
+    // A device without groups.
+    tree.gate->m_faceGroups.clear();
+    page->showCurGroup(false);
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1186));
+}
+
+TEST_F(FaceIdPageTest, a_page_whose_entries_carry_their_pictures_is_shown_without_asking)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    QList<QJsonObject> list;
+    for (int i = 0; i < 3; ++i)
+        list << hit(i, kFirst); // with "FaceImage"
+    page->session().setListing(tree.gate, list);
+    ASSERT_TRUE(page->Get_PicInfo_By_Page(tree.gate, 0));
+    EXPECT_TRUE(sentTo(tree.gate, kMsgFacesById).isEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(page->form().m_pSearchPic->faceTiles().size(), 3);
 }

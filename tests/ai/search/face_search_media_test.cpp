@@ -8,6 +8,8 @@
 #include "FaceIdPageAids.h"
 #include "KvDateTimeEdit.h"
 #include "KvXPComboBox.h"
+#include "KvFaceImageWidget.h"
+#include "KvSearchPicWidget.h"
 #include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
 #include "KvDeviceHooks.h"
@@ -16,6 +18,7 @@
 #include "SessionE2eFixture.h"
 #include "kvTreeEnv.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -273,4 +276,42 @@ TEST_F(FaceSearchMediaTest, the_page_searches_both_recorders_on_their_roads_and_
     ASSERT_TRUE(waitFor([&] {
         return mediaRequests("AI_stopSearchSnapedFaces").size() == 1 && httpRequests(kPathFaceStop).size() == 1;
     }));
+}
+
+TEST_F(FaceSearchMediaTest, the_chain_runs_on_both_roads_and_a_tab_shows_its_devices_page)
+{
+    faceidtest::TwoDeviceTree tree;
+    faceidtest::WaitCloser waits;
+    tree.adopt(faceidtest::kGateId, std::move(http));
+    tree.adopt(faceidtest::kYardId, std::move(media));
+    auto page = std::make_unique<KvFaceID>(true, nullptr);
+    page->resize(1280, 800);
+    page->show();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true)); // channel 0, where the recorder's faces are
+    QApplication::processEvents();
+    page->form().m_pDateStart->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    page->form().m_pDateEnd->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
+    page->form().m_pBtnSearch->click();
+    // Count, then the listing in one slice from index 0, on each road.
+    ASSERT_TRUE(waitFor([&] { return mediaRequests("AI_getSnapedFaces").size() == 1; }));
+    EXPECT_EQ(mediaRequests("AI_getSnapedFaces").first().value("StartIndex").toInt(), 0);
+    EXPECT_EQ(mediaRequests("AI_getSnapedFaces").first().value("Count").toInt(), kSnaps);
+    ASSERT_TRUE(waitFor([&] { return httpRequests(kPathFaceListing).size() == 1; }));
+    auto shown = [&] {
+        QStringList out;
+        for (KvFaceImageWidget *t : page->form().m_pSearchPic->faceTiles())
+            out << page->form().m_pSearchPic->recordOf(t).value("UUId").toString();
+        return out;
+    };
+    // The selected HTTP recorder's first page (the listing carries pictures).
+    ASSERT_TRUE(waitFor([&] { return shown().size() == 28 && shown().first().startsWith('h'); }));
+    ASSERT_TRUE(waitFor([&] { return page->session().m_faceResultMap.value(tree.yard).snapList.size() == kSnaps; }));
+    // The media recorder's tab shows its own first page.
+    page->devTabs()[1]->btnClicked();
+    ASSERT_TRUE(waitFor([&] { return shown().size() == 28 && shown().first().startsWith('m'); }));
+    QStringList captions;
+    for (KvFaceDevBtn *b : page->devTabs())
+        captions << b->caption();
+    EXPECT_EQ(captions, (QStringList{"Gate NVR[30]", "Yard NVR[30]"}));
 }

@@ -99,7 +99,8 @@ TEST_F(SessionTest, object_page_fetch_skips_entries_with_pictures)
     s.setListing(&http, listing(4, 2, "ObjectImage"));
     s.m_hvResultMap[&http].pageList << QJsonObject{{"UUId", "old"}};
     EXPECT_TRUE(s.fetchPage(&http, 0, kSortOldestFirst));
-    EXPECT_TRUE(s.m_hvResultMap.value(&http).pageList.isEmpty());
+    // The old page is gone; entries that carry their picture are on the new one.
+    EXPECT_EQ(uuids(s.m_hvResultMap.value(&http).pageList), range(2, 3));
     EXPECT_EQ(s.m_hvByIdPending, 2);
     ASSERT_EQ(wire.sent.size(), 2);
     EXPECT_EQ(wire.sent.first().path, kPathObjectById);
