@@ -18,11 +18,11 @@ Httparam::Httparam(QObject *parent) : QObject(parent), m_manager(kvhttp::sharedM
 {
     m_timer.setInterval(kv::scaledMs(kParamTickMs));
     connect(&m_timer, &QTimer::timeout, this, &Httparam::onTimeOut);
-    if (m_manager) {
-        connect(m_manager, &QNetworkAccessManager::finished, this, &Httparam::networkResp);
-        connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &Httparam::authenticationReq);
-        connect(m_manager, &QNetworkAccessManager::sslErrors, this, &Httparam::onSslErrors);
-        connect(m_manager, &QNetworkAccessManager::encrypted, this, &Httparam::onEncrypted);
+    if (QNetworkAccessManager *manager = m_manager.data()) {
+        connect(manager, &QNetworkAccessManager::finished, this, &Httparam::networkResp);
+        connect(manager, &QNetworkAccessManager::authenticationRequired, this, &Httparam::authenticationReq);
+        connect(manager, &QNetworkAccessManager::sslErrors, this, &Httparam::onSslErrors);
+        connect(manager, &QNetworkAccessManager::encrypted, this, &Httparam::onEncrypted);
     }
 }
 
@@ -32,6 +32,7 @@ void Httparam::track(QNetworkReply *reply, HttparamReqInfo info)
     info.sentTime = kvhttp::nowMs();
     connect(reply, &QNetworkReply::errorOccurred, this, &Httparam::onErrorOccurred);
     kvhttp::guardReplySize(reply);
+    kvhttp::forgetWhenDestroyed(this, m_pending, reply, [](const HttparamReqInfo &) {});
     m_pending.insert(reply, info);
     if (!m_timer.isActive())
         m_timer.start();

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -73,7 +74,7 @@ private:
     bool redirectAllowed(const QString &from, const QString &location) const;
 
     QTimer m_timer;
-    QNetworkAccessManager *m_manager = nullptr;
+    QPointer<QNetworkAccessManager> m_manager; // the shared one; it may go before the client
     QMap<QNetworkReply *, HttparamReqInfo> m_pending;
     KvMemoryCertPinStore m_ownPins;
     KvCertPinStore *m_pins = nullptr;

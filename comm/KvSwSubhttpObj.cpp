@@ -18,11 +18,11 @@ KvSwSubhttpObj::KvSwSubhttpObj(KvHttpDeviceInfo *subDevice, QObject *parent)
 {
     m_timer.setInterval(kv::scaledMs(kSubHttpTickMs));
     connect(&m_timer, &QTimer::timeout, this, &KvSwSubhttpObj::httpTimeout);
-    if (m_manager) {
-        connect(m_manager, &QNetworkAccessManager::finished, this, &KvSwSubhttpObj::networkResp);
-        connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &KvSwSubhttpObj::authenticationReq);
-        connect(m_manager, &QNetworkAccessManager::sslErrors, this, &KvSwSubhttpObj::onSslErrors);
-        connect(m_manager, &QNetworkAccessManager::encrypted, this, &KvSwSubhttpObj::onEncrypted);
+    if (QNetworkAccessManager *manager = m_manager.data()) {
+        connect(manager, &QNetworkAccessManager::finished, this, &KvSwSubhttpObj::networkResp);
+        connect(manager, &QNetworkAccessManager::authenticationRequired, this, &KvSwSubhttpObj::authenticationReq);
+        connect(manager, &QNetworkAccessManager::sslErrors, this, &KvSwSubhttpObj::onSslErrors);
+        connect(manager, &QNetworkAccessManager::encrypted, this, &KvSwSubhttpObj::onEncrypted);
     }
 }
 
@@ -57,6 +57,7 @@ void KvSwSubhttpObj::track(QNetworkReply *reply, HttpReqInfo info)
     info.pinKey = kvhttp::pinKey(reply->url());
     connect(reply, &QNetworkReply::errorOccurred, this, &KvSwSubhttpObj::onErrorOccurred);
     kvhttp::guardReplySize(reply);
+    kvhttp::forgetWhenDestroyed(this, m_pending, reply, [](const HttpReqInfo &) {});
     m_pending.insert(reply, info);
     if (!m_timer.isActive())
         m_timer.start();

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 class QAuthenticator;
@@ -47,7 +48,7 @@ private:
     void track(QNetworkReply *reply, HttpReqInfo info);
 
     KvHttpDeviceInfo *m_subDevice = nullptr;
-    QNetworkAccessManager *m_manager = nullptr;
+    QPointer<QNetworkAccessManager> m_manager; // the shared one; it may go before the client
     QMap<QNetworkReply *, HttpReqInfo> m_pending;
     QTimer m_timer;
     KvMemoryCertPinStore m_ownPins;

@@ -329,11 +329,11 @@ httpObj::httpObj(QObject *parent, KvHttpDeviceInfo *device)
 {
     m_timer.setInterval(kv::scaledMs(kTickMs));
     connect(&m_timer, &QTimer::timeout, this, &httpObj::httpTimeout);
-    if (m_manager) {
-        connect(m_manager, &QNetworkAccessManager::finished, this, &httpObj::networkResp);
-        connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &httpObj::authenticationReq);
-        connect(m_manager, &QNetworkAccessManager::sslErrors, this, &httpObj::onSslErrors);
-        connect(m_manager, &QNetworkAccessManager::encrypted, this, &httpObj::onEncrypted);
+    if (QNetworkAccessManager *manager = m_manager.data()) {
+        connect(manager, &QNetworkAccessManager::finished, this, &httpObj::networkResp);
+        connect(manager, &QNetworkAccessManager::authenticationRequired, this, &httpObj::authenticationReq);
+        connect(manager, &QNetworkAccessManager::sslErrors, this, &httpObj::onSslErrors);
+        connect(manager, &QNetworkAccessManager::encrypted, this, &httpObj::onEncrypted);
     }
 }
 
@@ -407,6 +407,8 @@ void httpObj::track(QNetworkReply *reply, HttpReqInfo info, bool connectError)
     if (connectError)
         connect(reply, &QNetworkReply::errorOccurred, this, &httpObj::onErrorOccurred);
     kvhttp::guardReplySize(reply);
+    // Its param block is freed as a cleared request's would be; no answer.
+    kvhttp::forgetWhenDestroyed(this, m_pending, reply, [this](const HttpReqInfo &gone) { releaseParam(gone); });
     m_pending.insert(reply, info);
     if (!m_timer.isActive())
         m_timer.start();

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QSslError>
 #include <QString>
 #include <QTimer>
@@ -180,6 +181,22 @@ bool takeFailed(QMap<QNetworkReply *, Info> &pending, QNetworkReply::NetworkErro
     return true;
 }
 
+// A reply its manager destroyed (the manager went away before the client)
+// leaves pending at once, so the client never touches it again; gone gets the
+// request's record. The watch ends with owner.
+template <class Info, class Gone>
+void forgetWhenDestroyed(QObject *owner, QMap<QNetworkReply *, Info> &pending, QNetworkReply *reply, Gone gone)
+{
+    QObject::connect(reply, &QObject::destroyed, owner, [&pending, reply, gone] {
+        const auto found = pending.find(reply);
+        if (found == pending.end())
+            return;
+        const Info info = found.value();
+        pending.erase(found);
+        gone(info);
+    });
+}
+
 } // namespace kvhttp
 
 // Counts credential challenges: five within one second of the first since the
@@ -286,7 +303,7 @@ private:
     bool judgeSession(const HttpReqInfo &info, int status, const QNetworkReply *reply);
 
     KvHttpDeviceInfo *m_device = nullptr;
-    QNetworkAccessManager *m_manager = nullptr;
+    QPointer<QNetworkAccessManager> m_manager; // the shared one; it may go before the client
     QMap<QNetworkReply *, HttpReqInfo> m_pending;
     QTimer m_timer;
     KvChallengeCounter m_challenges;

@@ -410,3 +410,65 @@ TEST_F(HttpObjTest, file_upload_and_full_url_requests_carry_their_headers)
 }
 
 } // namespace
+
+namespace {
+
+// Two device clients on one shared manager, with requests in flight on both.
+TEST_F(HttpObjTest, a_client_going_away_with_requests_in_flight_leaves_the_other_clients_alone)
+{
+    server.handler = [](const FakeRequest &) { return FakeReply::silence(); };
+    auto *second = new httpObj(nullptr, &device);
+    int secondAnswers = 0;
+    QObject::connect(second, &httpObj::HttpResp, [&](int, const QJsonObject &, int) { ++secondAnswers; });
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(client->postAPI(QStringLiteral("/API/A"), kRequest, 1, 20));
+        ASSERT_TRUE(second->postAPI(QStringLiteral("/API/B"), kRequest, 2, 20));
+    }
+    ASSERT_TRUE(wait([&] { return server.requests.size() == 6; }));
+    delete second;
+    settle();
+    EXPECT_EQ(secondAnswers, 0);
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_TRUE(client->isExistHttpApi(1));
+    // The remaining client still ends its own requests.
+    advanceSeconds(21);
+    ASSERT_TRUE(waitAnswers(3));
+    for (const Answer &a : answers)
+        EXPECT_EQ(a.msgType, 1);
+}
+
+// The program's service registry owns the shared manager; at shut-down it may
+// go while device clients still have requests in flight. Its replies go with
+// it: the clients must forget them, free their param blocks and live on.
+TEST_F(HttpObjTest, the_shared_manager_going_first_drops_the_requests_of_every_client_on_it)
+{
+    QList<long long> freed;
+    httpObj::setParamBlockDeleter(146, [&](long long p) { freed.append(p); });
+    server.handler = [](const FakeRequest &) { return FakeReply::silence(); };
+    auto second = std::make_unique<httpObj>(nullptr, &device);
+    int secondAnswers = 0;
+    QObject::connect(second.get(), &httpObj::HttpResp, [&](int, const QJsonObject &, int) { ++secondAnswers; });
+    client->postAPIwithParam(QStringLiteral("/API/Playback/SearchMonth/Get"), kRequest, 146, 0x77, 20);
+    ASSERT_TRUE(client->postAPI(QStringLiteral("/API/A"), kRequest, 1, 20));
+    ASSERT_TRUE(second->postAPI(QStringLiteral("/API/B"), kRequest, 2, 20));
+    ASSERT_TRUE(wait([&] { return server.requests.size() == 3; }));
+
+    kvhttp::setSharedManager(nullptr);
+    manager.reset();
+    EXPECT_FALSE(client->isExistHttpApi(146));
+    EXPECT_FALSE(client->isExistHttpApi(1));
+    EXPECT_FALSE(second->isExistHttpApi(2));
+    EXPECT_EQ(freed, QList<long long>{0x77});
+    // Nothing more goes out, and clearing or destroying the clients touches no reply.
+    EXPECT_FALSE(client->postAPI(QStringLiteral("/API/C"), kRequest, 3, 20));
+    client->ClearAllHttp();
+    second.reset();
+    advanceSeconds(60);
+    settle();
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_EQ(secondAnswers, 0);
+    EXPECT_EQ(freed.size(), 1);
+    httpObj::setParamBlockDeleter(146, nullptr);
+}
+
+} // namespace

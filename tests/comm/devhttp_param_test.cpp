@@ -198,6 +198,22 @@ TEST_F(HttparamTest, clear_emits_nothing)
     EXPECT_TRUE(answers.isEmpty());
 }
 
+// The shared manager (owned by the service registry) may go first at shut-down,
+// taking its replies along: the helper forgets them and sends nothing more.
+TEST_F(HttparamTest, the_shared_manager_going_first_leaves_nothing_to_time_out_or_clear)
+{
+    server.handler = [](const FakeRequest &) { return FakeReply::silence(); };
+    ASSERT_TRUE(helper->post_http(url("/Check"), QJsonObject(), &context, 7));
+    ASSERT_TRUE(wait([&] { return server.requests.size() == 1; }));
+    kvhttp::setSharedManager(nullptr);
+    manager.reset();
+    EXPECT_FALSE(helper->post_http(url("/Again"), QJsonObject(), &context, 8));
+    advanceSeconds(30);
+    settle();
+    helper->clear_http();
+    EXPECT_TRUE(answers.isEmpty());
+}
+
 TEST_F(HttparamTest, digest_challenge_is_answered_with_the_context_credentials)
 {
     server.handler = [](const FakeRequest &req) {
@@ -333,6 +349,20 @@ TEST_F(SwSubTest, deleting_the_client_with_requests_pending_emits_nothing)
     client.reset();
     advanceSeconds(60);
     settle();
+    EXPECT_TRUE(answers.isEmpty());
+}
+
+TEST_F(SwSubTest, the_shared_manager_going_first_leaves_nothing_to_time_out)
+{
+    server.handler = [](const FakeRequest &) { return FakeReply::silence(); };
+    client->postAPI(QStringLiteral("/API/Maintenance/SystemUpgrade/Token"), QJsonObject(), 0, 20);
+    ASSERT_TRUE(wait([&] { return server.requests.size() == 1; }));
+    kvhttp::setSharedManager(nullptr);
+    manager.reset();
+    client->postAPI(QStringLiteral("/API/Maintenance/SystemUpgrade/Token"), QJsonObject(), 1, 20);
+    advanceSeconds(60);
+    settle();
+    client.reset();
     EXPECT_TRUE(answers.isEmpty());
 }
 

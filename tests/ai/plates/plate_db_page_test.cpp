@@ -188,11 +188,4 @@ TEST_F(PlateDbPageTest, captures_picked_become_a_capture_work_list)
     });
     page->form().capImport->click();
     EXPECT_EQ(listed, (QStringList{"KV1000/Blue", "KV1002/Blue"}));
-    // Let the reload and the picker's stop request finish before the device goes.
-    EXPECT_TRUE(waitFor([&] {
-        return peer->requests("/API/AI/AddedPlates/GetId").size() >= 2
-               && !peer->requests("/API/AI/SnapedObjects/StopSearch").isEmpty();
-    }));
-    page.reset();
-    QTest::qWait(300);
 }
