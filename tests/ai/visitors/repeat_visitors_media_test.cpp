@@ -130,16 +130,6 @@ protected:
 
 const qint64 kFace0 = (qint64(1) << 33) + 1;
 
-devsim::Recording recordingAt(const QDateTime &begin, int minutes)
-{
-    devsim::Recording r;
-    r.begin_s = begin.toSecsSinceEpoch();
-    r.end_s = r.begin_s + minutes * 60;
-    r.types = 2;
-    r.size_bytes = 4096;
-    return r;
-}
-
 // The recorder as a device of the tree (channels "Gate 1".."Gate 4"), on the
 // media port, with the visitors' catalogue and recordings on channel 0 around
 // the first and the last appearance of p0 (08:00 and 08:30) and one at noon.
@@ -180,9 +170,9 @@ protected:
     }
     void prepareDevice() override
     {
-        recordings.add(0, recordingAt(kMorning.addSecs(-2 * 60), 4));
-        recordings.add(0, recordingAt(kMorning.addSecs(29 * 60), 4));
-        recordings.add(0, recordingAt(kMorning.addSecs(4 * 3600), 10));
+        recordings.add(0, aitest::scheduledRecording(kMorning.addSecs(-2 * 60), 4));
+        recordings.add(0, aitest::scheduledRecording(kMorning.addSecs(29 * 60), 4));
+        recordings.add(0, aitest::scheduledRecording(kMorning.addSecs(4 * 3600), 10));
         recordings.install(device.sim());
     }
     // Waits until the widget's search of the row it plays has ended; the
