@@ -32,6 +32,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QScrollBar>
 #include <QTableView>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -287,6 +288,9 @@ TEST_F(RepeatVisitorPlaybackMedia, an_appearance_plays_the_recording_around_it)
         handles << w->playback()->getPlayID();
         frame->show();
         QApplication::processEvents();
+        // The table and the player fit the dialog: no cell or control cut off.
+        EXPECT_GE(w->width(), w->minimumSizeHint().width());
+        EXPECT_FALSE(w->table()->horizontalScrollBar()->isVisible());
         aitest::savePicture(frame, QStringLiteral("repeat_visitor_playback_media"));
         return 0;
     });
