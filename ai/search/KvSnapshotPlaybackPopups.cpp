@@ -218,6 +218,9 @@ KvRepeatVisitorsPlaybackWidget::KvRepeatVisitorsPlaybackWidget(DeviceIteminfo *d
     connect(m_delegate, &KvRepeatVisitorsTableDelegate::playVideo, this, &KvRepeatVisitorsPlaybackWidget::PlayVideo);
     connect(m_playback, &Widget_Playback_Fisheye::getRecSuccess, this,
             &KvRepeatVisitorsPlaybackWidget::openFisheyeVideo, Qt::QueuedConnection);
+    // The table beside the player needs more than the form's width: the
+    // dialog takes the form's size, so the form grows to what its rows need.
+    resize(size().expandedTo(minimumSizeHint()));
 }
 
 void KvRepeatVisitorsPlaybackWidget::InitWidget()
@@ -237,6 +240,14 @@ void KvRepeatVisitorsPlaybackWidget::InitWidget()
     const int widths[] = {20, 100, 160, 160, 40};
     for (int c = 0; c < 5; ++c)
         m_pSnapInfoTable->setColumnWidth(c, widths[c]);
+    // The number column at least as wide as its title, taken from the two
+    // time columns, whose date-times break into lines like long channel names.
+    const int numberWidth = qMax(widths[0], m_pSnapInfoTable->horizontalHeader()->sectionSizeHint(0));
+    m_pSnapInfoTable->setColumnWidth(0, numberWidth);
+    for (int c = 2; c <= 3; ++c)
+        m_pSnapInfoTable->setColumnWidth(c, widths[c] - (numberWidth - widths[0]));
+    m_pSnapInfoTable->setWordWrap(true);
+    m_pSnapInfoTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 KvRepeatVisitorsPlaybackWidget::Plan KvRepeatVisitorsPlaybackWidget::plan(const QDateTime &start, const QDateTime &end)

@@ -3,17 +3,20 @@
 // kve2e::SessionE2e logged in through the real wrapper and network SDK to the
 // simulated device becomes the session of a device object, with its own AI
 // request object and the parameter channel on which the device's alarm side
-// answers the AI texts from a catalogue file; the texts the device received.
+// answers the AI texts from a catalogue file; the texts the device received;
+// a recording of the device's day search.
 #include "AlarmSim.h"
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
 #include "KvDeviceHooks.h"
 #include "KvTestSupport.h"
 #include "Model_ServiceLocator.h"
+#include "RecorderSim.h"
 #include "devBase.h"
 #include "kvTreeEnv.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -78,6 +81,17 @@ inline QList<QJsonObject> mediaRequests(const devsim::AlarmDevice &alarm, const 
             out << o.value(QStringLiteral("data")).toObject();
     }
     return out;
+}
+
+// A scheduled recording of `minutes` from `begin`, as the day search lists it.
+inline devsim::Recording scheduledRecording(const QDateTime &begin, int minutes)
+{
+    devsim::Recording r;
+    r.begin_s = begin.toSecsSinceEpoch();
+    r.end_s = r.begin_s + minutes * 60;
+    r.types = 2;
+    r.size_bytes = 4096;
+    return r;
 }
 
 } // namespace aitest

@@ -41,16 +41,6 @@ constexpr qint64 kFaceId = 42;
 // The report's capture is dated 2024-01-15 00:00:00 on the device's clock.
 const QDateTime kCapturedAt(QDate(2024, 1, 15), QTime(0, 0), Qt::UTC);
 
-devsim::Recording recording(const QDateTime &begin, int minutes)
-{
-    devsim::Recording r;
-    r.begin_s = begin.toSecsSinceEpoch();
-    r.end_s = r.begin_s + minutes * 60;
-    r.types = 2;
-    r.size_bytes = 4096;
-    return r;
-}
-
 class LiveCaptureMedia : public pickertest::FaceTreeMediaTest {
 protected:
     void SetUp() override
@@ -84,9 +74,9 @@ protected:
     // morning; channel 1 recorded at the capture's time too.
     void prepareDevice() override
     {
-        recordings.add(0, recording(kCapturedAt.addSecs(-10 * 60), 20));
-        recordings.add(0, recording(kCapturedAt.addSecs(9 * 3600), 10));
-        recordings.add(1, recording(kCapturedAt.addSecs(-10 * 60), 20));
+        recordings.add(0, aitest::scheduledRecording(kCapturedAt.addSecs(-10 * 60), 20));
+        recordings.add(0, aitest::scheduledRecording(kCapturedAt.addSecs(9 * 3600), 10));
+        recordings.add(1, aitest::scheduledRecording(kCapturedAt.addSecs(-10 * 60), 20));
         recordings.install(device.sim());
     }
     // The face alarm as the device pushes it: report type 1, whose text the
