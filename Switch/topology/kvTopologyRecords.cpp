@@ -28,6 +28,9 @@ qint64 wholeNumber(const QJsonValue &v)
     if (!v.isDouble())
         return 0;
     const double d = v.toDouble();
+    // Outside the 64-bit range the conversion itself would be undefined.
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+        return 0;
     return d == double(qint64(d)) ? qint64(d) : 0;
 }
 

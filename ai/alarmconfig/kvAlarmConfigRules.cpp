@@ -498,7 +498,7 @@ QStringList triggerList(const QJsonObject &alarmOut)
         const QJsonObject ipc = v.toObject();
         out << QStringLiteral("IP") + LoadStringFromID(kTextChannelWord) +
                    QStringLiteral("%1->%2")
-                       .arg(ipc.value(QStringLiteral("Channel")).toInt() + 1)
+                       .arg(qint64(ipc.value(QStringLiteral("Channel")).toInt()) + 1)
                        .arg(ipc.value(QStringLiteral("AlarmOutCnt")).toInt());
     }
     return out;

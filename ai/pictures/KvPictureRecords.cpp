@@ -2,12 +2,14 @@
 
 namespace {
 
-// Devices send capture times and snapshot numbers as numbers or as decimal text.
+// Devices send capture times and snapshot numbers as numbers or as decimal
+// text; a number outside the unsigned 32-bit range reads as 0, as such a text does.
 uint unsignedValue(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString().trimmed().toUInt();
-    return static_cast<uint>(v.toDouble());
+    const double d = v.toDouble();
+    return d >= 0 && d < 4294967296.0 ? static_cast<uint>(d) : 0;
 }
 
 } // namespace

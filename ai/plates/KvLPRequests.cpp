@@ -194,6 +194,11 @@ void KvLPRequests::onIds(const QJsonObject &data)
 
 void KvLPRequests::ParseLPHttpRes(int type, QJsonObject reply, int flag)
 {
+    // A work list hears the replies of the device page that opened it (one
+    // device, one signal); the listing and an edit's removal are that page's
+    // own, and a listing would replace rows the work list owns.
+    if (m_mode != 0 && (type == GetIds || type == GetPage || type == RemoveOld))
+        return;
     const bool usable = reply.contains(QLatin1String("htt_status")) && flag == 0
                         && reply.value(QLatin1String("htt_status")).toInt() == kHttpOk;
     if (!usable) {

@@ -18,7 +18,8 @@ int whole(const QJsonObject &o, const char *key)
     if (!v.isDouble())
         return 0;
     const double d = v.toDouble();
-    if (d != double(qint64(d)) || d < double(INT_MIN) || d > double(INT_MAX))
+    // The range first: converting a value out of range is undefined.
+    if (!(d >= double(INT_MIN) && d <= double(INT_MAX)) || d != double(int(d)))
         return 0;
     return int(d);
 }
@@ -103,8 +104,10 @@ QList<int> outputBits(const QJsonArray &masks)
 {
     QList<int> out;
     for (int e = 0; e < masks.size(); ++e) {
-        // Stored signed: bit 31 makes the int negative.
-        const quint32 w = quint32(qint64(masks.at(e).toDouble()));
+        // Stored signed: bit 31 makes the int negative. A value outside the
+        // 64-bit range is no mask (converting it would be undefined).
+        const double d = masks.at(e).toDouble();
+        const quint32 w = d >= -9223372036854775808.0 && d < 9223372036854775808.0 ? quint32(qint64(d)) : 0;
         for (int b = 0; b < 32; ++b)
             if (w & (quint32(1) << b))
                 out.append(32 * e + b);

@@ -53,11 +53,13 @@ QJsonValue pictureText(const QJsonObject &capture, const char *key)
     return v;
 }
 
+// A time as the detail window shows it; out of the unsigned 32-bit range: 0.
 QString timeText(const QJsonValue &v)
 {
     if (v.isString())
         return QString::number(v.toString().trimmed().toUInt());
-    return QString::number(uint(v.toDouble()));
+    const double d = v.toDouble();
+    return QString::number(d >= 0 && d < 4294967296.0 ? uint(d) : 0u);
 }
 
 } // namespace

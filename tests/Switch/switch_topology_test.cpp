@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         ElementCase{"type_class_9", {{"dev_type", double(0x0000090000000001ULL)}}, true, 0, 2, "", 3},
         ElementCase{"type_camera", {{"dev_type", double(kCameraCode)}}, false, 0, 2, "", 4},
         ElementCase{"type_nvr", {{"dev_type", double(kNvrCode)}}, false, 0, 2, "", 2},
-        ElementCase{"type_text", {{"dev_type", "7"}}, false, 0, 2, "", 7}),
+        ElementCase{"type_text", {{"dev_type", "7"}}, false, 0, 2, "", 7},
+        ElementCase{"port_beyond_64_bits", {{"web_port", 1e300}}, false, 0, 2, "", 7},
+        ElementCase{"port_below_64_bits", {{"media_port", -1e19}}, true, 0, 2, "", 7}),
     [](const ::testing::TestParamInfo<ElementCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Topology, names_are_base64_utf8_and_indexes_whole_numbers)
@@ -106,6 +108,7 @@ TEST_F(Topology, names_are_base64_utf8_and_indexes_whole_numbers)
         {{"dev_name", QString::fromLatin1(QStringLiteral("Kamera Süd").toUtf8().toBase64())}, {"index", 3.5}});
     EXPECT_EQ(info.strName, QStringLiteral("Kamera Süd"));
     EXPECT_EQ(info.nIndex, 0);
+    EXPECT_EQ(kvtopology::portDevFromJson({{"index", 1e300}}).nIndex, 0);
 }
 
 TEST_F(Topology, a_second_reply_of_a_switch_replaces_its_record_and_adds_its_port_devices)

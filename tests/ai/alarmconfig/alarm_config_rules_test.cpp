@@ -170,6 +170,9 @@ TEST_F(AlarmRules, group_rows_go_back_with_their_alarm_outputs_as_the_device_sen
                       "AlarmOut":{"Local":["Local->1"],"Ipc":[{"Channel":0,"AlarmOutCnt":2}]}})"));
     EXPECT_EQ(triggerList(map[0].value("AlarmOut").toJsonObject()),
               (QStringList{"Local->1", "IP" + T(1051) + "1->2"}));
+    // The largest channel number a device can write is shown one up, not wrapped.
+    EXPECT_EQ(triggerList(jsonOf(R"({"Ipc":[{"Channel":2147483647,"AlarmOutCnt":1}]})")),
+              (QStringList{"IP" + T(1051) + "2147483648->1"}));
 }
 
 TEST_F(AlarmRules, the_group_table_grows_with_its_groups_up_to_the_body)

@@ -253,6 +253,10 @@ TEST(PlateCaptureDetail, info_object_keeps_texts_and_pictures_as_received)
     EXPECT_EQ(info.value("PlateImg").toString(), "b2JqZWN0");
     EXPECT_TRUE(info.value("Background").isNull());
     EXPECT_TRUE(info.value("BgImg").isNull());
+    // Times outside the unsigned 32-bit range read as 0.
+    const QJsonObject odd = detailInfo({{"StartTime", -5}, {"EndTime", 1e300}}, "Gate NVR");
+    EXPECT_EQ(odd.value("StartTime").toString(), "0");
+    EXPECT_EQ(odd.value("EndTime").toString(), "0");
 }
 
 TEST(PlateCaptureLog, reply_summary_names_type_status_and_msg_id_only)
@@ -277,6 +281,10 @@ TEST(PlateCaptureRecord, times_read_from_numbers_and_decimal_texts)
     EXPECT_EQ(p.snapId, 42u);
     // Characters outside the Base64 alphabet are skipped.
     EXPECT_EQ(p.objectImage, QByteArray("ABC"));
+    const PlatesImage odd = PlatesImage::fromRecord({{"StartTime", -5}, {"EndTime", 1e300}, {"SnapId", 4294967296.0}});
+    EXPECT_EQ(odd.startTime, 0u);
+    EXPECT_EQ(odd.endTime, 0u);
+    EXPECT_EQ(odd.snapId, 0u);
 }
 
 // ---- the batch of one page ----

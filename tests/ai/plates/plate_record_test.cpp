@@ -47,6 +47,7 @@ TEST(PlateRecord, reading_takes_only_values_of_the_right_type)
         {R"({"Id":17,"Owner":null,"PlateColor":"3","Sex":1.5,"EnableChnAlarm":{"a":1}})", "", "", 0, 0, 0},
         {R"({"Id":"X","PlateColor":7,"Sex":2})", "X", "", 7, 2, 0},
         {R"({"Id":"X","PlateColor":4294967297,"Sex":-1})", "X", "", 0, -1, 0},
+        {R"({"Id":"X","PlateColor":1e300,"Sex":-1e19})", "X", "", 0, 0, 0},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.json);
@@ -113,6 +114,7 @@ TEST(PlateRecord, alarm_bytes_and_output_masks_name_their_channels)
         {QJsonArray{0, 1, 0, 0}, {32}},
         {QJsonArray{int(0x80000000u), 0, 0, 0}, {31}},
         {QJsonArray{0, 0, 0, int(0x80000001u)}, {96, 127}},
+        {QJsonArray{1e300, -1e300, 1}, {64}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(kvplate::outputBits(c.masks), c.bits);

@@ -4,6 +4,7 @@
 // Python's csv module.
 #include "AiTestAids.h"
 #include "KvLPCsv.h"
+#include "KvLPRequests.h"
 #include "KvLPTableModel.h"
 #include "KvTestSupport.h"
 #include "KvXPComboBox.h"
@@ -123,6 +124,30 @@ TEST(PlateTableModel, work_lists_page_by_eighteen_and_captures_take_the_template
         EXPECT_EQ(five.getInitInfo(r)->VoicePromptsSel, (QJsonArray{1, 0, 0, 0}));
         EXPECT_EQ(five.getInitInfo(r)->VoicePromptsChn.size(), 12);
         EXPECT_TRUE(five.getInitInfo(r)->EnableChnAlarm.isEmpty());
+    }
+}
+
+TEST(PlateTableModel, work_lists_ignore_the_listing_replies_of_the_device_page)
+{
+    aitest::loadNumberedTexts();
+    for (int mode : {int(KvLPTableModel::CsvMode), int(KvLPTableModel::CaptureMode)}) {
+        SCOPED_TRACE(mode);
+        KvLPTableModel m(nullptr, mode);
+        m.ImportLpInfoListByCapture(plates(3));
+        const QList<_LICENSEPLATEINFO *> rows = m.pageRows();
+        KvLPRequests requests(nullptr, 1, mode, &m);
+        QSignalSpy pages(&requests, &KvLPRequests::pagesChanged);
+        QSignalSpy messages(&requests, &KvLPRequests::message);
+        const QJsonObject plate{{"Id", "DEV1"}};
+        const auto ok = [](const QJsonObject &data) { return QJsonObject{{"htt_status", 200}, {"data", data}}; };
+        requests.ParseLPHttpRes(KvLPRequests::GetIds, ok({{"Result", 0}, {"PlatesId", QJsonArray{"DEV1"}}}), 0);
+        requests.ParseLPHttpRes(KvLPRequests::GetPage, ok({{"Result", 0}, {"PlateInfo", QJsonArray{plate}}}), 0);
+        requests.ParseLPHttpRes(KvLPRequests::GetPage, {{"htt_status", 500}}, 0);
+        requests.ParseLPHttpRes(KvLPRequests::RemoveOld, ok({{"Result", QJsonArray{1}}}), 0);
+        EXPECT_EQ(m.pageRows(), rows);
+        EXPECT_EQ(m.wholeList().size(), 3);
+        EXPECT_EQ(pages.count(), 0);
+        EXPECT_EQ(messages.count(), 0);
     }
 }
 
