@@ -119,6 +119,9 @@ KvFaceImageWidget::KvFaceImageWidget(const QByteArray &picture, int kind, QWidge
     m_pFrameTitle->setMaximumHeight(kTitleMaxHeight);
     auto *title = new QHBoxLayout(m_pFrameTitle);
     title->setContentsMargins(kTitleMargin, kTitleMargin, kTitleMargin, kTitleMargin);
+    // Tight spacing: the narrowest tile the grid makes for a date title
+    // leaves the date just the room it needs beside the check box.
+    title->setSpacing(kTitleMargin);
     m_pLabTime = new QLabel(m_pFrameTitle);
     m_pLabTime->setObjectName(QStringLiteral("m_pLabTime"));
     m_pLabTime->setMinimumSize(kTimeMinWidth, kTextMinHeight);

@@ -93,6 +93,46 @@ TEST_F(PictureTest, grid_tile_size_follows_its_font_and_reported_spacing)
     }
 }
 
+// The smallest tile the size rule gives a date title (t wide) shows the
+// whole date beside the check box and the edit button.
+TEST_F(PictureTest, date_titles_fit_the_narrowest_tile_that_is_sized_for_them)
+{
+    const PlatesImage plate = PlatesImage::fromRecord({{"UUId", "p1"}, {"Chn", 4}, {"StartTime", double(kMay10)},
+                                                       {"Plate", "P-123"}, {"StrChn", "S5"},
+                                                       {"ObjectImage", pictest::base64(Qt::blue)}});
+    struct Case {
+        const char *name;
+        std::function<void(KvSearchPicWidget &)> fill;
+        bool plates;
+    };
+    const Case cases[] = {
+        {"plates", [&](KvSearchPicWidget &g) { g.AddLicensePlateWidget({plate}, true); }, true},
+        {"face records", [](KvSearchPicWidget &g) { g.AddPicWidget({snap("u1")}, {}); }, false},
+        {"human and vehicle", [](KvSearchPicWidget &g) { g.AddHVPicWidget({snap("u1")}); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KvSearchPicWidget grid;
+        const int hs = grid.flowLayout()->horizontalSpacing();
+        const int left = grid.flowLayout()->contentsMargins().left();
+        const int t = grid.fontMetrics().horizontalAdvance(KvSearchPicWidget::kWidestTitle) + KvSearchPicWidget::kTitleRoom;
+        grid.resize(4 * t + 3 * hs + 2 * left + 1, 600);
+        grid.show();
+        c.fill(grid);
+        QCoreApplication::processEvents();
+        const QList<KvFaceImageWidget *> tiles = c.plates ? grid.plateTiles() : grid.faceTiles();
+        ASSERT_EQ(tiles.size(), 1);
+        KvFaceImageWidget *tile = tiles.first();
+        EXPECT_EQ(tile->width(), t);
+        EXPECT_EQ(tile->m_pLabTime->text(), timeTitle(kMay10))
+            << "label " << tile->m_pLabTime->width() << " px, date "
+            << tile->m_pLabTime->fontMetrics().horizontalAdvance(timeTitle(kMay10)) << " px";
+        EXPECT_TRUE(tile->m_pLabTime->toolTip().isEmpty());
+        if (c.plates)
+            aitest::savePicture(tile, QStringLiteral("plate_tile_narrowest"));
+    }
+}
+
 TEST_F(PictureTest, grid_takes_the_lower_height_when_that_avoids_a_scroll_bar)
 {
     QScrollArea area;

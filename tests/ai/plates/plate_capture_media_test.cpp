@@ -1,0 +1,169 @@
+// A plate capture played end to end: the plate device of the tree answers
+// the capture search over HTTP (the device role of http_peers.py) and holds
+// a media-port session, logged in through the real wrapper and network SDK
+// to the simulated device, whose recordings the playback searches. The page
+// finds the capture; its playback asks the device's day search around the
+// capture's time, finds exactly the recording around it and runs it in the
+// page's playback dialog.
+#include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "License_Plate_Dection.h"
+#include "PlateSearchAids.h"
+#include "RecorderSim.h"
+#include "SessionE2eFixture.h"
+#include "Widget_Playback_Fisheye.h"
+#include "Widget_Playback_Video.h"
+#include "kvChannelData.h"
+#include "kvRecordBars.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+using namespace platesearch;
+
+namespace {
+
+// The first capture of `captures` (channel 0), as the device's clock has it.
+QDateTime firstCaptureAt()
+{
+    return QDateTime::fromSecsSinceEpoch(qint64(captures(1).at(0).toObject().value("StartTime").toDouble()), Qt::UTC);
+}
+
+devsim::Recording recordingAt(const QDateTime &begin, int minutes)
+{
+    devsim::Recording r;
+    r.begin_s = begin.toSecsSinceEpoch();
+    r.end_s = r.begin_s + minutes * 60;
+    r.types = 2;
+    r.size_bytes = 4096;
+    return r;
+}
+
+class PlateCaptureMedia : public kve2e::SessionE2e {
+protected:
+    void SetUp() override
+    {
+        SessionE2e::SetUp();
+        loadLanguage();
+        qRegisterMetaType<QJsonObject>();
+        ASSERT_TRUE(dir.isValid());
+        // Channel 0 recorded around the capture and that evening; channel 1
+        // recorded at the capture's time too.
+        const QDateTime at = firstCaptureAt();
+        recordings.add(0, recordingAt(at.addSecs(-10 * 60), 20));
+        recordings.add(0, recordingAt(at.addSecs(9 * 3600), 10));
+        recordings.add(1, recordingAt(at.addSecs(-10 * 60), 20));
+        recordings.install(device.sim());
+        ASSERT_TRUE(login()) << device.status().joined();
+
+        tree = std::make_unique<PlateTree>();
+        manager = std::make_unique<QNetworkAccessManager>();
+        kvhttp::setSharedManager(manager.get());
+        peer = std::make_unique<Peer>(dir.path(), QStringLiteral("a"));
+        ASSERT_GT(peer->port, 0);
+        aitest::openHttpSession(tree->a, peer->port);
+        QObject::connect(tree->a->m_httpObj, &httpObj::httpRespWithParam, tree->a,
+                         &DeviceIteminfo::recHttpRespWithParam);
+        // The device object takes the media session (and ends it).
+        tree->a->m_conn = dev;
+        dev = nullptr;
+        page = std::make_unique<License_Plate_Dection>();
+        page->resize(1153, 753);
+        page->show();
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        page.reset();
+        peer.reset();
+        tree.reset();
+        kvhttp::setSharedManager(nullptr);
+        manager.reset();
+        SessionE2e::TearDown();
+    }
+
+    struct Played {
+        int runs = 0;
+        QString title;
+        QStringList found;
+        kvChannelData *channel = nullptr;
+        int searches = 0;
+    };
+    // Searches the three captures (channels 0, 1 and 2), then plays capture
+    // `n` from the page's play button: what the playback dialog showed.
+    Played play(int n)
+    {
+        writeJson(peer->catalogue, {{"captures", captures(3)}, {"capture_knobs", QJsonObject{}}});
+        for (quint64 ch : {101, 102, 103})
+            tree->mark(ch, 2);
+        page->form().searchButton->click();
+        Played out;
+        if (!waitFor([&] { return tileIds(page->form().tiles).size() == 3 && page->outstanding() == 0; })) {
+            ADD_FAILURE() << "the search showed no page";
+            return out;
+        }
+        const int searchesBefore = recordings.searches();
+        kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+            ++out.runs;
+            EXPECT_EQ(License_Plate_Dection::s_lpdDialog, frame);
+            out.title = frame->getDialogTitle()->title();
+            if (auto *w = frame->findChild<Widget_Playback_Fisheye *>()) {
+                for (const _recfile_info_t &f : w->foundFiles())
+                    out.found << kvrecordbars::dateTimeText(f.detail.begin);
+                out.channel = w->video()->getChannel();
+            }
+            return int(ResultCancelled);
+        });
+        emit page->form().tiles->picClickReq(QVariant(uuid(n)));
+        page->form().playButton->click();
+        // The window of a playback that found nothing goes away unseen.
+        waitFor([&] {
+            return out.runs == 1 || (recordings.searches() > searchesBefore &&
+                                     page->findChildren<Widget_Playback_Fisheye *>().isEmpty());
+        });
+        out.searches = recordings.searches() - searchesBefore;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    devsim::RecorderCatalog recordings;
+    std::unique_ptr<PlateTree> tree;
+    std::unique_ptr<QNetworkAccessManager> manager;
+    std::unique_ptr<Peer> peer;
+    std::unique_ptr<License_Plate_Dection> page;
+};
+
+} // namespace
+
+TEST_F(PlateCaptureMedia, a_found_capture_plays_the_recording_around_it_on_its_channel)
+{
+    // The device's times are wall-clock times: the recording is listed as
+    // the device has it.
+    const QString begins = firstCaptureAt().addSecs(-10 * 60).toString(QStringLiteral("hh:mm:ss"));
+    for (int n : {0, 1}) {
+        const Played p = play(n);
+        ASSERT_EQ(p.runs, 1) << n;
+        EXPECT_EQ(p.title, LoadStringFromID(422));
+        EXPECT_GE(p.searches, 1);
+        ASSERT_EQ(p.found.size(), 1) << n << ": " << p.found.join(", ").toStdString();
+        EXPECT_TRUE(p.found.first().contains(begins)) << p.found.first().toStdString() << " " << begins.toStdString();
+        ASSERT_NE(p.channel, nullptr);
+        EXPECT_EQ(p.channel->getNO(), quint64(n));
+        EXPECT_EQ(p.channel->getDevice(), tree->a);
+        EXPECT_EQ(License_Plate_Dection::s_lpdDialog, nullptr);
+    }
+}
+
+TEST_F(PlateCaptureMedia, a_capture_without_a_recording_opens_no_playback)
+{
+    clearNotice();
+    const Played p = play(2);
+    EXPECT_GE(p.searches, 1);
+    EXPECT_EQ(lastNotice(), LoadStringFromID(151)); // nothing found
+    EXPECT_EQ(p.runs, 0);
+    EXPECT_TRUE(page->findChildren<Widget_Playback_Fisheye *>().isEmpty());
+    EXPECT_EQ(License_Plate_Dection::s_lpdDialog, nullptr);
+}
