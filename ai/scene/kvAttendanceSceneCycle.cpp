@@ -77,6 +77,14 @@ void kvAttendanceSceneCycle::clearFaceIds()
     m_faceIdSet.clear();
 }
 
+void kvAttendanceSceneCycle::addFaceId(const QJsonValue &id)
+{
+    const int before = m_faceIdSet.size();
+    m_faceIdSet.insert(idOf(id));
+    if (m_faceIdSet.size() != before)
+        m_faceIds << id;
+}
+
 void kvAttendanceSceneCycle::startCycle()
 {
     m_curGroupId = 0;
@@ -162,12 +170,21 @@ void kvAttendanceSceneCycle::Attendance_rspSlot(QJsonObject reply)
 void kvAttendanceSceneCycle::parseAddedFacesId(const QJsonObject &data)
 {
     const QJsonArray ids = data.value(QStringLiteral("FaceIds")).toArray();
-    for (const QJsonValue &id : ids) {
-        const qint64 key = idOf(id);
-        if (!m_faceIdSet.contains(key)) {
-            m_faceIdSet.insert(key);
-            m_faceIds << id;
+    m_faceIdSet.reserve(m_faceIdSet.size() + ids.size());
+    if (m_faceIds.isEmpty()) {
+        // The first group: its ids are taken whole when none repeats.
+        for (const QJsonValue &id : ids)
+            m_faceIdSet.insert(idOf(id));
+        if (m_faceIdSet.size() == ids.size()) {
+            m_faceIds = ids;
+        } else {
+            m_faceIdSet.clear();
+            for (const QJsonValue &id : ids)
+                addFaceId(id);
         }
+    } else {
+        for (const QJsonValue &id : ids)
+            addFaceId(id);
     }
     m_groupFaceIds.insert(m_curGroupId, ids);
     if (!m_groupIds.isEmpty() && m_curGroupId != m_groupIds.last()) {
@@ -407,13 +424,14 @@ void kvAttendanceSceneCycle::OnSearchOk()
         card->absent = card->total;
     }
     // The first face information of each id.
+    // The first face information of each id: walked backwards, the first
+    // one is written last.
     QHash<qint64, int> infoOf;
     infoOf.reserve(m_faceInfos.size());
-    for (int i = 0; i < m_faceInfos.size(); ++i) {
-        const qint64 id = idOf(m_faceInfos.at(i).value(QStringLiteral("Id")));
-        if (!infoOf.contains(id))
-            infoOf.insert(id, i);
-    }
+    for (int i = m_faceInfos.size() - 1; i >= 0; --i)
+        infoOf.insert(idOf(m_faceInfos.at(i).value(QStringLiteral("Id"))), i);
+    // Group names, looked up once per group.
+    QHash<qint64, QString> groupNames;
     for (auto it = m_attendanceObjs.begin(); it != m_attendanceObjs.end(); ++it) {
         const KvAttendanceObj *obj = it.value();
         const int at = infoOf.value(it.key(), -1);
@@ -433,8 +451,14 @@ void kvAttendanceSceneCycle::OnSearchOk()
                 group->absent = group->total - group->present;
             }
         }
-        if (m_pCurDevice)
-            card->secondText = m_pCurDevice->m_faceGroups.value(card->groupId).value(QStringLiteral("Name")).toString();
+        if (m_pCurDevice) {
+            auto name = groupNames.constFind(card->groupId);
+            if (name == groupNames.cend())
+                name = groupNames.insert(card->groupId, m_pCurDevice->m_faceGroups.value(card->groupId)
+                                                            .value(QStringLiteral("Name"))
+                                                            .toString());
+            card->secondText = name.value();
+        }
         m_picInfos << card;
     }
     const int n = m_faceIds.size();

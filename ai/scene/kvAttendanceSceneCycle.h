@@ -93,6 +93,8 @@ signals:
 private:
     bool send(const QJsonObject &data, const QString &msgType, const QString &path);
     void parseAddedFacesId(const QJsonObject &data);
+    // Adds an id to m_faceIds unless it is there already.
+    void addFaceId(const QJsonValue &id);
     void OnAttendanceSearchReq();
     void parseSearchSnapedFaces(const QJsonObject &data);
     void GetAttendanceSnapsByPage();

@@ -6,6 +6,10 @@
 // time of the GUI thread from the search click to the first page shown,
 // the simulator's own time excluded) beside a reference measured in the same
 // run: serialising the same requests alone. Goal: within 2× the reference.
+// Each request is written out when it leaves, alone, and dropped: that time
+// is the reference and is taken off the client's. Holding the requests
+// instead would make every filter step copy the pending set the request
+// still shares, work the client never does.
 #include "BenchFrames.h"
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
@@ -126,14 +130,19 @@ int main(int argc, char **argv)
     channel.setNO(0);
 
     // The roads are the client's own; sends are counted on the way.
-    QList<QJsonObject> sent;
+    double reference = 0; // processor time spent writing the requests out
     qint64 bytes = 0;
+    int requests = 0;
     int filters = 0;
     bool ended = false;
     KvRepeatVisitors::Env &e = KvRepeatVisitors::env();
     const auto send = e.send;
     e.send = [&](DeviceIteminfo *d, const QJsonObject &request, const QString &path, bool queued) {
-        sent << request; // shared, not copied: counted after the search
+        const double t0 = kvbench::threadCpuSeconds();
+        bytes += QJsonDocument(request).toJson(QJsonDocument::Compact).size();
+        reference += kvbench::threadCpuSeconds() - t0;
+        ++requests;
+        filters += request.value("msgType").toString() == QLatin1String("AI_filterSnapedFaces") ? 1 : 0;
         return send(d, request, path, queued);
     };
     e.message = [&](int id, bool) {
@@ -164,20 +173,13 @@ int main(int argc, char **argv)
     });
     check.start(50);
     loop.exec();
-    const double client = kvbench::threadCpuSeconds() - cpu0;
+    const double client = kvbench::threadCpuSeconds() - cpu0 - reference;
     const double wallSeconds = wall.elapsed() / 1000.0;
-
-    const double ref0 = kvbench::threadCpuSeconds();
-    for (const QJsonObject &request : sent)
-        bytes += QJsonDocument(request).toJson(QJsonDocument::Compact).size();
-    const double reference = kvbench::threadCpuSeconds() - ref0;
-    for (const QJsonObject &request : sent)
-        filters += request.value("msgType").toString() == QLatin1String("AI_filterSnapedFaces") ? 1 : 0;
 
     std::printf("repeat visitors, free search of %d captures: %s, %d visitors, %d filter requests, "
                 "%d requests, %.1f MB sent\n",
                 captures, page.m_pWidPic->faceTiles().isEmpty() ? "no page" : "page 1 shown",
-                int(page.visitors().size()), filters, int(sent.size()), bytes / 1e6);
+                int(page.visitors().size()), filters, requests, bytes / 1e6);
     std::printf("client %.2f s processor time (wall %.1f s with the simulator), reference %.2f s: %.2f× "
                 "(goal within %.1f×)\n",
                 client, wallSeconds, reference, reference > 0 ? client / reference : 0.0, kGoal);
