@@ -123,6 +123,24 @@ kvBaseLineEdit *dlgRow(QGridLayout *grid, int r, int c, int textId, bool readOnl
     return f;
 }
 
+// One face column: its title, the face picture and beside it a grid of rows.
+// The caller fills the grid and adds what follows under the top part.
+QGridLayout *dlgFaceColumn(QWidget *column, int titleId, KvFacePicWidget **pic, QVBoxLayout **box)
+{
+    *box = new QVBoxLayout(column);
+    (*box)->addWidget(new QLabel(dlgText(titleId), column));
+    auto *top = new QHBoxLayout;
+    *pic = new KvFacePicWidget(column);
+    (*pic)->setMaximumSize(154, 150);
+    (*pic)->setMinimumSize(120, 120);
+    top->addWidget(*pic);
+    auto *rows = new QWidget(column);
+    auto *grid = new QGridLayout(rows);
+    top->addWidget(rows, 1);
+    (*box)->addLayout(top);
+    return grid;
+}
+
 QStringList dlgChooseFiles(QWidget *)
 {
     KvFileDialog dialog;
@@ -222,23 +240,14 @@ void KvRepeatVisitorsDetailInfomation::buildForm()
     auto *detail = new QWidget;
     auto *columns = new QHBoxLayout(detail);
     auto *snapped = new QWidget(detail);
-    auto *snappedBox = new QVBoxLayout(snapped);
-    snappedBox->addWidget(new QLabel(dlgText(kDlgTextSnapped), snapped));
-    auto *snappedTop = new QHBoxLayout;
-    m_PicSnaped = new KvFacePicWidget(snapped);
-    m_PicSnaped->setMaximumSize(154, 150);
-    m_PicSnaped->setMinimumSize(120, 120);
-    snappedTop->addWidget(m_PicSnaped);
-    auto *snappedRows = new QWidget(snapped);
-    auto *sg = new QGridLayout(snappedRows);
+    QVBoxLayout *snappedBox = nullptr;
+    QGridLayout *sg = dlgFaceColumn(snapped, kDlgTextSnapped, &m_PicSnaped, &snappedBox);
     m_pLineChannel = dlgRow(sg, 0, 0, kDlgTextChannel);
     m_pLineStartTime = dlgRow(sg, 1, 0, kDlgTextStart);
     m_pLineEndTime = dlgRow(sg, 2, 0, kDlgTextEnd);
     m_pLineFaceId = dlgRow(sg, 3, 0, kDlgTextFaceId);
     m_pLineScore = dlgRow(sg, 4, 0, kDlgTextScore);
     m_pLineAlarm = dlgRow(sg, 5, 0, kDlgTextAlarm);
-    snappedTop->addWidget(snappedRows, 1);
-    snappedBox->addLayout(snappedTop);
     m_PicSnapedBody = new KvFacePicWidget(snapped);
     m_PicSnapedBody->setMaximumHeight(300);
     snappedBox->addWidget(m_PicSnapedBody, 1);
@@ -247,23 +256,14 @@ void KvRepeatVisitorsDetailInfomation::buildForm()
     auto *scroll = new QScrollArea(detail);
     scroll->setWidgetResizable(true);
     auto *matched = new QWidget;
-    auto *matchedBox = new QVBoxLayout(matched);
-    matchedBox->addWidget(new QLabel(dlgText(kDlgTextMatched), matched));
-    auto *matchedTop = new QHBoxLayout;
-    m_PicMatched = new KvFacePicWidget(matched);
-    m_PicMatched->setMaximumSize(154, 150);
-    m_PicMatched->setMinimumSize(120, 120);
-    matchedTop->addWidget(m_PicMatched);
-    auto *matchedRows = new QWidget(matched);
-    auto *mg = new QGridLayout(matchedRows);
+    QVBoxLayout *matchedBox = nullptr;
+    QGridLayout *mg = dlgFaceColumn(matched, kDlgTextMatched, &m_PicMatched, &matchedBox);
     m_pLineGroup = dlgRow(mg, 0, 0, kDlgTextGroup);
     m_pLineName = dlgRow(mg, 1, 0, kDlgTextName);
     m_pLineAge = dlgRow(mg, 2, 0, kDlgTextAge);
     m_pLineSex = dlgRow(mg, 3, 0, kDlgTextSex);
     m_pLineCountry = dlgRow(mg, 4, 0, kDlgTextCountry);
     m_pLineNationality = dlgRow(mg, 5, 0, kDlgTextNation);
-    matchedTop->addWidget(matchedRows, 1);
-    matchedBox->addLayout(matchedTop);
     auto *moreRows = new QWidget(matched);
     auto *more = new QGridLayout(moreRows);
     m_pLineNativePlace = dlgRow(more, 0, 0, kDlgTextNativePlace);

@@ -13,6 +13,7 @@
 #include "Model_ServiceLocator.h"
 #include "RecorderSim.h"
 #include "devBase.h"
+#include "httpObj.h"
 #include "kvTreeEnv.h"
 
 #include <QByteArray>
@@ -21,10 +22,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QNetworkAccessManager>
+#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace aitest {
@@ -92,6 +96,27 @@ inline devsim::Recording scheduledRecording(const QDateTime &begin, int minutes)
     r.types = 2;
     r.size_bytes = 4096;
     return r;
+}
+
+// Ends the HTTP recorder's peer and releases what a fixture with a media-port
+// and an HTTP recorder set up, in the order that leaves no dangling owner.
+inline void releaseMediaAndHttp(QProcess &peer, std::unique_ptr<DeviceIteminfo> &http,
+                                std::unique_ptr<DeviceIteminfo> &media,
+                                std::unique_ptr<QNetworkAccessManager> &manager, std::unique_ptr<QObject> &owner)
+{
+    if (peer.state() != QProcess::NotRunning) {
+        peer.kill();
+        peer.waitForFinished(10000);
+    }
+    http.reset();
+    media.reset();
+    kvhttp::setSharedManager(nullptr);
+    manager.reset();
+    DeviceIteminfo::setHooks(nullptr);
+    owner.reset();
+    Model_ServiceLocator::setFaceReportSink(nullptr);
+    Model_ServiceLocator::setFaceOperateMaker(nullptr);
+    FaceOperateObj::resetEnv();
 }
 
 } // namespace aitest

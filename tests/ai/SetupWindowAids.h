@@ -5,6 +5,7 @@
 #include "AiSetupDriver.h"
 #include "SetupWindowPeer.h"
 #include "DeviceIteminfo.h"
+#include "DeviceRowAids.h"
 #include "KvTestSupport.h"
 #include "httpObj.h"
 #include "kvSetupWidget.h"
@@ -109,18 +110,7 @@ protected:
     // enough for a test, long enough for a loaded machine's answers.
     static constexpr int kSilenceTimeoutSec = 5;
 
-    void click(quint64 id)
-    {
-        QListWidget *list = window->deviceList();
-        for (int row = 0; row < list->count(); ++row) {
-            if (quint64(list->item(row)->type()) == id) {
-                list->setCurrentRow(row);
-                emit list->itemClicked(list->item(row));
-                return;
-            }
-        }
-        ADD_FAILURE() << "no row for device " << id;
-    }
+    void click(quint64 id) { aitest::clickDeviceRow(window->deviceList(), id); }
     // Waits until the last request chain has ended (no busy dialog, nothing running).
     bool settled(int ms = 20000)
     {

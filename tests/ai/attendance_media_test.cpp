@@ -77,19 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        if (peer.state() != QProcess::NotRunning) {
-            peer.kill();
-            peer.waitForFinished(10000);
-        }
-        http.reset();
-        media.reset();
-        kvhttp::setSharedManager(nullptr);
-        manager.reset();
-        DeviceIteminfo::setHooks(nullptr);
-        owner.reset();
-        Model_ServiceLocator::setFaceReportSink(nullptr);
-        Model_ServiceLocator::setFaceOperateMaker(nullptr);
-        FaceOperateObj::resetEnv();
+        aitest::releaseMediaAndHttp(peer, http, media, manager, owner);
         kvaiscene::resetEnv();
         SessionE2e::TearDown();
     }

@@ -4,6 +4,7 @@
 // log), a page environment that records messages and never blocks in the
 // busy dialog, and a dialog runner that plays the operator.
 #include "DeviceIteminfo.h"
+#include "DeviceRowAids.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvNumberedTexts.h"
@@ -188,18 +189,7 @@ protected:
         page->show();
     }
 
-    void click(quint64 id)
-    {
-        QListWidget *list = page->m_pListGroup;
-        for (int row = 0; row < list->count(); ++row) {
-            if (quint64(list->item(row)->type()) == id) {
-                list->setCurrentRow(row);
-                emit list->itemClicked(list->item(row));
-                return;
-            }
-        }
-        ADD_FAILURE() << "no row for device " << id;
-    }
+    void click(quint64 id) { aitest::clickDeviceRow(page->m_pListGroup, id); }
     // Waits until the last request chain has ended.
     bool settled(int ms = 20000)
     {

@@ -10,6 +10,7 @@
 #include "KvXPComboBox.h"
 #include "KvFaceImageWidget.h"
 #include "KvSearchPicWidget.h"
+#include "MediaRecorderAids.h"
 #include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
 #include "KvDeviceHooks.h"
@@ -103,19 +104,7 @@ protected:
     }
     void TearDown() override
     {
-        if (peer.state() != QProcess::NotRunning) {
-            peer.kill();
-            peer.waitForFinished(10000);
-        }
-        http.reset();
-        media.reset();
-        kvhttp::setSharedManager(nullptr);
-        manager.reset();
-        DeviceIteminfo::setHooks(nullptr);
-        owner.reset();
-        Model_ServiceLocator::setFaceReportSink(nullptr);
-        Model_ServiceLocator::setFaceOperateMaker(nullptr);
-        FaceOperateObj::resetEnv();
+        aitest::releaseMediaAndHttp(peer, http, media, manager, owner);
         SessionE2e::TearDown();
     }
 
