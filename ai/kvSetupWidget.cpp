@@ -13,6 +13,7 @@
 #include "devBase.h"
 #include "kvAiSetupGeometry.h"
 #include "kvAlarmCopyWidget.h"
+#include "kvSetupDeviceList.h"
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
 #include "kvWaitingDialog.h"
@@ -80,18 +81,8 @@ std::atomic<qint64> kvSetupWidget::s_oldtime{0};
 kvSetupWidgetEnv kvSetupWidgetEnv::fromServices()
 {
     kvSetupWidgetEnv env;
-    env.devices = [] {
-        QList<DeviceIteminfo *> out;
-        if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel())
-            out = model->devices();
-        std::stable_sort(out.begin(), out.end(),
-                         [](DeviceIteminfo *a, DeviceIteminfo *b) { return a->deviceId() < b->deviceId(); });
-        return out;
-    };
-    env.device = [](quint64 id) -> DeviceIteminfo * {
-        KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel();
-        return model ? model->getDevItemByID(id) : nullptr;
-    };
+    env.devices = &kvaisetup::sortedDevices;
+    env.device = &kvaisetup::deviceById;
     env.groupIcon = [](quint64 groupId) {
         kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
         kvGroupData *group = tree ? tree->getGroupByGrpID(groupId) : nullptr;

@@ -6,6 +6,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvFaceDevBtn.h"
+#include "kvSetupDeviceList.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -301,15 +302,10 @@ void kvSetupWidget::getOnlineChannels(const QJsonObject &reply)
 
 void kvSetupWidget::copyDevToDevs()
 {
-    if (m_pListGroup->count() < 2)
-        return;
-    QListWidgetItem *current = m_pListGroup->currentItem() ? m_pListGroup->currentItem() : m_pListGroup->item(0);
-    const QString source = current->text();
-    if (source.isEmpty())
-        return;
+    QString source;
     QStringList names;
-    for (int row = 0; row < m_pListGroup->count(); ++row)
-        names << m_pListGroup->item(row)->text();
+    if (!kvaisetup::copySourceAndNames(m_pListGroup, source, names))
+        return;
     QString chosen;
     QStringList targets;
     if (m_env.chooseCopy)

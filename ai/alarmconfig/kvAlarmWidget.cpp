@@ -15,6 +15,7 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvGroupData.h"
+#include "kvSetupDeviceList.h"
 #include "kvTreeModel.h"
 #include "kvWaitingDialog.h"
 #include "kvalarmFDdelegate.h"
@@ -73,18 +74,8 @@ QPushButton *shellButton(QWidget *parent, const char *name, int minWidth, int mi
 kvAlarmWidgetEnv kvAlarmWidgetEnv::fromServices()
 {
     kvAlarmWidgetEnv env;
-    env.devices = [] {
-        QList<DeviceIteminfo *> out;
-        if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel())
-            out = model->devices();
-        std::stable_sort(out.begin(), out.end(),
-                         [](DeviceIteminfo *a, DeviceIteminfo *b) { return a->deviceId() < b->deviceId(); });
-        return out;
-    };
-    env.device = [](quint64 id) -> DeviceIteminfo * {
-        KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel();
-        return model ? model->getDevItemByID(id) : nullptr;
-    };
+    env.devices = &kvaisetup::sortedDevices;
+    env.device = &kvaisetup::deviceById;
     env.groupIcon = [](quint64 groupId, bool online) {
         kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
         kvGroupData *group = tree ? tree->getGroupByGrpID(groupId) : nullptr;

@@ -9,6 +9,7 @@
 #include "KvDialogRunner.h"
 #include "httpObj.h"
 #include "kvAlarmCopyWidget.h"
+#include "kvSetupDeviceList.h"
 #include "kvalarmFDmodel.h"
 
 #include <QDebug>
@@ -238,15 +239,10 @@ void kvAlarmWidget::refreshTimeOut()
 
 void kvAlarmWidget::copyDevToDevs()
 {
-    if (m_pListGroup->count() < 2)
-        return;
-    QListWidgetItem *current = m_pListGroup->currentItem() ? m_pListGroup->currentItem() : m_pListGroup->item(0);
-    const QString source = current->text();
-    if (source.isEmpty())
-        return;
+    QString source;
     QStringList names;
-    for (int row = 0; row < m_pListGroup->count(); ++row)
-        names << m_pListGroup->item(row)->text();
+    if (!kvaisetup::copySourceAndNames(m_pListGroup, source, names))
+        return;
     QString from;
     QStringList to;
     {

@@ -1,0 +1,43 @@
+#include "kvSetupDeviceList.h"
+
+#include "DeviceIteminfo.h"
+#include "KvEquipmentModel.h"
+#include "Model_ServiceLocator.h"
+
+#include <QListWidget>
+
+#include <algorithm>
+
+namespace kvaisetup {
+
+QList<DeviceIteminfo *> sortedDevices()
+{
+    QList<DeviceIteminfo *> out;
+    if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel())
+        out = model->devices();
+    std::stable_sort(out.begin(), out.end(),
+                     [](DeviceIteminfo *a, DeviceIteminfo *b) { return a->deviceId() < b->deviceId(); });
+    return out;
+}
+
+DeviceIteminfo *deviceById(quint64 id)
+{
+    KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel();
+    return model ? model->getDevItemByID(id) : nullptr;
+}
+
+bool copySourceAndNames(QListWidget *list, QString &source, QStringList &names)
+{
+    if (list->count() < 2)
+        return false;
+    QListWidgetItem *current = list->currentItem() ? list->currentItem() : list->item(0);
+    source = current->text();
+    if (source.isEmpty())
+        return false;
+    names.clear();
+    for (int row = 0; row < list->count(); ++row)
+        names << list->item(row)->text();
+    return true;
+}
+
+} // namespace kvaisetup
