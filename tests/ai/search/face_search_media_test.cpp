@@ -124,6 +124,22 @@ protected:
     }
 
     static bool waitFor(const std::function<bool()> &condition) { return kvtest::waitUntil(condition, kWaitMs); }
+    // The HTTP recorder as the tree's gate, the media one as its yard; a page
+    // searching channel 0 of both over 2024-03-01.
+    void searchBothRecorders(faceidtest::TwoDeviceTree &tree, std::unique_ptr<KvFaceID> &page)
+    {
+        tree.adopt(faceidtest::kGateId, std::move(http));
+        tree.adopt(faceidtest::kYardId, std::move(media));
+        page = std::make_unique<KvFaceID>(true, nullptr);
+        page->resize(1280, 800);
+        page->show();
+        ASSERT_TRUE(tree.check(101, true));
+        ASSERT_TRUE(tree.check(201, true)); // channel 0, where the recorder's faces are
+        QApplication::processEvents();
+        page->form().m_pDateStart->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+        page->form().m_pDateEnd->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
+        page->form().m_pBtnSearch->click();
+    }
     QList<QJsonObject> mediaRequests(const char *msgType) const
     {
         QList<QJsonObject> out;
@@ -286,17 +302,8 @@ TEST_F(FaceSearchMediaTest, the_chain_runs_on_both_roads_and_a_tab_shows_its_dev
 {
     faceidtest::TwoDeviceTree tree;
     faceidtest::WaitCloser waits;
-    tree.adopt(faceidtest::kGateId, std::move(http));
-    tree.adopt(faceidtest::kYardId, std::move(media));
-    auto page = std::make_unique<KvFaceID>(true, nullptr);
-    page->resize(1280, 800);
-    page->show();
-    ASSERT_TRUE(tree.check(101, true));
-    ASSERT_TRUE(tree.check(201, true)); // channel 0, where the recorder's faces are
-    QApplication::processEvents();
-    page->form().m_pDateStart->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
-    page->form().m_pDateEnd->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
-    page->form().m_pBtnSearch->click();
+    std::unique_ptr<KvFaceID> page;
+    ASSERT_NO_FATAL_FAILURE(searchBothRecorders(tree, page));
     // Count, then the listing in one slice from index 0, on each road.
     ASSERT_TRUE(waitFor([&] { return mediaRequests("AI_getSnapedFaces").size() == 1; }));
     EXPECT_EQ(mediaRequests("AI_getSnapedFaces").first().value("StartIndex").toInt(), 0);
@@ -334,17 +341,8 @@ TEST_F(FaceSearchMediaTest, another_tab_is_refused_while_the_player_plays)
 
     faceidtest::TwoDeviceTree tree;
     faceidtest::WaitCloser waits;
-    tree.adopt(faceidtest::kGateId, std::move(http));
-    tree.adopt(faceidtest::kYardId, std::move(media));
-    auto page = std::make_unique<KvFaceID>(true, nullptr);
-    page->resize(1280, 800);
-    page->show();
-    ASSERT_TRUE(tree.check(101, true));
-    ASSERT_TRUE(tree.check(201, true));
-    QApplication::processEvents();
-    page->form().m_pDateStart->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
-    page->form().m_pDateEnd->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
-    page->form().m_pBtnSearch->click();
+    std::unique_ptr<KvFaceID> page;
+    ASSERT_NO_FATAL_FAILURE(searchBothRecorders(tree, page));
     ASSERT_TRUE(waitFor([&] { return page->session().m_faceResultMap.value(tree.yard).snapList.size() == kSnaps; }));
     page->devTabs()[1]->btnClicked();
     ASSERT_TRUE(waitFor([&] {
