@@ -2,13 +2,15 @@
 // session logged in through the real wrapper and network SDK to the
 // simulated device, whose parameter channel answers the AI texts) beside an
 // HTTP recorder (the device role of http_peers.py): each gets its requests on
-// its own road.
+// its own road. A page playing a hit of the media recorder refuses another
+// device tab.
 #include "AiPeerAids.h"
 #include "AlarmSim.h"
 #include "FaceIdPageAids.h"
 #include "KvDateTimeEdit.h"
 #include "KvXPComboBox.h"
 #include "KvFaceImageWidget.h"
+#include "KvFacePlaybackWidget.h"
 #include "KvSearchPicWidget.h"
 #include "MediaRecorderAids.h"
 #include "FaceOperateObj.h"
@@ -16,6 +18,7 @@
 #include "KvDeviceHooks.h"
 #include "KvFaceSearchSession.h"
 #include "Model_ServiceLocator.h"
+#include "RecorderSim.h"
 #include "SessionE2eFixture.h"
 #include "kvTreeEnv.h"
 
@@ -54,6 +57,7 @@ QJsonObject catalogue(const QString &prefix)
         faces.append(QJsonObject{{"UUId", prefix + QString::number(i)},
                                  {"Chn", 0},
                                  {"StartTime", double(first.addSecs(60 * i).toSecsSinceEpoch())},
+                                 {"EndTime", double(first.addSecs(60 * i + 2).toSecsSinceEpoch())},
                                  {"FaceImage", "aGVsbG8="}});
     return {{"faces", faces}};
 }
@@ -109,6 +113,22 @@ protected:
     }
 
     static bool waitFor(const std::function<bool()> &condition) { return kvtest::waitUntil(condition, kWaitMs); }
+    // The HTTP recorder as the tree's gate, the media one as its yard; a page
+    // searching channel 0 of both over 2024-03-01.
+    void searchBothRecorders(faceidtest::TwoDeviceTree &tree, std::unique_ptr<KvFaceID> &page)
+    {
+        tree.adopt(faceidtest::kGateId, std::move(http));
+        tree.adopt(faceidtest::kYardId, std::move(media));
+        page = std::make_unique<KvFaceID>(true, nullptr);
+        page->resize(1280, 800);
+        page->show();
+        ASSERT_TRUE(tree.check(101, true));
+        ASSERT_TRUE(tree.check(201, true)); // channel 0, where the recorder's faces are
+        QApplication::processEvents();
+        page->form().m_pDateStart->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+        page->form().m_pDateEnd->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
+        page->form().m_pBtnSearch->click();
+    }
     QList<QJsonObject> mediaRequests(const char *msgType) const
     {
         QList<QJsonObject> out;
@@ -271,17 +291,8 @@ TEST_F(FaceSearchMediaTest, the_chain_runs_on_both_roads_and_a_tab_shows_its_dev
 {
     faceidtest::TwoDeviceTree tree;
     faceidtest::WaitCloser waits;
-    tree.adopt(faceidtest::kGateId, std::move(http));
-    tree.adopt(faceidtest::kYardId, std::move(media));
-    auto page = std::make_unique<KvFaceID>(true, nullptr);
-    page->resize(1280, 800);
-    page->show();
-    ASSERT_TRUE(tree.check(101, true));
-    ASSERT_TRUE(tree.check(201, true)); // channel 0, where the recorder's faces are
-    QApplication::processEvents();
-    page->form().m_pDateStart->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
-    page->form().m_pDateEnd->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
-    page->form().m_pBtnSearch->click();
+    std::unique_ptr<KvFaceID> page;
+    ASSERT_NO_FATAL_FAILURE(searchBothRecorders(tree, page));
     // Count, then the listing in one slice from index 0, on each road.
     ASSERT_TRUE(waitFor([&] { return mediaRequests("AI_getSnapedFaces").size() == 1; }));
     EXPECT_EQ(mediaRequests("AI_getSnapedFaces").first().value("StartIndex").toInt(), 0);
@@ -303,4 +314,41 @@ TEST_F(FaceSearchMediaTest, the_chain_runs_on_both_roads_and_a_tab_shows_its_dev
     for (KvFaceDevBtn *b : page->devTabs())
         captions << b->caption();
     EXPECT_EQ(captions, (QStringList{"Gate NVR[30]", "Yard NVR[30]"}));
+}
+
+// While the page's player plays a hit of the media recorder, another device
+// tab is refused with its notice and the playing tab stays selected.
+TEST_F(FaceSearchMediaTest, another_tab_is_refused_while_the_player_plays)
+{
+    pickertest::loadLanguage();
+    ASSERT_FALSE(LoadStringFromID(1260).isEmpty());
+    devsim::RecorderCatalog recordings;
+    const QDateTime day(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
+    recordings.add(0, devsim::Recording{day.toSecsSinceEpoch(), day.addDays(1).toSecsSinceEpoch() - 1, 2, 1 << 20});
+    recordings.install(device.sim());
+    SessionE2e::media.script_playback({});
+
+    faceidtest::TwoDeviceTree tree;
+    faceidtest::WaitCloser waits;
+    std::unique_ptr<KvFaceID> page;
+    ASSERT_NO_FATAL_FAILURE(searchBothRecorders(tree, page));
+    ASSERT_TRUE(waitFor([&] { return page->session().m_faceResultMap.value(tree.yard).snapList.size() == kSnaps; }));
+    page->devTabs()[1]->btnClicked();
+    ASSERT_TRUE(waitFor([&] {
+        const auto tiles = page->form().m_pSearchPic->faceTiles();
+        return !tiles.isEmpty() && page->form().m_pSearchPic->recordOf(tiles.first()).value("UUId").toString() == "m0";
+    }));
+    page->picClickRsp(QVariant("m0"));
+    page->form().m_pVideo->OnPlayBtnClick();
+    ASSERT_TRUE(waitFor([&] { return page->form().m_pVideo->isPlaying(); }));
+
+    pickertest::clearNotice();
+    page->devTabs()[0]->btnClicked();
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1260));
+    EXPECT_TRUE(page->devTabs()[1]->isSelectedEx());
+    EXPECT_FALSE(page->devTabs()[0]->isSelectedEx());
+    // Stopped, the same click switches.
+    page->form().m_pVideo->OnStopBtnClick();
+    page->devTabs()[0]->btnClicked();
+    EXPECT_TRUE(page->devTabs()[0]->isSelectedEx());
 }
