@@ -4,7 +4,9 @@
 #include "KvEquipmentModel.h"
 #include "Model_ServiceLocator.h"
 
+#include <QGridLayout>
 #include <QListWidget>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -38,6 +40,20 @@ bool copySourceAndNames(QListWidget *list, QString &source, QStringList &names)
     for (int row = 0; row < list->count(); ++row)
         names << list->item(row)->text();
     return true;
+}
+
+QPoint gridCell(QGridLayout *grid, QWidget *widget)
+{
+    if (!grid || !widget || widget->isHidden())
+        return QPoint(-1, -1);
+    const int index = grid->indexOf(widget);
+    int row = -1;
+    int column = -1;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    if (index >= 0)
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    return QPoint(column, row);
 }
 
 } // namespace kvaisetup

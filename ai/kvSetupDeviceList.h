@@ -6,8 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <QPoint>
+
 class DeviceIteminfo;
+class QGridLayout;
 class QListWidget;
+class QWidget;
 
 namespace kvaisetup {
 
@@ -18,5 +22,7 @@ DeviceIteminfo *deviceById(quint64 id);
 // The copy source (current row, else the first) and the names of all rows.
 // False when the list has fewer than two rows or the source has no name.
 bool copySourceAndNames(QListWidget *list, QString &source, QStringList &names);
+// The (column, row) of a shown widget in the grid; (-1, -1) when hidden or not in it.
+QPoint gridCell(QGridLayout *grid, QWidget *widget);
 
 } // namespace kvaisetup

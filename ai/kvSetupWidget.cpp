@@ -158,17 +158,7 @@ DeviceIteminfo *kvSetupWidget::currentDevice() const
 
 QPoint kvSetupWidget::buttonCell(int function) const
 {
-    KvFaceDevBtn *button = functionButton(function);
-    if (!button || button->isHidden())
-        return QPoint(-1, -1);
-    const int index = m_buttonGrid->indexOf(button);
-    int row = -1;
-    int column = -1;
-    int rowSpan = 0;
-    int columnSpan = 0;
-    if (index >= 0)
-        m_buttonGrid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-    return QPoint(column, row);
+    return kvaisetup::gridCell(m_buttonGrid, functionButton(function));
 }
 
 void kvSetupWidget::buildForm()

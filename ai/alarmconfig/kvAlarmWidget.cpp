@@ -123,17 +123,7 @@ KvFaceDevBtn *kvAlarmWidget::functionButton(int function) const
 
 QPoint kvAlarmWidget::buttonCell(int function) const
 {
-    KvFaceDevBtn *button = functionButton(function);
-    if (!button || button->isHidden())
-        return QPoint(-1, -1);
-    const int index = gridLayout_3->indexOf(button);
-    int row = -1;
-    int column = -1;
-    int rowSpan = 0;
-    int columnSpan = 0;
-    if (index >= 0)
-        gridLayout_3->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-    return QPoint(column, row);
+    return kvaisetup::gridCell(gridLayout_3, functionButton(function));
 }
 
 void kvAlarmWidget::message(int textId, bool success)

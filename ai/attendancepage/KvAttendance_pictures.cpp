@@ -232,11 +232,7 @@ void KvAttendance::reloadPicturePage()
 void KvAttendance::OnPageBtnClick()
 {
     using kvattendancepage::PageStep;
-    QObject *button = sender();
-    const PageStep step = button == m_pBtnFirst  ? PageStep::First
-                          : button == m_pBtnLast ? PageStep::Last
-                          : button == m_pBtnPrev ? PageStep::Previous
-                                                 : PageStep::Next;
+    const PageStep step = kvattendancepage::stepOf(sender(), m_pBtnFirst, m_pBtnLast, m_pBtnPrev);
     const int page = kvattendancepage::steppedPage(step, m_pLinePage->text().toInt(), pageCount(), false);
     if (page == kvattendancepage::kNoPage)
         return;

@@ -374,11 +374,7 @@ void SelAttendancePicDialog::JudgeChkSelAllState()
 void SelAttendancePicDialog::OnPageBtnClick()
 {
     using kvattendancepage::PageStep;
-    QObject *button = sender();
-    const PageStep step = button == m_pBtnFirst  ? PageStep::First
-                          : button == m_pBtnLast ? PageStep::Last
-                          : button == m_pBtnPrev ? PageStep::Previous
-                                                 : PageStep::Next;
+    const PageStep step = kvattendancepage::stepOf(sender(), m_pBtnFirst, m_pBtnLast, m_pBtnPrev);
     const int page = kvattendancepage::steppedPage(step, m_pEditPage->text().toInt(), pageCount(), true);
     if (page == kvattendancepage::kNoPage)
         return;

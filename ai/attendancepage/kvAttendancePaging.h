@@ -14,6 +14,16 @@ enum class PageStep {
 
 constexpr int kNoPage = -1000000;
 
+// The step of the paging button that sent a click (first, last, previous;
+// any other is next).
+inline PageStep stepOf(const void *button, const void *first, const void *last, const void *previous)
+{
+    return button == first ? PageStep::First
+           : button == last ? PageStep::Last
+           : button == previous ? PageStep::Previous
+                                : PageStep::Next;
+}
+
 // Pages of count entries, perPage a page.
 inline int pagesFor(int count, int perPage) { return count / perPage + (count % perPage ? 1 : 0); }
 
