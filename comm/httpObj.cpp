@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QtNetwork/private/qauthenticator_p.h>
 
+#include <algorithm>
 #include <climits>
 #include <zlib.h>
 
@@ -739,6 +740,12 @@ QByteArray httpObj::GetCorrectUnicode(const QByteArray &data)
 {
     if (data.isNull())
         return {};
+    // Plain ASCII (nearly every JSON answer) is UTF-8 already: only a NUL
+    // ends it early. Large answers skip the round trip through QString.
+    const char *begin = data.constData();
+    const char *end = begin + data.size();
+    if (std::none_of(begin, end, [](char c) { return static_cast<unsigned char>(c) & 0x80; }))
+        return data.left(int(std::find(begin, end, '\0') - begin));
     QTextCodec::ConverterState state;
     QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
     QString text = utf8->toUnicode(data.constData(), data.size(), &state);

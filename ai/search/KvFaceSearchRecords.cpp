@@ -17,6 +17,39 @@ kvFaceIdString kvFaceIdString::fromString(const QString &text)
     return kvFaceIdString(text.at(0), ok ? number : 0);
 }
 
+KvUuidIndex::KvUuidIndex(const QList<QVariant> &uuids)
+{
+    if (uuids.isEmpty())
+        return;
+    int size = 16;
+    while (size < 2 * uuids.size())
+        size *= 2;
+    m_slots.fill(0, size);
+    const uint mask = uint(size - 1);
+    for (int i = 0; i < uuids.size(); ++i) {
+        uint at = qHash(uuids.at(i).toString()) & mask;
+        while (m_slots.at(int(at)) != 0)
+            at = (at + 1) & mask;
+        m_slots[int(at)] = i + 1;
+    }
+}
+
+QVector<int> KvUuidIndex::positions(const QList<QVariant> &uuids, const QVariant &uuid) const
+{
+    QVector<int> out;
+    if (m_slots.isEmpty())
+        return out;
+    const QString text = uuid.toString();
+    const uint mask = uint(m_slots.size() - 1);
+    for (uint at = qHash(text) & mask; m_slots.at(int(at)) != 0; at = (at + 1) & mask) {
+        const int position = m_slots.at(int(at)) - 1;
+        if (position < uuids.size() && uuids.at(position).toString() == text)
+            out.append(position);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 namespace kvfacesearch {
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 // A compare-picture key: a letter, a colon and a decimal number ("L:3",
 // "G:105"). Ordered by the letter, then by the number's value.
@@ -34,6 +35,21 @@ private:
     qint64 m_number = 0;
 };
 
+// Where each "UUId" of a listing stands, as one flat table of positions
+// (open addressing on the UUId's text): a listing can hold hundreds of
+// thousands of records, so building it allocates once and a page's records
+// find their entries without walking the listing.
+class KvUuidIndex {
+public:
+    KvUuidIndex() = default;
+    explicit KvUuidIndex(const QList<QVariant> &uuids);
+    // The positions in uuids whose text equals the uuid's, ascending.
+    QVector<int> positions(const QList<QVariant> &uuids, const QVariant &uuid) const;
+
+private:
+    QVector<int> m_slots; // position + 1; 0 marks a free slot
+};
+
 // One device's snapped-face results. The matched-face records are keyed by
 // the hit's "UUId" as text.
 struct FaceSearchResult {
@@ -43,6 +59,7 @@ struct FaceSearchResult {
     QList<QVariant> uuidList;
     QList<QJsonObject> pageList;
     QList<QJsonObject> snapList;
+    KvUuidIndex uuidIndex; // of uuidList
     QList<QVariant> matchedIds;
     QMap<QString, QJsonObject> matchedFaceMap;
 };
@@ -52,6 +69,7 @@ struct HVSearchResult {
     QList<QVariant> uuidList;
     QList<QJsonObject> pageList;
     QList<QJsonObject> snapList;
+    KvUuidIndex uuidIndex; // of uuidList
 };
 
 namespace kvfacesearch {

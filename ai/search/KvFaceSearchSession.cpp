@@ -85,17 +85,21 @@ void KvFaceSearchSession::searchFailed(DeviceIteminfo *dev)
 void KvFaceSearchSession::setListing(DeviceIteminfo *dev, const QList<QJsonObject> &snapList)
 {
     QList<QVariant> uuids;
+    uuids.reserve(snapList.size());
     for (const QJsonObject &o : snapList)
         uuids.append(o.value(kUuidKey).toVariant());
+    const KvUuidIndex index(uuids);
     if (m_faces) {
         FaceSearchResult result;
         result.uuidList = uuids;
         result.snapList = snapList;
+        result.uuidIndex = index;
         m_faceResultMap.insert(dev, result);
     } else {
         HVSearchResult result;
         result.uuidList = uuids;
         result.snapList = snapList;
+        result.uuidIndex = index;
         m_hvResultMap.insert(dev, result);
     }
 }
@@ -386,6 +390,8 @@ KvFaceSearchSession::PageStep KvFaceSearchSession::takePageRecords(DeviceIteminf
     const QString similarity = QStringLiteral("Similarity");
     const QString matchedId = QStringLiteral("MatchedId");
     const QList<QJsonObject> snaps = m_faces ? m_faceResultMap.value(dev).snapList : m_hvResultMap.value(dev).snapList;
+    const QList<QVariant> uuids = m_faces ? m_faceResultMap.value(dev).uuidList : m_hvResultMap.value(dev).uuidList;
+    const KvUuidIndex index = m_faces ? m_faceResultMap.value(dev).uuidIndex : m_hvResultMap.value(dev).uuidIndex;
     QList<QJsonObject> page = m_faces ? m_faceResultMap.value(dev).pageList : m_hvResultMap.value(dev).pageList;
     auto onPage = [&page](const QJsonValue &uuid) {
         for (const QJsonObject &o : qAsConst(page))
@@ -396,8 +402,10 @@ KvFaceSearchSession::PageStep KvFaceSearchSession::takePageRecords(DeviceIteminf
     for (const QJsonValue &v : info) {
         QJsonObject record = v.toObject();
         const QJsonValue uuid = record.value(kUuidKey);
-        for (const QJsonObject &snap : snaps) {
-            if (snap.value(kUuidKey).toVariant() != uuid.toVariant())
+        const QVariant uuidValue = uuid.toVariant();
+        for (int at : index.positions(uuids, uuidValue)) {
+            const QJsonObject &snap = snaps.at(at);
+            if (snap.value(kUuidKey).toVariant() != uuidValue)
                 continue;
             if (m_faces) {
                 if (snap.contains(similarity))

@@ -119,10 +119,15 @@ int main(int argc, char **argv)
     kvfaceops::installServices();
     pickertest::loadLanguage();
     kvbench::warnIfUnoptimised("bench_face_search_pages");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int faces = 200000;
-    for (int i = 1; i + 1 < argc; ++i)
+    int flips = kFlips;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--faces"))
             faces = std::max(100, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--flips"))
+            flips = std::max(0, std::atoi(argv[++i]));
+    }
 
     QTemporaryDir dir;
     QFile f(dir.filePath("faces.json"));
@@ -130,6 +135,8 @@ int main(int argc, char **argv)
         return 1;
     f.write(catalogue(faces));
     f.close();
+    // The catalogue never changes during the run: the simulator reads it once.
+    qputenv("KV_AI_CATALOGUE_STATIC", "1");
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const int port = aitest::startAiDevicePeer(peer, f.fileName(), qEnvironmentVariable("KV_BENCH_PEER_LOG"));
@@ -193,7 +200,7 @@ int main(int argc, char **argv)
         double flipWall = 0;
         QList<QJsonObject> flipReplies;
         QList<QPair<double, double>> memory;
-        for (int i = 0; i < kFlips && status == 0; ++i) {
+        for (int i = 0; i < flips && status == 0; ++i) {
             const QString before = firstShown();
             replies.clear();
             const double c0 = kvbench::threadCpuSeconds();
@@ -213,8 +220,8 @@ int main(int argc, char **argv)
         std::printf("%d flips: client %.3f s processor time (wall %.2f s), %d replies decoded alone %.3f s\n",
                     memory.size(), flipClient, flipWall, int(flipReplies.size()), flipReference);
         std::printf("memory MB after page 1: resident %.1f, peak %.1f\n", afterPage1.first, afterPage1.second);
-        for (int i : {0, 9, 24, kFlips - 1})
-            if (i < memory.size())
+        for (int i : {0, 9, 24, flips - 1})
+            if (i >= 0 && i < memory.size())
                 std::printf("memory MB after flip %d: resident %.1f, peak %.1f\n", i + 1, memory[i].first,
                             memory[i].second);
         if (memory.size() > 1) {

@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"gbk_read_as_gbk", QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("前门摄像机")),
                  QStringLiteral("前门摄像机")},
         TextCase{"utf8_cut_at_first_nul", QByteArray("abc\0def", 7), QStringLiteral("abc")},
+        TextCase{"ascii_json_kept", QByteArray(R"({"Count":3,"Name":"a\u00e9"})"),
+                 QStringLiteral(R"({"Count":3,"Name":"a\u00e9"})")},
         TextCase{"null_gives_empty", QByteArray(), QString()}),
     [](const ::testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
 

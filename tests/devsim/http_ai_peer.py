@@ -123,7 +123,28 @@ class _Ai:
 
     def by_id(self, kind, key, ids_key):
         ids = _list(self.data.get(ids_key))
-        return {key: [r for r in _list(self.cat.get(kind)) if isinstance(r, dict) and _ident(r) in ids]}
+        records = _list(self.cat.get(kind))
+        table = _ident_table(records) if os.environ.get("KV_AI_CATALOGUE_STATIC") else None
+        if table is None:
+            return {key: [r for r in records if isinstance(r, dict) and _ident(r) in ids]}
+        at = sorted({p for i in ids if isinstance(i, (str, int, float)) for p in table.get(i, [])})
+        return {key: [records[p] for p in at]}
+
+
+_IDENT_TABLES = {}  # id of a catalogue list that never changes -> {ident: [positions]}
+
+
+def _ident_table(records):
+    """Positions of the records by ident, built once per unchanging catalogue list."""
+    table = _IDENT_TABLES.get(id(records))
+    if table is None:
+        table = {}
+        for p, r in enumerate(records):
+            ident = _ident(r) if isinstance(r, dict) else None
+            if isinstance(ident, (str, int, float)):
+                table.setdefault(ident, []).append(p)
+        _IDENT_TABLES[id(records)] = table
+    return table
 
 
 def _faces_by_uuid(cat):

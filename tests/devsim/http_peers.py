@@ -235,6 +235,9 @@ def digest_ok(auth, method, uri="/API/Web/Login"):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in two writes: without this the body waits for
+    # the client's delayed acknowledgement of the headers (some 40 ms a reply).
+    disable_nagle_algorithm = True
 
     def log_message(self, *a):
         pass

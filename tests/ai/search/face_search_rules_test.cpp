@@ -90,6 +90,26 @@ TEST(FaceSearchRules, ordering_by_start_time_in_both_directions)
     EXPECT_EQ(uuids(other), uuids(list));
 }
 
+TEST(FaceSearchRules, uuid_index_finds_every_position_of_a_uuid_in_listing_order)
+{
+    // A listing with repeats, a numeric UUId and many near-colliding texts.
+    QList<QVariant> uuids;
+    for (int i = 0; i < 5000; ++i)
+        uuids << QVariant(QStringLiteral("f%1").arg(i));
+    uuids[4999] = QVariant(QStringLiteral("f17"));
+    uuids[30] = QVariant(QStringLiteral("f17"));
+    uuids[2] = QVariant(double(5));
+    const KvUuidIndex index(uuids);
+    EXPECT_EQ(index.positions(uuids, QStringLiteral("f17")), (QVector<int>{17, 30, 4999}));
+    EXPECT_EQ(index.positions(uuids, QStringLiteral("f4998")), QVector<int>{4998});
+    EXPECT_EQ(index.positions(uuids, double(5)), QVector<int>{2});
+    EXPECT_EQ(index.positions(uuids, QStringLiteral("5")), QVector<int>{2}); // text as the device may send it
+    EXPECT_TRUE(index.positions(uuids, QStringLiteral("f30")).isEmpty());   // replaced
+    EXPECT_TRUE(index.positions(uuids, QStringLiteral("nope")).isEmpty());
+    EXPECT_TRUE(KvUuidIndex().positions(uuids, QStringLiteral("f1")).isEmpty());
+    EXPECT_TRUE(KvUuidIndex(QList<QVariant>()).positions({}, QStringLiteral("f1")).isEmpty());
+}
+
 TEST(FaceSearchRules, page_counts)
 {
     EXPECT_EQ(pageCount(0, kResultsPerPage), 1);

@@ -10,7 +10,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -34,8 +36,20 @@ protected:
             XCloseDisplay(m_x);
         }
     }
-    // Pixel of the window as the X server holds it.
-    unsigned long pixel(int x, int y)
+    // Pixel of the window as the X server holds it. The renderer draws over
+    // a display connection of its own, whose requests the server may take
+    // after this connection's: a pixel that is not yet the expected one is
+    // read again for up to two seconds.
+    unsigned long pixel(int x, int y, unsigned long expected)
+    {
+        unsigned long got = pixelNow(x, y);
+        for (int i = 0; i < 200 && got != expected; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            got = pixelNow(x, y);
+        }
+        return got;
+    }
+    unsigned long pixelNow(int x, int y)
     {
         XSync(m_x, False);
         XImage *img = XGetImage(m_x, m_window, x, y, 1, 1, AllPlanes, ZPixmap);
@@ -60,8 +74,8 @@ TEST_F(WindowSurface, picture_reaches_the_window_and_follows_its_size)
     ASSERT_EQ(render.update(view(pic)), 0);
     EXPECT_EQ(s->width(), 160);
     EXPECT_EQ(s->height(), 120);
-    EXPECT_EQ(pixel(20, 60), 0xffffffu);
-    EXPECT_EQ(pixel(140, 60), 0x000000u);
+    EXPECT_EQ(pixel(20, 60, 0xffffffu), 0xffffffu);
+    EXPECT_EQ(pixel(140, 60, 0x000000u), 0x000000u);
 
     XResizeWindow(m_x, m_window, 300, 200);
     XSync(m_x, False);
@@ -69,8 +83,8 @@ TEST_F(WindowSurface, picture_reaches_the_window_and_follows_its_size)
     ASSERT_EQ(render.update(view(pic)), 0);  // the second frame draws at the new size
     EXPECT_EQ(s->width(), 300);
     EXPECT_EQ(s->height(), 200);
-    EXPECT_EQ(pixel(140, 100), 0xffffffu);
-    EXPECT_EQ(pixel(290, 190), 0x000000u);
+    EXPECT_EQ(pixel(140, 100, 0xffffffu), 0xffffffu);
+    EXPECT_EQ(pixel(290, 190, 0x000000u), 0x000000u);
 }
 
 TEST_F(WindowSurface, window_destroyed_before_its_renderer_ends_nothing)
