@@ -24,6 +24,7 @@
 #include "KvAppLocalFiles.h"
 #include "GlobalArg.h"
 #include "KvAppDeviceHooks.h"
+#include "KvAppDeviceTrees.h"
 #include "KvOnvifGuiBackend.h"
 #include "KvRemoteConfig.h"
 #include "kvWebPage.h"
@@ -295,6 +296,7 @@ int main(int argc, char *argv[])
     widget_device_table::setDeviceDialogFactory(
         [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });
     KvCertTrustBox::install();
+    kvappdevicetrees::install();
     KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::CustomGroupTab,
                                          [](QWidget *parent) { return new CustomGroupWidget(parent); });
     KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::HealthTab,

@@ -3,11 +3,10 @@
 // shows one check-state role of the tree model and toggles it on a click of
 // the check indicator.
 //
-// Stand-in: the custom channel groups page takes the alarm pages' delegate
-// (KvAlarmConfigDelege, kind 2) and the import channels dialog the playback
-// pages' delegate (KvPlayBackModelDelege, mode 1) once those pages exist and
-// start-up installs their factories (setCheckDelegateFactory); until then
-// each tree gets this one.
+// The client's start-up installs the pages' own delegates
+// (setCheckDelegateFactory): the custom channel groups page takes the alarm
+// pages' one, the import channels dialog the playback pages' one. Without
+// them (this layer's own tests) each tree gets this one.
 #include <QStyledItemDelegate>
 
 #include <functional>

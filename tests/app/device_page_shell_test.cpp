@@ -4,21 +4,27 @@
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "GlobalArg.h"
+#include "KvAlarmConfigDelege.h"
+#include "KvAppDeviceTrees.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentmanagement.h"
+#include "KvPlayBackModelDelege.h"
+#include "KvRoleCheckDelegate.h"
 #include "KvShellServices.h"
 #include "KvTestSupport.h"
 #include "ShellTestInstall.h"
 #include "KvThemeResources.h"
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
+#include "kvItemData.h"
 #include "kvWizardWidget.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +90,25 @@ TEST_F(DevicePageShell, closing_the_start_choice_opens_nothing_and_other_edition
     // Page 6 opened by hand is the device management page.
     window.openSubWindow(6, true);
     EXPECT_NE(qobject_cast<KvEquipmentmanagement *>(window.isPageExist(QStringLiteral("Device_Management"))), nullptr);
+}
+
+TEST(DeviceTreeDelegates, the_device_pages_trees_take_the_alarm_and_the_playback_pages_delegates)
+{
+    kvappdevicetrees::install();
+    QTreeView view;
+    auto *group = qobject_cast<KvAlarmConfigDelege *>(
+        kvdevices::makeCheckDelegate(kvdevices::CheckTree::CustomGroupSource, &view));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->mode(), KvAlarmConfigDelege::CustomGroup);
+    EXPECT_EQ(group->parent(), &view);
+    auto *import = qobject_cast<KvPlayBackModelDelege *>(
+        kvdevices::makeCheckDelegate(kvdevices::CheckTree::ImportChannelsSource, &view));
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->checkRole(), int(kvTree::PlaybackRole));
+    EXPECT_EQ(import->parent(), &view);
+    kvdevices::setCheckDelegateFactory(kvdevices::CheckTree::CustomGroupSource, nullptr);
+    kvdevices::setCheckDelegateFactory(kvdevices::CheckTree::ImportChannelsSource, nullptr);
+    EXPECT_NE(qobject_cast<KvRoleCheckDelegate *>(
+                  kvdevices::makeCheckDelegate(kvdevices::CheckTree::CustomGroupSource, &view)),
+              nullptr);
 }

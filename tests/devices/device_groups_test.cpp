@@ -3,8 +3,10 @@
 // dialog with its destination tree, and the channel plan list.
 #include "CustomGroupWidget.h"
 #include "DeviceAddAids.h"
+#include "KvAlarmConfigDelege.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomChannelPlanList.h"
+#include "KvPlayBackModelDelege.h"
 #include "KvRoleCheckDelegate.h"
 #include "KvTreeView.h"
 #include "QDataBaseEvent.h"
@@ -427,6 +429,64 @@ QList<ShownRow> sourceRows(kvTreeModel &tree, const DeviceIteminfo *device)
 // channel with a check box; the destination tree the custom groups, which
 // alone take channels. Ticks belong to the import: they neither join the
 // remote playback selection nor meet its limit.
+// The client installs the alarm pages' delegate on the custom groups tab and
+// the playback pages' one on the import dialog: they tick the same roles.
+TEST_F(GroupsTest, the_clients_own_delegates_tick_the_custom_group_and_import_sources)
+{
+    widget_device_table tab(nullptr, model.get());
+    ASSERT_NO_FATAL_FAILURE(customProfile(tab));
+    settings()->isNormal = true;
+    // As the client's start-up installs them.
+    kvdevices::setCheckDelegateFactory(kvdevices::CheckTree::CustomGroupSource, [](QAbstractItemView *view) {
+        return new KvAlarmConfigDelege(KvAlarmConfigDelege::CustomGroup, view);
+    });
+    kvdevices::setCheckDelegateFactory(kvdevices::CheckTree::ImportChannelsSource, [](QAbstractItemView *view) {
+        return new KvPlayBackModelDelege(1, view);
+    });
+    struct Reset {
+        ~Reset()
+        {
+            kvdevices::setCheckDelegateFactory(kvdevices::CheckTree::CustomGroupSource, nullptr);
+            kvdevices::setCheckDelegateFactory(kvdevices::CheckTree::ImportChannelsSource, nullptr);
+        }
+    } reset;
+    kvChannelData *channel = channelsOf(tree->getGroupByGrpID(hall->m_groupId)).value(1);
+    ASSERT_NE(channel, nullptr);
+    {
+        CustomGroupWidget page;
+        page.resize(900, 500);
+        page.show();
+        ASSERT_NE(qobject_cast<KvAlarmConfigDelege *>(page.sourceDelegate()), nullptr);
+        page.SourceTree->expandAll();
+        const QModelIndex row = page.sourceProxy()->mapFromSource(tree->getModelIndex(channel));
+        ASSERT_TRUE(row.isValid());
+        QTest::mouseClick(page.SourceTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          checkBoxCentre(*page.SourceTree, row));
+        EXPECT_EQ(channel->checkState(kvTree::CustomGroupRole), int(Qt::Checked));
+        save(page, "custom_group_tab_alarm_delegate");
+        QTest::mouseClick(page.SourceTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          checkBoxCentre(*page.SourceTree, row));
+        EXPECT_EQ(channel->checkState(kvTree::CustomGroupRole), int(Qt::Unchecked));
+    }
+    widget_channel_add dialog;
+    dialog.resize(700, 622);
+    dialog.show();
+    ASSERT_NE(qobject_cast<KvPlayBackModelDelege *>(dialog.sourceDelegate()), nullptr);
+    dialog.SourceTree->expandAll();
+    QSignalSpy toPlayback(tree.get(), &kvTreeModel::SendCkBoxChangeToPB);
+    // The dialog lists the devices' own channels.
+    const QList<ShownRow> hallRows = sourceRows(*tree, hall);
+    ASSERT_EQ(hallRows.size(), 3);
+    auto *deviceChannel = static_cast<kvChannelData *>(hallRows.at(2).second);
+    const QModelIndex row = dialog.sourceProxy()->mapFromSource(tree->getModelIndex(deviceChannel));
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(dialog.SourceTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      checkBoxCentre(*dialog.SourceTree, row));
+    EXPECT_EQ(deviceChannel->checkState(kvTree::PlaybackRole), int(Qt::Checked));
+    EXPECT_TRUE(toPlayback.isEmpty());
+    save(dialog, "channel_add_dialog_playback_delegate");
+}
+
 TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_a_custom_group_and_base_db)
 {
     widget_device_table tab(nullptr, model.get());
