@@ -1,8 +1,11 @@
 #include "kvSetupDeviceList.h"
 
 #include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
 #include "KvEquipmentModel.h"
+#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "kvWaitingDialog.h"
 
 #include <QGridLayout>
 #include <QListWidget>
@@ -54,6 +57,30 @@ QPoint gridCell(QGridLayout *grid, QWidget *widget)
     if (index >= 0)
         grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
     return QPoint(column, row);
+}
+
+void showMessage(const QString &text, bool success)
+{
+    if (Model_MsgHelper *msg = Msg())
+        msg->setMsg(text, success, 0, false, 3000, true);
+}
+
+void startWait(QWidget *over, int seconds)
+{
+    if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
+        wait->startWaitForDialg(over, seconds);
+}
+
+void stopWait()
+{
+    if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
+        wait->stopWaitForDialg();
+}
+
+uint currentLanguage()
+{
+    const KvAppSettings *settings = Model_ServiceLocator::getSettings();
+    return settings ? settings->function_customize_LanguageCurrent.value() : 1u;
 }
 
 } // namespace kvaisetup

@@ -1,7 +1,8 @@
 #pragma once
-// The recorder list the AI setup windows share: the program's recorders in
-// ascending ID order, a look-up by ID, and what a copy between recorders starts
-// from (the chosen row and the names of every row).
+// What the AI setup windows share: the program's recorders in ascending ID
+// order, a look-up by ID, what a copy between recorders starts from (the
+// chosen row and the names of every row), and the shell's message line,
+// waiting dialog and language.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,5 +25,13 @@ DeviceIteminfo *deviceById(quint64 id);
 bool copySourceAndNames(QListWidget *list, QString &source, QStringList &names);
 // The (column, row) of a shown widget in the grid; (-1, -1) when hidden or not in it.
 QPoint gridCell(QGridLayout *grid, QWidget *widget);
+
+// The shell's message line (shown 3 s), its waiting dialog over a widget for at
+// most so many seconds and its end, and the current language; each does
+// nothing (language 1) where the shell has none.
+void showMessage(const QString &text, bool success);
+void startWait(QWidget *over, int seconds);
+void stopWait();
+uint currentLanguage();
 
 } // namespace kvaisetup

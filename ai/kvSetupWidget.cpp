@@ -3,12 +3,10 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
-#include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
 #include "KvEquipmentModel.h"
 #include "KvFaceDevBtn.h"
 #include "play/KvPlayTypes.h"
-#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
 #include "kvAiSetupGeometry.h"
@@ -16,7 +14,6 @@
 #include "kvSetupDeviceList.h"
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
-#include "kvWaitingDialog.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -88,23 +85,11 @@ kvSetupWidgetEnv kvSetupWidgetEnv::fromServices()
         kvGroupData *group = tree ? tree->getGroupByGrpID(groupId) : nullptr;
         return group ? group->icon(kGroupIconKind) : QIcon();
     };
-    env.message = [](const QString &text, bool success) {
-        if (Model_MsgHelper *msg = Msg())
-            msg->setMsg(text, success, 0, false, 3000, true);
-    };
-    env.startWait = [](QWidget *over, int seconds) {
-        if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
-            wait->startWaitForDialg(over, seconds);
-    };
-    env.stopWait = [] {
-        if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
-            wait->stopWaitForDialg();
-    };
+    env.message = &kvaisetup::showMessage;
+    env.startWait = &kvaisetup::startWait;
+    env.stopWait = &kvaisetup::stopWait;
     env.chooseCopy = &kvSetupWidgetEnv::copyDialog;
-    env.language = [] {
-        const KvAppSettings *settings = Model_ServiceLocator::getSettings();
-        return settings ? settings->function_customize_LanguageCurrent.value() : 1u;
-    };
+    env.language = &kvaisetup::currentLanguage;
     return env;
 }
 

@@ -7,17 +7,14 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "KvAlarmConfigBtn.h"
-#include "KvAppSettings.h"
 #include "KvEditionLook.h"
 #include "KvEquipmentModel.h"
 #include "KvFaceDevBtn.h"
 #include "KvXPComboBox.h"
-#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvGroupData.h"
 #include "kvSetupDeviceList.h"
 #include "kvTreeModel.h"
-#include "kvWaitingDialog.h"
 #include "kvalarmFDdelegate.h"
 #include "kvalarmFDmodel.h"
 
@@ -81,22 +78,10 @@ kvAlarmWidgetEnv kvAlarmWidgetEnv::fromServices()
         kvGroupData *group = tree ? tree->getGroupByGrpID(groupId) : nullptr;
         return group ? group->icon(online ? kShellOnlineIcon : kShellOfflineIcon) : QIcon();
     };
-    env.message = [](const QString &text, bool success) {
-        if (Model_MsgHelper *msg = Msg())
-            msg->setMsg(text, success, 0, false, 3000, true);
-    };
-    env.startWait = [](QWidget *over, int seconds) {
-        if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
-            wait->startWaitForDialg(over, seconds);
-    };
-    env.stopWait = [] {
-        if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
-            wait->stopWaitForDialg();
-    };
-    env.language = [] {
-        const KvAppSettings *settings = Model_ServiceLocator::getSettings();
-        return settings ? settings->function_customize_LanguageCurrent.value() : 1u;
-    };
+    env.message = &kvaisetup::showMessage;
+    env.startWait = &kvaisetup::startWait;
+    env.stopWait = &kvaisetup::stopWait;
+    env.language = &kvaisetup::currentLanguage;
     return env;
 }
 

@@ -404,9 +404,9 @@ KvFaceSearchSession::PageStep KvFaceSearchSession::takePageRecords(DeviceIteminf
         const QJsonValue uuid = record.value(kUuidKey);
         const QVariant uuidValue = uuid.toVariant();
         for (int at : index.positions(uuids, uuidValue)) {
-            const QJsonObject &snap = snaps.at(at);
-            if (snap.value(kUuidKey).toVariant() != uuidValue)
+            if (uuids.at(at) != uuidValue)
                 continue;
+            const QJsonObject &snap = snaps.at(at);
             if (m_faces) {
                 if (snap.contains(similarity))
                     record.insert(similarity, snap.value(similarity).toDouble());

@@ -2,6 +2,7 @@
 
 #include "DeviceIteminfo.h"
 #include "KvFaceSearchSession.h"
+#include "httpObj.h"
 #include "kv_fuzz_check.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <memory>
 
@@ -55,8 +57,10 @@ int kvfuzz_face_search(const std::uint8_t *data, std::size_t size)
     const int path = data[0] % 2;
     const int start = int(data[1]) - 16;
     const int sortIndex = data[2] % 3;
-    const QJsonObject obj
-        = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data) + 3, int(size - 3))).object();
+    // The reply's bytes as the HTTP client hands them on: repaired to UTF-8.
+    const QByteArray text = httpObj::GetCorrectUnicode(QByteArray(reinterpret_cast<const char *>(data) + 3, int(size - 3)));
+    kvfuzz::require(QString::fromUtf8(text).toUtf8() == text, "the repaired reply is UTF-8");
+    const QJsonObject obj = QJsonDocument::fromJson(text).object();
     KvFaceSearchSession session(true, quietTransport());
     DeviceIteminfo *dev = s.device.get();
     if (path == 0) {
@@ -66,6 +70,21 @@ int kvfuzz_face_search(const std::uint8_t *data, std::size_t size)
         const QList<QJsonObject> page = session.pageEntries(dev, start, sortIndex);
         kvfuzz::require(page.size() <= listing.size(), "a page holds no more than the listing");
         session.fetchPage(dev, start, sortIndex);
+        // The same answer as the page's records: each is matched to its
+        // listing entries, a face the page holds already is not added again.
+        while (session.m_faceByIdPending > 0)
+            session.takePageRecords(dev, obj);
+        const QList<QJsonObject> shown = session.m_faceResultMap.value(dev).pageList;
+        QSet<QByteArray> uuids;
+        int withUuid = 0;
+        for (const QJsonObject &o : shown) {
+            const QJsonValue uuid = o.value(QStringLiteral("UUId"));
+            if (uuid.isNull() || uuid.isUndefined())
+                continue;
+            ++withUuid;
+            uuids.insert(QJsonDocument(QJsonArray{uuid}).toJson(QJsonDocument::Compact));
+        }
+        kvfuzz::require(uuids.size() == withUuid, "a face is shown once on its page");
         return 0;
     }
     QMap<kvFaceIdString, QJsonObject> pictures;
