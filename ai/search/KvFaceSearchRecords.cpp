@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 
 kvFaceIdString kvFaceIdString::fromString(const QString &text)
 {
@@ -69,8 +70,10 @@ QJsonArray numbers(const QList<int> &values)
 
 quint32 startSeconds(const QJsonObject &o)
 {
-    const QJsonValue v = o.value(QStringLiteral("StartTime"));
-    return v.isDouble() ? quint32(qint64(v.toDouble())) : 0u;
+    // A time beyond any 64-bit count of seconds counts as none.
+    constexpr double kBeyond = 9.0e18;
+    const double seconds = o.value(QStringLiteral("StartTime")).toDouble(kBeyond);
+    return std::fabs(seconds) < kBeyond ? quint32(qint64(seconds)) : 0u;
 }
 
 } // namespace

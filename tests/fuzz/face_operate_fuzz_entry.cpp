@@ -53,6 +53,7 @@ struct Surroundings {
         own = new FaceOperateObj(device.get());
         device->m_faceOperate = own;
     }
+    ~Surroundings() { qDeleteAll(channels); }
     std::unique_ptr<DeviceIteminfo> device;
     FaceOperateObj *own = nullptr;
     QList<kvChannelData *> channels;

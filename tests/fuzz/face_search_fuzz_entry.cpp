@@ -59,7 +59,7 @@ int kvfuzz_face_search(const std::uint8_t *data, std::size_t size)
     const int sortIndex = data[2] % 3;
     // The reply's bytes as the HTTP client hands them on: repaired to UTF-8.
     const QByteArray text = httpObj::GetCorrectUnicode(QByteArray(reinterpret_cast<const char *>(data) + 3, int(size - 3)));
-    kvfuzz::require(QString::fromUtf8(text).toUtf8() == text, "the repaired reply is UTF-8");
+    kvfuzz::require(QString::fromUtf8(text.constData(), text.size()).toUtf8() == text, "the repaired reply is UTF-8");
     const QJsonObject obj = QJsonDocument::fromJson(text).object();
     KvFaceSearchSession session(true, quietTransport());
     DeviceIteminfo *dev = s.device.get();

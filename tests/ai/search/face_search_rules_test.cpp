@@ -90,6 +90,14 @@ TEST(FaceSearchRules, ordering_by_start_time_in_both_directions)
     EXPECT_EQ(uuids(other), uuids(list));
 }
 
+TEST(FaceSearchRules, a_start_time_beyond_any_count_of_seconds_orders_as_none)
+{
+    QList<QJsonObject> list{{{"UUId", "a"}, {"StartTime", 100.0}}, {{"UUId", "far"}, {"StartTime", 1.7e19}},
+                            {{"UUId", "below"}, {"StartTime", -1.7e19}}, {{"UUId", "text"}, {"StartTime", "5"}}};
+    facePicSortByTime(list, kSortNewestFirst);
+    EXPECT_EQ(uuids(list).first(), QStringLiteral("a"));
+}
+
 TEST(FaceSearchRules, uuid_index_finds_every_position_of_a_uuid_in_listing_order)
 {
     // A listing with repeats, a numeric UUId and many near-colliding texts.
