@@ -2,7 +2,7 @@
 # Checks that the libraries link one way only: configures the tree (no build)
 # in its own folder, asks CMake for the link graph (--graphviz) and each
 # target's folder (file API), and fails, naming the libraries, on a link cycle
-# or on a library that links one lying above it in the README's list of layers.
+# or on a library that links one lying above it in the list of layers of docs/layers.md.
 # Extra arguments go to the cmake configure (for example -DKV_BUILD_BENCH=OFF).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

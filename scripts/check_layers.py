@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the project's link graph against the layer order of the README.
+"""Checks the project's link graph against the layer order of docs/layers.md.
 
 Reads the list of layers (lowest first) from the fenced block that follows the
-line "<!-- layers -->" in README.md, the link edges from CMake's --graphviz
+line "<!-- layers -->" in docs/layers.md, the link edges from CMake's --graphviz
 output and each target's folder from CMake's file API (codemodel-v2) of the
 same configure. Fails, naming the targets, when
 
@@ -31,23 +31,23 @@ LAYER_MARK = "<!-- layers -->"
 
 
 def readme_layers(source_dir):
-    """The folder names of the README's layer block, lowest first."""
-    path = os.path.join(source_dir, "README.md")
+    """The folder names of the layer block of docs/layers.md, lowest first."""
+    path = os.path.join(source_dir, "docs", "layers.md")
     with open(path, encoding="utf-8") as f:
         lines = f.read().splitlines()
     try:
         start = next(i for i, line in enumerate(lines) if line.strip() == LAYER_MARK)
     except StopIteration:
-        raise SystemExit(f"check-layers: README.md has no line '{LAYER_MARK}' before the list of layers")
+        raise SystemExit(f"check-layers: docs/layers.md has no line '{LAYER_MARK}' before the list of layers")
     fence = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("```")), None)
     end = next((i for i in range(fence + 1, len(lines)) if lines[i].startswith("```")), None) if fence is not None else None
     if fence is None or end is None:
-        raise SystemExit("check-layers: the README's list of layers must be a fenced block after " + LAYER_MARK)
+        raise SystemExit("check-layers: the list of layers in docs/layers.md must be a fenced block after " + LAYER_MARK)
     # A layer's line begins with its folder; indented lines continue its description.
     layers = [line.split()[0] for line in lines[fence + 1:end] if line.strip() and not line[0].isspace()]
     duplicates = sorted({name for name in layers if layers.count(name) > 1})
     if duplicates:
-        raise SystemExit("check-layers: the README lists these layers twice: " + ", ".join(duplicates))
+        raise SystemExit("check-layers: docs/layers.md lists these layers twice: " + ", ".join(duplicates))
     return layers
 
 
@@ -193,8 +193,8 @@ def main(argv):
 
     listed = cmake_layers(source_dir)
     if listed != layers:
-        problems.append("the README's list of layers differs from KV_LAYERS in CMakeLists.txt:\n"
-                        f"    README:     {' '.join(layers)}\n    KV_LAYERS:  {' '.join(listed)}")
+        problems.append("the list of layers in docs/layers.md differs from KV_LAYERS in CMakeLists.txt:\n"
+                        f"    layers.md:  {' '.join(layers)}\n    KV_LAYERS:  {' '.join(listed)}")
 
     unlisted = {}
     for name, (folder, kind) in folders.items():
@@ -202,7 +202,7 @@ def main(argv):
         if kind in library_types and layer not in rank and layer not in TOP_FOLDERS:
             unlisted.setdefault(layer, []).append(name)
     for layer, names in sorted(unlisted.items()):
-        problems.append(f"folder {layer}/ holds {', '.join(sorted(names))} but is not in the README's list of layers")
+        problems.append(f"folder {layer}/ holds {', '.join(sorted(names))} but is not in the list of layers of docs/layers.md")
 
     libraries = {n for n in own if folders[n][1] in library_types}
     for component in cycles(libraries, [(a, b) for a, b in links if a in libraries and b in libraries]):
@@ -212,7 +212,7 @@ def main(argv):
     for a, b in links:
         la, lb = layer_of(folders[a][0]), layer_of(folders[b][0])
         if la in rank and lb in rank and rank[lb] > rank[la]:
-            problems.append(f"{a} ({la}/) links {b} ({lb}/), a higher layer (listed after {la} in the README)")
+            problems.append(f"{a} ({la}/) links {b} ({lb}/), a higher layer (listed after {la} in docs/layers.md)")
         elif la in rank and lb in TOP_FOLDERS:
             problems.append(f"{a} ({la}/) links {b} ({lb}/), a target of the tests or benchmarks")
 
