@@ -215,11 +215,15 @@ bool kvDevWrap::isExecutingTask(void *dev)
     return false;
 }
 
-void kvDevWrap::postResult(QObject *receiver, int type, int messageNo, int result, const char *text)
+void kvDevWrap::postResult(QObject *receiver, int type, int messageNo, int result, const char *text,
+                           const void *dev)
 {
     QMutexLocker lock(&m_mutex);
-    if (receiver && m_receivers.contains(receiver))
-        QCoreApplication::postEvent(receiver, new QDevDataEvent(type, messageNo, result, text, nullptr));
+    if (receiver && m_receivers.contains(receiver)) {
+        auto *event = new QDevDataEvent(type, messageNo, result, text, nullptr);
+        event->source = dev;
+        QCoreApplication::postEvent(receiver, event);
+    }
 }
 
 // ---- worker thread -----------------------------------------------------------
@@ -235,7 +239,7 @@ void kvMsgWrap::recvMsg(qint32 vendor, void *dev, qint32 messageNo, QString json
     buffer[kReplyBufferBytes - 1] = 0;
     // Parameter texts may carry device passwords: only their sizes are logged.
     qDebug() << "recvMsg" << "msg:" << request.size() << "bytes";
-    wrap->postResult(receiver, kvevent::ParamQueryResult, messageNo, result, buffer.get());
+    wrap->postResult(receiver, kvevent::ParamQueryResult, messageNo, result, buffer.get(), dev);
     qDebug() << "recvMsg" << "msgID:" << messageNo << "buf:" << qstrlen(buffer.get()) << "bytes";
     wrap->ExecuComplete(dev);
 }

@@ -59,7 +59,10 @@ public:
 
     // Posts a result while holding the table lock, only to a receiver still in
     // the table (a receiver that removed itself never gets a later result).
-    void postResult(QObject *receiver, int type, int messageNo, int result, const char *text);
+    // `dev` is the device session that answered: the event carries it as its
+    // source, so a receiver that asked several devices can tell the answers apart.
+    void postResult(QObject *receiver, int type, int messageNo, int result, const char *text,
+                    const void *dev = nullptr);
 
 signals:
     void postMsg(qint32, void *, qint32, QString, QObject *);

@@ -102,20 +102,19 @@ bool KvRemoteLogObj::OnSearchLog(const QDateTime &start, const QDateTime &end, i
 {
     endAsync();
     m_path = Path::None;
+    m_blockSource = nullptr;
     m_blockCurrent = 0;
     m_httpCurrent = 0;
-    if (m_device != device) {
-        if (m_device)
-            disconnect(m_device.data(), &DeviceIteminfo::sendRemoteLog, this, &KvRemoteLogObj::ParseRomoteObj);
-        m_device = device;
-        // Answers of the earlier device can no longer arrive.
-        m_httpIssued = 0;
-        m_httpAnswered = 0;
-        if (device)
-            connect(device, &DeviceIteminfo::sendRemoteLog, this, &KvRemoteLogObj::ParseRomoteObj);
-    }
+    m_device = device;
     if (!device)
         return false;
+    // A device stays connected once asked, so that its late answers are still
+    // counted after the operator moved to another device and back.
+    if (!m_httpOrdinals.contains(device)) {
+        m_httpOrdinals.insert(device, Ordinals{});
+        connect(device, &DeviceIteminfo::sendRemoteLog, this, &KvRemoteLogObj::ParseRomoteObj);
+        connect(device, &QObject::destroyed, this, [this](QObject *gone) { m_httpOrdinals.remove(gone); });
+    }
     if (device->m_realProtocol == kMediaProtocol) {
         if (device->m_paramWrap && device->m_paramWrap->isSupportJsonQueryRemoteLog())
             return SearchLogByAsyn(start, end, mainTypeCode);
@@ -127,7 +126,7 @@ bool KvRemoteLogObj::OnSearchLog(const QDateTime &start, const QDateTime &end, i
                                     kHttpRequestKind, kHttpTimeoutSec, -1))
         return false;
     m_path = Path::Http;
-    m_httpCurrent = ++m_httpIssued;
+    m_httpCurrent = ++m_httpOrdinals[device].issued;
     return true;
 }
 
@@ -223,9 +222,11 @@ bool KvRemoteLogObj::SearchLogByBlock(const QDateTime &start, const QDateTime &e
 {
     if (!m_device || !m_device->m_conn)
         return false;
+    const void *source = m_device->m_conn->m_devHandle;
     m_device->m_conn->queryParam(blockRequest(start, end, mainTypeCode), kBlockMessage, this);
     m_path = Path::Block;
-    m_blockCurrent = ++m_blockIssued;
+    m_blockSource = source;
+    m_blockCurrent = ++m_blockOrdinals[source].issued;
     return true;
 }
 
@@ -293,8 +294,11 @@ void KvRemoteLogObj::customEvent(QEvent *event)
     auto *answer = static_cast<QDevDataEvent *>(event);
     if (answer->value1 != kBlockMessage)
         return;
-    const quint64 ordinal = ++m_blockAnswered;
-    if (m_path != Path::Block || ordinal != m_blockCurrent)
+    const auto counted = m_blockOrdinals.find(answer->source);
+    if (counted == m_blockOrdinals.end())
+        return; // a session this object never asked
+    const quint64 ordinal = ++counted->answered;
+    if (m_path != Path::Block || answer->source != m_blockSource || ordinal != m_blockCurrent)
         return;
     const QJsonObject obj = QJsonDocument::fromJson(QByteArray(answer->data ? answer->data : "")).object();
     const QString name = m_device ? m_device->m_name : QString();
@@ -308,8 +312,12 @@ void KvRemoteLogObj::customEvent(QEvent *event)
 
 void KvRemoteLogObj::ParseRomoteObj(int, QJsonObject reply, int)
 {
-    const quint64 ordinal = ++m_httpAnswered;
-    if (m_path != Path::Http || ordinal != m_httpCurrent)
+    const QObject *from = sender() ? sender() : static_cast<QObject *>(m_device.data());
+    const auto counted = m_httpOrdinals.find(from);
+    if (counted == m_httpOrdinals.end())
+        return;
+    const quint64 ordinal = ++counted->answered;
+    if (m_path != Path::Http || from != m_device.data() || ordinal != m_httpCurrent)
         return;
     const QString name = m_device ? m_device->m_name : QString();
     QList<KvLogBaseClass *> list;

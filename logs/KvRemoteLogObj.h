@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -80,13 +81,19 @@ private:
     Path m_path = Path::None;
     std::shared_ptr<AsyncSearch> m_async;
     int m_asyncHandle = 0;
-    // Blocking and HTTP answers come back in request order: an answer counts
-    // only when it is the one of the current search.
-    quint64 m_blockIssued = 0;
-    quint64 m_blockAnswered = 0;
+    // Blocking and HTTP answers of one device come back in the order of its
+    // requests, but devices answer in any order among themselves: requests and
+    // answers are counted per device (the session handle that answers a
+    // blocking query, the device object that relays an HTTP reply), and an
+    // answer counts only when it is the current search's, from its device.
+    struct Ordinals {
+        quint64 issued = 0;
+        quint64 answered = 0;
+    };
+    QHash<const void *, Ordinals> m_blockOrdinals;
+    const void *m_blockSource = nullptr;
     quint64 m_blockCurrent = 0;
-    quint64 m_httpIssued = 0;
-    quint64 m_httpAnswered = 0;
+    QHash<const QObject *, Ordinals> m_httpOrdinals;
     quint64 m_httpCurrent = 0;
     QStringList m_mainTypeNames;
 

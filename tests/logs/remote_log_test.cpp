@@ -78,6 +78,14 @@ QByteArray asyncMessage(int records, bool over)
     return QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact);
 }
 
+// A blocking query's answer as the parameter worker posts it: from the session that answered.
+void postBlockAnswer(QObject *receiver, const void *session, const char *text)
+{
+    auto *event = new QDevDataEvent(kvevent::ParamQueryResult, 160608, 0, text, nullptr);
+    event->source = session;
+    QCoreApplication::postEvent(receiver, event);
+}
+
 class RemoteLog : public logtest::LogDb {
 protected:
     void SetUp() override
@@ -272,8 +280,8 @@ TEST_F(RemoteLog, blocking_answers_count_only_for_the_current_search)
     const char *answer = R"({"logArr":[{"MainType":0,"Operation":1,"time":"2024-03-08 10:00:00"},
                                        {"MainType":9,"Operation":1,"time":"2024-03-08 10:00:01"}]})";
     // The worker answers in order: the first answer is the replaced search's.
-    QCoreApplication::postEvent(obj.get(), new QDevDataEvent(kvevent::ParamQueryResult, 160608, 0, answer, nullptr));
-    QCoreApplication::postEvent(obj.get(), new QDevDataEvent(kvevent::ParamQueryResult, 160608, 0, answer, nullptr));
+    postBlockAnswer(obj.get(), session->m_devHandle, answer);
+    postBlockAnswer(obj.get(), session->m_devHandle, answer);
     ASSERT_TRUE(sink.waitEvents(1));
     QCoreApplication::processEvents();
     EXPECT_EQ(sink.events, 1);
@@ -281,11 +289,48 @@ TEST_F(RemoteLog, blocking_answers_count_only_for_the_current_search)
     EXPECT_EQ(sink.rows[0]->m_typeName, t(2552));
     // A third search whose answer is not JSON still ends with one (empty) event.
     ASSERT_TRUE(obj->OnSearchLog(at("2024-03-07 00:00:00"), at("2024-03-07 23:59:59"), 255, &device, 0));
-    QCoreApplication::postEvent(obj.get(), new QDevDataEvent(kvevent::ParamQueryResult, 160608, 0, "", nullptr));
+    postBlockAnswer(obj.get(), session->m_devHandle, "");
     ASSERT_TRUE(sink.waitEvents(2));
     EXPECT_TRUE(sink.last.isEmpty());
     device.m_conn = nullptr;
     EXPECT_FALSE(obj->OnSearchLog(at("2024-03-07 00:00:00"), at("2024-03-07 23:59:59"), 255, &device, 0));
+}
+
+TEST_F(RemoteLog, a_late_blocking_answer_of_another_device_never_shows_as_the_current_devices)
+{
+    FakeSession *second = new FakeSession;
+    DeviceIteminfo other{nullptr};
+    other.m_name = QStringLiteral("NVR 2");
+    other.m_conn = second;
+    other.m_realProtocol = 2;
+    ASSERT_NE(session->m_devHandle, second->m_devHandle);
+    auto answer = [this](const FakeSession *from, const char *time) {
+        const QByteArray text = QByteArray(R"({"logArr":[{"MainType":0,"Operation":1,"time":")") + time + "\"}]}";
+        postBlockAnswer(obj.get(), from->m_devHandle, text.constData());
+    };
+    // Device A, then B: B answers first, A's answer comes late and must not be taken for B's.
+    ASSERT_TRUE(obj->OnSearchLog(at("2024-03-09 00:00:00"), at("2024-03-09 23:59:59"), 255, &device, 0));
+    ASSERT_TRUE(obj->OnSearchLog(at("2024-03-09 00:00:00"), at("2024-03-09 23:59:59"), 255, &other, 0));
+    answer(second, "2024-03-09 11:00:00");
+    answer(session, "2024-03-09 10:00:00");
+    ASSERT_TRUE(sink.waitEvents(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sink.events, 1);
+    ASSERT_EQ(sink.last.size(), 1);
+    EXPECT_EQ(sink.last[0]->m_time, "2024-03-09 11:00:00");
+    EXPECT_EQ(sink.last[0]->m_deviceName, "NVR 2");
+    // Back to A: its second answer is the current one, whatever B still sends.
+    ASSERT_TRUE(obj->OnSearchLog(at("2024-03-08 00:00:00"), at("2024-03-08 23:59:59"), 255, &device, 0));
+    answer(second, "2024-03-09 12:00:00");
+    answer(session, "2024-03-08 09:00:00");
+    ASSERT_TRUE(sink.waitEvents(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sink.events, 2);
+    ASSERT_EQ(sink.last.size(), 1);
+    EXPECT_EQ(sink.last[0]->m_time, "2024-03-08 09:00:00");
+    EXPECT_EQ(sink.last[0]->m_deviceName, "NVR 1");
+    other.m_conn = nullptr;
+    delete second;
 }
 
 // The device role of http_peers.py on loopback.
@@ -353,6 +398,42 @@ TEST_F(RemoteLogHttp, one_event_per_search_and_no_old_rows)
     EXPECT_EQ(sink.events, 2);
     EXPECT_EQ(sink.last.size(), 61);
     EXPECT_EQ(sink.last[0]->m_typeName, t(2554)); // position 4: "Account"
+}
+
+TEST_F(RemoteLogHttp, moving_from_a_device_to_another_and_back_shows_only_the_last_searchs_answer)
+{
+    HttpPeer peer({"--answer", "silent"});
+    ASSERT_NE(peer.port(), 0);
+    attach(peer.port());
+    DeviceIteminfo other{nullptr};
+    other.m_name = QStringLiteral("NVR 2");
+    other.m_address = other.m_realIp = QStringLiteral("127.0.0.1");
+    other.m_port = other.m_realPort = peer.port();
+    other.m_realProtocol = 0;
+    other.m_cookie = device.m_cookie;
+    other.m_token = device.m_token;
+    other.m_httpObj = new httpObj(&other, &other);
+    other.m_networkSerial = new KvNetworkSerial(&other);
+    auto reply = [](const char *date, const char *time) {
+        return json((QByteArray(R"({"data":{"log":[{"main_type":"Alarm","sub_type":"Motion","start_date":")") +
+                     date + R"(","start_time":")" + time + R"(","user":"admin"}]}})")
+                        .constData());
+    };
+    // A, B, then A again; the device's answers arrive only afterwards, A's first one late.
+    ASSERT_TRUE(obj->OnSearchLog(at("2024-03-09 00:00:00"), at("2024-03-09 23:59:59"), 2, &device, 3));
+    ASSERT_TRUE(obj->OnSearchLog(at("2024-03-09 00:00:00"), at("2024-03-09 23:59:59"), 2, &other, 3));
+    ASSERT_TRUE(obj->OnSearchLog(at("2024-03-08 00:00:00"), at("2024-03-08 23:59:59"), 2, &device, 3));
+    emit other.sendRemoteLog(0, reply("03/09/2024", "11:00:00"), 0);
+    emit device.sendRemoteLog(0, reply("03/09/2024", "10:00:00"), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sink.events, 0);
+    emit device.sendRemoteLog(0, reply("03/08/2024", "09:00:00"), 0);
+    ASSERT_TRUE(sink.waitEvents(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sink.events, 1);
+    ASSERT_EQ(sink.last.size(), 1);
+    EXPECT_EQ(sink.last[0]->m_time, "03/08/2024 09:00:00");
+    EXPECT_EQ(sink.last[0]->m_deviceName, "NVR 1");
 }
 
 TEST_F(RemoteLogHttp, a_time_out_gives_an_empty_event)
