@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "KvAppSettings.h"
 #include "KvChannelAlarmConfigTable.h"
+#include "KvDbRecords.h"
 #include "KvSharedModelServices.h"
 #include "Model_ServiceLocator.h"
 #include "kvChannelAlarm.h"
@@ -118,6 +119,11 @@ void addTableRepair()
 
 void installChannelAlarm()
 {
+    // Deleting devices and channels (on the "base" worker) takes their alarm
+    // linkage rows with them, whichever way the operator logged in.
+    KvDbHooks::setAlarmConfigRemover([](const QList<quint64> &ids, bool channels) {
+        KvChannelAlarmConfigTable().delChannelAlarmConfig(ids, channels);
+    });
     if (Model_ServiceLocator::kv_nLoginType != 0)
         return;
     KvChannelAlarmConfig::Edition edition;
