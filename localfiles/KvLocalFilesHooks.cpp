@@ -10,7 +10,6 @@
 namespace {
 QMutex g_hookMutex;
 KvLocalFilesHooks::MessageSink g_messageSink;
-KvLocalFilesHooks::LogSink g_logSink;
 KvLocalFilesHooks::TopWidgetSink g_topWidgetSink;
 } // namespace
 
@@ -20,12 +19,6 @@ void setMessageSink(MessageSink sink)
 {
     QMutexLocker lock(&g_hookMutex);
     g_messageSink = std::move(sink);
-}
-
-void setLogSink(LogSink sink)
-{
-    QMutexLocker lock(&g_hookMutex);
-    g_logSink = std::move(sink);
 }
 
 void setTopWidgetSink(TopWidgetSink sink)
@@ -59,18 +52,7 @@ void message(const QString &text, bool success, int kind)
     Msg()->setMsg(text, success, kind, false, kMessageMs, true);
 }
 
-void log(const QString &line)
-{
-    LogSink sink;
-    {
-        QMutexLocker lock(&g_hookMutex);
-        sink = g_logSink;
-    }
-    if (sink)
-        sink(line);
-    else
-        qInfo().noquote() << "local files:" << line;
-}
+void log(const QString &line) { qInfo().noquote() << "local files:" << line; }
 
 QString text(int id) { return LoadStringFromID(id); }
 
