@@ -123,6 +123,8 @@ public:
     int modifyDeviceSubFun(DeviceIteminfo *device);
     void setDeviceName(qulonglong id, const QString &name);
     bool deleteDeviceInfo(int row, QObject *receiver, DeviceIteminfo *device = nullptr);
+    // The channel ids removed with the devices deleted last (filled while the tree removes them).
+    const QList<qulonglong> &deletedChannelIds() const { return m_delChnIds; }
     bool deletepartInfo(QObject *receiver);
     bool isNoExistExecuTaskDev() const { return m_ExecuTaskDev.isEmpty(); }
     DeviceIteminfo *pendingDeleteDevice() const { return m_pendingDelDev; }

@@ -24,6 +24,7 @@
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
+#include "KvEmapPage.h"
 #include "KvEquipmentmanagement.h"
 #include "KvClock.h"
 #include "KvHomepage.h"
@@ -44,6 +45,7 @@
 #include "alarm_tablemodel.h"
 #include "TitleBar.h"
 #include "Widget_Alarm_Event.h"
+#include "Widget_LocalPlayback.h"
 #include "Dialog_Alarm.h"
 #include "kvDevThread.h"
 #include "kvDoublecheckPross.h"
@@ -929,6 +931,15 @@ void MainWindow::closeWindowRespone(bool restart)
     kvappalarm::stopIntake();
     m_closeAllowed = false;
     saveWindowsStatus();
+    // Open pages end their work while the databases are still there: local
+    // playback stops, the e-map editors commit what they hold, the face
+    // configuration saves.
+    if (auto *local = qobject_cast<Widget_LocalPlayback *>(isPageExist(QStringLiteral("Local_PlayBack")))) {
+        local->stopAllPlayBack(true);
+        local->closeVideos();
+    }
+    if (auto *emap = qobject_cast<KvEmapPage *>(isPageExist(QStringLiteral("Emap_Config"))))
+        emap->savedata();
     if (auto *face = qobject_cast<KvFaceConfig *>(isPageExist(QStringLiteral("Face_Config"))))
         face->savedata();
     KvRemoteConfig::closeRemoteWin();

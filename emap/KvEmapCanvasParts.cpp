@@ -334,6 +334,12 @@ QWidget *Widget_emap_movePanel::button(const char *name) const
 
 // ---- widget_emap_thumbnails_preview -------------------------------------------------
 
+Kv_emap_Curwindow::Kv_emap_Curwindow(QWidget *parent) : QWidget(parent) {}
+
+Kv_emap_Curwindow::Kv_emap_Curwindow(KvEmap *map, QWidget *parent) : QWidget(parent), m_map(map) {}
+
+void Kv_emap_Curwindow::setStyle() { setObjectName(QStringLiteral("KvEmapCurWindow")); }
+
 widget_emap_thumbnails_preview::widget_emap_thumbnails_preview(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("widget_emap_thumbnails_preview"));

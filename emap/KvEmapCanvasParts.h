@@ -147,6 +147,21 @@ private:
     QSlider *m_slider = nullptr;
 };
 
+// A plain frame of the canvas family that belongs to one map; the style sheet
+// draws it by its object name.
+class Kv_emap_Curwindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Kv_emap_Curwindow(QWidget *parent = nullptr);
+    Kv_emap_Curwindow(KvEmap *map, QWidget *parent = nullptr);
+    void setStyle();
+    KvEmap *map() const { return m_map; }
+
+private:
+    KvEmap *m_map = nullptr; // not owned
+};
+
 class widget_emap_thumbnails_preview : public QWidget
 {
     Q_OBJECT

@@ -1,4 +1,6 @@
 #include "KvEmapPage.h"
+#include "kvDevTableModel.h"
+#include "KvEquipmentModel.h"
 
 #include "KvEditWebEmapWidget.h"
 
@@ -292,14 +294,27 @@ void KvEmapPage::ChangeShowEmapByChID(quint64 chid)
 
 void KvEmapPage::deleteEmapObjectByChn(int type, quint64 chid)
 {
-    // Only a single deleted channel names itself; the lists of the device
-    // models for whole devices come with those models.
-    if (type != 0)
-        return;
     KvEMapsModel *maps = Model_ServiceLocator::getEmapmodel();
     if (!maps)
         return;
-    KvEmapObject *object = maps->getEmapObjBychID(chid);
+    // A single deleted channel names itself; for whole devices and for a list
+    // of channels the device models hold the ids they just removed.
+    QList<quint64> ids;
+    if (type == 0) {
+        ids << chid;
+    } else if (type == 1) {
+        if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())
+            ids = devices->deletedChannelIds();
+    } else if (kvDevTableModel *table = kvDevTableModel::getDevTableModel()) {
+        ids = table->delChannelIds();
+    }
+    for (quint64 id : qAsConst(ids))
+        removeHotSpotOf(maps, id);
+}
+
+void KvEmapPage::removeHotSpotOf(KvEMapsModel *maps, quint64 channelId)
+{
+    KvEmapObject *object = maps->getEmapObjBychID(channelId);
     if (!object)
         return;
     KvEmap *shown = m_picture->currentMap();

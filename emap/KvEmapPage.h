@@ -13,6 +13,7 @@ class KvBaseToolBox;
 class KvEditEmapWidget;
 class KvEditWebEmapWidget;
 class KvEmap;
+class KvEMapsModel;
 class KvEmapTreeModel;
 class KvEmapTreeView;
 class kvTreeModelProxy;
@@ -61,6 +62,8 @@ public slots:
 
 private:
     KvEmap *currentTreeMap() const;
+    // Removes the hot spot of one channel from whichever map holds it.
+    void removeHotSpotOf(KvEMapsModel *maps, quint64 channelId);
 
     KvBaseToolBox *m_prevView = nullptr;
     QPushButton *m_btnCreate = nullptr;
