@@ -6,6 +6,7 @@
 #include "KvShellServices.h"
 #include "KvVideoScreen.h"
 #include "MainWindow.h"
+#include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
@@ -39,7 +40,14 @@ QList<PreviewVideo *> liveWindows()
 
 void installPage()
 {
-    KvShellServices::instance()->registerPage(0, [](QWidget *parent) -> QWidget * { return new KvPreview(parent); });
+    KvShellServices::instance()->registerPage(0, [](QWidget *parent) -> QWidget * {
+        auto *page = new KvPreview(parent);
+        // With a local account the live view's AI alarm entry opens the alarm configuration page.
+        if (auto *main = qobject_cast<MainWindow *>(parent); main && Model_ServiceLocator::kv_nLoginType == 0)
+            QObject::connect(page, &KvPreview::OpenAIAlarmConfig, main, &MainWindow::OpenAlarmConfigPage,
+                             Qt::UniqueConnection);
+        return page;
+    });
     kvpvInstallChannelEditor();
     kvTreeEnv::setPreviewHooks(
         [](kvChannelData *channel) { return PreviewMap::getPreviewVideo(channel).size(); },

@@ -424,11 +424,24 @@ void MainWindow::quickOpenAISearch(DeviceIteminfo *device)
 
 void MainWindow::quickOpenAIConfig(DeviceIteminfo *device)
 {
-    quickOpen(KvFaceConfig::kPageNumber, KvShellServices::instance()->rights().aiConfig, kNoAiConfigText);
+    // Without the right nothing opens and an open page is left as it is.
+    if (!KvShellServices::instance()->rights().aiConfig) {
+        KvShellServices::message(LoadStringFromID(kNoAiConfigText), kMessageMs);
+        return;
+    }
+    openSubWindow(KvFaceConfig::kPageNumber, true);
     if (auto *page = qobject_cast<KvFaceConfig *>(isPageExist(QStringLiteral("Face_Config")))) {
         page->quickOpenPage();
         page->setBaseCurDev(device);
     }
+}
+
+void MainWindow::SetListViewChannelName(QList<kvChannelData *> channels)
+{
+    if (localAccount())
+        return;
+    if (auto *live = qobject_cast<KvPreview *>(isPageExist(QStringLiteral("Mainview"))))
+        live->updataListChnName(channels);
 }
 
 void MainWindow::OpenAlarmConfigPage()

@@ -9,6 +9,7 @@
 #include <functional>
 
 class DeviceIteminfo;
+class kvChannelData;
 class Dialog_Base;
 class KvDockWidget;
 class KvHomepage;
@@ -110,6 +111,8 @@ public slots:
     void quickOpenAISearch(DeviceIteminfo *device);
     void quickOpenAIConfig(DeviceIteminfo *device);
     void OpenAlarmConfigPage();
+    // Direct device login: the device's changed channel names reach the live page's channel list.
+    void SetListViewChannelName(QList<kvChannelData *> channels);
     void resourceManagementSlot(int cpu, int gpu);
     static void DetectWidget();
     void diskFullMessage(const QString &disk);

@@ -72,4 +72,18 @@ TEST_F(FaceConfigShell, set_up_request_lands_on_the_attendance_tab_with_the_devi
     EXPECT_EQ(attendance->currentPage(), kvAttendanceWidget::PersonnelPage);
 }
 
+TEST_F(FaceConfigShell, without_the_right_the_set_up_request_leaves_an_open_page_as_it_is)
+{
+    MainWindow window;
+    window.openSubWindow(KvFaceConfig::kPageNumber, true);
+    auto *page = qobject_cast<KvFaceConfig *>(window.isPageExist(kFaceConfigKey));
+    ASSERT_NE(page, nullptr);
+    const int tab = page->tabWidget()->currentIndex();
+    rights.aiConfig = false;
+    DeviceIteminfo device;
+    window.quickOpenAIConfig(&device);
+    EXPECT_EQ(page->tabWidget()->currentIndex(), tab);
+    EXPECT_EQ(page->attendancePage(), nullptr);
+}
+
 } // namespace

@@ -81,6 +81,20 @@ TEST_F(LiveViewShell, grid_layout_goes_into_the_status_file_and_comes_back)
     EXPECT_EQ(livePage(again)->layoutIndex(), 10);
 }
 
+TEST_F(LiveViewShell, the_live_views_alarm_entry_opens_the_alarm_configuration_page)
+{
+    MainWindow window;
+    window.openSubWindow(0, true);
+    KvPreview *page = livePage(window);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(window.isPageExist(QStringLiteral("Alarm_Config")), nullptr);
+    emit page->OpenAIAlarmConfig();
+    EXPECT_NE(window.isPageExist(QStringLiteral("Alarm_Config")), nullptr);
+    // The device objects reach the window's channel list by name.
+    EXPECT_TRUE(QMetaObject::invokeMethod(&window, "SetListViewChannelName", Qt::DirectConnection,
+                                          Q_ARG(QList<kvChannelData *>, QList<kvChannelData *>{})));
+}
+
 TEST_F(LiveViewShell, device_tree_counts_the_live_windows_of_a_channel)
 {
     kvChannelData channel;
