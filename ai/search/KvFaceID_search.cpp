@@ -408,12 +408,11 @@ DeviceIteminfo *KvFaceID::deviceOfSender() const
 void KvFaceID::On_Req_Failed_Slot(int msgType)
 {
     if (msgType == kMsgType) {
-        // A failed page request counts as answered for this page's kind; when
-        // it was the last one, the page shows what arrived.
+        // A failed page request counts as answered for this page's kind, but
+        // only a later reply shows the page.
         DeviceIteminfo *pageDev = nullptr;
         const bool pageFetch = m_session.m_faceByIdPending > 0 || m_session.m_hvByIdPending > 0;
-        if (m_session.pageRequestFailed(pageDev) == KvFaceSearchSession::PageStep::Complete)
-            pageComplete(pageDev);
+        m_session.pageRequestFailed(pageDev);
         DeviceIteminfo *dev = deviceOfSender();
         // With no page being fetched, a failure of a device that owes an
         // upload answer is that upload's: it counts as answered, so the

@@ -442,14 +442,10 @@ KvFaceSearchSession::PageStep KvFaceSearchSession::pageRequestFailed(DeviceItemi
     dev = nullptr;
     if (pending <= 0)
         return PageStep::Ignored;
-    if (--pending > 0)
-        return PageStep::Waiting;
-    dev = m_pageDev;
-    if (!dev)
-        return PageStep::Ignored;
-    if (m_transport.dropQueued)
-        m_transport.dropQueued(dev, m_faces ? kMsgFacesById : kMsgObjectsById);
-    return PageStep::Complete;
+    // Counted as answered, but a failure never completes the page: it shows
+    // only when a later reply brings the count to zero.
+    --pending;
+    return PageStep::Waiting;
 }
 
 bool KvFaceSearchSession::requestMatchedFaces(DeviceIteminfo *dev, int start, int sortIndex)

@@ -82,9 +82,9 @@ public:
     // already on the page is skipped); Complete when it was the last one
     // awaited.
     PageStep takePageRecords(DeviceIteminfo *dev, const QJsonObject &data);
-    // A page request failed: it counts as answered; Complete when it was the
-    // last one awaited, the page then shows what arrived (`dev` is set to the
-    // page's device).
+    // A page request failed: it counts as answered but never completes the
+    // page (Waiting, or Ignored when nothing was awaited); when it was the
+    // last one awaited the page stays unshown. `dev` is always set to null.
     PageStep pageRequestFailed(DeviceIteminfo *&dev);
     // Asks for the stored faces matched by the pictures of the page that
     // begins at `start`; false when none is matched or nothing left.

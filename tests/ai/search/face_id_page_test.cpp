@@ -919,7 +919,7 @@ TEST_F(FaceIdPageTest, a_count_of_nothing_shows_the_notice_and_an_empty_grid)
     }
 }
 
-TEST_F(FaceIdPageTest, a_page_whose_last_request_failed_shows_what_arrived)
+TEST_F(FaceIdPageTest, a_page_whose_last_request_failed_is_not_shown)
 {
     for (bool face : {true, false}) {
         transport.sent.clear();
@@ -940,10 +940,10 @@ TEST_F(FaceIdPageTest, a_page_whose_last_request_failed_shows_what_arrived)
         reply(tree.ops(tree.gate), byId, pageRecords({0}, face));
         // A repeat within the page costs nothing else of the reply.
         reply(tree.ops(tree.gate), byId, pageRecords({0, 2}, face));
+        ASSERT_TRUE(page->form().m_pSearchPic->faceTiles().isEmpty()) << face;
         emit tree.ops(tree.gate)->Req_Failed(kMsgType);
-        const auto tiles = page->form().m_pSearchPic->faceTiles();
-        const int expected = face ? 2 : 3; // object pages keep repeats
-        EXPECT_EQ(tiles.size(), expected) << face;
+        EXPECT_TRUE(page->form().m_pSearchPic->faceTiles().isEmpty()) << face;
+        EXPECT_EQ(page->session().m_faceByIdPending + page->session().m_hvByIdPending, 0) << face;
     }
 }
 

@@ -134,7 +134,7 @@ TEST_F(ChainTest, page_records_skip_a_repeat_and_keep_the_rest_of_the_reply)
     EXPECT_EQ(wire.dropped.last().second, kMsgFacesById);
 }
 
-TEST_F(ChainTest, a_failed_page_request_counts_for_the_pages_own_kind_and_the_last_one_completes)
+TEST_F(ChainTest, a_failed_page_request_counts_for_the_pages_own_kind_and_never_completes_the_page)
 {
     for (bool faces : {true, false}) {
         KvFaceSearchSession s(faces, wire.transport());
@@ -148,12 +148,12 @@ TEST_F(ChainTest, a_failed_page_request_counts_for_the_pages_own_kind_and_the_la
         EXPECT_EQ(s.pageRequestFailed(shown), Step::Waiting);
         EXPECT_EQ(mine, 1);
         EXPECT_EQ(other, 5);
-        EXPECT_EQ(s.pageRequestFailed(shown), Step::Complete);
-        EXPECT_EQ(shown, &dev);
-        const QList<QJsonObject> page =
-            faces ? s.m_faceResultMap.value(&dev).pageList : s.m_hvResultMap.value(&dev).pageList;
-        EXPECT_EQ(uuids(page), QStringList{"u0"});
+        EXPECT_EQ(s.pageRequestFailed(shown), Step::Waiting);
+        EXPECT_EQ(shown, nullptr);
+        EXPECT_EQ(mine, 0);
         EXPECT_EQ(s.pageRequestFailed(shown), Step::Ignored);
+        // Nothing awaited any more: a late reply completes nothing either.
+        EXPECT_EQ(s.takePageRecords(&dev, recordsReply({"u1"}, faces)), Step::Ignored);
     }
 }
 
