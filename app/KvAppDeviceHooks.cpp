@@ -14,7 +14,9 @@
 #include "Model_ServiceLocator.h"
 #include "kvDoublecheckPross.h"
 #include "kvGroupData.h"
+#include "devBase.h"
 #include "kvTreeModel.h"
+#include "api/kv_api_tools.h"
 #include "widget_basic_playback.h"
 
 #include <QApplication>
@@ -27,6 +29,10 @@ void KvAppDeviceHooks::install()
 {
     static KvAppDeviceHooks hooks;
     DeviceIteminfo::setHooks(&hooks);
+    // The P2P relay helper's status reports reach the session layer's receiver.
+    devBase::setP2PRegistrar([](kv_status_callback callback, void *user) {
+        kv_register_p2p_process_callback(reinterpret_cast<void *>(callback), user);
+    });
     kvdeviceops::setChannelTree(&hooks);
     KvDeviceUpgradeDialogs::install();
     kvupgrade::installUpgraders(Model_ServiceLocator::GetNetworkManager());

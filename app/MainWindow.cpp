@@ -48,6 +48,8 @@
 #include "Widget_LocalPlayback.h"
 #include "Dialog_Alarm.h"
 #include "kvDevThread.h"
+#include "devBase.h"
+#include "KvCustomEvent.h"
 #include "kvDoublecheckPross.h"
 #include "kvWizardWidget.h"
 #include "kvAIScene.h"
@@ -173,12 +175,13 @@ MainWindow::MainWindow(QWidget *parent) : KvWindBase(parent, false)
         m_pageKeys[i] = kPages[i].key;
     saveBmp(QStringLiteral("common/Loading"), m_loadingPicture);
     saveBmp(QStringLiteral("common/normal"), m_normalPicture);
-    // The P2P helper's status reports (event 1051) reach this window once the
-    // session layer registers receivers; it does not yet.
+    // The P2P helper's status reports arrive as event 1051.
+    devBase::registP2PNetStatus(this);
 }
 
 MainWindow::~MainWindow()
 {
+    devBase::unregistP2PNetStatus(this);
     if (Alarmdialog && Alarmdialog->parentWidget() == this) {
         delete Alarmdialog;
         Alarmdialog = nullptr;
@@ -490,6 +493,21 @@ bool MainWindow::getServiceState() const
 void MainWindow::customEvent(QEvent *event)
 {
     const int type = int(event->type());
+    if (type == int(CustomEventType::P2PNetStatus)) {
+        // After the helper came back ("success" in a later report) the devices
+        // reconnect through it; the first report after start is only recorded.
+        const QString status = static_cast<QDevDataEvent *>(event)->text;
+        if (!m_lastP2pStatus.isEmpty() && status.contains(QLatin1String("success"))) {
+            if (localAccount()) {
+                if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())
+                    devices->resetP2PNet();
+            } else if (DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin()) {
+                device->resetP2PNet();
+            }
+        }
+        m_lastP2pStatus = status;
+        return;
+    }
     if (type == QEvent::User + (kStartupLoadedEvent - 1000)) {
         if (m_repair)
             m_repair->repairLocalRecFiles();

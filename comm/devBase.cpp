@@ -204,6 +204,13 @@ void devBase::registP2PNetStatus(QObject *receiver)
         s_p2pRegistrar(&devBase::P2PNetStatusCallback, receiver);
 }
 
+void devBase::unregistP2PNetStatus(QObject *receiver)
+{
+    QMutexLocker lock(&m_mutex);
+    if (s_p2pNetObj == receiver)
+        s_p2pNetObj = nullptr;
+}
+
 void devBase::P2PNetStatusCallback(const char *json, void *)
 {
     QMutexLocker lock(&m_mutex);

@@ -186,6 +186,8 @@ public:
     static int modifyDev(searchBase *search, const char *json);
     static void searchDevStop(void **search);
     static void registP2PNetStatus(QObject *receiver);
+    // Drops the receiver when it is the registered one (a receiver that goes).
+    static void unregistP2PNetStatus(QObject *receiver);
     static int initMiradNetParam(const QByteArray &json);
     // How the P2P status callback reaches the network library; installed by
     // start-up (KvNetRegisterP2PProcessCallback), absent in tests.

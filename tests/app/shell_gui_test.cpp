@@ -5,6 +5,7 @@
 #include "KvCloseFlash.h"
 #include "KvShellWidgets.h"
 #include "KvHomepage.h"
+#include "KvCustomEvent.h"
 #include "KvImageButtons.h"
 #include "KvPushButton.h"
 #include "KvShellServices.h"
@@ -19,6 +20,7 @@
 #include "Model_ServiceLocator.h"
 #include "SelChannelWidget.h"
 #include "TitleBar.h"
+#include "devBase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,6 +118,38 @@ INSTANTIATE_TEST_SUITE_P(
         VisibilityCase{"tolva_hides_scene_and_maps", &KvAppSettings::isTolva, true, {0, 1, 3, 6, 7, 9, 10, 11, 15, 18, 19}},
         VisibilityCase{"brelva_hides_maps", &KvAppSettings::isBrelva, true, {0, 1, 3, 6, 7, 9, 10, 11, 15, 18, 19, 20}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Counts the P2P helper's status events that reach a window.
+class P2pStatusWatch : public QObject {
+public:
+    int seen = 0;
+    QString last;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (int(e->type()) == int(CustomEventType::P2PNetStatus)) {
+            ++seen;
+            last = static_cast<QDevDataEvent *>(e)->text;
+        }
+        return false;
+    }
+};
+
+TEST_F(Shell, the_p2p_helpers_status_reaches_the_main_window_while_it_lives)
+{
+    P2pStatusWatch watch;
+    {
+        MainWindow window;
+        window.installEventFilter(&watch);
+        devBase::P2PNetStatusCallback(R"({"status":"connect failed"})", nullptr);
+        devBase::P2PNetStatusCallback(R"({"status":"success"})", nullptr);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return watch.seen == 2; }, 5000));
+        EXPECT_EQ(watch.last, QStringLiteral(R"({"status":"success"})"));
+    }
+    // Reports after the window went are dropped, not posted to a dead receiver.
+    devBase::P2PNetStatusCallback(R"({"status":"success"})", nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(watch.seen, 2);
+}
 
 TEST_F(Shell, ai_switch_off_hides_ai_search)
 {
