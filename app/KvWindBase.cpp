@@ -3,7 +3,9 @@
 #include "KvRemoteConfig.h"
 
 #include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
+#include "KvEquipmentModel.h"
 #include "KvShellServices.h"
 #include "KvShellWidgets.h"
 #include "KvImageButtons.h"
@@ -23,6 +25,7 @@
 #include <QDrag>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
@@ -175,8 +178,27 @@ void KvWindBase::CreateConnection()
             emit m_pTitleBar->showMaxRequest();
         }
     });
-    // The firmware check of the stored devices belongs to the device layer,
-    // which does not offer it yet; SendUpgradePopSig has no receiver here.
+    connect(m_pTitleBar, &TitleBar::SendUpgradePopSig, this, &KvWindBase::checkFirmware);
+}
+
+void KvWindBase::checkFirmware()
+{
+    // A notice runs its own event loop: a second request meanwhile is dropped.
+    static bool s_checking = false;
+    if (s_mainwindow != this || s_checking)
+        return;
+    s_checking = true;
+    QList<DeviceIteminfo *> devices;
+    if (Model_ServiceLocator::kv_nLoginType != 0) {
+        if (DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin())
+            devices << device;
+    } else if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel()) {
+        devices = model->devices();
+    }
+    for (const QPointer<DeviceIteminfo> device : QList<QPointer<DeviceIteminfo>>(devices.begin(), devices.end()))
+        if (device && device->isOnlineDev())
+            device->ishasUpgrade(true);
+    s_checking = false;
 }
 
 void KvWindBase::SetStyle()

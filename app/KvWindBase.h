@@ -117,6 +117,9 @@ public slots:
 
 private slots:
     void setWidget(int index);
+    // Asks every online device (the direct-login one, or all of the device
+    // model) whether new firmware is on offer; one run at a time.
+    void checkFirmware();
     void tabClosed(QWidget *page);
     void dragWidget(int index);
     void dragInWindow(int index, const QMimeData *data);

@@ -1,6 +1,7 @@
 #include "TitleBar.h"
 
 #include "DeviceIteminfo.h"
+#include "KvDevParamWrap.h"
 #include "KvDeviceUpdateWidget.h"
 #include "KvDialogRunner.h"
 #include "kvUpgrade.h"
@@ -166,9 +167,11 @@ void TitleBar::CreateWidget()
         m_pUpgradeBtn->setToolTip(LoadStringFromID(kUpgradeText));
         m_pLogoutAction->setVisible(true);
         m_pUserMenu->addAction(m_pLogoutAction);
-        // Whether the device upgrades over HTTP or FTP comes from its
-        // abilities, which the device layer does not report yet: the button
-        // stays hidden.
+        // The button is offered for a device that upgrades over HTTP or FTP.
+        DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin();
+        if (device && device->m_paramWrap
+            && (device->m_paramWrap->isSupportHttpUpgrade() || device->m_paramWrap->isSupportFtpUpgrade()))
+            m_pUpgradeBtn->show();
     }
 }
 
