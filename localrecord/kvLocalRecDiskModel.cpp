@@ -8,6 +8,8 @@
 #include "Model_MsgHelper.h"
 
 #include <QDir>
+#include <QLocale>
+#include <QMutexLocker>
 #include <QSettings>
 
 #include <algorithm>
@@ -40,7 +42,7 @@ void kvLocalRecDiskModel::load()
             r.custom = s->value(QStringLiteral("custom"), false).toBool();
             r.kind = s->value(QStringLiteral("status"), 0).toInt();
             r.reservedMiB = s->value(QStringLiteral("reservedSize"), kDefaultReserveMiB).toULongLong();
-            r.sizeText = s->value(QStringLiteral("retainSize"), kvlocaldisk::gbText(kDefaultReserveMiB)).toString();
+            r.sizeText = s->value(QStringLiteral("retainSize"), QString::fromLatin1(kDefaultReserveText)).toString();
             if (r.custom && (r.path.isEmpty() || isPlaceholder(r.path))) {
                 // The placeholder comes back as it was saved: not a folder, never checked.
                 r.path = LoadStringFromID(kPlaceholderText);
@@ -77,7 +79,8 @@ void kvLocalRecDiskModel::load()
             r.reservedMiB = kvlocaldisk::defaultReserveMiB(available);
             r.freeMiB = available > r.reservedMiB ? available - r.reservedMiB : 0;
             r.spaceState = available == 0 ? 0 : (available > r.reservedMiB ? 1 : 2);
-            r.sizeText = kvlocaldisk::gbText(r.reservedMiB);
+            // One decimal, as the first offer reads: 9216 MiB is "9.0".
+            r.sizeText = QLocale::c().toString(double(r.reservedMiB) / 1024.0, 'f', 1);
             r.isRoot = kvlocaldisk::volumeOf(folder).root == QLatin1String("/");
             m_rows << r;
         }
@@ -335,4 +338,17 @@ void kvLocalRecDiskModel::setFolders(const QList<KvRecordFolderEntry> &folders)
     for (const KvRecordFolderEntry &e : folders)
         if (e.kind == KvRecordFolderEntry::kClientFolderKind)
             m_clientFolders << e;
+}
+
+void kvLocalRecDiskModel::updateDiskSizeRsp()
+{
+    QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
+    for (KvRecordDiskRow &r : m_rows) {
+        const quint64 total = kvlocaldisk::totalMiB(r.path);
+        if (total < kSmallestDiskMiB)
+            continue;
+        const quint64 available = kvlocaldisk::freeMiB(r.path);
+        r.spaceState = r.reservedMiB < available ? 1 : 0;
+        r.freeMiB = available;
+    }
 }

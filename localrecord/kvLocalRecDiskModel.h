@@ -20,6 +20,8 @@ public:
     static constexpr int kRefusedWhileRecordingText = 1016;
     static constexpr int kRecordingText = 1015;
     static constexpr quint64 kDefaultReserveMiB = 3072;
+    // The reserve text of a saved folder without one (the number 3.0 read back).
+    static constexpr const char *kDefaultReserveText = "3";
     static constexpr quint64 kSmallestDiskMiB = 100;
     static constexpr int kPlaceholderText = 3292;
     static constexpr int kPlaceholderRefusedText = 3293;
@@ -85,6 +87,8 @@ public:
 
 public slots:
     void onCheckStateChange(int state);
+    // Measures every folder again: its free space and whether it has room.
+    void updateDiskSizeRsp();
 
 signals:
     void checkStateToHeaderView(int state);

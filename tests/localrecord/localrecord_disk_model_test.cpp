@@ -68,7 +68,7 @@ TEST_F(DiskModel, the_first_start_offers_a_home_folder_with_a_reserve_from_its_r
         const char *text;
         quint64 free;
     };
-    for (const Case &c : {Case{"small", 10000, 8976, "8.766", 1024}, Case{"large", 512000, 9216, "9.000", 512000 - 9216}}) {
+    for (const Case &c : {Case{"small", 10000, 8976, "8.8", 1024}, Case{"large", 512000, 9216, "9.0", 512000 - 9216}}) {
         const QString home = dir.path() + QStringLiteral("/home_") + QLatin1String(c.name);
         QString error;
         ASSERT_TRUE(kvtest::mountSmallDisk(home, c.mib << 20, &error)) << error.toStdString();
@@ -92,6 +92,40 @@ TEST_F(DiskModel, the_first_start_offers_a_home_folder_with_a_reserve_from_its_r
         EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked)) << c.name;
         EXPECT_EQ(model.data(model.index(0, 5)).toString(), QLatin1String(c.text)) << c.name;
     }
+}
+
+TEST_F(DiskModel, a_saved_folder_without_a_reserve_text_reads_three_and_is_measured_again_on_request)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = dir.path() + QStringLiteral("/disk");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, qint64(200) << 20, &error)) << error.toStdString();
+    {
+        QSettings *s = KvAppSettingItemBase::settings();
+        s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
+        s->setArrayIndex(0);
+        s->setValue(QStringLiteral("Filepath"), disk);
+        s->setValue(QStringLiteral("status"), 2);
+        s->setValue(QStringLiteral("reservedSize"), 100);
+        s->endArray();
+        s->sync();
+    }
+    kvLocalRecDiskModel model;
+    model.load();
+    ASSERT_GE(model.folderRows().size(), 1);
+    EXPECT_EQ(model.folderRows().at(0).sizeText, QStringLiteral("3"));
+    EXPECT_EQ(model.folderRows().at(0).spaceState, 1);
+    // The disk fills up: the next measurement finds no room left above the reserve.
+    QFile fill(disk + QStringLiteral("/fill.bin"));
+    ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+    const QByteArray block(1 << 20, 'x');
+    for (int i = 0; i < 150; ++i)
+        fill.write(block);
+    fill.close();
+    model.updateDiskSizeRsp();
+    const KvRecordDiskRow row = model.folderRows().at(0);
+    EXPECT_EQ(row.spaceState, 0);
+    EXPECT_LT(row.freeMiB, quint64(60));
 }
 
 TEST_F(DiskModel, checked_folders_are_saved_as_current_and_standby_and_read_back)
