@@ -311,24 +311,23 @@ TEST_F(RemoteLog, a_late_blocking_answer_of_another_device_never_shows_as_the_cu
     // Device A, then B: B answers first, A's answer comes late and must not be taken for B's.
     ASSERT_TRUE(obj->OnSearchLog(at("2024-03-09 00:00:00"), at("2024-03-09 23:59:59"), 255, &device, 0));
     ASSERT_TRUE(obj->OnSearchLog(at("2024-03-09 00:00:00"), at("2024-03-09 23:59:59"), 255, &other, 0));
+    // After the answers, exactly `events` result events, the last one a single row of this time and device.
+    auto expectShown = [this](int events, const char *time, const char *name) {
+        ASSERT_TRUE(sink.waitEvents(events));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sink.events, events);
+        ASSERT_EQ(sink.last.size(), 1);
+        EXPECT_EQ(sink.last[0]->m_time, time);
+        EXPECT_EQ(sink.last[0]->m_deviceName, name);
+    };
     answer(second, "2024-03-09 11:00:00");
     answer(session, "2024-03-09 10:00:00");
-    ASSERT_TRUE(sink.waitEvents(1));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(sink.events, 1);
-    ASSERT_EQ(sink.last.size(), 1);
-    EXPECT_EQ(sink.last[0]->m_time, "2024-03-09 11:00:00");
-    EXPECT_EQ(sink.last[0]->m_deviceName, "NVR 2");
+    expectShown(1, "2024-03-09 11:00:00", "NVR 2");
     // Back to A: its second answer is the current one, whatever B still sends.
     ASSERT_TRUE(obj->OnSearchLog(at("2024-03-08 00:00:00"), at("2024-03-08 23:59:59"), 255, &device, 0));
     answer(second, "2024-03-09 12:00:00");
     answer(session, "2024-03-08 09:00:00");
-    ASSERT_TRUE(sink.waitEvents(2));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(sink.events, 2);
-    ASSERT_EQ(sink.last.size(), 1);
-    EXPECT_EQ(sink.last[0]->m_time, "2024-03-08 09:00:00");
-    EXPECT_EQ(sink.last[0]->m_deviceName, "NVR 1");
+    expectShown(2, "2024-03-08 09:00:00", "NVR 1");
     other.m_conn = nullptr;
     delete second;
 }
