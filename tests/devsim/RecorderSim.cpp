@@ -97,6 +97,16 @@ void grant_admin_rights(std::vector<std::uint8_t> &login_reply, std::uint32_t ch
     p[admin_offset] = 1;
 }
 
+void advertise_smart_search(std::vector<std::uint8_t> &login_reply)
+{
+    constexpr std::size_t control_bit_offset = 464;
+    constexpr std::uint32_t smart_search_bit = 1u << 28;
+    if (login_reply.size() < control_bit_offset + 4)
+        return;
+    std::uint8_t *p = login_reply.data() + control_bit_offset;
+    kvnet::put_u32(p, kvnet::get_u32(p) | smart_search_bit);
+}
+
 std::int64_t utc_seconds(int year, int month, int day, int hour, int minute, int second)
 {
     std::tm tm{};
