@@ -5,13 +5,11 @@
 // layer and lists the day's recordings or motion hits; a day without
 // recordings says so.
 #include "CXmlLanguage.h"
-#include "KvBaseCalendar.h"
-#include "KvCalendars.h"
+#include "DatePickAids.h"
 #include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
 #include "KvShownMessage.h"
 #include "KvTestSupport.h"
-#include "KvThemeResources.h"
 #include "Model_MsgHelper.h"
 #include "PreviewSimDevice.h"
 #include "PreviewTestEnv.h"
@@ -43,75 +41,14 @@ namespace {
 constexpr int kWaitMs = 20000;
 constexpr int kChannels = 2;
 constexpr int kTextNoRecord = 152;
-constexpr int kLightText = 170; // every channel of a digit's light pixels is above this
-constexpr int kReopenMs = 350;
 const QDate kDemoDay(2024, 3, 5);
 const QDate kEmptyDay(2024, 3, 6);
-
-// The style sheet the client runs with.
-void applyClientStyleSheet()
-{
-    kvInitThemeResources();
-    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
-    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
-}
-
-// Pixels of a widget's picture light enough to be the theme's text.
-int lightPixels(QWidget *w)
-{
-    const QImage img = w->grab().toImage();
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
-            if (c.red() > kLightText && c.green() > kLightText && c.blue() > kLightText)
-                ++n;
-        }
-    return n;
-}
-
-// Turns the calendar to the month of `day` with its arrow buttons, then
-// clicks the day's button, checking first that its digits show.
-void clickDay(KvCalendar *calendar, const QDate &day)
-{
-    auto *prev = calendar->findChild<QToolButton *>(QStringLiteral("m_pMonPrevBtn"));
-    auto *next = calendar->findChild<QToolButton *>(QStringLiteral("m_pMonNextBtn"));
-    ASSERT_TRUE(prev && next);
-    const QDate first(day.year(), day.month(), 1);
-    for (int guard = 0; guard < 1200 && calendar->GetCurrentDate() != first; ++guard)
-        QTest::mouseClick(calendar->GetCurrentDate() > first ? prev : next, Qt::LeftButton);
-    ASSERT_EQ(calendar->GetCurrentDate(), first);
-    KvCalendarButton *button = nullptr;
-    for (KvCalendarButton *b : calendar->findChildren<KvCalendarButton *>())
-        if (b->isVisible() && b->GetDate() == day && b->text() == QString::number(day.day()))
-            button = b;
-    ASSERT_NE(button, nullptr);
-    // A two-digit day needs its whole text inside the button.
-    EXPECT_GE(button->contentsRect().width(), button->fontMetrics().horizontalAdvance(QStringLiteral("30")));
-    EXPECT_GT(lightPixels(button), 0) << "no digits drawn on the day button " << day.day();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Picks a day in a date field's pop-up, as the operator does.
-void pickDay(KvDateTimeEdit *field, const QDate &day, const QString &picture)
-{
-    // The arrow opens the pop-up only 300 ms after it was last closed (or made).
-    QTest::qWait(kReopenMs);
-    field->popupShow();
-    QWidget *shown = field->GetCalendar()->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
-    ASSERT_NO_FATAL_FAILURE(clickDay(field->GetCalendar(), day));
-    shown->grab().save(kvtest::pictureDir() + QLatin1Char('/') + picture);
-    shown->hide();
-    EXPECT_EQ(field->getDateTime().date(), day);
-}
 
 class DemoDay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(applyClientStyleSheet());
+        ASSERT_NO_FATAL_FAILURE(pbdates::applyClientStyleSheet());
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         Model_MsgHelper::setInstance(&helper);
         kvTreeEnv::install(&env);
@@ -160,8 +97,8 @@ TEST_F(DemoDay, event_tab_lists_the_two_recordings_of_the_picked_day)
     page.setCheckedChannelSource([this] { return firstChannel(); });
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    ASSERT_NO_FATAL_FAILURE(pickDay(page.startField(), kDemoDay, QStringLiteral("demo_day_event_picker.png")));
-    ASSERT_NO_FATAL_FAILURE(pickDay(page.endField(), kDemoDay, QStringLiteral("demo_day_event_picker_end.png")));
+    ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page.startField(), kDemoDay, QStringLiteral("demo_day_event_picker.png")));
+    ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page.endField(), kDemoDay, QStringLiteral("demo_day_event_picker_end.png")));
     // The pick keeps each field's time of day: the whole day.
     EXPECT_EQ(page.startField()->getDateTime(), QDateTime(kDemoDay, QTime(0, 0, 0)));
     EXPECT_EQ(page.endField()->getDateTime(), QDateTime(kDemoDay, QTime(23, 59, 59)));
@@ -194,8 +131,8 @@ TEST_F(DemoDay, backup_tab_draws_the_recordings_of_the_picked_day_and_says_when_
     page.setCheckedChannelSource([this] { return firstChannel(); });
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    ASSERT_NO_FATAL_FAILURE(pickDay(page.dateStart(), kDemoDay, QStringLiteral("demo_day_backup_picker.png")));
-    ASSERT_NO_FATAL_FAILURE(pickDay(page.dateEnd(), kDemoDay, QStringLiteral("demo_day_backup_picker_end.png")));
+    ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page.dateStart(), kDemoDay, QStringLiteral("demo_day_backup_picker.png")));
+    ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page.dateEnd(), kDemoDay, QStringLiteral("demo_day_backup_picker_end.png")));
     kvtest::waitUntil([&] { return page.outstandingSearches() == 0; }, kWaitMs);
     kvtest::takeShownMessage(helper);
 
@@ -227,7 +164,7 @@ TEST_F(DemoDay, smart_tab_finds_both_motion_hits_of_the_picked_day)
     page.setCheckedChannelSource([&checked] { return checked; });
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    ASSERT_NO_FATAL_FAILURE(clickDay(page.calendar(), kDemoDay));
+    ASSERT_NO_FATAL_FAILURE(pbdates::clickDay(page.calendar(), kDemoDay));
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/demo_day_smart_calendar.png"));
     EXPECT_EQ(page.calendar()->getSelectDate(), kDemoDay);
     page.searchCalendarRecFilesByMonth();
