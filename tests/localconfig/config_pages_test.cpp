@@ -361,9 +361,9 @@ TEST_F(ConfigPages, shared_hot_keys_are_named_in_index_order_and_nothing_is_writ
         QList<QPair<int, int>> binds; // row, key index
         const char *names;
     } cases[] = {
-        {{{0, 12}, {1, 12}}, "command+A "},
-        {{{0, 1}, {1, 1}, {2, 1}, {3, 14}, {4, 14}}, "F2 command+C "},
-        {{{5, 14}, {6, 14}, {7, 1}, {8, 1}}, "F2 command+C "},
+        {{{0, 12}, {1, 12}}, "Ctrl+A "},
+        {{{0, 1}, {1, 1}, {2, 1}, {3, 14}, {4, 14}}, "F2 Ctrl+C "},
+        {{{5, 14}, {6, 14}, {7, 1}, {8, 1}}, "F2 Ctrl+C "},
     };
     for (const auto &c : cases) {
         writeSettings(QByteArray());
