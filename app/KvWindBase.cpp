@@ -521,9 +521,9 @@ void KvWindBase::setSubWindowFlag()
     setGeometry(QRect(QCursor::pos(), QSize(kMinWidth, kMinHeight)));
     m_normalRect = geometry();
     setAttribute(Qt::WA_DeleteOnClose);
-    // Under X11 the bypass hint would leave the window without focus or
-    // stacking by the window manager; only the frameless hint is kept.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The title bar's own minimise, maximise and close buttons are hidden:
+    // the platform's window frame gives them, so a sub window keeps it.
+    setWindowFlags(Qt::Window);
     m_pTitleBar->fixFirstTab(false);
     m_pTitleBar->hideUserToolMenu();
     m_pLockWidget->ShowPicOnly();
@@ -623,6 +623,11 @@ void KvWindBase::maxWindowRespone()
 {
     m_bMaximized = true;
     setGeometry(QApplication::desktop()->availableGeometry(this));
+    // The window manager fits its frame, with the frame's close button, into
+    // the screen only for a window in the maximised state; the geometry alone
+    // would put the frame above the screen's top edge. Without a window
+    // manager the geometry is what covers the screen.
+    showMaximized();
 }
 
 void KvWindBase::showMinResponse()
@@ -630,6 +635,8 @@ void KvWindBase::showMinResponse()
     if (!m_bMaximized)
         return;
     m_bMaximized = false;
+    if (windowState() & Qt::WindowMaximized)
+        showNormal();
     const QRect a = QApplication::desktop()->availableGeometry(this);
     if (a.contains(m_normalRect.topLeft())) {
         setGeometry(m_normalRect);

@@ -268,6 +268,25 @@ TEST_F(Shell, remove_all_tabs_ends_and_keeps_the_home_tab)
     EXPECT_EQ(window.titleBar()->count(), 1);
 }
 
+// Main and sub windows keep the platform's frame, whose buttons stand in
+// for the title bar's hidden ones, also when maximised.
+TEST_F(Shell, windows_keep_the_platform_frame_in_every_state)
+{
+    for (bool sub : {false, true}) {
+        SCOPED_TRACE(sub);
+        KvWindBase window(nullptr, sub);
+        EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_FALSE(window.windowFlags() & Qt::BypassWindowManagerHint);
+        window.show();
+        window.maxWindowRespone();
+        EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+        EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
+        window.showMinResponse();
+        EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+        EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
+    }
+}
+
 TEST_F(Shell, drag_payload_must_name_a_window_of_this_process)
 {
     KvWindBase window(nullptr, true);
