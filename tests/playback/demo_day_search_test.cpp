@@ -145,6 +145,11 @@ TEST_F(DemoDay, backup_tab_draws_the_recordings_of_the_picked_day_and_says_when_
     EXPECT_EQ(rows[0].files[1].begin, QDateTime(kDemoDay, QTime(9, 40, 0)));
     EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/demo_day_backup_bars.png"));
+    // The backup button beside the ruler shows its text whole, inside the page.
+    QPushButton *backup = page.backupButton();
+    const QRect onPage(backup->mapTo(&page, QPoint(0, 0)), backup->size());
+    EXPECT_LT(onPage.right(), page.width() - 1);
+    EXPECT_GE(backup->width(), backup->fontMetrics().horizontalAdvance(backup->text()) + 16);
 
     page.dateStart()->setDateTime(QDateTime(kEmptyDay, QTime(0, 0, 0)));
     page.dateEnd()->setDateTime(QDateTime(kEmptyDay, QTime(23, 59, 59)));
