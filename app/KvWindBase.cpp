@@ -622,12 +622,14 @@ void KvWindBase::showMaxResponse()
 void KvWindBase::maxWindowRespone()
 {
     m_bMaximized = true;
-    setGeometry(QApplication::desktop()->availableGeometry(this));
-    // The window manager fits its frame, with the frame's close button, into
-    // the screen only for a window in the maximised state; the geometry alone
-    // would put the frame above the screen's top edge. Without a window
-    // manager the geometry is what covers the screen.
-    showMaximized();
+    // The platform's frame, with its close button, stays on the screen: the
+    // client area is the available geometry less the frame's margins (none
+    // without a window manager, or before the frame is known).
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    setGeometry(QApplication::desktop()->availableGeometry(this).marginsRemoved(margins));
 }
 
 void KvWindBase::showMinResponse()
@@ -635,8 +637,6 @@ void KvWindBase::showMinResponse()
     if (!m_bMaximized)
         return;
     m_bMaximized = false;
-    if (windowState() & Qt::WindowMaximized)
-        showNormal();
     const QRect a = QApplication::desktop()->availableGeometry(this);
     if (a.contains(m_normalRect.topLeft())) {
         setGeometry(m_normalRect);
