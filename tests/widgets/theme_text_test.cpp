@@ -96,7 +96,7 @@ TEST_F(ThemeText, header_captions_stay_inside_narrow_sections)
     QTableView view;
     view.setModel(&model);
     view.resize(400, 120);
-    view.horizontalHeader()->setFixedHeight(25);
+    view.horizontalHeader()->setFixedHeight(25); // as the pages fix it
     const QFontMetrics fm = view.horizontalHeader()->fontMetrics();
     // Each section as wide as its caption and a little frame.
     view.setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("Recording Status")) + 8);
