@@ -543,9 +543,9 @@ void KvWindBase::setSubWindowFlag()
     setGeometry(QRect(QCursor::pos(), QSize(kMinWidth, kMinHeight)));
     m_normalRect = geometry();
     setAttribute(Qt::WA_DeleteOnClose);
-    // Under X11 the bypass hint would leave the window without focus or
-    // stacking by the window manager; only the frameless hint is kept.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The title bar's own minimise, maximise and close buttons are hidden:
+    // the platform's window frame gives them, so a sub window keeps it.
+    setWindowFlags(Qt::Window);
     m_pTitleBar->fixFirstTab(false);
     m_pTitleBar->hideUserToolMenu();
     m_pLockWidget->ShowPicOnly();
@@ -644,7 +644,14 @@ void KvWindBase::showMaxResponse()
 void KvWindBase::maxWindowRespone()
 {
     m_bMaximized = true;
-    setGeometry(QApplication::desktop()->availableGeometry(this));
+    // The platform's frame, with its close button, stays on the screen: the
+    // client area is the available geometry less the frame's margins (none
+    // without a window manager, or before the frame is known).
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    setGeometry(QApplication::desktop()->availableGeometry(this).marginsRemoved(margins));
 }
 
 void KvWindBase::showMinResponse()

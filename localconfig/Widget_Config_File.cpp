@@ -10,6 +10,7 @@
 #include "ResFun.h"
 #include "CXmlLanguage.h"
 
+#include <QColor>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -27,6 +28,9 @@
 namespace {
 
 constexpr int kStorageDeviceLogin = 1;
+// Panels lighter than this get dark labels.
+constexpr int kLightPanel = 160;
+constexpr const char *kDarkLabels = "QLabel{color:#1f2226;}QCheckBox{color:#1f2226;}";
 constexpr int kStorageLabelMinWidth = 125;
 constexpr int kLabelMinHeight = 23;
 constexpr int kListMinHeight = 35;
@@ -409,25 +413,31 @@ void Widget_Config_File::applyColours()
     struct EditionColour {
         bool on;
         const char *sheet;
+        QColor background; // the colour the sheet names
     };
     const EditionColour colours[] = {
-        {s->isGarrow, ".QWidget{background-color:#494949;}"},
-        {s->isKestrin, ".QWidget{background-color:#424242;}"},
-        {s->isDostrel, ".QWidget{background-color:#818284;}"},
-        {s->isKemro, ".QWidget{background-color:rgb(230,231,231);}"},
-        {s->isWyndle, ".QWidget{background-color:#EAEAEA;}"},
-        {s->isHestal, ".QWidget{background-color:#b9b9b9;}"},
-        {s->isVarnel, ".QWidget{background-color:#d3e5da;}"},
-        {s->isPellum, ".QWidget{background-color:#ddd0e7;}"},
-        {s->isRastov, ".QWidget{background-color:#f2e1cf;}"},
-        {s->isQuisk, ".QWidget{background-color:#dfdfdf;}"},
-        {true, ".QWidget{background-color:#d6e2ec;}"},
+        {s->isGarrow, ".QWidget{background-color:#494949;}", QColor(0x49, 0x49, 0x49)},
+        {s->isKestrin, ".QWidget{background-color:#424242;}", QColor(0x42, 0x42, 0x42)},
+        {s->isDostrel, ".QWidget{background-color:#818284;}", QColor(0x81, 0x82, 0x84)},
+        {s->isKemro, ".QWidget{background-color:rgb(230,231,231);}", QColor(230, 231, 231)},
+        {s->isWyndle, ".QWidget{background-color:#EAEAEA;}", QColor(0xEA, 0xEA, 0xEA)},
+        {s->isHestal, ".QWidget{background-color:#b9b9b9;}", QColor(0xb9, 0xb9, 0xb9)},
+        {s->isVarnel, ".QWidget{background-color:#d3e5da;}", QColor(0xd3, 0xe5, 0xda)},
+        {s->isPellum, ".QWidget{background-color:#ddd0e7;}", QColor(0xdd, 0xd0, 0xe7)},
+        {s->isRastov, ".QWidget{background-color:#f2e1cf;}", QColor(0xf2, 0xe1, 0xcf)},
+        {s->isQuisk, ".QWidget{background-color:#dfdfdf;}", QColor(0xdf, 0xdf, 0xdf)},
+        {true, ".QWidget{background-color:#d6e2ec;}", QColor(0xd6, 0xe2, 0xec)},
     };
     for (const EditionColour &c : colours) {
         if (!c.on)
             continue;
-        scrollAreaWidgetContents_2->setStyleSheet(QLatin1String(c.sheet));
-        scrollAreaWidgetContents_3->setStyleSheet(QLatin1String(c.sheet));
+        // The theme's labels are light; on a light panel they take the
+        // theme's dark field colour so that they stay readable.
+        QString sheet = QLatin1String(c.sheet);
+        if (c.background.lightness() > kLightPanel)
+            sheet += QLatin1String(kDarkLabels);
+        scrollAreaWidgetContents_2->setStyleSheet(sheet);
+        scrollAreaWidgetContents_3->setStyleSheet(sheet);
         break;
     }
     if (s->isGarrow)

@@ -42,7 +42,7 @@ widget_config_hotkey::widget_config_hotkey(QWidget *parent) : QWidget(parent)
     tableView->setMouseTracking(true);
     tableView->horizontalHeader()->setMouseTracking(true);
     tableView->resizeColumnsToContents();
-    // Key names such as "command+W" must show whole in the client's font.
+    // Key names such as "Ctrl+W" must show whole in the client's font.
     int keyWidth = kKeyColumnWidth;
     for (const QString &name : HotkeyItemModel::m_KeyList)
         keyWidth = qMax(keyWidth, tableView->fontMetrics().horizontalAdvance(name) + kKeyPadding);

@@ -3,6 +3,7 @@
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
 #include "CXmlLanguage.h"
+#include "kvBaseLineEdit.h"
 
 #include <QColor>
 #include <QSettings>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kTitleAction = 1413;
 constexpr int kTitleKey = 1414;
-constexpr int kFunctionKeys = 12;
 constexpr int kDirectDeviceLogin = 1;
 constexpr int kHotkeyCentred = Qt::AlignCenter;
 constexpr int kMonitorRow = 5;
@@ -98,10 +98,7 @@ void HotkeyItemModel::initModel(bool useDefaults)
         m_keyIndices << (useDefaults ? action.defaultKey : storedKey(action));
     }
 
-    for (int f = 1; f <= kFunctionKeys; ++f)
-        m_KeyList << QStringLiteral("F%1").arg(f);
-    for (char c = 'A'; c <= 'Z'; ++c)
-        m_KeyList << QStringLiteral("command+") + QLatin1Char(c);
+    m_KeyList = HotkeyLineEdit::keyList();
     endResetModel();
 }
 

@@ -9,7 +9,7 @@
 class HotkeyItemModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kKeyCount = 38; // F1..F12, command+A..command+Z
+    static constexpr int kKeyCount = 38; // F1..F12, Ctrl+A..Ctrl+Z (command+ on macOS)
 
     explicit HotkeyItemModel(QObject *parent = nullptr);
 

@@ -46,6 +46,8 @@ using namespace kveventpb;
 namespace {
 
 constexpr int kMsgMs = 3000;
+// Searches ended early whose records are kept until their answers are surely gone.
+constexpr int kRetiredSearches = 64;
 constexpr int kTimeTextLength = 19;  // "yyyy-MM-dd hh:mm:ss"
 constexpr int kEndTextOffset = 22;   // after "yyyy-MM-dd hh:mm:ss - "
 constexpr int kMaxNewTypes = 4;
@@ -134,6 +136,7 @@ Widget_Event_Playback::Widget_Event_Playback(QWidget *parent) : QWidget(parent)
 Widget_Event_Playback::~Widget_Event_Playback()
 {
     clearSearchParam();
+    qDeleteAll(m_retired);
     clearLocalInfos();
 }
 
@@ -686,8 +689,13 @@ void Widget_Event_Playback::clearSearchParam()
     for (auto it = m_searches.begin(); it != m_searches.end(); ++it)
         if (it.value() && m_device && m_device->m_conn && m_device->deviceId() == it.key()->deviceId)
             m_device->m_conn->stopRecordSearch(it.value());
-    qDeleteAll(m_searches.keys());
+    // Answers of these searches may still be queued: their records are kept
+    // for a while, so that no new search is made at one of their addresses
+    // and takes its answers for its own.
+    m_retired.append(m_searches.keys());
     m_searches.clear();
+    while (m_retired.size() > kRetiredSearches)
+        delete m_retired.takeFirst();
     m_sent = 0;
     m_answered = 0;
 }

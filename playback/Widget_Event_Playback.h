@@ -225,6 +225,7 @@ private:
     int m_sent = 0;
     int m_answered = 0;
     QMap<Search *, void *> m_searches;
+    QList<Search *> m_retired;
     QList<QDate> m_dayMarks;
     KvDateTimeEdit *m_markedField = nullptr;
     QPointer<DeviceIteminfo> m_device;

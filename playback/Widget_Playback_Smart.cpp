@@ -343,6 +343,9 @@ void Widget_Playback_Smart::searchCalendarRecFilesByMonth()
 
 bool Widget_Playback_Smart::searchRecFilesByMonth(kvChannelData *channel)
 {
+    // A month shown before this one may still be answering: its marks are
+    // not this month's, and its end must not count as this search's.
+    clearSearchParam();
     m_searchKind = MonthSearch;
     m_sent = 0;
     m_answered = 0;

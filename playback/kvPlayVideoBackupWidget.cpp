@@ -48,6 +48,8 @@ constexpr int kMsgSpanNotAscending = 473;
 constexpr int kBackupNoDownloadRight = 2426;
 constexpr int kTitleBackup = 72;
 constexpr int kTextBackup = 757;
+constexpr int kButtonTextMargin = 12;
+constexpr int kRightEdgeMargin = 4;
 
 void backupNotice(int id)
 {
@@ -120,7 +122,11 @@ void kvPlayVideoBackupWidget::Init()
     m_backuprecordbtn = new QPushButton(LoadStringFromID(kTextBackup), this);
     m_backuprecordbtn->setObjectName(QStringLiteral("tablebtn"));
     m_backuprecordbtn->setMinimumHeight(35);
+    // Room for its text beside the rounded corners, and off the window's edge.
+    m_backuprecordbtn->setMinimumWidth(m_backuprecordbtn->fontMetrics().horizontalAdvance(m_backuprecordbtn->text()) +
+                                       2 * kButtonTextMargin);
     auto *ruler = new QHBoxLayout;
+    ruler->setContentsMargins(0, 0, kRightEdgeMargin, 0);
     ruler->addWidget(m_VideoTimeWidget, 1);
     ruler->addWidget(m_backuprecordbtn);
     connect(m_VideoTimeWidget, &kvVideoTimeControl::SendIntervalSing, this,

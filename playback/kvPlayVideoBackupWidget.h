@@ -85,6 +85,7 @@ public:
     QList<kvChannelData *> getDevLoginCkChannel() const;
     const QVector<QCheckBox *> &channelBoxes() const { return m_channelBoxes; }
     KvDateTimeEdit *dateStart() const { return m_pDateStart; }
+    QPushButton *backupButton() const { return m_backuprecordbtn; }
     KvDateTimeEdit *dateEnd() const { return m_pDateEnd; }
     QPushButton *searchButton() const { return m_pBtnSearch; }
     KvCalendar *calendar() const { return m_Calendar; }

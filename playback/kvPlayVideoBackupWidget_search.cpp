@@ -54,6 +54,7 @@ constexpr int kMsgNoAuthority = 180;
 constexpr int kMsgSomeRefused = 252;
 constexpr int kMsgBadSpan = 473;
 constexpr int kMsgTooManyBoxes = 282;
+constexpr int kMsgNoRecord = 152;
 constexpr int kMaxCheckedBoxes = 4;
 constexpr int kDaySearch = 1;
 constexpr int kMonthSearch = 0;
@@ -481,6 +482,10 @@ void kvPlayVideoBackupWidget::StopWaitForDialg()
         m_VideoTimeWidget->ClearTimeInfo();
         if (m_bNoAuthority) {
             notifyForNoAuthority();
+        } else if (m_dayResults.isEmpty()) {
+            // A search that finds nothing says so rather than leaving the
+            // bars empty without a word.
+            searchNotice(kMsgNoRecord);
         } else {
             for (auto it = m_dayResults.cbegin(); it != m_dayResults.cend(); ++it)
                 m_VideoTimeWidget->AddRecordInfoList(it.key(), it.value());

@@ -22,6 +22,13 @@ const int kDayCells = 42;
 const int kMonthNameFirstId = 509;
 const int kYearPageSpan = 12;
 const QColor kDefaultRecordColor(255, 85, 0);
+// The dark theme's colours (resources/theme/Lumivest_gray1.qss).
+const QColor kThemeText(230, 232, 235);
+const QColor kThemeWeekend(255, 110, 110);
+const QColor kThemeOtherMonth(120, 126, 135);
+const QColor kThemeHover(69, 75, 84);
+const QColor kThemeSelected(51, 110, 211);
+const QColor kThemeWeekLabel(139, 187, 220);
 
 QString rgb3(const QString &pattern, const QColor &c)
 {
@@ -404,6 +411,15 @@ void KvBaseCalendar::Init()
         setSelectColor(QColor(243, 108, 33));
         m_weekLabelColor = QColor(255, 152, 82);
         m_titleColor = QColor(0, 0, 0);
+        setButtonLabStyleSheet();
+    } else {
+        // Editions without a look of their own show the theme's dark panels:
+        // light digits, the theme's blue for the selected day.
+        m_weekLabelColor = kThemeWeekLabel;
+        m_titleColor = kThemeText;
+        setColor(kThemeText, kThemeWeekend, QColor(255, 255, 255), kThemeOtherMonth);
+        setHoverColor(kThemeHover);
+        setSelectColor(kThemeSelected);
         setButtonLabStyleSheet();
     }
 }

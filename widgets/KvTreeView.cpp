@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
+#include <QStyleOptionViewItem>
 
 namespace {
 const int kTreeExpandText = 80;
@@ -288,4 +289,13 @@ void Widget_SearchBox::searchBtnClicked()
 {
     if (!m_edit->text().isEmpty())
         emit searchRequest(m_edit->text());
+}
+
+void kvUseViewTextColour(QStyleOptionViewItem *option)
+{
+    if (!option || !option->widget)
+        return;
+    const QPalette &view = option->widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        option->palette.setBrush(group, QPalette::Text, view.brush(group, QPalette::Text));
 }

@@ -11,6 +11,12 @@ class QDrag;
 class QLineEdit;
 class QMenu;
 class QSortFilterProxyModel;
+class QStyleOptionViewItem;
+
+// The device tree's nodes name a text colour made for light trees; the
+// theme's item views are dark, so an item of such a view takes the view's
+// own text colour (from the style sheet) after the model's foreground.
+void kvUseViewTextColour(QStyleOptionViewItem *option);
 
 // What the tree view needs of the device tree model (groups, devices,
 // channels). The model implements it; the view finds it behind the page's

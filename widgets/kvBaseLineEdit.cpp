@@ -70,8 +70,15 @@ const QStringList &HotkeyLineEdit::keyList()
         QStringList l;
         for (int i = 1; i <= 12; ++i)
             l << QStringLiteral("F%1").arg(i);
+        // Named as the platform names the modifier that Qt reads as
+        // Control: the Command key on macOS, Ctrl everywhere else.
+#ifdef Q_OS_MACOS
+        const QString modifier = QStringLiteral("command+");
+#else
+        const QString modifier = QStringLiteral("Ctrl+");
+#endif
         for (char c = 'A'; c <= 'Z'; ++c)
-            l << QStringLiteral("command+") + QLatin1Char(c);
+            l << modifier + QLatin1Char(c);
         return l;
     }();
     return list;

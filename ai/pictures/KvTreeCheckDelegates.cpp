@@ -1,5 +1,6 @@
 #include "KvTreeCheckDelegates.h"
 
+#include "KvTreeView.h"
 #include <QApplication>
 #include <QMouseEvent>
 #include <QStyle>
@@ -32,7 +33,7 @@ void KvFeatureCheckDelegate::initStyleOption(QStyleOptionViewItem *option, const
         option->features |= QStyleOptionViewItem::HasCheckIndicator;
         option->checkState = static_cast<Qt::CheckState>(value.toInt());
     }
-    QStyledItemDelegate::initStyleOption(option, index);
+    QStyledItemDelegate::initStyleOption(option, index);    kvUseViewTextColour(option);
 }
 
 bool KvFeatureCheckDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

@@ -2,6 +2,7 @@
 
 #include "kvItemData.h"
 
+#include "KvTreeView.h"
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -38,7 +39,7 @@ void KvStatisticsTickDelegate::initStyleOption(QStyleOptionViewItem *option, con
         option->features |= QStyleOptionViewItem::HasCheckIndicator;
         option->checkState = static_cast<Qt::CheckState>(v.toInt());
     }
-    QStyledItemDelegate::initStyleOption(option, index);
+    QStyledItemDelegate::initStyleOption(option, index);    kvUseViewTextColour(option);
 }
 
 bool KvStatisticsTickDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

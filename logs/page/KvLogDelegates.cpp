@@ -1,6 +1,7 @@
 #include "KvLogDelegates.h"
 
 
+#include "KvTreeView.h"
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,6 +55,7 @@ void KvLogSearchDelege::initStyleOption(QStyleOptionViewItem *option, const QMod
         option->features |= QStyleOptionViewItem::HasCheckIndicator;
         option->checkState = Qt::CheckState(state.toInt());
     }
+    kvUseViewTextColour(option);
 }
 
 void KvLogSearchDelege::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

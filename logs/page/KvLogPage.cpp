@@ -462,6 +462,9 @@ bool KvLogPage::OnSearchLocalLog()
     const int subType = m_pComSubType->currentIndex();
     if (channels.isEmpty()
         && (mainType == kAlarmLog || (mainType == kOperationLog && subType >= kFirstChannelSubType))) {
+        // The rows of an earlier search are not this search's answer.
+        m_model->setLogs({});
+        FilterLogBykey();
         message(kNoChannelText);
         return false;
     }

@@ -23,6 +23,7 @@
 #include "devBase.h"
 
 #include <QApplication>
+#include <QDesktopWidget>
 #include <QCheckBox>
 #include <QDataStream>
 #include <QDir>
@@ -300,6 +301,28 @@ TEST_F(Shell, remove_all_tabs_ends_and_keeps_the_home_tab)
     }
     window.removeAllTab();
     EXPECT_EQ(window.titleBar()->count(), 1);
+}
+
+// Main and sub windows keep the platform's frame, whose buttons stand in
+// for the title bar's hidden ones; maximised, the whole frame lies on the
+// screen.
+TEST_F(Shell, windows_keep_the_platform_frame_in_every_state)
+{
+    for (bool sub : {false, true}) {
+        SCOPED_TRACE(sub);
+        KvWindBase window(nullptr, sub);
+        EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_FALSE(window.windowFlags() & Qt::BypassWindowManagerHint);
+        window.show();
+        window.maxWindowRespone();
+        const QRect screen = QApplication::desktop()->availableGeometry(&window);
+        // The frame begins at the screen's corner (the window's minimum size
+        // may reach past a small test screen).
+        EXPECT_EQ(window.frameGeometry().topLeft(), screen.topLeft());
+        EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
+        window.showMinResponse();
+        EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
+    }
 }
 
 TEST_F(Shell, drag_payload_must_name_a_window_of_this_process)

@@ -65,6 +65,48 @@ void append(std::vector<std::uint8_t> &out, const T &record)
 
 } // namespace
 
+void grant_admin_rights(std::vector<std::uint8_t> &login_reply, std::uint32_t channels)
+{
+    // Offsets of the login record: the four channel masks of the first 32
+    // channels, the four user flags, the administrator flag, and the four
+    // extended masks of eight words each for channels 32 to 287.
+    constexpr std::size_t low_masks_offset = 124;
+    constexpr std::size_t user_flags_offset = 140;
+    constexpr std::size_t admin_offset = 173;
+    constexpr std::size_t extended_masks_offset = 288;
+    constexpr std::size_t kinds = 4;
+    constexpr std::uint32_t bits = 32;
+    constexpr std::size_t extended_words = 8;
+    if (login_reply.size() < extended_masks_offset + kinds * extended_words * 4)
+        return;
+    channels = std::min<std::uint32_t>(channels, bits * (extended_words + 1));
+    const auto mask_of = [channels](std::uint32_t first) {
+        if (channels <= first)
+            return 0u;
+        const std::uint32_t n = channels - first;
+        return n >= bits ? 0xFFFFFFFFu : (1u << n) - 1;
+    };
+    std::uint8_t *p = login_reply.data();
+    for (std::size_t kind = 0; kind < kinds; ++kind) {
+        kvnet::put_u32(p + low_masks_offset + 4 * kind, mask_of(0));
+        p[user_flags_offset + kind] = 1;
+        for (std::size_t w = 0; w < extended_words; ++w)
+            kvnet::put_u32(p + extended_masks_offset + (kind * extended_words + w) * 4,
+                           mask_of(bits * std::uint32_t(w + 1)));
+    }
+    p[admin_offset] = 1;
+}
+
+void advertise_smart_search(std::vector<std::uint8_t> &login_reply)
+{
+    constexpr std::size_t control_bit_offset = 464;
+    constexpr std::uint32_t smart_search_bit = 1u << 28;
+    if (login_reply.size() < control_bit_offset + 4)
+        return;
+    std::uint8_t *p = login_reply.data() + control_bit_offset;
+    kvnet::put_u32(p, kvnet::get_u32(p) | smart_search_bit);
+}
+
 std::int64_t utc_seconds(int year, int month, int day, int hour, int minute, int second)
 {
     std::tm tm{};

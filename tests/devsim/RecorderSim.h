@@ -78,6 +78,15 @@ private:
     mutable int searches_ = 0;
 };
 
+// Marks a login answer (the device record of the media port's login) as a
+// recorder answers its administrator: preview, playback, backup and PTZ of
+// channels 0 to channels - 1 allowed. A recorder's searches and downloads
+// are refused by the client for a user without these rights.
+void grant_admin_rights(std::vector<std::uint8_t> &login_reply, std::uint32_t channels);
+// Sets the login answer's control bit of a recorder that answers smart
+// (motion region) searches, as the catalogue does.
+void advertise_smart_search(std::vector<std::uint8_t> &login_reply);
+
 // Seconds since the epoch of a UTC date and time.
 std::int64_t utc_seconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 

@@ -80,7 +80,9 @@ int main(int argc, char **argv)
     facts.device_type = 1;
     devsim::DeviceSim sim;
     sim.set_srp_account(kvnettest::user, kvnettest::password, kvnettest::salt, kvnet::mode_srp_gcm);
-    const std::vector<uint8_t> reply = kvwraptest::login_reply_payload(facts);
+    std::vector<uint8_t> reply = kvwraptest::login_reply_payload(facts);
+    devsim::grant_admin_rights(reply, std::uint32_t(channels));
+    devsim::advertise_smart_search(reply);
     sim.on(kvnet::main_login_default, [reply](const devsim::Received &msg, devsim::Link &) {
         if (msg.payload.size() == kvnet::login_extended_size && msg.payload[0] == 0) {
             std::vector<uint8_t> p(8, 0);

@@ -8,12 +8,16 @@
 #include "KvComboBox.h"
 #include "KvDevParamWrap.h"
 #include "KvXPComboBox.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
 #include "Widget_Config.h"
 #include "widget_config_hotkey.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,6 +103,37 @@ TEST_F(ConfigPages, general_rows_follow_edition_and_login)
     EXPECT_TRUE(page.logKTimecomboBox->isHidden());
     EXPECT_TRUE(page.autoLoginBox->isHidden());
     EXPECT_TRUE(page.autoLoginDevBox->isHidden());
+}
+
+// The alarm sound names on the storage page's light panels read dark
+// under the client's style sheet, whose labels are light elsewhere.
+TEST_F(ConfigPages, storage_page_sound_labels_read_on_their_light_panel)
+{
+    kvInitThemeResources();
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    {
+        Widget_Config_File page;
+        page.resize(1280, 800);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        page.grab().save(kvtest::pictureDir() + QStringLiteral("/storage_page.png"));
+        QLabel *label = page.soundRow(0).label;
+        ASSERT_TRUE(label && label->isVisible());
+        const QImage img = label->grab().toImage();
+        int dark = 0;
+        int light = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const int g = qGray(img.pixel(x, y));
+                dark += g < 90;
+                light += g > 190;
+            }
+        EXPECT_GT(light, img.width() * img.height() / 2) << "the panel is light";
+        EXPECT_GT(dark, 10) << "the name is drawn dark";
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(ConfigPages, storage_page_snapshot_format_is_written_at_build_under_an_account_login)
@@ -361,9 +396,9 @@ TEST_F(ConfigPages, shared_hot_keys_are_named_in_index_order_and_nothing_is_writ
         QList<QPair<int, int>> binds; // row, key index
         const char *names;
     } cases[] = {
-        {{{0, 12}, {1, 12}}, "command+A "},
-        {{{0, 1}, {1, 1}, {2, 1}, {3, 14}, {4, 14}}, "F2 command+C "},
-        {{{5, 14}, {6, 14}, {7, 1}, {8, 1}}, "F2 command+C "},
+        {{{0, 12}, {1, 12}}, "Ctrl+A "},
+        {{{0, 1}, {1, 1}, {2, 1}, {3, 14}, {4, 14}}, "F2 Ctrl+C "},
+        {{{5, 14}, {6, 14}, {7, 1}, {8, 1}}, "F2 Ctrl+C "},
     };
     for (const auto &c : cases) {
         writeSettings(QByteArray());

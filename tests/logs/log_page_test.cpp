@@ -247,6 +247,23 @@ TEST_F(LogPage, refused_searches_say_why)
     save("device_tab");
 }
 
+// An alarm log search with no channel ticked is refused and leaves no rows
+// of the search before it on show.
+TEST_F(LogPage, a_refused_alarm_search_clears_the_earlier_rows)
+{
+    deliver(page.get(), rows(3, QStringLiteral("Camera")));
+    ASSERT_EQ(page->model()->rowCount(), 3);
+    messages.clear();
+    page->m_pComMainType->setCurrentIndex(0);
+    page->logTypeCurrentIndexChangedRes(0);
+    page->m_pDateEnd->setDateTime(QDateTime(page->m_pDateStart->getDateTime().date(), QTime(23, 0)));
+    EXPECT_FALSE(page->OnSearchLocalLog());
+    EXPECT_EQ(messages, QStringList{t(1115)});
+    EXPECT_EQ(page->model()->rowCount(), 0);
+    EXPECT_EQ(page->model()->filtercount(), 0);
+    EXPECT_FALSE(page->m_pBtnBackup->isEnabled());
+}
+
 TEST_F(LogPage, remote_sub_type_texts)
 {
     QStringList keys;

@@ -31,8 +31,8 @@ protected:
     }
 };
 
-const QStringList kDefaultKeys = {"command+A", "command+B", "command+C", "command+D", "command+E", "command+F",
-                                  "command+G", "command+U", "command+I", "command+J", "command+K"};
+const QStringList kDefaultKeys = {"Ctrl+A", "Ctrl+B", "Ctrl+C", "Ctrl+D", "Ctrl+E", "Ctrl+F",
+                                  "Ctrl+G", "Ctrl+U", "Ctrl+I", "Ctrl+J", "Ctrl+K"};
 
 TEST_F(HotkeyModelTest, fresh_settings_show_the_built_in_keys)
 {
@@ -42,12 +42,12 @@ TEST_F(HotkeyModelTest, fresh_settings_show_the_built_in_keys)
     EXPECT_EQ(model.columnCount(), 2);
     EXPECT_EQ(keyTexts(model), kDefaultKeys);
     EXPECT_EQ(model.index(7, 0).data().toString(), LoadStringFromID(440));
-    EXPECT_EQ(model.index(7, 1).data().toString(), QStringLiteral("command+U"));
+    EXPECT_EQ(model.index(7, 1).data().toString(), QStringLiteral("Ctrl+U"));
     EXPECT_EQ(model.settingsKeys().at(7), QStringLiteral("hotkey/LockScreen"));
     EXPECT_EQ(HotkeyItemModel::m_KeyList.size(), 38);
     EXPECT_EQ(HotkeyItemModel::m_KeyList.first(), QStringLiteral("F1"));
-    EXPECT_EQ(HotkeyItemModel::m_KeyList.at(12), QStringLiteral("command+A"));
-    EXPECT_EQ(HotkeyItemModel::m_KeyList.last(), QStringLiteral("command+Z"));
+    EXPECT_EQ(HotkeyItemModel::m_KeyList.at(12), QStringLiteral("Ctrl+A"));
+    EXPECT_EQ(HotkeyItemModel::m_KeyList.last(), QStringLiteral("Ctrl+Z"));
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), LoadStringFromID(1413));
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), LoadStringFromID(1414));
     EXPECT_FALSE(model.headerData(0, Qt::Vertical).isValid());
@@ -71,11 +71,11 @@ TEST_F(HotkeyModelTest, stored_bindings_are_read_and_unusable_ones_fall_back_to_
     };
     const Case cases[] = {
         {"hotkey/RecordType", 0, 0, "F1"},
-        {"hotkey/OpenPreview", 37, 1, "command+Z"},
-        {"hotkey/OpenPlayBack", 38, 2, "command+C"},
-        {"hotkey/OpenSystem", -1, 3, "command+D"},
-        {"hotkey/OpenEvent", 100000, 4, "command+E"},
-        {"hotkey/OpenMoniton", "abc", 5, "command+F"},
+        {"hotkey/OpenPreview", 37, 1, "Ctrl+Z"},
+        {"hotkey/OpenPlayBack", 38, 2, "Ctrl+C"},
+        {"hotkey/OpenSystem", -1, 3, "Ctrl+D"},
+        {"hotkey/OpenEvent", 100000, 4, "Ctrl+E"},
+        {"hotkey/OpenMoniton", "abc", 5, "Ctrl+F"},
         {"hotkey/LockScreen", "11", 7, "F12"},
     };
     for (const Case &c : cases)
@@ -102,7 +102,7 @@ TEST_F(HotkeyModelTest, direct_device_login_shows_four_actions_with_their_own_ke
     ModelTesterGuard guard(&model);
     ASSERT_EQ(model.rowCount(), 4);
     const int ids[] = {2743, 4, 440, 1411};
-    const QStringList keys = {"command+A", "command+E", "command+U", "F3"};
+    const QStringList keys = {"Ctrl+A", "Ctrl+E", "Ctrl+U", "F3"};
     for (int r = 0; r < 4; ++r) {
         EXPECT_EQ(model.index(r, 0).data().toString(), LoadStringFromID(ids[r])) << r;
         EXPECT_EQ(model.index(r, 1).data().toString(), keys.at(r)) << r;

@@ -4,6 +4,7 @@
 // delete change the row the device confirmed, and a tag plays with its
 // span widened within its day.
 #include "CXmlLanguage.h"
+#include "DatePickAids.h"
 #include "KvCalendars.h"
 #include "KvDateTimeEdit.h"
 #include "KvNetworkSerial.h"
@@ -16,6 +17,7 @@
 #include "widget_tag_playback.h"
 
 #include <QFile>
+#include <QTest>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -172,6 +174,32 @@ TEST_F(TagTabPeer, search_rename_delete_and_play)
     ASSERT_EQ(page->model()->rowCount(), 1);
     EXPECT_EQ(page->model()->getCurRowInfo(0).tagName, "gate east");
     EXPECT_EQ(requests("/API/Playback/Tag/Set").value(1).value("operate").toInt(), 1);
+}
+
+// The operator picks the demo day in both pop-ups of a page that opened on
+// today; the search asks the device for that whole day and lists its tags.
+TEST_F(TagTabPeer, the_demo_day_picked_in_both_pop_ups_is_searched)
+{
+    ASSERT_NO_FATAL_FAILURE(pbdates::applyClientStyleSheet());
+    const QDate today = QDate::currentDate();
+    page->startField()->setDateTime(QDateTime(today, QTime(0, 0, 0)));
+    page->endField()->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    page->resize(1280, 800);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page->startField(), QDate(2024, 3, 5), QStringLiteral("tag_picker_start.png")));
+    ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page->endField(), QDate(2024, 3, 5), QStringLiteral("tag_picker_end.png")));
+    page->searchRecFilesByDay();
+    const bool stopped = waitStops(1);
+    qApp->setStyleSheet(QString());
+    ASSERT_TRUE(stopped);
+    const QList<QJsonObject> searches = requests("/API/Playback/Tag/Get");
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches[0].value("start_date").toString(), "03/05/2024");
+    EXPECT_EQ(searches[0].value("end_date").toString(), "03/05/2024");
+    EXPECT_EQ(searches[0].value("start_time").toString(), "00:00:00");
+    EXPECT_EQ(searches[0].value("end_time").toString(), "23:59:59");
+    EXPECT_EQ(page->model()->rowCount(), 2);
 }
 
 TEST_F(TagTabPeer, month_answer_marks_its_days)

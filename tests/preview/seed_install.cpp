@@ -56,7 +56,9 @@
 namespace {
 
 constexpr quint64 kDeviceRootGroup = 1;
-constexpr int kOwnDeviceFactory = 6;
+// The line's own protocol, as the add dialog stores a recorder of this line
+// (the device list reads it as "Private").
+constexpr int kOwnDeviceFactory = 0;
 constexpr int kMediaPortLogin = 2;
 constexpr int kRecorderType = 1;
 

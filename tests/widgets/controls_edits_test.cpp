@@ -72,7 +72,7 @@ TEST_F(Edits, hotkey_edit_captures_only_command_letters_and_function_keys)
             EXPECT_EQ(spy.at(0).at(1).toInt(), c.index) << c.name;
         }
     }
-    EXPECT_EQ(HotkeyLineEdit::keyList().at(13), QStringLiteral("command+B"));
+    EXPECT_EQ(HotkeyLineEdit::keyList().at(13), QStringLiteral("Ctrl+B"));
     EXPECT_EQ(HotkeyLineEdit::keyList().size(), 38);
 }
 

@@ -8,6 +8,7 @@
 #include "KvFaceGroupsConfigModel.h"
 #include "KvFaceGroupsDelegate.h"
 #include "KvFaceModelConfiguration.h"
+#include "KvThemeResources.h"
 #include "RecognitionTestAids.h"
 #include "kvLPwidget.h"
 #include "kvRecognition.h"
@@ -71,6 +72,27 @@ protected:
     }
     int count(int recorder, const QString &path) const { return paths(recorder).count(path); }
 };
+
+// The four navigation buttons show their pictures, the chosen page's in
+// its "on" form, before and after another page is chosen.
+TEST_F(RecognitionPageTest, navigation_buttons_show_their_pictures)
+{
+    kvInitThemeResources();
+    kvRecognition page;
+    for (int chosen : {0, 2}) {
+        page.showPage(chosen);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const QImage img = page.pageButton(k)->icon().pixmap(48, 48).toImage();
+            ASSERT_FALSE(img.isNull()) << "no picture";
+            int drawn = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    drawn += qAlpha(img.pixel(x, y)) > 0;
+            EXPECT_GT(drawn, 0);
+        }
+    }
+}
 
 TEST_F(RecognitionPageTest, devices_are_listed_per_page_and_chosen_by_their_id)
 {

@@ -1,0 +1,184 @@
+// The demo day 2024-03-05 as an operator finds it on the event, backup and
+// smart tabs, under the client's own style sheet: the day is picked in each
+// tab's calendar by a click on its day button (whose digits must show), the
+// tab searches the simulated recorder's catalogue through the real session
+// layer and lists the day's recordings or motion hits; a day without
+// recordings says so.
+#include "CXmlLanguage.h"
+#include "DatePickAids.h"
+#include "KvDateTimeEdit.h"
+#include "KvDevParamWrap.h"
+#include "KvShownMessage.h"
+#include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
+#include "PreviewSimDevice.h"
+#include "PreviewTestEnv.h"
+#include "RecorderSim.h"
+#include "Widget_Event_Playback.h"
+#include "Widget_Playback_Smart.h"
+#include "Widget_Playback_TimeCtrl.h"
+#include "WrapperTestDevice.h"
+#include "kvDevThread.h"
+#include "kvPlayVideoBackupWidget.h"
+#include "kvVideoTimeControl.h"
+#include "recordInfo.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr int kChannels = 2;
+constexpr int kTextNoRecord = 152;
+const QDate kDemoDay(2024, 3, 5);
+const QDate kEmptyDay(2024, 3, 6);
+
+class DemoDay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(pbdates::applyClientStyleSheet());
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        Model_MsgHelper::setInstance(&helper);
+        kvTreeEnv::install(&env);
+        catalog.add_demo_day(kChannels);
+        catalog.add_demo_smart_hits(kChannels);
+        catalog.install(device.sim());
+        ASSERT_TRUE(sim.login(device, kChannels, kWaitMs));
+        env.devs[1] = sim.dev.get();
+    }
+    void TearDown() override
+    {
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        QCoreApplication::processEvents();
+        sim.channels.clear();
+        sim.dev.reset();
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        kvTreeEnv::install(nullptr);
+        Model_MsgHelper::setInstance(nullptr);
+        UnInitXmlLanguage();
+        qApp->setStyleSheet(QString());
+    }
+    QList<kvChannelData *> firstChannel() const { return {sim.channels[0].get()}; }
+    // The message shown after `done` holds, read before it hides itself.
+    QString messageAfter(const std::function<bool()> &done)
+    {
+        QString shown;
+        kvtest::waitUntil([&] {
+            if (shown.isEmpty())
+                shown = kvtest::takeShownMessage(helper);
+            return done() && !shown.isEmpty();
+        }, kWaitMs);
+        return shown;
+    }
+
+    Model_MsgHelper helper;
+    pvtest::Env env;
+    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(kChannels)};
+    devsim::RecorderCatalog catalog;
+    pvsim::SimDevice sim;
+};
+
+TEST_F(DemoDay, event_tab_lists_the_two_recordings_of_the_picked_day)
+{
+    Widget_Event_Playback page;
+    page.resize(1280, 800);
+    page.setCheckedChannelSource([this] { return firstChannel(); });
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page.startField(), kDemoDay, QStringLiteral("demo_day_event_picker.png")));
+    ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page.endField(), kDemoDay, QStringLiteral("demo_day_event_picker_end.png")));
+    // The pick keeps each field's time of day: the whole day.
+    EXPECT_EQ(page.startField()->getDateTime(), QDateTime(kDemoDay, QTime(0, 0, 0)));
+    EXPECT_EQ(page.endField()->getDateTime(), QDateTime(kDemoDay, QTime(23, 59, 59)));
+    kvtest::waitUntil([&] { return page.searchButton()->isEnabled(); }, kWaitMs);
+    kvtest::takeShownMessage(helper);
+
+    page.searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page.searchButton()->isEnabled() && !page.results().isEmpty(); }, kWaitMs));
+    const QList<recordInfo> &rows = page.results();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].startTimeText, QStringLiteral("08:00:00"));
+    EXPECT_EQ(rows[0].endTimeText, QStringLiteral("09:30:00"));
+    EXPECT_EQ(rows[1].startTimeText, QStringLiteral("09:40:00"));
+    EXPECT_EQ(rows[1].endTimeText, QStringLiteral("11:00:00"));
+    page.grab().save(kvtest::pictureDir() + QStringLiteral("/demo_day_event_rows.png"));
+
+    // The next day has no recordings: the tab says so.
+    kvtest::takeShownMessage(helper);
+    page.startField()->setDateTime(QDateTime(kEmptyDay, QTime(0, 0, 0)));
+    page.endField()->setDateTime(QDateTime(kEmptyDay, QTime(23, 59, 59)));
+    page.searchRecFilesByDay();
+    EXPECT_EQ(messageAfter([&] { return page.searchButton()->isEnabled(); }), LoadStringFromID(kTextNoRecord));
+    EXPECT_TRUE(page.results().isEmpty());
+}
+
+TEST_F(DemoDay, backup_tab_draws_the_recordings_of_the_picked_day_and_says_when_there_are_none)
+{
+    kvPlayVideoBackupWidget page;
+    page.resize(1280, 800);
+    page.setCheckedChannelSource([this] { return firstChannel(); });
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page.dateStart(), kDemoDay, QStringLiteral("demo_day_backup_picker.png")));
+    ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page.dateEnd(), kDemoDay, QStringLiteral("demo_day_backup_picker_end.png")));
+    kvtest::waitUntil([&] { return page.outstandingSearches() == 0; }, kWaitMs);
+    kvtest::takeShownMessage(helper);
+
+    page.searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page.outstandingSearches() == 0; }, kWaitMs));
+    const QList<_KvDownloadInfo> rows = page.timeControl()->getAllRecordList();
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows[0].files.size(), 2);
+    EXPECT_EQ(rows[0].files[0].begin, QDateTime(kDemoDay, QTime(8, 0, 0)));
+    EXPECT_EQ(rows[0].files[1].begin, QDateTime(kDemoDay, QTime(9, 40, 0)));
+    EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
+    page.grab().save(kvtest::pictureDir() + QStringLiteral("/demo_day_backup_bars.png"));
+    // The backup button beside the ruler shows its text whole, inside the page.
+    QPushButton *backup = page.backupButton();
+    const QRect onPage(backup->mapTo(&page, QPoint(0, 0)), backup->size());
+    EXPECT_LT(onPage.right(), page.width() - 1);
+    EXPECT_GE(backup->width(), backup->fontMetrics().horizontalAdvance(backup->text()) + 16);
+
+    page.dateStart()->setDateTime(QDateTime(kEmptyDay, QTime(0, 0, 0)));
+    page.dateEnd()->setDateTime(QDateTime(kEmptyDay, QTime(23, 59, 59)));
+    page.searchRecFilesByDay();
+    EXPECT_EQ(messageAfter([&] { return page.outstandingSearches() == 0; }), LoadStringFromID(kTextNoRecord));
+    EXPECT_TRUE(page.timeControl()->getAllRecordList().isEmpty());
+}
+
+TEST_F(DemoDay, smart_tab_finds_both_motion_hits_of_the_picked_day)
+{
+    // The recorder tells in its login reply that it searches smart (control bit 28).
+    QJsonObject facts{{QStringLiteral("ControlBit"), double(1u << 28)}};
+    sim.dev->m_paramWrap->init(1, facts, 0, false);
+    Widget_Playback_Smart page;
+    page.resize(1280, 800);
+    QList<kvChannelData *> checked = firstChannel();
+    page.setCheckedChannelSource([&checked] { return checked; });
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_NO_FATAL_FAILURE(pbdates::clickDay(page.calendar(), kDemoDay));
+    page.grab().save(kvtest::pictureDir() + QStringLiteral("/demo_day_smart_calendar.png"));
+    EXPECT_EQ(page.calendar()->getSelectDate(), kDemoDay);
+    page.searchCalendarRecFilesByMonth();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page.outstandingSearches() == 0; }, kWaitMs));
+    ASSERT_TRUE(page.calendar()->curMonthHasRecord());
+
+    page.searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page.timeControl()->getAllRecFilesCount(0) == 2; }, kWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page.outstandingSearches() == 0; }, kWaitMs));
+}
+
+} // namespace

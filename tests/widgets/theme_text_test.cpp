@@ -1,0 +1,169 @@
+// Texts under the client's own style sheet read whole: a combo box of the
+// height the pages give it draws the descenders of its text, a header keeps
+// its caption inside the section, calendar days show light digits whole,
+// and a device tree row's text takes the view's light colour, not the
+// model's colour made for light trees.
+#include "KvCalendars.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "KvTreeView.h"
+#include "KvXPComboBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTreeView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kLight = 140;
+
+struct ClientStyleSheet {
+    ClientStyleSheet()
+    {
+        kvInitThemeResources();
+        QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+        if (qss.open(QIODevice::ReadOnly))
+            qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    }
+    ~ClientStyleSheet() { qApp->setStyleSheet(QString()); }
+};
+
+// Light text, also the theme's light red of weekend days.
+bool light(const QColor &c) { return qGray(c.rgb()) > kLight; }
+
+// Lowest and highest rows (and columns) of light pixels in a picture; an
+// empty rectangle when there are none.
+QRect lightBounds(const QImage &img, const QRect &within = QRect())
+{
+    const QRect area = within.isNull() ? img.rect() : within & img.rect();
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (light(img.pixelColor(x, y))) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QImage shot(QWidget *w, const QString &name)
+{
+    const QImage img = w->grab().toImage();
+    img.save(kvtest::pictureDir() + QLatin1Char('/') + name);
+    return img;
+}
+
+class ThemeText : public ::testing::Test {
+protected:
+    ClientStyleSheet sheet;
+};
+
+// "Alarm log" and "Alarm loa" differ only in the descender of the g.
+TEST_F(ThemeText, combo_boxes_draw_descenders_at_the_heights_pages_give_them)
+{
+    for (int height : {24, 25, 27, 30, 35}) {
+        SCOPED_TRACE(height);
+        KvXPComboBox with;
+        KvXPComboBox without;
+        with.addItem(QStringLiteral("Alarm log"));
+        without.addItem(QStringLiteral("Alarm loa"));
+        for (KvXPComboBox *c : {&with, &without}) {
+            c->setFixedSize(200, height);
+            c->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(c));
+        }
+        const QRect g = lightBounds(shot(&with, QStringLiteral("theme_combo_%1.png").arg(height)), QRect(0, 0, 170, height));
+        const QRect a = lightBounds(without.grab().toImage(), QRect(0, 0, 170, height));
+        ASSERT_FALSE(g.isNull());
+        ASSERT_FALSE(a.isNull());
+        EXPECT_GE(g.bottom() - a.bottom(), 2) << "the g's descender is cut";
+    }
+}
+
+TEST_F(ThemeText, header_captions_stay_inside_narrow_sections)
+{
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Recording Status"), QStringLiteral("Immediately")});
+    QTableView view;
+    view.setModel(&model);
+    view.resize(400, 120);
+    view.horizontalHeader()->setFixedHeight(25); // as the pages fix it
+    const QFontMetrics fm = view.horizontalHeader()->fontMetrics();
+    // Each section as wide as its caption and a little frame.
+    view.setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("Recording Status")) + 8);
+    view.setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("Immediately")) + 8);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage img = shot(view.horizontalHeader(), QStringLiteral("theme_header.png"));
+    QHeaderView *h = view.horizontalHeader();
+    for (int section = 0; section < 2; ++section) {
+        SCOPED_TRACE(section);
+        const QString caption = model.headerData(section, Qt::Horizontal).toString();
+        const QRect cell(h->sectionViewportPosition(section), 0, h->sectionSize(section), h->height());
+        const QRect text = lightBounds(img, cell.adjusted(1, 0, -2, 0));
+        ASSERT_FALSE(text.isNull());
+        // The whole caption is drawn: as wide as the font says it is.
+        EXPECT_GE(text.width() + 2, fm.boundingRect(caption).width() - 2);
+        // The y of "Immediately" reaches below the baseline.
+        EXPECT_GE(text.bottom(), cell.center().y() + fm.ascent() / 2);
+    }
+}
+
+TEST_F(ThemeText, small_calendars_show_two_digit_days_whole_in_light_digits)
+{
+    KvCalendar calendar(QDate(2024, 3, 5), false, false, nullptr);
+    calendar.setFixedSize(183, 200); // the smallest a calendar is made
+    calendar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+    shot(&calendar, QStringLiteral("theme_small_calendar.png"));
+    int checked = 0;
+    for (KvCalendarButton *b : calendar.findChildren<KvCalendarButton *>()) {
+        if (!b->isVisible() || b->text().size() != 2)
+            continue;
+        SCOPED_TRACE(b->text().toStdString());
+        const QRect digits = lightBounds(b->grab().toImage());
+        if (b->GetDate().month() != 3)
+            continue; // the neighbouring months' days are grey
+        ASSERT_FALSE(digits.isNull()) << "no light digits";
+        EXPECT_GE(digits.width() + 2, b->fontMetrics().boundingRect(b->text()).width() - 2);
+        EXPECT_GT(digits.left(), 0);
+        EXPECT_LT(digits.right(), b->width() - 1);
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
+}
+
+TEST_F(ThemeText, tree_rows_take_the_views_light_text_over_a_dark_model_colour)
+{
+    struct Delegate : QStyledItemDelegate {
+        void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+        {
+            QStyledItemDelegate::initStyleOption(option, index);
+            kvUseViewTextColour(option);
+        }
+    };
+    QStandardItemModel model;
+    auto *item = new QStandardItem(QStringLiteral("All Devices"));
+    item->setForeground(QColor(0, 0, 0));
+    model.appendRow(item);
+    QTreeView view;
+    view.setHeaderHidden(true);
+    view.setModel(&model);
+    view.setItemDelegate(new Delegate);
+    view.resize(240, 80);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage img = shot(view.viewport(), QStringLiteral("theme_tree_row.png"));
+    EXPECT_FALSE(lightBounds(img, view.visualRect(model.index(0, 0))).isNull());
+}
+
+} // namespace
