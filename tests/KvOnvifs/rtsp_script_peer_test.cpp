@@ -21,6 +21,7 @@ struct auth_row {
     const char *name;
     const char *challenges; // '|' between WWW-Authenticate values
     bool stale_once;
+    const char *stale_on = nullptr; // a method whose every answer is called stale once
 };
 
 class ScriptAuth : public ScriptPeer, public ::testing::WithParamInterface<auth_row> {};
@@ -34,7 +35,11 @@ TEST_P(ScriptAuth, answers_as_the_server_computes)
                          {"auth", QJsonObject{{"user", "admin"},
                                               {"password", "right"},
                                               {"challenges", challenges},
-                                              {"stale_once", GetParam().stale_once}}}};
+                                              {"stale_once", GetParam().stale_once}}},
+                         // Each Digest uri must be the Request-URI of its own request.
+                         {"check_uri", true}};
+    if (GetParam().stale_on)
+        scenario["stale_on"] = QJsonObject{{"methods", QJsonArray{GetParam().stale_on}}, {"every", 1}};
     start(scenario, small_stream(4));
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs)) << m_server.errors().toStdString();
@@ -58,6 +63,11 @@ TEST_P(ScriptAuth, answers_as_the_server_computes)
             saw_stale = saw_stale || r["stale"].toBool();
         EXPECT_TRUE(saw_stale);
     }
+    EXPECT_TRUE(events("uri_mismatch").empty()) << m_server.lines().join('\n').toStdString();
+    if (GetParam().stale_on) {
+        EXPECT_FALSE(events("stale").empty());
+        EXPECT_EQ(m_client->owner()->sessions_started(), 1) << "a stale nonce is no failed login";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "Digest realm=\"cam\", nonce=\"{nonce}\", algorithm=SHA-256, qop=\"auth\"",
                  false},
         auth_row{"md5_sess", "Digest realm=\"cam\", nonce=\"{nonce}\", algorithm=MD5-sess, qop=\"auth\"", false},
-        auth_row{"stale_nonce", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", true}),
+        auth_row{"stale_nonce", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", true},
+        auth_row{"stale_on_setup", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", false, "SETUP"},
+        auth_row{"stale_on_play", "Digest realm=\"cam\", nonce=\"{nonce}\"", false, "PLAY"}),
     [](const ::testing::TestParamInfo<auth_row> &i) { return std::string(i.param.name); });
 
 TEST_F(ScriptPeer, wrong_password_reports_auth_failed_once_and_never_retries)

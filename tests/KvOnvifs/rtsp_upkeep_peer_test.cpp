@@ -57,6 +57,7 @@ struct keepalive_row {
     const char *name;
     const char *public_methods; // nullptr: no Public header
     const char *keepalive;      // the request expected
+    bool stale = false;         // Digest, each keep-alive's nonce called stale once
 };
 
 class KeepAlive : public Upkeep, public ::testing::WithParamInterface<keepalive_row> {};
@@ -72,10 +73,19 @@ TEST_P(KeepAlive, keeps_the_session_within_its_timeout)
     replies["OPTIONS"] = GetParam().public_methods ? make_reply("200 OK", {{"Public", GetParam().public_methods}})
                                                    : make_reply("200 OK");
     replies["SETUP"] = setup_reply(qPrintable(QString("S1;timeout=%1").arg(timeout)));
-    start(QJsonObject{{"replies", replies}, {"enforce_timeout", timeout}}, small_stream(3));
+    QJsonObject scenario{{"replies", replies}, {"enforce_timeout", timeout}};
+    if (GetParam().stale) {
+        scenario["auth"] = QJsonObject{{"user", "admin"},
+                                       {"password", "right"},
+                                       {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
+        scenario["stale_on"] = QJsonObject{{"methods", QJsonArray{GetParam().keepalive}}, {"every", 1}};
+        scenario["check_uri"] = true;
+    }
+    start(scenario, small_stream(3));
     connect();
-    // One OPTIONS opens the session; the keep-alives follow it.
-    const int before = GetParam().keepalive == std::string("OPTIONS") ? 1 : 0;
+    // One OPTIONS opens the session (three with a challenge and a stale
+    // nonce); the keep-alives follow it.
+    const int before = GetParam().keepalive == std::string("OPTIONS") ? (GetParam().stale ? 3 : 1) : 0;
     ASSERT_TRUE(kvtest::waitUntil(
         [&] { return count_requests(GetParam().keepalive) >= before + wanted || !events("expired").empty(); },
         (wanted + 2) * std::max(1, timeout / 2) * 1000 + kScriptWaitMs))
@@ -89,6 +99,15 @@ TEST_P(KeepAlive, keeps_the_session_within_its_timeout)
     for (std::size_t i = before; i < sent.size(); ++i)
         EXPECT_EQ(sent[i]["session"].toString(), "S1") << i;
     EXPECT_EQ(events("connect").size(), 1u);
+    if (GetParam().stale) {
+        // Every stale nonce was answered at once, on the same session.
+        EXPECT_GE(static_cast<int>(events("stale").size()), wanted / 2);
+        for (const QJsonObject &r : sent)
+            if (!r["authorization"].toString().isEmpty())
+                EXPECT_TRUE(r["auth_ok"].toBool());
+        EXPECT_TRUE(events("uri_mismatch").empty());
+        EXPECT_EQ(m_client->owner()->sessions_started(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,7 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     "GET_PARAMETER"},
                       keepalive_row{"set_parameter", "DESCRIBE, SETUP, PLAY, SET_PARAMETER, GET_PARAMETER", "SET_PARAMETER"},
                       keepalive_row{"no_parameter_methods", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN", "OPTIONS"},
-                      keepalive_row{"no_public_header", nullptr, "OPTIONS"}),
+                      keepalive_row{"no_public_header", nullptr, "OPTIONS"},
+                      keepalive_row{"lower_case_public", "options, describe, setup, play, teardown, set_parameter",
+                                    "SET_PARAMETER"},
+                      keepalive_row{"get_parameter_stale_nonce", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER",
+                                    "GET_PARAMETER", true},
+                      keepalive_row{"options_stale_nonce", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN", "OPTIONS", true}),
     [](const ::testing::TestParamInfo<keepalive_row> &i) { return std::string(i.param.name); });
 
 // ---- PLAY ----------------------------------------------------------------------
@@ -162,7 +186,7 @@ TEST_F(Upkeep, a_server_of_one_session_accepts_three_reconnects_in_a_row)
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN") == 4; }, kScriptWaitMs));
     for (const QJsonObject &t : requests_of("TEARDOWN")) {
         EXPECT_EQ(t["session"].toString(), "S1");
-        EXPECT_EQ(t["uri"].toString(), url("/cam"));
+        EXPECT_EQ(t["uri"].toString(), url("/cam/")); // the Content-Base as written
     }
     EXPECT_EQ(m_c.state_list(), std::vector<int>(4, rtsp::client::connected));
 }
@@ -318,6 +342,27 @@ TEST_F(Upkeep, a_challenge_that_cannot_be_answered_ends_as_auth_failed)
     EXPECT_LE(count_requests("OPTIONS"), 1 + request_context_answers);
 }
 
+// The Digest-only flag (set for hosts other than the camera's) meeting a
+// server that offers only Basic: no empty Authorization header, one
+// authentication failure, no second try.
+TEST_F(Upkeep, digest_only_against_a_basic_only_server_is_one_auth_failure)
+{
+    start(QJsonObject{{"replies", standard_replies()},
+                      {"auth", QJsonObject{{"user", "admin"}, {"password", "right"},
+                                           {"challenges", QJsonArray{"Basic realm=\"cam\""}}}}});
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam", "admin", "right");
+    m_param.session_flags |= rtsp::kFlagNoBasic;
+    m_client->connect(m_param);
+    ASSERT_TRUE(wait_state(rtsp::client::auth_failed));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_client->owner()->closed_for_good(); }, kScriptWaitMs));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::auth_failed});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("OPTIONS") >= 1; }, kScriptWaitMs));
+    EXPECT_EQ(count_requests("OPTIONS"), 1);
+    for (const QJsonObject &r : events("request"))
+        EXPECT_FALSE(r["has_authorization"].toBool()) << r["method"].toString().toStdString();
+}
+
 // ---- requests of the server ------------------------------------------------------
 
 // Stream bytes of the first n packets of small_stream.
@@ -398,45 +443,74 @@ TEST_F(Upkeep, utf8_server_name_and_realm_pass_unchanged)
 
 struct control_row {
     const char *name;
-    const char *content_base; // nullptr: none
+    const char *content_base;    // nullptr: none
+    const char *session_control; // nullptr: none
     const char *control;
     const char *setup_path;
-    const char *play_path;
+    const char *aggregate_path; // PLAY, keep-alive and TEARDOWN
 };
 
 class ControlForm : public Upkeep, public ::testing::WithParamInterface<control_row> {};
 
-TEST_P(ControlForm, setup_goes_to_the_resolved_track_url)
+// A server that matches URLs to the byte answers 404 to any other: the
+// session plays, is kept alive and is torn down only with the exact URLs.
+TEST_P(ControlForm, every_request_goes_to_its_exact_url)
 {
-    QJsonObject replies = standard_replies(QString("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
-                                                   "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:") +
-                                           GetParam().control + "\r\n");
+    const control_row &c = GetParam();
+    QString sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n";
+    if (c.session_control)
+        sdp += QString("a=control:") + c.session_control + "\r\n";
+    sdp += QString("m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:") + c.control + "\r\n";
+    QJsonObject replies = standard_replies(sdp);
     QJsonObject describe = replies["DESCRIBE"].toObject();
     QJsonObject headers{{"Content-Type", "application/sdp"}};
-    if (GetParam().content_base)
-        headers["Content-Base"] = GetParam().content_base;
+    if (c.content_base)
+        headers["Content-Base"] = c.content_base;
     describe["headers"] = headers;
     replies["DESCRIBE"] = describe;
-    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    replies["SETUP"] = setup_reply("S1;timeout=2");
+    const QString port = "rtsp://127.0.0.1:{port}";
+    const QJsonArray aggregate{port + c.aggregate_path};
+    const QJsonObject exact{{"OPTIONS", QJsonArray{port + "/cam"}},
+                            {"DESCRIBE", QJsonArray{port + "/cam"}},
+                            {"SETUP", QJsonArray{port + c.setup_path}},
+                            {"PLAY", aggregate},
+                            {"GET_PARAMETER", aggregate},
+                            {"TEARDOWN", aggregate}};
+    start(QJsonObject{{"replies", replies}, {"exact_urls", exact}}, small_stream(3));
     connect();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 1; }, kScriptWaitMs));
-    ASSERT_EQ(requests_of("SETUP").size(), 1u);
-    EXPECT_EQ(requests_of("SETUP")[0]["uri"].toString(), url(GetParam().setup_path));
-    EXPECT_EQ(requests_of("PLAY")[0]["uri"].toString(), url(GetParam().play_path));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("GET_PARAMETER") >= 2; }, kScriptWaitMs));
+    m_client->close();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN") == 1; }, kScriptWaitMs));
+    EXPECT_TRUE(events("not_found").empty()) << m_server.lines().join('\n').toStdString();
+    EXPECT_EQ(requests_of("SETUP")[0]["uri"].toString(), url(c.setup_path));
+    EXPECT_EQ(requests_of("PLAY")[0]["uri"].toString(), url(c.aggregate_path));
+    EXPECT_EQ(count_requests("SETUP"), 1);
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ControlForm,
     ::testing::Values(
-        control_row{"relative_base_with_slash", "rtsp://127.0.0.1:{port}/base/", "trackID=0", "/base/trackID=0", "/base"},
-        control_row{"relative_without_content_base", nullptr, "trackID=0", "/cam/trackID=0", "/cam"},
-        control_row{"relative_base_without_slash", "rtsp://127.0.0.1:{port}/base", "video", "/base/video", "/base"},
-        control_row{"absolute", "rtsp://127.0.0.1:{port}/base/", "rtsp://127.0.0.1:{port}/abs/v", "/abs/v", "/base"},
-        control_row{"star", "rtsp://127.0.0.1:{port}/agg/", "*", "/agg", "/agg"},
-        control_row{"base_with_query", "rtsp://127.0.0.1:{port}/cam/realmonitor?channel=1&subtype=0/", "trackID=0",
-                    "/cam/realmonitor?channel=1&subtype=0/trackID=0", "/cam/realmonitor?channel=1&subtype=0"},
-        control_row{"absolute_path", "rtsp://127.0.0.1:{port}/base/", "/media/v", "/media/v", "/base"}),
+        control_row{"relative_base_with_slash", "rtsp://127.0.0.1:{port}/base/", nullptr, "trackID=0", "/base/trackID=0",
+                    "/base/"},
+        control_row{"relative_without_content_base", nullptr, nullptr, "trackID=0", "/trackID=0", "/cam"},
+        control_row{"relative_base_without_slash", "rtsp://127.0.0.1:{port}/base", nullptr, "video", "/base/video",
+                    "/base"},
+        control_row{"absolute", "rtsp://127.0.0.1:{port}/base/", nullptr, "rtsp://127.0.0.1:{port}/abs/v", "/abs/v",
+                    "/base/"},
+        control_row{"star", "rtsp://127.0.0.1:{port}/agg/", nullptr, "*", "/agg/", "/agg/"},
+        control_row{"session_star", "rtsp://127.0.0.1:{port}/agg/", "*", "trackID=0", "/agg/trackID=0", "/agg/"},
+        control_row{"session_absolute", "rtsp://127.0.0.1:{port}/cam/", "rtsp://127.0.0.1:{port}/whole", "trackID=0",
+                    "/cam/trackID=0", "/whole"},
+        control_row{"session_absolute_without_content_base", nullptr, "rtsp://127.0.0.1:{port}/whole", "v", "/v",
+                    "/whole"},
+        control_row{"base_with_query", "rtsp://127.0.0.1:{port}/cam/realmonitor?channel=1&subtype=0/", nullptr,
+                    "trackID=0", "/cam/realmonitor?channel=1&subtype=0/trackID=0",
+                    "/cam/realmonitor?channel=1&subtype=0/"},
+        control_row{"absolute_path", "rtsp://127.0.0.1:{port}/base/", nullptr, "/media/v", "/media/v", "/base/"}),
     [](const ::testing::TestParamInfo<control_row> &i) { return std::string(i.param.name); });
 
 TEST_F(Upkeep, media_and_reports_use_the_granted_channels)

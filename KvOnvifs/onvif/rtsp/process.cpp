@@ -490,6 +490,7 @@ void process::on_reply()
             return;
         }
         m_stage = 3;
+        m_ctx.begin_step();
         if (m_param.talk_mark != 0) {
             after_setup();
             return;
@@ -498,21 +499,31 @@ void process::on_reply()
         return;
     }
     case setup_video:
-        if (m_ctx.check_setup_reply(true) != 0) {
+    case setup_audio: {
+        const bool first = m_pending == setup_video;
+        const int r = m_ctx.check_setup_reply(first);
+        if (r == 2) {
+            // A stale nonce (or a first challenge here) is answered at once.
+            if (m_ctx.challenge_renewed())
+                send_request(m_pending, true);
+            else
+                close(unauthorized);
+            return;
+        }
+        if (r != 0) {
             close(request_refused);
             return;
         }
-        m_stage = 4;
-        after_setup();
-        return;
-    case setup_audio:
-        if (m_ctx.check_setup_reply(false) != 0) {
-            close(request_refused);
-            return;
+        m_ctx.begin_step();
+        if (first) {
+            m_stage = 4;
+            after_setup();
+        } else {
+            m_stage = 5;
+            send_request(play, false);
         }
-        m_stage = 5;
-        send_request(play, false);
         return;
+    }
     default:
         close(reply_mismatch);
         return;
@@ -531,10 +542,11 @@ void process::after_setup()
 
 void process::on_streaming_started()
 {
+    // Receiver reports keep a server alive that watches RTCP; one that
+    // ignores RTCP still needs its RTSP keep-alive, so that is always kept.
     if (m_param.rtcp_keepalive != 0)
         arm_rtcp_timer();
-    else
-        setup_heart_timer(true);
+    setup_heart_timer(true);
     m_stage = 8;
     hl::strand::invoke(m_param.state_callback, client_types::connected);
     if (m_talk_only)
@@ -549,6 +561,11 @@ void process::run_stream(std::size_t total)
         if (m_closed)
             return;
         const int r = m_handler.parse(m_buffer.data(), view, m_frame, m_frame_taken, m_facts_pending);
+        if (!m_handler.server_replies.empty()) {
+            answer_server_replies();
+            if (m_closed)
+                return;
+        }
         if (!m_handler.server_requests.empty()) {
             answer_server_requests();
             if (m_closed)
@@ -633,22 +650,51 @@ void process::setup_heart_timer(bool first)
         const method_type kind = m_ctx.keepalive_method == 0   ? set_parameter
                                  : m_ctx.keepalive_method == 1 ? get_parameter
                                                                : options;
-        auto self = shared_from_this();
-        write_out(m_ctx.build_request(kind, false), [self](boost::system::error_code ec) {
-            if (self->m_closed)
-                return;
-            if (ec) {
-                self->close(send_failed);
-                return;
-            }
-            ++self->m_keepalive_count;
-        });
+        m_ctx.begin_step();
+        send_keepalive(kind);
     }
     const uint32_t period = keepalive_period_s(m_ctx.session_timeout_s);
     auto self = shared_from_this();
     m_keepalive_timer.expires_after(std::chrono::seconds(period));
     m_keepalive_timer.async_wait(boost::asio::bind_executor(
         m_strand.native(), [self](const boost::system::error_code &) { self->setup_heart_timer(false); }));
+}
+
+void process::send_keepalive(method_type kind)
+{
+    m_keepalive_kind = kind;
+    std::string text = m_ctx.build_request(kind, false);
+    m_keepalive_cseq = std::to_string(m_ctx.cseq);
+    auto self = shared_from_this();
+    write_out(std::move(text), [self](boost::system::error_code ec) {
+        if (self->m_closed)
+            return;
+        if (ec) {
+            self->close(send_failed);
+            return;
+        }
+        ++self->m_keepalive_count;
+    });
+}
+
+// Replies to keep-alives arrive between packets. A 401 to one (a nonce the
+// server now calls stale) is answered at once with the new nonce, so that
+// the session does not expire; the same challenge again is a refused login.
+void process::answer_server_replies()
+{
+    std::vector<stream_handler::server_reply> replies;
+    replies.swap(m_handler.server_replies);
+    for (const auto &r : replies) {
+        if (m_closed)
+            return;
+        if (r.status != "401" || r.cseq != m_keepalive_cseq || m_keepalive_cseq.empty())
+            continue;
+        m_keepalive_cseq.clear();
+        if (m_ctx.take_challenge(r.www_authenticate))
+            send_keepalive(m_keepalive_kind);
+        else
+            close(unauthorized);
+    }
 }
 
 void process::arm_rtcp_timer()

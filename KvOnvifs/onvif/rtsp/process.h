@@ -82,6 +82,8 @@ private:
     void setup_heart_timer(bool first);
     void on_redirect(const std::string &location);
     void answer_server_requests();
+    void answer_server_replies();
+    void send_keepalive(method_type kind);
     void write_out(std::string bytes, std::function<void(boost::system::error_code)> done);
     void write_next();
     void send_teardown();
@@ -126,6 +128,8 @@ private:
     bool m_facts_pending = false;
     bool m_audio_announced = false;
     uint32_t m_keepalive_count = 0;
+    method_type m_keepalive_kind = options;
+    std::string m_keepalive_cseq; // of the keep-alive last sent, until its 401 is answered
     uint64_t m_bytes_received = 0;
     uint32_t m_frames_delivered = 0;
     boost::shared_ptr<talkback_handler> m_talk;

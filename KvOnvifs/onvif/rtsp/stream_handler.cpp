@@ -207,6 +207,13 @@ int stream_handler::skip_message(const uint8_t *p, bool request)
     const std::size_t body = helper::content_length(text, head, kMaxUnitOffset);
     if (m_scan + head + body > kMaxUnitOffset)
         return -1;
+    if (!request && !m_peeking) {
+        helper::header_parser parser;
+        std::size_t consumed = 0;
+        if (parser.parse(text, head, true, consumed) == helper::header_parser::good)
+            server_replies.push_back({parser.header("status_code"), parser.header("cseq"),
+                                      parser.header("www-authenticate")});
+    }
     if (request && !m_peeking) {
         helper::header_parser parser;
         std::size_t consumed = 0;

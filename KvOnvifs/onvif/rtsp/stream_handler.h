@@ -58,6 +58,13 @@ public:
         std::string location;
     };
     std::vector<server_request> server_requests;
+    // A reply between packets (to a keep-alive), read whole and skipped.
+    struct server_reply {
+        std::string status;
+        std::string cseq;
+        std::string www_authenticate;
+    };
+    std::vector<server_reply> server_replies;
 
 private:
     struct unit {
