@@ -571,6 +571,7 @@ void process::run_stream(std::size_t total)
             if (m_closed)
                 return;
         }
+        count_figures();
         if (r < 0) {
             close(stream_error);
             return;
@@ -586,6 +587,8 @@ void process::run_stream(std::size_t total)
             facts.width = m_handler.width;
             facts.height = m_handler.height;
             facts.encoding_name = m_ctx.description.video_encoding;
+            facts.packets_lost = m_handler.packets_lost;
+            facts.frames_dropped = m_handler.frames_dropped;
             hl::strand::invoke(m_param.stream_callback, facts);
             m_facts_pending = false;
         }
@@ -597,7 +600,21 @@ void process::run_stream(std::size_t total)
         m_frame_taken = true;
         m_frame.clear();
         ++m_frames_delivered;
+        if (m_figures)
+            ++m_figures->frames_delivered;
     }
+}
+
+void process::count_figures()
+{
+    if (!m_figures)
+        return;
+    m_figures->packets_lost += m_handler.packets_lost - m_lost_seen;
+    m_figures->packets_late += m_handler.packets_late - m_late_seen;
+    m_figures->frames_dropped += m_handler.frames_dropped - m_dropped_seen;
+    m_lost_seen = m_handler.packets_lost;
+    m_late_seen = m_handler.packets_late;
+    m_dropped_seen = m_handler.frames_dropped;
 }
 
 void process::hand_off()

@@ -52,6 +52,8 @@ public:
 
     // Makes this a talk-only session; called by the owner before start.
     void set_talk_param(const client_types::connect_param_talk &talk);
+    // Where the stream's loss counts are added up; called before start.
+    void set_figures(std::shared_ptr<stream_figures> figures) { m_figures = std::move(figures); }
     // Replaces a running talk handler by a new one; talk_failed at once on a
     // session that has ended.
     void talk_start(const talk_callback &done);
@@ -79,6 +81,7 @@ private:
     void on_streaming_started();
     void run_stream(std::size_t total);
     void hand_off();
+    void count_figures();
     void setup_heart_timer(bool first);
     void on_redirect(const std::string &location);
     void answer_server_requests();
@@ -100,6 +103,8 @@ private:
     boost::shared_ptr<connection> m_conn;
     report_callback m_report;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
+    std::shared_ptr<stream_figures> m_figures;
+    uint64_t m_lost_seen = 0, m_late_seen = 0, m_dropped_seen = 0;
     boost::asio::steady_timer m_keepalive_timer;
     boost::asio::steady_timer m_rtcp_timer;
 

@@ -2,6 +2,7 @@
 // Parameter, state and result records of the RTSP client.
 #include "hl_strand.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +32,10 @@ public:
         int height = 0;
         std::string encoding_name;
         bool has_audio = false;
+        // Of the session so far: video packets lost, and pictures dropped for
+        // a loss (damaged, or waiting for the next key frame).
+        uint64_t packets_lost = 0;
+        uint64_t frames_dropped = 0;
     };
 
     struct connect_param {
@@ -88,6 +93,14 @@ constexpr int32_t kFlagQuickRetry = 2;
 constexpr int32_t kFlagNoBasic = 4;
 
 namespace rtsp_client {
+
+// What a session's stream handler counted, readable from any thread.
+struct stream_figures {
+    std::atomic<uint64_t> packets_lost{0};   // video packets missing from the sequence
+    std::atomic<uint64_t> packets_late{0};   // video packets past the reorder window, or repeated
+    std::atomic<uint64_t> frames_dropped{0}; // pictures not handed on for a loss
+    std::atomic<uint64_t> frames_delivered{0};
+};
 
 enum error_type {
     send_failed = 0,
