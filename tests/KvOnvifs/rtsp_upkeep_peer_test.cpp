@@ -6,6 +6,7 @@
 #include "rtsp_script_fixture.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -151,6 +152,27 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayRefused,
                          ::testing::Values(play_row{"session_not_found_454", "454 Session Not Found"},
                                            play_row{"server_error_500", "500 Internal Server Error"}),
                          [](const ::testing::TestParamInfo<play_row> &i) { return std::string(i.param.name); });
+
+// The ten-second silence ends an unanswered PLAY, and the TEARDOWN sent to
+// a server that does not answer adds nothing to it.
+TEST_F(Upkeep, an_unanswered_play_is_left_after_ten_seconds)
+{
+    QJsonObject replies = standard_replies();
+    replies["PLAY"] = QJsonObject{{"silent", true}};
+    start(QJsonObject{{"replies", replies}});
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 1; }, kScriptWaitMs));
+    QElapsedTimer since_play;
+    since_play.start();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, 20000));
+    const qint64 reported_ms = since_play.elapsed();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("closed").empty(); }, 20000));
+    const qint64 closed_ms = since_play.elapsed();
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected});
+    EXPECT_LE(reported_ms, 10500);
+    EXPECT_LE(closed_ms - reported_ms, 1000) << "the TEARDOWN held the connection";
+    EXPECT_EQ(count_requests("TEARDOWN", 1), 1);
+}
 
 TEST_F(Upkeep, play_answered_401_is_answered_with_credentials)
 {

@@ -80,7 +80,7 @@ void process::close(error_type error)
         // A session the server set up is ended there too, so that a camera
         // with a session limit takes the next one at once.
         if (!m_ctx.media_session_id.empty()) {
-            send_teardown();
+            send_teardown(error != timeout);
         } else {
             m_conn->stop();
             m_conn.reset();
@@ -223,7 +223,7 @@ void process::write_next()
 
 // Best effort and bounded: the TEARDOWN goes out after a write in progress,
 // its answer is awaited at most kTeardownWaitMs, and nothing waits for it.
-void process::send_teardown()
+void process::send_teardown(bool await_answer)
 {
     m_tearing_down = true;
     if (m_writing)
@@ -232,15 +232,15 @@ void process::send_teardown()
         m_outbox.clear();
     auto self = shared_from_this();
     m_teardown_timer = std::make_shared<boost::asio::steady_timer>(m_strand.context());
-    m_teardown_timer->expires_after(std::chrono::milliseconds(kTeardownWaitMs));
+    m_teardown_timer->expires_after(std::chrono::milliseconds(await_answer ? kTeardownWaitMs : kTeardownWriteMs));
     m_teardown_timer->async_wait(boost::asio::bind_executor(m_strand.native(), [self](const boost::system::error_code &ec) {
         if (!ec)
             self->finish_teardown();
     }));
-    write_out(m_ctx.build_request(teardown, false), [self](boost::system::error_code ec) {
+    write_out(m_ctx.build_request(teardown, false), [self, await_answer](boost::system::error_code ec) {
         if (!self->m_tearing_down)
             return;
-        if (ec) {
+        if (ec || !await_answer) {
             self->finish_teardown();
             return;
         }

@@ -38,6 +38,9 @@ public:
     static constexpr int kTickLimit = 10;
     // How long a closing session waits for its TEARDOWN to go out and be answered.
     static constexpr int kTeardownWaitMs = 2000;
+    // After a time-out the server is not answering: the TEARDOWN only gets
+    // this long to be written, and no answer is awaited.
+    static constexpr int kTeardownWriteMs = 300;
 
     // cancelled: set by the owner from any thread; no frame is handed over once it is.
     process(const client_types::connect_param &param, report_callback report,
@@ -89,7 +92,7 @@ private:
     void send_keepalive(method_type kind);
     void write_out(std::string bytes, std::function<void(boost::system::error_code)> done);
     void write_next();
-    void send_teardown();
+    void send_teardown(bool await_answer);
     void drain_after_teardown();
     void finish_teardown();
     void arm_rtcp_timer();
