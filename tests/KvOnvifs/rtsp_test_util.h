@@ -49,15 +49,30 @@ struct rtp_packet {
     bytes payload;
 };
 
-// '$', channel, length, then the RTP packet.
-inline bytes interleave(const rtp_packet &p)
+// The ONVIF replay header extension: NTP time, then C/E/D flags, CSeq and padding.
+inline bytes replay_extension(uint64_t ntp, uint8_t flags = 0x80, uint8_t cseq = 0)
 {
-    bytes rtp = {0x80, static_cast<uint8_t>((p.marker ? 0x80 : 0) | (p.pt & 0x7F)),
+    bytes e = {0xAB, 0xAC, 0x00, 0x03};
+    for (int i = 7; i >= 0; --i)
+        e.push_back(static_cast<uint8_t>(ntp >> (8 * i)));
+    e.push_back(flags);
+    e.push_back(cseq);
+    e.push_back(0);
+    e.push_back(0);
+    return e;
+}
+
+// '$', channel, length, then the RTP packet; extension: a whole header
+// extension (profile, length, words), empty for none.
+inline bytes interleave(const rtp_packet &p, const bytes &extension = {})
+{
+    bytes rtp = {static_cast<uint8_t>(extension.empty() ? 0x80 : 0x90), static_cast<uint8_t>((p.marker ? 0x80 : 0) | (p.pt & 0x7F)),
                  static_cast<uint8_t>(p.seq >> 8), static_cast<uint8_t>(p.seq),
                  static_cast<uint8_t>(p.ts >> 24), static_cast<uint8_t>(p.ts >> 16),
                  static_cast<uint8_t>(p.ts >> 8), static_cast<uint8_t>(p.ts),
                  static_cast<uint8_t>(p.ssrc >> 24), static_cast<uint8_t>(p.ssrc >> 16),
                  static_cast<uint8_t>(p.ssrc >> 8), static_cast<uint8_t>(p.ssrc)};
+    rtp.insert(rtp.end(), extension.begin(), extension.end());
     rtp.insert(rtp.end(), p.payload.begin(), p.payload.end());
     bytes out = {0x24, static_cast<uint8_t>(p.channel), static_cast<uint8_t>(rtp.size() >> 8),
                  static_cast<uint8_t>(rtp.size())};

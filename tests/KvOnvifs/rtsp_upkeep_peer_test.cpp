@@ -6,6 +6,7 @@
 #include "rtsp_script_fixture.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -534,6 +535,103 @@ INSTANTIATE_TEST_SUITE_P(
                     "/cam/realmonitor?channel=1&subtype=0/"},
         control_row{"absolute_path", "rtsp://127.0.0.1:{port}/base/", nullptr, "/media/v", "/media/v", "/base/"}),
     [](const ::testing::TestParamInfo<control_row> &i) { return std::string(i.param.name); });
+
+// ---- replay of a recording ------------------------------------------------------
+
+struct replay_row {
+    const char *name;
+    const char *start; // nullptr: live
+    const char *end;
+    double scale;
+    const char *range;     // the PLAY's Range
+    const char *scale_hdr; // the PLAY's Scale, "" for none
+};
+
+class Replay : public Upkeep, public ::testing::WithParamInterface<replay_row> {};
+
+// A replay asks for the recording by clock time and speed, and each frame
+// carries the recording's time from its packets' replay extension; a live
+// stream asks for neither and carries the time it arrived, also when its
+// packets have the extension.
+TEST_P(Replay, asks_for_the_recording_and_dates_frames_by_it)
+{
+    const replay_row &c = GetParam();
+    const uint64_t utc = 1704164645; // 2024-01-02 03:04:05 UTC
+    bytes stream;
+    for (int i = 0; i < 3; ++i) {
+        // Picture i was recorded at utc + i seconds + a quarter second.
+        const uint64_t ntp = ((utc + 2208988800u + static_cast<uint64_t>(i)) << 32) | 0x40000000u;
+        const rtp_packet p{0, 96, static_cast<uint16_t>(i), 3000u * static_cast<uint32_t>(i), 0x1234, true,
+                           i == 0 ? bytes{0x65, 0x88, 0x80} : bytes{0x41, 0x9a, static_cast<uint8_t>(i)}};
+        append(stream, interleave(p, replay_extension(ntp)));
+    }
+    start(QJsonObject{{"replies", standard_replies()}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    if (c.start) {
+        m_param.replay_start = c.start;
+        m_param.replay_end = c.end;
+        m_param.replay_scale = c.scale;
+    }
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 1; }, kScriptWaitMs));
+    const QJsonObject play = requests_of("PLAY")[0];
+    EXPECT_EQ(play["range"].toString(), c.range);
+    EXPECT_EQ(play["scale"].toString(), c.scale_hdr);
+    const bool replaying = QString(c.range).startsWith("clock=");
+    const QString require = replaying ? "onvif-replay" : "";
+    EXPECT_EQ(play["require"].toString(), require);
+    EXPECT_EQ(requests_of("SETUP")[0]["require"].toString(), require);
+    const auto frames = m_c.frame_list();
+    for (int i = 0; i < 3; ++i) {
+        const uint64_t at = frames[static_cast<std::size_t>(i)].u64(16);
+        if (replaying) {
+            const qint64 t = static_cast<qint64>(utc) + i;
+            const qint64 local = t + QDateTime::fromSecsSinceEpoch(t).offsetFromUtc();
+            EXPECT_EQ(at, static_cast<uint64_t>(local) * 1000000u + 250000u) << i;
+        } else {
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            const qint64 local = now + QDateTime::fromSecsSinceEpoch(now).offsetFromUtc();
+            EXPECT_NEAR(static_cast<double>(at) / 1e6, static_cast<double>(local), 60.0) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Replay,
+    ::testing::Values(replay_row{"live", nullptr, nullptr, 1.0, "npt=0.000-", ""},
+                      replay_row{"recording", "20240102T030405Z", "20240102T040000Z", 1.0,
+                                 "clock=20240102T030405Z-20240102T040000Z", "1.0"},
+                      replay_row{"four_times_as_fast", "20240102T030405.250Z", "20240102T040000Z", 4.0,
+                                 "clock=20240102T030405.250Z-20240102T040000Z", "4.0"},
+                      replay_row{"backwards_at_half_speed", "20240102T030405Z", "", -0.5,
+                                 "clock=20240102T030405Z-", "-0.5"},
+                      // A time that is no clock time never reaches the request text.
+                      replay_row{"malformed_time_is_live", "20240102T030405Z\r\nX: y", "", 1.0, "npt=0.000-", ""}),
+    [](const ::testing::TestParamInfo<replay_row> &i) { return std::string(i.param.name); });
+
+// A server without ONVIF replay refuses the Require with 551: the replay
+// address is played without it.
+TEST_F(Upkeep, a_server_without_onvif_replay_plays_the_address_plainly)
+{
+    QJsonObject replies = standard_replies();
+    replies["SETUP"] = QJsonArray{make_reply("551 Option not supported", {{"Unsupported", "onvif-replay"}}),
+                                  setup_reply("S1")};
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.replay_start = "20240102T030405Z";
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 1; }, kScriptWaitMs));
+    const auto setups = requests_of("SETUP");
+    ASSERT_EQ(setups.size(), 2u);
+    EXPECT_EQ(setups[0]["require"].toString(), "onvif-replay");
+    EXPECT_EQ(setups[1]["require"].toString(), "");
+    EXPECT_EQ(requests_of("PLAY")[0]["range"].toString(), "npt=0.000-");
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
 
 TEST_F(Upkeep, media_and_reports_use_the_granted_channels)
 {

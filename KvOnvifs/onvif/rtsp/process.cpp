@@ -401,6 +401,11 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
 // bytes that came behind the reply are kept for the parser.
 void process::on_play_reply(std::size_t total)
 {
+    if (m_ctx.drop_refused_replay()) {
+        m_stage = 5;
+        send_request(play, false);
+        return;
+    }
     const int v = m_ctx.check_play_reply();
     if (v == 2) {
         if (m_ctx.challenge_renewed()) {
@@ -501,6 +506,10 @@ void process::on_reply()
     case setup_video:
     case setup_audio: {
         const bool first = m_pending == setup_video;
+        if (m_ctx.drop_refused_replay()) {
+            send_request(m_pending, false);
+            return;
+        }
         const int r = m_ctx.check_setup_reply(first);
         if (r == 2) {
             // A stale nonce (or a first challenge here) is answered at once.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@ constexpr char kTransportVideo[] = "RTP/AVP/TCP;unicast;interleaved=0-1";
 constexpr char kTransportAudio[] = "RTP/AVP/TCP;unicast;interleaved=2-3";
 constexpr char kTransportBackchannel[] = "RTP/AVP/TCP;unicast;interleaved=4-5";
 constexpr char kBackchannelTag[] = "www.onvif.org/ver20/backchannel";
+constexpr char kReplayTag[] = "onvif-replay";
 constexpr uint32_t kDefaultTimeoutS = 60;
 
 // Status text as a signed number; false when it is none.
@@ -159,10 +161,14 @@ std::string request_context::build_request(method_type kind, bool with_auth)
     case setup_video:
         add_auth("SETUP", description.video_url);
         h.emplace_back("Transport", kTransportVideo);
+        if (replaying())
+            h.emplace_back("Require", kReplayTag);
         return format_request("SETUP", h, description.video_url);
     case setup_audio:
         add_auth("SETUP", description.audio_url);
         h.emplace_back("Transport", kTransportAudio);
+        if (replaying())
+            h.emplace_back("Require", kReplayTag);
         if (!media_session_id.empty())
             h.emplace_back("Session", media_session_id);
         return format_request("SETUP", h, description.audio_url);
@@ -190,7 +196,48 @@ std::string request_context::build_request(method_type kind, bool with_auth)
     }
 }
 
-void request_context::add_play_range(header_list &h) const { h.emplace_back("Range", "npt=0.000-"); }
+namespace {
+// A clock= time as RFC 2326 3.7 writes it: digits, 'T', an optional
+// fraction and 'Z'; nothing else reaches the request text.
+bool clock_time(const std::string &t)
+{
+    return t.size() >= 16 && t.size() <= 24 && t[8] == 'T' && t.back() == 'Z' &&
+           t.find_first_not_of("0123456789T.Z") == std::string::npos;
+}
+} // namespace
+
+bool request_context::replaying() const
+{
+    return !m_replay_refused && clock_time(param.replay_start) &&
+           (param.replay_end.empty() || clock_time(param.replay_end));
+}
+
+// A server without ONVIF replay answers the Require with 551 (RFC 2326
+// 12.32); the replay address alone still names the recording.
+bool request_context::drop_refused_replay()
+{
+    if (!replaying() || status_code() != "551")
+        return false;
+    m_replay_refused = true;
+    return true;
+}
+
+void request_context::add_play_range(header_list &h) const
+{
+    if (!replaying()) {
+        h.emplace_back("Range", "npt=0.000-");
+        return;
+    }
+    h.emplace_back("Require", kReplayTag);
+    h.emplace_back("Range", "clock=" + param.replay_start + "-" + param.replay_end);
+    char scale[32];
+    const double v = param.replay_scale == 0 || !std::isfinite(param.replay_scale) ? 1.0 : param.replay_scale;
+    std::snprintf(scale, sizeof scale, "%.2f", std::max(-64.0, std::min(64.0, v)));
+    std::string text(scale);
+    while (text.back() == '0' && text[text.size() - 2] != '.')
+        text.pop_back(); // "1.0", "0.5", "-2.0"
+    h.emplace_back("Scale", text);
+}
 
 int request_context::parse_reply(const char *data, std::size_t length)
 {

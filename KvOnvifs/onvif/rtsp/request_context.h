@@ -95,9 +95,18 @@ private:
     int status_verdict();
     void make_authorization(const std::string &method, const std::string &uri);
     void add_play_range(header_list &h) const;
+public:
+    // The parameters ask for a recording with a well-formed clock range, and
+    // the server has not refused the replay feature.
+    bool replaying() const;
+    // A 551 to a replay request: true (once) when it is to be sent again
+    // without the replay feature, which the server does not support.
+    bool drop_refused_replay();
+private:
     bool m_challenge_renewed = false;
     bool m_answered = false;
     int m_answers_in_step = 0;
+    bool m_replay_refused = false;
     std::string m_answered_nonce;
 };
 

@@ -64,6 +64,13 @@ public:
         frame_function talk_frame_callback;
         int32_t session_flags = 0;
         int32_t rtcp_keepalive = 0;
+        // A recording to replay (ONVIF replay): SETUP and PLAY require
+        // onvif-replay, PLAY asks for Range: clock=<start>-<end> and Scale,
+        // and frames carry the recording's wall-clock time from each packet's
+        // replay header extension. An empty start is a live stream.
+        std::string replay_start; // UTC, as "20240102T030405Z" or with ".123" before the Z
+        std::string replay_end;   // empty: to the end of the recording
+        double replay_scale = 1.0;
     };
 
     // Talk status of a talk-only session.

@@ -80,17 +80,31 @@ void init_report(std::array<uint8_t, kRtcpTemplateBytes> &t, int channel, uint32
     put_be32(&t[40], ssrc);
 }
 
-uint64_t local_wall_clock_us()
+// UTC seconds and microseconds as the local wall clock, in microseconds.
+uint64_t as_local_us(time_t t, uint64_t us)
 {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    const time_t t = tv.tv_sec;
     tm utc{};
     gmtime_r(&t, &utc);
     utc.tm_isdst = -1;
     const time_t m = mktime(&utc);
     const int64_t local_s = 2 * static_cast<int64_t>(t) - static_cast<int64_t>(m);
-    return static_cast<uint64_t>(local_s) * 1000000u + static_cast<uint64_t>(tv.tv_usec);
+    return static_cast<uint64_t>(local_s) * 1000000u + us;
+}
+
+// NTP time (seconds since 1900 and a binary fraction) as the local wall clock.
+uint64_t ntp_as_local_us(uint64_t ntp)
+{
+    constexpr uint64_t kNtpToUnix = 2208988800u;
+    const uint64_t seconds = ntp >> 32;
+    const uint64_t us = ((ntp & 0xFFFFFFFFu) * 1000000u) >> 32;
+    return as_local_us(static_cast<time_t>(seconds > kNtpToUnix ? seconds - kNtpToUnix : 0), us);
+}
+
+uint64_t local_wall_clock_us()
+{
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    return as_local_us(tv.tv_sec, static_cast<uint64_t>(tv.tv_usec));
 }
 
 } // namespace
@@ -119,6 +133,7 @@ void stream_handler::configure(const request_context &ctx)
     configure(ctx.description, ctx.description.video_encoding, ctx.video_track.rtp_channel,
               ctx.video_track.rtcp_channel, ctx.video_track.ssrc, ctx.audio_track.rtp_channel,
               ctx.audio_track.rtcp_channel, ctx.audio_track.ssrc);
+    m_replay_times = ctx.replaying();
 }
 
 void stream_handler::configure(const session_description &d, const std::string &encoding, int video_rtp,
@@ -330,10 +345,18 @@ bool stream_handler::parse_rtp_header()
     start += 4u * (p[0] & 0x0F);
     if (start >= size)
         return false;
+    m_packet_has_replay_time = false;
     if (p[0] & 0x10) {
         if (start + 4 > size)
             return false;
+        const uint32_t profile = (static_cast<uint32_t>(p[start]) << 8) | p[start + 1];
         const uint32_t words = (static_cast<uint32_t>(p[start + 2]) << 8) | p[start + 3];
+        // The ONVIF replay extension: the NTP time of the recording, then
+        // flags and the PLAY's CSeq.
+        if (profile == kReplayExtension && words >= 3 && start + 4 + 4 * words <= size) {
+            m_packet_has_replay_time = true;
+            m_packet_replay_ntp = (static_cast<uint64_t>(be32(p + start + 4)) << 32) | be32(p + start + 8);
+        }
         start += 4 + 4 * words;
         if (start >= size)
             return false;
@@ -625,6 +648,7 @@ void stream_handler::begin_access_unit()
     m_au_slice_seen = false;
     m_au_reference = false;
     m_nal_open = false;
+    m_au_has_replay_time = false;
 }
 
 // The picture is not handed on. A damaged reference picture (or one whose
@@ -655,6 +679,10 @@ bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &f
 {
     finished = false;
     begin_access_unit();
+    if (m_packet_has_replay_time && !m_au_has_replay_time) {
+        m_au_has_replay_time = true; // the picture's first packet that carries it
+        m_au_replay_ntp = m_packet_replay_ntp;
+    }
     const bool ok = m_codec == codec_jpeg ? on_jpeg_packet(finished, facts_changed)
                                           : on_nal_packet(finished, facts_changed);
     if (ok && finished) {
@@ -975,7 +1003,10 @@ void stream_handler::fill_frame_head(bool audio)
 {
     m_head.fill(0);
     std::memcpy(m_head.data(), "KvFm", 4);
-    put_le(&m_head[16], local_wall_clock_us(), 8);
+    // A replayed frame has the recording's time; a live one the time it came.
+    const bool replay_time = m_replay_times && (audio ? m_packet_has_replay_time : m_au_has_replay_time);
+    const uint64_t ntp = audio ? m_packet_replay_ntp : m_au_replay_ntp;
+    put_le(&m_head[16], replay_time ? ntp_as_local_us(ntp) : local_wall_clock_us(), 8);
     const uint64_t ts = m_frame_ts < 0 ? 0 : static_cast<uint64_t>(m_frame_ts);
     if (audio) {
         const uint32_t payload = (m_payload_end - m_payload) +

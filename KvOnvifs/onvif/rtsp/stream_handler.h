@@ -210,6 +210,13 @@ private:
     bool m_nal_open = false;     // a fragmented NAL unit began and has not ended
     bool m_damage_next = false;  // the picture after a gap may lack its start
     bool m_need_key = false;     // pictures wait for the next key frame
+    // the ONVIF replay extension of the current packet and of the picture
+    static constexpr uint32_t kReplayExtension = 0xABAC;
+    bool m_replay_times = false; // a replay session: frames are dated by the extension
+    bool m_packet_has_replay_time = false;
+    uint64_t m_packet_replay_ntp = 0;
+    bool m_au_has_replay_time = false;
+    uint64_t m_au_replay_ntp = 0;
 
     std::array<uint8_t, kRtcpTemplateBytes> m_video_report{};
     std::array<uint8_t, kRtcpTemplateBytes> m_audio_report{};
