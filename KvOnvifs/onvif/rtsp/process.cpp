@@ -446,6 +446,25 @@ void process::on_redirect(const std::string &location)
     close(redirected);
 }
 
+// A reply's verdict other than 0: a challenge is answered with the same
+// request, or ends the session as unauthorized when it cannot be; any other
+// failure ends it as refused. True when the reply was dealt with so.
+bool process::answer_failure(int verdict)
+{
+    if (verdict == 2) {
+        if (m_ctx.challenge_renewed())
+            send_request(m_pending, true);
+        else
+            close(unauthorized);
+        return true;
+    }
+    if (verdict != 0) {
+        close(request_refused);
+        return true;
+    }
+    return false;
+}
+
 void process::on_reply()
 {
     std::string location;
@@ -455,18 +474,8 @@ void process::on_reply()
     }
     switch (m_pending) {
     case options: {
-        const int r = m_ctx.check_options_reply();
-        if (r == 2) {
-            if (m_ctx.challenge_renewed())
-                send_request(options, true);
-            else
-                close(unauthorized);
+        if (answer_failure(m_ctx.check_options_reply()))
             return;
-        }
-        if (r != 0) {
-            close(request_refused);
-            return;
-        }
         m_stage = 2;
         m_ctx.begin_step();
         send_request(describe, false);
@@ -510,19 +519,9 @@ void process::on_reply()
             send_request(m_pending, false);
             return;
         }
-        const int r = m_ctx.check_setup_reply(first);
-        if (r == 2) {
-            // A stale nonce (or a first challenge here) is answered at once.
-            if (m_ctx.challenge_renewed())
-                send_request(m_pending, true);
-            else
-                close(unauthorized);
+        // A stale nonce (or a first challenge here) is answered at once.
+        if (answer_failure(m_ctx.check_setup_reply(first)))
             return;
-        }
-        if (r != 0) {
-            close(request_refused);
-            return;
-        }
         m_ctx.begin_step();
         if (first) {
             m_stage = 4;
