@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace rtsptest;
@@ -780,6 +781,53 @@ TEST_F(Upkeep, frames_equal_what_ffmpeg_receives_from_the_same_server)
         run_ffmpeg({"-rtsp_transport", "tcp", "-i", url("/cam"), "-f", "framemd5", "-"}, ok));
     EXPECT_EQ(referee, source) << "ffmpeg keeps the same session";
     EXPECT_EQ(client, referee);
+}
+
+// Real H.264 with packets lost and reordered: every picture the client
+// hands on decodes to a picture of the source, in order, with no decoder
+// error (ffmpeg decodes both).
+TEST_F(Upkeep, pictures_after_loss_decode_to_source_pictures)
+{
+    QTemporaryDir dir;
+    bool ok = false;
+    run_ffmpeg({"-y", "-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-t", "4", "-c:v", "libx264", "-g", "10",
+                "-bf", "0", "-pix_fmt", "yuv420p", "-bsf:v", "h264_mp4toannexb", "-f", "h264", dir.filePath("src.h264")},
+               ok);
+    ASSERT_TRUE(ok);
+    QFile src(dir.filePath("src.h264"));
+    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+    const bytes stream = rtp_of_annexb(src.readAll(), 0);
+    const std::vector<std::string> source = md5_column(run_ffmpeg({"-i", dir.filePath("src.h264"), "-f", "framemd5", "-"}, ok));
+    ASSERT_EQ(source.size(), 100u);
+    const QString sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\n"
+                        "a=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\na=control:trackID=0\r\n";
+    start(QJsonObject{{"replies", standard_replies(sdp)}, {"loss", QJsonObject{{"every", 23}, {"reorder_every", 11}}}},
+          stream);
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("dropped").empty() && m_c.frame_count() >= 20; }, kScriptWaitMs));
+    const std::vector<frame> frames = m_c.frame_list();
+    QFile got(dir.filePath("client.h264"));
+    ASSERT_TRUE(got.open(QIODevice::WriteOnly));
+    for (const frame &f : frames)
+        got.write(reinterpret_cast<const char *>(f.payload.data()), static_cast<qint64>(f.payload.size()));
+    got.close();
+    QProcess decode;
+    decode.start("ffmpeg", {"-v", "error", "-nostdin", "-i", dir.filePath("client.h264"), "-f", "framemd5", "-"});
+    ASSERT_TRUE(decode.waitForStarted(5000) && decode.waitForFinished(120000));
+    EXPECT_EQ(decode.exitCode(), 0);
+    EXPECT_TRUE(decode.readAllStandardError().trimmed().isEmpty()) << "the decoder met a damaged picture";
+    const std::vector<std::string> client = md5_column(QString::fromUtf8(decode.readAllStandardOutput()));
+    EXPECT_EQ(client.size(), frames.size()) << "each frame one whole picture";
+    std::size_t at = 0;
+    for (const std::string &md5 : client) {
+        while (at < source.size() && source[at] != md5)
+            ++at;
+        ASSERT_LT(at, source.size()) << "a picture that is not the source's, or out of order";
+        ++at;
+    }
+    EXPECT_LT(client.size(), source.size());
+    std::printf("%zu of %zu pictures delivered with %zu packets lost\n", client.size(), source.size(),
+                events("dropped").size());
 }
 
 } // namespace
