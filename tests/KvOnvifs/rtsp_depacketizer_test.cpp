@@ -319,6 +319,30 @@ TEST(LossAndReorder, a_lone_fragment_is_never_a_frame)
     EXPECT_EQ(h.frames_dropped, 1u);
 }
 
+TEST(LossAndReorder, h265_waits_for_the_next_random_access_picture)
+{
+    stream_handler h(params(false));
+    session_description d;
+    h.configure(d, "H265", 0, 1, 0, 2, 3, 0);
+    bytes stream;
+    append(stream, interleave({0, 96, 1, 3000, 1, true, {0x26, 0x01, 0xA7}}));        // IDR_W_RADL
+    append(stream, interleave({0, 96, 2, 6000, 1, false, {0x62, 0x01, 0x81, 0xD5}})); // FU start, TRAIL_R
+    // 3, the FU's end, is lost; 4 is a whole TRAIL_R of the next picture.
+    append(stream, interleave({0, 96, 4, 9000, 1, true, {0x02, 0x01, 0xE6}}));
+    append(stream, interleave({0, 96, 5, 12000, 1, true, {0x2a, 0x01, 0xAF}}));       // CRA
+    append(stream, interleave({0, 96, 6, 15000, 1, true, {0x02, 0x01, 0xB7}}));
+    for (uint16_t seq = 7; seq < 16; ++seq) // enough after the gap to pass the reorder window
+        append(stream, interleave({0, 96, seq, 3000u * seq, 1, true, {0x02, 0x01, static_cast<uint8_t>(0x80 | seq)}}));
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_GE(r.frames.size(), 3u);
+    EXPECT_EQ(r.frames[0].payload, (bytes{0, 0, 0, 1, 0x26, 0x01, 0xA7}));
+    EXPECT_EQ(r.frames[1].payload, (bytes{0, 0, 0, 1, 0x2a, 0x01, 0xAF})) << "resumes at the CRA";
+    EXPECT_EQ(r.frames[2].payload, (bytes{0, 0, 0, 1, 0x02, 0x01, 0xB7}));
+    EXPECT_EQ(h.frames_dropped, 2u);
+    EXPECT_EQ(h.packets_lost, 1u);
+}
+
 TEST(H264Stream, byte_by_byte_reads_give_the_same_frames)
 {
     bytes stream;

@@ -704,7 +704,8 @@ void process::send_keepalive(method_type kind)
 
 // Replies to keep-alives arrive between packets. A 401 to one (a nonce the
 // server now calls stale) is answered at once with the new nonce, so that
-// the session does not expire; the same challenge again is a refused login.
+// the session does not expire. A challenge that is not new gets no second
+// answer; the stream goes on as long as the server sends it.
 void process::answer_server_replies()
 {
     std::vector<stream_handler::server_reply> replies;
@@ -717,8 +718,6 @@ void process::answer_server_replies()
         m_keepalive_cseq.clear();
         if (m_ctx.take_challenge(r.www_authenticate))
             send_keepalive(m_keepalive_kind);
-        else
-            close(unauthorized);
     }
 }
 
