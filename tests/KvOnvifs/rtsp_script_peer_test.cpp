@@ -343,8 +343,9 @@ TEST_P(ScriptLoss, delivers_a_subset_of_the_sent_pictures_each_whole)
         ASSERT_NE(it, index_of.end()) << "a damaged picture of " << f.payload.size() << " bytes after " << previous;
         const int i = it->second;
         ASSERT_GT(i, previous) << "in order, each once";
-        if (!sent.pictures[static_cast<std::size_t>(i)].key)
+        if (!sent.pictures[static_cast<std::size_t>(i)].key) {
             ASSERT_EQ(i, previous + 1) << "a P picture without the one before it";
+        }
         EXPECT_EQ(f.type(), sent.pictures[static_cast<std::size_t>(i)].key ? 'I' : 'P');
         previous = i;
     }

@@ -105,9 +105,11 @@ TEST_P(KeepAlive, keeps_the_session_within_its_timeout)
     if (GetParam().stale) {
         // Every stale nonce was answered at once, on the same session.
         EXPECT_GE(static_cast<int>(events("stale").size()), wanted / 2);
-        for (const QJsonObject &r : sent)
-            if (!r["authorization"].toString().isEmpty())
+        for (const QJsonObject &r : sent) {
+            if (!r["authorization"].toString().isEmpty()) {
                 EXPECT_TRUE(r["auth_ok"].toBool());
+            }
+        }
         EXPECT_TRUE(events("uri_mismatch").empty());
         EXPECT_EQ(m_client->owner()->sessions_started(), 1);
     }
@@ -733,6 +735,32 @@ bytes rtp_of_annexb(const QByteArray &es, int channel)
     return out;
 }
 
+const char kFfmpegSdp[] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\n"
+                          "a=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\na=control:trackID=0\r\n";
+
+// ffmpeg's test picture at 25 pictures a second, a key frame every 10: the
+// stream as interleaved RTP on a channel, and the MD5 of each source picture.
+struct test_video {
+    bytes stream;
+    std::vector<std::string> source;
+};
+
+test_video encode_test_video(const QTemporaryDir &dir, const char *size, int seconds, int channel)
+{
+    test_video v;
+    bool ok = false;
+    run_ffmpeg({"-y", "-f", "lavfi", "-i", QString("testsrc=size=%1:rate=25").arg(size), "-t", QString::number(seconds),
+                "-c:v", "libx264", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-bsf:v", "h264_mp4toannexb", "-f",
+                "h264", dir.filePath("src.h264")},
+               ok);
+    QFile src(dir.filePath("src.h264"));
+    if (!ok || !src.open(QIODevice::ReadOnly))
+        return v;
+    v.stream = rtp_of_annexb(src.readAll(), channel);
+    v.source = md5_column(run_ffmpeg({"-i", dir.filePath("src.h264"), "-f", "framemd5", "-"}, ok));
+    return v;
+}
+
 // Requests of the server between packets and channels other than 0-1: the
 // client delivers every picture, and they decode as ffmpeg decodes the same
 // session.
@@ -740,19 +768,11 @@ TEST_F(Upkeep, frames_equal_what_ffmpeg_receives_from_the_same_server)
 {
     QTemporaryDir dir;
     bool ok = false;
-    run_ffmpeg({"-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "1", "-c:v", "libx264", "-g", "10",
-                "-bf", "0", "-pix_fmt", "yuv420p", "-bsf:v", "h264_mp4toannexb", "-f", "h264", dir.filePath("src.h264")},
-               ok);
-    ASSERT_TRUE(ok);
-    QFile src(dir.filePath("src.h264"));
-    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
-    const bytes stream = rtp_of_annexb(src.readAll(), 10);
-    const std::vector<std::string> source = md5_column(run_ffmpeg({"-i", dir.filePath("src.h264"), "-f", "framemd5", "-"}, ok));
-    ASSERT_EQ(source.size(), 25u);
-
-    const QString sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\n"
-                        "a=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\na=control:trackID=0\r\n";
-    QJsonObject replies = standard_replies(sdp);
+    const test_video v = encode_test_video(dir, "320x240", 1, 10);
+    ASSERT_EQ(v.source.size(), 25u);
+    const bytes &stream = v.stream;
+    const std::vector<std::string> &source = v.source;
+    QJsonObject replies = standard_replies(kFfmpegSdp);
     replies["SETUP"] = setup_reply("S1;timeout=60", "10-11");
     // The server's requests come between two packets near the middle.
     std::size_t boundary = 0;
@@ -789,20 +809,12 @@ TEST_F(Upkeep, frames_equal_what_ffmpeg_receives_from_the_same_server)
 TEST_F(Upkeep, pictures_after_loss_decode_to_source_pictures)
 {
     QTemporaryDir dir;
-    bool ok = false;
-    run_ffmpeg({"-y", "-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-t", "4", "-c:v", "libx264", "-g", "10",
-                "-bf", "0", "-pix_fmt", "yuv420p", "-bsf:v", "h264_mp4toannexb", "-f", "h264", dir.filePath("src.h264")},
-               ok);
-    ASSERT_TRUE(ok);
-    QFile src(dir.filePath("src.h264"));
-    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
-    const bytes stream = rtp_of_annexb(src.readAll(), 0);
-    const std::vector<std::string> source = md5_column(run_ffmpeg({"-i", dir.filePath("src.h264"), "-f", "framemd5", "-"}, ok));
-    ASSERT_EQ(source.size(), 100u);
-    const QString sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\n"
-                        "a=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\na=control:trackID=0\r\n";
-    start(QJsonObject{{"replies", standard_replies(sdp)}, {"loss", QJsonObject{{"every", 23}, {"reorder_every", 11}}}},
-          stream);
+    const test_video v = encode_test_video(dir, "640x480", 4, 0);
+    ASSERT_EQ(v.source.size(), 100u);
+    const std::vector<std::string> &source = v.source;
+    start(QJsonObject{{"replies", standard_replies(kFfmpegSdp)},
+                      {"loss", QJsonObject{{"every", 23}, {"reorder_every", 11}}}},
+          v.stream);
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return !events("dropped").empty() && m_c.frame_count() >= 20; }, kScriptWaitMs));
     const std::vector<frame> frames = m_c.frame_list();
