@@ -223,10 +223,11 @@ TEST(H264Stream, stap_a_slices_are_delivered_and_stap_b_mtap_are_dropped)
     unit({0x06, 0x05, 0x01});       // SEI
     unit({0x65, 0x88, 0x84});       // IDR slice
     bytes stream;
+    uint16_t seq = 1;
     for (uint8_t type : {25, 26, 27})
-        append(stream, interleave({0, 96, type, 1000, 1, true, {type, 0, 0, 0, 2, 0x65, 0x11}}));
-    append(stream, interleave({0, 96, 10, 3000, 1, true, stap}));
-    append(stream, interleave({0, 96, 11, 6000, 1, true, {0x41, 0x9a}}));
+        append(stream, interleave({0, 96, seq++, 1000, 1, true, {type, 0, 0, 0, 2, 0x65, 0x11}}));
+    append(stream, interleave({0, 96, seq++, 3000, 1, true, stap}));
+    append(stream, interleave({0, 96, seq++, 6000, 1, true, {0x41, 0x9a}}));
     const run_result r = run(h, stream);
     ASSERT_EQ(r.error, 0);
     ASSERT_EQ(r.frames.size(), 2u);
@@ -234,6 +235,112 @@ TEST(H264Stream, stap_a_slices_are_delivered_and_stap_b_mtap_are_dropped)
     const bytes expected = concat({{0, 0, 0, 1}, sps, {0, 0, 0, 1, 0x68, 0xce, 0x3c, 0x80},
                                    {0, 0, 0, 1, 0x06, 0x05, 0x01}, {0, 0, 0, 1, 0x65, 0x88, 0x84}});
     EXPECT_EQ(r.frames[0].payload, expected);
+}
+
+// ---- loss and reordering -------------------------------------------------------
+
+struct loss_case {
+    const char *name;
+    std::vector<int> lost;               // packet indices not sent
+    std::vector<int> swapped;            // packet i sent after packet i + 1
+    std::vector<int> missing;            // pictures not delivered
+    uint16_t first_seq = 0;
+    int dropped = -1;                    // pictures counted as dropped; -1: all the missing ones
+};
+
+class LossAndReorder : public ::testing::TestWithParam<loss_case> {};
+
+// 12 pictures of 3 fragments, key frames at 0 and 6, picture 2 not a
+// reference. Only whole pictures are delivered, each byte-equal to what was
+// sent; after a loss in a reference picture the next key frame resumes.
+TEST_P(LossAndReorder, delivers_only_whole_pictures)
+{
+    const loss_case &c = GetParam();
+    const fu_stream sent = make_fu_stream(12, 6, 3, c.first_seq, {2});
+    std::vector<bytes> packets = sent.packets;
+    for (int i : c.swapped)
+        std::swap(packets[static_cast<std::size_t>(i)], packets[static_cast<std::size_t>(i) + 1]);
+    bytes stream;
+    for (std::size_t i = 0; i < packets.size(); ++i)
+        if (std::find(c.lost.begin(), c.lost.end(), static_cast<int>(i)) == c.lost.end())
+            append(stream, packets[i]);
+    for (std::size_t chunk : {std::size_t(0), std::size_t(37)}) {
+        stream_handler h = h264_handler();
+        const run_result r = run(h, stream, chunk);
+        ASSERT_EQ(r.error, 0);
+        std::vector<int> delivered;
+        for (const frame &f : r.frames) {
+            int index = -1;
+            for (std::size_t p = 0; p < sent.pictures.size(); ++p)
+                if (sent.pictures[p].annexb == f.payload)
+                    index = static_cast<int>(p);
+            ASSERT_GE(index, 0) << "a delivered frame that was never sent, " << f.payload.size() << " bytes";
+            EXPECT_EQ(f.type(), sent.pictures[static_cast<std::size_t>(index)].key ? 'I' : 'P');
+            delivered.push_back(index);
+        }
+        std::vector<int> expected;
+        for (int p = 0; p < 12; ++p)
+            if (std::find(c.missing.begin(), c.missing.end(), p) == c.missing.end())
+                expected.push_back(p);
+        EXPECT_EQ(delivered, expected) << "chunk " << chunk;
+        EXPECT_EQ(h.frames_dropped, c.dropped < 0 ? c.missing.size() : static_cast<std::size_t>(c.dropped)) << chunk;
+        EXPECT_EQ(h.packets_lost, c.lost.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LossAndReorder,
+    ::testing::Values(
+        loss_case{"none", {}, {}, {}},
+        loss_case{"reordered", {}, {4, 10, 20, 31}, {}},
+        loss_case{"reordered_across_the_wrap", {}, {4, 5, 6}, {}, 65530},
+        loss_case{"middle_fragment_of_a_reference", {10}, {}, {3, 4, 5}},
+        loss_case{"fragment_end_with_the_marker", {11}, {}, {3, 4, 5}},
+        loss_case{"fragment_start", {9}, {}, {3, 4, 5}},
+        loss_case{"middle_fragment_of_a_non_reference", {7}, {}, {2}},
+        // A lost picture end may hide whole pictures: the next key frame resumes.
+        loss_case{"end_of_a_non_reference", {8}, {}, {2, 3, 4, 5}},
+        // Picture 5 is lost whole: nothing of it arrives to be counted.
+        loss_case{"burst", {13, 14, 15, 16, 17}, {}, {4, 5}, 0, 1},
+        loss_case{"key_frame_fragment", {19}, {}, {6, 7, 8, 9, 10, 11}},
+        loss_case{"lost_and_reordered", {10}, {12, 24}, {3, 4, 5}},
+        loss_case{"loss_across_the_wrap", {7}, {}, {2}, 65533}),
+    [](const ::testing::TestParamInfo<loss_case> &i) { return std::string(i.param.name); });
+
+TEST(LossAndReorder, a_lone_fragment_is_never_a_frame)
+{
+    // A continuation fragment with the marker, whose start never came, then a key frame.
+    stream_handler h = h264_handler();
+    bytes stream = interleave({0, 96, 1, 3000, 1, true, {0x7C, 0x45, 0xA1, 0xA2, 0xA3}});
+    append(stream, interleave({0, 96, 2, 6000, 1, true, {0x65, 0x88, 0x84}}));
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.frames.size(), 1u);
+    EXPECT_EQ(r.frames[0].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x84}));
+    EXPECT_EQ(h.frames_dropped, 1u);
+}
+
+TEST(LossAndReorder, h265_waits_for_the_next_random_access_picture)
+{
+    stream_handler h(params(false));
+    session_description d;
+    h.configure(d, "H265", 0, 1, 0, 2, 3, 0);
+    bytes stream;
+    append(stream, interleave({0, 96, 1, 3000, 1, true, {0x26, 0x01, 0xA7}}));        // IDR_W_RADL
+    append(stream, interleave({0, 96, 2, 6000, 1, false, {0x62, 0x01, 0x81, 0xD5}})); // FU start, TRAIL_R
+    // 3, the FU's end, is lost; 4 is a whole TRAIL_R of the next picture.
+    append(stream, interleave({0, 96, 4, 9000, 1, true, {0x02, 0x01, 0xE6}}));
+    append(stream, interleave({0, 96, 5, 12000, 1, true, {0x2a, 0x01, 0xAF}}));       // CRA
+    append(stream, interleave({0, 96, 6, 15000, 1, true, {0x02, 0x01, 0xB7}}));
+    for (uint16_t seq = 7; seq < 16; ++seq) // enough after the gap to pass the reorder window
+        append(stream, interleave({0, 96, seq, 3000u * seq, 1, true, {0x02, 0x01, static_cast<uint8_t>(0x80 | seq)}}));
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_GE(r.frames.size(), 3u);
+    EXPECT_EQ(r.frames[0].payload, (bytes{0, 0, 0, 1, 0x26, 0x01, 0xA7}));
+    EXPECT_EQ(r.frames[1].payload, (bytes{0, 0, 0, 1, 0x2a, 0x01, 0xAF})) << "resumes at the CRA";
+    EXPECT_EQ(r.frames[2].payload, (bytes{0, 0, 0, 1, 0x02, 0x01, 0xB7}));
+    EXPECT_EQ(h.frames_dropped, 2u);
+    EXPECT_EQ(h.packets_lost, 1u);
 }
 
 TEST(H264Stream, byte_by_byte_reads_give_the_same_frames)
@@ -442,6 +549,35 @@ TEST(InterleavedStream, replies_rtcp_and_filtered_packets_are_skipped)
     EXPECT_EQ(r.frames[0].type(), 'P');
 }
 
+TEST(RtcpReport, wraps_losses_and_the_last_sender_report)
+{
+    stream_handler h = h264_handler();
+    bytes stream;
+    // 65534, 65535, then 1 to 12 after the wrap: 0 is lost.
+    for (int i = 65534; i <= 65536 + 12; ++i)
+        if (i != 65536)
+            append(stream, interleave({0, 96, static_cast<uint16_t>(i), 3000u * static_cast<uint32_t>(i), 0x0BADCAFE,
+                                       true, {0x41, 1}}));
+    // A sender report with NTP time 0x11223344.55667788 on the video RTCP channel.
+    const bytes sr = {0x80, 200, 0, 6, 0x0B, 0xAD, 0xCA, 0xFE, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    bytes rtcp = {0x24, 1, 0, static_cast<uint8_t>(sr.size())};
+    append(rtcp, sr);
+    append(stream, rtcp);
+    run(h, stream);
+    std::vector<uint8_t> rr;
+    h.build_rtcp_rr_pack(rr, true);
+    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 1, 0, 12})); // one real wrap
+    EXPECT_EQ(bytes(rr.begin() + 17, rr.begin() + 20), (bytes{0, 0, 1}));    // one packet lost
+    EXPECT_EQ(rr[16], 256 / 15);                                             // 1 in 15 this interval
+    EXPECT_EQ(bytes(rr.begin() + 28, rr.begin() + 32), (bytes{0x33, 0x44, 0x55, 0x66})); // LSR
+    const uint32_t dlsr = static_cast<uint32_t>(rr[32] << 24 | rr[33] << 16 | rr[34] << 8 | rr[35]);
+    EXPECT_LT(dlsr, 65536u * 5); // 1/65536 s since the report arrived
+    h.build_rtcp_rr_pack(rr, true);
+    EXPECT_EQ(rr[16], 0); // nothing new lost since the last report
+    EXPECT_EQ(h.packets_lost, 1u);
+}
+
 TEST(RtcpReport, random_cname_no_loss_no_jitter_and_the_last_source)
 {
     stream_handler h = h264_handler();
@@ -457,8 +593,8 @@ TEST(RtcpReport, random_cname_no_loss_no_jitter_and_the_last_source)
     EXPECT_EQ((rr[2] << 8) | rr[3], 60);
     EXPECT_EQ(rr[5], 201);
     EXPECT_EQ(bytes(rr.begin() + 12, rr.begin() + 16), (bytes{0x0B, 0xAD, 0xCA, 0xFE}));
-    EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0, 0, 0, 0})); // no loss claimed
-    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 1, 0x12, 0x34}));
+    EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0, 0, 0, 0})); // nothing lost
+    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 0, 0x12, 0x34})); // no wrap yet
     EXPECT_EQ(bytes(rr.begin() + 24, rr.begin() + 28), (bytes{0, 0, 0, 0})); // no jitter claimed
     EXPECT_EQ(rr[37], 202);
     EXPECT_EQ((rr[38] << 8) | rr[39], 6);

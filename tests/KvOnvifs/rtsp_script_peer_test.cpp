@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+
 using namespace rtsptest;
 
 namespace {
@@ -21,6 +24,7 @@ struct auth_row {
     const char *name;
     const char *challenges; // '|' between WWW-Authenticate values
     bool stale_once;
+    const char *stale_on = nullptr; // a method whose every answer is called stale once
 };
 
 class ScriptAuth : public ScriptPeer, public ::testing::WithParamInterface<auth_row> {};
@@ -34,7 +38,11 @@ TEST_P(ScriptAuth, answers_as_the_server_computes)
                          {"auth", QJsonObject{{"user", "admin"},
                                               {"password", "right"},
                                               {"challenges", challenges},
-                                              {"stale_once", GetParam().stale_once}}}};
+                                              {"stale_once", GetParam().stale_once}}},
+                         // Each Digest uri must be the Request-URI of its own request.
+                         {"check_uri", true}};
+    if (GetParam().stale_on)
+        scenario["stale_on"] = QJsonObject{{"methods", QJsonArray{GetParam().stale_on}}, {"every", 1}};
     start(scenario, small_stream(4));
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs)) << m_server.errors().toStdString();
@@ -58,6 +66,11 @@ TEST_P(ScriptAuth, answers_as_the_server_computes)
             saw_stale = saw_stale || r["stale"].toBool();
         EXPECT_TRUE(saw_stale);
     }
+    EXPECT_TRUE(events("uri_mismatch").empty()) << m_server.lines().join('\n').toStdString();
+    if (GetParam().stale_on) {
+        EXPECT_FALSE(events("stale").empty());
+        EXPECT_EQ(m_client->owner()->sessions_started(), 1) << "a stale nonce is no failed login";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "Digest realm=\"cam\", nonce=\"{nonce}\", algorithm=SHA-256, qop=\"auth\"",
                  false},
         auth_row{"md5_sess", "Digest realm=\"cam\", nonce=\"{nonce}\", algorithm=MD5-sess, qop=\"auth\"", false},
-        auth_row{"stale_nonce", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", true}),
+        auth_row{"stale_nonce", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", true},
+        auth_row{"stale_on_setup", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", false, "SETUP"},
+        auth_row{"stale_on_play", "Digest realm=\"cam\", nonce=\"{nonce}\"", false, "PLAY"}),
     [](const ::testing::TestParamInfo<auth_row> &i) { return std::string(i.param.name); });
 
 TEST_F(ScriptPeer, wrong_password_reports_auth_failed_once_and_never_retries)
@@ -245,9 +260,15 @@ TEST_F(ScriptPeer, a_camera_that_stays_silent_ends_the_session_by_timeout)
     EXPECT_EQ(count_requests("OPTIONS"), 1);
 }
 
-TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_with_a_random_cname)
+// Receiver reports for a server that watches RTCP, filled from what was
+// received and the server's last sender report; the RTSP keep-alive goes on
+// beside them for a server that ignores RTCP.
+TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_and_keeps_the_rtsp_keepalive)
 {
-    start(QJsonObject{{"replies", standard_replies()}}, small_stream(3));
+    QJsonObject replies = standard_replies();
+    replies["SETUP"] = make_reply("200 OK", {{"Session", "S1;timeout=4"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}});
+    start(QJsonObject{{"replies", replies}, {"sender_reports", QJsonObject{{"every", 1}, {"ssrc", 0x1234}}}},
+          small_stream(3));
     m_client = boost::make_shared<rtsp::client>();
     m_param = make_param(m_cp, m_server.port(), "/cam");
     m_param.rtcp_keepalive = 1;
@@ -260,11 +281,102 @@ TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_with_a_random_cname)
     ASSERT_EQ(bytes.size(), 64);
     EXPECT_EQ(static_cast<uint8_t>(bytes[5]), 201);
     EXPECT_EQ(bytes.mid(12, 4), QByteArray::fromHex("00001234")) << "the source of the packets received";
-    EXPECT_EQ(bytes.mid(16, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(bytes.mid(16, 4), QByteArray(4, '\0')) << "nothing lost";
+    EXPECT_EQ(bytes.mid(20, 4), QByteArray::fromHex("00000002")) << "highest sequence 2, no wrap";
     EXPECT_EQ(bytes.mid(24, 4), QByteArray(4, '\0'));
-    EXPECT_EQ(count_requests("GET_PARAMETER"), 0);
+    const auto srs = events("sr");
+    ASSERT_EQ(srs.size(), 3u);
+    const uint32_t lsr = static_cast<uint32_t>(srs.back()["lsr"].toDouble());
+    const auto be32 = [&](int at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 | static_cast<uint8_t>(bytes[at + 3]);
+    };
+    EXPECT_EQ(be32(28), lsr) << "LSR of the last sender report";
+    // About the 5 s from the report to the receiver report, in 1/65536 s.
+    EXPECT_GT(be32(32), 65536u * 3);
+    EXPECT_LT(be32(32), 65536u * 60);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("GET_PARAMETER") >= 1; }, kScriptWaitMs));
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
 }
+
+// ---- loss and reordering ------------------------------------------------------
+
+struct loss_row {
+    const char *name;
+    const char *loss; // the server's loss switches, as JSON
+    bool all_delivered;
+};
+
+class ScriptLoss : public ScriptPeer, public ::testing::WithParamInterface<loss_row> {};
+
+// 120 s of stream at 25 pictures a second, a key frame every second, three
+// fragments a picture. Every picture delivered is one that was sent, byte for
+// byte; a P picture only follows the one before it (playback resumes at the
+// next key frame after a loss).
+TEST_P(ScriptLoss, delivers_a_subset_of_the_sent_pictures_each_whole)
+{
+    const int frames = 3000;
+    const fu_stream sent = make_fu_stream(frames, 25, 3);
+    bytes stream;
+    for (const bytes &p : sent.packets)
+        append(stream, p);
+    std::map<bytes, int> index_of;
+    for (std::size_t i = 0; i < sent.pictures.size(); ++i)
+        index_of[sent.pictures[i].annexb] = static_cast<int>(i);
+    const QJsonObject loss = QJsonDocument::fromJson(GetParam().loss).object();
+    start(QJsonObject{{"replies", standard_replies()}, {"loss", loss}}, stream);
+    connect();
+    // The last packets may wait in the reorder window behind a gap; all
+    // before them come.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            const auto f = m_c.frame_list();
+            return !f.empty() && index_of.count(f.back().payload) && index_of[f.back().payload] >= frames - 25;
+        },
+        kScriptWaitMs * 2))
+        << m_c.frame_count() << " frames";
+    const auto delivered = m_c.frame_list();
+    int previous = -1;
+    for (const frame &f : delivered) {
+        auto it = index_of.find(f.payload);
+        ASSERT_NE(it, index_of.end()) << "a damaged picture of " << f.payload.size() << " bytes after " << previous;
+        const int i = it->second;
+        ASSERT_GT(i, previous) << "in order, each once";
+        if (!sent.pictures[static_cast<std::size_t>(i)].key) {
+            ASSERT_EQ(i, previous + 1) << "a P picture without the one before it";
+        }
+        EXPECT_EQ(f.type(), sent.pictures[static_cast<std::size_t>(i)].key ? 'I' : 'P');
+        previous = i;
+    }
+    const int lost_packets = static_cast<int>(events("dropped").size());
+    const auto &figures = m_client->owner()->figures();
+    // A loss among the last packets still waits in the reorder window, uncounted.
+    EXPECT_LE(static_cast<int>(figures.packets_lost.load()), lost_packets);
+    EXPECT_GE(static_cast<int>(figures.packets_lost.load()), lost_packets - 1);
+    if (GetParam().all_delivered) {
+        EXPECT_EQ(static_cast<int>(delivered.size()), frames);
+        EXPECT_EQ(figures.frames_dropped.load(), 0u);
+    } else {
+        EXPECT_GT(lost_packets, 0);
+        EXPECT_GT(figures.frames_dropped.load(), 0u);
+        const double per_packet = static_cast<double>(frames - static_cast<int>(delivered.size())) / lost_packets;
+        RecordProperty("frames_lost_per_packet_lost", QString::number(per_packet, 'f', 2).toStdString());
+        std::printf("%s: %d packets lost, %zu of %d pictures delivered, %.2f pictures lost per packet lost\n",
+                    GetParam().name, lost_packets, delivered.size(), frames, per_packet);
+    }
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptLoss,
+    ::testing::Values(loss_row{"every_50th_packet", R"({"every": 50})", false},
+                      loss_row{"every_20th_fragment_end", R"({"fragment_end_every": 20})", false},
+                      loss_row{"burst_of_30", R"({"burst_at": 1000, "burst": 30})", false},
+                      loss_row{"every_50th_reordered", R"({"reorder_every": 50})", true},
+                      loss_row{"one_percent_lost_and_one_percent_reordered", R"({"every": 100, "reorder_every": 97})",
+                               false}),
+    [](const ::testing::TestParamInfo<loss_row> &i) { return std::string(i.param.name); });
 
 struct retry_row {
     const char *name;

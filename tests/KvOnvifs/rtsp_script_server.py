@@ -26,6 +26,24 @@ Scenario keys:
       answered "453 Not Enough Bandwidth" ({"event": "session_full"}).
   enforce_timeout: t  a session whose client sends no request for t seconds is
       dropped: the connection closes ({"event": "expired"}).
+  exact_urls: {"PLAY": ["rtsp://127.0.0.1:{port}/cam/", ...], ...}  a request whose
+      Request-URI is not one of its method's list is answered "404 Not Found"
+      ({"event": "not_found"}), as a server that matches URLs to the byte.
+  check_uri: true  a Digest answer whose uri is not the Request-URI is answered
+      "400 Bad Request" ({"event": "uri_mismatch"}).
+  stale_on: {"methods": ["GET_PARAMETER", ...], "every": n}  every n-th rightly
+      answered request of those methods is told its nonce is stale (a 401 with
+      stale=true and a new nonce); the answer to the new nonce is taken.
+  loss: the video packets (channel 0) of the stream file are altered before
+      sending, each alteration logged as {"event": "dropped"|"swapped", "seq": s}:
+      {"every": n}  every n-th packet lost;  {"fragment_end_every": n}  every n-th
+      packet that ends an FU-A fragment lost;  {"burst_at": i, "burst": k}  k
+      packets lost from the i-th on;  {"reorder_every": n}  every n-th packet
+      sent after the one that follows it.
+  sender_reports: {"every": n, "ssrc": x}  an RTCP sender report on channel 1
+      after every n video packets, with the wall clock as NTP time, logged as
+      {"event": "sr", "lsr": <middle 32 bits of its NTP time>}.
+  stream "inject" entries may give "hex" bytes instead of "raw" text.
 Answers of the client to the server's requests are logged as
   {"event": "answer", "conn": 1, "status": "200", "cseq": "..", "session": ".."}.
 Header lines go out in UTF-8.
@@ -139,14 +157,82 @@ class Conn(threading.Thread):
             self.state["open"] = max(0, self.state["open"] - 1)
             _sessions.notify_all()
 
+    def stale_due(self, method):
+        st = self.sc.get("stale_on")
+        if not st or method not in st.get("methods", []):
+            return False
+        with _lock:
+            if self.state.pop("just_stale", False):
+                return False  # the answer to the new nonce is taken
+            self.state["stale_count"] = self.state.get("stale_count", 0) + 1
+            due = self.state["stale_count"] % max(1, st.get("every", 1)) == 0
+            self.state["just_stale"] = due
+            return due
+
+    def altered(self, data):
+        """The stream with the loss, reordering and sender reports the scenario asks for."""
+        loss = self.sc.get("loss")
+        srs = self.sc.get("sender_reports")
+        if not loss and not srs:
+            return data
+        loss = loss or {}
+        units, i = [], 0
+        while i + 4 <= len(data) and data[i] == 0x24:
+            n = 4 + int.from_bytes(data[i + 2:i + 4], "big")
+            units.append(data[i:i + n])
+            i += n
+        tail = data[i:]
+        out, held, video, fu_ends = [], None, 0, 0
+        for u in units:
+            if u[1] != 0 or len(u) < 17:
+                out.append(u)
+                continue
+            video += 1
+            seq = int.from_bytes(u[6:8], "big")
+            payload = u[4 + 12 + 4 * (u[4] & 0x0F):]
+            if u[4] & 0x10:
+                payload = payload[4 + 4 * int.from_bytes(payload[2:4], "big"):]
+            fu_end = len(payload) >= 2 and (payload[0] & 0x1F) == 28 and (payload[1] & 0x40) != 0
+            fu_ends += fu_end
+            drop = (loss.get("every") and video % loss["every"] == 0) or \
+                (fu_end and loss.get("fragment_end_every") and fu_ends % loss["fragment_end_every"] == 0) or \
+                ("burst_at" in loss and loss["burst_at"] <= video < loss["burst_at"] + loss.get("burst", 1))
+            if drop:
+                log({"event": "dropped", "seq": seq})
+            elif held is not None:
+                out.append(u)
+                out.append(held)
+                held = None
+            elif loss.get("reorder_every") and video % loss["reorder_every"] == 0:
+                log({"event": "swapped", "seq": seq})
+                held = u
+            else:
+                out.append(u)
+            if srs and video % srs.get("every", 50) == 0:
+                out.append(self.sender_report(srs.get("ssrc", 0x1234)))
+        if held is not None:
+            out.append(held)
+        return b"".join(out) + tail
+
+    @staticmethod
+    def sender_report(ssrc):
+        now = time.time() + 2208988800
+        ntp = (int(now) << 32) | int((now % 1) * (1 << 32))
+        body = bytes([0x80, 200, 0, 6]) + ssrc.to_bytes(4, "big") + ntp.to_bytes(8, "big") + bytes(12)
+        log({"event": "sr", "lsr": (ntp >> 16) & 0xFFFFFFFF})
+        return bytes([0x24, 1]) + len(body).to_bytes(2, "big") + body
+
     def send_stream(self, st):
         with open(st["file"], "rb") as f:
-            data = f.read()
+            data = self.altered(f.read())
         at = 0
         for inj in sorted(st.get("inject", []), key=lambda i: i["after"]):
             self.sock.sendall(data[at:inj["after"]])
             at = max(at, inj["after"])
-            self.sock.sendall(inj["raw"].replace("{port}", str(self.port)).encode("utf-8"))
+            if "hex" in inj:
+                self.sock.sendall(bytes.fromhex(inj["hex"]))
+            else:
+                self.sock.sendall(inj["raw"].replace("{port}", str(self.port)).encode("utf-8"))
         self.sock.sendall(data[at:])
 
     def challenges(self):
@@ -229,7 +315,26 @@ class Conn(threading.Thread):
                     continue
                 log({"event": "request", "conn": self.n, "method": method, "cseq": cseq, "uri": uri,
                      "authorization": auth, "auth_ok": ok, "require": headers.get("require", ""),
-                     "transport": headers.get("transport", ""), "session": headers.get("session", "")})
+                     "transport": headers.get("transport", ""), "session": headers.get("session", ""),
+                     "range": headers.get("range", ""), "scale": headers.get("scale", ""),
+                     "has_authorization": "authorization" in headers})
+                if ok and a and auth and self.stale_due(method):
+                    self.state["nonce"] = "n%d" % next(_counter)
+                    log({"event": "stale", "conn": self.n, "method": method, "cseq": cseq})
+                    stale = [c + ', stale=true' if c.startswith("Digest") else c for c in self.challenges()]
+                    self.send_reply({"status": "401 Unauthorized"}, cseq, {"WWW-Authenticate": stale})
+                    continue
+                if self.sc.get("check_uri") and auth.startswith("Digest ") and \
+                        parse_params(auth[len("Digest"):]).get("uri") != uri:
+                    log({"event": "uri_mismatch", "conn": self.n, "method": method, "uri": uri,
+                         "digest_uri": parse_params(auth[len("Digest"):]).get("uri")})
+                    self.send_reply({"status": "400 Bad Request"}, cseq)
+                    continue
+                exact = self.sc.get("exact_urls", {}).get(method)
+                if exact is not None and uri not in [u.replace("{port}", str(self.port)) for u in exact]:
+                    log({"event": "not_found", "conn": self.n, "method": method, "uri": uri})
+                    self.send_reply({"status": "404 Not Found"}, cseq)
+                    continue
                 if not ok:
                     if a.get("fresh_nonce_each_401"):
                         self.state["nonce"] = "n%d" % next(_counter)

@@ -24,7 +24,7 @@ TEST(Sdp, content_base_sets_the_session_url)
     struct row {
         const char *base;
         const char *url;
-    } rows[] = {{"", "rtsp://H:554/live"}, {"rtsp://H/live/", "rtsp://H/live"}, {"/live/", "rtsp://H:554/live"}};
+    } rows[] = {{"", "rtsp://H:554/live"}, {"rtsp://H/live/", "rtsp://H/live/"}, {"/live/", "rtsp://H:554/live/"}};
     for (const row &r : rows) {
         std::string url = "rtsp://H:554/live";
         parse("v=0\r\n", url, r.base);
@@ -42,7 +42,8 @@ TEST(Sdp, h264_video_with_parameter_sets_and_pcmu_audio)
                          url);
     EXPECT_EQ(d.video_encoding, "H264");
     EXPECT_EQ(d.video_payload_type, 96);
-    EXPECT_EQ(d.video_url, "rtsp://H:554/live/trackID=1");
+    // Without Content-Base the request URL is the base, as RFC 3986 resolves it.
+    EXPECT_EQ(d.video_url, "rtsp://H:554/trackID=1");
     EXPECT_EQ(d.audio_url, "rtsp://H/live/track2");
     EXPECT_TRUE(d.audio_present);
     EXPECT_EQ(d.audio_codec, rtsp::rtsp_client::audio_pcmu);
@@ -136,7 +137,7 @@ TEST(Sdp, h265_parameter_sets_and_backchannel_codecs)
     EXPECT_EQ(d.vps, std::string("\x40\x01", 2));
     EXPECT_EQ(d.sps, std::string("\x42\x01", 2));
     EXPECT_EQ(d.pps, std::string("\x44\x01", 2));
-    EXPECT_EQ(d.backchannel_url, "rtsp://H:554/live/back");
+    EXPECT_EQ(d.backchannel_url, "rtsp://H:554/back");
     ASSERT_EQ(d.backchannel_codecs.size(), 2u);
     EXPECT_EQ(d.backchannel_codecs[1].encoding, "PCMA");
     EXPECT_FALSE(d.audio_present);

@@ -19,6 +19,8 @@
 
 #include "client.h"
 
+#include <algorithm>
+
 namespace rtsptest {
 
 using bytes = std::vector<uint8_t>;
@@ -47,15 +49,30 @@ struct rtp_packet {
     bytes payload;
 };
 
-// '$', channel, length, then the RTP packet.
-inline bytes interleave(const rtp_packet &p)
+// The ONVIF replay header extension: NTP time, then C/E/D flags, CSeq and padding.
+inline bytes replay_extension(uint64_t ntp, uint8_t flags = 0x80, uint8_t cseq = 0)
 {
-    bytes rtp = {0x80, static_cast<uint8_t>((p.marker ? 0x80 : 0) | (p.pt & 0x7F)),
+    bytes e = {0xAB, 0xAC, 0x00, 0x03};
+    for (int i = 7; i >= 0; --i)
+        e.push_back(static_cast<uint8_t>(ntp >> (8 * i)));
+    e.push_back(flags);
+    e.push_back(cseq);
+    e.push_back(0);
+    e.push_back(0);
+    return e;
+}
+
+// '$', channel, length, then the RTP packet; extension: a whole header
+// extension (profile, length, words), empty for none.
+inline bytes interleave(const rtp_packet &p, const bytes &extension = {})
+{
+    bytes rtp = {static_cast<uint8_t>(extension.empty() ? 0x80 : 0x90), static_cast<uint8_t>((p.marker ? 0x80 : 0) | (p.pt & 0x7F)),
                  static_cast<uint8_t>(p.seq >> 8), static_cast<uint8_t>(p.seq),
                  static_cast<uint8_t>(p.ts >> 24), static_cast<uint8_t>(p.ts >> 16),
                  static_cast<uint8_t>(p.ts >> 8), static_cast<uint8_t>(p.ts),
                  static_cast<uint8_t>(p.ssrc >> 24), static_cast<uint8_t>(p.ssrc >> 16),
                  static_cast<uint8_t>(p.ssrc >> 8), static_cast<uint8_t>(p.ssrc)};
+    rtp.insert(rtp.end(), extension.begin(), extension.end());
     rtp.insert(rtp.end(), p.payload.begin(), p.payload.end());
     bytes out = {0x24, static_cast<uint8_t>(p.channel), static_cast<uint8_t>(rtp.size() >> 8),
                  static_cast<uint8_t>(rtp.size())};
@@ -64,6 +81,55 @@ inline bytes interleave(const rtp_packet &p)
 }
 
 inline void append(bytes &to, const bytes &b) { to.insert(to.end(), b.begin(), b.end()); }
+
+// An H.264 stream of pictures, each cut into FU-A fragments, one packet each:
+// what was sent (each picture in Annex B form, as the client hands it on) and
+// the interleaved packets in order.
+struct fu_stream {
+    struct picture {
+        bytes annexb;
+        bool key = false;
+    };
+    std::vector<picture> pictures;
+    std::vector<bytes> packets;
+    std::vector<int> picture_of; // the picture of each packet
+};
+
+// frames pictures, a key frame every gop, fragments packets each; pictures
+// whose index is in non_reference carry nal_ref_idc 0. Every picture's bytes
+// are its own (its index in them), so a merged or partial one shows.
+inline fu_stream make_fu_stream(int frames, int gop, int fragments, uint16_t first_seq = 0,
+                                const std::vector<int> &non_reference = {}, int fragment_bytes = 40)
+{
+    fu_stream s;
+    uint16_t seq = first_seq;
+    for (int i = 0; i < frames; ++i) {
+        const bool key = i % gop == 0;
+        const bool ref = std::find(non_reference.begin(), non_reference.end(), i) == non_reference.end();
+        const uint8_t nri = ref ? 0x60 : 0x00;
+        const uint8_t type = key ? 5 : 1;
+        fu_stream::picture pic;
+        pic.key = key;
+        pic.annexb = {0, 0, 0, 1, static_cast<uint8_t>(nri | type)};
+        for (int f = 0; f < fragments; ++f) {
+            bytes body;
+            for (int b = 0; b < fragment_bytes; ++b)
+                body.push_back(static_cast<uint8_t>((i * 31 + f * 7 + b) | 1)); // no zero bytes: no start codes
+            // First byte: first_mb_in_slice 0 (its ue(v) bit 1) and the picture's index.
+            body[0] = static_cast<uint8_t>(0x80 | (i & 0x7F));
+            body[1] = static_cast<uint8_t>(0x80 | ((i >> 7) & 0x7F));
+            append(pic.annexb, body);
+            const uint8_t fu_header = static_cast<uint8_t>((f == 0 ? 0x80 : 0) | (f == fragments - 1 ? 0x40 : 0) | type);
+            bytes payload = {static_cast<uint8_t>(nri | 28), fu_header};
+            append(payload, body);
+            s.packets.push_back(interleave({0, 96, seq++, 3000u * static_cast<uint32_t>(i), 0x1234,
+                                            f == fragments - 1, payload}));
+            s.picture_of.push_back(i);
+        }
+        s.pictures.push_back(pic);
+    }
+    return s;
+}
 
 // One delivered frame, copied out of its views.
 struct frame {

@@ -6,6 +6,8 @@
 #include "rtsp_script_fixture.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace rtsptest;
@@ -57,6 +60,7 @@ struct keepalive_row {
     const char *name;
     const char *public_methods; // nullptr: no Public header
     const char *keepalive;      // the request expected
+    bool stale = false;         // Digest, each keep-alive's nonce called stale once
 };
 
 class KeepAlive : public Upkeep, public ::testing::WithParamInterface<keepalive_row> {};
@@ -72,10 +76,19 @@ TEST_P(KeepAlive, keeps_the_session_within_its_timeout)
     replies["OPTIONS"] = GetParam().public_methods ? make_reply("200 OK", {{"Public", GetParam().public_methods}})
                                                    : make_reply("200 OK");
     replies["SETUP"] = setup_reply(qPrintable(QString("S1;timeout=%1").arg(timeout)));
-    start(QJsonObject{{"replies", replies}, {"enforce_timeout", timeout}}, small_stream(3));
+    QJsonObject scenario{{"replies", replies}, {"enforce_timeout", timeout}};
+    if (GetParam().stale) {
+        scenario["auth"] = QJsonObject{{"user", "admin"},
+                                       {"password", "right"},
+                                       {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
+        scenario["stale_on"] = QJsonObject{{"methods", QJsonArray{GetParam().keepalive}}, {"every", 1}};
+        scenario["check_uri"] = true;
+    }
+    start(scenario, small_stream(3));
     connect();
-    // One OPTIONS opens the session; the keep-alives follow it.
-    const int before = GetParam().keepalive == std::string("OPTIONS") ? 1 : 0;
+    // One OPTIONS opens the session (three with a challenge and a stale
+    // nonce); the keep-alives follow it.
+    const int before = GetParam().keepalive == std::string("OPTIONS") ? (GetParam().stale ? 3 : 1) : 0;
     ASSERT_TRUE(kvtest::waitUntil(
         [&] { return count_requests(GetParam().keepalive) >= before + wanted || !events("expired").empty(); },
         (wanted + 2) * std::max(1, timeout / 2) * 1000 + kScriptWaitMs))
@@ -89,6 +102,17 @@ TEST_P(KeepAlive, keeps_the_session_within_its_timeout)
     for (std::size_t i = before; i < sent.size(); ++i)
         EXPECT_EQ(sent[i]["session"].toString(), "S1") << i;
     EXPECT_EQ(events("connect").size(), 1u);
+    if (GetParam().stale) {
+        // Every stale nonce was answered at once, on the same session.
+        EXPECT_GE(static_cast<int>(events("stale").size()), wanted / 2);
+        for (const QJsonObject &r : sent) {
+            if (!r["authorization"].toString().isEmpty()) {
+                EXPECT_TRUE(r["auth_ok"].toBool());
+            }
+        }
+        EXPECT_TRUE(events("uri_mismatch").empty());
+        EXPECT_EQ(m_client->owner()->sessions_started(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,7 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     "GET_PARAMETER"},
                       keepalive_row{"set_parameter", "DESCRIBE, SETUP, PLAY, SET_PARAMETER, GET_PARAMETER", "SET_PARAMETER"},
                       keepalive_row{"no_parameter_methods", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN", "OPTIONS"},
-                      keepalive_row{"no_public_header", nullptr, "OPTIONS"}),
+                      keepalive_row{"no_public_header", nullptr, "OPTIONS"},
+                      keepalive_row{"lower_case_public", "options, describe, setup, play, teardown, set_parameter",
+                                    "SET_PARAMETER"},
+                      keepalive_row{"get_parameter_stale_nonce", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER",
+                                    "GET_PARAMETER", true},
+                      keepalive_row{"options_stale_nonce", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN", "OPTIONS", true}),
     [](const ::testing::TestParamInfo<keepalive_row> &i) { return std::string(i.param.name); });
 
 // ---- PLAY ----------------------------------------------------------------------
@@ -127,6 +156,27 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayRefused,
                          ::testing::Values(play_row{"session_not_found_454", "454 Session Not Found"},
                                            play_row{"server_error_500", "500 Internal Server Error"}),
                          [](const ::testing::TestParamInfo<play_row> &i) { return std::string(i.param.name); });
+
+// The ten-second silence ends an unanswered PLAY, and the TEARDOWN sent to
+// a server that does not answer adds nothing to it.
+TEST_F(Upkeep, an_unanswered_play_is_left_after_ten_seconds)
+{
+    QJsonObject replies = standard_replies();
+    replies["PLAY"] = QJsonObject{{"silent", true}};
+    start(QJsonObject{{"replies", replies}});
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 1; }, kScriptWaitMs));
+    QElapsedTimer since_play;
+    since_play.start();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, 20000));
+    const qint64 reported_ms = since_play.elapsed();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("closed").empty(); }, 20000));
+    const qint64 closed_ms = since_play.elapsed();
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected});
+    EXPECT_LE(reported_ms, 10500);
+    EXPECT_LE(closed_ms - reported_ms, 1000) << "the TEARDOWN held the connection";
+    EXPECT_EQ(count_requests("TEARDOWN", 1), 1);
+}
 
 TEST_F(Upkeep, play_answered_401_is_answered_with_credentials)
 {
@@ -162,7 +212,7 @@ TEST_F(Upkeep, a_server_of_one_session_accepts_three_reconnects_in_a_row)
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN") == 4; }, kScriptWaitMs));
     for (const QJsonObject &t : requests_of("TEARDOWN")) {
         EXPECT_EQ(t["session"].toString(), "S1");
-        EXPECT_EQ(t["uri"].toString(), url("/cam"));
+        EXPECT_EQ(t["uri"].toString(), url("/cam/")); // the Content-Base as written
     }
     EXPECT_EQ(m_c.state_list(), std::vector<int>(4, rtsp::client::connected));
 }
@@ -318,6 +368,27 @@ TEST_F(Upkeep, a_challenge_that_cannot_be_answered_ends_as_auth_failed)
     EXPECT_LE(count_requests("OPTIONS"), 1 + request_context_answers);
 }
 
+// The Digest-only flag (set for hosts other than the camera's) meeting a
+// server that offers only Basic: no empty Authorization header, one
+// authentication failure, no second try.
+TEST_F(Upkeep, digest_only_against_a_basic_only_server_is_one_auth_failure)
+{
+    start(QJsonObject{{"replies", standard_replies()},
+                      {"auth", QJsonObject{{"user", "admin"}, {"password", "right"},
+                                           {"challenges", QJsonArray{"Basic realm=\"cam\""}}}}});
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam", "admin", "right");
+    m_param.session_flags |= rtsp::kFlagNoBasic;
+    m_client->connect(m_param);
+    ASSERT_TRUE(wait_state(rtsp::client::auth_failed));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_client->owner()->closed_for_good(); }, kScriptWaitMs));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::auth_failed});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("OPTIONS") >= 1; }, kScriptWaitMs));
+    EXPECT_EQ(count_requests("OPTIONS"), 1);
+    for (const QJsonObject &r : events("request"))
+        EXPECT_FALSE(r["has_authorization"].toBool()) << r["method"].toString().toStdString();
+}
+
 // ---- requests of the server ------------------------------------------------------
 
 // Stream bytes of the first n packets of small_stream.
@@ -398,46 +469,172 @@ TEST_F(Upkeep, utf8_server_name_and_realm_pass_unchanged)
 
 struct control_row {
     const char *name;
-    const char *content_base; // nullptr: none
+    const char *content_base;    // nullptr: none
+    const char *session_control; // nullptr: none
     const char *control;
     const char *setup_path;
-    const char *play_path;
+    const char *aggregate_path; // PLAY, keep-alive and TEARDOWN
 };
 
 class ControlForm : public Upkeep, public ::testing::WithParamInterface<control_row> {};
 
-TEST_P(ControlForm, setup_goes_to_the_resolved_track_url)
+// A server that matches URLs to the byte answers 404 to any other: the
+// session plays, is kept alive and is torn down only with the exact URLs.
+TEST_P(ControlForm, every_request_goes_to_its_exact_url)
 {
-    QJsonObject replies = standard_replies(QString("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
-                                                   "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:") +
-                                           GetParam().control + "\r\n");
+    const control_row &c = GetParam();
+    QString sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n";
+    if (c.session_control)
+        sdp += QString("a=control:") + c.session_control + "\r\n";
+    sdp += QString("m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:") + c.control + "\r\n";
+    QJsonObject replies = standard_replies(sdp);
     QJsonObject describe = replies["DESCRIBE"].toObject();
     QJsonObject headers{{"Content-Type", "application/sdp"}};
-    if (GetParam().content_base)
-        headers["Content-Base"] = GetParam().content_base;
+    if (c.content_base)
+        headers["Content-Base"] = c.content_base;
     describe["headers"] = headers;
     replies["DESCRIBE"] = describe;
-    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    replies["SETUP"] = setup_reply("S1;timeout=2");
+    const QString port = "rtsp://127.0.0.1:{port}";
+    const QJsonArray aggregate{port + c.aggregate_path};
+    const QJsonObject exact{{"OPTIONS", QJsonArray{port + "/cam"}},
+                            {"DESCRIBE", QJsonArray{port + "/cam"}},
+                            {"SETUP", QJsonArray{port + c.setup_path}},
+                            {"PLAY", aggregate},
+                            {"GET_PARAMETER", aggregate},
+                            {"TEARDOWN", aggregate}};
+    start(QJsonObject{{"replies", replies}, {"exact_urls", exact}}, small_stream(3));
     connect();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 1; }, kScriptWaitMs));
-    ASSERT_EQ(requests_of("SETUP").size(), 1u);
-    EXPECT_EQ(requests_of("SETUP")[0]["uri"].toString(), url(GetParam().setup_path));
-    EXPECT_EQ(requests_of("PLAY")[0]["uri"].toString(), url(GetParam().play_path));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("GET_PARAMETER") >= 2; }, kScriptWaitMs));
+    m_client->close();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN") == 1; }, kScriptWaitMs));
+    EXPECT_TRUE(events("not_found").empty()) << m_server.lines().join('\n').toStdString();
+    EXPECT_EQ(requests_of("SETUP")[0]["uri"].toString(), url(c.setup_path));
+    EXPECT_EQ(requests_of("PLAY")[0]["uri"].toString(), url(c.aggregate_path));
+    EXPECT_EQ(count_requests("SETUP"), 1);
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ControlForm,
     ::testing::Values(
-        control_row{"relative_base_with_slash", "rtsp://127.0.0.1:{port}/base/", "trackID=0", "/base/trackID=0", "/base"},
-        control_row{"relative_without_content_base", nullptr, "trackID=0", "/cam/trackID=0", "/cam"},
-        control_row{"relative_base_without_slash", "rtsp://127.0.0.1:{port}/base", "video", "/base/video", "/base"},
-        control_row{"absolute", "rtsp://127.0.0.1:{port}/base/", "rtsp://127.0.0.1:{port}/abs/v", "/abs/v", "/base"},
-        control_row{"star", "rtsp://127.0.0.1:{port}/agg/", "*", "/agg", "/agg"},
-        control_row{"base_with_query", "rtsp://127.0.0.1:{port}/cam/realmonitor?channel=1&subtype=0/", "trackID=0",
-                    "/cam/realmonitor?channel=1&subtype=0/trackID=0", "/cam/realmonitor?channel=1&subtype=0"},
-        control_row{"absolute_path", "rtsp://127.0.0.1:{port}/base/", "/media/v", "/media/v", "/base"}),
+        control_row{"relative_base_with_slash", "rtsp://127.0.0.1:{port}/base/", nullptr, "trackID=0", "/base/trackID=0",
+                    "/base/"},
+        control_row{"relative_without_content_base", nullptr, nullptr, "trackID=0", "/trackID=0", "/cam"},
+        control_row{"relative_base_without_slash", "rtsp://127.0.0.1:{port}/base", nullptr, "video", "/base/video",
+                    "/base"},
+        control_row{"absolute", "rtsp://127.0.0.1:{port}/base/", nullptr, "rtsp://127.0.0.1:{port}/abs/v", "/abs/v",
+                    "/base/"},
+        control_row{"star", "rtsp://127.0.0.1:{port}/agg/", nullptr, "*", "/agg/", "/agg/"},
+        control_row{"session_star", "rtsp://127.0.0.1:{port}/agg/", "*", "trackID=0", "/agg/trackID=0", "/agg/"},
+        control_row{"session_absolute", "rtsp://127.0.0.1:{port}/cam/", "rtsp://127.0.0.1:{port}/whole", "trackID=0",
+                    "/cam/trackID=0", "/whole"},
+        control_row{"session_absolute_without_content_base", nullptr, "rtsp://127.0.0.1:{port}/whole", "v", "/v",
+                    "/whole"},
+        control_row{"base_with_query", "rtsp://127.0.0.1:{port}/cam/realmonitor?channel=1&subtype=0/", nullptr,
+                    "trackID=0", "/cam/realmonitor?channel=1&subtype=0/trackID=0",
+                    "/cam/realmonitor?channel=1&subtype=0/"},
+        control_row{"absolute_path", "rtsp://127.0.0.1:{port}/base/", nullptr, "/media/v", "/media/v", "/base/"}),
     [](const ::testing::TestParamInfo<control_row> &i) { return std::string(i.param.name); });
+
+// ---- replay of a recording ------------------------------------------------------
+
+struct replay_row {
+    const char *name;
+    const char *start; // nullptr: live
+    const char *end;
+    double scale;
+    const char *range;     // the PLAY's Range
+    const char *scale_hdr; // the PLAY's Scale, "" for none
+};
+
+class Replay : public Upkeep, public ::testing::WithParamInterface<replay_row> {};
+
+// A replay asks for the recording by clock time and speed, and each frame
+// carries the recording's time from its packets' replay extension; a live
+// stream asks for neither and carries the time it arrived, also when its
+// packets have the extension.
+TEST_P(Replay, asks_for_the_recording_and_dates_frames_by_it)
+{
+    const replay_row &c = GetParam();
+    const uint64_t utc = 1704164645; // 2024-01-02 03:04:05 UTC
+    bytes stream;
+    for (int i = 0; i < 3; ++i) {
+        // Picture i was recorded at utc + i seconds + a quarter second.
+        const uint64_t ntp = ((utc + 2208988800u + static_cast<uint64_t>(i)) << 32) | 0x40000000u;
+        const rtp_packet p{0, 96, static_cast<uint16_t>(i), 3000u * static_cast<uint32_t>(i), 0x1234, true,
+                           i == 0 ? bytes{0x65, 0x88, 0x80} : bytes{0x41, 0x9a, static_cast<uint8_t>(i)}};
+        append(stream, interleave(p, replay_extension(ntp)));
+    }
+    start(QJsonObject{{"replies", standard_replies()}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    if (c.start) {
+        m_param.replay_start = c.start;
+        m_param.replay_end = c.end;
+        m_param.replay_scale = c.scale;
+    }
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 1; }, kScriptWaitMs));
+    const QJsonObject play = requests_of("PLAY")[0];
+    EXPECT_EQ(play["range"].toString(), c.range);
+    EXPECT_EQ(play["scale"].toString(), c.scale_hdr);
+    const bool replaying = QString(c.range).startsWith("clock=");
+    const QString require = replaying ? "onvif-replay" : "";
+    EXPECT_EQ(play["require"].toString(), require);
+    EXPECT_EQ(requests_of("SETUP")[0]["require"].toString(), require);
+    const auto frames = m_c.frame_list();
+    for (int i = 0; i < 3; ++i) {
+        const uint64_t at = frames[static_cast<std::size_t>(i)].u64(16);
+        if (replaying) {
+            const qint64 t = static_cast<qint64>(utc) + i;
+            const qint64 local = t + QDateTime::fromSecsSinceEpoch(t).offsetFromUtc();
+            EXPECT_EQ(at, static_cast<uint64_t>(local) * 1000000u + 250000u) << i;
+        } else {
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            const qint64 local = now + QDateTime::fromSecsSinceEpoch(now).offsetFromUtc();
+            EXPECT_NEAR(static_cast<double>(at) / 1e6, static_cast<double>(local), 60.0) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Replay,
+    ::testing::Values(replay_row{"live", nullptr, nullptr, 1.0, "npt=0.000-", ""},
+                      replay_row{"recording", "20240102T030405Z", "20240102T040000Z", 1.0,
+                                 "clock=20240102T030405Z-20240102T040000Z", "1.0"},
+                      replay_row{"four_times_as_fast", "20240102T030405.250Z", "20240102T040000Z", 4.0,
+                                 "clock=20240102T030405.250Z-20240102T040000Z", "4.0"},
+                      replay_row{"backwards_at_half_speed", "20240102T030405Z", "", -0.5,
+                                 "clock=20240102T030405Z-", "-0.5"},
+                      // A time that is no clock time never reaches the request text.
+                      replay_row{"malformed_time_is_live", "20240102T030405Z\r\nX: y", "", 1.0, "npt=0.000-", ""}),
+    [](const ::testing::TestParamInfo<replay_row> &i) { return std::string(i.param.name); });
+
+// A server without ONVIF replay refuses the Require with 551: the replay
+// address is played without it.
+TEST_F(Upkeep, a_server_without_onvif_replay_plays_the_address_plainly)
+{
+    QJsonObject replies = standard_replies();
+    replies["SETUP"] = QJsonArray{make_reply("551 Option not supported", {{"Unsupported", "onvif-replay"}}),
+                                  setup_reply("S1")};
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.replay_start = "20240102T030405Z";
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 1; }, kScriptWaitMs));
+    const auto setups = requests_of("SETUP");
+    ASSERT_EQ(setups.size(), 2u);
+    EXPECT_EQ(setups[0]["require"].toString(), "onvif-replay");
+    EXPECT_EQ(setups[1]["require"].toString(), "");
+    EXPECT_EQ(requests_of("PLAY")[0]["range"].toString(), "npt=0.000-");
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
 
 TEST_F(Upkeep, media_and_reports_use_the_granted_channels)
 {
@@ -538,6 +735,32 @@ bytes rtp_of_annexb(const QByteArray &es, int channel)
     return out;
 }
 
+const char kFfmpegSdp[] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\n"
+                          "a=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\na=control:trackID=0\r\n";
+
+// ffmpeg's test picture at 25 pictures a second, a key frame every 10: the
+// stream as interleaved RTP on a channel, and the MD5 of each source picture.
+struct test_video {
+    bytes stream;
+    std::vector<std::string> source;
+};
+
+test_video encode_test_video(const QTemporaryDir &dir, const char *size, int seconds, int channel)
+{
+    test_video v;
+    bool ok = false;
+    run_ffmpeg({"-y", "-f", "lavfi", "-i", QString("testsrc=size=%1:rate=25").arg(size), "-t", QString::number(seconds),
+                "-c:v", "libx264", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-bsf:v", "h264_mp4toannexb", "-f",
+                "h264", dir.filePath("src.h264")},
+               ok);
+    QFile src(dir.filePath("src.h264"));
+    if (!ok || !src.open(QIODevice::ReadOnly))
+        return v;
+    v.stream = rtp_of_annexb(src.readAll(), channel);
+    v.source = md5_column(run_ffmpeg({"-i", dir.filePath("src.h264"), "-f", "framemd5", "-"}, ok));
+    return v;
+}
+
 // Requests of the server between packets and channels other than 0-1: the
 // client delivers every picture, and they decode as ffmpeg decodes the same
 // session.
@@ -545,19 +768,11 @@ TEST_F(Upkeep, frames_equal_what_ffmpeg_receives_from_the_same_server)
 {
     QTemporaryDir dir;
     bool ok = false;
-    run_ffmpeg({"-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "1", "-c:v", "libx264", "-g", "10",
-                "-bf", "0", "-pix_fmt", "yuv420p", "-bsf:v", "h264_mp4toannexb", "-f", "h264", dir.filePath("src.h264")},
-               ok);
-    ASSERT_TRUE(ok);
-    QFile src(dir.filePath("src.h264"));
-    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
-    const bytes stream = rtp_of_annexb(src.readAll(), 10);
-    const std::vector<std::string> source = md5_column(run_ffmpeg({"-i", dir.filePath("src.h264"), "-f", "framemd5", "-"}, ok));
-    ASSERT_EQ(source.size(), 25u);
-
-    const QString sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\n"
-                        "a=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\na=control:trackID=0\r\n";
-    QJsonObject replies = standard_replies(sdp);
+    const test_video v = encode_test_video(dir, "320x240", 1, 10);
+    ASSERT_EQ(v.source.size(), 25u);
+    const bytes &stream = v.stream;
+    const std::vector<std::string> &source = v.source;
+    QJsonObject replies = standard_replies(kFfmpegSdp);
     replies["SETUP"] = setup_reply("S1;timeout=60", "10-11");
     // The server's requests come between two packets near the middle.
     std::size_t boundary = 0;
@@ -586,6 +801,45 @@ TEST_F(Upkeep, frames_equal_what_ffmpeg_receives_from_the_same_server)
         run_ffmpeg({"-rtsp_transport", "tcp", "-i", url("/cam"), "-f", "framemd5", "-"}, ok));
     EXPECT_EQ(referee, source) << "ffmpeg keeps the same session";
     EXPECT_EQ(client, referee);
+}
+
+// Real H.264 with packets lost and reordered: every picture the client
+// hands on decodes to a picture of the source, in order, with no decoder
+// error (ffmpeg decodes both).
+TEST_F(Upkeep, pictures_after_loss_decode_to_source_pictures)
+{
+    QTemporaryDir dir;
+    const test_video v = encode_test_video(dir, "640x480", 4, 0);
+    ASSERT_EQ(v.source.size(), 100u);
+    const std::vector<std::string> &source = v.source;
+    start(QJsonObject{{"replies", standard_replies(kFfmpegSdp)},
+                      {"loss", QJsonObject{{"every", 23}, {"reorder_every", 11}}}},
+          v.stream);
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("dropped").empty() && m_c.frame_count() >= 20; }, kScriptWaitMs));
+    const std::vector<frame> frames = m_c.frame_list();
+    QFile got(dir.filePath("client.h264"));
+    ASSERT_TRUE(got.open(QIODevice::WriteOnly));
+    for (const frame &f : frames)
+        got.write(reinterpret_cast<const char *>(f.payload.data()), static_cast<qint64>(f.payload.size()));
+    got.close();
+    QProcess decode;
+    decode.start("ffmpeg", {"-v", "error", "-nostdin", "-i", dir.filePath("client.h264"), "-f", "framemd5", "-"});
+    ASSERT_TRUE(decode.waitForStarted(5000) && decode.waitForFinished(120000));
+    EXPECT_EQ(decode.exitCode(), 0);
+    EXPECT_TRUE(decode.readAllStandardError().trimmed().isEmpty()) << "the decoder met a damaged picture";
+    const std::vector<std::string> client = md5_column(QString::fromUtf8(decode.readAllStandardOutput()));
+    EXPECT_EQ(client.size(), frames.size()) << "each frame one whole picture";
+    std::size_t at = 0;
+    for (const std::string &md5 : client) {
+        while (at < source.size() && source[at] != md5)
+            ++at;
+        ASSERT_LT(at, source.size()) << "a picture that is not the source's, or out of order";
+        ++at;
+    }
+    EXPECT_LT(client.size(), source.size());
+    std::printf("%zu of %zu pictures delivered with %zu packets lost\n", client.size(), source.size(),
+                events("dropped").size());
 }
 
 } // namespace

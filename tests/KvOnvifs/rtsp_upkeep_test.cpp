@@ -53,22 +53,53 @@ INSTANTIATE_TEST_SUITE_P(
         resolve_row{"root_base", "rtsp://h:554", "track1", "rtsp://h:554/track1"}),
     [](const ::testing::TestParamInfo<resolve_row> &i) { return std::string(i.param.name); });
 
-TEST(ControlUrl, each_track_resolves_against_content_base_else_the_request_url)
+struct control_case {
+    const char *name;
+    const char *content_base;    // "" for none
+    const char *session_control; // nullptr for none
+    const char *track_control;
+    const char *video;     // the SETUP URL
+    const char *aggregate; // the URL of PLAY, keep-alives and TEARDOWN
+};
+
+class ControlUrl : public ::testing::TestWithParam<control_case> {};
+
+// RFC 2326 C.1.1: tracks and the aggregate resolve against Content-Base
+// (a container), else against the request URL as RFC 3986 says; "*" and a
+// missing session-level control are the base exactly as written.
+TEST_P(ControlUrl, track_and_aggregate_urls)
 {
-    const std::string sdp = "v=0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:*\r\n"
-                            "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:rtsp://h:554/abs/audio\r\n";
-    struct row {
-        const char *content_base;
-        const char *video;
-    } rows[] = {{"", "rtsp://h:554/live"}, {"rtsp://h:554/base/", "rtsp://h:554/base"}, {"/b2", "rtsp://h:554/b2"}};
-    for (const row &r : rows) {
-        rtsp::rtsp_client::session_description d;
-        std::string url = "rtsp://h:554/live";
-        rtsp::rtsp_client::parse_session_description(d, url, r.content_base, sdp, "h", "554", false);
-        EXPECT_EQ(d.video_url, r.video) << r.content_base;
-        EXPECT_EQ(d.audio_url, "rtsp://h:554/abs/audio") << r.content_base;
-    }
+    const control_case &c = GetParam();
+    std::string sdp = "v=0\r\n";
+    if (c.session_control)
+        sdp += std::string("a=control:") + c.session_control + "\r\n";
+    sdp += std::string("m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:") + c.track_control +
+           "\r\nm=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:rtsp://h:554/abs/audio\r\n";
+    rtsp::rtsp_client::session_description d;
+    std::string url = "rtsp://h:554/live";
+    rtsp::rtsp_client::parse_session_description(d, url, c.content_base, sdp, "h", "554", false);
+    EXPECT_EQ(d.video_url, c.video);
+    EXPECT_EQ(url, c.aggregate);
+    EXPECT_EQ(d.audio_url, "rtsp://h:554/abs/audio");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ControlUrl,
+    ::testing::Values(
+        control_case{"star_without_base", "", nullptr, "*", "rtsp://h:554/live", "rtsp://h:554/live"},
+        control_case{"star_with_base", "rtsp://h:554/base/", nullptr, "*", "rtsp://h:554/base/", "rtsp://h:554/base/"},
+        control_case{"relative_base", "/b2", nullptr, "*", "rtsp://h:554/b2", "rtsp://h:554/b2"},
+        control_case{"relative_without_base", "", nullptr, "trackID=1", "rtsp://h:554/trackID=1", "rtsp://h:554/live"},
+        control_case{"relative_below_base", "rtsp://h:554/live/", nullptr, "trackID=1", "rtsp://h:554/live/trackID=1",
+                     "rtsp://h:554/live/"},
+        control_case{"session_star", "rtsp://h:554/live/", "*", "trackID=1", "rtsp://h:554/live/trackID=1",
+                     "rtsp://h:554/live/"},
+        control_case{"session_absolute", "rtsp://h:554/live/", "rtsp://h:554/agg", "trackID=1",
+                     "rtsp://h:554/live/trackID=1", "rtsp://h:554/agg"},
+        control_case{"session_relative", "rtsp://h:554/live/", "all", "trackID=1", "rtsp://h:554/live/trackID=1",
+                     "rtsp://h:554/live/all"},
+        control_case{"session_relative_without_base", "", "all", "v", "rtsp://h:554/v", "rtsp://h:554/all"}),
+    [](const ::testing::TestParamInfo<control_case> &i) { return std::string(i.param.name); });
 
 TEST(SplitUrl, reads_redirect_targets)
 {

@@ -3,6 +3,7 @@
 #include "adapter_text.h"
 #include "onvif_device_session.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace kv_onvifs {
@@ -114,6 +115,19 @@ void rtsp_live::connect(which w, const std::string &host, const std::string &por
     // Credentials never go in clear to a host that only the camera named.
     if (no_basic)
         p.session_flags |= rtsp::kFlagNoBasic;
+    if (m_replay) {
+        // The recording by its clock times (UTC, as the replay URL names them).
+        auto clock = [](const KvNetRecordTime &t) {
+            char text[24];
+            std::snprintf(text, sizeof text, "%04u%02u%02uT%02u%02u%02uZ", unsigned(t.year) % 10000u,
+                          unsigned(t.month) % 100u, unsigned(t.day) % 100u, unsigned(t.hour) % 100u,
+                          unsigned(t.minute) % 100u, unsigned(t.second) % 100u);
+            return std::string(text);
+        };
+        p.replay_start = clock(m_play.begin);
+        if (m_play.end.year != 0)
+            p.replay_end = clock(m_play.end);
+    }
     auto self = shared_from_this();
     boost::shared_ptr<const void> keep(static_cast<const void *>(this), [self](const void *) {});
     p.state_callback = hl::strand::bind<hl::strand::__global_tag, rtsp::client_types::connect_state>(

@@ -100,6 +100,7 @@ void client_impl::start_process()
                                             m_cancelled);
     if (m_talk_only)
         m_process->set_talk_param(m_talk);
+    m_process->set_figures(m_figures);
     ++m_sessions;
     m_process->start();
 }

@@ -39,6 +39,8 @@ public:
     void talk_stop();
     // Sessions started so far (tests and statistics).
     int sessions_started() const { return m_sessions.load(); }
+    // Loss and drop counts of all sessions of this owner.
+    const stream_figures &figures() const { return *m_figures; }
     // True once the owner has stopped for good (closed, or refused credentials).
     bool closed_for_good() const { return m_closed_flag.load(); }
     // The wait before the last retry, in seconds (tests and statistics).
@@ -61,6 +63,7 @@ private:
     boost::asio::steady_timer m_timer;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     std::atomic<int> m_sessions{0};
+    std::shared_ptr<stream_figures> m_figures = std::make_shared<stream_figures>();
     std::atomic<bool> m_closed_flag{false};
     std::atomic<int> m_retry_delay_s{0};
 };

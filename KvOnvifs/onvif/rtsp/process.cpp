@@ -80,7 +80,7 @@ void process::close(error_type error)
         // A session the server set up is ended there too, so that a camera
         // with a session limit takes the next one at once.
         if (!m_ctx.media_session_id.empty()) {
-            send_teardown();
+            send_teardown(error != timeout);
         } else {
             m_conn->stop();
             m_conn.reset();
@@ -223,7 +223,7 @@ void process::write_next()
 
 // Best effort and bounded: the TEARDOWN goes out after a write in progress,
 // its answer is awaited at most kTeardownWaitMs, and nothing waits for it.
-void process::send_teardown()
+void process::send_teardown(bool await_answer)
 {
     m_tearing_down = true;
     if (m_writing)
@@ -232,15 +232,15 @@ void process::send_teardown()
         m_outbox.clear();
     auto self = shared_from_this();
     m_teardown_timer = std::make_shared<boost::asio::steady_timer>(m_strand.context());
-    m_teardown_timer->expires_after(std::chrono::milliseconds(kTeardownWaitMs));
+    m_teardown_timer->expires_after(std::chrono::milliseconds(await_answer ? kTeardownWaitMs : kTeardownWriteMs));
     m_teardown_timer->async_wait(boost::asio::bind_executor(m_strand.native(), [self](const boost::system::error_code &ec) {
         if (!ec)
             self->finish_teardown();
     }));
-    write_out(m_ctx.build_request(teardown, false), [self](boost::system::error_code ec) {
+    write_out(m_ctx.build_request(teardown, false), [self, await_answer](boost::system::error_code ec) {
         if (!self->m_tearing_down)
             return;
-        if (ec) {
+        if (ec || !await_answer) {
             self->finish_teardown();
             return;
         }
@@ -401,6 +401,11 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
 // bytes that came behind the reply are kept for the parser.
 void process::on_play_reply(std::size_t total)
 {
+    if (m_ctx.drop_refused_replay()) {
+        m_stage = 5;
+        send_request(play, false);
+        return;
+    }
     const int v = m_ctx.check_play_reply();
     if (v == 2) {
         if (m_ctx.challenge_renewed()) {
@@ -441,6 +446,25 @@ void process::on_redirect(const std::string &location)
     close(redirected);
 }
 
+// A reply's verdict other than 0: a challenge is answered with the same
+// request, or ends the session as unauthorized when it cannot be; any other
+// failure ends it as refused. True when the reply was dealt with so.
+bool process::answer_failure(int verdict)
+{
+    if (verdict == 2) {
+        if (m_ctx.challenge_renewed())
+            send_request(m_pending, true);
+        else
+            close(unauthorized);
+        return true;
+    }
+    if (verdict != 0) {
+        close(request_refused);
+        return true;
+    }
+    return false;
+}
+
 void process::on_reply()
 {
     std::string location;
@@ -450,18 +474,8 @@ void process::on_reply()
     }
     switch (m_pending) {
     case options: {
-        const int r = m_ctx.check_options_reply();
-        if (r == 2) {
-            if (m_ctx.challenge_renewed())
-                send_request(options, true);
-            else
-                close(unauthorized);
+        if (answer_failure(m_ctx.check_options_reply()))
             return;
-        }
-        if (r != 0) {
-            close(request_refused);
-            return;
-        }
         m_stage = 2;
         m_ctx.begin_step();
         send_request(describe, false);
@@ -490,6 +504,7 @@ void process::on_reply()
             return;
         }
         m_stage = 3;
+        m_ctx.begin_step();
         if (m_param.talk_mark != 0) {
             after_setup();
             return;
@@ -498,21 +513,25 @@ void process::on_reply()
         return;
     }
     case setup_video:
-        if (m_ctx.check_setup_reply(true) != 0) {
-            close(request_refused);
+    case setup_audio: {
+        const bool first = m_pending == setup_video;
+        if (m_ctx.drop_refused_replay()) {
+            send_request(m_pending, false);
             return;
         }
-        m_stage = 4;
-        after_setup();
-        return;
-    case setup_audio:
-        if (m_ctx.check_setup_reply(false) != 0) {
-            close(request_refused);
+        // A stale nonce (or a first challenge here) is answered at once.
+        if (answer_failure(m_ctx.check_setup_reply(first)))
             return;
+        m_ctx.begin_step();
+        if (first) {
+            m_stage = 4;
+            after_setup();
+        } else {
+            m_stage = 5;
+            send_request(play, false);
         }
-        m_stage = 5;
-        send_request(play, false);
         return;
+    }
     default:
         close(reply_mismatch);
         return;
@@ -531,10 +550,11 @@ void process::after_setup()
 
 void process::on_streaming_started()
 {
+    // Receiver reports keep a server alive that watches RTCP; one that
+    // ignores RTCP still needs its RTSP keep-alive, so that is always kept.
     if (m_param.rtcp_keepalive != 0)
         arm_rtcp_timer();
-    else
-        setup_heart_timer(true);
+    setup_heart_timer(true);
     m_stage = 8;
     hl::strand::invoke(m_param.state_callback, client_types::connected);
     if (m_talk_only)
@@ -549,11 +569,17 @@ void process::run_stream(std::size_t total)
         if (m_closed)
             return;
         const int r = m_handler.parse(m_buffer.data(), view, m_frame, m_frame_taken, m_facts_pending);
+        if (!m_handler.server_replies.empty()) {
+            answer_server_replies();
+            if (m_closed)
+                return;
+        }
         if (!m_handler.server_requests.empty()) {
             answer_server_requests();
             if (m_closed)
                 return;
         }
+        count_figures();
         if (r < 0) {
             close(stream_error);
             return;
@@ -569,6 +595,8 @@ void process::run_stream(std::size_t total)
             facts.width = m_handler.width;
             facts.height = m_handler.height;
             facts.encoding_name = m_ctx.description.video_encoding;
+            facts.packets_lost = m_handler.packets_lost;
+            facts.frames_dropped = m_handler.frames_dropped;
             hl::strand::invoke(m_param.stream_callback, facts);
             m_facts_pending = false;
         }
@@ -580,7 +608,21 @@ void process::run_stream(std::size_t total)
         m_frame_taken = true;
         m_frame.clear();
         ++m_frames_delivered;
+        if (m_figures)
+            ++m_figures->frames_delivered;
     }
+}
+
+void process::count_figures()
+{
+    if (!m_figures)
+        return;
+    m_figures->packets_lost += m_handler.packets_lost - m_lost_seen;
+    m_figures->packets_late += m_handler.packets_late - m_late_seen;
+    m_figures->frames_dropped += m_handler.frames_dropped - m_dropped_seen;
+    m_lost_seen = m_handler.packets_lost;
+    m_late_seen = m_handler.packets_late;
+    m_dropped_seen = m_handler.frames_dropped;
 }
 
 void process::hand_off()
@@ -633,22 +675,50 @@ void process::setup_heart_timer(bool first)
         const method_type kind = m_ctx.keepalive_method == 0   ? set_parameter
                                  : m_ctx.keepalive_method == 1 ? get_parameter
                                                                : options;
-        auto self = shared_from_this();
-        write_out(m_ctx.build_request(kind, false), [self](boost::system::error_code ec) {
-            if (self->m_closed)
-                return;
-            if (ec) {
-                self->close(send_failed);
-                return;
-            }
-            ++self->m_keepalive_count;
-        });
+        m_ctx.begin_step();
+        send_keepalive(kind);
     }
     const uint32_t period = keepalive_period_s(m_ctx.session_timeout_s);
     auto self = shared_from_this();
     m_keepalive_timer.expires_after(std::chrono::seconds(period));
     m_keepalive_timer.async_wait(boost::asio::bind_executor(
         m_strand.native(), [self](const boost::system::error_code &) { self->setup_heart_timer(false); }));
+}
+
+void process::send_keepalive(method_type kind)
+{
+    m_keepalive_kind = kind;
+    std::string text = m_ctx.build_request(kind, false);
+    m_keepalive_cseq = std::to_string(m_ctx.cseq);
+    auto self = shared_from_this();
+    write_out(std::move(text), [self](boost::system::error_code ec) {
+        if (self->m_closed)
+            return;
+        if (ec) {
+            self->close(send_failed);
+            return;
+        }
+        ++self->m_keepalive_count;
+    });
+}
+
+// Replies to keep-alives arrive between packets. A 401 to one (a nonce the
+// server now calls stale) is answered at once with the new nonce, so that
+// the session does not expire. A challenge that is not new gets no second
+// answer; the stream goes on as long as the server sends it.
+void process::answer_server_replies()
+{
+    std::vector<stream_handler::server_reply> replies;
+    replies.swap(m_handler.server_replies);
+    for (const auto &r : replies) {
+        if (m_closed)
+            return;
+        if (r.status != "401" || r.cseq != m_keepalive_cseq || m_keepalive_cseq.empty())
+            continue;
+        m_keepalive_cseq.clear();
+        if (m_ctx.take_challenge(r.www_authenticate))
+            send_keepalive(m_keepalive_kind);
+    }
 }
 
 void process::arm_rtcp_timer()

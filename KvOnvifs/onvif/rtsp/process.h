@@ -38,6 +38,9 @@ public:
     static constexpr int kTickLimit = 10;
     // How long a closing session waits for its TEARDOWN to go out and be answered.
     static constexpr int kTeardownWaitMs = 2000;
+    // After a time-out the server is not answering: the TEARDOWN only gets
+    // this long to be written, and no answer is awaited.
+    static constexpr int kTeardownWriteMs = 300;
 
     // cancelled: set by the owner from any thread; no frame is handed over once it is.
     process(const client_types::connect_param &param, report_callback report,
@@ -52,6 +55,8 @@ public:
 
     // Makes this a talk-only session; called by the owner before start.
     void set_talk_param(const client_types::connect_param_talk &talk);
+    // Where the stream's loss counts are added up; called before start.
+    void set_figures(std::shared_ptr<stream_figures> figures) { m_figures = std::move(figures); }
     // Replaces a running talk handler by a new one; talk_failed at once on a
     // session that has ended.
     void talk_start(const talk_callback &done);
@@ -73,18 +78,22 @@ private:
     void start_receive(std::size_t offset);
     void on_recv(std::size_t offset, boost::system::error_code ec, std::size_t bytes);
     void on_reply();
+    bool answer_failure(int verdict);
     void on_play_reply(std::size_t total);
     void on_drain(boost::system::error_code ec, std::size_t offset, std::size_t bytes);
     void after_setup();
     void on_streaming_started();
     void run_stream(std::size_t total);
     void hand_off();
+    void count_figures();
     void setup_heart_timer(bool first);
     void on_redirect(const std::string &location);
     void answer_server_requests();
+    void answer_server_replies();
+    void send_keepalive(method_type kind);
     void write_out(std::string bytes, std::function<void(boost::system::error_code)> done);
     void write_next();
-    void send_teardown();
+    void send_teardown(bool await_answer);
     void drain_after_teardown();
     void finish_teardown();
     void arm_rtcp_timer();
@@ -98,6 +107,8 @@ private:
     boost::shared_ptr<connection> m_conn;
     report_callback m_report;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
+    std::shared_ptr<stream_figures> m_figures;
+    uint64_t m_lost_seen = 0, m_late_seen = 0, m_dropped_seen = 0;
     boost::asio::steady_timer m_keepalive_timer;
     boost::asio::steady_timer m_rtcp_timer;
 
@@ -126,6 +137,8 @@ private:
     bool m_facts_pending = false;
     bool m_audio_announced = false;
     uint32_t m_keepalive_count = 0;
+    method_type m_keepalive_kind = options;
+    std::string m_keepalive_cseq; // of the keep-alive last sent, until its 401 is answered
     uint64_t m_bytes_received = 0;
     uint32_t m_frames_delivered = 0;
     boost::shared_ptr<talkback_handler> m_talk;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@ constexpr char kTransportVideo[] = "RTP/AVP/TCP;unicast;interleaved=0-1";
 constexpr char kTransportAudio[] = "RTP/AVP/TCP;unicast;interleaved=2-3";
 constexpr char kTransportBackchannel[] = "RTP/AVP/TCP;unicast;interleaved=4-5";
 constexpr char kBackchannelTag[] = "www.onvif.org/ver20/backchannel";
+constexpr char kReplayTag[] = "onvif-replay";
 constexpr uint32_t kDefaultTimeoutS = 60;
 
 // Status text as a signed number; false when it is none.
@@ -86,7 +88,9 @@ std::string request_context::format_request(const std::string &method, const hea
     return text;
 }
 
-void request_context::make_authorization(const std::string &method)
+// uri: the Request-URI of the very request (RFC 7616 section 3.4), which a
+// server may check against its request line.
+void request_context::make_authorization(const std::string &method, const std::string &uri)
 {
     if (challenge.empty())
         return;
@@ -106,11 +110,11 @@ void request_context::make_authorization(const std::string &method)
     const std::string nonce = nonce_of(digest);
     if (material_key.empty() || m_answered_nonce.empty()) {
         // A new challenge (the first one, a new nonce, stale) gets new material.
-        if (digest_client::authorize(digest, param.user, param.password, param.host, session_url, method, value,
+        if (digest_client::authorize(digest, param.user, param.password, param.host, uri, method, value,
                                      material_key))
             m_answered_nonce = nonce;
     } else {
-        digest_client::authorize_again(material_key, session_url, method, value);
+        digest_client::authorize_again(material_key, uri, method, value);
     }
     authorization = value;
     m_answered = m_answered || !authorization.empty();
@@ -119,70 +123,120 @@ void request_context::make_authorization(const std::string &method)
 std::string request_context::build_request(method_type kind, bool with_auth)
 {
     header_list h;
-    auto add_auth = [&](const char *method) {
-        if (auth_required) {
-            make_authorization(method);
+    // No Authorization header at all when no answer could be made: an empty
+    // one is no answer and only earns another 401.
+    auto put_auth = [&](const char *method, const std::string &uri) {
+        make_authorization(method, uri);
+        if (!authorization.empty())
             h.emplace_back("Authorization", authorization);
-        }
+    };
+    auto add_auth = [&](const char *method, const std::string &uri) {
+        if (auth_required)
+            put_auth(method, uri);
     };
     switch (kind) {
     case options:
         if (with_auth) {
             if (reply)
                 challenge = reply->header("www-authenticate");
-            make_authorization("OPTIONS");
-            h.emplace_back("Authorization", authorization);
+            put_auth("OPTIONS", session_url);
         } else if (!media_session_id.empty()) {
-            add_auth("OPTIONS");
+            add_auth("OPTIONS", session_url);
         }
         // After SETUP an OPTIONS with the session id keeps the session alive (RFC 2326 10.1).
         if (!media_session_id.empty())
             h.emplace_back("Session", media_session_id);
-        return format_request("OPTIONS", h, std::string());
+        return format_request("OPTIONS", h, session_url);
     case describe:
         if (with_auth) {
             if (reply && reply->header("status_code") == "401")
                 challenge = reply->header("www-authenticate");
-            make_authorization("DESCRIBE");
-            h.emplace_back("Authorization", authorization);
+            put_auth("DESCRIBE", session_url);
             h.emplace_back("Accept", "application/sdp");
         } else {
             h.emplace_back("Accept", "application/sdp");
-            add_auth("DESCRIBE");
+            add_auth("DESCRIBE", session_url);
         }
-        return format_request("DESCRIBE", h, std::string());
+        return format_request("DESCRIBE", h, session_url);
     case setup_video:
-        add_auth("SETUP");
+        add_auth("SETUP", description.video_url);
         h.emplace_back("Transport", kTransportVideo);
+        if (replaying())
+            h.emplace_back("Require", kReplayTag);
         return format_request("SETUP", h, description.video_url);
     case setup_audio:
-        add_auth("SETUP");
+        add_auth("SETUP", description.audio_url);
         h.emplace_back("Transport", kTransportAudio);
+        if (replaying())
+            h.emplace_back("Require", kReplayTag);
         if (!media_session_id.empty())
             h.emplace_back("Session", media_session_id);
         return format_request("SETUP", h, description.audio_url);
     case play:
         if (with_auth && reply && reply->header("status_code") == "401")
             challenge = reply->header("www-authenticate");
-        add_auth("PLAY");
+        add_auth("PLAY", session_url);
         h.emplace_back("Session", media_session_id);
-        h.emplace_back("Range", "npt=0.000-");
-        return format_request("PLAY", h, std::string());
+        add_play_range(h);
+        return format_request("PLAY", h, session_url);
     case get_parameter:
-        add_auth("GET_PARAMETER");
+        add_auth("GET_PARAMETER", session_url);
         h.emplace_back("Session", media_session_id);
-        return format_request("GET_PARAMETER", h, std::string());
+        return format_request("GET_PARAMETER", h, session_url);
     case set_parameter:
-        add_auth("SET_PARAMETER");
+        add_auth("SET_PARAMETER", session_url);
         h.emplace_back("Session", media_session_id);
-        return format_request("SET_PARAMETER", h, std::string());
+        return format_request("SET_PARAMETER", h, session_url);
     case teardown:
-        add_auth("TEARDOWN");
+        add_auth("TEARDOWN", session_url);
         h.emplace_back("Session", media_session_id);
-        return format_request("TEARDOWN", h, std::string());
+        return format_request("TEARDOWN", h, session_url);
     default:
         return {};
     }
+}
+
+namespace {
+// A clock= time as RFC 2326 3.7 writes it: digits, 'T', an optional
+// fraction and 'Z'; nothing else reaches the request text.
+bool clock_time(const std::string &t)
+{
+    return t.size() >= 16 && t.size() <= 24 && t[8] == 'T' && t.back() == 'Z' &&
+           t.find_first_not_of("0123456789T.Z") == std::string::npos;
+}
+} // namespace
+
+bool request_context::replaying() const
+{
+    return !m_replay_refused && clock_time(param.replay_start) &&
+           (param.replay_end.empty() || clock_time(param.replay_end));
+}
+
+// A server without ONVIF replay answers the Require with 551 (RFC 2326
+// 12.32); the replay address alone still names the recording.
+bool request_context::drop_refused_replay()
+{
+    if (!replaying() || status_code() != "551")
+        return false;
+    m_replay_refused = true;
+    return true;
+}
+
+void request_context::add_play_range(header_list &h) const
+{
+    if (!replaying()) {
+        h.emplace_back("Range", "npt=0.000-");
+        return;
+    }
+    h.emplace_back("Require", kReplayTag);
+    h.emplace_back("Range", "clock=" + param.replay_start + "-" + param.replay_end);
+    char scale[32];
+    const double v = param.replay_scale == 0 || !std::isfinite(param.replay_scale) ? 1.0 : param.replay_scale;
+    std::snprintf(scale, sizeof scale, "%.2f", std::max(-64.0, std::min(64.0, v)));
+    std::string text(scale);
+    while (text.back() == '0' && text[text.size() - 2] != '.')
+        text.pop_back(); // "1.0", "0.5", "-2.0"
+    h.emplace_back("Scale", text);
 }
 
 int request_context::parse_reply(const char *data, std::size_t length)
@@ -215,10 +269,19 @@ bool request_context::cseq_matches() const
 
 std::string request_context::status_code() const { return reply ? reply->header("status_code") : std::string(); }
 
-void request_context::on_unauthorized()
+bool request_context::take_challenge(const std::string &www_authenticate)
+{
+    on_unauthorized(www_authenticate);
+    return m_challenge_renewed;
+}
+
+void request_context::on_unauthorized() { on_unauthorized(reply->header("www-authenticate")); }
+
+void request_context::on_unauthorized(const std::string &c)
 {
     auth_required = true;
-    const std::string c = reply->header("www-authenticate");
+    if (!c.empty())
+        challenge = c; // the next request of any kind answers it
     bool basic_offered = false;
     const std::string digest = digest_client::select_challenge(c, basic_offered);
     // A refused answer is tried again only for a challenge that changed: a new
@@ -226,7 +289,10 @@ void request_context::on_unauthorized()
     const bool fresh = !digest.empty() && (nonce_of(digest) != m_answered_nonce || stale_of(digest));
     // Bounded per step also when no answer could be made at all: a challenge
     // that cannot be answered must not be asked about again and again.
-    m_challenge_renewed = m_answers_in_step < kMaxChallengeAnswers && (!m_answered || fresh);
+    // A challenge this client will not answer for this host (Basic only, with
+    // Basic barred) is one authentication failure at once, not a second try.
+    const bool answerable = !digest.empty() || (basic_offered && !(param.session_flags & kFlagNoBasic));
+    m_challenge_renewed = answerable && m_answers_in_step < kMaxChallengeAnswers && (!m_answered || fresh);
     if (m_challenge_renewed) {
         ++m_answers_in_step;
         m_answered_nonce.clear(); // the next answer takes new material, also for a stale nonce
@@ -260,7 +326,12 @@ int request_context::check_options_reply()
     std::size_t i = 0;
     for (;;) {
         const std::size_t c = pub.find(',', i);
-        methods.insert(rc_trim_spaces(pub.substr(i, c == std::string::npos ? std::string::npos : c - i)));
+        // Methods are case-sensitive on the wire, but the list is read leniently:
+        // a server answering "options, describe, ..." has them.
+        std::string m = rc_trim_spaces(pub.substr(i, c == std::string::npos ? std::string::npos : c - i));
+        std::transform(m.begin(), m.end(), m.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+        methods.insert(m);
         if (c == std::string::npos)
             break;
         i = c + 1;
@@ -356,6 +427,10 @@ void request_context::parse_setup_reply(bool first_track)
 
 int request_context::check_setup_reply(bool first_track)
 {
+    if (status_code() == "401") {
+        on_unauthorized();
+        return 2;
+    }
     if (!helper::status_is_success(status_code()))
         return 1;
     parse_setup_reply(first_track);
@@ -370,18 +445,18 @@ std::string request_context::build_backchannel_request(const std::string &method
             challenge = reply->header("www-authenticate");
         auth_required = true;
     }
+    std::string url = method == "SETUP" ? description.backchannel_url : session_url;
     if (auth_required) {
-        make_authorization(method);
-        h.emplace_back("Authorization", authorization);
+        make_authorization(method, url);
+        if (!authorization.empty())
+            h.emplace_back("Authorization", authorization);
     }
-    std::string url;
     if (method == "DESCRIBE") {
         h.emplace_back("Accept", "application/sdp");
         h.emplace_back("Require", kBackchannelTag);
     } else if (method == "SETUP") {
         h.emplace_back("Transport", kTransportBackchannel);
         h.emplace_back("Require", kBackchannelTag);
-        url = description.backchannel_url;
     } else if (method == "PLAY") {
         h.emplace_back("Session", media_session_id);
         h.emplace_back("Range", "npt=0.000-");

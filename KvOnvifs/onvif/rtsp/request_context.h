@@ -59,6 +59,7 @@ public:
     uint32_t retry_after_s() const;
     // 0 accepted, 1 failed, 2 unauthorised, 3 send the same DESCRIBE again.
     int check_describe_reply();
+    // 0 accepted, 1 failed, 2 unauthorised (a fresh challenge to answer).
     int check_setup_reply(bool first_track);
     void parse_setup_reply(bool first_track);
     std::string status_code() const;
@@ -67,6 +68,9 @@ public:
     // stale=true, at most kMaxChallengeAnswers times per step.
     bool challenge_renewed() const { return m_challenge_renewed; }
     void begin_step() { m_answers_in_step = 0; }
+    // A 401 to a request sent while streaming: takes its challenge; true when
+    // the request is to be sent again with the new answer.
+    bool take_challenge(const std::string &www_authenticate);
 
     client_types::connect_param param;
     std::string session_url;
@@ -86,12 +90,23 @@ public:
 
 private:
     void on_unauthorized();
+    void on_unauthorized(const std::string &www_authenticate);
     // 0 a success status, 1 failed, 2 unauthorised (401).
     int status_verdict();
-    void make_authorization(const std::string &method);
+    void make_authorization(const std::string &method, const std::string &uri);
+    void add_play_range(header_list &h) const;
+public:
+    // The parameters ask for a recording with a well-formed clock range, and
+    // the server has not refused the replay feature.
+    bool replaying() const;
+    // A 551 to a replay request: true (once) when it is to be sent again
+    // without the replay feature, which the server does not support.
+    bool drop_refused_replay();
+private:
     bool m_challenge_renewed = false;
     bool m_answered = false;
     int m_answers_in_step = 0;
+    bool m_replay_refused = false;
     std::string m_answered_nonce;
 };
 

@@ -2,6 +2,7 @@
 // Parameter, state and result records of the RTSP client.
 #include "hl_strand.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +32,10 @@ public:
         int height = 0;
         std::string encoding_name;
         bool has_audio = false;
+        // Of the session so far: video packets lost, and pictures dropped for
+        // a loss (damaged, or waiting for the next key frame).
+        uint64_t packets_lost = 0;
+        uint64_t frames_dropped = 0;
     };
 
     struct connect_param {
@@ -59,6 +64,13 @@ public:
         frame_function talk_frame_callback;
         int32_t session_flags = 0;
         int32_t rtcp_keepalive = 0;
+        // A recording to replay (ONVIF replay): SETUP and PLAY require
+        // onvif-replay, PLAY asks for Range: clock=<start>-<end> and Scale,
+        // and frames carry the recording's wall-clock time from each packet's
+        // replay header extension. An empty start is a live stream.
+        std::string replay_start; // UTC, as "20240102T030405Z" or with ".123" before the Z
+        std::string replay_end;   // empty: to the end of the recording
+        double replay_scale = 1.0;
     };
 
     // Talk status of a talk-only session.
@@ -88,6 +100,14 @@ constexpr int32_t kFlagQuickRetry = 2;
 constexpr int32_t kFlagNoBasic = 4;
 
 namespace rtsp_client {
+
+// What a session's stream handler counted, readable from any thread.
+struct stream_figures {
+    std::atomic<uint64_t> packets_lost{0};   // video packets missing from the sequence
+    std::atomic<uint64_t> packets_late{0};   // video packets past the reorder window, or repeated
+    std::atomic<uint64_t> frames_dropped{0}; // pictures not handed on for a loss
+    std::atomic<uint64_t> frames_delivered{0};
+};
 
 enum error_type {
     send_failed = 0,

@@ -114,22 +114,32 @@ std::vector<std::string> cut_lines(const std::string &body)
     return lines; // a last line without its end is dropped
 }
 
-// The track's a=control resolved against the base (RFC 2326 C.1.1); "*"
-// names the aggregate URL.
-bool control_url(const media_section &s, const std::string &base, const std::string &aggregate, std::string &url)
+// The value of an a=control line, blanks trimmed; empty when it has none.
+std::string control_value(const std::string &line)
 {
-    if (s.control_line.empty())
-        return false;
-    const std::size_t colon = s.control_line.find(':');
+    const std::size_t colon = line.find(':');
     if (colon == std::string::npos)
-        return false;
-    std::string value = s.control_line.substr(colon + 1);
+        return {};
+    const std::string value = line.substr(colon + 1);
     const std::size_t b = value.find_first_not_of(" \t");
     const std::size_t e = value.find_last_not_of(" \t");
-    value = b == std::string::npos ? std::string() : value.substr(b, e - b + 1);
+    return b == std::string::npos ? std::string() : value.substr(b, e - b + 1);
+}
+
+// An a=control value resolved against the base (RFC 2326 C.1.1): "*" is the
+// base itself, as written. A Content-Base names the presentation as a
+// container; a request URL is resolved against as RFC 3986 says.
+std::string control_target(const std::string &value, const std::string &base, bool container)
+{
+    return value == "*" ? base : resolve_url(base, value, container);
+}
+
+bool control_url(const media_section &s, const std::string &base, bool container, std::string &url)
+{
+    const std::string value = control_value(s.control_line);
     if (value.empty())
         return false;
-    url = value == "*" ? aggregate : resolve_url(base, value);
+    url = control_target(value, base, container);
     return true;
 }
 
@@ -207,13 +217,13 @@ void parse_session_description(session_description &d, std::string &session_url,
 {
     (void)host;
     (void)port;
-    // Track URLs resolve against Content-Base, else the request URL; the
-    // aggregate URL is the same without a trailing '/'.
-    if (!content_base.empty())
-        session_url = resolve_url(session_url, content_base);
-    const std::string base = session_url;
-    if (!session_url.empty() && session_url.back() == '/')
-        session_url.pop_back();
+    // Track URLs resolve against Content-Base, else the request URL. The
+    // aggregate URL that PLAY, the keep-alives and TEARDOWN name is the
+    // session-level a=control resolved the same way, else the base exactly as
+    // written: a server may match URLs to the byte.
+    const bool container = !content_base.empty();
+    const std::string base = container ? resolve_url(session_url, content_base) : session_url;
+    std::string session_control;
 
     const std::vector<std::string> lines = cut_lines(body);
     d.audio_present = false;
@@ -222,6 +232,8 @@ void parse_session_description(session_description &d, std::string &session_url,
     std::string video_fmtp;
     std::string audio_fmtp_line;
     for (const std::string &line : lines) {
+        if (sections.empty() && contains(line, "a=control"))
+            session_control = control_value(line);
         if (line[0] == 'm') {
             sections.push_back(media_section());
             sections.back().m_line = line;
@@ -241,6 +253,8 @@ void parse_session_description(session_description &d, std::string &session_url,
             sections.back().sendonly = true;
         }
     }
+
+    session_url = session_control.empty() ? base : control_target(session_control, base, container);
 
     // Parameter sets of the video track.
     std::string v;
@@ -270,7 +284,7 @@ void parse_session_description(session_description &d, std::string &session_url,
     for (const media_section &s : sections) {
         std::string url;
         if (contains(s.m_line, "video")) {
-            if (control_url(s, base, session_url, url))
+            if (control_url(s, base, container, url))
                 d.video_url = url;
             if (!s.rtpmap_lines.empty()) {
                 const std::string &l = s.rtpmap_lines.front();
@@ -295,7 +309,7 @@ void parse_session_description(session_description &d, std::string &session_url,
         if (!contains(s.m_line, "audio"))
             continue;
         const bool backchannel = backchannel_wanted && s.sendonly;
-        if (control_url(s, base, session_url, url)) {
+        if (control_url(s, base, container, url)) {
             if (backchannel) {
                 d.backchannel_url = url;
             } else if (d.audio_url.empty()) {

@@ -7,6 +7,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <sys/time.h>
@@ -73,24 +74,37 @@ void init_report(std::array<uint8_t, kRtcpTemplateBytes> &t, int channel, uint32
     t[6] = 0;
     t[7] = 7;
     put_be32(&t[8], ssrc);
-    // Report block: this client keeps no reception statistics, so it claims
-    // no loss and no jitter rather than figures it has not measured.
+    // The report block is filled from the reception figures when it is sent.
     t[36] = 0x81; // SDES, one chunk
     t[37] = 202;
     put_be32(&t[40], ssrc);
+}
+
+// UTC seconds and microseconds as the local wall clock, in microseconds.
+uint64_t as_local_us(time_t t, uint64_t us)
+{
+    tm utc{};
+    gmtime_r(&t, &utc);
+    utc.tm_isdst = -1;
+    const time_t m = mktime(&utc);
+    const int64_t local_s = 2 * static_cast<int64_t>(t) - static_cast<int64_t>(m);
+    return static_cast<uint64_t>(local_s) * 1000000u + us;
+}
+
+// NTP time (seconds since 1900 and a binary fraction) as the local wall clock.
+uint64_t ntp_as_local_us(uint64_t ntp)
+{
+    constexpr uint64_t kNtpToUnix = 2208988800u;
+    const uint64_t seconds = ntp >> 32;
+    const uint64_t us = ((ntp & 0xFFFFFFFFu) * 1000000u) >> 32;
+    return as_local_us(static_cast<time_t>(seconds > kNtpToUnix ? seconds - kNtpToUnix : 0), us);
 }
 
 uint64_t local_wall_clock_us()
 {
     timeval tv{};
     gettimeofday(&tv, nullptr);
-    const time_t t = tv.tv_sec;
-    tm utc{};
-    gmtime_r(&t, &utc);
-    utc.tm_isdst = -1;
-    const time_t m = mktime(&utc);
-    const int64_t local_s = 2 * static_cast<int64_t>(t) - static_cast<int64_t>(m);
-    return static_cast<uint64_t>(local_s) * 1000000u + static_cast<uint64_t>(tv.tv_usec);
+    return as_local_us(tv.tv_sec, static_cast<uint64_t>(tv.tv_usec));
 }
 
 } // namespace
@@ -119,6 +133,7 @@ void stream_handler::configure(const request_context &ctx)
     configure(ctx.description, ctx.description.video_encoding, ctx.video_track.rtp_channel,
               ctx.video_track.rtcp_channel, ctx.video_track.ssrc, ctx.audio_track.rtp_channel,
               ctx.audio_track.rtcp_channel, ctx.audio_track.ssrc);
+    m_replay_times = ctx.replaying();
 }
 
 void stream_handler::configure(const session_description &d, const std::string &encoding, int video_rtp,
@@ -207,6 +222,13 @@ int stream_handler::skip_message(const uint8_t *p, bool request)
     const std::size_t body = helper::content_length(text, head, kMaxUnitOffset);
     if (m_scan + head + body > kMaxUnitOffset)
         return -1;
+    if (!request && !m_peeking) {
+        helper::header_parser parser;
+        std::size_t consumed = 0;
+        if (parser.parse(text, head, true, consumed) == helper::header_parser::good)
+            server_replies.push_back({parser.header("status_code"), parser.header("cseq"),
+                                      parser.header("www-authenticate")});
+    }
     if (request && !m_peeking) {
         helper::header_parser parser;
         std::size_t consumed = 0;
@@ -264,6 +286,16 @@ void stream_handler::peek_video_boundary(const unit &cur)
     m_timestamp_changes = true;
     m_next_is_non_idr = false;
     const uint32_t saved = m_scan;
+    // The next packet in sequence may already wait in the reorder window.
+    for (const held_unit &h : m_window) {
+        if (h.seq != static_cast<uint16_t>(m_sequence + 1) || h.u.end - h.u.payload <= kRtpHeaderBytes ||
+            cur.end - cur.payload < kRtpHeaderBytes)
+            continue;
+        m_timestamp_changes = be32(m_data + h.u.payload + 4) != be32(m_data + cur.payload + 4);
+        const uint8_t b = m_data[h.u.payload + kRtpHeaderBytes];
+        m_next_is_non_idr = m_codec == codec_h265 ? ((b >> 1) & 0x3F) <= 9 : (b & 0x1F) == 1;
+        return;
+    }
     m_peeking = true; // a request seen ahead is recorded when the scan reaches it
     unit n;
     while (next_accepted_unit(n) == 1) {
@@ -287,6 +319,11 @@ uint32_t stream_handler::compact()
     m_scan -= m_consumed;
     for (piece &p : m_pieces)
         p.offset -= m_consumed;
+    for (held_unit &h : m_window) {
+        h.u.payload -= m_consumed;
+        h.u.end -= m_consumed;
+        h.u.next -= m_consumed;
+    }
     m_consumed = 0;
     m_length = kept;
     return kept;
@@ -308,10 +345,18 @@ bool stream_handler::parse_rtp_header()
     start += 4u * (p[0] & 0x0F);
     if (start >= size)
         return false;
+    m_packet_has_replay_time = false;
     if (p[0] & 0x10) {
         if (start + 4 > size)
             return false;
+        const uint32_t profile = (static_cast<uint32_t>(p[start]) << 8) | p[start + 1];
         const uint32_t words = (static_cast<uint32_t>(p[start + 2]) << 8) | p[start + 3];
+        // The ONVIF replay extension: the NTP time of the recording, then
+        // flags and the PLAY's CSeq.
+        if (profile == kReplayExtension && words >= 3 && start + 4 + 4 * words <= size) {
+            m_packet_has_replay_time = true;
+            m_packet_replay_ntp = (static_cast<uint64_t>(be32(p + start + 4)) << 32) | be32(p + start + 8);
+        }
         start += 4 + 4 * words;
         if (start >= size)
             return false;
@@ -325,11 +370,61 @@ bool stream_handler::parse_rtp_header()
     return true;
 }
 
+void stream_handler::source_stats::update(uint16_t seq)
+{
+    if (!started) {
+        started = true;
+        base_seq = seq;
+        max_seq = seq;
+        cycles = 0;
+        received = 1;
+        return;
+    }
+    ++received;
+    const uint16_t delta = static_cast<uint16_t>(seq - max_seq);
+    if (delta < kMaxDropout) {
+        if (seq < max_seq)
+            cycles += 65536; // the sequence wrapped
+        max_seq = seq;
+    } else if (delta <= 65536 - kMaxMisorder) {
+        // A jump this far is a new numbering: counted from here.
+        base_seq = seq;
+        max_seq = seq;
+        cycles = 0;
+        received = 1;
+        expected_prior = 0;
+        received_prior = 0;
+    } // else a late or repeated packet
+}
+
 void stream_handler::store_report_source(bool video)
 {
     auto &t = video ? m_video_report : m_audio_report;
     put_be32(&t[12], m_ssrc);
-    put_be32(&t[20], 65536u + m_sequence);
+    (video ? m_video_stats : m_audio_stats).update(static_cast<uint16_t>(m_sequence));
+}
+
+// RTCP from the server: the last sender report of each source gives LSR and
+// the time it arrived for DLSR (RFC 3550 6.4.1, A.8).
+void stream_handler::read_sender_reports(bool video)
+{
+    const uint8_t *p = m_data + m_cur.payload;
+    uint32_t n = m_cur.end - m_cur.payload;
+    while (n >= 4 && (p[0] >> 6) == 2) {
+        const uint32_t len = 4u * ((static_cast<uint32_t>(p[2]) << 8 | p[3]) + 1);
+        if (len > n)
+            break;
+        if (p[1] == 200 && len >= 28) {
+            source_stats &st = video ? m_video_stats : m_audio_stats;
+            st.lsr = be32(p + 10);
+            st.has_sr = true;
+            st.sr_arrival_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+        }
+        p += len;
+        n -= len;
+    }
 }
 
 int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken,
@@ -341,13 +436,26 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
     if (frame_taken && !m_frame_pending)
         start_frame();
     for (;;) {
+        // Video goes on in sequence order, out of the reorder window.
+        if (take_ready_video(m_cur)) {
+            const int v = on_video_unit(frame, facts_changed);
+            if (v < 0)
+                return v;
+            if (v == 1)
+                return 0;
+            continue;
+        }
         const int r = next_accepted_unit(m_cur);
         if (r < 0)
             return err_framing;
         if (r == 0)
             break;
         const int ch = m_cur.channel;
-        if (ch == kRtspInStreamChannel || ch == m_video_rtcp || ch == m_audio_rtcp)
+        if (ch == m_video_rtcp || ch == m_audio_rtcp) {
+            read_sender_reports(ch == m_video_rtcp);
+            continue;
+        }
+        if (ch == kRtspInStreamChannel)
             continue;
         const bool video = ch == m_video_rtp;
         const bool audio = ch == kBackchannelRtp || ch == m_audio_rtp;
@@ -358,16 +466,7 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
         if (!parse_rtp_header())
             return err_rtp_header;
         if (video) {
-            store_report_source(true);
-            bool finished = false;
-            if (m_marker)
-                peek_video_boundary(m_cur);
-            if (!on_video_packet(frame, finished, facts_changed))
-                return err_payload;
-            if (finished) {
-                m_frame_pending = false;
-                return 0;
-            }
+            hold_video(m_cur);
             continue;
         }
         store_report_source(false);
@@ -376,7 +475,7 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
         if (!m_pieces.empty() || m_frame_size != 0)
             m_frame_pending = true;
         else
-            m_consumed = m_cur.next;
+            release(m_cur.next);
         return 0;
     }
     if (m_consumed != 0)
@@ -385,6 +484,187 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
 }
 
 // ---- video ---------------------------------------------------------------
+
+// Bytes before next may go, but never a packet still held in the window.
+void stream_handler::release(uint32_t next)
+{
+    uint32_t floor = next;
+    for (const held_unit &h : m_window)
+        floor = std::min(floor, h.u.payload - 4);
+    m_consumed = std::max(m_consumed, floor);
+}
+
+void stream_handler::hold_video(const unit &u)
+{
+    const uint16_t seq = static_cast<uint16_t>(m_sequence);
+    if (m_seq_started) {
+        const int16_t d = static_cast<int16_t>(static_cast<uint16_t>(seq - m_next_seq));
+        if (d < 0 && d >= -kMaxMisorder) {
+            ++packets_late; // its place has passed: a late or repeated packet
+            return;
+        }
+        if (d < 0) {
+            // The numbering started anew: what is held belongs to the old one.
+            m_window.clear();
+            m_seq_started = false;
+            m_resync = true;
+        }
+    }
+    for (const held_unit &h : m_window)
+        if (h.seq == seq) {
+            ++packets_late;
+            return;
+        }
+    m_window.push_back({u, seq});
+}
+
+// The next packet in sequence; when it is missing and the window is full,
+// the nearest one after the gap.
+bool stream_handler::take_ready_video(unit &u)
+{
+    if (m_window.empty())
+        return false;
+    std::size_t pick = 0;
+    if (m_seq_started) {
+        bool found = false;
+        uint16_t best = 0xFFFF;
+        for (std::size_t i = 0; i < m_window.size(); ++i) {
+            const uint16_t d = static_cast<uint16_t>(m_window[i].seq - m_next_seq);
+            if (d < best || !found) {
+                best = d;
+                pick = i;
+                found = true;
+            }
+        }
+        if (best != 0 && m_window.size() <= kReorderWindow)
+            return false;
+    }
+    u = m_window[pick].u;
+    m_window.erase(m_window.begin() + static_cast<std::ptrdiff_t>(pick));
+    return true;
+}
+
+int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
+{
+    if (!parse_rtp_header())
+        return err_rtp_header;
+    store_report_source(true);
+    note_video_sequence();
+    bool finished = false;
+    if (m_marker)
+        peek_video_boundary(m_cur);
+    if (!on_video_packet(frame, finished, facts_changed))
+        return err_payload;
+    if (!finished)
+        return 0;
+    m_frame_pending = false;
+    return 1;
+}
+
+// A gap in the sequence: the picture it lies in is damaged. When the packet
+// after the gap belongs to the picture being assembled, only that picture
+// lost packets; otherwise that picture lost its end, whole pictures may be
+// gone, and the next one may lack its start: pictures wait for a key frame.
+void stream_handler::note_video_sequence()
+{
+    const uint16_t seq = static_cast<uint16_t>(m_sequence);
+    bool gap = m_resync;
+    if (m_seq_started && seq != m_next_seq) {
+        const uint16_t lost = static_cast<uint16_t>(seq - m_next_seq);
+        if (lost <= kMaxDropout)
+            packets_lost += lost;
+        gap = true;
+    }
+    m_resync = false;
+    m_seq_started = true;
+    m_next_seq = static_cast<uint16_t>(seq + 1);
+    if (!gap)
+        return;
+    if (m_au_open && m_timestamp == m_au_ts) {
+        m_au_damaged = true;
+        return;
+    }
+    if (m_au_open) {
+        m_au_damaged = true;
+        drop_access_unit(m_cur.payload - 4);
+    }
+    m_need_key = m_codec != codec_jpeg;
+    m_damage_next = !starts_picture();
+}
+
+// Whether the current packet begins a picture: the first slice of it
+// (first_mb_in_slice 0, or H.265's first_slice_segment_in_pic_flag), or
+// parameter sets and delimiters ahead of one. Else earlier parts of its
+// picture may be among the packets lost.
+bool stream_handler::starts_picture() const
+{
+    const uint8_t *p = m_data + m_payload;
+    const uint32_t n = m_payload_end - m_payload;
+    if (m_codec == codec_jpeg)
+        return n >= 4 && p[1] == 0 && p[2] == 0 && p[3] == 0; // fragment offset 0
+    if (m_codec == codec_h265) {
+        if (n < 3)
+            return false;
+        const int type = (p[0] >> 1) & 0x3F;
+        if (type <= 31)
+            return (p[2] & 0x80) != 0;
+        if (type == 49) // FU
+            return n >= 4 && (p[2] & 0x80) && ((p[2] & 0x3F) > 31 || (p[3] & 0x80));
+        if (type == 48) // AP: its first unit
+            return n >= 5 && ((p[4] >> 1) & 0x3F) >= 32 && ((p[4] >> 1) & 0x3F) <= 35;
+        return type >= 32 && type <= 35;
+    }
+    if (n < 2)
+        return false;
+    const int type = p[0] & 0x1F;
+    if (type >= 1 && type <= 5)
+        return (p[1] & 0x80) != 0;
+    if (type == 28) { // FU-A
+        const int t = p[1] & 0x1F;
+        return (p[1] & 0x80) && (t == 7 || t == 8 || t == 9 || (t >= 1 && t <= 5 && n >= 3 && (p[2] & 0x80)));
+    }
+    if (type == 24) // STAP-A: its first unit
+        return n >= 4 && ((p[3] & 0x1F) == 7 || (p[3] & 0x1F) == 8 || (p[3] & 0x1F) == 9 || (p[3] & 0x1F) == 6);
+    return type == 6 || type == 7 || type == 8 || type == 9;
+}
+
+void stream_handler::begin_access_unit()
+{
+    if (m_au_open && m_timestamp != m_au_ts) {
+        if (m_pieces.empty() && !m_au_damaged) {
+            m_au_open = false; // it held nothing to show (skipped packets, parameter sets)
+        } else {
+            // A new picture began before this one ended: its end never came.
+            m_au_damaged = true;
+            drop_access_unit(m_cur.payload - 4);
+        }
+    }
+    if (m_au_open)
+        return;
+    m_au_open = true;
+    m_au_ts = m_timestamp;
+    m_au_damaged = m_damage_next;
+    m_damage_next = false;
+    m_au_slice_seen = false;
+    m_au_reference = false;
+    m_nal_open = false;
+    m_au_has_replay_time = false;
+}
+
+// The picture is not handed on. A damaged reference picture (or one whose
+// kind is unknown) leaves the pictures after it without their reference:
+// they wait for the next key frame.
+void stream_handler::drop_access_unit(uint32_t release_to)
+{
+    ++frames_dropped;
+    if (m_au_damaged && (m_au_reference || !m_au_slice_seen) && m_codec != codec_jpeg)
+        m_need_key = true;
+    start_frame();
+    m_au_open = false;
+    m_au_damaged = false;
+    m_nal_open = false;
+    release(release_to);
+}
 
 void stream_handler::start_frame()
 {
@@ -398,12 +678,27 @@ void stream_handler::start_frame()
 bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &facts_changed)
 {
     finished = false;
+    begin_access_unit();
+    if (m_packet_has_replay_time && !m_au_has_replay_time) {
+        m_au_has_replay_time = true; // the picture's first packet that carries it
+        m_au_replay_ntp = m_packet_replay_ntp;
+    }
     const bool ok = m_codec == codec_jpeg ? on_jpeg_packet(finished, facts_changed)
                                           : on_nal_packet(finished, facts_changed);
     if (ok && finished) {
+        // Only a whole picture, and after a loss only from a key frame on.
+        const bool key = m_frame_type == 'I';
+        if (m_au_damaged || (m_need_key && !key)) {
+            finished = false;
+            drop_access_unit(m_cur.next);
+            return ok;
+        }
+        if (key)
+            m_need_key = false;
+        m_au_open = false;
         m_frame_ts = m_video_clock.unwrap(m_timestamp);
         build_frame(frame, false);
-        m_consumed = m_cur.next;
+        release(m_cur.next);
     }
     return ok;
 }
@@ -443,6 +738,12 @@ bool stream_handler::add_whole_nal(uint32_t offset, uint32_t size, bool &ends_pi
         m_vps.assign(p, p + size);
         return true;
     }
+    if (m_nal_open) {
+        m_au_damaged = true; // a fragmented unit before this one lost its end
+        m_nal_open = false;
+    }
+    if (np.frame_type != 0)
+        note_slice(np.nal_header);
     piece pc;
     pc.kind = 1;
     pc.offset = offset + static_cast<uint32_t>(np.header_len);
@@ -493,6 +794,20 @@ bool stream_handler::on_nal_packet(bool &finished, bool &facts_changed)
     case codec::nal_packet::fragment: {
         if (n <= np.payload_skip)
             return true;
+        // A fragment is part of a whole only after its start and before its
+        // end: one without its start, or a start before the last one ended,
+        // is a damaged picture (RFC 6184 5.8, RFC 7798 4.4.3).
+        if (np.first_fragment) {
+            if (m_nal_open)
+                m_au_damaged = true;
+            m_nal_open = !np.last_fragment;
+        } else if (!m_nal_open) {
+            m_au_damaged = true;
+        } else if (np.last_fragment) {
+            m_nal_open = false;
+        }
+        if (np.frame_type != 0)
+            note_slice(np.nal_header);
         piece pc;
         pc.kind = np.first_fragment ? 2 : 0;
         pc.offset = m_payload + static_cast<uint32_t>(np.payload_skip);
@@ -522,6 +837,19 @@ bool stream_handler::on_nal_packet(bool &finished, bool &facts_changed)
         m_frame_type = type;
     finished = true;
     return true;
+}
+
+// Whether the picture is a reference for others: H.264 nal_ref_idc, or an
+// H.265 type that is not a sub-layer non-reference picture.
+void stream_handler::note_slice(const uint8_t *nal_header)
+{
+    m_au_slice_seen = true;
+    if (m_codec == codec_h265) {
+        const int type = (nal_header[0] >> 1) & 0x3F;
+        m_au_reference = m_au_reference || !(type <= 14 && type % 2 == 0);
+    } else {
+        m_au_reference = m_au_reference || (nal_header[0] & 0x60) != 0;
+    }
 }
 
 bool stream_handler::on_jpeg_packet(bool &finished, bool &facts_changed)
@@ -675,7 +1003,10 @@ void stream_handler::fill_frame_head(bool audio)
 {
     m_head.fill(0);
     std::memcpy(m_head.data(), "KvFm", 4);
-    put_le(&m_head[16], local_wall_clock_us(), 8);
+    // A replayed frame has the recording's time; a live one the time it came.
+    const bool replay_time = m_replay_times && (audio ? m_packet_has_replay_time : m_au_has_replay_time);
+    const uint64_t ntp = audio ? m_packet_replay_ntp : m_au_replay_ntp;
+    put_le(&m_head[16], replay_time ? ntp_as_local_us(ntp) : local_wall_clock_us(), 8);
     const uint64_t ts = m_frame_ts < 0 ? 0 : static_cast<uint64_t>(m_frame_ts);
     if (audio) {
         const uint32_t payload = (m_payload_end - m_payload) +
@@ -704,8 +1035,41 @@ void stream_handler::fill_frame_head(bool audio)
 
 // ---- RTCP ----------------------------------------------------------------
 
-void stream_handler::build_rtcp_rr_pack(std::vector<uint8_t> &out, bool first_track) const
+void stream_handler::build_rtcp_rr_pack(std::vector<uint8_t> &out, bool first_track)
 {
+    // Report block (RFC 3550 6.4.1): loss as A.3 counts it, the extended
+    // highest sequence number with its real wraps, and LSR and DLSR from the
+    // last sender report of the source (A.8). No jitter is claimed.
+    auto &t = first_track ? m_video_report : m_audio_report;
+    source_stats &st = first_track ? m_video_stats : m_audio_stats;
+    if (st.started) {
+        const uint32_t expected = st.extended_max() - st.base_seq + 1;
+        const int64_t lost = static_cast<int64_t>(expected) - static_cast<int64_t>(st.received);
+        const int64_t clamped = std::max<int64_t>(-0x800000, std::min<int64_t>(0x7FFFFF, lost));
+        const uint32_t expected_interval = expected - st.expected_prior;
+        const uint32_t received_interval = st.received - st.received_prior;
+        st.expected_prior = expected;
+        st.received_prior = st.received;
+        const int64_t lost_interval = static_cast<int64_t>(expected_interval) - received_interval;
+        t[16] = expected_interval == 0 || lost_interval <= 0
+                    ? 0
+                    : static_cast<uint8_t>(std::min<int64_t>(255, (lost_interval << 8) / expected_interval));
+        const uint32_t cumulative = static_cast<uint32_t>(clamped) & 0xFFFFFF;
+        t[17] = static_cast<uint8_t>(cumulative >> 16);
+        t[18] = static_cast<uint8_t>(cumulative >> 8);
+        t[19] = static_cast<uint8_t>(cumulative);
+        put_be32(&t[20], st.extended_max());
+    }
+    put_be32(&t[24], 0);
+    if (st.has_sr) {
+        const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        const int64_t since = std::max<int64_t>(0, now - st.sr_arrival_us);
+        put_be32(&t[28], st.lsr);
+        put_be32(&t[32], static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFF, since * 65536 / 1000000)));
+    }
+
     const std::string &name = m_cname;
     const std::size_t n = std::min<std::size_t>(name.size(), 255);
     std::size_t z = 1;

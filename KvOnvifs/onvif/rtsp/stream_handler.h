@@ -42,13 +42,22 @@ public:
     int parse(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken, bool &facts_changed);
 
     // The receiver report of one track, RFC 3550 6.4.2, with an SDES CNAME.
-    void build_rtcp_rr_pack(std::vector<uint8_t> &out, bool first_track) const;
+    void build_rtcp_rr_pack(std::vector<uint8_t> &out, bool first_track);
     const std::string &cname() const { return m_cname; }
     // The head of the frame last built, for the session's hand-off fields.
     uint8_t *frame_head() { return m_head.data(); }
 
     uint16_t width = 0;
     uint16_t height = 0;
+
+    // Video packets wait here for the ones before them, at most this many.
+    static constexpr std::size_t kReorderWindow = 8;
+    // RFC 3550 A.1: a jump further back than this is a restart of the numbering.
+    static constexpr int kMaxMisorder = 100;
+    static constexpr uint16_t kMaxDropout = 3000;
+    uint64_t packets_lost = 0;
+    uint64_t packets_late = 0;
+    uint64_t frames_dropped = 0;
 
     // A request the server sent between packets (RFC 2326 section 10), read
     // whole and skipped; the session answers it.
@@ -58,6 +67,13 @@ public:
         std::string location;
     };
     std::vector<server_request> server_requests;
+    // A reply between packets (to a keep-alive), read whole and skipped.
+    struct server_reply {
+        std::string status;
+        std::string cseq;
+        std::string www_authenticate;
+    };
+    std::vector<server_reply> server_replies;
 
 private:
     struct unit {
@@ -71,6 +87,26 @@ private:
         uint32_t offset = 0;
         uint32_t length = 0;
         uint8_t header[2] = {0, 0};
+    };
+    // Reception of one RTP source (RFC 3550 A.1, A.3) and its last sender
+    // report (A.8), for the receiver reports.
+    struct source_stats {
+        bool started = false;
+        uint16_t max_seq = 0;
+        uint32_t cycles = 0; // wraps counted in units of 65536
+        uint32_t base_seq = 0;
+        uint32_t received = 0;
+        uint32_t expected_prior = 0;
+        uint32_t received_prior = 0;
+        uint32_t lsr = 0;
+        bool has_sr = false;
+        int64_t sr_arrival_us = 0; // steady clock
+        void update(uint16_t seq);
+        uint32_t extended_max() const { return cycles + max_seq; }
+    };
+    struct held_unit {
+        unit u;
+        uint16_t seq = 0;
     };
     struct track_clock {
         bool started = false;
@@ -88,6 +124,17 @@ private:
     uint32_t compact();
     bool parse_rtp_header();
 
+    void hold_video(const unit &u);
+    bool take_ready_video(unit &u);
+    // 1 a frame finished, 0 more packets needed, below zero an error.
+    int on_video_unit(frame_views &frame, bool &facts_changed);
+    void note_video_sequence();
+    void begin_access_unit();
+    void drop_access_unit(uint32_t release_to);
+    void release(uint32_t next);
+    void read_sender_reports(bool video);
+    void note_slice(const uint8_t *nal_header);
+    bool starts_picture() const;
     bool on_video_packet(frame_views &frame, bool &finished, bool &facts_changed);
     bool on_nal_packet(bool &finished, bool &facts_changed);
     bool add_whole_nal(uint32_t offset, uint32_t size, bool &ends_picture, char &type, bool &facts_changed);
@@ -147,6 +194,29 @@ private:
     std::array<uint8_t, kFrameHeadBytes> m_head{};
     track_clock m_video_clock, m_audio_clock;
     int64_t m_frame_ts = 0;
+
+    // reorder window and loss
+    std::vector<held_unit> m_window;
+    bool m_seq_started = false;
+    uint16_t m_next_seq = 0;
+    bool m_resync = false;
+    source_stats m_video_stats, m_audio_stats;
+    // the access unit (picture) being assembled
+    bool m_au_open = false;
+    uint32_t m_au_ts = 0;
+    bool m_au_damaged = false;
+    bool m_au_slice_seen = false;
+    bool m_au_reference = false;
+    bool m_nal_open = false;     // a fragmented NAL unit began and has not ended
+    bool m_damage_next = false;  // the picture after a gap may lack its start
+    bool m_need_key = false;     // pictures wait for the next key frame
+    // the ONVIF replay extension of the current packet and of the picture
+    static constexpr uint32_t kReplayExtension = 0xABAC;
+    bool m_replay_times = false; // a replay session: frames are dated by the extension
+    bool m_packet_has_replay_time = false;
+    uint64_t m_packet_replay_ntp = 0;
+    bool m_au_has_replay_time = false;
+    uint64_t m_au_replay_ntp = 0;
 
     std::array<uint8_t, kRtcpTemplateBytes> m_video_report{};
     std::array<uint8_t, kRtcpTemplateBytes> m_audio_report{};

@@ -118,7 +118,7 @@ std::string recompose(const ref_parts &r)
 
 } // namespace
 
-std::string resolve_url(const std::string &base, const std::string &ref)
+std::string resolve_url(const std::string &base, const std::string &ref, bool container)
 {
     if (ref == "*" || ref.empty())
         return base;
@@ -147,7 +147,7 @@ std::string resolve_url(const std::string &base, const std::string &ref)
             } else {
                 if (r.path[0] == '/') {
                     t.path = remove_dot_segments(r.path);
-                } else if (!has_dot_segment(r.path)) {
+                } else if (container && !has_dot_segment(r.path)) {
                     // An RTSP base names a container: its tracks lie below it,
                     // also where the base lacks the trailing '/' or ends in a
                     // query ("...?channel=1/"), as servers and other clients
@@ -159,10 +159,14 @@ std::string resolve_url(const std::string &base, const std::string &ref)
                     tail.has_fragment = false;
                     return out + recompose(tail) + (r.has_fragment ? "#" + r.fragment : std::string());
                 } else {
-                    // RFC 3986 5.2.3 merge, with the base path as a container.
+                    // RFC 3986 5.2.3 merge; a container base keeps its last segment.
                     std::string dir = b.path;
-                    if (dir.empty() || dir.back() != '/')
+                    if (!container)
+                        dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/') + 1);
+                    else if (dir.empty() || dir.back() != '/')
                         dir += '/';
+                    if (dir.empty() && b.has_authority)
+                        dir = "/";
                     t.path = remove_dot_segments(dir + r.path);
                 }
                 t.has_query = r.has_query;

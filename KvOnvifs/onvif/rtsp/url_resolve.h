@@ -10,7 +10,9 @@ namespace rtsp_client {
 // with the base taken as a container (RTSP's Content-Base or request URL):
 // a relative path lies below the whole base, query included. An absolute ref
 // (one with a scheme) is taken as it is; "*" names base itself.
-std::string resolve_url(const std::string &base, const std::string &ref);
+// container false: RFC 3986 exactly, a relative path replacing the base's
+// last segment (a request URL names a resource, not a container).
+std::string resolve_url(const std::string &base, const std::string &ref, bool container = true);
 
 struct url_parts {
     std::string scheme; // lower case
