@@ -47,6 +47,9 @@ TEST_P(Ladder, climbs_from_plain_to_digest_to_ws_security)
     const QList<QJsonObject> calls = sim.requests(QStringLiteral("GetCapabilities"));
     EXPECT_EQ(calls.size(), c.attempts);
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
+    // No password in clear: Basic never leaves on plain HTTP, whatever the camera asks.
+    for (const QJsonObject &o : sim.requests())
+        EXPECT_NE(o.value(QStringLiteral("authorization_scheme")).toString(), QStringLiteral("Basic"));
     if (c.result == 0) {
         ASSERT_NE(dev, nullptr);
         EXPECT_TRUE(calls.last().value(QStringLiteral("auth_ok")).toBool());
@@ -65,7 +68,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ladder,
                                            LadderCase{"wsse400", "secret", 2, 0, "fault_400_not_authorized"},
                                            LadderCase{"digest", "wrong", 3, 401, "digest_wrong_password"},
                                            LadderCase{"wsse", "wrong", 3, 401, "wsse_wrong_password"},
-                                           LadderCase{"wsse400", "wrong", 2, 401, "fault_400_wrong_password"},
+                                           // Then a request that invites a challenge, which this camera
+                                           // answers with the same fault.
+                                           LadderCase{"wsse400", "wrong", 3, 401, "fault_400_wrong_password"},
+                                           // Digest only, a fault instead of 401 until a user is named.
+                                           LadderCase{"digest-fault", "secret", 4, 0, "digest_after_a_fault"},
+                                           LadderCase{"digest-fault", "wrong", 4, 401, "digest_after_a_fault_wrong"},
+                                           // A new nonce in every challenge.
+                                           LadderCase{"digest-every", "secret", 2, 0, "digest_challenge_on_every_request"},
+                                           // Basic asked on plain HTTP: never answered.
+                                           LadderCase{"basic", "secret", 2, 401, "basic_on_plain_http"},
                                            // A camera asking for both: the Digest answer stays with the token.
                                            LadderCase{"digest+wsse", "secret", 3, 0, "digest_and_ws_security"},
                                            LadderCase{"digest+wsse", "wrong", 3, 401, "digest_and_ws_security_wrong"}),
@@ -83,6 +95,58 @@ TEST(Ladder400, not_authorized_fault_goes_straight_to_ws_security)
     EXPECT_FALSE(calls[1].value(QStringLiteral("digest_header")).toBool());
     EXPECT_TRUE(calls[1].contains(QStringLiteral("wsse")));
 }
+
+struct LearntCase {
+    const char *auth;
+    int refusalsPerCall; // tries every later call has refused
+    const char *name;
+};
+
+class LearntAuth : public ::testing::TestWithParam<LearntCase> {};
+
+// Once the camera took the UsernameToken, every later call of every service
+// (events too, whose addressing header is made per try) carries it from its
+// first try.
+TEST_P(LearntAuth, every_later_call_of_every_service_carries_the_token)
+{
+    const LearntCase &c = GetParam();
+    OnvifSim sim(cfg({{"auth", c.auth}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr);
+    const int before = sim.requests().size();
+    bool subscriptionPolicy = false;
+    bool pullPoint = false;
+    EXPECT_EQ(NVC_Get_Service(closer.dev), 0);
+    EXPECT_EQ(NVC_Get_profiles(closer.dev), 0);
+    EXPECT_EQ(NVC_Event_GetCap(closer.dev, &subscriptionPolicy, &pullPoint), 0);
+    EXPECT_TRUE(pullPoint);
+    EXPECT_EQ(NVC_Event_PullPointSubscription(closer.dev, 60), 0);
+    EXPECT_EQ(NVC_Event_Renew(closer.dev, 60), 0);
+    EXPECT_EQ(NVC_Event_UnSubscribe(closer.dev), 0);
+    const QList<QJsonObject> all = sim.requests();
+    int refused = 0;
+    int accepted = 0;
+    for (int i = before; i < all.size(); ++i) {
+        const QJsonObject &o = all[i];
+        EXPECT_TRUE(o.contains(QStringLiteral("wsse"))) << o.value(QStringLiteral("op")).toString().toStdString();
+        if (o.value(QStringLiteral("auth_ok")).toBool())
+            ++accepted;
+        else
+            ++refused;
+    }
+    EXPECT_GE(accepted, 6);
+    EXPECT_EQ(refused, accepted * c.refusalsPerCall);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LearntAuth,
+                         ::testing::Values(LearntCase{"wsse", 0, "ws_security_only"},
+                                           LearntCase{"wsse400", 0, "not_authorized_fault"},
+                                           // Digest needs each call's challenge; the token stays from the start.
+                                           LearntCase{"digest+wsse", 1, "digest_and_ws_security"}),
+                         [](const ::testing::TestParamInfo<LearntCase> &i) { return std::string(i.param.name); });
 
 TEST(UsernameToken, takes_created_from_the_date_of_the_refusal)
 {

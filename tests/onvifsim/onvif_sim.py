@@ -56,7 +56,11 @@ NONCE_TYPE = ("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-mess
               "#Base64Binary")
 
 DEFAULTS = {
-    "auth": "none",            # none, digest, digest-noqop, wsse, wsse400, digest+wsse
+    # none, digest, digest-noqop, wsse, wsse400, digest+wsse; digest-fault (a
+    # request without Authorization gets a NotAuthorized fault, HTTP 400, and
+    # only one that names a user a challenge); digest-every (every challenge
+    # has a new nonce, each answered once); basic (Basic challenge only)
+    "auth": "none",
     "user": "admin",
     "password": "secret",
     "clock_needs_auth": False,  # GetSystemDateAndTime without credentials
@@ -465,6 +469,8 @@ class Camera:
         self.lock = threading.Lock()
         self.realm = "SimCam"
         self.nonce = secrets.token_hex(16)
+        self.used_nonces = set()
+        self.issued_nonces = set()
         self.encoders = {}  # (service, token) -> stored configuration element
         self.imaging = None  # stored image settings element
         self.presets = [list(p) for p in cfg["ptz_presets"]]
@@ -966,7 +972,15 @@ class Camera:
             return False
         fields = {k: v1 or v2 for k, v1, v2 in re.findall(r'(\w+)=(?:"([^"]*)"|([^,\s]+))', header)}
         cfg = self.cfg
-        if fields.get("username") != cfg["user"] or fields.get("realm") != self.realm or fields.get("nonce") != self.nonce:
+        nonce = fields.get("nonce")
+        if cfg["auth"] == "digest-every":
+            with self.lock:  # every challenge's nonce is good for one answer
+                if nonce not in self.issued_nonces or nonce in self.used_nonces:
+                    return False
+                self.used_nonces.add(nonce)
+        elif nonce != self.nonce:
+            return False
+        if fields.get("username") != cfg["user"] or fields.get("realm") != self.realm:
             return False
         md5 = lambda s: hashlib.md5(s.encode()).hexdigest()
         ha1 = md5("%s:%s:%s" % (cfg["user"], self.realm, cfg["password"]))
@@ -974,11 +988,11 @@ class Camera:
         if cfg["auth"] == "digest-noqop":
             if "qop" in fields:
                 return False
-            want = md5("%s:%s:%s" % (ha1, self.nonce, ha2))
+            want = md5("%s:%s:%s" % (ha1, nonce, ha2))
         else:
             if fields.get("qop") != "auth":
                 return False
-            want = md5("%s:%s:%s:%s:%s:%s" % (ha1, self.nonce, fields.get("nc"), fields.get("cnonce"), "auth", ha2))
+            want = md5("%s:%s:%s:%s:%s:%s" % (ha1, nonce, fields.get("nc"), fields.get("cnonce"), "auth", ha2))
         return fields.get("response") == want
 
     def check_wsse(self, root, record):
@@ -1108,14 +1122,18 @@ class Handler(BaseHTTPRequestHandler):
             if to is not None:
                 record["wsa_to"] = to.text
             record["digest_header"] = bool(self.headers.get("Authorization"))
+            record["authorization_scheme"] = (self.headers.get("Authorization") or "").split(" ", 1)[0]
             # Credentials.
             auth = cfg["auth"]
             if key[1] == "GetSystemDateAndTime" and not cfg["clock_needs_auth"]:
                 auth = "none"
             wsse_ok = cam.check_wsse(root, record)
             ok = True
-            if auth in ("digest", "digest-noqop"):
+            if auth in ("digest", "digest-noqop", "digest-fault", "digest-every"):
                 ok = cam.check_digest(self.headers.get("Authorization"), "POST", self.path)
+            elif auth == "basic":
+                want = "Basic " + base64.b64encode(("%s:%s" % (cfg["user"], cfg["password"])).encode()).decode()
+                ok = self.headers.get("Authorization") == want
             elif auth in ("wsse", "wsse400"):
                 ok = wsse_ok
             elif auth == "digest+wsse":  # a camera that asks for both on every request
@@ -1123,11 +1141,20 @@ class Handler(BaseHTTPRequestHandler):
             record["auth_ok"] = ok
             cam.log(record)
             if not ok:
-                if auth == "wsse400":
+                if auth == "wsse400" or (auth == "digest-fault" and not self.headers.get("Authorization")):
                     self.answer(400, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"))
                     return
-                challenge = 'Digest realm="%s", nonce="%s", algorithm=MD5' % (cam.realm, cam.nonce)
-                if auth in ("digest", "digest+wsse"):
+                if auth == "basic":
+                    self.answer(401, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"),
+                                {"WWW-Authenticate": 'Basic realm="%s"' % cam.realm})
+                    return
+                nonce = cam.nonce
+                if auth == "digest-every":
+                    nonce = secrets.token_hex(16)
+                    with cam.lock:
+                        cam.issued_nonces.add(nonce)
+                challenge = 'Digest realm="%s", nonce="%s", algorithm=MD5' % (cam.realm, nonce)
+                if auth in ("digest", "digest+wsse", "digest-fault", "digest-every"):
                     challenge += ', qop="auth"'
                 self.answer(401, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"),
                             {"WWW-Authenticate": challenge})
