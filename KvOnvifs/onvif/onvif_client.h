@@ -187,6 +187,10 @@ struct NVC_Dev_s {
     // a UsernameToken sent before any reply of the call.
     int32_t clockOffset;
     uint8_t clockOffsetKnown;
+    // The reference parameters of the current subscription's endpoint
+    // reference, as the header elements every request to it echoes (empty
+    // when it has none).
+    char referenceHeaders[1024];
 };
 
 // ---- Open request and records of the device calls ----------------------------
@@ -652,6 +656,9 @@ struct KvNet_EvnetInfo_s {
     int32_t terminationSeconds;
     char localIp[16];
     int32_t localPort;
+    // Path of the consumer address below the host, without its first '/';
+    // empty: "onvif_notify_server".
+    char consumerPath[96];
 };
 
 int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info);

@@ -113,7 +113,20 @@ struct FrameData {
     bool basicChallenge = false;
     // The Authorization header that invites a challenge (prepareAttempt).
     char invite[kNvcCredentialBytes + 96] = {};
+    // Header elements written at the end of every request's SOAP header (the
+    // reference parameters of a subscription); null: none.
+    const char *echo = nullptr;
 };
+
+// Ends an element of a request; the SOAP header's end gets the echoed
+// reference parameters before it.
+int endElementOut(soap *s, const char *tag)
+{
+    const auto *fd = static_cast<const FrameData *>(s->user);
+    if (fd && fd->echo && *fd->echo && tag && strcmp(tag, "SOAP-ENV:Header") == 0 && soap_send(s, fd->echo))
+        return s->error;
+    return soap_element_end(s, tag);
+}
 
 // The camera's clock less the local clock, from the Date header of a reply.
 void keepClockOffset(NVC_Dev_s *dev, const char *value)
@@ -362,6 +375,12 @@ void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite)
     }
 }
 
+void echoInHeader(soap *s, const char *headers)
+{
+    if (auto *fd = static_cast<FrameData *>(s->user))
+        fd->echo = headers;
+}
+
 bool armChallenge(NVC_Dev_s *dev, soap *s, http_da_info &info, bool &armed)
 {
     const auto *fd = static_cast<const FrameData *>(s->user);
@@ -428,6 +447,7 @@ soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
     }
     fd->parseHeader = s->fparsehdr;
     s->fparsehdr = keepDateHeader;
+    s->feltendout = endElementOut;
     if (auto *da = static_cast<http_da_data *>(soap_lookup_plugin(s, http_da_id))) {
         fd->postHeader = da->fposthdr;
         da->fposthdr = noBasicInClear;

@@ -64,6 +64,10 @@ void learnAuth(NVC_Dev_s *dev, uint8_t bits);
 // challenge.
 void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite);
 
+// Every later request on s ends its SOAP header with headers (literal XML,
+// kept by the caller while s sends; null: nothing).
+void echoInHeader(soap *s, const char *headers);
+
 // Arms HTTP authentication for the challenge of the last reply (a 401):
 // Digest always, Basic only on TLS, never a password in clear. info holds
 // the armed data (released first when armed is set); false when the reply

@@ -1186,8 +1186,11 @@ int __timg__Stop(struct _timg__Stop *timg__Stop, struct _timg__StopResponse *tim
 
 // Replies name WS-Addressing 2005/08 with the prefix wsa5 of the namespace
 // tables (their first entry of that namespace), so the address is read as such.
+// Its other children (ReferenceParameters, Metadata) are kept as literal XML.
 struct wsa5__EndpointReferenceType {
     char *Address 0;
+    $int __size 0;
+    _XML *__any 0;
 };
 
 struct wsnt__TopicExpressionType {

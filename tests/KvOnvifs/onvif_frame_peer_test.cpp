@@ -184,12 +184,20 @@ TEST(Clock, is_read_into_the_record_and_asks_for_ws_security_when_refused)
     KvNet_RetVal_t ret{};
     DevCloser closer{nvc_dev_open(&req, &ret)};
     ASSERT_NE(closer.dev, nullptr);
+    // A record that has not learnt the token yet: refused, then the token.
+    closer.dev->authLearned = 0;
     const int before = sim.requests(QStringLiteral("GetSystemDateAndTime")).size();
     KvNet_SysTemDateAndTime_s t{};
     ASSERT_EQ(NVC_Get_SystemDateAndTime(closer.dev, &t), 0);
-    const QList<QJsonObject> calls = sim.requests(QStringLiteral("GetSystemDateAndTime"));
+    QList<QJsonObject> calls = sim.requests(QStringLiteral("GetSystemDateAndTime"));
     ASSERT_EQ(calls.size() - before, 2);
     EXPECT_FALSE(calls.last().value(QStringLiteral("digest_header")).toBool());
+    // Learnt: the token from the first try.
+    KvNet_SysTemDateAndTime_s again{};
+    ASSERT_EQ(NVC_Get_SystemDateAndTime(closer.dev, &again), 0);
+    calls = sim.requests(QStringLiteral("GetSystemDateAndTime"));
+    ASSERT_EQ(calls.size() - before, 3);
+    EXPECT_TRUE(calls.last().value(QStringLiteral("auth_ok")).toBool());
     EXPECT_STREQ(t.timeZone, "CST-8");
     EXPECT_EQ(t.dateTimeType, 1);
     EXPECT_EQ(t.daylightSavings, 1);

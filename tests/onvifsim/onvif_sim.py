@@ -1074,6 +1074,7 @@ class Handler(BaseHTTPRequestHandler):
         record = {"kind": "request", "path": self.path}
         try:
             root = ET.fromstring(raw)
+            REQUEST.root = root
             if root.tag not in ("{%s}Envelope" % SOAP12, "{%s}Envelope" % SOAP11):
                 raise BadRequest("not a SOAP envelope: %s" % root.tag)
             body = root.find("{%s}Body" % ns(root.tag))
@@ -1266,6 +1267,7 @@ def run_discovery(args, cfg):
 # (onvif_sim_<area>.py, each with register(sim)); they add their requests,
 # checks, defaults and replies to the tables here.
 EXTENSION_SERVICES = {}  # namespace -> service name
+REQUEST = threading.local()  # root: the envelope of the request this thread answers
 EXTENSION_CONFIGS = set()  # request members logged whole as "config"
 EXTENSION_REPLIES = []  # (camera, service, op, body) -> reply text, or None when not theirs
 REQUEST_CHECKS = []  # (camera, path, (namespace, op), body) -> (status, code, subcode, reason) or None

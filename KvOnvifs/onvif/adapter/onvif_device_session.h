@@ -120,7 +120,8 @@ private:
     enum class alarm_mode { none, push, pull };
     // Subscribes for events: push when the device can reach the alarm server,
     // else (or when that fails) a pull point.
-    alarm_mode subscribe_events(NVC_Dev_s *dev, bool push, const std::string &key, const std::string &local);
+    alarm_mode subscribe_events(NVC_Dev_s *dev, bool push, const std::string &key, const std::string &consumer_key,
+                                const std::string &local);
     // One PullMessages exchange; its result.
     int pull_once(NVC_Dev_s *dev);
     // Waits on the alarm wait for ms (scaled); true when still connected and running.

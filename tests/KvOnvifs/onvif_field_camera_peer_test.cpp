@@ -1,0 +1,163 @@
+// The adapter against cameras that differ the ways cameras of many makers
+// differ: WS-Security only (refused by 401 or by a SOAP fault), Digest after
+// a fault, a new challenge on every request, Notify written with default
+// namespaces or numbered prefixes, pushes from a second address, and
+// subscriptions named by reference parameters. Each camera is logged in to at
+// the first try, its alarms of both channels arrive on their own channel, and
+// no password goes out in clear; the simulator's log shows what was sent.
+#include "AlarmLog.h"
+
+#include "KvOnvif.h"
+#include "onvif/adapter/alarm_text.h"
+#include "onvif/adapter/onvif_device_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace field_camera_test {
+
+constexpr unsigned kScale = 30;
+constexpr int kLongWaitMs = 60000;
+constexpr double kPeriod = 0.2; // camera seconds between two rounds of events
+
+using namespace onvif_adapter_test;
+
+struct Variant {
+    const char *name;
+    const char *auth = "none";
+    bool push = true;
+    const char *notifyStyle = "prefix";
+    const char *pushFrom = nullptr;
+    bool referenceParameters = false;
+    bool tokenLearnt = false; // every request after the first accepted one carries the UsernameToken
+};
+
+class FieldCamera : public ::testing::TestWithParam<Variant> {
+protected:
+    static void SetUpTestSuite()
+    {
+        KvOnvifInit();
+        kv_onvifs::set_alarm_time_scale(kScale);
+    }
+    static void TearDownTestSuite()
+    {
+        kv_onvifs::set_alarm_time_scale(1);
+        KvOnvifRelease();
+    }
+};
+
+QJsonObject camera(const Variant &v)
+{
+    auto profile = [](const char *token, const char *source) {
+        return QJsonObject{{"token", token}, {"name", token}, {"encoding", "H264"}, {"width", 1920},
+                           {"height", 1080}, {"source", source}};
+    };
+    QJsonObject timed{{"scale", double(kScale)}, {"max_life", 120}, {"period", kPeriod}, {"channels", 2},
+                      {"notify_style", v.notifyStyle}, {"reference_parameters", v.referenceParameters}};
+    if (v.pushFrom)
+        timed.insert(QStringLiteral("push_from"), QLatin1String(v.pushFrom));
+    return QJsonObject{
+        {"auth", v.auth},
+        {"profiles", QJsonArray{profile("Profile_1", "VS_front"), profile("Profile_2", "VS_back")}},
+        {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
+        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", v.push ? "true" : "false"}}},
+        {"timed_events", timed}};
+}
+
+TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_in_clear)
+{
+    const Variant &v = GetParam();
+    OnvifSim sim(camera(v));
+    Events a;
+    Connection c(connection(sim.port(), a));
+    ASSERT_TRUE(loggedIn(a)) << sim.errorText() << testing::PrintToString(a.statusCopy()) << summary(sim);
+    // The first login attempt succeeded: connecting, then logged in.
+    const std::vector<uint32_t> statuses = a.statusCopy();
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], 0u);
+    EXPECT_EQ(statuses[1], 101u) << testing::PrintToString(statuses);
+
+    // Motion alarms of both channels, each on its own channel.
+    ASSERT_TRUE(a.wait(
+        [&] {
+            std::map<int, int> now = byChannel(a);
+            return now[0] >= 3 && now[1] >= 3;
+        },
+        kLongWaitMs))
+        << summary(sim);
+    {
+        std::lock_guard<std::mutex> lock(a.m);
+        for (const auto &[channel, count] : byChannel(a))
+            EXPECT_TRUE(channel == 0 || channel == 1) << count << " alarms on channel " << channel;
+    }
+
+    // What went out: never Basic on plain HTTP; the token from the start once taken.
+    bool accepted = false;
+    for (const QJsonObject &o : sim.requests()) {
+        if (o.value(QStringLiteral("kind")).toString() != QLatin1String("request"))
+            continue;
+        EXPECT_NE(o.value(QStringLiteral("authorization_scheme")).toString(), QStringLiteral("Basic"));
+        if (v.tokenLearnt && accepted)
+            EXPECT_TRUE(o.contains(QStringLiteral("wsse"))) << o.value(QStringLiteral("op")).toString().toStdString() << " " << o.value(QStringLiteral("path")).toString().toStdString();
+        accepted = accepted || o.value(QStringLiteral("auth_ok")).toBool();
+    }
+    // Every request to the subscription found it.
+    EXPECT_TRUE(sim.ofKind("unknown_subscription").isEmpty()) << summary(sim);
+    for (const QJsonObject &r : sim.ofKind("reference"))
+        EXPECT_TRUE(r.value(QStringLiteral("marked")).toBool()) << summary(sim);
+    const QList<QJsonObject> subscriptions = sim.ofKind("subscription");
+    ASSERT_FALSE(subscriptions.isEmpty());
+    EXPECT_EQ(subscriptions.first().value(QStringLiteral("mode")).toString(), QLatin1String(v.push ? "push" : "pull"));
+    if (v.push)
+        for (const QJsonObject &n : sim.ofKind("notify")) {
+            if (n.contains(QStringLiteral("status")))
+                EXPECT_EQ(n.value(QStringLiteral("status")).toInt(), 200);
+            if (v.pushFrom)
+                EXPECT_EQ(n.value(QStringLiteral("from")).toString(), QLatin1String(v.pushFrom));
+        }
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+Variant row(const char *name) { Variant v; v.name = name; return v; }
+Variant authRow(const char *name, const char *auth, bool push, bool tokenLearnt)
+{
+    Variant v = row(name);
+    v.auth = auth;
+    v.push = push;
+    v.tokenLearnt = tokenLearnt;
+    return v;
+}
+Variant notifyRow(const char *name, const char *style, const char *from = nullptr)
+{
+    Variant v = row(name);
+    v.notifyStyle = style;
+    v.pushFrom = from;
+    return v;
+}
+Variant referenceRow(const char *name, bool push)
+{
+    Variant v = row(name);
+    v.push = push;
+    v.referenceParameters = true;
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, FieldCamera,
+    ::testing::Values(authRow("ws_security_only_push", "wsse", true, true),
+                      authRow("not_authorized_fault_pull", "wsse400", false, true),
+                      authRow("digest_and_ws_security_push", "digest+wsse", true, true),
+                      authRow("digest_after_a_fault_push", "digest-fault", true, false),
+                      authRow("challenge_on_every_request_pull", "digest-every", false, false),
+                      notifyRow("notify_in_default_namespaces", "default"),
+                      notifyRow("notify_with_numbered_prefixes", "numbered"),
+                      notifyRow("pushes_from_a_second_address", "prefix", "127.0.0.2"),
+                      referenceRow("reference_parameters_push", true),
+                      referenceRow("reference_parameters_pull", false)),
+    [](const ::testing::TestParamInfo<Variant> &i) { return std::string(i.param.name); });
+
+} // namespace field_camera_test
