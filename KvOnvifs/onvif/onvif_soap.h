@@ -1169,7 +1169,7 @@ int __tptz__GetNodes(struct _tptz__GetNodes *tptz__GetNodes, struct _tptz__GetNo
 int __tptz__SendAuxiliaryCommand(struct _tptz__SendAuxiliaryCommand *tptz__SendAuxiliaryCommand, struct _tptz__SendAuxiliaryCommandResponse *tptz__SendAuxiliaryCommandResponse);
 //gsoap timg service method-action: Move http://www.onvif.org/ver20/imaging/wsdl/Move
 int __timg__Move(struct _timg__Move *timg__Move, struct _timg__MoveResponse *timg__MoveResponse);
-//gsoap timg service method-action: Stop http://www.onvif.org/ver20/imaging/wsdl/Stop
+//gsoap timg service method-action: Stop http://www.onvif.org/ver20/imaging/wsdl/FocusStop
 int __timg__Stop(struct _timg__Stop *timg__Stop, struct _timg__StopResponse *timg__StopResponse);
 
 // ---- Event service and WS-BaseNotification (pull point) ---------------------

@@ -34,6 +34,7 @@ struct Variant {
     const char *pushFrom = nullptr;
     bool referenceParameters = false;
     bool tokenLearnt = false; // every request after the first accepted one carries the UsernameToken
+    bool namedTokens = false; // profile tokens that name no channel
 };
 
 class FieldCamera : public ::testing::TestWithParam<Variant> {
@@ -60,9 +61,12 @@ QJsonObject camera(const Variant &v)
                       {"notify_style", v.notifyStyle}, {"reference_parameters", v.referenceParameters}};
     if (v.pushFrom)
         timed.insert(QStringLiteral("push_from"), QLatin1String(v.pushFrom));
+    const QJsonArray profiles = v.namedTokens ? QJsonArray{profile("ch1_main", "VS_front"), profile("ch2_main", "VS_back")}
+                                              : QJsonArray{profile("Profile_1", "VS_front"), profile("Profile_2", "VS_back")};
     return QJsonObject{
         {"auth", v.auth},
-        {"profiles", QJsonArray{profile("Profile_1", "VS_front"), profile("Profile_2", "VS_back")}},
+        {"profiles", profiles},
+        {"video_sources", QJsonArray{"VS_front", "VS_back"}},
         {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
         {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", v.push ? "true" : "false"}}},
         {"timed_events", timed}};
@@ -138,6 +142,12 @@ Variant notifyRow(const char *name, const char *style, const char *from = nullpt
     v.pushFrom = from;
     return v;
 }
+Variant namedRow(const char *name)
+{
+    Variant v = row(name);
+    v.namedTokens = true;
+    return v;
+}
 Variant referenceRow(const char *name, bool push)
 {
     Variant v = row(name);
@@ -157,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                       notifyRow("notify_with_numbered_prefixes", "numbered"),
                       notifyRow("pushes_from_a_second_address", "prefix", "127.0.0.2"),
                       referenceRow("reference_parameters_push", true),
-                      referenceRow("reference_parameters_pull", false)),
+                      referenceRow("reference_parameters_pull", false),
+                      namedRow("profile_tokens_that_name_no_channel")),
     [](const ::testing::TestParamInfo<Variant> &i) { return std::string(i.param.name); });
 
 } // namespace field_camera_test

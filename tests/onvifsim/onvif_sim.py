@@ -83,6 +83,7 @@ DEFAULTS = {
         {"token": "Profile_201", "name": "sub2", "encoding": "JPEG", "width": 640, "height": 360},
     ],
     "no_uri": [],
+    "video_sources": ["VS0"],   # the tokens GetVideoSources lists, in order
     "device_info": {"Manufacturer": "SimCam", "Model": "SC-1", "FirmwareVersion": "1.2.3",
                     "SerialNumber": "SN123", "HardwareId": "HW9"},
     "interface": {"token": "eth0", "enabled": True, "mac": "00:1a:2b:3c:4d:5e", "mtu": 1500,
@@ -205,6 +206,7 @@ ACTIONS = {
     (TEV, "SetSynchronizationPoint"): TEV + "/PullPointSubscription/SetSynchronizationPointRequest",
     (WSNT, "Renew"): "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest",
     (WSNT, "Unsubscribe"): "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest",
+    (TIMG, "Stop"): TIMG + "/FocusStop",
 }
 
 REQUESTS = {
@@ -879,9 +881,11 @@ class Camera:
             uri = "" if tok in cfg["no_uri"] else self.el("tr2", "Uri", "rtsp://10.0.0.5:554/m2/%s" % xml_escape(tok))
             return self.el("tr2", "GetStreamUriResponse", uri)
         if op == "GetVideoSources":
-            return self.el("trt", "GetVideoSourcesResponse", '<%s:VideoSources token="VS0">%s%s</%s:VideoSources>'
-                           % (self.p("trt"), tt("Framerate", 25), tt("Resolution", tt("Width", 1920) + tt("Height", 1080)),
-                              self.p("trt")))
+            return self.el("trt", "GetVideoSourcesResponse", "".join(
+                '<%s:VideoSources token="%s">%s%s</%s:VideoSources>'
+                % (self.p("trt"), xml_escape(token), tt("Framerate", 25),
+                   tt("Resolution", tt("Width", 1920) + tt("Height", 1080)), self.p("trt"))
+                for token in self.cfg["video_sources"]))
         if op == "GetZeroConfiguration":
             return tds("GetZeroConfigurationResponse", tds("ZeroConfiguration", tt("InterfaceToken", "eth0")
                                                            + tt("Enabled", "false")))
