@@ -191,6 +191,9 @@ struct NVC_Dev_s {
     // reference, as the header elements every request to it echoes (empty
     // when it has none).
     char referenceHeaders[1024];
+    // The camera's token of each preset number the line's commands set
+    // (onvif_ptz_control.cpp); made at open, freed at close.
+    struct NVC_Preset_Tokens *presetTokens;
 };
 
 // ---- Open request and records of the device calls ----------------------------

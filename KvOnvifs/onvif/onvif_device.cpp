@@ -1,5 +1,6 @@
 // Opening and closing a device record; capabilities, services and the clock.
 #include "onvif_frame_internal.h"
+#include "onvif_ptz.h"
 
 #include <cstdlib>
 #include <new>
@@ -171,6 +172,7 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
         return nullptr;
     }
     dev->maskTokens = new (std::nothrow) std::list<std::string>(kNvcMaskTokens);
+    dev->presetTokens = new (std::nothrow) NVC_Preset_Tokens;
     nvc::copyText(dev->address, sizeof(dev->address), req->address);
     dev->httpPort = req->httpPort;
     dev->httpsPort = req->httpsPort;
@@ -194,7 +196,7 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
     t->media2 = static_cast<NVC_Media2_Capa_s *>(calloc(1, sizeof(NVC_Media2_Capa_s)));
     t->search = static_cast<NVC_Search_Capa_s *>(calloc(1, sizeof(NVC_Search_Capa_s)));
     if (!t->analytics || !t->device || !t->events || !t->imaging || !t->media || !t->ptz || !t->media2 || !t->search
-        || !dev->maskTokens) {
+        || !dev->maskTokens || !dev->presetTokens) {
         nvc_dev_close(dev);
         return nullptr;
     }
@@ -240,6 +242,7 @@ int nvc_dev_close(void *handle)
     for (int i = 0; i < dev->auxCommandCount && i < kNvcAuxCommands; ++i)
         free(dev->auxCommands[i]);
     delete dev->maskTokens;
+    delete dev->presetTokens;
     memset(dev->password, 0, sizeof(dev->password));
     free(dev);
     return 0;

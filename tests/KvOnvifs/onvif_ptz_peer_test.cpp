@@ -278,6 +278,42 @@ INSTANTIATE_TEST_SUITE_P(Modes, FocusMode,
                                            FocusCase{"refused_switch_moves_nothing", "AUTO", true, false, false}),
                          [](const ::testing::TestParamInfo<FocusCase> &i) { return std::string(i.param.name); });
 
+struct PresetStep {
+    uint32_t cmd;          // 9 set, 10 goto, 11 remove
+    const char *number;    // the line's preset number
+    const char *sent;      // the PresetToken the request carried ("" none)
+    bool ok;
+};
+
+// A camera that names its presets "Preset_<n>": the line's numbers reach the
+// camera's tokens, the one a set gave being kept for its number.
+TEST(PtzPresets, numbers_are_sent_as_the_cameras_tokens)
+{
+    SimCamera cam(QJsonObject{{"preset_token_prefix", "Preset_"},
+                              {"ptz_presets", QJsonArray{QJsonArray{"Preset_1", "Door"}, QJsonArray{"Preset_2", "Gate"}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    const PresetStep steps[] = {
+        {10, "2", "Preset_2", true},  // a preset of the camera: by its number's digits
+        {9, "5", "", true},           // a new number: the camera names it (Preset_3)
+        {10, "5", "Preset_3", true},
+        {9, "5", "Preset_3", true},   // set again: the same preset
+        {11, "5", "Preset_3", true},
+        {10, "5", "5", false},        // gone: nothing to name it by
+        {11, "1", "Preset_1", true},
+    };
+    for (const PresetStep &st : steps) {
+        SCOPED_TRACE(testing::Message() << "command " << st.cmd << " preset " << st.number);
+        KvNet_Ptz_Ctl_s c = command(st.cmd);
+        strcpy(c.token, st.number);
+        EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c) == 0, st.ok);
+        const QList<QJsonObject> presets = cam.sim.ofKind("preset");
+        ASSERT_FALSE(presets.isEmpty());
+        EXPECT_EQ(presets.last().value(QStringLiteral("token")).toString(), QLatin1String(st.sent));
+        EXPECT_EQ(presets.last().value(QStringLiteral("known")).toBool() || !*st.sent, st.ok);
+    }
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
 TEST(PtzDispatcher, speed_above_100_becomes_50_in_the_record)
 {
     SimCamera cam(QJsonObject{});
