@@ -181,8 +181,20 @@ int noBasicInClear(soap *s, const char *key, const char *value)
     return fd->postHeader(s, key, value);
 }
 
-// Unknown headers marked mustUnderstand (cameras send their own) are skipped.
-int acceptUnknownElement(soap *, const char *) { return SOAP_OK; }
+// An unknown element is skipped, unless it is a header the camera marked
+// mustUnderstand: a reply that carries one the client cannot honour must
+// not be taken (SOAP 1.2 Part 1, 5.2.3). WS-Addressing and WS-Security
+// headers are understood, under either of their table prefixes.
+int acceptUnknownElement(soap *s, const char *tag)
+{
+    if (!s->mustUnderstand)
+        return SOAP_OK;
+    for (const char *known : {"wsa5:", "wsa:", "wsse:", "wsu:"})
+        if (tag && strncmp(tag, known, strlen(known)) == 0)
+            return SOAP_OK;
+    NVC_LOG("reply header %s marked mustUnderstand is not understood: reply refused", tag ? tag : "?");
+    return soap_set_receiver_error(s, "MustUnderstand", tag ? tag : "", SOAP_MUSTUNDERSTAND);
+}
 
 bool trustedBySystem(SSL *ssl, const char *host)
 {

@@ -267,7 +267,21 @@ TEST_P(ReplyVariant, is_read_like_the_plain_reply)
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReplyVariant, ::testing::Values("prefix", "soap11", "mustUnderstand"));
+INSTANTIATE_TEST_SUITE_P(Cases, ReplyVariant, ::testing::Values("prefix", "soap11", "mustUnderstandKnown"));
+
+// A vendor header the client does not know, marked mustUnderstand: the
+// reply is not taken, and the open fails with the runtime's status.
+TEST(ReplyHeader, not_understood_but_marked_must_understand_fails_the_call)
+{
+    OnvifSim sim(cfg({{"variant", QJsonArray{"mustUnderstand"}}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    EXPECT_EQ(closer.dev, nullptr);
+    EXPECT_EQ(ret.code, 8); // the runtime's MustUnderstand code
+    // One exchange: no credentials asked for a header fault.
+    EXPECT_EQ(sim.requests(QStringLiteral("GetCapabilities")).size(), 1);
+}
 
 // Runs f with standard output and error going to a file; returns what was written.
 template <class F>

@@ -94,7 +94,10 @@ DEFAULTS = {
     "gateway": "192.168.1.1",
     "protocols": [["HTTP", True, [80]], ["HTTPS", False, [443]], ["RTSP", True, [554]]],
     "users": [["admin", "Administrator"], ["viewer", "User"]],
-    "variant": [],              # "prefix" (foreign prefixes), "soap11", "mustUnderstand"
+    # "prefix" (foreign prefixes), "soap11", "mustUnderstand" (a vendor header
+    # marked so), "mustUnderstandKnown" (an addressing header marked so, and a
+    # vendor one marked false)
+    "variant": [],
     # Events: the pull point's pending messages as [topic, IsMotion value]; an
     # empty topic sends a message without Topic. PullMessages hands out all of
     # them (at most MessageLimit) and forgets them.
@@ -677,6 +680,10 @@ class Camera:
         if "mustUnderstand" in self.cfg["variant"]:
             header = ('<%s:Header><v:Session xmlns:v="urn:vendor:session" %s:mustUnderstand="true">42'
                       '</v:Session></%s:Header>' % (e, e, e))
+        if "mustUnderstandKnown" in self.cfg["variant"]:  # addressing marked, as most cameras do
+            header = ('<%s:Header><wsa:Action xmlns:wsa="%s" %s:mustUnderstand="1">urn:reply</wsa:Action>'
+                      '<v:Session xmlns:v="urn:vendor:session" %s:mustUnderstand="false">42</v:Session></%s:Header>'
+                      % (e, WSA5, e, e, e))
         decl = ('xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s"'
                 % (e, env_ns, self.p("tds"), TDS, self.p("tt"), TT, self.p("trt"), TRT, self.p("tr2"), TR2,
                    self.p("ter"), TER)) + ' xmlns:%s="%s"' % (self.p("timg"), TIMG)
