@@ -194,6 +194,8 @@ struct NVC_Dev_s {
     // The camera's token of each preset number the line's commands set
     // (onvif_ptz_control.cpp); made at open, freed at close.
     struct NVC_Preset_Tokens *presetTokens;
+    // 1 once a TLS peer showed another certificate than the pinned one.
+    uint8_t certificateChanged;
 };
 
 // ---- Open request and records of the device calls ----------------------------
@@ -212,6 +214,9 @@ struct KvNet_Onvif_t {
 
 struct KvNet_RetVal_t {
     int32_t code;
+    // 1 when an open over HTTPS failed in the TLS connection itself (refused,
+    // or no TLS spoken there), not for a certificate that changed.
+    uint8_t tlsRefused;
 };
 
 struct Service_capa_s {

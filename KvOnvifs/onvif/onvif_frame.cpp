@@ -229,6 +229,7 @@ int checkedPost(soap *s, const char *endpoint, const char *host, int port, const
         case kvnet::pin_result::mismatch:
         case kvnet::pin_result::no_certificate:
             NVC_LOG("device certificate of %s changed: refused", key.c_str());
+            fd->dev->certificateChanged = 1;
             return soap_set_sender_error(s, "Device certificate changed", "certificate differs from the pinned one",
                                          SOAP_SSL_ERROR);
         }

@@ -292,6 +292,35 @@ TEST_F(OnvifAdapter, uses_https_when_offered_and_refuses_a_changed_certificate)
     kvnet::cert_pins()->remove(pinKey);
 }
 
+// A camera that lists HTTPS on a port that speaks no TLS: never used over
+// plain HTTP instead, the refusal is reported once as its own status and the
+// login is not tried again until a reconnection.
+TEST_F(OnvifAdapter, https_listed_but_not_served_is_reported_once_and_not_retried)
+{
+    OnvifSim noTls(QJsonObject{{"event_caps", kNoEvents}});
+    QJsonArray protocols{QJsonArray{"HTTP", true, QJsonArray{80}}, QJsonArray{"HTTPS", true, QJsonArray{noTls.port()}}};
+    OnvifSim plain(QJsonObject{{"protocols", protocols}, {"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(plain.port(), e));
+    ASSERT_NE(handle_.handle, nullptr);
+    ASSERT_TRUE(e.wait([&] {
+        return std::find(e.statuses.begin(), e.statuses.end(), uint32_t(kv_onvifs::kStatusTlsRefused)) !=
+               e.statuses.end();
+    })) << testing::PrintToString(e.statusCopy());
+    // Two supervision rounds later: still the one attempt.
+    const int opens = plain.requests(QStringLiteral("GetCapabilities")).size();
+    EXPECT_FALSE(e.wait([&] { return e.statuses.size() > 3; }, (kv_onvifs::kSuperviseSeconds * 2 + 1) * 1000));
+    EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, kv_onvifs::kStatusTlsRefused, 2}));
+    EXPECT_EQ(plain.requests(QStringLiteral("GetCapabilities")).size(), opens);
+    // Nothing was asked over plain HTTP beyond the protocol list.
+    EXPECT_TRUE(plain.requests(QStringLiteral("GetProfiles")).isEmpty());
+    // A reconnection tries again.
+    KvOnvifReconnect(handle_.handle);
+    EXPECT_TRUE(e.wait([&] {
+        return std::count(e.statuses.begin(), e.statuses.end(), uint32_t(kv_onvifs::kStatusTlsRefused)) == 2;
+    })) << testing::PrintToString(e.statusCopy());
+}
+
 TEST_F(OnvifAdapter, pushed_motion_alarm_is_answered_200_and_reported)
 {
     OnvifSim sim(QJsonObject{{"notify_on_subscribe", true}});

@@ -114,6 +114,7 @@ DEFAULTS = {
     "vec1": {},
     "vec2": {},
     "imaging": None,            # image settings (children as XML text); None: IMG
+    "imaging_raw": None,        # the whole ImagingSettings element as the camera writes it (until a set)
     "noise_reduction": "0.3",   # the noise reduction level of IMG
     "af_modes": ["AUTO", "MANUAL"],
     "aec1": {}, "aec2": {}, "vsc": {},  # like vec1: audio encoder (Media, Media2), video source
@@ -527,6 +528,8 @@ class Camera:
         return self.el("trt", "GetVideoSourceConfigurationOptionsResponse", self.el("trt", "Options", body))
 
     def imaging_settings(self):
+        if self.imaging is None and self.cfg.get("imaging_raw"):
+            return self.cfg["imaging_raw"]  # as the camera writes it, namespaces and all
         if self.imaging is None:
             inner = self.cfg["imaging"] if self.cfg["imaging"] is not None else IMG % {
                 "nr": self.cfg["noise_reduction"]}
