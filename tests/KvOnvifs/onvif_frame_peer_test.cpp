@@ -11,10 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -82,6 +88,118 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ladder,
                                            LadderCase{"digest+wsse", "secret", 3, 0, "digest_and_ws_security"},
                                            LadderCase{"digest+wsse", "wrong", 3, 401, "digest_and_ws_security_wrong"}),
                          [](const ::testing::TestParamInfo<LadderCase> &i) { return std::string(i.param.name); });
+
+// A plain HTTP listener on loopback that records every byte the client
+// sends and answers each request with the given reply: the wire as the
+// client wrote it, whatever a simulator would make of it.
+class WireCapture {
+public:
+    explicit WireCapture(std::string reply) : m_reply(std::move(reply))
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+        EXPECT_EQ(::listen(m_fd, 16), 0);
+        socklen_t len = sizeof sa;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&sa), &len);
+        m_port = ntohs(sa.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~WireCapture()
+    {
+        m_stop = true;
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_thread.join();
+    }
+    uint16_t port() const { return m_port; }
+    std::string bytes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bytes;
+    }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            const int c = ::accept(m_fd, nullptr, nullptr);
+            if (c < 0)
+                return;
+            timeval tv{5, 0};
+            ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            std::string request;
+            char buf[4096];
+            ssize_t n;
+            // Headers, then the body the Content-Length announces.
+            while ((n = ::recv(c, buf, sizeof buf, 0)) > 0) {
+                request.append(buf, size_t(n));
+                const size_t blank = request.find("\r\n\r\n");
+                if (blank == std::string::npos)
+                    continue;
+                const size_t at = request.find("Content-Length: ");
+                const size_t want = at == std::string::npos ? 0 : std::stoul(request.substr(at + 16));
+                if (request.size() >= blank + 4 + want)
+                    break;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_bytes += request;
+            }
+            ::send(c, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+
+    std::string m_reply;
+    int m_fd = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::string m_bytes;
+};
+
+// What leaves the client on plain HTTP, captured on the wire, for a camera
+// that asks for Basic, one that asks for Digest and one that refuses without
+// a challenge: never Basic credentials, never the password in any form.
+TEST(Wire, no_basic_credentials_leave_on_plain_http)
+{
+    const std::string fault = "<?xml version=\"1.0\"?><e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" "
+                              "xmlns:ter=\"http://www.onvif.org/ver10/error\"><e:Body><e:Fault><e:Code><e:Value>"
+                              "e:Sender</e:Value><e:Subcode><e:Value>ter:NotAuthorized</e:Value></e:Subcode></e:Code>"
+                              "<e:Reason><e:Text xml:lang=\"en\">Sender not Authorized</e:Text></e:Reason></e:Fault>"
+                              "</e:Body></e:Envelope>";
+    auto reply = [&](const char *status, const char *challenge) {
+        return std::string("HTTP/1.1 ") + status + "\r\n" + challenge + "Content-Type: application/soap+xml\r\n"
+               "Content-Length: " + std::to_string(fault.size()) + "\r\nConnection: close\r\n\r\n" + fault;
+    };
+    const std::string replies[] = {
+        reply("401 Unauthorized", "WWW-Authenticate: Basic realm=\"cam\"\r\n"),
+        reply("401 Unauthorized", "WWW-Authenticate: Basic realm=\"cam\"\r\nWWW-Authenticate: Digest realm=\"cam\", "
+                                  "nonce=\"abc\", qop=\"auth\"\r\n"),
+        reply("400 Bad Request", ""),
+    };
+    for (const std::string &r : replies) {
+        WireCapture wire(r);
+        KvNet_Onvif_t req{};
+        strcpy(req.address, "127.0.0.1");
+        req.httpPort = wire.port();
+        req.timeoutSeconds = 5;
+        strcpy(req.userName, "admin");
+        strcpy(req.password, "secret");
+        KvNet_RetVal_t ret{};
+        DevCloser closer{nvc_dev_open(&req, &ret)};
+        EXPECT_EQ(closer.dev, nullptr);
+        const std::string sent = wire.bytes();
+        EXPECT_NE(sent.find("POST "), std::string::npos);
+        EXPECT_EQ(sent.find("Authorization: Basic"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("YWRtaW46c2VjcmV0"), std::string::npos); // admin:secret in Base64
+        EXPECT_EQ(sent.find("secret"), std::string::npos);
+    }
+}
 
 TEST(Ladder400, not_authorized_fault_goes_straight_to_ws_security)
 {
