@@ -229,7 +229,9 @@ int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
             req.InitialTerminationTime = terminationText(s, info->terminationSeconds);
             addressing(s, url, kActionSubscribe);
             const int e = soap_call___wsnt__Subscribe(s, url, nullptr, &req, &resp);
-            if (e == SOAP_OK) {
+            // A reply that broke off after its reference still names what the
+            // camera made: kept, so that it can be ended.
+            if (e == SOAP_OK || (resp.SubscriptionReference && resp.SubscriptionReference->wsa5__Address)) {
                 stored = subscriptionFrom(resp.SubscriptionReference, dev->subscriptionAddress,
                                           sizeof(dev->subscriptionAddress));
                 if (stored) {

@@ -126,6 +126,47 @@ TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_i
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
+// A camera that makes the push subscription but whose reply breaks off:
+// what it made is ended before the pull point that takes its place, and the
+// alarms come by pulling.
+TEST_F(FieldCamera, a_broken_subscribe_reply_is_unsubscribed_before_the_pull_point)
+{
+    Variant v;
+    QJsonObject config = camera(v);
+    config.insert(QStringLiteral("faults"), QJsonObject{{"Subscribe", "cut_after_reference"}});
+    OnvifSim sim(config);
+    Events a;
+    Connection c(connection(sim.port(), a));
+    ASSERT_TRUE(loggedIn(a)) << sim.errorText() << summary(sim);
+    ASSERT_TRUE(a.wait(
+        [&] {
+            std::map<int, int> now = byChannel(a);
+            return now[0] >= 1 && now[1] >= 1;
+        },
+        kLongWaitMs))
+        << summary(sim);
+    const QList<QJsonObject> subscriptions = sim.ofKind("subscription");
+    ASSERT_GE(subscriptions.size(), 2) << summary(sim);
+    EXPECT_EQ(subscriptions[0].value(QStringLiteral("mode")).toString(), QStringLiteral("push"));
+    EXPECT_EQ(subscriptions[1].value(QStringLiteral("mode")).toString(), QStringLiteral("pull"));
+    const QList<QJsonObject> ended = sim.ofKind("unsubscribed");
+    ASSERT_FALSE(ended.isEmpty()) << summary(sim);
+    EXPECT_EQ(ended.first().value(QStringLiteral("sub")), subscriptions[0].value(QStringLiteral("sub")));
+    // The push subscription was ended before the pull point was made.
+    int unsubscribedAt = -1;
+    int pullAt = -1;
+    const QList<QJsonObject> all = sim.requests();
+    for (int i = 0; i < all.size(); ++i) {
+        const QString kind = all[i].value(QStringLiteral("kind")).toString();
+        if (kind == QLatin1String("unsubscribed") && unsubscribedAt < 0)
+            unsubscribedAt = i;
+        if (kind == QLatin1String("subscription") && all[i].value(QStringLiteral("mode")).toString() == "pull" &&
+            pullAt < 0)
+            pullAt = i;
+    }
+    EXPECT_LT(unsubscribedAt, pullAt);
+}
+
 Variant row(const char *name) { Variant v; v.name = name; return v; }
 Variant authRow(const char *name, const char *auth, bool push, bool tokenLearnt)
 {

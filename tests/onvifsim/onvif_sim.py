@@ -108,7 +108,7 @@ DEFAULTS = {
     "pullpoint_path": "onvif/pullpoint/1",  # the pull point's path in its address
     # Attributes of the event service's Capabilities.
     "event_caps": {"WSSubscriptionPolicySupport": "true", "WSPullPointSupport": "true"},
-    "faults": {},               # op -> "500" | "silence" | "cut"
+    "faults": {},               # op -> "500" | "silence" | "cut" | "cut_after_reference"
     # Video encoder configurations by token (children and attributes as XML
     # texts, prefixes tt: and v: = urn:vendor:enc); missing tokens get ENC1/ENC2.
     "vec1": {},
@@ -1185,6 +1185,9 @@ class Handler(BaseHTTPRequestHandler):
             text = cam.envelope(cam.reply(service, key[1], op_elem))
             if fault == "cut":
                 text = text[: len(text) // 2]
+            if fault == "cut_after_reference":  # the subscription is made, its reply breaks off
+                end = text.find("SubscriptionReference>", text.find("</", text.find("SubscriptionReference>")))
+                text = text[: end + len("SubscriptionReference>")] if end >= 0 else text
             self.answer(200, text)
             if key[1] in AFTER_ANSWER:
                 AFTER_ANSWER[key[1]](cam, op_elem)
