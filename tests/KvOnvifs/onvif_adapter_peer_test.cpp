@@ -755,18 +755,30 @@ TEST_F(OnvifAdapter, login_logout_and_stream_storm_ends_cleanly)
     EXPECT_EQ(logins.load(), kThreads * kRounds);
 }
 
-TEST_F(OnvifAdapter, replay_of_a_uri_without_times_gives_no_stream)
+// A replay address in the ONVIF form names no times: the replay starts and
+// asks for them in the Range of PLAY (the simulator's live test pattern
+// cannot be sought to them, so no frames are awaited here).
+TEST_F(OnvifAdapter, replay_of_a_uri_without_times_asks_them_in_the_play_range)
 {
-    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});
+    QJsonObject camera = rtspCamera();
+    camera.insert(QStringLiteral("rtsp"), QJsonObject{{"uri_host", "127.0.0.1"}, {"replay_times", false}});
+    OnvifSim sim(camera);
     Events e;
     Connection handle_(connection(sim.port(), e));
     void *&handle = handle_.handle;
     ASSERT_TRUE(loggedIn(e)) << sim.errorText();
     KvNetRecordPlayParamEx replay{};
+    replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
+    replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
     replay.data_callback = onReplayFrame;
     replay.user = &e;
-    EXPECT_EQ(KvOnvifPlayRecordByTime(handle, &replay), 0);
+    const int stream = KvOnvifPlayRecordByTime(handle, &replay);
+    ASSERT_GT(stream, 0) << sim.errorText();
     EXPECT_FALSE(sim.requests(QStringLiteral("GetReplayUri")).isEmpty());
+    ASSERT_TRUE(e.wait([&] { return !sim.ofKind("rtsp_play").isEmpty(); })) << sim.errorText();
+    EXPECT_EQ(sim.ofKind("rtsp_play").last().value(QStringLiteral("range")).toString(),
+              QStringLiteral("clock=20261201T030405Z-20261201T040000Z"));
+    EXPECT_TRUE(KvOnvifStopPlayRecord(handle, stream));
 }
 
 } // namespace

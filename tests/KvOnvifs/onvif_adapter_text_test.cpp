@@ -124,6 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReplayCase{"rtsp://10.1.1.1/replay?ch=1&starttime=yesterday&endtime=2019-12-02T00:00:00Z", ""},
         ReplayCase{"rtsp://10.1.1.1/replay?ch=1", ""}, ReplayCase{"&endtime=", ""}));
 
+TEST(ReplayAddress, the_onvif_form_names_the_times_in_a_clock_range)
+{
+    EXPECT_EQ(replay_clock_range(KvNetRecordTime{2020, 1, 2, 3, 4, 5, 0}, KvNetRecordTime{2020, 12, 31, 23, 59, 59, 0}),
+              "clock=20200102T030405Z-20201231T235959Z");
+}
+
 struct AddressCase {
     const char *text;
     const char *host;

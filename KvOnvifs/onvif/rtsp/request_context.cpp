@@ -166,7 +166,7 @@ std::string request_context::build_request(method_type kind, bool with_auth)
             challenge = reply->header("www-authenticate");
         add_auth("PLAY");
         h.emplace_back("Session", media_session_id);
-        h.emplace_back("Range", "npt=0.000-");
+        h.emplace_back("Range", param.play_range.empty() ? std::string("npt=0.000-") : param.play_range);
         return format_request("PLAY", h, std::string());
     case get_parameter:
         add_auth("GET_PARAMETER");

@@ -59,6 +59,9 @@ public:
         frame_function talk_frame_callback;
         int32_t session_flags = 0;
         int32_t rtcp_keepalive = 0;
+        // The Range of PLAY ("clock=20261201T030405Z-20261201T040000Z" for a
+        // replay at those times); empty: from the start ("npt=0.000-").
+        std::string play_range;
     };
 
     // Talk status of a talk-only session.
