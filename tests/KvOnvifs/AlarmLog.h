@@ -4,7 +4,11 @@
 #include "OnvifAdapterEvents.h"
 #include "OnvifSim.h"
 
+#include "KvOnvif.h"
 #include "onvif/adapter/alarm_text.h"
+#include "onvif/adapter/onvif_device_session.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
@@ -25,6 +29,39 @@ inline std::map<int, int> byChannel(Events &e)
     }
     return out;
 }
+
+// Waits (up to ms) until both channels 0 and 1 reported at least n motion alarms.
+inline bool bothChannels(Events &e, int n, int ms)
+{
+    return e.wait(
+        [&] {
+            std::map<int, int> now = byChannel(e);
+            return now[0] >= n && now[1] >= n;
+        },
+        ms);
+}
+
+// A profile of the simulated camera on the given video source.
+inline QJsonObject sourcedProfile(const char *token, const char *source)
+{
+    return QJsonObject{{"token", token}, {"name", token}, {"encoding", "H264"}, {"width", 1920}, {"height", 1080},
+                       {"source", source}};
+}
+
+// A suite of the adapter whose alarm threads run Scale times faster.
+template <class Param, unsigned Scale> class ScaledAlarmSuite : public ::testing::TestWithParam<Param> {
+protected:
+    static void SetUpTestSuite()
+    {
+        KvOnvifInit();
+        kv_onvifs::set_alarm_time_scale(Scale);
+    }
+    static void TearDownTestSuite()
+    {
+        kv_onvifs::set_alarm_time_scale(1);
+        KvOnvifRelease();
+    }
+};
 
 // How many log records of each kind, for a failure message.
 inline std::string summary(const OnvifSim &sim)

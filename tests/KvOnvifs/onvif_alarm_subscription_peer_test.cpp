@@ -47,26 +47,11 @@ struct Mode {
     bool pushed() const { return push && !refusePush; }
 };
 
-class AlarmSubscription : public ::testing::TestWithParam<Mode> {
-protected:
-    static void SetUpTestSuite()
-    {
-        KvOnvifInit();
-        kv_onvifs::set_alarm_time_scale(kScale);
-    }
-    static void TearDownTestSuite()
-    {
-        kv_onvifs::set_alarm_time_scale(1);
-        KvOnvifRelease();
-    }
-};
+class AlarmSubscription : public ScaledAlarmSuite<Mode, kScale> {};
 
 QJsonObject camera(const Mode &mode)
 {
-    auto profile = [](const char *token, const char *source) {
-        return QJsonObject{{"token", token}, {"name", token}, {"encoding", "H264"}, {"width", 1920},
-                           {"height", 1080}, {"source", source}};
-    };
+    const auto profile = sourcedProfile;
     // The capabilities carry no WSPullPointSupport, as the current event
     // service description has it.
     QJsonObject caps{{"WSSubscriptionPolicySupport", mode.push ? "true" : "false"}};

@@ -37,26 +37,11 @@ struct Variant {
     bool namedTokens = false; // profile tokens that name no channel
 };
 
-class FieldCamera : public ::testing::TestWithParam<Variant> {
-protected:
-    static void SetUpTestSuite()
-    {
-        KvOnvifInit();
-        kv_onvifs::set_alarm_time_scale(kScale);
-    }
-    static void TearDownTestSuite()
-    {
-        kv_onvifs::set_alarm_time_scale(1);
-        KvOnvifRelease();
-    }
-};
+class FieldCamera : public ScaledAlarmSuite<Variant, kScale> {};
 
 QJsonObject camera(const Variant &v)
 {
-    auto profile = [](const char *token, const char *source) {
-        return QJsonObject{{"token", token}, {"name", token}, {"encoding", "H264"}, {"width", 1920},
-                           {"height", 1080}, {"source", source}};
-    };
+    const auto profile = sourcedProfile;
     QJsonObject timed{{"scale", double(kScale)}, {"max_life", 120}, {"period", kPeriod}, {"channels", 2},
                       {"notify_style", v.notifyStyle}, {"reference_parameters", v.referenceParameters}};
     if (v.pushFrom)
@@ -86,13 +71,7 @@ TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_i
     EXPECT_EQ(statuses[1], 101u) << testing::PrintToString(statuses);
 
     // Motion alarms of both channels, each on its own channel.
-    ASSERT_TRUE(a.wait(
-        [&] {
-            std::map<int, int> now = byChannel(a);
-            return now[0] >= 3 && now[1] >= 3;
-        },
-        kLongWaitMs))
-        << summary(sim);
+    ASSERT_TRUE(bothChannels(a, 3, kLongWaitMs)) << summary(sim);
     {
         std::lock_guard<std::mutex> lock(a.m);
         for (const auto &[channel, count] : byChannel(a))
@@ -138,13 +117,7 @@ TEST_F(FieldCamera, a_broken_subscribe_reply_is_unsubscribed_before_the_pull_poi
     Events a;
     Connection c(connection(sim.port(), a));
     ASSERT_TRUE(loggedIn(a)) << sim.errorText() << summary(sim);
-    ASSERT_TRUE(a.wait(
-        [&] {
-            std::map<int, int> now = byChannel(a);
-            return now[0] >= 1 && now[1] >= 1;
-        },
-        kLongWaitMs))
-        << summary(sim);
+    ASSERT_TRUE(bothChannels(a, 1, kLongWaitMs)) << summary(sim);
     const QList<QJsonObject> subscriptions = sim.ofKind("subscription");
     ASSERT_GE(subscriptions.size(), 2) << summary(sim);
     EXPECT_EQ(subscriptions[0].value(QStringLiteral("mode")).toString(), QStringLiteral("push"));

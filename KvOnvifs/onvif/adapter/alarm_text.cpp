@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 #include <string>
+#include <utility>
 
 namespace kv_onvifs {
 
@@ -233,20 +234,20 @@ public:
             const std::size_t lt = m_text.find('<', m_pos);
             if (lt == std::string_view::npos || lt + 1 >= m_text.size())
                 return false;
-            if (m_text.compare(lt, 4, "<!--") == 0) {
-                const std::size_t end = m_text.find("-->", lt + 4);
+            // Comments and character data hold no tags.
+            bool skipped = false;
+            for (const auto &[open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
+                                              std::pair<std::string_view, std::string_view>{"<![CDATA[", "]]>"}}) {
+                if (m_text.compare(lt, open.size(), open) != 0)
+                    continue;
+                const std::size_t end = m_text.find(close, lt + open.size());
                 if (end == std::string_view::npos)
                     return false;
-                m_pos = end + 3;
-                continue;
+                m_pos = end + close.size();
+                skipped = true;
             }
-            if (m_text.compare(lt, 9, "<![CDATA[") == 0) {
-                const std::size_t end = m_text.find("]]>", lt + 9);
-                if (end == std::string_view::npos)
-                    return false;
-                m_pos = end + 3;
+            if (skipped)
                 continue;
-            }
             const std::size_t gt = tag_end(lt + 1);
             if (gt == std::string_view::npos)
                 return false;
