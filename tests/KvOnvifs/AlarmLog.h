@@ -63,6 +63,13 @@ protected:
     }
 };
 
+// The last round of events the camera raised (0 before the first).
+inline int lastRound(const OnvifSim &sim)
+{
+    const QList<QJsonObject> raised = sim.ofKind("raised");
+    return raised.isEmpty() ? 0 : raised.last().value(QStringLiteral("round")).toInt();
+}
+
 // How many log records of each kind, for a failure message.
 inline std::string summary(const OnvifSim &sim)
 {

@@ -32,13 +32,6 @@ std::map<int, int> snapshot(Events &e)
     return byChannel(e);
 }
 
-// The last round of events the camera raised (0 before the first).
-int lastRound(const OnvifSim &sim)
-{
-    const QList<QJsonObject> raised = sim.ofKind("raised");
-    return raised.isEmpty() ? 0 : raised.last().value(QStringLiteral("round")).toInt();
-}
-
 struct Mode {
     const char *name;
     bool push;          // the camera offers the subscription policy

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -22,7 +23,8 @@ namespace field_camera_test {
 
 constexpr unsigned kScale = 30;
 constexpr int kLongWaitMs = 60000;
-constexpr double kPeriod = 0.2; // camera seconds between two rounds of events
+constexpr double kPeriod = 0.2; // real seconds between two rounds of events
+constexpr int kRoundsIn3Minutes = int(180 / (kPeriod * kScale));
 
 using namespace onvif_adapter_test;
 
@@ -70,8 +72,19 @@ TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_i
     EXPECT_EQ(statuses[0], 0u);
     EXPECT_EQ(statuses[1], 101u) << testing::PrintToString(statuses);
 
-    // Motion alarms of both channels, each on its own channel.
+    // Motion alarms of both channels, each on its own channel, still coming
+    // three camera minutes on (the subscription renewed past its life).
     ASSERT_TRUE(bothChannels(a, 3, kLongWaitMs)) << summary(sim);
+    Events probe; // woken by nothing: polls the simulator's log
+    ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsIn3Minutes; }, kLongWaitMs));
+    std::map<int, int> before;
+    {
+        std::lock_guard<std::mutex> lock(a.m);
+        before = byChannel(a);
+    }
+    ASSERT_TRUE(bothChannels(a, std::max(before[0], before[1]) + 1, kLongWaitMs)) << summary(sim);
+    EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
+    EXPECT_FALSE(sim.ofKind("renewal").isEmpty()) << summary(sim);
     {
         std::lock_guard<std::mutex> lock(a.m);
         for (const auto &[channel, count] : byChannel(a))
