@@ -183,7 +183,7 @@ int noBasicInClear(soap *s, const char *key, const char *value)
 
 // An unknown element is skipped, unless it is a header the camera marked
 // mustUnderstand: a reply that carries one the client cannot honour must
-// not be taken (SOAP 1.2 Part 1, 5.2.3). WS-Addressing and WS-Security
+// not be taken, as SOAP 1.2 has it. WS-Addressing and WS-Security
 // headers are understood, under either of their table prefixes.
 int acceptUnknownElement(soap *s, const char *tag)
 {
