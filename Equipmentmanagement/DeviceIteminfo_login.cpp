@@ -422,7 +422,7 @@ void DeviceIteminfo::LogoutRemoteDev()
 // ---- state texts --------------------------------------------------------------
 
 namespace {
-// UI text ids of the login states (-1..19) for the tree and for the add dialogs.
+// UI text ids of the login states (-1..21) for the tree and for the add dialogs.
 struct StateText {
     int state;
     int treeText;
@@ -433,7 +433,7 @@ constexpr StateText kStateTexts[] = {
     {4, 298, false},   {5, 302, true},   {6, 313, true},    {7, 64, true},     {8, 287, true},
     {9, 301, true},    {10, 95, true},   {11, 125, true},   {12, 1192, true},  {13, 169, false},
     {14, 171, false},  {15, 1693, true}, {16, 1745, true},  {17, 1749, true},  {18, 1750, false},
-    {19, 2031, true},  {20, 3270, true},
+    {19, 2031, true},  {20, 3270, true},  {21, 3298, true},
 };
 } // namespace
 

@@ -57,6 +57,7 @@ constexpr StatusCode kStatusCodes[] = {
     {"force close brower", 11}, {"forbidden ip", 12},    {"p2p mode", 13},
     {"disable media in auto mode", 19}, {"relay mode", 14}, {"connecting", 0},
     {"illegal_param", 17},  {"lan mode", 18},           {"certificate changed", 20},
+    {"TLS refused by the camera", 21},
 };
 
 bool stringArrayContains(const QJsonValue &value, const char *item)
@@ -426,7 +427,8 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
         case 12:
         case 16:
         case 19:
-        case 20: logout(false, false, false, false); break;
+        case 20:
+        case 21: logout(false, false, false, false); break;
         default: break;
         }
         pushOfflineChannelStates(user);

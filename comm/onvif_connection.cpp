@@ -95,6 +95,7 @@ const char *onvif_connection::status_text(int64_t code)
     case 113: return "forbidden ip";
     case 121: return "p2p mode";
     case 122: return "relay mode";
+    case 124: return "TLS refused by the camera";
     default: return nullptr;
     }
 }

@@ -42,7 +42,7 @@ constexpr int kRecoverText = 1759;
 
 // Tool tip of a connection status code (index) while no upgrade runs.
 constexpr int kStatusTexts[] = {66,  68,  67,  63,  298,  302,  313,  64,   287,  301,
-                                95,  125, 0,   169, 171,  1693, 1698, 1749, 1750, 2031, 3270};
+                                95,  125, 0,   169, 171,  1693, 1698, 1749, 1750, 2031, 3270, 3298};
 
 QString buttonImage(const char *name) { return ResFun::GetPngResUrlByName(QString::fromLatin1(name), true, QStringLiteral("svg")); }
 

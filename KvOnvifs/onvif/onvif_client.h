@@ -177,6 +177,25 @@ struct NVC_Dev_s {
     // Life in seconds the device granted the current subscription (its
     // TerminationTime less its CurrentTime); 0 when the reply did not say.
     int32_t subscriptionSeconds;
+    // How the camera takes credentials, learnt from the calls it accepted
+    // (bits nvc::kAuthWsse, nvc::kAuthInvite of onvif_frame_internal.h), so
+    // that later calls send them from their first try; read and written
+    // atomically, since calls run on several threads.
+    uint8_t authLearned;
+    // The camera's clock less the local clock in seconds, from the Date of
+    // its latest reply (valid when clockOffsetKnown is 1): the Created time of
+    // a UsernameToken sent before any reply of the call.
+    int32_t clockOffset;
+    uint8_t clockOffsetKnown;
+    // The reference parameters of the current subscription's endpoint
+    // reference, as the header elements every request to it echoes (empty
+    // when it has none).
+    char referenceHeaders[1024];
+    // The camera's token of each preset number the line's commands set
+    // (onvif_ptz_control.cpp); made at open, freed at close.
+    struct NVC_Preset_Tokens *presetTokens;
+    // 1 once a TLS peer showed another certificate than the pinned one.
+    uint8_t certificateChanged;
 };
 
 // ---- Open request and records of the device calls ----------------------------
@@ -195,6 +214,9 @@ struct KvNet_Onvif_t {
 
 struct KvNet_RetVal_t {
     int32_t code;
+    // 1 when an open over HTTPS failed in the TLS connection itself (refused,
+    // or no TLS spoken there), not for a certificate that changed.
+    uint8_t tlsRefused;
 };
 
 struct Service_capa_s {
@@ -642,6 +664,9 @@ struct KvNet_EvnetInfo_s {
     int32_t terminationSeconds;
     char localIp[16];
     int32_t localPort;
+    // Path of the consumer address below the host, without its first '/';
+    // empty: "onvif_notify_server".
+    char consumerPath[96];
 };
 
 int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info);

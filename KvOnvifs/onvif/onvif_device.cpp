@@ -1,5 +1,6 @@
 // Opening and closing a device record; capabilities, services and the clock.
 #include "onvif_frame_internal.h"
+#include "onvif_ptz.h"
 
 #include <cstdlib>
 #include <new>
@@ -171,6 +172,7 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
         return nullptr;
     }
     dev->maskTokens = new (std::nothrow) std::list<std::string>(kNvcMaskTokens);
+    dev->presetTokens = new (std::nothrow) NVC_Preset_Tokens;
     nvc::copyText(dev->address, sizeof(dev->address), req->address);
     dev->httpPort = req->httpPort;
     dev->httpsPort = req->httpsPort;
@@ -194,7 +196,7 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
     t->media2 = static_cast<NVC_Media2_Capa_s *>(calloc(1, sizeof(NVC_Media2_Capa_s)));
     t->search = static_cast<NVC_Search_Capa_s *>(calloc(1, sizeof(NVC_Search_Capa_s)));
     if (!t->analytics || !t->device || !t->events || !t->imaging || !t->media || !t->ptz || !t->media2 || !t->search
-        || !dev->maskTokens) {
+        || !dev->maskTokens || !dev->presetTokens) {
         nvc_dev_close(dev);
         return nullptr;
     }
@@ -205,6 +207,7 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
     const int r = NVC_Get_Capabilities(dev);
     if (r != 0) {
         NVC_LOG("NVC_Get_capabilities failed! %d", r);
+        ret->tlsRefused = dev->https == 1 && (r == SOAP_SSL_ERROR || r == SOAP_TCP_ERROR) && !dev->certificateChanged;
         nvc_dev_close(dev);
         ret->code = r;
         return nullptr;
@@ -240,6 +243,7 @@ int nvc_dev_close(void *handle)
     for (int i = 0; i < dev->auxCommandCount && i < kNvcAuxCommands; ++i)
         free(dev->auxCommands[i]);
     delete dev->maskTokens;
+    delete dev->presetTokens;
     memset(dev->password, 0, sizeof(dev->password));
     free(dev);
     return 0;
@@ -386,10 +390,16 @@ int NVC_Get_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *out)
     _tds__GetSystemDateAndTime req{};
     _tds__GetSystemDateAndTimeResponse resp{};
     auto send = [&] { return soap_call___tds__GetSystemDateAndTime(s, url, nullptr, &req, &resp); };
+    // A camera that took the token gets it here too, from the first try.
+    const bool learnt = (nvc::learnedAuth(dev) & nvc::kAuthWsse) != 0;
+    if (learnt)
+        soap_wsse_add_UsernameTokenDigest(s, nullptr, dev->userName, dev->password, dev, true);
     int err = send();
-    if (err == 401 || (err != SOAP_OK && IsNeedWsse(s))) {
+    if (!learnt && (err == 401 || (err != SOAP_OK && IsNeedWsse(s)))) {
         soap_wsse_add_UsernameTokenDigest(s, nullptr, dev->userName, dev->password, dev, true);
         err = send();
+        if (err == SOAP_OK)
+            nvc::learnAuth(dev, nvc::kAuthWsse);
     }
     const int r = nvc::finalStatus(s, err, __func__, __LINE__);
     if (r != 0)

@@ -104,6 +104,23 @@ void addressing(soap *s, const char *to, const char *action)
     create_soap_header(s, to, action, soap_wsa_rand_uuid(s));
 }
 
+// The reference parameters of a subscription reply, kept for the requests to
+// the subscription; a camera that names its subscriptions by them refuses
+// any request without them.
+void keepReference(NVC_Dev_s *dev, char **children, int count)
+{
+    if (!nvc::referenceHeaders(children, count, dev->referenceHeaders, sizeof(dev->referenceHeaders)))
+        NVC_LOG("reference parameters of the subscription too long: not echoed");
+}
+
+// Addresses a request to the current subscription: wsa:To its address as
+// the camera handed it out, and its reference parameters.
+void toSubscription(NVC_Dev_s *dev, soap *s, const char *address, const char *action)
+{
+    addressing(s, address, action);
+    nvc::echoInHeader(s, dev->referenceHeaders);
+}
+
 // "PT<n>S" for seconds above 0, else null (the element is left out).
 char *terminationText(soap *s, int seconds)
 {
@@ -129,7 +146,7 @@ int pullMessages(NVC_Dev_s *dev, soap *s, const char *endpoint, int timeoutMs, i
     req.Timeout = nvc::durationText(s, timeoutMs);
     req.MessageLimit = limit;
     const int rc = nvc::ladder(dev, s, fn, line, [&] {
-        addressing(s, dev->subscriptionAddress, kActionPullMessages);
+        toSubscription(dev, s, dev->subscriptionAddress, kActionPullMessages);
         return soap_call___tev__PullMessages(s, endpoint, nullptr, &req, &resp);
     });
     if (rc != 0)
@@ -155,12 +172,14 @@ int NVC_Event_PullPointSubscription(void *handle, int seconds)
     return nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
         _tev__CreatePullPointSubscription req{};
         _tev__CreatePullPointSubscriptionResponse resp{};
+        dev->referenceHeaders[0] = 0;
         req.InitialTerminationTime = terminationText(s, seconds);
         addressing(s, url, kActionCreatePullPoint);
         const int e = soap_call___tev__CreatePullPointSubscription(s, url, nullptr, &req, &resp);
         if (e == SOAP_OK && resp.SubscriptionReference && resp.SubscriptionReference->Address) {
             nvc::copyText(dev->subscriptionAddress, sizeof(dev->subscriptionAddress),
                           resp.SubscriptionReference->Address);
+            keepReference(dev, resp.SubscriptionReference->__any, resp.SubscriptionReference->__size);
             dev->subscriptionSeconds = grantedSeconds(resp.wsnt__CurrentTime, resp.wsnt__TerminationTime);
         }
         return e;
@@ -199,20 +218,26 @@ int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
     const int rc =
         nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
             char consumer[256];
-            snprintf(consumer, sizeof(consumer), "http://%.16s:%d/onvif_notify_server", info->localIp, info->localPort);
+            snprintf(consumer, sizeof(consumer), "http://%.16s:%d/%.95s", info->localIp, info->localPort,
+                     info->consumerPath[0] ? info->consumerPath : "onvif_notify_server");
             wsa5__EndpointReferenceType to{};
             to.Address = consumer;
             _wsnt__Subscribe req{};
             _wsnt__SubscribeResponse resp{};
+            dev->referenceHeaders[0] = 0;
             req.ConsumerReference = &to;
             req.InitialTerminationTime = terminationText(s, info->terminationSeconds);
             addressing(s, url, kActionSubscribe);
             const int e = soap_call___wsnt__Subscribe(s, url, nullptr, &req, &resp);
-            if (e == SOAP_OK) {
+            // A reply that broke off after its reference still names what the
+            // camera made: kept, so that it can be ended.
+            if (e == SOAP_OK || (resp.SubscriptionReference && resp.SubscriptionReference->wsa5__Address)) {
                 stored = subscriptionFrom(resp.SubscriptionReference, dev->subscriptionAddress,
                                           sizeof(dev->subscriptionAddress));
-                if (stored)
+                if (stored) {
                     dev->subscriptionSeconds = grantedSeconds(resp.CurrentTime, resp.TerminationTime);
+                    keepReference(dev, resp.SubscriptionReference->__any, resp.SubscriptionReference->__size);
+                }
             }
             return e;
         });
@@ -258,7 +283,7 @@ int NVC_Event_SetSynchronizationPoint(void *handle)
         return nvc::ladder(dev, s, fn, __LINE__, [&] {
             _tev__SetSynchronizationPoint req{};
             _tev__SetSynchronizationPointResponse resp{};
-            addressing(s, url, kActionSyncPoint);
+            toSubscription(dev, s, dev->subscriptionAddress, kActionSyncPoint);
             return soap_call___tev__SetSynchronizationPoint(s, url, nullptr, &req, &resp);
         });
     });
@@ -279,7 +304,7 @@ int NVC_Event_Renew(void *handle, uint64_t seconds)
             _wsnt__Renew req{};
             _wsnt__RenewResponse resp{};
             req.TerminationTime = termination;
-            addressing(s, dev->subscriptionAddress, kActionRenew);
+            toSubscription(dev, s, dev->subscriptionAddress, kActionRenew);
             return soap_call___wsnt__Renew(s, url, nullptr, &req, &resp);
         });
     });
@@ -295,14 +320,17 @@ int NVC_Event_UnSubscribe(void *handle)
     }
     char to[sizeof(dev->subscriptionAddress)];
     memcpy(to, dev->subscriptionAddress, sizeof(to));
+    std::string reference(dev->referenceHeaders);
     // The subscription is over for this record whatever the device answers.
     memset(dev->subscriptionAddress, 0, sizeof(dev->subscriptionAddress));
+    memset(dev->referenceHeaders, 0, sizeof(dev->referenceHeaders));
     dev->subscriptionSeconds = 0;
     return onSubscription(dev, to, kNvcNamespacesReduced, [&](soap *s, const char *url) {
         return nvc::ladder(dev, s, fn, __LINE__, [&] {
             _wsnt__Unsubscribe req{};
             _wsnt__UnsubscribeResponse resp{};
             addressing(s, to, kActionUnsubscribe);
+            nvc::echoInHeader(s, reference.c_str());
             return soap_call___wsnt__Unsubscribe(s, url, nullptr, &req, &resp);
         });
     });

@@ -104,20 +104,97 @@ struct FrameData {
     NVC_Dev_s *dev = nullptr;
     int (*post)(soap *, const char *, const char *, int, const char *, const char *, ULONG64) = nullptr;
     int (*parseHeader)(soap *, const char *, const char *) = nullptr;
+    // The HTTP header writer under the Digest plugin: what actually goes out.
+    int (*postHeader)(soap *, const char *, const char *) = nullptr;
     // The Date header of the last reply, whichever read of the socket brought it.
     char date[64] = {};
+    // The challenges of the last reply (WWW-Authenticate).
+    bool digestChallenge = false;
+    bool basicChallenge = false;
+    // The Authorization header that invites a challenge (prepareAttempt).
+    char invite[kNvcCredentialBytes + 96] = {};
+    // Header elements written at the end of every request's SOAP header (the
+    // reference parameters of a subscription); null: none.
+    const char *echo = nullptr;
 };
+
+// Ends an element of a request; the SOAP header's end gets the echoed
+// reference parameters before it.
+int endElementOut(soap *s, const char *tag)
+{
+    const auto *fd = static_cast<const FrameData *>(s->user);
+    if (fd && fd->echo && *fd->echo && tag && strcmp(tag, "SOAP-ENV:Header") == 0 && soap_send(s, fd->echo))
+        return s->error;
+    return soap_element_end(s, tag);
+}
+
+// The camera's clock less the local clock, from the Date header of a reply.
+void keepClockOffset(NVC_Dev_s *dev, const char *value)
+{
+    const std::string line = std::string("Date: ") + value;
+    char created[kCreatedBytes] = {};
+    tm t{};
+    if (!nvc::createdFromHttpDate(line.data(), line.size(), created)
+        || sscanf(created, "%d-%d-%dT%d:%d:%dZ", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec)
+               != 6)
+        return;
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    const int64_t offset = int64_t(timegm(&t)) - int64_t(time(nullptr));
+    if (offset < INT32_MIN || offset > INT32_MAX)
+        return;
+    __atomic_store_n(&dev->clockOffset, int32_t(offset), __ATOMIC_RELAXED);
+    __atomic_store_n(&dev->clockOffsetKnown, uint8_t(1), __ATOMIC_RELEASE);
+}
 
 int keepDateHeader(soap *s, const char *key, const char *value)
 {
     auto *fd = static_cast<FrameData *>(s->user);
-    if (key && value && strcasecmp(key, "Date") == 0)
+    if (key && value && strcasecmp(key, "Date") == 0) {
         nvc::copyText(fd->date, sizeof(fd->date), value);
+        keepClockOffset(fd->dev, value);
+    }
+    if (key && value && strcasecmp(key, "WWW-Authenticate") == 0) {
+        if (strncasecmp(value, "Digest ", 7) == 0) {
+            // The Digest plugin keeps a challenge only for a realm it does
+            // not hold yet: a camera that challenges every request with a
+            // new nonce must have that nonce answered.
+            if (!fd->digestChallenge)
+                s->authrealm = nullptr;
+            fd->digestChallenge = true;
+        } else if (strncasecmp(value, "Basic", 5) == 0) {
+            fd->basicChallenge = true;
+        }
+    }
     return fd->parseHeader(s, key, value);
 }
 
-// Unknown headers marked mustUnderstand (cameras send their own) are skipped.
-int acceptUnknownElement(soap *, const char *) { return SOAP_OK; }
+// A password in Basic form is readable by anyone on the path: it leaves
+// only inside TLS.
+int noBasicInClear(soap *s, const char *key, const char *value)
+{
+    auto *fd = static_cast<FrameData *>(s->user);
+    if (key && value && strcasecmp(key, "Authorization") == 0 && strncasecmp(value, "Basic ", 6) == 0 && !s->ssl) {
+        NVC_LOG("Basic credentials withheld on plain HTTP");
+        return SOAP_OK;
+    }
+    return fd->postHeader(s, key, value);
+}
+
+// An unknown element is skipped, unless it is a header the camera marked
+// mustUnderstand: a reply that carries one the client cannot honour must
+// not be taken, as SOAP 1.2 has it. WS-Addressing and WS-Security
+// headers are understood, under either of their table prefixes.
+int acceptUnknownElement(soap *s, const char *tag)
+{
+    if (!s->mustUnderstand)
+        return SOAP_OK;
+    for (const char *known : {"wsa5:", "wsa:", "wsse:", "wsu:"})
+        if (tag && strncmp(tag, known, strlen(known)) == 0)
+            return SOAP_OK;
+    NVC_LOG("reply header %s marked mustUnderstand is not understood: reply refused", tag ? tag : "?");
+    return soap_set_receiver_error(s, "MustUnderstand", tag ? tag : "", SOAP_MUSTUNDERSTAND);
+}
 
 bool trustedBySystem(SSL *ssl, const char *host)
 {
@@ -138,6 +215,8 @@ int checkedPost(soap *s, const char *endpoint, const char *host, int port, const
 {
     auto *fd = static_cast<FrameData *>(s->user);
     fd->date[0] = 0;
+    fd->digestChallenge = false;
+    fd->basicChallenge = false;
     if (s->ssl && !trustedBySystem(s->ssl, host)) {
         const std::string key = std::string(host) + ":" + std::to_string(port);
         std::string fp;
@@ -150,6 +229,7 @@ int checkedPost(soap *s, const char *endpoint, const char *host, int port, const
         case kvnet::pin_result::mismatch:
         case kvnet::pin_result::no_certificate:
             NVC_LOG("device certificate of %s changed: refused", key.c_str());
+            fd->dev->certificateChanged = 1;
             return soap_set_sender_error(s, "Device certificate changed", "certificate differs from the pinned one",
                                          SOAP_SSL_ERROR);
         }
@@ -282,6 +362,54 @@ void logFault(soap *s, const char *fn, int line)
     fflush(stdout);
 }
 
+uint8_t learnedAuth(const NVC_Dev_s *dev) { return dev ? __atomic_load_n(&dev->authLearned, __ATOMIC_ACQUIRE) : 0; }
+
+void learnAuth(NVC_Dev_s *dev, uint8_t bits)
+{
+    if (dev)
+        __atomic_fetch_or(&dev->authLearned, bits, __ATOMIC_ACQ_REL);
+}
+
+void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite)
+{
+    // A reply's header (a fault's addressing, say) is read into the same
+    // place as the request's: it must never go out again.
+    s->header = nullptr;
+    if (security)
+        soap_wsse_add_UsernameTokenDigest(s, nullptr, dev->userName, dev->password, dev, false);
+    auto *fd = static_cast<FrameData *>(s->user);
+    // Only the user name, which Digest sends in clear anyway; a name that
+    // cannot stand in a quoted header value is not sent.
+    if (invite && fd && dev->userName[0] && !strpbrk(dev->userName, "\"\\\r\n")) {
+        snprintf(fd->invite, sizeof(fd->invite), "Authorization: Digest username=\"%s\"", dev->userName);
+        s->http_extra_header = fd->invite;
+    } else {
+        s->http_extra_header = nullptr;
+    }
+}
+
+void echoInHeader(soap *s, const char *headers)
+{
+    if (auto *fd = static_cast<FrameData *>(s->user))
+        fd->echo = headers;
+}
+
+bool armChallenge(NVC_Dev_s *dev, soap *s, http_da_info &info, bool &armed)
+{
+    const auto *fd = static_cast<const FrameData *>(s->user);
+    if (!fd || !(fd->digestChallenge || (fd->basicChallenge && s->ssl)))
+        return false;
+    http_da_info fresh{};
+    http_da_save(s, &fresh, s->authrealm ? s->authrealm : "", dev->userName, dev->password);
+    if (armed) {
+        http_da_release(s, &info);
+        http_da_restore(s, &fresh);
+    }
+    info = fresh;
+    armed = true;
+    return true;
+}
+
 int finalStatus(soap *s, int err, const char *fn, int line)
 {
     if (err == SOAP_OK)
@@ -332,6 +460,11 @@ soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
     }
     fd->parseHeader = s->fparsehdr;
     s->fparsehdr = keepDateHeader;
+    s->feltendout = endElementOut;
+    if (auto *da = static_cast<http_da_data *>(soap_lookup_plugin(s, http_da_id))) {
+        fd->postHeader = da->fposthdr;
+        da->fposthdr = noBasicInClear;
+    }
     nvc::useMemoryReplies(s, false);
     return s;
 }
@@ -394,7 +527,9 @@ int soap_wsse_add_UsernameTokenDigest(soap *s, const char *, const char *userNam
     if (!nvc::createdFromHttpDate(dateLine.data(), dateLine.size(), created)
         && !nvc::createdFromHttpDate(s->buf, inBuf, created)) {
         KvNet_SysTemDateAndTime_s clock{};
-        if (!skipDeviceClock && dev && NVC_Get_SystemDateAndTime(dev, &clock) == 0)
+        if (dev && __atomic_load_n(&dev->clockOffsetKnown, __ATOMIC_ACQUIRE))
+            utcCreated(time(nullptr) + __atomic_load_n(&dev->clockOffset, __ATOMIC_RELAXED), created);
+        else if (!skipDeviceClock && dev && NVC_Get_SystemDateAndTime(dev, &clock) == 0)
             snprintf(created, sizeof(created), "%d-%02u-%02uT%02u:%02u:%02uZ", 2000 + clock.year, clock.month,
                      clock.day, clock.hour, clock.minute, clock.second);
         else
@@ -449,6 +584,9 @@ void create_soap_header(soap *s, const char *to, const char *action, const char 
 {
     if (!s)
         return;
+    // The security element stays: the addressing header is made again for
+    // every try, and a try with the UsernameToken must still carry it.
+    _wsse__Security *security = s->header ? s->header->wsse__Security : nullptr;
     if (!s->header) {
         s->header = static_cast<SOAP_ENV__Header *>(soap_malloc(s, sizeof(SOAP_ENV__Header)));
         if (!s->header) {
@@ -457,6 +595,7 @@ void create_soap_header(soap *s, const char *to, const char *action, const char 
         }
     }
     soap_default_SOAP_ENV__Header(s, s->header);
+    s->header->wsse__Security = security;
     if (messageId)
         s->header->wsa__MessageID = dupLimited(s, messageId, kMessageIdBytes);
     if (action)

@@ -2,7 +2,8 @@
 // What the ONVIF call functions share inside the layer: the generated SOAP
 // declarations, a context that is destroyed on every path, and the
 // authentication ladder (plain request; HTTP Digest after a 401; WS-Security
-// UsernameToken when still refused or when the fault asks for it).
+// UsernameToken when still refused or when the fault asks for it; an invited
+// challenge for a camera that faults instead of challenging).
 #include "onvif_client.h"
 #include "onvif_text.h"
 
@@ -50,33 +51,67 @@ void logFault(soap *s, const char *fn, int line);
 // credentials, else the runtime's error code; 0 on success.
 int finalStatus(soap *s, int err, const char *fn, int line);
 
-// Runs send() up to three times on s; send() issues one request and returns
-// the runtime's code.
+// What a camera was found to take (NVC_Dev_s::authLearned).
+constexpr uint8_t kAuthWsse = 1;   // WS-Security UsernameToken: sent from the first try on
+constexpr uint8_t kAuthInvite = 2; // challenges only a request that already names a user
+
+uint8_t learnedAuth(const NVC_Dev_s *dev);
+void learnAuth(NVC_Dev_s *dev, uint8_t bits);
+
+// Readies s for one more try of the same request: drops the header the last
+// reply left, adds the UsernameToken when security is set, and with invite
+// an Authorization header without any secret that asks the camera for its
+// challenge.
+void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite);
+
+// Every later request on s ends its SOAP header with headers (literal XML,
+// kept by the caller while s sends; null: nothing).
+void echoInHeader(soap *s, const char *headers);
+
+// Arms HTTP authentication for the challenge of the last reply (a 401):
+// Digest always, Basic only on TLS, never a password in clear. info holds
+// the armed data (released first when armed is set); false when the reply
+// carried no challenge the client may answer.
+bool armChallenge(NVC_Dev_s *dev, soap *s, http_da_info &info, bool &armed);
+
+// Runs send() on s with the authentication ladder: the plain request (or
+// what the camera was found to take); the answer to an HTTP challenge;
+// WS-Security; and, for a camera that faults NotAuthorized instead of
+// challenging, a request that invites the challenge and its answer.
+// send() issues one request and returns the runtime's code.
 template <class Send>
 int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
 {
-    int err = send();
+    const uint8_t known = learnedAuth(dev);
+    bool security = (known & kAuthWsse) != 0;
     http_da_info info{};
-    bool digest = false;
-    if (err == 401) {
-        http_da_save(s, &info, s->authrealm ? s->authrealm : "", dev->userName, dev->password);
-        digest = true;
-        err = send();
-    }
-    if (err == 401 || (err != SOAP_OK && IsNeedWsse(s))) {
-        // A camera may ask for both: the Digest answer stays with the token,
+    bool armed = false;
+    auto attempt = [&](bool invite) {
+        prepareAttempt(dev, s, security, invite);
+        return send();
+    };
+    int err = attempt((known & kAuthInvite) != 0);
+    if (err == 401 && armChallenge(dev, s, info, armed))
+        err = attempt(false);
+    if (err != SOAP_OK && !security && (err == 401 || IsNeedWsse(s))) {
+        // A camera may ask for both: the HTTP answer stays with the token,
         // answering the latest challenge when the camera sent a new one.
-        if (digest && err == 401) {
-            http_da_info fresh{};
-            http_da_save(s, &fresh, s->authrealm ? s->authrealm : "", dev->userName, dev->password);
-            http_da_release(s, &info);
-            http_da_restore(s, &fresh);
-            info = fresh;
-        }
-        soap_wsse_add_UsernameTokenDigest(s, nullptr, dev->userName, dev->password, dev, false);
-        err = send();
+        security = true;
+        if (err == 401)
+            armChallenge(dev, s, info, armed);
+        err = attempt(false);
     }
-    if (digest)
+    if (err != SOAP_OK && err != 401 && !armed && IsNeedWsse(s)) {
+        err = attempt(true);
+        if (err == 401 && armChallenge(dev, s, info, armed)) {
+            err = attempt(false);
+            if (err == SOAP_OK)
+                learnAuth(dev, kAuthInvite);
+        }
+    }
+    if (err == SOAP_OK && security)
+        learnAuth(dev, kAuthWsse);
+    if (armed)
         http_da_release(s, &info);
     return finalStatus(s, err, fn, line);
 }
@@ -115,6 +150,12 @@ int callWithProfileToken(NVC_Dev_s *dev, const char *address, const char *profil
         return e;
     });
 }
+
+// Puts the focus of a video source into MANUAL when its AutoFocusMode is
+// AUTO, since a camera refuses or ignores focus moves in auto mode: 0 when
+// the focus may move (manual already, switched, or settings the camera does
+// not give), else the status of the refused switch.
+int focusToManual(NVC_Dev_s *dev, const char *imagingUrl, char *videoSourceToken, const char *fn, int line);
 
 bool isTrue(const char *xsdBoolean);
 // Milliseconds as an xsd:duration text ("PT5S", "PT1.500S") on the context.

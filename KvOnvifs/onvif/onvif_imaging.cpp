@@ -3,6 +3,7 @@
 #include "onvif_dom.h"
 
 #include <cstring>
+#include <string>
 
 using namespace nvc::dom;
 
@@ -163,7 +164,122 @@ void applyRecord(soap_dom_element *settings, const KvNet_ImagingColor_s &in)
 
 void readSettingsInto(const soap_dom_element *cur, KvNet_ImagingColor_s *settings);
 
+// The members of the image settings types (ImagingSettings20 and the types
+// below it) that the echo keeps, and whether a type takes foreign elements.
+struct SettingsType {
+    const char *path; // the element's path below ImagingSettings ("" the settings themselves)
+    std::initializer_list<const char *> members;
+    bool foreign;
+};
+const SettingsType kSettingsTypes[] = {
+    {"", {"BacklightCompensation", "Brightness", "ColorSaturation", "Contrast", "Exposure", "Focus", "IrCutFilter",
+          "Sharpness", "WideDynamicRange", "WhiteBalance", "Extension"}, false},
+    {"BacklightCompensation", {"Mode", "Level"}, false},
+    {"Exposure", {"Mode", "Priority", "Window", "MinExposureTime", "MaxExposureTime", "MinGain", "MaxGain", "MinIris",
+                  "MaxIris", "ExposureTime", "Gain", "Iris"}, false},
+    {"Focus", {"AutoFocusMode", "DefaultSpeed", "NearLimit", "FarLimit", "Extension"}, false},
+    {"WideDynamicRange", {"Mode", "Level"}, false},
+    {"WhiteBalance", {"Mode", "CrGain", "CbGain", "Extension"}, false},
+    {"Extension", {"ImageStabilization", "Extension"}, true},
+    {"Extension/Extension", {"IrCutFilterAutoAdjustment", "Extension"}, false},
+    {"Extension/Extension/Extension", {"ToneCompensation", "Defogging", "NoiseReduction", "Extension"}, false},
+};
+
+const char *nameWithoutPrefix(const char *name)
+{
+    const char *colon = name ? strrchr(name, ':') : nullptr;
+    return colon ? colon + 1 : (name ? name : "");
+}
+
+bool isDeclaration(const soap_dom_attribute *a)
+{
+    return a->name && (strcmp(a->name, "xmlns") == 0 || strncmp(a->name, "xmlns:", 6) == 0);
+}
+
+// Drops the namespace declarations a reply's element carried (the
+// serializer writes its own: kept ones would stand twice on one element).
+void dropDeclarations(soap_dom_element *e)
+{
+    for (; e; e = e->next) {
+        soap_dom_attribute **a = &e->atts;
+        while (*a) {
+            if (isDeclaration(*a))
+                *a = (*a)->next;
+            else
+                a = &(*a)->next;
+        }
+        dropDeclarations(e->elts);
+    }
+}
+
+// Keeps of e's children those its type has (and foreign ones where the type
+// takes them), below each the same; a type not in the table keeps its content.
+void keepMembers(soap_dom_element *e, const std::string &path)
+{
+    const SettingsType *type = nullptr;
+    for (const SettingsType &t : kSettingsTypes)
+        if (path == t.path)
+            type = &t;
+    if (!type)
+        return;
+    soap_dom_element **c = &e->elts;
+    while (*c) {
+        soap_dom_element *kid = *c;
+        const bool ours = kid->nstr && strcmp(kid->nstr, kTt) == 0;
+        bool member = false;
+        for (const char *m : type->members)
+            member = member || (ours && strcmp(nameWithoutPrefix(kid->name), m) == 0);
+        if (!member && !(type->foreign && !ours)) {
+            *c = kid->next;
+            continue;
+        }
+        if (member)
+            keepMembers(kid, path.empty() ? std::string(nameWithoutPrefix(kid->name)) : path + "/" + nameWithoutPrefix(kid->name));
+        c = &kid->next;
+    }
+}
+
+// The camera's settings as the echo of a set sends them: only the schema's
+// members, written by the serializer with its own declarations.
+void asEcho(soap_dom_element *settings)
+{
+    dropDeclarations(settings);
+    keepMembers(settings, std::string());
+    rename(settings, kTimg, "ImagingSettings");
+}
+
 } // namespace
+
+int nvc::focusToManual(NVC_Dev_s *dev, const char *url, char *token, const char *fn, int line)
+{
+    bool switched = false;
+    const int r = readModifyWrite(
+        dev, fn, line, [&](soap *s, soap_dom_element **out) { return getSettings(s, url, token, out); },
+        [&](soap_dom_element *cur) {
+            soap_dom_element *mode = child(child(cur, "Focus"), "AutoFocusMode");
+            if (!mode || !mode->text || strcmp(mode->text, "AUTO") != 0)
+                return;
+            setText(mode, "MANUAL");
+            asEcho(cur);
+            switched = true;
+        },
+        [&](soap *s, soap_dom_element *cur) {
+            if (!switched)
+                return int(SOAP_OK);
+            _timg__SetImagingSettings req{};
+            req.VideoSourceToken = token;
+            req.ImagingSettings = cur;
+            _timg__SetImagingSettingsResponse resp{};
+            return soap_call___timg__SetImagingSettings(s, url, nullptr, &req, &resp);
+        });
+    if (r != 0 && !switched) {
+        // No settings to read: the move is tried as it is.
+        return 0;
+    }
+    if (r != 0)
+        NVC_LOG("focus stays in auto mode: it cannot move");
+    return r;
+}
 
 int NVC_Get_ImagingParamRange(NVC_Dev_s *dev, KvNet_ImagingParamRange_s *ranges)
 {
@@ -248,7 +364,7 @@ int NVC_Set_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings)
         dev, __func__, __LINE__, [&](soap *s, soap_dom_element **out) { return getSettings(s, url, token, out); },
         [&](soap_dom_element *cur) {
             applyRecord(cur, in);
-            rename(cur, kTimg, "ImagingSettings");
+            asEcho(cur);
         },
         [&](soap *s, soap_dom_element *cur) {
             _timg__SetImagingSettings req{};

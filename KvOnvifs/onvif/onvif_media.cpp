@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -72,13 +74,62 @@ bool putIntoChannel(NVC_Channel_s &slot, const char *token, const tt__VideoSourc
     return true;
 }
 
-void group(NVC_Dev_s *dev, const char *token, const tt__VideoSourceConfiguration *vsc, bool firstRead)
+const char *mediaAddress(const NVC_Dev_s *dev);
+bool present(const char *address);
+
+// The video sources of the camera in the order of its GetVideoSources reply
+// (asked once per profile read, and only when a token needs it), followed
+// by those the profiles name in the order they name them: a source's place
+// is its channel.
+class SourceOrder {
+public:
+    explicit SourceOrder(NVC_Dev_s *dev) : m_dev(dev) {}
+    int channelOf(const tt__VideoSourceConfiguration *vsc)
+    {
+        if (!vsc || !vsc->SourceToken || !*vsc->SourceToken)
+            return -1;
+        if (!m_asked) {
+            m_asked = true;
+            ask();
+        }
+        for (size_t i = 0; i < m_tokens.size(); ++i)
+            if (m_tokens[i] == vsc->SourceToken)
+                return int(i);
+        m_tokens.emplace_back(vsc->SourceToken);
+        return int(m_tokens.size()) - 1;
+    }
+
+private:
+    void ask()
+    {
+        if (!present(mediaAddress(m_dev)))
+            return;
+        nvc::callService(m_dev, mediaAddress(m_dev), "NVC_Get_profiles", __LINE__, [&](soap *s, const char *url) {
+            _trt__GetVideoSources req{};
+            _trt__GetVideoSourcesResponse resp{};
+            const int e = soap_call___trt__GetVideoSources(s, url, nullptr, &req, &resp);
+            for (int i = 0; e == SOAP_OK && resp.VideoSources && i < resp.__sizeVideoSources && i < nvc::kMaxListed; ++i)
+                if (resp.VideoSources[i].token)
+                    m_tokens.emplace_back(resp.VideoSources[i].token);
+            return e;
+        });
+    }
+
+    NVC_Dev_s *m_dev;
+    bool m_asked = false;
+    std::vector<std::string> m_tokens;
+};
+
+void group(NVC_Dev_s *dev, const char *token, const tt__VideoSourceConfiguration *vsc, bool firstRead,
+           SourceOrder &sources)
 {
     NVC_Device_Capa_s *d = dev->services->device;
     NVC_Channel_s *target = firstRead ? d->channelProfiles : d->channelTokens;
     if (!target)
         return;
-    const int ch = nvc::groupChannel(token, d->channelCount, d->channelProfiles);
+    // The sources are asked only for a token of no known form.
+    const int source = d->channelCount > 1 && !nvc::namedProfileForm(token) ? sources.channelOf(vsc) : -1;
+    const int ch = nvc::groupChannel(token, d->channelCount, d->channelProfiles, source);
     if (ch >= 0)
         putIntoChannel(target[ch], token, vsc);
 }
@@ -346,11 +397,12 @@ void storeProfiles(NVC_Dev_s *dev, int n, const Profile *list, Take take)
         return;
     dev->profileCount = n;
     dev->profileCount2 = n;
+    SourceOrder sources(dev);
     for (int i = 0; i < n; ++i) {
         const tt__VideoSourceConfiguration *vsc = nullptr;
         const char *token = take(table[i], list[i], vsc);
         if (token)
-            group(dev, token, vsc, firstRead);
+            group(dev, token, vsc, firstRead, sources);
     }
     if (firstRead)
         dev->services->device->channelsSorted = 1;

@@ -1,6 +1,9 @@
 #include "onvif_notify_request.h"
 
+#include "adapter/alarm_text.h"
+
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 namespace event_server {
@@ -70,8 +73,8 @@ RequestCheck check_request(const char *data, size_t count)
 
 bool is_notification(const char *data, size_t count)
 {
-    static const char kNeedle[] = ":NotificationMessage";
-    return data && find(data, count, kNeedle, sizeof(kNeedle) - 1) != nullptr;
+    // By namespace, whatever prefix (or default namespace) the camera wrote.
+    return data && !kv_onvifs::split_notify_body(std::string_view(data, count)).empty();
 }
 
 } // namespace event_server

@@ -20,8 +20,9 @@ enum class RequestCheck {
 // letter case, with leading blanks before a decimal value of 1..10240.
 RequestCheck check_request(const char *data, size_t count);
 
-// True when a complete request carries a notification message
-// (":NotificationMessage" anywhere in it).
+// True when a complete request carries a WS-BaseNotification
+// NotificationMessage element, known by its namespace (any prefix, the
+// default namespace, or a prefix declared nowhere).
 bool is_notification(const char *data, size_t count);
 
 } // namespace event_server

@@ -11,8 +11,18 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
+#include <mutex>
+#include <string>
 
 constexpr int kNvcMaxPresets = 301; // presets and tours copied from one reply
+
+// The camera's token of each preset number ("2" -> "Preset_2"): cameras name
+// presets their own way, the line's commands number them.
+struct NVC_Preset_Tokens {
+    std::mutex mutex;
+    std::map<std::string, std::string> byNumber;
+};
 
 // A command of the dispatcher (table in onvif_ptz_control.cpp).
 struct KvNet_Ptz_Ctl_s {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -71,6 +72,68 @@ Ptz_Preset_s presetOf(const KvNet_Ptz_Ctl_s &c)
     nvc::copyText(p.token, sizeof(p.token), c.token);
     p.channel = c.channel;
     return p;
+}
+
+// The trailing decimal digits of a token ("Preset_12" gives "12"; none: empty).
+std::string trailingNumber(const char *tok)
+{
+    const size_t n = strlen(tok);
+    size_t start = n;
+    while (start > 0 && tok[start - 1] >= '0' && tok[start - 1] <= '9')
+        --start;
+    while (start + 1 < n && tok[start] == '0')
+        ++start;
+    return std::string(tok + start, n - start);
+}
+
+void rememberPreset(NVC_Dev_s *dev, const std::string &number, const char *token)
+{
+    if (!dev->presetTokens || number.empty())
+        return;
+    std::lock_guard<std::mutex> lock(dev->presetTokens->mutex);
+    if (token && *token)
+        dev->presetTokens->byNumber[number] = token;
+    else
+        dev->presetTokens->byNumber.erase(number);
+}
+
+// The camera's token kept for a preset number; empty when none.
+std::string keptPreset(NVC_Dev_s *dev, const std::string &number)
+{
+    if (!dev->presetTokens)
+        return {};
+    std::lock_guard<std::mutex> lock(dev->presetTokens->mutex);
+    const auto it = dev->presetTokens->byNumber.find(number);
+    return it == dev->presetTokens->byNumber.end() ? std::string() : it->second;
+}
+
+// The camera's token of the preset a command numbers: the one kept when it
+// was set, else the number itself when the camera has a preset of that
+// token, else the camera's one token whose trailing digits are the number
+// ("Preset_2" for 2); the number itself when none of them is there.
+std::string presetToken(NVC_Dev_s *dev, const KvNet_Ptz_Preset_s &list, const char *number)
+{
+    const int n = std::min<int>(list.count, kNvcMaxPresets);
+    auto has = [&](const std::string &tok) {
+        for (int i = 0; i < n; ++i)
+            if (tok == list.presets[i].token)
+                return true;
+        return false;
+    };
+    const std::string kept = keptPreset(dev, number);
+    if (!kept.empty() && has(kept))
+        return kept;
+    if (has(number))
+        return number;
+    const std::string wanted = trailingNumber(number);
+    std::string found;
+    int matches = 0;
+    for (int i = 0; i < n && !wanted.empty(); ++i)
+        if (trailingNumber(list.presets[i].token) == wanted) {
+            found = list.presets[i].token;
+            ++matches;
+        }
+    return matches == 1 ? found : std::string(number);
 }
 
 bool knownPreset(const KvNet_Ptz_Preset_s &list, const char *tok)
@@ -198,12 +261,20 @@ int dispatch(NVC_Dev_s *dev, KvNet_Ptz_Ctl_s *c)
     case 21:
     case 23: return 0;
     case 9: {
+        const std::string number = c->token;
         Ptz_Preset_s p = presetOf(*c);
+        // A number set before goes to the camera's preset of that number
+        // (the set itself checks that the camera still has it).
+        const std::string kept = keptPreset(dev, number);
+        if (!kept.empty())
+            nvc::copyText(p.token, sizeof(p.token), kept.c_str());
         p.panSpeed = p.tiltSpeed = p.zoomSpeed = v;
         p.stayTime = c->stayTime;
         const int e = NVC_Set_PTZ_Preset_Operation(dev, &p);
-        if (e == 0)
+        if (e == 0) {
+            rememberPreset(dev, number, p.token);
             nvc::copyText(c->token, sizeof(c->token), p.token);
+        }
         return e;
     }
     case 10:
@@ -213,7 +284,13 @@ int dispatch(NVC_Dev_s *dev, KvNet_Ptz_Ctl_s *c)
         if (r != 0)
             return r;
         Ptz_Preset_s p = presetOf(*c);
-        return c->enPtzCmd == 10 ? NVC_Goto_PTZ_Preset_Operation(dev, &p) : NVC_Remove_PTZ_Preset_Operation(dev, &p);
+        nvc::copyText(p.token, sizeof(p.token), presetToken(dev, *presets, c->token).c_str());
+        if (c->enPtzCmd == 10)
+            return NVC_Goto_PTZ_Preset_Operation(dev, &p);
+        const int e = NVC_Remove_PTZ_Preset_Operation(dev, &p);
+        if (e == 0)
+            rememberPreset(dev, c->token, nullptr);
+        return e;
     }
     // Focus far moves the lens outwards (positive speed), near inwards.
     case 14: return NVC_Move_Focus(dev, float(s), c->channel);

@@ -1169,7 +1169,7 @@ int __tptz__GetNodes(struct _tptz__GetNodes *tptz__GetNodes, struct _tptz__GetNo
 int __tptz__SendAuxiliaryCommand(struct _tptz__SendAuxiliaryCommand *tptz__SendAuxiliaryCommand, struct _tptz__SendAuxiliaryCommandResponse *tptz__SendAuxiliaryCommandResponse);
 //gsoap timg service method-action: Move http://www.onvif.org/ver20/imaging/wsdl/Move
 int __timg__Move(struct _timg__Move *timg__Move, struct _timg__MoveResponse *timg__MoveResponse);
-//gsoap timg service method-action: Stop http://www.onvif.org/ver20/imaging/wsdl/Stop
+//gsoap timg service method-action: Stop http://www.onvif.org/ver20/imaging/wsdl/FocusStop
 int __timg__Stop(struct _timg__Stop *timg__Stop, struct _timg__StopResponse *timg__StopResponse);
 
 // ---- Event service and WS-BaseNotification (pull point) ---------------------
@@ -1186,8 +1186,11 @@ int __timg__Stop(struct _timg__Stop *timg__Stop, struct _timg__StopResponse *tim
 
 // Replies name WS-Addressing 2005/08 with the prefix wsa5 of the namespace
 // tables (their first entry of that namespace), so the address is read as such.
+// Its other children (ReferenceParameters, Metadata) are kept as literal XML.
 struct wsa5__EndpointReferenceType {
     char *Address 0;
+    $int __size 0;
+    _XML *__any 0;
 };
 
 struct wsnt__TopicExpressionType {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -204,7 +205,17 @@ void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize)
     snprintf(out, outSize, v6 ? "%s://[%.64s]:%u/%s" : "%s://%.64s:%u/%s", scheme, dev->address, port, path);
 }
 
-int groupChannel(const char *t, int c, const NVC_Channel_s *channelProfiles)
+bool namedProfileForm(const char *t)
+{
+    if (!t)
+        return false;
+    int nums[5] = {};
+    return scanForm(t, "token:%d/%d/%d/%d/%d/%s", nums, 5) || scanForm(t, "protoken_%d_%s", nums, 1)
+           || scanForm(t, "Profile_%d", nums, 1) || scanForm(t, "ProfileToken%d", nums, 1)
+           || scanForm(t, "MediaProfile%d", nums, 1);
+}
+
+int groupChannel(const char *t, int c, const NVC_Channel_s *channelProfiles, int sourceChannel)
 {
     if (!t || c <= 0)
         return -1;
@@ -223,6 +234,11 @@ int groupChannel(const char *t, int c, const NVC_Channel_s *channelProfiles)
     const bool formMedia = scanForm(t, "MediaProfile%d", &n, 1);
     const int media = n;
     const bool anyForm = formToken || formProtoken || formProfile || formProfileToken || formMedia;
+    // Names such as "MainStream", "ch1_main" or hex strings say nothing of
+    // the channel (their digits may count from 0 or from 1): the video
+    // source does.
+    if (!anyForm && sourceChannel >= 0 && sourceChannel < c)
+        return sourceChannel;
     for (int i = 0; i < c; ++i) {
         if (formToken && fifth == i + 1)
             return i;
@@ -305,6 +321,117 @@ bool parseProbeMatch(const char *xaddrs, const char *scopes, const char *endpoin
             *m = 0;
         }
     }
+    return true;
+}
+
+namespace {
+
+bool xmlNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+           || c == '.' || c == ':';
+}
+
+// The end of the markup at text[pos] ('<'): one past its '>', quotes and
+// comments skipped; npos when it does not end.
+size_t markupEnd(const std::string &text, size_t pos)
+{
+    if (text.compare(pos, 4, "<!--") == 0) {
+        const size_t end = text.find("-->", pos + 4);
+        return end == std::string::npos ? end : end + 3;
+    }
+    char quote = 0;
+    for (size_t i = pos + 1; i < text.size(); ++i) {
+        if (quote) {
+            if (text[i] == quote)
+                quote = 0;
+        } else if (text[i] == '"' || text[i] == '\'') {
+            quote = text[i];
+        } else if (text[i] == '>') {
+            return i + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+// The marking of one echoed element, with a declaration of its own so that it
+// stands whatever the envelope declares.
+const char kReferenceMark[] =
+    " xmlns:wsarp=\"http://www.w3.org/2005/08/addressing\" wsarp:IsReferenceParameter=\"true\"";
+
+// Appends the children of one ReferenceParameters element (its literal
+// text), each start tag at the top marked; false on a text that does not end.
+bool markChildren(const std::string &literal, std::string &out)
+{
+    size_t pos = literal.find('<');
+    if (pos == std::string::npos)
+        return true;
+    size_t nameEnd = pos + 1;
+    while (nameEnd < literal.size() && xmlNameChar(literal[nameEnd]))
+        ++nameEnd;
+    const std::string qname = literal.substr(pos + 1, nameEnd - pos - 1);
+    const size_t colon = qname.rfind(':');
+    if ((colon == std::string::npos ? qname : qname.substr(colon + 1)) != "ReferenceParameters")
+        return true;
+    const size_t openEnd = markupEnd(literal, pos);
+    if (openEnd == std::string::npos)
+        return false;
+    if (literal[openEnd - 2] == '/')
+        return true;
+    const size_t close = literal.rfind("</");
+    if (close == std::string::npos || close < openEnd)
+        return false;
+    int depth = 0;
+    size_t at = openEnd;
+    while (at < close) {
+        const size_t lt = literal.find('<', at);
+        if (lt == std::string::npos || lt >= close) {
+            out.append(literal, at, close - at);
+            break;
+        }
+        out.append(literal, at, lt - at);
+        const size_t end = markupEnd(literal, lt);
+        if (end == std::string::npos || end > close)
+            return false;
+        const char kind = literal[lt + 1];
+        if (kind == '/') {
+            --depth;
+        } else if (kind != '!' && kind != '?') {
+            size_t n = lt + 1;
+            while (n < end && xmlNameChar(literal[n]))
+                ++n;
+            if (depth == 0) {
+                out.append(literal, lt, n - lt);
+                out += kReferenceMark;
+                out.append(literal, n, end - n);
+                if (literal[end - 2] != '/')
+                    ++depth;
+                at = end;
+                continue;
+            }
+            if (literal[end - 2] != '/')
+                ++depth;
+        }
+        out.append(literal, lt, end - lt);
+        at = end;
+    }
+    return depth == 0;
+}
+
+} // namespace
+
+bool referenceHeaders(const char *const *children, int count, char *out, size_t outSize)
+{
+    if (!out || outSize == 0)
+        return false;
+    out[0] = 0;
+    std::string text;
+    for (int i = 0; children && i < count; ++i)
+        if (children[i] && !markChildren(children[i], text))
+            return false;
+    if (text.size() >= outSize)
+        return false;
+    memcpy(out, text.c_str(), text.size() + 1);
     return true;
 }
 

@@ -24,8 +24,13 @@ bool servicePath(const char *address, char *out, size_t outSize);
 void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize);
 
 // The channel (0..channelCount-1) a profile token belongs to, or -1.
-// channelProfiles may be null (then it counts as empty).
-int groupChannel(const char *token, int channelCount, const NVC_Channel_s *channelProfiles);
+// channelProfiles may be null (then it counts as empty). A token of none of
+// the known forms goes to sourceChannel, the channel of its profile's video
+// source, when that is one (0..channelCount-1); only without it do the
+// digits of the token decide.
+int groupChannel(const char *token, int channelCount, const NVC_Channel_s *channelProfiles, int sourceChannel = -1);
+// True when a profile token reads as one of the forms that name its channel.
+bool namedProfileForm(const char *token);
 
 // One ProbeMatch into the work record (cleared first); false when the answer
 // has no usable address and must be dropped. Any argument but xaddrs may be null.
@@ -34,6 +39,12 @@ bool parseProbeMatch(const char *xaddrs, const char *scopes, const char *endpoin
 // The WS-Security Created text ("2026-12-15T10:04:05Z", out holds 32 bytes)
 // from the first "Date: " header line within len bytes of an HTTP reply.
 bool createdFromHttpDate(const char *buf, size_t len, char *out);
+
+// The header text that echoes an endpoint reference's reference parameters:
+// the children of its ReferenceParameters element, found among the literal
+// children given, each start tag marked wsa:IsReferenceParameter="true".
+// out is empty when there are none; false (out empty) when they do not fit.
+bool referenceHeaders(const char *const *children, int count, char *out, size_t outSize);
 
 // True when a fault asks for WS-Security credentials.
 bool faultNeedsWsse(const char *subcode, const char *faultString);

@@ -292,6 +292,35 @@ TEST_F(OnvifAdapter, uses_https_when_offered_and_refuses_a_changed_certificate)
     kvnet::cert_pins()->remove(pinKey);
 }
 
+// A camera that lists HTTPS on a port that speaks no TLS: never used over
+// plain HTTP instead, the refusal is reported once as its own status and the
+// login is not tried again until a reconnection.
+TEST_F(OnvifAdapter, https_listed_but_not_served_is_reported_once_and_not_retried)
+{
+    OnvifSim noTls(QJsonObject{{"event_caps", kNoEvents}});
+    QJsonArray protocols{QJsonArray{"HTTP", true, QJsonArray{80}}, QJsonArray{"HTTPS", true, QJsonArray{noTls.port()}}};
+    OnvifSim plain(QJsonObject{{"protocols", protocols}, {"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(plain.port(), e));
+    ASSERT_NE(handle_.handle, nullptr);
+    ASSERT_TRUE(e.wait([&] {
+        return std::find(e.statuses.begin(), e.statuses.end(), uint32_t(kv_onvifs::kStatusTlsRefused)) !=
+               e.statuses.end();
+    })) << testing::PrintToString(e.statusCopy());
+    // Two supervision rounds later: still the one attempt.
+    const int opens = plain.requests(QStringLiteral("GetCapabilities")).size();
+    EXPECT_FALSE(e.wait([&] { return e.statuses.size() > 3; }, (kv_onvifs::kSuperviseSeconds * 2 + 1) * 1000));
+    EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, kv_onvifs::kStatusTlsRefused, 2}));
+    EXPECT_EQ(plain.requests(QStringLiteral("GetCapabilities")).size(), opens);
+    // Nothing was asked over plain HTTP beyond the protocol list.
+    EXPECT_TRUE(plain.requests(QStringLiteral("GetProfiles")).isEmpty());
+    // A reconnection tries again.
+    KvOnvifReconnect(handle_.handle);
+    EXPECT_TRUE(e.wait([&] {
+        return std::count(e.statuses.begin(), e.statuses.end(), uint32_t(kv_onvifs::kStatusTlsRefused)) == 2;
+    })) << testing::PrintToString(e.statusCopy());
+}
+
 TEST_F(OnvifAdapter, pushed_motion_alarm_is_answered_200_and_reported)
 {
     OnvifSim sim(QJsonObject{{"notify_on_subscribe", true}});
@@ -726,18 +755,30 @@ TEST_F(OnvifAdapter, login_logout_and_stream_storm_ends_cleanly)
     EXPECT_EQ(logins.load(), kThreads * kRounds);
 }
 
-TEST_F(OnvifAdapter, replay_of_a_uri_without_times_gives_no_stream)
+// A replay address in the ONVIF form names no times: the replay starts and
+// asks for them in the Range of PLAY (the simulator's live test pattern
+// cannot be sought to them, so no frames are awaited here).
+TEST_F(OnvifAdapter, replay_of_a_uri_without_times_asks_them_in_the_play_range)
 {
-    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});
+    QJsonObject camera = rtspCamera();
+    camera.insert(QStringLiteral("rtsp"), QJsonObject{{"uri_host", "127.0.0.1"}, {"replay_times", false}});
+    OnvifSim sim(camera);
     Events e;
     Connection handle_(connection(sim.port(), e));
     void *&handle = handle_.handle;
     ASSERT_TRUE(loggedIn(e)) << sim.errorText();
     KvNetRecordPlayParamEx replay{};
+    replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
+    replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
     replay.data_callback = onReplayFrame;
     replay.user = &e;
-    EXPECT_EQ(KvOnvifPlayRecordByTime(handle, &replay), 0);
+    const int stream = KvOnvifPlayRecordByTime(handle, &replay);
+    ASSERT_GT(stream, 0) << sim.errorText();
     EXPECT_FALSE(sim.requests(QStringLiteral("GetReplayUri")).isEmpty());
+    ASSERT_TRUE(e.wait([&] { return !sim.ofKind("rtsp_play").isEmpty(); })) << sim.errorText();
+    EXPECT_EQ(sim.ofKind("rtsp_play").last().value(QStringLiteral("range")).toString(),
+              QStringLiteral("clock=20261201T030405Z-20261201T040000Z"));
+    EXPECT_TRUE(KvOnvifStopPlayRecord(handle, stream));
 }
 
 } // namespace

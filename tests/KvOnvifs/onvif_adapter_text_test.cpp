@@ -124,6 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReplayCase{"rtsp://10.1.1.1/replay?ch=1&starttime=yesterday&endtime=2019-12-02T00:00:00Z", ""},
         ReplayCase{"rtsp://10.1.1.1/replay?ch=1", ""}, ReplayCase{"&endtime=", ""}));
 
+TEST(ReplayAddress, the_onvif_form_names_the_times_in_a_clock_range)
+{
+    EXPECT_EQ(replay_clock_range(KvNetRecordTime{2020, 1, 2, 3, 4, 5, 0}, KvNetRecordTime{2020, 12, 31, 23, 59, 59, 0}),
+              "clock=20200102T030405Z-20201231T235959Z");
+}
+
 struct AddressCase {
     const char *text;
     const char *host;
@@ -399,6 +405,85 @@ TEST(SplitNotify, takes_only_messages_of_the_notification_namespace)
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].topic, "tns1:A");
     EXPECT_EQ(found[1].topic, "tns1:B");
+}
+
+struct NamespaceCase {
+    const char *name;
+    const char *body;
+};
+
+class NotifyNamespaces : public ::testing::TestWithParam<NamespaceCase> {};
+
+// Cameras write the same Notify with the default namespace, numbered
+// prefixes or declarations on inner elements: each gives both messages, with
+// the ONVIF topic named as the topic table names it.
+TEST_P(NotifyNamespaces, gives_both_messages_whatever_the_prefixes)
+{
+    const auto found = split_notify_body(GetParam().body);
+    ASSERT_EQ(found.size(), 2u) << GetParam().name;
+    EXPECT_EQ(found[0].topic, "tns1:VideoSource/MotionAlarm");
+    EXPECT_EQ(found[1].topic, "tns1:RuleEngine/CellMotionDetector/Motion");
+    for (const notification_text &n : found) {
+        uint16_t kind = 0;
+        onvif_alarm_report r{};
+        ASSERT_TRUE(decode_notification(n.topic, n.message, kind, r)) << n.message;
+        EXPECT_EQ(kind, kAlarmMotion);
+        EXPECT_EQ(r.state, 1);
+        EXPECT_EQ(source_token(n.message), "VS_2");
+    }
+}
+
+#define KV_WSNT "http://docs.oasis-open.org/wsn/b-2"
+#define KV_TT "http://www.onvif.org/ver10/schema"
+#define KV_TNS "http://www.onvif.org/ver10/topics"
+#define KV_ITEMS(p) "<" p "Source><" p "SimpleItem Name=\"VideoSourceToken\" Value=\"VS_2\"/></" p "Source><" p  \
+    "Data><" p "SimpleItem Name=\"State\" Value=\"true\"/></" p "Data>"
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, NotifyNamespaces,
+    ::testing::Values(
+        NamespaceCase{"default_namespace",
+                      "<Envelope xmlns=\"http://www.w3.org/2003/05/soap-envelope\"><Body>"
+                      "<Notify xmlns=\"" KV_WSNT "\" xmlns:tns1=\"" KV_TNS "\"><NotificationMessage>"
+                      "<Topic Dialect=\"d\">tns1:VideoSource/MotionAlarm</Topic><Message>"
+                      "<Message xmlns=\"" KV_TT "\" UtcTime=\"2026-12-15T10:04:05Z\">" KV_ITEMS("")
+                      "</Message></Message></NotificationMessage><NotificationMessage>"
+                      "<Topic Dialect=\"d\">tns1:RuleEngine/CellMotionDetector/Motion</Topic><Message>"
+                      "<Message xmlns=\"" KV_TT "\" UtcTime=\"2026-12-15T10:04:06Z\">" KV_ITEMS("")
+                      "</Message></Message></NotificationMessage></Notify></Body></Envelope>"},
+        NamespaceCase{"numbered_prefixes",
+                      "<ns0:Envelope xmlns:ns0=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"" KV_WSNT
+                      "\" xmlns:ns2=\"" KV_TNS "\" xmlns:ns3=\"" KV_TT "\"><ns0:Body><ns1:Notify>"
+                      "<ns1:NotificationMessage><ns1:Topic Dialect=\"d\"> ns2:VideoSource/MotionAlarm </ns1:Topic>"
+                      "<ns1:Message><ns3:Message UtcTime=\"2026-12-15T10:04:05Z\">" KV_ITEMS("ns3:")
+                      "</ns3:Message></ns1:Message></ns1:NotificationMessage><ns1:NotificationMessage>"
+                      "<ns1:Topic Dialect=\"d\">ns2:RuleEngine/CellMotionDetector/Motion</ns1:Topic><ns1:Message>"
+                      "<ns3:Message UtcTime=\"2026-12-15T10:04:06Z\">" KV_ITEMS("ns3:")
+                      "</ns3:Message></ns1:Message></ns1:NotificationMessage></ns1:Notify></ns0:Body></ns0:Envelope>"},
+        // The prefix n is bound to the schema inside the first message only:
+        // the second message's n is the notification namespace again.
+        NamespaceCase{"a_prefix_rebound_inside_a_message",
+                      "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:n=\"" KV_WSNT
+                      "\" xmlns:t=\"" KV_TNS "\"><e:Body><n:Notify><n:NotificationMessage>"
+                      "<n:Topic>t:VideoSource/MotionAlarm</n:Topic><n:Message>"
+                      "<n:Message xmlns:n=\"" KV_TT "\" UtcTime=\"2026-12-15T10:04:05Z\">" KV_ITEMS("n:")
+                      "</n:Message></n:Message></n:NotificationMessage><!-- <n:NotificationMessage> -->"
+                      "<n:NotificationMessage><n:Topic>t:RuleEngine/CellMotionDetector/Motion</n:Topic><n:Message>"
+                      "<m:Message xmlns:m=\"" KV_TT "\" UtcTime=\"2026-12-15T10:04:06Z\">" KV_ITEMS("m:")
+                      "</m:Message></n:Message></n:NotificationMessage></n:Notify></e:Body></e:Envelope>"}),
+    [](const ::testing::TestParamInfo<NamespaceCase> &i) { return std::string(i.param.name); });
+
+TEST(NotifyNamespaces, a_topic_bound_to_another_namespace_is_no_onvif_topic)
+{
+    const std::string body = "<n:Notify xmlns:n=\"" KV_WSNT "\" xmlns:v=\"urn:vendor\"><n:NotificationMessage>"
+                             "<n:Topic>v:VideoSource/MotionAlarm</n:Topic><n:Message><tt:Message "
+                             "UtcTime=\"2026-12-15T10:04:05Z\"/></n:Message></n:NotificationMessage></n:Notify>";
+    const auto found = split_notify_body(body);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(alarm_kind(found[0].topic), 0);
+    // A pulled topic has no declarations: its path decides.
+    EXPECT_EQ(alarm_kind("ns5:VideoSource/MotionAlarm"), kAlarmMotion);
+    EXPECT_EQ(alarm_kind(":VideoSource/MotionAlarm"), 0);
 }
 
 } // namespace

@@ -3,8 +3,7 @@
 // on a clock 30 times faster than the real one: five camera minutes of motion
 // alarms of two channels, by push and by pull, each on its own channel, and a
 // camera that forgets its subscriptions on the way or refuses to push.
-#include "OnvifAdapterEvents.h"
-#include "OnvifSim.h"
+#include "AlarmLog.h"
 
 #include "KvOnvif.h"
 #include "onvif/adapter/alarm_text.h"
@@ -27,44 +26,10 @@ constexpr int kRoundsIn5Minutes = int(300 / (kPeriod * kScale));
 
 using namespace onvif_adapter_test;
 
-// Motion alarms by the channel of their report (under the events' lock).
-std::map<int, int> byChannel(Events &e)
-{
-    std::map<int, int> out;
-    for (const auto &[kind, data] : e.alarms) {
-        if (kind != kv_onvifs::kAlarmMotion || data.size() != sizeof(kv_onvifs::onvif_alarm_report))
-            continue;
-        kv_onvifs::onvif_alarm_report r;
-        std::memcpy(&r, data.data(), sizeof r);
-        ++out[r.channel];
-    }
-    return out;
-}
-
 std::map<int, int> snapshot(Events &e)
 {
     std::lock_guard<std::mutex> lock(e.m);
     return byChannel(e);
-}
-
-// How many log records of each kind, for a failure message.
-std::string summary(const OnvifSim &sim)
-{
-    std::map<std::string, int> kinds;
-    for (const QJsonObject &o : sim.requests())
-        ++kinds[(o.value(QStringLiteral("kind")).toString() + QLatin1Char('/') + o.value(QStringLiteral("op")).toString())
-                    .toStdString()];
-    std::string out;
-    for (const auto &[kind, n] : kinds)
-        out += kind + " " + std::to_string(n) + "; ";
-    return out;
-}
-
-// The last round of events the camera raised (0 before the first).
-int lastRound(const OnvifSim &sim)
-{
-    const QList<QJsonObject> raised = sim.ofKind("raised");
-    return raised.isEmpty() ? 0 : raised.last().value(QStringLiteral("round")).toInt();
 }
 
 struct Mode {
@@ -75,26 +40,11 @@ struct Mode {
     bool pushed() const { return push && !refusePush; }
 };
 
-class AlarmSubscription : public ::testing::TestWithParam<Mode> {
-protected:
-    static void SetUpTestSuite()
-    {
-        KvOnvifInit();
-        kv_onvifs::set_alarm_time_scale(kScale);
-    }
-    static void TearDownTestSuite()
-    {
-        kv_onvifs::set_alarm_time_scale(1);
-        KvOnvifRelease();
-    }
-};
+class AlarmSubscription : public ScaledAlarmSuite<Mode, kScale> {};
 
 QJsonObject camera(const Mode &mode)
 {
-    auto profile = [](const char *token, const char *source) {
-        return QJsonObject{{"token", token}, {"name", token}, {"encoding", "H264"}, {"width", 1920},
-                           {"height", 1080}, {"source", source}};
-    };
+    const auto profile = sourcedProfile;
     // The capabilities carry no WSPullPointSupport, as the current event
     // service description has it.
     QJsonObject caps{{"WSSubscriptionPolicySupport", mode.push ? "true" : "false"}};

@@ -396,4 +396,58 @@ TEST(EventsPull, a_long_subscription_address_is_cut_to_255_characters)
     EXPECT_EQ(std::string(cam.d.dev->subscriptionAddress), full.substr(0, 255));
 }
 
+struct ReferenceCase {
+    bool push;
+    const char *name;
+};
+
+class ReferenceParameters : public ::testing::TestWithParam<ReferenceCase> {};
+
+// A camera that names its subscriptions by reference parameters under one
+// shared address: every request to the subscription echoes them as headers
+// marked wsa:IsReferenceParameter="true", with wsa:To the address as handed
+// out; the camera finds the subscription, pulls give its messages, and the
+// Unsubscribe ends it.
+TEST_P(ReferenceParameters, are_echoed_in_every_request_to_the_subscription)
+{
+    const ReferenceCase &c = GetParam();
+    SimCamera cam(QJsonObject{{"timed_events", QJsonObject{{"reference_parameters", true}, {"period", 0.2}}}}, false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    if (c.push) {
+        KvNet_EvnetInfo_s info{};
+        info.terminationSeconds = 60;
+        strcpy(info.localIp, "127.0.0.1");
+        info.localPort = 9; // nothing listens: only the subscription's own requests count here
+        ASSERT_EQ(NVC_Event_SubscribeProcess(cam.d.dev, &info), 0);
+        EXPECT_EQ(NVC_Event_SetSynchronizationPoint(cam.d.dev), 0);
+    } else {
+        ASSERT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, 60), 0);
+        EXPECT_EQ(NVC_Event_SetSynchronizationPoint(cam.d.dev), 0);
+        Pulled p;
+        soap *ctx = nullptr;
+        char *endpoint = nullptr;
+        ASSERT_EQ(NVC_Event_PullMsg_CreateSoap(cam.d.dev, &ctx, &endpoint), 0);
+        EXPECT_EQ(NVC_Event_PullMsg_Method(cam.d.dev, ctx, endpoint, 5000, 5, collect, &p), 0);
+        NVC_Event_PullMsg_DestroySoap(&ctx, &endpoint);
+        EXPECT_FALSE(p.messages.empty());
+    }
+    const std::string address = cam.d.dev->subscriptionAddress;
+    EXPECT_EQ(address, "http://10.0.0.5:8080/onvif/events/manager");
+    EXPECT_EQ(NVC_Event_Renew(cam.d.dev, 60), 0);
+    EXPECT_EQ(NVC_Event_UnSubscribe(cam.d.dev), 0);
+    const QList<QJsonObject> refs = cam.sim.ofKind("reference");
+    ASSERT_GE(refs.size(), c.push ? 3 : 4);
+    for (const QJsonObject &r : refs) {
+        EXPECT_TRUE(r.value(QStringLiteral("marked")).toBool()) << r.value(QStringLiteral("op")).toString().toStdString();
+        EXPECT_EQ(r.value(QStringLiteral("to")).toString().toStdString(), address);
+    }
+    EXPECT_TRUE(cam.sim.ofKind("unknown_subscription").isEmpty());
+    EXPECT_EQ(cam.sim.ofKind("unsubscribed").size(), 1);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReferenceParameters,
+                         ::testing::Values(ReferenceCase{false, "pull_point"}, ReferenceCase{true, "push"}),
+                         [](const ::testing::TestParamInfo<ReferenceCase> &i) { return std::string(i.param.name); });
+
 } // namespace

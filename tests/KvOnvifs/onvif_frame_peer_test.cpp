@@ -11,10 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -47,6 +53,9 @@ TEST_P(Ladder, climbs_from_plain_to_digest_to_ws_security)
     const QList<QJsonObject> calls = sim.requests(QStringLiteral("GetCapabilities"));
     EXPECT_EQ(calls.size(), c.attempts);
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
+    // No password in clear: Basic never leaves on plain HTTP, whatever the camera asks.
+    for (const QJsonObject &o : sim.requests())
+        EXPECT_NE(o.value(QStringLiteral("authorization_scheme")).toString(), QStringLiteral("Basic"));
     if (c.result == 0) {
         ASSERT_NE(dev, nullptr);
         EXPECT_TRUE(calls.last().value(QStringLiteral("auth_ok")).toBool());
@@ -65,11 +74,132 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ladder,
                                            LadderCase{"wsse400", "secret", 2, 0, "fault_400_not_authorized"},
                                            LadderCase{"digest", "wrong", 3, 401, "digest_wrong_password"},
                                            LadderCase{"wsse", "wrong", 3, 401, "wsse_wrong_password"},
-                                           LadderCase{"wsse400", "wrong", 2, 401, "fault_400_wrong_password"},
+                                           // Then a request that invites a challenge, which this camera
+                                           // answers with the same fault.
+                                           LadderCase{"wsse400", "wrong", 3, 401, "fault_400_wrong_password"},
+                                           // Digest only, a fault instead of 401 until a user is named.
+                                           LadderCase{"digest-fault", "secret", 4, 0, "digest_after_a_fault"},
+                                           LadderCase{"digest-fault", "wrong", 4, 401, "digest_after_a_fault_wrong"},
+                                           // A new nonce in every challenge.
+                                           LadderCase{"digest-every", "secret", 2, 0, "digest_challenge_on_every_request"},
+                                           // Basic asked on plain HTTP: never answered.
+                                           LadderCase{"basic", "secret", 2, 401, "basic_on_plain_http"},
                                            // A camera asking for both: the Digest answer stays with the token.
                                            LadderCase{"digest+wsse", "secret", 3, 0, "digest_and_ws_security"},
                                            LadderCase{"digest+wsse", "wrong", 3, 401, "digest_and_ws_security_wrong"}),
                          [](const ::testing::TestParamInfo<LadderCase> &i) { return std::string(i.param.name); });
+
+// A plain HTTP listener on loopback that records every byte the client
+// sends and answers each request with the given reply: the wire as the
+// client wrote it, whatever a simulator would make of it.
+class WireCapture {
+public:
+    explicit WireCapture(std::string reply) : m_reply(std::move(reply))
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+        EXPECT_EQ(::listen(m_fd, 16), 0);
+        socklen_t len = sizeof sa;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&sa), &len);
+        m_port = ntohs(sa.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~WireCapture()
+    {
+        m_stop = true;
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_thread.join();
+    }
+    uint16_t port() const { return m_port; }
+    std::string bytes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bytes;
+    }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            const int c = ::accept(m_fd, nullptr, nullptr);
+            if (c < 0)
+                return;
+            timeval tv{5, 0};
+            ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            std::string request;
+            char buf[4096];
+            ssize_t n;
+            // Headers, then the body the Content-Length announces.
+            while ((n = ::recv(c, buf, sizeof buf, 0)) > 0) {
+                request.append(buf, size_t(n));
+                const size_t blank = request.find("\r\n\r\n");
+                if (blank == std::string::npos)
+                    continue;
+                const size_t at = request.find("Content-Length: ");
+                const size_t want = at == std::string::npos ? 0 : std::stoul(request.substr(at + 16));
+                if (request.size() >= blank + 4 + want)
+                    break;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_bytes += request;
+            }
+            ::send(c, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+
+    std::string m_reply;
+    int m_fd = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::string m_bytes;
+};
+
+// What leaves the client on plain HTTP, captured on the wire, for a camera
+// that asks for Basic, one that asks for Digest and one that refuses without
+// a challenge: never Basic credentials, never the password in any form.
+TEST(Wire, no_basic_credentials_leave_on_plain_http)
+{
+    const std::string fault = "<?xml version=\"1.0\"?><e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" "
+                              "xmlns:ter=\"http://www.onvif.org/ver10/error\"><e:Body><e:Fault><e:Code><e:Value>"
+                              "e:Sender</e:Value><e:Subcode><e:Value>ter:NotAuthorized</e:Value></e:Subcode></e:Code>"
+                              "<e:Reason><e:Text xml:lang=\"en\">Sender not Authorized</e:Text></e:Reason></e:Fault>"
+                              "</e:Body></e:Envelope>";
+    auto reply = [&](const char *status, const char *challenge) {
+        return std::string("HTTP/1.1 ") + status + "\r\n" + challenge + "Content-Type: application/soap+xml\r\n"
+               "Content-Length: " + std::to_string(fault.size()) + "\r\nConnection: close\r\n\r\n" + fault;
+    };
+    const std::string replies[] = {
+        reply("401 Unauthorized", "WWW-Authenticate: Basic realm=\"cam\"\r\n"),
+        reply("401 Unauthorized", "WWW-Authenticate: Basic realm=\"cam\"\r\nWWW-Authenticate: Digest realm=\"cam\", "
+                                  "nonce=\"abc\", qop=\"auth\"\r\n"),
+        reply("400 Bad Request", ""),
+    };
+    for (const std::string &r : replies) {
+        WireCapture wire(r);
+        KvNet_Onvif_t req{};
+        strcpy(req.address, "127.0.0.1");
+        req.httpPort = wire.port();
+        req.timeoutSeconds = 5;
+        strcpy(req.userName, "admin");
+        strcpy(req.password, "secret");
+        KvNet_RetVal_t ret{};
+        DevCloser closer{nvc_dev_open(&req, &ret)};
+        EXPECT_EQ(closer.dev, nullptr);
+        const std::string sent = wire.bytes();
+        EXPECT_NE(sent.find("POST "), std::string::npos);
+        EXPECT_EQ(sent.find("Authorization: Basic"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("YWRtaW46c2VjcmV0"), std::string::npos); // admin:secret in Base64
+        EXPECT_EQ(sent.find("secret"), std::string::npos);
+    }
+}
 
 TEST(Ladder400, not_authorized_fault_goes_straight_to_ws_security)
 {
@@ -83,6 +213,58 @@ TEST(Ladder400, not_authorized_fault_goes_straight_to_ws_security)
     EXPECT_FALSE(calls[1].value(QStringLiteral("digest_header")).toBool());
     EXPECT_TRUE(calls[1].contains(QStringLiteral("wsse")));
 }
+
+struct LearntCase {
+    const char *auth;
+    int refusalsPerCall; // tries every later call has refused
+    const char *name;
+};
+
+class LearntAuth : public ::testing::TestWithParam<LearntCase> {};
+
+// Once the camera took the UsernameToken, every later call of every service
+// (events too, whose addressing header is made per try) carries it from its
+// first try.
+TEST_P(LearntAuth, every_later_call_of_every_service_carries_the_token)
+{
+    const LearntCase &c = GetParam();
+    OnvifSim sim(cfg({{"auth", c.auth}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr);
+    const int before = sim.requests().size();
+    bool subscriptionPolicy = false;
+    bool pullPoint = false;
+    EXPECT_EQ(NVC_Get_Service(closer.dev), 0);
+    EXPECT_EQ(NVC_Get_profiles(closer.dev), 0);
+    EXPECT_EQ(NVC_Event_GetCap(closer.dev, &subscriptionPolicy, &pullPoint), 0);
+    EXPECT_TRUE(pullPoint);
+    EXPECT_EQ(NVC_Event_PullPointSubscription(closer.dev, 60), 0);
+    EXPECT_EQ(NVC_Event_Renew(closer.dev, 60), 0);
+    EXPECT_EQ(NVC_Event_UnSubscribe(closer.dev), 0);
+    const QList<QJsonObject> all = sim.requests();
+    int refused = 0;
+    int accepted = 0;
+    for (int i = before; i < all.size(); ++i) {
+        const QJsonObject &o = all[i];
+        EXPECT_TRUE(o.contains(QStringLiteral("wsse"))) << o.value(QStringLiteral("op")).toString().toStdString();
+        if (o.value(QStringLiteral("auth_ok")).toBool())
+            ++accepted;
+        else
+            ++refused;
+    }
+    EXPECT_GE(accepted, 6);
+    EXPECT_EQ(refused, accepted * c.refusalsPerCall);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LearntAuth,
+                         ::testing::Values(LearntCase{"wsse", 0, "ws_security_only"},
+                                           LearntCase{"wsse400", 0, "not_authorized_fault"},
+                                           // Digest needs each call's challenge; the token stays from the start.
+                                           LearntCase{"digest+wsse", 1, "digest_and_ws_security"}),
+                         [](const ::testing::TestParamInfo<LearntCase> &i) { return std::string(i.param.name); });
 
 TEST(UsernameToken, takes_created_from_the_date_of_the_refusal)
 {
@@ -120,12 +302,20 @@ TEST(Clock, is_read_into_the_record_and_asks_for_ws_security_when_refused)
     KvNet_RetVal_t ret{};
     DevCloser closer{nvc_dev_open(&req, &ret)};
     ASSERT_NE(closer.dev, nullptr);
+    // A record that has not learnt the token yet: refused, then the token.
+    closer.dev->authLearned = 0;
     const int before = sim.requests(QStringLiteral("GetSystemDateAndTime")).size();
     KvNet_SysTemDateAndTime_s t{};
     ASSERT_EQ(NVC_Get_SystemDateAndTime(closer.dev, &t), 0);
-    const QList<QJsonObject> calls = sim.requests(QStringLiteral("GetSystemDateAndTime"));
+    QList<QJsonObject> calls = sim.requests(QStringLiteral("GetSystemDateAndTime"));
     ASSERT_EQ(calls.size() - before, 2);
     EXPECT_FALSE(calls.last().value(QStringLiteral("digest_header")).toBool());
+    // Learnt: the token from the first try.
+    KvNet_SysTemDateAndTime_s again{};
+    ASSERT_EQ(NVC_Get_SystemDateAndTime(closer.dev, &again), 0);
+    calls = sim.requests(QStringLiteral("GetSystemDateAndTime"));
+    ASSERT_EQ(calls.size() - before, 3);
+    EXPECT_TRUE(calls.last().value(QStringLiteral("auth_ok")).toBool());
     EXPECT_STREQ(t.timeZone, "CST-8");
     EXPECT_EQ(t.dateTimeType, 1);
     EXPECT_EQ(t.daylightSavings, 1);
@@ -195,7 +385,21 @@ TEST_P(ReplyVariant, is_read_like_the_plain_reply)
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReplyVariant, ::testing::Values("prefix", "soap11", "mustUnderstand"));
+INSTANTIATE_TEST_SUITE_P(Cases, ReplyVariant, ::testing::Values("prefix", "soap11", "mustUnderstandKnown"));
+
+// A vendor header the client does not know, marked mustUnderstand: the
+// reply is not taken, and the open fails with the runtime's status.
+TEST(ReplyHeader, not_understood_but_marked_must_understand_fails_the_call)
+{
+    OnvifSim sim(cfg({{"variant", QJsonArray{"mustUnderstand"}}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    EXPECT_EQ(closer.dev, nullptr);
+    EXPECT_EQ(ret.code, 8); // the runtime's MustUnderstand code
+    // One exchange: no credentials asked for a header fault.
+    EXPECT_EQ(sim.requests(QStringLiteral("GetCapabilities")).size(), 1);
+}
 
 // Runs f with standard output and error going to a file; returns what was written.
 template <class F>

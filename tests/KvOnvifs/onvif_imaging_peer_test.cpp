@@ -72,7 +72,7 @@ TEST(Imaging, set_changes_only_the_record_fields_of_the_cameras_settings)
     EXPECT_EQ(SimCamera::configChildren(set),
               (QStringList{kTtNs + "BacklightCompensation", kTtNs + "Brightness", kTtNs + "ColorSaturation",
                            kTtNs + "Contrast", kTtNs + "Exposure", kTtNs + "Focus", kTtNs + "IrCutFilter", kTtNs + "Sharpness",
-                           kTtNs + "WhiteBalance", kTtNs + "Extension", QStringLiteral("{urn:vendor:enc}Lens")}));
+                           kTtNs + "WhiteBalance", kTtNs + "Extension"}));
     auto v = [&](const char *path) { return OnvifSim::value(set, QLatin1String(path)); };
     EXPECT_EQ(v("ImagingSettings/Brightness"), QStringLiteral("61"));
     EXPECT_EQ(v("ImagingSettings/Exposure/Mode"), QStringLiteral("MANUAL"));
@@ -88,7 +88,8 @@ TEST(Imaging, set_changes_only_the_record_fields_of_the_cameras_settings)
     EXPECT_EQ(v("ImagingSettings/Extension/Extension/IrCutFilterAutoAdjustment/BoundaryType"),
               QStringLiteral("Common"));
     EXPECT_EQ(v("ImagingSettings/Extension/Extension/Extension/NoiseReduction/Level"), QStringLiteral("0.75"));
-    EXPECT_EQ(v("ImagingSettings/Extension/Extension/Extension/Denoise3d"), QStringLiteral("2"));
+    // Vendor elements where the settings' types take none are not echoed.
+    EXPECT_EQ(v("ImagingSettings/Extension/Extension/Extension/Denoise3d"), QString());
     EXPECT_EQ(v("VideoSourceToken"), QStringLiteral("VideoSource_0"));
     EXPECT_FALSE(set.value(QStringLiteral("values")).toObject().contains(QStringLiteral("ForcePersistence")));
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
@@ -97,6 +98,35 @@ TEST(Imaging, set_changes_only_the_record_fields_of_the_cameras_settings)
     ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &back), 0);
     EXPECT_FLOAT_EQ(back.brightness, 61);
     EXPECT_FLOAT_EQ(back.noiseReductionLevel, 0.75f);
+}
+
+// A camera that writes its settings with default namespaces: the echo is
+// well-formed (the simulator parsed it), with the schema's members only and a
+// vendor element kept where the first extension takes foreign ones.
+TEST(Imaging, settings_in_default_namespaces_are_echoed_well_formed)
+{
+    const QString raw = QStringLiteral(
+        "<ImagingSettings xmlns=\"http://www.onvif.org/ver20/imaging/wsdl\">"
+        "<Brightness xmlns=\"http://www.onvif.org/ver10/schema\">50</Brightness>"
+        "<Focus xmlns=\"http://www.onvif.org/ver10/schema\"><AutoFocusMode>AUTO</AutoFocusMode>"
+        "<v:Motor xmlns:v=\"urn:vendor:img\">1</v:Motor></Focus>"
+        "<Extension xmlns=\"http://www.onvif.org/ver10/schema\"><v:Hdr xmlns:v=\"urn:vendor:img\">on</v:Hdr></Extension>"
+        "<Vendor xmlns=\"urn:vendor:img\">x</Vendor></ImagingSettings>");
+    SimCamera cam(QJsonObject{{"imaging_raw", raw}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_ImagingColor_s c{};
+    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &c), 0);
+    EXPECT_FLOAT_EQ(c.brightness, 50);
+    c.brightness = 70;
+    ASSERT_EQ(NVC_Set_ImagingColorInfo(cam.d.dev, &c), 0);
+    const QJsonObject set = cam.last("SetImagingSettings");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_FALSE(set.contains(QStringLiteral("error"))) << set.value(QStringLiteral("error")).toString().toStdString();
+    EXPECT_EQ(SimCamera::configChildren(set), (QStringList{kTtNs + "Brightness", kTtNs + "Focus", kTtNs + "Extension"}));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Brightness")), QStringLiteral("70"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Focus/Motor")), QString());
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Extension/Hdr")), QStringLiteral("on"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 TEST(Imaging, a_failed_read_sends_no_set)

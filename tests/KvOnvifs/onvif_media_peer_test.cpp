@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -221,6 +222,75 @@ TEST(Profiles, a_later_read_fills_the_second_table_and_keeps_the_grouping)
     EXPECT_EQ(channelTokens(dev->channelTokens[0]), (std::vector<std::string>{"MediaProfile000", "MediaProfile001"}));
     EXPECT_EQ(channelTokens(dev->channelTokens[1]), (std::vector<std::string>{"MediaProfile100", "MediaProfile101"}));
 }
+
+struct NamedCase {
+    const char *name;
+    std::vector<std::pair<const char *, const char *>> profiles; // token, video source
+    std::vector<const char *> listed;                            // GetVideoSources, in order
+    std::vector<std::string> channel0;
+    std::vector<std::string> channel1;
+};
+
+class NamedTokens : public ::testing::TestWithParam<NamedCase> {};
+
+// Tokens that name no channel: the profile's video source decides, its
+// place in GetVideoSources (then in the order the profiles name sources)
+// being the channel; every source is a channel.
+TEST_P(NamedTokens, are_grouped_by_their_video_source)
+{
+    const NamedCase &c = GetParam();
+    QJsonArray list;
+    for (const auto &[token, source] : c.profiles)
+        list.append(QJsonObject{{"token", token}, {"source", source}, {"encoding", "H264"}, {"width", 1280},
+                                {"height", 720}});
+    QJsonArray listed;
+    for (const char *t : c.listed)
+        listed.append(QLatin1String(t));
+    OnvifSim sim(QJsonObject{{"profiles", list}, {"video_sources", listed}, {"device_io", QJsonObject{{"VideoSources", 2}}}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    const NVC_Device_Capa_s *dev = d.dev->services->device;
+    EXPECT_EQ(channelTokens(dev->channelProfiles[0]), c.channel0);
+    EXPECT_EQ(channelTokens(dev->channelProfiles[1]), c.channel1);
+    EXPECT_EQ(NVC_GetStreamUriNew(d.dev), 0);
+    EXPECT_LE(sim.requests(QStringLiteral("GetVideoSources")).size(), 1);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, NamedTokens,
+    ::testing::Values(
+        // "ch1" counts from 1: its digits would put channel 1 first.
+        NamedCase{"one_based_names",
+                  {{"ch1_main", "VS_1"}, {"ch1_sub", "VS_1"}, {"ch2_main", "VS_2"}, {"ch2_sub", "VS_2"}},
+                  {"VS_1", "VS_2"},
+                  {"ch1_main", "ch1_sub"},
+                  {"ch2_main", "ch2_sub"}},
+        NamedCase{"names_without_digits",
+                  {{"MainStream", "VS_A"}, {"SubStream", "VS_A"}, {"MainStreamB", "VS_B"}},
+                  {"VS_A", "VS_B"},
+                  {"MainStream", "SubStream"},
+                  {"MainStreamB"}},
+        // The camera's list of sources decides their order.
+        NamedCase{"hex_tokens_in_the_order_of_the_sources",
+                  {{"a1f03c", "src-2"}, {"77be01", "src-1"}, {"0c9d2e", "src-2"}},
+                  {"src-1", "src-2"},
+                  {"77be01"},
+                  {"a1f03c", "0c9d2e"}},
+        // A camera that lists no source: the order the profiles name them.
+        NamedCase{"sources_in_the_order_the_profiles_name_them",
+                  {{"main_b", "VS_b"}, {"main_a", "VS_a"}},
+                  {},
+                  {"main_b"},
+                  {"main_a"}},
+        // Known forms keep their own rule.
+        NamedCase{"known_forms_untouched",
+                  {{"Profile_1", "VS_x"}, {"Profile_2", "VS_x"}},
+                  {"VS_x"},
+                  {"Profile_1"},
+                  {"Profile_2"}}),
+    [](const ::testing::TestParamInfo<NamedCase> &i) { return std::string(i.param.name); });
 
 TEST(Profiles, h264_without_resolution_and_a_profile_without_token)
 {

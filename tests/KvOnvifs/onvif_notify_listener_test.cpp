@@ -156,6 +156,20 @@ std::string post(const std::string &body, const std::string &lengthHeader)
            + lengthHeader + "\r\n\r\n" + body;
 }
 
+// The same notification as other cameras write it.
+const char kDefaultNamespaceNotify[] =
+    "<Envelope xmlns=\"http://www.w3.org/2003/05/soap-envelope\"><Body><Notify xmlns=\"http://docs.oasis-open.org/wsn/b-2\">"
+    "<NotificationMessage><Topic>tns1:VideoSource/MotionAlarm</Topic></NotificationMessage></Notify></Body></Envelope>";
+const char kNumberedNotify[] =
+    "<ns0:Envelope xmlns:ns0=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"http://docs.oasis-open.org/wsn/b-2\">"
+    "<ns0:Body><ns1:Notify><ns1:NotificationMessage><ns1:Topic>ns2:VideoSource/MotionAlarm</ns1:Topic>"
+    "</ns1:NotificationMessage></ns1:Notify></ns0:Body></ns0:Envelope>";
+const char kVendorNotify[] =
+    "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:v=\"urn:vendor\"><e:Body><v:Notify>"
+    "<v:NotificationMessage>x</v:NotificationMessage></v:Notify></e:Body></e:Envelope>";
+
+std::string posted(const std::string &body) { return post(body, "Content-Length: " + std::to_string(body.size())); }
+
 std::string notifyRequest()
 {
     return post(notifyBody(), "Content-Length: " + std::to_string(notifyBody().size()));
@@ -230,6 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"length_above_the_limit", {post(notifyBody(), "Content-Length: 10241")}, false, "HTTP/1.1 400"},
         RequestCase{"no_length", {post(notifyBody(), "X-Length: 5")}, false, "HTTP/1.1 400"},
         RequestCase{"no_notification_message", {post("hello", "Content-Length: 5")}, false, "HTTP/1.1 200 OK\r\n"},
+        RequestCase{"default_namespace", {posted(kDefaultNamespaceNotify)}, true, "HTTP/1.1 200 OK\r\n"},
+        RequestCase{"numbered_prefixes", {posted(kNumberedNotify)}, true, "HTTP/1.1 200 OK\r\n"},
+        RequestCase{"a_vendor_element_of_that_name", {posted(kVendorNotify)}, false, "HTTP/1.1 200 OK\r\n"},
         // Exactly what fits the buffer, so that nothing is left unread when the listener closes.
         RequestCase{"headers_never_end",
                     {std::string("POST / HTTP/1.1\r\n") + std::string(event_server::kRequestBufferBytes - 1 - 17, 'h')},

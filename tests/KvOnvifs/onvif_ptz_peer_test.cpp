@@ -122,8 +122,9 @@ TEST(PtzDispatcher, each_command_sends_its_requests_and_gives_its_result)
         {9, 0, {"GetPresets", "SetPreset"}, 0, no, no, no}, // is "2" a preset of the camera?
         {10, 0, {"GetPresets", "GotoPreset"}, 0, no, no, no},
         {11, 0, {"GetPresets", "RemovePreset"}, 0, no, no, no},
-        {14, 0, {"Move"}, 0, no, no, no},
-        {15, 0, {"Move"}, 0, no, no, no},
+        // The focus mode is read first (manual here: no switch).
+        {14, 0, {"GetImagingSettings", "Move"}, 0, no, no, no},
+        {15, 0, {"GetImagingSettings", "Move"}, 0, no, no, no},
         {18, 0, {"Stop"}, 0, no, no, no},
         {19, 0, {"ContinuousMove", "Stop"}, 0, no, no, -0.01},
         {19, 1, {"RelativeMove", "Stop"}, 0, 0, 0, -0.01},
@@ -220,6 +221,97 @@ TEST(PtzDispatcher, command_values_reach_the_requests)
     EXPECT_EQ(attrs(home, QStringLiteral("Speed/PanTilt")).value(QStringLiteral("space")).toString(), kTourPT);
     EXPECT_EQ(attrs(home, QStringLiteral("Speed/Zoom")).value(QStringLiteral("space")).toString(), kTourZ);
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
+}
+
+struct FocusCase {
+    const char *name;
+    const char *mode;     // the camera's AutoFocusMode
+    bool refuseSet;       // the camera refuses SetImagingSettings
+    bool switched;        // a SetImagingSettings with MANUAL goes before the move
+    bool moved;
+};
+
+class FocusMode : public ::testing::TestWithParam<FocusCase> {};
+
+// Focus moves only in manual mode: an AUTO camera is switched to MANUAL
+// first, and one that refuses the switch gets no move and a failure; the
+// stop goes with the action the imaging service defines for it.
+TEST_P(FocusMode, is_manual_before_the_focus_moves)
+{
+    const FocusCase &c = GetParam();
+    QJsonObject faults;
+    if (c.refuseSet)
+        faults.insert(QStringLiteral("SetImagingSettings"), QStringLiteral("500"));
+    SimCamera cam(QJsonObject{{"imaging", QStringLiteral("<tt:Brightness>50</tt:Brightness><tt:Focus><tt:AutoFocusMode>%1"
+                                                         "</tt:AutoFocusMode><tt:DefaultSpeed>0.5</tt:DefaultSpeed>"
+                                                         "</tt:Focus>").arg(QLatin1String(c.mode))},
+                              {"faults", faults}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_Ptz_Ctl_s far = command(14, 40);
+    const int rc = NVC_Control_PTZ_Operation(cam.d.dev, &far);
+    EXPECT_EQ(rc == 0, c.moved) << rc;
+    const QList<QJsonObject> sets = cam.sim.requests(QStringLiteral("SetImagingSettings"));
+    EXPECT_EQ(!sets.isEmpty(), c.switched || c.refuseSet);
+    if (c.switched) {
+        EXPECT_EQ(OnvifSim::value(sets.last(), QStringLiteral("ImagingSettings/Focus/AutoFocusMode")),
+                  QStringLiteral("MANUAL"));
+        EXPECT_EQ(OnvifSim::value(sets.last(), QStringLiteral("ImagingSettings/Focus/DefaultSpeed")), QStringLiteral("0.5"));
+    }
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("Move")).isEmpty(), !c.moved);
+    if (c.moved) {
+        // The switch came before the move.
+        QStringList order;
+        for (const QJsonObject &o : cam.sim.requests())
+            if (o.value(QStringLiteral("service")).toString() == QLatin1String("timg"))
+                order << o.value(QStringLiteral("op")).toString();
+        EXPECT_EQ(order.last(), QStringLiteral("Move"));
+        KvNet_Ptz_Ctl_s stop = command(32);
+        EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &stop), 0);
+        EXPECT_EQ(OnvifSim::value(cam.last("Stop"), QStringLiteral("VideoSourceToken")), QStringLiteral("VideoSource_0"));
+    }
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FocusMode,
+                         ::testing::Values(FocusCase{"auto_is_switched", "AUTO", false, true, true},
+                                           FocusCase{"manual_stays", "MANUAL", false, false, true},
+                                           FocusCase{"refused_switch_moves_nothing", "AUTO", true, false, false}),
+                         [](const ::testing::TestParamInfo<FocusCase> &i) { return std::string(i.param.name); });
+
+struct PresetStep {
+    uint32_t cmd;          // 9 set, 10 goto, 11 remove
+    const char *number;    // the line's preset number
+    const char *sent;      // the PresetToken the request carried ("" none)
+    bool ok;
+};
+
+// A camera that names its presets "Preset_<n>": the line's numbers reach the
+// camera's tokens, the one a set gave being kept for its number.
+TEST(PtzPresets, numbers_are_sent_as_the_cameras_tokens)
+{
+    SimCamera cam(QJsonObject{{"preset_token_prefix", "Preset_"},
+                              {"ptz_presets", QJsonArray{QJsonArray{"Preset_1", "Door"}, QJsonArray{"Preset_2", "Gate"}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    const PresetStep steps[] = {
+        {10, "2", "Preset_2", true},  // a preset of the camera: by its number's digits
+        {9, "5", "", true},           // a new number: the camera names it (Preset_3)
+        {10, "5", "Preset_3", true},
+        {9, "5", "Preset_3", true},   // set again: the same preset
+        {11, "5", "Preset_3", true},
+        {10, "5", "5", false},        // gone: nothing to name it by
+        {11, "1", "Preset_1", true},
+    };
+    for (const PresetStep &st : steps) {
+        SCOPED_TRACE(testing::Message() << "command " << st.cmd << " preset " << st.number);
+        KvNet_Ptz_Ctl_s c = command(st.cmd);
+        strcpy(c.token, st.number);
+        EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c) == 0, st.ok);
+        const QList<QJsonObject> presets = cam.sim.ofKind("preset");
+        ASSERT_FALSE(presets.isEmpty());
+        EXPECT_EQ(presets.last().value(QStringLiteral("token")).toString(), QLatin1String(st.sent));
+        EXPECT_EQ(presets.last().value(QStringLiteral("known")).toBool() || !*st.sent, st.ok);
+    }
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 TEST(PtzDispatcher, speed_above_100_becomes_50_in_the_record)

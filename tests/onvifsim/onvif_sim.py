@@ -56,7 +56,11 @@ NONCE_TYPE = ("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-mess
               "#Base64Binary")
 
 DEFAULTS = {
-    "auth": "none",            # none, digest, digest-noqop, wsse, wsse400, digest+wsse
+    # none, digest, digest-noqop, wsse, wsse400, digest+wsse; digest-fault (a
+    # request without Authorization gets a NotAuthorized fault, HTTP 400, and
+    # only one that names a user a challenge); digest-every (every challenge
+    # has a new nonce, each answered once); basic (Basic challenge only)
+    "auth": "none",
     "user": "admin",
     "password": "secret",
     "clock_needs_auth": False,  # GetSystemDateAndTime without credentials
@@ -79,6 +83,7 @@ DEFAULTS = {
         {"token": "Profile_201", "name": "sub2", "encoding": "JPEG", "width": 640, "height": 360},
     ],
     "no_uri": [],
+    "video_sources": ["VS0"],   # the tokens GetVideoSources lists, in order
     "device_info": {"Manufacturer": "SimCam", "Model": "SC-1", "FirmwareVersion": "1.2.3",
                     "SerialNumber": "SN123", "HardwareId": "HW9"},
     "interface": {"token": "eth0", "enabled": True, "mac": "00:1a:2b:3c:4d:5e", "mtu": 1500,
@@ -89,7 +94,10 @@ DEFAULTS = {
     "gateway": "192.168.1.1",
     "protocols": [["HTTP", True, [80]], ["HTTPS", False, [443]], ["RTSP", True, [554]]],
     "users": [["admin", "Administrator"], ["viewer", "User"]],
-    "variant": [],              # "prefix" (foreign prefixes), "soap11", "mustUnderstand"
+    # "prefix" (foreign prefixes), "soap11", "mustUnderstand" (a vendor header
+    # marked so), "mustUnderstandKnown" (an addressing header marked so, and a
+    # vendor one marked false)
+    "variant": [],
     # Events: the pull point's pending messages as [topic, IsMotion value]; an
     # empty topic sends a message without Topic. PullMessages hands out all of
     # them (at most MessageLimit) and forgets them.
@@ -100,12 +108,13 @@ DEFAULTS = {
     "pullpoint_path": "onvif/pullpoint/1",  # the pull point's path in its address
     # Attributes of the event service's Capabilities.
     "event_caps": {"WSSubscriptionPolicySupport": "true", "WSPullPointSupport": "true"},
-    "faults": {},               # op -> "500" | "silence" | "cut"
+    "faults": {},               # op -> "500" | "silence" | "cut" | "cut_after_reference"
     # Video encoder configurations by token (children and attributes as XML
     # texts, prefixes tt: and v: = urn:vendor:enc); missing tokens get ENC1/ENC2.
     "vec1": {},
     "vec2": {},
     "imaging": None,            # image settings (children as XML text); None: IMG
+    "imaging_raw": None,        # the whole ImagingSettings element as the camera writes it (until a set)
     "noise_reduction": "0.3",   # the noise reduction level of IMG
     "af_modes": ["AUTO", "MANUAL"],
     "aec1": {}, "aec2": {}, "vsc": {},  # like vec1: audio encoder (Media, Media2), video source
@@ -201,6 +210,7 @@ ACTIONS = {
     (TEV, "SetSynchronizationPoint"): TEV + "/PullPointSubscription/SetSynchronizationPointRequest",
     (WSNT, "Renew"): "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest",
     (WSNT, "Unsubscribe"): "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest",
+    (TIMG, "Stop"): TIMG + "/FocusStop",
 }
 
 REQUESTS = {
@@ -465,6 +475,8 @@ class Camera:
         self.lock = threading.Lock()
         self.realm = "SimCam"
         self.nonce = secrets.token_hex(16)
+        self.used_nonces = set()
+        self.issued_nonces = set()
         self.encoders = {}  # (service, token) -> stored configuration element
         self.imaging = None  # stored image settings element
         self.presets = [list(p) for p in cfg["ptz_presets"]]
@@ -516,6 +528,8 @@ class Camera:
         return self.el("trt", "GetVideoSourceConfigurationOptionsResponse", self.el("trt", "Options", body))
 
     def imaging_settings(self):
+        if self.imaging is None and self.cfg.get("imaging_raw"):
+            return self.cfg["imaging_raw"]  # as the camera writes it, namespaces and all
         if self.imaging is None:
             inner = self.cfg["imaging"] if self.cfg["imaging"] is not None else IMG % {
                 "nr": self.cfg["noise_reduction"]}
@@ -669,6 +683,10 @@ class Camera:
         if "mustUnderstand" in self.cfg["variant"]:
             header = ('<%s:Header><v:Session xmlns:v="urn:vendor:session" %s:mustUnderstand="true">42'
                       '</v:Session></%s:Header>' % (e, e, e))
+        if "mustUnderstandKnown" in self.cfg["variant"]:  # addressing marked, as most cameras do
+            header = ('<%s:Header><wsa:Action xmlns:wsa="%s" %s:mustUnderstand="1">urn:reply</wsa:Action>'
+                      '<v:Session xmlns:v="urn:vendor:session" %s:mustUnderstand="false">42</v:Session></%s:Header>'
+                      % (e, WSA5, e, e, e))
         decl = ('xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s"'
                 % (e, env_ns, self.p("tds"), TDS, self.p("tt"), TT, self.p("trt"), TRT, self.p("tr2"), TR2,
                    self.p("ter"), TER)) + ' xmlns:%s="%s"' % (self.p("timg"), TIMG)
@@ -873,9 +891,11 @@ class Camera:
             uri = "" if tok in cfg["no_uri"] else self.el("tr2", "Uri", "rtsp://10.0.0.5:554/m2/%s" % xml_escape(tok))
             return self.el("tr2", "GetStreamUriResponse", uri)
         if op == "GetVideoSources":
-            return self.el("trt", "GetVideoSourcesResponse", '<%s:VideoSources token="VS0">%s%s</%s:VideoSources>'
-                           % (self.p("trt"), tt("Framerate", 25), tt("Resolution", tt("Width", 1920) + tt("Height", 1080)),
-                              self.p("trt")))
+            return self.el("trt", "GetVideoSourcesResponse", "".join(
+                '<%s:VideoSources token="%s">%s%s</%s:VideoSources>'
+                % (self.p("trt"), xml_escape(token), tt("Framerate", 25),
+                   tt("Resolution", tt("Width", 1920) + tt("Height", 1080)), self.p("trt"))
+                for token in self.cfg["video_sources"]))
         if op == "GetZeroConfiguration":
             return tds("GetZeroConfigurationResponse", tds("ZeroConfiguration", tt("InterfaceToken", "eth0")
                                                            + tt("Enabled", "false")))
@@ -966,7 +986,15 @@ class Camera:
             return False
         fields = {k: v1 or v2 for k, v1, v2 in re.findall(r'(\w+)=(?:"([^"]*)"|([^,\s]+))', header)}
         cfg = self.cfg
-        if fields.get("username") != cfg["user"] or fields.get("realm") != self.realm or fields.get("nonce") != self.nonce:
+        nonce = fields.get("nonce")
+        if cfg["auth"] == "digest-every":
+            with self.lock:  # every challenge's nonce is good for one answer
+                if nonce not in self.issued_nonces or nonce in self.used_nonces:
+                    return False
+                self.used_nonces.add(nonce)
+        elif nonce != self.nonce:
+            return False
+        if fields.get("username") != cfg["user"] or fields.get("realm") != self.realm:
             return False
         md5 = lambda s: hashlib.md5(s.encode()).hexdigest()
         ha1 = md5("%s:%s:%s" % (cfg["user"], self.realm, cfg["password"]))
@@ -974,11 +1002,11 @@ class Camera:
         if cfg["auth"] == "digest-noqop":
             if "qop" in fields:
                 return False
-            want = md5("%s:%s:%s" % (ha1, self.nonce, ha2))
+            want = md5("%s:%s:%s" % (ha1, nonce, ha2))
         else:
             if fields.get("qop") != "auth":
                 return False
-            want = md5("%s:%s:%s:%s:%s:%s" % (ha1, self.nonce, fields.get("nc"), fields.get("cnonce"), "auth", ha2))
+            want = md5("%s:%s:%s:%s:%s:%s" % (ha1, nonce, fields.get("nc"), fields.get("cnonce"), "auth", ha2))
         return fields.get("response") == want
 
     def check_wsse(self, root, record):
@@ -1060,6 +1088,7 @@ class Handler(BaseHTTPRequestHandler):
         record = {"kind": "request", "path": self.path}
         try:
             root = ET.fromstring(raw)
+            REQUEST.root = root
             if root.tag not in ("{%s}Envelope" % SOAP12, "{%s}Envelope" % SOAP11):
                 raise BadRequest("not a SOAP envelope: %s" % root.tag)
             body = root.find("{%s}Body" % ns(root.tag))
@@ -1108,14 +1137,18 @@ class Handler(BaseHTTPRequestHandler):
             if to is not None:
                 record["wsa_to"] = to.text
             record["digest_header"] = bool(self.headers.get("Authorization"))
+            record["authorization_scheme"] = (self.headers.get("Authorization") or "").split(" ", 1)[0]
             # Credentials.
             auth = cfg["auth"]
             if key[1] == "GetSystemDateAndTime" and not cfg["clock_needs_auth"]:
                 auth = "none"
             wsse_ok = cam.check_wsse(root, record)
             ok = True
-            if auth in ("digest", "digest-noqop"):
+            if auth in ("digest", "digest-noqop", "digest-fault", "digest-every"):
                 ok = cam.check_digest(self.headers.get("Authorization"), "POST", self.path)
+            elif auth == "basic":
+                want = "Basic " + base64.b64encode(("%s:%s" % (cfg["user"], cfg["password"])).encode()).decode()
+                ok = self.headers.get("Authorization") == want
             elif auth in ("wsse", "wsse400"):
                 ok = wsse_ok
             elif auth == "digest+wsse":  # a camera that asks for both on every request
@@ -1123,11 +1156,20 @@ class Handler(BaseHTTPRequestHandler):
             record["auth_ok"] = ok
             cam.log(record)
             if not ok:
-                if auth == "wsse400":
+                if auth == "wsse400" or (auth == "digest-fault" and not self.headers.get("Authorization")):
                     self.answer(400, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"))
                     return
-                challenge = 'Digest realm="%s", nonce="%s", algorithm=MD5' % (cam.realm, cam.nonce)
-                if auth in ("digest", "digest+wsse"):
+                if auth == "basic":
+                    self.answer(401, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"),
+                                {"WWW-Authenticate": 'Basic realm="%s"' % cam.realm})
+                    return
+                nonce = cam.nonce
+                if auth == "digest-every":
+                    nonce = secrets.token_hex(16)
+                    with cam.lock:
+                        cam.issued_nonces.add(nonce)
+                challenge = 'Digest realm="%s", nonce="%s", algorithm=MD5' % (cam.realm, nonce)
+                if auth in ("digest", "digest+wsse", "digest-fault", "digest-every"):
                     challenge += ', qop="auth"'
                 self.answer(401, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"),
                             {"WWW-Authenticate": challenge})
@@ -1143,6 +1185,9 @@ class Handler(BaseHTTPRequestHandler):
             text = cam.envelope(cam.reply(service, key[1], op_elem))
             if fault == "cut":
                 text = text[: len(text) // 2]
+            if fault == "cut_after_reference":  # the subscription is made, its reply breaks off
+                end = text.find("SubscriptionReference>", text.find("</", text.find("SubscriptionReference>")))
+                text = text[: end + len("SubscriptionReference>")] if end >= 0 else text
             self.answer(200, text)
             if key[1] in AFTER_ANSWER:
                 AFTER_ANSWER[key[1]](cam, op_elem)
@@ -1239,6 +1284,7 @@ def run_discovery(args, cfg):
 # (onvif_sim_<area>.py, each with register(sim)); they add their requests,
 # checks, defaults and replies to the tables here.
 EXTENSION_SERVICES = {}  # namespace -> service name
+REQUEST = threading.local()  # root: the envelope of the request this thread answers
 EXTENSION_CONFIGS = set()  # request members logged whole as "config"
 EXTENSION_REPLIES = []  # (camera, service, op, body) -> reply text, or None when not theirs
 REQUEST_CHECKS = []  # (camera, path, (namespace, op), body) -> (status, code, subcode, reason) or None

@@ -20,7 +20,15 @@ PullMessages and SetSynchronizationPoint itself:
   one with chunked transfer coding; pull points queue them, and PullMessages
   waits up to its Timeout (camera time) for the first;
 - at round "forget_round" (0: never) the camera forgets every subscription,
-  as one does when it restarts.
+  as one does when it restarts;
+- "notify_style" writes the pushed Notify with the prefixes wsnt:, tt:, tns1:
+  ("prefix"), with default namespaces ("default") or numbered prefixes
+  ns1:, ns2:, ns3: ("numbered"); "push_from" is the local address pushes are
+  sent from (a camera with a second interface);
+- with "reference_parameters" every subscription reply hands out one shared
+  address and a vendor SubscriptionId as WS-Addressing ReferenceParameters:
+  a request for a subscription names it by that header (marked
+  wsa:IsReferenceParameter="true") and is refused as ResourceUnknown without.
 
 Log records: "subscription" (created, with kind and life), "renewal" (life,
 or "ended"), "expired" (a subscription reached its end unrenewed), "notify"
@@ -40,7 +48,10 @@ WSNT = "http://docs.oasis-open.org/wsn/b-2"
 WSA5 = "http://www.w3.org/2005/08/addressing"
 
 DEFAULTS = {"timed_events": None}
-SETTINGS = {"scale": 1.0, "max_life": 60, "default_life": 60, "period": 0.25, "channels": 2, "forget_round": 0}
+SETTINGS = {"scale": 1.0, "max_life": 60, "default_life": 60, "period": 0.25, "channels": 2, "forget_round": 0,
+            "notify_style": "prefix", "push_from": None, "reference_parameters": False}
+VENDOR_EV = "urn:vendor:ev"
+SHARED_PATH = "onvif/events/manager"
 DIALECT = "http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet"
 CAMERA_EPOCH = datetime(2026, 12, 15, 10, 4, 5, tzinfo=timezone.utc)
 
@@ -136,6 +147,19 @@ def fault(cam, reason):
             % (e, e, e, e, e, e, e, e, sim.xml_escape(reason), e, e, e, e, e))
 
 
+def referenced_subscription(cam, op):
+    """The subscription a request names by its reference parameter header;
+    None (logged) when the header is missing or not marked as one."""
+    root = sim.REQUEST.root
+    header = root.find("{%s}Header" % sim.ns(root.tag))
+    id_elem = header.find("{%s}SubscriptionId" % VENDOR_EV) if header is not None else None
+    marked = id_elem is not None and id_elem.get("{%s}IsReferenceParameter" % WSA5) in ("true", "1")
+    to = header.findtext("{%s}To" % WSA5) if header is not None else None
+    cam.log({"kind": "reference", "op": op, "echoed": id_elem is not None, "marked": marked, "to": to,
+             "sub": id_elem.text if id_elem is not None else None})
+    return id_elem.text if marked else None
+
+
 def live(st, path):
     """The subscription at path while it lasts; an ended one is dropped here."""
     with st.lock:
@@ -173,6 +197,15 @@ def events_reply(cam, service, op, body):
             st.subs[new_path] = Subscription(kind, new_path, consumer, end)
         cam.log({"kind": "subscription", "sub": new_path, "mode": kind, "life": life})
         _, when = times(st, end)
+        if st.settings["reference_parameters"]:
+            ref = ('<wsa5:Address>%s</wsa5:Address><wsa5:ReferenceParameters><v:SubscriptionId xmlns:v="%s">%s'
+                   '</v:SubscriptionId></wsa5:ReferenceParameters>' % (cam.x(SHARED_PATH), VENDOR_EV, new_path))
+            if op == "Subscribe":
+                return ('<wsnt:SubscribeResponse xmlns:wsnt="%s" xmlns:wsa5="%s"><wsnt:SubscriptionReference>%s'
+                        '</wsnt:SubscriptionReference>%s</wsnt:SubscribeResponse>' % (WSNT, WSA5, ref, when))
+            return ('<tev:CreatePullPointSubscriptionResponse xmlns:tev="%s" xmlns:wsa5="%s" xmlns:wsnt="%s">'
+                    '<tev:SubscriptionReference>%s</tev:SubscriptionReference>%s'
+                    '</tev:CreatePullPointSubscriptionResponse>' % (TEV, WSA5, WSNT, ref, when))
         if op == "Subscribe":
             return ('<wsnt:SubscribeResponse xmlns:wsnt="%s" xmlns:wsa5="%s"><wsnt:SubscriptionReference>'
                     '<wsa5:Address>%s</wsa5:Address></wsnt:SubscriptionReference>%s</wsnt:SubscribeResponse>'
@@ -180,6 +213,8 @@ def events_reply(cam, service, op, body):
         return ('<tev:CreatePullPointSubscriptionResponse xmlns:tev="%s" xmlns:wsa5="%s" xmlns:wsnt="%s">'
                 '<tev:SubscriptionReference><wsa5:Address>%s</wsa5:Address></tev:SubscriptionReference>%s'
                 '</tev:CreatePullPointSubscriptionResponse>' % (TEV, WSA5, WSNT, cam.x(new_path), when))
+    if st.settings["reference_parameters"]:
+        path = referenced_subscription(cam, op)
     sub = live(st, path)
     if sub is None:
         cam.log({"kind": "unknown_subscription", "op": op, "sub": path})
@@ -258,12 +293,31 @@ NOTIFY = ('<?xml version="1.0" encoding="UTF-8"?><env:Envelope xmlns:env="http:/
           '</wsnt:Notify></env:Body></env:Envelope>')
 
 
+def styled(text, style):
+    """A Notify written with default namespaces or numbered prefixes."""
+    if style == "default":
+        text = text.replace('<env:Envelope xmlns:env=', '<Envelope xmlns=').replace("env:", "")
+        text = text.replace(' xmlns:wsnt="%s"' % WSNT, "").replace(' xmlns:tt="%s"' % sim.TT, "")
+        text = text.replace("<wsnt:Notify>", '<Notify xmlns="%s">' % WSNT)
+        text = text.replace("<tt:Message ", '<Message xmlns="%s" ' % sim.TT)
+        return text.replace("<wsnt:", "<").replace("</wsnt:", "</").replace("<tt:", "<").replace("</tt:", "</")
+    if style == "numbered":
+        text = text.replace("xmlns:wsnt=", "xmlns:ns1=").replace("xmlns:tns1=", "xmlns:ns2=").replace(
+            "xmlns:tt=", "xmlns:ns3=")
+        return text.replace("wsnt:", "ns1:").replace("tns1:", "ns2:").replace("tt:", "ns3:")
+    return text
+
+
 def push(cam, sub, messages, chunked):
-    record = {"kind": "notify", "sub": sub.path, "to": sub.consumer, "chunked": chunked, "messages": len(messages)}
+    st = state(cam)
+    source = st.settings["push_from"]
+    record = {"kind": "notify", "sub": sub.path, "to": sub.consumer, "chunked": chunked, "messages": len(messages),
+              "from": source or "127.0.0.1"}
     try:
         u = urllib.parse.urlsplit(sub.consumer)
-        conn = http.client.HTTPConnection(u.hostname, u.port or 80, timeout=30)
-        data = (NOTIFY % (WSNT, sim.TT, "".join(messages))).encode()
+        conn = http.client.HTTPConnection(u.hostname, u.port or 80, timeout=30,
+                                          source_address=(source, 0) if source else None)
+        data = styled(NOTIFY % (WSNT, sim.TT, "".join(messages)), st.settings["notify_style"]).encode()
         headers = {"Content-Type": "application/soap+xml; charset=utf-8"}
         if chunked:
             # Two chunks, the first ending inside a message.

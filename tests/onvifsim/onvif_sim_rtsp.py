@@ -48,8 +48,10 @@ def stream_uri_reply(cam, service, op, body):
     rtsp = cam.cfg.get("rtsp")
     if rtsp and op == "GetReplayUri" and service == "trp":
         tok = sim.flatten(body).get("RecordingToken", [""])[0]
+        # "replay_times": false gives the ONVIF form, which names no times.
+        times = REPLAY_TIMES if rtsp.get("replay_times", True) else ""
         uri = "rtsp://%s:%d/stream?rec=%s%s" % (rtsp.get("uri_host", "127.0.0.1"), cam.cfg["_rtsp_port"],
-                                              sim.xml_escape(tok), sim.xml_escape(REPLAY_TIMES))
+                                              sim.xml_escape(tok), sim.xml_escape(times))
         return ('<trp:GetReplayUriResponse xmlns:trp="http://www.onvif.org/ver10/replay/wsdl"><trp:Uri>%s</trp:Uri>'
                 '</trp:GetReplayUriResponse>' % uri)
     if not rtsp or op != "GetStreamUri" or service not in ("trt", "tr2"):
@@ -94,6 +96,13 @@ def start_gst(cam, rtsp):
             auth.add_digest(user, password, token)
         server.set_auth(auth)
     server.get_mount_points().add_factory("/stream", factory)
+
+    def log_play(client, ctx):
+        # The Range of every PLAY, for the tests to see what a replay asked.
+        ok, value = ctx.request.get_header(GstRtsp.RTSPHeaderField.RANGE, 0)
+        cam.log({"kind": "rtsp_play", "range": value if ok == GstRtsp.RTSPResult.OK else None})
+        return GstRtsp.RTSPStatusCode.OK
+    server.connect("client-connected", lambda _server, client: client.connect("pre-play-request", log_play))
     context = GLib.MainContext.default()
     if server.attach(context) == 0:
         raise RuntimeError("the RTSP server did not attach")

@@ -263,6 +263,15 @@ std::string replay_address(const std::string &uri, const KvNetRecordTime &begin,
     return uri.substr(0, start) + times;
 }
 
+std::string replay_clock_range(const KvNetRecordTime &begin, const KvNetRecordTime &end)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "clock=%04d%02d%02dT%02d%02d%02dZ-%04d%02d%02dT%02d%02d%02dZ", begin.year,
+                  begin.month, begin.day, begin.hour, begin.minute, begin.second, end.year, end.month, end.day, end.hour,
+                  end.minute, end.second);
+    return text;
+}
+
 bool split_rtsp_address(const std::string &text, rtsp_address &out)
 {
     auto parsed = boost::urls::parse_uri_reference(text);

@@ -36,6 +36,10 @@ std::string channel_status_json(int count, const std::vector<int> &used);
 // the URI carries no well-formed start and end time.
 std::string replay_address(const std::string &uri, const KvNetRecordTime &begin, const KvNetRecordTime &end);
 
+// The RTSP Range of a replay between two times (UTC), as ONVIF replay names
+// them: "clock=20261201T030405Z-20261201T040000Z".
+std::string replay_clock_range(const KvNetRecordTime &begin, const KvNetRecordTime &end);
+
 // The parts of an RTSP address used to connect.
 struct rtsp_address {
     std::string host;       // empty when the address names none

@@ -7,6 +7,7 @@
 #include <boost/asio/write.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,28 @@ const char kAnswerTooLarge[] =
 constexpr std::size_t kReadBytes = 16 * 1024;
 // Headers, the largest body and, for chunked bodies, room for the chunk framing.
 constexpr std::size_t kRequestBytes = kPushHeaderBytes + kPushBodyBytes + 64 * 1024;
+
+// The key of a request's path "/onvif_notify_server/<key>" (hex digits, as
+// handed out); empty for the bare path and for any other form.
+std::string consumer_key(std::string_view request)
+{
+    const std::size_t space = request.find(' ');
+    if (space == std::string_view::npos)
+        return {};
+    const std::size_t end = request.find_first_of(" ?\r\n", space + 1);
+    const std::string_view path =
+        request.substr(space + 1, end == std::string_view::npos ? std::string_view::npos : end - space - 1);
+    constexpr std::string_view kBase = "/onvif_notify_server/";
+    if (path.substr(0, kBase.size()) != kBase)
+        return {};
+    const std::string_view key = path.substr(kBase.size());
+    if (key.empty() || key.size() > 64)
+        return "-"; // names no device
+    for (char c : key)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return "-";
+    return std::string(key);
+}
 
 // Child processes must not inherit the listener (it would stay open, and
 // accept nothing, after the server stops) nor the connections.
@@ -98,6 +121,7 @@ private:
         }
         bool good = verdict == push_request::complete;
         std::string sender;
+        const std::string key = consumer_key(std::string_view(m_buffer.data(), m_count));
         if (good) {
             boost::system::error_code ec;
             const tcp::endpoint peer = m_socket.remote_endpoint(ec);
@@ -107,7 +131,7 @@ private:
         if (good && !sender.empty())
             for (const notification_text &note : split_notify_body(body))
                 if (m_running)
-                    alarm_server::instance().notify_alarm(sender, note.topic, note.message);
+                    alarm_server::instance().notify_alarm(sender, key, note.topic, note.message);
         // The request was read: the sender hears so, whatever it held.
         answer(good ? kAnswerOk : kAnswerBad, good ? sizeof kAnswerOk - 1 : sizeof kAnswerBad - 1);
     }
@@ -243,12 +267,15 @@ void alarm_server::subscribe(const std::weak_ptr<device> &dev, const std::string
         it->second = dev;
 }
 
-void alarm_server::notify_alarm(const std::string &sender, std::string_view topic, std::string_view message)
+void alarm_server::notify_alarm(const std::string &sender, const std::string &key, std::string_view topic,
+                                std::string_view message)
 {
     std::shared_ptr<device> dev;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const auto it = m_table.find(sender);
+        // A camera with two interfaces, or behind address translation, pushes
+        // from an address other than the one logged in to: the path decides.
+        const auto it = m_table.find(key.empty() ? sender : kConsumerKeyMark + key);
         if (it == m_table.end())
             return;
         dev = it->second.lock();

@@ -2,8 +2,10 @@
 // The adapter's receiver of pushed ONVIF notifications: one HTTP listener on
 // every local IPv4 address (port chosen by the system), run by the adapter's
 // I/O thread. Each connection carries one Notify request, answered 200 (or
-// 400 when malformed) and closed; its messages go to the device registered
-// under the sender's address.
+// 400 when malformed) and closed; its messages go to the device whose key
+// the request's path names (the consumer address handed out at subscription:
+// "/onvif_notify_server/<key>"), or, for the bare path, to the device
+// registered under the sender's address.
 #include <boost/asio/ip/tcp.hpp>
 
 #include <atomic>
@@ -20,6 +22,10 @@ namespace kv_onvifs {
 class device;
 class session;
 
+// Table keys of devices known by the key of their consumer address start
+// with this mark (address keys never do).
+inline constexpr char kConsumerKeyMark[] = "key:";
+
 class alarm_server {
 public:
     static alarm_server &instance();
@@ -33,8 +39,10 @@ public:
     // Only while running: add registers key (the entry of a live device stays,
     // one of a device that is gone is replaced), remove erases it.
     void subscribe(const std::weak_ptr<device> &dev, const std::string &key, bool add);
-    // Hands one notification to the device registered under sender (outside the server's lock).
-    void notify_alarm(const std::string &sender, std::string_view topic, std::string_view message);
+    // Hands one notification to the device registered under key, or under
+    // sender when key is empty (outside the server's lock).
+    void notify_alarm(const std::string &sender, const std::string &key, std::string_view topic,
+                      std::string_view message);
     // Open connections still listed (ended ones are pruned at each accept and end).
     std::size_t session_count();
 

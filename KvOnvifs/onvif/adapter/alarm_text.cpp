@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 #include <string>
+#include <utility>
 
 namespace kv_onvifs {
 
@@ -15,7 +16,7 @@ struct topic_kind {
     uint16_t kind;
 };
 
-constexpr topic_kind kTopics[] = {
+constexpr topic_kind kTopicTable[] = {
     {"tns1:RuleEngine/CellMotionDetector/Motion", kAlarmMotion},
     {"tns1:VideoSource/MotionAlarm", kAlarmMotion},
     {"tns1:VideoSource/SignalLoss", 189},
@@ -148,43 +149,228 @@ int read_channel(std::string_view message)
 }
 
 constexpr std::string_view kWsnt = "http://docs.oasis-open.org/wsn/b-2";
+constexpr std::string_view kTopics = "http://www.onvif.org/ver10/topics";
 
-// The namespace bound to the prefix of the element starting at open (the
-// nearest binding before the end of its start tag; empty when the prefix is
-// bound nowhere, which a sender that leaves out declarations does).
-std::string_view bound_namespace(std::string_view text, std::size_t open, std::size_t open_end)
+// One open element of a scan: its qualified name and the namespace
+// declarations it made.
+struct open_element {
+    std::string_view qname;
+    std::size_t bindings; // the size of the binding list before this element's own
+    std::size_t open;
+    std::size_t open_end;
+    bool bound;           // its prefix is declared in scope, to uri
+    std::string_view uri;
+};
+
+struct binding {
+    std::string_view prefix; // empty: the default namespace
+    std::string_view uri;
+};
+
+// The namespace of prefix in scope (the latest declaration still open);
+// found is false when the prefix is declared nowhere in scope.
+std::string_view resolve(const std::vector<binding> &bindings, std::string_view prefix, bool &found)
 {
-    std::size_t end = open + 1;
-    while (end < text.size() && name_char(text[end]))
-        ++end;
-    const std::string_view qname = text.substr(open + 1, end - open - 1);
+    for (auto it = bindings.rbegin(); it != bindings.rend(); ++it)
+        if (it->prefix == prefix) {
+            found = true;
+            return it->uri;
+        }
+    found = false;
+    return {};
+}
+
+std::string_view prefix_of(std::string_view qname)
+{
     const std::size_t colon = qname.find(':');
-    const std::string decl =
-        colon == std::string_view::npos ? std::string("xmlns=\"") : "xmlns:" + std::string(qname.substr(0, colon)) + "=\"";
-    const std::size_t at = text.substr(0, open_end).rfind(decl);
-    if (at == std::string_view::npos || (at > 0 && name_char(text[at - 1])))
-        return {};
-    const std::size_t start = at + decl.size();
-    const std::size_t quote = text.find('"', start);
-    return quote == std::string_view::npos ? std::string_view{} : text.substr(start, quote - start);
+    return colon == std::string_view::npos ? std::string_view{} : qname.substr(0, colon);
 }
 
-bool in_wsnt(std::string_view text, const element &e)
+std::string_view local_of(std::string_view qname)
 {
-    const std::string_view uri = bound_namespace(text, e.open, e.open_end);
-    return uri.empty() || uri == kWsnt;
+    const std::size_t colon = qname.find(':');
+    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
 
-// The WS-BaseNotification element local at or after pos (others of that name are skipped).
-element find_wsnt(std::string_view text, std::size_t pos, std::string_view local)
+// A topic whose prefix is bound to the ONVIF topic namespace, written with
+// the prefix the topic table uses ("ns2:VideoSource/MotionAlarm" gives
+// "tns1:VideoSource/MotionAlarm"); any other topic as it stands.
+std::string topic_name(std::string_view text, const std::vector<binding> &bindings)
 {
-    for (;;) {
-        const element e = find_element(text, pos, local);
-        if (!e.found() || in_wsnt(text, e))
-            return e;
-        pos = e.close_end;
+    std::size_t a = 0;
+    std::size_t b = text.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(text[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(text[b - 1])))
+        --b;
+    text = text.substr(a, b - a);
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return std::string(text);
+    bool found = false;
+    const std::string_view uri = resolve(bindings, text.substr(0, colon), found);
+    if (found && uri == kTopics)
+        return "tns1" + std::string(text.substr(colon));
+    // Bound elsewhere: no ONVIF topic, whatever its prefix looks like.
+    if (found)
+        return "{" + std::string(uri) + "}" + std::string(text.substr(colon + 1));
+    return std::string(text);
+}
+
+// Walks the tags of a text in order with the namespace declarations in
+// scope, so that an element is known by its namespace whatever prefix (or
+// default namespace) the writer chose.
+class tag_scan {
+public:
+    explicit tag_scan(std::string_view text) : m_text(text) {}
+
+    // The next start or end tag; false at the end or on a tag that does not close.
+    bool next()
+    {
+        if (m_empty) // the declarations of an empty element end with it
+            m_bindings.resize(m_current.bindings);
+        m_empty = false;
+        for (;;) {
+            const std::size_t lt = m_text.find('<', m_pos);
+            if (lt == std::string_view::npos || lt + 1 >= m_text.size())
+                return false;
+            // Comments and character data hold no tags.
+            bool skipped = false;
+            for (const auto &[open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
+                                              std::pair<std::string_view, std::string_view>{"<![CDATA[", "]]>"}}) {
+                if (m_text.compare(lt, open.size(), open) != 0)
+                    continue;
+                const std::size_t end = m_text.find(close, lt + open.size());
+                if (end == std::string_view::npos)
+                    return false;
+                m_pos = end + close.size();
+                skipped = true;
+            }
+            if (skipped)
+                continue;
+            const std::size_t gt = tag_end(lt + 1);
+            if (gt == std::string_view::npos)
+                return false;
+            m_pos = gt + 1;
+            const char first = m_text[lt + 1];
+            if (first == '?' || first == '!')
+                continue;
+            m_tag_open = lt;
+            m_tag_end = gt + 1;
+            if (first == '/') {
+                m_closing = true;
+                m_qname = name_at(lt + 2);
+                // An end tag closes the innermost element of its name; one
+                // that closes nothing open is passed over.
+                bool open = false;
+                for (const open_element &o : m_stack)
+                    open = open || o.qname == m_qname;
+                if (!open)
+                    continue;
+                while (!m_stack.empty()) {
+                    const open_element top = m_stack.back();
+                    m_stack.pop_back();
+                    m_bindings.resize(top.bindings);
+                    if (top.qname == m_qname) {
+                        m_current = top;
+                        break;
+                    }
+                }
+                return true;
+            }
+            m_closing = false;
+            m_qname = name_at(lt + 1);
+            m_empty = m_text[gt - 1] == '/';
+            m_current = open_element{m_qname, m_bindings.size(), lt, gt + 1, false, {}};
+            read_declarations(lt + 1 + m_qname.size(), gt);
+            m_current.uri = resolve(m_bindings, prefix_of(m_qname), m_current.bound);
+            if (!m_empty)
+                m_stack.push_back(m_current);
+            return true;
+        }
     }
-}
+
+    bool closing() const { return m_closing; }
+    bool empty() const { return m_empty; }
+    std::string_view local() const { return local_of(m_qname); }
+    std::size_t tag_open() const { return m_tag_open; }
+    std::size_t tag_end() const { return m_tag_end; }
+    std::size_t depth() const { return m_stack.size(); }
+    // The start tag an end tag closed.
+    const open_element &closed() const { return m_current; }
+    const std::vector<binding> &bindings() const { return m_bindings; }
+
+    // Whether the current start or end tag is of namespace uri; an element
+    // whose prefix is declared nowhere counts as one of it (some senders
+    // leave declarations out).
+    bool of_namespace(std::string_view uri) const { return !m_current.bound || m_current.uri == uri; }
+
+private:
+    // The '>' that ends the tag whose name starts at pos, quotes skipped.
+    std::size_t tag_end(std::size_t pos) const
+    {
+        char quote = 0;
+        for (; pos < m_text.size(); ++pos) {
+            const char c = m_text[pos];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return pos;
+            }
+        }
+        return std::string_view::npos;
+    }
+
+    std::string_view name_at(std::size_t pos) const
+    {
+        std::size_t end = pos;
+        while (end < m_text.size() && name_char(m_text[end]))
+            ++end;
+        return m_text.substr(pos, end - pos);
+    }
+
+    // xmlns="..." and xmlns:p="..." of the start tag between pos and gt.
+    void read_declarations(std::size_t pos, std::size_t gt)
+    {
+        while (pos < gt) {
+            while (pos < gt && !name_char(m_text[pos]))
+                ++pos;
+            const std::string_view name = name_at(pos);
+            if (name.empty())
+                return;
+            pos += name.size();
+            while (pos < gt && (m_text[pos] == ' ' || m_text[pos] == '='))
+                ++pos;
+            if (pos >= gt || (m_text[pos] != '"' && m_text[pos] != '\''))
+                continue;
+            const char quote = m_text[pos];
+            const std::size_t close = m_text.find(quote, pos + 1);
+            if (close == std::string_view::npos || close > gt)
+                return;
+            const std::string_view value = m_text.substr(pos + 1, close - pos - 1);
+            if (name == "xmlns")
+                m_bindings.push_back(binding{{}, value});
+            else if (name.substr(0, 6) == "xmlns:")
+                m_bindings.push_back(binding{name.substr(6), value});
+            pos = close + 1;
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    std::vector<open_element> m_stack;
+    std::vector<binding> m_bindings;
+    std::string_view m_qname;
+    bool m_closing = false;
+    bool m_empty = false;
+    std::size_t m_tag_open = 0;
+    std::size_t m_tag_end = 0;
+    open_element m_current{}; // the start tag just read, or the one an end tag closed
+
+};
 
 // Hex digits of a chunk size line; -1 when there are none or too many.
 long long chunk_size(std::string_view line)
@@ -306,9 +492,15 @@ std::string_view source_token(std::string_view message)
 
 uint16_t alarm_kind(std::string_view topic)
 {
-    for (const topic_kind &t : kTopics)
-        if (topic == t.topic)
+    // A pulled topic comes without its namespace declarations: it is known
+    // by its path whatever prefix the camera wrote (tns1:, ns2:, ...).
+    const std::size_t colon = topic.find(':');
+    const std::string_view path = colon == std::string_view::npos ? topic : topic.substr(colon + 1);
+    for (const topic_kind &t : kTopicTable) {
+        const std::string_view known(t.topic);
+        if (topic == known || (colon != std::string_view::npos && colon > 0 && path == known.substr(5)))
             return t.kind;
+    }
     return 0;
 }
 
@@ -347,21 +539,39 @@ bool decode_notification(std::string_view topic, std::string_view message, uint1
 std::vector<notification_text> split_notify_body(std::string_view body)
 {
     std::vector<notification_text> out;
-    std::size_t pos = 0;
-    while (pos < body.size()) {
-        const element msg = find_wsnt(body, pos, "NotificationMessage");
-        if (!msg.found())
-            break;
-        const std::string_view inner = body.substr(msg.open_end, msg.close - msg.open_end);
-        notification_text n;
-        const element topic = find_wsnt(inner, 0, "Topic");
-        if (topic.found())
-            n.topic = inner.substr(topic.open_end, topic.close - topic.open_end);
-        const element message = find_wsnt(inner, 0, "Message");
-        if (message.found())
-            n.message = inner.substr(message.open, message.close_end - message.open);
-        out.push_back(n);
-        pos = msg.close_end;
+    tag_scan scan(body);
+    // The depth inside the current NotificationMessage (0: outside one), and
+    // the topic's bindings where its text starts.
+    std::size_t message_depth = 0;
+    notification_text current;
+    std::vector<binding> topic_bindings;
+    while (scan.next()) {
+        const bool wsnt = scan.of_namespace(kWsnt);
+        if (!scan.closing()) {
+            if (scan.empty())
+                continue;
+            if (message_depth == 0) {
+                if (wsnt && scan.local() == "NotificationMessage") {
+                    message_depth = scan.depth();
+                    current = notification_text{};
+                }
+            } else if (scan.depth() == message_depth + 1 && wsnt && scan.local() == "Topic") {
+                topic_bindings = scan.bindings();
+            }
+            continue;
+        }
+        if (message_depth == 0)
+            continue;
+        const open_element &e = scan.closed();
+        const std::size_t depth_of_closed = scan.depth() + 1;
+        if (depth_of_closed == message_depth) {
+            out.push_back(current);
+            message_depth = 0;
+        } else if (depth_of_closed == message_depth + 1 && wsnt && scan.local() == "Topic") {
+            current.topic = topic_name(body.substr(e.open_end, scan.tag_open() - e.open_end), topic_bindings);
+        } else if (depth_of_closed == message_depth + 1 && wsnt && scan.local() == "Message") {
+            current.message = body.substr(e.open, scan.tag_end() - e.open);
+        }
     }
     return out;
 }

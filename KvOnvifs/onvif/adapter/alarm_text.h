@@ -4,6 +4,7 @@
 // messages of a Notify body. Bytes in, records out; no socket.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +28,8 @@ static_assert(sizeof(onvif_alarm_report) == 616, "alarm report layout");
 
 constexpr uint16_t kAlarmMotion = 191;
 
-// Alarm kind of a notification topic (whole-text match); 0 when unknown.
+// Alarm kind of a notification topic (its whole text, or its path after any
+// prefix, since a pulled topic comes without its declarations); 0 when unknown.
 uint16_t alarm_kind(std::string_view topic);
 
 // Decodes one notification (topic text and the whole Message element). False
@@ -41,13 +43,14 @@ bool decode_notification(std::string_view topic, std::string_view message, uint1
 std::string_view source_token(std::string_view message);
 
 struct notification_text {
-    std::string_view topic;
+    std::string topic;          // an ONVIF topic with the prefix tns1, whatever the sender's
     std::string_view message;   // the Message element, both tags included
 };
 
 // The WS-BaseNotification NotificationMessage elements of a Notify body in
-// order, whatever prefix the sender bound the namespace to (or none); an
-// element of that name whose prefix is bound to another namespace is not one.
+// order, read by namespace with the declarations in scope: any prefix the
+// sender bound the namespace to, the default namespace, or a prefix declared
+// nowhere; an element of that name in another namespace is not one.
 std::vector<notification_text> split_notify_body(std::string_view body);
 
 // Verdict on the bytes of one pushed HTTP request received so far.

@@ -7,13 +7,16 @@
 #include "alarm_text.h"
 #include "onvif/onvif_text.h"
 
+#include <openssl/rand.h>
 #include <stdsoap2.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/socket.h>
 
 namespace kv_onvifs {
@@ -48,6 +51,22 @@ int64_t renew_after_ms(int life_seconds)
     return scaled(int64_t(life_seconds) * 1000 / 2);
 }
 
+// 32 hex digits from the system's random source (the key of a consumer address).
+std::string random_key()
+{
+    unsigned char bytes[16] = {};
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        for (unsigned char &b : bytes)
+            b = static_cast<unsigned char>(std::rand());
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
 int life_of(const NVC_Dev_s *dev)
 {
     return dev->subscriptionSeconds > 0 ? dev->subscriptionSeconds : kDefaultLifeSeconds;
@@ -76,7 +95,7 @@ bool device::wait_alarm_ms(int64_t ms)
 }
 
 device::alarm_mode device::subscribe_events(NVC_Dev_s *dev, bool push, const std::string &key,
-                                            const std::string &local)
+                                            const std::string &consumer_key, const std::string &local)
 {
     alarm_server &server = alarm_server::instance();
     // What is stored belongs to a subscription that is over.
@@ -84,15 +103,22 @@ device::alarm_mode device::subscribe_events(NVC_Dev_s *dev, bool push, const std
     dev->subscriptionSeconds = 0;
     if (push) {
         server.subscribe(self_, key, true);
+        server.subscribe(self_, kConsumerKeyMark + consumer_key, true);
         KvNet_EvnetInfo_s info{};
         info.terminationSeconds = kPushTerminationSeconds;
         std::snprintf(info.localIp, sizeof info.localIp, "%s", local.c_str());
         info.localPort = server.local_port();
+        std::snprintf(info.consumerPath, sizeof info.consumerPath, "onvif_notify_server/%s", consumer_key.c_str());
         if (NVC_Event_SubscribeProcess(dev, &info) == 0) {
             NVC_Event_SetSynchronizationPoint(dev);
             return alarm_mode::push;
         }
         server.subscribe(self_, key, false);
+        server.subscribe(self_, kConsumerKeyMark + consumer_key, false);
+        // What the camera did create of the refused subscription is ended
+        // before the pull point takes its place.
+        if (dev->subscriptionAddress[0])
+            NVC_Event_UnSubscribe(dev);
     }
     // A pull point is tried whatever the capabilities say: the event service's
     // description no longer declares WSPullPointSupport.
@@ -138,6 +164,9 @@ void device::run_alarm(bool subscriptionPolicy, bool)
     }
     if (!dev)
         return;
+    // The consumer address carries a key of this thread's own: a push finds
+    // the device by it from whatever address the camera sends.
+    const std::string consumer_key = random_key();
     // Push needs the subscription policy and a local address the device can
     // post to; otherwise, or when the device refuses it, events are pulled.
     const bool push_possible = subscriptionPolicy && !local.empty();
@@ -147,7 +176,7 @@ void device::run_alarm(bool subscriptionPolicy, bool)
     clock::time_point renew_at;
     int life = kDefaultLifeSeconds;
     auto subscribe = [&] {
-        mode = subscribe_events(dev, push_possible, key, local);
+        mode = subscribe_events(dev, push_possible, key, consumer_key, local);
         life = life_of(dev);
         renew_at = clock::now() + std::chrono::milliseconds(renew_after_ms(life));
     };
@@ -192,14 +221,18 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         NVC_Event_UnSubscribe(dev);
         if (!connected_ || !running_)
             break;
-        if (mode == alarm_mode::push)
+        if (mode == alarm_mode::push) {
             server.subscribe(self_, key, false);
+            server.subscribe(self_, kConsumerKeyMark + consumer_key, false);
+        }
         subscribe();
     }
     if (running_ && mode != alarm_mode::none)
         NVC_Event_UnSubscribe(dev);
-    if (mode == alarm_mode::push)
+    if (mode == alarm_mode::push) {
         server.subscribe(self_, key, false);
+        server.subscribe(self_, kConsumerKeyMark + consumer_key, false);
+    }
 }
 
 void device::shutdown_pull()

@@ -344,6 +344,13 @@ void device::run_conn()
             LoginStatusFun(kStatusConnecting);
             KvNet_RetVal_t ret{};
             if (!login_http_or_https(ret)) {
+                if (ret.tlsRefused) {
+                    reconnect_wait(kStatusTlsRefused);
+                    // Retrying cannot help while the camera keeps TLS off.
+                    while (wait_event(true, kSuperviseSeconds)) {
+                    }
+                    break;
+                }
                 reconnect_wait(ret.code == kRefusedCode ? kStatusRefused : 0);
                 continue;
             }
@@ -516,10 +523,13 @@ bool device::login_http_or_https(KvNet_RetVal_t &ret)
     if (http)
         nvc_dev_close(http);
     // Refused credentials over HTTP stay the answer (status 104), whatever the secure attempt gave.
-    if (httpWorked)
+    if (httpWorked) {
         ret = second;
-    else
+    } else {
         ret = first.code == kRefusedCode || second.code == 0 ? first : second;
+        // Nothing answered over HTTP either: a device that is away, not one that refuses TLS.
+        ret.tlsRefused = 0;
+    }
     if (ret.code == 0)
         ret.code = -1;
     return false;

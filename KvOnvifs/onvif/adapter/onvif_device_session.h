@@ -38,6 +38,9 @@ enum : uint32_t {
     kStatusLoggedIn = 101,
     kStatusRefused = 104,
     kStatusFailed = 2,
+    // The camera offers HTTPS but refuses TLS there: reported once, and no
+    // further attempt (never plain HTTP instead) until a reconnection.
+    kStatusTlsRefused = 124,
 };
 // Alarm kind of the channel status report.
 constexpr uint16_t kAlarmChannelStatus = 611;
@@ -120,7 +123,8 @@ private:
     enum class alarm_mode { none, push, pull };
     // Subscribes for events: push when the device can reach the alarm server,
     // else (or when that fails) a pull point.
-    alarm_mode subscribe_events(NVC_Dev_s *dev, bool push, const std::string &key, const std::string &local);
+    alarm_mode subscribe_events(NVC_Dev_s *dev, bool push, const std::string &key, const std::string &consumer_key,
+                                const std::string &local);
     // One PullMessages exchange; its result.
     int pull_once(NVC_Dev_s *dev);
     // Waits on the alarm wait for ms (scaled); true when still connected and running.

@@ -175,13 +175,19 @@ int device::play_record_by_time(const KvNetRecordPlayParamEx *param)
     }
     if (uri.size() <= 2)
         return 0;
-    const std::string address = replay_address(uri, param->begin, param->end);
+    std::string address = replay_address(uri, param->begin, param->end);
+    std::string range;
+    // The ONVIF form names no times in the address: the PLAY Range does.
+    if (address.empty() && uri.find("starttime") == std::string::npos && uri.find("endtime") == std::string::npos) {
+        address = uri;
+        range = replay_clock_range(param->begin, param->end);
+    }
     if (address.empty())
         return 0;
     auto s = new_stream();
     if (!s)
         return 0;
-    s->start(*param, address);
+    s->start(*param, address, range);
     return register_stream(s);
 }
 

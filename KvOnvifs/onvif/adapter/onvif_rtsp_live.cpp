@@ -112,6 +112,8 @@ void rtsp_live::connect(which w, const std::string &host, const std::string &por
     p.channel = static_cast<uint8_t>(m_live.channel & 0x7f);
     p.stream_index = m_live.stream_type;
     p.with_audio = true;
+    // An address without times leaves them to the PLAY Range alone.
+    p.replay_range_required = m_replay && !m_play_range.empty();
     // Credentials never go in clear to a host that only the camera named.
     if (no_basic)
         p.session_flags |= rtsp::kFlagNoBasic;
@@ -199,15 +201,17 @@ void rtsp_live::start(const KvNetPreviewParam &param, const std::string &address
     connect(which::first, host, portText, a.target, false);
 }
 
-void rtsp_live::start(const KvNetRecordPlayParamEx &param, const std::string &address)
+void rtsp_live::start(const KvNetRecordPlayParamEx &param, const std::string &address, const std::string &range)
 {
     stop();
     if (!m_stored)
         m_play = param;
     m_stored = true;
     m_replay = true;
-    if (m_address.empty())
+    if (m_address.empty()) {
         m_address = address;
+        m_play_range = range;
+    }
     std::shared_ptr<device> dev;
     rtsp_address a;
     if (!address_parts(dev, a))

@@ -56,8 +56,9 @@ public:
     void start(const KvNetPreviewParam &param);
     // Live view of a given address (one connection, the device's port).
     void start(const KvNetPreviewParam &param, const std::string &address);
-    // Replay of a recording at the given address.
-    void start(const KvNetRecordPlayParamEx &param, const std::string &address);
+    // Replay of a recording at the given address; range: the PLAY Range
+    // that names the times (empty when the address itself carries them).
+    void start(const KvNetRecordPlayParamEx &param, const std::string &address, const std::string &range = {});
     void stop();
     // 1 when control is given, the stream is running and connected at all; changes nothing.
     int set_command(const rtsp_play_control *control);
@@ -99,6 +100,7 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_connected{false};
     std::string m_address;
+    std::string m_play_range; // replay of an address without times: the clock range it needs
     bool m_stored = false;
     bool m_replay = false;
     KvNetPreviewParam m_live{};

@@ -225,7 +225,11 @@ bool request_context::drop_refused_replay()
 void request_context::add_play_range(header_list &h) const
 {
     if (!replaying()) {
-        h.emplace_back("Range", "npt=0.000-");
+        const bool timed = clock_time(param.replay_start) && (param.replay_end.empty() || clock_time(param.replay_end));
+        if (m_replay_refused && param.replay_range_required && timed)
+            h.emplace_back("Range", "clock=" + param.replay_start + "-" + param.replay_end);
+        else
+            h.emplace_back("Range", "npt=0.000-");
         return;
     }
     h.emplace_back("Require", kReplayTag);

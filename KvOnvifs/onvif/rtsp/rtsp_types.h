@@ -71,6 +71,10 @@ public:
         std::string replay_start; // UTC, as "20240102T030405Z" or with ".123" before the Z
         std::string replay_end;   // empty: to the end of the recording
         double replay_scale = 1.0;
+        // The replay address names no times: a server that refuses the
+        // onvif-replay requirement is still asked for the clock range in PLAY,
+        // the only place that names them.
+        bool replay_range_required = false;
     };
 
     // Talk status of a talk-only session.

@@ -1,0 +1,201 @@
+// The adapter against cameras that differ the ways cameras of many makers
+// differ: WS-Security only (refused by 401 or by a SOAP fault), Digest after
+// a fault, a new challenge on every request, Notify written with default
+// namespaces or numbered prefixes, pushes from a second address, and
+// subscriptions named by reference parameters. Each camera is logged in to at
+// the first try, its alarms of both channels arrive on their own channel, and
+// no password goes out in clear; the simulator's log shows what was sent.
+#include "AlarmLog.h"
+
+#include "KvOnvif.h"
+#include "onvif/adapter/alarm_text.h"
+#include "onvif/adapter/onvif_device_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace field_camera_test {
+
+constexpr unsigned kScale = 30;
+constexpr int kLongWaitMs = 60000;
+constexpr double kPeriod = 0.2; // real seconds between two rounds of events
+constexpr int kRoundsIn3Minutes = int(180 / (kPeriod * kScale));
+
+using namespace onvif_adapter_test;
+
+struct Variant {
+    const char *name;
+    const char *auth = "none";
+    bool push = true;
+    const char *notifyStyle = "prefix";
+    const char *pushFrom = nullptr;
+    bool referenceParameters = false;
+    bool tokenLearnt = false; // every request after the first accepted one carries the UsernameToken
+    bool namedTokens = false; // profile tokens that name no channel
+};
+
+class FieldCamera : public ScaledAlarmSuite<Variant, kScale> {};
+
+QJsonObject camera(const Variant &v)
+{
+    const auto profile = sourcedProfile;
+    QJsonObject timed{{"scale", double(kScale)}, {"max_life", 120}, {"period", kPeriod}, {"channels", 2},
+                      {"notify_style", v.notifyStyle}, {"reference_parameters", v.referenceParameters}};
+    if (v.pushFrom)
+        timed.insert(QStringLiteral("push_from"), QLatin1String(v.pushFrom));
+    const QJsonArray profiles = v.namedTokens ? QJsonArray{profile("ch1_main", "VS_front"), profile("ch2_main", "VS_back")}
+                                              : QJsonArray{profile("Profile_1", "VS_front"), profile("Profile_2", "VS_back")};
+    return QJsonObject{
+        {"auth", v.auth},
+        {"profiles", profiles},
+        {"video_sources", QJsonArray{"VS_front", "VS_back"}},
+        {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
+        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", v.push ? "true" : "false"}}},
+        {"timed_events", timed}};
+}
+
+TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_in_clear)
+{
+    const Variant &v = GetParam();
+    OnvifSim sim(camera(v));
+    Events a;
+    Connection c(connection(sim.port(), a));
+    ASSERT_TRUE(loggedIn(a)) << sim.errorText() << testing::PrintToString(a.statusCopy()) << summary(sim);
+    // The first login attempt succeeded: connecting, then logged in.
+    const std::vector<uint32_t> statuses = a.statusCopy();
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], 0u);
+    EXPECT_EQ(statuses[1], 101u) << testing::PrintToString(statuses);
+
+    // Motion alarms of both channels, each on its own channel, still coming
+    // three camera minutes on (the subscription renewed past its life).
+    ASSERT_TRUE(bothChannels(a, 3, kLongWaitMs)) << summary(sim);
+    Events probe; // woken by nothing: polls the simulator's log
+    ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsIn3Minutes; }, kLongWaitMs));
+    std::map<int, int> before;
+    {
+        std::lock_guard<std::mutex> lock(a.m);
+        before = byChannel(a);
+    }
+    ASSERT_TRUE(bothChannels(a, std::max(before[0], before[1]) + 1, kLongWaitMs)) << summary(sim);
+    EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
+    EXPECT_FALSE(sim.ofKind("renewal").isEmpty()) << summary(sim);
+    {
+        std::lock_guard<std::mutex> lock(a.m);
+        for (const auto &[channel, count] : byChannel(a))
+            EXPECT_TRUE(channel == 0 || channel == 1) << count << " alarms on channel " << channel;
+    }
+
+    // What went out: never Basic on plain HTTP; the token from the start once taken.
+    bool accepted = false;
+    for (const QJsonObject &o : sim.requests()) {
+        if (o.value(QStringLiteral("kind")).toString() != QLatin1String("request"))
+            continue;
+        EXPECT_NE(o.value(QStringLiteral("authorization_scheme")).toString(), QStringLiteral("Basic"));
+        if (v.tokenLearnt && accepted)
+            EXPECT_TRUE(o.contains(QStringLiteral("wsse"))) << o.value(QStringLiteral("op")).toString().toStdString() << " " << o.value(QStringLiteral("path")).toString().toStdString();
+        accepted = accepted || o.value(QStringLiteral("auth_ok")).toBool();
+    }
+    // Every request to the subscription found it.
+    EXPECT_TRUE(sim.ofKind("unknown_subscription").isEmpty()) << summary(sim);
+    for (const QJsonObject &r : sim.ofKind("reference"))
+        EXPECT_TRUE(r.value(QStringLiteral("marked")).toBool()) << summary(sim);
+    const QList<QJsonObject> subscriptions = sim.ofKind("subscription");
+    ASSERT_FALSE(subscriptions.isEmpty());
+    EXPECT_EQ(subscriptions.first().value(QStringLiteral("mode")).toString(), QLatin1String(v.push ? "push" : "pull"));
+    if (v.push)
+        for (const QJsonObject &n : sim.ofKind("notify")) {
+            if (n.contains(QStringLiteral("status")))
+                EXPECT_EQ(n.value(QStringLiteral("status")).toInt(), 200);
+            if (v.pushFrom)
+                EXPECT_EQ(n.value(QStringLiteral("from")).toString(), QLatin1String(v.pushFrom));
+        }
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+// A camera that makes the push subscription but whose reply breaks off:
+// what it made is ended before the pull point that takes its place, and the
+// alarms come by pulling.
+TEST_F(FieldCamera, a_broken_subscribe_reply_is_unsubscribed_before_the_pull_point)
+{
+    Variant v;
+    QJsonObject config = camera(v);
+    config.insert(QStringLiteral("faults"), QJsonObject{{"Subscribe", "cut_after_reference"}});
+    OnvifSim sim(config);
+    Events a;
+    Connection c(connection(sim.port(), a));
+    ASSERT_TRUE(loggedIn(a)) << sim.errorText() << summary(sim);
+    ASSERT_TRUE(bothChannels(a, 1, kLongWaitMs)) << summary(sim);
+    const QList<QJsonObject> subscriptions = sim.ofKind("subscription");
+    ASSERT_GE(subscriptions.size(), 2) << summary(sim);
+    EXPECT_EQ(subscriptions[0].value(QStringLiteral("mode")).toString(), QStringLiteral("push"));
+    EXPECT_EQ(subscriptions[1].value(QStringLiteral("mode")).toString(), QStringLiteral("pull"));
+    const QList<QJsonObject> ended = sim.ofKind("unsubscribed");
+    ASSERT_FALSE(ended.isEmpty()) << summary(sim);
+    EXPECT_EQ(ended.first().value(QStringLiteral("sub")), subscriptions[0].value(QStringLiteral("sub")));
+    // The push subscription was ended before the pull point was made.
+    int unsubscribedAt = -1;
+    int pullAt = -1;
+    const QList<QJsonObject> all = sim.requests();
+    for (int i = 0; i < all.size(); ++i) {
+        const QString kind = all[i].value(QStringLiteral("kind")).toString();
+        if (kind == QLatin1String("unsubscribed") && unsubscribedAt < 0)
+            unsubscribedAt = i;
+        if (kind == QLatin1String("subscription") && all[i].value(QStringLiteral("mode")).toString() == "pull" &&
+            pullAt < 0)
+            pullAt = i;
+    }
+    EXPECT_LT(unsubscribedAt, pullAt);
+}
+
+Variant row(const char *name) { Variant v; v.name = name; return v; }
+Variant authRow(const char *name, const char *auth, bool push, bool tokenLearnt)
+{
+    Variant v = row(name);
+    v.auth = auth;
+    v.push = push;
+    v.tokenLearnt = tokenLearnt;
+    return v;
+}
+Variant notifyRow(const char *name, const char *style, const char *from = nullptr)
+{
+    Variant v = row(name);
+    v.notifyStyle = style;
+    v.pushFrom = from;
+    return v;
+}
+Variant namedRow(const char *name)
+{
+    Variant v = row(name);
+    v.namedTokens = true;
+    return v;
+}
+Variant referenceRow(const char *name, bool push)
+{
+    Variant v = row(name);
+    v.push = push;
+    v.referenceParameters = true;
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, FieldCamera,
+    ::testing::Values(authRow("ws_security_only_push", "wsse", true, true),
+                      authRow("not_authorized_fault_pull", "wsse400", false, true),
+                      authRow("digest_and_ws_security_push", "digest+wsse", true, true),
+                      authRow("digest_after_a_fault_push", "digest-fault", true, false),
+                      authRow("challenge_on_every_request_pull", "digest-every", false, false),
+                      notifyRow("notify_in_default_namespaces", "default"),
+                      notifyRow("notify_with_numbered_prefixes", "numbered"),
+                      notifyRow("pushes_from_a_second_address", "prefix", "127.0.0.2"),
+                      referenceRow("reference_parameters_push", true),
+                      referenceRow("reference_parameters_pull", false),
+                      namedRow("profile_tokens_that_name_no_channel")),
+    [](const ::testing::TestParamInfo<Variant> &i) { return std::string(i.param.name); });
+
+} // namespace field_camera_test
