@@ -482,6 +482,10 @@ ControlBarInputs VideoControlBarManager::inputsFor(PreviewVideoFrame *frame)
     in.tolva = s->isTolva;
     in.mirad = s->isMirad;
     in.ipSpeakerFeature = s->ipSpeakerEnabled;
+    if (in.ipSpeakerFeature) {
+        DeviceIteminfo *speaker = IPSpeakerManager::relatedSpeaker(c);
+        in.speakerOnline = speaker && speaker->isOnlineDev();
+    }
     in.vendor = d->getfactoryType();
     in.rawFactoryType = d->m_factoryType;
     in.mediaProtocol = kvTreeEnv::instance()->realProtocol(d) == kvTreeEnv::kMediaPortProtocol;
@@ -718,10 +722,6 @@ void VideoControlBarManager::OnSpeakerTalkBtnClick()
     m_pIntercomMenu->show();
 }
 
-namespace {
-constexpr int kTitleBroadcast = 2805;
-} // namespace
-
 void VideoControlBarManager::intercomTypeSlot(bool isIntercom)
 {
     m_pIntercomMenu->hide();
@@ -732,14 +732,9 @@ void VideoControlBarManager::intercomTypeSlot(bool isIntercom)
         v->openIpSpeakerTalk();
         return;
     }
-    auto *edit = new KvVideoscreenVoiceEditWidget;
-    edit->setBroadcastMsg(KvVideoscreenVoiceEditWidget::s_BroadcastInfo);
-    Dialog_Base dialog(edit, LoadStringFromID(kTitleBroadcast), this, true, 0);
-    if (kvwidgets::runDialog(&dialog) != ResultConfirmed)
-        return;
-    const BroadcastInfo info = edit->getBroadcastMsg();
-    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
-    v->openOrCloseVoiceBroadcast(info);
+    BroadcastInfo info;
+    if (kvAskVoiceBroadcast(this, &info))
+        v->openOrCloseVoiceBroadcast(info);
 }
 
 void VideoControlBarManager::OnPlaybackBtnClick()
