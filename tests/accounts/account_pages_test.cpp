@@ -142,6 +142,15 @@ protected:
         d.okButton()->click();
         ASSERT_TRUE(d.tipLabel()->text().isEmpty()) << d.tipLabel()->text().toStdString();
     }
+    // NVR-A speaks the media protocol with the given account rights in its
+    // login reply; NVR-B, over HTTPS, imposes nothing.
+    void setDeviceAccounts(const QJsonObject &nvrALogin)
+    {
+        DeviceIteminfo *nvrA = tree.env.devs.at(1).get();
+        nvrA->m_realProtocol = 2;
+        nvrA->m_loginRsp = nvrALogin;
+        tree.env.devs.at(2)->m_realProtocol = 1;
+    }
     int rowOf(const QString &name) const
     {
         for (int r = 0; r < users()->rowCount(); ++r)
@@ -221,18 +230,13 @@ TEST_F(AccountPages, a_new_user_gets_a_row_per_device_channel_with_the_unchecked
 TEST_F(AccountPages, a_logged_in_user_with_channel_rights_sees_custom_group_channels_as_their_device_channel)
 {
     addGuard();
-    // NVR-A speaks the media protocol and limits its account: live view on
-    // channels 0 to 2, PTZ everywhere, no playback. NVR-B (HTTPS) imposes nothing.
-    DeviceIteminfo *nvrA = tree.env.devs.at(1).get();
-    nvrA->m_realProtocol = 2;
-    QJsonObject login;
-    login.insert(QStringLiteral("UserPreview"), 1);
-    login.insert(QStringLiteral("PreviewChannel"), 0x7);
-    login.insert(QStringLiteral("UserPtzControl"), 1);
-    login.insert(QStringLiteral("PtzControlChannel"), 0xF);
-    login.insert(QStringLiteral("UserPlayBack"), 0);
-    nvrA->m_loginRsp = login;
-    tree.env.devs.at(2)->m_realProtocol = 1;
+    // NVR-A limits its account: live view on channels 0 to 2, PTZ
+    // everywhere, no playback.
+    setDeviceAccounts(QJsonObject{{QStringLiteral("UserPreview"), 1},
+                                  {QStringLiteral("PreviewChannel"), 0x7},
+                                  {QStringLiteral("UserPtzControl"), 1},
+                                  {QStringLiteral("PtzControlChannel"), 0xF},
+                                  {QStringLiteral("UserPlayBack"), 0}});
     logIn(QStringLiteral("guard"), QString::fromLatin1(kGuardSecret));
     struct Case {
         quint64 channel;
@@ -257,16 +261,13 @@ enum RightRow { RowLive = 0, RowPtz, RowCapture, RowRecord, RowPlayback, RowDown
 TEST_F(AccountPages, a_restricted_user_logged_in_with_the_start_up_wiring_is_refused_what_it_lacks_in_the_pages)
 {
     kvInstallAccountServices();
-    // NVR-A's account may do everything on its channels; NVR-B (HTTPS) imposes nothing.
-    DeviceIteminfo *nvrA = tree.env.devs.at(1).get();
-    nvrA->m_realProtocol = 2;
+    // NVR-A's account may do everything on its channels.
     QJsonObject login;
     for (const char *kind : {"Preview", "PlayBack", "PtzControl"}) {
         login.insert(QStringLiteral("User") + QLatin1String(kind), 1);
         login.insert(QLatin1String(kind) + QStringLiteral("Channel"), 0xF);
     }
-    nvrA->m_loginRsp = login;
-    tree.env.devs.at(2)->m_realProtocol = 1;
+    setDeviceAccounts(login);
     // clerk: no live view on 102, no PTZ on 201, neither capture nor record on
     // 103, no playback and no local record schedule on 104.
     {
@@ -332,14 +333,9 @@ TEST_F(FreshProfile, a_direct_device_login_without_local_accounts_takes_the_devi
 {
     kvInstallAccountServices();
     ASSERT_EQ(Model_ServiceLocator::getCurUser(), nullptr);
-    DeviceIteminfo *nvrA = tree.env.devs.at(1).get();
-    nvrA->m_realProtocol = 2;
-    QJsonObject login;
-    login.insert(QStringLiteral("UserPreview"), 1);
-    login.insert(QStringLiteral("PreviewChannel"), 0x7);
-    login.insert(QStringLiteral("UserPlayBack"), 0);
-    nvrA->m_loginRsp = login;
-    tree.env.devs.at(2)->m_realProtocol = 1;
+    setDeviceAccounts(QJsonObject{{QStringLiteral("UserPreview"), 1},
+                                  {QStringLiteral("PreviewChannel"), 0x7},
+                                  {QStringLiteral("UserPlayBack"), 0}});
     Model_ServiceLocator::kv_nLoginType = 1;
     EXPECT_TRUE(KvPreviewEnv::hasRight(KvPreviewEnv::LiveView, ch(101)));
     EXPECT_FALSE(KvPreviewEnv::hasRight(KvPreviewEnv::LiveView, ch(104))) << "outside the account's mask";
