@@ -493,19 +493,19 @@ void DeviceIteminfo::startUpgrade(QString filePath)
     m_oldVersion = m_version;
 
     _UPGRADE_DEV_INFO info;
-    info.devId = int(quint32(quint64(m_id)));
-    info.protocol = m_realProtocol;
+    info.number = int(quint32(quint64(m_id)));
+    info.upgradeType = m_realProtocol;
     if (m_realProtocol == 0 || m_realProtocol == 1) {
         const QString firstPart = m_cookie.split(QLatin1Char(';')).first();
-        info.cookie = firstPart.isEmpty() ? QString() : firstPart.mid(firstPart.lastIndexOf(QLatin1Char('=')) + 1);
-        info.token = m_token;
+        info.session = firstPart.isEmpty() ? QString() : firstPart.mid(firstPart.lastIndexOf(QLatin1Char('=')) + 1);
+        info.csrfToken = m_token;
     }
-    info.ip = m_realIp;
+    info.host = m_realIp;
     info.password = m_password;
     info.port = quint16(m_realPort);
     info.passwordEnc = m_passwordEnc != 0;
     if (m_realProtocol == kMediaPortProtocol) {
-        info.session = m_conn;
+        info.sdkHandle = m_conn;
         info.timeSleep = (isP2pLogin() && m_relayMode) ? 20 : 10;
         if (m_devType == kDevTypeIpc) {
             const QString suffix = QFileInfo(filePath).suffix().toLower();
@@ -520,7 +520,7 @@ void DeviceIteminfo::startUpgrade(QString filePath)
         }
     }
     if (m_realProtocol == 1)
-        info.switchFlag = m_devType == kDevTypeSwitch;
+        info.isSwitch = m_devType == kDevTypeSwitch;
 
     auto *batch = qobject_cast<batchUpgrade *>(m_batchUpgrade);
     if (!batch) {

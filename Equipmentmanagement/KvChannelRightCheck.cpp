@@ -81,6 +81,10 @@ KvRightsChannel kvRightsChannelOf(kvChannelData *node)
 
 bool kvChannelAllowed(KvCurUserRight::ChannelRight right, kvChannelData *node)
 {
+    // A client without local accounts logs in to a device directly and has
+    // no rights object: the device's own rights still decide.
+    if (Model_ServiceLocator::kv_nLoginType != 0)
+        return KvCurUserRight::deviceAllows(right, kvRightsChannelOf(node));
     const KvCurUserRight *rights = Model_ServiceLocator::getCurUserRight();
-    return rights && rights->isPermissionChannel(right, kvRightsChannelOf(node), Model_ServiceLocator::kv_nLoginType != 0);
+    return rights && rights->isPermissionChannel(right, kvRightsChannelOf(node), false);
 }

@@ -1,6 +1,7 @@
 #include "KvDeviceTreeEnv.h"
 
 #include "DeviceIteminfo.h"
+#include "KvChannelRightCheck.h"
 #include "KvDevParamWrap.h"
 #include "KvDeviceHooks.h"
 #include "KvEquipmentModel.h"
@@ -177,4 +178,14 @@ void KvDeviceTreeEnv::addAlarmConfigRows(kvDataBase *db, const QList<kvChannelDa
 {
     if (KvDeviceHooks *h = DeviceIteminfo::hooks())
         h->addAlarmConfig(db, channels);
+}
+
+bool KvDeviceTreeEnv::localRecordRight(kvChannelData *channel)
+{
+    return kvChannelAllowed(KvCurUserRight::ChannelRight::LocalRecordSchedule, channel);
+}
+
+bool KvDeviceTreeEnv::playbackRight(kvChannelData *channel)
+{
+    return kvChannelAllowed(KvCurUserRight::ChannelRight::Playback, channel);
 }

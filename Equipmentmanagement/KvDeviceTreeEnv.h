@@ -44,4 +44,7 @@ public:
     // Default alarm linkage rows of imported channels: the device hooks' writer.
     void addAlarmConfigRows(kvDataBase *db, const QList<kvChannelData *> &channels) override;
     DeviceIteminfo *relatedSpeaker(kvChannelData *channel) override;
+    // The current user's rights on a channel (the tree's channel filters).
+    bool localRecordRight(kvChannelData *channel) override;
+    bool playbackRight(kvChannelData *channel) override;
 };

@@ -98,10 +98,6 @@ KvEquipmentModel::KvEquipmentModel(QObject *parent) : QAbstractTableModel(parent
     m_loginTimer = new QTimer(this);
     m_loginTimer->setInterval(kv::scaledMs(kLoginTickMs));
     connect(m_loginTimer, &QTimer::timeout, this, &KvEquipmentModel::loginDevice);
-    m_onvifTimer = new QTimer(this);
-    m_onvifTimer->setInterval(kv::scaledMs(kOnvifCheckMs));
-    m_onvifTimer->setSingleShot(true);
-    connect(m_onvifTimer, &QTimer::timeout, this, &KvEquipmentModel::OnlineOnvifDev);
 }
 
 KvEquipmentModel::~KvEquipmentModel()
@@ -918,6 +914,3 @@ bool KvEquipmentModel::startBatchUpgrade()
     return result;
 }
 
-// The background LAN check of ONVIF devices is not part of this client yet:
-// its timer is never started, and a tick does nothing.
-void KvEquipmentModel::OnlineOnvifDev() {}

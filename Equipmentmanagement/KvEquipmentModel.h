@@ -15,10 +15,8 @@
 #include <functional>
 
 class DeviceIteminfo;
-class QTcpSocket;
 class QTimer;
 struct KvDeviceRecord;
-class DevinceInfo;
 
 class KvEquipmentModel : public QAbstractTableModel {
     Q_OBJECT
@@ -61,7 +59,6 @@ public:
     static constexpr int kMaxImmediateLogins = 30;
     static constexpr int kLoginsPerTick = 20;
     static constexpr int kLoginTickMs = 500;
-    static constexpr int kOnvifCheckMs = 30000;
     static constexpr int kMaxBatchUpgrade = 10;
     // Placeholder id of a name reserved by getNewDevName.
     static constexpr quint64 kReservedNameId = 1;
@@ -171,7 +168,6 @@ public slots:
     void onCheckStateCustomChange(bool checked, int column);
     void UpdateNumAndDevTypeRes(DeviceIteminfo *device, bool save);
     void loginDevice();
-    void OnlineOnvifDev();
     void LoginOrOutDev(bool login);
 
 private:
@@ -204,17 +200,8 @@ private:
     QMap<qulonglong, DeviceIteminfo *> m_devMap;
     QList<DeviceIteminfo *> m_allDevList;
     QTimer *m_loginTimer = nullptr;
-    QTimer *m_onvifTimer = nullptr;
     int m_DevCount = 0;
     QList<qulonglong> m_delChnIds;
-    QStringList m_oemTypeList;
-    int m_oemTypeIndex = 0;
-    QList<DevinceInfo *> m_onlineDevList;
-    bool m_searchFinished = true;
-    QTcpSocket *m_probeSocket = nullptr;
-    QMap<DeviceIteminfo *, QTcpSocket *> m_probeSockets;
-    bool m_probePending = false;
-    bool m_onvifCheckOn = false;
     QTimer *m_autoLoginTimer = nullptr;
     // Rows read by InitData, turned into device objects by InitListParam.
     QList<KvDeviceRecord *> m_loaded;

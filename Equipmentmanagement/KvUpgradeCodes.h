@@ -2,6 +2,7 @@
 // Results of one firmware upgrade attempt, common to every upgrader, and the
 // mapping of the devices' "error_code" texts and the SDK's status codes onto
 // them.
+#include <QMetaType>
 #include <QString>
 
 namespace kvupgrade {
@@ -46,3 +47,5 @@ bool isSdkProgress(unsigned sdkCode);
 int codeForSdk(unsigned sdkCode);
 
 } // namespace kvupgrade
+
+Q_DECLARE_METATYPE(kvupgrade::UpgradeStatusCode)

@@ -13,6 +13,11 @@ batchUpgrade::Factory &factory()
 constexpr int kProtocolHttp = 0;
 } // namespace
 
+KvFirmwareUpgrader::KvFirmwareUpgrader(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<kvupgrade::UpgradeStatusCode>("UpgradeStatusCode");
+}
+
 void KvFirmwareUpgrader::setFilePath(const QString &path) { m_filePath = path; }
 
 QString KvFirmwareUpgrader::fileName() const { return QFileInfo(m_filePath).fileName(); }
@@ -45,17 +50,17 @@ void batchUpgrade::setUpgradeInfo(const _UPGRADE_DEV_INFO &info)
     m_info = info;
     if (m_upgrader)
         m_upgrader->stop();
-    if (!m_upgrader || m_upgraderProtocol != info.protocol) {
+    if (!m_upgrader || m_upgraderProtocol != info.upgradeType) {
         delete m_upgrader;
         m_upgrader = nullptr;
         m_upgraderProtocol = -1;
         if (factory())
-            m_upgrader = factory()(info.protocol, this);
+            m_upgrader = factory()(info.upgradeType, this);
         if (!m_upgrader) {
-            emit upgradeStatus(info.devId, kNoUpgrader);
+            emit upgradeStatus(info.number, kNoUpgrader);
             return;
         }
-        m_upgraderProtocol = info.protocol;
+        m_upgraderProtocol = info.upgradeType;
         connect(m_upgrader, &KvFirmwareUpgrader::upgradeStatus, this, &batchUpgrade::upgradeStatus);
         connect(m_upgrader, &KvFirmwareUpgrader::currentProgress, this, &batchUpgrade::currentProgress);
     }
@@ -98,7 +103,7 @@ void batchUpgrade::startUpgrade()
     if (!m_upgrader)
         return;
     if (!m_map) {
-        emit upgradeStatus(m_info.devId, kvupgrade::FileError);
+        emit upgradeStatus(m_info.number, kvupgrade::FileError);
         return;
     }
     m_upgrader->setFilePath(m_file.fileName());

@@ -10,28 +10,29 @@
 
 #include <functional>
 
+// The upgrade target: who the device is and how to reach it.
 struct _UPGRADE_DEV_INFO {
-    int devId = 0;
-    int protocol = 0; // 0 HTTP, 1 HTTPS, 2 media port
-    QString cookie;
-    QString token;
-    QString ip;
-    QString password;
+    int number = -1;     // low 32 bits of the device id; first argument of both signals
+    int upgradeType = 2; // after the connection: 0 HTTP, 1 HTTPS, 2 the media port (SDK)
+    QString session;     // the device's session cookie value
+    QString csrfToken;
+    QString host;
+    QString password;    // the login password, the second proof of the upgrade
     quint16 port = 0;
-    bool flag = true;
-    bool passwordEnc = false;
-    bool gzip = false; // HTTPS only: gzip request bodies, accept gzip replies
-    void *session = nullptr;
+    bool passwordEnc = true; // the password goes in salt form after a transport-key exchange
+    bool gzip = false;       // HTTPS only: gzip request bodies, accept gzip replies
+    void *sdkHandle = nullptr;
     int fileType = 7;
     int timeSleep = 0; // send pause handed to the SDK upgrade
-    bool switchFlag = false;
+    bool isSwitch = false;
 };
 
 // One upgrader of one protocol.
 class KvFirmwareUpgrader : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    // Registers the result codes with Qt's meta-types as "UpgradeStatusCode".
+    explicit KvFirmwareUpgrader(QObject *parent = nullptr);
     virtual void setInfo(const _UPGRADE_DEV_INFO &info) = 0;
     // Send buffer of the HTTP upgrader; others ignore it.
     virtual void setSendBuffer(int bytes) { Q_UNUSED(bytes); }

@@ -2,6 +2,7 @@
 
 #include "DeviceIteminfo.h"
 #include "KvAccountSecret.h"
+#include "KvChannelRightCheck.h"
 #include "KvChannelRightTable.h"
 #include "KvUser.h"
 #include "KvCurUserRight.h"
@@ -11,6 +12,7 @@
 #include "Model_ServiceLocator.h"
 #include "Widget_UserLogin.h"
 #include "kvAccountTableModel.h"
+#include "kvTreeModel.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -43,6 +45,19 @@ bool kvUnlockPasswordMatches(const QString &typed, int loginType, const KvUser *
         return currentUser
                && KvAccountSecret::verify(typed, currentUser->Password) != KvAccountSecret::Verdict::Refused;
     return KvAccountSecret::sameSecret(typed, devicePassword);
+}
+
+bool kvPreviewRightAllowed(KvPreviewEnv::Right right, kvChannelData *channel)
+{
+    using R = KvCurUserRight::ChannelRight;
+    switch (right) {
+    case KvPreviewEnv::LiveView: return kvChannelAllowed(R::LiveView, channel);
+    case KvPreviewEnv::Capture: return kvChannelAllowed(R::Capture, channel);
+    case KvPreviewEnv::Record: return kvChannelAllowed(R::Record, channel);
+    case KvPreviewEnv::Playback: return kvChannelAllowed(R::Playback, channel);
+    case KvPreviewEnv::PtzControl: return kvChannelAllowed(R::PTZ, channel);
+    }
+    return false;
 }
 
 bool kvSwitchUser(QWidget *parent)
@@ -82,6 +97,11 @@ void kvInstallAccountServices()
     });
     KvShellServices::instance()->setRightsSource([] {
         return kvShellRightsOf(Model_ServiceLocator::getCurUserRight(), Model_ServiceLocator::kv_nLoginType != 0);
+    });
+    KvPreviewEnv::setRightSource(&kvPreviewRightAllowed);
+    kvAccountTableModel::setRightsChangedSeam([] {
+        if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
+            tree->AddOrDelChnForPermission();
     });
     // Every account gets all rights on a new channel; the list is read on the database worker.
     KvChannelRightTable::setAccountSource(&kvAccountTableModel::accountIds);

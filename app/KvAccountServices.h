@@ -1,5 +1,6 @@
 #pragma once
 #include "KvAccountLog.h"
+#include "KvPreviewEnv.h"
 #include "KvShellServices.h"
 
 #include <functional>
@@ -8,6 +9,7 @@ class KvCurUserRight;
 class KvUser;
 class QString;
 class QWidget;
+class kvChannelData;
 
 // The shell's view of a rights object: none (no local account logged in)
 // gives every page on a direct device login, where the device decides, and
@@ -20,6 +22,11 @@ KvUserRights kvShellRightsOf(const KvCurUserRight *rights, bool directLogin);
 bool kvUnlockPasswordMatches(const QString &typed, int loginType, const KvUser *currentUser,
                              const QString &devicePassword);
 
+// The live view's and playback's right on a channel: the current user's
+// channel rights with the device account's (on a direct device login only
+// the device's).
+bool kvPreviewRightAllowed(KvPreviewEnv::Right right, kvChannelData *channel);
+
 // Opens the login dialog in switch-user mode over parent; false (nothing
 // opened) on a direct device login or with fewer than two accounts.
 bool kvSwitchUser(QWidget *parent);
@@ -30,6 +37,7 @@ bool kvSwitchUser(QWidget *parent);
 void kvInstallAccountLog(std::function<void(const KvAccountLog::Entry &)> sink);
 
 // Installs the local accounts' parts at start-up: the shell's rights source,
-// the lock screen's check, the switch of users and the hand-over of rights
+// the live view's and playback's channel rights, the device tree's follow-up
+// of a new user's rights, the lock screen's check, the switch of users and the hand-over of rights
 // for channels added while a user is logged in, and the log writer.
 void kvInstallAccountServices();

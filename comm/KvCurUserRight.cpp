@@ -73,13 +73,22 @@ bool KvCurUserRight::isPermissionUploadCloudOP() const { return allows(&KvUser::
 bool KvCurUserRight::isPermissionAddUser() const { return m_user && m_user->userType() != 1; }
 bool KvCurUserRight::isPermissionDeleteUser() const { return isPermissionAddUser(); }
 
-bool KvCurUserRight::isPermissionChannel(ChannelRight right, const KvRightsChannel &channel, bool directLogin) const
+bool KvCurUserRight::deviceAllows(ChannelRight right, const KvRightsChannel &channel)
 {
-    if (!channel.found || !m_user)
+    if (!channel.found)
         return false;
     const int kind = deviceKindOf(right);
-    auto device = [&] { return kind == kNoDeviceRight || !channel.deviceRight || channel.deviceRight(kind); };
-    if (directLogin || isSuperUser())
+    return kind == kNoDeviceRight || !channel.deviceRight || channel.deviceRight(kind);
+}
+
+bool KvCurUserRight::isPermissionChannel(ChannelRight right, const KvRightsChannel &channel, bool directLogin) const
+{
+    if (directLogin)
+        return deviceAllows(right, channel);
+    if (!channel.found || !m_user)
+        return false;
+    auto device = [&] { return deviceAllows(right, channel); };
+    if (isSuperUser())
         return device();
     const KvChannelRight *own = searchChannleRight(channel.groupChannelId);
     // Everything missing denies: no row for the channel, no flag.

@@ -64,8 +64,13 @@ public:
     bool isPermissionDeleteUser() const;
 
     // One right on one channel. directLogin: the client runs on a direct
-    // device login, where only the device's own rights count.
+    // device login, where only the device's own rights count (with or
+    // without a local user).
     bool isPermissionChannel(ChannelRight right, const KvRightsChannel &channel, bool directLogin) const;
+
+    // The device's own part of a channel test: a channel that is not found
+    // is refused, a right without a device kind is granted.
+    static bool deviceAllows(ChannelRight right, const KvRightsChannel &channel);
 
     // The user's right for a group channel, or null.
     const KvChannelRight *searchChannleRight(quint64 groupChannelId) const;

@@ -45,6 +45,11 @@ void kvAccountTableModel::setLiveWindowSeams(std::function<bool()> open, std::fu
     seams().stopLiveWindows = std::move(stop);
 }
 
+void kvAccountTableModel::setRightsChangedSeam(std::function<void()> changed)
+{
+    seams().rightsChanged = std::move(changed);
+}
+
 void kvAccountTableModel::setForgetAccountSeam(std::function<void(qint64)> forget)
 {
     seams().forgetAccount = std::move(forget);
@@ -375,6 +380,8 @@ int kvAccountTableModel::finishLogin(std::unique_ptr<KvUser> user, bool switchUs
     writeLog(LogKind::Login, *m_current);
     if (switching)
         emit curUserChangeSingal();
+    if (seams().rightsChanged)
+        seams().rightsChanged();
     return LoggedIn;
 }
 

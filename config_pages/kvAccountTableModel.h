@@ -37,11 +37,16 @@ public:
         std::function<void(qint64 userId)> forgetAccount;
         // The registry's login kind: 0 an account login, 1 a direct device login.
         std::function<void(int kind)> setLoginKind;
+        // The device tree follows the rights of a new current user (its
+        // local record schedules start or stop).
+        std::function<void()> rightsChanged;
     };
     static void setSeams(Seams seams);
     // The live view's part, installed once it exists: whether a live window
     // shows a channel, and the stop of those windows.
     static void setLiveWindowSeams(std::function<bool()> open, std::function<void()> stop);
+    // The device tree's part: applies the rights of each new current user.
+    static void setRightsChangedSeam(std::function<void()> changed);
     // The logs' part, installed once they exist: removes a deleted account's rows.
     static void setForgetAccountSeam(std::function<void(qint64)> forget);
     // The ids of every stored account as the last load or change left them;

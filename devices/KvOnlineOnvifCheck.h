@@ -4,8 +4,8 @@
 // again; one that is logged in but did not answer (and has no live channel)
 // gets a plain TCP probe to its address and port, and a probe not connected
 // by the next step logs it out and in again. Off until OpenOnvifSearchTime.
-// The device model's check, kept beside the online tab whose search it
-// yields to.
+// The device model's check (the model itself keeps none), kept beside the
+// online tab whose search it yields to and which stops a running search of it.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>

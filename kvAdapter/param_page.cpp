@@ -56,16 +56,30 @@ void replace_record(const void *record, void *user)
     auto *o = static_cast<one_channel *>(user);
     device_state &s = *o->state;
     const auto *p = static_cast<const uint8_t *>(record);
-    int c = -1;
-    if (o->word_offset) {
-        c = channel_of_word(get_u32(p + o->word_offset));
-    } else if (!o->replaced_first) {
-        c = o->asked;
+    auto put = [&](std::size_t c) {
+        if (c < s.count)
+            std::memcpy(s.records.data() + c * s.record_size, p, s.record_size);
+    };
+    if (!o->word_offset) {
+        if (!o->replaced_first)
+            put(std::size_t(o->asked));
         o->replaced_first = true;
+        return;
     }
-    if (c < 0 || std::size_t(c) >= s.count)
-        return; // a record naming no held channel changes nothing
-    std::memcpy(s.records.data() + std::size_t(c) * s.record_size, p, s.record_size);
+    const uint32_t word = get_u32(p + o->word_offset);
+    // A channel from 32 on is named by the marker form; otherwise the word is
+    // a mask and the record answers for every held item whose bit is set.
+    // The 32 bits name items 0 to 31 only: items further on are never
+    // overwritten by an answer meant for a channel below 32.
+    if ((word >> 16) == one_channel_marker) {
+        const int c = channel_of_word(word);
+        if (c >= 0)
+            put(std::size_t(c));
+        return;
+    }
+    for (int i = 0; i < channel_word_bits; ++i)
+        if ((word >> i) & 1u)
+            put(std::size_t(i));
 }
 
 int save_result(int sdk)

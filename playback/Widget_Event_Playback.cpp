@@ -48,6 +48,8 @@ namespace {
 constexpr int kMsgMs = 3000;
 // Searches ended early whose records are kept until their answers are surely gone.
 constexpr int kRetiredSearches = 64;
+constexpr int kDirectLoginType = 1;
+const char kMainStreamText[] = "main stream";
 constexpr int kTimeTextLength = 19;  // "yyyy-MM-dd hh:mm:ss"
 constexpr int kEndTextOffset = 22;   // after "yyyy-MM-dd hh:mm:ss - "
 constexpr int kMaxNewTypes = 4;
@@ -74,6 +76,7 @@ enum Texts {
     kTextOptions = 763,
     kMsgNoChannel = 1115,
     kMsgOffline = 1720,
+    kMsgRelayMainStream = 1338,
     kTipRemote = 213,
     kTipLocal = 626,
     kTipBackup = 423,
@@ -467,6 +470,14 @@ void Widget_Event_Playback::searchRecFilesByDay()
         m_pBtnSearch->setEnabled(true);
 }
 
+QString Widget_Event_Playback::searchStreamType() const
+{
+    const bool mirad = KvAppSettings::instance() && KvAppSettings::instance()->isMirad;
+    const bool sub = Model_ServiceLocator::kv_nLoginType == kDirectLoginType && mirad && m_device &&
+                     m_device->isSupportSubType();
+    return m_searchConfig->getStreamType(sub);
+}
+
 bool Widget_Event_Playback::search(kvChannelData *channel)
 {
     m_device = selectedDevice({channel});
@@ -478,8 +489,14 @@ bool Widget_Event_Playback::search(kvChannelData *channel)
         if (!m_device->m_conn)
             return false;
     }
+    const QString stream = searchStreamType();
+    // A relayed P2P connection carries no main stream in this edition.
+    if (KvAppSettings::instance() && KvAppSettings::instance()->isMirad && m_device->m_relayMode &&
+        stream == QLatin1String(kMainStreamText)) {
+        message(kMsgRelayMainStream);
+        return false;
+    }
     const bool isIpc = m_device->m_devType == 4;
-    const QString stream = m_searchConfig->getStreamType(false);
     const uint recordType = m_searchConfig->getRecordType(isIpc);
     const QJsonArray recordTypes = m_searchConfig->getRecordTypeEx().toArray();
     const QJsonValue names = m_searchConfig->getRecordStringArrType();
@@ -646,7 +663,8 @@ void Widget_Event_Playback::onLocalDay(const QList<KvLocalRecordFileInfo> &rows)
             m_localMap.insert(entry->path, entry);
         }
     }
-    showTypeAndLockColumns(true);
+    // The Tolva edition's workstation results carry no type and lock columns.
+    showTypeAndLockColumns(!(KvAppSettings::instance() && KvAppSettings::instance()->isTolva));
     StopWaitForDialg();
 }
 

@@ -175,6 +175,9 @@ private:
     QList<kvChannelData *> channelsOf(DeviceIteminfo *device, int channelNo) const;
     QList<kvChannelData *> treeChannelsOf(DeviceIteminfo *device) const;
     bool search(kvChannelData *channel);
+    // The stream the current device is searched and played on: on a direct
+    // device login of the Mirad edition the sub stream where the device has one.
+    QString searchStreamType() const;
     void searchMonth(const QString &channelText, int callIndex, const QDate &date);
     void onDayItem(Search *record, const QByteArray &text);
     void onMonthItem(Search *record, const QByteArray &text);

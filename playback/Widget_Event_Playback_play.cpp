@@ -14,7 +14,6 @@ namespace kvpb_eventplay {
 constexpr int kPopupWidth = 1280;
 constexpr int kPopupHeight = 768;
 constexpr int kDownloadOperation = 9;
-constexpr int kEventDirectLogin = 1;
 const char kMainStreamText[] = "main stream";
 } // namespace kvpb_eventplay
 
@@ -35,10 +34,7 @@ void Widget_Event_Playback::playInPopup(int row, kvChannelData *channel, const r
     window->ResetAllRocord();
     window->SetDisableLayout();
     window->setFixedSize(kvpb_eventplay::kPopupWidth, kvpb_eventplay::kPopupHeight);
-    const bool mirad = KvAppSettings::instance() && KvAppSettings::instance()->isMirad;
-    const bool sub = Model_ServiceLocator::kv_nLoginType == kvpb_eventplay::kEventDirectLogin && mirad && m_device &&
-                     m_device->isSupportSubType();
-    const bool main = m_searchConfig->getStreamType(sub) == QLatin1String(kvpb_eventplay::kMainStreamText);
+    const bool main = searchStreamType() == QLatin1String(kvpb_eventplay::kMainStreamText);
     if (m_remote)
         window->searchRecFile(channel, 0, span.first, span.second, main ? Widget_Playback_Fisheye::kMainStreamChoice : 0);
     else

@@ -165,6 +165,8 @@ public:
     void clearDayExceeded() { m_bDayExceeded = false; }
     // The repaired copies the time control shows, in their order.
     QList<KvLocalRecordFileInfo> shownLocalFiles() const;
+    // The window's own workstation records (valid until its files change).
+    QList<KvLocalRecordFileInfo *> localFileRecords();
     QList<bool> localPlayable() const;
     // Device recordings (true) or the window's workstation files (false).
     void setPlayMode(bool remote);

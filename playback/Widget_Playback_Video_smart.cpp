@@ -276,6 +276,15 @@ QList<KvLocalRecordFileInfo> Widget_Playback_Video::shownLocalFiles() const
     return m_local ? m_local->files : QList<KvLocalRecordFileInfo>();
 }
 
+QList<KvLocalRecordFileInfo *> Widget_Playback_Video::localFileRecords()
+{
+    QList<KvLocalRecordFileInfo *> out;
+    if (m_local)
+        for (KvLocalRecordFileInfo &f : m_local->files)
+            out << &f;
+    return out;
+}
+
 QList<bool> Widget_Playback_Video::localPlayable() const
 {
     return m_local ? m_local->playable : QList<bool>();

@@ -194,6 +194,12 @@ void widget_basic_playback::onBtnDownloadClicked()
     Widget_Playback_Video *window = m_pCurWnd;
     if (!window || !m_windows.contains(window))
         return;
+    if (!m_remoteSource) {
+        const QList<KvLocalRecordFileInfo *> files = window->localFileRecords();
+        if (files.isEmpty())
+            return clipNotice(LoadStringFromID(kMsgNoRecordFiles));
+        return downloadRecordByFile(window, files);
+    }
     const int index = window->getWndIndex();
     if (m_timeCtrl->getAllRecFilesCount(index) <= 0)
         return clipNotice(LoadStringFromID(kMsgNoRecordFiles));

@@ -16,8 +16,8 @@ public:
         int cpu = 0;
         int gpu = 0;
     };
-    // Until the users service installs its rule every right is granted (the
-    // login of this build knows only the super user).
+    // The accounts' start-up installs the current user's rights here; a
+    // program without local accounts (the live view's own tests) grants all.
     static bool hasRight(Right right, kvChannelData *channel);
     static void setRightSource(std::function<bool(Right, kvChannelData *)> source);
     // -1 when the channel has none.

@@ -5,7 +5,10 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
+#include "KvIpSpeakerFacade.h"
 #include "KvPreview.h"
 #include "KvPreviewCommon.h"
 #include "KvPreviewDrag.h"
@@ -21,8 +24,10 @@
 #include "PreviewVideoFrame.h"
 #include "ResFun.h"
 #include "VideoControlBarManager.h"
+#include "Widget_DialogBase.h"
 #include "kvChannelData.h"
 #include "kvGroupData.h"
+#include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 
 #include <QApplication>
@@ -526,7 +531,22 @@ void KvVideoScreen::closeEvent(QCloseEvent *event)
             m->setMsg(text(1758), false, 0, false, kMsgMs, true);
         return;
     }
+    auto *box = new Widget_ConfirmBox(text(kTextCloseAsk), nullptr, false, QString(), Widget_ConfirmBox::kNoCountDown);
+    Dialog_Base dialog(box, text(kTextCloseTitle), this, true, 0);
+    dialog.activateWindow();
+    if (kvwidgets::runDialog(&dialog) != 0) {
+        event->ignore();
+        return;
+    }
+    if (Model_ServiceLocator::kv_nLoginType != 0) {
+        if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice())
+            dev->logout(false, false, true, true);
+    } else {
+        for (DeviceIteminfo *dev : kvTreeEnv::instance()->devices())
+            dev->logout(false, false, true, true);
+    }
     event->accept();
+    QWidget::closeEvent(event);
 }
 
 void KvVideoScreen::showEvent(QShowEvent *event)
@@ -1049,6 +1069,7 @@ void KvVideoScreen::buildMenu()
     hook("talk", &KvVideoScreen::OpenOrCloseTalk);
     hook("intercom", &KvVideoScreen::OpenOrCloseIpSpeakerTalk);
     hook("broadcast", &KvVideoScreen::OpenOrCloseIpSpeakerTalk);
+    hook("speakerTalk", &KvVideoScreen::OpenOrCloseIpSpeakerTalk);
     hook("devTalk", &KvVideoScreen::OpenOrCloseDevTalk);
     hook("fisheye", &KvVideoScreen::OpenFisheyeMode);
     hook("prevPage", &KvVideoScreen::prevScreenPage);
@@ -1136,35 +1157,69 @@ void KvVideoScreen::syncItemWidgets()
 void KvVideoScreen::applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceIteminfo *d)
 {
     auto a = [this](const char *n) { return m_actions[QString::fromLatin1(n)]; };
+    auto icon = [](const char *name) {
+        return QIcon(ResFun::GetPngResUrlByName(QString::fromLatin1(name), true, QStringLiteral("svg")));
+    };
+    KvWidgetAction *talk = a("talk");
+    KvWidgetAction *speaker = a("speakerTalk");
+    KvWidgetAction *devTalk = a("devTalk");
+    bool speakerMenu = true;
     KvDevParamWrap *wrap = d ? d->m_paramWrap : nullptr;
     const int no = c ? int(c->getNO()) : 0;
     KvAppSettings *set = KvAppSettings::instance();
-    const bool editionAllows = !(set && set->isMirad);
-    if (editionAllows && wrap && !wrap->isWirelessDev() && wrap->isSupportAudio()) {
-        a("talk")->setVisible(wrap->isSupportChannelTalk(no));
-        a("speakerTalk")->setVisible(false);
-        a("devTalk")->setVisible(!(set && set->isTolva) && wrap->isSupportDevTalk());
+    if (set && !set->isMirad && wrap && !wrap->isWirelessDev() && wrap->isSupportAudio()) {
+        talk->setVisible(false);
+        speaker->setVisible(false);
+        if (wrap->isSupportChannelTalk(no)) {
+            DeviceIteminfo *ipSpeaker = set->ipSpeakerEnabled ? IPSpeakerManager::relatedSpeaker(c) : nullptr;
+            const bool viaSpeaker = ipSpeaker && ipSpeaker->isOnlineDev() && !(v && v->isTalkOpen());
+            speaker->setVisible(viaSpeaker);
+            talk->setVisible(!viaSpeaker);
+        }
+        devTalk->setVisible(!set->isTolva && wrap->isSupportDevTalk());
     } else {
-        for (const char *n : {"talk", "speakerTalk", "devTalk"})
-            a(n)->setVisible(false);
+        talk->setVisible(false);
+        speaker->setVisible(false);
+        devTalk->setVisible(false);
+        speakerMenu = false;
     }
     const bool idle = PreviewVideo::m_nOpenTalk <= 0 && !KvPreview::s_bOpenDevTalk;
-    for (const char *n : {"talk", "speakerTalk", "devTalk"})
-        a(n)->setEnabled(idle);
-    a("talk")->setText(text(v && v->isTalkOpen() ? 270 : 263));
-    if (v && v->isTalkOpen())
-        a("talk")->setEnabled(true);
+    for (KvWidgetAction *e : {talk, speaker, devTalk})
+        e->setEnabled(idle);
+    speakerMenu = speakerMenu && idle;
+
+    const bool talkOpen = v && v->isTalkOpen();
+    if (talkOpen)
+        talk->setEnabled(true);
+    talk->setText(text(talkOpen ? kTextCloseTalk : kTextOpenTalk));
+    talk->setIcon(icon(talkOpen ? "preview/action_talk_on" : "preview/action_talk"));
+
     const bool speakerOpen = v && (v->isIpSpeakerTalkOpen() || v->isBroadcastOpen());
-    a("speakerTalk")->setText(text(speakerOpen ? 270 : 263));
-    if (speakerOpen)
-        a("speakerTalk")->setEnabled(true);
-    a("devTalk")->setText(text(2572));
-    if (wrap && wrap->isZeroChn(no))
-        for (const char *n : {"talk", "speakerTalk"})
-            a(n)->setEnabled(false);
-    if (d && d->getfactoryType() != 0)
-        for (const char *n : {"talk", "speakerTalk", "devTalk"})
-            a(n)->setEnabled(false);
+    if (speakerOpen) {
+        speakerMenu = false; // a click on the entry ends what runs
+        speaker->setEnabled(true);
+    }
+    speaker->setText(text(speakerOpen ? kTextCloseTalk : kTextOpenTalk));
+    speaker->setIcon(icon(speakerOpen ? "preview/action_ipspeaker_talk_on" : "preview/action_ipspeaker_talk"));
+
+    const bool devTalkOpen = d && KvPreview::s_bOpenDevTalk && KvPreview::s_devTalkDeviceId == d->deviceId();
+    if (devTalkOpen)
+        devTalk->setEnabled(true);
+    devTalk->setText(text(devTalkOpen ? kTextCloseDevTalk : kTextOpenDevTalk));
+    devTalk->setIcon(icon(devTalkOpen ? "preview/devaction_talk_on" : "preview/devaction_talk"));
+
+    // Talk on the composite zero channel has no camera to speak through.
+    if (wrap && wrap->isZeroChn(no)) {
+        talk->setEnabled(false);
+        speaker->setEnabled(false);
+        speakerMenu = false;
+    }
+    if (d && d->getfactoryType() != 0) {
+        for (KvWidgetAction *e : {talk, speaker, devTalk})
+            e->setEnabled(false);
+        speakerMenu = false;
+    }
+    speaker->setMenu(speakerMenu ? m_pSpeakerMenu : nullptr);
 }
 
 void KvVideoScreen::mouseReleaseEvent(QMouseEvent *event)
@@ -1258,8 +1313,32 @@ void KvVideoScreen::onOriginalClicked() { scaleSelected(m_pSelectedVideo, m_pPop
 void KvVideoScreen::onScale43Clicked() { scaleSelected(m_pSelectedVideo, m_pPopMenu, 2); }
 void KvVideoScreen::onScale169Clicked() { scaleSelected(m_pSelectedVideo, m_pPopMenu, 3); }
 
-void KvVideoScreen::OpenOrCloseTalk() { m_pPopMenu->hide(); }
-void KvVideoScreen::OpenOrCloseIpSpeakerTalk() { m_pPopMenu->hide(); }
+void KvVideoScreen::OpenOrCloseTalk()
+{
+    if (PreviewVideoFrame *sel = m_pSelectedVideo; sel && sel->video()) {
+        setSelectedVideo(sel);
+        sel->video()->openTalk(true);
+    }
+    m_pPopMenu->hide();
+}
+
+void KvVideoScreen::OpenOrCloseIpSpeakerTalk()
+{
+    QObject *entry = sender();
+    m_pPopMenu->hide();
+    PreviewVideo *v = m_pSelectedVideo ? m_pSelectedVideo->video() : nullptr;
+    if (!v)
+        return;
+    if (entry == m_actions.value(QStringLiteral("intercom"))) {
+        v->openIpSpeakerTalk();
+    } else if (entry == m_actions.value(QStringLiteral("broadcast"))) {
+        BroadcastInfo info;
+        if (kvAskVoiceBroadcast(nullptr, &info))
+            v->openOrCloseVoiceBroadcast(info);
+    } else if (v->isIpSpeakerTalkOpen() || v->isBroadcastOpen()) {
+        v->closeCHTalk(true);
+    }
+}
 
 void KvVideoScreen::OpenOrCloseDevTalk()
 {

@@ -47,6 +47,13 @@ public:
     static constexpr int kPauseHiddenFrom = 65;
     static constexpr int kRestoreIntervalMs = 600;
     static constexpr int kRestoreAttempts = 10;
+    // Texts of the talk entries (open / close) and of the close question.
+    static constexpr int kTextOpenTalk = 263;
+    static constexpr int kTextCloseTalk = 270;
+    static constexpr int kTextOpenDevTalk = 2572;
+    static constexpr int kTextCloseDevTalk = 2573;
+    static constexpr int kTextCloseAsk = 203;
+    static constexpr int kTextCloseTitle = 107;
     static constexpr int kViewBatch = 8;
     static constexpr int kViewIntervalMs = 1000;
     static constexpr int kViewP2pIntervalMs = 4000;

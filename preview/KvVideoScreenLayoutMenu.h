@@ -43,6 +43,12 @@ signals:
 public slots:
     void CustomEdit();
     void CustombtnResponse();
+    // Custom resolution n (0 to 4) as CustomLayRes; no button uses them.
+    void Custom1Layout() { emit CustomLayRes(0); }
+    void Custom2Layout() { emit CustomLayRes(1); }
+    void Custom3Layout() { emit CustomLayRes(2); }
+    void Custom4Layout() { emit CustomLayRes(3); }
+    void Custom5Layout() { emit CustomLayRes(4); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,6 +1,8 @@
 #include "KvVideoscreenVoiceEdit.h"
 
 #include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "KvComboBox.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
@@ -207,4 +209,16 @@ void KvVideoScreenIntercomMenu::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     hide();
+}
+
+bool kvAskVoiceBroadcast(QWidget *parent, BroadcastInfo *info)
+{
+    constexpr int kTitleBroadcast = 2805;
+    auto *edit = new KvVideoscreenVoiceEditWidget;
+    edit->setBroadcastMsg(KvVideoscreenVoiceEditWidget::s_BroadcastInfo);
+    Dialog_Base dialog(edit, LoadStringFromID(kTitleBroadcast), parent, true, 0);
+    if (kvwidgets::runDialog(&dialog) != ResultConfirmed)
+        return false;
+    *info = edit->getBroadcastMsg();
+    return true;
 }

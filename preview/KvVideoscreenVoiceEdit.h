@@ -86,3 +86,7 @@ private:
     QToolButton *m_btnIntercom = nullptr;
     QToolButton *m_btnBroadcast = nullptr;
 };
+
+// Asks for a voice broadcast in a modal dialog (title: the broadcast text)
+// loaded with the last settings; true and the settings when confirmed.
+bool kvAskVoiceBroadcast(QWidget *parent, BroadcastInfo *info);

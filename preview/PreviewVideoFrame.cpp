@@ -201,6 +201,12 @@ void PreviewVideoFrame::startOrStopRecord()
     m_video->record();
 }
 
+void PreviewVideoFrame::AddCustomTagRecord()
+{
+    if (m_video->isPlaying())
+        m_video->AddCustomizedTag();
+}
+
 void PreviewVideoFrame::openOrCloseSound(bool on) { m_video->setSound(on); }
 
 void PreviewVideoFrame::setVolume(int volume)

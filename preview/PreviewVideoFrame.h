@@ -27,6 +27,8 @@ public:
     void stopPreview(bool forgetChannel, bool unused);
     void startCapture();
     void startOrStopRecord();
+    // A custom tag on the channel's recording, while the window plays.
+    void AddCustomTagRecord();
     // Instant playback of the last ten minutes of the cell's channel.
     void startPlayback();
     static QDateTime playbackWindowEnd(const QString &lastPreviewTime, const QDateTime &now);

@@ -7,6 +7,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
+#include "KvFisheyeModeWidget.h"
 #include "KvIpSpeakerFacade.h"
 #include "KvPreview.h"
 #include "KvPreviewEnv.h"
@@ -109,8 +110,44 @@ ControlBarButtons decideControlBarButtons(const ControlBarInputs &in)
 
 // ---- construction ------------------------------------------------------------------------
 
+QList<VideoControlBarManager *> &VideoControlBarManager::liveManagers()
+{
+    static QList<VideoControlBarManager *> managers;
+    return managers;
+}
+
+void VideoControlBarManager::hideAllFisheyeDialogs()
+{
+    for (VideoControlBarManager *m : qAsConst(liveManagers()))
+        m->m_pFisheyeDialog->hide();
+}
+
+void VideoControlBarManager::createFisheyeDialog()
+{
+    m_pFisheyeWidget = new KvFisheyeModeWidget;
+    connect(m_pFisheyeWidget, &KvFisheyeModeWidget::setFisheyeModeReq, this,
+            [this](FISHEYE_COMB_TYPE_E mode) { setFisheyeModeRes(int(mode)); });
+    connect(m_pFisheyeWidget, &KvFisheyeModeWidget::hideFisheye, this, [this] {
+        if (m_pSelVideo && m_pSelVideo->channel() && m_pSelVideo->video())
+            m_pSelVideo->video()->setFisheyeOpen(false);
+    });
+    auto *dialog = new Dialog_Base(m_pFisheyeWidget, LoadStringFromID(kStrFisheye), this, false, 0);
+    dialog->setWindowStaysOnTopHint(true);
+    dialog->setModal(false);
+    dialog->move(kSideDialogPos);
+    dialog->hide();
+    m_pFisheyeDialog = dialog;
+}
+
+void VideoControlBarManager::setFisheyeModeRes(int mode)
+{
+    if (m_pSelVideo && m_pSelVideo->channel() && m_pSelVideo->video())
+        m_pSelVideo->video()->setFisheyeModeRsp(mode);
+}
+
 VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent)
 {
+    liveManagers() << this;
     // The manager is an invisible helper at the grid's origin.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(0, 0);
@@ -136,8 +173,7 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
                                   m_pFisheyeBtn, m_pPlaybackBtn, m_p3DBtn})
         b->setAttribute(Qt::WA_LayoutUsesWidgetRect);
 
-    m_pFisheyeDialog = new QWidget(this, Qt::Tool | Qt::WindowStaysOnTopHint);
-    m_pFisheyeDialog->hide();
+    createFisheyeDialog();
     createPtzDialog();
 
     ReNewControlBar();
@@ -155,7 +191,10 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
         if (DeviceIteminfo *d = c ? c->getDevice() : nullptr)
             emit OpenDevTalkSig(d);
     });
-    connect(m_pCustomTagBtn, &QPushButton::clicked, this, [] {});
+    connect(m_pCustomTagBtn, &QPushButton::clicked, this, [this] {
+        if (m_pCurVideo)
+            m_pCurVideo->AddCustomTagRecord();
+    });
     connect(m_pFisheyeBtn, &QPushButton::clicked, this, [this] { OnFisheyeBtnClick(true); });
     connect(m_pPlaybackBtn, &QPushButton::clicked, this, &VideoControlBarManager::OnPlaybackBtnClick);
     connect(m_pPtzBtn, &QPushButton::clicked, this, [this] { OnPtzBtnClick(true); });
@@ -177,6 +216,7 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
 
 VideoControlBarManager::~VideoControlBarManager()
 {
+    liveManagers().removeAll(this);
     ptzQueryStopped(this);
     if (m_pHideTimer->isActive())
         m_pHideTimer->stop();
@@ -273,6 +313,7 @@ void VideoControlBarManager::setPtzDialog(bool show)
 void VideoControlBarManager::setFishDialog(bool show)
 {
     if (show) {
+        hideAllFisheyeDialogs();
         m_pFisheyeDialog->raise();
     } else {
         if (!m_pCurVideo || !m_pCurVideo->video())
@@ -441,6 +482,10 @@ ControlBarInputs VideoControlBarManager::inputsFor(PreviewVideoFrame *frame)
     in.tolva = s->isTolva;
     in.mirad = s->isMirad;
     in.ipSpeakerFeature = s->ipSpeakerEnabled;
+    if (in.ipSpeakerFeature) {
+        DeviceIteminfo *speaker = IPSpeakerManager::relatedSpeaker(c);
+        in.speakerOnline = speaker && speaker->isOnlineDev();
+    }
     in.vendor = d->getfactoryType();
     in.rawFactoryType = d->m_factoryType;
     in.mediaProtocol = kvTreeEnv::instance()->realProtocol(d) == kvTreeEnv::kMediaPortProtocol;
@@ -565,11 +610,18 @@ void VideoControlBarManager::OnFisheyeBtnClick(bool bclicked)
             return;
         m_pPtzDialog->hide();
     }
+    if (v->is3DPosition()) {
+        if (!setMsgPopup(QStringLiteral("3D Ptz"), LoadStringFromID(kStrFisheye)))
+            return;
+        On3DPostionClick();
+    }
     if (v->isZoom()) {
         if (!setMsgPopup(LoadStringFromID(kStrZoom), LoadStringFromID(kStrFisheye)))
             return;
         v->Zoom();
     }
+    m_pFisheyeWidget->setfishType(kvFISHEYE_COMB_TYPE_E(m_pSelVideo->channel()->getPreviewFishMode()));
+    hideAllFisheyeDialogs();
     m_pFisheyeDialog->raise();
     m_pFisheyeDialog->show();
     if (PreviewVideo *sel = m_pSelVideo->video())
@@ -670,10 +722,6 @@ void VideoControlBarManager::OnSpeakerTalkBtnClick()
     m_pIntercomMenu->show();
 }
 
-namespace {
-constexpr int kTitleBroadcast = 2805;
-} // namespace
-
 void VideoControlBarManager::intercomTypeSlot(bool isIntercom)
 {
     m_pIntercomMenu->hide();
@@ -684,14 +732,9 @@ void VideoControlBarManager::intercomTypeSlot(bool isIntercom)
         v->openIpSpeakerTalk();
         return;
     }
-    auto *edit = new KvVideoscreenVoiceEditWidget;
-    edit->setBroadcastMsg(KvVideoscreenVoiceEditWidget::s_BroadcastInfo);
-    Dialog_Base dialog(edit, LoadStringFromID(kTitleBroadcast), this, true, 0);
-    if (kvwidgets::runDialog(&dialog) != ResultConfirmed)
-        return;
-    const BroadcastInfo info = edit->getBroadcastMsg();
-    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
-    v->openOrCloseVoiceBroadcast(info);
+    BroadcastInfo info;
+    if (kvAskVoiceBroadcast(this, &info))
+        v->openOrCloseVoiceBroadcast(info);
 }
 
 void VideoControlBarManager::OnPlaybackBtnClick()

@@ -22,6 +22,7 @@ class previewPTZ;
 class kvChannelData;
 struct PtzParamVer2;
 class KvClientSvgPushBtn;
+class KvFisheyeModeWidget;
 class KvVideoScreen;
 class PreviewVideo;
 class PreviewVideoFrame;
@@ -108,6 +109,8 @@ public:
     static constexpr int kStrConfirmTitle = 309;
     static constexpr int kStrZoom = 315;
     static constexpr int kStrFisheye = 88;
+    // Where the PTZ and fisheye dialogs first open on the screen.
+    static constexpr QPoint kSideDialogPos{600, 300};
     static constexpr int kFisheyeOff = 41;
 
     explicit VideoControlBarManager(QWidget *parent);
@@ -151,6 +154,10 @@ public:
     PTZControlWidget *ptzPanel() const { return m_pPtzCtrl; }
     previewPTZ *ptzLensPanel() const { return m_pPtzLens; }
     QWidget *ptzDialog() const { return m_pPtzDialog; }
+    QWidget *fisheyeDialog() const { return m_pFisheyeDialog; }
+    KvFisheyeModeWidget *fisheyeWidget() const { return m_pFisheyeWidget; }
+    // Hides the fisheye dialog of every live-view grid (one is open at a time).
+    static void hideAllFisheyeDialogs();
     int ptzPage() const { return m_ptzPage; }
     QTimer *progressTimer() const { return m_pProgressTimer; }
     bool progressPending() const { return m_bProgressPending; }
@@ -204,6 +211,7 @@ public slots:
     void updateButtonStatus();
     void doControlBarWasHiden();
     void OnFisheyeBtnClick(bool bclicked = true);
+    void setFisheyeModeRes(int mode);
     void OnCaptureBtnClick();
     void OnRecordBtnClick();
     void OnZoomBtnClick();
@@ -272,14 +280,17 @@ private:
     KvClientSvgPushBtn *m_pCustomTagBtn = nullptr;
     KvClientSvgPushBtn *m_pPtzBtn = nullptr;
     KvClientSvgPushBtn *m_p3DBtn = nullptr;
-    // Stand-ins of the PTZ dialog, the fisheye-mode dialog and the IP
-    // speaker's talk-type menu.
+    // The PTZ dialog, the fisheye-mode dialog with its mode picker and the
+    // IP speaker's talk-type menu.
     QWidget *m_pPtzDialog = nullptr;
     QWidget *m_pFisheyeDialog = nullptr;
+    KvFisheyeModeWidget *m_pFisheyeWidget = nullptr;
     QWidget *m_pIntercomMenu = nullptr;
 
     // ---- PTZ side ----
     void createPtzDialog();
+    void createFisheyeDialog();
+    static QList<VideoControlBarManager *> &liveManagers();
     bool postPtz(DeviceIteminfo *device, const QString &path, const QJsonObject &data, int type);
     void showText(const QString &text, bool success = false);
     void ptzLog(kvChannelData *channel);

@@ -133,7 +133,7 @@ void VideoControlBarManager::createPtzDialog()
     dialog->setWindowStaysOnTopHint(true);
     dialog->setObjectName(QStringLiteral("WidgetNeedSetFlagByControlBar"));
     dialog->setModal(false);
-    dialog->move(600, 300);
+    dialog->move(kSideDialogPos);
     dialog->hide();
     m_pPtzDialog = dialog;
 

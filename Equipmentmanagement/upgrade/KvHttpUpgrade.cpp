@@ -42,7 +42,7 @@ void KvHttpUpgrade::start(const uchar *data, qint64 size)
     // A token belongs to one attempt: a later attempt never reuses it.
     m_token.clear();
     m_step = StepTransKey;
-    m_socket->connectToHost(m_info.ip, m_info.port);
+    m_socket->connectToHost(m_info.host, m_info.port);
     m_connectTimer.start();
 }
 
@@ -61,7 +61,7 @@ void KvHttpUpgrade::stop()
 void KvHttpUpgrade::finish(int code)
 {
     stop();
-    emit upgradeStatus(m_info.devId, code);
+    emit upgradeStatus(m_info.number, code);
 }
 
 void KvHttpUpgrade::onConnectTimeout()
@@ -96,8 +96,8 @@ void KvHttpUpgrade::sendToken(const QJsonArray &keyList)
 void KvHttpUpgrade::sendDataToDev(const QByteArray &body, const char *path)
 {
     QByteArray message = QStringLiteral("POST %1 HTTP/1.1\r\n").arg(QLatin1String(path)).toUtf8();
-    message += QStringLiteral("X-csrftoken:%1\r\nCookie: session=%2\r\n").arg(m_info.token, m_info.cookie).toUtf8();
-    message += QStringLiteral("Host: %1:%2\r\n").arg(m_info.ip).arg(m_info.port).toUtf8();
+    message += QStringLiteral("X-csrftoken:%1\r\nCookie: session=%2\r\n").arg(m_info.csrfToken, m_info.session).toUtf8();
+    message += QStringLiteral("Host: %1:%2\r\n").arg(m_info.host).arg(m_info.port).toUtf8();
     message += "Connection: keep-alive\r\nContent-Type: application/json\r\n";
     message += QStringLiteral("Content-Length: %1\r\n\r\n").arg(body.size()).toUtf8();
     message += body;
@@ -109,9 +109,9 @@ void KvHttpUpgrade::sendUpgradeHeadToDev()
 {
     QByteArray head = QStringLiteral("POST %1 HTTP/1.1\r\n").arg(QLatin1String(kUploadPath)).toUtf8();
     head += QStringLiteral("X-csrftoken:%1\r\nCookie: session=%2\r\nX-Upgrade-Token: %3\r\n")
-                .arg(m_info.token, m_info.cookie, m_token)
+                .arg(m_info.csrfToken, m_info.session, m_token)
                 .toUtf8();
-    head += QStringLiteral("Host: %1:%2\r\n").arg(m_info.ip).arg(m_info.port).toUtf8();
+    head += QStringLiteral("Host: %1:%2\r\n").arg(m_info.host).arg(m_info.port).toUtf8();
     head += "Connection: keep-alive\r\nContent-Type: application/x-www-form-urlencoded\r\n";
     head += QStringLiteral("Content-Length: %1\r\n\r\n").arg(m_size).toUtf8();
     m_step = StepUpload;
@@ -127,7 +127,7 @@ void KvHttpUpgrade::onBytesWritten()
     const int percent = m_size > 0 ? int(m_filePos * kPercent / m_size) : 0;
     if (percent != m_lastPercent) {
         m_lastPercent = percent;
-        emit currentProgress(m_info.devId, percent);
+        emit currentProgress(m_info.number, percent);
     }
     if (m_filePos < m_size)
         sendFile();
@@ -183,7 +183,7 @@ void KvHttpUpgrade::handleReply(int status, const QByteArray &body)
             return;
         }
         m_step = StepDone;
-        emit upgradeStatus(m_info.devId, Accepted);
+        emit upgradeStatus(m_info.number, Accepted);
         return;
     }
     if (m_step == StepDone)

@@ -69,7 +69,7 @@ void KvHttpsUpgrade::stop()
 
 QString KvHttpsUpgrade::path(const char *plain, const char *forSwitch) const
 {
-    return QString::fromLatin1(m_info.switchFlag ? forSwitch : plain);
+    return QString::fromLatin1(m_info.isSwitch ? forSwitch : plain);
 }
 
 void KvHttpsUpgrade::requestToken(const QJsonArray &keyList)
@@ -85,12 +85,12 @@ void KvHttpsUpgrade::requestToken(const QJsonArray &keyList)
 
 QNetworkRequest KvHttpsUpgrade::request(const QString &apiPath) const
 {
-    QUrl url(QStringLiteral("https://%1:%2").arg(m_info.ip).arg(m_info.port) + apiPath);
+    QUrl url(QStringLiteral("https://%1:%2").arg(m_info.host).arg(m_info.port) + apiPath);
     url.setQuery(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     QNetworkRequest req(url);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    req.setRawHeader("X-csrftoken", m_info.token.toLatin1());
-    req.setRawHeader("Cookie", "session=" + m_info.cookie.toUtf8());
+    req.setRawHeader("X-csrftoken", m_info.csrfToken.toLatin1());
+    req.setRawHeader("Cookie", "session=" + m_info.session.toUtf8());
     if (m_info.gzip) {
         req.setRawHeader("Accept-Encoding", "gzip");
         req.setRawHeader("Content-Encoding", "gzip");
@@ -130,7 +130,7 @@ void KvHttpsUpgrade::postFile(const QString &apiPath, const QString &token)
 void KvHttpsUpgrade::finish(int code)
 {
     stop();
-    emit upgradeStatus(m_info.devId, code);
+    emit upgradeStatus(m_info.number, code);
 }
 
 void KvHttpsUpgrade::networkResp(QNetworkReply *reply)
@@ -158,7 +158,7 @@ void KvHttpsUpgrade::networkResp(QNetworkReply *reply)
     const int step = m_step;
     if (step == StepUpload && isSuccess(status)) {
         m_step = StepTransKey;
-        emit upgradeStatus(m_info.devId, Accepted);
+        emit upgradeStatus(m_info.number, Accepted);
         return;
     }
     QJsonParseError parseError{};
@@ -244,5 +244,5 @@ void KvHttpsUpgrade::onUploadProgress(qint64 sent, qint64 total)
     if (percent == m_lastPercent)
         return;
     m_lastPercent = percent;
-    emit currentProgress(m_info.devId, percent);
+    emit currentProgress(m_info.number, percent);
 }

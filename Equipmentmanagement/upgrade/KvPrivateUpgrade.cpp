@@ -27,9 +27,9 @@ void KvPrivateUpgrade::start(const uchar *data, qint64 size)
     Q_UNUSED(data);
     Q_UNUSED(size);
     stop();
-    void *connection = (m_info.session && resolver()) ? resolver()(m_info.session) : nullptr;
+    void *connection = (m_info.sdkHandle && resolver()) ? resolver()(m_info.sdkHandle) : nullptr;
     if (!connection) {
-        emit upgradeStatus(m_info.devId, OtherFailure);
+        emit upgradeStatus(m_info.number, OtherFailure);
         return;
     }
     const QByteArray path = filePath().toUtf8();
@@ -76,7 +76,7 @@ void KvPrivateUpgrade::report(unsigned code, int value, unsigned generation)
     if (generation != m_generation.load())
         return;
     if (isSdkProgress(code))
-        emit currentProgress(m_info.devId, value);
+        emit currentProgress(m_info.number, value);
     else
-        emit upgradeStatus(m_info.devId, codeForSdk(code));
+        emit upgradeStatus(m_info.number, codeForSdk(code));
 }

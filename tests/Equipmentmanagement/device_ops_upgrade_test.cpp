@@ -31,8 +31,8 @@ public:
     void setSendBuffer(int bytes) override { buffer = bytes; }
     void start(const uchar *data, qint64 size) override { started = QByteArray(reinterpret_cast<const char *>(data), int(size)); }
     void stop() override { ++stops; }
-    void progress(int percent) { emit currentProgress(info.devId, percent); }
-    void status(int code) { emit upgradeStatus(info.devId, code); }
+    void progress(int percent) { emit currentProgress(info.number, percent); }
+    void status(int code) { emit upgradeStatus(info.number, code); }
     _UPGRADE_DEV_INFO info;
     int buffer = 0;
     QByteArray started;
@@ -270,9 +270,9 @@ TEST_F(DeviceUpgradeTest, file_upgrade_progress_then_version_comparison)
     device->startUpgrade(firmware);
     ASSERT_NE(upgrader, nullptr);
     EXPECT_EQ(upgrader->started, content);
-    EXPECT_EQ(upgrader->info.cookie, QStringLiteral("abc"));
-    EXPECT_EQ(upgrader->info.token, QStringLiteral("tok"));
-    EXPECT_EQ(upgrader->info.devId, 7);
+    EXPECT_EQ(upgrader->info.session, QStringLiteral("abc"));
+    EXPECT_EQ(upgrader->info.csrfToken, QStringLiteral("tok"));
+    EXPECT_EQ(upgrader->info.number, 7);
     EXPECT_EQ(device->m_upgradeState, 1);
     EXPECT_EQ(device->m_upgradeKind, 4);
     EXPECT_EQ(device->m_oldVersion, QStringLiteral("V1"));

@@ -100,14 +100,14 @@ protected:
     _UPGRADE_DEV_INFO target(int protocol, quint16 port, bool passwordEnc)
     {
         _UPGRADE_DEV_INFO info;
-        info.devId = 41;
-        info.protocol = protocol;
-        info.ip = QStringLiteral("127.0.0.1");
+        info.number = 41;
+        info.upgradeType = protocol;
+        info.host = QStringLiteral("127.0.0.1");
         info.port = port;
         info.password = QString::fromLatin1(kPassword);
         info.passwordEnc = passwordEnc;
-        info.cookie = QStringLiteral("c00kie");
-        info.token = QStringLiteral("csrf-1");
+        info.session = QStringLiteral("c00kie");
+        info.csrfToken = QStringLiteral("csrf-1");
         return info;
     }
     // Sends the bytes to the peer through a batch upgrade of that protocol.
@@ -221,6 +221,24 @@ TEST_F(UpgradeDriverTest, factory_makes_the_driver_of_each_protocol_and_refuses_
     EXPECT_EQ(batch.upgrader(), nullptr);
     ASSERT_EQ(status.size(), 1);
     EXPECT_EQ(status.first().at(1).toInt(), NotSupported);
+    batchUpgrade::setUpgraderFactory(nullptr);
+}
+
+TEST_F(UpgradeDriverTest, an_unfilled_target_goes_to_the_sdk_driver_with_the_password_in_salt_form)
+{
+    installUpgraders(&manager);
+    _UPGRADE_DEV_INFO unfilled;
+    EXPECT_EQ(unfilled.number, -1);
+    EXPECT_TRUE(unfilled.passwordEnc);
+    batchUpgrade batch;
+    QSignalSpy status(&batch, &batchUpgrade::upgradeStatus);
+    batch.setUpgradeInfo(unfilled);
+    EXPECT_TRUE(qobject_cast<KvPrivateUpgrade *>(batch.upgrader()));
+    EXPECT_TRUE(status.isEmpty());
+    // A driver made the result codes known to queued connections by name.
+    const int type = QMetaType::type("UpgradeStatusCode");
+    ASSERT_NE(type, int(QMetaType::UnknownType));
+    EXPECT_EQ(type, qMetaTypeId<kvupgrade::UpgradeStatusCode>());
     batchUpgrade::setUpgraderFactory(nullptr);
 }
 
@@ -458,7 +476,7 @@ TEST_F(UpgradeDriverTest, https_switch_uses_the_switch_paths_except_for_the_tran
     ASSERT_TRUE(peer.start(dir.path(), {"--self-signed", "--password-enc", "--salt-keys", saltKeys()}));
     batchUpgrade batch;
     _UPGRADE_DEV_INFO info = target(ProtocolHttps, peer.port, true);
-    info.switchFlag = true;
+    info.isSwitch = true;
     EXPECT_EQ(upgrade(batch, info, firmwareBytes(1024, 0)), Accepted);
     QStringList paths;
     for (const QJsonObject &e : peer.entries())
@@ -670,7 +688,7 @@ TEST(PrivateUpgrade, sdk_reports_reach_the_gui_thread_as_progress_or_results)
 {
     KvPrivateUpgrade driver;
     _UPGRADE_DEV_INFO info;
-    info.devId = 9;
+    info.number = 9;
     driver.setInfo(info);
     Watch watch(&driver);
     KvPrivateUpgrade::RemoteUpgradeCallback(394, reinterpret_cast<void *>(intptr_t(57)), &driver);

@@ -77,13 +77,13 @@ TEST(UpgradeThreeDevices, https_http_and_media_port_each_receive_the_file_and_re
     std::vector<std::unique_ptr<Watch>> watches;
     for (const Target &t : targets) {
         _UPGRADE_DEV_INFO info;
-        info.devId = int(batch.size()) + 1;
-        info.protocol = t.protocol;
-        info.ip = QStringLiteral("127.0.0.1");
+        info.number = int(batch.size()) + 1;
+        info.upgradeType = t.protocol;
+        info.host = QStringLiteral("127.0.0.1");
         info.port = t.port;
         info.password = QString::fromLatin1(kPassword);
         info.passwordEnc = false;
-        info.session = t.protocol == ProtocolMedia ? static_cast<void *>(&media) : nullptr;
+        info.sdkHandle = t.protocol == ProtocolMedia ? static_cast<void *>(&media) : nullptr;
         info.fileType = 7;
         batch.push_back(std::make_unique<batchUpgrade>());
         batch.back()->setUpgradeInfo(info);

@@ -11,6 +11,10 @@
 #include "KvAccountServices.h"
 #include "KvAppSettings.h"
 #include "KvDialogRunner.h"
+#include "KvPreviewEnv.h"
+#include "KvVideoScreen.h"
+#include "KvVideoScreenLayout.h"
+#include "PreviewVideoFrame.h"
 #include "KvStoredPassword.h"
 #include "KvThemeResources.h"
 #include "KvTreeView.h"
@@ -138,6 +142,15 @@ protected:
         d.okButton()->click();
         ASSERT_TRUE(d.tipLabel()->text().isEmpty()) << d.tipLabel()->text().toStdString();
     }
+    // NVR-A speaks the media protocol with the given account rights in its
+    // login reply; NVR-B, over HTTPS, imposes nothing.
+    void setDeviceAccounts(const QJsonObject &nvrALogin)
+    {
+        DeviceIteminfo *nvrA = tree.env.devs.at(1).get();
+        nvrA->m_realProtocol = 2;
+        nvrA->m_loginRsp = nvrALogin;
+        tree.env.devs.at(2)->m_realProtocol = 1;
+    }
     int rowOf(const QString &name) const
     {
         for (int r = 0; r < users()->rowCount(); ++r)
@@ -217,18 +230,13 @@ TEST_F(AccountPages, a_new_user_gets_a_row_per_device_channel_with_the_unchecked
 TEST_F(AccountPages, a_logged_in_user_with_channel_rights_sees_custom_group_channels_as_their_device_channel)
 {
     addGuard();
-    // NVR-A speaks the media protocol and limits its account: live view on
-    // channels 0 to 2, PTZ everywhere, no playback. NVR-B (HTTPS) imposes nothing.
-    DeviceIteminfo *nvrA = tree.env.devs.at(1).get();
-    nvrA->m_realProtocol = 2;
-    QJsonObject login;
-    login.insert(QStringLiteral("UserPreview"), 1);
-    login.insert(QStringLiteral("PreviewChannel"), 0x7);
-    login.insert(QStringLiteral("UserPtzControl"), 1);
-    login.insert(QStringLiteral("PtzControlChannel"), 0xF);
-    login.insert(QStringLiteral("UserPlayBack"), 0);
-    nvrA->m_loginRsp = login;
-    tree.env.devs.at(2)->m_realProtocol = 1;
+    // NVR-A limits its account: live view on channels 0 to 2, PTZ
+    // everywhere, no playback.
+    setDeviceAccounts(QJsonObject{{QStringLiteral("UserPreview"), 1},
+                                  {QStringLiteral("PreviewChannel"), 0x7},
+                                  {QStringLiteral("UserPtzControl"), 1},
+                                  {QStringLiteral("PtzControlChannel"), 0xF},
+                                  {QStringLiteral("UserPlayBack"), 0}});
     logIn(QStringLiteral("guard"), QString::fromLatin1(kGuardSecret));
     struct Case {
         quint64 channel;
@@ -245,6 +253,97 @@ TEST_F(AccountPages, a_logged_in_user_with_channel_rights_sees_custom_group_chan
     };
     for (const Case &c : cases)
         EXPECT_EQ(kvChannelAllowed(c.right, ch(c.channel)), c.allowed) << c.channel << " right " << int(c.right);
+}
+
+// Rights rows of the add dialog, in the order of its list.
+enum RightRow { RowLive = 0, RowPtz, RowCapture, RowRecord, RowPlayback, RowDownload, RowLocalSchedule };
+
+TEST_F(AccountPages, a_restricted_user_logged_in_with_the_start_up_wiring_is_refused_what_it_lacks_in_the_pages)
+{
+    kvInstallAccountServices();
+    // NVR-A's account may do everything on its channels.
+    QJsonObject login;
+    for (const char *kind : {"Preview", "PlayBack", "PtzControl"}) {
+        login.insert(QStringLiteral("User") + QLatin1String(kind), 1);
+        login.insert(QLatin1String(kind) + QStringLiteral("Channel"), 0xF);
+    }
+    setDeviceAccounts(login);
+    // clerk: no live view on 102, no PTZ on 201, neither capture nor record on
+    // 103, no playback and no local record schedule on 104.
+    {
+        Widget_Account_Add d(true, nullptr, -1);
+        fill(d, QStringLiteral("clerk"), QString::fromLatin1(kGuardSecret), QString::fromLatin1(kGuardSecret));
+        const struct {
+            RightRow row;
+            quint64 channel;
+        } refused[] = {{RowLive, 102},     {RowPtz, 201},      {RowCapture, 103},
+                       {RowRecord, 103},   {RowPlayback, 104}, {RowLocalSchedule, 104}};
+        for (const auto &r : refused) {
+            d.rightsList()->setCurrentRow(r.row);
+            setRight(r.channel, false);
+        }
+        d.rightsList()->setCurrentRow(RowLive);
+        d.okButton()->click();
+        ASSERT_TRUE(d.tipLabel()->text().isEmpty()) << d.tipLabel()->text().toStdString();
+    }
+    using P = KvPreviewEnv;
+    struct Case {
+        quint64 channel;
+        P::Right right;
+        bool admin;
+        bool clerk;
+    };
+    const Case cases[] = {
+        {101, P::LiveView, true, true},  {102, P::LiveView, true, false}, {301, P::LiveView, true, true},
+        {201, P::PtzControl, true, false}, {202, P::PtzControl, true, true}, {103, P::Capture, true, false},
+        {103, P::Record, true, false},   {101, P::Record, true, true},     {104, P::Playback, true, false},
+        {103, P::Playback, true, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(P::hasRight(c.right, ch(c.channel)), c.admin) << "admin " << c.channel << " right " << int(c.right);
+    KvDeviceTreeEnv startUpEnv; // the tree environment start-up installs (the fixture's own stands in for it)
+    EXPECT_TRUE(startUpEnv.localRecordRight(ch(104)));
+
+    logIn(QStringLiteral("clerk"), QString::fromLatin1(kGuardSecret));
+    for (const Case &c : cases)
+        EXPECT_EQ(P::hasRight(c.right, ch(c.channel)), c.clerk) << "clerk " << c.channel << " right " << int(c.right);
+    // The tree's local record schedule filter and the playback filter follow the user too.
+    EXPECT_FALSE(startUpEnv.localRecordRight(ch(104)));
+    EXPECT_TRUE(startUpEnv.localRecordRight(ch(101)));
+    EXPECT_FALSE(startUpEnv.playbackRight(ch(104)));
+    EXPECT_TRUE(startUpEnv.playbackRight(ch(103)));
+
+    // The live grid refuses the channel without live view and binds no window to it.
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(1));
+    grid.openChannel(ch(102));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(180));
+    for (PreviewVideoFrame *w : grid.windows())
+        EXPECT_NE(w->channel(), ch(102));
+    // Instant playback from a live window of a channel without playback right.
+    PreviewVideoFrame frame(nullptr, false);
+    frame.setChannel(ch(104), false, false);
+    frame.startPlayback();
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideoFrame::kMsgNoPlaybackRight));
+    EXPECT_EQ(frame.channel(), ch(104)) << "the live window stays as it was";
+    frame.setChannel(nullptr, false, false);
+}
+
+TEST_F(FreshProfile, a_direct_device_login_without_local_accounts_takes_the_device_accounts_rights)
+{
+    kvInstallAccountServices();
+    ASSERT_EQ(Model_ServiceLocator::getCurUser(), nullptr);
+    setDeviceAccounts(QJsonObject{{QStringLiteral("UserPreview"), 1},
+                                  {QStringLiteral("PreviewChannel"), 0x7},
+                                  {QStringLiteral("UserPlayBack"), 0}});
+    Model_ServiceLocator::kv_nLoginType = 1;
+    EXPECT_TRUE(KvPreviewEnv::hasRight(KvPreviewEnv::LiveView, ch(101)));
+    EXPECT_FALSE(KvPreviewEnv::hasRight(KvPreviewEnv::LiveView, ch(104))) << "outside the account's mask";
+    EXPECT_FALSE(KvPreviewEnv::hasRight(KvPreviewEnv::Playback, ch(101)));
+    EXPECT_TRUE(KvPreviewEnv::hasRight(KvPreviewEnv::Capture, ch(104))) << "the device has no capture right";
+    EXPECT_TRUE(KvPreviewEnv::hasRight(KvPreviewEnv::Playback, ch(201))) << "an HTTPS device imposes nothing";
+    Model_ServiceLocator::kv_nLoginType = 0;
+    EXPECT_FALSE(KvPreviewEnv::hasRight(KvPreviewEnv::Capture, ch(104))) << "an account login without a user";
 }
 
 TEST_F(AccountPages, input_rules_stop_at_the_first_failing_one)

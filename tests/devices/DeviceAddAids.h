@@ -10,6 +10,8 @@
 #include "kvgroupTable.h"
 #include "KvDeviceHooks.h"
 #include "KvDeviceTreeEnv.h"
+#include "KvUser.h"
+#include "Model_ServiceLocator.h"
 #include "KvDialogRunner.h"
 #include "KvEquipment.h"
 #include "KvThemeResources.h"
@@ -108,18 +110,22 @@ public:
 
 class PipelineTest : public DeviceAddTest {
 protected:
+    KvUser admin{QStringLiteral("admin"), 0};
     void SetUp() override
     {
         DeviceAddTest::SetUp();
         KvDbHooks::setStringSource([](int id) { return LoadStringFromID(id); });
         KvChannelRightTable::setAccountSource([] { return QList<qint64>{1, 2}; });
         KvDeviceTreeEnv::install();
+        // The device pages open only after a login: the administrator's, here.
+        Model_ServiceLocator::setCurUser(&admin);
         DeviceIteminfo::setHooks(&hooks);
         startProfile();
     }
     void TearDown() override
     {
         endProfile();
+        Model_ServiceLocator::setCurUser(nullptr);
         DeviceIteminfo::setHooks(nullptr);
         KvChannelRightTable::setAccountSource(nullptr);
         KvDbHooks::setStringSource(nullptr);

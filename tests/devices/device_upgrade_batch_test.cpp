@@ -23,7 +23,7 @@ public:
     void setInfo(const _UPGRADE_DEV_INFO &i) override { info = i; }
     void start(const uchar *, qint64 size) override { startedBytes = size; }
     void stop() override { ++stops; }
-    void finish(int code) { emit upgradeStatus(info.devId, code); }
+    void finish(int code) { emit upgradeStatus(info.number, code); }
     _UPGRADE_DEV_INFO info;
     qint64 startedBytes = 0;
     int stops = 0;

@@ -13,6 +13,7 @@
 #include "param_router.h"
 #include "wrap_test_util.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -236,6 +237,41 @@ TEST(AlarmMotionChannel, one_channel_refresh_replaces_only_the_record_its_word_n
         ASSERT_EQ(sent.size(), 48u);
         for (std::size_t c = 0; c < 48; ++c)
             EXPECT_EQ(sent[c][8], c == 40 ? 99 : c) << "record " << c;
+    }
+}
+
+TEST(AlarmMotionChannel, one_channel_answer_replaces_every_held_record_its_mask_names)
+{
+    struct Row {
+        const char *name;
+        uint32_t word;                 // the channel word of the answer for channel 3
+        std::vector<std::size_t> replaced;
+    } const rows[] = {
+        {"its_own_bit", 1u << 3, {3}},
+        {"two_bits", (1u << 3) | (1u << 5), {3, 5}},
+        {"another_channel_only", 1u << 7, {7}},
+        {"no_bit", 0, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ParamDevice a;
+        a.store.set_records(motion, channel_records(40));
+        ASSERT_NE(a.login(), nullptr);
+        ASSERT_EQ(a.query(motion, 1000), 0);
+        Records answer = channel_records(40);
+        for (int k = 0; k < 4; ++k)
+            answer[3][4 + std::size_t(k)] = uint8_t(row.word >> (8 * k));
+        answer[3][8] = 77;
+        a.store.set_records(motion, answer);
+        a.query_json(motion, 3);
+        ASSERT_EQ(a.save(motion, "[]"), 0);
+        const Records sent = a.last_set(motion);
+        ASSERT_EQ(sent.size(), 48u);
+        for (std::size_t c = 0; c < 48; ++c) {
+            const bool replaced = std::find(row.replaced.begin(), row.replaced.end(), c) != row.replaced.end();
+            // Record 35 shares bit 3 of the word but is never named by it.
+            EXPECT_EQ(sent[c][8], replaced ? 77 : (c == 40 ? 40 : c)) << "record " << c;
+        }
     }
 }
 

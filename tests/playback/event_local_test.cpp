@@ -27,6 +27,8 @@
 #include "kvChannelData.h"
 
 #include <QDir>
+#include "KvAppSettings.h"
+
 #include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -110,6 +112,19 @@ TEST_F(EventLocal, an_entry_of_a_channel_not_in_the_tree_is_skipped_and_the_rest
     EXPECT_EQ(r[1].startTimeText, "09:00:00");
     EXPECT_FALSE(page->table()->isColumnHidden(KvEventPlayBackModel::ColLock));
     EXPECT_TRUE(page->deleteButton()->isVisibleTo(page.get()));
+}
+
+TEST_F(EventLocal, the_tolva_edition_lists_workstation_results_without_type_and_lock_columns)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    const bool was = s->isTolva;
+    s->isTolva = true;
+    add(101, "09:00:00");
+    search();
+    s->isTolva = was;
+    ASSERT_EQ(page->results().size(), 1);
+    EXPECT_TRUE(page->table()->isColumnHidden(KvEventPlayBackModel::ColType));
+    EXPECT_TRUE(page->table()->isColumnHidden(KvEventPlayBackModel::ColLock));
 }
 
 TEST_F(EventLocal, delete_removes_the_checked_files_and_their_rows)

@@ -7,6 +7,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
+#include "KvAppSettings.h"
 #include "KvCalendars.h"
 #include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
@@ -97,6 +98,20 @@ protected:
     pbtest::DeviceWithChannels device;
     std::unique_ptr<Widget_Event_Playback> page;
 };
+
+TEST_F(EventPage, a_relayed_device_of_the_mirad_edition_refuses_the_main_stream_search_of_each_channel)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    const bool was = s->isMirad;
+    s->isMirad = true;
+    device.dev->m_relayMode = true;
+    page->searchRecFilesByDay();
+    s->isMirad = was;
+    device.dev->m_relayMode = false;
+    EXPECT_EQ(shown(), LoadStringFromID(1338));
+    EXPECT_TRUE(FakeSdk::instance().callsOf("kv_search_record_by_day").empty());
+    EXPECT_TRUE(page->searchButton()->isEnabled());
+}
 
 TEST_F(EventPage, two_channels_list_clipped_records_earliest_first_and_drop_foreign_ones)
 {

@@ -44,6 +44,7 @@
 #include <QDateTimeEdit>
 #include "KvDateTimeEdit.h"
 #include "Widget_Playback.h"
+#include "KvLoDownloadFileModel.h"
 #include "widget_localplayback_downloadrecord_file.h"
 #include "KvCustomEvent.h"
 #include "KvComboBox.h"
@@ -1422,6 +1423,69 @@ TEST_F(PlaybackPage, workstation_files_chosen_for_download_become_copy_tasks_wit
     EXPECT_EQ(QSet<QString>(targets.cbegin(), targets.cend()), (QSet<QString>{files[0].path, files[1].path}));
     tab.backupPage()->model()->DeleteRecord(false);
     settle();
+}
+
+// In workstation mode the download button offers the selected window's own
+// record files in the workstation dialog and emits only the channel and the
+// chosen files; a window without files says so.
+TEST_F(PlaybackPage, workstation_mode_download_button_offers_the_window_local_files)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QList<KvLocalRecordFileInfo> files;
+    for (int i = 0; i < 2; ++i) {
+        KvLocalRecordFileInfo f;
+        f.path = folder.filePath(QStringLiteral("rec%1.mp4").arg(i));
+        f.start = QDateTime(QDate(2024, 3, 5), QTime(9 + i, 0, 0));
+        f.end = f.start.addSecs(600);
+        QFile out(f.path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(100, 'x'));
+        files << f;
+    }
+    page->setPlaybackState(false);
+    page->window(0)->setChannel(channels[0].get());
+    page->window(1)->setChannel(channels[1].get());
+    page->window(0)->setLocalFiles(files);
+    int offeredRows = -1;
+    int remoteDialogs = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        if (qobject_cast<Widget_Playback_DownloadRecord_File *>(d->contentWidget()))
+            ++remoteDialogs;
+        auto *content = qobject_cast<widget_localplayback_downloadrecord_file *>(d->contentWidget());
+        if (!content)
+            return int(ResultCancelled);
+        offeredRows = content->model()->rowCount();
+        content->setDownloadPath(folder.path());
+        content->headerCheckBox()->click();
+        QSignalSpy done(content, SIGNAL(doneRequest(ResultType, QObject *)));
+        content->downloadFile();
+        return done.isEmpty() ? int(ResultCancelled) : int(ResultAccepted);
+    });
+    QList<QPair<kvChannelData *, QStringList>> sent;
+    QObject::connect(page.get(), &widget_basic_playback::SendLocalBackupByFileSig, page.get(),
+                     [&](kvChannelData *channel, QMap<QString, KvLocalRecordFileInfo *> chosen) {
+                         QStringList paths;
+                         for (KvLocalRecordFileInfo *f : chosen)
+                             paths << f->path;
+                         paths.sort();
+                         sent.push_back({channel, paths});
+                     });
+    page->window(1)->setSelected(true);
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    page->downloadButton()->click();
+    EXPECT_EQ(Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(), LoadStringFromID(766));
+    EXPECT_EQ(offeredRows, -1);
+
+    page->window(0)->setSelected(true);
+    page->downloadButton()->click();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(remoteDialogs, 0);
+    EXPECT_EQ(offeredRows, 2);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].first, channels[0].get());
+    EXPECT_EQ(sent[0].second, (QStringList{files[0].path, files[1].path}));
 }
 
 } // namespace

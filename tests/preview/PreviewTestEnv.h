@@ -18,6 +18,13 @@ public:
         auto it = devs.find(id);
         return it == devs.end() ? nullptr : it->second;
     }
+    QList<DeviceIteminfo *> devices() override
+    {
+        QList<DeviceIteminfo *> out;
+        for (const auto &d : devs)
+            out << d.second;
+        return out;
+    }
     int loginMode() override { return Model_ServiceLocator::kv_nLoginType; }
     DeviceIteminfo *directLoginDevice() override { return direct; }
     QString text(int id) override { return LoadStringFromID(id); }

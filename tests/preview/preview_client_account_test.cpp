@@ -182,4 +182,77 @@ TEST_F(ClientAccounts, switching_to_a_second_account_logs_the_first_off)
     saveScreen(QStringLiteral("client_account_switched.png"));
 }
 
+// An ordinary account without the live-view right of Camera 2 logs in at
+// the login dialog: a double click on Camera 2 in the device tree brings up
+// the refusal and no window plays it; Camera 1 plays.
+TEST_F(ClientAccounts, a_user_without_the_live_view_right_of_a_channel_cannot_open_it)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--login-dialog"), QStringLiteral("--admin-password"),
+                                          kAdminPassword, QStringLiteral("--operator"),
+                                          QStringLiteral("guard:") + kOperatorPassword,
+                                          QStringLiteral("--operator-no-live"), QStringLiteral("2"),
+                                          QStringLiteral("--empty-grid")}));
+    Item name;
+    Item password;
+    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountName"); }, &name)) << tail();
+    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountPwd"); }, &password)) << tail();
+    ASSERT_TRUE(click(name.rect.center()));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(type(QStringLiteral("guard")));
+    ASSERT_TRUE(click(password.rect.center()));
+    ASSERT_TRUE(type(kOperatorPassword));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(waitFor([&] { return output().contains("main window shown"); })) << tail();
+    EXPECT_TRUE(waitFor([&] { return systemLog().contains(QStringLiteral("1 user 2")); })) << tail();
+
+    auto row = [&](const QString &text, Item *found) {
+        return waitForItem(
+            [&](const Item &i) {
+                return i.kind == QLatin1String("row") && i.cls == QLatin1String("PreviewTree") && i.text == text;
+            },
+            found);
+    };
+    auto rows = [&] {
+        QString out;
+        for (const Item &i : items([](const Item &i) { return i.kind == QLatin1String("row"); }))
+            out += i.cls + QLatin1Char(' ') + i.text + QLatin1Char('\n');
+        return out.toStdString();
+    };
+    auto shown = [&](const QString &text) {
+        return !items([&](const Item &i) {
+                    return i.kind == QLatin1String("row") && i.cls == QLatin1String("PreviewTree") && i.text == text;
+                }).isEmpty();
+    };
+    Item root;
+    ASSERT_TRUE(row(QStringLiteral("All Devices"), &root)) << tail();
+    Item recorder;
+    if (!shown(QStringLiteral("Simulated recorder")))
+        ASSERT_TRUE(doubleClick(root.rect.center()));
+    ASSERT_TRUE(row(QStringLiteral("Simulated recorder"), &recorder)) << rows() << tail();
+    if (!shown(QStringLiteral("Camera 2")))
+        ASSERT_TRUE(doubleClick(recorder.rect.center()));
+    Item camera2;
+    ASSERT_TRUE(row(QStringLiteral("Camera 2"), &camera2)) << tail();
+    const QList<QRect> windows = gridWindows();
+    ASSERT_FALSE(windows.isEmpty());
+
+    auto popupShown = [&] {
+        return !items([](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("Widget_Popup"); })
+                    .isEmpty();
+    };
+    ASSERT_TRUE(waitFor([&] { return !popupShown(); })) << "an earlier message goes first\n" << tail();
+    ASSERT_TRUE(doubleClick(camera2.rect.center()));
+    EXPECT_TRUE(waitFor(popupShown)) << "the refusal is shown\n" << tail();
+    saveScreen(QStringLiteral("client_account_no_live_right.png"));
+    Item camera1;
+    ASSERT_TRUE(row(QStringLiteral("Camera 1"), &camera1)) << tail();
+    ASSERT_TRUE(doubleClick(camera1.rect.center()));
+    EXPECT_TRUE(waitFor([&] { return liveVideoShows(); })) << "Camera 1 plays\n" << tail();
+    // Exactly one window plays: the refused channel never started.
+    int playing = 0;
+    for (const QRect &r : gridWindows())
+        playing += showsQuadrants(r) ? 1 : 0;
+    EXPECT_EQ(playing, 1);
+}
+
 } // namespace

@@ -14,11 +14,11 @@
 #include "KvVideoScreen.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "KvFisheyeModeWidget.h"
 #include "VideoControlBarManager.h"
 #include "Widget_Video_Controlbar.h"
 #include "previewTalkWidget.h"
 
-#include <QLabel>
 #include <QSignalSpy>
 
 #include <QCursor>
@@ -341,6 +341,78 @@ TEST_F(LiveBar, zoom_over_open_fisheye_asks_once_and_ends_dewarping)
     EXPECT_FALSE(f->video()->isFisheyeOpen());
     EXPECT_TRUE(f->video()->isZoom());
     EXPECT_TRUE(m->buttonByName("zoom")->isChecked());
+}
+
+TEST_F(LiveBar, the_fisheye_button_opens_the_mode_picker_on_the_channel_mode_and_a_pick_dewarps_the_window)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(f);
+    int asked = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) { ++asked; return 0; });
+    f->channel()->setPreviewFishMode(2);
+    // The fisheye button's click (shown only for fisheye channels, see the decision table).
+    m->OnFisheyeBtnClick(true);
+    EXPECT_EQ(asked, 0) << "nothing to give way";
+    ASSERT_TRUE(m->fisheyeDialog()->isVisible());
+    EXPECT_TRUE(m->fisheyeDialog()->isAncestorOf(m->fisheyeWidget()));
+    ASSERT_NE(m->fisheyeWidget()->combinationButton(2), nullptr);
+    EXPECT_TRUE(m->fisheyeWidget()->combinationButton(2)->isChecked()) << "the channel's mode is the current choice";
+    EXPECT_TRUE(f->video()->isFisheyeOpen());
+    m->fisheyeDialog()->grab().save(kvtest::pictureDir() + "/preview_fisheye_picker.png");
+
+    m->fisheyeWidget()->combinationButton(25)->click(); // a wall mount combination
+    EXPECT_EQ(f->video()->fisheyeMode(), 25);
+    EXPECT_EQ(f->channel()->getPreviewFishMode(), 25);
+    m->fisheyeDialog()->hide();
+    EXPECT_FALSE(f->video()->isFisheyeOpen()) << "closing the picker ends the open state";
+}
+
+TEST_F(LiveBar, fisheye_over_3d_positioning_asks_and_a_refusal_leaves_the_picker_closed)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(f);
+    m->On3DPostionClick();
+    ASSERT_TRUE(f->video()->is3DPosition());
+    int questions = 0;
+    int answer = 1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++questions;
+        return answer;
+    });
+    m->OnFisheyeBtnClick(true);
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(m->fisheyeDialog()->isVisible());
+    EXPECT_TRUE(f->video()->is3DPosition()) << "refused: 3D positioning stays";
+    answer = 0;
+    m->OnFisheyeBtnClick(true);
+    EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(m->fisheyeDialog()->isVisible());
+    EXPECT_FALSE(f->video()->is3DPosition());
+}
+
+TEST_F(LiveBar, the_fisheye_dialog_of_one_grid_closes_when_another_grid_opens_its_own)
+{
+    KvPreview first;
+    openPage(first);
+    KvPreview second;
+    second.resize(1000, 700);
+    second.show();
+    second.grid()->setSelectedVideo(second.grid()->windows()[0]);
+    second.grid()->openChannel(addChannel(devices.front().get(), 1));
+    settleWorker();
+    enter(first.grid()->windows()[0]);
+    first.grid()->controlBar()->OnFisheyeBtnClick(true);
+    ASSERT_TRUE(first.grid()->controlBar()->fisheyeDialog()->isVisible());
+    enter(second.grid()->windows()[0]);
+    second.grid()->controlBar()->OnFisheyeBtnClick(true);
+    EXPECT_TRUE(second.grid()->controlBar()->fisheyeDialog()->isVisible());
+    EXPECT_FALSE(first.grid()->controlBar()->fisheyeDialog()->isVisible());
 }
 
 TEST_F(LiveBar, one_talk_at_a_time_and_the_counter_never_goes_below_zero)

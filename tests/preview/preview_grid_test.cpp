@@ -3,6 +3,8 @@
 // window limits and reports of opening channels, the right-click menu, the
 // state saved for the next run and restored from it, and drops.
 #include "PreviewFixture.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 
 #include "KvClientSvgPushBtn.h"
 #include "KvPreview.h"
@@ -407,6 +409,48 @@ TEST_F(Grid, talk_entries_follow_one_rule_when_the_menu_opens_and_when_a_device_
     PreviewVideo::m_nOpenTalk = 0;
     grid.stopAllPreview();
     settleWorker();
+}
+
+TEST_F(Grid, closing_the_grid_window_asks_and_a_yes_logs_the_devices_out)
+{
+    DeviceIteminfo *a = addDevice(1);
+    DeviceIteminfo *b = addDevice(2);
+    int asked = 0;
+    int answer = 1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        ++asked;
+        EXPECT_EQ(d->getDialogTitle()->title(), LoadStringFromID(107));
+        return answer;
+    });
+    {
+        KvVideoScreen grid(nullptr);
+        grid.setLayout(*layout(1));
+        grid.show();
+        EXPECT_FALSE(grid.close()) << "refused";
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(a->m_logined);
+        answer = 0;
+        EXPECT_TRUE(grid.close());
+        EXPECT_EQ(asked, 2);
+        EXPECT_FALSE(a->m_logined);
+        EXPECT_FALSE(b->m_logined);
+    }
+    // On a direct device login only the login device goes.
+    a->m_logined = true;
+    DeviceIteminfo *login = addDevice(3);
+    env.direct = login;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    {
+        KvVideoScreen grid(nullptr);
+        grid.setLayout(*layout(1));
+        grid.show();
+        EXPECT_TRUE(grid.close());
+    }
+    Model_ServiceLocator::kv_nLoginType = 0;
+    env.direct = nullptr;
+    EXPECT_FALSE(login->m_logined);
+    EXPECT_TRUE(a->m_logined);
+    kvwidgets::setDialogRunner(nullptr);
 }
 
 TEST_F(Grid, saved_state_lists_windows_with_channels_and_keeps_gaps)

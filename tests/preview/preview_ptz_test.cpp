@@ -1460,6 +1460,27 @@ TEST_F(PtzRoute, a_tag_carries_the_device_date_and_an_unknown_date_format_sends_
     }
 }
 
+TEST_F(PtzRoute, the_control_bar_custom_tag_button_tags_the_hovered_window_recording)
+{
+    PtzPeer peer({});
+    ASSERT_NE(peer.port, 0);
+    KvPreview page;
+    openHttpDevicePage(page, peer.port);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    ASSERT_TRUE(f->video()->isPlaying());
+    enter(f);
+    KvClientSvgPushBtn *tag = page.grid()->controlBar()->buttonByName(QStringLiteral("customTag"));
+    ASSERT_NE(tag, nullptr);
+    clearMessage();
+    tag->click();
+    EXPECT_EQ(lastMessage(), LoadStringFromID(2241)) << "not recording: says so";
+    f->channel()->synChnAndRecordStatus(0, 1);
+    tag->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !peer.requests("/API/Playback/Tag/Set").empty(); }, 20000));
+    EXPECT_EQ(peer.requests("/API/Playback/Tag/Set").front().value("data").toObject().value("channel").toArray(),
+              QJsonArray{QStringLiteral("CH1")});
+}
+
 } // namespace
 
 // ---- lens-state query of a live window ------------------------------------------------------------

@@ -10,12 +10,19 @@
 #include "KvEquipmentModel.h"
 #include "KvIpSpeakerFacade.h"
 #include "KvPreview.h"
+#include "KvVideoscreenVoiceEdit.h"
+#include "KvWidgetAction.h"
+#include "KvVideoScreen.h"
+#include "KvAppSettings.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "previewTalkWidget.h"
 #include "VideoControlBarManager.h"
 
 #include <QCursor>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -655,6 +662,130 @@ TEST_F(BarSpeaker, a_queued_broadcast_waits_for_the_device_talk_to_end)
     page->closeCHTalk();
     EXPECT_TRUE(frame->video()->isBroadcastOpen());
     EXPECT_TRUE(ipspeakerOfflineTaskManager::getOfflineManager()->tasks().isEmpty());
+}
+
+// The grid's right-click menu: channel talk, the IP speaker's intercom and
+// voice broadcast, and the rule that picks the entries.
+class MenuSpeaker : public BarSpeaker {
+protected:
+    void SetUp() override
+    {
+        BarSpeaker::SetUp();
+        // A camera with audio (right bit 9) and two-way talk.
+        QJsonObject reply{{"UserSetRight", 1 << 9}, {"DualtalkShowTag", 1}};
+        devices[0]->m_paramWrap->init(4, reply, 0, false);
+        wasEnabled = KvAppSettings::instance()->ipSpeakerEnabled;
+    }
+    void TearDown() override
+    {
+        KvAppSettings::instance()->ipSpeakerEnabled = wasEnabled;
+        KvPreview::s_bOpenDevTalk = false;
+        BarSpeaker::TearDown();
+    }
+    KvWidgetAction *entry(const char *name) { return page->grid()->action(QString::fromLatin1(name)); }
+    void openMenu()
+    {
+        QMouseEvent right(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(page->grid(), &right);
+        page->grid()->popMenu()->hide();
+    }
+    bool wasEnabled = false;
+};
+
+TEST_F(MenuSpeaker, the_talk_entry_opens_and_closes_the_channel_talk_of_the_selected_window)
+{
+    entry("talk")->trigger();
+    EXPECT_TRUE(frame->video()->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 1);
+    openMenu();
+    EXPECT_EQ(entry("talk")->text(), LoadStringFromID(270));
+    EXPECT_TRUE(entry("talk")->isEnabled());
+    entry("talk")->trigger();
+    EXPECT_FALSE(frame->video()->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    openMenu();
+    EXPECT_EQ(entry("talk")->text(), LoadStringFromID(263));
+}
+
+TEST_F(MenuSpeaker, intercom_and_broadcast_entries_start_the_speaker_and_the_speaker_entry_ends_it)
+{
+    entry("intercom")->trigger();
+    EXPECT_TRUE(frame->video()->isIpSpeakerTalkOpen());
+    entry("speakerTalk")->trigger();
+    EXPECT_FALSE(frame->video()->isIpSpeakerTalkOpen());
+    EXPECT_EQ(fake.calls, (QStringList{"startIntercom", "stopIntercom"}));
+
+    int dialogs = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *edit = qobject_cast<KvVideoscreenVoiceEditWidget *>(d->contentWidget());
+        if (!edit)
+            return int(ResultCancelled);
+        ++dialogs;
+        EXPECT_EQ(d->parentWidget(), nullptr);
+        edit->textEdit()->setText(QStringLiteral("doors close"));
+        return int(ResultConfirmed);
+    });
+    entry("broadcast")->trigger();
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(frame->video()->isBroadcastOpen());
+    EXPECT_EQ(frame->video()->broadcastText(), QStringLiteral("doors close"));
+    entry("speakerTalk")->trigger();
+    EXPECT_FALSE(frame->video()->isBroadcastOpen());
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultCancelled); });
+    entry("broadcast")->trigger();
+    EXPECT_FALSE(frame->video()->isBroadcastOpen()) << "a cancelled dialog starts nothing";
+}
+
+TEST_F(MenuSpeaker, the_speaker_entry_replaces_channel_talk_while_a_related_speaker_is_online)
+{
+    struct Row {
+        const char *name;
+        bool feature;
+        bool speakerOnline;
+        bool intercomOpen;
+        bool talkShown;
+        bool speakerShown;
+        int speakerText;
+        bool speakerMenu;
+    } const rows[] = {
+        {"edition_without_speakers", false, true, false, true, false, 263, true},
+        {"speaker_online", true, true, false, false, true, 263, true},
+        {"speaker_offline", true, false, false, true, false, 263, true},
+        {"intercom_running", true, true, true, false, true, 270, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        KvAppSettings::instance()->ipSpeakerEnabled = r.feature;
+        fake.speaker->m_connectStatus = r.speakerOnline ? 1 : 0;
+        if (r.intercomOpen)
+            frame->video()->openIpSpeakerTalk();
+        openMenu();
+        EXPECT_EQ(entry("talk")->isVisible(), r.talkShown);
+        EXPECT_EQ(entry("speakerTalk")->isVisible(), r.speakerShown);
+        EXPECT_EQ(entry("speakerTalk")->text(), LoadStringFromID(r.speakerText));
+        EXPECT_EQ(entry("speakerTalk")->menu() != nullptr, r.speakerMenu);
+        if (r.speakerShown)
+            EXPECT_TRUE(entry("speakerTalk")->isEnabled());
+        if (r.intercomOpen)
+            frame->video()->closeCHTalk(true);
+    }
+}
+
+TEST_F(MenuSpeaker, an_open_device_talk_names_the_entry_to_close_it_and_locks_the_others)
+{
+    KvPreview::s_bOpenDevTalk = true;
+    KvPreview::s_devTalkDeviceId = devices[0]->deviceId();
+    openMenu();
+    EXPECT_EQ(entry("devTalk")->text(), LoadStringFromID(2573));
+    EXPECT_FALSE(entry("talk")->isEnabled());
+    KvPreview::s_devTalkDeviceId = devices[1]->deviceId(); // another device's talk
+    openMenu();
+    EXPECT_EQ(entry("devTalk")->text(), LoadStringFromID(2572));
+    EXPECT_FALSE(entry("devTalk")->isEnabled());
+    KvPreview::s_bOpenDevTalk = false;
+    openMenu();
+    EXPECT_TRUE(entry("talk")->isEnabled());
 }
 
 } // namespace barspeaker

@@ -9,7 +9,7 @@
 //                [--password P] [--layout index] [--full-screen] [--program name]
 //                [--logged-out] [--empty-grid]
 //                [--admin-password P] [--login-dialog] [--old-form] [--no-accounts]
-//                [--operator NAME:PASSWORD]
+//                [--operator NAME:PASSWORD] [--operator-no-live N,...]
 //   seed_install --app <folder> --no-device [account options]
 //   seed_install --app <folder> --show-accounts
 //
@@ -24,7 +24,10 @@
 // for it; --old-form stores its password in the earlier client's reversible
 // form (the client migrates it at the first login); --no-accounts seeds no
 // account and leaves the client without local accounts (it opens on the
-// direct device login). --operator adds an ordinary user with its password.
+// direct device login). --operator adds an ordinary user with its password
+// and, as the client gives an account on a new channel, every right on the
+// device's channels, except live view on the channels numbered (from 1) by
+// --operator-no-live.
 // --no-device seeds the accounts only.
 // --show-accounts seeds nothing and prints one line per stored account:
 // "account <name> form current|earlier auto-login 0|1 logins <n>".
@@ -36,6 +39,7 @@
 #include "KvAccountSecret.h"
 #include "KvAes.h"
 #include "KvAppSettingItem.h"
+#include "KvChannelRightTable.h"
 #include "KvDbSchema.h"
 #include "KvEquipmentTable.h"
 #include "KvStartup.h"
@@ -52,6 +56,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -234,9 +239,26 @@ int main(int argc, char **argv)
         }
         ok = true;
     });
+    if (ok && accounts && !operatorSpec.isEmpty()) {
+        std::unique_ptr<KvUser> op(KvUserTable().getUser(operatorSpec.left(operatorSpec.indexOf(QLatin1Char(':')))));
+        const QStringList noLive = option(args, QStringLiteral("--operator-no-live")).split(QLatin1Char(','));
+        QMap<quint64, KvChannelRight *> rights;
+        for (int i = 0; op && i < channelIds.size(); ++i) {
+            auto *r = new KvChannelRight;
+            r->initDefaultRight(op->ID, qint64(channelIds[i]));
+            r->LiveView = !noLive.contains(QString::number(i + 1));
+            rights.insert(channelIds[i], r);
+        }
+        if (op)
+            KvChannelRightTable().InsertChannelRights(rights);
+        ok = op != nullptr;
+        // Written before the databases close.
+        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
+        qDeleteAll(rights);
+    }
     releaseDatabases();
     if (!ok)
-        return fail("cannot write the device, its group or its channels");
+        return fail("cannot write the device, its group, its channels or the operator's rights");
 
     MainViewStatus grid;
     grid.isFullScreen = fullScreen;

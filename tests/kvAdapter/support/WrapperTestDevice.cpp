@@ -26,6 +26,12 @@ constexpr std::size_t reply_video_format = 167;
 constexpr std::size_t reply_alarm_outputs = 169;
 constexpr std::size_t reply_ui_type = 234;
 constexpr std::size_t reply_page_control = 416;
+// The account's rights: the channel masks of live view, playback, backup and
+// PTZ (u32 each), their four flags (u8 each), and the four arrays of eight
+// u32 words for channels from 32 on.
+constexpr std::size_t reply_rights_masks = 124;
+constexpr std::size_t reply_rights_flags = 140;
+constexpr std::size_t reply_rights_words = 288;
 // The SDK drops a link on which nothing arrives after its heartbeats.
 constexpr std::uint16_t main_heartbeat = 32;
 
@@ -175,6 +181,14 @@ std::vector<uint8_t> login_reply_payload(const DeviceFacts &facts)
     p[reply_alarm_outputs] = static_cast<uint8_t>(facts.alarm_outputs);
     p[reply_ui_type] = static_cast<uint8_t>(facts.ui_type);
     kvnet::put_u32(p.data() + reply_page_control, facts.page_control);
+    if (facts.full_account_rights) {
+        for (std::size_t mask = reply_rights_masks; mask < reply_rights_masks + 4 * 4; mask += 4)
+            kvnet::put_u32(p.data() + mask, 0xFFFFFFFFu);
+        for (std::size_t flag = reply_rights_flags; flag < reply_rights_flags + 4; ++flag)
+            p[flag] = 1;
+        for (std::size_t word = reply_rights_words; word < reply_rights_words + 4 * 8 * 4; word += 4)
+            kvnet::put_u32(p.data() + word, 0xFFFFFFFFu);
+    }
     return p;
 }
 

@@ -68,6 +68,9 @@ struct DeviceFacts {
     uint32_t user_key = 0;       // UserKey
     uint32_t page_control = 0;   // PageControl
     int video_format = 0;        // VideoFormat
+    // The logged-in account may watch, play back, back up and steer every
+    // channel, as a device's administrator account may.
+    bool full_account_rights = true;
 };
 
 // Texts of one callback, in arrival order.
