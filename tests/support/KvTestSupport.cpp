@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <limits>
+
 namespace kvtest {
 
 QString sourceDir()
@@ -151,9 +153,25 @@ bool replaceSettingsFile(const QString &path, const QByteArray &content)
     return file.setFileTime(stamp, QFileDevice::FileModificationTime);
 }
 
+int slowdown()
+{
+    static const int factor = [] {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("KV_TEST_SLOWDOWN", &ok);
+        return ok && v >= 1 ? v : 1;
+    }();
+    return factor;
+}
+
+int deadlineMs(int ms)
+{
+    const qint64 scaled = qint64(ms) * slowdown();
+    return int(qMin<qint64>(scaled, std::numeric_limits<int>::max()));
+}
+
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(deadlineMs(timeoutMs));
     while (!pred()) {
         if (deadline.hasExpired())
             return pred();

@@ -56,7 +56,14 @@ quint16 freeLoopbackPort();
 // every write gets a modification time later than the one before.
 bool replaceSettingsFile(const QString &path, const QByteArray &content);
 
-// Runs the event loop until pred() is true or timeoutMs passes.
+// The factor for deadlines on slow machines: KV_TEST_SLOWDOWN (configured
+// with -DKV_TEST_SLOWDOWN=n, which also multiplies the groups' time-outs), 1
+// when unset.
+int slowdown();
+// A deadline of ms milliseconds on this machine (ms times slowdown()).
+int deadlineMs(int ms);
+
+// Runs the event loop until pred() is true or deadlineMs(timeoutMs) passes.
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs);
 
 // Debian's own interpreter, which sees the packaged test peers.
