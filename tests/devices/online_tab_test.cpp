@@ -49,13 +49,18 @@ namespace {
 // An upper bound for waits on answers; each wait ends as soon as the answer is in.
 constexpr int kWaitMs = 20000;
 constexpr int kScale = 50;
-constexpr int kDeviceScale = 5;
+// The windows the simulated devices answer within (a search, an activation)
+// are the tab's own: a loaded machine's answers of another process must fit
+// in them, so they are shortened only this much.
+constexpr int kDeviceScale = 2;
 
 KvMulticastTransport loopbackGroup()
 {
     KvMulticastTransport t;
     t.group = QHostAddress(QStringLiteral("127.0.0.1"));
     t.port = kvtest::freeLoopbackPort();
+    // A local port of this process's own: test processes run side by side.
+    t.localPort = kvtest::freeUdpPort();
     t.addresses = [] {
         QNetworkAddressEntry entry;
         // Another local address than the group's, as a real interface has.

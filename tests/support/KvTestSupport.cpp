@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QThread>
+#include <QUdpSocket>
 
 #include <limits>
 
@@ -134,6 +135,14 @@ quint16 freeLoopbackPort()
     const quint16 port = server.serverPort();
     server.close();
     return port;
+}
+
+quint16 freeUdpPort()
+{
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+        return 0;
+    return socket.localPort();
 }
 
 bool replaceSettingsFile(const QString &path, const QByteArray &content)

@@ -48,6 +48,8 @@ private:
 
 // A TCP port on 127.0.0.1 that was free a moment ago. Never a fixed port.
 quint16 freeLoopbackPort();
+// A UDP port that was free on every IPv4 address a moment ago.
+quint16 freeUdpPort();
 
 // Replaces a settings file that the program may have read before, as an
 // operator's editor would. Qt keeps what it read of a settings file and reads
