@@ -32,6 +32,7 @@
 #include "kvLineEdit.h"
 #include "KvCertStore.h"
 #include "KvCertTrustBox.h"
+#include "KvClock.h"
 #include "Model_MsgHelper.h"
 
 #include <QCheckBox>
@@ -1020,6 +1021,13 @@ class DeviceRefusals : public DevicesE2e, public ::testing::WithParamInterface<R
 TEST_P(DeviceRefusals, each_request_is_answered_once_and_the_session_ends_where_it_should)
 {
     const RefusalCase c = GetParam();
+    // The client's clock stands still: a loaded machine spreads the
+    // refusals, yet each session's challenges count as within one second.
+    struct StillClock {
+        kv::ManualClock clock;
+        StillClock() { kv::setClock(&clock); }
+        ~StillClock() { kv::setClock(nullptr); }
+    } still;
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     // One pin store for the SDK's login link and the device's HTTP client.
@@ -1083,12 +1091,13 @@ TEST_P(DeviceRefusals, each_request_is_answered_once_and_the_session_ends_where_
         const QJsonObject &a = answers[kFirst + i].first();
         // Refused on this side with the reason, or by the device itself
         // before the client gave the session up.
-        if (*c.lastRefusal)
+        if (*c.lastRefusal) {
             EXPECT_TRUE(a.value(QStringLiteral("client_error")).toString() == QLatin1String(c.lastRefusal)
                         || (!c.changeCertificate && a.value(QStringLiteral("htt_status")).toInt() == 401))
                 << i << " " << QJsonDocument(a).toJson().constData();
-        else if (i < 3) // the queued ones waited for the new session
+        } else if (i < 3) { // the queued ones waited for the new session
             EXPECT_EQ(a.value(QStringLiteral("htt_status")).toInt(), 200) << i;
+        }
     }
     EXPECT_EQ(logoutSignals, c.logoutSignals);
     EXPECT_EQ(countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Login", true), c.logins);
