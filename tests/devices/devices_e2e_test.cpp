@@ -1011,7 +1011,7 @@ struct RefusalCase {
     const char *refuse;      // --refuse-requests of the peer, "" for none
     bool changeCertificate;  // the device shows a new certificate after the first answer
     int logoutSignals;       // SendLoginOutSig of the device's client
-    int logins;              // logins the device accepted
+    int logins;              // logins the device accepted after the first
     int state;               // the state the row ends in
     const char *lastRefusal; // "client_error" of the refused answers, "" when all pass in the end
 };
@@ -1023,10 +1023,20 @@ TEST_P(DeviceRefusals, each_request_is_answered_once_and_the_session_ends_where_
     const RefusalCase c = GetParam();
     // The client's clock stands still: a loaded machine spreads the
     // refusals, yet each session's challenges count as within one second.
+    // The SDK keeps real time too: on its fast test clock a loaded machine's
+    // late heartbeat answer would end the login link and add a login.
     struct StillClock {
         kv::ManualClock clock;
-        StillClock() { kv::setClock(&clock); }
-        ~StillClock() { kv::setClock(nullptr); }
+        StillClock()
+        {
+            kv::setClock(&clock);
+            kvnet::set_time_scale(1);
+        }
+        ~StillClock()
+        {
+            kv::setClock(nullptr);
+            kvnet::set_time_scale(kvnettest::fast_time_scale);
+        }
     } still;
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));
@@ -1056,6 +1066,9 @@ TEST_P(DeviceRefusals, each_request_is_answered_once_and_the_session_ends_where_
     int logoutSignals = 0;
     QObject::connect(device->m_httpObj, &httpObj::SendLoginOutSig, [&] { ++logoutSignals; });
     ASSERT_TRUE(kvtest::waitUntil([&] { return states.contains(1); }, kWaitMs));
+    // Retries before the first success are the SDK's own; the table counts
+    // the logins that follow.
+    const int firstLogins = countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Login", true);
 
     constexpr int kFirst = 1101;
     const QString path = QStringLiteral("/API/SystemInfo/Base/Get");
@@ -1100,7 +1113,7 @@ TEST_P(DeviceRefusals, each_request_is_answered_once_and_the_session_ends_where_
         }
     }
     EXPECT_EQ(logoutSignals, c.logoutSignals);
-    EXPECT_EQ(countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Login", true), c.logins);
+    EXPECT_EQ(countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Login", true) - firstLogins, c.logins);
     EXPECT_EQ(device->m_connectStatus, c.state);
     EXPECT_EQ(model->index(0, 0).data(KvEquipmentModel::DevConnStatusRole).toInt(), c.state);
     EXPECT_EQ(device->m_logined, c.state == 1);
@@ -1115,8 +1128,8 @@ TEST_P(DeviceRefusals, each_request_is_answered_once_and_the_session_ends_where_
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DeviceRefusals,
-    ::testing::Values(RefusalCase{"burst_after_login", "8", false, 1, 2, 1, ""},
-                      RefusalCase{"every_request", "all", false, 1, 2, 5, "session ended"},
-                      RefusalCase{"certificate_change_on_a_kept_connection", "", true, 0, 1, 20,
+    ::testing::Values(RefusalCase{"burst_after_login", "8", false, 1, 1, 1, ""},
+                      RefusalCase{"every_request", "all", false, 1, 1, 5, "session ended"},
+                      RefusalCase{"certificate_change_on_a_kept_connection", "", true, 0, 0, 20,
                                   "certificate changed"}),
     [](const ::testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });

@@ -774,7 +774,11 @@ TEST_F(OnlineNetwork, two_step_change_outcomes_against_the_devices)
             EXPECT_TRUE(handed.isEmpty());
             EXPECT_EQ(shownMessage(), LoadStringFromID(c.textId));
         }
-        const QList<QJsonObject> steps = devices.requests(QStringLiteral("update")).mid(before);
+        // The responder logs a request from its own process: its line may
+        // come after the answer did.
+        QList<QJsonObject> steps;
+        kvtest::waitUntil(
+            [&] { return (steps = devices.requests(QStringLiteral("update")).mid(before)).size() >= 2; }, kWaitMs);
         ASSERT_EQ(steps.size(), 2);
         EXPECT_EQ(steps.at(0).value(QStringLiteral("step")).toInt(), 1);
         EXPECT_EQ(steps.at(0).value(QStringLiteral("username")).toString(), QStringLiteral("admin"));
