@@ -532,6 +532,12 @@ int countPath(const QList<QJsonObject> &lines, const char *path, bool withAuthor
 QString DevicesE2e::pinCertificateAndStop(const kvnettest::Peer &peer, const QString &log, const QString &storeFile,
                                           DeviceIteminfo **device)
 {
+    // The SDK's log-out must reach the device on real time: on the SDK's fast
+    // test clock a loaded machine lets it time out before it is sent.
+    struct RealSdkTime {
+        RealSdkTime() { kvnet::set_time_scale(1); }
+        ~RealSdkTime() { kvnet::set_time_scale(kvnettest::fast_time_scale); }
+    } realTime;
     KvCertStore::install(storeFile);
     *device = loginHttpsDevice(peer);
     const QString sha = controlSha(log, "\"cert\"");
