@@ -101,20 +101,29 @@ protected:
     // states it shows from then on are collected in `states` when given.
     DeviceIteminfo *loginHttpsDevice(const kvnettest::Peer &peer, QList<int> *states = nullptr)
     {
-        if (peer.port() == 0)
+        DeviceIteminfo *device = peer.port() == 0 ? nullptr : loadHttpsDevice(peer.port(), states);
+        if (!device)
             return nullptr;
-        store(QStringLiteral("https"), peer.port(), 1);
-        load(1);
+        model->LoginAllDevice();
+        const bool online =
+            kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->m_logined; }, kWaitMs);
+        return online ? device : nullptr;
+    }
+    // The one HTTPS device on port with the peer's account, stored and
+    // loaded, not logged in; the states it shows are collected in `states`
+    // when given. Null when the list does not hold it.
+    DeviceIteminfo *loadHttpsDevice(quint16 port, QList<int> *states)
+    {
+        store(QStringLiteral("https"), port, 1);
+        if (!kvtest::loadStoredDevices(*model) || model->rowCount() != 1)
+            return nullptr;
         DeviceIteminfo *device = model->devices().first();
         device->m_user = QStringLiteral("admin");
         device->m_password = QStringLiteral("pw");
         if (states)
             QObject::connect(device, &DeviceIteminfo::sendConnectStatus,
                              [states](int s, bool, int) { states->append(s); });
-        model->LoginAllDevice();
-        const bool online =
-            kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->m_logined; }, kWaitMs);
-        return online ? device : nullptr;
+        return device;
     }
     // Logs the HTTPS device of `peer` in with the store at storeFile (its
     // first certificate pinned there), logs it out again and ends this run's
@@ -948,13 +957,9 @@ TEST_F(DevicesE2e, DISABLED_second_process_on_the_same_data_folder)
     Model_MsgHelper::setInstance(&messages);
     KvCertTrustBox::install();
 
-    store(QStringLiteral("https"), port, 1);
-    load(1);
-    DeviceIteminfo *device = model->devices().first();
-    device->m_user = QStringLiteral("admin");
-    device->m_password = QStringLiteral("pw");
     QList<int> states;
-    QObject::connect(device, &DeviceIteminfo::sendConnectStatus, [&](int s, bool, int) { states.append(s); });
+    DeviceIteminfo *device = loadHttpsDevice(port, &states);
+    ASSERT_NE(device, nullptr);
     model->LoginAllDevice();
     ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 20; }, kWaitMs));
     EXPECT_FALSE(device->m_logined);
@@ -1054,13 +1059,9 @@ TEST_P(DeviceRefusals, each_request_is_answered_once_and_the_session_ends_where_
     kvnettest::Peer peer(args);
     ASSERT_NE(peer.port(), 0);
     http = std::make_unique<SharedHttpManager>();
-    store(QStringLiteral("https"), peer.port(), 1);
-    load(1);
-    DeviceIteminfo *device = model->devices().first();
-    device->m_user = QStringLiteral("admin");
-    device->m_password = QStringLiteral("pw");
     QList<int> states;
-    QObject::connect(device, &DeviceIteminfo::sendConnectStatus, [&](int s, bool, int) { states.append(s); });
+    DeviceIteminfo *device = loadHttpsDevice(peer.port(), &states);
+    ASSERT_NE(device, nullptr);
     int reviews = 0;
     QObject::connect(device, &DeviceIteminfo::certificateChanged, [&] { ++reviews; });
     // Caller requests answer through the device under their own commands.
