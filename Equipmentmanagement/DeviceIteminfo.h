@@ -140,8 +140,20 @@ public:
     // A logged-in device refused its session (401): logs in once more with the
     // stored credentials, without a message. False when that was tried already.
     bool reloginAfterEndedSession();
-    // Keeps what the refused login reported of the replaced certificate.
-    void noteChangedCertificate(const QString &detail);
+    // The HTTP client's credentials were refused repeatedly: one new login,
+    // unless one runs already.
+    void reloginAfterRefusedCredentials();
+    // The session of that new login was refused the same way: the device
+    // shows the refused password and stays logged out.
+    void showRefusedCredentials();
+    // A new login ended or the device is logged out for good: held requests
+    // go out (success) or queued ones fail once.
+    // reason: the "client_error" of the failed answers.
+    void endRelogin(bool loggedIn, const char *reason = kvhttp::kErrSessionEnded);
+    // The login link or the HTTP client met a certificate other than the
+    // pinned one: the device shows state 20 and offers the review once for
+    // that certificate.
+    void refuseChangedCertificate(const QString &key, const QString &fingerprint);
     // The login message of state 20, with a link to the review when one is installed.
     void showCertificateMessage();
     void analysisLoginRange(QJsonObject report);
@@ -165,6 +177,7 @@ public:
     int loginInfoPort() const override { return m_realPort; }
     QString sessionToken() const override { return m_token; }
     QString sessionCookie() const override { return m_cookie; }
+    quint64 sessionSerial() const override { return m_sessionSerial; }
     bool acceptsGzip() const override { return m_acceptGzip; }
     QString loginUser() const override { return m_user; }
     QString loginPassword() const override { return m_password; }
@@ -213,8 +226,10 @@ public:
     bool m_logined = false;
     bool m_firstLoginPending = false;
     bool m_secondLogin = false;
-    // A login with the stored credentials after the device ended a logged-in session.
+    // A new login with the stored credentials runs (the device ended a
+    // logged-in session or refused its credentials): no second one starts.
     bool m_quietRelogin = false;
+    quint64 m_sessionSerial = 0; // logins that succeeded
     QString m_certKey;
     QString m_newCertFingerprint;
     bool m_chStatesCleared = true;

@@ -137,8 +137,13 @@ void DeviceIteminfo::handleConnectStatus(QDevDataEvent *event)
     auto *user = static_cast<DeviceIteminfo *>(event->user);
     if (!user)
         user = this;
-    if (status == QLatin1String("certificate changed"))
-        noteChangedCertificate(report.value(QStringLiteral("http_body")).toString());
+    if (status == QLatin1String("certificate changed")) {
+        const QJsonObject d =
+            QJsonDocument::fromJson(report.value(QStringLiteral("http_body")).toString().toUtf8()).object();
+        refuseChangedCertificate(d.value(QStringLiteral("device_key")).toString(),
+                                 d.value(QStringLiteral("fingerprint")).toString());
+        return;
+    }
     if (status == QLatin1String("success"))
         updateInfoBySuccess(info, user);
     else if (status == QLatin1String("first_login_flag"))

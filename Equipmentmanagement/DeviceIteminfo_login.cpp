@@ -34,6 +34,8 @@ constexpr int kSwitchTimeSetCommand = 165;
 constexpr int kSwitchTimeoutSec = 20;
 constexpr qint64 kSwitchClockToleranceSec = 60;
 constexpr int kColRecoverPwd = 12;
+// How long requests wait for a new login before they fail.
+constexpr int kReloginHoldMs = 30000;
 
 bool isOwnBackEnd(int factoryType) { return factoryType == 0 || factoryType == 6 || factoryType == 7; }
 
@@ -67,7 +69,9 @@ void DeviceIteminfo::login(bool, bool queryAfterLogin, const QString &ipOrId)
         m_networkSerial = new KvNetworkSerial(this);
         connect(m_httpObj, &httpObj::HttpResp, this, &DeviceIteminfo::recHttpResp);
         connect(m_httpObj, &httpObj::httpRespWithParam, this, &DeviceIteminfo::recHttpRespWithParam);
-        connect(m_httpObj, &httpObj::SendLoginOutSig, this, [this] { ResetLoginCurDev(); });
+        connect(m_httpObj, &httpObj::SendLoginOutSig, this, &DeviceIteminfo::reloginAfterRefusedCredentials);
+        connect(m_httpObj, &httpObj::credentialsRefused, this, &DeviceIteminfo::showRefusedCredentials);
+        connect(m_httpObj, &httpObj::certificateRefused, this, &DeviceIteminfo::refuseChangedCertificate);
         // A request of the current session refused: the same quiet login as
         // after a refused heartbeat; a login already under way decides alone.
         connect(m_httpObj, &httpObj::sessionEnded, this, [this] {
@@ -405,8 +409,13 @@ void DeviceIteminfo::logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedCh
         }
         RefreshTableColumn(-1);
     }
-    if (m_networkSerial)
-        m_networkSerial->clearAllReq();
+    // A new login keeps the queue for its session; any other logout drops it.
+    if (m_networkSerial) {
+        if (m_quietRelogin)
+            m_networkSerial->hold(kv::scaledMs(kReloginHoldMs));
+        else
+            m_networkSerial->clearAllReq();
+    }
 }
 
 void DeviceIteminfo::LogoutRemoteDev()

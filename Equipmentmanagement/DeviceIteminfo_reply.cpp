@@ -10,10 +10,12 @@
 #include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "KvEquipmentModel.h"
+#include "KvNetworkSerial.h"
 #include "KvReportSinks.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
+#include "httpObj.h"
 #include "kvDevWrap.h"
 #include "kvUpgrade.h"
 #include "kv_tls.h"
@@ -101,6 +103,8 @@ void DeviceIteminfo::updateInfoBySuccess(QJsonObject info, DeviceIteminfo *user)
 {
     if (!user)
         user = this;
+    // A new session: what the HTTP client learnt of the last one is history.
+    ++m_sessionSerial;
     KvDeviceHooks *services = hooks();
     const KvAppSettings *settings = Model_ServiceLocator::getSettings();
     const bool deviceLogin = Model_ServiceLocator::kv_nLoginType == 1;
@@ -261,7 +265,7 @@ void DeviceIteminfo::updateInfoBySuccess(QJsonObject info, DeviceIteminfo *user)
 
     m_offlineAlarmArmed = true;
     m_firstLoginPending = false;
-    m_quietRelogin = false;
+    endRelogin(true);
     setConnectStatus(1);
     m_logined = true;
     emit sendSwitchStatus(0);
@@ -364,7 +368,7 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
     if (status == QLatin1String("user or password error") && m_logined && reloginAfterEndedSession())
         return;
     if (status == QLatin1String("user or password error"))
-        m_quietRelogin = false;
+        endRelogin(false);
     if (status == QLatin1String("close")) {
         if (m_secondLogin && m_logined) {
             QJsonObject logInfo;
@@ -428,7 +432,10 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
         case 16:
         case 19:
         case 20:
-        case 21: logout(false, false, false, false); break;
+        case 21:
+            endRelogin(false, code == 20 ? kvhttp::kErrCertificateChanged : kvhttp::kErrSessionEnded);
+            logout(false, false, false, false);
+            break;
         default: break;
         }
         pushOfflineChannelStates(user);
@@ -461,14 +468,6 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
                 helper->setMsg(LoadStringFromID(text), kPopupMs);
         }
     }
-}
-
-void DeviceIteminfo::noteChangedCertificate(const QString &detail)
-{
-    const QJsonObject d = QJsonDocument::fromJson(detail.toUtf8()).object();
-    m_certKey = d.value(QStringLiteral("device_key")).toString();
-    m_newCertFingerprint = d.value(QStringLiteral("fingerprint")).toString();
-    qWarning() << "device certificate changed, login refused:" << m_certKey << "new SHA-256" << m_newCertFingerprint;
 }
 
 void DeviceIteminfo::setCertificateReviewer(CertificateReviewer reviewer) { certificateReviewer() = std::move(reviewer); }
@@ -505,6 +504,9 @@ void DeviceIteminfo::trustNewCertificate()
         return;
     // The reviewed fingerprint, not whatever comes next, becomes the pin.
     kvnet::cert_pins()->put(m_certKey.toStdString(), m_newCertFingerprint.toStdString());
+    // The HTTP client's store, when it keeps its own.
+    if (m_httpObj)
+        m_httpObj->pinStore()->setPin(m_certKey, QByteArray::fromHex(m_newCertFingerprint.toLatin1()));
     qDebug() << "new device certificate trusted:" << m_certKey;
     m_newCertFingerprint.clear();
     ResetLoginCurDev();
@@ -516,14 +518,61 @@ bool DeviceIteminfo::reloginAfterEndedSession()
         return false;
     m_quietRelogin = true;
     qDebug() << "session ended by the device, logging in again:" << m_address;
-    // Requests still queued would meet the ended session too and the log-out
-    // drops them unanswered: they end as failed instead.
-    if (m_networkSerial)
-        m_networkSerial->failQueued();
-    // The row keeps its state; the channels follow the new session.
+    // The row keeps its state; the channels follow the new session. Queued
+    // requests wait for it (the logout holds them).
     logout(false, false, false, false);
     login(false, true, QString());
     return true;
+}
+
+void DeviceIteminfo::reloginAfterRefusedCredentials()
+{
+    if (s_bLogoutAllDev)
+        return;
+    if (m_quietRelogin) {
+        qDebug() << "credentials refused while a new login runs, nothing more started:" << m_address;
+        return;
+    }
+    m_quietRelogin = true;
+    ResetLoginCurDev();
+}
+
+void DeviceIteminfo::showRefusedCredentials()
+{
+    if (s_bLogoutAllDev)
+        return;
+    qWarning() << "device refuses every request of its new session too, logged out:" << m_address;
+    endRelogin(false);
+    // Not logged in any more: the refusal shows instead of a new login.
+    m_logined = false;
+    updateInfoByOthers(QStringLiteral("user or password error"), this);
+}
+
+void DeviceIteminfo::endRelogin(bool loggedIn, const char *reason)
+{
+    m_quietRelogin = false;
+    if (!m_networkSerial)
+        return;
+    if (loggedIn)
+        m_networkSerial->release();
+    else if (m_networkSerial->held())
+        m_networkSerial->failHeld(reason);
+    else // the logout that follows would drop them unanswered
+        m_networkSerial->failQueued(reason);
+}
+
+void DeviceIteminfo::refuseChangedCertificate(const QString &key, const QString &fingerprint)
+{
+    if (s_bLogoutAllDev)
+        return;
+    // The login link and every request in flight meet the same certificate:
+    // the review is offered once, for as long as it is not decided.
+    if (m_connectStatus == 20 && m_certKey == key && m_newCertFingerprint == fingerprint)
+        return;
+    m_certKey = key;
+    m_newCertFingerprint = fingerprint;
+    qWarning() << "device certificate changed, refused:" << m_certKey << "new SHA-256" << fingerprint;
+    updateInfoByOthers(QStringLiteral("certificate changed"), this);
 }
 
 void DeviceIteminfo::analysisLoginRange(QJsonObject report)

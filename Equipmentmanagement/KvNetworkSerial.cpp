@@ -10,12 +10,18 @@
 namespace {
 constexpr int kMediaPortProtocol = 2;
 constexpr int kStatusFailed = 2;
+constexpr int kStatusRefused = 1; // the client's code of an answer refused on this side
 constexpr int kProtocolFromLogin = -1;
 } // namespace
 
 KvNetworkSerial::KvNetworkSerial(QObject *parent)
     : QObject(parent), m_device(qobject_cast<DeviceIteminfo *>(parent))
 {
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, [this] {
+        qWarning() << "device did not come back, held requests failed:" << m_requests.size();
+        failHeld(kvhttp::kErrSessionEnded);
+    });
 }
 
 KvNetworkSerial::~KvNetworkSerial() { qDeleteAll(m_requests); }
@@ -37,7 +43,7 @@ void KvNetworkSerial::answerFailed(int command)
 
 void KvNetworkSerial::sendHead()
 {
-    if (m_requests.isEmpty())
+    if (m_requests.isEmpty() || m_held)
         return;
     const Request *head = m_requests.first();
     m_headSent = true;
@@ -95,14 +101,47 @@ void KvNetworkSerial::clearReqs(int command, const QString &msgId)
     }
 }
 
-void KvNetworkSerial::failQueued()
+void KvNetworkSerial::answerRefused(int command, const char *reason)
+{
+    const QJsonObject answer =
+        kvhttp::refusedAnswer(command, kvhttp::kStatusUnauthorized, QString::fromLatin1(reason));
+    QMetaObject::invokeMethod(m_device, "recHttpResp", Qt::QueuedConnection, Q_ARG(int, command),
+                              Q_ARG(QJsonObject, answer), Q_ARG(int, kStatusRefused));
+}
+
+void KvNetworkSerial::failQueued(const char *reason)
 {
     const int kept = m_headSent ? 1 : 0;
     while (m_requests.size() > kept) {
         Request *request = m_requests.takeAt(kept);
-        answerFailed(request->command);
+        answerRefused(request->command, reason);
         delete request;
     }
+}
+
+void KvNetworkSerial::hold(int maxMs)
+{
+    m_held = true;
+    m_holdTimer.start(maxMs);
+}
+
+void KvNetworkSerial::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    m_holdTimer.stop();
+    if (!m_headSent && !DeviceIteminfo::s_bLogoutAllDev)
+        sendHead();
+}
+
+void KvNetworkSerial::failHeld(const char *reason)
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    m_holdTimer.stop();
+    failQueued(reason);
 }
 
 void KvNetworkSerial::clearAllReq()
@@ -110,6 +149,8 @@ void KvNetworkSerial::clearAllReq()
     qDeleteAll(m_requests);
     m_requests.clear();
     m_headSent = false;
+    m_held = false;
+    m_holdTimer.stop();
     // The client drops its pending requests at logout too, so no late reply
     // is owed any more.
     m_abandoned.clear();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class DeviceIteminfo;
 
@@ -35,10 +36,20 @@ public:
     // Removes every request without sending anything (logout).
     void clearAllReq();
     // Removes the requests not yet handed to the client and answers each as
-    // failed, in queue order (the device ended the session and a new login
-    // follows: the pages that wait for them move on). The one in flight
+    // refused with the "client_error" reason (code 1, status 401), in queue
+    // order, so the pages that wait for them move on. The one in flight
     // stays: the client answers it.
-    void failQueued();
+    void failQueued(const char *reason);
+    // A new login of the device runs: queued requests wait for it instead of
+    // meeting the ended session. The one in flight is answered by the client.
+    // Those still held after maxMs are answered as failed (the login never
+    // came back) and the hold ends.
+    void hold(int maxMs);
+    // The new login succeeded: the held requests go out, in order.
+    void release();
+    // The new login failed: the held requests are answered as refused once.
+    void failHeld(const char *reason);
+    bool held() const { return m_held; }
 
     int size() const { return m_requests.size(); }
     const QList<Request *> &requests() const { return m_requests; }
@@ -48,6 +59,7 @@ public:
 private:
     void sendHead();
     void answerFailed(int command);
+    void answerRefused(int command, const char *reason);
 
     DeviceIteminfo *m_device = nullptr;
     QList<Request *> m_requests;
@@ -55,4 +67,6 @@ private:
     // Commands of removed requests that were in flight: their late replies
     // must not complete the request that took their place.
     QList<int> m_abandoned;
+    bool m_held = false;
+    QTimer m_holdTimer;
 };

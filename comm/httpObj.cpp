@@ -66,6 +66,7 @@ namespace kvhttp {
 
 const char *const kErrCertificateChanged = "certificate changed";
 const char *const kErrReplyTooLarge = "reply too large";
+const char *const kErrSessionEnded = "session ended";
 const char *const kLogoutPath = "/API/Web/Logout";
 
 QNetworkAccessManager *sharedManager() { return g_manager.data(); }
@@ -397,6 +398,7 @@ bool httpObj::postDevice(const QString &path, const QByteArray &jsonBody, int ms
     info.deviceRequest = true;
     info.pinKey = kvhttp::pinKey(request.url());
     info.cookie = m_device->sessionCookie();
+    info.session = sessionKey();
     track(reply, info, true);
     return true;
 }
@@ -448,6 +450,7 @@ void httpObj::postFile(const QString &path, const QByteArray &file, const QStrin
     info.deviceRequest = true;
     info.pinKey = kvhttp::pinKey(request.url());
     info.cookie = m_device->sessionCookie();
+    info.session = sessionKey();
     track(reply, info, true);
 }
 
@@ -561,6 +564,7 @@ void httpObj::networkResp(QNetworkReply *reply)
         // A kept-alive connection opened before the pin was set: judged here instead of at its handshake.
         qWarning() << "device certificate changed, answer refused:" << reply->url().host();
         refused = QString::fromLatin1(kvhttp::kErrCertificateChanged);
+        reportRefusedCertificate(info.pinKey, peerFingerprint(reply));
     }
 
     QByteArray body;
@@ -599,33 +603,47 @@ void httpObj::networkResp(QNetworkReply *reply)
         answer.insert(QStringLiteral("vmssendobj"), QJsonDocument::fromJson(info.body).object());
     reply->deleteLater();
     QPointer<httpObj> self(this);
+    // The device hears of the ended session before the answer: the caller's
+    // next request then waits for the new login instead of meeting the end.
+    if (ended) {
+        emit sessionEnded();
+        if (!self)
+            return;
+    }
     if (info.param != 0)
         emit httpRespWithParam(info.msgType, answer, code, info.param);
     else
         emit HttpResp(info.msgType, answer, code);
-    if (ended && self)
-        emit sessionEnded();
 }
 
 bool httpObj::judgeSession(const HttpReqInfo &info, int status, const QNetworkReply *reply)
 {
-    if (!info.deviceRequest || !m_device || info.cookie.isEmpty() || info.cookie != m_device->sessionCookie())
+    if (!info.deviceRequest || !m_device || info.cookie.isEmpty() || info.session != sessionKey())
         return false;
-    if (status != kvhttp::kStatusUnauthorized) {
-        if (status / 100 == 2) // a success answer: the device accepted this session
-            m_answeredCookie = info.cookie;
-        return false;
-    }
-    // The client's own log-out ends the session by itself.
+    // The client's own log-out ends the session by itself; its answer says
+    // nothing about the session either way.
     if (reply->url().path() == QLatin1String(kvhttp::kLogoutPath))
         return false;
+    if (status != kvhttp::kStatusUnauthorized) {
+        if (status / 100 == 2) { // a success answer: the device accepted this session
+            m_answeredSession = info.session;
+            m_refusedSinceLogout = false;
+        }
+        return false;
+    }
     // A session the device never accepted a request of is not one it ended:
     // logging in again would loop with a device that refuses every request.
-    if (info.cookie != m_answeredCookie || info.cookie == m_endedCookie)
+    if (info.session != m_answeredSession || info.session == m_endedSession)
         return false;
-    m_endedCookie = info.cookie;
+    m_endedSession = info.session;
     qWarning() << "device ended the session:" << reply->url().host();
     return true;
+}
+
+QString httpObj::sessionKey() const
+{
+    return m_device ? QString::number(m_device->sessionSerial()) + QLatin1Char(' ') + m_device->sessionCookie()
+                    : QString();
 }
 
 void httpObj::httpTimeout()
@@ -672,11 +690,71 @@ void httpObj::authenticationReq(QNetworkReply *reply, QAuthenticator *auth)
     // about the credentials and must not help trigger a new login.
     if (reply->url().path() == QLatin1String(kvhttp::kLogoutPath))
         return;
-    if (m_challenges.onChallenge(kvhttp::nowMs())) {
-        qWarning() << "device refused the credentials repeatedly, logging in again";
-        ClearAllHttp();
-        emit SendLoginOutSig();
+    // A late challenge of a request sent in an earlier session says nothing
+    // about the current one; each session counts its own challenges, and one
+    // log-out signal per session is enough.
+    const QString session = sessionKey();
+    if (found.value().session != session || session == m_loggedOutSession)
+        return;
+    if (session != m_challengeSession) {
+        m_challenges = KvChallengeCounter();
+        m_challengeSession = session;
     }
+    if (!m_challenges.onChallenge(kvhttp::nowMs()))
+        return;
+    m_loggedOutSession = session;
+    if (m_refusedSinceLogout) {
+        qWarning() << "device refused the credentials again after logging in again, giving up:"
+                   << reply->url().host();
+        failAllPending(kvhttp::kErrSessionEnded, [this] { emit credentialsRefused(); });
+        return;
+    }
+    m_refusedSinceLogout = true;
+    qWarning() << "device refused the credentials repeatedly, logging in again";
+    failAllPending(kvhttp::kErrSessionEnded, [this] { emit SendLoginOutSig(); });
+}
+
+void httpObj::failAllPending(const char *reason, std::function<void()> after)
+{
+    QMap<QNetworkReply *, HttpReqInfo> taken;
+    taken.swap(m_pending);
+    for (auto it = taken.begin(); it != taken.end(); ++it) {
+        it.key()->abort();
+        it.key()->deleteLater();
+    }
+    const QString text = QString::fromLatin1(reason);
+    // Answered from the event loop: the caller of this (a reply's signal)
+    // sees no new requests of the receivers while it runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this, taken, text, after] {
+            QPointer<httpObj> self(this);
+            for (const HttpReqInfo &info : taken) {
+                QJsonObject answer = kvhttp::refusedAnswer(info.msgType, kvhttp::kStatusUnauthorized, text);
+                if (isEchoType(info.msgType))
+                    answer.insert(QStringLiteral("vmssendobj"), QJsonDocument::fromJson(info.body).object());
+                if (info.param != 0)
+                    emit httpRespWithParam(info.msgType, answer, 1, info.param);
+                else
+                    emit HttpResp(info.msgType, answer, 1);
+                if (!self)
+                    return;
+            }
+            if (after)
+                after();
+        },
+        Qt::QueuedConnection);
+}
+
+QString httpObj::peerFingerprint(const QNetworkReply *reply)
+{
+    return QString::fromLatin1(reply->sslConfiguration().peerCertificate().digest(QCryptographicHash::Sha256).toHex());
+}
+
+void httpObj::reportRefusedCertificate(const QString &pinKey, const QString &fingerprint)
+{
+    QMetaObject::invokeMethod(
+        this, [this, pinKey, fingerprint] { emit certificateRefused(pinKey, fingerprint); }, Qt::QueuedConnection);
 }
 
 void httpObj::onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
@@ -696,7 +774,12 @@ void httpObj::onEncrypted(QNetworkReply *reply)
     const auto found = m_pending.constFind(reply);
     if (found == m_pending.constEnd() || !found.value().deviceRequest)
         return;
-    kvhttp::enforcePinAtHandshake(reply, pinStore(), found.value().pinKey);
+    // Refusing aborts the reply, whose finished takes it out of m_pending and
+    // may clear what it knew of the peer: both are read first.
+    const QString key = found.value().pinKey;
+    const QString fingerprint = peerFingerprint(reply);
+    if (!kvhttp::enforcePinAtHandshake(reply, pinStore(), key))
+        reportRefusedCertificate(key, fingerprint);
 }
 
 QByteArray httpObj::GzipCompress(const QByteArray &data)

@@ -56,6 +56,9 @@ public:
     virtual QString loginPassword() const = 0;
     // Where the device keeps its certificate pin; null lets the client keep it in memory.
     virtual KvCertPinStore *certPins() { return nullptr; }
+    // Counts the device's logins: a new value is a new session, also where
+    // the device hands out the same cookie again.
+    virtual quint64 sessionSerial() const { return 0; }
 };
 
 namespace kvhttp {
@@ -82,6 +85,9 @@ void setMaxReplyBytes(qint64 bytes); // <= 0 restores the default
 // Texts of the "client_error" member that answers refused by this side carry.
 extern const char *const kErrCertificateChanged;
 extern const char *const kErrReplyTooLarge;
+// The device refused the session's credentials repeatedly: the requests then
+// pending end with this answer (a new login is under way).
+extern const char *const kErrSessionEnded;
 // The device's log-out request.
 extern const char *const kLogoutPath;
 // The answer of a device that refuses the session a request carried.
@@ -227,7 +233,8 @@ struct HttpReqInfo {
     bool gzip = false;
     bool deviceRequest = false; // TLS trust by pin; full-URL requests verify the chain
     QString pinKey;
-    QString cookie; // the session cookie the request carried
+    QString cookie;  // the session cookie the request carried
+    QString session; // the session it was sent in (serial and cookie)
 };
 
 // The JSON-over-HTTP(S) client of one device: POSTs JSON to its "/API/..."
@@ -268,6 +275,14 @@ signals:
     void HttpResp(int msgType, QJsonObject answer, int code);
     void httpRespWithParam(int msgType, QJsonObject answer, int code, long long param);
     void SendLoginOutSig();
+    // The session that the last log-out signal led to was refused in the same
+    // way before the device accepted any of its requests: logging in again
+    // would only repeat it.
+    void credentialsRefused();
+    // A device request met a certificate other than the pinned one (key
+    // "host:port", the new certificate's lower-case hexadecimal SHA-256).
+    // The request ends refused; the device decides whether to trust it.
+    void certificateRefused(QString pinKey, QString fingerprint);
     // The device refused the current session (401 to a request carrying its
     // cookie) after it had answered that session before: the device ended it.
     // Once per session; late refusals of an earlier session say nothing.
@@ -301,13 +316,25 @@ private:
     // Notes what a device reply says about the session it was sent in; true
     // when it shows that the device ended the current session.
     bool judgeSession(const HttpReqInfo &info, int status, const QNetworkReply *reply);
+    // Ends every pending request with the refused answer `reason` (each
+    // answered once, after this call returns), then runs `after`.
+    void failAllPending(const char *reason, std::function<void()> after);
+    // Reports a refused certificate to the device (queued).
+    void reportRefusedCertificate(const QString &pinKey, const QString &fingerprint);
+    // Lower-case hexadecimal SHA-256 of the certificate a reply's peer showed.
+    static QString peerFingerprint(const QNetworkReply *reply);
 
     KvHttpDeviceInfo *m_device = nullptr;
     QPointer<QNetworkAccessManager> m_manager; // the shared one; it may go before the client
     QMap<QNetworkReply *, HttpReqInfo> m_pending;
     QTimer m_timer;
     KvChallengeCounter m_challenges;
+    // The session requests are sent in now: the device's login serial and cookie.
+    QString sessionKey() const;
+    QString m_challengeSession;  // the session the challenge count belongs to
+    QString m_loggedOutSession;  // the last session the log-out signal was sent for
+    bool m_refusedSinceLogout = false; // no request accepted since the last log-out signal
     KvMemoryCertPinStore m_ownPins;
-    QString m_answeredCookie; // the last session the device accepted a request of
-    QString m_endedCookie;    // the last session reported as ended
+    QString m_answeredSession; // the last session the device accepted a request of
+    QString m_endedSession;    // the last session reported as ended
 };

@@ -35,7 +35,7 @@ SearchWork::SearchWork(const KvMulticastTransport &transport) : m_transport(tran
 void SearchWork::init_udp()
 {
     QRandomGenerator random(quint32(QTime(0, 0).secsTo(QTime::currentTime())));
-    quint16 port = 0;
+    quint16 port = m_transport.localPort;
     QString doneInterface;
     bool anyDone = false;
     for (const KvMulticastAddress &item : m_transport.addresses()) {

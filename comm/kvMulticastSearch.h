@@ -26,6 +26,10 @@ struct KvMulticastTransport {
     QHostAddress group{QStringLiteral("239.255.255.250")};
     quint16 port = 9555;
     std::function<QList<KvMulticastAddress>()> addresses;
+    // The shared local port of the sockets; 0 draws it at random. Processes
+    // started within one second draw the same port: tests that run side by
+    // side give each transport a port of its own.
+    quint16 localPort = 0;
 };
 
 class SearchWork : public QObject {

@@ -49,13 +49,15 @@ TEST_F(DeviceQueueTest, requests_waiting_behind_the_one_in_flight_end_as_failed_
     device->postAPI(QStringLiteral("/API/B"), QJsonObject(), 1002, 20);
     device->postAPI(QStringLiteral("/API/C"), QJsonObject(), 1003, 20);
     ASSERT_TRUE(wait([&] { return server.requests.size() == 1; }));
-    device->m_networkSerial->failQueued();
+    device->m_networkSerial->failQueued(kvhttp::kErrSessionEnded);
     EXPECT_EQ(device->m_networkSerial->size(), 1);
     ASSERT_TRUE(wait([&] { return seq.size() == 2; }));
-    EXPECT_EQ(seq.at(0).at(0).toInt(), 1002);
-    EXPECT_EQ(seq.at(0).at(2).toInt(), 2);
-    EXPECT_EQ(seq.at(1).at(0).toInt(), 1003);
-    EXPECT_EQ(seq.at(1).at(2).toInt(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(seq.at(i).at(0).toInt(), 1002 + i);
+        EXPECT_EQ(seq.at(i).at(2).toInt(), 1);
+        EXPECT_EQ(seq.at(i).at(1).toJsonObject().value(QStringLiteral("client_error")).toString(),
+                  QLatin1String(kvhttp::kErrSessionEnded));
+    }
     settle();
     EXPECT_EQ(paths(), QStringList{QStringLiteral("/API/A")});
     EXPECT_EQ(device->m_networkSerial->size(), 1);

@@ -296,6 +296,13 @@ protected:
     {
         return kvtest::waitUntil([&] { return results().size() >= n; }, kTalkWaitMs);
     }
+    // The results once n arrived: they come through the callback strand,
+    // which runs on its own and may deliver after the server saw the audio.
+    std::vector<int> results_after(std::size_t n)
+    {
+        wait_results(n);
+        return results();
+    }
     std::vector<QString> methods()
     {
         std::vector<QString> out;
@@ -349,7 +356,7 @@ TEST_F(TalkPeer, caller_fed_frames_wait_for_play_and_go_out_in_order)
 
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_server->events("interleaved").size() >= 3; }, kTalkWaitMs))
         << m_server->errors().toStdString();
-    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
     EXPECT_EQ(m_server->events("connect").size(), 1u);
 
     const auto req = m_server->events("request");
@@ -392,7 +399,7 @@ TEST_F(TalkPeer, audio_goes_on_the_channel_the_server_granted)
     ASSERT_TRUE(kvtest::waitUntil([&] { return !m_server->events("interleaved").empty(); }, kTalkWaitMs))
         << m_server->errors().toStdString();
     EXPECT_EQ(m_server->events("interleaved").front()["channel"].toInt(), 6);
-    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
 }
 
 TEST_F(TalkPeer, refused_exchanges_end_with_talk_failed)
@@ -504,7 +511,7 @@ TEST_F(TalkPeer, keep_alive_and_audio_share_the_connection_without_mixing)
     const auto req = m_server->events("request");
     ASSERT_EQ(req.size(), 5u);
     EXPECT_EQ(req[4]["method"].toString(), "SET_PARAMETER");
-    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
     // Every packet arrived whole: the server framed each one by its length.
     for (const QJsonObject &p : m_server->events("interleaved")) {
         EXPECT_EQ(p["channel"].toInt(), 4);
@@ -606,7 +613,7 @@ TEST_F(TalkPeer, frame_buffer_talk_sends_the_channel_stream_from_talk_ready_on)
     EXPECT_EQ(talk_be(&b[2], 2), 176u);
     EXPECT_EQ(bytes(b.begin() + 16, b.end()), expected_talk_payload(frames[3], 164, 0));
     EXPECT_EQ(talk_be(&b[6], 2), (talk_be(&a[6], 2) + 1) & 0xFFFF);
-    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
 
     // A second talk on the same channel cannot read the stream and fails.
     m_results = std::make_shared<result_list>();
@@ -623,7 +630,7 @@ TEST_F(TalkPeer, frame_buffer_talk_sends_the_channel_stream_from_talk_ready_on)
     ASSERT_TRUE(wait_results(1));
     const std::size_t sent = m_server->events("interleaved").size();
     ASSERT_TRUE(stream.write_until(first, [&] { return m_server->events("interleaved").size() > sent; }));
-    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
 }
 
 // A session through the client: talk on the running session reads the
@@ -683,7 +690,7 @@ TEST_F(TalkClient, talk_on_a_running_session_reads_the_channel_stream)
     ASSERT_TRUE(kvtest::waitUntil([&] { return connected->load() == 1; }, kTalkWaitMs)) << m_server->errors().toStdString();
     m_client->talk_start(result_callback());
     ASSERT_TRUE(wait_results(1));
-    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
     const bytes f = make_talk_frame(160, 160, 1000000, 6);
     ASSERT_TRUE(stream.write_until(f, [&] { return !packets_of(2).empty(); }));
     const bytes b = from_hex(packets_of(2)[0]["hex"].toString().toLatin1().constData());
@@ -912,7 +919,7 @@ TEST_F(TalkPeer, caller_fed_pcmu_reaches_gstreamer_back_channel_byte_for_byte)
     EXPECT_EQ(bytes(got.begin() + static_cast<long>(warm_bytes), got.end()), expected);
     EXPECT_EQ(warm_bytes % 160, 0u);
     EXPECT_TRUE(std::all_of(got.begin(), got.begin() + static_cast<long>(warm_bytes), [](uint8_t b) { return b == 0x7F; }));
-    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
 }
 
 } // namespace

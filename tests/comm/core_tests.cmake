@@ -63,6 +63,7 @@ kv_add_test(core_multicast_peer_tests LABEL peer
 
 # The multicast transport draws its local port from the seconds since midnight
 # and binds it shared: transports of two test processes started in the same
-# second would hold one port and take each other's datagrams.
-set_tests_properties(core_worker_tests core_multicast_tests core_multicast_peer_tests
+# second would hold one port and take each other's datagrams. The groups that
+# test the draw itself take turns; the others give their transports a free port.
+set_tests_properties(core_worker_tests core_multicast_tests
   PROPERTIES RESOURCE_LOCK kv_multicast_port)

@@ -3,6 +3,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 const QJsonObject kTlsRequest{{QStringLiteral("version"), QStringLiteral("1.0")}};
@@ -172,17 +174,27 @@ void HttpObjSecurityTest::postToRefusingDevice(const std::function<QString(int)>
     check(client, logouts);
 }
 
-TEST_F(HttpObjSecurityTest, repeated_refusals_within_a_second_drop_requests_and_ask_for_new_login)
+TEST_F(HttpObjSecurityTest, repeated_refusals_within_a_second_end_requests_once_and_ask_for_new_login)
 {
     postToRefusingDevice([](int i) { return QStringLiteral("/API/Refused/%1").arg(i); },
                          [this](httpObj &client, const int &logouts) {
                              ASSERT_TRUE(wait([&] { return logouts == 1; }));
                              settle(200);
                              EXPECT_EQ(logouts, 1);
-                             // Requests still pending at the fifth challenge were dropped without answers.
+                             // Requests still pending at the fifth challenge end with the
+                             // session's refusal, before the signal; each is answered once.
                              for (int i = 0; i < 6; ++i)
                                  EXPECT_FALSE(client.isExistHttpApi(100 + i));
-                             EXPECT_LT(answers.size(), 6);
+                             ASSERT_EQ(answers.size(), 6);
+                             QList<int> types;
+                             int ended = 0;
+                             for (const Answer &a : answers) {
+                                 types << a.msgType;
+                                 ended += a.obj.value("client_error").toString() == kvhttp::kErrSessionEnded ? 1 : 0;
+                             }
+                             std::sort(types.begin(), types.end());
+                             EXPECT_EQ(types, (QList<int>{100, 101, 102, 103, 104, 105}));
+                             EXPECT_GE(ended, 1);
                          });
 }
 

@@ -70,6 +70,7 @@ class SharedHttpManager {
 public:
     SharedHttpManager() { kvhttp::setSharedManager(&manager_); }
     ~SharedHttpManager() { kvhttp::setSharedManager(nullptr); }
+    QNetworkAccessManager &manager() { return manager_; }
 
 private:
     QNetworkAccessManager manager_;

@@ -444,7 +444,8 @@ TEST_F(UsersE2e, device_deleted_while_its_recovery_set_up_is_open_is_neither_use
         return result;
     });
     emit tab.delegate()->setRecoverWay(0);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return ran && deleted; }, kUsersWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return ran && deleted; }, kUsersWaitMs))
+        << "set-up shown " << ran << ", deleted " << deleted;
     EXPECT_TRUE(closed);
     EXPECT_FALSE(stillSent);
     // The flow has ended: no set-up request is under way, none arrived.

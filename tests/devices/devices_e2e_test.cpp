@@ -32,6 +32,7 @@
 #include "kvLineEdit.h"
 #include "KvCertStore.h"
 #include "KvCertTrustBox.h"
+#include "KvClock.h"
 #include "Model_MsgHelper.h"
 
 #include <QCheckBox>
@@ -100,20 +101,29 @@ protected:
     // states it shows from then on are collected in `states` when given.
     DeviceIteminfo *loginHttpsDevice(const kvnettest::Peer &peer, QList<int> *states = nullptr)
     {
-        if (peer.port() == 0)
+        DeviceIteminfo *device = peer.port() == 0 ? nullptr : loadHttpsDevice(peer.port(), states);
+        if (!device)
             return nullptr;
-        store(QStringLiteral("https"), peer.port(), 1);
-        load(1);
+        model->LoginAllDevice();
+        const bool online =
+            kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->m_logined; }, kWaitMs);
+        return online ? device : nullptr;
+    }
+    // The one HTTPS device on port with the peer's account, stored and
+    // loaded, not logged in; the states it shows are collected in `states`
+    // when given. Null when the list does not hold it.
+    DeviceIteminfo *loadHttpsDevice(quint16 port, QList<int> *states)
+    {
+        store(QStringLiteral("https"), port, 1);
+        if (!kvtest::loadStoredDevices(*model) || model->rowCount() != 1)
+            return nullptr;
         DeviceIteminfo *device = model->devices().first();
         device->m_user = QStringLiteral("admin");
         device->m_password = QStringLiteral("pw");
         if (states)
             QObject::connect(device, &DeviceIteminfo::sendConnectStatus,
                              [states](int s, bool, int) { states->append(s); });
-        model->LoginAllDevice();
-        const bool online =
-            kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->m_logined; }, kWaitMs);
-        return online ? device : nullptr;
+        return device;
     }
     // Logs the HTTPS device of `peer` in with the store at storeFile (its
     // first certificate pinned there), logs it out again and ends this run's
@@ -531,6 +541,12 @@ int countPath(const QList<QJsonObject> &lines, const char *path, bool withAuthor
 QString DevicesE2e::pinCertificateAndStop(const kvnettest::Peer &peer, const QString &log, const QString &storeFile,
                                           DeviceIteminfo **device)
 {
+    // The SDK's log-out must reach the device on real time: on the SDK's fast
+    // test clock a loaded machine lets it time out before it is sent.
+    struct RealSdkTime {
+        RealSdkTime() { kvnet::set_time_scale(1); }
+        ~RealSdkTime() { kvnet::set_time_scale(kvnettest::fast_time_scale); }
+    } realTime;
     KvCertStore::install(storeFile);
     *device = loginHttpsDevice(peer);
     const QString sha = controlSha(log, "\"cert\"");
@@ -614,8 +630,8 @@ TEST_F(DevicesE2e, an_ended_session_logs_in_again_quietly_and_stays_online)
 }
 
 // The device ends the session and the next ordinary request meets it (401)
-// before any heartbeat does: one quiet login follows; a second refusal of the
-// same ended session, arriving late, logs in no second time.
+// before any heartbeat does: one quiet login follows, and the request queued
+// behind the refused one waits for it and goes out in the new session.
 TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quietly)
 {
     QTemporaryDir dir;
@@ -665,8 +681,10 @@ TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quiet
                                 QString::number(o.value(QStringLiteral("status")).toInt());
                return paths.join(QStringLiteral(", ")).toStdString();
            }();
+    // The first met the end; the second waited in the queue for the new
+    // login and went out in its session.
     EXPECT_EQ(answers[1], 401);
-    EXPECT_EQ(answers[2], 401);
+    EXPECT_EQ(answers[2], 200);
     const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
     EXPECT_EQ(countPath(after, "/API/Web/Login", true), 1);
     // The polls of the old session passed: the first other request after the
@@ -939,13 +957,9 @@ TEST_F(DevicesE2e, DISABLED_second_process_on_the_same_data_folder)
     Model_MsgHelper::setInstance(&messages);
     KvCertTrustBox::install();
 
-    store(QStringLiteral("https"), port, 1);
-    load(1);
-    DeviceIteminfo *device = model->devices().first();
-    device->m_user = QStringLiteral("admin");
-    device->m_password = QStringLiteral("pw");
     QList<int> states;
-    QObject::connect(device, &DeviceIteminfo::sendConnectStatus, [&](int s, bool, int) { states.append(s); });
+    DeviceIteminfo *device = loadHttpsDevice(port, &states);
+    ASSERT_NE(device, nullptr);
     model->LoginAllDevice();
     ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 20; }, kWaitMs));
     EXPECT_FALSE(device->m_logined);
@@ -997,3 +1011,132 @@ TEST_F(DevicesE2e, DISABLED_second_process_on_the_same_data_folder)
     kvnet::set_cert_pin_store(nullptr);
     kvhttp::setCertPinStore(nullptr);
 }
+
+// A device whose HTTP interface refuses the client's requests after the
+// login, in three patterns. Five caller requests are sent once the device is
+// online (three through the device's queue, two straight to its client):
+// each is answered exactly once, the log-out signals and the logins stay
+// bounded, and the row shows where the session ended.
+struct RefusalCase {
+    const char *name;
+    const char *refuse;      // --refuse-requests of the peer, "" for none
+    bool changeCertificate;  // the device shows a new certificate after the first answer
+    int logoutSignals;       // SendLoginOutSig of the device's client
+    int logins;              // logins the device accepted after the first
+    int state;               // the state the row ends in
+    const char *lastRefusal; // "client_error" of the refused answers, "" when all pass in the end
+};
+
+class DeviceRefusals : public DevicesE2e, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(DeviceRefusals, each_request_is_answered_once_and_the_session_ends_where_it_should)
+{
+    const RefusalCase c = GetParam();
+    // The client's clock stands still: a loaded machine spreads the
+    // refusals, yet each session's challenges count as within one second.
+    // The SDK keeps real time too: on its fast test clock a loaded machine's
+    // late heartbeat answer would end the login link and add a login.
+    struct StillClock {
+        kv::ManualClock clock;
+        StillClock()
+        {
+            kv::setClock(&clock);
+            kvnet::set_time_scale(1);
+        }
+        ~StillClock()
+        {
+            kv::setClock(nullptr);
+            kvnet::set_time_scale(kvnettest::fast_time_scale);
+        }
+    } still;
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    // One pin store for the SDK's login link and the device's HTTP client.
+    auto pins = KvCertStore::install(dir.filePath(KvCertStore::defaultFileName()));
+    QStringList args{QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log};
+    if (*c.refuse)
+        args << QStringLiteral("--refuse-requests") << QString::fromLatin1(c.refuse);
+    kvnettest::Peer peer(args);
+    ASSERT_NE(peer.port(), 0);
+    http = std::make_unique<SharedHttpManager>();
+    QList<int> states;
+    DeviceIteminfo *device = loadHttpsDevice(peer.port(), &states);
+    ASSERT_NE(device, nullptr);
+    int reviews = 0;
+    QObject::connect(device, &DeviceIteminfo::certificateChanged, [&] { ++reviews; });
+    // Caller requests answer through the device under their own commands.
+    QMap<int, QList<QJsonObject>> answers;
+    QObject::connect(device, &DeviceIteminfo::sendGetPreviewTimeSeq,
+                     [&](int index, const QJsonObject &obj, int) { answers[index].append(obj); });
+    model->LoginAllDevice();
+    ASSERT_NE(device->m_httpObj, nullptr);
+    int logoutSignals = 0;
+    QObject::connect(device->m_httpObj, &httpObj::SendLoginOutSig, [&] { ++logoutSignals; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return states.contains(1); }, kWaitMs));
+    // Retries before the first success are the SDK's own; the table counts
+    // the logins that follow.
+    const int firstLogins = countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Login", true);
+
+    constexpr int kFirst = 1101;
+    const QString path = QStringLiteral("/API/SystemInfo/Base/Get");
+    if (c.changeCertificate) {
+        // One answer on the kept connection, then the device's new
+        // certificate, which only a new connection of the client meets: the
+        // SDK's login link keeps its own.
+        device->postAPI(path, QJsonObject(), kFirst - 1, 20);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return answers.contains(kFirst - 1); }, kWaitMs));
+        ASSERT_EQ(answers[kFirst - 1].first().value(QStringLiteral("htt_status")).toInt(), 200);
+        ASSERT_TRUE(peer.signal(SIGUSR1));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !controlSha(log, "new-cert").isEmpty(); }, kWaitMs));
+        http->manager().clearConnectionCache();
+    }
+    for (int i = 0; i < 3; ++i)
+        device->postAPI(path, QJsonObject(), kFirst + i, 20);
+    for (int i = 3; i < 5; ++i)
+        device->m_httpObj->postAPI(path, QJsonObject(), kFirst + i, 20);
+    auto allAnswered = [&] {
+        for (int i = 0; i < 5; ++i)
+            if (!answers.contains(kFirst + i))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(kvtest::waitUntil(allAnswered, kWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == c.state; }, kWaitMs))
+        << "state " << device->m_connectStatus;
+    // Long enough for a further login or a second answer to show.
+    kvtest::waitUntil([] { return false; }, 3000);
+
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(answers[kFirst + i].size(), 1) << "request " << i << " answered " << answers[kFirst + i].size();
+        const QJsonObject &a = answers[kFirst + i].first();
+        // Refused on this side with the reason, or by the device itself
+        // before the client gave the session up.
+        if (*c.lastRefusal) {
+            EXPECT_TRUE(a.value(QStringLiteral("client_error")).toString() == QLatin1String(c.lastRefusal)
+                        || (!c.changeCertificate && a.value(QStringLiteral("htt_status")).toInt() == 401))
+                << i << " " << QJsonDocument(a).toJson().constData();
+        } else if (i < 3) { // the queued ones waited for the new session
+            EXPECT_EQ(a.value(QStringLiteral("htt_status")).toInt(), 200) << i;
+        }
+    }
+    EXPECT_EQ(logoutSignals, c.logoutSignals);
+    EXPECT_EQ(countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Login", true) - firstLogins, c.logins);
+    EXPECT_EQ(device->m_connectStatus, c.state);
+    EXPECT_EQ(model->index(0, 0).data(KvEquipmentModel::DevConnStatusRole).toInt(), c.state);
+    EXPECT_EQ(device->m_logined, c.state == 1);
+    EXPECT_EQ(reviews, c.changeCertificate ? 1 : 0);
+    if (c.changeCertificate) {
+        EXPECT_EQ(device->newCertificateFingerprint(), controlSha(log, "new-cert"));
+        EXPECT_EQ(device->pinnedCertificateFingerprint(), controlSha(log, "\"cert\""));
+    }
+    kvnet::set_cert_pin_store(nullptr);
+    kvhttp::setCertPinStore(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeviceRefusals,
+    ::testing::Values(RefusalCase{"burst_after_login", "8", false, 1, 1, 1, ""},
+                      RefusalCase{"every_request", "all", false, 1, 1, 5, "session ended"},
+                      RefusalCase{"certificate_change_on_a_kept_connection", "", true, 0, 0, 20,
+                                  "certificate changed"}),
+    [](const ::testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });

@@ -49,13 +49,18 @@ namespace {
 // An upper bound for waits on answers; each wait ends as soon as the answer is in.
 constexpr int kWaitMs = 20000;
 constexpr int kScale = 50;
-constexpr int kDeviceScale = 5;
+// The windows the simulated devices answer within (a search, an activation)
+// are the tab's own: a loaded machine's answers of another process must fit
+// in them, so they are shortened only this much.
+constexpr int kDeviceScale = 2;
 
 KvMulticastTransport loopbackGroup()
 {
     KvMulticastTransport t;
     t.group = QHostAddress(QStringLiteral("127.0.0.1"));
     t.port = kvtest::freeLoopbackPort();
+    // A local port of this process's own: test processes run side by side.
+    t.localPort = kvtest::freeUdpPort();
     t.addresses = [] {
         QNetworkAddressEntry entry;
         // Another local address than the group's, as a real interface has.
@@ -769,7 +774,11 @@ TEST_F(OnlineNetwork, two_step_change_outcomes_against_the_devices)
             EXPECT_TRUE(handed.isEmpty());
             EXPECT_EQ(shownMessage(), LoadStringFromID(c.textId));
         }
-        const QList<QJsonObject> steps = devices.requests(QStringLiteral("update")).mid(before);
+        // The responder logs a request from its own process: its line may
+        // come after the answer did.
+        QList<QJsonObject> steps;
+        kvtest::waitUntil(
+            [&] { return (steps = devices.requests(QStringLiteral("update")).mid(before)).size() >= 2; }, kWaitMs);
         ASSERT_EQ(steps.size(), 2);
         EXPECT_EQ(steps.at(0).value(QStringLiteral("step")).toInt(), 1);
         EXPECT_EQ(steps.at(0).value(QStringLiteral("username")).toString(), QStringLiteral("admin"));

@@ -350,7 +350,15 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
         }
         return Action::silence();
     });
-    sim_.on(main_heartbeat, [](const Received &, Link &) { return Action::silence(); });
+    // A playback link's heartbeats go unanswered, as the recorder's do; the
+    // login session's keep their answer, or the client drops the session
+    // once its heartbeats go unanswered (the whole device shares this handler).
+    sim_.on(main_heartbeat, [this](const Received &msg, Link &) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (playback_.count(msg.connection) != 0)
+            return Action::silence();
+        return Action::answer(msg, 0);
+    });
 }
 
 void MediaDevice::set_playback_timing(std::uint32_t interval_us, std::uint32_t pace_us, std::size_t max_frames)

@@ -70,6 +70,12 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            --polls-after-refusal heartbeats and event checks of the first
            session pass until another request got its 401). Each switch is logged
            as {"control": ...} once it took effect.
+           Refused sessions: --refuse-requests N answers the first N
+           requests of the client's HTTP interface (the paths that carry its
+           time stamp query; the log-out excluded) after the first login
+           with 401 and a Digest challenge, as a device that ended the
+           session does; "all" refuses every such request after every
+           login. Each refusal is logged as {"refused": path}.
            Web interface (with --web-ui; without it these paths are as before), the device's own
            pages that the client shows in its embedded browser with the
            session it hands over as the cookies "session", "token" and "lg":
@@ -157,6 +163,9 @@ JSON_TYPE = {"Content-Type": "application/json"}
 SESSION_GENERATION = [0]
 REFUSED_AFTER_END = threading.Event()  # an ordinary request met the ended session
 TLS_CONTEXT = [None]  # the context that new connections are wrapped with
+LOGGED_IN = threading.Event()  # a login succeeded (--refuse-requests counts from there)
+REFUSE_LOCK = threading.Lock()
+REFUSED = [0]  # requests refused by --refuse-requests
 
 
 PTZ_PATHS = ("/API/SystemConfig/DateTime/Get", "/API/Playback/Tag/Set", "/API/PreviewChannel/ZeroChnState/Get",
@@ -351,6 +360,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                                             "times": int(seconds or 30)}}))
             if ARGS.refuse:
                 return self.reply(400, json.dumps({"error_code": ARGS.refuse}))
+            LOGGED_IN.set()
             return self.reply(200, json.dumps({"result": "success"}),
                               {"Set-Cookie": session_cookie(), "X-csrftoken": CSRF_TOKEN})
         if p == "/API/Test/Digest":
@@ -362,6 +372,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if http_voice_peer.answer(self, p, method, body, log):
             return
         polls = ("/API/Login/Heartbeat", "/API/Event/Check")
+        if self.refuse_session(p):
+            return
         if not self.authed():
             if opt("polls_after_refusal", False):
                 # The heartbeat and event polls of the ended session still pass
@@ -467,6 +479,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if p == "/API/Web/Logout":
             return self.reply(200, "{}")
         return self.reply(404, "")
+
+    def refuse_session(self, p):
+        """--refuse-requests: True when this request got the refusal."""
+        budget = opt("refuse_requests")
+        if not budget or "?" not in self.path or p == "/API/Web/Logout" or not LOGGED_IN.is_set():
+            return False
+        with REFUSE_LOCK:
+            if budget != "all":
+                if REFUSED[0] >= int(budget):
+                    return False
+                REFUSED[0] += 1
+        log({"refused": p})
+        self.reply(401, "", {"WWW-Authenticate": 'Digest realm="dev", qop="auth", nonce="n2", opaque="op4que"'})
+        return True
 
     def answer_override(self, headers=None):
         """--answer silent or failed: True when the request got that answer."""
@@ -869,6 +895,8 @@ def main():
     ap.add_argument("--upload-auth", default="digest", choices=["digest", "basic"],
                     help="upload: the one scheme /upgrade challenges with")
     ap.add_argument("--upload-status", type=int, default=200, help="upload: status of an authorised upload")
+    ap.add_argument("--refuse-requests", default="",
+                    help="N or all: client requests answered 401 with a Digest challenge after the first login")
     ap.add_argument("--pictures", type=int, default=0, help="pictures /API/Playback/Picture/Get lists")
     ap.add_argument("--lock-refuse", default="", help="record ids whose lock /API/Playback/SearchRecord/Set refuses")
     ARGS = ap.parse_args()

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QThread>
+#include <QUdpSocket>
+
+#include <limits>
 
 namespace kvtest {
 
@@ -134,6 +137,14 @@ quint16 freeLoopbackPort()
     return port;
 }
 
+quint16 freeUdpPort()
+{
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+        return 0;
+    return socket.localPort();
+}
+
 bool replaceSettingsFile(const QString &path, const QByteArray &content)
 {
     static QDateTime last;
@@ -151,9 +162,25 @@ bool replaceSettingsFile(const QString &path, const QByteArray &content)
     return file.setFileTime(stamp, QFileDevice::FileModificationTime);
 }
 
+int slowdown()
+{
+    static const int factor = [] {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("KV_TEST_SLOWDOWN", &ok);
+        return ok && v >= 1 ? v : 1;
+    }();
+    return factor;
+}
+
+int deadlineMs(int ms)
+{
+    const qint64 scaled = qint64(ms) * slowdown();
+    return int(qMin<qint64>(scaled, std::numeric_limits<int>::max()));
+}
+
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(deadlineMs(timeoutMs));
     while (!pred()) {
         if (deadline.hasExpired())
             return pred();

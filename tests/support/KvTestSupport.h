@@ -48,6 +48,8 @@ private:
 
 // A TCP port on 127.0.0.1 that was free a moment ago. Never a fixed port.
 quint16 freeLoopbackPort();
+// A UDP port that was free on every IPv4 address a moment ago.
+quint16 freeUdpPort();
 
 // Replaces a settings file that the program may have read before, as an
 // operator's editor would. Qt keeps what it read of a settings file and reads
@@ -56,7 +58,14 @@ quint16 freeLoopbackPort();
 // every write gets a modification time later than the one before.
 bool replaceSettingsFile(const QString &path, const QByteArray &content);
 
-// Runs the event loop until pred() is true or timeoutMs passes.
+// The factor for deadlines on slow machines: KV_TEST_SLOWDOWN (configured
+// with -DKV_TEST_SLOWDOWN=n, which also multiplies the groups' time-outs), 1
+// when unset.
+int slowdown();
+// A deadline of ms milliseconds on this machine (ms times slowdown()).
+int deadlineMs(int ms);
+
+// Runs the event loop until pred() is true or deadlineMs(timeoutMs) passes.
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs);
 
 // Debian's own interpreter, which sees the packaged test peers.

@@ -10,6 +10,7 @@
 #include "Model_ServiceLocator.h"
 #include "kvAttendanceDataAnalysis.h"
 #include "kvAttendanceRequests.h"
+#include "kvWaitingDialog.h"
 #include "kvDataAnalysis.h"
 #include "kvDataAnalysisCross.h"
 #include "kvDataAnalysisFace.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 namespace {
 
@@ -122,6 +124,9 @@ TEST_F(AnalysisWindow, attendance_opening_shows_the_record_tab_of_page_four_with
     QStringList asked;
     kvattendancerequests::setSendHook([&asked](DeviceIteminfo *d, const QString &path, const QJsonObject &body, int) {
         asked << QStringLiteral("%1 %2 %3").arg(d->m_name, path, body.value(QStringLiteral("msgType")).toString());
+        // The page waits for the answer in its waiting dialog: end the wait
+        // as the answer would, instead of sitting out its time-out.
+        QTimer::singleShot(0, [] { Model_ServiceLocator::getWaitingDialog()->stopWaitForDialg(); });
         return true;
     });
     Model_ServiceLocator::s_IsGetPersonnelManagement = false;

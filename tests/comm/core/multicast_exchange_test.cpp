@@ -298,6 +298,8 @@ protected:
         KvMulticastTransport t;
         t.group = QHostAddress(QStringLiteral("127.0.0.1"));
         t.port = sink.localPort();
+        // A local port of this process's own: test processes run side by side.
+        t.localPort = kvtest::freeUdpPort();
         t.addresses = [] {
             QNetworkAddressEntry entry;
             entry.setIp(QHostAddress(QStringLiteral("127.0.0.2")));
