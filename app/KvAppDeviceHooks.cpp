@@ -17,7 +17,7 @@
 #include "devBase.h"
 #include "kvTreeModel.h"
 #include "api/kv_api_tools.h"
-#include "widget_basic_playback.h"
+#include "Widget_Playback.h"
 
 #include <QApplication>
 
@@ -125,13 +125,13 @@ void KvAppDeviceHooks::updataConfig()
         emit t->UpdataConfig();
 }
 
-void KvAppDeviceHooks::refreshRemotePlaybackMonth(DeviceIteminfo *)
+void KvAppDeviceHooks::refreshRemotePlaybackMonth(DeviceIteminfo *device)
 {
-    // A device that logged out takes its days off the calendars: every
-    // remote playback page searches its month again.
+    // A device that logged out leaves the remote playback pages: its
+    // checked channels are unchecked and the calendar searched again.
     for (QWidget *w : QApplication::allWidgets())
-        if (auto *page = qobject_cast<widget_basic_playback *>(w))
-            page->searchCalendarRecFilesByMonth();
+        if (auto *page = qobject_cast<Widget_Playback *>(w))
+            page->searchRecFilesByMonth(device);
 }
 
 void KvAppDeviceHooks::analysisSwitchAlarmEvent(DeviceIteminfo *device, const QJsonObject &report)

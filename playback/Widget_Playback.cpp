@@ -1,6 +1,10 @@
 #include "Widget_Playback.h"
 
 #include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "kvItemData.h"
+#include "kvTreeModel.h"
+#include "kvWaitingDialog.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback_Image.h"
 #include "Widget_Playback_Smart.h"
@@ -14,68 +18,92 @@
 namespace {
 
 constexpr int kSearchTimeoutMs = 30000;
+constexpr int kWaitSeconds = 30;
 constexpr int kBasicTab = 0;
+constexpr int kBasicTabText = 2361;
 constexpr int kSmartTabText = 2362;
 constexpr int kBackupTabText = 757;
 constexpr int kEventTabText = 79;
 constexpr int kTagTabText = 2364;
 constexpr int kImageTabText = 2363;
 constexpr int kHostDirectLogin = 1;
+// The waiting dialog's centre, from the page's centre.
+constexpr int kWaitDx = 140;
+constexpr int kWaitDy = -90;
 
 } // namespace
 
 Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("Remote_PlayBack"));
+    // Logged in to one device directly, the operator has the basic, smart
+    // and backup tabs only.
+    const bool full = Model_ServiceLocator::kv_nLoginType != kHostDirectLogin;
     m_basic = new widget_basic_playback(this);
-    addTab(m_basic, LoadStringFromID(2361));
+    addTab(m_basic, LoadStringFromID(kBasicTabText));
     m_smart = new Widget_Playback_Smart(this);
     addTab(m_smart, LoadStringFromID(kSmartTabText));
-    // Logged in to one device directly, the operator has no picture tab.
-    if (Model_ServiceLocator::kv_nLoginType != kHostDirectLogin) {
+    if (full) {
         m_image = new Widget_Playback_Image(this);
         addTab(m_image, LoadStringFromID(kImageTabText));
+        m_tag = new widget_tag_playback(this);
+        addTab(m_tag, LoadStringFromID(kTagTabText));
+        m_event = new Widget_Event_Playback(this);
+        addTab(m_event, LoadStringFromID(kEventTabText));
     }
-    m_tag = new widget_tag_playback(this);
-    addTab(m_tag, LoadStringFromID(kTagTabText));
-    m_event = new Widget_Event_Playback(this);
-    addTab(m_event, LoadStringFromID(kEventTabText));
     // Every download of the playback pages ends up in the backup page's tasks.
     m_backup = new kvPlayVideoBackupWidget(this);
     addTab(m_backup, LoadStringFromID(kBackupTabText));
-    connect(m_basic, &widget_basic_playback::SendBackupByTimeCutSig, m_backup,
-            &kvPlayVideoBackupWidget::addRemoteBackupByTime);
+    setCurrentIndex(kBasicTab);
+    connect(m_basic, &widget_basic_playback::SendBackupByTimeCutSig, this,
+            &Widget_Playback::addRemotePlaybackBackupByTime);
     connect(m_basic, &widget_basic_playback::SendBackupByFileSig, this, &Widget_Playback::addRemotePlaybackBackupByFile);
-    connect(m_basic, &widget_basic_playback::SendLocalBackupByFileSig, m_backup,
-            &kvPlayVideoBackupWidget::addLocalBackupByFile);
+    connect(m_basic, &widget_basic_playback::SendLocalBackupByFileSig, this,
+            &Widget_Playback::addLocalPlayBackBackupByFile);
     m_searchTimer = new QTimer(this);
-    m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(kSearchTimeoutMs);
-    connect(m_searchTimer, &QTimer::timeout, this, &Widget_Playback::onSearchTimeOut);
+    connect(m_searchTimer, &QTimer::timeout, this, &Widget_Playback::searchTimeOut);
     connect(m_basic, &widget_basic_playback::basicStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_basic, &widget_basic_playback::basicStopDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(m_smart, &Widget_Playback_Smart::smartStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_smart, &Widget_Playback_Smart::smartStopDialog, this, &Widget_Playback::StopWaitForDialg);
-    connect(m_event, &Widget_Event_Playback::EventStartDialog, this, &Widget_Playback::StartWaitForDialg);
-    connect(m_event, &Widget_Event_Playback::EventStopDialog, this, &Widget_Playback::StopWaitForDialg);
-    connect(m_event, &Widget_Event_Playback::SendBackupRecordSig, this, &Widget_Playback::addEventPlaybackBackup);
+    connect(m_smart, &Widget_Playback_Smart::smartPlayBackSig, this, &Widget_Playback::smartPlayBackSig);
+    if (m_event) {
+        connect(m_event, &Widget_Event_Playback::EventStartDialog, this, &Widget_Playback::StartWaitForDialg);
+        connect(m_event, &Widget_Event_Playback::EventStopDialog, this, &Widget_Playback::StopWaitForDialg);
+        connect(m_event, &Widget_Event_Playback::SendBackupRecordSig, this, &Widget_Playback::addEventPlaybackBackup);
+    }
     if (m_image) {
         connect(m_image, &Widget_Playback_Image::imgStartDialog, this, &Widget_Playback::StartWaitForDialg);
         connect(m_image, &Widget_Playback_Image::imgStopDialog, this, &Widget_Playback::StopWaitForDialg);
     }
-    connect(m_tag, &widget_tag_playback::tagStartDialog, this, &Widget_Playback::StartWaitForDialg);
-    connect(m_tag, &widget_tag_playback::tagStopDialog, this, &Widget_Playback::StopWaitForDialg);
+    if (m_tag) {
+        connect(m_tag, &widget_tag_playback::tagStartDialog, this, &Widget_Playback::StartWaitForDialg);
+        connect(m_tag, &widget_tag_playback::tagStopDialog, this, &Widget_Playback::StopWaitForDialg);
+    }
     connect(m_backup, &kvPlayVideoBackupWidget::BackupStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_backup, &kvPlayVideoBackupWidget::BackupEndDialog, this, &Widget_Playback::StopWaitForDialg);
-    connect(this, &QTabWidget::currentChanged, this, &Widget_Playback::onTabChanged);
+    connect(this, &QTabWidget::currentChanged, this, &Widget_Playback::curPageChange);
 }
 
 Widget_Playback::~Widget_Playback() = default;
+
+bool Widget_Playback::tabIs(int index, int textId) const { return tabText(index) == LoadStringFromID(textId); }
 
 void Widget_Playback::addRemotePlaybackBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files,
                                                     void *session, bool encrypt)
 {
     m_backup->addRemoteBackupByFile(channel, files, session, encrypt);
+}
+
+void Widget_Playback::addRemotePlaybackBackupByTime(QMap<QString, KvDownload_Cut> cuts, bool encrypt)
+{
+    m_backup->addRemoteBackupByTime(cuts, encrypt);
+}
+
+void Widget_Playback::addLocalPlayBackBackupByFile(kvChannelData *channel, QMap<QString, KvLocalRecordFileInfo *> files)
+{
+    m_backup->addLocalBackupByFile(channel, files);
 }
 
 void Widget_Playback::addEventPlaybackBackup(QMultiMap<kvChannelData *, recordInfo> records, bool remote,
@@ -84,9 +112,17 @@ void Widget_Playback::addEventPlaybackBackup(QMultiMap<kvChannelData *, recordIn
     m_backup->addEventBackup(Widget_Event_Playback::toBackupRecords(records), remote, encrypt);
 }
 
+void Widget_Playback::addFaceRecordBackup(DeviceIteminfo *device, QList<_KvFaceRecordTimeInfo> spans, bool encrypt)
+{
+    setCurrentWidget(m_backup);
+    m_backup->addFaceRecordBackup(device, spans, encrypt);
+}
+
 bool Widget_Playback::isSearchTimerActive() const { return m_searchTimer->isActive(); }
 
-bool Widget_Playback::isSmartSearch() const { return tabText(currentIndex()) == LoadStringFromID(kSmartTabText); }
+bool Widget_Playback::isSmartSearch() const { return tabIs(currentIndex(), kSmartTabText); }
+
+void Widget_Playback::updateSmartWidgetSate() { m_smart->stopVideo(); }
 
 void Widget_Playback::windowBaseMoveRes() { m_smart->moveSmartWidget(); }
 
@@ -94,39 +130,84 @@ void Widget_Playback::StartWaitForDialg()
 {
     if (!m_searchTimer->isActive())
         m_searchTimer->start();
+    kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog();
+    if (!wait)
+        return;
+    const QPoint centre = mapToGlobal(pos()) + QPoint(width() / 2 + kWaitDx, height() / 2 + kWaitDy);
+    wait->startWaitForDialg(centre, nullptr, kWaitSeconds);
 }
 
-void Widget_Playback::StopWaitForDialg() { m_searchTimer->stop(); }
-
-void Widget_Playback::onSearchTimeOut()
+void Widget_Playback::StopWaitForDialg()
 {
-    if (currentIndex() == kBasicTab)
+    m_searchTimer->stop();
+    if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
+        wait->stopWaitForDialg();
+}
+
+void Widget_Playback::searchTimeOut()
+{
+    const int tab = currentIndex();
+    if (tabIs(tab, kBasicTabText))
         m_basic->searchTimeOut();
-    else if (currentWidget() == m_smart)
+    else if (tabIs(tab, kSmartTabText))
         m_smart->searchTimeOut();
-    else if (currentWidget() == m_backup)
-        m_backup->searchTimeOut();
-    else if (currentWidget() == m_event)
+    else if (tabIs(tab, kEventTabText) && m_event)
         m_event->searchTimeOut();
+    else if (tabIs(tab, kBackupTabText))
+        m_backup->searchTimeOut();
     StopWaitForDialg();
 }
 
-void Widget_Playback::onTabChanged(int index)
+void Widget_Playback::curPageChange(int index)
 {
-    if (index != kBasicTab && m_lastTab == kBasicTab)
-        m_basic->openOrCloseSoundForPageChange(true);
-    if (m_image && widget(index) == m_image)
-        m_image->RepeatMonthSearch();
-    // The smart page plays only while it is shown.
-    if (widget(index) != m_smart)
+    const QString name = tabText(index);
+    // Playback goes on only in the page that stays visible.
+    if (name != LoadStringFromID(kSmartTabText))
         m_smart->stopVideo();
-    m_lastTab = index;
+    if (name != LoadStringFromID(kBasicTabText))
+        m_basic->openOrCloseSoundForPageChange(true);
+    LocalMonthSearch(name);
 }
 
-void Widget_Playback::stopAllPlayBack(bool stop) { m_basic->stopAllPlayBack(stop); }
+void Widget_Playback::LocalMonthSearch(QString name)
+{
+    if (name.isEmpty())
+        name = tabText(currentIndex());
+    if (name == LoadStringFromID(kBasicTabText))
+        m_basic->RepeatMonthSearch();
+    else if (name == LoadStringFromID(kImageTabText) && m_image)
+        m_image->RepeatMonthSearch();
+    else if (name == LoadStringFromID(kEventTabText) && m_event)
+        m_event->RepeatMonthSearch();
+}
+
+void Widget_Playback::searchRecFilesByMonth(DeviceIteminfo *device)
+{
+    kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+    if (!device || !tree)
+        return;
+    bool unchecked = false;
+    for (kvChannelData *channel : tree->getChannelbyDevID(device->deviceId())) {
+        if (!channel || channel->checkState(kvTree::PlaybackRole) != Qt::Checked)
+            continue;
+        const QModelIndex index = tree->indexFromObject(channel);
+        if (index.isValid() && tree->setData(index, 0, kvTree::PlaybackByProgramRole))
+            unchecked = true;
+    }
+    if (unchecked)
+        m_basic->searchCalendarRecFilesByMonth();
+}
+
+void Widget_Playback::stopAllPlayBack(bool stop)
+{
+    m_basic->stopAllPlayBack(stop);
+    m_smart->stopVideo();
+}
 
 void Widget_Playback::openOrCloseSoundForPageChange(bool close)
 {
-    if (currentIndex() == kBasicTab)
-        m_basic->openOrCloseSoundForPageChange(close);
+    m_basic->openOrCloseSoundForPageChange(close);
+    m_smart->stopVideo();
+    if (!close)
+        LocalMonthSearch(QString());
 }

@@ -2,6 +2,7 @@
 // The playback tab (page 1): the search pages as tabs (the basic page; the
 // smart, picture, tag, event and backup pages), the
 // waiting dialog and the 30 s search time-out of the pages' searches.
+#include "kvBackupInputs.h"
 #include "kvPlaybackTypes.h"
 
 #include "recordInfo.h"
@@ -11,7 +12,9 @@
 #include <QTabWidget>
 
 class QTimer;
+class DeviceIteminfo;
 class kvChannelData;
+class KvLocalRecordFileInfo;
 class kvPlayVideoBackupWidget;
 class widget_basic_playback;
 class Widget_Playback_Smart;
@@ -28,13 +31,27 @@ public:
     widget_basic_playback *basicPage() const { return m_basic; }
     kvPlayVideoBackupWidget *backupPage() const { return m_backup; }
     Widget_Playback_Smart *smartPage() const { return m_smart; }
-    // Null when logged in to one device directly (no picture tab).
+    // The picture, tag and event pages are null when logged in to one
+    // device directly (those tabs are not offered).
     Widget_Playback_Image *imagePage() const { return m_image; }
     Widget_Event_Playback *eventPage() const { return m_event; }
     widget_tag_playback *tagPage() const { return m_tag; }
     bool isSearchTimerActive() const;
     // The smart-search tab is shown: the page cannot be dragged to another window.
     bool isSmartSearch() const;
+    // The page switcher's notice of a page or playback change: the smart
+    // video stops.
+    void updateSmartWidgetSate();
+    // The main window closes: the pages end their own playback.
+    void closeVideos() {}
+    // The basic, picture or event page named (the current tab's text when
+    // empty) repeats its search by month.
+    void LocalMonthSearch(QString name);
+    // A device logged out: its channels checked in the basic list are
+    // unchecked and the basic calendar is searched again without them.
+    void searchRecFilesByMonth(DeviceIteminfo *device);
+    // Face-event recordings to back up: shown on the backup tab.
+    void addFaceRecordBackup(DeviceIteminfo *device, QList<_KvFaceRecordTimeInfo> spans, bool encrypt);
 
 signals:
     // Smart playback started (true) or ended; the alarm bar follows it.
@@ -46,8 +63,13 @@ public slots:
                                        bool encrypt);
     // Records saved on the event page go to the backup page's tasks.
     void addEventPlaybackBackup(QMultiMap<kvChannelData *, recordInfo> records, bool remote, bool encrypt);
+    void addRemotePlaybackBackupByTime(QMap<QString, KvDownload_Cut> cuts, bool encrypt);
+    void addLocalPlayBackBackupByFile(kvChannelData *channel, QMap<QString, KvLocalRecordFileInfo *> files);
+    // The one waiting dialog of the client, over the page, while a page
+    // searches (at most 30 s; a second request does not extend it).
     void StartWaitForDialg();
     void StopWaitForDialg();
+    void curPageChange(int index);
     void stopAllPlayBack(bool stop);
     // The main window hides (close true) or shows the page again.
     void openOrCloseSoundForPageChange(bool close);
@@ -55,9 +77,14 @@ public slots:
     // selector follows it (nothing floats until the smart page exists).
     void windowBaseMoveRes();
 
+private slots:
+    // No page ended its search within 30 s: the current page's time-out
+    // action, then the dialog closes.
+    void searchTimeOut();
+
 private:
-    void onTabChanged(int index);
-    void onSearchTimeOut();
+    // The page's tabs are told by their texts: in device-login mode some are missing.
+    bool tabIs(int index, int textId) const;
 
     widget_basic_playback *m_basic = nullptr;
     kvPlayVideoBackupWidget *m_backup = nullptr;
@@ -66,5 +93,4 @@ private:
     Widget_Event_Playback *m_event = nullptr;
     widget_tag_playback *m_tag = nullptr;
     QTimer *m_searchTimer = nullptr;
-    int m_lastTab = 0;
 };

@@ -668,6 +668,8 @@ void Widget_Playback_Smart::playOrPause()
             setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
         m_calendar->setEnabled(false);
         setControlBtnEnable(true);
+        if (m_window->isPlaying())
+            emit smartPlayBackSig(true);
     } else if (m_playState == kvpb::kPlayStatePaused) {
         if (m_window->normalPlay() == 0)
             setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
@@ -692,6 +694,7 @@ void Widget_Playback_Smart::hideEvent(QHideEvent *event)
 
 void Widget_Playback_Smart::stopVideo()
 {
+    const bool wasPlaying = m_playState != kvpb::kPlayStateStopped;
     m_window->stop();
     m_speedBar->SetCurPlaySpeed(Widget_Playback_PlayControl::kNormal);
     // The volume pop-up starts again muted at 25.
@@ -704,6 +707,8 @@ void Widget_Playback_Smart::stopVideo()
     setPlayOrPauseState(false, kvpb::kPlayStateStopped);
     m_calendar->setEnabled(true);
     setControlBtnEnable(false);
+    if (wasPlaying)
+        emit smartPlayBackSig(false);
 }
 
 void Widget_Playback_Smart::setControlBtnEnable(bool enable)

@@ -66,6 +66,8 @@ public:
 signals:
     void smartStartDialog();
     void smartStopDialog();
+    // Smart playback started (true) or stopped.
+    void smartPlayBackSig(bool running);
 
 public slots:
     void searchRecFilesByDay();

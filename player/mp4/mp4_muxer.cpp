@@ -334,10 +334,15 @@ int mp4_muxer::write_sample(const uint8_t *data, int len, const uint8_t *record,
 
 namespace {
 // Each sample lasts until the next one starts; the last sample gets the
-// interval before it (or one frame time when it is alone).
-void finishDurations(atom_trak &t, int64_t lastDefaultUs)
+// interval before it (or one frame time when it is alone). No sample lasts
+// 0: a time that repeats or goes back (a device's clock set back, a frame
+// sent twice) takes the previous sample's duration, or one frame time at the
+// start, so that no two samples of the file share a time and the file's
+// times keep rising.
+void finishDurations(atom_trak &t, int64_t frameUs)
 {
     const size_t n = t.samples.size();
+    const int64_t oneFrame = std::max<int64_t>(1, toUnits(frameUs > 0 ? frameUs : kDefaultFrameUs, t.timescale));
     int64_t prev = -1;
     t.duration = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -348,19 +353,15 @@ void finishDurations(atom_trak &t, int64_t lastDefaultUs)
                 gap = kDefaultFrameUs;
             d = toUnits(gap, t.timescale);
             if (d <= 0)
-                d = prev >= 0 ? prev : 0;
+                d = prev > 0 ? prev : oneFrame;
         } else {
-            d = prev >= 0 ? prev : toUnits(lastDefaultUs, t.timescale);
+            d = prev > 0 ? prev : oneFrame;
         }
         t.samples[i].duration = d;
         prev = d;
         t.duration += d;
     }
 }
-
-
-
-
 
 } // namespace
 

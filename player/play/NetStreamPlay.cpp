@@ -2124,7 +2124,11 @@ void CNetStreamPlay::RecordWithoutLock(__Kv_FRAME_S__ *frame)
         }
         m_bytesWritten += uint64_t(len > 0 ? len : 0);
     };
-    write(frame);
+    // A key frame that opens a file is written once, below, with what it
+    // needs before it: written here as well it would be stored twice, two
+    // samples of one time at the head of the file.
+    if (!(m_pictureWanted && startsFile))
+        write(frame);
     if (m_splitBytes != 0 && m_bytesWritten > m_splitBytes && !m_recordPath.empty() && type == 'I') {
         const size_t dot = m_recordPath.rfind('.');
         if (dot != std::string::npos) {

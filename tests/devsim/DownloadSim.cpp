@@ -29,6 +29,21 @@ KvNetRecordTime read_time(const std::uint8_t *p)
     return t;
 }
 
+KvNetRecordTime utc_record_time(std::uint64_t us)
+{
+    const std::time_t s = static_cast<std::time_t>(us / us_per_s);
+    std::tm tm{};
+    gmtime_r(&s, &tm);
+    KvNetRecordTime t{};
+    t.year = std::uint16_t(tm.tm_year + 1900);
+    t.month = std::uint8_t(tm.tm_mon + 1);
+    t.day = std::uint8_t(tm.tm_mday);
+    t.hour = std::uint8_t(tm.tm_hour);
+    t.minute = std::uint8_t(tm.tm_min);
+    t.second = std::uint8_t(tm.tm_sec);
+    return t;
+}
+
 bool same_time(const KvNetRecordTime &a, const KvNetRecordTime &b)
 {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
@@ -46,6 +61,27 @@ std::uint64_t record_time_seconds(const KvNetRecordTime &t)
     tm.tm_min = t.minute;
     tm.tm_sec = t.second;
     return static_cast<std::uint64_t>(timegm(&tm));
+}
+
+DownloadRecording looped_recording(const std::vector<Frame> &pictures, std::uint64_t from_us, int seconds,
+                                   std::uint32_t frame_us)
+{
+    DownloadRecording r;
+    const std::uint64_t span_us = std::uint64_t(seconds) * us_per_s;
+    r.end = utc_record_time(from_us + span_us);
+    if (pictures.empty() || frame_us == 0)
+        return r;
+    const std::uint64_t total = span_us / frame_us;
+    r.frames.reserve(total);
+    for (std::uint64_t n = 0; n < total; ++n) {
+        Frame f = pictures[n % pictures.size()];
+        const std::uint64_t t = from_us + n * frame_us;
+        kvnet::put_u32(f.data() + 8, std::uint32_t(n + 1));
+        kvnet::put_u64(f.data() + 16, t);
+        kvnet::put_u64(f.data() + 24, t);
+        r.frames.push_back(std::move(f));
+    }
+    return r;
 }
 
 bool parse_download_request(const Received &msg, DownloadRequest &out)

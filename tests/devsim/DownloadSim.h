@@ -38,6 +38,13 @@ struct DownloadRequest {
     std::vector<std::vector<std::uint8_t>> entries;
 };
 
+// A recording as a recorder keeps it: the pictures repeated for `seconds`
+// from `from_us` on, one every `frame_us`, their numbers and both time
+// fields rising all the way (a recorder's clock never restarts when the
+// picture content repeats).
+DownloadRecording looped_recording(const std::vector<Frame> &pictures, std::uint64_t from_us, int seconds,
+                                   std::uint32_t frame_us);
+
 // Parses a request payload; false when it is malformed.
 bool parse_download_request(const Received &msg, DownloadRequest &out);
 // Seconds since 1970 (UTC) of a record time.

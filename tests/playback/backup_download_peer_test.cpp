@@ -69,17 +69,7 @@ std::uint64_t utcUs(int h, int m, int s)
 devsim::DownloadRecording minute(std::uint64_t from, int seconds)
 {
     const auto base = devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64);
-    devsim::DownloadRecording r;
-    const std::uint32_t total = std::uint32_t(seconds) * 1000000u / kFrameUs;
-    for (std::uint32_t n = 1; n <= total; ++n) {
-        devsim::Frame c = base[(n - 1) % base.size()];
-        std::memcpy(c.data() + 8, &n, 4);
-        const std::uint64_t t = from + std::uint64_t(n - 1) * kFrameUs;
-        std::memcpy(c.data() + 16, &t, 8);
-        r.frames.push_back(c);
-    }
-    r.end = kvwraptest::record_time(from + std::uint64_t(seconds) * 1000000ull);
-    return r;
+    return devsim::looped_recording(base, from, seconds, kFrameUs);
 }
 
 // Presentation times of the video frames, in seconds.
@@ -124,9 +114,9 @@ protected:
         devBase::destroyDev(&conn);
         kvTreeEnv::install(nullptr);
     }
-    // The cut 09:40:00-09:41:00 of the window's recording 09:40-11:00 as the
+    // The cut 09:40:00-`to` of the window's recording 09:40-11:00 as the
     // cut dialog hands it on, in the chosen format.
-    QMap<QString, KvDownload_Cut> cutFromDialog(bool mp4, bool *encrypt)
+    QMap<QString, KvDownload_Cut> cutFromDialog(bool mp4, bool *encrypt, const QTime &to = QTime(9, 41, 0))
     {
         KvBackupRecordFile file;
         file.unionFlag = 2;
@@ -137,7 +127,7 @@ protected:
         KvDownload_Cut cut;
         cut.channel = &channel;
         cut.begin = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 40, 0)));
-        cut.end = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 41, 0)));
+        cut.end = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), to));
         cut.files << file;
 
         Widget_Playback_DownloadRecord_Cut dialog(QTime(8, 0, 0), QTime(11, 0, 0));
@@ -152,13 +142,13 @@ protected:
         return dialog.m_mapDownloadFile;
     }
     // Runs the cuts through the backup page to the end of the download.
-    bool download(const QMap<QString, KvDownload_Cut> &cuts, bool encrypt)
+    bool download(const QMap<QString, KvDownload_Cut> &cuts, bool encrypt, int waitMs = 60000)
     {
         kvPlayVideoBackupWidget backup;
         backup.addRemoteBackupByTime(cuts, encrypt);
         if (backup.model()->tasks().size() != 1)
             return false;
-        return kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status == Finished; }, 60000);
+        return kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status == Finished; }, waitMs);
     }
 
     QTemporaryDir dir;
@@ -193,6 +183,27 @@ TEST_F(BackupDownloadPeer, cut_of_one_minute_downloads_to_mp4)
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_TRUE(requests[0].by_time);
     }
+}
+
+// A cut of ten minutes: the file's times follow the recording's, rising
+// from packet to packet and spanning its length (a recorder that repeats
+// the same pictures still stamps them with its running clock).
+TEST_F(BackupDownloadPeer, cut_of_ten_minutes_keeps_the_recording_times_in_mp4)
+{
+    const devsim::DownloadRecording ten = minute(utcUs(9, 40, 0), 600);
+    dl.script({ten});
+    bool encrypt = true;
+    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt, QTime(9, 50, 0));
+    ASSERT_EQ(cuts.size(), 1);
+    const QString target = cuts.firstKey();
+    ASSERT_TRUE(download(cuts, encrypt, 240000));
+    const std::vector<double> times = frameTimes(target.toStdString());
+    ASSERT_NEAR(double(times.size()), 15000.0, 50.0);
+    for (std::size_t i = 1; i < times.size(); ++i)
+        ASSERT_GT(times[i], times[i - 1]) << "frame " << i << " of " << times.size();
+    // 25 frames a second all the way: 600 s less the frames before the first key frame.
+    EXPECT_NEAR(times.back() - times.front(), 600.0, 2.0);
+    EXPECT_NEAR(times[1] - times[0], double(kFrameUs) / 1e6, 1e-3);
 }
 
 std::vector<std::vector<uint8_t>> readAll(CKvPrivateRecordFile &rf)

@@ -1,6 +1,6 @@
 // A playback window on a real X display against the simulated recorder
 // saves what it plays: a clip of five seconds of playback whose packet
-// times ffprobe reads in order, entered as the channel's manual recording in
+// times ffprobe reads rising, entered as the channel's manual recording in
 // a temporary Local.db, and a snapshot that decodes.
 #include "PlaybackXcbFixture.h"
 
@@ -105,13 +105,13 @@ TEST_F(PlaybackXcb, a_five_second_clip_and_a_snapshot_of_playback_are_readable_f
                                      &rc);
     EXPECT_EQ(rc, 0) << clip.toStdString();
     const QStringList lines = times.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // Five seconds at 25 frames a second, their times never going back
-    // (the parameter sets open the file at the first picture's time).
+    // Five seconds at 25 frames a second, every packet later than the one
+    // before it (the key frame that opens the file is stored once).
     ASSERT_GE(lines.size(), 100) << times.toStdString();
     double last = -1;
     for (const QString &line : lines) {
         const double t = line.toDouble();
-        EXPECT_GE(t, last) << line.toStdString();
+        EXPECT_GT(t, last) << line.toStdString();
         last = t;
     }
     EXPECT_GE(last - lines.first().toDouble(), 4.0);

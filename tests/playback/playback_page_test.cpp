@@ -45,6 +45,9 @@
 #include "KvDateTimeEdit.h"
 #include "Widget_Playback.h"
 #include "KvLoDownloadFileModel.h"
+#include "Widget_Playback_Smart.h"
+#include "kvWaitingDialog.h"
+#include "Model_ServiceLocator.h"
 #include "widget_localplayback_downloadrecord_file.h"
 #include "KvCustomEvent.h"
 #include "KvComboBox.h"
@@ -1350,7 +1353,39 @@ TEST_F(BackupSearch, device_login_boxes_choose_at_most_four_channels)
     backup->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_search_pane.png"));
 }
 
-TEST_F(BackupSearch, the_playback_tab_times_a_backup_search_until_it_ends)
+// Watches the client's one waiting window: counts its showings, notes what
+// holds while it shows and runs `whileShown` from inside its wait.
+class WaitWatch : public QObject {
+public:
+    explicit WaitWatch(std::function<void()> whileShown) : m_whileShown(std::move(whileShown))
+    {
+        Model_ServiceLocator::getWaitingDialog()->window()->installEventFilter(this);
+    }
+    ~WaitWatch() override { Model_ServiceLocator::getWaitingDialog()->window()->removeEventFilter(this); }
+    int shown = 0;
+    QPoint centre;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            ++shown;
+            centre = static_cast<QWidget *>(watched)->geometry().center();
+            QTimer::singleShot(0, this, [this] {
+                if (m_whileShown)
+                    m_whileShown();
+                // Never left waiting: a page that did not answer ends the wait here.
+                Model_ServiceLocator::getWaitingDialog()->stopWaitForDialg();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_whileShown;
+};
+
+TEST_F(BackupSearch, the_playback_tab_shows_the_waiting_dialog_until_a_backup_search_ends)
 {
     Widget_Playback tab;
     kvPlayVideoBackupWidget *page = tab.backupPage();
@@ -1358,11 +1393,118 @@ TEST_F(BackupSearch, the_playback_tab_times_a_backup_search_until_it_ends)
     page->dateStart()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
     page->dateEnd()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(12, 0, 0)));
     FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &) { return std::intptr_t(0x3000); });
-    page->searchRecFilesByDay();
-    EXPECT_TRUE(tab.isSearchTimerActive());
-    page->searchTimeOut();
+    bool timing = false;
+    WaitWatch watch([&] {
+        timing = tab.isSearchTimerActive();
+        page->searchTimeOut();
+    });
+    page->searchRecFilesByDay(); // returns when the waiting dialog closes
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_TRUE(timing);
     EXPECT_FALSE(tab.isSearchTimerActive());
+    EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
     EXPECT_EQ(page->outstandingSearches(), 0);
+}
+
+// The playback tab as the main window holds it.
+class PlaybackTab : public PlaybackPage {
+protected:
+    struct LoginType {
+        int before = Model_ServiceLocator::kv_nLoginType;
+        ~LoginType() { Model_ServiceLocator::kv_nLoginType = before; }
+    } restore;
+    static QStringList titles(const Widget_Playback &tab)
+    {
+        QStringList out;
+        for (int i = 0; i < tab.count(); ++i)
+            out << tab.tabText(i);
+        return out;
+    }
+};
+
+TEST_F(PlaybackTab, device_login_offers_basic_smart_and_backup_only)
+{
+    Model_ServiceLocator::kv_nLoginType = 1;
+    Widget_Playback direct;
+    EXPECT_EQ(titles(direct), (QStringList{LoadStringFromID(2361), LoadStringFromID(2362), LoadStringFromID(757)}));
+    EXPECT_EQ(direct.widget(2), static_cast<QWidget *>(direct.backupPage()));
+    EXPECT_EQ(direct.tagPage(), nullptr);
+    EXPECT_EQ(direct.eventPage(), nullptr);
+    EXPECT_EQ(direct.imagePage(), nullptr);
+    // Index 2 is the backup tab there: its time-out is the backup page's.
+    direct.setCurrentIndex(2);
+    QSignalSpy ended(direct.backupPage(), &kvPlayVideoBackupWidget::BackupEndDialog);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&direct, "searchTimeOut"));
+    EXPECT_EQ(ended.count(), 1);
+
+    Model_ServiceLocator::kv_nLoginType = 0;
+    Widget_Playback full;
+    EXPECT_EQ(titles(full), (QStringList{LoadStringFromID(2361), LoadStringFromID(2362), LoadStringFromID(2363),
+                                         LoadStringFromID(2364), LoadStringFromID(79), LoadStringFromID(757)}));
+    EXPECT_EQ(full.currentIndex(), 0);
+    // A time-out on the picture tab runs no page's action.
+    full.setCurrentIndex(2);
+    QSignalSpy untouched(full.backupPage(), &kvPlayVideoBackupWidget::BackupEndDialog);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&full, "searchTimeOut"));
+    EXPECT_EQ(untouched.count(), 0);
+    EXPECT_FALSE(full.isSearchTimerActive());
+}
+
+TEST_F(PlaybackTab, a_search_shows_one_waiting_dialog_over_the_page_and_a_second_start_does_not_extend_it)
+{
+    Widget_Playback tab;
+    tab.resize(1000, 700);
+    tab.move(40, 30);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    int remaining = -1;
+    int again = -1;
+    WaitWatch watch([&] {
+        remaining = tab.isSearchTimerActive() ? 1 : 0;
+        // A second request while waiting: the dialog is already showing and
+        // the 30 s keep running from the first.
+        QTest::qWait(50);
+        const int before = tab.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly)->remainingTime();
+        emit tab.smartPage()->smartStartDialog();
+        again = tab.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly)->remainingTime();
+        EXPECT_LE(again, before);
+        emit tab.basicPage()->basicStopDialog();
+    });
+    emit tab.basicPage()->basicStartDialog();
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_EQ(remaining, 1);
+    EXPECT_GT(again, 0);
+    EXPECT_FALSE(tab.isSearchTimerActive());
+    const QPoint expect = tab.mapToGlobal(tab.pos()) + QPoint(tab.width() / 2 + 140, tab.height() / 2 - 90);
+    EXPECT_LE((watch.centre - expect).manhattanLength(), 2) << watch.centre.x() << "," << watch.centre.y();
+}
+
+TEST_F(PlaybackTab, smart_playback_state_reaches_the_page_signal)
+{
+    Widget_Playback tab;
+    QSignalSpy spy(&tab, &Widget_Playback::smartPlayBackSig);
+    emit tab.smartPage()->smartPlayBackSig(true);
+    emit tab.smartPage()->smartPlayBackSig(false);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_TRUE(spy.at(0).at(0).toBool());
+    EXPECT_FALSE(spy.at(1).at(0).toBool());
+    // A smart page that never played reports no end when it is stopped.
+    tab.updateSmartWidgetSate();
+    tab.setCurrentIndex(5);
+    EXPECT_EQ(spy.count(), 2);
+    tab.closeVideos();
+}
+
+TEST_F(PlaybackTab, backup_requests_leave_the_tab_and_a_face_backup_shows_the_backup_tab)
+{
+    Widget_Playback tab;
+    tab.setCurrentIndex(1);
+    QMap<QString, KvDownload_Cut> none;
+    emit tab.basicPage()->SendBackupByTimeCutSig(none, false);
+    emit tab.basicPage()->SendLocalBackupByFileSig(channels[0].get(), {});
+    EXPECT_EQ(tab.currentIndex(), 1);
+    tab.addFaceRecordBackup(dev.get(), {}, false);
+    EXPECT_EQ(tab.currentWidget(), static_cast<QWidget *>(tab.backupPage()));
 }
 
 // Record files kept on the workstation, chosen on the basic page, become

@@ -414,3 +414,70 @@ TEST(AdtsConfig, table_of_headers)
     EXPECT_EQ(aac_sampling_frequency_index(8000), 11);
     EXPECT_EQ(aac_sampling_frequency_index(44100), 4);
 }
+
+namespace {
+// Frame times as a device may send them, offsets in ms from kStart, and the
+// packet times (ms) the file must give: strictly rising, one frame apart.
+struct TimeCase {
+    const char *name;
+    std::vector<int64_t> sentMs;
+    std::vector<int64_t> fileMs;
+};
+
+void PrintTo(const TimeCase &c, std::ostream *os) { *os << c.name; }
+
+class Mp4WriterTimes : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(Mp4WriterTimes, packet_times_rise_and_are_never_shared)
+{
+    const TimeCase c = GetParam();
+    std::vector<Frame> source = videoFrames(fixture("h264"), 2, kStart, kStep);
+    ASSERT_EQ(source.size() % 10, 0u); // whole groups of pictures, each opened by a key frame
+    ASSERT_EQ(source[0].head().frame_type, 'I');
+    std::vector<Frame> frames;
+    for (size_t i = 0; i < c.sentMs.size(); ++i) {
+        Frame f = source[i % source.size()];
+        normaliseStartCodes(f);
+        f.head().time_stamp = f.head().time_stamp2 = uint64_t(int64_t(kStart) + c.sentMs[i] * 1000);
+        frames.push_back(f);
+    }
+    const std::string out = writeMp4(std::string("out_times_") + c.name + ".mp4", frames);
+    const std::vector<double> t = packetTimes(out, "v");
+    ASSERT_EQ(t.size(), c.fileMs.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        EXPECT_NEAR(t[i], double(c.fileMs[i]) / 1000.0, 1e-6) << "packet " << i;
+        if (i > 0)
+            EXPECT_GT(t[i], t[i - 1]) << "packet " << i;
+    }
+}
+
+// A recording whose pictures repeat every two seconds with its clock
+// starting over each time, as a looping source sends it.
+std::vector<int64_t> restartingEvery2s(int frames)
+{
+    std::vector<int64_t> out;
+    for (int i = 0; i < frames; ++i)
+        out.push_back(int64_t(i % 50) * 40);
+    return out;
+}
+
+std::vector<int64_t> evenly(int frames)
+{
+    std::vector<int64_t> out;
+    for (int i = 0; i < frames; ++i)
+        out.push_back(int64_t(i) * 40);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Mp4WriterTimes,
+    ::testing::Values(TimeCase{"even", {0, 40, 80, 120, 160}, {0, 40, 80, 120, 160}},
+                      TimeCase{"first_time_repeated", {0, 0, 40, 80, 120}, {0, 40, 80, 120, 160}},
+                      TimeCase{"time_repeated_inside", {0, 40, 40, 80, 120}, {0, 40, 80, 120, 160}},
+                      TimeCase{"all_one_time", {0, 0, 0, 0}, {0, 40, 80, 120}},
+                      TimeCase{"back_by_one_second", {1000, 1040, 1080, 80, 120}, {0, 40, 80, 120, 160}},
+                      TimeCase{"back_by_ten_seconds", {10000, 10040, 10080, 80, 120}, {0, 40, 80, 120, 160}},
+                      TimeCase{"forward_jump_of_ten_seconds", {0, 40, 10040, 10080}, {0, 40, 80, 120}},
+                      TimeCase{"restart_every_two_seconds", restartingEvery2s(120), evenly(120)}),
+    [](const auto &info) { return std::string(info.param.name); });
+} // namespace

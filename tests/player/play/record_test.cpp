@@ -36,10 +36,12 @@ TEST_P(LocalRecord, stream_frames_make_a_file_ffmpeg_decodes)
     ASSERT_EQ(KvPlayStoplocalrecord(play, &begin, &end), 0);
     EXPECT_EQ(begin, rectest::kStart);
     EXPECT_EQ(end, rectest::kStart + 19 * rectest::kStep);
-    // Every stream frame is in the file; the first key frame may be stored twice.
-    const size_t stored = rectest::frameMd5(path, "v").size();
-    EXPECT_GE(stored, frames.size());
-    EXPECT_LE(stored, frames.size() + 1);
+    // Every stream frame is in the file once, at its own time.
+    EXPECT_EQ(rectest::frameMd5(path, "v").size(), frames.size());
+    const std::vector<double> times = rectest::packetTimes(path, "v");
+    ASSERT_EQ(times.size(), frames.size());
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_NEAR(times[i] - times[i - 1], double(rectest::kStep) / 1e6, 1e-3) << "packet " << i;
     EXPECT_EQ(rectest::codecName(path, "v"), "h264");
     KvPlayDestroyPlayInstance(play);
 }
@@ -74,10 +76,11 @@ TEST(LocalRecordSwitch, switch_happens_at_the_next_key_frame_and_only_one_may_be
     EXPECT_EQ(b, rectest::kStart + 10 * rectest::kStep);
     const size_t inFirst = rectest::frameMd5(first, "v").size();
     const size_t inSecond = rectest::frameMd5(second, "v").size();
-    EXPECT_GE(inFirst, 10u);
-    EXPECT_LE(inFirst, 11u);
-    EXPECT_GE(inSecond, 10u);
-    EXPECT_LE(inSecond, 11u);
+    EXPECT_EQ(inFirst, 10u);
+    EXPECT_EQ(inSecond, 10u);
+    const std::vector<double> times = rectest::packetTimes(second, "v");
+    ASSERT_EQ(times.size(), 10u);
+    EXPECT_GT(times[1], times[0]);
     // A new switch may be asked for once the last one happened.
     EXPECT_EQ(play.SwitchRecordFile(&sw), 0);
 }
@@ -127,7 +130,8 @@ TEST(LocalRecordSplit, files_split_at_key_frames_after_the_size_with_time_names)
     info.picture_path = picture.c_str();
     info.max_file_mib = 1;
     ASSERT_EQ(KvPlayStartlocalrecordFileEx(play, &info), 0);
-    // 300 kB key frames one second apart: a file passes 1 MiB with its third.
+    // 300 kB key frames one second apart: a file passes 1 MiB (1,048,576 bytes) with
+    // its fourth.
     std::vector<uint8_t> payload(300000, 0x5a);
     payload[0] = payload[1] = payload[2] = 0;
     payload[3] = 1;
@@ -139,17 +143,17 @@ TEST(LocalRecordSplit, files_split_at_key_frames_after_the_size_with_time_names)
     uint64_t begin = 0, end = 0;
     KvPlayStoplocalrecord(play, &begin, &end);
     KvPlayDestroyPlayInstance(play);
-    // kStart is 2023-11-14 22:13:20 UTC; splits happen at the 3rd and 6th frame.
+    // kStart is 2023-11-14 22:13:20 UTC; splits happen at the 4th and 7th frame.
     const std::string base = path.substr(0, path.size() - 4);
     EXPECT_TRUE(exists(path));
-    EXPECT_TRUE(exists(base + "_2023-11-14-22-13-22.avi"));
-    EXPECT_TRUE(exists(base + "_2023-11-14-22-13-25.avi"));
-    EXPECT_FALSE(exists(base + "_2023-11-14-22-13-21.avi"));
-    EXPECT_FALSE(exists(base + "_2023-11-14-22-13-23.avi"));
-    // Each later file starts with the key frame that split it: 2 + 1 + 3 + ... frames.
+    EXPECT_TRUE(exists(base + "_2023-11-14-22-13-23.avi"));
+    EXPECT_TRUE(exists(base + "_2023-11-14-22-13-26.avi"));
+    EXPECT_FALSE(exists(base + "_2023-11-14-22-13-22.avi"));
+    EXPECT_FALSE(exists(base + "_2023-11-14-22-13-24.avi"));
+    // Each later file starts with the key frame that split it: frames 4 to 7.
     // (the payload is not decodable, so packets are counted, not decoded)
     EXPECT_EQ(rectest::run("ffprobe -v error -select_streams v -count_packets -show_entries "
-                           "stream=nb_read_packets -of csv=p=0 '" + base + "_2023-11-14-22-13-22.avi'"),
+                           "stream=nb_read_packets -of csv=p=0 '" + base + "_2023-11-14-22-13-23.avi'"),
               "4\n");
 }
 
