@@ -45,13 +45,11 @@ protected:
         KvLocalFilesHooks::setMessageSink([this](const QString &text, bool success, int kind) {
             m_messages.append({text, success, kind});
         });
-        KvLocalFilesHooks::setLogSink([this](const QString &line) { m_logLines.append(line); });
     }
 
     void TearDown() override
     {
         KvLocalFilesHooks::setMessageSink(nullptr);
-        KvLocalFilesHooks::setLogSink(nullptr);
         KvAppSettingItemBase::closeSettings();
         UnInitXmlLanguage();
     }
@@ -76,5 +74,4 @@ protected:
     QString m_capture;
     QString m_record;
     QList<RecordedMessage> m_messages;
-    QStringList m_logLines;
 };
