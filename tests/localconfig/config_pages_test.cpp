@@ -121,7 +121,8 @@ TEST_F(ConfigPages, storage_page_sound_labels_read_on_their_light_panel)
         page.grab().save(kvtest::pictureDir() + QStringLiteral("/storage_page.png"));
         QLabel *label = page.soundRow(0).label;
         ASSERT_TRUE(label && label->isVisible());
-        const QImage img = label->grab().toImage();
+        // Read from the page's own picture: the label shows its panel's background.
+        const QImage img = page.grab(QRect(label->mapTo(&page, QPoint(0, 0)), label->size())).toImage();
         int dark = 0;
         int light = 0;
         for (int y = 0; y < img.height(); ++y)
