@@ -10,6 +10,7 @@
 #include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "KvEquipmentModel.h"
+#include "KvNetworkSerial.h"
 #include "KvReportSinks.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
