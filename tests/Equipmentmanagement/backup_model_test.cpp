@@ -11,6 +11,7 @@
 #include "kvChannelData.h"
 #include "kvPBBackupRecordModel.h"
 #include "kvTreeEnv.h"
+#include "CXmlLanguage.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
