@@ -12,6 +12,7 @@
 #include "kvPBBackupRecordModel.h"
 #include "kvTreeEnv.h"
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

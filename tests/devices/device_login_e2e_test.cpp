@@ -22,6 +22,7 @@
 #include "kvLineEdit.h"
 #include "recoverPswUsePage.h"
 #include "widget_ChangePwd.h"
+#include "Dialog_Base.h"
 
 #include <QComboBox>
 #include <QLabel>

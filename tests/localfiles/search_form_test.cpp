@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPushButton>
+#include <QSpinBox>
 
 namespace {
 
