@@ -16,6 +16,7 @@
 #include "kvDevTreeView.h"
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
+#include "DeviceIteminfo.h"
 
 #include <QAction>
 #include <QApplication>

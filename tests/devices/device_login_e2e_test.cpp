@@ -23,6 +23,7 @@
 #include "recoverPswUsePage.h"
 #include "widget_ChangePwd.h"
 #include "Dialog_Base.h"
+#include "KvXPComboBox.h"
 
 #include <QComboBox>
 #include <QLabel>
