@@ -111,5 +111,9 @@ int kvfuzz_topology(const std::uint8_t *data, std::size_t size)
         }
     }
     page.OnclearSceneRes();
+    // What the input posted (the scene's update notices) is delivered as the
+    // event loop would: left queued, it grew with every input, and libFuzzer
+    // took each input for a possible leak and scanned the whole heap for it.
+    kvfuzz::deliverPosted();
     return 0;
 }
