@@ -42,8 +42,16 @@ std::vector<uint8_t> &frameBuffer()
 std::string scratchPath(const char *ext)
 {
     static const std::string base = [] {
-        char tmpl[] = "/tmp/kv_record_fuzz_XXXXXX";
-        const int fd = mkstemp(tmpl);
+        // Every input is written to a file and opened by path, as the player
+        // opens records: in memory where the system has a memory file system.
+        char tmpl[] = "/dev/shm/kv_record_fuzz_XXXXXX";
+        int fd = mkstemp(tmpl);
+        if (fd < 0) {
+            static const char disk[] = "/tmp/kv_record_fuzz_XXXXXX";
+            std::memset(tmpl, 0, sizeof tmpl);
+            std::memcpy(tmpl, disk, sizeof disk);
+            fd = mkstemp(tmpl);
+        }
         if (fd >= 0)
             close(fd);
         static char base[sizeof tmpl];
