@@ -17,6 +17,7 @@
 #include "kvAttendanceSceneCycle.h"
 #include "kvAttentdanceSceneTable.h"
 #include "kvChannelData.h"
+#include "kvAISceneWidgetShow.h"
 
 #include <QPushButton>
 #include <memory>
