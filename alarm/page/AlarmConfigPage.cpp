@@ -17,6 +17,7 @@
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
 #include "DeviceIteminfo.h"
+#include "KvAlarmConfigBtn.h"
 
 #include <QAction>
 #include <QApplication>
