@@ -1,9 +1,6 @@
 #pragma once
 // Colours of the four-quadrant fixture as the live view tests read them
 // back from the X server.
-// Before Xlib, which defines Status: Qt's text stream refuses to follow it.
-#include <QTextStream>
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
