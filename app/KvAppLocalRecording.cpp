@@ -19,6 +19,7 @@
 #include "kvLocalRecDiskModel.h"
 #include "kvTreeEnv.h"
 #include "localrecordscheduleModelMng.h"
+#include "CXmlLanguage.h"
 
 #include <QTimer>
 #include <memory>

@@ -85,6 +85,10 @@ void KvEMailManager::postSettingsLoad()
 {
     // The row is read on the worker into a copy; the record itself is only
     // touched on this object's thread.
+    // Only a database the client has set up: asking for another one would
+    // make a handle that nobody sets up or frees.
+    if (!DataBaseWrap::exists(m_connectionName))
+        return;
     QPointer<KvEMailManager> self(this);
     const MailInfo defaults = *m_info;
     DataBaseWrap::getSqlDB(m_connectionName)->postSqlexec([self, defaults](kvDataBase *db) {
@@ -158,6 +162,8 @@ void KvEMailManager::UpdateSmtpClient()
 bool KvEMailManager::UpdateMailSetting(const MailInfo &info)
 {
     bool stored = false;
+    if (!DataBaseWrap::exists(m_connectionName))
+        return false;
     DataBaseWrap::getSqlDB(m_connectionName)->sendSqlexec([&info, &stored](kvDataBase *db) {
         if (!db || !db->getDB() || !db->getDB()->isOpen())
             return;

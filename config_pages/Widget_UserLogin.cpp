@@ -159,10 +159,13 @@ void Widget_UserLogin::setAccountLogin(kvAccountTableModel *accounts)
 
 void Widget_UserLogin::selectUser(const QString &name)
 {
+    // The name may be the selected user's own (a reload after a password
+    // reset): read it before that user is freed.
+    const QString wanted = name;
     m_selected.reset();
     KvUserTable table;
-    if (!name.isEmpty())
-        m_selected.reset(table.getUser(name));
+    if (!wanted.isEmpty())
+        m_selected.reset(table.getUser(wanted));
     FillPassword();
 }
 

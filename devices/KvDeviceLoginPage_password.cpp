@@ -14,6 +14,7 @@
 #include "devBase.h"
 #include "recoverPswUsePage.h"
 #include "widget_ChangePwd.h"
+#include "KvComboBox.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -7,6 +7,7 @@
 #include "Model_ServiceLocator.h"
 #include "widget_device_group.h"
 #include "widget_device_table.h"
+#include "DeviceIteminfo.h"
 
 #include <QGridLayout>
 #include <QMap>

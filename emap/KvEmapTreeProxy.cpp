@@ -4,6 +4,7 @@
 #include "KvEmapTreeModel.h"
 
 #include <QDateTime>
+#include <QWidget>
 
 KvEmapTreeProxy::KvEmapTreeProxy(QWidget *parent) : QSortFilterProxyModel(parent) { setDynamicSortFilter(true); }
 

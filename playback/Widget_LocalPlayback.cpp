@@ -198,6 +198,11 @@ Widget_LocalPlayback::Widget_LocalPlayback(QWidget *parent, int windowCount) : Q
 
 Widget_LocalPlayback::~Widget_LocalPlayback()
 {
+    // The record type chooser and its combo box signal each other through
+    // lambdas on this page; QWidget's destructor deletes them after this
+    // page's part is gone, so they are cut off first.
+    disconnect(m_pRecordType, nullptr, nullptr, nullptr);
+    disconnect(combo_RecordType, nullptr, nullptr, nullptr);
     if (m_bSync)
         stopVideo();
     else

@@ -20,6 +20,7 @@
 #include "kvRecordTYpeWidget.h"
 #include "kvTreeModel.h"
 #include "kvWaitingDialog.h"
+#include "KvClientSvgPushBtn.h"
 
 #include <QDebug>
 #include <QPushButton>

@@ -12,6 +12,7 @@
 #include "widget_basic_playback.h"
 #include "Widget_Event_Playback.h"
 #include "widget_tag_playback.h"
+#include "kvChannelData.h"
 
 #include <QTimer>
 

@@ -25,6 +25,7 @@
 #include "KvTreeView.h"
 #include "kvTreeModelProxy.h"
 #include "widget_playback_SmartRect.h"
+#include "kvTreeEnv.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -37,6 +38,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 namespace kvpb_smartpage {
 

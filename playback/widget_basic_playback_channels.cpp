@@ -2,6 +2,7 @@
 // and, for an operator logged in directly to one device, one check box per
 // channel of that device instead of the tree.
 #include "CXmlLanguage.h"
+#include "KvClientSvgPushBtn.h"
 #include "DeviceIteminfo.h"
 #include "KvTreeView.h"
 #include "Model_MsgHelper.h"

@@ -219,11 +219,14 @@ bool KvCruisePlanList::eventFilter(QObject *watched, QEvent *event)
     auto *w = qobject_cast<KvCruisePlanListItem *>(watched);
     if (!w || !isEnabled() || !m_rows.contains(w))
         return false;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+    // The cast only once the type says it is a mouse event.
+    const QEvent::Type type = event->type();
+    const bool leftButton = (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+                            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    if (type == QEvent::MouseButtonPress && leftButton) {
         setCurrentItem(w->item());
         emit switchCruisePlan(m_rows.value(w));
-    } else if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+    } else if (type == QEvent::MouseButtonDblClick && leftButton) {
         ModifyItemRsp(w);
     } else if (event->type() == QEvent::Enter) {
         w->ShowOrHideOpBtn(true);
@@ -547,10 +550,16 @@ bool KvCruisePlanWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (!isEnabled())
         return false;
+    // Only a mouse event is one: the type is checked before the cast.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+        return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (watched == m_pAddTile && event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    if (watched == m_pAddTile && type == QEvent::MouseButtonPress)
         addTask();
-    else if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton)
+    else if (type == QEvent::MouseButtonDblClick)
         modifyTask(qobject_cast<KvCruiseTaskWidget *>(watched));
     return false;
 }

@@ -41,6 +41,7 @@
 #include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 #include "kvpopupwidget.h"
+#include "VideoControlBarManager.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

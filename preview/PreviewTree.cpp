@@ -23,6 +23,7 @@
 #include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 #include "kvpopupwidget.h"
+#include "previewTalkWidget.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -49,6 +49,11 @@ simpPlayback *PreviewVideoFrame::m_simpePlayback = nullptr;
 
 PreviewVideoFrame::~PreviewVideoFrame()
 {
+    // The window is a child and goes after this frame's part, ending its talk
+    // with a status signal: that signal must not be relayed by a frame that
+    // is no longer one.
+    if (m_video)
+        disconnect(m_video, nullptr, this, nullptr);
     // The one instant playback of the client goes with any cell.
     delete m_simpePlayback;
     m_simpePlayback = nullptr;

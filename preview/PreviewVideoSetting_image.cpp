@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QGroupBox>
 
 namespace {
 

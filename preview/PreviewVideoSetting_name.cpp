@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolTip>
+#include <QGroupBox>
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
 #include "previewTalkWidget.h"
+#include "KvVideoScreen.h"
 
 namespace {
 constexpr int kSpeakerProgress = 101;

@@ -55,10 +55,13 @@ logs="$build/fuzz-logs"
 findings="$build/fuzz-findings"
 work="$build/fuzz-corpus"
 mkdir -p "$logs" "$findings" "$work"
-# Qt's libraries have no frame pointers: the slow unwinder reaches the frames
-# the suppressions name (a system library's leak under Qt's JSON parser).
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp}"
+# Allocation stacks come from the fast (frame pointer) unwinder: the slow one
+# spent most of every run in the unwinder itself, on each allocation, and left
+# many targets below 100 inputs a second. Qt's libraries have no frame
+# pointers, so a leak inside Qt is known by its library there (see
+# tests/fuzz/lsan.supp).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/fuzz/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
 

@@ -23,6 +23,7 @@
 #include <qwt_plot_layout.h>
 #include <qwt_plot_marker.h>
 #include <qwt_symbol.h>
+#include <QPushButton>
 
 namespace {
 constexpr int kTextCrossTitle = 1377;

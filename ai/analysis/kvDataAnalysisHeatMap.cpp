@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <qwt_plot.h>
+#include <qwt_plot_grid.h>
 
 namespace {
 using namespace kvanalysis;

@@ -40,6 +40,7 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <QListWidgetItem>
 
 Dialog_Base *KvAttendance::s_kvDialog = nullptr;
 

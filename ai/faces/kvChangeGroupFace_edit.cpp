@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTextEdit>
+#include <QCheckBox>
 
 void kvChangeGroupFace::clearAndReload(bool clearForm)
 {

@@ -16,6 +16,7 @@
 #include "Model_ServiceLocator.h"
 #include "PopupListWidget.h"
 #include "kvBaseLineEdit.h"
+#include "KvClientSvgPushBtn.h"
 
 #include <QDebug>
 #include <QJsonArray>

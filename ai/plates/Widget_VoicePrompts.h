@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include "KvLicensePlateInfo.h"
+#include "TimeList.h"
 
 class QHBoxLayout;
 class QPushButton;

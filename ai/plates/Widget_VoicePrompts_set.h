@@ -4,6 +4,7 @@
 // or by a network server. The item builds the request bodies; the voice
 // prompts page sends them and hands the replies back through the row.
 #include "Widget_DialogBase.h"
+#include "TimeList.h"
 
 #include <QByteArray>
 #include <QJsonObject>

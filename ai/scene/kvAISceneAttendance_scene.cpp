@@ -17,6 +17,7 @@
 #include "kvAttendanceSceneCycle.h"
 #include "kvAttentdanceSceneTable.h"
 #include "kvChannelData.h"
+#include "kvAISceneWidgetShow.h"
 
 #include <QPushButton>
 #include <memory>
@@ -64,7 +65,10 @@ bool listedGroup(qint64 id, const QJsonObject &group)
 }
 
 // Runs a chooser framed next to `button`; true when the operator accepted.
-bool runChooser(kvAlarmOutWidget *chooser, const QString &title, bool groups, QWidget *page, QPushButton *button)
+// The chooser belongs to its dialog and goes with it: the ticked items are
+// read into `selected` before it does.
+bool runChooser(kvAlarmOutWidget *chooser, const QString &title, bool groups, QWidget *page, QPushButton *button,
+                QStringList *selected)
 {
     Dialog_Base frame(chooser, title, page, true, 0);
     frame.setStyleSheet(chooserStyle(groups));
@@ -74,7 +78,10 @@ bool runChooser(kvAlarmOutWidget *chooser, const QString &title, bool groups, QW
         const QPoint corner = button->mapToGlobal(QPoint(0, 0));
         frame.move(corner.x() + button->width() + 6, corner.y() + button->height() - frame.height());
     });
-    return kvwidgets::runDialog(&frame) == 0;
+    if (kvwidgets::runDialog(&frame) != 0)
+        return false;
+    *selected = chooser->getSelectedItems();
+    return true;
 }
 } // namespace
 
@@ -179,12 +186,12 @@ void kvAISceneAttendance::chooseChannels()
     for (const kvChannelData *c : qAsConst(m_channels))
         preset << channelName(device, c->m_no);
     auto *chooser = new kvAlarmOutWidget(names, preset, true);
-    if (!runChooser(chooser, LoadStringFromID(kSceneTextChannels), false, this, m_pBtnSelectChn)
+    QStringList selected;
+    if (!runChooser(chooser, LoadStringFromID(kSceneTextChannels), false, this, m_pBtnSelectChn, &selected)
         || m_pCurDevice != device)
         return;
     // The channels are looked up again by their numbers: the tree may have
     // dropped some while the chooser was open.
-    const QStringList selected = chooser->getSelectedItems();
     m_channels.clear();
     for (kvChannelData *c : kvaiscene::channelsOf(deviceId)) {
         const QString name = channelName(device, c->m_no);
@@ -217,10 +224,10 @@ void kvAISceneAttendance::chooseGroups()
                 preset << name;
     }
     auto *chooser = new kvAlarmOutWidget(names, preset, true);
-    if (!runChooser(chooser, LoadStringFromID(kSceneTextGroups), true, this, m_pBtnSelectGro)
+    QStringList selected;
+    if (!runChooser(chooser, LoadStringFromID(kSceneTextGroups), true, this, m_pBtnSelectGro, &selected)
         || m_pCurDevice != device)
         return;
-    const QStringList selected = chooser->getSelectedItems();
     m_cycle->m_groupIds.clear();
     for (auto it = groups.begin(); it != groups.end(); ++it) {
         if (!listedGroup(it.key(), it.value()))

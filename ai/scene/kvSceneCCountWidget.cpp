@@ -663,13 +663,19 @@ void kvSceneCCountWidget::pictureCb(PICTURE_RENDER_INFO *info, void *user)
         return;
     // The player hands back the session's record, whose first member is the
     // receiver (this page); the page's own stream user points at it the same
-    // way. The pointer is compared with the live pages before it is used.
-    const QObject *receiver = *static_cast<QObject *const *>(user);
+    // way. The stream user lies inside the page, so it is looked up before
+    // anything is read through it: a gone page's one must never be read. A
+    // session record outlives its callbacks, and the receiver read from it
+    // is compared with the live pages before it is used.
     QMutexLocker lock(&ccpage::livePagesLock());
-    kvSceneCCountWidget *page = nullptr;
-    for (kvSceneCCountWidget *live : ccpage::livePages())
-        if (live == receiver)
-            page = live;
+    const auto &pages = ccpage::livePages();
+    kvSceneCCountWidget *page = pages.value(user, nullptr);
+    if (!page) {
+        const QObject *receiver = *static_cast<QObject *const *>(user);
+        for (kvSceneCCountWidget *live : pages)
+            if (live == receiver)
+                page = live;
+    }
     if (!page)
         return;
     const qint64 now = ccpage::s_clock.load()();

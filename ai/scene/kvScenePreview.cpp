@@ -85,6 +85,10 @@ kvScenePreview::kvScenePreview(QWidget *parent) : QWidget(parent)
 
 kvScenePreview::~kvScenePreview() { stopPreview(); }
 
+kvChannelData *kvScenePreview::getCurChannel() const { return m_pCurChannel.data(); }
+
+DeviceIteminfo *kvScenePreview::device() const { return m_pDevice.data(); }
+
 void kvScenePreview::setCurChannel(kvChannelData *channel)
 {
     if (!channel)

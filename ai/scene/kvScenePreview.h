@@ -5,6 +5,7 @@
 // nothing plays. It follows its device's logout and its channel's video
 // state and reports left and right clicks with the bar's counts.
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -26,7 +27,7 @@ public:
     ~kvScenePreview() override;
 
     void setCurChannel(kvChannelData *channel);
-    kvChannelData *getCurChannel() const { return m_pCurChannel; }
+    kvChannelData *getCurChannel() const;
     void startPreview();
     void stopPreview();
     void setShowdisplaybar(bool shown);
@@ -40,7 +41,7 @@ public:
 
     // ---- read by the scene screens and tests ----
     int channelNumber() const { return m_nChannel; }
-    DeviceIteminfo *device() const { return m_pDevice; }
+    DeviceIteminfo *device() const;
     bool isPlaying() const { return m_pPreviewHandle != nullptr; }
     bool previewWanted() const { return m_bPreviewOn; }
     bool isShownOnPage() const { return m_bShowDisplaybar; }
@@ -70,8 +71,10 @@ protected:
 
 private:
     int m_nChannel = -1;
-    kvChannelData *m_pCurChannel = nullptr;
-    DeviceIteminfo *m_pDevice = nullptr;
+    // The tree deletes devices and channels while a window shows them: both
+    // are watched, never kept as bare pointers.
+    QPointer<kvChannelData> m_pCurChannel;
+    QPointer<DeviceIteminfo> m_pDevice;
     void *m_pPreviewHandle = nullptr;
     QImage m_image;
     QTimer *m_pPointTimer = nullptr;

@@ -17,6 +17,7 @@
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "kvBaseLineEdit.h"
+#include "kvTreeModel.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

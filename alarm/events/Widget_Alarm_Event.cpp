@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QEvent>
 
 namespace {
 std::function<void(const QString &)> s_videoOpener;

@@ -16,6 +16,8 @@
 #include "kvDevTreeView.h"
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
+#include "DeviceIteminfo.h"
+#include "KvAlarmConfigBtn.h"
 
 #include <QAction>
 #include <QApplication>

@@ -22,6 +22,7 @@
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
 #include "kvWaitingDialog.h"
+#include "kvArmingModel.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -152,17 +152,25 @@ void AlarmVideoNewScreen::dropChannel(kvChannelData *channel)
 
 void AlarmVideoNewScreen::channelDestroyed(QObject *object)
 {
-    auto *channel = static_cast<kvChannelData *>(object); // compared, never used
-    if (shownChannel() == channel) {
+    // The channel's own part is gone already: it is found by its address
+    // among the ones kept, never cast to (QObject is its first base).
+    kvChannelData *channel = nullptr;
+    for (auto it = m_map.cbegin(); it != m_map.cend() && !channel; ++it)
+        if (quintptr(it.key()) == quintptr(object))
+            channel = it.key();
+    if (!channel && quintptr(m_curChannel) == quintptr(object))
+        channel = m_curChannel;
+    if (quintptr(shownChannel()) == quintptr(object)) {
         audioOff();
         m_view->stopPreview();
     }
     QListWidget *list = m_form.m_pListWidget;
     for (int i = list->count() - 1; i >= 0; --i) {
-        if (list->item(i)->data(kChannelRole).value<quintptr>() == quintptr(channel))
+        if (list->item(i)->data(kChannelRole).value<quintptr>() == quintptr(object))
             delete list->takeItem(i);
     }
-    dropChannel(channel);
+    if (channel)
+        dropChannel(channel);
     if (!shownChannel() && m_map.isEmpty())
         emit allPreviewStop();
 }

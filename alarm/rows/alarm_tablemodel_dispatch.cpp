@@ -6,6 +6,7 @@
 #include "alarm_modelitem.h"
 #include "alarm_tablemodel.h"
 #include "kvChannelData.h"
+#include "DeviceIteminfo.h"
 
 namespace {
 constexpr int kDispatchBegin = 1;

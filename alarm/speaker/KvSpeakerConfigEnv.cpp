@@ -10,6 +10,7 @@
 #include "kvSpeakerAlarmConfig.h"
 #include "kvSpeakerRelation.h"
 #include "kvTreeModel.h"
+#include "KvEquipmentModel.h"
 
 #include <QPointer>
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QCoreApplication>
 
 int globalSpinVal = 1;
 bool globalModelFlag = false;

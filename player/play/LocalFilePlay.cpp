@@ -386,7 +386,7 @@ int CLocalFilePlay::CreatePicbylocalFile(KvFILE_INFOEx *info)
     {
         // The reader is shared with playback and conversion.
         std::lock_guard<std::mutex> g(m_convertLock);
-        if (m_writer || m_playing)
+        if (m_writer || m_playing || m_convertRunning)
             return -1;
     }
     if (OpenPlayFile(info->source_path, nullptr, 0) != 0)
@@ -441,7 +441,7 @@ int CLocalFilePlay::PlayConvertFileStart(const char *source, const char *target,
     {
         // One conversion at a time: a second start would close the reader under the running one.
         std::lock_guard<std::mutex> g(m_convertLock);
-        if (m_writer || m_playing)
+        if (m_writer || m_playing || m_convertRunning)
             return -1;
     }
     if (OpenPlayFile(source, nullptr, 0) != 0)
@@ -456,13 +456,13 @@ int CLocalFilePlay::PlayConvertFileStart(const char *source, const char *target,
     m_convertCb = cb;
     m_convertUser = user;
     m_convertStop = false;
-    m_convertEnded.Reset();
     m_convertSource = source;
     m_convertTarget = target;
+    m_convertRunning = true;
     if (sl_task_add(&CLocalFilePlay::ConvertTask, this) != 0) {
+        m_convertRunning = false;
         m_writer.reset();
         ClosePlayFile();
-        m_convertEnded.Set();
         return -1;
     }
     return 0;
@@ -516,25 +516,23 @@ void CLocalFilePlay::Convert()
     buffer.clear();
     buffer.shrink_to_fit();
     ClosePlayFile();
-    {
-        std::lock_guard<std::mutex> g(m_convertLock);
-        if (m_writer)
-            m_writer->Close();
-        m_writer.reset();
-    }
-    m_convertEnded.Set();
+    std::lock_guard<std::mutex> g(m_convertLock);
+    if (m_writer)
+        m_writer->Close();
+    m_writer.reset();
+    // Notified under the lock: the waiter cannot go on (and free this
+    // instance) before the lock is released, the task's last step here.
+    m_convertRunning = false;
+    m_convertCv.notify_all();
 }
 
 int CLocalFilePlay::PlayConvertFileStop()
 {
-    {
-        std::lock_guard<std::mutex> g(m_convertLock);
-        if (!m_writer)
-            return 0;
+    std::unique_lock<std::mutex> lk(m_convertLock);
+    if (m_convertRunning) {
         m_convertStop = true;
+        m_convertCv.wait(lk, [this] { return !m_convertRunning; });
     }
-    m_convertEnded.Wait(kv_event::kInfinite);
-    std::lock_guard<std::mutex> g(m_convertLock);
     m_writer.reset();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "NetStreamPlay.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <string>
 #include <memory>
@@ -68,13 +69,17 @@ private:
     bool m_firstFrame = false;
     uint32_t m_openOption = 0;
 
-    // Conversion: the task owns the writer while it runs; m_convertLock guards the pointer.
+    // Conversion: the task owns the writer while it runs; m_convertLock guards
+    // the pointer and m_convertRunning, which the task clears as its very last
+    // touch of this instance (the writer may be gone well before: a stop
+    // waits for the flag, never for the writer).
     std::mutex m_convertLock;
+    std::condition_variable m_convertCv;
+    bool m_convertRunning = false;
     std::unique_ptr<CBaseRecordFile> m_writer;
     KvPlayConvertCallback m_convertCb = nullptr;
     void *m_convertUser = nullptr;
     std::atomic<bool> m_convertStop{false};
-    kv_event m_convertEnded{true, false};
     std::string m_convertSource;
     std::string m_convertTarget;
 };

@@ -11,6 +11,8 @@
 #include "kvChannelData.h"
 #include "kvPBBackupRecordModel.h"
 #include "kvTreeEnv.h"
+#include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

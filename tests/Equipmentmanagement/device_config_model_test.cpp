@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QLineEdit>
 
 namespace devops {
 namespace {

@@ -5,6 +5,7 @@
 #include "RecorderSim.h"
 #include "remote_playback.h"
 #include "media_session_util.h"
+#include "query_set.h"
 
 #include <atomic>
 

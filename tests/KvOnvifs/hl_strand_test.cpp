@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/make_shared.hpp>
+
 #include <atomic>
 #include <csignal>
 #include <mutex>

@@ -17,12 +17,14 @@
 #include "kvRemoteSwitchSettingVlanItem.h"
 #include "kvRemoteVlanModels.h"
 #include "kvSwitchDevSimulation.h"
+#include "kvBaseLineEdit.h"
 
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <QTableView>
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "kvRemoteSwitchSettingNetWork.h"
 #include "kvRemoteSwitchSettingSysMain.h"
 #include "kvRemoteSwitchSettingUser.h"
+#include "kvSwitchBtn.h"
 
 #include <QCryptographicHash>
 #include <QMutex>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTableWidget>
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "kvChannelData.h"
 #include "kvDiskWorkThreadWrap.h"
 #include "kvScenePreview.h"
+#include "kvSelectDeviceLabel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QPushButton>
 
 using namespace scenetest;
 using aitest::T;

@@ -15,6 +15,7 @@
 #include "kvSceneGroupEmap.h"
 #include "kvScenePreview.h"
 #include "kvSceneSingleEmap.h"
+#include "KvVideoScreenLayout.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -20,6 +20,7 @@
 #include <QTimeEdit>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 using namespace scenetest;
@@ -297,16 +298,33 @@ TEST(SceneRulePictures, a_page_deleted_while_pictures_arrive_is_not_used)
     info.bmp = reinterpret_cast<const uint8_t *>(bmp.constData());
     info.size = bmp.size();
     auto *page = new kvSceneCCountWidget(nullptr, 0);
-    void *user = page->streamUser();
+    // Both forms of the user argument: the page's own stream user (inside the
+    // page, so never to be read once it is gone) and the session's record,
+    // whose first member is the receiver and which outlives the page.
+    void *own = page->streamUser();
+    struct SessionRecord {
+        QObject *receiver;
+    } record{page};
+    std::mutex owner;
+    bool alive = true;
     std::atomic<bool> stop{false};
     std::atomic<int> calls{0};
     std::thread render([&] {
         while (!stop) {
-            kvSceneCCountWidget::pictureCb(&info, user);
+            {
+                std::lock_guard<std::mutex> g(owner);
+                if (alive)
+                    kvSceneCCountWidget::pictureCb(&info, own);
+            }
+            kvSceneCCountWidget::pictureCb(&info, &record);
             ++calls;
         }
     });
     ASSERT_TRUE(kvtest::waitUntil([&] { return calls.load() > 50; }, 20000));
+    {
+        std::lock_guard<std::mutex> g(owner);
+        alive = false;
+    }
     delete page;
     const int after = calls.load();
     ASSERT_TRUE(kvtest::waitUntil([&] { return calls.load() > after + 50; }, 20000));

@@ -235,6 +235,28 @@ TEST_F(ScenePreviewWindow, stream_type_follows_the_sub_stream_ability)
     rec->device.m_paramWrap = nullptr;
 }
 
+TEST_F(ScenePreviewWindow, a_window_whose_device_and_channel_went_uses_neither)
+{
+    kvScenePreview w;
+    w.m_bDisplaybar = true;
+    w.setCurChannel(rec->nodes[1].get());
+    w.setShowdisplaybar(true);
+    w.resize(320, 240);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.m_pChannelLabel->text(), QStringLiteral("T1051") + QStringLiteral("2"));
+    // The tree drops the device with its channels while the window shows them.
+    tree.devices.remove(rec->device.deviceId());
+    rec.reset();
+    EXPECT_EQ(w.device(), nullptr);
+    EXPECT_EQ(w.getCurChannel(), nullptr);
+    w.resize(400, 300); // a shown window's resize names its channel again
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.m_pNumbar->isVisible());
+    w.stopPreview();
+    EXPECT_FALSE(w.isPlaying());
+}
+
 TEST_F(ScenePreviewWindow, a_stream_type_change_restarts_only_a_running_stream)
 {
     kvScenePreview w;

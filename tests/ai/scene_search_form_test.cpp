@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <QPushButton>
+#include <QTableView>
 
 using namespace scenetest;
 using aitest::T;

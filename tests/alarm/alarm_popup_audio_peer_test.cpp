@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QCheckBox>
 
 namespace alarmpopup {
 namespace {

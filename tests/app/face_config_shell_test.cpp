@@ -12,6 +12,7 @@
 #include "Model_ServiceLocator.h"
 #include "ShellTestInstall.h"
 #include "kvAttendanceWidget.h"
+#include "Model_MsgHelper.h"
 
 #include <QTabWidget>
 

@@ -15,6 +15,7 @@
 #include "ShellTestInstall.h"
 #include "Widget_Playback.h"
 #include "kvFaceSearch.h"
+#include "Model_MsgHelper.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

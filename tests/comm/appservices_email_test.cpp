@@ -191,6 +191,20 @@ TEST(EMailManagerInterval, interval_codes_map_to_milliseconds)
         EXPECT_EQ(KvEMailManager::intervalMsForCode(quint8(c.first)), c.second) << c.first;
 }
 
+TEST(EMailManagerNoDatabase, keeps_the_defaults_and_makes_no_database_handle)
+{
+    const QString name = QStringLiteral("mail-test-not-set-up");
+    {
+        KvEMailManager manager(nullptr, name);
+        MailInfo info;
+        info.server = QStringLiteral("127.0.0.1");
+        EXPECT_FALSE(manager.UpdateMailSetting(info)) << "nothing stored, so not reported as stored";
+        EXPECT_EQ(manager.GetMailSetting()->server, MailInfo().server);
+        EXPECT_EQ(manager.currentClient(), nullptr);
+    }
+    EXPECT_FALSE(DataBaseWrap::exists(name));
+}
+
 TEST(EMailManagerSingleton, no_manager_while_email_is_not_supported)
 {
     KvEMailManager::SetSupportEmail(false);

@@ -27,6 +27,7 @@
 #include "widget_device_table.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>

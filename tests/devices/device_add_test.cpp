@@ -4,6 +4,7 @@
 // down to base.db, the tree and the alarm configuration.
 #include "DeviceAddAids.h"
 #include "KvLoginKindRules.h"
+#include "kvCustomTreeWidget.h"
 
 #include <functional>
 

@@ -23,6 +23,7 @@
 #include <QRegExp>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <QTest>
 
 namespace {
 

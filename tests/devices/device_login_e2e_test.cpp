@@ -22,6 +22,8 @@
 #include "kvLineEdit.h"
 #include "recoverPswUsePage.h"
 #include "widget_ChangePwd.h"
+#include "Dialog_Base.h"
+#include "KvXPComboBox.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -11,6 +11,7 @@
 #include "KvTestSupport.h"
 #include "PasswordTestAids.h"
 #include "Widget_Device_Online.h"
+#include "KvXPComboBox.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

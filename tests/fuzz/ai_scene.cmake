@@ -6,4 +6,4 @@ kv_add_test(fuzz_ai_scene_corpus_tests LABEL unit GUI
   LIBS kv_fuzz_ai_scene
 )
 
-kv_fuzz_target(ai_scene ENTRY kvfuzz_ai_scene LIBRARY kv_fuzz_ai_scene CORPUS corpus/ai_scene DICT json.dict)
+kv_fuzz_target(ai_scene ENTRY kvfuzz_ai_scene INIT kvfuzz_ai_scene_init LIBRARY kv_fuzz_ai_scene CORPUS corpus/ai_scene DICT json.dict)

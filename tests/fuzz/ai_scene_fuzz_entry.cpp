@@ -72,6 +72,8 @@ Surroundings &surroundings()
 
 } // namespace
 
+void kvfuzz_ai_scene_init() { surroundings(); }
+
 int kvfuzz_ai_scene(const std::uint8_t *data, std::size_t size)
 {
     if (size < 2)

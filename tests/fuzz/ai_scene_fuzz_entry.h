@@ -11,3 +11,5 @@
 #include <cstdint>
 
 int kvfuzz_ai_scene(const std::uint8_t *data, std::size_t size);
+// The one-time set-up (libFuzzer's initialisation); the entry does it too.
+void kvfuzz_ai_scene_init();

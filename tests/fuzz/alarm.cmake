@@ -8,5 +8,5 @@ kv_add_test(fuzz_alarm_corpus_tests LABEL unit PROGRAM test_fuzz_alarm
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/alarm_corpus_test.cpp
   LIBS kv_fuzz_alarm_report
 )
-kv_fuzz_target(alarm_report ENTRY kvfuzz_alarm_report LIBRARY kv_fuzz_alarm_report CORPUS corpus/alarm_report
+kv_fuzz_target(alarm_report ENTRY kvfuzz_alarm_report INIT kvfuzz_alarm_report_init LIBRARY kv_fuzz_alarm_report CORPUS corpus/alarm_report
   DICT json.dict)

@@ -7,5 +7,5 @@ kv_add_test(fuzz_alarm_config_corpus_tests LABEL unit
   LIBS kv_fuzz_alarm_config
 )
 
-kv_fuzz_target(alarm_config ENTRY kvfuzz_alarm_config LIBRARY kv_fuzz_alarm_config CORPUS corpus/alarm_config
+kv_fuzz_target(alarm_config ENTRY kvfuzz_alarm_config INIT kvfuzz_alarm_config_init LIBRARY kv_fuzz_alarm_config CORPUS corpus/alarm_config
   DICT json.dict)

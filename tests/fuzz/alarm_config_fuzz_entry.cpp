@@ -82,6 +82,8 @@ void fuzzGroups(const QJsonObject &reply)
 
 } // namespace
 
+void kvfuzz_alarm_config_init() { ensureAlarmConfigApplication(); }
+
 int kvfuzz_alarm_config(const std::uint8_t *data, std::size_t size)
 {
     ensureAlarmConfigApplication();

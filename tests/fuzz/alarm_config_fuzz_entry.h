@@ -9,3 +9,5 @@
 #include <cstdint>
 
 int kvfuzz_alarm_config(const std::uint8_t *data, std::size_t size);
+// The one-time set-up (libFuzzer's initialisation); the entry does it too.
+void kvfuzz_alarm_config_init();

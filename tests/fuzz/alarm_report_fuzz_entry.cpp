@@ -35,6 +35,8 @@ KvAlarmHandling *engine()
 
 } // namespace
 
+void kvfuzz_alarm_report_init() { engine(); }
+
 int kvfuzz_alarm_report(const std::uint8_t *data, std::size_t size)
 {
     if (size < 2)

@@ -7,5 +7,5 @@ kv_add_test(fuzz_face_operate_corpus_tests LABEL unit
   LIBS kv_fuzz_face_operate
 )
 
-kv_fuzz_target(face_operate ENTRY kvfuzz_face_operate LIBRARY kv_fuzz_face_operate
+kv_fuzz_target(face_operate ENTRY kvfuzz_face_operate INIT kvfuzz_face_operate_init LIBRARY kv_fuzz_face_operate
   CORPUS corpus/face_operate DICT json.dict)

@@ -67,6 +67,8 @@ Surroundings &surroundings()
 
 } // namespace
 
+void kvfuzz_face_operate_init() { surroundings(); }
+
 int kvfuzz_face_operate(const std::uint8_t *data, std::size_t size)
 {
     if (size < 2)

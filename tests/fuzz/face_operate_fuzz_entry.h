@@ -10,3 +10,5 @@
 #include <cstdint>
 
 int kvfuzz_face_operate(const std::uint8_t *data, std::size_t size);
+// The one-time set-up (libFuzzer's initialisation); the entry does it too.
+void kvfuzz_face_operate_init();

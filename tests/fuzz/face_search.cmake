@@ -7,5 +7,5 @@ kv_add_test(fuzz_face_search_corpus_tests LABEL unit
   LIBS kv_fuzz_face_search
 )
 
-kv_fuzz_target(face_search ENTRY kvfuzz_face_search LIBRARY kv_fuzz_face_search
+kv_fuzz_target(face_search ENTRY kvfuzz_face_search INIT kvfuzz_face_search_init LIBRARY kv_fuzz_face_search
   CORPUS corpus/face_search DICT json.dict)

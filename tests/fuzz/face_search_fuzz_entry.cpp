@@ -47,11 +47,19 @@ QList<QJsonObject> objectsOf(const QJsonValue &v)
     return out;
 }
 
+Surroundings &surroundings()
+{
+    static Surroundings s;
+    return s;
+}
+
 } // namespace
+
+void kvfuzz_face_search_init() { surroundings(); }
 
 int kvfuzz_face_search(const std::uint8_t *data, std::size_t size)
 {
-    static Surroundings s;
+    Surroundings &s = surroundings();
     if (size < 3)
         return 0;
     const int path = data[0] % 2;

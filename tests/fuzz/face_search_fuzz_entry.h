@@ -9,3 +9,5 @@
 #include <cstdint>
 
 int kvfuzz_face_search(const std::uint8_t *data, std::size_t size);
+// The one-time set-up (libFuzzer's initialisation); the entry does it too.
+void kvfuzz_face_search_init();

@@ -18,6 +18,7 @@
 #include <memory>
 
 int kvfuzz_multicast_datagram(const std::uint8_t *data, std::size_t size);
+void kvfuzz_multicast_datagram_init();
 
 namespace {
 
@@ -62,6 +63,8 @@ QByteArray sealedDatagram(const std::string &plain, const QByteArray &clientKey)
 }
 
 } // namespace
+
+void kvfuzz_multicast_datagram_init() { fixture(); }
 
 int kvfuzz_multicast_datagram(const std::uint8_t *data, std::size_t size)
 {

@@ -7,4 +7,4 @@ kv_add_test(fuzz_plates_corpus_tests LABEL unit
   LIBS kv_fuzz_plates
 )
 
-kv_fuzz_target(plates ENTRY kvfuzz_plates LIBRARY kv_fuzz_plates CORPUS corpus/plates DICT json.dict)
+kv_fuzz_target(plates ENTRY kvfuzz_plates INIT kvfuzz_plates_init LIBRARY kv_fuzz_plates CORPUS corpus/plates DICT json.dict)

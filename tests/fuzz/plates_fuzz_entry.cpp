@@ -122,6 +122,8 @@ void fuzzDatabaseReply(const QJsonObject &reply, int parameter)
 
 } // namespace
 
+void kvfuzz_plates_init() { ensurePlateApplication(); }
+
 int kvfuzz_plates(const std::uint8_t *data, std::size_t size)
 {
     ensurePlateApplication();

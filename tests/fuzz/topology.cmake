@@ -7,4 +7,4 @@ kv_add_test(fuzz_topology_corpus_tests LABEL unit GUI
   LIBS kv_fuzz_topology
 )
 
-kv_fuzz_target(topology ENTRY kvfuzz_topology LIBRARY kv_fuzz_topology CORPUS corpus/topology DICT json.dict)
+kv_fuzz_target(topology ENTRY kvfuzz_topology INIT kvfuzz_topology_init LIBRARY kv_fuzz_topology CORPUS corpus/topology DICT json.dict)

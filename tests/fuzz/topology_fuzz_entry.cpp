@@ -76,11 +76,19 @@ void checkElements(const QJsonObject &reply)
         kvtopology::otherDevFromJson(v.toObject());
 }
 
+TopologySurroundings *surroundings()
+{
+    static TopologySurroundings *s = new TopologySurroundings; // lives to the end of the process
+    return s;
+}
+
 } // namespace
+
+void kvfuzz_topology_init() { surroundings(); }
 
 int kvfuzz_topology(const std::uint8_t *data, std::size_t size)
 {
-    static TopologySurroundings *s = new TopologySurroundings; // lives to the end of the process
+    TopologySurroundings *s = surroundings();
     const QJsonArray replies
         = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data), int(size))).array();
     KvNetTopology &page = *s->page;
@@ -103,5 +111,9 @@ int kvfuzz_topology(const std::uint8_t *data, std::size_t size)
         }
     }
     page.OnclearSceneRes();
+    // What the input posted (the scene's update notices) is delivered as the
+    // event loop would: left queued, it grew with every input, and libFuzzer
+    // took each input for a possible leak and scanned the whole heap for it.
+    kvfuzz::deliverPosted();
     return 0;
 }

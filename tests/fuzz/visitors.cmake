@@ -6,4 +6,4 @@ kv_add_test(fuzz_visitors_corpus_tests LABEL unit
   LIBS kv_fuzz_visitors
 )
 
-kv_fuzz_target(visitors ENTRY kvfuzz_visitors LIBRARY kv_fuzz_visitors CORPUS corpus/visitors DICT json.dict)
+kv_fuzz_target(visitors ENTRY kvfuzz_visitors INIT kvfuzz_visitors_init LIBRARY kv_fuzz_visitors CORPUS corpus/visitors DICT json.dict)

@@ -49,6 +49,8 @@ bool takeFeatureIds(const QJsonObject &data, QList<QVariant> &pending, QList<uin
 
 } // namespace
 
+void kvfuzz_visitors_init() { ensureVisitorsApplication(); }
+
 int kvfuzz_visitors(const std::uint8_t *data, std::size_t size)
 {
     ensureVisitorsApplication();

@@ -12,3 +12,5 @@
 #include <cstdint>
 
 int kvfuzz_visitors(const std::uint8_t *data, std::size_t size);
+// The one-time set-up (libFuzzer's initialisation); the entry does it too.
+void kvfuzz_visitors_init();

@@ -4,6 +4,7 @@
 // offsets.
 #include "CKvDevice.h"
 #include "ParamStore.h"
+#include "param_fields.h"
 #include "param_test_device.h"
 
 #include <gtest/gtest.h>

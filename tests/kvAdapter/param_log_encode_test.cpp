@@ -3,6 +3,7 @@
 // parameter stores filled from fixtures typed from the offsets.
 #include "ApiSim.h"
 #include "ParamStore.h"
+#include "param_fields.h"
 #include "param_test_device.h"
 
 #include <gtest/gtest.h>

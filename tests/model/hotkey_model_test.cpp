@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QHeaderView>
 
 namespace {
 

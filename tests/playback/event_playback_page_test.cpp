@@ -29,6 +29,7 @@
 #include "kvChannelData.h"
 #include "kvDevThread.h"
 #include "kv_sdk_wrapper.h"
+#include "KvClientSvgPushBtn.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>

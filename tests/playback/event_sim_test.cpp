@@ -31,6 +31,7 @@
 #include "WrapperTestDevice.h"
 #include "httpObj.h"
 #include "kvDevThread.h"
+#include "kvPBBackupRecordModel.h"
 
 #include <QNetworkAccessManager>
 #include <QRadioButton>

@@ -32,6 +32,7 @@
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace {
 

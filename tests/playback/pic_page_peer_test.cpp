@@ -105,7 +105,7 @@ protected:
 
 TEST_F(PicTabPeer, sixty_one_pictures_make_three_pages_and_page_three_asks_for_one)
 {
-    start(61);
+    ASSERT_NO_FATAL_FAILURE(start(61));
     page->searchRecFilesByDay();
     ASSERT_TRUE(waitStops(1));
     const QList<QJsonObject> lists = requests("/API/Playback/Picture/Get");
@@ -150,7 +150,7 @@ TEST_F(PicTabPeer, sixty_one_pictures_make_three_pages_and_page_three_asks_for_o
 
 TEST_F(PicTabPeer, failed_search_and_no_pictures)
 {
-    start(0);
+    ASSERT_NO_FATAL_FAILURE(start(0));
     page->searchRecFilesByDay();
     ASSERT_TRUE(waitStops(1));
     EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1114));
@@ -162,7 +162,7 @@ TEST_F(PicTabPeer, failed_search_and_no_pictures)
 
 TEST_F(PicTabPeer, failed_answers_stop_the_wait_and_show_the_reason)
 {
-    start(5, {QStringLiteral("--answer"), QStringLiteral("failed")});
+    ASSERT_NO_FATAL_FAILURE(start(5, {QStringLiteral("--answer"), QStringLiteral("failed")}));
     page->searchRecFilesByDay();
     ASSERT_TRUE(waitStops(1));
     EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1114));
@@ -171,9 +171,10 @@ TEST_F(PicTabPeer, failed_answers_stop_the_wait_and_show_the_reason)
 
 TEST_F(PicTabPeer, a_device_playing_back_locally_says_so)
 {
-    start(5, {},
-          QJsonObject{{"/API/Playback/Picture/Get",
-                       QJsonObject{{"result", "failed"}, {"reason", "Local device is playing back, try later"}}}});
+    ASSERT_NO_FATAL_FAILURE(start(
+        5, {},
+        QJsonObject{{"/API/Playback/Picture/Get",
+                     QJsonObject{{"result", "failed"}, {"reason", "Local device is playing back, try later"}}}}));
     page->searchRecFilesByDay();
     ASSERT_TRUE(waitStops(1));
     EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(2289));
@@ -182,7 +183,7 @@ TEST_F(PicTabPeer, a_device_playing_back_locally_says_so)
 
 TEST_F(PicTabPeer, month_marks_and_one_request_for_changes_while_busy)
 {
-    start(0);
+    ASSERT_NO_FATAL_FAILURE(start(0));
     page->calendar()->setSelectDate(QDate(2024, 3, 1));
     page->monthDelayTimer()->setInterval(50);
     page->DelayImageSearch();
@@ -212,7 +213,7 @@ TEST_F(PicTabPeer, persian_month_asks_the_month_before_too)
     auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
     const uint saved = language.defaultValue();
     language.setDefaultValue(0x200000u);
-    start(0);
+    ASSERT_NO_FATAL_FAILURE(start(0));
     language.setDefaultValue(saved);
     page->DelayImageSearch();
     ASSERT_TRUE(kvtest::waitUntil([&] { return requests("/API/Playback/SearchMonth/Get").size() == 2; }, kPicPeerWaitMs));

@@ -46,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <QSettings>
 
 namespace {
 

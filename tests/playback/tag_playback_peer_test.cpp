@@ -15,6 +15,8 @@
 #include "httpObj.h"
 #include "kvBaseLineEdit.h"
 #include "widget_tag_playback.h"
+#include "KvDialogRunner.h"
+#include "Widget_DialogBase.h"
 
 #include <QFile>
 #include <QTest>

@@ -17,6 +17,7 @@
 #include <QTextStream>
 #include <QToolButton>
 #include <functional>
+#include <QLineEdit>
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTest>
+#include <QSignalSpy>
 
 using namespace pvtest;
 

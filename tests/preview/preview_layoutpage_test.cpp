@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTest>
 #include <QToolButton>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace pvtest;
 

@@ -43,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QPainter>
 #include <QTest>
+#include <QSignalSpy>
 
 using namespace pvtest;
 

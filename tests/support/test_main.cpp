@@ -1,5 +1,6 @@
 // The main() of every test program: one group of tests per run (see
 // KvTestGroups.h), under a QCoreApplication or an offscreen QApplication.
+#include "KvChildReaper.h"
 #include "KvTestGroups.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 
 int main(int argc, char **argv)
 {
+    // Helper programs never outlive the test program, however it ends.
+    kvtest::endChildrenOnExit();
     kvtest::GroupOptions group;
     if (!kvtest::takeGroupOptions(argc, argv, group))
         return 2;

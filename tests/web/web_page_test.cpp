@@ -825,6 +825,11 @@ public:
     {
         return acceptNavigationRequest(QUrl(url), type, true);
     }
+    // The same on a page made elsewhere (never cast to this class: it is not one).
+    static bool decideOn(KvWebEnginePageNoSslErr &page, const QString &url, NavigationType type)
+    {
+        return (page.*&NavigationPage::acceptNavigationRequest)(QUrl(url), type, true);
+    }
 };
 
 TEST_F(WebPage, clicked_links_go_to_the_desktop_only_as_web_addresses)
@@ -856,16 +861,22 @@ TEST_F(WebPage, clicked_links_go_to_the_desktop_only_as_web_addresses)
     QWidget holder;
     KvWebEngineView view(&holder);
     view.setPage(new KvWebEnginePageNoSslErr(&profile, &view));
+    // The view's own protected call, reached without casting it to a class it is not.
     struct TabView : KvWebEngineView {
-        using KvWebEngineView::createWindow;
+        static QWebEngineView *open(KvWebEngineView &v, QWebEnginePage::WebWindowType type)
+        {
+            return (v.*&TabView::createWindow)(type);
+        }
     };
-    QPointer<QWebEngineView> tab = static_cast<TabView &>(view).createWindow(QWebEnginePage::WebBrowserTab);
+    QPointer<QWebEngineView> tab = TabView::open(view, QWebEnginePage::WebBrowserTab);
     ASSERT_TRUE(tab);
-    EXPECT_EQ(static_cast<TabView &>(view).createWindow(QWebEnginePage::WebBrowserWindow), nullptr);
+    EXPECT_EQ(TabView::open(view, QWebEnginePage::WebBrowserWindow), nullptr);
     EXPECT_EQ(tab->objectName(), QStringLiteral("NewSubWebView"));
+    auto *tabPage = qobject_cast<KvWebEnginePageNoSslErr *>(tab->page());
+    ASSERT_NE(tabPage, nullptr);
     opened.clear();
-    EXPECT_FALSE(static_cast<NavigationPage *>(tab->page())->decide(QStringLiteral("file:///etc/passwd"),
-                                                                     QWebEnginePage::NavigationTypeLinkClicked));
+    EXPECT_FALSE(NavigationPage::decideOn(*tabPage, QStringLiteral("file:///etc/passwd"),
+                                          QWebEnginePage::NavigationTypeLinkClicked));
     EXPECT_TRUE(opened.isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(tab.isNull());

@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <QPushButton>
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include <QTimeEdit>
 
 #include <memory>
+#include <QCheckBox>
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "PreViewFaceList.h"
 #include "PreViewFaceListItem.h"
 #include "kvModifyLPInfoWidget.h"
+#include "CaptureTestAids.h"
 
 #include <QApplication>
 #include <QJsonArray>

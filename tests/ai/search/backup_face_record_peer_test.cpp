@@ -10,6 +10,7 @@
 #include "RecorderSim.h"
 #include "WrapperTestDevice.h"
 #include "devBase.h"
+#include "kvVendorDispatch.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -49,6 +50,9 @@ protected:
         recorder.m_id = 1;
         recorder.m_name = QStringLiteral("../Gate/NVR");
         recorder.m_conn = devBase::createDev(0);
+        // The session takes the simulator fixture's logged-in device in place
+        // of the one it made: that one is ended here, not dropped.
+        qt_destroy_device(0, recorder.m_conn->m_devHandle);
         recorder.m_conn->m_devHandle = sim.login();
         ASSERT_NE(recorder.m_conn->m_devHandle, nullptr) << sim.status().joined();
         KvBackupFaceRecordWidget::setPlaybackHandOff(

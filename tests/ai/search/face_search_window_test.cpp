@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QRadioButton>
 
 using namespace faceidtest;
 

@@ -298,9 +298,10 @@ TEST_F(Device, alarm_switch_and_capture_on_the_device)
 
     const std::string path(300, 'p');
     EXPECT_EQ(dev.capture_picture_from_device((R"({"channel":2,"picture name":")" + path + R"("})").c_str()), -1);
-    EXPECT_EQ(fake.last_capture.channel, 2u);
+    // Fields of a packed record are read by value: a reference to one may be misaligned.
+    EXPECT_EQ(unsigned(fake.last_capture.channel), 2u);
     EXPECT_EQ(std::string(fake.last_capture.path), std::string(259, 'p'));
-    EXPECT_EQ(fake.last_capture.request_value, 8u);
+    EXPECT_EQ(unsigned(fake.last_capture.request_value), 8u);
     fake.capture_answer = true;
     EXPECT_EQ(dev.capture_picture_from_device(R"({"channel":0})"), 0);
     EXPECT_EQ(dev.capture_picture_from_device("1"), -3);

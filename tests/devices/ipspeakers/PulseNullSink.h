@@ -59,7 +59,8 @@ inline std::vector<int16_t> decodeMulaw(const QString &path)
         return {};
     const QByteArray raw = ffmpeg.readAllStandardOutput();
     std::vector<int16_t> out(std::size_t(raw.size()) / 2);
-    std::memcpy(out.data(), raw.constData(), out.size() * 2);
+    if (!out.empty()) // an empty vector's data may be null, which memcpy must not get
+        std::memcpy(out.data(), raw.constData(), out.size() * 2);
     return out;
 }
 
@@ -166,7 +167,8 @@ public:
         const int whole = m_pending.size() / 2 * 2;
         const std::size_t had = m_recorded.size();
         m_recorded.resize(had + std::size_t(whole / 2));
-        std::memcpy(m_recorded.data() + had, m_pending.constData(), std::size_t(whole));
+        if (whole > 0)
+            std::memcpy(m_recorded.data() + had, m_pending.constData(), std::size_t(whole));
         m_pending.remove(0, whole);
         return m_recorded;
     }

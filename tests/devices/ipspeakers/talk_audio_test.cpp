@@ -165,7 +165,9 @@ TEST(TalkSound, the_speakers_g711_is_played_and_other_sound_is_left_out)
             std::lock_guard<std::mutex> guard(backend.log().mutex);
             const std::vector<uint8_t> &played = backend.log().played;
             ASSERT_EQ(played.size(), expected.size() * 2);
-            EXPECT_EQ(std::memcmp(played.data(), expected.data(), played.size()), 0);
+            // Nothing played leaves both empty, with null data memcmp must not get.
+            if (!played.empty())
+                EXPECT_EQ(std::memcmp(played.data(), expected.data(), played.size()), 0);
         }
         audio.close();
         audio.play(frame.views());

@@ -6,6 +6,8 @@
 #include "record/avilib.h"
 #include "mp4/KvMP4RecordFile.h"
 
+#include <openssl/crypto.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +15,43 @@
 #include <unistd.h>
 #include <vector>
 
+// glibc's own allocator, beside the sanitizer's.
+extern "C" void *__libc_malloc(size_t size);
+extern "C" void *__libc_realloc(void *p, size_t size);
+extern "C" void __libc_free(void *p);
+
 namespace {
+
+// The password of a protected file is stretched by OpenSSL's PBKDF2 with ten
+// thousand rounds, and OpenSSL 3 allocates and frees several digest contexts
+// in every round: through the sanitizer's allocator, which records a stack
+// for each, that key alone took about a second per input. OpenSSL is a
+// system library the sanitizer does not instrument, so its heap goes to
+// glibc's allocator; the reader's own allocations stay checked.
+void *cryptoMalloc(size_t size, const char *, int) { return __libc_malloc(size); }
+void *cryptoRealloc(void *p, size_t size, const char *, int) { return __libc_realloc(p, size); }
+void cryptoFree(void *p, const char *, int) { __libc_free(p); }
+
+// One frame buffer for all inputs: 2 MiB made and cleared twice per input
+// was a good part of each run.
+std::vector<uint8_t> &frameBuffer()
+{
+    static std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    return buf;
+}
 std::string scratchPath(const char *ext)
 {
     static const std::string base = [] {
-        char tmpl[] = "/tmp/kv_record_fuzz_XXXXXX";
-        const int fd = mkstemp(tmpl);
+        // Every input is written to a file and opened by path, as the player
+        // opens records: in memory where the system has a memory file system.
+        char tmpl[] = "/dev/shm/kv_record_fuzz_XXXXXX";
+        int fd = mkstemp(tmpl);
+        if (fd < 0) {
+            static const char disk[] = "/tmp/kv_record_fuzz_XXXXXX";
+            std::memset(tmpl, 0, sizeof tmpl);
+            std::memcpy(tmpl, disk, sizeof disk);
+            fd = mkstemp(tmpl);
+        }
         if (fd >= 0)
             close(fd);
         static char base[sizeof tmpl];
@@ -56,7 +89,7 @@ void exercise(CBaseRecordFile &rf, const std::string &path, const char *password
 {
     if (rf.Open(path.c_str(), true, password) != 0)
         return;
-    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    std::vector<uint8_t> &buf = frameBuffer();
     for (int i = 0; i < 4096; ++i) {
         int size = int(buf.size());
         if (rf.ReadFrame(buf.data(), size) != 0)
@@ -76,6 +109,16 @@ void exercise(CBaseRecordFile &rf, const std::string &path, const char *password
     rf.Close();
 }
 } // namespace
+
+void kvfuzz_record_init()
+{
+    // Only before OpenSSL's first allocation (it refuses later ones): the
+    // corpus replay, which calls no set-up, keeps the sanitizer's heap.
+    CRYPTO_set_mem_functions(&cryptoMalloc, &cryptoRealloc, &cryptoFree);
+    ffmpeg_load::LoadDll(nullptr);
+    scratchPath("");
+    frameBuffer();
+}
 
 int kvfuzz_private_record(const uint8_t *data, size_t size)
 {

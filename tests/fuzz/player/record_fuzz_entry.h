@@ -7,3 +7,5 @@
 int kvfuzz_private_record(const uint8_t *data, size_t size);
 int kvfuzz_avi_record(const uint8_t *data, size_t size);
 int kvfuzz_mp4_record(const uint8_t *data, size_t size);
+// The one-time set-up of the three (libFuzzer's initialisation).
+void kvfuzz_record_init();

@@ -251,4 +251,21 @@ TEST_F(Convert, stop_and_destruction_during_a_conversion_end_it_cleanly)
     }
 }
 
+TEST_F(Convert, destruction_just_as_a_conversion_ends_waits_for_its_task)
+{
+    // The task closes its files after its last report: a destruction in that
+    // moment must still wait for the task to leave the instance.
+    const std::string source = writeRecord("ending_convert.264");
+    for (int round = 0; round < 8; ++round) {
+        Progress p;
+        KvPlayHandle play = KvPlayCreatePlayInstance(0);
+        const std::string target = file("ending" + std::to_string(round) + ".avi");
+        ASSERT_EQ(KvPlayConvertFileStart(play, source.c_str(), target.c_str(), &p, &Progress::cb), 0);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return p.done(); }, 20000));
+        if (round % 2)
+            EXPECT_EQ(KvPlayConvertFileStop(play), 0);
+        KvPlayDestroyPlayInstance(play);
+    }
+}
+
 } // namespace
