@@ -237,6 +237,7 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
                 drop = live_drop_after_;
             }
             live_links_.push_back(link);
+            stream_links_.insert(link);
         }
         spawn([this, link, drop] {
             std::vector<Frame> frames;
@@ -303,6 +304,7 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
                 return a;
             }
             playback_[msg.connection] = st;
+            stream_links_.insert(msg.connection);
             PlaybackOpen open;
             open.connection = msg.connection;
             if (msg.payload.size() >= open_min_payload) {
@@ -350,7 +352,14 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
         }
         return Action::silence();
     });
-    sim_.on(main_heartbeat, [](const Received &, Link &) { return Action::silence(); });
+    // The device's own connection keeps its login alive with heartbeats that
+    // the device answers; on a stream link the stream itself is the answer.
+    sim_.on(main_heartbeat, [this](const Received &msg, Link &) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stream_links_.count(msg.connection))
+            return Action::silence();
+        return Action::answer(msg, 0);
+    });
 }
 
 void MediaDevice::set_playback_timing(std::uint32_t interval_us, std::uint32_t pace_us, std::size_t max_frames)
@@ -525,6 +534,10 @@ void MediaDevice::script_talk(std::vector<Frame> audio, std::uint16_t ack)
             a.receive_frames = true;
             const int link = msg.connection;
             const bool half = msg.head.main == main_half_duplex;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stream_links_.insert(link);
+            }
             spawn([this, link, half] {
                 std::vector<Frame> audio;
                 {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +138,7 @@ private:
     std::vector<std::thread> threads_;
     std::vector<Frame> live_frames_;
     std::vector<int> live_links_;
+    std::set<int> stream_links_; // links that carry a live, playback or talk stream
     int live_repeat_ = 1;
     int live_drop_after_ = 0;
     bool live_renumber_ = true;

@@ -89,7 +89,6 @@ int main(int argc, char **argv)
         }
         return devsim::Action::answer(msg, 0, reply);
     });
-    sim.on(kvnet::main_heartbeat, [](const devsim::Received &msg, devsim::Link &) { return devsim::Action::answer(msg, 0); });
     devsim::MediaDevice media(sim);
     media.set_live_pace_us(devsim::fixture_frame_interval_us);
     media.script_live(frames, 1 << 30);
