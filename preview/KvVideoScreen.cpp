@@ -24,6 +24,7 @@
 #include "kvChannelData.h"
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
+#include "KvScreenWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -410,9 +411,7 @@ void KvVideoScreen::dofullOrRestoreScreen()
         if (screens.size() >= 2)
             if (QScreen *screen = QGuiApplication::screenAt(m_pStackedWidget->mapToGlobal(QPoint(0, 0))))
                 setGeometry(screen->geometry());
-        showMaximized();
-        setWindowFlags(Qt::BypassWindowManagerHint);
-        show();
+        kvwidgets::showBypassingWindowManager(this);
         activateWindow();
         raise();
         setFocus(Qt::OtherFocusReason);
