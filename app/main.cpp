@@ -105,6 +105,7 @@
 #include <QTranslator>
 
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -164,6 +165,8 @@ int main(int argc, char *argv[])
     // 3.
     std::signal(SIGPIPE, SIG_IGN);
     qputenv("QT_DEVICE_PIXEL_RATIO", "auto");
+    if (kvstartup::allowWebEngineAsRoot(geteuid() == 0))
+        qInfo() << "running as root: the web engine's sandbox is off";
 
     // 4. Single instance.
     CSingleApp app(argc, argv);
