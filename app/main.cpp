@@ -93,6 +93,7 @@
 #include "kvDebug.h"
 #include "kvDoublecheckPross.h"
 #include "kvGpuDec.h"
+#include "KvDevicePages.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,6 +204,7 @@ int main(int argc, char *argv[])
 
     // 9. Style sheet.
     kvInitThemeResources();
+    kvweb::registerDevicePages();
     {
         QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
         if (qss.open(QIODevice::ReadOnly))
