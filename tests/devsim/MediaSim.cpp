@@ -229,6 +229,9 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
         if (ack != 0)
             return a;
         const int link = msg.connection;
+        // The open names the channel (u32) and the stream type (byte 4).
+        const std::uint32_t channel = msg.payload.size() >= 5 ? kvnet::get_u32(msg.payload.data()) : 0;
+        const std::uint8_t stream = msg.payload.size() >= 5 ? msg.payload[4] : 0;
         int drop = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -239,7 +242,7 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
             live_links_.push_back(link);
             stream_links_.insert(link);
         }
-        spawn([this, link, drop] {
+        spawn([this, link, drop, channel, stream] {
             std::vector<Frame> frames;
             int repeat = 1;
             bool renumber = true;
@@ -247,7 +250,8 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
             std::uint16_t event = 0;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                frames = live_frames_;
+                auto own = live_channel_frames_.find({channel, stream});
+                frames = own != live_channel_frames_.end() ? own->second : live_frames_;
                 repeat = live_repeat_;
                 renumber = live_renumber_;
                 event_every = live_event_every_;
@@ -281,6 +285,12 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
         });
         return a;
     });
+}
+
+void MediaDevice::set_live_channel_frames(std::uint32_t channel, std::uint8_t stream, std::vector<Frame> frames)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    live_channel_frames_[{channel, stream}] = std::move(frames);
 }
 
 void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, int drop_after, bool no_data)
