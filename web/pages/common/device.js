@@ -197,6 +197,10 @@
   }
 
   window.addEventListener('load', function () {
+    // The page tree it was opened in (www4 or www5) gives the layout.
+    var tree = /\/(www[45])\//.exec(window.location.pathname);
+    if (tree)
+      document.body.className = tree[1];
     drawNav();
     draw();
     if (typeof qt === 'undefined' || !qt.webChannelTransport) {
