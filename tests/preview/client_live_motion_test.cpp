@@ -1,11 +1,15 @@
 // The built client shows the simulator's moving live pictures (each channel
 // its own test pattern with its number and a running clock): in every cell
 // of the restored live grid the picture keeps changing, no picture stays
-// on screen longer than a second.
+// on screen longer than a second. A snapshot of a playing cell, taken with
+// its control bar's first button, is a JPEG file named .jpg.
 #include "ClientUnderX.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 
 #include <algorithm>
 
@@ -101,6 +105,69 @@ TEST_F(ClientLiveMotion, every_cell_of_the_live_grid_moves_and_no_picture_stays_
         EXPECT_GE(changes[c], int(kWatchMs / kMaxStillMs)) << "cell " << c;
     }
     EXPECT_TRUE(running());
+}
+
+// The .jpg files below a folder.
+QStringList jpegFiles(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
+}
+
+TEST_F(ClientLiveMotion, a_snapshot_of_a_live_cell_is_a_jpeg_file)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({}));
+    QList<QRect> cells;
+    ASSERT_TRUE(waitFor([&] { return (cells = gridWindows()).size() == 4; }, kStartMs))
+        << output().right(4000).constData();
+    ASSERT_TRUE(waitFor([&] { return !pvscreen::near(pixel(cells[0].center()), pixel(cells[0].left() + 20, cells[0].center().y())); }));
+    ASSERT_TRUE(jpegFiles(install.root()).isEmpty());
+    // The pointer over the cell brings up its control bar along the cell's
+    // bottom, its buttons centred; the snapshot is the first (leftmost) one.
+    constexpr int kBarHeight = 30;
+    constexpr int kIconHalf = 6;
+    ASSERT_TRUE(moveTo(cells[0].center()));
+    const int barY = cells[0].bottom() - kBarHeight / 2;
+    // The bar is dark grey where the picture under it is a bright colour bar.
+    auto barShown = [&] {
+        const pvscreen::Rgb c = pixel(cells[0].left() + 6, cells[0].bottom() - kBarHeight / 2);
+        return c.r + c.g + c.b < 3 * 80 && std::abs(c.r - c.g) < 20 && std::abs(c.g - c.b) < 20;
+    };
+    ASSERT_TRUE(waitFor(barShown)) << "no control bar";
+    // The first light pixel along the bar's middle is the snapshot icon's edge.
+    int iconX = -1;
+    for (int x = cells[0].left() + 10; x < cells[0].right() - 10 && iconX < 0; ++x) {
+        const pvscreen::Rgb c = pixel(x, barY);
+        if (c.r + c.g + c.b > 3 * 170)
+            iconX = x;
+    }
+    ASSERT_GE(iconX, 0) << "no button on the bar";
+    const QPoint snapshot(iconX + kIconHalf, barY);
+    ASSERT_TRUE(click(snapshot));
+    QStringList files;
+    const bool written = waitFor([&] { return !(files = jpegFiles(install.root())).isEmpty(); });
+    saveScreen(QStringLiteral("client_snapshot_taken.png"), cells[0].left(), cells[0].bottom() - 3 * kBarHeight, cells[0].width(), 3 * kBarHeight);
+    ASSERT_TRUE(written) << install.root().toStdString() << "\n" << output().right(4000).constData();
+    // Whole once its size holds still; then read back.
+    QFile file(files.first());
+    ASSERT_TRUE(waitFor([&] {
+        const qint64 before = QFileInfo(file).size();
+        kvtest::waitUntil([] { return false; }, 200);
+        return before > 0 && QFileInfo(file).size() == before;
+    }));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(3);
+    EXPECT_EQ(head, QByteArray("\xFF\xD8\xFF", 3)) << files.first().toStdString();
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                           QStringLiteral("stream=codec_name,width,height"), QStringLiteral("-of"),
+                                           QStringLiteral("csv=p=0"), files.first()});
+    ASSERT_TRUE(probe.waitForFinished(kStartMs));
+    const QString seen = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+    EXPECT_TRUE(seen.startsWith(QLatin1String("mjpeg,"))) << seen.toStdString();
 }
 
 } // namespace
