@@ -146,9 +146,14 @@ TEST_F(ClientLiveMotion, a_snapshot_of_a_live_cell_is_a_jpeg_file)
     }
     ASSERT_GE(iconX, 0) << "no button on the bar";
     const QPoint snapshot(iconX + kIconHalf, barY);
-    ASSERT_TRUE(click(snapshot));
+    // A click the bar misses while it comes up is given again.
     QStringList files;
-    const bool written = waitFor([&] { return !(files = jpegFiles(install.root())).isEmpty(); });
+    const bool written = waitFor([&] {
+        moveTo(cells[0].center());
+        if (!kvtest::waitUntil(barShown, 3000) || !click(snapshot))
+            return false;
+        return kvtest::waitUntil([&] { return !(files = jpegFiles(install.root())).isEmpty(); }, 3000);
+    });
     saveScreen(QStringLiteral("client_snapshot_taken.png"), cells[0].left(), cells[0].bottom() - 3 * kBarHeight, cells[0].width(), 3 * kBarHeight);
     ASSERT_TRUE(written) << install.root().toStdString() << "\n" << output().right(4000).constData();
     // Whole once its size holds still; then read back.
