@@ -1,8 +1,10 @@
 #include "task_pool.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -13,6 +15,11 @@ namespace kvnet {
 namespace {
 
 std::atomic<task_add_hook> g_hook{nullptr};
+
+// A worker that is still inside its task this long after a shut-down began
+// is left to itself: a task may block in I/O (a live preview in recv) that
+// nobody will end, and a shut-down, at exit least of all, must not wait for it.
+constexpr std::chrono::milliseconds shutdown_bound{3000};
 
 // Cached workers: a task goes to an idle worker, or a new one is made.
 class builtin_pool {
@@ -28,7 +35,9 @@ public:
             return 0;
         }
         try {
-            threads_.emplace_back([this] { worker(); });
+            auto done = std::make_shared<bool>(false);
+            const unsigned generation = generation_;
+            threads_.push_back({std::thread([this, done, generation] { worker(done, generation); }), done});
         } catch (...) {
             queue_.pop_back();
             return -1;
@@ -36,25 +45,38 @@ public:
         return 0;
     }
 
+    // Runs what is queued, then ends the workers: those that end within the
+    // bound are joined, the others detached (they end when their task does
+    // and take no further task).
     void shutdown()
     {
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_)
-                return;
-            stopping_ = true;
-            threads.swap(threads_);
-        }
+        std::vector<worker_record> workers;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (stopping_)
+            return;
+        stopping_ = true;
+        workers.swap(threads_);
         cv_.notify_all();
-        for (std::thread &t : threads) {
-            if (t.get_id() == std::this_thread::get_id())
-                t.detach();
+        const std::thread::id self = std::this_thread::get_id();
+        auto all_ended = [&] {
+            for (const worker_record &w : workers)
+                if (!*w.done && w.thread.get_id() != self)
+                    return false;
+            return true;
+        };
+        ended_cv_.wait_for(lock, shutdown_bound, all_ended);
+        std::vector<worker_record> joinable;
+        for (worker_record &w : workers) {
+            if (*w.done && w.thread.get_id() != self)
+                joinable.push_back(std::move(w));
             else
-                t.join();
+                w.thread.detach();
         }
-        std::lock_guard<std::mutex> lock(mutex_);
+        ++generation_;
         stopping_ = false;
+        lock.unlock();
+        for (worker_record &w : joinable)
+            w.thread.join(); // it has left its loop: returns at once
     }
 
     int thread_count()
@@ -63,38 +85,47 @@ public:
         return static_cast<int>(threads_.size());
     }
 
-    ~builtin_pool() { shutdown(); }
-
 private:
-    void worker()
+    struct worker_record {
+        std::thread thread;
+        std::shared_ptr<bool> done; // guarded by mutex_
+    };
+
+    void worker(const std::shared_ptr<bool> &done, unsigned generation)
     {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             ++idle_;
-            cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            cv_.wait(lock, [&] { return stopping_ || !queue_.empty() || generation != generation_; });
             --idle_;
-            if (queue_.empty())
-                return; // stopping with nothing left to run
+            if (queue_.empty() || generation != generation_)
+                break; // stopping with nothing left to run, or left behind by a shut-down
             auto task = queue_.front();
             queue_.pop_front();
             lock.unlock();
             task.first(task.second);
             lock.lock();
         }
+        *done = true;
+        ended_cv_.notify_all();
     }
 
     std::mutex mutex_;
     std::condition_variable cv_;
+    std::condition_variable ended_cv_;
     std::deque<std::pair<task_function, void *>> queue_;
-    std::vector<std::thread> threads_;
+    std::vector<worker_record> threads_;
     int idle_ = 0;
     bool stopping_ = false;
+    unsigned generation_ = 0;
 };
 
+// Never destroyed: no exit handler waits for a worker, and a detached worker
+// still finds its pool.
 builtin_pool &pool()
 {
-    static builtin_pool p;
-    return p;
+    static builtin_pool *p = new builtin_pool;
+    return *p;
 }
 
 } // namespace

@@ -212,4 +212,12 @@ int prepareDatabases(const QString &executableDir, const QString &backupDir)
     return 0;
 }
 
+bool allowWebEngineAsRoot(bool runsAsRoot)
+{
+    if (!runsAsRoot || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return false;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return true;
+}
+
 } // namespace kvstartup

@@ -29,6 +29,12 @@ struct DebugSwitches {
 };
 DebugSwitches readDebugSwitches(const QString &path);
 
+// The web engine (Chromium) refuses to start as root inside its sandbox and
+// ends the process. As other Chromium-based programs do, a client that runs
+// as root switches the sandbox off ("QTWEBENGINE_DISABLE_SANDBOX"), unless
+// the environment already decides; true when the switch was set here.
+bool allowWebEngineAsRoot(bool runsAsRoot);
+
 // The language file, its code and the Qt translation for a language bit.
 struct LanguageChoice {
     QString code;

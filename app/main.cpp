@@ -93,6 +93,7 @@
 #include "kvDebug.h"
 #include "kvDoublecheckPross.h"
 #include "kvGpuDec.h"
+#include "KvDevicePages.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,7 @@
 #include <QTranslator>
 
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -164,6 +166,8 @@ int main(int argc, char *argv[])
     // 3.
     std::signal(SIGPIPE, SIG_IGN);
     qputenv("QT_DEVICE_PIXEL_RATIO", "auto");
+    if (kvstartup::allowWebEngineAsRoot(geteuid() == 0))
+        qInfo() << "running as root: the web engine's sandbox is off";
 
     // 4. Single instance.
     CSingleApp app(argc, argv);
@@ -200,6 +204,7 @@ int main(int argc, char *argv[])
 
     // 9. Style sheet.
     kvInitThemeResources();
+    kvweb::registerDevicePages();
     {
         QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
         if (qss.open(QIODevice::ReadOnly))

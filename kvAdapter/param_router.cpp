@@ -137,44 +137,56 @@ void param_router::fill()
         return;
     {
         std::lock_guard<std::mutex> map_lock(map_mutex_);
-        for (const page_row &row : table_) {
-            if (!row.make || pages_.count(row.message))
-                continue; // a number already present keeps its first page
-            auto p = std::make_shared<page>();
-            p->object = row.make();
-            if (p->object)
-                pages_.emplace(row.message, std::move(p));
-        }
+        for (const page_row &row : table_)
+            if (row.make)
+                factories_.emplace(row.message, row.make); // a number already present keeps its first class
     }
     filled_.store(true, std::memory_order_release);
 }
 
 void param_router::clear()
 {
-    std::map<int, std::shared_ptr<page>> gone;
+    std::map<std::pair<const CKvDevice *, int>, std::shared_ptr<page>> gone;
     std::lock_guard<std::mutex> lock(map_mutex_);
+    factories_.clear();
     gone.swap(pages_);
 }
 
 void param_router::forget(const CKvDevice *device)
 {
-    std::vector<std::shared_ptr<page>> all;
+    std::vector<std::shared_ptr<page>> mine;
     {
         std::lock_guard<std::mutex> lock(map_mutex_);
-        for (auto &entry : pages_)
-            all.push_back(entry.second);
+        for (auto it = pages_.begin(); it != pages_.end();) {
+            if (it->first.first == device) {
+                mine.push_back(std::move(it->second));
+                it = pages_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
-    for (const std::shared_ptr<page> &p : all) {
+    for (const std::shared_ptr<page> &p : mine) {
         std::lock_guard<std::mutex> lock(p->mutex);
         p->object->forget(device);
     }
 }
 
-std::shared_ptr<param_router::page> param_router::find(int message)
+std::shared_ptr<param_router::page> param_router::find(const CKvDevice *device, int message)
 {
     std::lock_guard<std::mutex> lock(map_mutex_);
-    auto it = pages_.find(message);
-    return it == pages_.end() ? nullptr : it->second;
+    std::shared_ptr<page> &slot = pages_[{device, message}];
+    if (!slot) {
+        auto f = factories_.find(message);
+        std::unique_ptr<CParamBase> object = f == factories_.end() ? nullptr : f->second();
+        if (!object) {
+            pages_.erase({device, message});
+            return nullptr;
+        }
+        slot = std::make_shared<page>();
+        slot->object = std::move(object);
+    }
+    return slot;
 }
 
 template <class Op>
@@ -188,7 +200,7 @@ int param_router::on_page(CKvDevice *device, const char *request, Op &&op)
     std::string data;
     if (!parse_request(request, message, type, data))
         return result_invalid_json;
-    const std::shared_ptr<page> p = find(message);
+    const std::shared_ptr<page> p = find(device, message);
     if (!p)
         return result_no_page;
     std::lock_guard<std::mutex> lock(p->mutex);

@@ -1,8 +1,10 @@
 #pragma once
 // Routing of kv_query_param and kv_set_param to the parameter pages: a
-// registry from device message number to one shared page object, filled
-// once; the request's type picks the page operation. Calls on one page never
-// overlap (one lock per page); calls on different pages may.
+// registry from device message number to the page class that serves it,
+// filled once; each device gets its own page object of a number on first use,
+// and the request's type picks the page operation. Calls on one device's page
+// never overlap (one lock per page); calls of different devices never wait
+// for each other, so a device that is slow to answer holds up no other.
 #include "CParamBase.h"
 
 #include <atomic>
@@ -30,8 +32,9 @@ public:
     void fill();
     // Deletes the pages and empties the registry for good.
     void clear();
-    // Every page drops what it keeps of the device (waits for a call on the
-    // page to end).
+    // Drops the device's pages. Waits only for a call of that same device to
+    // end (its connection is stopped first, so the call ends at once); calls
+    // of other devices, whatever they wait for, are never waited for.
     void forget(const CKvDevice *device);
 
     int query(CKvDevice *device, const char *request, char *buffer, int size);
@@ -45,9 +48,9 @@ private:
         std::unique_ptr<CParamBase> object;
         std::mutex mutex;
     };
-    // The page of a message number, or null; a page stays alive while a
-    // call holds it, even across clear().
-    std::shared_ptr<page> find(int message);
+    // The device's page of a message number, made on first use, or null; a
+    // page stays alive while a call holds it, even across clear() and forget().
+    std::shared_ptr<page> find(const CKvDevice *device, int message);
     // The common path of query and set: fills the registry, checks the device
     // and the request, finds the page and runs op(page, type, data) under the
     // page's lock with the device set; op's result is the call's result.
@@ -58,7 +61,8 @@ private:
     std::atomic<bool> filled_{false};
     std::mutex fill_mutex_;
     std::mutex map_mutex_;
-    std::map<int, std::shared_ptr<page>> pages_;
+    std::map<int, factory> factories_;
+    std::map<std::pair<const CKvDevice *, int>, std::shared_ptr<page>> pages_;
 };
 
 // The 94 message numbers of the registry and the page class each needs, in

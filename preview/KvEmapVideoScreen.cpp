@@ -13,6 +13,7 @@
 #include "ResFun.h"
 #include "kvChannelData.h"
 #include "kvpopupwidget.h"
+#include "KvScreenWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -573,9 +574,7 @@ void KvEmapVideoScreen::dofullOrRestoreScreen()
         const QList<QScreen *> screens = QGuiApplication::screens();
         if (screens.size() >= 2 && screen >= 0 && screen < screens.size())
             setGeometry(screens.at(screen)->availableGeometry());
-        showMaximized();
-        setWindowFlags(Qt::BypassWindowManagerHint);
-        show();
+        kvwidgets::showBypassingWindowManager(this);
         activateWindow();
         raise();
         setFocus();

@@ -6,6 +6,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvDeviceHooks.h"
 #include "KvDialogRunner.h"
 #include "KvPreviewEnv.h"
 #include "KvVideoScreen.h"
@@ -38,6 +39,8 @@ void KvPreview::connectDevicePanels()
             onBtnManualAlarmClicked(device);
         else if (kind == PreviewTree::DevInfo)
             onBtnDevInfoClicked(device);
+        else if (kind == PreviewTree::RemoteConfig && device && DeviceIteminfo::hooks())
+            DeviceIteminfo::hooks()->openRemoteConfig(device); // the device's own settings window
     });
 }
 

@@ -29,6 +29,7 @@
 #include "kvGroupData.h"
 #include "kvTreeEnv.h"
 #include "kvTreeModel.h"
+#include "KvScreenWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -415,9 +416,7 @@ void KvVideoScreen::dofullOrRestoreScreen()
         if (screens.size() >= 2)
             if (QScreen *screen = QGuiApplication::screenAt(m_pStackedWidget->mapToGlobal(QPoint(0, 0))))
                 setGeometry(screen->geometry());
-        showMaximized();
-        setWindowFlags(Qt::BypassWindowManagerHint);
-        show();
+        kvwidgets::showBypassingWindowManager(this);
         activateWindow();
         raise();
         setFocus(Qt::OtherFocusReason);

@@ -4,9 +4,10 @@
 # 127.0.0.1, seeds a throw-away installation under build/demo/ with the
 # simulated recorder and a full-screen live view of its four channels, and
 # runs the client against it. With a display the client window opens there
-# (close it to end the demo); without one it runs under Xvfb, a screenshot
-# is saved as build/demo/screenshot.png and the client is closed. Only the
-# simulator and the client this script started are ended.
+# (close it to end the demo); without one it runs under Xvfb for
+# KV_DEMO_SECONDS (15), a screenshot is saved as build/demo/screenshot.png,
+# the client is closed and the connection drops of the run are counted. Only
+# the simulator and the client this script started are ended.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KV_BUILD_DIR:-$here/build}"
@@ -74,3 +75,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait "$pid" 2>/dev/null || true
 '
 echo "demo: screenshot in $demo/screenshot.png (client log: $demo/client.log)"
+# A long run (KV_DEMO_SECONDS=3600) shows whether the recorder stayed connected.
+drops="$(grep -c '] conn close' "$demo/client.log" || true)"
+echo "demo: the recorder's connection dropped ${drops:-0} times in ${wait_s}s"

@@ -6,6 +6,7 @@
 #include "ResFun.h"
 #include "kvAISceneEnv.h"
 #include "kvEditSceneGroupEmapWidget.h"
+#include "KvScreenWindow.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -130,9 +131,7 @@ void kvSceneGroupEmap::dofullOrRestoreScreen()
             resize(pageScreen->geometry().size());
             move(pageScreen->geometry().topLeft());
         }
-        showMaximized();
-        setWindowFlags(Qt::BypassWindowManagerHint);
-        show();
+        kvwidgets::showBypassingWindowManager(this);
         activateWindow();
         raise();
         setFocus(Qt::OtherFocusReason);

@@ -2,6 +2,7 @@
 
 #include "KvAppSettings.h"
 #include "kvChannelData.h"
+#include "KvScreenWindow.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -64,9 +65,7 @@ void KvAlarmVideoFullScreen::addChannelPreview(kvChannelData *channel)
 {
     if (!channel)
         return;
-    showMaximized();
-    setWindowFlags(Qt::BypassWindowManagerHint);
-    show();
+    kvwidgets::showBypassingWindowManager(this);
     activateWindow();
     raise();
     setFocus(Qt::OtherFocusReason);

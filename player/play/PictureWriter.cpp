@@ -3,11 +3,16 @@
 #include <libyuv.h>
 #include <openjpeg.h>
 #include <png.h>
+// jpeglib.h needs the size types declared before it.
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
+#include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 namespace kvplay {
@@ -22,6 +27,17 @@ void put16(uint8_t *p, uint16_t v)
     std::memcpy(p, &v, 2);
 }
 constexpr int kBmpHead = 54;
+constexpr int kJpegQuality = 90;
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<JpegError *>(cinfo->err)->jump, 1);
+}
 
 struct MemStream {
     std::vector<uint8_t> bytes;
@@ -133,6 +149,49 @@ bool encodeJpeg2000(const uint8_t *rgb, int width, int height, std::vector<uint8
     return ok && !out.empty();
 }
 
+bool encodeJpeg(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out)
+{
+    if (!rgb || width <= 0 || height <= 0)
+        return false;
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    unsigned char *mem = nullptr;
+    unsigned long memSize = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(mem);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &mem, &memSize);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, kJpegQuality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    const size_t rowBytes = size_t(width) * 3;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb + rowBytes * cinfo.next_scanline);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    out.assign(mem, mem + memSize);
+    std::free(mem);
+    return true;
+}
+
+bool isJpegPath(const char *path)
+{
+    const char *dot = path ? std::strrchr(path, '.') : nullptr;
+    const char *slash = path ? std::strrchr(path, '/') : nullptr;
+    return dot && (!slash || dot > slash) && (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0);
+}
+
 int imageFormatForPath(const char *path)
 {
     const char *dot = path ? std::strrchr(path, '.') : nullptr;
@@ -175,9 +234,16 @@ bool SaveImageWithoutLock(const __Kv_DEC_FRAME_S__ &pic, _CAPTURE_CALLBACK_PARAM
         }
         for (size_t i = 0; i < rgb.size(); i += 3)
             std::swap(rgb[i], rgb[i + 2]);
-        // Callbacks always get PNG; only a file may hold JPEG 2000.
-        const bool j2k = req.delivery == kToFile && req.format == kJpeg2000;
-        if (!(j2k ? encodeJpeg2000(rgb.data(), int(w), int(h), buf) : encodePng(rgb.data(), int(w), int(h), buf)))
+        // Callbacks always get PNG; only a file holds the JPEG family, as
+        // JPEG when its name says so.
+        bool ok = false;
+        if (req.delivery != kToFile || req.format == kPng)
+            ok = encodePng(rgb.data(), int(w), int(h), buf);
+        else if (isJpegPath(static_cast<const char *>(req.target)))
+            ok = encodeJpeg(rgb.data(), int(w), int(h), buf);
+        else
+            ok = encodeJpeg2000(rgb.data(), int(w), int(h), buf);
+        if (!ok)
             return false;
         data = buf.data();
         length = buf.size();

@@ -1,6 +1,8 @@
 #pragma once
 // Decoded pictures written out as images: BMP, raw 24-bit colour or raw
-// YUV 4:2:0, PNG or JPEG 2000 (JP2 file), to a file or to a caller's callback.
+// YUV 4:2:0, PNG, JPEG or JPEG 2000 (JP2 file), to a file or to a caller's
+// callback. A file named .jpg or .jpeg always holds baseline JPEG, whatever
+// format code asked for it: readers go by the name.
 #include "KvPlayTypes.h"
 
 #include <cstdint>
@@ -22,11 +24,17 @@ struct _CAPTURE_CALLBACK_PARAM_ {
     uint64_t time = 0;
 };
 
-// Format of a path's extension ("bmp", "png", "rgb24", "yuv420"; others JPEG 2000); -1 without '.'.
+// Format of a path's extension ("bmp", "png", "rgb24", "yuv420"; others the
+// JPEG family: see isJpegPath); -1 without '.'.
 int imageFormatForPath(const char *path);
+// True when the file name (after the last '/') ends in ".jpg" or ".jpeg", in
+// any case: such a file gets baseline JPEG, other JPEG-family names JPEG 2000.
+bool isJpegPath(const char *path);
 // Tightly packed R, G, B rows, top row first, as a PNG or JP2 image.
 bool encodePng(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out);
 bool encodeJpeg2000(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out);
+// Baseline JPEG (quality 90) of the same rows.
+bool encodeJpeg(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out);
 // A picture (head "KvFm", type 'I', 25 frames a second) of a 24-bit uncompressed
 // BMP file image, either row order; null for anything else or a damaged image.
 __Kv_PICTURE_S__ *pictureFromBmp(const uint8_t *data, size_t size);

@@ -4,30 +4,14 @@
 #include "play/PictureWriter.h"
 #include "render/AppleRender.h"
 
-#include <jpeglib.h>
-
 #include <cassert>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace kv_render {
 
 namespace {
-
-constexpr int kJpegQuality = 90;
-
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-void jpegFail(j_common_ptr cinfo)
-{
-    longjmp(reinterpret_cast<JpegError *>(cinfo->err)->jump, 1);
-}
 
 bool writeFile(const char *path, const std::vector<uint8_t> &bytes)
 {
@@ -44,51 +28,11 @@ bool writeFile(const char *path, const std::vector<uint8_t> &bytes)
 
 } // namespace
 
-bool encodeJpeg(const uint8_t *rgb, int width, int height, int quality, std::vector<uint8_t> &out)
-{
-    if (!rgb || width <= 0 || height <= 0)
-        return false;
-    jpeg_compress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegFail;
-    unsigned char *mem = nullptr;
-    unsigned long memSize = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        std::free(mem);
-        return false;
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &mem, &memSize);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    const size_t rowBytes = size_t(width) * 3;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb + rowBytes * cinfo.next_scanline);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    out.assign(mem, mem + memSize);
-    std::free(mem);
-    return true;
-}
-
 SnapshotFile snapshotFileFor(const char *path, int formatCode)
 {
     if (formatCode != kvplay::kJpeg2000)
         return SnapshotFile::Png;
-    const char *dot = path ? std::strrchr(path, '.') : nullptr;
-    const char *slash = path ? std::strrchr(path, '/') : nullptr;
-    if (dot && (!slash || dot > slash) && (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0))
-        return SnapshotFile::Jpeg;
-    return SnapshotFile::Jpeg2000;
+    return kvplay::isJpegPath(path) ? SnapshotFile::Jpeg : SnapshotFile::Jpeg2000;
 }
 
 bool SaveRgbImage(const __Kv_DEC_FRAME_S__ &frame, kvplay::_CAPTURE_CALLBACK_PARAM_ &param, const uint8_t *rgb)
@@ -112,7 +56,7 @@ bool SaveRgbImage(const __Kv_DEC_FRAME_S__ &frame, kvplay::_CAPTURE_CALLBACK_PAR
             ok = kvplay::encodePng(rgb, w, h, bytes);
             break;
         case SnapshotFile::Jpeg:
-            ok = encodeJpeg(rgb, w, h, kJpegQuality, bytes);
+            ok = kvplay::encodeJpeg(rgb, w, h, bytes);
             break;
         case SnapshotFile::Jpeg2000:
             ok = kvplay::encodeJpeg2000(rgb, w, h, bytes);

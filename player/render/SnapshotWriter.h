@@ -11,8 +11,6 @@ struct __Kv_DEC_FRAME_S__;
 
 namespace kv_render {
 
-// Baseline JPEG of tightly packed R, G, B rows, top row first.
-bool encodeJpeg(const uint8_t *rgb, int width, int height, int quality, std::vector<uint8_t> &out);
 // The picture file format for a path and the caller's format code: code 2
 // (JPEG family) gives baseline JPEG for ".jpg"/".jpeg", JPEG 2000 otherwise.
 enum class SnapshotFile { Png = 1, Jpeg = 2, Jpeg2000 = 3 };

@@ -7,6 +7,8 @@
 #include <boost/asio/post.hpp>
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <future>
 
 #include <atomic>
 #include <cerrno>
@@ -165,6 +167,57 @@ TEST(SdkTaskPool, builtin_pool_runs_tasks_and_stops_idempotently)
     kvnet::task_pool_shutdown();
     EXPECT_EQ(gate.done, 9);
     EXPECT_EQ(kvnet::task_add(nullptr, &gate), -1);
+}
+
+// A task that stays in "I/O" until the test lets it go, as a live preview
+// blocked in recv does.
+struct Blocker {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false;
+    bool released = false;
+    bool left = false;
+};
+
+void blocking_task(void *arg)
+{
+    auto *b = static_cast<Blocker *>(arg);
+    std::unique_lock<std::mutex> lock(b->m);
+    b->entered = true;
+    b->cv.notify_all();
+    b->cv.wait(lock, [b] { return b->released; });
+    b->left = true;
+    b->cv.notify_all();
+}
+
+TEST(SdkTaskPool, shutdown_leaves_a_blocked_worker_behind_within_its_bound)
+{
+    static Blocker blocker; // outlives the test: the left worker may run late
+    ASSERT_EQ(kvnet::task_add(blocking_task, &blocker), 0);
+    {
+        std::unique_lock<std::mutex> lock(blocker.m);
+        ASSERT_TRUE(blocker.cv.wait_for(lock, std::chrono::seconds(30), [] { return blocker.entered; }));
+    }
+    std::thread stopper([] { kvnet::task_pool_shutdown(); });
+    // The shut-down returns although the task never does on its own.
+    auto finished = std::async(std::launch::async, [&] { stopper.join(); });
+    EXPECT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(kvnet::task_pool_thread_count(), 0);
+    // The pool works on; the left worker ends with its task and runs nothing more.
+    Gate gate;
+    ASSERT_EQ(kvnet::task_add(count_task, &gate), 0);
+    {
+        std::unique_lock<std::mutex> lock(gate.m);
+        EXPECT_TRUE(gate.cv.wait_for(lock, std::chrono::seconds(30), [&] { return gate.done == 1; }));
+    }
+    {
+        std::unique_lock<std::mutex> lock(blocker.m);
+        blocker.released = true;
+        blocker.cv.notify_all();
+        EXPECT_TRUE(blocker.cv.wait_for(lock, std::chrono::seconds(30), [] { return blocker.left; }));
+    }
+    finished.get();
+    kvnet::task_pool_shutdown();
 }
 
 std::atomic<int> hook_calls{0};

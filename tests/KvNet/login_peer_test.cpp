@@ -3,6 +3,7 @@
 // routes through a fake relay helper, directory and DDNS name, and the HTTPS
 // login against a JSON device peer (Digest, cookie, token, certificate pin).
 #include "DeviceSim.h"
+#include "MediaSim.h"
 #include "KvNetConnection.h"
 #include "conn_media.h"
 #include "io_context_pool.h"
@@ -239,13 +240,10 @@ TEST(MediaLogin, heartbeat_loss_closes_and_reconnects)
     EXPECT_GE(heartbeats, 3);
 }
 
-TEST(MediaLogin, answered_heartbeats_keep_the_link)
+// Logs in, waits for `heartbeats` heartbeats and checks that the one link
+// stayed up all along.
+void expect_link_kept(devsim::DeviceSim &sim, Connection &c, int heartbeats, int ms)
 {
-    devsim::DeviceSim sim;
-    ASSERT_TRUE(sim.start());
-    script_srp_login(sim);
-    sim.on(main_heartbeat, [](const devsim::Received &msg, devsim::Link &) { return devsim::Action::answer(msg, 0); });
-    Connection c("127.0.0.1", sim.port());
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
     ASSERT_TRUE(kvtest::waitUntil(
@@ -253,12 +251,36 @@ TEST(MediaLogin, answered_heartbeats_keep_the_link)
             int n = 0;
             for (const auto &m : sim.received())
                 n += m.head.main == main_heartbeat;
-            return n >= 6;
+            return n >= heartbeats;
         },
-        wait_ms));
+        ms));
     EXPECT_EQ(sim.connection_count(), 1);
     const auto codes = c.rec.codes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetConnectionClosed), 0);
+}
+
+TEST(MediaLogin, answered_heartbeats_keep_the_link)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    sim.on(main_heartbeat, [](const devsim::Received &msg, devsim::Link &) { return devsim::Action::answer(msg, 0); });
+    Connection c("127.0.0.1", sim.port());
+    expect_link_kept(sim, c, 6, wait_ms);
+}
+
+// A device that also streams (the media side of the simulator) still answers
+// the heartbeats of its own connection: the login stays up, one connection.
+TEST(MediaLogin, a_streaming_device_answers_the_heartbeats_of_its_login)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    devsim::MediaDevice media(sim);
+    media.script_live({}, 1);
+    media.script_playback({});
+    Connection c("127.0.0.1", sim.port());
+    expect_link_kept(sim, c, 40, wait_ms * 3); // well beyond the 2 s of real silence a link may keep
 }
 
 struct HostileCase {

@@ -45,6 +45,24 @@ TEST(StartupScale, applies_only_in_the_allowed_ranges)
     }
 }
 
+TEST(StartupWebEngine, root_switches_the_sandbox_off_unless_the_environment_decides)
+{
+    const QByteArray kept = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const bool wasSet = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    EXPECT_FALSE(kvstartup::allowWebEngineAsRoot(false));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+    EXPECT_TRUE(kvstartup::allowWebEngineAsRoot(true));
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("1"));
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "0"); // the operator's own choice stays
+    EXPECT_FALSE(kvstartup::allowWebEngineAsRoot(true));
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("0"));
+    if (wasSet)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", kept);
+    else
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+}
+
 TEST(StartupDebugSwitches, read_from_file_or_all_off)
 {
     kvtest::TempInstall install;

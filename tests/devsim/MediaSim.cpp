@@ -229,6 +229,9 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
         if (ack != 0)
             return a;
         const int link = msg.connection;
+        // The open names the channel (u32) and the stream type (byte 4).
+        const std::uint32_t channel = msg.payload.size() >= 5 ? kvnet::get_u32(msg.payload.data()) : 0;
+        const std::uint8_t stream = msg.payload.size() >= 5 ? msg.payload[4] : 0;
         int drop = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -237,8 +240,9 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
                 drop = live_drop_after_;
             }
             live_links_.push_back(link);
+            stream_links_.insert(link);
         }
-        spawn([this, link, drop] {
+        spawn([this, link, drop, channel, stream] {
             std::vector<Frame> frames;
             int repeat = 1;
             bool renumber = true;
@@ -246,7 +250,8 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
             std::uint16_t event = 0;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                frames = live_frames_;
+                auto own = live_channel_frames_.find({channel, stream});
+                frames = own != live_channel_frames_.end() ? own->second : live_frames_;
                 repeat = live_repeat_;
                 renumber = live_renumber_;
                 event_every = live_event_every_;
@@ -282,6 +287,12 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
     });
 }
 
+void MediaDevice::set_live_channel_frames(std::uint32_t channel, std::uint8_t stream, std::vector<Frame> frames)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    live_channel_frames_[{channel, stream}] = std::move(frames);
+}
+
 void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, int drop_after, bool no_data)
 {
     {
@@ -303,6 +314,7 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
                 return a;
             }
             playback_[msg.connection] = st;
+            stream_links_.insert(msg.connection);
             PlaybackOpen open;
             open.connection = msg.connection;
             if (msg.payload.size() >= open_min_payload) {
@@ -350,12 +362,11 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
         }
         return Action::silence();
     });
-    // A playback link's heartbeats go unanswered, as the recorder's do; the
-    // login session's keep their answer, or the client drops the session
-    // once its heartbeats go unanswered (the whole device shares this handler).
+    // The device's own connection keeps its login alive with heartbeats that
+    // the device answers; on a stream link the stream itself is the answer.
     sim_.on(main_heartbeat, [this](const Received &msg, Link &) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (playback_.count(msg.connection) != 0)
+        if (stream_links_.count(msg.connection))
             return Action::silence();
         return Action::answer(msg, 0);
     });
@@ -533,6 +544,10 @@ void MediaDevice::script_talk(std::vector<Frame> audio, std::uint16_t ack)
             a.receive_frames = true;
             const int link = msg.connection;
             const bool half = msg.head.main == main_half_duplex;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stream_links_.insert(link);
+            }
             spawn([this, link, half] {
                 std::vector<Frame> audio;
                 {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     // With renumber false the frames keep their own numbers and times.
     void script_live(std::vector<Frame> frames, int repeat, std::uint16_t ack = 0, int drop_after = 0,
                      bool renumber = true);
+    // The frames of one channel (0-based, as the open asks) and stream type
+    // (0 main, 1 sub), instead of the scripted ones.
+    void set_live_channel_frames(std::uint32_t channel, std::uint8_t stream, std::vector<Frame> frames);
 
     // Playback (main 121): answered with ack; with 0 the frames stream once
     // the client asks for data (122/121), honouring the play mode of 124, the
@@ -137,6 +141,8 @@ private:
     std::vector<std::thread> threads_;
     std::vector<Frame> live_frames_;
     std::vector<int> live_links_;
+    std::map<std::pair<std::uint32_t, std::uint8_t>, std::vector<Frame>> live_channel_frames_;
+    std::set<int> stream_links_; // links that carry a live, playback or talk stream
     int live_repeat_ = 1;
     int live_drop_after_ = 0;
     bool live_renumber_ = true;

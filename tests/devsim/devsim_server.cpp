@@ -1,6 +1,9 @@
 // Serves one simulated recorder of the line on 127.0.0.1 until it is sent
 // SIGTERM or SIGINT: SRP login with the test account, heartbeats, and live
-// video of every channel from an H.264 fixture, ten pictures a second, and
+// video of every channel, ten pictures a second: its own moving test pattern
+// with its number and a running clock in main and sub stream (made by the
+// build), or one H.264 fixture for all when --fixture names one; and
+// the device information and disks that its settings pages read, and
 // the recorder's catalogue of the demo day 2024-03-05 (every channel: a
 // schedule recording 08:00-09:30 and a motion recording 09:40-11:00, with
 // the motion hits that smart searches find in it) whose recordings play back
@@ -13,6 +16,7 @@
 // and nothing else on standard output. It never listens beyond loopback.
 #include "DeviceSim.h"
 #include "MediaSim.h"
+#include "ParamStore.h"
 #include "RecorderSim.h"
 #include "KvNetMsg.h"
 #include "WrapperTestDevice.h"
@@ -91,16 +95,42 @@ int main(int argc, char **argv)
         }
         return devsim::Action::answer(msg, 0, reply);
     });
-    sim.on(kvnet::main_heartbeat, [](const devsim::Received &msg, devsim::Link &) { return devsim::Action::answer(msg, 0); });
     devsim::MediaDevice media(sim);
     media.set_live_pace_us(devsim::fixture_frame_interval_us);
     media.script_live(frames, 1 << 30);
+    // Unless a fixture was named, each channel shows its own moving picture
+    // (number and running clock) in main and sub stream.
+    if (argText(argc, argv, "--fixture", std::string()).empty())
+        for (int ch = 0; ch < channels && ch < KV_DEVSIM_LIVE_CHANNELS; ++ch)
+            for (std::uint8_t stream : {std::uint8_t(0), std::uint8_t(1)}) {
+                const std::string path = std::string(KV_DEVSIM_LIVE_DIR) + "/ch" + std::to_string(ch + 1) +
+                                         (stream == 0 ? "_main.h264" : "_sub.h264");
+                std::vector<devsim::Frame> own = devsim::load_video_fixture(
+                    path, false, uint16_t(stream == 0 ? 320 : 160), uint16_t(stream == 0 ? 240 : 120));
+                if (own.empty()) {
+                    std::fprintf(stderr, "devsim_server: no pictures in %s\n", path.c_str());
+                    return 2;
+                }
+                media.set_live_channel_frames(std::uint32_t(ch), stream, std::move(own));
+            }
     const std::string recorded = std::getenv("KV_TEST_SOURCE_DIR")
                                      ? devsim::fixture_path("playback_25fps.h264")
                                      : std::string(KV_DEVSIM_FIXTURES "/playback_25fps.h264");
     media.script_playback(devsim::load_video_fixture(recorded, false, 320, 240));
     // Sent four times as fast as recorded, so that a 4x play keeps up.
     media.set_playback_timing(demo_frame_interval_us, demo_frame_interval_us / 4);
+    // The parameters the device's settings pages read: device information
+    // and disks.
+    devsim::ParamStore params(sim);
+    for (const char *name : {"params/sys_info.json", "params/hdd.json"}) {
+        const std::string path = std::getenv("KV_TEST_SOURCE_DIR") ? devsim::fixture_path(name)
+                                                                   : std::string(KV_DEVSIM_FIXTURES "/") + name;
+        std::string error;
+        if (!params.load_file(path, &error)) {
+            std::fprintf(stderr, "devsim_server: %s: %s\n", path.c_str(), error.c_str());
+            return 2;
+        }
+    }
     devsim::RecorderCatalog catalog;
     catalog.add_demo_day(std::uint32_t(channels));
     catalog.add_demo_smart_hits(std::uint32_t(channels));

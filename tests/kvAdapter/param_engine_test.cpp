@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -391,6 +395,92 @@ TEST(ParamRouterGuard, a_throwing_page_fails_the_call_and_the_router_goes_on)
     EXPECT_EQ(router.query(device, R"({"message":7,"type":1100})", buffer, sizeof buffer), -1);
     router.forget(device);
     EXPECT_EQ(forgotten, std::vector<const CKvDevice *>({device}));
+}
+
+// A page whose query blocks until the test opens its gate, as a page does
+// while its device is slow to answer; it records the devices it forgets.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    int waiting = 0;
+    std::vector<const CKvDevice *> forgotten;
+};
+
+class BlockingPage : public CParamBase {
+public:
+    explicit BlockingPage(Gate *gate) : gate_(gate) {}
+    std::string QueryAll(bool) override
+    {
+        std::unique_lock<std::mutex> lock(gate_->mutex);
+        ++gate_->waiting;
+        gate_->cv.notify_all();
+        gate_->cv.wait(lock, [this] { return gate_->open; });
+        return "{}";
+    }
+    void forget(const CKvDevice *device) override
+    {
+        std::lock_guard<std::mutex> lock(gate_->mutex);
+        gate_->forgotten.push_back(device);
+    }
+
+private:
+    Gate *gate_;
+};
+
+TEST(ParamRouterDevices, forgetting_a_device_never_waits_for_another_devices_call_on_the_same_page)
+{
+    Gate gate;
+    param_router router({{9, "BlockingPage", [&] { return std::make_unique<BlockingPage>(&gate); }}});
+    int tokens[2] = {};
+    auto *slow = reinterpret_cast<CKvDevice *>(&tokens[0]);
+    auto *other = reinterpret_cast<CKvDevice *>(&tokens[1]);
+    std::future<int> slowCall = std::async(std::launch::async, [&] {
+        char buffer[16];
+        return router.query(slow, R"({"message":9,"type":1000})", buffer, sizeof buffer);
+    });
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ASSERT_TRUE(gate.cv.wait_for(lock, std::chrono::seconds(30), [&] { return gate.waiting == 1; }));
+    }
+    // The other device has used the page too, then logs out while the slow
+    // device's call still waits.
+    std::future<void> logout = std::async(std::launch::async, [&] { router.forget(other); });
+    EXPECT_EQ(logout.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.open = true;
+    }
+    gate.cv.notify_all();
+    EXPECT_EQ(slowCall.get(), 0);
+    logout.get();
+    router.forget(slow);
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    EXPECT_EQ(gate.forgotten, std::vector<const CKvDevice *>({slow})); // the other never had a page
+}
+
+TEST(ParamRouterDevices, each_device_has_its_own_page_and_a_forgotten_device_starts_afresh)
+{
+    int made = 0;
+    std::vector<const CKvDevice *> forgotten;
+    param_router router({{7, "ThrowingPage", [&] {
+                              ++made;
+                              return std::make_unique<ThrowingPage>(&forgotten);
+                          }}});
+    int tokens[2] = {};
+    auto *a = reinterpret_cast<CKvDevice *>(&tokens[0]);
+    auto *b = reinterpret_cast<CKvDevice *>(&tokens[1]);
+    char buffer[16];
+    router.query(a, R"({"message":7,"type":1000})", buffer, sizeof buffer);
+    router.query(a, R"({"message":7,"type":1000})", buffer, sizeof buffer);
+    router.query(b, R"({"message":7,"type":1000})", buffer, sizeof buffer);
+    EXPECT_EQ(made, 2);
+    EXPECT_NE(router.query(a, R"({"message":8,"type":1000})", buffer, sizeof buffer), 0); // no such page
+    EXPECT_EQ(made, 2);
+    router.forget(a);
+    EXPECT_EQ(forgotten, std::vector<const CKvDevice *>({a}));
+    router.query(a, R"({"message":7,"type":1000})", buffer, sizeof buffer);
+    EXPECT_EQ(made, 3);
 }
 
 } // namespace

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -532,6 +534,32 @@ TEST(ParamDrivers, single_structure_and_head_with_list)
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0][4], 9);
     EXPECT_EQ(sent[1][4], 2);
+}
+
+// A recorder that never answers a disk query holds that query's thread; a
+// second recorder logging out meanwhile (as a re-login does) returns at once
+// instead of waiting for the first one's network.
+TEST(ParamRouterPeer, a_logout_never_waits_for_another_devices_silent_query)
+{
+    ParamDevice slow;
+    ParamDevice other;
+    ASSERT_TRUE(slow.load("hdd.json"));
+    ASSERT_TRUE(other.load("hdd.json"));
+    slow.store.set_fault(503, devsim::ParamStore::Fault::Silence);
+    ASSERT_NE(slow.login(), nullptr);
+    ASSERT_NE(other.login(), nullptr);
+    EXPECT_EQ(other.query(503, 1000), 0); // the other recorder has used the page too
+    std::future<int> waiting = std::async(std::launch::async, [&] { return slow.query(503, 1000); });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return slow.store.queries(503) >= 1; }, 30000));
+    const auto begin = std::chrono::steady_clock::now();
+    std::future<int> logout = std::async(std::launch::async, [&] { return kv_device_logout(other.handle); });
+    ASSERT_EQ(logout.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(logout.get(), 0);
+    other.handle = nullptr;
+    // Much less than the silent query's own time-out, which it still waits for.
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_NE(waiting.get(), 0); // the silent query fails in the end, and nothing else
 }
 
 } // namespace

@@ -91,6 +91,15 @@ struct RouterFixture : ::testing::Test {
         };
         router = std::make_unique<param_router>(std::move(table));
     }
+    // The fake device's page of 573: each device gets its own on first use.
+    RecordingPage &devicePage()
+    {
+        if (!page) {
+            char buffer[64];
+            router->query(fake_device(), request(573, 0).c_str(), buffer, sizeof buffer);
+        }
+        return *page;
+    }
 };
 
 TEST_F(RouterFixture, query_types_call_the_matching_page_operation)
@@ -111,7 +120,7 @@ TEST_F(RouterFixture, query_types_call_the_matching_page_operation)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.type);
         router->fill();
-        page->last.clear();
+        devicePage().last.clear();
         std::memset(buffer, 'Z', sizeof buffer);
         EXPECT_EQ(router->query(fake_device(), request(573, row.type, "xyz").c_str(), buffer, sizeof buffer),
                   row.result);
@@ -130,7 +139,7 @@ TEST_F(RouterFixture, page_answers_map_to_results)
 {
     router->fill();
     char buffer[16];
-    page->answer = "err";
+    devicePage().answer = "err";
     EXPECT_EQ(router->query(fake_device(), request(573, 1000).c_str(), buffer, sizeof buffer), -1);
     page->answer = "no_right";
     EXPECT_EQ(router->query(fake_device(), request(573, 1000).c_str(), buffer, sizeof buffer), -18);
@@ -178,6 +187,7 @@ TEST_F(RouterFixture, requests_refused_before_any_page_is_called)
 TEST_F(RouterFixture, set_types_and_page_results)
 {
     router->fill();
+    devicePage();
     struct Row {
         long long type;
         int page_result;
@@ -208,6 +218,7 @@ TEST_F(RouterFixture, set_types_and_page_results)
 TEST_F(RouterFixture, after_clear_every_number_answers_minus_11_for_good)
 {
     router->fill();
+    devicePage();
     router->clear();
     router->fill();
     char buffer[16];
@@ -215,7 +226,7 @@ TEST_F(RouterFixture, after_clear_every_number_answers_minus_11_for_good)
     EXPECT_EQ(made.load(), 1);
 }
 
-// Calls on one page never overlap; calls on two pages may.
+// Calls on one device's page never overlap; calls on two pages may.
 class SlowPage : public CParamBase {
 public:
     explicit SlowPage(std::atomic<int> &inside, std::atomic<int> &most) : inside_(inside), most_(most) {}

@@ -69,6 +69,9 @@ protected:
             XCloseDisplay(m_x);
     }
 
+    // The X display the client is started on; empty: the test's own.
+    QString display;
+
     pvscreen::Rgb pixel(int x, int y) { return pvscreen::rootPixel(m_x, x, y); }
     pvscreen::Rgb pixel(const QPoint &p) { return pixel(p.x(), p.y()); }
     // A part of the screen into the test pictures.
@@ -112,6 +115,8 @@ protected:
         QProcessEnvironment env = install.environment();
         env.insert(QStringLiteral("TMPDIR"), install.root());
         env.insert(QStringLiteral("KV_TEST_GEOMETRY_FILE"), geometryPath());
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
         client.setProcessEnvironment(env);
         client.setWorkingDirectory(install.appDir());
         client.setProcessChannelMode(QProcess::MergedChannels);

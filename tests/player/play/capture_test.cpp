@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <fstream>
@@ -86,14 +88,29 @@ TEST_F(Capture, format_follows_exact_extension)
     struct Case {
         const char *name;
         const char *codec;
+        int tolerance; // largest difference of a colour byte from the BMP
     };
-    const Case cases[] = {{"a.png", "png"},      {"a.jpg", "jpeg2000"}, {"a.jpeg", "jpeg2000"},
-                          {"a.BMP", "jpeg2000"}, {"a.bmp", "bmp"},      {"a.x.png", "png"}};
+    // Names ending in .jpg or .jpeg, in any case, hold baseline JPEG, which
+    // loses a little; every other JPEG-family name holds lossless JPEG 2000.
+    const Case cases[] = {{"a.png", "png", 0},       {"a.jpg", "mjpeg", 48},     {"a.jpeg", "mjpeg", 48},
+                          {"a.JPG", "mjpeg", 48},    {"a.j2k", "jpeg2000", 0},   {"a.BMP", "jpeg2000", 0},
+                          {"a.bmp", "bmp", 0},       {"a.x.png", "png", 0}};
     for (const Case &c : cases) {
         ASSERT_TRUE(save(pic.p->dec, file(c.name))) << c.name;
         EXPECT_EQ(probeCodec(file(c.name)), c.codec) << c.name;
-        EXPECT_EQ(refereeRgb(file(c.name)), rgb) << c.name;  // all lossless
+        const std::vector<uint8_t> back = refereeRgb(file(c.name));
+        ASSERT_EQ(back.size(), rgb.size()) << c.name;
+        int worst = 0;
+        for (size_t i = 0; i < rgb.size(); ++i)
+            worst = std::max(worst, std::abs(int(back[i]) - int(rgb[i])));
+        EXPECT_LE(worst, c.tolerance) << c.name;
     }
+    // A JPEG file starts with the start-of-image marker, a JP2 one with its box.
+    const std::vector<uint8_t> jpeg = readAll(file("a.jpg"));
+    ASSERT_GE(jpeg.size(), 3u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    EXPECT_EQ(jpeg[2], 0xFF);
 }
 
 TEST_F(Capture, bmp_is_top_down_without_row_padding)
