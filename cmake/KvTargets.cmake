@@ -66,16 +66,29 @@ function(kv_qt_pch target)
   endif()
 endfunction()
 
+# kv_keep_private_links(<target> <lib> ...): a shared library's private links
+# still reach the programs that link it, as a static library's do: a program
+# may use a library that it only gets through another one.
+function(kv_keep_private_links target)
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "SHARED_LIBRARY")
+    foreach(lib IN LISTS ARGN)
+      target_link_libraries(${target} INTERFACE "$<LINK_ONLY:${lib}>")
+    endforeach()
+  endif()
+endfunction()
+
 # kv_add_library(<name> [QT|WIDGETS] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A static library of one layer; its folder is its public include root.
+# A library of one layer (static, or shared with KV_SHARED_LIBS); its folder is its public include root.
 # QT reuses the precompiled QtCore headers, WIDGETS those of QtCore, QtGui and
 # QtWidgets. Every target is a unity build (KV_UNITY); UNITY is still
 # accepted and changes nothing.
 function(kv_add_library name)
   cmake_parse_arguments(A "QT;WIDGETS;UNITY" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  add_library(${name} ${KV_LIBRARY_TYPE} ${A_SOURCES})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  kv_keep_private_links(${name} ${A_PRIVATE_LIBS})
   kv_target_defaults(${name})
   if(A_WIDGETS)
     kv_qt_pch(${name} WIDGETS)
