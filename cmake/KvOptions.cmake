@@ -16,8 +16,9 @@ option(KV_PCH "precompiled Qt headers" ON)
 # hundred-odd test programs then holds only its own code instead of a static
 # copy of nearly the whole tree, which keeps the links short and the build
 # folders (above all the sanitizer one) small. Release and fuzzing builds stay
-# static.
-if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT KV_FUZZ)
+# static, and so do ThreadSanitizer builds: their test programs announce the
+# QMutex calls of the project's code, which must then lie in the program.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT KV_FUZZ AND NOT KV_TSAN)
   set(_kv_shared_default ON)
 else()
   set(_kv_shared_default OFF)
