@@ -19,6 +19,7 @@
 #include "kvWebServer.h"
 #include "kvWebView.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
