@@ -1,4 +1,8 @@
 # Build options shared by every target of the tree.
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Debug CACHE STRING "build type" FORCE)
+endif()
+
 option(KV_BUILD_TESTS "build the tests" ON)
 option(KV_BUILD_BENCH "build the benchmarks" OFF)
 option(KV_UNITY "unity builds: several sources of a target compiled as one unit" ON)
@@ -8,6 +12,26 @@ option(KV_SANITIZE "AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(KV_TSAN "ThreadSanitizer (not together with KV_SANITIZE)" OFF)
 option(KV_FUZZ "libFuzzer targets (needs clang)" OFF)
 option(KV_PCH "precompiled Qt headers" ON)
+# Debug builds link the project's libraries as shared libraries: each of the
+# hundred-odd test programs then holds only its own code instead of a static
+# copy of nearly the whole tree, which keeps the links short and the build
+# folders (above all the sanitizer one) small. Release and fuzzing builds stay
+# static, and so do ThreadSanitizer builds: their test programs announce the
+# QMutex calls of the project's code, which must then lie in the program.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT KV_FUZZ AND NOT KV_TSAN)
+  set(_kv_shared_default ON)
+else()
+  set(_kv_shared_default OFF)
+endif()
+option(KV_SHARED_LIBS "the project's libraries as shared libraries" ${_kv_shared_default})
+if(KV_SHARED_LIBS)
+  set(KV_LIBRARY_TYPE SHARED)
+  # A changed library does not relink the programs that use it (the loader
+  # finds the new one); a changed header recompiles their sources anyway.
+  set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+else()
+  set(KV_LIBRARY_TYPE STATIC)
+endif()
 
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -18,9 +42,6 @@ set(CMAKE_AUTORCC ON)
 set(CMAKE_AUTOUIC OFF)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
-if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
-  set(CMAKE_BUILD_TYPE Debug CACHE STRING "build type" FORCE)
-endif()
 # Debug builds stay lean: line tables only keep objects and links small.
 set(CMAKE_C_FLAGS_DEBUG "-O0 -g1" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1" CACHE STRING "" FORCE)

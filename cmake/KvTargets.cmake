@@ -34,19 +34,20 @@ set(KV_PCH_SHARED OFF)
 if(KV_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(KV_PCH_SHARED ON)
 endif()
+# kv_pch_kind(<kind> LIBS ... HEADERS ...): the small target kv_pch_<kind>
+# that compiles one kind of precompiled header for the targets reusing it.
+function(kv_pch_kind kind)
+  cmake_parse_arguments(A "" "" "LIBS;HEADERS" ${ARGN})
+  add_library(kv_pch_${kind} STATIC "${PROJECT_SOURCE_DIR}/cmake/kv_pch_holder.cpp")
+  target_link_libraries(kv_pch_${kind} PRIVATE ${A_LIBS})
+  target_precompile_headers(kv_pch_${kind} PRIVATE ${A_HEADERS})
+  set_target_properties(kv_pch_${kind} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+  kv_target_defaults(kv_pch_${kind})
+endfunction()
+
 if(KV_PCH_SHARED)
-  foreach(kind core widgets)
-    string(TOUPPER ${kind} _KIND)
-    add_library(kv_pch_${kind} STATIC "${PROJECT_SOURCE_DIR}/cmake/kv_pch_holder.cpp")
-    if(kind STREQUAL "widgets")
-      target_link_libraries(kv_pch_${kind} PRIVATE Qt5::Widgets)
-    else()
-      target_link_libraries(kv_pch_${kind} PRIVATE Qt5::Core)
-    endif()
-    target_precompile_headers(kv_pch_${kind} PRIVATE ${KV_PCH_${_KIND}_HEADERS})
-    set_target_properties(kv_pch_${kind} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
-    kv_target_defaults(kv_pch_${kind})
-  endforeach()
+  kv_pch_kind(core LIBS Qt5::Core HEADERS ${KV_PCH_CORE_HEADERS})
+  kv_pch_kind(widgets LIBS Qt5::Widgets HEADERS ${KV_PCH_WIDGETS_HEADERS})
 endif()
 
 # kv_qt_pch(<target> [WIDGETS]): the precompiled Qt headers for a Qt target;
@@ -54,10 +55,15 @@ endif()
 function(kv_qt_pch target)
   cmake_parse_arguments(A "WIDGETS" "" "" ${ARGN})
   if(A_WIDGETS)
-    set(kind widgets)
+    kv_use_pch(${target} widgets)
   else()
-    set(kind core)
+    kv_use_pch(${target} core)
   endif()
+endfunction()
+
+# kv_use_pch(<target> <kind>): the target takes the precompiled header of that
+# kind (the one of kv_pch_<kind>, or its own of the same headers).
+function(kv_use_pch target kind)
   string(TOUPPER ${kind} _KIND)
   if(KV_PCH_SHARED)
     target_precompile_headers(${target} REUSE_FROM kv_pch_${kind})
@@ -66,16 +72,29 @@ function(kv_qt_pch target)
   endif()
 endfunction()
 
+# kv_keep_private_links(<target> <lib> ...): a shared library's private links
+# still reach the programs that link it, as a static library's do: a program
+# may use a library that it only gets through another one.
+function(kv_keep_private_links target)
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "SHARED_LIBRARY")
+    foreach(lib IN LISTS ARGN)
+      target_link_libraries(${target} INTERFACE "$<LINK_ONLY:${lib}>")
+    endforeach()
+  endif()
+endfunction()
+
 # kv_add_library(<name> [QT|WIDGETS] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A static library of one layer; its folder is its public include root.
+# A library of one layer (static, or shared with KV_SHARED_LIBS); its folder is its public include root.
 # QT reuses the precompiled QtCore headers, WIDGETS those of QtCore, QtGui and
 # QtWidgets. Every target is a unity build (KV_UNITY); UNITY is still
 # accepted and changes nothing.
 function(kv_add_library name)
   cmake_parse_arguments(A "QT;WIDGETS;UNITY" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  add_library(${name} ${KV_LIBRARY_TYPE} ${A_SOURCES})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  kv_keep_private_links(${name} ${A_PRIVATE_LIBS})
   kv_target_defaults(${name})
   if(A_WIDGETS)
     kv_qt_pch(${name} WIDGETS)

@@ -10,7 +10,7 @@ add_custom_command(
   COMMENT "Generating multicast.pb.cc"
   VERBATIM
 )
-add_library(kv_multicast_pb STATIC "${_kv_mc_out}/multicast.pb.cc")
+add_library(kv_multicast_pb ${KV_LIBRARY_TYPE} "${_kv_mc_out}/multicast.pb.cc")
 target_include_directories(kv_multicast_pb PUBLIC "${_kv_mc_out}")
 target_link_libraries(kv_multicast_pb PUBLIC protobuf::libprotobuf-lite)
 kv_target_defaults(kv_multicast_pb)

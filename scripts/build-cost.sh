@@ -29,12 +29,14 @@ times_file="$build/build-cost.times"
 { time cmake --build "$build" -j "$jobs" >>"$log" 2>&1; } 2>"$times_file" \
   || { grep -E 'error|FAILED' -A3 "$log" | head -60; echo "build failed; full log: $log"; exit 1; }
 read -r wall user sys <"$times_file"
+disk="$(du -sm "$build" | cut -f1)"
 
-python3 - "$build/.ninja_log" "$wall" "$user" "$sys" "$jobs" <<'EOF'
+python3 - "$build/.ninja_log" "$wall" "$user" "$sys" "$jobs" "$disk" <<'EOF'
 import re, sys
 from collections import defaultdict
 
 log, wall, user, sys_t, jobs = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
+disk_mb = int(sys.argv[6])
 
 # One edge of the build may write several outputs; Ninja logs each with the
 # same times and command hash, so an edge is counted once.
@@ -95,11 +97,17 @@ for (start, end, _), outs in edges.items():
 
 print()
 print(f"wall time {wall:.0f} s with {jobs} jobs; CPU user {user:.0f} s, system {sys_t:.0f} s")
+print(f"build folder {disk_mb / 1024:.1f} GB")
 print()
 print(f"{'kind of step':<28} {'steps':>6} {'seconds':>9} {'share':>6}")
 for k, (secs, n) in sorted(per_kind.items(), key=lambda kv: -kv[1][0]):
     print(f"{k:<28} {n:>6} {secs:>9.0f} {100 * secs / total if total else 0:>5.0f}%")
 print(f"{'all steps':<28} {len(edges):>6} {total:>9.0f}")
+print()
+print("ten longest steps")
+longest = sorted(((int(end) - int(start)) / 1000.0, outs[0]) for (start, end, _), outs in edges.items())[-10:]
+for secs, out in reversed(longest):
+    print(f"{secs:>7.0f} s  {out}")
 print()
 print("ten costliest targets (all their steps)")
 print(f"{'target':<40} {'steps':>6} {'seconds':>9}")

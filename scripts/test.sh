@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test through ctest.
 # Extra arguments go to ctest (for example: -L unit, -R settings).
+# KV_BUILD_DIR: the build folder (default build/); KV_TEST_JOBS: how many test
+# groups run at once (default: twice the cores, at most 16). Prints the build time and the test time.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KV_BUILD_DIR:-$here/build}"
 jobs="$(nproc)"
+# Most test time is spent waiting on peers, timers and the X server, not on
+# the processor: twice as many groups as cores keep the cores busy.
+test_jobs="${KV_TEST_JOBS:-$(( jobs * 2 < 16 ? jobs * 2 : 16 ))}"
 
 bash "$here/scripts/setup.sh"
 
@@ -17,5 +22,9 @@ echo "build: $(( $(date +%s) - start )) s with $jobs jobs"
 
 cd "$build"
 # GUI tests need an X server for OpenGL and WebEngine: run the suite under Xvfb.
-exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest -j "$jobs" --output-on-failure --timeout 600 "$@"
+start=$(date +%s)
+rc=0
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest -j "$test_jobs" --output-on-failure --timeout 600 "$@" || rc=$?
+echo "tests: $(( $(date +%s) - start )) s with $test_jobs jobs"
+exit "$rc"
