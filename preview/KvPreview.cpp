@@ -30,7 +30,6 @@
 #include "PreviewDevList.h"
 #include "PreviewMap.h"
 #include "PreviewTree.h"
-#include "VideoControlBarManager.h"
 #include "previewtreelist.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
