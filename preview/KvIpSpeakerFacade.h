@@ -87,10 +87,6 @@ struct offLineTask {
     kvChannelData *channel = nullptr;
     QPointer<DeviceIteminfo> speaker;
     QPointer<PreviewVideo> window;
-    // The window's address, taken while it lived: a window being destroyed
-    // is found by it, never through its guarded pointer (a cast to a
-    // window that is no longer one).
-    const QObject *windowKey = nullptr;
     BroadcastInfo info;
 };
 

@@ -39,10 +39,8 @@ void ipspeakerOfflineTaskManager::setDevicesModel(KvEquipmentModel *devices)
 void ipspeakerOfflineTaskManager::insertOfflineTask(const offLineTask &task)
 {
     m_tasks.append(task);
-    if (PreviewVideo *window = task.window.data()) {
-        m_tasks.last().windowKey = window;
-        connect(window, &QObject::destroyed, this, &ipspeakerOfflineTaskManager::videoDelete);
-    }
+    if (task.window)
+        connect(task.window.data(), &QObject::destroyed, this, &ipspeakerOfflineTaskManager::videoDelete);
 }
 
 void ipspeakerOfflineTaskManager::implementOfflineTask()
@@ -89,8 +87,8 @@ void ipspeakerOfflineTaskManager::videoDelete(QObject *video)
     // announces it while its guarded pointers still hold it, other objects
     // after they are cleared: both go.
     for (int i = m_tasks.size() - 1; i >= 0; --i) {
-        const offLineTask &task = m_tasks.at(i);
-        if (task.window.isNull() || task.windowKey == video)
+        const QPointer<PreviewVideo> &window = m_tasks.at(i).window;
+        if (!window || static_cast<QObject *>(window.data()) == video)
             m_tasks.removeAt(i);
     }
 }
