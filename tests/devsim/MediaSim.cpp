@@ -362,12 +362,11 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
         }
         return Action::silence();
     });
-    // A playback link's heartbeats go unanswered, as the recorder's do; the
-    // login session's keep their answer, or the client drops the session once
-    // its heartbeats go unanswered (the whole device shares this handler).
+    // The device's own connection keeps its login alive with heartbeats that
+    // the device answers; on a stream link the stream itself is the answer.
     sim_.on(main_heartbeat, [this](const Received &msg, Link &) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (playback_.count(msg.connection) != 0)
+        if (stream_links_.count(msg.connection))
             return Action::silence();
         return Action::answer(msg, 0);
     });
