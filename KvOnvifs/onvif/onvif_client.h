@@ -338,7 +338,6 @@ int onvifFindNumStr(const char *text, const char *key, const char *terminator, c
 void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev);
 // The device-service URL of the record into out (256 bytes).
 void nvc_device_service_url(const NVC_Dev_s *dev, char *out);
-void create_soap_header(soap *s, const char *to, const char *action, const char *messageId);
 
 // ---- Open, close, capabilities, services, clock ------------------------------------
 

@@ -13,17 +13,6 @@
 
 namespace {
 
-const char *const kActionCreatePullPoint =
-    "http://www.onvif.org/ver10/events/wsdl/EventPortType/CreatePullPointSubscriptionRequest";
-const char *const kActionPullMessages =
-    "http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/PullMessagesRequest";
-const char *const kActionSubscribe = "http://docs.oasis-open.org/wsn/bw-2/NotificationProducer/SubscribeRequest";
-const char *const kActionGetCap = "http://www.onvif.org/ver10/events/wsdl/EventPortType/GetServiceCapabilitiesRequest";
-const char *const kActionSyncPoint =
-    "http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/SetSynchronizationPointRequest";
-const char *const kActionRenew = "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest";
-const char *const kActionUnsubscribe = "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest";
-
 // A PullMessages shorter than this would give up before the device's first
 // byte could arrive: shorter time-outs are raised to it.
 constexpr int kMinPullTimeoutMs = 1000;
@@ -99,11 +88,6 @@ int onSubscription(NVC_Dev_s *dev, const char *address, int namespaceMode, Body 
     return body(ctx.get(), url);
 }
 
-void addressing(soap *s, const char *to, const char *action)
-{
-    create_soap_header(s, to, action, soap_wsa_rand_uuid(s));
-}
-
 // The reference parameters of a subscription reply, kept for the requests to
 // the subscription; a camera that names its subscriptions by them refuses
 // any request without them.
@@ -115,9 +99,9 @@ void keepReference(NVC_Dev_s *dev, char **children, int count)
 
 // Addresses a request to the current subscription: wsa:To its address as
 // the camera handed it out, and its reference parameters.
-void toSubscription(NVC_Dev_s *dev, soap *s, const char *address, const char *action)
+void toSubscription(NVC_Dev_s *dev, soap *s, const char *address)
 {
-    addressing(s, address, action);
+    nvc::addressTo(s, address);
     nvc::echoInHeader(s, dev->referenceHeaders);
 }
 
@@ -146,7 +130,7 @@ int pullMessages(NVC_Dev_s *dev, soap *s, const char *endpoint, int timeoutMs, i
     req.Timeout = nvc::durationText(s, timeoutMs);
     req.MessageLimit = limit;
     const int rc = nvc::ladder(dev, s, fn, line, [&] {
-        toSubscription(dev, s, dev->subscriptionAddress, kActionPullMessages);
+        toSubscription(dev, s, dev->subscriptionAddress);
         return soap_call___tev__PullMessages(s, endpoint, nullptr, &req, &resp);
     });
     if (rc != 0)
@@ -174,7 +158,6 @@ int NVC_Event_PullPointSubscription(void *handle, int seconds)
         _tev__CreatePullPointSubscriptionResponse resp{};
         dev->referenceHeaders[0] = 0;
         req.InitialTerminationTime = terminationText(s, seconds);
-        addressing(s, url, kActionCreatePullPoint);
         const int e = soap_call___tev__CreatePullPointSubscription(s, url, nullptr, &req, &resp);
         if (e == SOAP_OK && resp.SubscriptionReference && resp.SubscriptionReference->Address) {
             nvc::copyText(dev->subscriptionAddress, sizeof(dev->subscriptionAddress),
@@ -227,7 +210,6 @@ int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
             dev->referenceHeaders[0] = 0;
             req.ConsumerReference = &to;
             req.InitialTerminationTime = terminationText(s, info->terminationSeconds);
-            addressing(s, url, kActionSubscribe);
             const int e = soap_call___wsnt__Subscribe(s, url, nullptr, &req, &resp);
             // A reply that broke off after its reference still names what the
             // camera made: kept, so that it can be ended.
@@ -261,7 +243,6 @@ int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint)
     return nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
         _tev__GetServiceCapabilities req{};
         _tev__GetServiceCapabilitiesResponse resp{};
-        addressing(s, url, kActionGetCap);
         const int e = soap_call___tev__GetServiceCapabilities(s, url, nullptr, &req, &resp);
         if (e == SOAP_OK && resp.Capabilities) {
             *subscriptionPolicy = nvc::isTrue(resp.Capabilities->WSSubscriptionPolicySupport);
@@ -283,7 +264,7 @@ int NVC_Event_SetSynchronizationPoint(void *handle)
         return nvc::ladder(dev, s, fn, __LINE__, [&] {
             _tev__SetSynchronizationPoint req{};
             _tev__SetSynchronizationPointResponse resp{};
-            toSubscription(dev, s, dev->subscriptionAddress, kActionSyncPoint);
+            toSubscription(dev, s, dev->subscriptionAddress);
             return soap_call___tev__SetSynchronizationPoint(s, url, nullptr, &req, &resp);
         });
     });
@@ -304,7 +285,7 @@ int NVC_Event_Renew(void *handle, uint64_t seconds)
             _wsnt__Renew req{};
             _wsnt__RenewResponse resp{};
             req.TerminationTime = termination;
-            toSubscription(dev, s, dev->subscriptionAddress, kActionRenew);
+            toSubscription(dev, s, dev->subscriptionAddress);
             return soap_call___wsnt__Renew(s, url, nullptr, &req, &resp);
         });
     });
@@ -329,7 +310,7 @@ int NVC_Event_UnSubscribe(void *handle)
         return nvc::ladder(dev, s, fn, __LINE__, [&] {
             _wsnt__Unsubscribe req{};
             _wsnt__UnsubscribeResponse resp{};
-            addressing(s, to, kActionUnsubscribe);
+            nvc::addressTo(s, to);
             nvc::echoInHeader(s, reference.c_str());
             return soap_call___wsnt__Unsubscribe(s, url, nullptr, &req, &resp);
         });

@@ -4,6 +4,8 @@
 
 #include "kv_tls.h"
 #include "onvif_memory_replies.h"
+#include "soap_request_header.h"
+#include "wsaapi.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -116,6 +118,15 @@ struct FrameData {
     // Header elements written at the end of every request's SOAP header (the
     // reference parameters of a subscription); null: none.
     const char *echo = nullptr;
+    // wsa:To of the next request when it is not the endpoint (a subscription's
+    // address as the camera handed it out); empty: the endpoint.
+    std::string to;
+    // Action and wsa:To of the last request written: the counting pass of a
+    // Digest answer (the plugin hashes the body before it is sent) runs before
+    // the context knows its action again, and that answer is the same request.
+    std::string sentAction;
+    std::string sentTo;
+    bool counted = false;
 };
 
 // Ends an element of a request; the SOAP header's end gets the echoed
@@ -378,6 +389,8 @@ void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite)
     if (security)
         soap_wsse_add_UsernameTokenDigest(s, nullptr, dev->userName, dev->password, dev, false);
     auto *fd = static_cast<FrameData *>(s->user);
+    if (fd)
+        fd->to.clear(); // the request names its own address again (addressTo)
     // Only the user name, which Digest sends in clear anyway; a name that
     // cannot stand in a quoted header value is not sent.
     if (invite && fd && dev->userName[0] && !strpbrk(dev->userName, "\"\\\r\n")) {
@@ -430,6 +443,10 @@ soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
         return nullptr;
     }
     soap_set_mode(s, SOAP_C_UTFSTRING);
+    // A request is written whole before it is sent (Content-Length from the
+    // stored bytes, no counting pass): its header is made when the action
+    // and the endpoint are known (addressRequest).
+    s->omode = (s->omode & ~SOAP_IO) | SOAP_IO_STORE;
     const int timeout = dev->timeoutSeconds > 0 ? dev->timeoutSeconds : kDefaultTimeoutSeconds;
     s->recv_timeout = timeout;
     s->send_timeout = timeout;
@@ -580,34 +597,80 @@ int soap_wsse_add_UsernameTokenDigest(soap *s, const char *, const char *userNam
     return 0;
 }
 
-void create_soap_header(soap *s, const char *to, const char *action, const char *messageId)
+namespace {
+
+wsa__EndpointReferenceType *anonymousReplyTo(soap *s)
 {
-    if (!s)
-        return;
-    // The security element stays: the addressing header is made again for
-    // every try, and a try with the UsernameToken must still carry it.
+    auto *replyTo = static_cast<wsa__EndpointReferenceType *>(soap_malloc(s, sizeof(wsa__EndpointReferenceType)));
+    if (!replyTo)
+        return nullptr;
+    soap_default_wsa__EndpointReferenceType(s, replyTo);
+    replyTo->Address = soap_strdup(s, "http://www.w3.org/2005/08/addressing/anonymous");
+    return replyTo;
+}
+
+// The WS-Addressing header of every request of a frame context, made as the
+// header is written: only then does the context know the request's action
+// (the WSDL's, which the stubs pass on) and endpoint. wsa:Action that action,
+// a fresh wsa:MessageID, wsa:To the endpoint (or the address a subscription
+// was handed out at) and the anonymous wsa:ReplyTo of a request that waits
+// for its reply. What a reply's header left in the same place is dropped;
+// the WS-Security element (prepareAttempt) stays.
+int addressRequest(soap *s)
+{
+    if (!s || s->fpost != checkedPost)
+        return SOAP_OK;
+    auto *fd = static_cast<FrameData *>(s->user);
+    const bool counting = (s->mode & SOAP_IO_LENGTH) != 0;
+    std::string action, to;
+    if (counting) {
+        action = fd->sentAction;
+        to = fd->sentTo;
+        fd->counted = true;
+    } else if (s->action) {
+        action = s->action;
+        to = !fd->to.empty() ? fd->to : s->endpoint;
+        if (fd->counted && (fd->sentAction != action || fd->sentTo != to))
+            NVC_LOG("a Digest answer counted for %s is sent as %s", fd->sentAction.c_str(), action.c_str());
+        fd->sentAction = action;
+        fd->sentTo = to;
+        fd->counted = false;
+    }
+    if (action.empty())
+        return SOAP_OK;
     _wsse__Security *security = s->header ? s->header->wsse__Security : nullptr;
     if (!s->header) {
         s->header = static_cast<SOAP_ENV__Header *>(soap_malloc(s, sizeof(SOAP_ENV__Header)));
-        if (!s->header) {
-            s->error = SOAP_EOM;
-            return;
-        }
+        if (!s->header)
+            return SOAP_EOM;
     }
     soap_default_SOAP_ENV__Header(s, s->header);
     s->header->wsse__Security = security;
-    if (messageId)
-        s->header->wsa__MessageID = dupLimited(s, messageId, kMessageIdBytes);
-    if (action)
-        s->header->wsa__Action = dupLimited(s, action, kAddressingBytes);
-    if (to && strncmp(to, "http", 4) == 0)
-        s->header->wsa__To = dupLimited(s, to, kAddressingBytes);
-    auto *replyTo = static_cast<wsa__EndpointReferenceType *>(soap_malloc(s, sizeof(wsa__EndpointReferenceType)));
-    if (!replyTo) {
-        s->error = SOAP_EOM;
-        return;
-    }
-    soap_default_wsa__EndpointReferenceType(s, replyTo);
-    replyTo->Address = soap_strdup(s, "http://www.w3.org/2005/08/addressing/anonymous");
-    s->header->wsa__ReplyTo = replyTo;
+    s->header->wsa__MessageID = dupLimited(s, soap_wsa_rand_uuid(s), kMessageIdBytes);
+    s->header->wsa__Action = dupLimited(s, action.c_str(), kAddressingBytes);
+    if (to.compare(0, 4, "http") == 0)
+        s->header->wsa__To = dupLimited(s, to.c_str(), kAddressingBytes);
+    s->header->wsa__ReplyTo = anonymousReplyTo(s);
+    if (!s->header->wsa__MessageID || !s->header->wsa__Action || !s->header->wsa__ReplyTo)
+        return SOAP_EOM;
+    return SOAP_OK;
 }
+
+// Installed once for the whole process: the header writer of the SOAP
+// binding calls it for every request.
+const bool kAddressingInstalled = [] {
+    kv_soap_request_header = addressRequest;
+    return true;
+}();
+
+} // namespace
+
+namespace nvc {
+
+void addressTo(soap *s, const char *to)
+{
+    if (auto *fd = s ? static_cast<FrameData *>(s->user) : nullptr)
+        fd->to = to ? to : "";
+}
+
+} // namespace nvc

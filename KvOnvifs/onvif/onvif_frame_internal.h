@@ -64,6 +64,11 @@ void learnAuth(NVC_Dev_s *dev, uint8_t bits);
 // challenge.
 void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite);
 
+// wsa:To of the next request on s is to (a subscription's address as the
+// camera handed it out) instead of the endpoint; every request carries the
+// WS-Addressing header of its action (onvif_frame.cpp addressRequest).
+void addressTo(soap *s, const char *to);
+
 // Every later request on s ends its SOAP header with headers (literal XML,
 // kept by the caller while s sends; null: nothing).
 void echoInHeader(soap *s, const char *headers);

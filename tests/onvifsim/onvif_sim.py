@@ -353,6 +353,18 @@ def ns(tag):
     return tag[1:].split("}", 1)[0] if tag.startswith("{") else ""
 
 
+def addressing_of(root):
+    """The WS-Addressing 1.0 header of a request as logged: action,
+    message_id, to and reply_to (its Address); None for each one missing."""
+    header = root.find("{%s}Header" % ns(root.tag))
+
+    def text(path):
+        e = header.find(path) if header is not None else None
+        return e.text.strip() if e is not None and e.text and e.text.strip() else None
+    return {"action": text("{%s}Action" % WSA5), "message_id": text("{%s}MessageID" % WSA5),
+            "to": text("{%s}To" % WSA5), "reply_to": text("{%s}ReplyTo/{%s}Address" % (WSA5, WSA5))}
+
+
 def check_sequence(elem, pattern, want_ns, path):
     kids = list(elem)
     i = 0
@@ -1098,6 +1110,11 @@ class Handler(BaseHTTPRequestHandler):
             key = (ns(op_elem.tag), local(op_elem.tag))
             service = {**SERVICES, **EXTENSION_SERVICES}.get(key[0], "?")
             record.update(op=key[1], service=service)
+            m = re.search(r'action="([^"]*)"', self.headers.get("Content-Type", ""))
+            action = m.group(1) if m else self.headers.get("SOAPAction", "").strip('"')
+            record["wsa"] = addressing_of(root)
+            REQUEST.action = action
+            REQUEST.record = record
             for check in REQUEST_CHECKS:  # (the strict mode of onvif_sim_strict.py)
                 refusal = check(cam, self.path, key, op_elem)
                 if refusal:
@@ -1108,8 +1125,6 @@ class Handler(BaseHTTPRequestHandler):
                     return
             if key not in REQUESTS:
                 raise BadRequest("unknown operation %s" % (key,))
-            m = re.search(r'action="([^"]*)"', self.headers.get("Content-Type", ""))
-            action = m.group(1) if m else self.headers.get("SOAPAction", "").strip('"')
             if action != ACTIONS.get(key, "%s/%s" % (key[0], key[1])):
                 raise BadRequest("action %r for %s" % (action, key[1]))
             check_sequence(op_elem, REQUESTS[key], key[0], key[1])

@@ -338,6 +338,83 @@ def service_paths(cam):
     return paths
 
 
+WSDL = "http://schemas.xmlsoap.org/wsdl/"
+WSDL_SOAP12 = "http://schemas.xmlsoap.org/wsdl/soap12/"
+BW2 = "http://docs.oasis-open.org/wsn/bw-2"
+_actions = None
+
+
+def wsdl_actions():
+    """Request element (Clark name) -> the SOAP actions that the published
+    bindings give its operation (a set: WS-BaseNotification's Renew and
+    Unsubscribe are bound twice). The port types of WS-BaseNotification are
+    not published here; their operations take the element of their name."""
+    global _actions
+    with _schema_lock:
+        if _actions is not None:
+            return _actions
+        root_dir = definitions_root()
+        actions = {}
+        for rel in sorted(set(DEFINITIONS.values())):
+            path = os.path.join(root_dir, rel)
+            prefixes = {}
+            for _, (prefix, uri) in ET.iterparse(path, events=("start-ns",)):
+                prefixes.setdefault(prefix, uri)
+            doc = ET.parse(path).getroot()
+            target = doc.get("targetNamespace")
+
+            def resolve(q):
+                prefix, _, name = (q or "").rpartition(":")
+                return prefixes.get(prefix, ""), name
+            messages = {}
+            for msg in doc.findall("{%s}message" % WSDL):
+                part = msg.find("{%s}part" % WSDL)
+                if part is not None and part.get("element"):
+                    messages[(target, msg.get("name"))] = "{%s}%s" % resolve(part.get("element"))
+            inputs = {}
+            for port in doc.findall("{%s}portType" % WSDL):
+                for op in port.findall("{%s}operation" % WSDL):
+                    given = op.find("{%s}input" % WSDL)
+                    if given is not None:
+                        inputs[((target, port.get("name")), op.get("name"))] = messages.get(resolve(given.get("message")))
+            for binding in doc.findall("{%s}binding" % WSDL):
+                port = resolve(binding.get("type"))
+                for op in binding.findall("{%s}operation" % WSDL):
+                    bound = op.find("{%s}operation" % WSDL_SOAP12)
+                    if bound is None or not bound.get("soapAction"):
+                        continue
+                    element = inputs.get((port, op.get("name")))
+                    if element is None and port[0] == BW2:
+                        element = "{%s}%s" % (WSNT, op.get("name"))
+                    if element:
+                        given = bound.get("soapAction")
+                        actions.setdefault(element, set()).add(given)
+                        # Media 1 binds four operations to "<namespace><op>/", a
+                        # slash out of place: cameras and clients use the form
+                        # of every other operation, "<namespace>/<op>".
+                        if given == "%s%s/" % (target, op.get("name")):
+                            actions[element].add("%s/%s" % (target, op.get("name")))
+        _actions = actions
+        return _actions
+
+
+def addressing_refusal(op, op_elem, wsa, http_action):
+    """The refusal of a request whose WS-Addressing header is missing a part
+    or names another action than its operation's (WS-Addressing 1.0 SOAP
+    binding, section 6), or None."""
+    missing = [name for name in ("action", "message_id", "to") if not wsa.get(name)]
+    if missing:
+        return (400, "Sender", "MessageAddressingHeaderRequired",
+                "%s without wsa:%s" % (op, ", wsa:".join(missing)))
+    if wsa["action"] != http_action:
+        return 400, "Sender", "ActionMismatch", "%s: wsa:Action %s, SOAP action %s" % (op, wsa["action"], http_action)
+    wanted = wsdl_actions().get(op_elem.tag)
+    if wanted is not None and wsa["action"] not in wanted:
+        return (400, "Sender", "ActionNotSupported",
+                "%s: wsa:Action %s, the definitions bind %s" % (op, wsa["action"], " or ".join(sorted(wanted))))
+    return None
+
+
 def enabled(cam):
     value = cam.cfg.get("strict")
     if value is None:
@@ -348,8 +425,16 @@ def enabled(cam):
 def check_request(cam, path, key, op_elem):
     """The refusal of a strict camera as (HTTP status, fault code, subcode,
     reason), or None when the request is acceptable."""
+    record = getattr(sim.REQUEST, "record", None)
+    wanted = wsdl_actions().get(op_elem.tag)
+    wsa = record.get("wsa") if record else None
+    if wsa is not None:  # logged in either mode: whether the action is the one the definitions bind
+        wsa["wsdl_action"] = wanted is not None and wsa.get("action") in wanted
     if not enabled(cam):
         return None
+    refusal = addressing_refusal(key[1], op_elem, wsa or {}, getattr(sim.REQUEST, "action", None))
+    if refusal:
+        return refusal
     paths = cam.__dict__.get("_strict_paths")
     if paths is None:  # the camera's own replies, read without its lock (their makers may take it)
         paths = cam._strict_paths = service_paths(cam)
