@@ -2,8 +2,6 @@
 // caller keeps, and the end of a subscription.
 #include "onvif_frame_internal.h"
 
-#include "wsaapi.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -97,6 +97,9 @@ TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_i
         if (o.value(QStringLiteral("kind")).toString() != QLatin1String("request"))
             continue;
         EXPECT_NE(o.value(QStringLiteral("authorization_scheme")).toString(), QStringLiteral("Basic"));
+        // The WS-Addressing header of the operation's own action on every request.
+        EXPECT_TRUE(o.value(QStringLiteral("wsa")).toObject().value(QStringLiteral("wsdl_action")).toBool())
+            << o.value(QStringLiteral("op")).toString().toStdString();
         if (v.tokenLearnt && accepted)
             EXPECT_TRUE(o.contains(QStringLiteral("wsse"))) << o.value(QStringLiteral("op")).toString().toStdString() << " " << o.value(QStringLiteral("path")).toString().toStdString();
         accepted = accepted || o.value(QStringLiteral("auth_ok")).toBool();
