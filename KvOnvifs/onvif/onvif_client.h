@@ -359,6 +359,9 @@ int NVC_GetStreamUri(NVC_Dev_s *dev, NVC_Stream_Uri_s *req);
 int NVC_Get_tr2_StreamUri(NVC_Dev_s *dev, NVC_Stream_Uri_s *req);
 // Frees the channel slots of a table of count slots and the table itself.
 void nvc_free_channel_table(NVC_Channel_s *table, int count);
+// Makes the channel tables of a device for channels slots (made again, and
+// regrouped at the next profile read, when the count changes; none for 0).
+void nvc_size_channel_tables(NVC_Device_Capa_s *d, int channels);
 
 // ---- Discovery -----------------------------------------------------------------------------
 

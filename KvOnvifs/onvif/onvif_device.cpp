@@ -112,6 +112,13 @@ void storeCapabilities(NVC_Dev_s *dev, const tt__Capabilities *c)
     // recorder can have.
     if (channels > nvc::kMaxListed)
         channels = nvc::kMaxListed;
+    nvc_size_channel_tables(d, channels);
+}
+
+} // namespace
+
+void nvc_size_channel_tables(NVC_Device_Capa_s *d, int channels)
+{
     // A later answer with another count must not leave tables of the old
     // size behind the new count: they are made again and regrouped.
     if (d->channelProfiles && channels != d->channelCount) {
@@ -134,8 +141,6 @@ void storeCapabilities(NVC_Dev_s *dev, const tt__Capabilities *c)
         }
     }
 }
-
-} // namespace
 
 void nvc_free_channel_table(NVC_Channel_s *table, int count)
 {

@@ -1,6 +1,7 @@
 // Media and Media2 profiles, their grouping by channel, and stream URIs.
 #include "onvif_frame_internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -132,6 +133,36 @@ void group(NVC_Dev_s *dev, const char *token, const tt__VideoSourceConfiguration
     const int ch = nvc::groupChannel(token, d->channelCount, d->channelProfiles, source);
     if (ch >= 0)
         putIntoChannel(target[ch], token, vsc);
+}
+
+// A camera whose capabilities give no channel count still names the video
+// source of each profile: every distinct source is a channel, in the order
+// of GetVideoSources and then of the profiles, and a profile without a
+// source goes with the first; one channel at least when there are profiles.
+void groupBySource(NVC_Dev_s *dev, const std::vector<const char *> &tokens,
+                   const std::vector<const tt__VideoSourceConfiguration *> &configs, SourceOrder &sources)
+{
+    std::vector<int> places(tokens.size(), -1);
+    std::vector<int> named;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        places[i] = tokens[i] ? sources.channelOf(configs[i]) : -1;
+        if (places[i] >= 0 && std::find(named.begin(), named.end(), places[i]) == named.end())
+            named.push_back(places[i]);
+    }
+    std::sort(named.begin(), named.end());
+    NVC_Device_Capa_s *d = dev->services->device;
+    nvc_size_channel_tables(d, std::max<int>(1, int(std::min<size_t>(named.size(), nvc::kMaxListed))));
+    if (!d->channelProfiles)
+        return;
+    NVC_LOG("no channel count given: %d channels from the profiles' video sources", d->channelCount);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i])
+            continue;
+        const auto at = std::find(named.begin(), named.end(), places[i]);
+        const int ch = at == named.end() ? 0 : int(at - named.begin());
+        if (ch < d->channelCount)
+            putIntoChannel(d->channelProfiles[ch], tokens[i], configs[i]);
+    }
 }
 
 void copyVideoSource(NVC_Dev_s *dev, NVC_Profile_s &p, const tt__VideoSourceConfiguration *c)
@@ -398,14 +429,20 @@ void storeProfiles(NVC_Dev_s *dev, int n, const Profile *list, Take take)
     dev->profileCount = n;
     dev->profileCount2 = n;
     SourceOrder sources(dev);
-    for (int i = 0; i < n; ++i) {
-        const tt__VideoSourceConfiguration *vsc = nullptr;
-        const char *token = take(table[i], list[i], vsc);
-        if (token)
-            group(dev, token, vsc, firstRead, sources);
+    std::vector<const char *> tokens(size_t(n), nullptr);
+    std::vector<const tt__VideoSourceConfiguration *> configs(size_t(n), nullptr);
+    for (int i = 0; i < n; ++i)
+        tokens[size_t(i)] = take(table[i], list[i], configs[size_t(i)]);
+    NVC_Device_Capa_s *d = dev->services->device;
+    if (firstRead && d->channelCount <= 0 && n > 0) {
+        groupBySource(dev, tokens, configs, sources);
+    } else {
+        for (int i = 0; i < n; ++i)
+            if (tokens[size_t(i)])
+                group(dev, tokens[size_t(i)], configs[size_t(i)], firstRead, sources);
     }
     if (firstRead)
-        dev->services->device->channelsSorted = 1;
+        d->channelsSorted = 1;
 }
 
 } // namespace

@@ -37,6 +37,7 @@ struct Variant {
     bool referenceParameters = false;
     bool tokenLearnt = false; // every request after the first accepted one carries the UsernameToken
     bool namedTokens = false; // profile tokens that name no channel
+    bool zeroChannels = false; // capabilities give no channel count, GetVideoSources an empty list
 };
 
 class FieldCamera : public ScaledAlarmSuite<Variant, kScale> {};
@@ -50,13 +51,18 @@ QJsonObject camera(const Variant &v)
         timed.insert(QStringLiteral("push_from"), QLatin1String(v.pushFrom));
     const QJsonArray profiles = v.namedTokens ? QJsonArray{profile("ch1_main", "VS_front"), profile("ch2_main", "VS_back")}
                                               : QJsonArray{profile("Profile_1", "VS_front"), profile("Profile_2", "VS_back")};
-    return QJsonObject{
-        {"auth", v.auth},
-        {"profiles", profiles},
-        {"video_sources", QJsonArray{"VS_front", "VS_back"}},
-        {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
-        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", v.push ? "true" : "false"}}},
-        {"timed_events", timed}};
+    QJsonObject config{{"auth", v.auth},
+                       {"profiles", profiles},
+                       {"video_sources", QJsonArray{"VS_front", "VS_back"}},
+                       {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
+                       {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", v.push ? "true" : "false"}}},
+                       {"timed_events", timed}};
+    if (v.zeroChannels) {
+        config.insert(QStringLiteral("video_sources"), QJsonArray{});
+        config.insert(QStringLiteral("device_io"), QJsonObject{{"VideoSources", 0}, {"RelayOutputs", 0}});
+        config.insert(QStringLiteral("io"), QJsonObject{{"InputConnectors", 0}, {"RelayOutputs", 0}});
+    }
+    return config;
 }
 
 TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_in_clear)
@@ -178,6 +184,13 @@ Variant namedRow(const char *name)
     v.namedTokens = true;
     return v;
 }
+Variant zeroChannelRow(const char *name, bool namedTokens)
+{
+    Variant v = row(name);
+    v.namedTokens = namedTokens;
+    v.zeroChannels = true;
+    return v;
+}
 Variant referenceRow(const char *name, bool push)
 {
     Variant v = row(name);
@@ -198,7 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                       notifyRow("pushes_from_a_second_address", "prefix", "127.0.0.2"),
                       referenceRow("reference_parameters_push", true),
                       referenceRow("reference_parameters_pull", false),
-                      namedRow("profile_tokens_that_name_no_channel")),
+                      namedRow("profile_tokens_that_name_no_channel"),
+                      zeroChannelRow("no_channel_count_and_no_video_sources", true),
+                      zeroChannelRow("no_channel_count_with_numbered_profiles", false)),
     [](const ::testing::TestParamInfo<Variant> &i) { return std::string(i.param.name); });
 
 } // namespace field_camera_test
