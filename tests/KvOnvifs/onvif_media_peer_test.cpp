@@ -380,20 +380,24 @@ TEST(StreamUris, a_failing_fetch_reports_its_status_and_keeps_the_old_uris)
     EXPECT_EQ(sim.requests(QStringLiteral("GetStreamUri")).size(), 4);
 }
 
-TEST(StreamUris, no_channels_means_no_traffic_and_a_single_uri_checks_its_index)
+// A camera whose capabilities give no channel count: its profiles are
+// grouped by their video sources all the same (each source a channel).
+TEST(StreamUris, no_channel_count_groups_by_source_and_a_single_uri_checks_its_index)
 {
     OnvifSim sim(QJsonObject{{"io", QJsonValue()}, {"device_io", QJsonValue()}});
     DevCloser d{open(sim)};
     ASSERT_NE(d.dev, nullptr);
     ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
-    EXPECT_EQ(d.dev->services->device->channelProfiles, nullptr);
+    ASSERT_NE(d.dev->services->device->channelProfiles, nullptr);
+    EXPECT_GE(d.dev->services->device->channelCount, 1);
     EXPECT_EQ(NVC_GetStreamUriNew(d.dev), 0);
-    EXPECT_TRUE(sim.requests(QStringLiteral("GetStreamUri")).isEmpty());
+    const qsizetype grouped = sim.requests(QStringLiteral("GetStreamUri")).size();
+    EXPECT_EQ(grouped, 4); // every profile's stream
 
     NVC_Stream_Uri_s one{};
     one.streamIndex = 4;
     EXPECT_EQ(NVC_GetStreamUri(d.dev, &one), -1);
-    EXPECT_TRUE(sim.requests(QStringLiteral("GetStreamUri")).isEmpty());
+    EXPECT_EQ(sim.requests(QStringLiteral("GetStreamUri")).size(), grouped);
     one.streamIndex = 2;
     one.streamType = 1;
     one.protocol = 1;

@@ -18,13 +18,24 @@ const char *const kStreamSetup = "<trt:StreamSetup><tt:Stream>RTP-Unicast</tt:St
                                  "<tt:Protocol>RTSP</tt:Protocol></tt:Transport></trt:StreamSetup>";
 const char *const kToken = "<trt:ProfileToken>Profile_1</trt:ProfileToken>";
 
-// One SOAP 1.2 request by hand; the reply's status line and body.
-QByteArray post(quint16 port, const char *path, const QByteArray &body, const char *action)
+// The WS-Addressing header of a request: its action, a message id, its address.
+QByteArray addressing(const char *action, const char *path)
+{
+    return QByteArray("<e:Header><a:Action>") + action + "</a:Action><a:MessageID>urn:uuid:0f1e2d3c-0000-4000-8000-"
+           "000000000001</a:MessageID><a:To>http://127.0.0.1" + path + "</a:To></e:Header>";
+}
+
+// One SOAP 1.2 request by hand; the reply's status line and body. header:
+// the SOAP header as sent (null: the WS-Addressing header of action).
+QByteArray post(quint16 port, const char *path, const QByteArray &body, const char *action,
+                const char *header = nullptr)
 {
     const QByteArray envelope = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><e:Envelope "
                                 "xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" "
+                                "xmlns:a=\"http://www.w3.org/2005/08/addressing\" "
                                 "xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\" "
-                                "xmlns:tt=\"http://www.onvif.org/ver10/schema\"><e:Body>"
+                                "xmlns:tt=\"http://www.onvif.org/ver10/schema\">"
+                                + (header ? QByteArray(header) : addressing(action, path)) + "<e:Body>"
                                 + body + "</e:Body></e:Envelope>";
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), port);
@@ -105,6 +116,44 @@ const char *const kRelayTmd = "<tmd:SetRelayOutputSettings xmlns:tmd=\"http://ww
                               "</tmd:RelayOutput></tmd:SetRelayOutputSettings>";
 const char *const kTdsAction = "http://www.onvif.org/ver10/device/wsdl/SetRelayOutputSettings";
 const char *const kTmdAction = "http://www.onvif.org/ver10/deviceIO/wsdl/SetRelayOutputSettings";
+
+struct HeaderCase {
+    const char *name;
+    QByteArray header;
+    const char *refusal; // null: accepted
+};
+
+class StrictAddressing : public ::testing::TestWithParam<HeaderCase> {};
+
+// WS-Addressing 1.0 SOAP binding: a request without Action, MessageID or To
+// is refused, as is one whose wsa:Action is not the SOAP action or not the
+// action the definitions bind to the operation.
+TEST_P(StrictAddressing, refuses_a_request_without_its_addressing_header)
+{
+    OnvifSim sim(QJsonObject{{"strict", true}});
+    const char *action = "http://www.onvif.org/ver10/media/wsdl/GetStreamUri";
+    const QByteArray reply = post(sim.port(), "/onvif/Media", QByteArray("<trt:GetStreamUri>") + kStreamSetup + kToken
+                                  + "</trt:GetStreamUri>", action, GetParam().header.constData());
+    const QList<QJsonObject> logged = sim.requests(QStringLiteral("GetStreamUri"));
+    ASSERT_EQ(logged.size(), 1) << reply.constData();
+    const char *refusal = GetParam().refusal;
+    EXPECT_EQ(logged[0].value(QStringLiteral("refusal")).toString(), QLatin1String(refusal ? refusal : ""))
+        << reply.constData();
+    EXPECT_EQ(reply.startsWith("HTTP/1.1 200"), refusal == nullptr) << reply.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Header, StrictAddressing,
+    ::testing::Values(
+        HeaderCase{"complete", addressing("http://www.onvif.org/ver10/media/wsdl/GetStreamUri", "/onvif/Media"), nullptr},
+        HeaderCase{"no_header", "", "MessageAddressingHeaderRequired"},
+        HeaderCase{"no_message_id",
+                   "<e:Header><a:Action>http://www.onvif.org/ver10/media/wsdl/GetStreamUri</a:Action>"
+                   "<a:To>http://127.0.0.1/onvif/Media</a:To></e:Header>",
+                   "MessageAddressingHeaderRequired"},
+        HeaderCase{"another_action", addressing("http://www.onvif.org/ver10/media/wsdl/GetProfiles", "/onvif/Media"),
+                   "ActionMismatch"}),
+    [](const ::testing::TestParamInfo<HeaderCase> &i) { return std::string(i.param.name); });
 
 class StrictAddresses : public ::testing::TestWithParam<AddressCase> {};
 

@@ -390,10 +390,12 @@ def wsdl_actions():
                         given = bound.get("soapAction")
                         actions.setdefault(element, set()).add(given)
                         # Media 1 binds four operations to "<namespace><op>/", a
-                        # slash out of place: cameras and clients use the form
-                        # of every other operation, "<namespace>/<op>".
-                        if given == "%s%s/" % (target, op.get("name")):
-                            actions[element].add("%s/%s" % (target, op.get("name")))
+                        # slash out of place, and DeviceIO writes its namespace
+                        # "deviceio" in its actions: cameras and clients use the
+                        # form of every other operation, "<namespace>/<op>".
+                        usual = "%s/%s" % (target, op.get("name"))
+                        if given == "%s%s/" % (target, op.get("name")) or given.lower() == usual.lower():
+                            actions[element].add(usual)
         _actions = actions
         return _actions
 
