@@ -27,6 +27,7 @@ struct Events {
     std::vector<uint32_t> liveStatuses;
     int frames = 0;
     bool frameHeadsConsistent = true;
+    std::vector<uint64_t> frameTimes; // the times of the first video frames (bytes 16-23 of their heads)
     uint8_t lastVideoCodec = 0; // byte 5 of the last video frame head (2 H.264, 8 H.265)
     std::function<void(uint32_t)> onStatus;   // run on the adapter's thread
     std::function<void(uint16_t)> onAlarm;

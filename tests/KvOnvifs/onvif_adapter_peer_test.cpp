@@ -52,9 +52,13 @@ void onFrame(const char *frame, uint32_t length, void *user)
     auto *e = static_cast<Events *>(user);
     uint32_t payload = 0;
     std::memcpy(&payload, frame + 12, sizeof payload);
+    uint64_t time = 0; // the frame's time, microseconds of the local wall clock
+    std::memcpy(&time, frame + 16, sizeof time);
     {
         std::lock_guard<std::mutex> lock(e->m);
         ++e->frames;
+        if (frame[4] != 'A' && e->frameTimes.size() < 1000)
+            e->frameTimes.push_back(time);
         e->frameHeadsConsistent = e->frameHeadsConsistent && length == payload + 40;
         if (frame[4] != 'A')
             e->lastVideoCodec = uint8_t(frame[5]);
@@ -779,6 +783,58 @@ TEST_F(OnvifAdapter, replay_of_a_uri_without_times_asks_them_in_the_play_range)
     EXPECT_EQ(sim.ofKind("rtsp_play").last().value(QStringLiteral("range")).toString(),
               QStringLiteral("clock=20261201T030405Z-20261201T040000Z"));
     EXPECT_TRUE(KvOnvifStopPlayRecord(handle, stream));
+}
+
+// The microseconds of the local wall clock at a UTC time, as frames give it.
+uint64_t localMicroseconds(int year, int month, int day, int hour, int minute, int second)
+{
+    tm utc{};
+    utc.tm_year = year - 1900;
+    utc.tm_mon = month - 1;
+    utc.tm_mday = day;
+    utc.tm_hour = hour;
+    utc.tm_min = minute;
+    utc.tm_sec = second;
+    const time_t t = timegm(&utc);
+    tm local{};
+    localtime_r(&t, &local);
+    return uint64_t(int64_t(t) + local.tm_gmtoff) * 1000000u;
+}
+
+// The same replay from a recorder that can seek (GStreamer's RTSP server over
+// a non-live source, each packet dated by the ONVIF replay extension): the
+// frames come, dated from the start the replay asked for on.
+TEST_F(OnvifAdapter, replay_of_a_uri_without_times_plays_frames_with_their_recording_times)
+{
+    QJsonObject camera = rtspCamera();
+    camera.insert(QStringLiteral("rtsp"),
+                  QJsonObject{{"uri_host", "127.0.0.1"}, {"replay_times", false}, {"recorded", true}});
+    OnvifSim sim(camera);
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
+    KvNetRecordPlayParamEx replay{};
+    replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
+    replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
+    replay.data_callback = onReplayFrame;
+    replay.user = &e;
+    const int stream = KvOnvifPlayRecordByTime(handle, &replay);
+    ASSERT_GT(stream, 0) << sim.errorText();
+    ASSERT_TRUE(e.wait([&] { return e.frames >= 25; })) << e.frames << " frames " << sim.errorText();
+    EXPECT_TRUE(KvOnvifStopPlayRecord(handle, stream));
+    EXPECT_EQ(sim.ofKind("rtsp_play").last().value(QStringLiteral("range")).toString(),
+              QStringLiteral("clock=20261201T030405Z-20261201T040000Z"));
+    std::lock_guard<std::mutex> lock(e.m);
+    EXPECT_TRUE(e.frameHeadsConsistent);
+    ASSERT_GE(e.frameTimes.size(), 25u);
+    const uint64_t start = localMicroseconds(2026, 12, 1, 3, 4, 5);
+    // Within the recording's first minutes, never the time they arrived at.
+    EXPECT_GE(e.frameTimes.front(), start) << e.frameTimes.front();
+    EXPECT_LT(e.frameTimes.front(), start + 120000000u) << e.frameTimes.front();
+    EXPECT_LT(e.frameTimes.back(), start + 120000000u);
+    EXPECT_TRUE(std::is_sorted(e.frameTimes.begin(), e.frameTimes.end()));
+    EXPECT_GT(e.frameTimes.back(), e.frameTimes.front());
 }
 
 } // namespace

@@ -4,7 +4,8 @@ With "rtsp" in the configuration, register(sim) makes the camera serve a live
 H.264 stream from GStreamer's RTSP server on 127.0.0.1 (port chosen by the
 system) and answer GetStreamUri (Media and Media2) with an address (the profile in its query) on that
 port whose host is "rtsp"["uri_host"], and GetReplayUri with an address of the same stream that carries
-a start and an end time. "rtsp"["auth"] ("none", "basic",
+a start and an end time (none with "rtsp"["replay_times"] false; "rtsp"["recorded"] serves a recording
+that can be sought instead of the live picture, see LAUNCH_RECORDED). "rtsp"["auth"] ("none", "basic",
 "digest") protects the stream with the camera's user and password. With
 "rtsp"["decoy"] a second listener on 127.0.0.2 at the same port logs every
 RTSP request it gets (with its Authorization header) and answers each one 401
@@ -18,7 +19,7 @@ import threading
 sim = None  # the simulator module
 
 DEFAULTS = {
-    "rtsp": None,   # {"uri_host": "127.0.0.1", "auth": "none", "decoy": False, "codec": "h264"}
+    "rtsp": None,   # {"uri_host": "127.0.0.1", "auth": "none", "decoy": False, "codec": "h264", "recorded": False}
 }
 
 LAUNCH = ("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1 ! "
@@ -65,6 +66,29 @@ def stream_uri_reply(cam, service, op, body):
         "InvalidAfterConnect", "false") + tt("InvalidAfterReboot", "false") + tt("Timeout", "PT0S")))
 
 
+# "rtsp"["recorded"]: a recording instead of the live picture. A non-live
+# source can be sought to any time a replay asks; every packet carries the
+# ONVIF replay header extension, whose time is set to the start of the
+# Range of each PLAY (a recorder dates its frames by that extension).
+LAUNCH_RECORDED = ("( videotestsrc is-live=false pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1 ! "
+                   "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=10 bframes=0 ! "
+                   "rtph264pay pt=96 config-interval=1 ! rtponviftimestamp name=pay0 ntp-offset=0 )")
+NTP_TO_UNIX = 2208988800
+
+
+def clock_start_ns(value):
+    """The start of a Range "clock=YYYYMMDDThhmmssZ-..." as nanoseconds since
+    1900 (the NTP era), or None."""
+    import calendar
+    import re
+    import time
+    m = re.match(r"clock=(\d{8}T\d{6})(?:\.\d+)?Z", value or "")
+    if not m:
+        return None
+    start = calendar.timegm(time.strptime(m.group(1), "%Y%m%dT%H%M%S"))
+    return (start + NTP_TO_UNIX) * 1000000000
+
+
 def start_gst(cam, rtsp):
     import gi
     gi.require_version("Gst", "1.0")
@@ -77,7 +101,8 @@ def start_gst(cam, rtsp):
     server.set_address("127.0.0.1")
     server.set_service("0")
     factory = GstRtspServer.RTSPMediaFactory()
-    factory.set_launch(LAUNCH_H265 if rtsp.get("codec") == "h265" else LAUNCH)
+    recorded = bool(rtsp.get("recorded"))
+    factory.set_launch(LAUNCH_RECORDED if recorded else LAUNCH_H265 if rtsp.get("codec") == "h265" else LAUNCH)
     # One pipeline per client: a shared media can abort the server when clients come and go at once.
     factory.set_shared(False)
     auth_kind = rtsp.get("auth", "none")
@@ -100,7 +125,13 @@ def start_gst(cam, rtsp):
     def log_play(client, ctx):
         # The Range of every PLAY, for the tests to see what a replay asked.
         ok, value = ctx.request.get_header(GstRtsp.RTSPHeaderField.RANGE, 0)
-        cam.log({"kind": "rtsp_play", "range": value if ok == GstRtsp.RTSPResult.OK else None})
+        value = value if ok == GstRtsp.RTSPResult.OK else None
+        cam.log({"kind": "rtsp_play", "range": value})
+        start = clock_start_ns(value) if recorded else None
+        if start is not None and ctx.media is not None:
+            stamp = ctx.media.get_element().get_by_name("pay0")
+            if stamp is not None:
+                stamp.set_property("ntp-offset", start)
         return GstRtsp.RTSPStatusCode.OK
     server.connect("client-connected", lambda _server, client: client.connect("pre-play-request", log_play))
     context = GLib.MainContext.default()

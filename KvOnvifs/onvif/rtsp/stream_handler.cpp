@@ -133,7 +133,9 @@ void stream_handler::configure(const request_context &ctx)
     configure(ctx.description, ctx.description.video_encoding, ctx.video_track.rtp_channel,
               ctx.video_track.rtcp_channel, ctx.video_track.ssrc, ctx.audio_track.rtp_channel,
               ctx.audio_track.rtcp_channel, ctx.audio_track.ssrc);
-    m_replay_times = ctx.replaying();
+    // Also a replay whose server refused onvif-replay but was asked the clock
+    // range in PLAY: packets that carry the replay extension are dated by it.
+    m_replay_times = ctx.replaying() || (ctx.param.replay_range_required && !ctx.param.replay_start.empty());
 }
 
 void stream_handler::configure(const session_description &d, const std::string &encoding, int video_rtp,
