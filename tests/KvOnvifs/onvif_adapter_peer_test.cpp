@@ -759,46 +759,52 @@ TEST_F(OnvifAdapter, login_logout_and_stream_storm_ends_cleanly)
     EXPECT_EQ(logins.load(), kThreads * kRounds);
 }
 
-// A replay address in the ONVIF form names no times: the replay starts and
-// asks for them in the Range of PLAY (the simulator's live test pattern
-// cannot be sought to them, so no frames are awaited here).
-TEST_F(OnvifAdapter, replay_of_a_uri_without_times_asks_them_in_the_play_range)
+// A camera whose replay address names no times (the ONVIF form); with
+// recorded, its stream is a recording that can be sought.
+QJsonObject untimedReplayCamera(bool recorded)
 {
     QJsonObject camera = rtspCamera();
-    camera.insert(QStringLiteral("rtsp"), QJsonObject{{"uri_host", "127.0.0.1"}, {"replay_times", false}});
-    OnvifSim sim(camera);
-    Events e;
-    Connection handle_(connection(sim.port(), e));
-    void *&handle = handle_.handle;
-    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
+    camera.insert(QStringLiteral("rtsp"),
+                  QJsonObject{{"uri_host", "127.0.0.1"}, {"replay_times", false}, {"recorded", recorded}});
+    return camera;
+}
+
+// Replays 03:04:05 to 04:00:00 UTC of 1 December 2026; the stream's number.
+int replayTheFirstHour(void *handle, Events &e)
+{
     KvNetRecordPlayParamEx replay{};
     replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
     replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
     replay.data_callback = onReplayFrame;
     replay.user = &e;
-    const int stream = KvOnvifPlayRecordByTime(handle, &replay);
+    return KvOnvifPlayRecordByTime(handle, &replay);
+}
+
+const char *const kFirstHourRange = "clock=20261201T030405Z-20261201T040000Z";
+
+// A replay address in the ONVIF form names no times: the replay starts and
+// asks for them in the Range of PLAY (the simulator's live test pattern
+// cannot be sought to them, so no frames are awaited here).
+TEST_F(OnvifAdapter, replay_of_a_uri_without_times_asks_them_in_the_play_range)
+{
+    OnvifSim sim(untimedReplayCamera(false));
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
+    const int stream = replayTheFirstHour(handle_.handle, e);
     ASSERT_GT(stream, 0) << sim.errorText();
     EXPECT_FALSE(sim.requests(QStringLiteral("GetReplayUri")).isEmpty());
     ASSERT_TRUE(e.wait([&] { return !sim.ofKind("rtsp_play").isEmpty(); })) << sim.errorText();
-    EXPECT_EQ(sim.ofKind("rtsp_play").last().value(QStringLiteral("range")).toString(),
-              QStringLiteral("clock=20261201T030405Z-20261201T040000Z"));
-    EXPECT_TRUE(KvOnvifStopPlayRecord(handle, stream));
+    EXPECT_EQ(sim.ofKind("rtsp_play").last().value(QStringLiteral("range")).toString(), QLatin1String(kFirstHourRange));
+    EXPECT_TRUE(KvOnvifStopPlayRecord(handle_.handle, stream));
 }
 
 // The microseconds of the local wall clock at a UTC time, as frames give it.
-uint64_t localMicroseconds(int year, int month, int day, int hour, int minute, int second)
+uint64_t localMicroseconds(time_t utc)
 {
-    tm utc{};
-    utc.tm_year = year - 1900;
-    utc.tm_mon = month - 1;
-    utc.tm_mday = day;
-    utc.tm_hour = hour;
-    utc.tm_min = minute;
-    utc.tm_sec = second;
-    const time_t t = timegm(&utc);
     tm local{};
-    localtime_r(&t, &local);
-    return uint64_t(int64_t(t) + local.tm_gmtoff) * 1000000u;
+    localtime_r(&utc, &local);
+    return uint64_t(int64_t(utc) + local.tm_gmtoff) * 1000000u;
 }
 
 // The same replay from a recorder that can seek (GStreamer's RTSP server over
@@ -806,33 +812,22 @@ uint64_t localMicroseconds(int year, int month, int day, int hour, int minute, i
 // frames come, dated from the start the replay asked for on.
 TEST_F(OnvifAdapter, replay_of_a_uri_without_times_plays_frames_with_their_recording_times)
 {
-    QJsonObject camera = rtspCamera();
-    camera.insert(QStringLiteral("rtsp"),
-                  QJsonObject{{"uri_host", "127.0.0.1"}, {"replay_times", false}, {"recorded", true}});
-    OnvifSim sim(camera);
+    OnvifSim sim(untimedReplayCamera(true));
     Events e;
     Connection handle_(connection(sim.port(), e));
-    void *&handle = handle_.handle;
     ASSERT_TRUE(loggedIn(e)) << sim.errorText();
-    KvNetRecordPlayParamEx replay{};
-    replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
-    replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
-    replay.data_callback = onReplayFrame;
-    replay.user = &e;
-    const int stream = KvOnvifPlayRecordByTime(handle, &replay);
+    const int stream = replayTheFirstHour(handle_.handle, e);
     ASSERT_GT(stream, 0) << sim.errorText();
     ASSERT_TRUE(e.wait([&] { return e.frames >= 25; })) << e.frames << " frames " << sim.errorText();
-    EXPECT_TRUE(KvOnvifStopPlayRecord(handle, stream));
-    EXPECT_EQ(sim.ofKind("rtsp_play").last().value(QStringLiteral("range")).toString(),
-              QStringLiteral("clock=20261201T030405Z-20261201T040000Z"));
+    EXPECT_TRUE(KvOnvifStopPlayRecord(handle_.handle, stream));
+    EXPECT_EQ(sim.ofKind("rtsp_play").last().value(QStringLiteral("range")).toString(), QLatin1String(kFirstHourRange));
     std::lock_guard<std::mutex> lock(e.m);
     EXPECT_TRUE(e.frameHeadsConsistent);
     ASSERT_GE(e.frameTimes.size(), 25u);
-    const uint64_t start = localMicroseconds(2026, 12, 1, 3, 4, 5);
+    const uint64_t start = localMicroseconds(1796094245); // 2026-12-01T03:04:05Z
     // Within the recording's first minutes, never the time they arrived at.
     EXPECT_GE(e.frameTimes.front(), start) << e.frameTimes.front();
-    EXPECT_LT(e.frameTimes.front(), start + 120000000u) << e.frameTimes.front();
-    EXPECT_LT(e.frameTimes.back(), start + 120000000u);
+    EXPECT_LT(e.frameTimes.back(), start + 120000000u) << e.frameTimes.back();
     EXPECT_TRUE(std::is_sorted(e.frameTimes.begin(), e.frameTimes.end()));
     EXPECT_GT(e.frameTimes.back(), e.frameTimes.front());
 }
