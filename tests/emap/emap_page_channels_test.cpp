@@ -4,6 +4,7 @@
 // maps model and the database). The registry holds the real device tree and
 // device model, as in the client.
 #include "EmapTestSupport.h"
+#include "EmapPageSupport.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -46,10 +47,7 @@ protected:
     void SetUp() override
     {
         emaptest::Fixture::SetUp();
-        kvInitThemeResources();
-        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
-        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(lang);
+        emaptest::loadThemeAndTexts();
         qRegisterMetaType<DeviceIteminfo *>();
         Model_ServiceLocator::kv_nLoginType = 0;
         kvTreeEnv::install(&env);
