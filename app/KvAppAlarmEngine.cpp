@@ -3,6 +3,7 @@
 
 #include "DeviceIteminfo.h"
 #include "KvAlarmHandling.h"
+#include "KvAlarmLinkageEnv.h"
 #include "KvEquipmentModel.h"
 #include "MainWindow.h"
 #include "KvAppSettings.h"
@@ -129,6 +130,7 @@ void installChannelAlarm()
     KvChannelAlarmConfig::Edition edition;
     if (const KvAppSettings *settings = KvAppSettings::instance())
         edition.offlineEmail = settings->isWyndle;
+    edition.facePlateAlarmPopup = KvAlarmLinkageEnv::get()->edition().facePlateAlarmPopup;
     KvChannelAlarmConfig::setEdition(edition);
     static kvChannelAlarm service;
     kvChannelAlarm::setDeviceChannels([](quint64 deviceId) {

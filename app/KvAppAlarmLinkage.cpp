@@ -107,6 +107,7 @@ void installLinkage(DevMsgDistributor::Hooks &hooks)
     engine->setSoundPlayer(&player);
     engine->setPopupView(&popup);
     hooks.linkage = engine;
+    hooks.restrictAlarmTypes = [] { return KvAlarmLinkageEnv::get()->edition().restrictAlarmTypes; };
     kvTreeEnv::setAlarmForgetHook([](kvChannelData *node) { alarm_tablemodel::getATModel()->processDelGroupChannel(node); });
     hooks.writeLog = [](const QVector<KvAlarmLogValues> &rows) {
         const KvUser *user = Model_ServiceLocator::getCurUser();

@@ -14,6 +14,7 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_DialogBase.h"
+#include "alarm_tablemodel.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 
@@ -56,6 +57,9 @@ KvEditEmapWidget::KvEditEmapWidget(QWidget *parent, bool editMode) : QWidget(par
             &KvEditEmapWidget::updateEditEmapRes);
     connect(m_delete, &QAction::triggered, this, &KvEditEmapWidget::deleteEmapObject);
     connect(m_modify, &QAction::triggered, this, &KvEditEmapWidget::modifyEmapObject);
+    // Clearing the alarm list (the alarm bar's clear button) clears every map's marks.
+    if (alarm_tablemodel *linkage = alarm_tablemodel::getATModel())
+        connect(linkage, &alarm_tablemodel::clearAllAlarmForEmap, this, &KvEditEmapWidget::processClearAllAlarmReq);
     setAcceptDrops(true);
     setModels(nullptr, nullptr);
 }

@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 constexpr int kEditionCount = 318; // positions 0..317; the closing entry follows
+// (first position, repeated position) of the two names that occur twice.
+constexpr std::pair<int, int> kRepeatedPositions[] = {{99, 134}, {208, 315}};
 
 const char *const kLanguages[] = {"CHS", "CHT", "CSY", "DAN", "ENU", "FIN", "FRA", "DEU", "ELL", "HEB", "HUN",
                                   "ITA", "JPN", "PLK", "PTG", "RUS", "ESN", "THA", "SLV", "ROM", "BRG", "ARA",
@@ -28,6 +31,10 @@ KvWebClientDef::KvWebClientDef()
     for (int i = 0; i < kEditionCount; ++i)
         m_clientList << (i == kNeutralType ? QStringLiteral("NORMAL")
                                            : QStringLiteral("EDITION_%1").arg(i, 3, 10, QLatin1Char('0')));
+    // Two editions were numbered twice; the pages know both positions, and a
+    // lookup finds the first.
+    for (const auto &twice : kRepeatedPositions)
+        m_clientList[twice.second] = m_clientList.at(twice.first);
     m_clientList << QStringLiteral("MAX_CUSTOM");
 }
 

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FileSearch.h"
+#include "KvAlarmSchemes.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
@@ -63,7 +64,7 @@ int clipStrategy()
         return 0;
     if (s->isDenvar)
         return 1;
-    return 0;
+    return KvAlarmSchemes::fromSettings().graphite ? 2 : 0;
 }
 
 // The player's message record: its code is the first byte.

@@ -2,8 +2,8 @@
 
 #include "DeviceIteminfo.h"
 #include "KvAppSettingItem.h"
+#include "KvAlarmSchemes.h"
 #include "KvAppSettings.h"
-#include "KvChannelAlarmConfig.h"
 #include "KvEMailManager.h"
 #include "KvEquipmentModel.h"
 #include "Model_ServiceLocator.h"
@@ -32,7 +32,12 @@ Editions defaultEditions()
         e.vexlor = s->isVexlor;
         e.ipSpeakers = s->ipSpeakerEnabled;
     }
-    e.silver = KvChannelAlarmConfig::edition().facePlateAlarmPopup;
+    const KvAlarmSchemes schemes = KvAlarmSchemes::fromSettings();
+    e.silver = schemes.silver;
+    e.graphite = schemes.graphite;
+    e.charcoal = schemes.charcoal;
+    e.orange = schemes.orange;
+    e.dark = schemes.dark;
     return e;
 }
 } // namespace

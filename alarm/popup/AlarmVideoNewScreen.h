@@ -17,6 +17,7 @@
 
 #include <memory>
 
+struct KvAlarmSchemes;
 class BlackListInfo;
 class KvAlarmLiveView;
 class KvAlarmProcess;
@@ -131,6 +132,8 @@ public:
     // The channel list's colours by client edition.
     enum class ListScheme { Default, Quarn, Burgundy, Dark, Violet, Orange, Graphite };
     static QString listStyleSheet(ListScheme scheme);
+    // The channel list's colours for the Quarn edition and the colour-scheme editions.
+    static ListScheme listSchemeOf(bool quarn, const KvAlarmSchemes &schemes);
     // The texts of the face attributes (an empty text for an unknown sex).
     static QString sexText(int sex);
     static QString wearText(int state);

@@ -4,6 +4,7 @@
 #include "CXmlLanguage.h"
 #include "KvAlarmLiveView.h"
 #include "KvAlarmProcess.h"
+#include "KvAlarmSchemes.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvFacePicWidget.h"
@@ -164,6 +165,24 @@ QPushButton *bottomButton(const char *name, QWidget *parent)
 }
 
 } // namespace
+
+AlarmVideoNewScreen::ListScheme AlarmVideoNewScreen::listSchemeOf(bool quarn, const KvAlarmSchemes &schemes)
+{
+    // Tested in this order; the first edition that holds picks the colours.
+    if (quarn)
+        return ListScheme::Quarn;
+    if (schemes.burgundy)
+        return ListScheme::Burgundy;
+    if (schemes.dark)
+        return ListScheme::Dark;
+    if (schemes.violet)
+        return ListScheme::Violet;
+    if (schemes.orange)
+        return ListScheme::Orange;
+    if (schemes.graphite)
+        return ListScheme::Graphite;
+    return ListScheme::Default;
+}
 
 QString AlarmVideoNewScreen::listStyleSheet(ListScheme scheme)
 {
@@ -408,7 +427,7 @@ void AlarmVideoNewScreen::buildForm()
     f.m_pListWidget->setIconSize(QSize(kListIconSize, kListIconSize));
     f.m_pListWidget->setFocusPolicy(Qt::NoFocus);
     const KvAppSettings *s = KvAppSettings::instance();
-    f.m_pListWidget->setStyleSheet(listStyleSheet(s && s->isQuarn ? ListScheme::Quarn : ListScheme::Default));
+    f.m_pListWidget->setStyleSheet(listStyleSheet(listSchemeOf(s && s->isQuarn, KvAlarmSchemes::fromSettings())));
     if (Model_ServiceLocator::kv_nLoginType == 1)
         f.m_pRecordFrame->hide();
     if (!(s && s->alarmPopupAudio)) {

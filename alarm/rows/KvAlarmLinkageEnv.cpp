@@ -111,8 +111,14 @@ QString KvAlarmLinkageEnv::soundFile(int type)
 KvAlarmLinkageEdition KvAlarmLinkageEnv::edition()
 {
     KvAlarmLinkageEdition e;
-    if (const KvAppSettings *s = KvAppSettings::instance())
+    if (const KvAppSettings *s = KvAppSettings::instance()) {
+        e.restrictAlarmTypes = s->isTolva;
+        e.requireAlarmTypeChecked = s->isQuarn;
+        // The edition whose face and plate records reach the linkage shows
+        // them in the pop-up with their details.
+        e.facePlateAlarmPopup = s->isFaceAlarmLinkageEdition;
         e.ipSpeakerSupport = s->ipSpeakerEnabled;
+    }
     return e;
 }
 

@@ -19,6 +19,7 @@ class kvChannelData;
 
 // Edition flags by their effect on the linkage.
 struct KvAlarmLinkageEdition {
+    bool restrictAlarmTypes = false; // the intake takes a short list of types; sensor alarms are listed
     bool requireAlarmTypeChecked = false;
     bool facePlateAlarmPopup = false;
     bool deviceAlarmRecordDownload = false;

@@ -23,7 +23,7 @@ alarm_tablemodel::alarm_tablemodel(QObject *parent)
     m_soundTimer = new QTimer(this);
     m_soundTimer->setInterval(kSoundPollMs);
     connect(m_soundTimer, &QTimer::timeout, this, &alarm_tablemodel::pollSound);
-    Init(false);
+    Init(KvAlarmLinkageEnv::get()->edition().restrictAlarmTypes);
 }
 
 alarm_tablemodel::~alarm_tablemodel()

@@ -5,11 +5,13 @@
 #include "AlarmUiAids.h"
 #include "FakeSdk.h"
 #include "KvAlarmPlayBackWidget.h"
+#include "KvAppSettings.h"
 #include "KvFacePicWidget.h"
 #include "devBase.h"
 
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -230,3 +232,30 @@ TEST_F(AlarmClipPlayerTest, still_written_after_the_choice_appears_by_the_poll)
 }
 
 } // namespace
+
+// The player's strategy follows the edition: 1 for Denvar, 2 for the graphite
+// scheme (the Kemro edition), 0 otherwise.
+TEST_F(AlarmClipPlayerTest, clip_strategy_follows_the_edition)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct Case {
+        bool KvAppSettings::*flag;
+        const char *strategy;
+    };
+    const Case cases[] = {{nullptr, "\"strategy\":0"},
+                          {&KvAppSettings::isDenvar, "\"strategy\":1"},
+                          {&KvAppSettings::isKemro, "\"strategy\":2"}};
+    for (const Case &c : cases) {
+        if (c.flag)
+            settings->*c.flag = true;
+        auto clipPlayer = std::make_unique<KvAlarmPlayBackWidget>();
+        clipPlayer->setfilePath(clip);
+        clipPlayer->play();
+        EXPECT_TRUE(QJsonDocument::fromJson(startJson).toJson(QJsonDocument::Compact).contains(c.strategy))
+            << startJson.constData();
+        clipPlayer.reset();
+        if (c.flag)
+            settings->*c.flag = false;
+    }
+}

@@ -6,6 +6,8 @@
 #include "AlarmPopupFixture.h"
 
 #include "Dialog_Base.h"
+#include "KvAlarmSchemes.h"
+#include "KvAppSettings.h"
 #include "KvAlarmProcess.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvFacePicWidget.h"
@@ -458,6 +460,28 @@ TEST_F(PopupScreenTest, form_texts_and_channel_list_colours)
     for (const Case &c : cases)
         EXPECT_TRUE(AlarmVideoNewScreen::listStyleSheet(c.scheme).contains(QLatin1String(c.part))) << c.part;
     EXPECT_EQ(f.m_pListWidget->styleSheet(), AlarmVideoNewScreen::listStyleSheet(AlarmVideoNewScreen::ListScheme::Default));
+
+    // The channel list of a new screen takes the colours of the running edition.
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct EditionCase {
+        bool KvAppSettings::*flag;
+        AlarmVideoNewScreen::ListScheme scheme;
+    };
+    const EditionCase editions[] = {{&KvAppSettings::isQuarn, AlarmVideoNewScreen::ListScheme::Quarn},
+                                    {&KvAppSettings::isRuskel, AlarmVideoNewScreen::ListScheme::Violet},
+                                    {&KvAppSettings::isKemro, AlarmVideoNewScreen::ListScheme::Graphite}};
+    for (const EditionCase &c : editions) {
+        settings->*c.flag = true;
+        makeScreen();
+        EXPECT_EQ(screen->form().m_pListWidget->styleSheet(), AlarmVideoNewScreen::listStyleSheet(c.scheme));
+        settings->*c.flag = false;
+    }
+    // Quarn comes first when two editions hold.
+    KvAlarmSchemes schemes;
+    schemes.graphite = true;
+    EXPECT_EQ(AlarmVideoNewScreen::listSchemeOf(true, schemes), AlarmVideoNewScreen::ListScheme::Quarn);
+    EXPECT_EQ(AlarmVideoNewScreen::listSchemeOf(false, schemes), AlarmVideoNewScreen::ListScheme::Graphite);
 }
 
 } // namespace

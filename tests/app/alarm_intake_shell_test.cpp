@@ -5,6 +5,9 @@
 #include "DeviceIteminfo.h"
 #include "KvAppDeviceHooks.h"
 #include "KvAppAlarmEngine.h"
+#include "KvAlarmEventModel.h"
+#include "KvAlarmLinkageEnv.h"
+#include "KvAppSettings.h"
 #include "KvStatusBar.h"
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
@@ -118,4 +121,62 @@ TEST_F(AlarmIntakeShell, device_reports_and_removed_nodes_reach_the_intake_and_t
     EXPECT_EQ(row->m_channel, nullptr);
     hooks.processDelRealDev(&device, false);
     engine->clearList();
+}
+
+// The editions that change the linkage, read from the settings by the installed
+// linkage: the Tolva edition takes only its short list of alarm types and lists
+// sensor alarms; the Quarn edition drops alarms whose type is unticked; the
+// edition whose face and plate records reach the linkage pops them up with their details.
+TEST_F(AlarmIntakeShell, edition_flags_reach_the_installed_intake_and_linkage)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct Case {
+        const char *name;
+        bool KvAppSettings::*flag;
+        bool restrict;
+        bool typeChecked;
+        bool facePlate;
+    };
+    const Case cases[] = {
+        {"default", nullptr, false, false, false},
+        {"Tolva", &KvAppSettings::isTolva, true, false, false},
+        {"Quarn", &KvAppSettings::isQuarn, false, true, false},
+        {"face alarm linkage", &KvAppSettings::isFaceAlarmLinkageEdition, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.flag)
+            settings->*c.flag = true;
+        {
+            MainWindow window;
+            kvappalarm::install(window);
+            DevMsgDistributor *intake = kvappalarm::intake();
+            ASSERT_NE(intake, nullptr);
+            const KvAlarmLinkageEdition edition = KvAlarmLinkageEnv::get()->edition();
+            EXPECT_EQ(edition.restrictAlarmTypes, c.restrict);
+            EXPECT_EQ(edition.requireAlarmTypeChecked, c.typeChecked);
+            EXPECT_EQ(edition.facePlateAlarmPopup, c.facePlate);
+
+            // An alarm-input alarm (type 1) is not on the Tolva list; a motion alarm is.
+            const QDateTime now = QDateTime::currentDateTime();
+            intake->distributeAlarm(nullptr, ALARM_IO, 1, 1, now);
+            EXPECT_EQ(intake->cachedCount(), c.restrict ? 0 : 1);
+            intake->distributeAlarm(nullptr, ALARM_MOTION, 1, 1, now);
+            EXPECT_EQ(intake->cachedCount(), c.restrict ? 1 : 2);
+            kvappalarm::stopIntake();
+
+            // A new engine's default list shows sensor alarms in the Tolva edition only.
+            alarm_tablemodel engine;
+            AlarmCache sensor;
+            sensor.type = ALARM_SENSOR;
+            sensor.state = 1;
+            sensor.time = now;
+            engine.addAlarmRow(new alarm_modelitem(nullptr, sensor, nullptr));
+            EXPECT_EQ(engine.eventModel()->rowCount(), c.restrict ? 1 : 0);
+        }
+        if (c.flag)
+            settings->*c.flag = false;
+    }
+    Widget_StatusBar::setAlarmControls(nullptr, nullptr);
 }

@@ -3,6 +3,7 @@
 // shows the same objects, zoom and pan stay in range, alarms blink on the
 // objects of their channel, and the tracking route draws its segments.
 #include "EmapTestSupport.h"
+#include "alarm_tablemodel.h"
 
 #include "KvEMapsModel.h"
 #include "Dialog_Base.h"
@@ -314,6 +315,13 @@ TEST_F(EmapCanvas, alarms_light_every_object_of_their_channel_and_blink)
     EXPECT_EQ(c->objectWidgets()[2]->labelForType(18)->alarmType(), 18);
     EXPECT_TRUE(c->objectWidgets()[2]->labelForType(18)->isFlickering());
     c->processClearAllAlarmReq();
+    for (Widget_emap_Object *w : c->objectWidgets())
+        for (KvLabelForAlarm *l : w->alarmLabels())
+            EXPECT_FALSE(l->isVisible());
+    // Clearing the linkage engine's alarm list clears the marks of every canvas too.
+    c->AlarmAnimation({0, true}, 9);
+    ASSERT_TRUE(c->objectWidgets()[0]->labelForType(0)->isVisible());
+    alarm_tablemodel::getATModel()->clearList();
     for (Widget_emap_Object *w : c->objectWidgets())
         for (KvLabelForAlarm *l : w->alarmLabels())
             EXPECT_FALSE(l->isVisible());

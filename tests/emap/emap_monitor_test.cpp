@@ -2,6 +2,7 @@
 // engine's e-map signals, on picture maps placed in the registry's e-map
 // model, over a device tree of three channels (two placed, one not).
 #include "EmapTestSupport.h"
+#include "EmapPageSupport.h"
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
@@ -118,10 +119,7 @@ protected:
     void SetUp() override
     {
         emaptest::Fixture::SetUp();
-        kvInitThemeResources();
-        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
-        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(lang);
+        emaptest::loadThemeAndTexts();
         qRegisterMetaType<DeviceIteminfo *>();
         kvTreeEnv::install(&env);
         env.addDevice(1, 10, QStringLiteral("NVR-A"));

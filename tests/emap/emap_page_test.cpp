@@ -3,6 +3,7 @@
 // a name of the client's making), renamed only once stored, opened in the
 // picture editor and deleted after the confirmation.
 #include "EmapTestSupport.h"
+#include "EmapPageSupport.h"
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
@@ -86,10 +87,7 @@ TEST_F(EmapPage, pictures_are_copied_under_generated_names_inside_the_emap_folde
 
 TEST_F(EmapPage, create_open_rename_and_delete_maps)
 {
-    kvInitThemeResources();
-    const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
-    if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
-        InitXmlLanguage(lang);
+    emaptest::loadThemeAndTexts();
     KvEMapsModel *model = kvemap::installServices(nullptr);
     ASSERT_TRUE(model);
     model->getRootItemEmap();

@@ -4,6 +4,7 @@
 // export (read back by openpyxl and Python's csv module) and the result
 // pop-up.
 #include "EmapTestSupport.h"
+#include "EmapPageSupport.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -197,10 +198,7 @@ protected:
     void SetUp() override
     {
         emaptest::Fixture::SetUp();
-        kvInitThemeResources();
-        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
-        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(lang);
+        emaptest::loadThemeAndTexts();
         qRegisterMetaType<DeviceIteminfo *>();
         kvTreeEnv::install(&env);
         for (quint64 d = 1; d <= 3; ++d) {

@@ -150,9 +150,13 @@ TEST(WebClientTypes, lookups)
     EXPECT_EQ(t->languages().at(23), QStringLiteral("VIE"));
     const std::pair<QString, int> cases[] = {{QStringLiteral("NORMAL"), 23},     {QStringLiteral("normal"), 23},
                                              {QString(), 23},                    {QStringLiteral("unknown"), 23},
-                                             {QStringLiteral("MAX_CUSTOM"), 318}, {t->clients().at(5), 5}};
+                                             {QStringLiteral("MAX_CUSTOM"), 318}, {t->clients().at(5), 5},
+                                             // Names that occur twice give their lower position.
+                                             {t->clients().at(134), 99},           {t->clients().at(315), 208}};
     for (const auto &c : cases)
         EXPECT_EQ(t->getClientType(c.first), c.second) << c.first.toStdString();
+    EXPECT_EQ(t->clients().at(134), t->clients().at(99));
+    EXPECT_NE(t->clients().at(100), t->clients().at(99));
 }
 
 // ---- mail tests --------------------------------------------------------------------------------------

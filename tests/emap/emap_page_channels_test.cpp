@@ -1,0 +1,203 @@
+// Devices deleted on the device page and channels deleted in the device
+// table take their hot spots off every map: off the map the e-map page shows
+// (its editor drops the object) and off the maps it does not show (through the
+// maps model and the database). The registry holds the real device tree and
+// device model, as in the client.
+#include "EmapTestSupport.h"
+#include "EmapPageSupport.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvDeviceModelHooks.h"
+#include "KvEMapsModel.h"
+#include "KvEditEmapWidget.h"
+#include "KvEmapPage.h"
+#include "KvEmapServices.h"
+#include "KvEmapTreeModel.h"
+#include "KvEquipmentModel.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "Model_ServiceLocator.h"
+#include "kvDevTableModel.h"
+#include "tree_fixture.h"
+
+#include <QImage>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// The registry's device model is a plain one: the devices come from the tree's environment.
+class PlainDeviceHooks : public KvDeviceModelHooks {
+public:
+    DeviceIteminfo *createLoginDevice(QObject *) override { return nullptr; }
+    KvEquipmentModel *createDevicesModel(QObject *) override { return new KvEquipmentModel; }
+    void destroyDevice(DeviceIteminfo *) override {}
+    void destroyDevicesModel(KvEquipmentModel *model) override { delete model; }
+    void InitData(KvEquipmentModel *, QObject *) override {}
+    void InitListParam(KvEquipmentModel *) override {}
+    void LoginAllDevice(KvEquipmentModel *) override {}
+    void CompleteQueryDevInfo(KvEquipmentModel *) override {}
+};
+
+// Tree: 1 "Devices": 10 "NVR-A" (device 1, channels 101, 102), 11 "NVR-B" (device 2, 201, 202).
+class EmapPageChannels : public emaptest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        emaptest::Fixture::SetUp();
+        emaptest::loadThemeAndTexts();
+        qRegisterMetaType<DeviceIteminfo *>();
+        Model_ServiceLocator::kv_nLoginType = 0;
+        kvTreeEnv::install(&env);
+        env.addDevice(1, 10, QStringLiteral("NVR-A"));
+        env.addDevice(2, 11, QStringLiteral("NVR-B"));
+        using treetest::channelRow;
+        using treetest::groupRow;
+        env.storedGroups = {groupRow(1, QStringLiteral("Devices"), 0), groupRow(10, QStringLiteral("NVR-A"), 1),
+                            groupRow(11, QStringLiteral("NVR-B"), 1)};
+        env.storedChannels = {channelRow(101, QStringLiteral("A1"), 10, 1, 0),
+                              channelRow(102, QStringLiteral("A2"), 10, 1, 1),
+                              channelRow(201, QStringLiteral("B1"), 11, 2, 0),
+                              channelRow(202, QStringLiteral("B2"), 11, 2, 1)};
+        Model_ServiceLocator::setDeviceModelHooks(&hooks);
+        Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
+            auto *m = new kvTreeModel(parent);
+            return Model_ServiceLocator::TreeModelParts{m, m, m};
+        });
+        services = std::make_unique<Model_ServiceLocator>();
+        services->createServices();
+        tree = Model_ServiceLocator::getGroupModel();
+        devices = Model_ServiceLocator::getDevicesModel();
+        ASSERT_TRUE(tree && devices);
+        tree->InitData(nullptr);
+        tree->copyGroupData(true);
+        tree->copyChannelData();
+        tree->initModel();
+        for (quint64 id : {1, 2})
+            devices->addDeviceInfo(env.deviceById(id), false);
+
+        maps = kvemap::installServices(nullptr);
+        ASSERT_TRUE(maps);
+        maps->getRootItemEmap();
+        mapTree = Model_ServiceLocator::getEmapTreemodel();
+        ASSERT_TRUE(mapTree);
+        hall = addMap(QStringLiteral("Hall"));
+        yard = addMap(QStringLiteral("Yard"));
+        ASSERT_TRUE(hall && yard);
+        // Hall: A1 and B1; Yard (not shown): A2 and B2.
+        place(hall, 101);
+        place(hall, 201);
+        place(yard, 102);
+        place(yard, 202);
+    }
+    void TearDown() override
+    {
+        // The registry's maps stay for the program; this test's maps go.
+        for (KvEmap *m : {hall, yard})
+            if (m)
+                mapTree->updateTree(m, KvEmapTreeModel::TREE_DELETE, false, nullptr);
+        for (quint64 id : {1, 2})
+            if (DeviceIteminfo *d = env.deviceById(id))
+                devices->deleteDeviceInfo(-1, nullptr, d);
+        services.reset();
+        Model_ServiceLocator::setTreeModelMaker(nullptr);
+        Model_ServiceLocator::setDeviceModelHooks(nullptr);
+        kvTreeEnv::install(nullptr);
+        emaptest::Fixture::TearDown();
+    }
+    KvEmap *addMap(const QString &name)
+    {
+        QDir().mkpath(emapDir());
+        const QString path = emapDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+        QImage img(800, 600, QImage::Format_RGB32);
+        img.fill(QColor(230, 235, 240));
+        if (!img.save(path))
+            return nullptr;
+        auto *m = new KvEmap(name, path);
+        m->setItemType(KvEmap::PictureMap);
+        if (!mapTree->updateTree(m, KvEmapTreeModel::TREE_ADD, false, nullptr)) {
+            delete m;
+            return nullptr;
+        }
+        return m;
+    }
+    void place(KvEmap *m, quint64 channelId)
+    {
+        KvEmapObject *spot = hotSpot(m->getID(), channelId, 40 + (channelId / 100) * 60, 40 + (channelId % 100) * 40);
+        spot->setParent(maps);
+        ASSERT_TRUE(maps->addemapObject(spot));
+    }
+    static QStringList storedSpots()
+    {
+        return base(QStringLiteral("SELECT EmapID || ':' || ChannelID FROM TEmapObject ORDER BY ChannelID"));
+    }
+    QStringList spot(KvEmap *m, quint64 channelId) const
+    {
+        return {QStringLiteral("%1:%2").arg(m->getID()).arg(channelId)};
+    }
+    QList<quint64> shownChannels(KvEmapPage &page) const
+    {
+        QList<quint64> ids;
+        for (Widget_emap_Object *w : page.pictureEditor()->objectWidgets())
+            ids << w->getEmapObject()->ChannelID;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    treetest::FakeEnv env;
+    PlainDeviceHooks hooks;
+    std::unique_ptr<Model_ServiceLocator> services;
+    kvTreeModel *tree = nullptr;
+    KvEquipmentModel *devices = nullptr;
+    KvEMapsModel *maps = nullptr;
+    KvEmapTreeModel *mapTree = nullptr;
+    KvEmap *hall = nullptr;
+    KvEmap *yard = nullptr;
+};
+
+} // namespace
+
+TEST_F(EmapPageChannels, deleted_devices_and_table_channels_leave_shown_and_hidden_maps)
+{
+    KvEmapPage page;
+    page.resize(1200, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.openSelEmap(hall);
+    ASSERT_EQ(page.pictureEditor()->currentMap(), hall);
+    ASSERT_EQ(shownChannels(page), (QList<quint64>{101, 201}));
+    page.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_page_two_devices_placed.png"));
+    ASSERT_EQ(storedSpots(), spot(hall, 101) + spot(yard, 102) + spot(hall, 201) + spot(yard, 202));
+
+    // The device page deletes NVR-A: its channels' hot spots leave both maps.
+    ASSERT_TRUE(devices->deleteDeviceInfo(-1, nullptr, env.deviceById(1)));
+    EXPECT_EQ(shownChannels(page), QList<quint64>{201});
+    EXPECT_EQ(maps->getEmapObjBychID(101), nullptr);
+    EXPECT_EQ(maps->getEmapObjBychID(102), nullptr);
+    EXPECT_EQ(storedSpots(), spot(hall, 201) + spot(yard, 202));
+    page.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_page_device_deleted.png"));
+
+    // The device table deletes the checked channel B2 only: it leaves the map not shown.
+    kvDevTableModel *table = kvDevTableModel::getDevTableModel();
+    ASSERT_TRUE(table);
+    kvChannelData *b1 = tree->getChForID(201, kvTreeModel::EveryChannel);
+    kvChannelData *b2 = tree->getChForID(202, kvTreeModel::EveryChannel);
+    ASSERT_TRUE(b1 && b2);
+    table->updataChannelInfo({b1, b2});
+    b2->setTableCheckState(Qt::Checked);
+    ASSERT_TRUE(table->deleteChannelsInfo(nullptr));
+    EXPECT_EQ(maps->getEmapObjBychID(202), nullptr);
+    EXPECT_NE(maps->getEmapObjBychID(201), nullptr);
+    EXPECT_EQ(shownChannels(page), QList<quint64>{201});
+    EXPECT_EQ(storedSpots(), spot(hall, 201));
+
+    // Then B1, on the map the page shows: its editor drops the object.
+    b1->setTableCheckState(Qt::Checked);
+    ASSERT_TRUE(table->deleteChannelsInfo(nullptr));
+    EXPECT_TRUE(shownChannels(page).isEmpty());
+    EXPECT_EQ(maps->getEmapObjBychID(201), nullptr);
+    EXPECT_TRUE(storedSpots().isEmpty());
+    table->updataChannelInfo({});
+}
