@@ -29,7 +29,8 @@
 //   bench_decode [--frames N] [--rounds R] [--only name[,name]] [--streams DIR] [--no-memory] [--player-only]
 //                [--no-capture]
 // --streams keeps the made streams in DIR for later runs; --player-only runs
-// the player alone (for a profiler) and prints no ratios.
+// the player alone (for a profiler: decoding, then the capture route unless
+// --no-capture) and prints no ratios.
 #include "BenchFrames.h"
 #include "KvPlayer.h"
 #include "play/VideoDecoder.h"
@@ -409,6 +410,13 @@ int main(int argc, char **argv)
             for (int r = 0; r < rounds; ++r)
                 keepBest(play, playerTime(frames, false, nullptr));
             std::printf("%-11s player %.3f ms processor time per picture\n", kind.name, 1000 * play.cpu / double(frames.size()));
+            if (capture) {
+                Timing cap;
+                for (int r = 0; r < rounds; ++r)
+                    keepBest(cap, captureTime(frames));
+                std::printf("%-11s capture %.3f ms wall, %.3f ms processor time per picture\n", kind.name,
+                            1000 * cap.wall / double(frames.size()), 1000 * cap.cpu / double(frames.size()));
+            }
             continue;
         }
         const Frames padded = paddedPayloads(frames);

@@ -1418,12 +1418,19 @@ void CNetStreamPlay::Decode()
         }
         more = DecodeOneFrame(frame);
     }
-    std::lock_guard<std::mutex> g(m_lock);
-    m_decodeScheduled = false;
-    m_idle.notify_all();
-    if (idle && m_syncOwner)
-        PublishSyncWithoutLock();
-    DecodeTrigger();
+    bool startCapture;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_decodeScheduled = false;
+        m_idle.notify_all();
+        if (idle && m_syncOwner)
+            PublishSyncWithoutLock();
+        // Pictures left waiting for a batch go out now that decoding pauses.
+        startCapture = CaptureTrigger(true);
+        DecodeTrigger();
+    }
+    if (startCapture)
+        StartCaptureItem();
 }
 
 bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
@@ -1452,6 +1459,7 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
         TakePicture(dec, head);
     bool more;
     bool renderHere;
+    bool startCapture = false;
     {
         std::lock_guard<std::mutex> g(m_lock);
         if (frame->head.frame_type == 'I') {
@@ -1460,10 +1468,12 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
         } else {
             kvplay::freeFrame(frame);
         }
-        renderHere = QueueDecodedWithoutLock();
+        renderHere = QueueDecodedWithoutLock(&startCapture);
         m_discardNext = false;
         more = m_playing && !m_lost && m_pictures.size() < m_pictureLimit && m_captures.size() < kCaptureQueue;
     }
+    if (startCapture)
+        StartCaptureItem();
     if (renderHere)
         Render(false);
     return more;
@@ -1477,10 +1487,14 @@ void CNetStreamPlay::DrainDecoder()
     while (m_decoder.NextPicture(&dec, &head, false) == 0)
         TakePicture(dec, head);
     bool renderHere;
+    bool startCapture = false;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        renderHere = QueueDecodedWithoutLock();
+        renderHere = QueueDecodedWithoutLock(&startCapture);
+        startCapture = CaptureTrigger(true) || startCapture;
     }
+    if (startCapture)
+        StartCaptureItem();
     if (renderHere)
         Render(false);
 }
@@ -1506,18 +1520,29 @@ void CNetStreamPlay::TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHea
     (m_captureCb ? m_decodedCaptures : m_decoded).push_back(pic);
 }
 
-void CNetStreamPlay::CaptureTrigger()
+bool CNetStreamPlay::CaptureTrigger(bool now)
 {
     if (m_captureScheduled || m_captures.empty())
-        return;
+        return false;
+    // While more frames wait, a pair of pictures wakes the capture item: one
+    // wake-up less per pair, and no later than one picture's decoding.
+    if (!now && m_captures.size() < kCaptureBatch && !m_frames.empty())
+        return false;
     m_captureScheduled = true;
+    return true;
+}
+
+void CNetStreamPlay::StartCaptureItem()
+{
     if (sl_task_add(&CNetStreamPlay::CaptureWorkItem, this) == 0)
         return;
     // No thread to deliver them: dropped, like pictures nobody draws.
+    std::lock_guard<std::mutex> g(m_lock);
     m_captureScheduled = false;
     for (auto *p : m_captures)
         ReleasePicture(p);
     m_captures.clear();
+    m_idle.notify_all();
 }
 
 void CNetStreamPlay::DeliverCaptures()
@@ -1552,7 +1577,7 @@ void CNetStreamPlay::DeliverCaptures()
     m_idle.notify_all();
 }
 
-bool CNetStreamPlay::QueueDecodedWithoutLock()
+bool CNetStreamPlay::QueueDecodedWithoutLock(bool *startCapture)
 {
     if (!m_decodedCaptures.empty()) {
         for (auto *pic : m_decodedCaptures) {
@@ -1562,7 +1587,7 @@ bool CNetStreamPlay::QueueDecodedWithoutLock()
                 m_captures.push_back(pic);
         }
         m_decodedCaptures.clear();
-        CaptureTrigger();
+        *startCapture = CaptureTrigger(false) || *startCapture;
     }
     if (m_decoded.empty())
         return false;

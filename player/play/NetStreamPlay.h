@@ -141,6 +141,7 @@ public:
     // while the callback is this far behind (the frame queue's drop policy
     // then applies, as for a slow screen).
     static constexpr size_t kCaptureQueue = 4;
+    static constexpr size_t kCaptureBatch = 2;
 
     CNetStreamPlay();
     ~CNetStreamPlay() override;
@@ -259,10 +260,15 @@ protected:
     void DrainDecoder();
     // One decoded picture into a pool block (or to the capture callback).
     void TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &head);
-    // Instance lock held; true when the caller is to render the next picture itself.
-    bool QueueDecodedWithoutLock();
-    // Instance lock held: a pool thread takes the pictures waiting for the capture callback.
-    void CaptureTrigger();
+    // Instance lock held; true when the caller is to render the next picture
+    // itself. *startCapture is set when the caller is to start the capture item.
+    bool QueueDecodedWithoutLock(bool *startCapture);
+    // Instance lock held: true when pictures wait for the capture callback and
+    // the caller is to start the capture item, after unlocking (StartCaptureItem),
+    // so the woken thread does not wait for the lock. Without now, a single
+    // picture waits for the next while more frames are queued.
+    bool CaptureTrigger(bool now);
+    void StartCaptureItem();
     // The capture work item: converts and delivers waiting pictures in order.
     void DeliverCaptures();
     // At a stop: queued and drained pictures to the renderer at once, in
