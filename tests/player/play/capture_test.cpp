@@ -494,6 +494,25 @@ TEST(CaptureHandOff, decoding_goes_on_while_the_callback_is_busy_and_a_stop_deli
         EXPECT_EQ(images.got[i].second, frames[i].head().time_stamp) << i;
 }
 
+// Frames that come one at a time, as from a camera: each picture goes out
+// before the next frame arrives (none waits for a partner).
+TEST(CaptureHandOff, each_picture_of_a_live_stream_goes_out_before_the_next_frame)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GT(frames.size(), 3u);
+    CaptureImages images;
+    CDecodePlay p;  // decodes without a window
+    KvPlaySetCapturePictureCallback(&p, kvplay::kBmp, &CaptureImages::cb, &images);
+    p.StartPlay();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        p.InputNetFrame(playtest::asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return images.count() == i + 1; }, 10000))
+            << "picture " << i << " did not come out: " << images.count();
+    }
+    p.StopPlay();
+}
+
 // Clearing the callback waits for a call under way, and nothing calls it
 // afterwards, so its user data may go at once.
 TEST(CaptureHandOff, a_cleared_callback_is_not_called_once_the_clear_returns)
