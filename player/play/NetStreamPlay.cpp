@@ -611,6 +611,7 @@ void CNetStreamPlay::Tidy()
     m_renderScheduled = false;
     m_drainPending = false;
     m_pool.trim();
+    std::vector<uint8_t>().swap(m_captureBuffer);  // no capture item runs now
     m_timedRenderPending = false;
     m_pictureDecoded = false;
     m_bufferFull = false;
