@@ -14,6 +14,12 @@
 // machine busy with other work, where wall time mostly measures the
 // scheduler. The ratio is the median of the rounds' own ratios; the best
 // times of the rounds and the wall-time ratio are printed beside it.
+// Capture: the same frames into an instance whose pictures go to a capture
+// callback as BMP images, the callback copying each image out as a consumer
+// would; wall time from the first frame in to the last image out, as frames
+// per second against ffmpeg's wall time (its -benchmark rtime), so the
+// figure shows whether the images' conversion and the caller's copy hold
+// decoding back. Median of the rounds' own ratios, like the processor-time one.
 // Memory: peak resident memory of a child process running 16 instances of
 // the 1080p H.264 stream at once (each fed by its own thread, a few frames
 // ahead) and of one running a single instance, both above the process's own
@@ -21,8 +27,10 @@
 // instances take.
 //
 //   bench_decode [--frames N] [--rounds R] [--only name[,name]] [--streams DIR] [--no-memory] [--player-only]
+//                [--no-capture]
 // --streams keeps the made streams in DIR for later runs; --player-only runs
-// the player alone (for a profiler) and prints no ratios.
+// the player alone (for a profiler: decoding, then the capture route unless
+// --no-capture) and prints no ratios.
 #include "BenchFrames.h"
 #include "KvPlayer.h"
 #include "play/VideoDecoder.h"
@@ -50,6 +58,8 @@ namespace {
 using namespace kvbench;
 
 constexpr double kSpeedGoal = 0.95;
+constexpr double kCaptureGoal = 0.95;
+constexpr int kCaptureFormat = 0; // BMP: a conversion to 24-bit colour per picture
 constexpr double kMemoryGoal = 1.2;
 constexpr int kMemoryInstances = 16;
 constexpr int kMemoryFrames = 100;
@@ -135,6 +145,62 @@ Timing playerTime(const Frames &frames, bool hash, std::vector<std::string> *md5
         *md5s = sink.md5s;
     }
     return complete ? t : Timing{};
+}
+
+// Images arriving at a capture callback, each copied out.
+struct CaptureSink {
+    std::mutex m;
+    std::condition_variable cv;
+    size_t images = 0;
+    size_t expected = 0;
+    size_t bytes = 0;
+    std::vector<uint8_t> copy;
+};
+
+void onCapture(void *data, int length, uint64_t, void *user)
+{
+    auto *s = static_cast<CaptureSink *>(user);
+    // The copy is outside the lock, as a consumer's own work would be.
+    if (data && length > 0)
+        s->copy.assign(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + length);
+    std::lock_guard<std::mutex> g(s->m);
+    s->bytes = size_t(length);
+    if (++s->images == s->expected)
+        s->cv.notify_all();
+}
+
+// From the first frame in to the last image copied out of the capture callback.
+Timing captureTime(const Frames &frames)
+{
+    CaptureSink sink;
+    KvPlayHandle h = KvPlayCreatePlayInstance(6);
+    if (!h)
+        return {};
+    KvPlaySetCushionRange(h, 0, 0);
+    KvPlaySetCapturePictureCallback(h, kCaptureFormat, &onCapture, &sink);
+    KvPlayStartPlay(h);
+    std::vector<std::vector<uint8_t>> input = frames;
+    {
+        std::lock_guard<std::mutex> g(sink.m);
+        sink.expected = frames.size();
+    }
+    const double cpu0 = processCpuSeconds();
+    const auto t0 = Clock::now();
+    for (auto &f : input)
+        KvPlayInputNetFrame(h, reinterpret_cast<__Kv_FRAME_S__ *>(f.data()), int(f.size()));
+    KvPlayInputNetFrame(h, nullptr, 0);
+    bool complete;
+    {
+        std::unique_lock<std::mutex> lk(sink.m);
+        complete = sink.cv.wait_for(lk, std::chrono::seconds(kPictureTimeoutS),
+                                    [&] { return sink.images >= frames.size(); });
+    }
+    Timing t;
+    t.wall = seconds(t0, Clock::now());
+    t.cpu = processCpuSeconds() - cpu0;
+    KvPlayStopPlay(h);
+    KvPlayDestroyPlayInstance(h);
+    return complete && sink.bytes > 0 ? t : Timing{};
 }
 
 // libavcodec alone on the same packets in this process, one thread.
@@ -288,6 +354,7 @@ int main(int argc, char **argv)
     int rounds = 7;
     bool memory = true;
     bool playerOnly = false;
+    bool capture = true;
     std::string only;
     std::string streams;
     for (int i = 1; i < argc; ++i) {
@@ -306,11 +373,13 @@ int main(int argc, char **argv)
             streams = next();
         } else if (a == "--no-memory") {
             memory = false;
+        } else if (a == "--no-capture") {
+            capture = false;
         } else if (a == "--player-only") {
             playerOnly = true;
             memory = false;
         } else {
-            std::fprintf(stderr, "usage: %s [--frames N] [--rounds R] [--only name,...] [--streams DIR] [--no-memory] [--player-only]\n",
+            std::fprintf(stderr, "usage: %s [--frames N] [--rounds R] [--only name,...] [--streams DIR] [--no-memory] [--player-only] [--no-capture]\n",
                          argv[0]);
             return 1;
         }
@@ -341,6 +410,13 @@ int main(int argc, char **argv)
             for (int r = 0; r < rounds; ++r)
                 keepBest(play, playerTime(frames, false, nullptr));
             std::printf("%-11s player %.3f ms processor time per picture\n", kind.name, 1000 * play.cpu / double(frames.size()));
+            if (capture) {
+                Timing cap;
+                for (int r = 0; r < rounds; ++r)
+                    keepBest(cap, captureTime(frames));
+                std::printf("%-11s capture %.3f ms wall, %.3f ms processor time per picture\n", kind.name,
+                            1000 * cap.wall / double(frames.size()), 1000 * cap.cpu / double(frames.size()));
+            }
             continue;
         }
         const Frames padded = paddedPayloads(frames);
@@ -356,9 +432,9 @@ int main(int argc, char **argv)
             ++firstDiff;
         const bool md5Same = sums.size() == reference.size() && firstDiff == sums.size();
 
-        Timing ff, av, play;
+        Timing ff, av, play, cap;
         size_t avPictures = 0;
-        std::vector<double> paired, pairedStrict;
+        std::vector<double> paired, pairedStrict, pairedCapture;
         for (int r = 0; r < rounds; ++r) {
             const Timing f = ffmpegDecodeTime(src);
             const Timing a = libavcodecTime(padded, CFFmpegDecoder::CodecIdFor(kind.encode_type), &avPictures);
@@ -373,6 +449,15 @@ int main(int argc, char **argv)
             keepBest(play, p);
             paired.push_back(f.cpu / p.cpu);
             pairedStrict.push_back(a.cpu / p.cpu);
+            if (capture) {
+                const Timing c = captureTime(frames);
+                if (c.wall <= 0) {
+                    std::fprintf(stderr, "%s: the capture callback did not get every picture\n", kind.name);
+                    return 1;
+                }
+                keepBest(cap, c);
+                pairedCapture.push_back(f.wall / c.wall);
+            }
         }
         const double n = double(frames.size());
         // The ratio: the median of the rounds' own ratios (ffmpeg and player measured moments
@@ -389,6 +474,20 @@ int main(int argc, char **argv)
                                         std::to_string(sums.size()) + " pictures)").c_str());
         const bool met = ratio >= kSpeedGoal && md5Same;
         allMet = allMet && met;
+        if (capture) {
+            const double captureRatio = median(pairedCapture);
+            std::printf("%-11s capture to a copying callback (BMP), wall time per picture (best of %d): ffmpeg %.3f ms, "
+                        "player %.3f ms (processor %.3f ms); player/ffmpeg %.2f (of the bests %.2f)\n",
+                        kind.name, rounds, 1000 * ff.wall / n, 1000 * cap.wall / n, 1000 * cap.cpu / n, captureRatio,
+                        ff.wall / cap.wall);
+            const bool captureMet = captureRatio >= kCaptureGoal;
+            allMet = allMet && captureMet;
+            printResult(std::string("capture ") + kind.name,
+                        fixed(n / cap.wall, 0) + " pictures per second to a copying BMP callback (ffmpeg " +
+                            fixed(n / ff.wall, 0) + "); of the bests " + fixed(ff.wall / cap.wall, 2),
+                        fixed(captureRatio, 2), ">= " + fixed(kCaptureGoal, 2) + " of ffmpeg, wall time",
+                        captureMet ? "yes" : "NO");
+        }
         printResult(std::string("decode ") + kind.name,
                     fixed(n / play.cpu, 0) + " pictures per processor second (ffmpeg " + fixed(n / ff.cpu, 0) +
                         ", libavcodec " + fixed(n / av.cpu, 0) + "); of the bests " + fixed(bestRatio, 2) +

@@ -686,7 +686,7 @@ void CLocalFileThumbnail::ServeOne(uint64_t t, uint64_t &lastTime)
         return;
     kvplay::_CAPTURE_CALLBACK_PARAM_ req;
     req.delivery = kvplay::kToCallback;
-    req.target = reinterpret_cast<void *>(m_captureCb);
+    req.target = reinterpret_cast<void *>(m_captureCb.load());
     req.user = m_captureUser;
     req.format = m_captureFormat;
     req.time = t;

@@ -590,6 +590,9 @@ void CNetStreamPlay::FreeQueues()
     for (auto *p : m_pictures)
         ReleasePicture(p);
     m_pictures.clear();
+    for (auto *p : m_captures)
+        ReleasePicture(p);
+    m_captures.clear();
     m_queuedBytes = 0;
 }
 
@@ -608,6 +611,7 @@ void CNetStreamPlay::Tidy()
     m_renderScheduled = false;
     m_drainPending = false;
     m_pool.trim();
+    std::vector<uint8_t>().swap(m_captureBuffer);  // no capture item runs now
     m_timedRenderPending = false;
     m_pictureDecoded = false;
     m_bufferFull = false;
@@ -726,7 +730,7 @@ void CNetStreamPlay::WaitIdle()
     // The work items clear their flag under the lock and wake this wait; the
     // bound only guards against a wake-up that a future path forgets.
     std::unique_lock<std::mutex> lk(m_lock);
-    while (m_decodeScheduled || m_renderScheduled)
+    while (m_decodeScheduled || m_renderScheduled || m_captureScheduled)
         m_idle.wait_for(lk, std::chrono::milliseconds(kIdleRecheckMs));
 }
 
@@ -745,6 +749,8 @@ int CNetStreamPlay::StopPlay()
     // a paced one stops where it is.
     if (m_bRealTime)
         ShowHeldPicturesAndWait();
+    // The last pictures of a capture go to its callback before the stop returns.
+    WaitIdle();
     CloseSound();
     Tidy();
     if (--s_total_player <= 0) {
@@ -966,9 +972,19 @@ int CNetStreamPlay::FishSetMode(int mode)
 
 int CNetStreamPlay::SetCapturePictureCallback(KvPlayCapturePictureCallback cb, void *user, int format)
 {
+    std::unique_lock<std::mutex> lk(m_lock);
     m_captureCb = cb;
     m_captureUser = user;
     m_captureFormat = format;
+    if (!cb) {
+        for (auto *p : m_captures)
+            ReleasePicture(p);
+        m_captures.clear();
+    }
+    // Once this returns the earlier registration is not called again, so its
+    // user data may go; a call from inside the callback cannot wait for itself.
+    while (m_captureDelivering && m_captureThread != std::this_thread::get_id())
+        m_idle.wait_for(lk, std::chrono::milliseconds(kIdleRecheckMs));
     return 0;
 }
 
@@ -1336,7 +1352,8 @@ bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
 
 int CNetStreamPlay::DecodeTrigger()
 {
-    if (!m_playing || m_lost || m_frames.empty() || m_pictures.size() >= m_pictureLimit || m_decodeScheduled)
+    if (!m_playing || m_lost || m_frames.empty() || m_pictures.size() >= m_pictureLimit
+        || m_captures.size() >= kCaptureQueue || m_decodeScheduled)
         return -1;
     m_decodeScheduled = true;
     if (sl_task_add(&CNetStreamPlay::DecodeWorkItem, this) != 0)
@@ -1348,6 +1365,13 @@ long CNetStreamPlay::DecodeWorkItem(void *self)
 {
     if (self)
         static_cast<CNetStreamPlay *>(self)->Decode();
+    return 0;
+}
+
+long CNetStreamPlay::CaptureWorkItem(void *self)
+{
+    if (self)
+        static_cast<CNetStreamPlay *>(self)->DeliverCaptures();
     return 0;
 }
 
@@ -1395,12 +1419,19 @@ void CNetStreamPlay::Decode()
         }
         more = DecodeOneFrame(frame);
     }
-    std::lock_guard<std::mutex> g(m_lock);
-    m_decodeScheduled = false;
-    m_idle.notify_all();
-    if (idle && m_syncOwner)
-        PublishSyncWithoutLock();
-    DecodeTrigger();
+    bool startCapture;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_decodeScheduled = false;
+        m_idle.notify_all();
+        if (idle && m_syncOwner)
+            PublishSyncWithoutLock();
+        // Pictures left waiting for a batch go out now that decoding pauses.
+        startCapture = CaptureTrigger(true);
+        DecodeTrigger();
+    }
+    if (startCapture)
+        StartCaptureItem();
 }
 
 bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
@@ -1410,12 +1441,11 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
         if (m_playedTime == 0)
             m_playedTime = frame->head.time_stamp;
     }
-    // Pictures for the capture callback are read where they lie; the others
-    // share the decoder's frame or are converted once into a block of the pool.
-    const bool capture = m_captureCb != nullptr;
+    // Pictures share the decoder's frame or are converted once into a block
+    // of the pool, for the screen and the capture callback alike.
     KvFrameHead head;
     __Kv_DEC_FRAME_S__ dec{};
-    const int rc = m_decoder.DecodeVideoFrame(frame, &dec, true, &head, capture);
+    const int rc = m_decoder.DecodeVideoFrame(frame, &dec, true, &head, false);
     if (rc == -2 && !(frame->head.flags & kvframe::kReferenceOnlyFlag)) {
         ++s_lack_resource;
         std::printf("[%s ch:%d this:%p] ===vest [resources shortage] decode return -2, w:%d, h:%d, ch:%d\n", "null",
@@ -1426,10 +1456,11 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
         TakePicture(dec, head);
     }
     // A frame may release more than one picture (and B-frames none at first).
-    while (m_decoder.NextPicture(&dec, &head, capture) == 0)
+    while (m_decoder.NextPicture(&dec, &head, false) == 0)
         TakePicture(dec, head);
     bool more;
     bool renderHere;
+    bool startCapture = false;
     {
         std::lock_guard<std::mutex> g(m_lock);
         if (frame->head.frame_type == 'I') {
@@ -1438,10 +1469,12 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
         } else {
             kvplay::freeFrame(frame);
         }
-        renderHere = QueueDecodedWithoutLock();
+        renderHere = QueueDecodedWithoutLock(&startCapture);
         m_discardNext = false;
-        more = m_playing && !m_lost && m_pictures.size() < m_pictureLimit;
+        more = m_playing && !m_lost && m_pictures.size() < m_pictureLimit && m_captures.size() < kCaptureQueue;
     }
+    if (startCapture)
+        StartCaptureItem();
     if (renderHere)
         Render(false);
     return more;
@@ -1449,17 +1482,20 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
 
 void CNetStreamPlay::DrainDecoder()
 {
-    const bool capture = m_captureCb != nullptr;
     KvFrameHead head;
     __Kv_DEC_FRAME_S__ dec{};
     m_decoder.Drain();
-    while (m_decoder.NextPicture(&dec, &head, capture) == 0)
+    while (m_decoder.NextPicture(&dec, &head, false) == 0)
         TakePicture(dec, head);
     bool renderHere;
+    bool startCapture = false;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        renderHere = QueueDecodedWithoutLock();
+        renderHere = QueueDecodedWithoutLock(&startCapture);
+        startCapture = CaptureTrigger(true) || startCapture;
     }
+    if (startCapture)
+        StartCaptureItem();
     if (renderHere)
         Render(false);
 }
@@ -1470,16 +1506,6 @@ void CNetStreamPlay::TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHea
     if ((head.flags & kvframe::kReferenceOnlyFlag) || dec.NoOutput || s_lack_resource != 0)
         return;
     m_pictureDecoded = true;
-    if (m_captureCb) {
-        kvplay::_CAPTURE_CALLBACK_PARAM_ req;
-        req.delivery = kvplay::kToCallback;
-        req.target = reinterpret_cast<void *>(m_captureCb);
-        req.user = m_captureUser;
-        req.format = m_captureFormat;
-        req.time = head.time_stamp;
-        kvplay::SaveImageWithoutLock(dec, req);
-        return;
-    }
     __Kv_PICTURE_S__ *pic = m_decoder.MakePicture(dec, m_pool);
     if (!pic) {
         ++s_lack_resource;
@@ -1491,11 +1517,79 @@ void CNetStreamPlay::TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHea
     pic->head.flags &= uint8_t(~0x81u);
     pic->dec.Channel = head.channel;
     pic->dec.DecoderRenewed = dec.DecoderRenewed;
-    m_decoded.push_back(pic);
+    // A capture's pictures are converted and called back by the capture item, not here.
+    (m_captureCb ? m_decodedCaptures : m_decoded).push_back(pic);
 }
 
-bool CNetStreamPlay::QueueDecodedWithoutLock()
+bool CNetStreamPlay::CaptureTrigger(bool now)
 {
+    if (m_captureScheduled || m_captures.empty())
+        return false;
+    // While more frames wait, a pair of pictures wakes the capture item: one
+    // wake-up less per pair, and no later than one picture's decoding.
+    if (!now && m_captures.size() < kCaptureBatch && !m_frames.empty())
+        return false;
+    m_captureScheduled = true;
+    return true;
+}
+
+void CNetStreamPlay::StartCaptureItem()
+{
+    if (sl_task_add(&CNetStreamPlay::CaptureWorkItem, this) == 0)
+        return;
+    // No thread to deliver them: dropped, like pictures nobody draws.
+    std::lock_guard<std::mutex> g(m_lock);
+    m_captureScheduled = false;
+    for (auto *p : m_captures)
+        ReleasePicture(p);
+    m_captures.clear();
+    m_idle.notify_all();
+}
+
+void CNetStreamPlay::DeliverCaptures()
+{
+    std::unique_lock<std::mutex> lk(m_lock);
+    m_captureThread = std::this_thread::get_id();
+    while (!m_captures.empty()) {
+        __Kv_PICTURE_S__ *pic = m_captures.front();
+        m_captures.pop_front();
+        kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+        req.delivery = kvplay::kToCallback;
+        req.target = reinterpret_cast<void *>(m_captureCb.load());
+        req.user = m_captureUser;
+        req.format = m_captureFormat;
+        req.time = pic->head.time_stamp;
+        req.buffer = &m_captureBuffer;
+        m_captureDelivering = req.target != nullptr;
+        // A decode item that paused for room in this queue goes on.
+        DecodeTrigger();
+        lk.unlock();
+        if (req.target)
+            kvplay::SaveImageWithoutLock(pic->dec, req);
+        ReleasePicture(pic);
+        lk.lock();
+        if (m_captureDelivering) {
+            m_captureDelivering = false;
+            m_idle.notify_all();
+        }
+    }
+    m_captureScheduled = false;
+    m_captureThread = std::thread::id();
+    m_idle.notify_all();
+}
+
+bool CNetStreamPlay::QueueDecodedWithoutLock(bool *startCapture)
+{
+    if (!m_decodedCaptures.empty()) {
+        for (auto *pic : m_decodedCaptures) {
+            if (m_discardNext)
+                ReleasePicture(pic);
+            else
+                m_captures.push_back(pic);
+        }
+        m_decodedCaptures.clear();
+        *startCapture = CaptureTrigger(false) || *startCapture;
+    }
     if (m_decoded.empty())
         return false;
     for (auto *pic : m_decoded) {

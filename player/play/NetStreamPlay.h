@@ -137,6 +137,11 @@ class CNetStreamPlay : public CPlayInstance, public KvSyncMember {
 public:
     // Free picture blocks an instance keeps: its queue, the picture on screen and one being filled.
     static constexpr size_t kPictureSpare = 6;
+    // Pictures waiting for the capture callback at most: decoding pauses
+    // while the callback is this far behind (the frame queue's drop policy
+    // then applies, as for a slow screen).
+    static constexpr size_t kCaptureQueue = 4;
+    static constexpr size_t kCaptureBatch = 2;
 
     CNetStreamPlay();
     ~CNetStreamPlay() override;
@@ -224,6 +229,7 @@ public:
     static long DecodeWorkItem(void *self);
     static long RenderWorkItem(void *self);
     static long RenderDropWorkItem(void *self);
+    static long CaptureWorkItem(void *self);
     static int TimeLineRenderWorkItem(void *self);
     static long TimeLineRenderWithCurrentPictureWorkItem(void *self);
     static long TimeLineRenderWithBlackWorkItem(void *self);
@@ -254,8 +260,17 @@ protected:
     void DrainDecoder();
     // One decoded picture into a pool block (or to the capture callback).
     void TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &head);
-    // Instance lock held; true when the caller is to render the next picture itself.
-    bool QueueDecodedWithoutLock();
+    // Instance lock held; true when the caller is to render the next picture
+    // itself. *startCapture is set when the caller is to start the capture item.
+    bool QueueDecodedWithoutLock(bool *startCapture);
+    // Instance lock held: true when pictures wait for the capture callback and
+    // the caller is to start the capture item, after unlocking (StartCaptureItem),
+    // so the woken thread does not wait for the lock. Without now, a single
+    // picture waits for the next while more frames are queued.
+    bool CaptureTrigger(bool now);
+    void StartCaptureItem();
+    // The capture work item: converts and delivers waiting pictures in order.
+    void DeliverCaptures();
     // At a stop: queued and drained pictures to the renderer at once, in
     // order, on a pool thread; the caller waits until they are shown.
     void ShowHeldPicturesAndWait();
@@ -333,8 +348,17 @@ protected:
     int m_logChannel = -1;
     bool m_reverse = false;
     bool m_resync = false;
-    // image delivery of every decoded picture instead of the screen
-    KvPlayCapturePictureCallback m_captureCb = nullptr;
+    // Image delivery of every decoded picture instead of the screen. The
+    // decode item only queues the pictures (sharing the decoder's frames);
+    // one capture item at a time converts them and calls back, in order, so
+    // decoding goes on meanwhile. The registration is read under m_lock.
+    std::vector<__Kv_PICTURE_S__ *> m_decodedCaptures;  // decode item's own, like m_decoded
+    std::deque<__Kv_PICTURE_S__ *> m_captures;          // m_lock
+    bool m_captureScheduled = false;                     // m_lock: a capture item runs or is due
+    bool m_captureDelivering = false;                    // m_lock: it is inside the callback
+    std::thread::id m_captureThread;                     // m_lock: the thread that is
+    std::vector<uint8_t> m_captureBuffer;                // the capture item's image, reused
+    std::atomic<KvPlayCapturePictureCallback> m_captureCb{nullptr};  // also read by the decode item
     void *m_captureUser = nullptr;
     int m_captureFormat = 0;
     // recording

@@ -219,7 +219,8 @@ bool SaveImageWithoutLock(const __Kv_DEC_FRAME_S__ &pic, _CAPTURE_CALLBACK_PARAM
     const uint64_t w = pic.Width, h = pic.Height;
     if (pictureBlockBytes(w, h) == 0 || !pic.PlaneY)
         return false;
-    std::vector<uint8_t> buf;
+    std::vector<uint8_t> own;
+    std::vector<uint8_t> &buf = req.buffer ? *req.buffer : own;
     const uint8_t *data = nullptr;
     size_t length = 0;
     if (req.format == kPng || req.format == kJpeg2000) {

@@ -22,6 +22,9 @@ struct _CAPTURE_CALLBACK_PARAM_ {
     void *user = nullptr;
     int format = 0;
     uint64_t time = 0;
+    // The image is made in this buffer when given, so a caller that saves
+    // picture after picture reuses one allocation (its pages stay mapped).
+    std::vector<uint8_t> *buffer = nullptr;
 };
 
 // Format of a path's extension ("bmp", "png", "rgb24", "yuv420"; others the

@@ -14,11 +14,15 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -349,3 +353,198 @@ TEST(PictureCallback, unusable_placeholder_replaces_the_old_one_with_none)
 }
 
 } // namespace
+
+// Images of a capture callback (every decoded picture), from its own thread.
+struct CaptureImages {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::pair<std::vector<uint8_t>, uint64_t>> got;
+    bool hold = false;     // the first call waits until released
+    bool inside = false;   // a call is under way
+    bool released = false;
+    static void cb(void *data, int length, uint64_t time, void *user)
+    {
+        auto *self = static_cast<CaptureImages *>(user);
+        std::unique_lock<std::mutex> lk(self->m);
+        self->inside = true;
+        self->cv.notify_all();
+        if (self->hold && self->got.empty())
+            self->cv.wait_for(lk, std::chrono::seconds(30), [&] { return self->released; });
+        const auto *p = static_cast<const uint8_t *>(data);
+        self->got.emplace_back(std::vector<uint8_t>(p, p + length), time);
+        self->inside = false;
+        self->cv.notify_all();
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return got.size();
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> g(m);
+        released = true;
+        cv.notify_all();
+    }
+    bool waitInside()
+    {
+        std::unique_lock<std::mutex> lk(m);
+        return cv.wait_for(lk, std::chrono::seconds(10), [&] { return inside; });
+    }
+};
+
+// A picture of ffmpeg's own decode as the BMP image the player makes of it.
+std::vector<uint8_t> referenceBmp(const std::vector<uint8_t> &i420, int w, int h)
+{
+    __Kv_DEC_FRAME_S__ d{};
+    d.PlaneY = const_cast<uint8_t *>(i420.data());
+    d.PlaneU = d.PlaneY + size_t(w) * size_t(h);
+    d.PlaneV = d.PlaneU + size_t((w + 1) / 2) * size_t((h + 1) / 2);
+    d.Width = uint32_t(w);
+    d.Height = uint32_t(h);
+    d.StrideY = uint32_t(w);
+    d.StrideUV = uint32_t((w + 1) / 2);
+    Buffers out;
+    kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+    req.delivery = kvplay::kToBuffer;
+    req.target = reinterpret_cast<void *>(&Buffers::cb);
+    req.user = &out;
+    req.format = kvplay::kBmp;
+    kvplay::SaveImageWithoutLock(d, req);
+    return out.data;
+}
+
+class CaptureCallback : public ::testing::TestWithParam<playtest::VideoFixture> {
+protected:
+    void SetUp() override { KvPlayInitPlayLib(4, 0, nullptr); }
+};
+
+// Every picture arrives, in order, as ffmpeg's picture; 4:2:2 Motion JPEG
+// is converted on the way.
+TEST_P(CaptureCallback, every_picture_arrives_in_order_as_ffmpegs_picture)
+{
+    const auto &c = GetParam();
+    const std::string path = playtest::videoFixture(c.name);
+    ASSERT_FALSE(path.empty());
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(path, &w, &h);
+    auto frames = rectest::videoFrames(path, c.encodeType, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(frames.size(), ref.size());
+    ASSERT_GT(frames.size(), CNetStreamPlay::kCaptureQueue + 2);
+    CaptureImages images;
+    CDecodePlay p;  // decodes without a window
+    EXPECT_EQ(KvPlaySetCapturePictureCallback(&p, kvplay::kBmp, &CaptureImages::cb, &images), 0);
+    p.StartPlay();
+    for (auto &f : frames)
+        p.InputNetFrame(playtest::asFrame(f.bytes), int(f.bytes.size()));
+    p.InputNetFrame(nullptr, 0);  // end of stream
+    EXPECT_TRUE(kvtest::waitUntil([&] { return images.count() >= frames.size(); }, 20000)) << images.count();
+    p.StopPlay();
+    std::lock_guard<std::mutex> g(images.m);
+    ASSERT_EQ(images.got.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto &img = images.got[i].first;
+        EXPECT_EQ(images.got[i].second, frames[i].head().time_stamp) << i;
+        ASSERT_EQ(img.size(), size_t(w) * size_t(h) * 3 + 54) << i;
+        EXPECT_GE(playtest::psnr(img, referenceBmp(ref[i], w, h)), c.minPsnr) << c.name << " picture " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, CaptureCallback,
+                         ::testing::Values(playtest::VideoFixture{"h264", 2, 99},
+                                           playtest::VideoFixture{"mjpeg422", 5, 35}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The callback runs apart from decoding: while it is busy the decoder goes
+// on until the pictures waiting for it fill their queue, and no further; a
+// stop delivers the pictures already decoded before it returns.
+TEST(CaptureHandOff, decoding_goes_on_while_the_callback_is_busy_and_a_stop_delivers_the_queue)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    const int n = int(frames.size());
+    const int queue = int(CNetStreamPlay::kCaptureQueue);
+    ASSERT_GT(n, queue + 3);
+    CaptureImages images;
+    images.hold = true;
+    CDecodePlay p;  // decodes without a window
+    KvPlaySetCapturePictureCallback(&p, kvplay::kBmp, &CaptureImages::cb, &images);
+    p.StartPlay();
+    for (auto &f : frames)
+        p.InputNetFrame(playtest::asFrame(f.bytes), int(f.bytes.size()));
+    ASSERT_TRUE(images.waitInside());
+    // One picture in the callback and a full queue behind it: that many frames taken.
+    const int left = n - 1 - queue;
+    EXPECT_TRUE(kvtest::waitUntil([&] { return p.GetNetPlayBufNum() <= left; }, 10000))
+        << p.GetNetPlayBufNum() << " frames still queued";
+    EXPECT_EQ(p.GetNetPlayBufNum(), left);
+    EXPECT_EQ(images.count(), 0u);
+    // The stop begins while the callback still holds the first picture.
+    std::atomic<bool> stopping{false};
+    std::thread releaser([&] {
+        kvtest::waitUntil([&] { return stopping.load(); }, 10000);
+        images.release();
+    });
+    stopping = true;
+    p.StopPlay();
+    releaser.join();
+    std::lock_guard<std::mutex> g(images.m);
+    ASSERT_EQ(images.got.size(), size_t(1 + queue));
+    for (size_t i = 0; i < images.got.size(); ++i)
+        EXPECT_EQ(images.got[i].second, frames[i].head().time_stamp) << i;
+}
+
+// Frames that come one at a time, as from a camera: each picture goes out
+// before the next frame arrives (none waits for a partner).
+TEST(CaptureHandOff, each_picture_of_a_live_stream_goes_out_before_the_next_frame)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GT(frames.size(), 3u);
+    CaptureImages images;
+    CDecodePlay p;  // decodes without a window
+    KvPlaySetCapturePictureCallback(&p, kvplay::kBmp, &CaptureImages::cb, &images);
+    p.StartPlay();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        p.InputNetFrame(playtest::asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return images.count() == i + 1; }, 10000))
+            << "picture " << i << " did not come out: " << images.count();
+    }
+    p.StopPlay();
+}
+
+// Clearing the callback waits for a call under way, and nothing calls it
+// afterwards, so its user data may go at once.
+TEST(CaptureHandOff, a_cleared_callback_is_not_called_once_the_clear_returns)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GT(frames.size(), 4u);
+    CaptureImages images;
+    images.hold = true;
+    CDecodePlay p;  // decodes without a window
+    KvPlaySetCapturePictureCallback(&p, kvplay::kBmp, &CaptureImages::cb, &images);
+    p.StartPlay();
+    const size_t half = frames.size() / 2;
+    for (size_t i = 0; i < half; ++i)
+        p.InputNetFrame(playtest::asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    ASSERT_TRUE(images.waitInside());
+    std::atomic<bool> clearing{false};
+    bool insideAtReturn = true;
+    std::thread clearer([&] {
+        clearing = true;
+        KvPlaySetCapturePictureCallback(&p, kvplay::kBmp, nullptr, nullptr);
+        std::lock_guard<std::mutex> g(images.m);
+        insideAtReturn = images.inside;
+    });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return clearing.load(); }, 10000));
+    images.release();
+    clearer.join();
+    EXPECT_FALSE(insideAtReturn);
+    const size_t seen = images.count();
+    EXPECT_GE(seen, 1u);
+    for (size_t i = half; i < frames.size(); ++i)
+        p.InputNetFrame(playtest::asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    p.StopPlay();
+    EXPECT_EQ(images.count(), seen);
+}
