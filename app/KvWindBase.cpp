@@ -9,6 +9,7 @@
 #include "KvShellServices.h"
 #include "KvShellWidgets.h"
 #include "KvImageButtons.h"
+#include "KvScreenWindow.h"
 #include "KvStatusBar.h"
 #include "KvTab.h"
 #include "Model_ServiceLocator.h"
@@ -647,11 +648,7 @@ void KvWindBase::maxWindowRespone()
     // The platform's frame, with its close button, stays on the screen: the
     // client area is the available geometry less the frame's margins (none
     // without a window manager, or before the frame is known).
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
-    setGeometry(QApplication::desktop()->availableGeometry(this).marginsRemoved(margins));
+    kvwidgets::fitFramedWindowToScreen(this);
 }
 
 void KvWindBase::showMinResponse()
