@@ -286,7 +286,12 @@ void KvWindBase::insertTab(int index, QWidget *page, const QString &icon, const 
     m_pPageStack->addWidget(page);
     QVariant data = pageData(page);
     m_pTitleBar->insertTab(index, icon, iconHover, text, data, addFlag, indexName);
-    m_pPageStack->setCurrentWidget(page);
+    // The tab bar's current tab decides the page shown. Making the new tab
+    // current runs the event loop (setWidget), where a press on another tab
+    // made while a slow page was being built is handled: that tab wins, and
+    // the page stack must not be turned back to the new page under it.
+    QWidget *shown = dataPage(m_pTitleBar->getData(m_pTitleBar->currentIndex()));
+    m_pPageStack->setCurrentWidget(shown && m_pPageStack->indexOf(shown) >= 0 ? shown : page);
 }
 
 void KvWindBase::setWidget(int index)

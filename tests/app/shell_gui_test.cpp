@@ -431,6 +431,34 @@ TEST_F(Shell, window_status_restores_live_pages_and_current_tab)
     EXPECT_EQ(saved[0].maxTabIndex, 2);
 }
 
+// A press on the home tab made while a slow page was being built is handled
+// when the new tab becomes current (the tab switch runs the event loop): the
+// home tab wins, and the page shown is the current tab's, not the new page
+// under a highlighted home tab.
+TEST_F(Shell, a_tab_pressed_while_a_page_opens_shows_its_own_page)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    window.showMaxReq();
+    QApplication::processEvents();
+    TitleBar *bar = window.titleBar();
+    ASSERT_EQ(bar->currentIndex(), 0);
+    KvTab *home = bar->tabAt(0);
+    const QPointF inside(10, 10);
+    QCoreApplication::postEvent(home, new QMouseEvent(QEvent::MouseButtonPress, inside, Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(home, new QMouseEvent(QEvent::MouseButtonRelease, inside, Qt::LeftButton,
+                                                      Qt::NoButton, Qt::NoModifier));
+    window.openSubWindow(6, true);
+    QApplication::processEvents();
+    ASSERT_GT(bar->count(), 1);
+    EXPECT_EQ(bar->currentIndex(), 0);
+    EXPECT_EQ(window.pageStack()->currentWidget(),
+              static_cast<QWidget *>(bar->getData(bar->currentIndex()).value<void *>()));
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_EQ(bar->tabAt(i)->status() == KvTab::Current, i == bar->currentIndex()) << i;
+}
+
 TEST_F(Shell, pictures_of_the_main_window_and_home_page)
 {
     MainWindow window;
