@@ -9,6 +9,7 @@
 #include "KvShellServices.h"
 #include "KvShellWidgets.h"
 #include "KvImageButtons.h"
+#include "KvScreenWindow.h"
 #include "KvStatusBar.h"
 #include "KvTab.h"
 #include "Model_ServiceLocator.h"
@@ -285,7 +286,12 @@ void KvWindBase::insertTab(int index, QWidget *page, const QString &icon, const 
     m_pPageStack->addWidget(page);
     QVariant data = pageData(page);
     m_pTitleBar->insertTab(index, icon, iconHover, text, data, addFlag, indexName);
-    m_pPageStack->setCurrentWidget(page);
+    // The tab bar's current tab decides the page shown. Making the new tab
+    // current runs the event loop (setWidget), where a press on another tab
+    // made while a slow page was being built is handled: that tab wins, and
+    // the page stack must not be turned back to the new page under it.
+    QWidget *shown = dataPage(m_pTitleBar->getData(m_pTitleBar->currentIndex()));
+    m_pPageStack->setCurrentWidget(shown && m_pPageStack->indexOf(shown) >= 0 ? shown : page);
 }
 
 void KvWindBase::setWidget(int index)
@@ -647,11 +653,7 @@ void KvWindBase::maxWindowRespone()
     // The platform's frame, with its close button, stays on the screen: the
     // client area is the available geometry less the frame's margins (none
     // without a window manager, or before the frame is known).
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
-    setGeometry(QApplication::desktop()->availableGeometry(this).marginsRemoved(margins));
+    kvwidgets::fitFramedWindowToScreen(this);
 }
 
 void KvWindBase::showMinResponse()

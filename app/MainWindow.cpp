@@ -29,6 +29,7 @@
 #include "KvClock.h"
 #include "KvHomepage.h"
 #include "KvImageButtons.h"
+#include "KvScreenWindow.h"
 #include "KvStatusBar.h"
 #include "KvMonitorManage.h"
 #include "KvShellFiles.h"
@@ -461,6 +462,10 @@ void MainWindow::timeout()
     m_aiScene->activateWindow();
     m_aiScene->raise();
     m_aiScene->setFocus();
+    // Where no window manager answers the maximise request the window takes
+    // the screen's free area itself; a window already maximised is left be.
+    if (!(m_aiScene->windowState() & Qt::WindowMaximized))
+        kvwidgets::fitFramedWindowToScreen(m_aiScene);
     m_aiScene->showMaximized();
 }
 

@@ -1,5 +1,7 @@
 #include "kvDevTableView.h"
 
+#include <algorithm>
+
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -364,7 +366,10 @@ QRect CheckBoxHeaderView::checkBoxRect() const
     int left = 0;
     for (int section = 0; section < m_checkColumn && section < count(); ++section)
         left += sectionSize(section);
-    return QRect(left + kBoxLeftMargin, kBoxTop, kBoxSize, kBoxSize);
+    // Centred in the header's height: 9 at the theme's 31 px header, and
+    // still centred where a page's header is lower or higher.
+    const int top = height() > 0 ? std::max(0, (height() - kBoxSize) / 2) : kBoxTop;
+    return QRect(left + kBoxLeftMargin, top, kBoxSize, kBoxSize);
 }
 
 void CheckBoxHeaderView::setCheckState(Qt::CheckState state)

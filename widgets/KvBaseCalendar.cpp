@@ -5,6 +5,7 @@
 #include "PersianDate.h"
 #include "ResFun.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -412,9 +413,12 @@ void KvBaseCalendar::Init()
         m_weekLabelColor = QColor(255, 152, 82);
         m_titleColor = QColor(0, 0, 0);
         setButtonLabStyleSheet();
-    } else {
-        // Editions without a look of their own show the theme's dark panels:
-        // light digits, the theme's blue for the selected day.
+    } else if (qobject_cast<QApplication *>(QCoreApplication::instance()) && !qApp->styleSheet().isEmpty()) {
+        // Editions without a look of their own, under the client's dark
+        // theme (its style sheet is the only one the client sets): light
+        // digits, the theme's blue for the selected day. Without the style
+        // sheet the calendar stands on the platform's light panels and keeps
+        // its dark digits.
         m_weekLabelColor = kThemeWeekLabel;
         m_titleColor = kThemeText;
         setColor(kThemeText, kThemeWeekend, QColor(255, 255, 255), kThemeOtherMonth);

@@ -48,6 +48,12 @@ QVector<Rule> kindRules(int kind, bool toolButton)
     }
 }
 
+// A button drawn from a strip of state pictures says so to the theme, which
+// then gives it no border: a border width takes the strip's edge slices, and
+// the next frames would show as a sliver along the button's edge. Set before
+// the sheet, whose setting polishes the button.
+void markStripButton(QWidget *button) { button->setProperty("kvStrip", true); }
+
 // Returns false when the kind leaves the sheet unchanged.
 bool sliceSheet(const QString &cls, const QString &image, const QString &slices, int kind, int first, bool tool,
                 QString *sheet)
@@ -142,8 +148,10 @@ void SSPushButton::setBorderImage(const QString &path, const int &orientation, c
 void SSPushButton::setSSText(QString slices, int kind, int first)
 {
     QString sheet;
-    if (sliceSheet(QStringLiteral("QPushButton"), m_normal, slices, kind, first, false, &sheet))
+    if (sliceSheet(QStringLiteral("QPushButton"), m_normal, slices, kind, first, false, &sheet)) {
+        markStripButton(this);
         setStyleSheet(sheet);
+    }
 }
 
 void SSPushButton::setImage(const QString &normal, const QString &hover, const QString &pressed, const QString &disabled,
@@ -202,8 +210,10 @@ void SSToolButton::setBorderImage(const QString &path, const int &orientation, c
 void SSToolButton::setSSText(QString slices, int kind, int first)
 {
     QString sheet;
-    if (sliceSheet(QStringLiteral("QToolButton"), m_normal, slices, kind, first, true, &sheet))
+    if (sliceSheet(QStringLiteral("QToolButton"), m_normal, slices, kind, first, true, &sheet)) {
+        markStripButton(this);
         setStyleSheet(sheet);
+    }
 }
 
 void SSToolButton::setImage(const QString &normal, const QString &hover, const QString &pressed, const QString &disabled)

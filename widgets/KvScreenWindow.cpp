@@ -1,5 +1,8 @@
 #include "KvScreenWindow.h"
 
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QMargins>
 #include <QWidget>
 
 namespace kvwidgets {
@@ -16,6 +19,17 @@ void showBypassingWindowManager(QWidget *widget)
     widget->setGeometry(geometry);
     widget->setWindowState(Qt::WindowMaximized);
     widget->show();
+}
+
+void fitFramedWindowToScreen(QWidget *window)
+{
+    if (!window)
+        return;
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    window->setGeometry(QApplication::desktop()->availableGeometry(window).marginsRemoved(margins));
 }
 
 } // namespace kvwidgets

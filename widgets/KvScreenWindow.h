@@ -9,4 +9,11 @@ namespace kvwidgets {
 // into one that bypasses it can be left unmapped (the manager's late answer
 // to the first map withdraws the second).
 void showBypassingWindowManager(QWidget *widget);
+
+// Places a framed top-level window over the free area of its screen, its
+// frame (and so the frame's close button) inside it: what a maximised window
+// looks like, also where no window manager answers a maximise request. The
+// frame's margins are none without a window manager, or before the frame is
+// known.
+void fitFramedWindowToScreen(QWidget *window);
 } // namespace kvwidgets

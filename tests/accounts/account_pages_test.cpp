@@ -585,6 +585,23 @@ TEST_F(AccountPages, the_page_offers_check_boxes_and_deletion_only_where_allowed
     const int admin = rowOf(QStringLiteral("admin"));
     EXPECT_FALSE(model->index(admin, 0).data(Qt::UserRole + 2).toBool()) << "no check box, no delete button";
     save(&page, "account_page");
+    // The header's box stands in the middle of the header's height.
+    const QRect box = header->boxRect();
+    EXPECT_LE(std::abs(box.top() - (header->height() - 1 - box.bottom())), 1)
+        << box.top() << " in a header " << header->height() << " high";
+    {
+        QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+        ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+        for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+            page.resize(size);
+            save(&page, size.width() == 1600 ? "account_page_theme_1600" : "account_page_theme_1280");
+            const QRect themed = header->boxRect();
+            EXPECT_LE(std::abs(themed.top() - (header->height() - 1 - themed.bottom())), 1);
+        }
+        qApp->setStyleSheet(QString());
+        page.resize(697, 444);
+    }
 
     // Rows to header: all deletable rows checked, then one unchecked.
     const int guard = rowOf(QStringLiteral("guard"));

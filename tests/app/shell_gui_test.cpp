@@ -431,6 +431,34 @@ TEST_F(Shell, window_status_restores_live_pages_and_current_tab)
     EXPECT_EQ(saved[0].maxTabIndex, 2);
 }
 
+// A press on the home tab made while a slow page was being built is handled
+// when the new tab becomes current (the tab switch runs the event loop): the
+// home tab wins, and the page shown is the current tab's, not the new page
+// under a highlighted home tab.
+TEST_F(Shell, a_tab_pressed_while_a_page_opens_shows_its_own_page)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    window.showMaxReq();
+    QApplication::processEvents();
+    TitleBar *bar = window.titleBar();
+    ASSERT_EQ(bar->currentIndex(), 0);
+    KvTab *home = bar->tabAt(0);
+    const QPointF inside(10, 10);
+    QCoreApplication::postEvent(home, new QMouseEvent(QEvent::MouseButtonPress, inside, Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(home, new QMouseEvent(QEvent::MouseButtonRelease, inside, Qt::LeftButton,
+                                                      Qt::NoButton, Qt::NoModifier));
+    window.openSubWindow(6, true);
+    QApplication::processEvents();
+    ASSERT_GT(bar->count(), 1);
+    EXPECT_EQ(bar->currentIndex(), 0);
+    EXPECT_EQ(window.pageStack()->currentWidget(),
+              static_cast<QWidget *>(bar->getData(bar->currentIndex()).value<void *>()));
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_EQ(bar->tabAt(i)->status() == KvTab::Current, i == bar->currentIndex()) << i;
+}
+
 TEST_F(Shell, pictures_of_the_main_window_and_home_page)
 {
     MainWindow window;
@@ -581,3 +609,50 @@ TEST_F(Shell, restart_after_import_swaps_the_database_and_closes_the_windows)
 }
 
 #include "shell_gui_test.moc"
+
+namespace {
+// The live-view tab's window digit and its add button: both wholly inside the
+// tab, apart from each other, the digit's label as tall as its font; in the
+// plain tab and in the wide one of the editions with a view title.
+TEST_F(Shell, the_live_tab_digit_and_add_button_stand_apart_inside_the_tab)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    window.showMaxReq();
+    window.openSubWindow(0, true);
+    QApplication::processEvents();
+    TitleBar *bar = window.titleBar();
+    KvTab *live = nullptr;
+    for (int i = 0; i < bar->count() && !live; ++i)
+        if (bar->tabAt(i)->findChildren<KvPushButton *>().size() == 2 && bar->tabAt(i)->getText() == "Live View")
+            live = bar->tabAt(i);
+    ASSERT_NE(live, nullptr);
+    QLabel *digit = nullptr;
+    for (QLabel *l : live->findChildren<QLabel *>())
+        if (l->text() == "1")
+            digit = l;
+    ASSERT_NE(digit, nullptr);
+    KvPushButton *add = nullptr;
+    for (KvPushButton *b : live->findChildren<KvPushButton *>())
+        if (b->size() == QSize(20, 20))
+            add = b;
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(digit->isVisible() && add->isVisible());
+    for (int width : {live->width(), live->width() + 60}) {
+        SCOPED_TRACE(width);
+        live->setFixedWidth(width);
+        QApplication::processEvents();
+        const QRect inside = live->rect();
+        const QRect text = QRect(digit->geometry().topLeft(), digit->fontMetrics().size(0, digit->text()));
+        EXPECT_TRUE(inside.contains(add->geometry())) << add->x() << "," << add->y();
+        EXPECT_TRUE(inside.contains(text));
+        EXPECT_FALSE(text.intersects(add->geometry()));
+        EXPECT_GE(digit->height(), digit->fontMetrics().height());
+    }
+    live->setFixedWidth(56);
+    QApplication::processEvents();
+    const QImage tab = live->grab().toImage().scaled(live->size() * 4);
+    EXPECT_TRUE(tab.save(kvtest::pictureDir() + QStringLiteral("/title_bar_live_tab_x4.png")));
+    savePicture(&window, "title_bar_live_tab.png");
+}
+} // namespace

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTimer>
@@ -322,6 +323,50 @@ TEST_F(Chrome, push_and_tool_button_style_sheets)
     EXPECT_TRUE(tool.styleSheet().contains(QStringLiteral("QToolButton:unchecked{border-image:url(%1) 0 80 0 0;}").arg(strip)));
     push.setImage(QStringLiteral("n.png"), QString(), QString(), QString(), 0);
     EXPECT_EQ(push.styleSheet(), QStringLiteral("QPushButton{image: url(n.png);}QPushButton:pressed{padding: 1px; margin: 1px;}"));
+}
+
+// A button cut from a strip of state pictures, drawn the way a table
+// delegate draws its operation buttons (the style, a 25 px cell), under the
+// client's theme: only its own frame shows, no sliver of the next one.
+TEST_F(Chrome, a_strip_button_under_the_theme_shows_only_its_own_frame)
+{
+    QTemporaryDir dir;
+    const QString strip = dir.filePath(QStringLiteral("strip.png"));
+    QImage image(80, 20, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QPainter(&image).fillRect(0, 0, 20, 20, Qt::green);
+    ASSERT_TRUE(image.save(strip));
+    applyThemeStyle();
+    SSPushButton push;
+    push.setBorderImage(strip, 3, 20, 6, 0);
+    SSToolButton tool;
+    tool.setBorderImage(strip, 3, 20, 7, 0);
+    for (QWidget *button : {static_cast<QWidget *>(&push), static_cast<QWidget *>(&tool)}) {
+        SCOPED_TRACE(button->metaObject()->className());
+        button->ensurePolished();
+        QImage cell(25, 25, QImage::Format_ARGB32);
+        cell.fill(Qt::black);
+        {
+            QPainter painter(&cell);
+            if (button == &push) {
+                QStyleOptionButton option;
+                option.rect = cell.rect();
+                option.state = QStyle::State_Enabled;
+                QApplication::style()->drawControl(QStyle::CE_PushButton, &option, &painter, button);
+            } else {
+                button->resize(25, 25);
+                button->render(&painter);
+            }
+        }
+        int red = 0;
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x)
+                if (QColor(cell.pixel(x, y)).red() > 100)
+                    ++red;
+        EXPECT_EQ(red, 0);
+        EXPECT_EQ(QColor(cell.pixel(12, 12)), QColor(Qt::green));
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(Chrome, checked_button_shows_pressed_icon_until_unchecked)

@@ -142,6 +142,34 @@ TEST_F(ThemeText, small_calendars_show_two_digit_days_whole_in_light_digits)
     EXPECT_GE(checked, 20);
 }
 
+// Where the client's style sheet is not set (a picker drawn on the
+// platform's light panels), the light digits of the dark theme would read
+// light grey on white: the days keep dark digits there.
+TEST(PlainCalendar, without_the_client_style_sheet_days_read_dark_on_the_light_panel)
+{
+    qApp->setStyleSheet(QString());
+    KvCalendar calendar(QDate(2024, 3, 5), false, false, nullptr);
+    calendar.setFixedSize(260, 240);
+    calendar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+    shot(&calendar, QStringLiteral("plain_calendar.png"));
+    int checked = 0;
+    for (KvCalendarButton *b : calendar.findChildren<KvCalendarButton *>()) {
+        if (!b->isVisible() || b->GetDate().month() != 3 || b->GetDate().day() == 5 || b->text().isEmpty())
+            continue;
+        SCOPED_TRACE(b->text().toStdString());
+        const QImage img = b->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 100)
+                    ++dark;
+        EXPECT_GT(dark, 3) << "no dark digits";
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
+}
+
 TEST_F(ThemeText, tree_rows_take_the_views_light_text_over_a_dark_model_colour)
 {
     struct Delegate : QStyledItemDelegate {
