@@ -128,6 +128,10 @@ public:
     KvAppSettingItem<int> function_customize_AlarmPopupMode{m_registry, "function-customize/AlarmPopupMode", 0};
     KvAppSettingItem<int> function_customize_AlarmPopupTIME{m_registry, "function-customize/AlarmPopupTIME", 6};
     KvAppSettingItem<int> function_customize_AlarmPopupPosition{m_registry, "function-customize/AlarmPopupPosition", -1};
+    // The firm's web address the link labels of the web-link editions show
+    // (the home page in the Sevrin edition, the live view with webLinkEdition);
+    // empty keeps them hidden.
+    KvAppSettingItem<QString> function_customize_WebLink{m_registry, "function-customize/WebLink", QString()};
 
     // ---- gen -----------------------------------------------------------
     KvAppSettingItem<int> gen_logkeepingtime{m_registry, "gen/logkeepingtime", 0};
@@ -436,6 +440,8 @@ public:
     // Face and plate records of the live face alarm intake also go to the
     // client-side alarm linkage.
     bool isFaceAlarmLinkageEdition = false;
+    // The live view shows a link label with the firm's web address.
+    bool webLinkEdition = false;
     // Editions with looks of their own in the common controls (dates, pop-ups,
     // status bar) and the AI scene window.
     bool isTrevik = false;

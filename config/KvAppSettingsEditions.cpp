@@ -243,6 +243,7 @@ QVector<Edition> buildEditions()
         own("DARKTHEME", &KvAppSettings::isDarkThemeEdition),
         own("BLOCKLIST", &KvAppSettings::isBlockListEdition),
         own("FACEALARMLINKAGE", &KvAppSettings::isFaceAlarmLinkageEdition),
+        own("WEBLINK", &KvAppSettings::webLinkEdition),
         own("TREVIK", &KvAppSettings::isTrevik),
         own("JORVANE", &KvAppSettings::isJorvane),
         own("BRETTA", &KvAppSettings::isBretta),

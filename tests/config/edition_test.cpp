@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_170_distinct_strings_169_with_a_flag)
+TEST_F(Editions, table_holds_171_distinct_strings_170_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_170_distinct_strings_169_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 40 more that pages name by their word.
-    EXPECT_EQ(table.size(), 170);
-    EXPECT_EQ(names.size(), 170);
-    EXPECT_EQ(withFlag, 169);
-    // NELVAR sets two flags, so 170 distinct flags in all.
+    // 130 of the start-up edition table, 41 more that pages name by their word.
+    EXPECT_EQ(table.size(), 171);
+    EXPECT_EQ(names.size(), 171);
+    EXPECT_EQ(withFlag, 170);
+    // NELVAR sets two flags, so 171 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 170);
-    EXPECT_EQ(distinct, 170);
+    EXPECT_EQ(flags.size(), 171);
+    EXPECT_EQ(distinct, 171);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -128,6 +128,7 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"PLESSAR", &KvAppSettings::isPlessarEdition}, {"DARKTHEME", &KvAppSettings::isDarkThemeEdition},
         {"BLOCKLIST", &KvAppSettings::isBlockListEdition},
         {"FACEALARMLINKAGE", &KvAppSettings::isFaceAlarmLinkageEdition},
+        {"WEBLINK", &KvAppSettings::webLinkEdition},
         {"TREVIK", &KvAppSettings::isTrevik},   {"JORVANE", &KvAppSettings::isJorvane},
         {"BRETTA", &KvAppSettings::isBretta},   {"DARVO", &KvAppSettings::isDarvo},
         {"OSKARY", &KvAppSettings::isOskary},   {"CENDRIX", &KvAppSettings::isCendrix},
