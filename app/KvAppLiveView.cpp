@@ -10,6 +10,7 @@
 #include "PreviewMap.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "VideoControlBarManager.h"
 #include "Widget_Playback.h"
 #include "kvChannelData.h"
 #include "kvTreeEnv.h"
@@ -60,6 +61,7 @@ void installPage()
         return page;
     });
     kvpvInstallChannelEditor();
+    VideoControlBarManager::setPanelHiders(&KvWindBase::hideAllPrevPtz, &KvWindBase::hideAllPrevFisheye);
     kvTreeEnv::setPreviewHooks(
         [](kvChannelData *channel) { return PreviewMap::getPreviewVideo(channel).size(); },
         [](kvChannelData *channel) {
