@@ -453,6 +453,12 @@ public:
     bool isPallum = false;
     bool isGavrow = false;
     bool isLissen = false;
+    bool isHalcor = false;
+    bool isKetrim = false;
+    bool isWumbra = false;
+    bool isTavrel = false;
+    bool isBriggan = false;
+    bool isPentrow = false;
     bool isMaroon = false;
     bool isTangerine = false;
     bool isTeal = false;

@@ -27,6 +27,12 @@ KvEditionFlags kvEditionFlags()
     f.pallum = s->isPallum;
     f.gavrow = s->isGavrow;
     f.lissen = s->isLissen;
+    f.halcor = s->isHalcor;
+    f.ketrim = s->isKetrim;
+    f.wumbra = s->isWumbra;
+    f.tavrel = s->isTavrel;
+    f.briggan = s->isBriggan;
+    f.pentrow = s->isPentrow;
     f.pirrel = s->isPirrelEdition;
     f.dostan = s->isDostanEdition;
     f.wexham = s->isWexhamEdition;

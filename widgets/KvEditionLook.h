@@ -25,6 +25,12 @@ struct KvEditionFlags {
     bool pallum = false;
     bool gavrow = false;
     bool lissen = false;
+    bool halcor = false;
+    bool ketrim = false;
+    bool wumbra = false;
+    bool tavrel = false;
+    bool briggan = false;
+    bool pentrow = false;
     bool pirrel = false;
     bool dostan = false;
     bool wexham = false;
