@@ -459,6 +459,15 @@ public:
     bool isTavrel = false;
     bool isBriggan = false;
     bool isPentrow = false;
+    // The colour editions of the statistics pages and the data analysis window.
+    bool isGrey = false;
+    bool isSilver = false;
+    bool isCharcoal = false;
+    bool isDark = false;
+    bool isPearl = false;
+    bool isMint = false;
+    bool isViolet = false;
+    bool isOrange = false;
     bool isMaroon = false;
     bool isTangerine = false;
     bool isTeal = false;

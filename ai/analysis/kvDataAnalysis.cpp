@@ -57,6 +57,14 @@ QColor editionColour()
         return QColor(73, 73, 73);
     if (e.dark)
         return QColor(83, 83, 83);
+    if (e.pearl)
+        return QColor(234, 234, 234);
+    if (e.mint)
+        return QColor(211, 229, 218);
+    if (e.violet)
+        return QColor(221, 208, 231);
+    if (e.orange)
+        return QColor(242, 225, 207);
     return QColor(214, 226, 236);
 }
 } // namespace

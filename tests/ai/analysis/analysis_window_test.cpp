@@ -227,4 +227,27 @@ INSTANTIATE_TEST_SUITE_P(
                       EditionRow{"dark", editions(false, false, false, true), QColor(83, 83, 83)}),
     [](const ::testing::TestParamInfo<EditionRow> &info) { return std::string(info.param.name); });
 
+TEST_F(AnalysisWindow, the_edition_string_picks_the_window_colour)
+{
+    const struct {
+        const char *edition;
+        QColor colour;
+    } rows[] = {
+        {"lumivest", QColor(214, 226, 236)}, {"GREY", QColor(119, 119, 119)},  {"SILVER", QColor(185, 185, 185)},
+        {"CHARCOAL", QColor(73, 73, 73)},    {"DARK", QColor(83, 83, 83)},     {"PEARL", QColor(234, 234, 234)},
+        {"MINT", QColor(211, 229, 218)},     {"VIOLET", QColor(221, 208, 231)}, {"ORANGE", QColor(242, 225, 207)},
+        {"TOLVA", QColor(214, 226, 236)},
+    };
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        s->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        makeWindow();
+        EXPECT_EQ(window->palette().color(QPalette::Inactive, QPalette::Window), row.colour);
+        window.reset();
+    }
+    s->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+}
+
 } // namespace
