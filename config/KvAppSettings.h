@@ -459,6 +459,10 @@ public:
     bool isTavrel = false;
     bool isBriggan = false;
     bool isPentrow = false;
+    // Editions with looks of their own on the plate pages.
+    bool isSorrel = false;
+    bool isTamsin = false;
+    bool isLarkspur = false;
     // The colour editions of the statistics pages and the data analysis window.
     bool isGrey = false;
     bool isSilver = false;

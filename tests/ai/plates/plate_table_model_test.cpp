@@ -3,6 +3,9 @@
 // upload is out, upload results; files written and read back, also by
 // Python's csv module.
 #include "AiTestAids.h"
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
 #include "KvLPCsv.h"
 #include "KvLPRequests.h"
 #include "KvLPTableModel.h"
@@ -390,4 +393,31 @@ TEST(PlateMoveDialog, cancel_leaves_no_group_and_chips_report_their_plate)
     chip.deleteButton()->click();
     ASSERT_EQ(deleted.size(), 2);
     EXPECT_EQ(deleted.at(1).first().toString(), "AB123");
+}
+
+TEST(PlateChips, the_edition_string_picks_the_chip_look)
+{
+    kvtest::TempInstall install;
+    ASSERT_TRUE(install.isValid());
+    *GlobalArg::programName() = QStringLiteral("Lumivest");
+    *GlobalArg::settingConfigPath() = install.appDir() + QStringLiteral("/lumivest.ini");
+    KvAppSettingItemBase::closeSettings();
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        const char *edition;
+        const char *style;
+    } rows[] = {
+        {"lumivest", "QPushButton {border:0px;background:#D3EEFB;}QLabel{color:#000000;}"},
+        {"SORREL", "QPushButton {border:0px;background:#E3E4E6;}QLabel{color:#000000;}"},
+        {"TAMSIN", "QPushButton {border:0px;background:#535353;}QLabel{color:#dddddd;}"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        settings->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        PlatesIdItem chip;
+        EXPECT_EQ(chip.styleSheet(), QString::fromLatin1(row.style));
+    }
+    settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+    KvAppSettingItemBase::closeSettings();
 }
