@@ -14,10 +14,24 @@ const char *const kPropHover = "hover";
 const char *const kPropSelected = "selected";
 const char *const kPropPressed = "pressed";
 
-bool quarnEdition()
+// The selected name's colour of the customer edition.
+QString selectedNameSheet()
 {
     const KvAppSettings *s = KvAppSettings::instance();
-    return s && s->isQuarn;
+    const char *colour = "#336ed3";
+    if (s && s->isQuarn)
+        colour = "#16272f";
+    else if (s && s->isTan)
+        colour = "#c99580";
+    else if (s && s->isGrey)
+        colour = "#dddddd";
+    else if (s && s->isViolet)
+        colour = "#8f32d2";
+    else if (s && s->isOrange)
+        colour = "#f36c21";
+    else if (s && s->isTeal)
+        colour = "#23a3a4";
+    return QStringLiteral("color: %1;").arg(QLatin1String(colour));
 }
 } // namespace
 
@@ -67,7 +81,7 @@ void kvSwitchBtn::setSelectedEx(bool selected, bool force)
         return;
     setFlag(kPropSelected, selected);
     if (selected)
-        m_pLabName->setStyleSheet(quarnEdition() ? QStringLiteral("color: #16272f;") : QStringLiteral("color: #336ed3;"));
+        m_pLabName->setStyleSheet(selectedNameSheet());
     else
         m_pLabName->setStyleSheet(QStringLiteral("color: #9fc3d6;background-color: rgba(0, 0, 0, 0);"));
     repolish();

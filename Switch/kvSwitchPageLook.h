@@ -11,6 +11,9 @@ namespace kvswitchlook {
 QFrame *dividerLine(QWidget *parent, const char *name);
 // Divider colour of the customer edition.
 void colourDivider(QFrame *line);
+// The divider style sheet of the customer edition; the pages differ only in
+// the Teal edition's shade.
+QString dividerSheet(const char *teal);
 // A 3000 ms pop-up with the text of string id (success or warning style).
 void notice(int textId, bool success);
 void noticeText(const QString &text, bool success);

@@ -463,6 +463,9 @@ public:
     bool isSorrel = false;
     bool isTamsin = false;
     bool isLarkspur = false;
+    // Editions with colours of their own on the switch pages.
+    bool isCrimson = false;
+    bool isTan = false;
     // The colour editions of the statistics pages and the data analysis window.
     bool isGrey = false;
     bool isSilver = false;

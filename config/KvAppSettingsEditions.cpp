@@ -262,6 +262,8 @@ QVector<Edition> buildEditions()
         own("SORREL", &KvAppSettings::isSorrel),
         own("TAMSIN", &KvAppSettings::isTamsin),
         own("LARKSPUR", &KvAppSettings::isLarkspur),
+        own("CRIMSON", &KvAppSettings::isCrimson),
+        own("TAN", &KvAppSettings::isTan),
         own("GREY", &KvAppSettings::isGrey),
         own("SILVER", &KvAppSettings::isSilver),
         own("CHARCOAL", &KvAppSettings::isCharcoal),
