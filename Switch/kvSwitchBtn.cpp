@@ -1,6 +1,6 @@
 #include "kvSwitchBtn.h"
 
-#include "KvAppSettings.h"
+#include "kvSwitchPageLook.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -17,21 +17,7 @@ const char *const kPropPressed = "pressed";
 // The selected name's colour of the customer edition.
 QString selectedNameSheet()
 {
-    const KvAppSettings *s = KvAppSettings::instance();
-    const char *colour = "#336ed3";
-    if (s && s->isQuarn)
-        colour = "#16272f";
-    else if (s && s->isTan)
-        colour = "#c99580";
-    else if (s && s->isGrey)
-        colour = "#dddddd";
-    else if (s && s->isViolet)
-        colour = "#8f32d2";
-    else if (s && s->isOrange)
-        colour = "#f36c21";
-    else if (s && s->isTeal)
-        colour = "#23a3a4";
-    return QStringLiteral("color: %1;").arg(QLatin1String(colour));
+    return QStringLiteral("color: %1;").arg(kvswitchlook::accentColour("#23a3a4", "#f36c21"));
 }
 } // namespace
 

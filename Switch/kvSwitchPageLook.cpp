@@ -30,7 +30,7 @@ QFrame *kvswitchlook::dividerLine(QWidget *parent, const char *name)
     return line;
 }
 
-QString kvswitchlook::dividerSheet(const char *teal)
+QString kvswitchlook::accentColour(const char *teal, const char *orange)
 {
     const KvAppSettings *s = KvAppSettings::instance();
     const char *colour = "#336ed3";
@@ -42,9 +42,16 @@ QString kvswitchlook::dividerSheet(const char *teal)
         colour = "#dddddd";
     else if (s && s->isViolet)
         colour = "#8f32d2";
+    else if (s && s->isOrange && orange)
+        colour = orange;
     else if (s && s->isTeal)
         colour = teal;
-    return QStringLiteral("border-top: 4px solid %1; background-color: %1;").arg(QLatin1String(colour));
+    return QLatin1String(colour);
+}
+
+QString kvswitchlook::dividerSheet(const char *teal)
+{
+    return QStringLiteral("border-top: 4px solid %1; background-color: %1;").arg(accentColour(teal, nullptr));
 }
 
 void kvswitchlook::colourDivider(QFrame *line) { line->setStyleSheet(dividerSheet("#23a4a4")); }

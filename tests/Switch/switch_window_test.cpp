@@ -1,10 +1,8 @@
 // The switch settings window without a switch: replies handed to the
 // dispatcher go to their pages, refusals become notices, the navigation
 // follows the model, and the network save moves the switch.
-#include "GlobalArg.h"
 #include "KvAlarmConfigBtn.h"
-#include "KvAppSettingItem.h"
-#include "KvAppSettings.h"
+#include "KvSettingsInstall.h"
 #include "KvTestSupport.h"
 #include "SwitchSettingsAids.h"
 #include "SwitchWindowAids.h"
@@ -242,12 +240,7 @@ TEST_F(SwitchWindow, saving_isolation_with_an_isolated_port_turns_the_vlans_off)
 TEST_F(SwitchWindow, the_edition_string_picks_the_switch_pages_colours)
 {
     kvtest::TempInstall install;
-    ASSERT_TRUE(install.isValid());
-    *GlobalArg::programName() = QStringLiteral("Lumivest");
-    *GlobalArg::settingConfigPath() = install.appDir() + QStringLiteral("/lumivest.ini");
-    KvAppSettingItemBase::closeSettings();
-    KvAppSettings *settings = KvAppSettings::instance();
-    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(kvtest::useSettingsOf(install), nullptr);
     const struct {
         const char *edition;
         const char *listSelected;
@@ -266,7 +259,7 @@ TEST_F(SwitchWindow, the_edition_string_picks_the_switch_pages_colours)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.edition);
-        settings->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        kvtest::selectEdition(row.edition);
         openWindow(kModel18);
         EXPECT_TRUE(ui()->listWidget->styleSheet().contains(
             QStringLiteral("item:selected{border:0px;background:#%1; color:%2; }")
@@ -287,8 +280,7 @@ TEST_F(SwitchWindow, the_edition_string_picks_the_switch_pages_colours)
         EXPECT_EQ(advancedLine->styleSheet(), divider.arg(QLatin1String(row.advancedDivider)));
         window.reset();
     }
-    settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
-    KvAppSettingItemBase::closeSettings();
+    kvtest::dropSettings();
 }
 
 TEST_F(SwitchWindow, navigation_entries_show_their_pages)

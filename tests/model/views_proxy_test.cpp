@@ -3,9 +3,8 @@
 #include "kvTreeModelProxy.h"
 #include "views_fixture.h"
 
-#include "GlobalArg.h"
-#include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
+#include "KvSettingsInstall.h"
 #include "KvTestSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -90,16 +89,11 @@ protected:
     void SetUp() override
     {
         ViewsFixture::SetUp();
-        ASSERT_TRUE(m_install.isValid());
-        *GlobalArg::programName() = QStringLiteral("Lumivest");
-        *GlobalArg::settingConfigPath() = m_install.appDir() + QStringLiteral("/lumivest.ini");
-        KvAppSettingItemBase::closeSettings();
-        ASSERT_NE(KvAppSettings::instance(), nullptr);
+        ASSERT_NE(kvtest::useSettingsOf(m_install), nullptr);
     }
     void TearDown() override
     {
-        KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
-        KvAppSettingItemBase::closeSettings();
+        kvtest::dropSettings();
         ViewsFixture::TearDown();
     }
     kvtest::TempInstall m_install;

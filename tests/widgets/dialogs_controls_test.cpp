@@ -1,14 +1,12 @@
 // Shared controls offscreen: password edit, toggles, hover table, device tab
 // button, record calendar marks, schedule frame and copy dialog.
 #include "ControlsFixture.h"
-#include "GlobalArg.h"
-#include "KvAppSettingItem.h"
-#include "KvAppSettings.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvCalendars.h"
 #include "KvDialogsSupport.h"
 #include "KvFaceDevBtn.h"
 #include "KvTableView.h"
+#include "KvSettingsInstall.h"
 #include "KvTestSupport.h"
 #include "kvLineEdit.h"
 #include "kvSetupScheduleFrame.h"
@@ -242,16 +240,11 @@ protected:
     void SetUp() override
     {
         DialogControls::SetUp();
-        ASSERT_TRUE(m_install.isValid());
-        *GlobalArg::programName() = QStringLiteral("Lumivest");
-        *GlobalArg::settingConfigPath() = m_install.appDir() + QStringLiteral("/lumivest.ini");
-        KvAppSettingItemBase::closeSettings();
-        ASSERT_NE(KvAppSettings::instance(), nullptr);
+        ASSERT_NE(kvtest::useSettingsOf(m_install), nullptr);
     }
     void TearDown() override
     {
-        KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
-        KvAppSettingItemBase::closeSettings();
+        kvtest::dropSettings();
         DialogControls::TearDown();
     }
     kvtest::TempInstall m_install;
@@ -278,11 +271,11 @@ TEST_F(EditionSource, every_edition_of_the_look_table_is_selected_by_its_name)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.name), QStringLiteral("1.0.0"), false, false);
+        kvtest::selectEdition(row.name);
         EXPECT_EQ(kvdialogs::edition(), row.edition);
     }
     // What the operator sees: the Briggan edition's brick switch.
-    KvAppSettings::instance()->InitCampany(QStringLiteral("BRIGGAN"), QStringLiteral("1.0.0"), false, false);
+    kvtest::selectEdition("BRIGGAN");
     KvAlarmConfigBtn sw;
     sw.setBtnStatus(true);
     EXPECT_EQ(sw.trackColour(), QStringLiteral("147,41,0,255"));

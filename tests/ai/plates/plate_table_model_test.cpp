@@ -3,12 +3,10 @@
 // upload is out, upload results; files written and read back, also by
 // Python's csv module.
 #include "AiTestAids.h"
-#include "GlobalArg.h"
-#include "KvAppSettingItem.h"
-#include "KvAppSettings.h"
 #include "KvLPCsv.h"
 #include "KvLPRequests.h"
 #include "KvLPTableModel.h"
+#include "KvSettingsInstall.h"
 #include "KvTestSupport.h"
 #include "KvXPComboBox.h"
 #include "kvAddLPtoGrpWidget.h"
@@ -398,12 +396,7 @@ TEST(PlateMoveDialog, cancel_leaves_no_group_and_chips_report_their_plate)
 TEST(PlateChips, the_edition_string_picks_the_chip_look)
 {
     kvtest::TempInstall install;
-    ASSERT_TRUE(install.isValid());
-    *GlobalArg::programName() = QStringLiteral("Lumivest");
-    *GlobalArg::settingConfigPath() = install.appDir() + QStringLiteral("/lumivest.ini");
-    KvAppSettingItemBase::closeSettings();
-    KvAppSettings *settings = KvAppSettings::instance();
-    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(kvtest::useSettingsOf(install), nullptr);
     const struct {
         const char *edition;
         const char *style;
@@ -414,10 +407,9 @@ TEST(PlateChips, the_edition_string_picks_the_chip_look)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.edition);
-        settings->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        kvtest::selectEdition(row.edition);
         PlatesIdItem chip;
         EXPECT_EQ(chip.styleSheet(), QString::fromLatin1(row.style));
     }
-    settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
-    KvAppSettingItemBase::closeSettings();
+    kvtest::dropSettings();
 }
