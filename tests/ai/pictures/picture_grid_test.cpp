@@ -11,6 +11,7 @@
 #include "KvFacePicWidget.h"
 #include "KvFlowlayout.h"
 #include "KvSearchPicWidget.h"
+#include "KvSettingsInstall.h"
 #include "PictureTestAids.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
@@ -99,6 +100,23 @@ TEST_F(PictureTest, grid_tile_size_follows_its_font_and_reported_spacing)
 
 // The smallest tile the size rule gives a date title (t wide) shows the
 // whole date beside the check box and the edit button.
+TEST_F(PictureTest, the_dark_theme_edition_writes_tile_titles_in_white)
+{
+    kvtest::TempInstall install;
+    ASSERT_NE(kvtest::useSettingsOf(install), nullptr);
+    const struct {
+        const char *edition;
+        const char *title;
+    } rows[] = {{"lumivest", ""}, {"TOLVA", ""}, {"DARKTHEME", "color:#ffffff;"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        kvtest::selectEdition(row.edition);
+        KvFaceImageWidget tile(QByteArray(), 1);
+        EXPECT_EQ(tile.m_pLabTime->styleSheet(), QString::fromLatin1(row.title));
+    }
+    kvtest::dropSettings();
+}
+
 TEST_F(PictureTest, date_titles_fit_the_narrowest_tile_that_is_sized_for_them)
 {
     const PlatesImage plate = PlatesImage::fromRecord({{"UUId", "p1"}, {"Chn", 4}, {"StartTime", double(kMay10)},
