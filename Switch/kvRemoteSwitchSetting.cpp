@@ -84,16 +84,29 @@ std::function<void(DeviceIteminfo *)> &loginRunner()
     return runner;
 }
 
-const char *listStyle()
+QString listStyle()
 {
+    // The light list; the editions differ in the selected item's colour.
+    const auto light = [](const char *selected) {
+        return QStringLiteral("QListWidget{border:1px solid gray; color:black; background:#e7eff4;}"
+                              "QListWidget::Item{padding-top:20px; padding-bottom:4px; }"
+                              "QListWidget::Item:hover{background:#d5e6ef;color:black; }"
+                              "QListWidget::item:selected{border:0px;background:#ffffff; color:%1; }")
+            .arg(QLatin1String(selected));
+    };
     const KvAppSettings *s = KvAppSettings::instance();
     if (s && s->isQuarn)
-        return "QListWidget{border:1px solid gray; color:black; background:#e7eff4;}QListWidget::Item{padding-top:20px; "
-               "padding-bottom:4px; }QListWidget::Item:hover{background:#d5e6ef;color:black; "
-               "}QListWidget::item:selected{border:0px;background:#ffffff; color:#16272f; }";
-    return "QListWidget{border:1px solid gray; color:black; background:#e7eff4;}QListWidget::Item{padding-top:20px; "
-           "padding-bottom:4px; }QListWidget::Item:hover{background:#d5e6ef;color:black; "
-           "}QListWidget::item:selected{border:0px;background:#ffffff; color:#0f4cb2; }";
+        return light("#16272f");
+    if (s && s->isCrimson)
+        return light("#ae2424");
+    if (s && s->isTan)
+        return light("#932900");
+    if (s && s->isGrey)
+        return QStringLiteral("QListWidget{border:1px solid #424242; color: #dddddd; background:#535353;}"
+                              "QListWidget::Item{padding-top:20px; padding-bottom:4px;background:#4d4d4d;}"
+                              "QListWidget::Item:hover{background:#6b6b6b;color:#dddddd; }"
+                              "QListWidget::item:selected{border:0px;background:#6b6b6b; color:#dddddd; }");
+    return light("#0f4cb2");
 }
 
 // A main page: a row of tab buttons over its content.
@@ -239,7 +252,7 @@ void kvRemoteSwitchSetting::Init()
     f.m_LogA->setPortSubInfo(typeCode);
     f.m_General->setCurDevice(m_device);
 
-    f.listWidget->setStyleSheet(QLatin1String(listStyle()));
+    f.listWidget->setStyleSheet(listStyle());
     f.listWidget->setIconSize(QSize(kWinIconSize, kWinIconSize));
     f.listWidget->setFocusPolicy(Qt::NoFocus);
     setListInfo(QStringLiteral("Switch/remoteConfig"), LoadStringFromID(761), kEntryDevice);

@@ -11,6 +11,7 @@
 #include "kvBaseLineEdit.h"
 #include "kvRemoteSwitchSettingVlanItem.h"
 #include "kvRemoteVlanModels.h"
+#include "kvSwitchPageLook.h"
 #include "kvSwitchPortTables.h"
 
 #include <QAction>
@@ -205,10 +206,7 @@ void kvRemoteSwitchSettingAdvancedConfig::buildForm()
 
 QString kvRemoteSwitchSettingAdvancedConfig::separatorSheet()
 {
-    // Editions the settings object has no flag for read as not set.
-    const KvAppSettings *settings = Model_ServiceLocator::getSettings();
-    const char *colour = settings && settings->isQuarn ? "#16272f" : "#336ed3";
-    return QStringLiteral("border-top: 4px solid %1; background-color: %1;").arg(QLatin1String(colour));
+    return kvswitchlook::dividerSheet("#23a3a4");
 }
 
 void kvRemoteSwitchSettingAdvancedConfig::Init()

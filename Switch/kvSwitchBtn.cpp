@@ -1,6 +1,6 @@
 #include "kvSwitchBtn.h"
 
-#include "KvAppSettings.h"
+#include "kvSwitchPageLook.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -14,10 +14,10 @@ const char *const kPropHover = "hover";
 const char *const kPropSelected = "selected";
 const char *const kPropPressed = "pressed";
 
-bool quarnEdition()
+// The selected name's colour of the customer edition.
+QString selectedNameSheet()
 {
-    const KvAppSettings *s = KvAppSettings::instance();
-    return s && s->isQuarn;
+    return QStringLiteral("color: %1;").arg(kvswitchlook::accentColour("#23a3a4", "#f36c21"));
 }
 } // namespace
 
@@ -67,7 +67,7 @@ void kvSwitchBtn::setSelectedEx(bool selected, bool force)
         return;
     setFlag(kPropSelected, selected);
     if (selected)
-        m_pLabName->setStyleSheet(quarnEdition() ? QStringLiteral("color: #16272f;") : QStringLiteral("color: #336ed3;"));
+        m_pLabName->setStyleSheet(selectedNameSheet());
     else
         m_pLabName->setStyleSheet(QStringLiteral("color: #9fc3d6;background-color: rgba(0, 0, 0, 0);"));
     repolish();

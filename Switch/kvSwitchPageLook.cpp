@@ -30,12 +30,31 @@ QFrame *kvswitchlook::dividerLine(QWidget *parent, const char *name)
     return line;
 }
 
-void kvswitchlook::colourDivider(QFrame *line)
+QString kvswitchlook::accentColour(const char *teal, const char *orange)
 {
     const KvAppSettings *s = KvAppSettings::instance();
-    line->setStyleSheet(s && s->isQuarn ? QStringLiteral("border-top: 4px solid #16272f; background-color: #16272f;")
-                                        : QStringLiteral("border-top: 4px solid #336ed3; background-color: #336ed3;"));
+    const char *colour = "#336ed3";
+    if (s && s->isQuarn)
+        colour = "#16272f";
+    else if (s && s->isTan)
+        colour = "#c99580";
+    else if (s && s->isGrey)
+        colour = "#dddddd";
+    else if (s && s->isViolet)
+        colour = "#8f32d2";
+    else if (s && s->isOrange && orange)
+        colour = orange;
+    else if (s && s->isTeal)
+        colour = teal;
+    return QLatin1String(colour);
 }
+
+QString kvswitchlook::dividerSheet(const char *teal)
+{
+    return QStringLiteral("border-top: 4px solid %1; background-color: %1;").arg(accentColour(teal, nullptr));
+}
+
+void kvswitchlook::colourDivider(QFrame *line) { line->setStyleSheet(dividerSheet("#23a4a4")); }
 
 void kvswitchlook::noticeText(const QString &text, bool success)
 {

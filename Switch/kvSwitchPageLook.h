@@ -11,6 +11,12 @@ namespace kvswitchlook {
 QFrame *dividerLine(QWidget *parent, const char *name);
 // Divider colour of the customer edition.
 void colourDivider(QFrame *line);
+// The accent colour of the customer edition (first match wins); the pages
+// differ in the Teal edition's shade, and only some give the Orange edition
+// a colour of its own (null: the default).
+QString accentColour(const char *teal, const char *orange);
+// The divider style sheet of the customer edition.
+QString dividerSheet(const char *teal);
 // A 3000 ms pop-up with the text of string id (success or warning style).
 void notice(int textId, bool success);
 void noticeText(const QString &text, bool success);

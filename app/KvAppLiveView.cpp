@@ -10,6 +10,8 @@
 #include "PreviewMap.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "VideoControlBarManager.h"
+#include "Widget_Playback.h"
 #include "kvChannelData.h"
 #include "kvTreeEnv.h"
 
@@ -18,6 +20,8 @@
 namespace kvliveview {
 
 namespace {
+
+constexpr int kRemotePlaybackPage = 1;
 
 // Every live window of every grid, grids shown full screen included.
 QList<PreviewVideo *> liveWindows()
@@ -46,9 +50,18 @@ void installPage()
         if (auto *main = qobject_cast<MainWindow *>(parent); main && Model_ServiceLocator::kv_nLoginType == 0)
             QObject::connect(page, &KvPreview::OpenAIAlarmConfig, main, &MainWindow::OpenAlarmConfigPage,
                              Qt::UniqueConnection);
+        // The tree's playback entry opens the remote playback page on the group.
+        if (auto *main = qobject_cast<MainWindow *>(parent))
+            QObject::connect(page, &KvPreview::playbackRequest, main, [main](kvGroupData *group) {
+                main->openSubWindow(kRemotePlaybackPage, true);
+                QObject *found = main->isPageExist(QStringLiteral("Remote_PlayBack"));
+                if (auto *playback = qobject_cast<Widget_Playback *>(found))
+                    playback->openDragDevResp(group);
+            });
         return page;
     });
     kvpvInstallChannelEditor();
+    VideoControlBarManager::setPanelHiders(&KvWindBase::hideAllPrevPtz, &KvWindBase::hideAllPrevFisheye);
     kvTreeEnv::setPreviewHooks(
         [](kvChannelData *channel) { return PreviewMap::getPreviewVideo(channel).size(); },
         [](kvChannelData *channel) {

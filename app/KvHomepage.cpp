@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
 #include "KvImageButtons.h"
+#include "KvWebLink.h"
 #include "ResFun.h"
 
 #include <QDesktopServices>
@@ -187,9 +188,8 @@ void KvHomepage::InitWindows()
     setPalette(pal);
     setAutoFillBackground(true);
 
-    // The Sevrin edition's web address is a setting of that edition, not
-    // stored by this build: the link stays hidden in every edition.
-    m_pLablink->hide();
+    m_pLablink->setObjectName(QStringLiteral("m_pLablink"));
+    kvwidgets::showWebLink(m_pLablink, e.isSevrin);
     if (e.isUlmark) {
         m_pOperationTitleLab->hide();
         m_pConfigTitleLab->hide();

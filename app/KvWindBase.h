@@ -62,8 +62,11 @@ public:
     // Sound of a page being hidden (close true) or shown again.
     void openOrCloseSound(QWidget *page, bool close);
     void openOrClosePreview(QWidget *page, bool leaving);
-    static void hideAllPrevPtz() {}
-    static void hideAllPrevFisheye() {}
+    // Every live-view page of every sub window, then of the main window,
+    // hides its PTZ or fisheye panel: the live control bar calls them before
+    // it shows its own, so that one such panel is open at a time.
+    static void hideAllPrevPtz();
+    static void hideAllPrevFisheye();
     bool isBeyondPreViewNum() const;
     void SetWindowTitle(const QString &title, const QString &subTitle);
     void SetTitlePixmap(const QString &path);

@@ -189,6 +189,8 @@ void KvAppSettings::InitCampany(const QString &companyName, const QString &versi
                                 bool isCompleteVersion)
 {
     Q_UNUSED(alarmSound)
+    // One edition per process: a second call (tests) leaves no flag of the first.
+    clearEditionFlags();
     const Edition *chosen = nullptr;
     for (const Edition &edition : editions()) {
         if (edition.name == companyName) {

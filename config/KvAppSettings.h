@@ -128,6 +128,10 @@ public:
     KvAppSettingItem<int> function_customize_AlarmPopupMode{m_registry, "function-customize/AlarmPopupMode", 0};
     KvAppSettingItem<int> function_customize_AlarmPopupTIME{m_registry, "function-customize/AlarmPopupTIME", 6};
     KvAppSettingItem<int> function_customize_AlarmPopupPosition{m_registry, "function-customize/AlarmPopupPosition", -1};
+    // The firm's web address the link labels of the web-link editions show
+    // (the home page in the Sevrin edition, the live view with webLinkEdition);
+    // empty keeps them hidden.
+    KvAppSettingItem<QString> function_customize_WebLink{m_registry, "function-customize/WebLink", QString()};
 
     // ---- gen -----------------------------------------------------------
     KvAppSettingItem<int> gen_logkeepingtime{m_registry, "gen/logkeepingtime", 0};
@@ -230,9 +234,6 @@ public:
     bool ipSpeakerEnabled = false;
     bool alarmPopupAudio = false; // the audio column of the alarm pop-up screen; no edition sets it yet
     bool faceAlarmEnabled = true; // no edition changes it
-    // Face and plate records of the live face alarm intake also go to the
-    // client-side alarm linkage; no edition string sets it yet.
-    bool isFaceAlarmLinkageEdition = false;
     bool isOrsandVariant = false; // no edition sets it; tested together with isOrsand
     bool isEdition75 = false;     // no edition string sets it
     // Shades the hot key rows and the set PTZ presets; no edition string sets it yet.
@@ -404,4 +405,77 @@ public:
     bool isPellum = false;
     bool isEdition134 = false;
     bool isEdition136 = false;
+
+    // Editions the pages name by a word of their own; each is selected by
+    // that word in capitals ("TASKEL" sets isTaskelEdition). The flags named
+    // after what they do (online only, playback right, block list, dark
+    // theme, face alarm linkage) answer to that name ("ONLINEONLY", ...).
+    bool isWexhamEdition = false;
+    bool isPirrelEdition = false;
+    bool isDostanEdition = false;
+    bool isTorlinEdition = false;
+    bool isUlvickEdition = false;
+    bool isFendryEdition = false;
+    bool isBrenwickEdition = false;
+    bool isHarlundEdition = false;
+    bool isOsmereEdition = false;
+    bool isTavishEdition = false;
+    bool isCorlanEdition = false;
+    bool isPelvinEdition = false;
+    bool isTraskoEdition = false;
+    bool isPlaybackRightEdition = false; // the playback trees check per-channel playback rights
+    bool isOnlineOnlyEdition = false;    // the live-view trees show only online devices and channels
+    bool isGristanEdition = false;
+    bool isPellarEdition = false;
+    bool isWendakEdition = false;
+    bool isOrlinEdition = false;
+    bool isTaskelEdition = false;
+    bool isBruviaEdition = false;
+    bool isQuillanEdition = false;
+    bool isZemoraEdition = false;
+    bool isFendralEdition = false;
+    bool isPlessarEdition = false;
+    bool isDarkThemeEdition = false;
+    bool isBlockListEdition = false;
+    // Face and plate records of the live face alarm intake also go to the
+    // client-side alarm linkage.
+    bool isFaceAlarmLinkageEdition = false;
+    // The live view shows a link label with the firm's web address.
+    bool webLinkEdition = false;
+    // Editions with looks of their own in the common controls (dates, pop-ups,
+    // status bar) and the AI scene window.
+    bool isTrevik = false;
+    bool isJorvane = false;
+    bool isBretta = false;
+    bool isDarvo = false;
+    bool isOskary = false;
+    bool isCendrix = false;
+    bool isPallum = false;
+    bool isGavrow = false;
+    bool isLissen = false;
+    bool isHalcor = false;
+    bool isKetrim = false;
+    bool isWumbra = false;
+    bool isTavrel = false;
+    bool isBriggan = false;
+    bool isPentrow = false;
+    // Editions with looks of their own on the plate pages.
+    bool isSorrel = false;
+    bool isTamsin = false;
+    bool isLarkspur = false;
+    // Editions with colours of their own on the switch pages.
+    bool isCrimson = false;
+    bool isTan = false;
+    // The colour editions of the statistics pages and the data analysis window.
+    bool isGrey = false;
+    bool isSilver = false;
+    bool isCharcoal = false;
+    bool isDark = false;
+    bool isPearl = false;
+    bool isMint = false;
+    bool isViolet = false;
+    bool isOrange = false;
+    bool isMaroon = false;
+    bool isTangerine = false;
+    bool isTeal = false;
 };

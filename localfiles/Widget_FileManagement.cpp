@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "FileManagementWork.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvFilePageLook.h"
 #include "KvFlowlayout.h"
 #include "KvLocalFilesHooks.h"
 #include "KvTreeView.h"
@@ -33,8 +34,6 @@ const QSize kShowIcon(8, 8);
 const QSize kToolButton(32, 32);
 const QSize kTreeIcon(25, 25);
 constexpr int kTreeSpacing = 3;
-const QColor kPageBackground(245, 247, 248);
-const char *const kShowButtonStyle = "background-color: rgb(166, 191, 205); border:0px;";
 
 QIcon themeIcon(const char *name)
 {
@@ -114,7 +113,7 @@ Widget_FileManagement::Widget_FileManagement(QWidget *parent) : QFrame(parent), 
 
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kPageBackground);
+    pal.setColor(QPalette::Window, kvfilelook::pageBackground());
     setPalette(pal);
 
     m_FilterEdit->setPlaceholderText(LoadStringFromID(kMsgFilter));
@@ -124,7 +123,7 @@ Widget_FileManagement::Widget_FileManagement(QWidget *parent) : QFrame(parent), 
     m_FilterEdit->addAction(m_searchAction, QLineEdit::TrailingPosition);
     m_pBtnShow->setIcon(themeIcon("preview/hide"));
     m_pBtnShow->setObjectName(QStringLiteral("showorhide"));
-    m_pBtnShow->setStyleSheet(QString::fromLatin1(kShowButtonStyle));
+    m_pBtnShow->setStyleSheet(kvfilelook::showButtonStyle());
 
     m_tree = new KvTreeView(this);
     m_tree->setFocusPolicy(Qt::NoFocus);

@@ -8,6 +8,7 @@
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
 #include "KvFileDialog.h"
+#include "KvFilePageLook.h"
 #include "KvLocalFilesHooks.h"
 #include "KvPictureView.h"
 #include "KvXPComboBox.h"
@@ -37,9 +38,6 @@ const QSize kHeadingMin(125, 23);
 const QSize kViewMin(500, 300);
 constexpr int kLineWidth = 4;
 
-// The editions that tint this form carry no flag in the settings yet: every
-// edition gets the common background.
-const QColor kFormBackground(245, 247, 248);
 
 QLabel *makeCaption(QWidget *parent, const char *name, QSize min)
 {
@@ -138,7 +136,7 @@ void Widget_FileSearch::InitWindows()
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kFormBackground);
+    pal.setColor(QPalette::Window, kvfilelook::formBackground());
     setPalette(pal);
     m_pLabSearchIn->setText(LoadStringFromID(748));
     m_pLabStartTime->setText(LoadStringFromID(264));

@@ -196,7 +196,11 @@ kvTreeEnv::Editions kvTreeEnv::editions()
         return e;
     e.tolva = s->isTolva;
     e.mirad = s->isMirad;
-    e.customGroupEdition = s->isNormal || s->isSorvik || s->isQuarn;
+    e.pirrel = s->isPirrelEdition;
+    e.customGroupEdition = s->isNormal || s->isSorvik || s->isCorlanEdition || s->isQuarn || s->isWexhamEdition
+                           || s->isPelvinEdition || s->isTraskoEdition;
+    e.onlineOnly = s->isOnlineOnlyEdition;
+    e.playbackRight = s->isPlaybackRightEdition;
     return e;
 }
 

@@ -82,6 +82,17 @@ void ovDrawCallback(void *info, void *user)
     });
 }
 
+// The player's decoding strategy the edition asks for.
+int playStrategy()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (s && s->isDenvar)
+        return 1;
+    if (s && (s->isTaskelEdition || s->isPlessarEdition))
+        return 2;
+    return 0;
+}
+
 } // namespace
 
 Widget_Menu_OpenVideo::Widget_Menu_OpenVideo(QObject *receiver, QWidget *parent) : Widget_DialogBase(receiver, parent)
@@ -255,6 +266,7 @@ void Widget_Menu_OpenVideo::CreatConnection()
     connect(ClearRecFiles, &QPushButton::clicked, this, &Widget_Menu_OpenVideo::closeRsp);
     connect(showOrHideBtn, &QPushButton::clicked, this, &Widget_Menu_OpenVideo::hideListWidget);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &Widget_Menu_OpenVideo::itemDoubleClicked);
+    connect(m_list, &QListWidget::entered, this, &Widget_Menu_OpenVideo::itemEnterEvent);
     connect(m_search, &QLineEdit::textChanged, m_searchTimer, [this] { m_searchTimer->start(); });
     connect(m_searchTimer, &QTimer::timeout, this, &Widget_Menu_OpenVideo::SearchItem);
     connect(m_posTimer, &QTimer::timeout, this, &Widget_Menu_OpenVideo::OnTimer);
@@ -338,6 +350,9 @@ void Widget_Menu_OpenVideo::setFileName(const QString &path, bool play)
     auto *item = new QListWidgetItem;
     item->setData(Qt::ToolTipRole, QFileInfo(path).absoluteFilePath());
     item->setSizeHint(QSize(250, 66));
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (settings && settings->isPellarEdition)
+        item->setBackground(QBrush(QColor(126, 126, 126, 255), Qt::SolidPattern));
     m_list->addItem(item);
     auto *row = new kvPlayerListItem(this);
     row->setFilePath(path);
@@ -495,9 +510,7 @@ void Widget_Menu_OpenVideo::play(QListWidgetItem *listitem, QString password)
         decryptfile(item);
         return;
     }
-    const KvAppSettings *settings = KvAppSettings::instance();
-    QJsonObject request{{QStringLiteral("file name"), path},
-                        {QStringLiteral("strategy"), settings && settings->isDenvar ? 1 : 0}};
+    QJsonObject request{{QStringLiteral("file name"), path}, {QStringLiteral("strategy"), playStrategy()}};
     QJsonObject logged = request;
     if (!password.isEmpty())
         request.insert(QStringLiteral("password"), password);
@@ -570,6 +583,8 @@ void Widget_Menu_OpenVideo::decryptfile(QListWidgetItem *item)
         return;
     play(item, password);
 }
+
+void Widget_Menu_OpenVideo::itemEnterEvent(QModelIndex index) { m_enteredIndex = index; }
 
 void Widget_Menu_OpenVideo::itemDoubleClicked(QListWidgetItem *item)
 {

@@ -10,6 +10,7 @@
 #include "kv_sdk_wrapper.h"
 
 #include <QMap>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QString>
 
@@ -62,6 +63,8 @@ public:
     QString speedText() const;
     QString timeText() const;
     QListWidget *listWidget() const { return m_list; }
+    // The row the pointer last entered.
+    QModelIndex enteredIndex() const { return m_enteredIndex; }
     QSlider *slider() const { return m_slider; }
     QWidget *videoArea() const { return m_video; }
     KvFisheyeModeWidget *fisheyePanel() const { return m_fisheyePanel; }
@@ -86,6 +89,7 @@ public slots:
     void addNewFile();
     void SelectFileDir();
     void itemDoubleClicked(QListWidgetItem *item);
+    void itemEnterEvent(QModelIndex index);
     void remoteCurItemWidget(QWidget *widget);
     void SearchItem();
     void hideListWidget();
@@ -131,6 +135,7 @@ private:
     QMap<QString, kvPlayerListItem *> m_paths;
     QMap<QListWidgetItem *, QString> m_passwords;
     QListWidgetItem *m_playingItem = nullptr;
+    QPersistentModelIndex m_enteredIndex;
     int m_nVendor = 0;
     void *m_hPlay = nullptr;
     QString m_strBegin;

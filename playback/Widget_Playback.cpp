@@ -170,6 +170,12 @@ void Widget_Playback::curPageChange(int index)
     LocalMonthSearch(name);
 }
 
+void Widget_Playback::openDragDevResp(kvGroupData *group)
+{
+    setCurrentWidget(m_basic);
+    m_basic->openDragDevResp(group);
+}
+
 void Widget_Playback::LocalMonthSearch(QString name)
 {
     if (name.isEmpty())

@@ -14,6 +14,7 @@
 class QTimer;
 class DeviceIteminfo;
 class kvChannelData;
+class kvGroupData;
 class KvLocalRecordFileInfo;
 class kvPlayVideoBackupWidget;
 class widget_basic_playback;
@@ -76,6 +77,9 @@ public slots:
     // The window that holds the page moved: the smart page's floating
     // selector follows it (nothing floats until the smart page exists).
     void windowBaseMoveRes();
+    // A device group to play back (the live tree's playback entry): the
+    // basic tab is shown and opens the group as if it had been dropped on it.
+    void openDragDevResp(kvGroupData *group);
 
 private slots:
     // No page ended its search within 30 s: the current page's time-out

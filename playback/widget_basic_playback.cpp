@@ -118,6 +118,7 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
         connect(this, &widget_basic_playback::updateSyncSpeed, w, &Widget_Playback_Video::setSyncPlaySpeed);
         connect(w, &Widget_Playback_Video::changeFramPosition, this, &widget_basic_playback::changeFramPositionRsp);
         connect(w, &Widget_Playback_Video::searhRequest, this, &widget_basic_playback::searchResponseByDrag);
+        connect(w, &Widget_Playback_Video::openDragDev, this, &widget_basic_playback::openDragDevResp);
         connect(w, &Widget_Playback_Video::openFisheye, this, &widget_basic_playback::onBtnFisheyeClicked);
         m_windows.push_back(w);
     }

@@ -39,6 +39,7 @@ class Widget_Playback_SearchConfig;
 class Widget_Playback_TimeCtrl;
 class Widget_Playback_Videos;
 class kvChannelData;
+class kvGroupData;
 class kvTreeModelProxy;
 class devBase;
 class DeviceIteminfo;
@@ -154,7 +155,13 @@ public slots:
     void searchRecFilesByDay();
     void StopWaitForDialg();
     void searchTimeOut() { StopWaitForDialg(); }
-    void RepeatMonthSearch() {}
+    // Marks the month again when the page is shown in the local source
+    // (the device source keeps its marks).
+    void RepeatMonthSearch();
+    // A device group dropped on a window, or passed on by the playback tab:
+    // its first channels are searched and played.
+    void openDragDevResp(kvGroupData *group);
+    void openCurDevChannels(const QList<kvChannelData *> &channels);
     void clearSearchParam();
     void playOrPause();
     void playAll();

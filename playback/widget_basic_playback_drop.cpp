@@ -1,16 +1,85 @@
 // Drops on the basic page's windows: a window onto another of the grid
 // changes their places; a channel onto a window searches its day there and
-// plays it.
+// plays it; a device group opens its first channels.
 #include "widget_basic_playback.h"
 
+#include "DeviceIteminfo.h"
 #include "KvCalendars.h"
+#include "KvEquipmentModel.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "kvChannelData.h"
+#include "kvGroupData.h"
 #include "kvItemData.h"
 #include "kvTreeModel.h"
 
 #include <QGridLayout>
+
+namespace {
+constexpr int kMsgPlaying = 1189;
+constexpr int kMsgOnvifGroup = 2583;
+constexpr int kMsgOpened = 2605;
+// A dropped device fills at most the four windows of the first layout.
+constexpr int kDropChannels = 4;
+constexpr int kOneLayout = 1;
+} // namespace
+
+void widget_basic_playback::RepeatMonthSearch()
+{
+    if (!m_remoteSource)
+        searchCalendarRecFilesByMonth();
+}
+
+void widget_basic_playback::openDragDevResp(kvGroupData *group)
+{
+    if (!group)
+        return;
+    if (VideoisPlaying()) {
+        message(kMsgPlaying);
+        return;
+    }
+    KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
+    DeviceIteminfo *device = devices ? devices->getDevItemByGrpID(group->getID()) : nullptr;
+    if (device && device->getfactoryType() == 3) {
+        message(kMsgOnvifGroup);
+        return;
+    }
+    QList<kvChannelData *> channels;
+    if (kvTreeModel *model = Model_ServiceLocator::getGroupModel())
+        model->getChnsByGroupID(channels, group->getID());
+    openCurDevChannels(channels);
+}
+
+void widget_basic_playback::openCurDevChannels(const QList<kvChannelData *> &channels)
+{
+    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    if (!model)
+        return;
+    for (kvChannelData *checked : model->getPlaybackCheckLs(false)) {
+        const QModelIndex index = model->indexFromObject(checked);
+        if (index.isValid())
+            model->setData(index, 0, kvTree::PlaybackByProgramRole);
+    }
+    int opened = 0;
+    for (kvChannelData *channel : channels) {
+        if (opened == kDropChannels)
+            break;
+        const QModelIndex index = channel ? model->indexFromObject(channel) : QModelIndex();
+        if (!index.isValid())
+            continue;
+        model->setData(index, 2, kvTree::PlaybackByProgramRole);
+        ++opened;
+    }
+    searchCalendarRecFilesByMonth();
+    // The day search raises the waiting dialog itself when a search goes out;
+    // raised before it, a refused search would leave it up for its 30 s.
+    searchRecFilesByDay();
+    if (m_calendar->curDateHasRecord()) {
+        playAll();
+        SetScreenLayout(kOneLayout);
+        message(kMsgOpened);
+    }
+}
 
 void widget_basic_playback::changeFramPositionRsp(Widget_Playback_Video *source, Widget_Playback_Video *target)
 {

@@ -41,10 +41,12 @@
 #include "kvTreeModel.h"
 #include "kvpopupwidget.h"
 #include "VideoControlBarManager.h"
+#include "KvWebLink.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -52,9 +54,11 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSpacerItem>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 int KvPreview::s_streamType = 1;
@@ -236,7 +240,27 @@ void KvPreview::buildForm()
     }
     scroll->setWidget(m_pControlBar);
     right->addWidget(scroll);
+
+    auto *linkRow = new QWidget(this);
+    linkRow->setObjectName(QStringLiteral("widget"));
+    auto *link = new QHBoxLayout(linkRow);
+    link->setContentsMargins(0, 0, 0, 0);
+    link->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pLablink = new QLabel(linkRow);
+    m_pLablink->setObjectName(QStringLiteral("m_pLablink"));
+    QFont small = m_pLablink->font();
+    small.setPointSize(9);
+    m_pLablink->setFont(small);
+    link->addWidget(m_pLablink);
+    link->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    right->addWidget(linkRow);
+    const KvAppSettings *settings = KvAppSettings::instance();
+    kvwidgets::showWebLink(m_pLablink, settings && settings->webLinkEdition);
+    linkRow->setVisible(!m_pLablink->isHidden());
+    connect(m_pLablink, &QLabel::linkActivated, this, &KvPreview::on_m_pLablink_linkActivated);
 }
+
+void KvPreview::on_m_pLablink_linkActivated(const QString &link) { QDesktopServices::openUrl(QUrl(link)); }
 
 void KvPreview::InitLeftWidget()
 {

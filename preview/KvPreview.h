@@ -224,6 +224,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
+    void on_m_pLablink_linkActivated(const QString &link);
     void OpenViewDbClickStopAllOverSlot(kvTreeItem *item);
     void SwitchViewStopAllOverSlot(KvView *view);
 
@@ -332,6 +333,7 @@ private:
     QWidget *m_pControlBar = nullptr;
     QLineEdit *m_pEditPage = nullptr;
     QLabel *m_pLabPage = nullptr;
+    QLabel *m_pLablink = nullptr;
     QToolButton *m_pBtnMainStream = nullptr;
     QToolButton *m_pBtnSubStream = nullptr;
     QToolButton *m_pBtnMobileStream = nullptr;

@@ -21,14 +21,3 @@ class kvTreeItem;
 
 // The sound, light and siren pop-ups of the tool bar.
 #include "KvVolumeWidget.h"
-
-// Local record and snapshot file names, as far as the live window uses
-// them; the local-files part of the client replaces these. Manual
-// recordings are indexed by KvLocalManualRecordFileInfoTable.
-class KvLocalRecordIndex {
-public:
-    // "<folder>/<device>_<channel no>_<yyyyMMddhhmmsszzz>.<ext>" in the
-    // record (video) or snapshot folder of the client settings.
-    static QString recordFileName(const QDateTime &now, kvChannelData *channel);
-    static QString captureFileName(const QDateTime &now, kvChannelData *channel);
-};

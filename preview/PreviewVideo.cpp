@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "FileSearch.h"
 #include "KvAppSettings.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
@@ -1017,7 +1018,7 @@ void PreviewVideo::record()
         emit videoStatusChanged();
         return;
     }
-    const QString path = KvLocalRecordIndex::recordFileName(now, m_channel);
+    const QString path = FileSearch::getRecordFileName(now, m_channel, FileSearch::MainViewRecord, 0, true, false);
     const QString picture = path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".png");
     QJsonObject json;
     json.insert(QStringLiteral("picture name"), settings->completeVersion ? picture : QString());
@@ -1056,7 +1057,9 @@ QString PreviewVideo::capture()
     if (!m_session || !m_conn)
         return QString();
     const QDateTime now = QDateTime::currentDateTime();
-    const QString path = KvLocalRecordIndex::captureFileName(now, m_channel);
+    const int streamKind = m_channel ? int(m_channel->getStreamType()) : 0;
+    const QString path =
+        FileSearch::getCaptureFileName(now, m_channel, FileSearch::MainViewCapture, streamKind, false, false, -1);
     const QJsonObject json{{QStringLiteral("picture name"), path}};
     const int r = m_conn->capturePictureByLocal(m_session, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
     const bool showPath = KvAppSettings::instance()->gen_showsavepath.value();

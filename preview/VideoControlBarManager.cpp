@@ -116,6 +116,37 @@ QList<VideoControlBarManager *> &VideoControlBarManager::liveManagers()
     return managers;
 }
 
+namespace {
+struct PanelHiders
+{
+    std::function<void()> ptz;
+    std::function<void()> fisheye;
+};
+PanelHiders &panelHiders()
+{
+    static PanelHiders hiders;
+    return hiders;
+}
+} // namespace
+
+void VideoControlBarManager::setPanelHiders(std::function<void()> ptz, std::function<void()> fisheye)
+{
+    panelHiders() = {std::move(ptz), std::move(fisheye)};
+}
+
+void VideoControlBarManager::hideOtherPtzPanels()
+{
+    if (const std::function<void()> hide = panelHiders().ptz)
+        hide();
+}
+
+void VideoControlBarManager::hideOtherFisheyePanels()
+{
+    if (const std::function<void()> hide = panelHiders().fisheye)
+        hide();
+    hideAllFisheyeDialogs();
+}
+
 void VideoControlBarManager::hideAllFisheyeDialogs()
 {
     for (VideoControlBarManager *m : qAsConst(liveManagers()))
@@ -305,15 +336,17 @@ void VideoControlBarManager::hidePtzPanel() { m_pPtzDialog->hide(); }
 
 void VideoControlBarManager::setPtzDialog(bool show)
 {
-    if (show)
+    if (show) {
+        hideOtherPtzPanels();
         m_pPtzDialog->raise();
+    }
     m_pPtzDialog->setVisible(show);
 }
 
 void VideoControlBarManager::setFishDialog(bool show)
 {
     if (show) {
-        hideAllFisheyeDialogs();
+        hideOtherFisheyePanels();
         m_pFisheyeDialog->raise();
     } else {
         if (!m_pCurVideo || !m_pCurVideo->video())
@@ -621,7 +654,7 @@ void VideoControlBarManager::OnFisheyeBtnClick(bool bclicked)
         v->Zoom();
     }
     m_pFisheyeWidget->setfishType(kvFISHEYE_COMB_TYPE_E(m_pSelVideo->channel()->getPreviewFishMode()));
-    hideAllFisheyeDialogs();
+    hideOtherFisheyePanels();
     m_pFisheyeDialog->raise();
     m_pFisheyeDialog->show();
     if (PreviewVideo *sel = m_pSelVideo->video())

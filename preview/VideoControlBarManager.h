@@ -123,6 +123,9 @@ public:
     void hidePtzPanel();
     void setPtzDialog(bool show);
     void setFishDialog(bool show);
+    // What hides the PTZ and fisheye panels of every live-view page of the
+    // client's windows before a bar shows its own (the shell installs them).
+    static void setPanelHiders(std::function<void()> ptz, std::function<void()> fisheye);
     void VideoControlbarUp(bool unused);
     DeviceIteminfo *getSelControlDev() const;
     static bool isChnSupportPtz(DeviceIteminfo *device, quint64 channel);
@@ -158,6 +161,8 @@ public:
     KvFisheyeModeWidget *fisheyeWidget() const { return m_pFisheyeWidget; }
     // Hides the fisheye dialog of every live-view grid (one is open at a time).
     static void hideAllFisheyeDialogs();
+    static void hideOtherPtzPanels();
+    static void hideOtherFisheyePanels();
     int ptzPage() const { return m_ptzPage; }
     QTimer *progressTimer() const { return m_pProgressTimer; }
     bool progressPending() const { return m_bProgressPending; }

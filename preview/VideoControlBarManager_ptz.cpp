@@ -194,6 +194,7 @@ void VideoControlBarManager::switchPtzPage(int page)
         }
         m_pPtzDialog->move(target);
     }
+    hideOtherPtzPanels();
     m_pPtzDialog->show();
     m_pPtzDialog->raise();
     m_bPtzOpening = false;

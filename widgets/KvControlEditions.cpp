@@ -13,6 +13,16 @@ KvControlEditions kvControlEditions()
     e.denvar = f.denvar;
     e.ravolt = f.ravolt;
     e.kestrin = f.kestrin;
+    e.pirrel = f.pirrel;
+    e.dostan = f.dostan;
+    e.wexham = f.wexham;
+    e.torlin = f.torlin;
+    e.ulvick = f.ulvick;
+    e.fendry = f.fendry;
+    e.brenwick = f.brenwick;
+    e.harlund = f.harlund;
+    e.osmere = f.osmere;
+    e.tavish = f.tavish;
     return e;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 // The customer editions whose looks or choices the common controls change.
-// Read from the settings object's edition flags; editions the settings object
-// has no flag for read as not set.
+// Read from the settings object's edition flags.
 struct KvControlEditions {
     bool tolva = false;
     bool quarn = false;

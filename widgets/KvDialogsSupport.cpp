@@ -2,6 +2,8 @@
 
 #include "KvEditionLook.h"
 
+#include <utility>
+
 namespace {
 std::function<void(QWidget *, bool)> &dialogTopWidgetRegistrar()
 {
@@ -15,22 +17,24 @@ KvDialogEdition kvdialogs::edition()
     if (const auto &o = kvEditionOverrideSlot<KvDialogEdition>())
         return *o;
     const KvEditionFlags f = kvEditionFlags();
-    if (f.tolva)
-        return KvDialogEdition::Tolva;
-    if (f.mirad)
-        return KvDialogEdition::Mirad;
-    if (f.sorvik)
-        return KvDialogEdition::Sorvik;
-    if (f.kemro)
-        return KvDialogEdition::Kemro;
-    if (f.denvar)
-        return KvDialogEdition::Denvar;
-    if (f.quarn)
-        return KvDialogEdition::Quarn;
-    if (f.ruskel)
-        return KvDialogEdition::Ruskel;
-    if (f.zandor)
-        return KvDialogEdition::Zandor;
+    // In the order of the edition table: the first set flag wins.
+    const std::pair<bool, KvDialogEdition> order[] = {
+        {f.tolva, KvDialogEdition::Tolva},     {f.mirad, KvDialogEdition::Mirad},
+        {f.sorvik, KvDialogEdition::Sorvik},   {f.kemro, KvDialogEdition::Kemro},
+        {f.denvar, KvDialogEdition::Denvar},   {f.quarn, KvDialogEdition::Quarn},
+        {f.bretta, KvDialogEdition::Bretta},   {f.halcor, KvDialogEdition::Halcor},
+        {f.jorvane, KvDialogEdition::Jorvane}, {f.trevik, KvDialogEdition::Trevik},
+        {f.pallum, KvDialogEdition::Pallum},   {f.ruskel, KvDialogEdition::Ruskel},
+        {f.darvo, KvDialogEdition::Darvo},     {f.lissen, KvDialogEdition::Lissen},
+        {f.gavrow, KvDialogEdition::Gavrow},   {f.ketrim, KvDialogEdition::Ketrim},
+        {f.wumbra, KvDialogEdition::Wumbra},   {f.tavrel, KvDialogEdition::Tavrel},
+        {f.briggan, KvDialogEdition::Briggan}, {f.zandor, KvDialogEdition::Zandor},
+        {f.oskary, KvDialogEdition::Oskary},   {f.cendrix, KvDialogEdition::Cendrix},
+        {f.pentrow, KvDialogEdition::Pentrow},
+    };
+    for (const auto &entry : order)
+        if (entry.first)
+            return entry.second;
     return KvDialogEdition::Other;
 }
 

@@ -34,8 +34,7 @@ enum class KvDialogEdition {
 };
 
 namespace kvdialogs {
-// The running edition, read from the settings object's edition flags (an
-// edition the settings object has no flag for reads as not set).
+// The running edition, read from the settings object's edition flags.
 KvDialogEdition edition();
 inline bool isEdition(KvDialogEdition e) { return edition() == e; }
 // Tests: forces an edition; Other clears the override only through

@@ -18,6 +18,35 @@ KvEditionFlags kvEditionFlags()
     f.zandor = s->isZandor;
     f.ravolt = s->isRavolt;
     f.kestrin = s->isKestrin;
+    f.trevik = s->isTrevik;
+    f.jorvane = s->isJorvane;
+    f.bretta = s->isBretta;
+    f.darvo = s->isDarvo;
+    f.oskary = s->isOskary;
+    f.cendrix = s->isCendrix;
+    f.pallum = s->isPallum;
+    f.gavrow = s->isGavrow;
+    f.lissen = s->isLissen;
+    f.halcor = s->isHalcor;
+    f.ketrim = s->isKetrim;
+    f.wumbra = s->isWumbra;
+    f.tavrel = s->isTavrel;
+    f.briggan = s->isBriggan;
+    f.pentrow = s->isPentrow;
+    f.pirrel = s->isPirrelEdition;
+    f.dostan = s->isDostanEdition;
+    f.wexham = s->isWexhamEdition;
+    f.torlin = s->isTorlinEdition;
+    f.ulvick = s->isUlvickEdition;
+    f.fendry = s->isFendryEdition;
+    f.brenwick = s->isBrenwickEdition;
+    f.harlund = s->isHarlundEdition;
+    f.osmere = s->isOsmereEdition;
+    f.tavish = s->isTavishEdition;
+    f.maroon = s->isMaroon;
+    f.tangerine = s->isTangerine;
+    f.teal = s->isTeal;
+    f.darkTheme = s->isDarkThemeEdition;
     return f;
 }
 
@@ -34,6 +63,15 @@ KvEditionLook kvEditionLook()
     look.mirad = f.mirad;
     look.sorvik = f.sorvik;
     look.zandor = f.zandor;
+    look.trevik = f.trevik;
+    look.jorvane = f.jorvane;
+    look.bretta = f.bretta;
+    look.darvo = f.darvo;
+    look.oskary = f.oskary;
+    look.cendrix = f.cendrix;
+    look.pallum = f.pallum;
+    look.gavrow = f.gavrow;
+    look.lissen = f.lissen;
     return look;
 }
 

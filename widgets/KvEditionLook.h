@@ -16,6 +16,35 @@ struct KvEditionFlags {
     bool zandor = false;
     bool ravolt = false;
     bool kestrin = false;
+    bool trevik = false;
+    bool jorvane = false;
+    bool bretta = false;
+    bool darvo = false;
+    bool oskary = false;
+    bool cendrix = false;
+    bool pallum = false;
+    bool gavrow = false;
+    bool lissen = false;
+    bool halcor = false;
+    bool ketrim = false;
+    bool wumbra = false;
+    bool tavrel = false;
+    bool briggan = false;
+    bool pentrow = false;
+    bool pirrel = false;
+    bool dostan = false;
+    bool wexham = false;
+    bool torlin = false;
+    bool ulvick = false;
+    bool fendry = false;
+    bool brenwick = false;
+    bool harlund = false;
+    bool osmere = false;
+    bool tavish = false;
+    bool maroon = false;
+    bool tangerine = false;
+    bool teal = false;
+    bool darkTheme = false;
 };
 KvEditionFlags kvEditionFlags();
 
@@ -28,8 +57,7 @@ std::optional<T> &kvEditionOverrideSlot()
 }
 
 // The customer editions whose looks the date widgets and the window chrome
-// change. Read from the settings object's edition flags; editions that the
-// settings object has no flag for read as not set.
+// change, read from the settings object's edition flags.
 struct KvEditionLook {
     bool trevik = false;
     bool jorvane = false;

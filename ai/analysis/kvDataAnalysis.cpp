@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
+#include "KvAttendance.h"
 #include "ResFun.h"
 #include "kvAttendanceDataAnalysis.h"
 #include "kvDataAnalysisCross.h"
@@ -29,14 +30,16 @@ struct ButtonLook {
     const char *off;
     int page;
 };
-// Face, human and vehicle, cross, heat map, attendance.
+// Face, human and vehicle, cross, heat map, attendance, face attendance.
 const ButtonLook kButtons[] = {
     {1048, "faceID/faceRec_on", "faceID/faceRec_off", kvDataAnalysis::FacePage},
     {1378, "faceID/humanVehicle_on", "faceID/humanVehicle_off", kvDataAnalysis::HumanVehiclePage},
     {1377, "faceID/Cross_on", "faceID/Cross_off", kvDataAnalysis::CrossPage},
     {1379, "faceID/heatmap_on", "faceID/heatMap_off", kvDataAnalysis::HeatMapPage},
     {1159, "faceID/attendanceRec_on", "faceID/attendanceRec_off", kvDataAnalysis::AttendancePage},
+    {1606, "faceID/attendanceRec_on", "faceID/attendanceRec_off", kvDataAnalysis::FaceAttendancePage},
 };
+constexpr int kButtonCount = int(sizeof(kButtons) / sizeof(kButtons[0]));
 constexpr int kFaceButton = 0;
 constexpr int kHumanVehicleButton = 1;
 constexpr int kAttendanceButton = 4;
@@ -54,6 +57,14 @@ QColor editionColour()
         return QColor(73, 73, 73);
     if (e.dark)
         return QColor(83, 83, 83);
+    if (e.pearl)
+        return QColor(234, 234, 234);
+    if (e.mint)
+        return QColor(211, 229, 218);
+    if (e.violet)
+        return QColor(221, 208, 231);
+    if (e.orange)
+        return QColor(242, 225, 207);
     return QColor(214, 226, 236);
 }
 } // namespace
@@ -77,10 +88,10 @@ void kvDataAnalysis::buildForm()
     auto *column = new QVBoxLayout();
     column->setObjectName(QStringLiteral("verticalLayout_5"));
     const char *names[] = {"m_pBtnFaceInfoPage", "m_pBtnCarInfoPage", "m_pBtnCrossPage", "m_pBtnHeatMapPage",
-                           "m_pBtnAttendancePage"};
+                           "m_pBtnAttendancePage", "m_pBtnFaceAttendancePage"};
     QPushButton **targets[] = {&m_pBtnFaceInfoPage, &m_pBtnCarInfoPage, &m_pBtnCrossPage, &m_pBtnHeatMapPage,
-                             &m_pBtnAttendancePage};
-    for (int i = 0; i < 5; ++i) {
+                             &m_pBtnAttendancePage, &m_pBtnFaceAttendancePage};
+    for (int i = 0; i < kButtonCount; ++i) {
         *targets[i] = new QPushButton(this);
         (*targets[i])->setObjectName(QLatin1String(names[i]));
         (*targets[i])->setFixedSize(kButtonSize, kButtonSize);
@@ -103,15 +114,19 @@ void kvDataAnalysis::buildForm()
     m_pWidgetCross->layout()->setContentsMargins(0, 0, 0, 0);
     m_pWidgetAttendance = new kvAttendanceDataAnalysis();
     m_pWidgetAttendance->setObjectName(QStringLiteral("m_pWidgetAttendance"));
+    m_pWidgetFaceAttendance = new KvAttendance();
+    m_pWidgetFaceAttendance->setObjectName(QStringLiteral("m_pWidgetFaceAttendance"));
     for (QWidget *page : std::initializer_list<QWidget *>{m_pWidgetFace, m_pWidgetHumanVehicle, m_pWidgetHeatMap,
-                                                          m_pWidgetCross, m_pWidgetAttendance})
+                                                          m_pWidgetCross, m_pWidgetAttendance,
+                                                          m_pWidgetFaceAttendance})
         stackedWidget->addWidget(page);
     grid->addWidget(stackedWidget, 0, 1);
 }
 
 QList<QPushButton *> kvDataAnalysis::buttons() const
 {
-    return {m_pBtnFaceInfoPage, m_pBtnCarInfoPage, m_pBtnCrossPage, m_pBtnHeatMapPage, m_pBtnAttendancePage};
+    return {m_pBtnFaceInfoPage, m_pBtnCarInfoPage, m_pBtnCrossPage, m_pBtnHeatMapPage, m_pBtnAttendancePage,
+            m_pBtnFaceAttendancePage};
 }
 
 void kvDataAnalysis::init()
@@ -130,8 +145,10 @@ void kvDataAnalysis::init()
     }
     stackedWidget->setCurrentIndex(FacePage);
     KvAppSettings *settings = KvAppSettings::instance();
-    if (settings && settings->isTolva)
+    if (settings && settings->isTolva) {
         m_pBtnAttendancePage->hide();
+        m_pBtnFaceAttendancePage->hide();
+    }
 }
 
 void kvDataAnalysis::CreateConnect()

@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "FaceItemInfo.h"
 #include "KvAlarmHandling.h"
+#include "KvAppSettings.h"
 #include "KvDate.h"
 #include "KvEquipmentModel.h"
 #include "KvFacePicWidget.h"
@@ -132,8 +133,10 @@ static Env defaultEnv()
         if (KvAlarmHandling *alarms = KvAlarmHandling::instance())
             alarms->processAlarmByAI(devId, kind, channel, 1);
     };
-    // No edition of this client shows the block-list pop-ups yet.
-    e.blockListEdition = [] { return false; };
+    e.blockListEdition = [] {
+        const KvAppSettings *s = KvAppSettings::instance();
+        return s && s->isBlockListEdition;
+    };
     e.blockList = [](kvChannelData *channel, const QJsonObject &record) {
         if (alarm_tablemodel *model = alarm_tablemodel::getATModel())
             model->addBlackList(channel, record);

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
+#include "KvEditionLook.h"
 #include "KvFacePicWidget.h"
 #include "KvSearchPicWidget.h"
 #include "ResFun.h"
@@ -175,6 +176,8 @@ KvFaceImageWidget::KvFaceImageWidget(const QByteArray &picture, int kind, QWidge
     setProperty("hover", false);
     setProperty("selected", false);
     setProperty("pressed", false);
+    if (kvEditionFlags().darkTheme)
+        m_pLabTime->setStyleSheet(QStringLiteral("color:#ffffff;"));
     m_pLabSimilarity->hide();
     m_pFrameTitle->setProperty("FaceGroup", QStringLiteral("NoGroup"));
 

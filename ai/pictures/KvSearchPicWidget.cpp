@@ -95,18 +95,22 @@ void KvSearchPicWidget::DelSelPic()
 int KvSearchPicWidget::calcPicSizeByUsable(int usable, int &w, int &h) const
 {
     const int hs = m_flowLayout->horizontalSpacing();
-    const int d4 = (usable - (kFewColumns - 1) * hs) / kFewColumns;
-    const int d7 = (usable - (kManyColumns - 1) * hs) / kManyColumns;
+    const auto fill = [&](int columns) { return (usable - (columns - 1) * hs) / columns; };
     const int t = fontMetrics().horizontalAdvance(kWidestTitle) + kTitleRoom;
-    const int m = t <= d4 ? t : kMinTileWidth;
     int cols = kFewColumns;
-    if (d7 > m) {
-        w = d7;
+    if (fill(kManyColumns) > t) {
         cols = kManyColumns;
-    } else if (d4 > m) {
-        w = d4;
+        w = fill(kManyColumns);
+    } else if (fill(kFewColumns) >= t) {
+        w = fill(kFewColumns);
     } else {
-        w = m;
+        // Fewer columns rather than tiles too narrow for their date title:
+        // the most that still fill the row at the title's width, or one
+        // tile of that width.
+        cols = kFewColumns - 1;
+        while (cols > 1 && fill(cols) < t)
+            --cols;
+        w = qMax(fill(cols), t);
     }
     h = (4 * w) / 3;
     return cols;

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
+#include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvComboBox.h"
 #include "KvDate.h"
@@ -279,6 +280,11 @@ void License_Plate_Dection::init()
     f.tolerance->setMinimumHeight(30);
     f.searchButton->setMinimumHeight(30);
     f.searchButton->setObjectName(QStringLiteral("tablebtn"));
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (settings && settings->isLarkspur) {
+        f.tree->setStyleSheet(QStringLiteral("background-color:#777777"));
+        f.tolerance->setStyleSheet(QStringLiteral("background-color:#777777"));
+    }
 
     f.sortBox->insertItem(0, LoadStringFromID(kAscendingId));
     f.sortBox->insertItem(1, LoadStringFromID(kDescendingId));

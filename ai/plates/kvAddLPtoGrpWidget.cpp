@@ -1,5 +1,6 @@
 #include "kvAddLPtoGrpWidget.h"
 
+#include "KvAppSettings.h"
 #include "KvDialogsSupport.h"
 #include "KvXPComboBox.h"
 #include "ResFun.h"
@@ -16,6 +17,8 @@ namespace {
 const QSize kMoveButtonMin(95, 40);
 const QSize kChipIcon(24, 24);
 const char *const kChipStyle = "QPushButton {border:0px;background:#D3EEFB;}QLabel{color:#000000;}";
+const char *const kChipStyleLight = "QPushButton {border:0px;background:#E3E4E6;}QLabel{color:#000000;}";
+const char *const kChipStyleDark = "QPushButton {border:0px;background:#535353;}QLabel{color:#dddddd;}";
 
 } // namespace
 
@@ -84,8 +87,13 @@ PlatesIdItem::PlatesIdItem(QWidget *parent) : QWidget(parent)
     row->addWidget(m_label);
     row->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, &PlatesIdItem::onDeleteBtnClicked);
-    // The two editions with their own chip looks have no flags in the settings yet.
-    setStyleSheet(QString::fromLatin1(kChipStyle));
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (settings && settings->isSorrel)
+        setStyleSheet(QString::fromLatin1(kChipStyleLight));
+    else if (settings && settings->isTamsin)
+        setStyleSheet(QString::fromLatin1(kChipStyleDark));
+    else
+        setStyleSheet(QString::fromLatin1(kChipStyle));
 }
 
 PlatesIdItem::~PlatesIdItem() { qDebug() << "~PlatesIdItem" << "delete item: " << m_label->text(); }

@@ -104,8 +104,7 @@ Editions editions()
 {
     if (const auto &o = kvEditionOverrideSlot<Editions>())
         return *o;
-    // The settings name these editions by their own flags; the three accent
-    // editions (maroon, tangerine, teal) have no flag there yet.
+    // The settings name these editions by their own flags.
     const KvEditionFlags f = kvEditionFlags();
     Editions e;
     e.gold = f.tolva;
@@ -114,6 +113,9 @@ Editions editions()
     e.jade = f.quarn;
     e.violet = f.ruskel;
     e.coral = f.denvar;
+    e.maroon = f.maroon;
+    e.tangerine = f.tangerine;
+    e.teal = f.teal;
     return e;
 }
 

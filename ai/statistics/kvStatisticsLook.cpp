@@ -1,5 +1,7 @@
 #include "kvStatisticsLook.h"
 
+#include "KvAppSettings.h"
+
 #include <optional>
 
 namespace kvstats {
@@ -16,7 +18,18 @@ Editions editions()
 {
     if (overrideSlot())
         return *overrideSlot();
-    return Editions();
+    Editions e;
+    if (const KvAppSettings *s = KvAppSettings::instance()) {
+        e.grey = s->isGrey;
+        e.silver = s->isSilver;
+        e.charcoal = s->isCharcoal;
+        e.dark = s->isDark;
+        e.violet = s->isViolet;
+        e.orange = s->isOrange;
+        e.pearl = s->isPearl;
+        e.mint = s->isMint;
+    }
+    return e;
 }
 
 void setEditionsOverride(const Editions *e)

@@ -1,7 +1,6 @@
 #pragma once
-// The edition flags the statistics widgets look at. The settings object has
-// no flag for these colour editions yet, so they read as not set unless a
-// test installs its own.
+// The edition flags the statistics widgets and the data analysis window look
+// at, read from the settings object unless a test installs its own.
 namespace kvstats {
 
 struct Editions {
@@ -11,6 +10,8 @@ struct Editions {
     bool dark = false;
     bool violet = false;
     bool orange = false;
+    bool pearl = false;
+    bool mint = false;
 };
 
 Editions editions();

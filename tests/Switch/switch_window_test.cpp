@@ -2,6 +2,8 @@
 // dispatcher go to their pages, refusals become notices, the navigation
 // follows the model, and the network save moves the switch.
 #include "KvAlarmConfigBtn.h"
+#include "KvSettingsInstall.h"
+#include "KvTestSupport.h"
 #include "SwitchSettingsAids.h"
 #include "SwitchWindowAids.h"
 #include "kvBaseLineEdit.h"
@@ -18,6 +20,7 @@
 #include "kvRemoteSwitchSettingUser.h"
 #include "kvSwitchBtn.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -232,6 +235,52 @@ TEST_F(SwitchWindow, saving_isolation_with_an_isolated_port_turns_the_vlans_off)
     window->AnalyseSwitchInfo(152, portsReply(ports), 0);
     emit ui()->m_PortIsolation->SavePortIsolationInfo();
     EXPECT_FALSE(ui()->m_advancedConfigA->m_pWidVlan->getBtnStatus());
+}
+
+TEST_F(SwitchWindow, the_edition_string_picks_the_switch_pages_colours)
+{
+    kvtest::TempInstall install;
+    ASSERT_NE(kvtest::useSettingsOf(install), nullptr);
+    const struct {
+        const char *edition;
+        const char *listSelected;
+        const char *tabName;
+        const char *divider;
+        const char *advancedDivider;
+    } rows[] = {
+        {"lumivest", "#0f4cb2", "#336ed3", "#336ed3", "#336ed3"},
+        {"QUARN", "#16272f", "#16272f", "#16272f", "#16272f"},
+        {"CRIMSON", "#ae2424", "#336ed3", "#336ed3", "#336ed3"},
+        {"TAN", "#932900", "#c99580", "#c99580", "#c99580"},
+        {"GREY", "#dddddd", "#dddddd", "#dddddd", "#dddddd"},
+        {"VIOLET", "#0f4cb2", "#8f32d2", "#8f32d2", "#8f32d2"},
+        {"ORANGE", "#0f4cb2", "#f36c21", "#336ed3", "#336ed3"},
+        {"TEAL", "#0f4cb2", "#23a3a4", "#23a4a4", "#23a3a4"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        kvtest::selectEdition(row.edition);
+        openWindow(kModel18);
+        EXPECT_TRUE(ui()->listWidget->styleSheet().contains(
+            QStringLiteral("item:selected{border:0px;background:#%1; color:%2; }")
+                .arg(QLatin1String(QByteArray(row.edition) == "GREY" ? "6b6b6b" : "ffffff"),
+                     QLatin1String(row.listSelected))))
+            << ui()->listWidget->styleSheet().toStdString();
+        kvSwitchBtn tab;
+        tab.setSelectedEx(true, true);
+        EXPECT_EQ(tab.label()->styleSheet(), QStringLiteral("color: %1;").arg(QLatin1String(row.tabName)));
+        const QString divider = QStringLiteral("border-top: 4px solid %1; background-color: %1;");
+        auto *line = ui()->m_Information->findChild<QFrame *>(QStringLiteral("line"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->styleSheet(), divider.arg(QLatin1String(row.divider)));
+        auto *advanced = window->findChild<kvRemoteSwitchSettingAdvancedConfig *>();
+        ASSERT_NE(advanced, nullptr);
+        auto *advancedLine = advanced->findChild<QFrame *>(QStringLiteral("line"));
+        ASSERT_NE(advancedLine, nullptr);
+        EXPECT_EQ(advancedLine->styleSheet(), divider.arg(QLatin1String(row.advancedDivider)));
+        window.reset();
+    }
+    kvtest::dropSettings();
 }
 
 TEST_F(SwitchWindow, navigation_entries_show_their_pages)

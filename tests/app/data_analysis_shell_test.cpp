@@ -5,6 +5,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAppDataAnalysis.h"
+#include "KvAttendance.h"
 #include "KvAttendanceRecordOrCalculation.h"
 #include "KvShellServices.h"
 #include "KvShownMessage.h"
@@ -62,6 +63,19 @@ TEST_F(DataAnalysisShell, attendance_request_opens_page_four_with_the_device_als
     EXPECT_TRUE(page->buttons()[4]->property("selected").toBool());
     EXPECT_EQ(page->attendancePage()->recordPage()->currentDevice(), &device);
     EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
+}
+
+TEST_F(DataAnalysisShell, the_face_attendance_page_opens_from_the_windows_last_button)
+{
+    MainWindow window;
+    window.openSubWindow(kvDataAnalysis::kPageNumber, true);
+    auto *page = qobject_cast<kvDataAnalysis *>(window.isPageExist(kPageKey));
+    ASSERT_NE(page, nullptr);
+    page->buttons().last()->click();
+    EXPECT_EQ(page->stack()->currentIndex(), kvDataAnalysis::FaceAttendancePage);
+    ASSERT_NE(page->faceAttendancePage(), nullptr);
+    EXPECT_EQ(page->stack()->currentWidget(), static_cast<QWidget *>(page->faceAttendancePage()));
+    EXPECT_EQ(page->buttons().last()->toolTip(), LoadStringFromID(1606));
 }
 
 TEST_F(DataAnalysisShell, attendance_request_creates_the_window_when_none_is_open)

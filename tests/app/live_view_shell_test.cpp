@@ -5,6 +5,7 @@
 #include "CXmlLanguage.h"
 #include "GlobalArg.h"
 #include "KvAppLiveView.h"
+#include "KvAppPlayback.h"
 #include "KvAppSettings.h"
 #include "KvPreview.h"
 #include "KvShellServices.h"
@@ -19,10 +20,15 @@
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "TitleBar.h"
+#include "VideoControlBarManager.h"
+#include "Widget_Playback.h"
 #include "kvChannelData.h"
+#include "widget_basic_playback.h"
+#include "kvGroupData.h"
 #include "kvTreeEnv.h"
 
 #include <QFile>
+#include <QStackedWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +39,7 @@ protected:
     {
         shelltest::useTestInstall();
         kvliveview::installPage();
+        kvplayback::installPage();
     }
     void SetUp() override { QFile::remove(*GlobalArg::statusConfigPath()); }
 
@@ -93,6 +100,43 @@ TEST_F(LiveViewShell, the_live_views_alarm_entry_opens_the_alarm_configuration_p
     // The device objects reach the window's channel list by name.
     EXPECT_TRUE(QMetaObject::invokeMethod(&window, "SetListViewChannelName", Qt::DirectConnection,
                                           Q_ARG(QList<kvChannelData *>, QList<kvChannelData *>{})));
+}
+
+TEST_F(LiveViewShell, the_live_trees_playback_entry_opens_the_remote_playback_page_on_its_basic_tab)
+{
+    MainWindow window;
+    window.openSubWindow(0, true);
+    KvPreview *page = livePage(window);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(window.isPageExist(QStringLiteral("Remote_PlayBack")), nullptr);
+    kvGroupData group;
+    emit page->playbackRequest(&group);
+    auto *playback = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
+    ASSERT_NE(playback, nullptr);
+    EXPECT_EQ(playback->currentWidget(), static_cast<QWidget *>(playback->basicPage()));
+}
+
+TEST_F(LiveViewShell, one_ptz_and_one_fisheye_panel_open_across_the_live_pages)
+{
+    MainWindow window;
+    window.openSubWindow(0, true);
+    window.openSubWindow(0, false);
+    QList<KvPreview *> pages;
+    for (int i = 0; i < window.pageStack()->count(); ++i)
+        if (auto *p = qobject_cast<KvPreview *>(window.pageStack()->widget(i)))
+            pages << p;
+    ASSERT_EQ(pages.size(), 2);
+    VideoControlBarManager *first = pages[0]->grid()->controlBar();
+    VideoControlBarManager *second = pages[1]->grid()->controlBar();
+    first->setPtzDialog(true);
+    EXPECT_TRUE(first->ptzDialog()->isVisible());
+    second->setPtzDialog(true);
+    EXPECT_FALSE(first->ptzDialog()->isVisible());
+    EXPECT_TRUE(second->ptzDialog()->isVisible());
+    first->setFishDialog(true);
+    second->setFishDialog(true);
+    EXPECT_FALSE(first->fisheyeDialog()->isVisible());
+    EXPECT_TRUE(second->fisheyeDialog()->isVisible());
 }
 
 TEST_F(LiveViewShell, device_tree_counts_the_live_windows_of_a_channel)

@@ -1,5 +1,6 @@
 #include "CXmlLanguage.h"
 #include "GlobalArg.h"
+#include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
 #include "KvCloseFlash.h"
@@ -33,6 +34,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTextStream>
@@ -178,6 +180,34 @@ TEST_F(Shell, home_page_follows_a_change_of_user_and_shows_descriptions)
     page.openPage(11);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0][0].toInt(), 11);
+}
+
+TEST_F(Shell, the_sevrin_home_page_shows_the_firms_web_address_as_a_link)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    KvAppSettingItemBase::settings()->setValue(QStringLiteral("function-customize/WebLink"),
+                                               QStringLiteral("https://firm.example/"));
+    const struct {
+        const char *edition;
+        bool shown;
+    } rows[] = {{"lumivest", false}, {"SEVRIN", true}, {"TOLVA", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        settings->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        KvHomepage page;
+        page.resize(1280, 700);
+        page.show();
+        auto *link = page.findChild<QLabel *>(QStringLiteral("m_pLablink"));
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->isVisible(), row.shown);
+        if (row.shown) {
+            EXPECT_EQ(link->text(), QStringLiteral("<a href=\"https://firm.example/\">https://firm.example/</a>"));
+            EXPECT_FALSE(link->openExternalLinks());
+        }
+    }
+    KvAppSettingItemBase::settings()->setValue(QStringLiteral("function-customize/WebLink"), QString());
+    settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 // ---- push button and tab ----------------------------------------------------------------------

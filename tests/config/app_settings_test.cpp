@@ -62,6 +62,7 @@ TEST_F(AppSettings, items_read_their_defaults_while_keys_are_absent)
         {"function-customize/LanguageMask", 1u},
         {"function-customize/AlarmPopupTIME", 6},
         {"function-customize/AlarmPopupPosition", -1},
+        {"function-customize/WebLink", QString()},
         {"mainwindow/size", QSize(1024, 768)},
         {"Login/FirstAutoLoginDev", true},
         {"localRecord/durationDays", 30},
@@ -76,8 +77,8 @@ TEST_F(AppSettings, items_read_their_defaults_while_keys_are_absent)
         ASSERT_NE(item, nullptr) << c.key;
         EXPECT_EQ(item->valueVariant(), c.expected) << c.key;
     }
-    // 13 function-customize, 17 gen, 13 file, 27 sound, 11 hotkey, 17 others.
-    EXPECT_EQ(s.itemKeys().size(), 98);
+    // 14 function-customize, 17 gen, 13 file, 27 sound, 11 hotkey, 17 others.
+    EXPECT_EQ(s.itemKeys().size(), 99);
     // Read by start-up alone, before the object exists.
     EXPECT_EQ(s.item(QStringLiteral("function-customize/company_name")), nullptr);
 }

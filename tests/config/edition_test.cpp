@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_130_distinct_strings_129_with_a_flag)
+TEST_F(Editions, table_holds_190_distinct_strings_189_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,16 +37,17 @@ TEST_F(Editions, table_holds_130_distinct_strings_129_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    EXPECT_EQ(table.size(), 130);
-    EXPECT_EQ(names.size(), 130);
-    EXPECT_EQ(withFlag, 129);
-    // NELVAR sets two flags, so 130 distinct flags in all.
+    // 130 of the start-up edition table, 60 more that pages name by their word.
+    EXPECT_EQ(table.size(), 190);
+    EXPECT_EQ(names.size(), 190);
+    EXPECT_EQ(withFlag, 189);
+    // NELVAR sets two flags, so 190 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 130);
-    EXPECT_EQ(distinct, 130);
+    EXPECT_EQ(flags.size(), 190);
+    EXPECT_EQ(distinct, 190);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -111,6 +112,39 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"EBRIN", &KvAppSettings::isEbrin},       {"QUORIL", &KvAppSettings::isQuoril},
         {"VARDIN", &KvAppSettings::isVardin},     {"YELMAR", &KvAppSettings::isYelmar},
         {"SONDREL", &KvAppSettings::isSondrel},   {"WEMBRANT", &KvAppSettings::isWembrant},
+        // Editions named by the pages, each answering to its own word.
+        {"WEXHAM", &KvAppSettings::isWexhamEdition},   {"PIRREL", &KvAppSettings::isPirrelEdition},
+        {"DOSTAN", &KvAppSettings::isDostanEdition},   {"TORLIN", &KvAppSettings::isTorlinEdition},
+        {"ULVICK", &KvAppSettings::isUlvickEdition},   {"FENDRY", &KvAppSettings::isFendryEdition},
+        {"BRENWICK", &KvAppSettings::isBrenwickEdition}, {"HARLUND", &KvAppSettings::isHarlundEdition},
+        {"OSMERE", &KvAppSettings::isOsmereEdition},   {"TAVISH", &KvAppSettings::isTavishEdition},
+        {"CORLAN", &KvAppSettings::isCorlanEdition},   {"PELVIN", &KvAppSettings::isPelvinEdition},
+        {"TRASKO", &KvAppSettings::isTraskoEdition},   {"PLAYBACKRIGHT", &KvAppSettings::isPlaybackRightEdition},
+        {"ONLINEONLY", &KvAppSettings::isOnlineOnlyEdition}, {"GRISTAN", &KvAppSettings::isGristanEdition},
+        {"PELLAR", &KvAppSettings::isPellarEdition},   {"WENDAK", &KvAppSettings::isWendakEdition},
+        {"ORLIN", &KvAppSettings::isOrlinEdition},     {"TASKEL", &KvAppSettings::isTaskelEdition},
+        {"BRUVIA", &KvAppSettings::isBruviaEdition},   {"QUILLAN", &KvAppSettings::isQuillanEdition},
+        {"ZEMORA", &KvAppSettings::isZemoraEdition},   {"FENDRAL", &KvAppSettings::isFendralEdition},
+        {"PLESSAR", &KvAppSettings::isPlessarEdition}, {"DARKTHEME", &KvAppSettings::isDarkThemeEdition},
+        {"BLOCKLIST", &KvAppSettings::isBlockListEdition},
+        {"FACEALARMLINKAGE", &KvAppSettings::isFaceAlarmLinkageEdition},
+        {"WEBLINK", &KvAppSettings::webLinkEdition},
+        {"TREVIK", &KvAppSettings::isTrevik},   {"JORVANE", &KvAppSettings::isJorvane},
+        {"BRETTA", &KvAppSettings::isBretta},   {"DARVO", &KvAppSettings::isDarvo},
+        {"OSKARY", &KvAppSettings::isOskary},   {"CENDRIX", &KvAppSettings::isCendrix},
+        {"PALLUM", &KvAppSettings::isPallum},   {"GAVROW", &KvAppSettings::isGavrow},
+        {"LISSEN", &KvAppSettings::isLissen},   {"MAROON", &KvAppSettings::isMaroon},
+        {"TANGERINE", &KvAppSettings::isTangerine}, {"TEAL", &KvAppSettings::isTeal},
+        {"HALCOR", &KvAppSettings::isHalcor},   {"KETRIM", &KvAppSettings::isKetrim},
+        {"WUMBRA", &KvAppSettings::isWumbra},   {"TAVREL", &KvAppSettings::isTavrel},
+        {"BRIGGAN", &KvAppSettings::isBriggan}, {"PENTROW", &KvAppSettings::isPentrow},
+        {"SORREL", &KvAppSettings::isSorrel},   {"TAMSIN", &KvAppSettings::isTamsin},
+        {"LARKSPUR", &KvAppSettings::isLarkspur}, {"CRIMSON", &KvAppSettings::isCrimson},
+        {"TAN", &KvAppSettings::isTan},
+        {"GREY", &KvAppSettings::isGrey},       {"SILVER", &KvAppSettings::isSilver},
+        {"CHARCOAL", &KvAppSettings::isCharcoal}, {"DARK", &KvAppSettings::isDark},
+        {"PEARL", &KvAppSettings::isPearl},     {"MINT", &KvAppSettings::isMint},
+        {"VIOLET", &KvAppSettings::isViolet},   {"ORANGE", &KvAppSettings::isOrange},
     };
     for (const NamedEdition &n : named)
         EXPECT_EQ(nameOf(n.flag), QString::fromUtf8(n.name)) << n.name;

@@ -175,3 +175,62 @@ TEST_F(FilePage, filter_and_panel_toggle)
 }
 
 } // namespace
+
+namespace {
+
+struct EditionColours
+{
+    const char *edition;
+    QColor page;
+    QColor form;
+    const char *showButton;
+};
+
+class FilePageEditions : public FilePage
+{
+protected:
+    void TearDown() override
+    {
+        KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+        FilePage::TearDown();
+    }
+};
+
+TEST_F(FilePageEditions, each_edition_tints_the_page_its_forms_and_the_panel_button)
+{
+    const EditionColours rows[] = {
+        {"lumivest", QColor(245, 247, 248), QColor(245, 247, 248), "166, 191, 205"},
+        {"TASKEL", QColor(119, 119, 119), QColor(129, 130, 132), "65, 67, 69"},
+        {"GRISTAN", QColor(185, 185, 185), QColor(185, 185, 185), "166, 191, 205"},
+        {"PELLAR", QColor(73, 73, 73), QColor(73, 73, 73), "166, 191, 205"},
+        {"ORLIN", QColor(83, 83, 83), QColor(83, 83, 83), "107, 107, 107"},
+        {"WENDAK", QColor(245, 247, 248), QColor(245, 247, 248), "161, 196, 174"},
+        {"QUILLAN", QColor(245, 247, 248), QColor(245, 247, 248), "161, 196, 174"},
+        {"BRUVIA", QColor(245, 247, 248), QColor(245, 247, 248), "135,135,135"},
+        {"ZEMORA", QColor(245, 247, 248), QColor(245, 247, 248), "187, 165, 202"},
+        {"FENDRAL", QColor(245, 247, 248), QColor(245, 247, 248), "235, 189, 159"},
+    };
+    for (const EditionColours &row : rows) {
+        SCOPED_TRACE(row.edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false,
+                                               false);
+        Widget_FileManagement page;
+        page.resize(1000, 600);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        EXPECT_EQ(page.palette().color(QPalette::Window), row.page);
+        EXPECT_EQ(page.pictureTab()->palette().color(QPalette::Window), row.form);
+        EXPECT_EQ(page.videoTab()->palette().color(QPalette::Window), row.form);
+        auto *button = page.findChild<QPushButton *>(QStringLiteral("showorhide"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->styleSheet(),
+                  QStringLiteral("background-color: rgb(%1); border:0px;").arg(QLatin1String(row.showButton)));
+        // What the operator sees: the page's own ground between its panels.
+        const QImage shot = page.grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(shot.width() - 3, shot.height() - 3)), row.page);
+        if (QByteArray(row.edition) == "TASKEL")
+            shot.save(kvtest::pictureDir() + QStringLiteral("/file_page_taskel.png"));
+    }
+}
+
+} // namespace

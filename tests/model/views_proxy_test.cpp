@@ -3,6 +3,10 @@
 #include "kvTreeModelProxy.h"
 #include "views_fixture.h"
 
+#include "KvAppSettings.h"
+#include "KvSettingsInstall.h"
+#include "KvTestSupport.h"
+
 #include <QAbstractItemModelTester>
 #include <QSet>
 
@@ -76,6 +80,58 @@ TEST_P(ProxyFilterTest, shows_what_the_kind_and_pattern_allow)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ProxyFilterTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FilterCase> &info) { return info.param.name; });
+
+// The edition string decides which custom-group and online-only rules the
+// trees apply (the settings' flags as the client's tree environment reads them).
+class ProxyEditionTest : public ViewsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewsFixture::SetUp();
+        ASSERT_NE(kvtest::useSettingsOf(m_install), nullptr);
+    }
+    void TearDown() override
+    {
+        kvtest::dropSettings();
+        ViewsFixture::TearDown();
+    }
+    kvtest::TempInstall m_install;
+};
+
+TEST_F(ProxyEditionTest, the_edition_string_selects_the_tree_rules)
+{
+    const QStringList customGroups = {"Custom groups", "Floor 1", "Door_Lobby", "Floor 2", "Annex"};
+    const QStringList allDevices = {"Devices", "Lobby NVR", "Door", "Hall", "Yard Camera", "Yard", "Empty group"};
+    const QStringList onlineDevices = {"Devices", "Lobby NVR", "Door", "Hall", "Empty group"};
+    const struct {
+        const char *edition;
+        int kind;
+        QStringList expected;
+    } rows[] = {
+        {"lumivest", 13, {}},         {"NORMAL", 13, customGroups}, {"SORVIK", 13, customGroups},
+        {"CORLAN", 13, customGroups}, {"QUARN", 13, customGroups},  {"WEXHAM", 13, customGroups},
+        {"PELVIN", 13, customGroups}, {"TRASKO", 13, customGroups}, {"TOLVA", 13, {}},
+        {"lumivest", 14, allDevices}, {"ONLINEONLY", 14, onlineDevices},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.edition) + " kind " + std::to_string(row.kind));
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false,
+                                               false);
+        m_env.m_editions = m_env.kvTreeEnv::editions();
+        kvTreeModelProxy proxy(false);
+        proxy.setSourceModel(m_model.get());
+        proxy.setRexType(kvTreeModelProxy::rexType(row.kind));
+        proxy.setRegExp(QRegExp(QString()));
+        proxy.update();
+        EXPECT_EQ(shown(proxy), row.expected);
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("PIRREL"), QStringLiteral("1.0.0"), false, false);
+    EXPECT_TRUE(m_env.kvTreeEnv::editions().pirrel);
+    KvAppSettings::instance()->InitCampany(QStringLiteral("PLAYBACKRIGHT"), QStringLiteral("1.0.0"), false, false);
+    EXPECT_TRUE(m_env.kvTreeEnv::editions().playbackRight);
+    EXPECT_FALSE(m_env.kvTreeEnv::editions().pirrel);
+}
 
 class ProxyTest : public ViewsFixture {};
 

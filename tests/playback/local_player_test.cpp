@@ -7,6 +7,7 @@
 #include "Dialog_Base.h"
 #include "FakeSdk.h"
 #include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
 #include "KvFisheyeModeWidget.h"
@@ -28,6 +29,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -364,6 +366,72 @@ TEST_F(LocalPlayer, fisheye_mouse_messages)
     player->stop();
     EXPECT_FALSE(player->isFisheyeMode());
     EXPECT_EQ(FakeSdk::instance().callsOf("kv_set_fishsye_mode").back().numbers.at(0), 41);
+}
+
+} // namespace
+
+namespace {
+
+class LocalPlayerEditions : public LocalPlayer {
+protected:
+    void TearDown() override
+    {
+        KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+        LocalPlayer::TearDown();
+    }
+};
+
+TEST_F(LocalPlayerEditions, the_edition_picks_the_decoding_strategy_and_the_row_shade)
+{
+    const struct {
+        const char *edition;
+        int strategy;
+        bool shaded;
+    } rows[] = {
+        {"lumivest", 0, false}, {"DENVAR", 1, false}, {"TASKEL", 2, false},
+        {"PLESSAR", 2, false},  {"PELLAR", 0, true},  {"TOLVA", 0, false},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false,
+                                               false);
+        player = std::make_unique<Widget_Menu_OpenVideo>(nullptr, nullptr);
+        player->resize(1300, 700);
+        starts.clear();
+        player->setFileName(file(QByteArray("edition" + QByteArray::number(++n) + ".rf").constData()), true);
+        ASSERT_EQ(starts.size(), 1);
+        EXPECT_EQ(starts.first().value(QStringLiteral("strategy")).toInt(-1), row.strategy);
+        QListWidgetItem *item = player->listWidget()->item(0);
+        ASSERT_NE(item, nullptr);
+        if (row.shaded) {
+            EXPECT_EQ(item->background().style(), Qt::SolidPattern);
+            EXPECT_EQ(item->background().color(), QColor(126, 126, 126, 255));
+        } else {
+            EXPECT_EQ(item->background().style(), Qt::NoBrush);
+        }
+    }
+}
+
+TEST_F(LocalPlayer, the_row_the_pointer_enters_is_remembered)
+{
+    player->setFileName(file("first.rf"), false);
+    player->setFileName(file("second.rf"), false);
+    player->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player.get()));
+    QListWidget *list = player->listWidget();
+    if (!list->isVisible())
+        player->hideListWidget(); // the list button shows the list
+    ASSERT_TRUE(list->isVisible());
+    const QRect second = list->visualItemRect(list->item(1));
+    ASSERT_TRUE(second.isValid());
+    // The row's widget covers it: the move reaches the list's viewport as the
+    // pointer crosses it.
+    QMouseEvent move(QEvent::MouseMove, second.center(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QSignalSpy entered(list, &QListWidget::entered);
+    QApplication::sendEvent(list->viewport(), &move);
+    EXPECT_EQ(entered.count(), 1);
+    EXPECT_EQ(player->enteredIndex().row(), 1);
 }
 
 } // namespace

@@ -1,15 +1,20 @@
 // The playback tab when a device logs out: that device's channels checked in
 // the basic list are unchecked (without the check box's notice) and the
 // basic calendar is searched again; other devices' channels stay checked.
+// A device group handed to the tab (the live tree's playback entry) opens
+// the basic tab with the group's first four channels checked.
 #include "tree_fixture.h"
 
 #include "CXmlLanguage.h"
 #include "KvTestSupport.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback.h"
+#include "widget_basic_playback.h"
+#include "kvGroupData.h"
 #include "kvItemData.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -26,7 +31,7 @@ protected:
         env.online << 1 << 2;
         env.storedGroups = {groupRow(1, QStringLiteral("Devices"), 0), groupRow(2, QStringLiteral("Custom"), 0, 10),
                             groupRow(10, QStringLiteral("NVR-A"), 1), groupRow(11, QStringLiteral("NVR-B"), 1)};
-        for (quint64 i = 0; i < 3; ++i)
+        for (quint64 i = 0; i < 5; ++i)
             env.storedChannels.append(channelRow(101 + i, QStringLiteral("A%1").arg(i + 1), 10, 1, i));
         env.storedChannels.append(channelRow(201, QStringLiteral("B1"), 11, 2, 0));
         Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
@@ -79,6 +84,29 @@ TEST_F(PlaybackTabLogout, a_logged_out_device_leaves_the_basic_list_and_others_s
     tab.searchRecFilesByMonth(a);
     EXPECT_EQ(ch(201)->checkState(kvTree::PlaybackRole), 2);
     tab.searchRecFilesByMonth(nullptr);
+}
+
+TEST_F(PlaybackTabLogout, a_group_handed_to_the_tab_opens_the_basic_tab_with_its_first_four_channels)
+{
+    ASSERT_TRUE(check(201));
+    Widget_Playback tab;
+    tab.setCurrentIndex(tab.count() - 1);
+    ASSERT_NE(tab.currentIndex(), 0);
+    kvGroupData *group = model->getGroupByGrpID(10);
+    ASSERT_NE(group, nullptr);
+    // The simulated devices never answer: the waiting dialog is ended as an
+    // answer would end it.
+    QTimer::singleShot(0, &tab, [&tab] { emit tab.basicPage()->basicStopDialog(); });
+    tab.openDragDevResp(group);
+    EXPECT_EQ(tab.tabText(tab.currentIndex()), LoadStringFromID(2361));
+    for (quint64 id : {101, 102, 103, 104})
+        EXPECT_EQ(ch(id)->checkState(kvTree::PlaybackRole), 2) << id;
+    EXPECT_EQ(ch(105)->checkState(kvTree::PlaybackRole), 0);
+    // What was checked before is left for the group.
+    EXPECT_EQ(ch(201)->checkState(kvTree::PlaybackRole), 0);
+    EXPECT_EQ(model->getPlaybackCheckLs(false).size(), 4);
+    tab.openDragDevResp(nullptr);
+    EXPECT_EQ(model->getPlaybackCheckLs(false).size(), 4);
 }
 
 } // namespace

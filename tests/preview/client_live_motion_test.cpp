@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 
 #include <algorithm>
 
@@ -119,7 +120,15 @@ QStringList jpegFiles(const QString &folder)
 
 TEST_F(ClientLiveMotion, a_snapshot_of_a_live_cell_is_a_jpeg_file)
 {
-    ASSERT_NO_FATAL_FAILURE(seedAndStart({}));
+    ASSERT_NO_FATAL_FAILURE(seed({}));
+    {
+        // The operator picked JPEG snapshots (the client's default is PNG).
+        QSettings settings(install.appDir() + QLatin1Char('/') + kvtest::programName().toLower() +
+                               QStringLiteral(".ini"),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("file/CaptureType"), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(start());
     QList<QRect> cells;
     ASSERT_TRUE(waitFor([&] { return (cells = gridWindows()).size() == 4; }, kStartMs))
         << output().right(4000).constData();

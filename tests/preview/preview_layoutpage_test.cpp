@@ -14,7 +14,9 @@
 #include "KvXPComboBox.h"
 #include "customlayout/kvcustomcutwidget.h"
 
+#include <QDesktopServices>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <QLineEdit>
@@ -124,3 +126,75 @@ TEST_F(LayoutPage, a_custom_slot_without_a_stored_layout_is_not_offered_and_a_sa
 }
 
 } // namespace
+
+namespace {
+
+// Receives the addresses the desktop would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class LiveLink : public Preview {
+protected:
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("function-customize/WebLink"), QString());
+        KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+        Preview::TearDown();
+    }
+};
+
+TEST_F(LiveLink, the_web_link_edition_shows_the_firms_address_and_a_click_opens_it)
+{
+    const struct {
+        const char *edition;
+        const char *address;
+        bool shown;
+    } rows[] = {
+        {"lumivest", "https://firm.example/", false},
+        {"WEBLINK", "https://firm.example/", true},
+        {"WEBLINK", "", false},
+        {"WEBLINK", "javascript:alert(1)", false},
+        {"WEBLINK", "file:///etc/passwd", false},
+        {"WEBLINK", "https://firm.example/?a=1&b=2", true},
+        {"WEBLINK", "https://firm.example/\"><b>x</b>", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.edition) + " " + row.address);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("function-customize/WebLink"),
+                                                   QString::fromLatin1(row.address));
+        KvPreview page;
+        page.resize(1400, 800);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        auto *link = page.findChild<QLabel *>(QStringLiteral("m_pLablink"));
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->isVisible(), row.shown);
+        if (!row.shown)
+            continue;
+        EXPECT_FALSE(link->openExternalLinks());
+        const QString escaped = QString::fromLatin1(row.address).toHtmlEscaped();
+        EXPECT_EQ(link->text(), QStringLiteral("<a href=\"%1\">%1</a>").arg(escaped));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        const QPoint at(link->width() / 2, link->height() / 2);
+        QTest::mouseMove(link, at);
+        QTest::mouseClick(link, Qt::LeftButton, {}, at);
+        kvtest::waitUntil([&] { return !catcher.opened.isEmpty(); }, 5000);
+        ASSERT_EQ(catcher.opened.size(), 1);
+        EXPECT_EQ(catcher.opened.first(), QUrl(QString::fromLatin1(row.address)));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        if (QByteArray(row.address) == "https://firm.example/")
+            page.grab().save(kvtest::pictureDir() + QStringLiteral("/live_view_web_link.png"));
+    }
+}
+
+} // namespace
+
+#include "preview_layoutpage_test.moc"

@@ -4,8 +4,10 @@
 // four-quadrant fixture. The colours are read back from the X server.
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "FileSearch.h"
 #include "KvDevParamWrap.h"
 #include "KvEmapVideoScreen.h"
+#include "KvFileSearch.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvPreview.h"
@@ -383,6 +385,28 @@ TEST_F(LiveXcb, a_three_second_record_and_a_snapshot_are_readable_files)
     EXPECT_EQ(rc, 0) << file.toStdString();
     EXPECT_GE(duration.toDouble(), 2.0) << duration.toStdString();
     EXPECT_LE(duration.toDouble(), 4.0) << duration.toStdString();
+    // The file page lists the snapshot among the channel's manual files of today.
+    KvFileSearch search;
+    search.searchWidget = 0;
+    search.fileType = 1;
+    search.selectType = 0;
+    EXPECT_TRUE(search.setChannels({channel(0)->getID()}));
+    const QDate today = QDate::currentDate();
+    search.beginTime.year = quint16(today.year());
+    search.beginTime.month = quint8(today.month());
+    search.beginTime.day = quint8(today.day());
+    search.endTime = search.beginTime;
+    search.endTime.hour = 23;
+    search.endTime.minute = 59;
+    search.endTime.second = 59;
+    EXPECT_EQ(FileSearch::fileManagementSearchRespone(search), QStringList{QFileInfo(picture).absoluteFilePath()});
+    // The recording is named the same way (the page lists recordings only from 20 KB on, more than this
+    // short stream holds).
+    const FileSearch::NameFields recordName = FileSearch::parseFileName(QFileInfo(file).fileName());
+    EXPECT_TRUE(recordName.ok) << file.toStdString();
+    EXPECT_EQ(recordName.channelId, channel(0)->getID());
+    EXPECT_EQ(recordName.time.date(), today);
+    EXPECT_TRUE(FileSearch::IsRecordFile(file));
     g->stopAllPreview();
     settle();
     s->file_video.setDefaultValue(savedVideo);

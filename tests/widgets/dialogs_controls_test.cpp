@@ -6,6 +6,8 @@
 #include "KvDialogsSupport.h"
 #include "KvFaceDevBtn.h"
 #include "KvTableView.h"
+#include "KvSettingsInstall.h"
+#include "KvTestSupport.h"
 #include "kvLineEdit.h"
 #include "kvSetupScheduleFrame.h"
 
@@ -230,6 +232,54 @@ INSTANTIATE_TEST_SUITE_P(
                       PaletteCase{KvDialogEdition::Quarn, "22,39,47,255", "22,39,47,230", "22,39,47,255", "136,136,136,255"},
                       PaletteCase{KvDialogEdition::Briggan, "147,41,0,255", "147,41,0,255", "34,68,157,255", "136,136,136,255"},
                       PaletteCase{KvDialogEdition::Ruskel, "190,42,66,255", "190,42,66,255", "190,42,66,255", "136,136,136,255"}));
+
+// The edition string selects the look: each edition of the look table by
+// its own name, read through the settings object as the client starts.
+class EditionSource : public DialogControls {
+protected:
+    void SetUp() override
+    {
+        DialogControls::SetUp();
+        ASSERT_NE(kvtest::useSettingsOf(m_install), nullptr);
+    }
+    void TearDown() override
+    {
+        kvtest::dropSettings();
+        DialogControls::TearDown();
+    }
+    kvtest::TempInstall m_install;
+};
+
+TEST_F(EditionSource, every_edition_of_the_look_table_is_selected_by_its_name)
+{
+    const struct {
+        const char *name;
+        KvDialogEdition edition;
+    } rows[] = {
+        {"lumivest", KvDialogEdition::Other},  {"TOLVA", KvDialogEdition::Tolva},
+        {"MIRAD", KvDialogEdition::Mirad},     {"SORVIK", KvDialogEdition::Sorvik},
+        {"KEMRO", KvDialogEdition::Kemro},     {"DENVAR", KvDialogEdition::Denvar},
+        {"QUARN", KvDialogEdition::Quarn},     {"BRETTA", KvDialogEdition::Bretta},
+        {"HALCOR", KvDialogEdition::Halcor},   {"JORVANE", KvDialogEdition::Jorvane},
+        {"TREVIK", KvDialogEdition::Trevik},   {"PALLUM", KvDialogEdition::Pallum},
+        {"RUSKEL", KvDialogEdition::Ruskel},   {"DARVO", KvDialogEdition::Darvo},
+        {"LISSEN", KvDialogEdition::Lissen},   {"GAVROW", KvDialogEdition::Gavrow},
+        {"KETRIM", KvDialogEdition::Ketrim},   {"WUMBRA", KvDialogEdition::Wumbra},
+        {"TAVREL", KvDialogEdition::Tavrel},   {"BRIGGAN", KvDialogEdition::Briggan},
+        {"ZANDOR", KvDialogEdition::Zandor},   {"OSKARY", KvDialogEdition::Oskary},
+        {"CENDRIX", KvDialogEdition::Cendrix}, {"PENTROW", KvDialogEdition::Pentrow},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        kvtest::selectEdition(row.name);
+        EXPECT_EQ(kvdialogs::edition(), row.edition);
+    }
+    // What the operator sees: the Briggan edition's brick switch.
+    kvtest::selectEdition("BRIGGAN");
+    KvAlarmConfigBtn sw;
+    sw.setBtnStatus(true);
+    EXPECT_EQ(sw.trackColour(), QStringLiteral("147,41,0,255"));
+}
 
 TEST_F(DialogControls, disabled_switch_ignores_clicks_but_takes_set_status)
 {

@@ -6,7 +6,11 @@
 #include "KvAppSettings.h"
 #include "KvThemeResources.h"
 #include "ResFun.h"
+#include "KvAttendance.h"
+#include "KvAttendanceDetailTableModel.h"
 #include "KvAttendanceRecordOrCalculation.h"
+#include "KvAttendanceTableModel.h"
+#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvAttendanceDataAnalysis.h"
 #include "kvAttendanceRequests.h"
@@ -29,6 +33,9 @@ protected:
     {
         analysistest::Fixture::SetUp();
         kvInitThemeResources();
+        // The shared attendance models, as start-up installs them.
+        KvAttendanceTableModel::installInRegistry();
+        KvAttendanceDetailTableModel::installInRegistry();
     }
     void makeWindow()
     {
@@ -64,7 +71,7 @@ TEST_F(AnalysisWindow, fresh_window_shows_the_face_page_with_the_face_button_sel
     EXPECT_EQ(window->stack()->currentIndex(), kvDataAnalysis::FacePage);
     ASSERT_NE(window->facePage(), nullptr);
     EXPECT_EQ(window->stack()->currentWidget(), window->facePage());
-    EXPECT_EQ(selected(), (QList<bool>{true, false, false, false, false}));
+    EXPECT_EQ(selected(), (QList<bool>{true, false, false, false, false, false}));
     EXPECT_FALSE(window->buttons()[1]->property("selected").isValid());
     for (QPushButton *b : window->buttons()) {
         EXPECT_EQ(b->objectName(), QStringLiteral("tabbutton"));
@@ -100,7 +107,7 @@ TEST_P(AnalysisButtons, button_shows_its_page_and_only_face_pages_clear_face_tic
     ASSERT_NE(ch(101)->checkState(kvTree::FaceStatisticsRole), 0);
     window->buttons()[row.button]->click();
     EXPECT_EQ(window->stack()->currentIndex(), row.page);
-    QList<bool> expected{false, false, false, false, false};
+    QList<bool> expected{false, false, false, false, false, false};
     expected[row.button] = true;
     EXPECT_EQ(selected(), expected);
     EXPECT_EQ(ch(101)->checkState(kvTree::FaceStatisticsRole) == 0, row.clearsFaceTicks);
@@ -109,8 +116,32 @@ TEST_P(AnalysisButtons, button_shows_its_page_and_only_face_pages_clear_face_tic
 INSTANTIATE_TEST_SUITE_P(Table, AnalysisButtons,
                          ::testing::Values(ButtonRow{"face", 0, 0, true}, ButtonRow{"human_vehicle", 1, 1, true},
                                            ButtonRow{"cross", 2, 3, false}, ButtonRow{"heat_map", 3, 2, false},
-                                           ButtonRow{"attendance", 4, 4, false}),
+                                           ButtonRow{"attendance", 4, 4, false},
+                                           ButtonRow{"face_attendance", 5, 5, false}),
                          [](const ::testing::TestParamInfo<ButtonRow> &info) { return std::string(info.param.name); });
+
+TEST_F(AnalysisWindow, the_face_attendance_button_shows_the_face_attendance_page_and_its_search_checks_run)
+{
+    makeWindow();
+    QPushButton *button = window->buttons().value(5);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("T1606"));
+    button->click();
+    KvAttendance *page = window->faceAttendancePage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(window->stack()->currentWidget(), page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(selected(), (QList<bool>{false, false, false, false, false, true}));
+    // The operator's first search without a person picture is refused by the page.
+    ASSERT_NE(page->m_pBtnSearch, nullptr);
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    page->m_pBtnSearch->click();
+    ASSERT_NE(Msg()->popup(), nullptr);
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), QStringLiteral("T1335"));
+    analysistest::savePicture(window.get(), "analysis_window_face_attendance");
+}
 
 TEST_F(AnalysisWindow, attendance_opening_shows_the_record_tab_of_page_four_with_the_device)
 {
@@ -134,7 +165,7 @@ TEST_F(AnalysisWindow, attendance_opening_shows_the_record_tab_of_page_four_with
     window->onAttendanceBtnClicked();
     window->quickSetCurDevice(dev);
     EXPECT_EQ(window->stack()->currentIndex(), kvDataAnalysis::AttendancePage);
-    EXPECT_EQ(selected(), (QList<bool>{false, false, false, false, true}));
+    EXPECT_EQ(selected(), (QList<bool>{false, false, false, false, true, false}));
     // The records tab takes the device; the calculation tab is not told.
     EXPECT_EQ(attendance->currentPage(), 0);
     EXPECT_EQ(attendance->recordPage()->currentDevice(), dev);
@@ -151,6 +182,7 @@ TEST_F(AnalysisWindow, tolva_hides_the_attendance_button_but_still_opens_page_fo
     s->isTolva = true;
     makeWindow();
     EXPECT_FALSE(window->buttons()[4]->isVisible());
+    EXPECT_FALSE(window->buttons()[5]->isVisible());
     window->onAttendanceBtnClicked();
     EXPECT_EQ(window->stack()->currentIndex(), kvDataAnalysis::AttendancePage);
     // The cross page of this edition offers three detection kinds, "Motion" first.
@@ -194,5 +226,28 @@ INSTANTIATE_TEST_SUITE_P(
                       EditionRow{"charcoal", editions(false, false, true, false), QColor(73, 73, 73)},
                       EditionRow{"dark", editions(false, false, false, true), QColor(83, 83, 83)}),
     [](const ::testing::TestParamInfo<EditionRow> &info) { return std::string(info.param.name); });
+
+TEST_F(AnalysisWindow, the_edition_string_picks_the_window_colour)
+{
+    const struct {
+        const char *edition;
+        QColor colour;
+    } rows[] = {
+        {"lumivest", QColor(214, 226, 236)}, {"GREY", QColor(119, 119, 119)},  {"SILVER", QColor(185, 185, 185)},
+        {"CHARCOAL", QColor(73, 73, 73)},    {"DARK", QColor(83, 83, 83)},     {"PEARL", QColor(234, 234, 234)},
+        {"MINT", QColor(211, 229, 218)},     {"VIOLET", QColor(221, 208, 231)}, {"ORANGE", QColor(242, 225, 207)},
+        {"TOLVA", QColor(214, 226, 236)},
+    };
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        s->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        makeWindow();
+        EXPECT_EQ(window->palette().color(QPalette::Inactive, QPalette::Window), row.colour);
+        window.reset();
+    }
+    s->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+}
 
 } // namespace

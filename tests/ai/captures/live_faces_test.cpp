@@ -5,6 +5,7 @@
 #include "AiTestAids.h"
 #include "CaptureTestAids.h"
 #include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "FaceOperateObj.h"
@@ -291,6 +292,32 @@ TEST_F(LiveFaces, block_list_records_need_the_edition_and_the_devices_wish)
     EXPECT_EQ(blockRecords.last().value("SnapId").toString(), QStringLiteral("AB123"));
     EXPECT_EQ(blockRecords.last().value("Devname").toString(), QStringLiteral("gate"));
     EXPECT_FALSE(blockRecords.last().value("isFaceBlack").toBool());
+}
+
+TEST_F(LiveFaces, the_block_list_edition_is_the_one_the_settings_select)
+{
+    channel = std::make_unique<kvChannelData>();
+    QJsonObject r = liveFace(5, 3);
+    r.insert("PopOut", true);
+    r.insert("BlockListTimeOut", 30);
+    // The client's own edition check in place of the test's.
+    const kvlivefaces::Env test = kvlivefaces::env();
+    kvlivefaces::resetEnv();
+    const std::function<bool()> client = kvlivefaces::env().blockListEdition;
+    kvlivefaces::env() = test;
+    kvlivefaces::env().blockListEdition = client;
+    const struct {
+        const char *edition;
+        int records;
+    } rows[] = {{"lumivest", 0}, {"TOLVA", 0}, {"BLOCKLIST", 1}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        blockRecords.clear();
+        PreViewFaceListItem entry(r);
+        EXPECT_EQ(blockRecords.size(), row.records);
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 TEST_F(LiveFaces, long_labels_are_elided_with_the_full_text_as_tip)

@@ -11,6 +11,7 @@
 #include "KvFacePicWidget.h"
 #include "KvFlowlayout.h"
 #include "KvSearchPicWidget.h"
+#include "KvSettingsInstall.h"
 #include "PictureTestAids.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
@@ -64,9 +65,10 @@ TEST_F(PictureTest, grid_tile_size_follows_its_font_and_reported_spacing)
     const int hs = grid.flowLayout()->horizontalSpacing();
     EXPECT_GE(hs, 0);
     const int t = grid.fontMetrics().horizontalAdvance(KvSearchPicWidget::kWidestTitle) + 36;
-    ASSERT_GT(t, 140); // room below for a four-column width between 135 and t
+    ASSERT_GT(t, 140);
     const auto four = [&](int d) { return 4 * d + 3 * hs; };
     const auto seven = [&](int d) { return 7 * d + 6 * hs; };
+    const auto three = [&](int usable) { return (usable - 2 * hs) / 3; };
     struct Case {
         const char *name;
         int usable;
@@ -74,9 +76,12 @@ TEST_F(PictureTest, grid_tile_size_follows_its_font_and_reported_spacing)
         int width;
     };
     const Case cases[] = {
-        {"narrow: the floor", four(100), 4, 135},
-        {"four-column width below the date: floor only", four(135), 4, 135},
-        {"four-column width above the floor, below the date", four(t - 3), 4, t - 3},
+        // Below four tiles of the date's width: fewer tiles, never narrower
+        // than the date title.
+        {"narrower than one title: one tile of the title's width", t - 10, 1, t},
+        {"room for two titles", 2 * t + hs, 2, t},
+        {"three tiles fill the row", 3 * t + 2 * hs + 5, 3, t + 1},
+        {"four-column width just below the date: three wider tiles", four(t - 3), 3, three(four(t - 3))},
         {"four-column width equal to the date width", four(t), 4, t},
         {"four-column width above the date", four(t + 5), 4, t + 5},
         {"seven-column width equal to the date width", seven(t), 4, (seven(t) - 3 * hs) / 4},
@@ -95,6 +100,23 @@ TEST_F(PictureTest, grid_tile_size_follows_its_font_and_reported_spacing)
 
 // The smallest tile the size rule gives a date title (t wide) shows the
 // whole date beside the check box and the edit button.
+TEST_F(PictureTest, the_dark_theme_edition_writes_tile_titles_in_white)
+{
+    kvtest::TempInstall install;
+    ASSERT_NE(kvtest::useSettingsOf(install), nullptr);
+    const struct {
+        const char *edition;
+        const char *title;
+    } rows[] = {{"lumivest", ""}, {"TOLVA", ""}, {"DARKTHEME", "color:#ffffff;"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        kvtest::selectEdition(row.edition);
+        KvFaceImageWidget tile(QByteArray(), 1);
+        EXPECT_EQ(tile.m_pLabTime->styleSheet(), QString::fromLatin1(row.title));
+    }
+    kvtest::dropSettings();
+}
+
 TEST_F(PictureTest, date_titles_fit_the_narrowest_tile_that_is_sized_for_them)
 {
     const PlatesImage plate = PlatesImage::fromRecord({{"UUId", "p1"}, {"Chn", 4}, {"StartTime", double(kMay10)},

@@ -8,9 +8,11 @@
 #include "KvComboBox.h"
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
+#include "KvFaceImageWidget.h"
 #include "KvXPComboBox.h"
 #include "License_Plate_Dection.h"
 #include "PlateSearchAids.h"
+#include "KvSearchPicWidget.h"
 #include "PopupListWidget.h"
 #include "kvBaseLineEdit.h"
 #include "kvWaitingDialog.h"
@@ -18,7 +20,9 @@
 #include "KvCalendars.h"
 #include "kvTreeModelProxy.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -147,6 +151,14 @@ TEST_F(PlateSearchPeerTest, thirty_captures_page_by_sort_index_and_tiles_follow_
     peerA->clearLog();
     search();
     ASSERT_TRUE(pageShown(28));
+    // At the page's own size every tile shows its whole date and time.
+    QApplication::processEvents();
+    for (KvFaceImageWidget *tile : page->findChild<KvSearchPicWidget *>()->plateTiles()) {
+        EXPECT_TRUE(tile->m_pLabTime->toolTip().isEmpty()) << tile->m_pLabTime->toolTip().toStdString();
+        const QLabel *title = tile->m_pLabTime;
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+    }
+    savePicture(page.get(), "plate_search_first_page");
     QStringList expected;
     for (int i = 0; i < 28; ++i)
         expected << uuid(i);

@@ -6,6 +6,7 @@
 #include "KvLPCsv.h"
 #include "KvLPRequests.h"
 #include "KvLPTableModel.h"
+#include "KvSettingsInstall.h"
 #include "KvTestSupport.h"
 #include "KvXPComboBox.h"
 #include "kvAddLPtoGrpWidget.h"
@@ -390,4 +391,25 @@ TEST(PlateMoveDialog, cancel_leaves_no_group_and_chips_report_their_plate)
     chip.deleteButton()->click();
     ASSERT_EQ(deleted.size(), 2);
     EXPECT_EQ(deleted.at(1).first().toString(), "AB123");
+}
+
+TEST(PlateChips, the_edition_string_picks_the_chip_look)
+{
+    kvtest::TempInstall install;
+    ASSERT_NE(kvtest::useSettingsOf(install), nullptr);
+    const struct {
+        const char *edition;
+        const char *style;
+    } rows[] = {
+        {"lumivest", "QPushButton {border:0px;background:#D3EEFB;}QLabel{color:#000000;}"},
+        {"SORREL", "QPushButton {border:0px;background:#E3E4E6;}QLabel{color:#000000;}"},
+        {"TAMSIN", "QPushButton {border:0px;background:#535353;}QLabel{color:#dddddd;}"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        kvtest::selectEdition(row.edition);
+        PlatesIdItem chip;
+        EXPECT_EQ(chip.styleSheet(), QString::fromLatin1(row.style));
+    }
+    kvtest::dropSettings();
 }
