@@ -30,6 +30,23 @@ kvRectItem *nodeOnLink(QGraphicsItem *link)
     return children.isEmpty() ? nullptr : dynamic_cast<kvRectItem *>(children.first());
 }
 
+// Hands every device entry on the ports of a switch that do not lead towards
+// the root (no entry there is the root) to `take`; ports in order.
+template <class Take>
+void awayFromRoot(const QMap<KvRoute_index, QList<_PortdevInfo>> &routes, const QString &swMac,
+                  const QString &rootMac, Take take)
+{
+    // The keys order by switch MAC first: the ports of one switch are one run.
+    for (auto it = routes.lowerBound(KvRoute_index{swMac, INT_MIN});
+         it != routes.constEnd() && it.key().strSwitchMac == swMac; ++it) {
+        const QList<_PortdevInfo> &devs = it.value();
+        if (std::any_of(devs.cbegin(), devs.cend(), [&](const _PortdevInfo &d) { return d.strMac == rootMac; }))
+            continue;
+        for (const _PortdevInfo &d : devs)
+            take(d);
+    }
+}
+
 } // namespace
 
 // ---- link analysis ----
@@ -63,19 +80,10 @@ void KvNetTopology::removenodirectconnSw(const QString &swMac, const QString &ro
 {
     // Only listed MACs can be removed: the others are passed over without a search.
     const QSet<QString> listed(macs.cbegin(), macs.cend());
-    // The keys order by switch MAC first: the ports of one switch are one run.
-    for (auto it = m_mapRoutePortDev.lowerBound(KvRoute_index{swMac, INT_MIN});
-         it != m_mapRoutePortDev.constEnd() && it.key().strSwitchMac == swMac; ++it) {
-        const QList<_PortdevInfo> &devs = it.value();
-        const bool towardsRoot =
-            std::any_of(devs.cbegin(), devs.cend(), [&](const _PortdevInfo &d) { return d.strMac == rootMac; });
-        if (towardsRoot)
-            continue;
-        for (const _PortdevInfo &d : devs) {
-            if (listed.contains(d.strMac))
-                macs.removeOne(d.strMac);
-        }
-    }
+    awayFromRoot(m_mapRoutePortDev, swMac, rootMac, [&](const _PortdevInfo &d) {
+        if (listed.contains(d.strMac))
+            macs.removeOne(d.strMac);
+    });
 }
 
 QList<_PortdevInfo> KvNetTopology::getApproachingSw(const QList<_PortdevInfo> &devs, const QString &swMac) const
@@ -96,19 +104,11 @@ QList<_PortdevInfo> KvNetTopology::getApproachingSw(const QList<_PortdevInfo> &d
         if (count.value(mac) <= 0)
             continue;
         // What removenodirectconnSw(mac, swMac, ...) removes.
-        for (auto it = m_mapRoutePortDev.lowerBound(KvRoute_index{mac, INT_MIN});
-             it != m_mapRoutePortDev.constEnd() && it.key().strSwitchMac == mac; ++it) {
-            const QList<_PortdevInfo> &portDevs = it.value();
-            const bool towardsRoot = std::any_of(portDevs.cbegin(), portDevs.cend(),
-                                                 [&](const _PortdevInfo &d) { return d.strMac == swMac; });
-            if (towardsRoot)
-                continue;
-            for (const _PortdevInfo &d : portDevs) {
-                const auto left = count.find(d.strMac);
-                if (left != count.end() && left.value() > 0)
-                    --left.value();
-            }
-        }
+        awayFromRoot(m_mapRoutePortDev, mac, swMac, [&](const _PortdevInfo &d) {
+            const auto left = count.find(d.strMac);
+            if (left != count.end() && left.value() > 0)
+                --left.value();
+        });
     }
     QList<_PortdevInfo> out;
     for (const _PortdevInfo &d : devs) {
