@@ -8,7 +8,6 @@
 
 #include <QDebug>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace {
@@ -190,26 +189,46 @@ void KvOperationLogTable::getOperationLogs(const KvUser *user, const QList<kvCha
 
 bool KvOperationLogTable::runSearch(kvDataBase *db, const QString &sql, QList<KvLogBaseClass *> *rows)
 {
-    QSqlQuery query;
-    if (!kvlogdb::runForward(db, sql, &query))
+    kvlogdb::RowReader q(db, sql);
+    if (!q.ok())
         return false;
-    QSqlQuery *q = &query;
-    while (q->next()) {
+    // Rows in a run mostly share their user, kind and device: the texts made
+    // from them are made once for a run and shared.
+    QString typeName;
+    int typeOf = -1;
+    QString content;
+    QString contentUser;
+    QString contentDevice;
+    int contentType = -1;
+    int contentManner = -1;
+    while (q.next()) {
         auto *log = new KvOperationLog;
-        log->m_userId = q->value(1).toLongLong();
-        log->m_groupId = q->value(2).toLongLong();
-        log->m_channelId = q->value(3).toLongLong();
-        log->m_time = q->value(4).toString();
-        log->m_subType = KvOperationLog::OperationSubType(quint8(q->value(5).toUInt()));
-        log->m_manner = KvOperationLog::OperationManner(q->value(6).toInt());
-        log->m_comment = q->value(7).toString();
-        log->m_typeName = getOperationType(log->m_subType);
-        log->m_userName = q->value(8).toString();
-        log->m_groupName = q->value(9).toString();
-        log->m_channelName = q->value(10).toString();
-        log->m_deviceName = q->value(11).toString();
-        log->m_content =
-            log->m_userName + QStringLiteral(": ") + getOperationString(log->m_subType, log->m_manner, log->m_deviceName);
+        log->m_userId = q.integer(1);
+        log->m_groupId = q.integer(2);
+        log->m_channelId = q.integer(3);
+        log->m_time = q.text(4);
+        log->m_subType = KvOperationLog::OperationSubType(quint8(q.integer(5)));
+        log->m_manner = KvOperationLog::OperationManner(int(q.integer(6)));
+        log->m_comment = q.sharedText(7);
+        if (typeOf != log->m_subType) {
+            typeOf = log->m_subType;
+            typeName = getOperationType(log->m_subType);
+        }
+        log->m_typeName = typeName;
+        log->m_userName = q.sharedText(8);
+        log->m_groupName = q.sharedText(9);
+        log->m_channelName = q.sharedText(10);
+        log->m_deviceName = q.sharedText(11);
+        if (contentType != log->m_subType || contentManner != log->m_manner || contentUser != log->m_userName
+            || contentDevice != log->m_deviceName) {
+            contentType = log->m_subType;
+            contentManner = log->m_manner;
+            contentUser = log->m_userName;
+            contentDevice = log->m_deviceName;
+            content = log->m_userName + QStringLiteral(": ")
+                      + getOperationString(log->m_subType, log->m_manner, log->m_deviceName);
+        }
+        log->m_content = content;
         rows->append(log);
     }
     return true;

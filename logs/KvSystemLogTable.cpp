@@ -127,18 +127,17 @@ void KvSystemLogTable::getSystemLogs(const KvUser *user, KvSystemLog::SystemSubT
 bool KvSystemLogTable::runSearch(kvDataBase *db, const QString &sql, const QHash<qint64, QString> &userNames,
                                  QList<KvLogBaseClass *> *rows)
 {
-    QSqlQuery query;
-    if (!kvlogdb::runForward(db, sql, &query))
+    kvlogdb::RowReader q(db, sql);
+    if (!q.ok())
         return false;
-    QSqlQuery *q = &query;
-    while (q->next()) {
+    while (q.next()) {
         auto *log = new KvSystemLog;
-        log->m_userId = q->value(1).toLongLong();
-        log->m_time = q->value(2).toString();
-        log->m_subType = KvSystemLog::SystemSubType(quint8(q->value(3).toUInt()));
-        log->m_contentCode = qint32(q->value(4).toUInt());
+        log->m_userId = q.integer(1);
+        log->m_time = q.text(2);
+        log->m_subType = KvSystemLog::SystemSubType(quint8(q.integer(3)));
+        log->m_contentCode = qint32(quint32(q.integer(4)));
         log->m_typeName = getSystemLogType(log->m_subType);
-        log->m_comment = q->value(5).toString();
+        log->m_comment = q.sharedText(5);
         log->m_userName = userNames.value(log->m_userId);
         log->m_content = !log->m_comment.isEmpty()
                              ? log->m_comment

@@ -7,6 +7,7 @@
 #include "kvRectItem.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -27,6 +28,23 @@ kvRectItem *nodeOnLink(QGraphicsItem *link)
 {
     const QList<QGraphicsItem *> children = link->childItems();
     return children.isEmpty() ? nullptr : dynamic_cast<kvRectItem *>(children.first());
+}
+
+// Hands every device entry on the ports of a switch that do not lead towards
+// the root (no entry there is the root) to `take`; ports in order.
+template <class Take>
+void awayFromRoot(const QMap<KvRoute_index, QList<_PortdevInfo>> &routes, const QString &swMac,
+                  const QString &rootMac, Take take)
+{
+    // The keys order by switch MAC first: the ports of one switch are one run.
+    for (auto it = routes.lowerBound(KvRoute_index{swMac, INT_MIN});
+         it != routes.constEnd() && it.key().strSwitchMac == swMac; ++it) {
+        const QList<_PortdevInfo> &devs = it.value();
+        if (std::any_of(devs.cbegin(), devs.cend(), [&](const _PortdevInfo &d) { return d.strMac == rootMac; }))
+            continue;
+        for (const _PortdevInfo &d : devs)
+            take(d);
+    }
 }
 
 } // namespace
@@ -62,36 +80,39 @@ void KvNetTopology::removenodirectconnSw(const QString &swMac, const QString &ro
 {
     // Only listed MACs can be removed: the others are passed over without a search.
     const QSet<QString> listed(macs.cbegin(), macs.cend());
-    // The keys order by switch MAC first: the ports of one switch are one run.
-    for (auto it = m_mapRoutePortDev.lowerBound(KvRoute_index{swMac, INT_MIN});
-         it != m_mapRoutePortDev.constEnd() && it.key().strSwitchMac == swMac; ++it) {
-        const QList<_PortdevInfo> &devs = it.value();
-        const bool towardsRoot =
-            std::any_of(devs.cbegin(), devs.cend(), [&](const _PortdevInfo &d) { return d.strMac == rootMac; });
-        if (towardsRoot)
-            continue;
-        for (const _PortdevInfo &d : devs) {
-            if (listed.contains(d.strMac))
-                macs.removeOne(d.strMac);
-        }
-    }
+    awayFromRoot(m_mapRoutePortDev, swMac, rootMac, [&](const _PortdevInfo &d) {
+        if (listed.contains(d.strMac))
+            macs.removeOne(d.strMac);
+    });
 }
 
 QList<_PortdevInfo> KvNetTopology::getApproachingSw(const QList<_PortdevInfo> &devs, const QString &swMac) const
 {
-    QStringList candidates;
+    // The candidates as counts (a switch listed twice is removed twice), as
+    // removenodirectconnSw() treats its list: a port towards the root lists
+    // every switch of the network, so list searches would cost candidates
+    // times devices.
+    QStringList order;
+    QHash<QString, int> count;
     for (const _PortdevInfo &d : devs) {
-        if (d.nDevType == kvtopology::kKindSwitch && m_mapSwitchInfo.contains(d.strMac))
-            candidates.append(d.strMac);
+        if (d.nDevType == kvtopology::kKindSwitch && m_mapSwitchInfo.contains(d.strMac)) {
+            order.append(d.strMac);
+            ++count[d.strMac];
+        }
     }
-    const QStringList before = candidates;
-    for (const QString &mac : before) {
-        if (candidates.contains(mac))
-            removenodirectconnSw(mac, swMac, candidates);
+    for (const QString &mac : qAsConst(order)) {
+        if (count.value(mac) <= 0)
+            continue;
+        // What removenodirectconnSw(mac, swMac, ...) removes.
+        awayFromRoot(m_mapRoutePortDev, mac, swMac, [&](const _PortdevInfo &d) {
+            const auto left = count.find(d.strMac);
+            if (left != count.end() && left.value() > 0)
+                --left.value();
+        });
     }
     QList<_PortdevInfo> out;
     for (const _PortdevInfo &d : devs) {
-        if (candidates.contains(d.strMac) && !isHaveAddNode(d.strMac))
+        if (count.value(d.strMac) > 0 && !isHaveAddNode(d.strMac))
             out.append(d);
     }
     return out;
@@ -208,8 +229,9 @@ void KvNetTopology::handleNeighbours(kvRectItem *node, const QString &mac, int l
     const QStringList between = getIntersection(mac, nearSw.first().strMac);
     QList<_PortdevInfo> shared;
     if (between.size() >= 2) {
+        const QSet<QString> betweenSet(between.cbegin(), between.cend());
         for (const _PortdevInfo &d : devs) {
-            if (between.contains(d.strMac))
+            if (betweenSet.contains(d.strMac))
                 shared.append(d);
         }
     }

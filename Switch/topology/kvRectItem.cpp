@@ -15,6 +15,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -56,6 +57,18 @@ QString stateLetter(int state)
                                                 : QStringLiteral("b");
 }
 
+// The few pictures of the nodes' buttons and state dots, each read once: every
+// node sets its button when made and again for each level shown, and a map
+// holds hundreds of nodes. Graphics items live on the GUI thread alone.
+QImage picture(const QString &url)
+{
+    static QHash<QString, QImage> pictures;
+    auto it = pictures.constFind(url);
+    if (it == pictures.constEnd())
+        it = pictures.insert(url, QImage(url));
+    return it.value();
+}
+
 } // namespace
 
 kvRectItem::kvRectItem(int devType, const QString &name, const QString &ip, const QString &mac, QGraphicsItem *parent)
@@ -75,8 +88,10 @@ void kvRectItem::init()
 
 void kvRectItem::setButton(const QString &name)
 {
+    if (name == m_btnName && !m_btnImage.isNull())
+        return;
     m_btnName = name;
-    m_btnImage = QImage(ResFun::GetSvgResUrlByName(name, true));
+    m_btnImage = picture(ResFun::GetSvgResUrlByName(name, true));
 }
 
 void kvRectItem::setRect(const QRectF &r)
@@ -198,7 +213,7 @@ void kvRectItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     painter->setPen(QPen(colour, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->drawRoundedRect(m_rect, 10, 10, Qt::AbsoluteSize);
     if (parentItem()) {
-        const QImage dot(ResFun::GetSvgResUrlByName(QStringLiteral("Switch/") + stateLetter(m_nStatus), true));
+        const QImage dot = picture(ResFun::GetSvgResUrlByName(QStringLiteral("Switch/") + stateLetter(m_nStatus), true));
         painter->drawImage(QRect(int(x + w / 2 - 10), int(y - 10), kDot, kDot), dot);
     }
     const QString picture = pictureName();

@@ -1,6 +1,7 @@
 // The system and operation log tables: bound inserts, searches with their
 // user and channel conditions, deletions.
 #include "KvLogTables.h"
+#include "KvLogTableSupport.h"
 #include "LogTestSupport.h"
 #include "kvChannelData.h"
 
@@ -223,3 +224,114 @@ TEST_F(LogTables, rows_for_a_receiver_that_is_gone_are_not_delivered)
 }
 
 } // namespace
+
+namespace {
+
+// A row as text, every field the search fills.
+QString shown(const KvLogBaseClass *row)
+{
+    QStringList f{row->m_userName, row->m_groupName, row->m_deviceName, row->m_channelName, row->m_time,
+                  row->m_content,  row->m_typeName,  row->m_comment};
+    if (const auto *op = qobject_cast<const KvOperationLog *>(row))
+        f << QString::number(op->m_userId) << QString::number(op->m_groupId) << QString::number(op->m_channelId)
+          << QString::number(int(op->m_subType)) << QString::number(int(op->m_manner));
+    if (const auto *sys = qobject_cast<const KvSystemLog *>(row))
+        f << QString::number(sys->m_userId) << QString::number(int(sys->m_subType))
+          << QString::number(sys->m_contentCode);
+    for (QString &s : f)
+        s = s.isNull() ? QStringLiteral("<null>") : s;
+    return f.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+// The searches step SQLite's own handle; the query class reads any other
+// connection. Both give the same records, and texts made once for repeated
+// values never leak into a row whose values differ.
+TEST_F(LogTables, both_readers_give_the_same_records)
+{
+    addSystem(1, "2024-03-09 10:00:00", KvSystemLog::SysLogin);
+    addSystem(1, "2024-03-09 10:00:01", KvSystemLog::SysLogin);
+    addSystem(5, "2024-03-09 10:00:02", KvSystemLog::SysUserAccount, QStringLiteral("Änderung"));
+    struct Op {
+        const char *time;
+        KvOperationLog::OperationSubType type;
+        KvOperationLog::OperationManner manner;
+        const char *user;
+        const char *device;
+    };
+    // Neighbours that differ in one thing only: user, device, manner, type.
+    const Op ops[] = {
+        {"2024-03-09 11:00:00", KvOperationLog::OpDevice, KvOperationLog::MannerAdd, "ann", "D1"},
+        {"2024-03-09 11:00:01", KvOperationLog::OpDevice, KvOperationLog::MannerAdd, "bob", "D1"},
+        {"2024-03-09 11:00:02", KvOperationLog::OpDevice, KvOperationLog::MannerAdd, "bob", "D2"},
+        {"2024-03-09 11:00:03", KvOperationLog::OpDevice, KvOperationLog::MannerDelete, "bob", "D2"},
+        {"2024-03-09 11:00:04", KvOperationLog::OpDeviceParameter, KvOperationLog::MannerDelete, "bob", "D2"},
+        {"2024-03-09 11:00:05", KvOperationLog::OpDeviceParameter, KvOperationLog::MannerDelete, "bob", "D2"},
+        {"2024-03-09 11:00:06", KvOperationLog::OpPreview, KvOperationLog::MannerStart, "Zoë", ""},
+    };
+    for (const Op &o : ops) {
+        KvOperationLog op;
+        op.m_userId = 1;
+        op.m_groupId = 2;
+        op.m_channelId = 3;
+        op.m_time = QString::fromLatin1(o.time);
+        op.m_subType = o.type;
+        op.m_manner = o.manner;
+        op.m_userName = QString::fromUtf8(o.user);
+        op.m_deviceName = QString::fromUtf8(o.device);
+        op.m_groupName = QStringLiteral("G");
+        op.m_channelName = QStringLiteral("Cam 1");
+        ASSERT_TRUE(KvOperationLogTable().addOperationLog(op, KvLogBaseClass::LevelChannel));
+    }
+    drain();
+    // A row written by another program, with NULL texts.
+    sqliteExec("INSERT INTO TOperationLog(UserID, GroupID, GroupChannelID, HappenTime, LogType, Content) "
+               "VALUES(1, 2, 3, '2024-03-09 12:00:00', 5, '3')");
+    const QString operations = KvOperationLogTable::constructQueryString(nullptr, {}, at("2024-03-01 00:00:00"),
+                                                                        at("2024-03-31 00:00:00"));
+    const QString systems =
+        KvSystemLogTable::constructQueryString(nullptr, at("2024-03-01 00:00:00"), at("2024-03-31 00:00:00"));
+    auto read = [&](bool direct) {
+        kvlogdb::RowReader::setDirectReading(direct);
+        QStringList out;
+        DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->sendSqlexec([&](kvDataBase *db) {
+            QList<KvLogBaseClass *> rows;
+            EXPECT_TRUE(KvOperationLogTable::runSearch(db, operations, &rows));
+            EXPECT_TRUE(KvSystemLogTable::runSearch(db, systems, {{5, QStringLiteral("eve")}}, &rows));
+            for (const KvLogBaseClass *r : rows)
+                out << shown(r);
+            qDeleteAll(rows);
+        });
+        kvlogdb::RowReader::setDirectReading(true);
+        return out;
+    };
+    const QStringList direct = read(true);
+    const QStringList queried = read(false);
+    ASSERT_EQ(direct.size(), 11);
+    EXPECT_EQ(direct, queried);
+    EXPECT_EQ(direct[0], "<null>|<null>|<null>|<null>|2024-03-09 12:00:00|: " + t(667) + "|" + t(705)
+                             + "|<null>|1|2|3|5|3");
+    EXPECT_EQ(direct[1], "Zoë|G||Cam 1|2024-03-09 11:00:06|Zoë: " + t(667) + "|" + t(705) + "||1|2|3|5|3");
+    const QStringList contents = [&] {
+        QStringList c;
+        for (int i = 2; i <= 7; ++i)
+            c << direct[i].section(QLatin1Char('|'), 5, 5);
+        return c;
+    }();
+    EXPECT_EQ(contents, (QStringList{"bob: " + t(678) + "D2", "bob: " + t(678) + "D2", "bob: " + t(665) + "D2", "bob: " + t(664) + "D2",
+                                     "bob: " + t(664) + "D1", "ann: " + t(664) + "D1"}))
+        << direct.join('\n').toStdString();
+    EXPECT_EQ(direct[8].section(QLatin1Char('|'), 7, 7), "Änderung");
+
+    // A statement that cannot run fails on both roads.
+    for (bool on : {true, false}) {
+        kvlogdb::RowReader::setDirectReading(on);
+        DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->sendSqlexec([&](kvDataBase *db) {
+            QList<KvLogBaseClass *> rows;
+            EXPECT_FALSE(KvOperationLogTable::runSearch(db, "SELECT nothing FROM TNoSuchTable", &rows)) << on;
+            EXPECT_TRUE(rows.isEmpty());
+        });
+    }
+    kvlogdb::RowReader::setDirectReading(true);
+}
