@@ -8,6 +8,7 @@
 #include "KvXPComboBox.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "kvAIScene.h"
 #include "kvAISceneScreen.h"
 #include "kvBaseLineEdit.h"
 #include "kvSceneAdvertising.h"
@@ -475,3 +476,37 @@ TEST_F(GroupView, hourly_table_rows_and_hours)
 }
 
 } // namespace
+
+
+// The counter panel inside the scene window, in the client's English texts
+// and theme and with live counts, reads whole on the screens the window is
+// made for: its column keeps its minimum against the 2 : 1 stretch of the
+// page's row.
+TEST_F(GroupView, counter_panel_texts_read_whole_in_the_scene_window_at_1280_and_1600)
+{
+    useEnglishTexts();
+    view.reset();
+    kvAIScene window;
+    auto *page = window.findChild<kvSceneGroupChannel *>();
+    ASSERT_NE(page, nullptr);
+    page->setCurDevice(&rec->device);
+    page->setCurScreen(0);
+    page->analyseGetCCScenario(standardReply(), true, true);
+    const char *names[] = {"m_pLabCh", "m_pLabPlease", "m_pIntAvailable", "m_pLabAvailable", "m_pIntStay", "m_pIntEnter",
+                           "m_pIntExit",   "m_pLabStay",      "m_pLabEnter",     "m_pLabExit"};
+    const QSize sizes[] = {{1280, 800}, {1600, 1000}};
+    for (const QSize &size : sizes) {
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        window.setGeometry(QRect(QPoint(0, 0), size));
+        window.show();
+        QWidget *column = page->panelStack()->parentWidget();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return window.width() == size.width() && column->width() > 0; }, 10000));
+        QApplication::processEvents();
+        EXPECT_GE(column->width(), column->minimumSizeHint().width()) << qPrintable(at);
+        for (const char *name : names) {
+            QLabel *l = page->panelLabel(name);
+            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << name << " at " << qPrintable(at);
+        }
+        save(&window, QStringLiteral("scene_window_counter_panel_") + at);
+    }
+}
