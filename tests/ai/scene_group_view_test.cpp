@@ -11,6 +11,7 @@
 #include "kvAIScene.h"
 #include "kvAISceneScreen.h"
 #include "kvBaseLineEdit.h"
+#include "kvDisplayNumbar.h"
 #include "kvSceneAdvertising.h"
 #include "kvSceneGroupChannel.h"
 #include "kvSceneGroupEmap.h"
@@ -507,6 +508,18 @@ TEST_F(GroupView, counter_panel_texts_read_whole_in_the_scene_window_at_1280_and
             QLabel *l = page->panelLabel(name);
             EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << name << " at " << qPrintable(at);
         }
+        // The counter bars under the preview cells, the selected (framed,
+        // narrower) cell's too.
+        int bars = 0;
+        for (kvDisplayNumbar *bar : window.findChildren<kvDisplayNumbar *>()) {
+            if (!bar->isVisible())
+                continue;
+            ++bars;
+            for (QLabel *l : bar->findChildren<QLabel *>())
+                EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()))
+                    << qPrintable(l->text()) << " in a counter bar at " << qPrintable(at);
+        }
+        EXPECT_GT(bars, 0) << qPrintable(at);
         save(&window, QStringLiteral("scene_window_counter_panel_") + at);
     }
 }
