@@ -224,6 +224,10 @@ VideoControlBarManager::~VideoControlBarManager()
     ptzQueryStopped(this);
     if (m_pHideTimer->isActive())
         m_pHideTimer->stop();
+    // The bar lives in the window it is shown over (or the grid); one that
+    // never had a parent (a manager without a grid) belongs to the manager.
+    if (m_pControlBar && !m_pControlBar->parent())
+        delete m_pControlBar.data();
 }
 
 KvClientSvgPushBtn *VideoControlBarManager::makeButton(const QString &name, const QString &tip, const QString &image,
