@@ -88,6 +88,10 @@ struct offLineTask {
     QPointer<DeviceIteminfo> speaker;
     QPointer<PreviewVideo> window;
     BroadcastInfo info;
+    // The window's address, set by insertOfflineTask while the window lives:
+    // a window being destroyed is no longer a PreviewVideo, so it is found by
+    // this address and never through a cast of its guarded pointer.
+    const QObject *windowKey = nullptr;
 };
 
 class KvEquipmentModel;

@@ -39,8 +39,12 @@ void ipspeakerOfflineTaskManager::setDevicesModel(KvEquipmentModel *devices)
 void ipspeakerOfflineTaskManager::insertOfflineTask(const offLineTask &task)
 {
     m_tasks.append(task);
-    if (task.window)
-        connect(task.window.data(), &QObject::destroyed, this, &ipspeakerOfflineTaskManager::videoDelete);
+    m_tasks.last().windowKey = nullptr;
+    if (PreviewVideo *window = task.window.data()) {
+        m_tasks.last().windowKey = window;
+        connect(window, &QObject::destroyed, this, &ipspeakerOfflineTaskManager::videoDelete,
+                Qt::UniqueConnection);
+    }
 }
 
 void ipspeakerOfflineTaskManager::implementOfflineTask()
@@ -83,12 +87,13 @@ void ipspeakerOfflineTaskManager::speakerDelete(quint64 id)
 
 void ipspeakerOfflineTaskManager::videoDelete(QObject *video)
 {
-    // Compared by address only: the window is being destroyed. A widget
-    // announces it while its guarded pointers still hold it, other objects
-    // after they are cleared: both go.
+    // Compared by the address taken at insertion: the window is being
+    // destroyed and its guarded pointer must not be read as a window. A
+    // widget announces it while its guarded pointers still hold it, other
+    // objects after they are cleared: both go.
     for (int i = m_tasks.size() - 1; i >= 0; --i) {
-        const QPointer<PreviewVideo> &window = m_tasks.at(i).window;
-        if (!window || static_cast<QObject *>(window.data()) == video)
+        const offLineTask &task = m_tasks.at(i);
+        if (task.window.isNull() || task.windowKey == video)
             m_tasks.removeAt(i);
     }
 }

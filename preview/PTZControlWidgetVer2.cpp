@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
@@ -452,7 +453,13 @@ void PTZControlWidgetVer2::init()
              comboxSpeedLc, comboxTrackPs, comboxTrackTour, comboxVariableWm, comboxTimeIntervalWm,
              comboxTimeIntervalTour})
         o->installEventFilter(this);
-    ptzhorizontalSlider->setStyle(new mStyle(ptzhorizontalSlider->style()));
+    // A proxy style takes its base style (here the application's) as its
+    // child, so it must never go with a slider: one proxy serves every PTZ
+    // slider for the life of the process (a new one per slider was lost).
+    static QPointer<mStyle> sliderStyle;
+    if (!sliderStyle)
+        sliderStyle = new mStyle(ptzhorizontalSlider->style());
+    ptzhorizontalSlider->setStyle(sliderStyle);
     m_pIpcCruiseTimer = new QTimer(this);
     m_pIpcCruiseTimer->setInterval(1);
     connect(m_pIpcCruiseTimer, &QTimer::timeout, this, &PTZControlWidgetVer2::IpcCruiseSlot);

@@ -196,6 +196,10 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
     m_pCustomTagBtn = makeButton(QStringLiteral("customTag"), LoadStringFromID(1676), QStringLiteral("playback/CustomAddTag"), false);
     m_pZoomBtn = makeButton(QStringLiteral("zoom"), LoadStringFromID(kStrZoom), QStringLiteral("preview/CtrBar_zoom"), true);
     m_pColorBtn = makeButton(QStringLiteral("color"), QStringLiteral("RGB"), QStringLiteral("preview/CtrBar_color"), false);
+    // The bar does not carry the colour button (colour is set from the
+    // layout menu): the manager owns it, hidden, so that it goes with it.
+    m_pColorBtn->setParent(this);
+    m_pColorBtn->hide();
     m_pFisheyeBtn = makeButton(QStringLiteral("fisheye"), LoadStringFromID(kStrFisheye), QStringLiteral("preview/CtrBar_fisheye"), false);
     m_pPlaybackBtn = makeButton(QStringLiteral("playback"), LoadStringFromID(2173), QStringLiteral("preview/fastplayback"), false);
     m_pPtzBtn = makeButton(QStringLiteral("ptz"), LoadStringFromID(663), QStringLiteral("preview/CtrBar_ptz"), false);
@@ -251,6 +255,10 @@ VideoControlBarManager::~VideoControlBarManager()
     ptzQueryStopped(this);
     if (m_pHideTimer->isActive())
         m_pHideTimer->stop();
+    // The bar lives in the window it is shown over (or the grid); one that
+    // never had a parent (a manager without a grid) belongs to the manager.
+    if (m_pControlBar && !m_pControlBar->parent())
+        delete m_pControlBar.data();
 }
 
 KvClientSvgPushBtn *VideoControlBarManager::makeButton(const QString &name, const QString &tip, const QString &image,

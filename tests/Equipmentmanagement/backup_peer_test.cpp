@@ -19,6 +19,7 @@
 #include "RecordTestUtil.h"
 #include "ops_test_util.h"
 #include "record/KvFrameHead.h"
+#include "kvVendorDispatch.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -81,6 +82,9 @@ protected:
     }
     bool login()
     {
+        // The session takes the simulator fixture's logged-in device in place of
+        // the one it made: that one is ended here, not dropped.
+        qt_destroy_device(0, device.m_conn->m_devHandle);
         device.m_conn->m_devHandle = sim.login();
         return device.m_conn->m_devHandle != nullptr;
     }

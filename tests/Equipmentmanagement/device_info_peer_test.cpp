@@ -10,6 +10,7 @@
 #include "WrapperTestDevice.h"
 #include "devBase.h"
 #include "kvDevWrap.h"
+#include "kvVendorDispatch.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,6 +66,9 @@ protected:
     }
     bool login()
     {
+        // The session takes the simulator fixture's logged-in device in place of
+        // the one it made: that one is ended here, not dropped.
+        qt_destroy_device(0, device.m_conn->m_devHandle);
         device.m_conn->m_devHandle = sim.login();
         return device.m_conn->m_devHandle != nullptr;
     }

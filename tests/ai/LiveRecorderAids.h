@@ -6,6 +6,7 @@
 #include "MediaSim.h"
 #include "WrapperTestDevice.h"
 #include "devBase.h"
+#include "kvVendorDispatch.h"
 
 #include <memory>
 
@@ -33,6 +34,9 @@ public:
     {
         owner = dev;
         dev->m_conn = devBase::createDev(0);
+        // The session takes the simulator fixture's logged-in device in place of
+        // the one it made: that one is ended here, not dropped.
+        qt_destroy_device(0, dev->m_conn->m_devHandle);
         dev->m_conn->m_devHandle = device->login();
         return dev->m_conn->m_devHandle != nullptr;
     }

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 using namespace scenesearch;
+using namespace scenetest;
 
 namespace {
 

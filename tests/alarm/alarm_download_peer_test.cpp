@@ -19,6 +19,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "record/KvFrameHead.h"
+#include "kvVendorDispatch.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -89,6 +90,9 @@ TEST(AlarmDownloadPeer, the_clip_of_the_alarm_window_is_downloaded_probed_and_in
     DeviceIteminfo recorder(nullptr);
     recorder.m_id = 1;
     recorder.m_conn = devBase::createDev(0);
+    // The session takes the simulator fixture's logged-in device in place of
+    // the one it made: that one is ended here, not dropped.
+    qt_destroy_device(0, recorder.m_conn->m_devHandle);
     recorder.m_conn->m_devHandle = sim.login();
     ASSERT_NE(recorder.m_conn->m_devHandle, nullptr) << sim.status().joined();
     env.devs[1] = &recorder;

@@ -18,6 +18,7 @@
 #include "alarm_modelitem.h"
 #include "kvChannelData.h"
 #include "repairRecFile.h"
+#include "kvVendorDispatch.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -81,6 +82,9 @@ public:
         media->script_live(frames, 1 << 20);
         recorderObject.m_id = 1;
         recorderObject.m_conn = devBase::createDev(0);
+        // The session takes the simulator fixture's logged-in device in place of
+        // the one it made: that one is ended here, not dropped.
+        qt_destroy_device(0, recorderObject.m_conn->m_devHandle);
         recorderObject.m_conn->m_devHandle = device->login();
         env.devs[1] = &recorderObject;
         channel.setID(101);

@@ -175,7 +175,22 @@ std::vector<Frame> load_audio_fixture(const std::string &path, std::size_t frame
 
 MediaDevice::MediaDevice(DeviceSim &sim) : sim_(sim) {}
 
-MediaDevice::~MediaDevice() { stop(); }
+MediaDevice::~MediaDevice()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(life_->mutex);
+        life_->alive = false;
+    }
+    stop();
+}
+
+void MediaDevice::on(std::uint16_t main, Handler handler)
+{
+    sim_.on(main, [life = life_, handler = std::move(handler)](const Received &msg, Link &link) {
+        std::lock_guard<std::recursive_mutex> lock(life->mutex);
+        return life->alive ? handler(msg, link) : Action::silence();
+    });
+}
 
 void MediaDevice::stop()
 {
@@ -223,7 +238,7 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
         live_drop_after_ = drop_after;
         live_renumber_ = renumber;
     }
-    sim_.on(main_live, [this, ack](const Received &msg, Link &) {
+    on(main_live, [this, ack](const Received &msg, Link &) {
         Action a = Action::answer(msg, ack);
         a.block_flag = true;
         if (ack != 0)
@@ -301,7 +316,7 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
         playback_drop_after_ = drop_after;
         playback_no_data_ = no_data;
     }
-    sim_.on(main_playback, [this, ack](const Received &msg, Link &) {
+    on(main_playback, [this, ack](const Received &msg, Link &) {
         Action a = Action::answer(msg, ack);
         a.block_flag = true;
         if (ack != 0)
@@ -331,7 +346,7 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
         spawn([this, link, st] { stream_playback(link, st); });
         return a;
     });
-    sim_.on(main_flow, [this](const Received &msg, Link &) {
+    on(main_flow, [this](const Received &msg, Link &) {
         std::shared_ptr<playback_link> st;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -351,7 +366,7 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
         }
         return Action::silence();
     });
-    sim_.on(main_control, [this](const Received &msg, Link &) {
+    on(main_control, [this](const Received &msg, Link &) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = playback_.find(msg.connection);
         if (it != playback_.end()) {
@@ -364,7 +379,7 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
     });
     // The device's own connection keeps its login alive with heartbeats that
     // the device answers; on a stream link the stream itself is the answer.
-    sim_.on(main_heartbeat, [this](const Received &msg, Link &) {
+    on(main_heartbeat, [this](const Received &msg, Link &) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stream_links_.count(msg.connection))
             return Action::silence();
@@ -536,7 +551,7 @@ void MediaDevice::script_talk(std::vector<Frame> audio, std::uint16_t ack)
         talk_audio_ = std::move(audio);
     }
     for (std::uint16_t m : talk_mains) {
-        sim_.on(m, [this, ack](const Received &msg, Link &) {
+        on(m, [this, ack](const Received &msg, Link &) {
             Action a = Action::answer(msg, ack);
             a.block_flag = true;
             if (ack != 0)

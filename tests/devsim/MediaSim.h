@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -135,7 +136,18 @@ private:
     void stream_timed_playback(int connection, std::shared_ptr<playback_link> st, const std::vector<Frame> &frames,
                                int mode);
 
+    // The simulator's thread may outlive this device (a test's simulator
+    // made before it) and runs a handler it has already taken outside its
+    // lock: each handler of this device runs only while the device lives,
+    // and the destructor waits for one that runs.
+    struct Life {
+        std::recursive_mutex mutex;
+        bool alive = true;
+    };
+    void on(std::uint16_t main, Handler handler);
+
     DeviceSim &sim_;
+    std::shared_ptr<Life> life_ = std::make_shared<Life>();
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::vector<std::thread> threads_;

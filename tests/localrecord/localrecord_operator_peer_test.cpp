@@ -19,6 +19,7 @@
 #include "kvChannelData.h"
 #include "kvLocalDiskMng.h"
 #include "repairRecFile.h"
+#include "kvVendorDispatch.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -66,6 +67,9 @@ public:
         recorder.m_devType = 4; // online while logged in
         recorder.m_logined = true;
         recorder.m_conn = devBase::createDev(0);
+        // The session takes the simulator fixture's logged-in device in place of
+        // the one it made: that one is ended here, not dropped.
+        qt_destroy_device(0, recorder.m_conn->m_devHandle);
         recorder.m_conn->m_devHandle = device->login();
         env.devs[1] = &recorder;
         channel.setID(101);

@@ -9,6 +9,7 @@
 #include "LogTestSupport.h"
 #include "WrapperTestDevice.h"
 #include "devBase.h"
+#include "kvVendorDispatch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -90,6 +91,9 @@ protected:
         device.m_name = QStringLiteral("NVR sim");
         device.m_realProtocol = 2;
         device.m_conn = devBase::createDev(0);
+        // The session takes the simulator fixture's logged-in device in place of
+        // the one it made: that one is ended here, not dropped.
+        qt_destroy_device(0, device.m_conn->m_devHandle);
         device.m_conn->m_devHandle = peer.sim.login();
         ASSERT_NE(device.m_conn->m_devHandle, nullptr) << peer.sim.status().joined();
     }

@@ -31,6 +31,7 @@
 #include "kvinputpsdwidget.h"
 #include "record/KvFrameHead.h"
 #include "record/KvPrivateRecordFile.h"
+#include "kvVendorDispatch.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -100,6 +101,9 @@ protected:
         channel.m_no = 1;
         channel.m_name = QStringLiteral("Gate");
         dl.script({rec});
+        // The session takes the simulator fixture's logged-in device in place of
+        // the one it made: that one is ended here, not dropped.
+        qt_destroy_device(0, device.m_conn->m_devHandle);
         device.m_conn->m_devHandle = sim.login();
         ASSERT_NE(device.m_conn->m_devHandle, nullptr) << sim.status().joined();
     }

@@ -6,6 +6,30 @@
 
 #include <cstdlib>
 
+// Xlib's macros take names that Qt's headers declare (QVariant::Bool,
+// QTextStream::Status, QEvent::KeyPress, ...), so no Qt header could follow
+// this one. The two values the tests use become constants and the macros go.
+namespace pvscreen {
+constexpr long kXNone = None;
+constexpr int kXSuccess = Success;
+} // namespace pvscreen
+#undef Bool
+#undef Status
+#undef None
+#undef Success
+#undef Always
+#undef Above
+#undef Below
+#undef CursorShape
+#undef Expose
+#undef FocusIn
+#undef FocusOut
+#undef FontChange
+#undef GrayScale
+#undef KeyPress
+#undef KeyRelease
+#undef Unsorted
+
 namespace pvscreen {
 
 struct Rgb {

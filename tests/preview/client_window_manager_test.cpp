@@ -83,12 +83,12 @@ protected:
     QList<Window> windowsOf(Atom property, Atom type)
     {
         QList<Window> out;
-        Atom actual = None;
+        Atom actual = pvscreen::kXNone;
         int format = 0;
         unsigned long count = 0, left = 0;
         unsigned char *data = nullptr;
         if (XGetWindowProperty(m_x, DefaultRootWindow(m_x), property, 0, 1024, False, type, &actual, &format, &count,
-                               &left, &data) == Success &&
+                               &left, &data) == pvscreen::kXSuccess &&
             data && format == 32)
             for (unsigned long i = 0; i < count; ++i)
                 out << reinterpret_cast<Window *>(data)[i];

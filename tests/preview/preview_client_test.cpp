@@ -63,7 +63,7 @@ TEST_F(ClientLiveView, restored_full_screen_grid_shows_the_four_colours)
         << seen.toStdString() << "\n" << out.right(4000).constData();
     // The pointer over the first window brings up its control bar over the
     // bottom of the picture (the blue quadrant there).
-    XWarpPointer(m_x, None, DefaultRootWindow(m_x), 0, 0, 0, 0, kScreenW / 4, kScreenH / 4);
+    XWarpPointer(m_x, pvscreen::kXNone, DefaultRootWindow(m_x), 0, 0, 0, 0, kScreenW / 4, kScreenH / 4);
     XFlush(m_x);
     const int barY = kScreenH / 2 - 1 - kBarHeight / 2;
     pvscreen::Rgb under{};

@@ -19,10 +19,12 @@
 #include "Widget_Video_Controlbar.h"
 #include "previewTalkWidget.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <QCursor>
 #include <QToolButton>
+#include <memory>
 #include "KvCustomEvent.h"
 
 using namespace pvtest;
@@ -290,6 +292,26 @@ TEST_F(LiveBar, entering_a_playing_window_puts_the_bar_at_its_bottom)
     leaveTo(f, page.mapToGlobal(QPoint(-50, -50)));
     EXPECT_FALSE(m->isControlBarVisible());
     EXPECT_FALSE(f->video()->isControlBarOver());
+}
+
+// Every button the manager makes goes with it, also the one the bar does
+// not carry (LeakSanitizer reported the colour button of every grid).
+TEST_F(LiveBar, every_button_of_the_manager_goes_with_its_grid)
+{
+    auto page = std::make_unique<KvPreview>();
+    VideoControlBarManager *m = page->grid()->controlBar();
+    QList<QPointer<KvClientSvgPushBtn>> buttons;
+    for (const char *name : {"capture", "record", "zoom", "talk", "speakerTalk", "devTalk", "color", "fisheye",
+                             "playback", "customTag", "ptz", "3d"}) {
+        KvClientSvgPushBtn *b = m->buttonByName(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        buttons << b;
+    }
+    EXPECT_FALSE(m->buttonByName("color")->isVisibleTo(m));
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<KvClientSvgPushBtn> &b : buttons)
+        EXPECT_TRUE(b.isNull());
 }
 
 TEST_F(LiveBar, entering_a_window_without_preview_hides_the_bar)

@@ -24,6 +24,7 @@
 #include "presetCruiseModel.h"
 #include "previewPTZ.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
 #include <QFile>
@@ -37,6 +38,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -46,6 +48,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 using namespace pvtest;
@@ -131,6 +134,21 @@ protected:
         return QJsonObject{{QStringLiteral("items"), a}};
     }
 };
+
+// The speed slider jumps to a click anywhere on its groove, also after
+// another panel went: every panel's slider shares one style that no panel
+// owns (a style per slider was lost, and one owned by a slider would take
+// the application's style with it).
+TEST_F(Ver2, the_speed_slider_jumps_to_a_click_after_another_panel_went)
+{
+    QStyle *const appStyle = QApplication::style();
+    auto first = std::make_unique<PTZControlWidgetVer2>();
+    PTZControlWidgetVer2 second;
+    EXPECT_EQ(first->ptzhorizontalSlider->style(), second.ptzhorizontalSlider->style());
+    first.reset();
+    EXPECT_EQ(QApplication::style(), appStyle);
+    EXPECT_TRUE(second.ptzhorizontalSlider->style()->styleHint(QStyle::SH_Slider_AbsoluteSetButtons) & Qt::LeftButton);
+}
 
 TEST_F(Ver2, construction_names_controls_and_starts_on_the_pattern_page)
 {

@@ -183,10 +183,12 @@ TEST_F(ThemeText, tree_rows_take_the_views_light_text_over_a_dark_model_colour)
     auto *item = new QStandardItem(QStringLiteral("All Devices"));
     item->setForeground(QColor(0, 0, 0));
     model.appendRow(item);
+    // A view does not own its delegate: this one outlives the view.
+    Delegate delegate;
     QTreeView view;
     view.setHeaderHidden(true);
     view.setModel(&model);
-    view.setItemDelegate(new Delegate);
+    view.setItemDelegate(&delegate);
     view.resize(240, 80);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
