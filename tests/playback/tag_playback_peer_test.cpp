@@ -99,6 +99,9 @@ protected:
             QJsonObject{{"result", "success"}, {"data", QJsonObject{{"channel_param", QJsonObject{{"items", items}}}}}});
         dev->m_supportRecordTag = true;
         pbtest::attachHttpPeer(dev, port);
+        // The client sets its style sheet before any page exists; calendars
+        // choose their digits' colours when they are made.
+        ASSERT_NO_FATAL_FAILURE(pbdates::applyClientStyleSheet());
         page = std::make_unique<widget_tag_playback>();
         page->setCheckedChannelSource([this] {
             return QList<kvChannelData *>{device.channels[0].get(), device.channels[1].get(), device.channels[11].get()};
@@ -110,6 +113,7 @@ protected:
     void TearDown() override
     {
         page.reset();
+        qApp->setStyleSheet(QString());
         pbtest::endPeerTest(peer, device, kTagPeerWaitMs);
         kvhttp::setSharedManager(nullptr);
         kvTreeEnv::install(nullptr);
@@ -182,7 +186,6 @@ TEST_F(TagTabPeer, search_rename_delete_and_play)
 // today; the search asks the device for that whole day and lists its tags.
 TEST_F(TagTabPeer, the_demo_day_picked_in_both_pop_ups_is_searched)
 {
-    ASSERT_NO_FATAL_FAILURE(pbdates::applyClientStyleSheet());
     const QDate today = QDate::currentDate();
     page->startField()->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     page->endField()->setDateTime(QDateTime(today, QTime(23, 59, 59)));

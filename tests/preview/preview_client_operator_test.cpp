@@ -263,7 +263,7 @@ TEST_F(ClientOperator, switches_layouts_and_a_custom_layout_survives_a_restart)
     requestClose(windowOf(QStringLiteral("KvPreview")));
     ASSERT_TRUE(clickButton("Widget_ConfirmBox", LoadStringFromID(kTextOk))) << tail();
     ASSERT_TRUE(client.waitForFinished(kStartMs)) << tail();
-    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << tail();
 
     // The layout is in screen.xml beside the settings.
     QFile xml(install.appDir() + QStringLiteral("/screen.xml"));
