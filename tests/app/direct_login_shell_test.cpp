@@ -59,12 +59,18 @@ protected:
     {
         kvapplocalrec::stop();
         KvRemoteConfig::setDeviceSaver(nullptr);
-        if (devBase *conn = device && sim ? device->m_conn : nullptr) {
+        if (device && !sim) {
+            // The new login the page asked for ends at once, as at close.
+            DeviceIteminfo::s_bLogoutAllDev = true;
+            device->logout(false, false, true, true);
+            DeviceIteminfo::s_bLogoutAllDev = false;
+        }
+        // The connection goes before the device its reports are posted to.
+        if (devBase *conn = device ? device->m_conn : nullptr) {
             device->m_conn = nullptr;
-            conn->m_devHandle = nullptr; // the simulator's fixture ends the wrapper device
+            if (sim)
+                conn->m_devHandle = nullptr; // the simulator's fixture ends the wrapper device
             devBase::destroyDev(&conn);
-        } else if (device) {
-            device->logout(false, false, true, true); // a new login the page asked for
         }
         sim.reset();
         services.reset();
