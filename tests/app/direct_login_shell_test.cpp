@@ -146,6 +146,13 @@ TEST_F(DirectLoginShell, a_device_with_an_sd_card_gets_the_playback_tab)
                 EXPECT_EQ(window.pageStack()->count(), 4);
                 EXPECT_GE(tabOf(window, kPlaybackKey), 0);
                 EXPECT_EQ(window.pageStack()->currentWidget(), pageOf(window, QStringLiteral("Mainview")));
+                if (c.sdkType == kSdkCamera) {
+                    window.resize(1280, 800);
+                    window.show();
+                    QCoreApplication::processEvents();
+                    EXPECT_TRUE(window.grab().save(kvtest::pictureDir() + QStringLiteral("/direct_login_tabs.png")));
+                    window.hide();
+                }
                 // Moving the window reaches the page; showing the live or
                 // device page again stops its playback.
                 emit window.windowBaseMove();
