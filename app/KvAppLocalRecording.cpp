@@ -42,6 +42,46 @@ Parts &parts()
     static Parts p;
     return p;
 }
+// The client's folders watched for their free-space limit by the disk scan
+// (owner: where the GUI-thread parts live).
+void watchClientFolders(QObject *owner)
+{
+    kvLocalDiskMng *disks = parts().disks.get();
+    // The client's picture and video folders and their limits are settings
+    // read at each use: read on this (the GUI) thread at start and before
+    // every disk scan, handed to the scan as one copy.
+    auto applyClientFolders = [disks] {
+        const KvAppSettings *settings = KvAppSettings::instance();
+        if (!settings)
+            return;
+        KvClientFolders client;
+        client.picture = settings->file_picture.value();
+        client.video = settings->file_video.value();
+        client.devicePicture = settings->file_device_picture.value();
+        client.deviceVideo = settings->file_device_video.value();
+        client.deviceLogin = Model_ServiceLocator::kv_nLoginType == 1;
+        client.limitMiB = quint64(qMax(0, settings->file_DiskFree.value()));
+        client.warn = settings->file_IsSetDiskFree.value();
+        client.keepDays = settings->file_VideoStorageTime.value();
+        client.alarmChannels = [] { return kvChannelAlarm::getalarmChsCount(); };
+        disks->setClientFolders(client);
+    };
+    applyClientFolders();
+    auto *refresh = new QTimer(owner);
+    refresh->setInterval(kClientFolderRefreshMs);
+    QObject::connect(refresh, &QTimer::timeout, owner, applyClientFolders);
+    refresh->start();
+    // The writers' stop flags change on the GUI thread, where they are read.
+    qRegisterMetaType<KvStopFlags>();
+    QObject::connect(disks, &kvLocalDiskMng::stopFlags, owner, [](const KvStopFlags &flags) {
+        if (RecordPath *stop = Model_ServiceLocator::getRecordPath()) {
+            stop->m_bStopCapDevice = flags.captureDevice;
+            stop->m_bStopRecordDevice = flags.recordDevice;
+            stop->m_bStopCapAccount = flags.captureAccount;
+            stop->m_bStopRecordAccount = flags.recordAccount;
+        }
+    });
+}
 } // namespace
 
 KvLocalRecordOperator *engine() { return parts().engine.get(); }
@@ -163,52 +203,34 @@ void start()
         eng->setRecordPath(model->currentFolder());
     });
     p.engine->setRecordPath(p.diskModel->currentFolder());
-    // The client's picture and video folders and their limits are settings
-    // read at each use: read on this (the GUI) thread at start and before
-    // every disk scan, handed to the scan as one copy.
-    auto applyClientFolders = [disks] {
-        const KvAppSettings *settings = KvAppSettings::instance();
-        if (!settings)
-            return;
-        KvClientFolders client;
-        client.picture = settings->file_picture.value();
-        client.video = settings->file_video.value();
-        client.devicePicture = settings->file_device_picture.value();
-        client.deviceVideo = settings->file_device_video.value();
-        client.deviceLogin = Model_ServiceLocator::kv_nLoginType == 1;
-        client.limitMiB = quint64(qMax(0, settings->file_DiskFree.value()));
-        client.warn = settings->file_IsSetDiskFree.value();
-        client.keepDays = settings->file_VideoStorageTime.value();
-        client.alarmChannels = [] { return kvChannelAlarm::getalarmChsCount(); };
-        disks->setClientFolders(client);
-    };
-    applyClientFolders();
-    auto *refresh = new QTimer(model);
-    refresh->setInterval(kClientFolderRefreshMs);
-    QObject::connect(refresh, &QTimer::timeout, model, applyClientFolders);
-    refresh->start();
-    // The writers' stop flags change on the GUI thread, where they are read.
-    qRegisterMetaType<KvStopFlags>();
-    QObject::connect(disks, &kvLocalDiskMng::stopFlags, model, [](const KvStopFlags &flags) {
-        if (RecordPath *stop = Model_ServiceLocator::getRecordPath()) {
-            stop->m_bStopCapDevice = flags.captureDevice;
-            stop->m_bStopRecordDevice = flags.recordDevice;
-            stop->m_bStopCapAccount = flags.captureAccount;
-            stop->m_bStopRecordAccount = flags.recordAccount;
-        }
-    });
+    watchClientFolders(model);
     p.disks->initDiskMng();
     p.engine->RecordScheRun();
 }
 
 kvLocalRecDiskModel *diskModel() { return parts().diskModel.get(); }
 
+void startDiskWatch()
+{
+    Parts &p = parts();
+    if (p.disks)
+        return;
+    // No record folders and no engine: only the client's folders are watched.
+    p.disks = std::make_unique<kvLocalDiskMng>();
+    p.disks->setOverwriteDays(-1);
+    watchClientFolders(p.disks.get());
+    p.disks->initDiskMng();
+}
+
 void stop()
 {
     Parts &p = parts();
-    if (!p.engine)
+    if (p.disks)
+        p.disks->stopDiskMng();
+    if (!p.engine) {
+        p.disks.reset();
         return;
-    p.disks->stopDiskMng();
+    }
     // The channels' switches are stored for the next start, then every
     // recording ends.
     p.operations->stopAtExit();

@@ -17,6 +17,10 @@ void installServices();
 // (also the configuration window's folder list), the disk scan and the
 // engine's cycle.
 void start();
+// Direct device login: no scheduled recording, only the disk scan of the
+// client's picture and video folders (its disk-full notices, the writers'
+// stop flags).
+void startDiskWatch();
 // At close, before the databases go: recording stops (its files get their
 // rows), the disk scan and the engine's worker end.
 void stop();

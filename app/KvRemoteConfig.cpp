@@ -125,6 +125,19 @@ QString KvRemoteConfig::languageCode()
     return s ? s->languageCode : QString();
 }
 
+bool KvRemoteConfig::loginOverHttpFirst(DeviceIteminfo *device)
+{
+    // An HTTPS login through P2P cannot reach the web interface: log in over
+    // HTTP and open the configuration again after that login.
+    if (!device || device->m_loginPortType != kLoginPortHttps || !device->isP2pLogin())
+        return false;
+    device->m_loginPortType = kLoginPortHttp;
+    device->ResetLoginCurDev(false, false, true);
+    storeDevice(device);
+    device->m_openRemoteSetting = true;
+    return true;
+}
+
 void KvRemoteConfig::open(DeviceIteminfo *device)
 {
     if (!device)
@@ -133,15 +146,8 @@ void KvRemoteConfig::open(DeviceIteminfo *device)
     // A media-port login whose device offers its HTTP interface: its page repairs the login first.
     if (s.mediaPortRepair && s.mediaPortRepair(device))
         return;
-    // An HTTPS login through P2P cannot reach the web interface: log in over
-    // HTTP and open the configuration again after that login.
-    if (device->m_loginPortType == kLoginPortHttps && device->isP2pLogin()) {
-        device->m_loginPortType = kLoginPortHttp;
-        device->ResetLoginCurDev(false, false, true);
-        storeDevice(device);
-        device->m_openRemoteSetting = true;
+    if (loginOverHttpFirst(device))
         return;
-    }
     if (KvLog *log = KvLog::instance())
         log->SetDeviceParameter(device);
     if (s.webPage) {

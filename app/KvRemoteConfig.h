@@ -48,6 +48,10 @@ public:
     // the IP speaker's page runs in a modal dialog (tests play the user).
     static void setSpeakerPageRunner(std::function<void(QWidget *page, const QString &url)> runner);
 
+    // A device logged in over HTTPS through P2P is switched to HTTP, logged
+    // in again and stored; its configuration opens after that login (true).
+    // False: nothing to switch, the configuration may open now.
+    static bool loginOverHttpFirst(DeviceIteminfo *device);
     // Opens the remote configuration of the device (account login).
     static void open(DeviceIteminfo *device);
     // The open web page window, or null.

@@ -47,6 +47,7 @@
 #include "TitleBar.h"
 #include "Widget_Alarm_Event.h"
 #include "Widget_LocalPlayback.h"
+#include "Widget_Playback.h"
 #include "Dialog_Alarm.h"
 #include "kvDevThread.h"
 #include "devBase.h"
@@ -91,6 +92,7 @@ constexpr int kUrgentListTitleText = 60;
 constexpr int kUrgentListTop = 58;
 constexpr int kAlarmListHeight = 230;
 constexpr int kLiveView = 0;
+constexpr int kRemotePlayback = 1;
 constexpr int kCarId = 14;
 constexpr int kAiScene = 20;
 enum TextId {
@@ -213,11 +215,14 @@ void MainWindow::InitWindows()
         connect(m_repair, &repairRecFile::sendRepairFishToUI, this, [this] { m_serviceState = true; });
     }
     // Scheduled recording: the record folders' disk scan and the engine's cycle.
-    if (localAccount()) {
+    // A direct device login records nothing by schedule, but its picture and
+    // video folders are watched all the same.
+    if (localAccount())
         kvapplocalrec::start();
-        if (kvLocalDiskMng *disks = kvapplocalrec::disks())
-            connect(disks, &kvLocalDiskMng::diskFullReq, this, &MainWindow::diskFullMessage, Qt::UniqueConnection);
-    }
+    else
+        kvapplocalrec::startDiskWatch();
+    if (kvLocalDiskMng *disks = kvapplocalrec::disks())
+        connect(disks, &kvLocalDiskMng::diskFullReq, this, &MainWindow::diskFullMessage, Qt::UniqueConnection);
     m_aiSceneTimer = new QTimer(this);
     m_aiSceneTimer->setSingleShot(true);
     m_aiSceneTimer->setInterval(kAiSceneDelayMs);
@@ -236,9 +241,14 @@ void MainWindow::CreateWidget()
             if (!isPageExist(e.key))
                 openPage(createPage(kind), e.key, e.icon, e.icon + QStringLiteral("_on"), LoadStringFromID(e.titleId));
         };
+        // A device with an SD card records on it: its playback page comes too.
+        DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin();
+        const bool sdCard = device && device->m_paramWrap && device->m_paramWrap->isIPCSupportSDCard();
         open(kLiveView);
         open(11);
         openRemoteSettingPage();
+        if (sdCard)
+            open(kRemotePlayback);
         m_pTitleBar->setCurrentIndex(0);
     }
     createfiledialog();
@@ -471,10 +481,21 @@ void MainWindow::timeout()
 
 void MainWindow::selPage(QWidget *page, int)
 {
-    // Direct-login playback comes with its page.
-    if (!localAccount() && page && page == isPageExist(QStringLiteral("Remote_Setting")))
-        if (DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin())
+    if (!m_widgetsCreated || !page || localAccount())
+        return;
+    const bool web = page == isPageExist(QStringLiteral("Remote_Setting"));
+    if (web) {
+        if (DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin()) {
+            // The page loads after the new login over HTTP.
+            if (KvRemoteConfig::loginOverHttpFirst(device))
+                return;
             KvRemoteConfig::startRemoteSettingPage(device, device->m_customerId);
+        }
+    }
+    // The device's streams go to the page now shown: playback stops.
+    if (web || page == isPageExist(QStringLiteral("Mainview")))
+        if (auto *playback = qobject_cast<Widget_Playback *>(isPageExist(QStringLiteral("Remote_PlayBack"))))
+            playback->stopAllPlayBack(false);
 }
 
 void MainWindow::openRemoteSettingPage()

@@ -26,6 +26,7 @@ constexpr std::size_t reply_video_format = 167;
 constexpr std::size_t reply_alarm_outputs = 169;
 constexpr std::size_t reply_ui_type = 234;
 constexpr std::size_t reply_page_control = 416;
+constexpr std::size_t reply_control_bit = 464;
 // The account's rights: the channel masks of live view, playback, backup and
 // PTZ (u32 each), their four flags (u8 each), and the four arrays of eight
 // u32 words for channels from 32 on.
@@ -181,6 +182,7 @@ std::vector<uint8_t> login_reply_payload(const DeviceFacts &facts)
     p[reply_alarm_outputs] = static_cast<uint8_t>(facts.alarm_outputs);
     p[reply_ui_type] = static_cast<uint8_t>(facts.ui_type);
     kvnet::put_u32(p.data() + reply_page_control, facts.page_control);
+    kvnet::put_u32(p.data() + reply_control_bit, facts.control_bit);
     if (facts.full_account_rights) {
         for (std::size_t mask = reply_rights_masks; mask < reply_rights_masks + 4 * 4; mask += 4)
             kvnet::put_u32(p.data() + mask, 0xFFFFFFFFu);

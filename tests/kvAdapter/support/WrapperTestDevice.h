@@ -67,6 +67,7 @@ struct DeviceFacts {
     int ui_type = 0;             // UiType character
     uint32_t user_key = 0;       // UserKey
     uint32_t page_control = 0;   // PageControl
+    uint32_t control_bit = 0;    // ControlBit (bit 2: a camera with an SD card)
     int video_format = 0;        // VideoFormat
     // The logged-in account may watch, play back, back up and steer every
     // channel, as a device's administrator account may.

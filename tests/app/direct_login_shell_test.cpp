@@ -1,0 +1,209 @@
+// The main window of a direct device login: the playback tab of a device
+// with an SD card (abilities from a login to the simulated device), the
+// device web page of an HTTPS login through P2P that logs in over HTTP
+// first, and the disk-full notice of the client's own folders.
+#include "DeviceIteminfo.h"
+#include "KvAppLocalRecording.h"
+#include "KvAppPlayback.h"
+#include "KvAppSettings.h"
+#include "KvEquipmentModelHooks.h"
+#include "KvRemoteConfig.h"
+#include "KvShownMessage.h"
+#include "KvTestSupport.h"
+#include "MainWindow.h"
+#include "Model_MsgHelper.h"
+#include "ShellTestInstall.h"
+#include "TitleBar.h"
+#include "Widget_Playback.h"
+#include "widget_basic_playback.h"
+#include "WrapperTestDevice.h"
+#include "devBase.h"
+#include "kvLocalDiskMng.h"
+
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+constexpr uint32_t kSdCardBit = 1u << 2;
+constexpr int kSdkCamera = 4;
+constexpr int kSdkRecorder = 1;
+const QString kPlaybackKey = QStringLiteral("Remote_PlayBack");
+
+class DirectLoginShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        shelltest::useTestInstall();
+        kvplayback::installPage();
+    }
+    void SetUp() override
+    {
+        Model_MsgHelper::setInstance(&helper);
+        Model_ServiceLocator::kv_nLoginType = 1;
+        // The login device as start-up makes it.
+        KvEquipmentModelHooks::install();
+        services = std::make_unique<Model_ServiceLocator>();
+        services->reSetDevLogin();
+        device = Model_ServiceLocator::getDevForDevLogin();
+        ASSERT_NE(device, nullptr);
+        KvRemoteConfig::setDeviceSaver([this](DeviceIteminfo *d) { saved << d; });
+    }
+    void TearDown() override
+    {
+        kvapplocalrec::stop();
+        KvRemoteConfig::setDeviceSaver(nullptr);
+        if (device && !sim) {
+            // The new login the page asked for ends at once, as at close.
+            DeviceIteminfo::s_bLogoutAllDev = true;
+            device->logout(false, false, true, true);
+            DeviceIteminfo::s_bLogoutAllDev = false;
+        }
+        // The connection goes before the device its reports are posted to.
+        if (devBase *conn = device ? device->m_conn : nullptr) {
+            device->m_conn = nullptr;
+            if (sim)
+                conn->m_devHandle = nullptr; // the simulator's fixture ends the wrapper device
+            devBase::destroyDev(&conn);
+        }
+        sim.reset();
+        services.reset();
+        device = nullptr;
+        Model_ServiceLocator::kv_nLoginType = 0;
+        Model_MsgHelper::setInstance(nullptr);
+    }
+    // Logs the device in to the simulator and reads its abilities as a
+    // successful login does.
+    bool loginToSimulator(int sdkType, uint32_t controlBit)
+    {
+        kvwraptest::DeviceFacts facts;
+        facts.channels = 1;
+        facts.device_type = sdkType;
+        facts.control_bit = controlBit;
+        sim = std::make_unique<kvwraptest::WrapperTestDevice>(facts);
+        device->CreateConnection(); // as the login page does before it logs in
+        device->m_conn = devBase::createDev(0);
+        device->m_conn->m_devHandle = sim->login();
+        if (!device->m_conn->m_devHandle) {
+            ADD_FAILURE() << "login: " << sim->status().joined();
+            return false;
+        }
+        device->m_logined = true;
+        device->updateInfoBySuccess(QJsonObject(), nullptr);
+        return true;
+    }
+    // The title-bar tab of the page, as the user clicks it.
+    static int tabOf(MainWindow &window, const QString &key)
+    {
+        void *page = static_cast<QWidget *>(qobject_cast<QWidget *>(window.isPageExist(key)));
+        for (int i = 0; page && i < window.titleBar()->count(); ++i)
+            if (window.titleBar()->getData(i).value<void *>() == page)
+                return i;
+        return -1;
+    }
+    static QWidget *pageOf(MainWindow &window, const QString &key)
+    {
+        return qobject_cast<QWidget *>(window.isPageExist(key));
+    }
+
+    Model_MsgHelper helper;
+    std::unique_ptr<Model_ServiceLocator> services;
+    DeviceIteminfo *device = nullptr;
+    std::unique_ptr<kvwraptest::WrapperTestDevice> sim;
+    QList<DeviceIteminfo *> saved;
+};
+
+TEST_F(DirectLoginShell, a_device_with_an_sd_card_gets_the_playback_tab)
+{
+    struct Case {
+        const char *name;
+        int sdkType;
+        uint32_t controlBit;
+        bool playback;
+    };
+    const Case cases[] = {
+        {"camera with an SD card", kSdkCamera, kSdCardBit, true},
+        {"camera without one", kSdkCamera, 0, false},
+        {"recorder (its disks)", kSdkRecorder, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loginToSimulator(c.sdkType, c.controlBit));
+        {
+            MainWindow window;
+            auto *page = qobject_cast<Widget_Playback *>(window.isPageExist(kPlaybackKey));
+            EXPECT_EQ(page != nullptr, c.playback);
+            EXPECT_NE(window.isPageExist(QStringLiteral("Mainview")), nullptr);
+            EXPECT_NE(window.isPageExist(QStringLiteral("Remote_Setting")), nullptr);
+            if (page) {
+                // The fourth page; the live page stays current.
+                EXPECT_EQ(window.pageStack()->count(), 4);
+                EXPECT_GE(tabOf(window, kPlaybackKey), 0);
+                EXPECT_EQ(window.pageStack()->currentWidget(), pageOf(window, QStringLiteral("Mainview")));
+                if (c.sdkType == kSdkCamera) {
+                    window.resize(1280, 800);
+                    window.show();
+                    QCoreApplication::processEvents();
+                    EXPECT_TRUE(window.grab().save(kvtest::pictureDir() + QStringLiteral("/direct_login_tabs.png")));
+                    window.hide();
+                }
+                // Moving the window reaches the page; showing the live or
+                // device page again stops its playback.
+                emit window.windowBaseMove();
+                window.titleBar()->setCurrentIndex(tabOf(window, kPlaybackKey));
+                window.titleBar()->setCurrentIndex(tabOf(window, QStringLiteral("Mainview")));
+                EXPECT_EQ(page->basicPage()->playState(), 0);
+            }
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DirectLoginShell, device_page_of_an_https_login_through_p2p_logs_in_over_http_first)
+{
+    device->m_name = QStringLiteral("door");
+    device->m_loginPortType = KvRemoteConfig::kLoginPortHttps;
+    device->m_loginType = 3; // through P2P
+    MainWindow window;
+    const int web = tabOf(window, QStringLiteral("Remote_Setting"));
+    ASSERT_GE(web, 0);
+    window.titleBar()->setCurrentIndex(web);
+    EXPECT_EQ(device->m_loginPortType, KvRemoteConfig::kLoginPortHttp);
+    EXPECT_TRUE(device->m_openRemoteSetting); // the page loads after that login
+    EXPECT_EQ(saved, QList<DeviceIteminfo *>{device});
+    EXPECT_EQ(KvRemoteConfig::remoteSettingPage(), nullptr);
+}
+
+TEST_F(DirectLoginShell, a_full_disk_under_the_device_login_folders_is_told)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    KvAppSettings *settings = KvAppSettings::instance();
+    const QString oldPicture = settings->file_device_picture.defaultValue();
+    const QString oldVideo = settings->file_device_video.defaultValue();
+    const int oldLimit = settings->file_DiskFree.defaultValue();
+    settings->file_device_picture.setDefaultValue(folder.path());
+    settings->file_device_video.setDefaultValue(folder.path());
+    settings->file_DiskFree.setDefaultValue(2000000000); // MiB: no disk has that much room
+    {
+        MainWindow window;
+        QString shown;
+        EXPECT_TRUE(kvtest::waitUntil([&] { return !(shown = kvtest::takeShownMessage(helper)).isEmpty(); }, kWaitMs));
+        EXPECT_EQ(shown, kvLocalDiskMng::diskFullText(folder.path()));
+        // Scheduled recording does not run in this login.
+        EXPECT_EQ(kvapplocalrec::engine(), nullptr);
+        EXPECT_EQ(kvapplocalrec::diskModel(), nullptr);
+    }
+    settings->file_device_picture.setDefaultValue(oldPicture);
+    settings->file_device_video.setDefaultValue(oldVideo);
+    settings->file_DiskFree.setDefaultValue(oldLimit);
+}
+
+} // namespace
