@@ -142,8 +142,11 @@ double median(std::vector<double> v)
     return v.at(v.size() / 2);
 }
 
+bool g_allMet = true;
+
 void report(const char *figure, double ratio, double goal)
 {
+    g_allMet = g_allMet && ratio < goal;
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", ratio);
     char goalText[16];
@@ -216,5 +219,5 @@ int main(int argc, char **argv)
     report("(c) pages / one call", median(pagesOverOne), kPagesGoal);
     Model_ServiceLocator::attendanceConfig = nullptr;
     qDeleteAll(persons);
-    return 0;
+    return g_allMet ? 0 : 3;
 }

@@ -4,17 +4,25 @@
 // `ffmpeg -rtsp_transport tcp -i URL -c copy -f null -` readers do.
 // Printed: frames/s (all sessions together, wall time) and processor time per
 // frame (user plus system) of the client as ratios to ffmpeg's; goals >= 1 and
-// <= 1. The server's own time is in neither figure.
+// <= 1. The server's own time is in neither figure. Each session counts its
+// own quota of frames only, and the clock stops when the last session has
+// its quota. ffmpeg's figures are its runs less as many no-op runs
+// (`ffmpeg -version`, started the same way) so that its process start
+// (loading its libraries) is not in them; its RTSP set-up is, as the
+// client's is.
 //
 //   bench_rtsp_intake [--frames N]
+#include "BenchFrames.h"
 #include "client.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -103,7 +111,9 @@ figures run_client(int port, int sessions, long frames_each)
         p.path = "/bench";
         p.frame_rate = 25;
         std::atomic<long> *n = counts[static_cast<std::size_t>(i)].get();
-        p.frame_callback = [n](const rtsp::frame_views &v) {
+        p.frame_callback = [n, frames_each](const rtsp::frame_views &v) {
+            if (n->load() >= frames_each)
+                return; // this session has its quota
             // Touch the frame as a consumer that copies it would.
             volatile uint8_t sink = 0;
             for (const hl::buffer_view &b : v)
@@ -135,33 +145,51 @@ figures run_client(int port, int sessions, long frames_each)
     return f;
 }
 
-figures run_ffmpeg(int port, int sessions, long frames_each)
+struct spent {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// `sessions` ffmpeg processes with these arguments at once: wall time until
+// the last ends, and their processor time.
+spent run_ffmpegs(int sessions, const std::vector<std::string> &arguments)
 {
-    const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/bench";
+    std::vector<const char *> argv{"ffmpeg"};
+    for (const std::string &a : arguments)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     const double cpu0 = cpu_s(RUSAGE_CHILDREN);
     const double t0 = now_s();
     std::vector<pid_t> pids;
     for (int i = 0; i < sessions; ++i) {
         const pid_t pid = fork();
         if (pid == 0) {
-            execlp("ffmpeg", "ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", url.c_str(), "-c", "copy",
-                   "-frames:v", std::to_string(frames_each).c_str(), "-f", "null", "-", static_cast<char *>(nullptr));
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            execvp("ffmpeg", const_cast<char *const *>(argv.data()));
             _exit(127);
         }
         pids.push_back(pid);
     }
     for (pid_t p : pids)
         waitpid(p, nullptr, 0);
-    figures f;
-    f.frames = frames_each * sessions;
-    f.fps = static_cast<double>(f.frames) / (now_s() - t0);
-    f.cpu_per_frame_ms = (cpu_s(RUSAGE_CHILDREN) - cpu0) * 1000.0 / static_cast<double>(f.frames);
-    return f;
+    return {now_s() - t0, cpu_s(RUSAGE_CHILDREN) - cpu0};
 }
 
-void result(const std::string &name, double figure, double ratio, const char *goal, bool met)
+figures run_ffmpeg(int port, int sessions, long frames_each)
 {
-    std::printf("@result\t%s\t%.3f\t%.2f\t%s\t%s\n", name.c_str(), figure, ratio, goal, met ? "yes" : "no");
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/bench";
+    const spent read = run_ffmpegs(sessions, {"-v", "error", "-rtsp_transport", "tcp", "-i", url, "-c", "copy",
+                                              "-frames:v", std::to_string(frames_each), "-f", "null", "-"});
+    const spent noop = run_ffmpegs(sessions, {"-hide_banner", "-version"});
+    figures f;
+    f.frames = frames_each * sessions;
+    f.fps = static_cast<double>(f.frames) / std::max(1e-6, read.wall - noop.wall);
+    f.cpu_per_frame_ms = std::max(0.0, read.cpu - noop.cpu) * 1000.0 / static_cast<double>(f.frames);
+    std::printf("%2d ffmpeg reader(s): %.3f s wall, %.3f s processor; as many no-op runs: %.3f s wall, %.3f s "
+                "processor\n",
+                sessions, read.wall, read.cpu, noop.wall, noop.cpu);
+    return f;
 }
 
 } // namespace
@@ -201,9 +229,13 @@ int main(int argc, char **argv)
         const std::string tag = "rtsp_intake " + std::to_string(sessions) + " session" + (sessions > 1 ? "s" : "");
         const double fps_ratio = ours.fps / ff.fps;
         const double cpu_ratio = ours.cpu_per_frame_ms / ff.cpu_per_frame_ms;
-        result(tag + " frames/s", ours.fps, fps_ratio, ">= 1", fps_ratio >= 1);
-        result(tag + " CPU ms/frame", ours.cpu_per_frame_ms, cpu_ratio, "<= 1", cpu_ratio <= 1);
-        if (fps_ratio < 1 || cpu_ratio > 1)
+        const bool fps_met = kvbench::printJudged(tag + " frames/s vs ffmpeg",
+                                                  kvbench::format("%.0f frames/s (ffmpeg %.0f)", ours.fps, ff.fps),
+                                                  fps_ratio, ">= 1");
+        const bool cpu_met = kvbench::printJudged(
+            tag + " CPU per frame vs ffmpeg",
+            kvbench::format("%.3f ms (ffmpeg %.3f)", ours.cpu_per_frame_ms, ff.cpu_per_frame_ms), cpu_ratio, "<= 1");
+        if (!fps_met || !cpu_met)
             status = 3;
     }
     sh("rm -rf " + d);
