@@ -9,7 +9,7 @@
 #   KV_BENCH_CPUS=2,3 scripts/bench.sh    pinned to those cores (taskset), for steadier figures
 #   scripts/bench.sh bench_decode --only h264-1080p --rounds 3
 #                                         one benchmark, with its own arguments
-#   scripts/bench.sh alarm_storm          the same as bench_alarm_storm
+#   scripts/bench.sh alarm_storm mux      these two (alarm_storm is bench_alarm_storm)
 # Environment: KV_BENCH_BUILD_DIR (default build-bench), KV_BENCH_JOBS (default 4),
 # KV_BENCH_ROUNDS (rounds of every benchmark, default 5), KV_BENCH_LOCK (a file:
 # each benchmark run holds flock on it, so that benchmarks of several people on
@@ -34,14 +34,17 @@ rounds="${KV_BENCH_ROUNDS:-5}"
 bash "$here/scripts/setup.sh"
 
 mapfile -t all < <(sed -n 's/^add_executable(\([A-Za-z0-9_]*\).*/\1/p' "$here"/bench/*/CMakeLists.txt | sort)
-if [[ $# -gt 0 ]]; then
-  # "alarm_storm" names bench_alarm_storm.
-  names=("$1")
-  [[ ${names[0]} == bench_* ]] || names=("bench_${names[0]}")
+# Leading arguments that name benchmarks choose them ("alarm_storm" names
+# bench_alarm_storm); the arguments after them go to each benchmark.
+names=()
+while [[ $# -gt 0 ]]; do
+  name="$1"
+  [[ $name == bench_* ]] || name="bench_$name"
+  printf '%s\n' "${all[@]}" | grep -qx "$name" || break
+  names+=("$name")
   shift
-else
-  names=("${all[@]}")
-fi
+done
+[[ ${#names[@]} -gt 0 ]] || names=("${all[@]}")
 
 mkdir -p "$build"
 cmake -G Ninja -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON -DKV_BUILD_TESTS=ON \

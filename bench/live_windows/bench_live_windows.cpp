@@ -93,8 +93,8 @@ int main(int argc, char **argv)
         const Phase &p = phases[i];
         std::printf("%2d windows (%d drawing, fewest %ld): %6ld pictures (%5.0f/s of %4.0f/s sent; %ld draws), "
                     "%6.3f s processor, %.2f cores, %.3f ms per picture\n",
-                    kGrids[i].windows, p.windowsDrawing, p.fewestPictures, p.pictures, p.picturesPerSecond(), p.draws,
-                    kGrids[i].windows * LiveStack::kPicturesPerSecond, p.cpu, p.cores(), p.perPicture() * 1000);
+                    kGrids[i].windows, p.windowsDrawing, p.fewestPictures, p.pictures, p.picturesPerSecond(),
+                    kGrids[i].windows * LiveStack::kPicturesPerSecond, p.draws, p.cpu, p.cores(), p.perPicture() * 1000);
     }
     const Phase &one = phases[0];
     const Phase &sixteen = phases[2];

@@ -15,7 +15,10 @@ extern "C" {
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kvbench {
@@ -120,6 +123,42 @@ std::string runCapture(const std::string &command, bool withStderr)
     while ((n = std::fread(buf, 1, sizeof buf, p.get())) > 0)
         out.append(buf, n);
     return out;
+}
+
+Helper startHelper(const std::vector<std::string> &argv)
+{
+    Helper h;
+    int out[2];
+    if (argv.empty() || pipe(out) != 0)
+        return h;
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    h.pid = fork();
+    if (h.pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives the benchmark
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char c;
+    while (h.pid > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+        h.firstLine += c;
+    close(out[0]);
+    return h;
+}
+
+void stopHelper(Helper &helper)
+{
+    if (helper.pid > 0) {
+        kill(helper.pid, SIGTERM);
+        waitpid(helper.pid, nullptr, 0);
+    }
+    helper.pid = -1;
 }
 
 double processCpuSeconds()

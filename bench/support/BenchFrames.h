@@ -42,6 +42,17 @@ struct Timing {
     double wall = -1;
     double cpu = -1;
 };
+// A helper program (a simulator, a server) started with its standard output
+// on a pipe: its process id (negative on failure) and the first line it
+// printed, which says it is ready (empty when it ended first). It gets
+// SIGTERM when this process ends.
+struct Helper {
+    int pid = -1;
+    std::string firstLine;
+};
+Helper startHelper(const std::vector<std::string> &argv);
+// SIGTERM to the helper, and waits for it.
+void stopHelper(Helper &helper);
 // Processor time (user and system) of this process so far, all threads.
 double processCpuSeconds();
 // Processor time of the calling thread so far.

@@ -27,14 +27,11 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -168,38 +165,20 @@ inline double argDouble(int argc, char **argv, const char *name, double fallback
     return fallback;
 }
 
-
 // The simulated recorder (devsim_server) in a process of its own: `channels`
 // channels, every one streaming the same fixture at ten pictures a second.
 class SimulatorProcess {
 public:
     bool start(int channels, const char *fixture, int width, int height, const char *name)
     {
-        int out[2];
-        if (pipe(out) != 0)
-            return false;
-        const std::string ch = std::to_string(channels), w = std::to_string(width), h = std::to_string(height);
-        std::vector<const char *> args{KV_BENCH_DEVSIM_SERVER, "--channels", ch.c_str(), "--fixture", fixture,
-                                       "--width",              w.c_str(),    "--height",  h.c_str(), nullptr};
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives the benchmark
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-            execv(args[0], const_cast<char *const *>(args.data()));
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(out[0]);
+        m_helper = startHelper({KV_BENCH_DEVSIM_SERVER, "--channels", std::to_string(channels), "--fixture", fixture,
+                                "--width", std::to_string(width), "--height", std::to_string(height)});
         char user[64] = {}, password[64] = {};
         unsigned port = 0;
-        if (m_pid < 0 || std::sscanf(line.c_str(), "devsim port %u user %63s password %63s", &port, user, password) != 3) {
-            std::fprintf(stderr, "%s: the simulator did not start (%s)\n", name, line.c_str());
+        if (m_helper.pid < 0 ||
+            std::sscanf(m_helper.firstLine.c_str(), "devsim port %u user %63s password %63s", &port, user, password) !=
+                3) {
+            std::fprintf(stderr, "%s: the simulator did not start (%s)\n", name, m_helper.firstLine.c_str());
             return false;
         }
         const QJsonObject login{{QStringLiteral("ip or id"), QStringLiteral("127.0.0.1")},
@@ -211,16 +190,10 @@ public:
         return true;
     }
     const std::string &loginJson() const { return m_loginJson; }
-    ~SimulatorProcess()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
+    ~SimulatorProcess() { stopHelper(m_helper); }
 
 private:
-    pid_t m_pid = -1;
+    Helper m_helper;
     std::string m_loginJson;
 };
 
