@@ -1,31 +1,50 @@
 #!/usr/bin/env bash
-# Builds a Release tree of the benchmarks into its own folder and runs every
-# benchmark under bench/, then prints one table: benchmark, figure, ratio, goal.
+# Builds a Release tree of the benchmarks into its own folder, runs every
+# benchmark under bench/ in interleaved rounds (round 1 of every benchmark,
+# then round 2, ...) and prints one table: benchmark, figure, the median
+# ratio of the rounds, their spread (min-max), goal, and whether the median
+# meets the goal.
 #
 #   scripts/bench.sh                      every benchmark
 #   KV_BENCH_CPUS=2,3 scripts/bench.sh    pinned to those cores (taskset), for steadier figures
 #   scripts/bench.sh bench_decode --only h264-1080p --rounds 3
 #                                         one benchmark, with its own arguments
-#   scripts/bench.sh alarm_storm          the same as bench_alarm_storm
-# Environment: KV_BENCH_BUILD_DIR (default build-bench), KV_BENCH_JOBS (default 4).
-# Full output of each benchmark: <build>/bench-logs/<name>.log. Exit status 3
-# when a goal was missed.
+#   scripts/bench.sh alarm_storm mux      these two (alarm_storm is bench_alarm_storm)
+# Environment: KV_BENCH_BUILD_DIR (default build-bench), KV_BENCH_JOBS (default 4),
+# KV_BENCH_ROUNDS (rounds of every benchmark, default 5), KV_BENCH_LOCK (a file:
+# each benchmark run holds flock on it, so that benchmarks of several people on
+# one machine never run at the same time).
+# Every benchmark prints its figures as lines
+#   @result<TAB>benchmark<TAB>figure<TAB>ratio<TAB>goal<TAB>met
+# with a goal "<= x", "< x", ">= x" or "> x" (words may follow) or "-" (a figure
+# without goal) and met "yes", "NO" or "-"; it exits 0 when every goal was met,
+# 3 when one was missed, anything else when it could not measure. The script
+# judges the median ratio against the goal; a figure also misses when a round
+# said NO although its ratio met the goal (a check besides the ratio failed,
+# such as pictures that differ). A benchmark that fails or prints no result
+# line fails the table.
+# Full output of each run: <build>/bench-logs/<name>.<round>.log. Exit status 3
+# when a goal was missed, 1 when a benchmark failed.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KV_BENCH_BUILD_DIR:-$here/build-bench}"
 jobs="${KV_BENCH_JOBS:-4}"
+rounds="${KV_BENCH_ROUNDS:-5}"
 
 bash "$here/scripts/setup.sh"
 
 mapfile -t all < <(sed -n 's/^add_executable(\([A-Za-z0-9_]*\).*/\1/p' "$here"/bench/*/CMakeLists.txt | sort)
-if [[ $# -gt 0 ]]; then
-  # "alarm_storm" names bench_alarm_storm.
-  names=("$1")
-  [[ ${names[0]} == bench_* ]] || names=("bench_${names[0]}")
+# Leading arguments that name benchmarks choose them ("alarm_storm" names
+# bench_alarm_storm); the arguments after them go to each benchmark.
+names=()
+while [[ $# -gt 0 ]]; do
+  name="$1"
+  [[ $name == bench_* ]] || name="bench_$name"
+  printf '%s\n' "${all[@]}" | grep -qx "$name" || break
+  names+=("$name")
   shift
-else
-  names=("${all[@]}")
-fi
+done
+[[ ${#names[@]} -gt 0 ]] || names=("${all[@]}")
 
 mkdir -p "$build"
 cmake -G Ninja -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON -DKV_BUILD_TESTS=ON \
@@ -36,35 +55,104 @@ if ! cmake --build "$build" -j "$jobs" --target "${names[@]}" >"$build/build.log
   exit 1
 fi
 
-pin=()
+run=()
+if [[ -n "${KV_BENCH_LOCK:-}" ]]; then
+  run+=(flock "$KV_BENCH_LOCK")
+fi
 if [[ -n "${KV_BENCH_CPUS:-}" ]]; then
-  pin=(taskset -c "$KV_BENCH_CPUS")
+  run+=(taskset -c "$KV_BENCH_CPUS")
 fi
 
 logs="$build/bench-logs"
 mkdir -p "$logs"
 results="$logs/results.tsv"
 : >"$results"
-status=0
-for name in "${names[@]}"; do
-  echo "running $name ..." >&2
-  rc=0
-  "${pin[@]}" "$build/bin/$name" "$@" >"$logs/$name.log" 2>&1 || rc=$?
-  grep -v '^@result' "$logs/$name.log" >&2 || true
-  grep '^@result' "$logs/$name.log" | cut -f2- >>"$results" || true
-  if [[ $rc -eq 3 ]]; then
-    status=3
-  elif [[ $rc -ne 0 ]]; then
-    echo "$name failed (exit $rc); log: $logs/$name.log" >&2
-    status=1
-  fi
+failed=()
+for ((round = 1; round <= rounds; ++round)); do
+  for name in "${names[@]}"; do
+    echo "round $round/$rounds: $name ..." >&2
+    log="$logs/$name.$round.log"
+    rc=0
+    "${run[@]}" "$build/bin/$name" "$@" >"$log" 2>&1 || rc=$?
+    if [[ $rc -ne 0 && $rc -ne 3 ]]; then
+      echo "$name failed in round $round (exit $rc); log: $log" >&2
+      tail -5 "$log" >&2
+      failed+=("$name")
+    elif ! grep -q '^@result' "$log"; then
+      echo "$name printed no result line in round $round; log: $log" >&2
+      failed+=("$name")
+    fi
+    grep '^@result' "$log" | cut -f2- | sed "s/^/$round\t/" >>"$results" || true
+  done
 done
 
 echo
-{
-  printf 'benchmark\tfigure\tratio\tgoal\tmet\n'
-  cat "$results"
-} | awk -F'\t' '
-  { for (i = 1; i <= NF; ++i) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } n = NR; if (NF > m) m = NF }
-  END { for (r = 1; r <= n; ++r) { line = ""; for (i = 1; i <= m; ++i) line = line sprintf("%-" w[i] "s  ", cell[r, i]); sub(/ +$/, "", line); print line } }'
+status=0
+python3 - "$results" <<'EOF' || status=$?
+# Median of the rounds per figure, judged against its goal.
+import re, sys
+
+rows = {}  # benchmark -> list of (round, figure, ratio text, goal, met)
+order = []
+for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    cells = line.rstrip("\n").split("\t")
+    if len(cells) < 6:
+        continue
+    rnd, bench, figure, ratio, goal, met = cells[:6]
+    if bench not in rows:
+        rows[bench] = []
+        order.append(bench)
+    rows[bench].append((figure, ratio, goal, met))
+
+
+def meets(value, goal):
+    m = re.match(r"\s*(<=|>=|<|>)\s*(-?[0-9.]+)", goal)
+    if not m:
+        return None
+    op, bound = m.group(1), float(m.group(2))
+    return {"<=": value <= bound, "<": value < bound, ">=": value >= bound, ">": value > bound}[op]
+
+
+table = [("benchmark", "figure (median round)", "ratio", "spread", "goal", "met", "rounds")]
+missed = False
+for bench in order:
+    runs = rows[bench]
+    values = []
+    for figure, ratio, goal, met in runs:
+        try:
+            values.append((float(ratio), figure))
+        except ValueError:
+            pass
+    goal = runs[-1][2]
+    if not values:
+        table.append((bench, runs[-1][0], runs[-1][1], "-", goal, "-" if goal == "-" else "NO", str(len(runs))))
+        missed = missed or goal != "-"
+        continue
+    values.sort(key=lambda v: v[0])
+    n = len(values)
+    median, figure = values[n // 2] if n % 2 else values[n // 2 - 1]
+    if n % 2 == 0:
+        median = (values[n // 2 - 1][0] + values[n // 2][0]) / 2
+    spread = "%.2f-%.2f" % (values[0][0], values[-1][0])
+    if goal == "-":
+        verdict = "-"
+    else:
+        judged = meets(median, goal)
+        # A round that said NO although its ratio met the goal failed another check.
+        other = any(m == "NO" and meets(float(r), g) for _, r, g, m in runs if re.match(r"-?[0-9.]+$", r))
+        if judged is None:
+            judged = all(m == "yes" for *_, m in runs)
+        verdict = "yes" if judged and not other else "NO"
+        missed = missed or verdict == "NO"
+    table.append((bench, figure, "%.2f" % median, spread, goal, verdict, str(len(runs))))
+
+widths = [max(len(r[i]) for r in table) for i in range(len(table[0]))]
+for r in table:
+    print("  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip())
+sys.exit(3 if missed else 0)
+EOF
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "failed: $(printf '%s\n' "${failed[@]}" | sort -u | tr '\n' ' ')" >&2
+  exit 1
+fi
 exit $status

@@ -517,15 +517,16 @@ int main(int argc, char **argv)
     const bool flat = rssRatio > 0 && rssRatio <= kFlatRssGoal;
     kvbench::printResult("alarm_storm logged of accepted", text("%.0f of %.0f", double(logged), double(f.accepted)),
                          text("%.3f", f.accepted ? double(logged) / double(f.accepted) : 0),
-                         "= 1", allLogged ? "yes" : "NO");
+                         ">= 1", allLogged ? "yes" : "NO");
     kvbench::printResult("alarm_storm logged, reference", text("%.0f", double(ref.dispatched)),
                          text("%.3f", f.accepted ? double(ref.dispatched) / double(f.accepted) : 0), "-", "-");
-    kvbench::printResult("alarm_storm starved devices", text("%.0f (reference %.0f)", f.starved, ref.starved), "-",
-                         "0", f.starved == 0 ? "yes" : "NO");
+    kvbench::printResult("alarm_storm starved devices", text("%.0f (reference %.0f)", f.starved, ref.starved),
+                         text("%.0f", f.starved), "<= 0", f.starved == 0 ? "yes" : "NO");
     kvbench::printResult("alarm_storm ends dropped after begin",
                          text("%.0f (reference %.0f)", double(f.endsDroppedAfterBegin),
                               double(ref.endsDroppedAfterBegin)),
-                         "-", "0", f.endsDroppedAfterBegin == 0 ? "yes" : "NO");
+                         text("%.0f", double(f.endsDroppedAfterBegin)), "<= 0",
+                         f.endsDroppedAfterBegin == 0 ? "yes" : "NO");
     kvbench::printResult("alarm_storm linkage dropped", text("%.0f (reference %.0f)", double(f.dropped), double(ref.dropped)),
                          text("%.3f", ref.dropped ? double(f.dropped) / double(ref.dropped) : 0), "-", "-");
     kvbench::printResult("alarm_storm maximum wait", text("%.1f s (reference %.1f s)", f.maxWaitMs / 1000.0, ref.maxWaitMs / 1000.0),

@@ -6,6 +6,7 @@
 // people seen with their face information. The figure is the time of both
 // as a ratio to a hash-indexed reference doing the same work on plain
 // records in the same run, goal below 2. Medians of the rounds.
+#include "BenchFrames.h"
 #include "DeviceIteminfo.h"
 #include "kvAttendanceSceneCycle.h"
 
@@ -161,6 +162,7 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kvbench::warnIfUnoptimised("bench_attendance_cycle");
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kRounds;
     DeviceIteminfo device(nullptr);
@@ -183,6 +185,9 @@ int main(int argc, char **argv)
     std::printf("rebuild for %d people: cycle %.2f ms, reference %.2f ms\n", kPeople, median(rebuilds),
                 median(refRebuilds));
     const double ratio = median(ratios);
-    std::printf("ratio %.2f (goal below %.1f) %s\n", ratio, kGoal, ratio < kGoal ? "met" : "NOT met");
-    return 0;
+    const bool met = kvbench::printJudged(
+        "attendance_cycle de-duplicate and rebuild vs hash reference",
+        kvbench::format("%.2f ms (reference %.2f)", median(walks) + median(rebuilds), median(refWalks) + median(refRebuilds)),
+        ratio, kvbench::format("< %.0f", kGoal));
+    return met ? 0 : 3;
 }

@@ -142,14 +142,18 @@ double median(std::vector<double> v)
     return v.at(v.size() / 2);
 }
 
+bool g_allMet = true;
+
 void report(const char *figure, double ratio, double goal)
 {
+    g_allMet = g_allMet && ratio < goal;
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", ratio);
     char goalText[16];
     std::snprintf(goalText, sizeof goalText, "< %.0f", goal);
     std::printf("%s: %.2f (goal below %.0f): %s\n", figure, ratio, goal, ratio < goal ? "met" : "missed");
-    kvbench::printResult("bench_attendance_month", figure, text, goalText, ratio < goal ? "yes" : "NO");
+    kvbench::printResult(std::string("attendance_month ") + figure, "median of the rounds", text, goalText,
+                         ratio < goal ? "yes" : "NO");
 }
 
 } // namespace
@@ -216,5 +220,5 @@ int main(int argc, char **argv)
     report("(c) pages / one call", median(pagesOverOne), kPagesGoal);
     Model_ServiceLocator::attendanceConfig = nullptr;
     qDeleteAll(persons);
-    return 0;
+    return g_allMet ? 0 : 3;
 }

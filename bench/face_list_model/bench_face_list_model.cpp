@@ -6,6 +6,7 @@
 // the goal is under 3 and about the same for both sizes.
 //
 //   bench_face_list_model [--faces N] [--rounds R]
+#include "BenchFrames.h"
 #include "KvFaceConfigModel.h"
 
 #include <QCoreApplication>
@@ -103,6 +104,7 @@ double medianRatio(int count, int rounds, long long &sum)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kvbench::warnIfUnoptimised("bench_face_list_model");
     int faces = 10000;
     int rounds = 5;
     for (int i = 1; i + 1 < argc; ++i) {
@@ -116,5 +118,11 @@ int main(int argc, char **argv)
     const double large = medianRatio(faces, rounds, sum);
     std::printf("face list model / QStandardItemModel: %.2f at 1000 faces, %.2f at %d faces (goal under %.1f)%s\n",
                 small, large, faces, kGoal, sum == 0 ? " (no reads?)" : "");
-    return 0;
+    const std::string goal = kvbench::format("< %.0f", kGoal);
+    bool met = kvbench::printJudged("face_list_model 1000 faces vs QStandardItemModel", "model / reference time", small,
+                                    goal);
+    met = kvbench::printJudged(kvbench::format("face_list_model %d faces vs QStandardItemModel", faces),
+                               "model / reference time", large, goal) &&
+          met;
+    return met && sum != 0 ? 0 : 3;
 }

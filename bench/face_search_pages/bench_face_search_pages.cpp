@@ -148,6 +148,7 @@ int main(int argc, char **argv)
     kvhttp::setSharedManager(&manager);
 
     int status = 0;
+    bool missed = false; // the goal; status says whether the search worked at all
     {
         faceidtest::TwoDeviceTree tree;
         faceidtest::WaitCloser waits;
@@ -192,9 +193,11 @@ int main(int argc, char **argv)
                     "(wall %.2f s with the simulator), reference %.3f s: %.2fx (goal within %.1fx)\n",
                     faces, firstReplies, client, wallSeconds, reference, reference > 0 ? client / reference : 0.0,
                     kPageGoal);
-        kvbench::printResult("face_search_pages", "page 1", QString::number(reference > 0 ? client / reference : 0.0,
-                                                                            'f', 2).toStdString(),
-                             "2.0", reference > 0 && client <= kPageGoal * reference ? "yes" : "NO");
+        const bool pageMet = kvbench::printJudged(
+            "face_search_pages page 1 vs decoding the replies alone",
+            kvbench::format("%.3f s processor (reference %.3f)", client, reference),
+            reference > 0 ? client / reference : -1, kvbench::format("<= %.0f", kPageGoal));
+        missed = !pageMet;
 
         double flipClient = 0;
         double flipWall = 0;
@@ -233,5 +236,5 @@ int main(int argc, char **argv)
     peer.kill();
     peer.waitForFinished(5000);
     kvhttp::setSharedManager(nullptr);
-    return status;
+    return status != 0 ? status : missed ? 3 : 0;
 }

@@ -6,6 +6,7 @@
 // a ratio under 10 at N and a ratio at N within twice the ratio at 200.
 //
 //   bench_lan_merge [--records N] [--rounds R]
+#include "BenchFrames.h"
 #include "KvMulticastExchange.h"
 #include "KvOnlineDevicesModel.h"
 #include "KvOnlineFoundList.h"
@@ -31,6 +32,7 @@ constexpr int kSmall = 200;
 constexpr int kDefaultRecords = 2000;
 constexpr int kDefaultRounds = 7;
 constexpr int kDuplicateEvery = 4;
+bool g_rowsAgree = true; // a merge that loses or doubles devices misses whatever its time
 
 struct Found {
     bool multicast;
@@ -134,8 +136,10 @@ double ratioAt(int count, int rounds)
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios.at(ratios.size() / 2);
     std::printf("records %5d  rows %5d (hash %5d)  ratio %.2f\n", count, mergedRows, hashRows, median);
-    if (mergedRows != hashRows)
+    if (mergedRows != hashRows) {
         std::printf("  rows differ: the merge and the reference disagree\n");
+        g_rowsAgree = false;
+    }
     return median;
 }
 
@@ -154,13 +158,15 @@ int main(int argc, char **argv)
         else if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[i + 1]));
     }
-#ifndef NDEBUG
-    std::printf("warning: built without optimisation; figures are not representative\n");
-#endif
+    kvbench::warnIfUnoptimised("bench_lan_merge");
     const double small = ratioAt(kSmall, rounds);
     const double large = ratioAt(records, rounds);
-    std::printf("ratio at %d: %.2f (goal under %.0f): %s\n", records, large, kGoal, large < kGoal ? "met" : "missed");
-    std::printf("ratio at %d / ratio at %d: %.2f (goal within %.0f): %s\n", records, kSmall, large / small, kScaleGoal,
-                large / small <= kScaleGoal ? "met" : "missed");
-    return 0;
+    bool met = kvbench::printJudged(kvbench::format("lan_merge %d records vs QHash", records),
+                                    kvbench::format("merge / QHash at %d records", records), large,
+                                    kvbench::format("< %.0f", kGoal));
+    met = kvbench::printJudged(kvbench::format("lan_merge ratio at %d over at %d", records, kSmall),
+                               kvbench::format("%.2f at %d, %.2f at %d", large, records, small, kSmall),
+                               small > 0 ? large / small : -1, kvbench::format("<= %.0f", kScaleGoal)) &&
+          met;
+    return met && g_rowsAgree ? 0 : 3;
 }

@@ -1,60 +1,59 @@
-// Processor time per rendered picture of the live view with 16 windows,
-// over the same figure with one window, in the same run: the whole stack
-// (live windows of a grid, session layer, device SDK wrapper, network SDK,
-// player, GL renderers drawing into X windows) against the simulated
-// recorder on loopback, every channel streaming the four-quadrant fixture at
-// ten pictures a second. A picture counts when the renderer has drawn it.
-// Processor time is this process's (user plus system, every thread; the
-// simulator runs in the process too and streams the same pictures in both
-// phases, so its share per picture does not change).
+// Processor time per drawn picture of the live view with 1, 4, 16 and 64
+// windows: the whole client stack (live windows of a grid, session layer,
+// device SDK wrapper, network SDK, player, GL renderers drawing into X
+// windows) against the simulated recorder, a process of its own on
+// loopback, every channel streaming the simulator's sub-stream picture
+// (160 x 120) at ten pictures a second. A picture counts when the renderer
+// has drawn it; processor time is this process's (user plus system, every
+// thread: all of it is the client's). Each phase runs the event loop, as the
+// client does, for the measured time.
+// Goals: the cost per picture with 16 windows at most 1.3 times that with
+// one (one window filling the grid, and one window of the 16-window grid,
+// whose pictures are drawn at the same size); 64 windows keep at most 2
+// cores busy while drawing at least 95% of the pictures the recorder sends
+// (pinned to two cores the client can never use more than two: the share of
+// pictures drawn is what tells that it kept up).
 //
 //   bench_live_windows [--seconds S] [--warmup S]
 //
 // Without an X display it runs itself again under xvfb-run.
 #include "BenchFrames.h"
 #include "BenchLiveStack.h"
-#include "DeviceIteminfo.h"
-#include "KvCustomEvent.h"
-#include "KvDevParamWrap.h"
-#include "KvPlayer.h"
-#include "KvPreviewEnv.h"
 #include "KvVideoScreen.h"
 #include "KvVideoScreenLayout.h"
-#include "KvVideoSink.h"
-#include "MediaSim.h"
-#include "PreviewSimDevice.h"
 #include "Model_ServiceLocator.h"
-#include "PreviewVideoFrame.h"
-#include "WrapperTestDevice.h"
-#include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
-#include "kvTreeEnv.h"
-#include "kv_sdk_wrapper.h"
-#include "render/GlRendererFactory.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QJsonObject>
-#include <QObject>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr double kGoal = 1.3;
-constexpr int kWindows = 16;
-constexpr int kSixteenWindowLayout = 10;
-constexpr int kOneWindowLayout = 0;
+constexpr double kSixteenGoal = 1.3;
+constexpr double kCoresGoal = 2.0;
+constexpr double kDrawnGoal = 0.95;
+
+struct Grid {
+    int windows;
+    int layout; // index in the layout manager
+};
+// The four grids as the client lays them out in a 1280 x 960 screen (one
+// window fills it), then one window of the 16-window grid: the cost of a
+// picture drawn at the size of the 16 windows' pictures.
+constexpr Grid kGrids[] = {{1, 0}, {4, 1}, {16, 10}, {64, 17}, {1, 10}};
+constexpr int kMostWindows = 64;
 
 using namespace kvbench;
+
+std::string text(const char *format, double value)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
 
 } // namespace
 
@@ -69,41 +68,57 @@ int main(int argc, char **argv)
     const double warmup = argDouble(argc, argv, "--warmup", 2);
 
     LiveStack stack;
-    if (!stack.start(kWindows, KV_BENCH_FIXTURES, "bench_live_windows"))
+    if (!stack.start(kMostWindows, "bench_live_windows"))
         return 1;
-    const QList<kvChannelData *> list = stack.channels;
+    const QList<kvChannelData *> &all = stack.channels();
 
-    Phase one;
-    Phase sixteen;
+    std::vector<Phase> phases;
     {
         KvVideoScreen grid(nullptr);
         grid.setGeometry(0, 0, 1280, 960);
         grid.show();
-        grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(kOneWindowLayout));
-        grid.openChannels({list.first()}, -1, false);
-        spin(warmup);
-        one = measure(seconds);
-        grid.stopAllPreview();
-        spin(0.5);
-        grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(kSixteenWindowLayout));
-        grid.openChannels(list, -1, false);
-        spin(warmup);
-        sixteen = measure(seconds);
-        grid.stopAllPreview();
+        for (const Grid &g : kGrids) {
+            grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(g.layout));
+            grid.openChannels(all.mid(0, g.windows), -1, false);
+            runLoop(warmup);
+            phases.push_back(measure(seconds));
+            grid.stopAllPreview();
+            runLoop(0.5);
+            stack.channelsOnline();
+        }
         Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
-        spin(0.5);
+        runLoop(0.5);
     }
-    std::printf("1 window:   %ld pictures, %.3f s processor, %.3f ms per picture\n", one.pictures, one.cpu,
-                one.perPicture() * 1000);
-    std::printf("16 windows: %ld pictures, %.3f s processor, %.3f ms per picture\n", sixteen.pictures, sixteen.cpu,
-                sixteen.perPicture() * 1000);
-    const double ratio = one.perPicture() > 0 && sixteen.perPicture() > 0 ? sixteen.perPicture() / one.perPicture() : -1;
-    char figure[64];
-    std::snprintf(figure, sizeof figure, "%.3f ms/picture at 16", sixteen.perPicture() * 1000);
-    char ratioText[32];
-    std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
-    const bool met = ratio > 0 && ratio <= kGoal;
-    kvbench::printResult("live_windows 16 over 1", figure, ratioText, "<= 1.3", met ? "yes" : "NO");
-
+    for (size_t i = 0; i < phases.size(); ++i) {
+        const Phase &p = phases[i];
+        std::printf("%2d windows (%d drawing, fewest %ld): %6ld pictures (%5.0f/s of %4.0f/s sent; %ld draws), "
+                    "%6.3f s processor, %.2f cores, %.3f ms per picture\n",
+                    kGrids[i].windows, p.windowsDrawing, p.fewestPictures, p.pictures, p.picturesPerSecond(),
+                    kGrids[i].windows * LiveStack::kPicturesPerSecond, p.draws, p.cpu, p.cores(), p.perPicture() * 1000);
+    }
+    const Phase &one = phases[0];
+    const Phase &sixteen = phases[2];
+    const Phase &most = phases[3];
+    const Phase &oneSmall = phases[4];
+    const auto over = [](const Phase &a, const Phase &b) {
+        return a.perPicture() > 0 && b.perPicture() > 0 ? a.perPicture() / b.perPicture() : -1;
+    };
+    const std::string sixteenGoal = kvbench::format("<= %.1f", kSixteenGoal);
+    bool met = kvbench::printJudged("live_windows 16 over 1, per picture",
+                                    text("%.3f ms/picture at 16", sixteen.perPicture() * 1000) +
+                                        text(", %.3f at 1", one.perPicture() * 1000),
+                                    over(sixteen, one), sixteenGoal);
+    met = kvbench::printJudged("live_windows 16 over 1 of the same size, per picture",
+                               text("%.3f ms/picture at 16", sixteen.perPicture() * 1000) +
+                                   text(", %.3f for one window of the 16", oneSmall.perPicture() * 1000),
+                               over(sixteen, oneSmall), sixteenGoal) &&
+          met;
+    met = kvbench::printJudged("live_windows 64, cores", text("%.3f ms/picture at 64", most.perPicture() * 1000),
+                               most.cores(), kvbench::format("<= %.0f", kCoresGoal)) &&
+          met;
+    const double sent = kMostWindows * LiveStack::kPicturesPerSecond * most.wall;
+    met = kvbench::printJudged("live_windows 64, drawn of sent", text("%.0f pictures/s", most.picturesPerSecond()),
+                               sent > 0 ? double(most.pictures) / sent : -1, kvbench::format(">= %.2f", kDrawnGoal)) &&
+          met;
     return met ? 0 : 3;
 }

@@ -138,7 +138,8 @@ void report(const char *figure, double ratio, double goal)
     char goalText[16];
     std::snprintf(goalText, sizeof goalText, "<= %.0f", goal);
     std::printf("%s: %.2f (goal at most %.0f): %s\n", figure, ratio, goal, ratio <= goal ? "met" : "missed");
-    kvbench::printResult("bench_log_search", figure, text, goalText, ratio <= goal ? "yes" : "NO");
+    kvbench::printResult(std::string("log_search ") + figure, "median of the rounds", text, goalText,
+                         ratio <= goal ? "yes" : "NO");
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 // Writes one H.264 stream (made by ffmpeg) through each record-file writer and
 // through `ffmpeg -c copy` to MP4, and prints MB/s and the ratio to ffmpeg.
+// ffmpeg's time is its own -benchmark real time (its remux loop, without
+// its process start); the writers' time is from creating the writer to
+// closing the file. Best of the rounds for both.
 #include "BenchFrames.h"
 #include "record/BaseRecordFile.h"
 
@@ -29,10 +32,13 @@ int main()
     constexpr int kRounds = 5;
 
     const std::string ffOut = dir + "/ffmpeg.mp4";
-    const double ffBest =
-        bestCommandSeconds("ffmpeg -nostdin -loglevel error -y -r 25 -i " + src + " -c copy " + ffOut, kRounds);
-    if (ffBest <= 0)
-        return 1;
+    double ffBest = -1;
+    for (int r = 0; r < kRounds; ++r) {
+        const Timing t = ffmpegBenchmarkTime("-y -r 25 -i '" + src + "' -c copy '" + ffOut + "'");
+        if (t.wall <= 0)
+            return 1;
+        ffBest = ffBest < 0 ? t.wall : std::min(ffBest, t.wall);
+    }
     const double ffRate = mb / ffBest;
     std::printf("stream: %zu frames, %.1f MB\n", frames.size(), mb);
     std::printf("%-10s %8.1f MB/s  ratio 1.00\n", "ffmpeg", ffRate);
@@ -55,7 +61,7 @@ int main()
         const double rate = mb / best;
         std::printf("%-10s %8.1f MB/s  ratio %.2f\n", ext, rate, rate / ffRate);
         char figure[96], ratio[16];
-        std::snprintf(figure, sizeof figure, "%.0f MB/s (ffmpeg -c copy %.0f, process start included)", rate, ffRate);
+        std::snprintf(figure, sizeof figure, "%.0f MB/s (ffmpeg -c copy %.0f)", rate, ffRate);
         std::snprintf(ratio, sizeof ratio, "%.2f", rate / ffRate);
         printResult(std::string("mux ") + ext, figure, ratio, "-", "-");
     }

@@ -1,52 +1,30 @@
-// Processor time per rendered picture of 16 live windows that each draw
-// four status marks (motion, PIR, covered and smart-analysis alarms) over
-// the same 16 windows without marks, in the same run: the whole stack (live
-// windows and their draw callback, session layer, device SDK wrapper,
+// Processor time per drawn picture of 16 live windows that each draw four
+// status marks (motion, PIR, covered and smart-analysis alarms) over the
+// same 16 windows without marks, in the same run: the whole client stack
+// (live windows and their draw callback, session layer, device SDK wrapper,
 // network SDK, player, GL renderers drawing into X windows) against the
-// simulated recorder on loopback, every channel streaming the four-quadrant
-// fixture at ten pictures a second. A picture counts when the renderer has
-// drawn it. Processor time is this process's (user plus system, every
-// thread; the simulator runs in the process too).
+// simulated recorder, a process of its own on loopback, every channel
+// streaming the simulator's sub-stream picture at ten pictures a second. A
+// picture counts when the renderer has drawn it; processor time is this
+// process's (every thread: all of it is the client's). Each phase runs the
+// event loop, as the client does, for the measured time.
 //
 //   bench_overlay_marks [--seconds S] [--warmup S]
 //
 // Without an X display it runs itself again under xvfb-run.
 #include "BenchFrames.h"
 #include "BenchLiveStack.h"
-#include "DeviceIteminfo.h"
-#include "KvCustomEvent.h"
-#include "KvDevParamWrap.h"
-#include "KvPlayer.h"
-#include "KvPreviewEnv.h"
 #include "KvVideoScreen.h"
 #include "KvVideoScreenLayout.h"
-#include "PreviewVideo.h"
-#include "KvVideoSink.h"
-#include "MediaSim.h"
-#include "PreviewSimDevice.h"
 #include "Model_ServiceLocator.h"
+#include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
-#include "WrapperTestDevice.h"
-#include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
-#include "kvTreeEnv.h"
-#include "kv_sdk_wrapper.h"
-#include "render/GlRendererFactory.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QJsonObject>
-#include <QObject>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -71,9 +49,9 @@ int main(int argc, char **argv)
     const double warmup = argDouble(argc, argv, "--warmup", 2);
 
     LiveStack stack;
-    if (!stack.start(kWindows, KV_BENCH_FIXTURES, "bench_overlay_marks"))
+    if (!stack.start(kWindows, "bench_overlay_marks"))
         return 1;
-    const QList<kvChannelData *> list = stack.channels;
+    const QList<kvChannelData *> &list = stack.channels();
 
     Model_ServiceLocator::createOverlayPictures();
     Phase bare;
@@ -84,16 +62,16 @@ int main(int argc, char **argv)
         grid.show();
         grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(kSixteenWindowLayout));
         grid.openChannels(list, -1, false);
-        spin(warmup);
+        runLoop(warmup);
         bare = measure(seconds);
         for (PreviewVideoFrame *f : grid.windows())
             for (int kind : kMarkKinds)
                 f->video()->setMultiAlarm(kind, 1);
-        spin(warmup);
+        runLoop(warmup);
         marked = measure(seconds);
         grid.stopAllPreview();
         Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
-        spin(0.5);
+        runLoop(0.5);
     }
     std::printf("no marks:     %ld pictures, %.3f s processor, %.3f ms per picture\n", bare.pictures, bare.cpu,
                 bare.perPicture() * 1000);

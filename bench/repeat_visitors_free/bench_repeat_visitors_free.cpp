@@ -87,6 +87,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kvbench::warnIfUnoptimised("bench_repeat_visitors_free");
     QLoggingCategory::setFilterRules("*.debug=false");
     int captures = 20000;
     for (int i = 1; i + 1 < argc; ++i)
@@ -186,5 +187,11 @@ int main(int argc, char **argv)
     peer.kill();
     peer.waitForFinished(5000);
     kvhttp::setSharedManager(nullptr);
-    return 0;
+    // A search that never showed its first page measured nothing.
+    const bool shown = !page.m_pWidPic->faceTiles().isEmpty();
+    const bool met = kvbench::printJudged(
+        kvbench::format("repeat_visitors_free %d captures vs serialising its requests", captures),
+        kvbench::format("%.2f s processor (reference %.2f)", client, reference),
+        shown && reference > 0 ? client / reference : -1, kvbench::format("<= %.0f", kGoal));
+    return met ? 0 : 3;
 }

@@ -4,17 +4,26 @@
 // `ffmpeg -rtsp_transport tcp -i URL -c copy -f null -` readers do.
 // Printed: frames/s (all sessions together, wall time) and processor time per
 // frame (user plus system) of the client as ratios to ffmpeg's; goals >= 1 and
-// <= 1. The server's own time is in neither figure.
+// <= 1. The server's own time is in neither figure. Each session counts its
+// own quota of frames only, and the clock stops when the last session has
+// its quota (or at the last frame, when a session still lacks frames after
+// 5 s without any: those frames were lost, and that misses its own goal). ffmpeg's figures are its runs less as many no-op runs
+// (`ffmpeg -version`, started the same way) so that its process start
+// (loading its libraries) is not in them; its RTSP set-up is, as the
+// client's is.
 //
 //   bench_rtsp_intake [--frames N]
+#include "BenchFrames.h"
 #include "client.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +37,9 @@ namespace {
 
 constexpr int kSessionCounts[] = {1, 16};
 constexpr auto kSessionTimeout = std::chrono::seconds(120);
+// No frame for this long while a session still lacks frames: the stream has
+// ended for it, and the frames it lacks were lost.
+constexpr double kStallSeconds = 5;
 
 double now_s()
 {
@@ -47,45 +59,25 @@ bool sh(const std::string &cmd)
     return std::system(cmd.c_str()) == 0;
 }
 
+// GStreamer's RTSP server serving one launch line at /bench.
 struct server {
-    pid_t pid = -1;
+    kvbench::Helper helper;
     int port = 0;
     bool start(const std::string &launch)
     {
-        int out[2];
-        if (pipe(out) != 0)
-            return false;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            execl("/usr/bin/python3", "python3", KV_RTSP_SERVER_SCRIPT, "--mount", "/bench", launch.c_str(),
-                  static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(out[0]);
-        if (line.rfind("PORT ", 0) == 0)
-            port = std::atoi(line.c_str() + 5);
+        helper = kvbench::startHelper({"/usr/bin/python3", KV_RTSP_SERVER_SCRIPT, "--mount", "/bench", launch});
+        if (helper.firstLine.rfind("PORT ", 0) == 0)
+            port = std::atoi(helper.firstLine.c_str() + 5);
         return port != 0;
     }
-    ~server()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    ~server() { kvbench::stopHelper(helper); }
 };
 
 struct figures {
     double fps = 0;
     double cpu_per_frame_ms = 0;
     long frames = 0;
+    int complete = 0; // sessions that received their whole quota
 };
 
 figures run_client(int port, int sessions, long frames_each)
@@ -96,6 +88,7 @@ figures run_client(int port, int sessions, long frames_each)
         counts.emplace_back(new std::atomic<long>(0));
     const double cpu0 = cpu_s(RUSAGE_SELF);
     const double t0 = now_s();
+    std::atomic<double> last_frame{t0}; // when the last counted frame came, any session
     for (int i = 0; i < sessions; ++i) {
         rtsp::client::connect_param p;
         p.host = "127.0.0.1";
@@ -103,65 +96,89 @@ figures run_client(int port, int sessions, long frames_each)
         p.path = "/bench";
         p.frame_rate = 25;
         std::atomic<long> *n = counts[static_cast<std::size_t>(i)].get();
-        p.frame_callback = [n](const rtsp::frame_views &v) {
+        p.frame_callback = [n, frames_each, &last_frame](const rtsp::frame_views &v) {
+            if (n->load() >= frames_each)
+                return; // this session has its quota
             // Touch the frame as a consumer that copies it would.
             volatile uint8_t sink = 0;
             for (const hl::buffer_view &b : v)
                 if (b.size)
                     sink = static_cast<uint8_t>(sink ^ b.data[b.size - 1]);
             ++*n;
+            last_frame.store(now_s());
         };
         clients.push_back(boost::make_shared<rtsp::client>());
         clients.back()->connect(p);
     }
     const auto deadline = std::chrono::steady_clock::now() + kSessionTimeout;
+    int done = 0;
     for (;;) {
-        long done = 0;
+        done = 0;
         for (auto &c : counts)
             done += c->load() >= frames_each;
-        if (done == sessions || std::chrono::steady_clock::now() > deadline)
+        if (done == sessions || std::chrono::steady_clock::now() > deadline || now_s() - last_frame.load() > kStallSeconds)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const double t1 = now_s();
+    // The clock stops at the last counted frame, not after waiting for frames that never came.
+    const double t1 = done == sessions ? now_s() : last_frame.load();
     const double cpu1 = cpu_s(RUSAGE_SELF);
     for (auto &c : clients)
         c->close();
     figures f;
+    f.complete = done;
     for (auto &c : counts)
         f.frames += c->load();
-    f.fps = static_cast<double>(f.frames) / (t1 - t0);
+    f.fps = static_cast<double>(f.frames) / std::max(1e-6, t1 - t0);
     f.cpu_per_frame_ms = (cpu1 - cpu0) * 1000.0 / static_cast<double>(f.frames ? f.frames : 1);
     return f;
 }
 
-figures run_ffmpeg(int port, int sessions, long frames_each)
+struct spent {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// `sessions` ffmpeg processes with these arguments at once: wall time until
+// the last ends, and their processor time.
+spent run_ffmpegs(int sessions, const std::vector<std::string> &arguments)
 {
-    const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/bench";
+    std::vector<const char *> argv{"ffmpeg"};
+    for (const std::string &a : arguments)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     const double cpu0 = cpu_s(RUSAGE_CHILDREN);
     const double t0 = now_s();
     std::vector<pid_t> pids;
     for (int i = 0; i < sessions; ++i) {
         const pid_t pid = fork();
         if (pid == 0) {
-            execlp("ffmpeg", "ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", url.c_str(), "-c", "copy",
-                   "-frames:v", std::to_string(frames_each).c_str(), "-f", "null", "-", static_cast<char *>(nullptr));
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            execvp("ffmpeg", const_cast<char *const *>(argv.data()));
             _exit(127);
         }
         pids.push_back(pid);
     }
     for (pid_t p : pids)
         waitpid(p, nullptr, 0);
-    figures f;
-    f.frames = frames_each * sessions;
-    f.fps = static_cast<double>(f.frames) / (now_s() - t0);
-    f.cpu_per_frame_ms = (cpu_s(RUSAGE_CHILDREN) - cpu0) * 1000.0 / static_cast<double>(f.frames);
-    return f;
+    return {now_s() - t0, cpu_s(RUSAGE_CHILDREN) - cpu0};
 }
 
-void result(const std::string &name, double figure, double ratio, const char *goal, bool met)
+figures run_ffmpeg(int port, int sessions, long frames_each)
 {
-    std::printf("@result\t%s\t%.3f\t%.2f\t%s\t%s\n", name.c_str(), figure, ratio, goal, met ? "yes" : "no");
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/bench";
+    const spent read = run_ffmpegs(sessions, {"-v", "error", "-rtsp_transport", "tcp", "-i", url, "-c", "copy",
+                                              "-frames:v", std::to_string(frames_each), "-f", "null", "-"});
+    const spent noop = run_ffmpegs(sessions, {"-hide_banner", "-version"});
+    figures f;
+    f.frames = frames_each * sessions;
+    f.fps = static_cast<double>(f.frames) / std::max(1e-6, read.wall - noop.wall);
+    f.cpu_per_frame_ms = std::max(0.0, read.cpu - noop.cpu) * 1000.0 / static_cast<double>(f.frames);
+    std::printf("%2d ffmpeg reader(s): %.3f s wall, %.3f s processor; as many no-op runs: %.3f s wall, %.3f s "
+                "processor\n",
+                sessions, read.wall, read.cpu, noop.wall, noop.cpu);
+    return f;
 }
 
 } // namespace
@@ -195,15 +212,24 @@ int main(int argc, char **argv)
     for (const int sessions : kSessionCounts) {
         const figures ours = run_client(s.port, sessions, frames - 1);
         const figures ff = run_ffmpeg(s.port, sessions, frames - 1);
-        std::printf("%2d session(s): client %ld frames, %.0f frames/s, %.3f ms CPU/frame; "
+        std::printf("%2d session(s): client %ld frames (%d sessions with all %ld), %.0f frames/s, %.3f ms CPU/frame; "
                     "ffmpeg %.0f frames/s, %.3f ms CPU/frame\n",
-                    sessions, ours.frames, ours.fps, ours.cpu_per_frame_ms, ff.fps, ff.cpu_per_frame_ms);
+                    sessions, ours.frames, ours.complete, frames - 1, ours.fps, ours.cpu_per_frame_ms, ff.fps,
+                    ff.cpu_per_frame_ms);
         const std::string tag = "rtsp_intake " + std::to_string(sessions) + " session" + (sessions > 1 ? "s" : "");
         const double fps_ratio = ours.fps / ff.fps;
         const double cpu_ratio = ours.cpu_per_frame_ms / ff.cpu_per_frame_ms;
-        result(tag + " frames/s", ours.fps, fps_ratio, ">= 1", fps_ratio >= 1);
-        result(tag + " CPU ms/frame", ours.cpu_per_frame_ms, cpu_ratio, "<= 1", cpu_ratio <= 1);
-        if (fps_ratio < 1 || cpu_ratio > 1)
+        const bool fps_met = kvbench::printJudged(tag + " frames/s vs ffmpeg",
+                                                  kvbench::format("%.0f frames/s (ffmpeg %.0f)", ours.fps, ff.fps),
+                                                  fps_ratio, ">= 1");
+        const bool cpu_met = kvbench::printJudged(
+            tag + " CPU per frame vs ffmpeg",
+            kvbench::format("%.3f ms (ffmpeg %.3f)", ours.cpu_per_frame_ms, ff.cpu_per_frame_ms), cpu_ratio, "<= 1");
+        // A frame the client lost is a miss whatever the speed.
+        const bool all_met = kvbench::printJudged(tag + " sessions with their whole quota",
+                                                  kvbench::format("%d of %d", ours.complete, sessions),
+                                                  double(ours.complete) / sessions, ">= 1");
+        if (!fps_met || !cpu_met || !all_met)
             status = 3;
     }
     sh("rm -rf " + d);

@@ -8,13 +8,17 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kvbench {
@@ -107,18 +111,6 @@ std::vector<std::vector<uint8_t>> loadFrames(const std::string &path, uint8_t en
     return frames;
 }
 
-double bestCommandSeconds(const std::string &command, int rounds)
-{
-    double best = 1e9;
-    for (int r = 0; r < rounds; ++r) {
-        const auto t0 = Clock::now();
-        if (std::system(command.c_str()) != 0)
-            return -1;
-        best = std::min(best, seconds(t0, Clock::now()));
-    }
-    return best;
-}
-
 std::string runCapture(const std::string &command, bool withStderr)
 {
     const std::string full = withStderr ? command + " 2>&1" : command;
@@ -131,6 +123,42 @@ std::string runCapture(const std::string &command, bool withStderr)
     while ((n = std::fread(buf, 1, sizeof buf, p.get())) > 0)
         out.append(buf, n);
     return out;
+}
+
+Helper startHelper(const std::vector<std::string> &argv)
+{
+    Helper h;
+    int out[2];
+    if (argv.empty() || pipe(out) != 0)
+        return h;
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    h.pid = fork();
+    if (h.pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives the benchmark
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char c;
+    while (h.pid > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+        h.firstLine += c;
+    close(out[0]);
+    return h;
+}
+
+void stopHelper(Helper &helper)
+{
+    if (helper.pid > 0) {
+        kill(helper.pid, SIGTERM);
+        waitpid(helper.pid, nullptr, 0);
+    }
+    helper.pid = -1;
 }
 
 double processCpuSeconds()
@@ -149,11 +177,15 @@ double threadCpuSeconds()
 
 Timing ffmpegDecodeTime(const std::string &path)
 {
+    return ffmpegBenchmarkTime("-threads 1 -i '" + path + "' -f null -");
+}
+
+Timing ffmpegBenchmarkTime(const std::string &arguments)
+{
     // -benchmark times the transcode loop only: opening the process and the
     // libraries is not in the figures.
-    const std::string out = runCapture("ffmpeg -nostdin -hide_banner -nostats -loglevel info -benchmark -threads 1 -i '"
-                                           + path + "' -f null -",
-                                       true);
+    const std::string out =
+        runCapture("ffmpeg -nostdin -hide_banner -nostats -loglevel info -benchmark " + arguments, true);
     Timing t;
     double user = 0, sys = 0, real = 0;
     const size_t at = out.find("bench: utime=");
@@ -217,6 +249,33 @@ void printResult(const std::string &benchmark, const std::string &figure, const 
     std::printf("@result\t%s\t%s\t%s\t%s\t%s\n", benchmark.c_str(), figure.c_str(), ratio.c_str(), goal.c_str(),
                 met.c_str());
     std::fflush(stdout);
+}
+
+std::string format(const char *fmt, ...)
+{
+    char buf[256];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    return buf;
+}
+
+bool meets(double ratio, const std::string &goal)
+{
+    char op[3] = {};
+    double bound = 0;
+    if (std::sscanf(goal.c_str(), " %2[<>=] %lf", op, &bound) != 2)
+        return false;
+    const std::string o = op;
+    return o == "<=" ? ratio <= bound : o == "<" ? ratio < bound : o == ">=" ? ratio >= bound : o == ">" && ratio > bound;
+}
+
+bool printJudged(const std::string &benchmark, const std::string &figure, double ratio, const std::string &goal)
+{
+    const bool met = ratio >= 0 && meets(ratio, goal);
+    printResult(benchmark, figure, format("%.2f", ratio), goal, met ? "yes" : "NO");
+    return met;
 }
 
 } // namespace kvbench

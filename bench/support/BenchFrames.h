@@ -35,8 +35,6 @@ bool makeStream(const StreamKind &kind, const std::string &path, int frames);
 // The stream's access units, each behind a 40-byte frame head of the given
 // codec code (25/s, 40 ms apart, key frames 'I', the others 'P').
 std::vector<std::vector<uint8_t>> loadFrames(const std::string &path, uint8_t encodeType = 2);
-// Best wall time of `rounds` runs of a shell command; negative when it fails.
-double bestCommandSeconds(const std::string &command, int rounds);
 // Standard output of a shell command (standard error too when asked).
 std::string runCapture(const std::string &command, bool withStderr = false);
 // Wall and processor time of one measured run, in seconds.
@@ -44,6 +42,17 @@ struct Timing {
     double wall = -1;
     double cpu = -1;
 };
+// A helper program (a simulator, a server) started with its standard output
+// on a pipe: its process id (negative on failure) and the first line it
+// printed, which says it is ready (empty when it ended first). It gets
+// SIGTERM when this process ends.
+struct Helper {
+    int pid = -1;
+    std::string firstLine;
+};
+Helper startHelper(const std::vector<std::string> &argv);
+// SIGTERM to the helper, and waits for it.
+void stopHelper(Helper &helper);
 // Processor time (user and system) of this process so far, all threads.
 double processCpuSeconds();
 // Processor time of the calling thread so far.
@@ -52,6 +61,11 @@ double threadCpuSeconds();
 // -benchmark report (real time and user plus system time of the decode loop;
 // process start and probing excluded); negative figures on failure.
 Timing ffmpegDecodeTime(const std::string &path);
+// ffmpeg's own -benchmark figures for a run with these arguments (after
+// `ffmpeg -nostdin -benchmark`): real and user plus system time of its
+// transcode loop, without the process start and the opening of the input;
+// negative figures on failure.
+Timing ffmpegBenchmarkTime(const std::string &arguments);
 // ffmpeg's MD5 of every decoded picture (its native pixel format, planes packed), in output order.
 std::vector<std::string> ffmpegFrameMd5(const std::string &path);
 // Lower-case hex MD5 of an 8-bit 4:2:0 picture, planes packed without padding.
@@ -64,4 +78,12 @@ void warnIfUnoptimised(const char *benchmark);
 // whether the goal was met ("yes", "NO", or "-" for a figure without goal).
 void printResult(const std::string &benchmark, const std::string &figure, const std::string &ratio,
                  const std::string &goal, const std::string &met);
+// printf-style text, for figures.
+std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// Whether a ratio meets a goal written "<= 2", "< 2", ">= 0.95" or "> 1".
+bool meets(double ratio, const std::string &goal);
+// The result line of a ratio (two decimals) judged against its goal;
+// returns whether it was met. A ratio that could not be measured (negative)
+// misses.
+bool printJudged(const std::string &benchmark, const std::string &figure, double ratio, const std::string &goal);
 } // namespace kvbench

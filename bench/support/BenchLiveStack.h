@@ -1,24 +1,32 @@
 #pragma once
-// The live stack of the live-view benchmarks: a renderer factory that
-// counts the pictures the GL renderers drew, a device tree environment with
-// one device, the event-loop spin and the processor time per picture of a
-// phase, and the re-run under xvfb-run without an X display.
+// The live stack of the live-view benchmarks: the simulated recorder as a
+// process of its own (so that this process's processor time is the
+// client's alone: its GUI thread, session layer, network SDK, player and
+// GL renderers), a renderer factory that counts the pictures the GL
+// renderers drew, a device tree environment with one device, phases run on
+// the event loop (exec, ended by a timer: the GUI thread sleeps while it
+// has nothing to do, as in the client) and their processor time per picture,
+// and the re-run under xvfb-run without an X display.
 #include "BenchFrames.h"
 #include "DeviceIteminfo.h"
 #include "KvPlayer.h"
 #include "KvVideoSink.h"
-#include "MediaSim.h"
 #include "PreviewSimDevice.h"
-#include "WrapperTestDevice.h"
 #include "kvChannelData.h"
 #include "kvTreeEnv.h"
 #include "kv_sdk_wrapper.h"
 #include "render/GlRendererFactory.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,18 +36,37 @@
 #include <vector>
 
 namespace kvbench {
-
+// Pictures of the stream drawn (each picture once), and draws (a picture
+// drawn again counts again).
 inline std::atomic<long> g_pictures{0};
+inline std::atomic<long> g_draws{0};
+// Pictures drawn per window (by its window handle), to tell a window that
+// shows nothing from one that shows every picture.
+inline std::mutex g_perWindowLock;
+inline std::map<void *, long> g_perWindow;
+
+inline std::map<void *, long> picturesPerWindow()
+{
+    std::lock_guard<std::mutex> g(g_perWindowLock);
+    return g_perWindow;
+}
 
 // Forwards to the GL renderer and counts the pictures it drew.
 class CountingRenderer : public kv::VideoRenderer {
 public:
-    explicit CountingRenderer(std::unique_ptr<kv::VideoRenderer> inner) : m_inner(std::move(inner)) {}
+    CountingRenderer(std::unique_ptr<kv::VideoRenderer> inner, void *window) : m_inner(std::move(inner)), m_window(window) {}
     int update(const kv::VideoPicture &p) override
     {
         const int r = m_inner->update(p);
-        if (r == 0)
-            ++g_pictures;
+        if (r == 0) {
+            ++g_draws;
+            if (p.time_us != m_lastTime) {
+                ++g_pictures;
+                std::lock_guard<std::mutex> g(g_perWindowLock);
+                ++g_perWindow[m_window];
+            }
+            m_lastTime = p.time_us;
+        }
         return r;
     }
     void pictureSize(int *w, int *h) override { m_inner->pictureSize(w, h); }
@@ -61,13 +88,15 @@ public:
 
 private:
     std::unique_ptr<kv::VideoRenderer> m_inner;
+    void *m_window;
+    decltype(kv::VideoPicture::time_us) m_lastTime{};
 };
 
 class CountingFactory : public kv::VideoRendererFactory {
 public:
     std::unique_ptr<kv::VideoRenderer> create(void *window, bool fisheye) override
     {
-        return std::make_unique<CountingRenderer>(m_gl.create(window, fisheye));
+        return std::make_unique<CountingRenderer>(m_gl.create(window, fisheye), window);
     }
 
 private:
@@ -80,28 +109,51 @@ public:
     DeviceIteminfo *deviceById(quint64 id) override { return dev && quint64(dev->m_id) == id ? dev : nullptr; }
 };
 
-inline void spin(double seconds)
+// Runs the event loop for that long: timers, posted events and window
+// events are handled as they come, and the thread sleeps in between.
+inline void runLoop(double seconds)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < qint64(seconds * 1000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct Phase {
-    double cpu = 0;
+    double cpu = 0;  // processor time of every thread of this process (the client's)
+    double wall = 0;
     long pictures = 0;
+    long draws = 0;
+    int windowsDrawing = 0; // windows that drew at least one picture
+    long fewestPictures = 0; // of the windows that drew
     double perPicture() const { return pictures > 0 ? cpu / double(pictures) : -1; }
+    // Processor time per second of wall time: the cores the client keeps busy.
+    double cores() const { return wall > 0 ? cpu / wall : -1; }
+    double picturesPerSecond() const { return wall > 0 ? double(pictures) / wall : 0; }
 };
 
+// One measured phase on the event loop.
 inline Phase measure(double seconds)
 {
     const long p0 = g_pictures.load();
+    const long d0 = g_draws.load();
+    const std::map<void *, long> w0 = picturesPerWindow();
     const double c0 = kvbench::processCpuSeconds();
-    spin(seconds);
+    QElapsedTimer wall;
+    wall.start();
+    runLoop(seconds);
     Phase ph;
     ph.cpu = kvbench::processCpuSeconds() - c0;
+    ph.wall = wall.nsecsElapsed() / 1e9;
     ph.pictures = g_pictures.load() - p0;
+    ph.draws = g_draws.load() - d0;
+    for (const auto &[window, count] : picturesPerWindow()) {
+        const auto before = w0.find(window);
+        const long n = count - (before == w0.end() ? 0 : before->second);
+        if (n > 0) {
+            ph.fewestPictures = ph.windowsDrawing == 0 ? n : std::min(ph.fewestPictures, n);
+            ++ph.windowsDrawing;
+        }
+    }
     return ph;
 }
 
@@ -113,56 +165,88 @@ inline double argDouble(int argc, char **argv, const char *name, double fallback
     return fallback;
 }
 
+// The simulated recorder (devsim_server) in a process of its own: `channels`
+// channels, every one streaming the same fixture at ten pictures a second.
+class SimulatorProcess {
+public:
+    bool start(int channels, const char *fixture, int width, int height, const char *name)
+    {
+        m_helper = startHelper({KV_BENCH_DEVSIM_SERVER, "--channels", std::to_string(channels), "--fixture", fixture,
+                                "--width", std::to_string(width), "--height", std::to_string(height)});
+        char user[64] = {}, password[64] = {};
+        unsigned port = 0;
+        if (m_helper.pid < 0 ||
+            std::sscanf(m_helper.firstLine.c_str(), "devsim port %u user %63s password %63s", &port, user, password) !=
+                3) {
+            std::fprintf(stderr, "%s: the simulator did not start (%s)\n", name, m_helper.firstLine.c_str());
+            return false;
+        }
+        const QJsonObject login{{QStringLiteral("ip or id"), QStringLiteral("127.0.0.1")},
+                                {QStringLiteral("port"), int(port)},
+                                {QStringLiteral("user"), QString::fromLatin1(user)},
+                                {QStringLiteral("password"), QString::fromLatin1(password)},
+                                {QStringLiteral("real_protocol"), QStringLiteral("media")}};
+        m_loginJson = QJsonDocument(login).toJson(QJsonDocument::Compact).toStdString();
+        return true;
+    }
+    const std::string &loginJson() const { return m_loginJson; }
+    ~SimulatorProcess() { stopHelper(m_helper); }
 
-// The simulated recorder with `windows` channels streaming the fixture,
-// logged in, with the counting renderers installed.
+private:
+    Helper m_helper;
+    std::string m_loginJson;
+};
+
+// The client logged in to the simulated recorder with `channels` channels
+// streaming its sub-stream picture (160 x 120, a moving test pattern), with
+// the counting renderers installed.
 class LiveStack {
 public:
-    bool start(int windows, const char *fixtures, const char *name)
+    static constexpr int kSubWidth = 160;
+    static constexpr int kSubHeight = 120;
+    static constexpr double kPicturesPerSecond = 10; // per channel, the simulator's pace
+
+    bool start(int channels, const char *name)
     {
+        if (!m_simulator.start(channels, KV_BENCH_SUB_STREAM, kSubWidth, kSubHeight, name))
+            return false;
         kv_net_init(nullptr);
         KvPlayInitPlayLib(4, 0, nullptr);
         kv::setVideoRendererFactory(&m_factory);
-        const std::vector<devsim::Frame> frames =
-            devsim::load_video_fixture(std::string(fixtures) + "/quadrants.h264", false, 320, 240);
-        if (frames.empty()) {
-            std::fprintf(stderr, "%s: fixture missing\n", name);
-            return false;
-        }
-        m_device = std::make_unique<kvwraptest::WrapperTestDevice>(pvsim::recorderFacts(windows));
-        m_media = std::make_unique<devsim::MediaDevice>(m_device->sim());
-        m_media->set_live_pace_us(devsim::fixture_frame_interval_us);
-        m_media->script_live(frames, 1 << 20);
-        if (!m_sim.login(*m_device, windows, 15000)) {
+        if (!m_sim.login(m_simulator.loginJson(), channels, 15000)) {
             std::fprintf(stderr, "%s: the simulator did not log in\n", name);
             return false;
         }
         m_env.dev = m_sim.dev.get();
         kvTreeEnv::install(&m_env);
         for (auto &ch : m_sim.channels)
-            channels << ch.get();
+            m_channels << ch.get();
         return true;
     }
     ~LiveStack()
     {
         kvTreeEnv::install(nullptr);
-        channels.clear();
+        m_channels.clear();
         m_sim.channels.clear();
         m_sim.dev.reset();
-        if (m_media)
-            m_media->stop();
-        m_media.reset();
-        m_device.reset();
         kv::setVideoRendererFactory(nullptr);
     }
-    QList<kvChannelData *> channels;
+    const QList<kvChannelData *> &channels() const { return m_channels; }
+    // Every channel online again, as the login left it: the simulator reports
+    // no channel states, so a window that stops marks its channel offline
+    // and the next phase could not open it.
+    void channelsOnline()
+    {
+        for (kvChannelData *ch : qAsConst(m_channels))
+            ch->setPreviewStatus(1, false);
+    }
 
 private:
+    SimulatorProcess m_simulator;
     CountingFactory m_factory;
-    std::unique_ptr<kvwraptest::WrapperTestDevice> m_device;
-    std::unique_ptr<devsim::MediaDevice> m_media;
     pvsim::SimDevice m_sim;
     Env m_env;
+    QList<kvChannelData *> m_channels;
 };
 
 // Without an X display the program runs itself again under xvfb-run; returns

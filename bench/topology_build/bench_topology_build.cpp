@@ -176,9 +176,14 @@ int main(int argc, char **argv)
     const double rb = perNodeRerooted(page, rounds);
     std::printf("topology_build: %d switches, %d nodes: %.4f ms per node\n", kSmallSwitches, smallNodes, a);
     std::printf("topology_build: %d switches, %d nodes: %.4f ms per node\n", switches, largeNodes, b);
-    std::printf("topology_build: ratio %.2f (goal <= %.1f)\n", a > 0 ? b / a : 0.0, kGoal);
     // The same placement without reading replies: how much of the growth is the replies' size.
     std::printf("topology_build: placement alone (new root): %.4f and %.4f ms per node, ratio %.2f\n", ra, rb,
                 ra > 0 ? rb / ra : 0.0);
-    return 0;
+    const bool met = kvbench::printJudged(
+        kvbench::format("topology_build per node, %d over %d switches", switches, kSmallSwitches),
+        kvbench::format("%.4f ms/node at %d, %.4f at %d", b, switches, a, kSmallSwitches), a > 0 ? b / a : -1,
+        kvbench::format("<= %.0f", kGoal));
+    kvbench::printResult("topology_build placement alone, per node", kvbench::format("%.4f ms/node at %d", rb, switches),
+                         kvbench::format("%.2f", ra > 0 ? rb / ra : -1), "-", "-");
+    return met ? 0 : 3;
 }

@@ -51,12 +51,14 @@ struct SimDevice {
     std::unique_ptr<DeviceIteminfo> dev;
     std::vector<std::unique_ptr<kvChannelData>> channels;
 
-    bool login(kvwraptest::WrapperTestDevice &sim, int n, int timeoutMs)
+    bool login(kvwraptest::WrapperTestDevice &sim, int n, int timeoutMs) { return login(sim.login_json(), n, timeoutMs); }
+
+    // The same with the login text of a simulator in another process.
+    bool login(const std::string &json, int n, int timeoutMs)
     {
         kvDev *conn = devBase::createDev(0);
         dev = std::make_unique<DeviceIteminfo>(nullptr);
         dev->m_conn = conn; // the device object ends the session handle
-        const std::string json = sim.login_json();
         _Connect_Params_ p;
         p.receiver = &receiver;
         p.json = json.c_str();
