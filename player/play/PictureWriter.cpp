@@ -1,5 +1,7 @@
 #include "PictureWriter.h"
 
+#include "record/BaseRecordFile.h"
+
 #include <libyuv.h>
 #include <openjpeg.h>
 #include <png.h>
@@ -185,26 +187,15 @@ bool encodeJpeg(const uint8_t *rgb, int width, int height, std::vector<uint8_t> 
     return true;
 }
 
-namespace {
-// The file name's extension with its dot, or null: a dot in a folder's name
-// is none (a file "pictures.d/shot" has no extension).
-const char *extensionOf(const char *path)
-{
-    const char *dot = path ? std::strrchr(path, '.') : nullptr;
-    const char *slash = path ? std::strrchr(path, '/') : nullptr;
-    return dot && (!slash || dot > slash) ? dot : nullptr;
-}
-} // namespace
-
 bool isJpegPath(const char *path)
 {
-    const char *dot = extensionOf(path);
+    const char *dot = CBaseRecordFile::ExtensionOf(path);
     return dot && (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0);
 }
 
 int imageFormatForPath(const char *path)
 {
-    const char *dot = extensionOf(path);
+    const char *dot = CBaseRecordFile::ExtensionOf(path);
     if (!dot)
         return -1;
     const char *ext = dot + 1;
