@@ -86,9 +86,10 @@ protected:
         media->m_conn = dev;
         dev = nullptr;
         media->m_faceOperate = new FaceOperateObj(media.get());
+        aitest::FaceParamReady subscribed(media.get());
         media->m_faceParamHandle = media->m_conn->startHumanFaceParam(media.get(), media.get());
         ASSERT_NE(media->m_faceParamHandle, nullptr);
-        ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty(); }));
+        ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty() && subscribed.ready(); }));
 
         manager = std::make_unique<QNetworkAccessManager>();
         kvhttp::setSharedManager(manager.get());
