@@ -22,9 +22,6 @@ KvNetPreviewParam preview_param(Sink &sink, std::uint32_t channel = 0)
     return p;
 }
 
-// A frame every 10 ms where a test needs the stream to last.
-constexpr std::uint32_t live_pace_us = 10000;
-
 // The 96x64 H.264 fixture the tests that share one stream play.
 std::vector<Frame> h264_fixture()
 {
@@ -96,11 +93,7 @@ TEST(LivePreview, two_callers_share_one_stream_and_the_late_one_starts_at_a_key_
     const std::vector<Frame> fixture = h264_fixture();
     Device d;
     devsim::MediaDevice media(d.sim);
-    // A paced stream that lasts until it is stopped: sent as fast as the
-    // link takes it, fifty rounds of the fixture could end before a loaded
-    // machine lets the late caller join, or before the last wait.
-    media.set_live_pace_us(live_pace_us);
-    media.script_live(fixture, 1 << 20);
+    media.script_live(fixture, 50);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
 
     Sink a, b;
@@ -140,8 +133,7 @@ TEST(LivePreview, different_flags_open_a_second_stream)
     const std::vector<Frame> fixture = h264_fixture();
     Device d;
     devsim::MediaDevice media(d.sim);
-    media.set_live_pace_us(live_pace_us);
-    media.script_live(fixture, 1 << 20);
+    media.script_live(fixture, 50);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
     Sink a, b;
     KvNetPreviewParam pa = preview_param(a);
