@@ -765,7 +765,7 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::frame(std::uint8_t *f,
         }
         if (!file_) {
             const std::string &out = m_record_info[std::size_t(index_)];
-            if (out.find('.') == std::string::npos) {
+            if (!CBaseRecordFile::ExtensionOf(out.c_str())) {
                 report(KvNetMsgDownloadRecordFileErr, 0);
                 budget_ = 0;
                 return attempt_end::end_worker;

@@ -4,8 +4,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QEvent>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
+#include <QMap>
 #include <QPixmap>
 #include <QLineEdit>
 #include <QSaveFile>
@@ -89,6 +92,50 @@ void dumpWidget(QTextStream &out, const QString &top, QWidget *w)
             dumpWidget(out, top, static_cast<QWidget *>(child));
 }
 
+// Every top-level window shown since start, by class and object name: a
+// message window may close again before the next dump, so its showing is
+// kept here for the dump to report.
+class ShownWindows : public QObject {
+public:
+    explicit ShownWindows(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
+    void write(QTextStream &out) const
+    {
+        for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it) {
+            out << "shown\t" << it->times << '\t' << it.key().first << '\t' << it.key().second << '\t';
+            writeRect(out, it->rect);
+            out << '\t' << it->labels << '\n';
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow()) {
+                Shown &s = m_shown[{QString::fromLatin1(w->metaObject()->className()), w->objectName()}];
+                ++s.times;
+                s.rect = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+                // What it says, as shown (labels never hold what a password field holds).
+                QStringList labels;
+                for (QLabel *l : w->findChildren<QLabel *>())
+                    if (l->isVisibleTo(w) && !l->text().isEmpty())
+                        labels << clean(l->text());
+                s.labels = labels.join(QLatin1Char(' '));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    struct Shown {
+        int times = 0;
+        QRect rect;
+        QString labels;
+    };
+    QMap<QPair<QString, QString>, Shown> m_shown;
+};
+
 } // namespace
 
 void startGeometryDump(QObject *owner)
@@ -97,8 +144,9 @@ void startGeometryDump(QObject *owner)
     if (path.isEmpty())
         return;
     auto *timer = new QTimer(owner);
+    auto *shown = new ShownWindows(timer);
     auto last = std::make_shared<QByteArray>();
-    QObject::connect(timer, &QTimer::timeout, timer, [path, last] {
+    QObject::connect(timer, &QTimer::timeout, timer, [path, last, shown] {
         QByteArray text;
         QTextStream out(&text);
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -112,6 +160,7 @@ void startGeometryDump(QObject *owner)
             out << "\t\n";
             dumpWidget(out, window, top);
         }
+        shown->write(out);
         out.flush();
         if (text == *last)
             return;

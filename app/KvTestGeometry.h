@@ -5,10 +5,14 @@
 //   window <X window> <class> <object name> <x> <y> <w> <h>
 //   widget <X window> <class> <object name> <x> <y> <w> <h> <button or edit text>
 //   row    <X window> <view class> <view name> <x> <y> <w> <h> <text> <icon key>
+//   shown  <times> <class> <object name> <x> <y> <w> <h> <label texts>
 // for every visible top-level, every visible widget inside it that has an
-// object name or is one of the client's own classes, and every row an item
-// view shows; rectangles are in screen coordinates, the icon key tells row
-// pictures apart. Without the variable nothing is started.
+// object name or is one of the client's own classes, every row an item
+// view shows, and every kind of top-level shown since start (how often, and
+// where and with which label texts the last time: a message that closes
+// before the next dump is still reported); rectangles are in screen
+// coordinates, the icon key tells row pictures apart. Without the variable
+// nothing is started.
 class QObject;
 
 namespace kvtestaid {

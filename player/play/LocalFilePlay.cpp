@@ -159,8 +159,16 @@ int CLocalFilePlay::OpenPlayFileList(const KvPlayNewOpenPlayFileListExParamV1 *p
 void CLocalFilePlay::startReader()
 {
     std::lock_guard<std::mutex> g(m_readerLock);
-    if (m_readerRunning || m_readerHalt)
+    if (m_readerHalt)
         return;
+    if (m_readerRunning) {
+        // The running reader may be on its way out after a push-back: the
+        // queue's one "drained" notice must not be lost, or nothing ever
+        // reads again and the file never reports its end.
+        m_readerWanted = true;
+        return;
+    }
+    m_readerWanted = false;
     m_readerRunning = true;
     m_readerStopped.Reset();
     if (sl_task_add(&CLocalFilePlay::ReadFrameTask, this) != 0) {
@@ -216,6 +224,22 @@ long CLocalFilePlay::ReadFrameTask(void *self)
 
 void CLocalFilePlay::ReadFrames()
 {
+    for (;;) {
+        const bool ended = ReadUntilPushedBackOrEnded();
+        std::lock_guard<std::mutex> g(m_readerLock);
+        if (!ended && m_readerWanted && m_playing && !m_readerHalt) {
+            m_readerWanted = false;
+            continue;
+        }
+        m_readerWanted = false;
+        m_readerRunning = false;
+        m_readerStopped.Set();
+        return;
+    }
+}
+
+bool CLocalFilePlay::ReadUntilPushedBackOrEnded()
+{
     bool ended = false;
     int lastResult = 0;
     if (m_file) {
@@ -250,9 +274,7 @@ void CLocalFilePlay::ReadFrames()
         if (ended)
             InputNetFrame(nullptr, 0);
     }
-    std::lock_guard<std::mutex> g(m_readerLock);
-    m_readerRunning = false;
-    m_readerStopped.Set();
+    return ended || !m_file;
 }
 
 int CLocalFilePlay::GetPlayFileTimeRange(uint64_t &start, uint64_t &end)

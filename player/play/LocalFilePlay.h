@@ -53,6 +53,9 @@ private:
     void startReader();
     static long ReadFrameTask(void *self);
     void ReadFrames();
+    // Reads until the queue pushes back, the play stops or the files end;
+    // true when they ended (or there is no file).
+    bool ReadUntilPushedBackOrEnded();
     int writeFirstPicture(const char *picturePath);
     static long ConvertTask(void *self);
     void Convert();
@@ -61,6 +64,9 @@ private:
     std::vector<uint8_t> m_buffer;
     std::mutex m_readerLock;
     bool m_readerRunning = false;
+    // Asked for while a reader was still leaving after the queue pushed back
+    // (the queue drained in between): that reader reads on instead of ending.
+    bool m_readerWanted = false;
     // Set while StopPlay waits for the reader: it ends its loop and none starts.
     std::atomic<bool> m_readerHalt{false};
     kv_event m_readerStopped{false, false};

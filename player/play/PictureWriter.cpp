@@ -1,5 +1,7 @@
 #include "PictureWriter.h"
 
+#include "record/BaseRecordFile.h"
+
 #include <libyuv.h>
 #include <openjpeg.h>
 #include <png.h>
@@ -187,14 +189,13 @@ bool encodeJpeg(const uint8_t *rgb, int width, int height, std::vector<uint8_t> 
 
 bool isJpegPath(const char *path)
 {
-    const char *dot = path ? std::strrchr(path, '.') : nullptr;
-    const char *slash = path ? std::strrchr(path, '/') : nullptr;
-    return dot && (!slash || dot > slash) && (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0);
+    const char *dot = CBaseRecordFile::ExtensionOf(path);
+    return dot && (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0);
 }
 
 int imageFormatForPath(const char *path)
 {
-    const char *dot = path ? std::strrchr(path, '.') : nullptr;
+    const char *dot = CBaseRecordFile::ExtensionOf(path);
     if (!dot)
         return -1;
     const char *ext = dot + 1;

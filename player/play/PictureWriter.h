@@ -28,7 +28,8 @@ struct _CAPTURE_CALLBACK_PARAM_ {
 };
 
 // Format of a path's extension ("bmp", "png", "rgb24", "yuv420"; others the
-// JPEG family: see isJpegPath); -1 without '.'.
+// JPEG family: see isJpegPath); -1 when the file name has no extension
+// (a dot in a folder's name is none).
 int imageFormatForPath(const char *path);
 // True when the file name (after the last '/') ends in ".jpg" or ".jpeg", in
 // any case: such a file gets baseline JPEG, other JPEG-family names JPEG 2000.

@@ -15,11 +15,16 @@ CBaseRecordFile::~CBaseRecordFile()
     CBaseRecordFile::Close();
 }
 
+const char *CBaseRecordFile::ExtensionOf(const char *path)
+{
+    const char *dot = path ? std::strrchr(path, '.') : nullptr;
+    const char *slash = path ? std::strrchr(path, '/') : nullptr;
+    return dot && (!slash || dot > slash) ? dot : nullptr;
+}
+
 std::unique_ptr<CBaseRecordFile> CBaseRecordFile::CreateForPath(const char *path)
 {
-    if (!path)
-        return nullptr;
-    const char *dot = std::strrchr(path, '.');
+    const char *dot = ExtensionOf(path);
     if (!dot)
         return nullptr;
     if (std::strncmp(dot + 1, "avi", 3) == 0)

@@ -90,9 +90,13 @@ public:
     // Caller data of the backup information block, or null.
     const uint8_t *get_backup_info() const { return m_hasBackupInfo ? m_backupInfo : nullptr; }
 
-    // Creates the record-file class that the extension behind the last dot
-    // chooses ("avi", "mp4", anything else the private format); null without dot.
+    // Creates the record-file class that the file name's extension chooses
+    // ("avi", "mp4", anything else the private format); null when the name
+    // has none.
     static std::unique_ptr<CBaseRecordFile> CreateForPath(const char *path);
+    // The file name's extension with its dot, or null: a dot in a folder's
+    // name is none ("pictures.d/shot" has no extension).
+    static const char *ExtensionOf(const char *path);
 
 protected:
     int Read(void *buf, size_t len);

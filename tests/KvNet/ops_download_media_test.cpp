@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 KV_TEST_ENVIRONMENT(kvnettest::Env);
@@ -767,7 +768,10 @@ TEST(DownloadFileErrors, a_path_without_a_dot_reports_294_for_its_index_and_ends
     dev.script(recs);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
     DlSink s;
-    const std::vector<std::string> paths = {temp_path("first.avi"), temp_path("nodot"), temp_path("third.avi")};
+    // The second name has no extension, though its folder's name has a dot.
+    const std::string folder = temp_path("dotted.d");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::vector<std::string> paths = {temp_path("first.avi"), folder + "/nodot", temp_path("third.avi")};
     FileRequest r = by_file(2, recs, paths, s);
     void *h = KvNetStartDownloadByFile(d.handle, &r.p);
     ASSERT_NE(h, nullptr);
@@ -785,6 +789,7 @@ TEST(DownloadFileErrors, a_path_without_a_dot_reports_294_for_its_index_and_ends
     EXPECT_FALSE(exists(paths[1]));
     EXPECT_FALSE(exists(paths[2]));
     std::remove(paths[0].c_str());
+    ::rmdir(folder.c_str());
 }
 
 TEST(DownloadFileErrors, a_file_that_does_not_open_reports_294)

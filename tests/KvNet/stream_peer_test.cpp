@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace streamtest;
@@ -678,7 +679,10 @@ TEST(StreamDownload, name_without_dot_writes_no_file_and_says_so)
     const auto frames = video(false);
     StreamSim sim(options(frames));
     Collector c;
-    const std::string path = temp_path("nodot");
+    // A dot in a folder's name is no extension of the file.
+    const std::string folder = temp_path("dotted.d");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string path = folder + "/nodot";
     const std::string json = download_json(sim, path);
     kv_net_stream_handle h = start_download(json, c);
     ASSERT_NE(h, nullptr);
@@ -686,6 +690,7 @@ TEST(StreamDownload, name_without_dot_writes_no_file_and_says_so)
     EXPECT_EQ(c.count_status("write frame failed"), int(frames.size()));
     EXPECT_EQ(kv_net_stop_download(h), 0);
     EXPECT_NE(::access(path.c_str(), F_OK), 0);
+    ::rmdir(folder.c_str());
 }
 
 TEST(StreamDownload, refused_frame_reports_write_failure)

@@ -2,11 +2,13 @@
 // The device role of http_peers.py with its AI part, answering from a
 // catalogue file that the test writes, and the session it gives at login.
 #include "DeviceIteminfo.h"
+#include "KvCustomEvent.h"
 #include "KvNetworkSerial.h"
 #include "KvTestSupport.h"
 #include "httpObj.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +17,29 @@
 #include <QString>
 
 namespace aitest {
+
+// Whether a device object's face parameter channel said it is subscribed
+// ("success"): the client sends no text before that, so a test that sends
+// at once waits for it as well as for the simulated device's side.
+class FaceParamReady : public QObject {
+public:
+    explicit FaceParamReady(QObject *device) { device->installEventFilter(this); }
+    bool ready() const { return m_ready; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (int(event->type()) == kvevent::FaceOperationData) {
+            const auto *e = static_cast<QDevDataEvent *>(event);
+            const QJsonObject o = QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object();
+            m_ready = m_ready || o.value(QStringLiteral("status")).toString() == QLatin1String("success");
+        }
+        return false;
+    }
+
+private:
+    bool m_ready = false;
+};
 
 // Starts the peer (logging its requests into logPath when given); the
 // loopback port it listens on, 0 when it did not start.

@@ -5,6 +5,7 @@
 // request object and the parameter channel on which the device's alarm side
 // answers the AI texts from a catalogue file; the texts the device received;
 // a recording of the device's day search.
+#include "AiPeerAids.h"
 #include "AlarmSim.h"
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
@@ -66,11 +67,12 @@ inline ::testing::AssertionResult attachMediaRecorder(DeviceIteminfo *recorder, 
     recorder->m_conn = conn;
     conn = nullptr;
     recorder->m_faceOperate = new FaceOperateObj(recorder);
+    aitest::FaceParamReady subscribed(recorder);
     recorder->m_faceParamHandle = recorder->m_conn->startHumanFaceParam(recorder, recorder);
     if (!recorder->m_faceParamHandle)
         return ::testing::AssertionFailure() << "the parameter channel did not start";
-    if (!kvtest::waitUntil([&] { return !alarm.param_links().empty(); }, kMediaWaitMs))
-        return ::testing::AssertionFailure() << "the device accepted no parameter channel";
+    if (!kvtest::waitUntil([&] { return !alarm.param_links().empty() && subscribed.ready(); }, kMediaWaitMs))
+        return ::testing::AssertionFailure() << "the device accepted no parameter channel, or the client heard no answer";
     return ::testing::AssertionSuccess();
 }
 

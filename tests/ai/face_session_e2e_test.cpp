@@ -5,6 +5,7 @@
 // tests/devsim/alarm_http_peer.py whose alarm long poll carries the reports.
 // Alarm.db comes from the template, in a temporary folder.
 #include "AiAlarmLogAids.h"
+#include "AiPeerAids.h"
 #include "AlarmSim.h"
 #include "DataBaseWrap.h"
 #include "DbTestSupport.h"
@@ -116,9 +117,10 @@ protected:
     {
         ASSERT_TRUE(login()) << device.status().joined();
         attach(2);
+        aitest::FaceParamReady subscribed(recorder.get());
         recorder->m_faceParamHandle = recorder->m_conn->startHumanFaceParam(recorder.get(), recorder.get());
         ASSERT_NE(recorder->m_faceParamHandle, nullptr);
-        ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty(); }));
+        ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty() && subscribed.ready(); }));
     }
     // Channel 0 of the device is node 501, whose alarm settings capture face
     // alarms; Alarm.db from the template.

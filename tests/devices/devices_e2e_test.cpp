@@ -233,27 +233,28 @@ TEST_F(DevicesE2e, http_devices_show_online_first_login_and_blocked_states)
         device->m_user = QStringLiteral("admin");
         device->m_password = QStringLiteral("pw");
     }
-    model->LoginAllDevice(); // three: all at once
     auto status = [&](int row) { return model->index(row, 0).data(KvEquipmentModel::DevConnStatusRole).toInt(); };
     // The refused devices keep trying: their rows pass through "connecting"
-    // again, so each state is latched when it shows.
+    // again, so each state is latched when it shows, at every change of the
+    // rows as well as while waiting (a loaded machine may not poll within a
+    // short-lived state).
     bool online = false, firstLogin = false, block = false, recoverSupport = false, blockedLoggedIn = false;
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            online = online || (status(0) == 1 && model->index(0, 0).data(KvEquipmentModel::DevLoginedRole).toBool());
-            if (status(1) == 15 && model->index(1, 0).data(KvEquipmentModel::DevFirstLoginRole).toBool()) {
-                firstLogin = true;
-                recoverSupport = recoverSupport
-                                 || model->index(1, 0).data(KvEquipmentModel::DevRecoverSupportRole).toBool();
-            }
-            if (status(2) == 16) {
-                block = true;
-                blockedLoggedIn = blockedLoggedIn || model->index(2, 0).data(KvEquipmentModel::DevLoginedRole).toBool();
-            }
-            return online && firstLogin && block;
-        },
-        kWaitMs))
-        << online << firstLogin << block;
+    auto latch = [&] {
+        online = online || (status(0) == 1 && model->index(0, 0).data(KvEquipmentModel::DevLoginedRole).toBool());
+        if (status(1) == 15 && model->index(1, 0).data(KvEquipmentModel::DevFirstLoginRole).toBool()) {
+            firstLogin = true;
+            recoverSupport = recoverSupport || model->index(1, 0).data(KvEquipmentModel::DevRecoverSupportRole).toBool();
+        }
+        if (status(2) == 16) {
+            block = true;
+            blockedLoggedIn = blockedLoggedIn || model->index(2, 0).data(KvEquipmentModel::DevLoginedRole).toBool();
+        }
+        return online && firstLogin && block;
+    };
+    const QMetaObject::Connection changes = QObject::connect(model.get(), &QAbstractItemModel::dataChanged, latch);
+    model->LoginAllDevice(); // three: all at once
+    ASSERT_TRUE(kvtest::waitUntil(latch, kWaitMs)) << online << firstLogin << block;
+    QObject::disconnect(changes);
     EXPECT_FALSE(blockedLoggedIn);
     EXPECT_TRUE(recoverSupport);
 }

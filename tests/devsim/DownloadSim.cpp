@@ -249,7 +249,7 @@ void DownloadDevice::stream(DownloadRequest req, bool first)
             if (kvnet::get_u64(f.data() + 16) < from_us)
                 continue;
             if (drop && count == drop) {
-                sim_.drop(link);
+                sim_.close_after_writes(link);
                 return;
             }
             if (hold && count == hold) {

@@ -59,7 +59,8 @@ public:
 
     // Answers every download request with ack; with 0 streams the entries.
     void script(std::vector<DownloadRecording> recordings, std::uint16_t ack = 0);
-    // The first download link is dropped after n frames (0: never).
+    // The first download link is dropped after n frames (0: never): what was
+    // sent before (frames, end marks) arrives, nothing after.
     void drop_first_after(int frames);
     // The first download link falls silent after n frames until release().
     void hold_first_after(int frames);

@@ -279,7 +279,7 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
                     if (stopping_)
                         return;
                     if (drop && sent == drop) {
-                        sim_.drop(link);
+                        sim_.close_after_writes(link);
                         return;
                     }
                     ++number;
@@ -527,7 +527,7 @@ void MediaDevice::stream_playback(int link, std::shared_ptr<playback_link> st)
         if (!wait_unpaused())
             return;
         if (drop && sent == drop) {
-            sim_.drop(link);
+            sim_.close_after_writes(link);
             return;
         }
         if (!sim_.send_frame(link, f))

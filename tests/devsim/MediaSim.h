@@ -51,7 +51,8 @@ public:
 
     // Live (main 71): answered with ack; with 0 the frames stream `repeat`
     // times, renumbered consecutively per link. The first live link is
-    // dropped after drop_after frames when that is non-zero.
+    // dropped after drop_after frames when that is non-zero (the frames sent
+    // before arrive, none after).
     // With renumber false the frames keep their own numbers and times.
     void script_live(std::vector<Frame> frames, int repeat, std::uint16_t ack = 0, int drop_after = 0,
                      bool renumber = true);
@@ -62,7 +63,8 @@ public:
     // Playback (main 121): answered with ack; with 0 the frames stream once
     // the client asks for data (122/121), honouring the play mode of 124, the
     // pause (122/122), and end with the file-end event. The first playback
-    // link is dropped after drop_after frames when that is non-zero. With
+    // link is dropped after drop_after frames when that is non-zero (the
+    // frames sent before arrive, none after). With
     // no_data the device answers the first request for data with event 2.
     void script_playback(std::vector<Frame> frames, std::uint16_t ack = 0, int drop_after = 0, bool no_data = false);
     // How the playback links end (set before the links open):

@@ -35,8 +35,8 @@ constexpr int kPaceMs = 60;
 
 // One line of the client's geometry dump.
 struct Item {
-    QString kind; // "window", "widget" or "row"
-    QString window;
+    QString kind; // "window", "widget", "row" or "shown"
+    QString window; // for "shown": how many times
     QString cls;
     QString name;
     QRect rect;
@@ -179,6 +179,19 @@ protected:
                 return true;
             },
             ms);
+    }
+    // How many times a top-level window of class `cls` was shown since the
+    // client started (a message may close again before a dump lists it);
+    // `labels` gets its label texts of the last time.
+    int timesShown(const QString &cls, QString *labels = nullptr) const
+    {
+        for (const Item &i : items())
+            if (i.kind == QLatin1String("shown") && i.cls == cls) {
+                if (labels)
+                    *labels = i.text;
+                return i.window.toInt();
+            }
+        return 0;
     }
     // The top-level window that holds a widget of class `cls`.
     QString windowOf(const QString &cls) const

@@ -16,6 +16,8 @@ using namespace clientx;
 // Yes or OK of the confirmation box.
 constexpr int kAccountTestOkText = 312;
 constexpr int kAccountTestUnlockText = 2166;
+// The refusal of a channel the account may not view.
+constexpr int kAccountTestNoRightText = 180;
 const QString kOperatorPassword = QStringLiteral("Guard-pass2");
 // From the unlock button's left edge into the lock screen's password field.
 constexpr int kAccountTestFieldOffset = 60;
@@ -184,11 +186,11 @@ TEST_F(ClientAccounts, switching_to_a_second_account_logs_the_first_off)
 
 // An ordinary account without the live-view right of Camera 2 logs in at
 // the login dialog: a double click on Camera 2 in the device tree brings up
-// the refusal and no window plays it; Camera 1 plays.
-// Disabled while its cause is found: in the client built from all of today's
-// branches together the refusal of a channel without the live view right is
-// not shown (each branch alone passed it).
-TEST_F(ClientAccounts, DISABLED_a_user_without_the_live_view_right_of_a_channel_cannot_open_it)
+// the refusal and no window plays it; Camera 1 plays. The installation's
+// client runs its timers 100 times faster, so the refusal's message window
+// closes within some 30 ms, often before a dump lists it: its showing is
+// read from the dump's record of windows shown.
+TEST_F(ClientAccounts, a_user_without_the_live_view_right_of_a_channel_cannot_open_it)
 {
     ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--login-dialog"), QStringLiteral("--admin-password"),
                                           kAdminPassword, QStringLiteral("--operator"),
@@ -239,13 +241,12 @@ TEST_F(ClientAccounts, DISABLED_a_user_without_the_live_view_right_of_a_channel_
     const QList<QRect> windows = gridWindows();
     ASSERT_FALSE(windows.isEmpty());
 
-    auto popupShown = [&] {
-        return !items([](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("Widget_Popup"); })
-                    .isEmpty();
-    };
-    ASSERT_TRUE(waitFor([&] { return !popupShown(); })) << "an earlier message goes first\n" << tail();
+    const QString popup = QStringLiteral("Widget_Popup");
+    const int messagesBefore = timesShown(popup);
     ASSERT_TRUE(doubleClick(camera2.rect.center()));
-    EXPECT_TRUE(waitFor(popupShown)) << "the refusal is shown\n" << tail();
+    QString said;
+    EXPECT_TRUE(waitFor([&] { return timesShown(popup, &said) > messagesBefore; })) << "the refusal is shown\n" << tail();
+    EXPECT_TRUE(said.contains(LoadStringFromID(kAccountTestNoRightText))) << said.toStdString();
     saveScreen(QStringLiteral("client_account_no_live_right.png"));
     Item camera1;
     ASSERT_TRUE(row(QStringLiteral("Camera 1"), &camera1)) << tail();

@@ -7,6 +7,9 @@
 #include <set>
 #include <typeindex>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace kvtest {
 namespace {
 
@@ -156,6 +159,8 @@ bool takeGroupOptions(int &argc, char **argv, GroupOptions &out)
                 return false;
             }
             out.gui = value == "gui";
+        } else if (std::strcmp(arg, "--kv_case_per_process") == 0) {
+            out.casePerProcess = true;
         } else if (takeValue(arg, "--kv_sources", value)) {
             out.sources = splitList(value, ',');
             if (out.sources.empty()) {
@@ -199,6 +204,58 @@ bool selectGroup(const GroupOptions &group)
     // No match for the user's filter: a pattern that selects nothing.
     GTEST_FLAG_SET(filter, selected.empty() ? std::string("-*") : selected);
     return true;
+}
+
+int runEachCaseInItsOwnProcess(const GroupOptions &group, int argc, char **argv)
+{
+    const std::string filter = GTEST_FLAG_GET(filter);
+    const bool disabledToo = GTEST_FLAG_GET(also_run_disabled_tests);
+    std::vector<std::string> cases;
+    forEachTest([&](const ::testing::TestInfo &info) {
+        const std::string name = fullName(info);
+        const bool disabled = std::strncmp(info.name(), "DISABLED_", 9) == 0
+                              || std::strncmp(info.test_suite_name(), "DISABLED_", 9) == 0;
+        if (filterMatches(filter, name) && (disabledToo || !disabled))
+            cases.push_back(name);
+    });
+    std::vector<std::string> failed;
+    for (const std::string &name : cases) {
+        std::vector<std::string> args{argv[0], "--kv_group=" + group.name,
+                                      std::string("--kv_app=") + (group.gui ? "gui" : "core"),
+                                      "--gtest_filter=" + name};
+        if (disabledToo)
+            args.push_back("--gtest_also_run_disabled_tests");
+        for (int i = 1; i < argc; ++i)
+            args.push_back(argv[i]);
+        std::vector<char *> raw;
+        for (std::string &a : args)
+            raw.push_back(&a[0]);
+        raw.push_back(nullptr);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execv("/proc/self/exe", raw.data());
+            std::perror("case process: execv");
+            ::_exit(127);
+        }
+        int status = 0;
+        const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+        const bool passed = waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!passed) {
+            failed.push_back(name);
+            if (waited && WIFSIGNALED(status))
+                std::printf("[ case process ] %s ended by signal %d\n", name.c_str(), WTERMSIG(status));
+            else if (waited)
+                std::printf("[ case process ] %s ended with %d\n", name.c_str(), WEXITSTATUS(status));
+            else
+                std::printf("[ case process ] %s did not start\n", name.c_str());
+        }
+    }
+    std::printf("[ case process ] %zu cases, each in a process of its own; %zu failed\n", cases.size(), failed.size());
+    for (const std::string &name : failed)
+        std::printf("[ case process ] FAILED %s\n", name.c_str());
+    std::fflush(stdout);
+    return failed.empty() ? 0 : 1;
 }
 
 bool addScopedEnvironment(const char *file, const std::type_info &type, ::testing::Environment *(*make)())

@@ -11,7 +11,8 @@
 // further. --kv_app chooses QCoreApplication or QApplication (offscreen), and
 // the application name becomes the group's name, as it was when each group
 // was an executable of its own. Without options every test of the program
-// runs under a QApplication.
+// runs under a QApplication. --kv_case_per_process runs each case in a
+// process of its own (see runEachCaseInItsOwnProcess).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +25,7 @@ struct GroupOptions {
     std::string name;                 // --kv_group
     bool gui = true;                  // --kv_app=gui (default) or core
     std::vector<std::string> sources; // --kv_sources, empty: the whole program
+    bool casePerProcess = false;      // --kv_case_per_process
 };
 
 // Takes the --kv_* options out of argv (before GoogleTest and Qt read it).
@@ -34,6 +36,14 @@ bool takeGroupOptions(int &argc, char **argv, GroupOptions &out);
 // on the command line). Returns false when the group selects no test at all,
 // which means a wrong source list rather than an empty group.
 bool selectGroup(const GroupOptions &group);
+
+// With --kv_case_per_process: runs each test case that the filter selects
+// (after selectGroup) in a process of its own, one after another: this
+// program again with the group's name and application kind and a filter
+// naming that one case. For groups whose cases start a browser engine: no
+// case shares the engine's state or its ending with another. Prints every
+// case's ending; returns 0 when each process ended with 0, else 1.
+int runEachCaseInItsOwnProcess(const GroupOptions &group, int argc, char **argv);
 
 // True when `file` (as a test's __FILE__ spells it: absolute, relative or
 // prefix-mapped) is the source `relative` (a path below the source root).

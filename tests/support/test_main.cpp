@@ -19,6 +19,9 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (!kvtest::selectGroup(group))
         return 1;
+    // The cases run in processes of their own; this one starts no application.
+    if (group.casePerProcess)
+        return kvtest::runEachCaseInItsOwnProcess(group, argc, argv);
     std::unique_ptr<QCoreApplication> app;
     if (group.gui) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

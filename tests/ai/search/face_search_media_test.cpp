@@ -86,9 +86,10 @@ protected:
         media->m_conn = dev;
         dev = nullptr;
         media->m_faceOperate = new FaceOperateObj(media.get());
+        aitest::FaceParamReady subscribed(media.get());
         media->m_faceParamHandle = media->m_conn->startHumanFaceParam(media.get(), media.get());
         ASSERT_NE(media->m_faceParamHandle, nullptr);
-        ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty(); }));
+        ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty() && subscribed.ready(); }));
 
         manager = std::make_unique<QNetworkAccessManager>();
         kvhttp::setSharedManager(manager.get());
@@ -317,10 +318,11 @@ TEST_F(FaceSearchMediaTest, the_chain_runs_on_both_roads_and_a_tab_shows_its_dev
 }
 
 // While the page's player plays a hit of the media recorder, another device
-// tab is refused with its notice and the playing tab stays selected.
-// Disabled while its cause is found: on the full suite the player of the simulated
-// media recorder now and then does not start within the wait (alone it passes).
-TEST_F(FaceSearchMediaTest, DISABLED_another_tab_is_refused_while_the_player_plays)
+// tab is refused with its notice and the playing tab stays selected. The
+// recording plays for as long as the hit's span asks, one picture a frame
+// time: a recording without pictures would end at once, and the player
+// would stop before the wait saw it play.
+TEST_F(FaceSearchMediaTest, another_tab_is_refused_while_the_player_plays)
 {
     pickertest::loadLanguage();
     ASSERT_FALSE(LoadStringFromID(1260).isEmpty());
@@ -328,7 +330,9 @@ TEST_F(FaceSearchMediaTest, DISABLED_another_tab_is_refused_while_the_player_pla
     const QDateTime day(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
     recordings.add(0, devsim::Recording{day.toSecsSinceEpoch(), day.addDays(1).toSecsSinceEpoch() - 1, 2, 1 << 20});
     recordings.install(device.sim());
-    SessionE2e::media.script_playback({});
+    SessionE2e::media.set_playback_timing(devsim::fixture_frame_interval_us, devsim::fixture_frame_interval_us);
+    SessionE2e::media.script_playback(
+        devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240));
 
     faceidtest::TwoDeviceTree tree;
     faceidtest::WaitCloser waits;

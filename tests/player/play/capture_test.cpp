@@ -148,6 +148,9 @@ TEST_F(Capture, refuses_paths_it_cannot_use)
 {
     Picture pic;
     EXPECT_FALSE(save(pic.p->dec, file("noextension")));
+    // A dot in a folder's name is no extension of the file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.d")));
+    EXPECT_FALSE(save(pic.p->dec, file("folder.d/noextension")));
     EXPECT_FALSE(save(pic.p->dec, file("missing/dir/a.png")));
     EXPECT_FALSE(save(pic.p->dec, file("missing/dir/a.bmp")));
     __Kv_DEC_FRAME_S__ empty{};
