@@ -25,25 +25,7 @@ const char kCreateKeyOptions[] = "QSQLITE_CREATE_KEY;QSQLITE_USE_CIPHER=sqlciphe
 const char kDefaultDatabasePassword[] = "Lv9#qT2!mZ7@pR4$wK6x";
 
 QMutex g_registryMutex;
-
-// The wrappers by connection name. A name asked for but never set up (a page
-// reading a table whose database this process never opened) still gets its
-// wrapper; such a wrapper has no thread and no job that could still run, so
-// the registry frees it at exit. Started ones are ended by releaseDB in the
-// close sequence: their threads must not be stopped from static destruction,
-// where Qt's SQL registry may already be gone.
-struct Registry : QMap<QString, DataBaseWrap *> {
-    Registry() = default;
-    Registry(const Registry &) = delete;
-    Registry &operator=(const Registry &) = delete;
-    ~Registry()
-    {
-        for (DataBaseWrap *wrap : qAsConst(*this))
-            if (!wrap->isDataThreadWork())
-                delete wrap;
-    }
-};
-Registry g_registry;
+QMap<QString, DataBaseWrap *> g_registry;
 
 QMutex g_passwordMutex;
 // Set explicitly (tests, a settings page); otherwise the settings file decides.

@@ -94,8 +94,7 @@ public:
     ~DataBaseWrap() override;
 
     // Never null: a name seen for the first time gets a wrapper whose thread
-    // starts only with setDBpath. The registry owns the wrappers; one never
-    // started is freed at exit, a started one by releaseDB.
+    // starts only with setDBpath.
     static DataBaseWrap *getSqlDB(const QString &connectionName);
     // Flushes, waits for queued jobs, ends the thread and closes the file.
     static void releaseDB(const QString &connectionName);

@@ -7,8 +7,6 @@
 #include <QVariant>
 #include <QTemporaryDir>
 #include <QThread>
-#include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,22 +189,6 @@ TEST_F(WrapTest, wrong_database_password_leaves_the_connection_closed_and_the_fi
     EXPECT_TRUE(queryAbsent);
     EXPECT_TRUE(execFailed);
     EXPECT_EQ(dbtest::fileBytes(encrypted), before);
-}
-
-// A page that reads a table of a database this process never opened gets a
-// wrapper that never starts: the registry still owns it and frees it at exit
-// (LeakSanitizer reported every such wrapper of a test program).
-TEST(WrapRegistry, a_wrapper_never_set_up_is_freed_at_exit)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            DataBaseWrap *w = DataBaseWrap::getSqlDB(QStringLiteral("never set up"));
-            w->postSqlexec([](kvDataBase *) {});
-            QObject::connect(w, &QObject::destroyed, [] { std::fputs("wrapper freed\n", stderr); });
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "wrapper freed");
 }
 
 } // namespace
