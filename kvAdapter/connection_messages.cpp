@@ -88,10 +88,10 @@ void send_channel_status(connection_record &conn, const std::vector<int32_t> &va
     Json::Value &list = msg["channel status"];
     list = Json::Value(Json::arrayValue);
     std::string marks = "{";
+    list.resize(Json::ArrayIndex(values.size()));
+    Json::ArrayIndex i = 0;
     for (int32_t v : values) {
-        Json::Value one(Json::objectValue);
-        one["online"] = v;
-        list.append(one);
+        list[i++]["online"] = v; // in place: a copied entry costs a whole object
         marks += std::to_string(v);
     }
     marks += '}';

@@ -13,7 +13,9 @@ bool parse_object(const char *text, Json::Value &out)
 {
     if (!text)
         return false;
-    Json::CharReaderBuilder builder;
+    // The builders' settings are made once: building them is a JSON object
+    // of its own, dearer than parsing a short message. Both are only read.
+    static const Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     Json::Value value;
@@ -26,15 +28,18 @@ bool parse_object(const char *text, Json::Value &out)
 
 std::string write_styled(const Json::Value &value)
 {
-    Json::StreamWriterBuilder builder;
+    static const Json::StreamWriterBuilder builder;
     return Json::writeString(builder, value);
 }
 
 std::string write_compact(const Json::Value &value)
 {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["commentStyle"] = "None";
+    static const Json::StreamWriterBuilder builder = [] {
+        Json::StreamWriterBuilder b;
+        b["indentation"] = "";
+        b["commentStyle"] = "None";
+        return b;
+    }();
     return Json::writeString(builder, value);
 }
 

@@ -21,6 +21,7 @@
 #include <strings.h>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -433,11 +434,62 @@ int finalStatus(soap *s, int err, const char *fn, int line)
 
 } // namespace nvc
 
+namespace {
+
+// A context is some 160 KB, nearly all of it buffers, and every exchange makes
+// one: a few ended contexts are kept and made ready again (soap_init1 after
+// soap_done) instead of allocated and cleared afresh.
+struct ContextPool {
+    std::mutex mutex;
+    std::vector<soap *> ended;
+};
+constexpr size_t kPooledContexts = 4;
+
+// Never destroyed: contexts may end while the program exits.
+ContextPool &contextPool()
+{
+    static ContextPool *pool = new ContextPool;
+    return *pool;
+}
+
+soap *takeContext(soap_mode mode)
+{
+    ContextPool &pool = contextPool();
+    soap *s = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.ended.empty()) {
+            s = pool.ended.back();
+            pool.ended.pop_back();
+        }
+    }
+    if (!s)
+        return soap_new1(mode);
+    soap_init1(s, mode);
+    return s;
+}
+
+void endContext(soap *s)
+{
+    ContextPool &pool = contextPool();
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (pool.ended.size() < kPooledContexts) {
+            soap_done(s);
+            pool.ended.push_back(s);
+            return;
+        }
+    }
+    soap_free(s);
+}
+
+} // namespace
+
 soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
 {
     if (!dev)
         return nullptr;
-    soap *s = soap_new1(SOAP_C_UTFSTRING);
+    soap *s = takeContext(SOAP_C_UTFSTRING);
     if (!s) {
         NVC_LOG("soap = NULL");
         return nullptr;
@@ -494,7 +546,7 @@ void destroy_soap(soap *s)
     s->user = nullptr;
     soap_destroy(s);
     soap_end(s);
-    soap_free(s);
+    endContext(s);
 }
 
 int nvc_fshutdownsocket(soap *, int, int) { return -1; }

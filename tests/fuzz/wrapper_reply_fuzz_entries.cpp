@@ -65,8 +65,12 @@ int kvfuzz_channel_status(const std::uint8_t *data, std::size_t size)
     conn.channelCount = data[1];
     conn.deviceInfo[245] = data[2];
     conn.deviceInfo[247] = data[3];
+    // Each record sends a message of every channel (up to 256), so a long
+    // input of empty records cost thousands of messages; a few dozen records
+    // reach every table and their interplay.
+    constexpr int kMaxRecords = 48;
     std::size_t at = 4;
-    while (at + 3 <= size) {
+    for (int records = 0; records < kMaxRecords && at + 3 <= size; ++records) {
         const uint16_t kind = kinds[data[at] % 3];
         const std::size_t length = std::min<std::size_t>(data[at + 1] | (data[at + 2] << 8), size - at - 3);
         connection_messages::route_alarm_report(conn, kind, data + at + 3, uint32_t(length));
