@@ -350,7 +350,7 @@ void Widget_Account_Add::Init()
     m_pTreeGroup->setIconSize(QSize(kTreeIconSize, kTreeIconSize));
     m_pTreeGroup->setDragEnabled(false);
     if (tree) {
-        m_proxy = new kvTreeModelProxy(true, nullptr);
+        m_proxy = new kvTreeModelProxy(true, this);
         m_proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
         m_proxy->setSourceModel(tree);
         m_proxy->setDynamicSortFilter(true);
@@ -360,7 +360,7 @@ void Widget_Account_Add::Init()
     m_pTreeGroup->header()->setStretchLastSection(true);
     m_pTreeGroup->setTextElideMode(Qt::ElideMiddle);
     m_pTreeGroup->expandAll();
-    m_delegate = new KvChannelRightDelega(nullptr);
+    m_delegate = new KvChannelRightDelega(this);
     m_pTreeGroup->setItemDelegate(m_delegate);
     connect(m_delegate, &KvChannelRightDelega::UpdataRightTree, m_pTreeGroup->viewport(),
             QOverload<>::of(&QWidget::update));

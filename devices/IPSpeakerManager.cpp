@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 
+#include <memory>
+
 namespace {
 constexpr int kStrBroadcastFailed = 2798;
 constexpr int kStrIntercomFailed = 2799;
@@ -104,8 +106,11 @@ void IPSpeakerManager::retireContext(SpeakerCallbackContext *context)
         return;
     // Reports posted before the connection stopped are still queued ahead
     // of this call; they find the context no longer live and are dropped.
+    // The call owns the context: it goes when the call has run, or with the
+    // call when this manager is destroyed first.
     QMetaObject::invokeMethod(
-        this, [context] { delete context; }, Qt::QueuedConnection);
+        this, [held = std::shared_ptr<SpeakerCallbackContext>(context)]() mutable { held.reset(); },
+        Qt::QueuedConnection);
 }
 
 bool IPSpeakerManager::createTalkConnect(DeviceIteminfo *speaker, bool playFile)

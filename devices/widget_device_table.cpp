@@ -80,6 +80,14 @@ QString themePng(const char *name) { return ResFun::GetPngResUrlByName(QString::
 
 quint64 allChannels() { return ~quint64(0); }
 
+// Frees a queued entry that no model took.
+void freeEntry(const kvDeviceInfos &entry)
+{
+    qDeleteAll(entry.channels);
+    delete entry.group;
+    delete entry.device;
+}
+
 } // namespace
 
 void widget_device_table::setDeviceDialogFactory(DeviceDialogFactory factory) { dialogFactory() = std::move(factory); }
@@ -103,6 +111,15 @@ widget_device_table::~widget_device_table()
     tableView->setItemDelegate(nullptr);
     delete m_pDelegate;
     delete m_pProxy;
+    // Queued entries no model took are this tab's; an insert job still
+    // running reads them, so they are freed only when none is.
+    if (m_jobsInFlight == 0) {
+        for (const kvDeviceInfos &entry : qAsConst(m_pendingDevices)) {
+            if (!entry.taken)
+                freeEntry(entry);
+        }
+        m_pendingDevices.clear();
+    }
 }
 
 void widget_device_table::setupUi()
@@ -820,11 +837,8 @@ void widget_device_table::releasePending()
             ++it;
             continue;
         }
-        if (!it.value().taken) {
-            qDeleteAll(it.value().channels);
-            delete it.value().group;
-            delete it.value().device;
-        }
+        if (!it.value().taken)
+            freeEntry(it.value());
         it = m_pendingDevices.erase(it);
     }
 }

@@ -22,7 +22,7 @@ constexpr int kBaseScreenHeight = 1080;
 // The entered text handed back as the result object.
 class PasswordResult : public QObject {
 public:
-    explicit PasswordResult(const QString &text) : text(text) {}
+    PasswordResult(const QString &text, QObject *parent) : QObject(parent), text(text) {}
     QString text;
 };
 } // namespace
@@ -89,7 +89,8 @@ QString CheckCurrentPassword::resultText(QObject *result)
 void CheckCurrentPassword::OnBtnOkClicked()
 {
     if (m_password.isEmpty()) {
-        emit doneRequest(ResultAccepted, new PasswordResult(lineEdit->text()));
+        // The page owns the answer: the caller reads it before the dialog goes.
+        emit doneRequest(ResultAccepted, new PasswordResult(lineEdit->text(), this));
         return;
     }
     if (lineEdit->text() != m_password) {

@@ -295,7 +295,7 @@ void KvAttendance::initControls()
     m_pWidDevName->hideClose();
 
     m_treeModel = Model_ServiceLocator::getGroupModel();
-    m_treeProxy = new kvTreeModelProxy(this);
+    m_treeProxy = new kvTreeModelProxy(true, this);
     m_treeProxy->setRexType(kvTreeModelProxy::rexType(kTreeFilterKind));
     if (m_treeModel)
         m_treeProxy->setSourceModel(m_treeModel);

@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <memory>
+
 QMap<kvChannelAlarm::Key, KvChannelAlarmConfig *> kvChannelAlarm::m_alarmChs;
 std::atomic<int> kvChannelAlarm::s_alarmChsCount{0};
 
@@ -111,7 +113,19 @@ void kvChannelAlarm::saveAlarmConfig()
 
 void kvChannelAlarm::addAlarmConfigs(const QList<KvChannelAlarmConfig *> &records)
 {
-    emit addChnConfig(records);
+    // The records come from the database thread. Until the GUI thread takes
+    // them the holder owns them: a call dropped because this object went
+    // first frees them with it.
+    std::shared_ptr<QList<KvChannelAlarmConfig *>> held(new QList<KvChannelAlarmConfig *>(records),
+                                                        [](QList<KvChannelAlarmConfig *> *list) {
+                                                            qDeleteAll(*list);
+                                                            delete list;
+                                                        });
+    QMetaObject::invokeMethod(this, [this, held] {
+        const QList<KvChannelAlarmConfig *> taken = *held;
+        held->clear();
+        emit addChnConfig(taken);
+    });
 }
 
 void kvChannelAlarm::delAlarmConfigs(const QList<quint64> &ids, bool isChannel)

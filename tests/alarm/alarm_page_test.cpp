@@ -587,7 +587,9 @@ TEST_F(AlarmPageTest, schedules_are_added_edited_and_deleted_and_users_fall_back
     stored(101, true)->ScheduleID[0] = id;
     stored(1, false)->ScheduleID[5] = id;
     // The schedule column offers and shows it.
-    EXPECT_EQ(page->linkModel()->getAlarmConfig(101, true)->ScheduleID.at(0), id);
+    // The model hands out a copy: the caller frees it.
+    const std::unique_ptr<KvChannelAlarmConfig> shown(page->linkModel()->getAlarmConfig(101, true));
+    EXPECT_EQ(shown->ScheduleID.at(0), id);
     // Nothing ticked: delete-ticked asks nothing.
     int asked = 0;
     kvwidgets::setDialogRunner([&](Dialog_Base *) {

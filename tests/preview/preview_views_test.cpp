@@ -576,6 +576,8 @@ TEST_F(Cruise, a_view_deleted_from_the_running_plan_is_skipped_and_the_position_
     settleWorker();
     settleWorker();
     QTRY_VERIFY(!p.isCruiseRunning());
+    // The plan store frees the views its plans hold: the first goes back.
+    plan->views.append(first);
     delete second;
     p.grid()->stopAllPreview();
     settleWorker();
