@@ -515,17 +515,6 @@ kvDev::~kvDev()
 {
     qt_destroy_device(int(m_vendorType), m_devHandle);
     qDeleteAll(m_drawBlocks);
-    // Sessions still registered end with their device: their records go
-    // with it. A late report finds its record unregistered and is dropped.
-    QMutexLocker lock(&m_mutex);
-    for (auto it = m_previews.begin(); it != m_previews.end();) {
-        if (it.key() && it.key()->owner == this) {
-            delete it.key();
-            it = m_previews.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 kvSessionRecord *kvDev::newRecord(QObject *receiver, void *user, int type)
