@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -102,10 +103,13 @@ public:
             return QObject::event(e);
         rows = static_cast<QlogEvent *>(e)->m_logs;
         done = true;
+        if (loop)
+            loop->quit();
         return true;
     }
     QList<KvLogBaseClass *> rows;
     bool done = false;
+    QEventLoop *loop = nullptr;
 };
 
 qint64 searched(const QDateTime &from, const QDateTime &to, QList<KvLogBaseClass *> *rows)
@@ -114,12 +118,16 @@ qint64 searched(const QDateTime &from, const QDateTime &to, QList<KvLogBaseClass
     // them now rather than inside the timed search.
     malloc_trim(0);
     Receiver receiver;
+    // Waits in the event loop, which sleeps until the rows arrive: a polling
+    // loop would compete with the database worker for the pinned cores.
+    QEventLoop loop;
+    receiver.loop = &loop;
     QElapsedTimer t;
     t.start();
     KvOperationLogTable().getOperationLogs(nullptr, QList<kvChannelData *>(), KvOperationLog::OpAll, from, to,
                                            &receiver);
-    while (!receiver.done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (!receiver.done)
+        loop.exec();
     const qint64 ns = t.nsecsElapsed();
     *rows = receiver.rows;
     return ns;
