@@ -135,36 +135,36 @@ TEST_F(ClientLiveMotion, a_snapshot_of_a_live_cell_is_a_jpeg_file)
     ASSERT_TRUE(waitFor([&] { return !pvscreen::near(pixel(cells[0].center()), pixel(cells[0].left() + 20, cells[0].center().y())); }));
     ASSERT_TRUE(jpegFiles(install.root()).isEmpty());
     // The pointer over the cell brings up its control bar along the cell's
-    // bottom, its buttons centred; the snapshot is the first (leftmost) one.
+    // bottom; the snapshot is its first (leftmost) button. The bar centres
+    // its buttons and gains some as the device's abilities arrive, so the
+    // button is looked up again for every try.
     constexpr int kBarHeight = 30;
-    constexpr int kIconHalf = 6;
-    ASSERT_TRUE(moveTo(cells[0].center()));
-    const int barY = cells[0].bottom() - kBarHeight / 2;
-    // The bar is dark grey where the picture under it is a bright colour bar.
-    auto barShown = [&] {
-        const pvscreen::Rgb c = pixel(cells[0].left() + 6, cells[0].bottom() - kBarHeight / 2);
-        return c.r + c.g + c.b < 3 * 80 && std::abs(c.r - c.g) < 20 && std::abs(c.g - c.b) < 20;
+    auto snapshotButton = [&](QRect *button) {
+        const QList<Item> buttons = items([&](const Item &i) {
+            return i.kind == QLatin1String("widget") && i.cls == QLatin1String("KvClientSvgPushBtn") &&
+                   cells[0].contains(i.rect.center()) && i.rect.center().y() > cells[0].bottom() - kBarHeight;
+        });
+        if (buttons.isEmpty())
+            return false;
+        *button = std::min_element(buttons.begin(), buttons.end(), [](const Item &a, const Item &b) {
+                      return a.rect.left() < b.rect.left();
+                  })->rect;
+        return true;
     };
-    ASSERT_TRUE(waitFor(barShown)) << "no control bar";
-    // The first light pixel along the bar's middle is the snapshot icon's edge.
-    int iconX = -1;
-    for (int x = cells[0].left() + 10; x < cells[0].right() - 10 && iconX < 0; ++x) {
-        const pvscreen::Rgb c = pixel(x, barY);
-        if (c.r + c.g + c.b > 3 * 170)
-            iconX = x;
-    }
-    ASSERT_GE(iconX, 0) << "no button on the bar";
-    const QPoint snapshot(iconX + kIconHalf, barY);
     // A click the bar misses while it comes up is given again.
     QStringList files;
+    QRect button;
     const bool written = waitFor([&] {
         moveTo(cells[0].center());
-        if (!kvtest::waitUntil(barShown, 3000) || !click(snapshot))
+        if (!kvtest::waitUntil([&] { return snapshotButton(&button); }, kv::scaledMs(3000)) ||
+            !click(button.center()))
             return false;
-        return kvtest::waitUntil([&] { return !(files = jpegFiles(install.root())).isEmpty(); }, 3000);
+        return kvtest::waitUntil([&] { return !(files = jpegFiles(install.root())).isEmpty(); },
+                                 kv::scaledMs(3000));
     });
     saveScreen(QStringLiteral("client_snapshot_taken.png"), cells[0].left(), cells[0].bottom() - 3 * kBarHeight, cells[0].width(), 3 * kBarHeight);
-    ASSERT_TRUE(written) << install.root().toStdString() << "\n" << output().right(4000).constData();
+    ASSERT_TRUE(written) << install.root().toStdString() << "\nlast button: " << button.x() << ',' << button.y()
+                         << "\n" << output().right(4000).constData();
     // Whole once its size holds still; then read back.
     QFile file(files.first());
     ASSERT_TRUE(waitFor([&] {
