@@ -481,6 +481,17 @@ struct Answers {
     }
 };
 
+// The remote tests run on the protocol clock at its real speed. On the fast
+// clock the login's 15 s connect limit is 300 ms, which a loaded machine's
+// login exceeds now and then, and a connection without automatic reconnection
+// then never logs in; a request's 10 s would be 200 ms. No case here waits
+// for a protocol time-out.
+class LanRemoteTest : public ::testing::Test {
+protected:
+    void SetUp() override { set_time_scale(1); }
+    void TearDown() override { set_time_scale(kvnettest::fast_time_scale); }
+};
+
 KvNetRemoteTestParam test_record(std::uint16_t type, const std::vector<std::uint8_t> &payload, Answers &a)
 {
     KvNetRemoteTestParam t{};
@@ -495,7 +506,7 @@ KvNetRemoteTestParam test_record(std::uint16_t type, const std::vector<std::uint
 
 } // namespace
 
-TEST(LanRemoteTest, answer_reaches_the_callback_with_its_type)
+TEST_F(LanRemoteTest, answer_reaches_the_callback_with_its_type)
 {
     Device d;
     ASSERT_TRUE(d.login());
@@ -523,7 +534,7 @@ TEST(LanRemoteTest, answer_reaches_the_callback_with_its_type)
     EXPECT_EQ(a.null_data, 0);
 }
 
-TEST(LanRemoteTest, pir_test_goes_as_message_211_and_answers_as_723)
+TEST_F(LanRemoteTest, pir_test_goes_as_message_211_and_answers_as_723)
 {
     Device d;
     ASSERT_TRUE(d.login());
@@ -550,7 +561,7 @@ TEST(LanRemoteTest, pir_test_goes_as_message_211_and_answers_as_723)
     EXPECT_EQ(a.data[0], "abcde");
 }
 
-TEST(LanRemoteTest, stopped_request_tells_the_device_and_takes_no_late_answer)
+TEST_F(LanRemoteTest, stopped_request_tells_the_device_and_takes_no_late_answer)
 {
     Device d;
     ASSERT_TRUE(d.login());
@@ -575,7 +586,7 @@ TEST(LanRemoteTest, stopped_request_tells_the_device_and_takes_no_late_answer)
     KvNetRemoteTestStopEx(d.handle, &t, 0);
 }
 
-TEST(LanRemoteTest, refused_without_a_login)
+TEST_F(LanRemoteTest, refused_without_a_login)
 {
     DevConnection idle;
     Answers a;
@@ -587,7 +598,7 @@ TEST(LanRemoteTest, refused_without_a_login)
     EXPECT_EQ(a.count(), 0u);
 }
 
-TEST(LanRemoteTest, connection_loss_ends_a_pending_request_once)
+TEST_F(LanRemoteTest, connection_loss_ends_a_pending_request_once)
 {
     auto d = std::make_unique<Device>();
     ASSERT_TRUE(d->login());

@@ -327,15 +327,27 @@ TEST_P(ScriptLoss, delivers_a_subset_of_the_sent_pictures_each_whole)
     const QJsonObject loss = QJsonDocument::fromJson(GetParam().loss).object();
     start(QJsonObject{{"replies", standard_replies()}, {"loss", loss}}, stream);
     connect();
-    // The last packets may wait in the reorder window behind a gap; all
-    // before them come.
+    // The server logs each loss before it sends the stream, so the count is
+    // final once the first picture arrived.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() > 0; }, kScriptWaitMs)) << m_server.errors().toStdString();
+    const int lost_packets = static_cast<int>(events("dropped").size());
+    const auto &figures = m_client->owner()->figures();
+    // Without a loss every picture comes. With losses the last packets may
+    // wait in the reorder window behind a gap, so the wait ends once the
+    // pictures reach the last second and every loss but one is counted; a
+    // loaded machine may still be handing pictures on when the last second
+    // begins.
     ASSERT_TRUE(kvtest::waitUntil(
         [&] {
+            if (GetParam().all_delivered)
+                return static_cast<int>(m_c.frame_count()) >= frames;
             const auto f = m_c.frame_list();
-            return !f.empty() && index_of.count(f.back().payload) && index_of[f.back().payload] >= frames - 25;
+            return !f.empty() && index_of.count(f.back().payload) && index_of[f.back().payload] >= frames - 25 &&
+                   static_cast<int>(figures.packets_lost.load()) >= lost_packets - 1;
         },
         kScriptWaitMs * 2))
-        << m_c.frame_count() << " frames";
+        << m_c.frame_count() << " frames, " << figures.packets_lost.load() << " of " << lost_packets
+        << " losses counted";
     const auto delivered = m_c.frame_list();
     int previous = -1;
     for (const frame &f : delivered) {
@@ -349,8 +361,6 @@ TEST_P(ScriptLoss, delivers_a_subset_of_the_sent_pictures_each_whole)
         EXPECT_EQ(f.type(), sent.pictures[static_cast<std::size_t>(i)].key ? 'I' : 'P');
         previous = i;
     }
-    const int lost_packets = static_cast<int>(events("dropped").size());
-    const auto &figures = m_client->owner()->figures();
     // A loss among the last packets still waits in the reorder window, uncounted.
     EXPECT_LE(static_cast<int>(figures.packets_lost.load()), lost_packets);
     EXPECT_GE(static_cast<int>(figures.packets_lost.load()), lost_packets - 1);

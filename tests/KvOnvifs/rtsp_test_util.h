@@ -290,6 +290,12 @@ public:
 private:
     void read()
     {
+        // What the peer printed may still lie in the pipe: QProcess takes it
+        // in only when the event loop or a wait looks. A line printed before
+        // the peer sent something the test has already received must be seen
+        // now, so the pipe is emptied here without waiting.
+        while (m_proc.state() == QProcess::Running && m_proc.waitForReadyRead(0)) {
+        }
         m_buffer += m_proc.readAllStandardOutput();
         int nl;
         while ((nl = m_buffer.indexOf('\n')) >= 0) {

@@ -58,9 +58,14 @@ KvMulticastTransport loopbackGroup()
 {
     KvMulticastTransport t;
     t.group = QHostAddress(QStringLiteral("127.0.0.1"));
-    t.port = kvtest::freeLoopbackPort();
-    // A local port of this process's own: test processes run side by side.
+    // The group's port and the local port are UDP ports of this process's
+    // own (a free TCP port may be another process's UDP socket): test
+    // processes run side by side. Two draws may give the same port, and a
+    // search sent to the transport's own port would come back as an answer.
     t.localPort = kvtest::freeUdpPort();
+    do
+        t.port = kvtest::freeUdpPort();
+    while (t.port == t.localPort);
     t.addresses = [] {
         QNetworkAddressEntry entry;
         // Another local address than the group's, as a real interface has.

@@ -107,6 +107,21 @@ protected:
         return start(req, error);
     }
 
+    // Pictures shown, each once: a stream that stalls or has ended keeps its
+    // last picture on screen and redraws it every 40 ms, which is no new
+    // picture (a loaded machine's test may look only after a few redraws).
+    size_t shownPictures() const
+    {
+        size_t n = 0;
+        uint64_t last = 0;
+        for (const kv::RecordedPicture &p : m_renderers.pictures()) {
+            if (n == 0 || p.time_us != last)
+                ++n;
+            last = p.time_us;
+        }
+        return n;
+    }
+
     kv::NullVideoRendererFactory m_renderers;
     Texts m_texts;
     int m_window = 0;
@@ -128,8 +143,8 @@ TEST_P(LocalPlaybackFormats, plays_the_file_to_its_end_and_reports_status_texts)
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(error, 0);
     ASSERT_TRUE(kvtest::waitUntil(
-        [&] { return m_texts.has(status("file play end")) && m_renderers.pictureCount() == 20u; }, 15000))
-        << m_renderers.pictureCount();
+        [&] { return m_texts.has(status("file play end")) && shownPictures() == 20u; }, 15000))
+        << shownPictures() << " pictures shown";
     // The play time follows the picture hand-off on the decoding thread: wait
     // for the last picture's time as well, not only for its arrival.
     const auto lastMs = static_cast<unsigned long long>((rectest::kStart + 19 * rectest::kStep + 500) / 1000);
@@ -239,8 +254,8 @@ TEST_F(LocalPlayback, list_plays_every_file_with_the_common_password)
     void *h = start(req, error);
     ASSERT_NE(h, nullptr) << error;
     ASSERT_TRUE(kvtest::waitUntil(
-        [&] { return m_texts.has(status("file play end")) && m_renderers.pictureCount() == 40u; }, 15000))
-        << m_renderers.pictureCount();
+        [&] { return m_texts.has(status("file play end")) && shownPictures() == 40u; }, 15000))
+        << shownPictures() << " pictures shown";
     EXPECT_TRUE(m_texts.has(status("file play next")));
     EXPECT_EQ(kv_stop_playback(h), 0);
 }
