@@ -95,6 +95,7 @@ protected:
         AppInstallFixture::SetUp();
         if (HasFatalFailure())
             return;
+        m_isolated = true;
         m_oldAppName = QCoreApplication::applicationName();
         m_oldTmp = qgetenv("TMPDIR");
         m_hadTmp = qEnvironmentVariableIsSet("TMPDIR");
@@ -110,12 +111,13 @@ protected:
         for (const pid_t pid : watchdogPids(QCoreApplication::applicationName()))
             ::kill(pid, SIGKILL);
         kv::setClock(nullptr);
-        if (!m_oldAppName.isEmpty())
+        if (m_isolated) {
             QCoreApplication::setApplicationName(m_oldAppName);
-        if (m_hadTmp)
-            qputenv("TMPDIR", m_oldTmp);
-        else
-            qunsetenv("TMPDIR");
+            if (m_hadTmp)
+                qputenv("TMPDIR", m_oldTmp);
+            else
+                qunsetenv("TMPDIR");
+        }
         AppInstallFixture::TearDown();
     }
     void installFakeWatchdog()
@@ -124,6 +126,7 @@ protected:
     }
 
     kv::ManualClock m_clock{1709251199000LL};
+    bool m_isolated = false; // SetUp gave the case its own name and temporary folder
     QString m_oldAppName;
     QByteArray m_oldTmp;
     bool m_hadTmp = false;
@@ -167,8 +170,8 @@ TEST_F(WatchDogTest, starts_the_watchdog_once_with_name_pid_and_log_folder_and_s
     ASSERT_TRUE(kvtest::waitUntil([] { return KvWatchDogManagement::CheckWatchDogProcess() > 0; }, 5000));
     EXPECT_EQ(KvWatchDogManagement::CheckWatchDogProcess(), start.value("pid").toInt());
 
-    // A program started detached runs it before the start returns: a
-    // second one would be among the processes now.
+    // A detached start returns only once the program has been executed, so
+    // a second watchdog would be among the processes by now.
     KvWatchDogManagement::GetInstance()->RunWatchdogProcess();
     EXPECT_EQ(watchdogPids(QCoreApplication::applicationName()), QList<pid_t>{pid_t(start.value("pid").toInt())});
 
