@@ -3,6 +3,8 @@
 // meanwhile. Run under ThreadSanitizer with -DKV_TSAN=ON.
 #include "kv_buffer_test_util.h"
 
+#include "KvTestSupport.h"
+
 #include <boost/asio/executor_work_guard.hpp>
 
 #include <condition_variable>
@@ -27,6 +29,7 @@ struct reader_log {
     bool closed = false; // no more reads: the handle is being stopped
     std::mutex handle;   // calls on one handle must not overlap
     bool broken_order = false;
+    bool stalled = false; // a read was never handed over
 };
 
 kv_buffer::read_callback logging(const std::shared_ptr<reader_log> &log, std::function<void()> again)
@@ -122,15 +125,19 @@ TEST(KvBufferThreads, writers_and_stalling_readers_keep_order_and_report_losses)
                 s.writer.write(&v, 1);
                 // The slow reader asks for a frame only every 400 frames (more
                 // than the pool holds); the ring passes over what it missed.
+                // Its read before was handed over 400 frames ago, but on a
+                // loaded machine the executor may not have run the callback
+                // yet: wait for it, so that every fifth of the stream is read.
                 if (n % 400 == 0) {
-                    bool idle = false;
-                    {
-                        std::lock_guard<std::mutex> g(s.slow_log->mutex);
-                        idle = !s.slow_log->outstanding;
-                        s.slow_log->outstanding = idle || s.slow_log->outstanding;
+                    std::unique_lock<std::mutex> g(s.slow_log->mutex);
+                    if (!s.slow_log->changed.wait_for(g, std::chrono::milliseconds(kvtest::deadlineMs(kWaitMs)),
+                                                      [&s] { return !s.slow_log->outstanding; })) {
+                        s.slow_log->stalled = true;
+                        continue;
                     }
-                    if (idle)
-                        s.slow->read(logging(s.slow_log, nullptr));
+                    s.slow_log->outstanding = true;
+                    g.unlock();
+                    s.slow->read(logging(s.slow_log, nullptr));
                 }
             }
         });
@@ -159,7 +166,7 @@ TEST(KvBufferThreads, writers_and_stalling_readers_keep_order_and_report_losses)
         const uint64_t last_write = info[key.c_str()]["write_tick_time"].GetUint64();
         std::unique_lock<std::mutex> g(log.mutex);
         // A fast reader reaches the last frame written.
-        ASSERT_TRUE(log.changed.wait_for(g, std::chrono::milliseconds(kWaitMs),
+        ASSERT_TRUE(log.changed.wait_for(g, std::chrono::milliseconds(kvtest::deadlineMs(kWaitMs)),
                                          [&log, last_write] { return log.last_time == last_write; }))
             << log.last_time << " of " << last_write;
         EXPECT_FALSE(log.broken_order);
@@ -167,7 +174,10 @@ TEST(KvBufferThreads, writers_and_stalling_readers_keep_order_and_report_losses)
         auto &slow = *sets[i].slow_log;
         std::lock_guard<std::mutex> s(slow.mutex);
         EXPECT_FALSE(slow.broken_order);
-        EXPECT_GE(slow.handed, 3);
+        EXPECT_FALSE(slow.stalled);
+        // It read at frames 400 to 1600, each read handed over before the
+        // next; the one at 2000 may still wait for the executor.
+        EXPECT_GE(slow.handed, 4);
         EXPECT_GE(slow.over, 1); // it fell behind the ring and was told so
     }
     for (auto &s : sets) {

@@ -11,11 +11,13 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSharedMemory>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -58,6 +60,34 @@ TEST(WatchDogMessage, feed_message_is_58_bytes_and_long_messages_are_cut_at_63)
     EXPECT_EQ(KvWatchDogManagement::FeedDog(QStringLiteral("not open")), -1);
 }
 
+// The running watchdog programs whose command line names the application,
+// as the client looks for them.
+QList<pid_t> watchdogPids(const QString &appName)
+{
+    QList<pid_t> out;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const pid_t pid = pid_t(entry.toInt(&ok));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!ok || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        // The program (or the script an interpreter runs), then its first argument.
+        const QList<QByteArray> argv = cmdline.readAll().split('\0');
+        for (int i = 0; i + 1 < argv.size(); ++i) {
+            if (argv.at(i).endsWith(KvWatchDogManagement::kProgramName) && argv.at(i + 1) == appName.toUtf8()) {
+                out << pid;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// The watchdog program is found among all processes of the machine by the
+// application name, and the segment's key is made from a file in the
+// temporary folder: each case gets a name and a temporary folder of its own,
+// so that runs side by side (and the client of a user) never see each
+// other's watchdog or heartbeat.
 class WatchDogTest : public AppInstallFixture {
 protected:
     void SetUp() override
@@ -65,15 +95,29 @@ protected:
         AppInstallFixture::SetUp();
         if (HasFatalFailure())
             return;
+        m_isolated = true;
+        m_oldAppName = QCoreApplication::applicationName();
+        m_oldTmp = qgetenv("TMPDIR");
+        m_hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+        QCoreApplication::setApplicationName(m_oldAppName + QLatin1Char('-')
+                                             + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        qputenv("TMPDIR", m_install.root().toUtf8());
         qputenv("KV_FAKE_WATCHDOG_DIR", m_install.root().toUtf8());
         kv::setClock(&m_clock);
     }
     void TearDown() override
     {
         KvWatchDogManagement::UnInitWatchDog();
-        for (const QJsonObject &start : watchdogStarts(m_install.root()))
-            ::kill(pid_t(start.value("pid").toInt()), SIGKILL);
+        for (const pid_t pid : watchdogPids(QCoreApplication::applicationName()))
+            ::kill(pid, SIGKILL);
         kv::setClock(nullptr);
+        if (m_isolated) {
+            QCoreApplication::setApplicationName(m_oldAppName);
+            if (m_hadTmp)
+                qputenv("TMPDIR", m_oldTmp);
+            else
+                qunsetenv("TMPDIR");
+        }
         AppInstallFixture::TearDown();
     }
     void installFakeWatchdog()
@@ -82,6 +126,10 @@ protected:
     }
 
     kv::ManualClock m_clock{1709251199000LL};
+    bool m_isolated = false; // SetUp gave the case its own name and temporary folder
+    QString m_oldAppName;
+    QByteArray m_oldTmp;
+    bool m_hadTmp = false;
 };
 
 TEST_F(WatchDogTest, without_watchdog_feeds_pid_then_heartbeat_and_sends_no_stop)
@@ -94,6 +142,7 @@ TEST_F(WatchDogTest, without_watchdog_feeds_pid_then_heartbeat_and_sends_no_stop
     EXPECT_EQ(KvWatchDogManagement::CheckWatchDogProcess(), -1);
 
     QSharedMemory reader(QString::fromLatin1(KvWatchDogManagement::kSegmentKey));
+    EXPECT_TRUE(reader.nativeKey().startsWith(m_install.root())) << "this case's own segment";
     ASSERT_TRUE(reader.attach(QSharedMemory::ReadOnly));
     EXPECT_EQ(segmentText(reader), QStringLiteral("updatePID %1").arg(QCoreApplication::applicationPid()));
 
@@ -121,9 +170,10 @@ TEST_F(WatchDogTest, starts_the_watchdog_once_with_name_pid_and_log_folder_and_s
     ASSERT_TRUE(kvtest::waitUntil([] { return KvWatchDogManagement::CheckWatchDogProcess() > 0; }, 5000));
     EXPECT_EQ(KvWatchDogManagement::CheckWatchDogProcess(), start.value("pid").toInt());
 
+    // A detached start returns only once the program has been executed, so
+    // a second watchdog would be among the processes by now.
     KvWatchDogManagement::GetInstance()->RunWatchdogProcess();
-    kvtest::waitUntil([] { return false; }, 200);
-    EXPECT_EQ(watchdogStarts(m_install.root()).size(), 1);
+    EXPECT_EQ(watchdogPids(QCoreApplication::applicationName()), QList<pid_t>{pid_t(start.value("pid").toInt())});
 
     QSharedMemory reader(QString::fromLatin1(KvWatchDogManagement::kSegmentKey));
     ASSERT_TRUE(reader.attach(QSharedMemory::ReadOnly));

@@ -4,6 +4,7 @@
 // the entry carries the rows when the dialog saves.
 #include "PlateTestAids.h"
 #include "KvClientSvgPushBtn.h"
+#include "PulseNullSink.h"
 #include "KvFileDialog.h"
 #include "KvXPComboBox.h"
 #include "TimeList.h"
@@ -31,6 +32,7 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
+constexpr int kToneSeconds = 6;
 
 bool wait(const std::function<bool()> &pred) { return kvtest::waitUntil(pred, kWaitMs); }
 
@@ -39,6 +41,10 @@ protected:
     void SetUp() override
     {
         platetest::Fixture::SetUp();
+        // The players play into a null sink of the test's own PulseAudio
+        // server: without one, what plays (or fails to) depends on the
+        // audio outputs the machine happens to have.
+        ASSERT_TRUE(pulse.start()) << "the test's PulseAudio server did not answer";
         ASSERT_TRUE(dir.isValid());
         logPath = dir.filePath("peer.log");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -62,10 +68,13 @@ protected:
         dev->m_httpObj = new httpObj(dev.get(), dev.get());
         QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev.get(), &DeviceIteminfo::recHttpResp);
 
+        // Long enough that a second play, a round trip to the device away,
+        // finds the prompt still playing on a loaded machine.
         tone = dir.filePath("tone.mp3");
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=2.5",
-                                "-codec:a", "libmp3lame", "-b:a", "64k", tone});
+        ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i",
+                                QStringLiteral("sine=frequency=440:duration=%1").arg(kToneSeconds * kvtest::slowdown()),
+                                "-codec:a", "libmp3lame", "-b:a", "32k", tone});
         ASSERT_TRUE(ffmpeg.waitForFinished(kWaitMs));
         ASSERT_EQ(ffmpeg.exitCode(), 0);
     }
@@ -107,6 +116,7 @@ protected:
         return wait([&] { return row->player() && row->player()->mediaStatus() == QMediaPlayer::EndOfMedia; });
     }
 
+    speakertest::PulseNullSink pulse; // declared first: ends after everything that plays
     QString knobs = QStringLiteral("{}"); // how the device answers (see http_voice_peer.py)
     QTemporaryDir dir;
     QString logPath;

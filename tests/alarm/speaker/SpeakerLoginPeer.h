@@ -5,6 +5,8 @@
 // the role takes the speaker away, as a speaker that loses power.
 #include "DeviceIteminfo.h"
 #include "KvTestSupport.h"
+#include "Model_ServiceLocator.h"
+#include "kvDevThread.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -57,10 +59,15 @@ public:
                && speaker->m_devType == 1000;
     }
     // Logs the device out before it goes (its session must not outlive it).
+    // The logout hands the session's end to the device worker thread; a
+    // blocking no-op job behind it returns once that end has run, so the
+    // session is never destroyed while the network library is being shut
+    // down or the process is exiting (which corrupts the heap).
     static void logout(DeviceIteminfo *speaker)
     {
         if (speaker && speaker->m_conn)
             speaker->logout(false, false, false, true);
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
     }
     // The request paths the role saw, in order (without their queries).
     QStringList paths() const

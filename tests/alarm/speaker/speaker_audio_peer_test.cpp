@@ -1,7 +1,8 @@
 // Local tries of the alarm audio page on the workstation: QMediaPlayer and
 // QTextToSpeech (flite) play into a PulseAudio null sink that the test starts
-// in a temporary runtime folder and ends by its process id. Remote tries on a
+// in a temporary folder and waits for until it answers. Remote tries on a
 // speaker that logged in through the speaker role of http_peers.py.
+#include "PulseNullSink.h"
 #include "SpeakerFixture.h"
 #include "SpeakerLoginPeer.h"
 #include "WrapperTestDevice.h"
@@ -13,7 +14,6 @@
 
 #include <QDataStream>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -47,51 +47,11 @@ bool writeTone(const QString &path, int milliseconds)
     return true;
 }
 
-class PulseSink {
-public:
-    bool start()
-    {
-        if (!m_dir.isValid())
-            return false;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-        m_proc.setProcessEnvironment(env);
-        m_proc.setProgram(QStringLiteral("pulseaudio"));
-        m_proc.setArguments({QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                             QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink"),
-                             QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix")});
-        m_proc.start();
-        if (!m_proc.waitForStarted(5000))
-            return false;
-        const QString socket = m_dir.path() + QStringLiteral("/pulse/native");
-        if (!kvtest::waitUntil([&] { return QFile::exists(socket) || m_proc.state() == QProcess::NotRunning; }, 10000) ||
-            !QFile::exists(socket))
-            return false;
-        qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
-        qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
-        return true;
-    }
-    ~PulseSink()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.terminate();
-            if (!m_proc.waitForFinished(5000))
-                m_proc.kill();
-            m_proc.waitForFinished(5000);
-        }
-    }
-    QString errors() { return QString::fromLocal8Bit(m_proc.readAllStandardError()); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_proc;
-};
-
 class SpeakerLocalTries : public SpeakerTest {
 protected:
     static void SetUpTestSuite()
     {
-        sink = new PulseSink;
+        sink = new speakertest::PulseNullSink;
         started = sink->start();
     }
     static void TearDownTestSuite()
@@ -101,7 +61,7 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(started) << sink->errors().toStdString();
+        ASSERT_TRUE(started) << "the test's PulseAudio server did not answer";
         SpeakerTest::SetUp();
         ASSERT_TRUE(writeTone(tone(), 600));
         page = std::make_unique<kvAlarmSpkAudioConfig>();
@@ -120,12 +80,12 @@ protected:
         page->textEdit(row)->setText(text);
     }
 
-    static PulseSink *sink;
+    static speakertest::PulseNullSink *sink;
     static bool started;
     std::unique_ptr<kvAlarmSpkAudioConfig> page;
 };
 
-PulseSink *SpeakerLocalTries::sink = nullptr;
+speakertest::PulseNullSink *SpeakerLocalTries::sink = nullptr;
 bool SpeakerLocalTries::started = false;
 
 TEST_F(SpeakerLocalTries, a_file_plays_to_its_end_one_try_at_a_time)
