@@ -69,14 +69,8 @@ protected:
         m_services->createUserServices();
         m_store = std::make_unique<kvAttendanceConfigTable>();
         Model_ServiceLocator::attendanceConfig = m_store.get();
-        basic rules;
+        basic rules = rulestest::dayShift(QTime(7, 0), QTime(20, 0));
         rules.Weekend_settings = 96;
-        rules.In_effective_time[0] = QTime(7, 0);
-        rules.In_effective_time[1] = QTime(9, 0);
-        rules.On_duty_time = QTime(9, 0);
-        rules.Off_duty_time = QTime(17, 0);
-        rules.Out_effective_time[0] = QTime(17, 0);
-        rules.Out_effective_time[1] = QTime(20, 0);
         ASSERT_TRUE(m_store->insertBasicRulesData(rules));
         Model_ServiceLocator::s_IsGetPersonnelManagement = false;
         const QJsonArray faces{face(11, 1, "Ana"), face(12, 1, "Ben"), face(13, 1, "Cy")};
@@ -110,6 +104,16 @@ protected:
         m_store.reset();
         m_services.reset();
         FacesTest::TearDown();
+    }
+
+    // The personnel page on screen with the recorder's three persons fetched.
+    void showFetched(Attendance_PersonnelManagementWidget &page)
+    {
+        page.resize(900, 400);
+        page.show();
+        page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kDoorId)));
+        page.RecvDevFaceInfo();
+        ASSERT_TRUE(waitFor([&] { return Model_ServiceLocator::getPersonModel()->rowCount() == 3; }));
     }
 
     dbtest::Databases m_dbs;
@@ -201,12 +205,8 @@ TEST_F(AttendanceDevice, a_face_deleted_on_the_device_leaves_the_persons)
 TEST_F(AttendanceDevice, a_row_edit_button_changes_the_person_on_the_device_and_in_the_store)
 {
     Attendance_PersonnelManagementWidget page;
-    page.resize(900, 400);
-    page.show();
-    page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kDoorId)));
-    page.RecvDevFaceInfo();
+    ASSERT_NO_FATAL_FAILURE(showFetched(page));
     KvPersonManagementModel *persons = Model_ServiceLocator::getPersonModel();
-    ASSERT_TRUE(waitFor([&] { return persons->rowCount() == 3; }));
     ASSERT_EQ(persons->getRowPersonInfo(1)->faceName, QStringLiteral("Ben"));
     // The operator renames Ben in the face dialog and saves; the dialog
     // closes when the device has taken the change.
@@ -246,12 +246,8 @@ TEST_F(AttendanceDevice, a_row_edit_button_changes_the_person_on_the_device_and_
 TEST_F(AttendanceDevice, a_row_button_opens_the_persons_fill_in_checks_which_flip_between_adding_and_changing)
 {
     Attendance_PersonnelManagementWidget page;
-    page.resize(900, 400);
-    page.show();
-    page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kDoorId)));
-    page.RecvDevFaceInfo();
+    ASSERT_NO_FATAL_FAILURE(showFetched(page));
     KvPersonManagementModel *persons = Model_ServiceLocator::getPersonModel();
-    ASSERT_TRUE(waitFor([&] { return persons->rowCount() == 3; }));
     const int ana = persons->getRowPersonInfo(0)->id;
     ASSERT_GT(ana, 0);
     FillCheckInfo leave;

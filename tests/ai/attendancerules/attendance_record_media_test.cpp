@@ -8,23 +8,19 @@
 #include "AttendanceRulesAids.h"
 #include "DbTestSupport.h"
 #include "DeviceIteminfo.h"
-#include "Dialog_Base.h"
 #include "KvAttendanceDataModel.h"
 #include "KvAttendanceRecordOrCalculation.h"
 #include "KvDateTimeEdit.h"
 #include "KvDbSchema.h"
-#include "KvDialogRunner.h"
 #include "KvSharedModelServices.h"
+#include "MediaRecorderAids.h"
 #include "PlateSearchAids.h"
+#include "PlaybackDialogAids.h"
 #include "RecorderSim.h"
 #include "SessionE2eFixture.h"
-#include "Widget_Playback_Fisheye.h"
-#include "Widget_Playback_Video.h"
 #include "kvAttendanceConfigTable.h"
 #include "kvAttendanceDataAnalysis.h"
 #include "kvAttendanceRequests.h"
-#include "kvChannelData.h"
-#include "kvRecordBars.h"
 
 #include <QTableView>
 #include <QTest>
@@ -47,16 +43,6 @@ QJsonObject checkIn(int faceId, const QDateTime &at, int channel, int n)
                        {"EndTime", double(at.toSecsSinceEpoch() + 3)}};
 }
 
-devsim::Recording recordingAt(const QDateTime &begin, int minutes)
-{
-    devsim::Recording r;
-    r.begin_s = begin.toSecsSinceEpoch();
-    r.end_s = r.begin_s + minutes * 60;
-    r.types = 2;
-    r.size_bytes = 4096;
-    return r;
-}
-
 class AttendanceRecordMedia : public kve2e::SessionE2e {
 protected:
     void SetUp() override
@@ -68,7 +54,7 @@ protected:
         ASSERT_TRUE(dbs.ok());
         ASSERT_TRUE(KvDbSchema::repairBaseDB());
         // Channel 0 recorded around Ana's check-in; channel 1 never.
-        recordings.add(0, recordingAt(kMonday.addSecs(-10 * 60), 20));
+        recordings.add(0, aitest::scheduledRecording(kMonday.addSecs(-10 * 60), 20));
         recordings.install(device.sim());
         ASSERT_TRUE(login()) << device.status().joined();
 
@@ -77,14 +63,7 @@ protected:
         tree->services->createUserServices();
         store = std::make_unique<kvAttendanceConfigTable>();
         Model_ServiceLocator::attendanceConfig = store.get();
-        basic rules;
-        rules.In_effective_time[0] = QTime(7, 0);
-        rules.In_effective_time[1] = QTime(9, 0);
-        rules.On_duty_time = QTime(9, 0);
-        rules.Off_duty_time = QTime(17, 0);
-        rules.Out_effective_time[0] = QTime(17, 0);
-        rules.Out_effective_time[1] = QTime(20, 0);
-        ASSERT_TRUE(store->insertBasicRulesData(rules));
+        ASSERT_TRUE(store->insertBasicRulesData(rulestest::dayShift(QTime(7, 0), QTime(20, 0))));
         Model_ServiceLocator::s_IsGetPersonnelManagement = false;
 
         manager = std::make_unique<QNetworkAccessManager>();
@@ -124,13 +103,7 @@ protected:
         SessionE2e::TearDown();
     }
 
-    struct Played {
-        int runs = 0;
-        QString title;
-        QStringList found;
-        kvChannelData *channel = nullptr;
-        int searches = 0;
-    };
+    using Played = aitest::PlaybackSeen;
     // Lists the check-ins of the day, then presses the play button of the
     // row on `channel`: what the playback dialog showed.
     Played play(int channel)
@@ -154,16 +127,7 @@ protected:
             return out;
         }
         const int searchesBefore = recordings.searches();
-        kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
-            ++out.runs;
-            out.title = frame->getDialogTitle()->title();
-            if (auto *w = frame->findChild<Widget_Playback_Fisheye *>()) {
-                for (const _recfile_info_t &f : w->foundFiles())
-                    out.found << kvrecordbars::dateTimeText(f.detail.begin);
-                out.channel = w->video()->getChannel();
-            }
-            return int(ResultCancelled);
-        });
+        aitest::watchPlaybackDialogs(out);
         QTableView *table = records->AttendanceTable;
         const QRect cell = table->visualRect(model->index(row, model->columnCount() - 1));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
