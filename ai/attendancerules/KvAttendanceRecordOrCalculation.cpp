@@ -8,6 +8,7 @@
 #include "KvAttendanceDataModel.h"
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
+#include "KvDialogRunner.h"
 #include "KvEquipmentHeadView.h"
 #include "KvEquipmentModel.h"
 #include "KvPersonManagementModel.h"
@@ -466,7 +467,9 @@ void KvAttendanceRecordOrCalculation::PlayRecordVideo(int Row)
         tree->getChsForDev(m_curDevice->deviceId(), channels, record->channel, 2);
     if (channels.isEmpty() || !channels.first())
         return;
-    const PlaybackSpan span = playbackSpan(record->startTime.toLocalTime(), record->endTime.toLocalTime());
+    // The device keeps its recordings by its own wall clock, the reading of
+    // the check-in's time as held (UTC), whatever the zone of this machine.
+    const PlaybackSpan span = playbackSpan(record->startTime, record->endTime);
     auto *player = new Widget_Playback_Fisheye(this, 1);
     player->setType(1);
     player->setTagCurTime(span.tagStart, span.tagEnd);
@@ -494,7 +497,7 @@ void KvAttendanceRecordOrCalculation::openFisheyeVideo(bool b)
     dialog->setWindowModality(Qt::WindowModal);
     dialog->activateWindow();
     dialog->raise();
-    dialog->exec();
+    kvwidgets::runDialog(dialog);
     if (s_dialog == dialog)
         closelocaldialog();
 }

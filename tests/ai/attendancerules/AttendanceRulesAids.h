@@ -6,6 +6,7 @@
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Model_MsgHelper.h"
+#include "kvAttendanceConfigTable.h"
 #include "ResFun.h"
 
 #include <QApplication>
@@ -38,6 +39,20 @@ inline void useTexts(const QMap<int, QString> &overrides = {})
     out << "</language>\n";
     file.close();
     InitXmlLanguage(path);
+}
+
+// The day shift of these tests: on duty from 9:00 to 17:00, check-ins counted
+// from `inFrom` to 9:00 and check-outs from 17:00 to `outTo`.
+inline basic dayShift(QTime inFrom, QTime outTo)
+{
+    basic rules;
+    rules.In_effective_time[0] = inFrom;
+    rules.In_effective_time[1] = QTime(9, 0);
+    rules.On_duty_time = QTime(9, 0);
+    rules.Off_duty_time = QTime(17, 0);
+    rules.Out_effective_time[0] = QTime(17, 0);
+    rules.Out_effective_time[1] = outTo;
+    return rules;
 }
 
 inline void useEnglish()

@@ -108,13 +108,7 @@ protected:
         ASSERT_NE(persons, nullptr);
         m_store = std::make_unique<kvAttendanceConfigTable>();
         Model_ServiceLocator::attendanceConfig = m_store.get();
-        basic rules;
-        rules.In_effective_time[0] = QTime(7, 30);
-        rules.In_effective_time[1] = QTime(9, 0);
-        rules.On_duty_time = QTime(9, 0);
-        rules.Off_duty_time = QTime(17, 0);
-        rules.Out_effective_time[0] = QTime(17, 0);
-        rules.Out_effective_time[1] = QTime(19, 0);
+        const basic rules = rulestest::dayShift(QTime(7, 30), QTime(19, 0));
         ASSERT_TRUE(m_store->insertBasicRulesData(rules));
         Model_ServiceLocator::s_IsGetPersonnelManagement = false;
         recorder = makeDevice(kRecorderId, QStringLiteral("Front door"), {5, 2, 7});

@@ -7,6 +7,10 @@
 
 #include "Attendance_PersonnelManagementWidget.h"
 #include "DbTestSupport.h"
+#include "Dialog_Base.h"
+#include "FillCheckInfo.h"
+#include "KvCalendars.h"
+#include "KvFaceConfigAddFaceDialog.h"
 #include "KvAttendanceCalculationModel.h"
 #include "KvAttendanceDataModel.h"
 #include "KvAttendanceRecordOrCalculation.h"
@@ -18,14 +22,32 @@
 #include "kvAttendanceConfigTable.h"
 #include "kvAttendanceDataAnalysis.h"
 #include "kvAttendanceExports.h"
+#include "kvAIAttendanceFillCheck.h"
 #include "kvAttendanceRequests.h"
+#include "kvPersonelFillCheckTable.h"
+#include "kvTransformWidget.h"
 
+#include <QLineEdit>
+#include <QTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
 constexpr quint64 kDoorId = 91;
+
+// Clicks button `k` (0 edit, 1 fill-in checks, 2 delete) of a person row:
+// the row's buttons are drawn in its last column, 30 px apart, centred.
+void clickRowButton(QTableView *table, int row, int column, int k, int groupWidth)
+{
+    const QRect cell = table->visualRect(table->model()->index(row, column));
+    const QPoint corner(cell.left() + (cell.right() - cell.left() - groupWidth) / 2 + 30 * k,
+                        cell.top() + (cell.bottom() - cell.top() - 24) / 2);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, corner + QPoint(12, 12));
+}
 
 // A check-in capture of a database face, its times in seconds (UTC).
 QJsonObject checkIn(int faceId, const QDateTime &at, int n)
@@ -47,14 +69,8 @@ protected:
         m_services->createUserServices();
         m_store = std::make_unique<kvAttendanceConfigTable>();
         Model_ServiceLocator::attendanceConfig = m_store.get();
-        basic rules;
+        basic rules = rulestest::dayShift(QTime(7, 0), QTime(20, 0));
         rules.Weekend_settings = 96;
-        rules.In_effective_time[0] = QTime(7, 0);
-        rules.In_effective_time[1] = QTime(9, 0);
-        rules.On_duty_time = QTime(9, 0);
-        rules.Off_duty_time = QTime(17, 0);
-        rules.Out_effective_time[0] = QTime(17, 0);
-        rules.Out_effective_time[1] = QTime(20, 0);
         ASSERT_TRUE(m_store->insertBasicRulesData(rules));
         Model_ServiceLocator::s_IsGetPersonnelManagement = false;
         const QJsonArray faces{face(11, 1, "Ana"), face(12, 1, "Ben"), face(13, 1, "Cy")};
@@ -88,6 +104,16 @@ protected:
         m_store.reset();
         m_services.reset();
         FacesTest::TearDown();
+    }
+
+    // The personnel page on screen with the recorder's three persons fetched.
+    void showFetched(Attendance_PersonnelManagementWidget &page)
+    {
+        page.resize(900, 400);
+        page.show();
+        page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kDoorId)));
+        page.RecvDevFaceInfo();
+        ASSERT_TRUE(waitFor([&] { return Model_ServiceLocator::getPersonModel()->rowCount() == 3; }));
     }
 
     dbtest::Databases m_dbs;
@@ -174,6 +200,94 @@ TEST_F(AttendanceDevice, a_face_deleted_on_the_device_leaves_the_persons)
     const QStringList stored = dbtest::baseRows(
         QStringLiteral("SELECT FACENAME FROM TPersonnelManagement WHERE DeviceID = %1 ORDER BY FACEID").arg(kDoorId));
     EXPECT_EQ(stored, (QStringList{"Ana", "Cy"}));
+}
+
+TEST_F(AttendanceDevice, a_row_edit_button_changes_the_person_on_the_device_and_in_the_store)
+{
+    Attendance_PersonnelManagementWidget page;
+    ASSERT_NO_FATAL_FAILURE(showFetched(page));
+    KvPersonManagementModel *persons = Model_ServiceLocator::getPersonModel();
+    ASSERT_EQ(persons->getRowPersonInfo(1)->faceName, QStringLiteral("Ben"));
+    // The operator renames Ben in the face dialog and saves; the dialog
+    // closes when the device has taken the change.
+    bool shownForBen = false;
+    player = [&](Dialog_Base *dialog) {
+        auto *form = dialog->findChild<KvFaceConfigAddFaceDialog *>();
+        if (!form)
+            return int(ResultCancelled);
+        shownForBen = form->nameEdit()->text() == QLatin1String("Ben");
+        QTimer::singleShot(0, form, [form] {
+            form->nameEdit()->setText(QStringLiteral("Benedict"));
+            form->ageEdit()->setText(QStringLiteral("41"));
+            form->saveButton()->click();
+        });
+        QTimer::singleShot(20000, dialog, [dialog] { dialog->done(ResultCancelled); });
+        return dialog->exec();
+    };
+    clickRowButton(page.PersonTable, 1, 8, 0, 84);
+    ASSERT_TRUE(waitFor([&] { return persons->getRowPersonInfo(1)->faceName == QLatin1String("Benedict"); }))
+        << dialogTitles.join(' ').toStdString() << " " << paths(0).join(' ').toStdString();
+    EXPECT_TRUE(shownForBen);
+    EXPECT_EQ(persons->getRowPersonInfo(1)->age, 41);
+    EXPECT_EQ(persons->index(1, 2).data().toString(), QStringLiteral("Benedict"));
+    bool modified = false;
+    for (const auto &r : requests(0))
+        if (r.first == QLatin1String("/API/AI/Faces/Modify"))
+            modified = r.second.value("FaceInfo").toArray().at(0).toObject().value("Name").toString() ==
+                       QLatin1String("Benedict");
+    EXPECT_TRUE(modified) << paths(0).join(' ').toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return dbtest::baseRows(QStringLiteral("SELECT FACENAME, AGE FROM TPersonnelManagement WHERE DeviceID = %1 "
+                                               "AND FACEID = 12")
+                                    .arg(kDoorId)) == QStringList{"Benedict 41"};
+    }));
+}
+
+TEST_F(AttendanceDevice, a_row_button_opens_the_persons_fill_in_checks_which_flip_between_adding_and_changing)
+{
+    Attendance_PersonnelManagementWidget page;
+    ASSERT_NO_FATAL_FAILURE(showFetched(page));
+    KvPersonManagementModel *persons = Model_ServiceLocator::getPersonModel();
+    const int ana = persons->getRowPersonInfo(0)->id;
+    ASSERT_GT(ana, 0);
+    FillCheckInfo leave;
+    leave.personId = ana;
+    leave.mainType = QStringLiteral("Leave");
+    leave.startTime = QStringLiteral("2024-03-04 08:30:00");
+    leave.endTime = QStringLiteral("2024-03-06 17:30:00");
+    leave.remark = QStringLiteral("trip");
+    kvPersonelFillCheckTable::addFillCheckInfos(&leave);
+    ASSERT_GT(leave.id, 0);
+
+    int records = -1;
+    bool changing = false, flipped = false, flipEnded = false, addingAgain = false;
+    player = [&](Dialog_Base *dialog) {
+        auto *checks = dialog->findChild<kvAIAttendanceFillCheck *>();
+        if (!checks)
+            return int(ResultCancelled);
+        records = checks->records().size();
+        dialog->show();
+        QApplication::processEvents();
+        kvTransformWidget *turn = checks->findChild<kvTransformWidget *>();
+        // The row's edit button turns the panel over to changing that record.
+        clickRowButton(checks->m_pTableView, 0, 2, 0, 24);
+        changing = checks->modifyMode() && checks->m_pTextRemark->toPlainText() == QLatin1String("trip") &&
+                   checks->m_pFrameDate->getSelectDates().size() == 3;
+        flipped = turn && turn->isVisible();
+        // The turn is taken away again once it has played.
+        flipEnded = turn && QTest::qWaitFor([&] { return !turn->isVisible(); }, 20000);
+        checks->m_pBtnBack->click();
+        addingAgain = !checks->modifyMode() && turn->isVisible() && checks->m_pTextRemark->toPlainText().isEmpty();
+        return int(ResultConfirmed);
+    };
+    clickRowButton(page.PersonTable, 0, 8, 1, 84);
+    ASSERT_EQ(dialogTitles.size(), 1);
+    EXPECT_EQ(dialogTitles.first(), LoadStringFromID(1635));
+    EXPECT_EQ(records, 1);
+    EXPECT_TRUE(changing);
+    EXPECT_TRUE(flipped);
+    EXPECT_TRUE(flipEnded);
+    EXPECT_TRUE(addingAgain);
 }
 
 } // namespace

@@ -6,16 +6,12 @@
 // capture's time, finds exactly the recording around it and runs it in the
 // page's playback dialog.
 #include "DeviceIteminfo.h"
-#include "Dialog_Base.h"
-#include "KvDialogRunner.h"
 #include "License_Plate_Dection.h"
+#include "MediaRecorderAids.h"
 #include "PlateSearchAids.h"
+#include "PlaybackDialogAids.h"
 #include "RecorderSim.h"
 #include "SessionE2eFixture.h"
-#include "Widget_Playback_Fisheye.h"
-#include "Widget_Playback_Video.h"
-#include "kvChannelData.h"
-#include "kvRecordBars.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -32,16 +28,6 @@ QDateTime firstCaptureAt()
     return QDateTime::fromSecsSinceEpoch(qint64(captures(1).at(0).toObject().value("StartTime").toDouble()), Qt::UTC);
 }
 
-devsim::Recording recordingAt(const QDateTime &begin, int minutes)
-{
-    devsim::Recording r;
-    r.begin_s = begin.toSecsSinceEpoch();
-    r.end_s = r.begin_s + minutes * 60;
-    r.types = 2;
-    r.size_bytes = 4096;
-    return r;
-}
-
 class PlateCaptureMedia : public kve2e::SessionE2e {
 protected:
     void SetUp() override
@@ -53,9 +39,9 @@ protected:
         // Channel 0 recorded around the capture and that evening; channel 1
         // recorded at the capture's time too.
         const QDateTime at = firstCaptureAt();
-        recordings.add(0, recordingAt(at.addSecs(-10 * 60), 20));
-        recordings.add(0, recordingAt(at.addSecs(9 * 3600), 10));
-        recordings.add(1, recordingAt(at.addSecs(-10 * 60), 20));
+        recordings.add(0, aitest::scheduledRecording(at.addSecs(-10 * 60), 20));
+        recordings.add(0, aitest::scheduledRecording(at.addSecs(9 * 3600), 10));
+        recordings.add(1, aitest::scheduledRecording(at.addSecs(-10 * 60), 20));
         recordings.install(device.sim());
         ASSERT_TRUE(login()) << device.status().joined();
 
@@ -85,13 +71,7 @@ protected:
         SessionE2e::TearDown();
     }
 
-    struct Played {
-        int runs = 0;
-        QString title;
-        QStringList found;
-        kvChannelData *channel = nullptr;
-        int searches = 0;
-    };
+    using Played = aitest::PlaybackSeen;
     // Searches the three captures (channels 0, 1 and 2), then plays capture
     // `n` from the page's play button: what the playback dialog showed.
     Played play(int n)
@@ -106,17 +86,8 @@ protected:
             return out;
         }
         const int searchesBefore = recordings.searches();
-        kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
-            ++out.runs;
-            EXPECT_EQ(License_Plate_Dection::s_lpdDialog, frame);
-            out.title = frame->getDialogTitle()->title();
-            if (auto *w = frame->findChild<Widget_Playback_Fisheye *>()) {
-                for (const _recfile_info_t &f : w->foundFiles())
-                    out.found << kvrecordbars::dateTimeText(f.detail.begin);
-                out.channel = w->video()->getChannel();
-            }
-            return int(ResultCancelled);
-        });
+        aitest::watchPlaybackDialogs(
+            out, [](Dialog_Base *frame) { EXPECT_EQ(License_Plate_Dection::s_lpdDialog, frame); });
         emit page->form().tiles->picClickReq(QVariant(uuid(n)));
         page->form().playButton->click();
         // The window of a playback that found nothing goes away unseen.
