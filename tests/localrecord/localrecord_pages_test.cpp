@@ -31,7 +31,9 @@
 #include "localrecordscheduleModelMng.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -46,6 +48,11 @@
 
 #include <map>
 #include <memory>
+
+namespace {
+// The margin a line edit keeps on each side of its text inside its text margins.
+constexpr int kLineEditMargin = 2;
+} // namespace
 
 namespace {
 
@@ -610,6 +617,15 @@ TEST_F(LocalRecordPages, pictures_of_both_tabs_and_the_folder_editor)
     QCoreApplication::processEvents();
     EXPECT_EQ(page.recManager()->infoLabel()->text(), LoadStringFromID(2018));
     EXPECT_FALSE(page.recManager()->diskTable()->isEnabled());
+    // Every overwrite choice is shown whole in the box (the line edit keeps a
+    // text margin and a small margin of its own on each side).
+    auto *overwrite = page.recManager()->findChild<QComboBox *>(QStringLiteral("m_pComOverWrite"));
+    ASSERT_NE(overwrite, nullptr);
+    ASSERT_NE(overwrite->lineEdit(), nullptr);
+    const QMargins margins = overwrite->lineEdit()->textMargins();
+    const int room = overwrite->lineEdit()->contentsRect().width() - margins.left() - margins.right() - 2 * kLineEditMargin;
+    for (int i = 0; i < overwrite->count(); ++i)
+        EXPECT_LE(overwrite->fontMetrics().horizontalAdvance(overwrite->itemText(i)), room) << overwrite->itemText(i).toStdString();
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_page_recording.png"));
     page.tabs()->setCurrentIndex(1);
     QCoreApplication::processEvents();
