@@ -11,6 +11,7 @@
 #include "KvAlarmLinkDelegate.h"
 #include "KvEquipmentHeadView.h"
 #include "KvModifySchedule.h"
+#include "KvScheduleDelegate.h"
 #include "KvFaceDevBtn.h"
 #include "kvAlarmSpkAudioConfig.h"
 #include "kvAlarmSpkTableView.h"
@@ -29,6 +30,8 @@
 #include <QAction>
 
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -758,6 +761,35 @@ TEST_F(AlarmPageTest, pictures_of_every_tab)
         alarmui::savePicture(page.get(), QLatin1String(names[tab]));
     }
     EXPECT_EQ(page->armingModel()->rowCount(), 3);
+}
+
+TEST_F(AlarmPageTest, schedule_rows_draw_their_edit_and_delete_pictures_under_the_client_style_sheet)
+{
+    kvInitThemeResources();
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    struct PlainAgain {
+        ~PlainAgain() { qApp->setStyleSheet(QString()); }
+    } plainAgain;
+    makePage();
+    page->resize(1280, 720);
+    page->form().tabWidget->setCurrentIndex(1);
+    alarmui::savePicture(page.get(), QStringLiteral("alarm_page_schedules_client_style"));
+    QTableView *table = page->form().m_pSchTableView;
+    ASSERT_NE(table, nullptr);
+    ASSERT_GE(table->model()->rowCount(), 1);
+    const QImage shown = table->viewport()->grab().toImage();
+    const auto button = [&](int column) {
+        QStyleOptionViewItem cell;
+        cell.rect = QRect(table->columnViewportPosition(column), table->rowViewportPosition(0),
+                          table->columnWidth(column), table->rowHeight(0));
+        return shown.copy(KvScheduleDelegate::getBtnRect(cell));
+    };
+    const QImage edit = button(2);
+    const QImage remove = button(3);
+    // Plain push buttons would look alike: each button shows its own picture.
+    EXPECT_NE(edit, remove);
 }
 
 } // namespace
