@@ -44,6 +44,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -630,6 +631,27 @@ TEST_F(LocalRecordPages, pictures_of_both_tabs_and_the_folder_editor)
     page.tabs()->setCurrentIndex(1);
     QCoreApplication::processEvents();
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_page_schedule.png"));
+    ASSERT_NE(page.findChild<kvScheduleFrame *>(), nullptr);
+    EXPECT_NE(page.findChild<kvScheduleFrame *>()->labelColour(), kvScheduleFrame::kLightLabelColour);
+    {
+        // Both tabs as the client shows them, under its style sheet.
+        QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+        ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+        struct PlainAgain {
+            ~PlainAgain() { qApp->setStyleSheet(QString()); }
+        } plainAgain;
+        QCoreApplication::processEvents();
+        page.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_page_schedule_client_style.png"));
+        // The schedule's scale and day names are light on the dark style.
+        auto *frame = page.findChild<kvScheduleFrame *>();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->labelColour(), kvScheduleFrame::kLightLabelColour);
+        page.tabs()->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        page.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_page_recording_client_style.png"));
+        page.tabs()->setCurrentIndex(1);
+    }
     EXPECT_EQ(page.scheduleWidget()->table()->model()->rowCount(), 3);
 
     kvLocalRecDiskModel::Shown row;
