@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -763,7 +764,7 @@ TEST_F(AlarmPageTest, pictures_of_every_tab)
     EXPECT_EQ(page->armingModel()->rowCount(), 3);
 }
 
-TEST_F(AlarmPageTest, schedule_rows_draw_their_edit_and_delete_pictures_under_the_client_style_sheet)
+TEST_F(AlarmPageTest, pictures_under_the_client_style_sheet_and_the_schedule_rows_edit_and_delete_pictures)
 {
     kvInitThemeResources();
     QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
@@ -772,10 +773,21 @@ TEST_F(AlarmPageTest, schedule_rows_draw_their_edit_and_delete_pictures_under_th
     struct PlainAgain {
         ~PlainAgain() { qApp->setStyleSheet(QString()); }
     } plainAgain;
+    editions.ipSpeakers = true;
+    // The arrows of the linkage header and of its cells have their pictures.
+    EXPECT_FALSE(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("login/WhiteDownInput"))).isNull());
+    EXPECT_FALSE(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("login/DownInput"))).isNull());
     makePage();
     page->resize(1280, 720);
+    const char *names[] = {"alarm_page_linkage_client_style", "alarm_page_schedules_client_style",
+                           "alarm_page_arming_client_style", "alarm_page_speakers_client_style"};
+    for (int tab = 0; tab < 4; ++tab) {
+        page->form().tabWidget->setCurrentIndex(tab);
+        QApplication::processEvents();
+        alarmui::savePicture(page.get(), QLatin1String(names[tab]));
+    }
     page->form().tabWidget->setCurrentIndex(1);
-    alarmui::savePicture(page.get(), QStringLiteral("alarm_page_schedules_client_style"));
+    QApplication::processEvents();
     QTableView *table = page->form().m_pSchTableView;
     ASSERT_NE(table, nullptr);
     ASSERT_GE(table->model()->rowCount(), 1);
