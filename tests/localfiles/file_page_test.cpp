@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -105,6 +106,15 @@ TEST_F(FilePage, search_through_the_worker_shows_the_files_of_the_clicked_channe
     EXPECT_EQ(m_busyAt.first(), m_page->waitingDialogPos());
     QTest::qWait(50);
     m_page->grab().save(kvtest::pictureDir() + QStringLiteral("/localfiles_file_page.png"));
+    // The page as the client shows it, under its style sheet.
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    struct PlainAgain {
+        ~PlainAgain() { qApp->setStyleSheet(QString()); }
+    } plainAgain;
+    QCoreApplication::processEvents();
+    m_page->grab().save(kvtest::pictureDir() + QStringLiteral("/localfiles_file_page_client_style.png"));
 }
 
 TEST_F(FilePage, deleted_devices_search_lists_every_device_group_channel_and_finds_the_others)
