@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QFile>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -220,6 +221,17 @@ TEST_F(Monitor, an_alarm_switches_to_the_alarming_channels_map_and_marks_it)
     EXPECT_EQ(m->alarmCountLabel()->text(), QStringLiteral("1"));
     EXPECT_TRUE(marked(*m, 0));
     m->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_monitor.png"));
+    {
+        // The monitor as the client shows it, under its style sheet.
+        QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+        ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+        struct PlainAgain {
+            ~PlainAgain() { qApp->setStyleSheet(QString()); }
+        } plainAgain;
+        QCoreApplication::processEvents();
+        m->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_monitor_client_style.png"));
+    }
     // The alarm ends: no count, the mark goes.
     alarm(0, 0, 102);
     EXPECT_EQ(m->alarmCountLabel()->text(), QStringLiteral("1"));
