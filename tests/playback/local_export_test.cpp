@@ -3,6 +3,7 @@
 // file that counts as 0 MiB without stopping the sum, the free-space limit
 // (more than 10 MiB must stay free), the plan of fresh UUID names in the
 // target folder, and the playback folder given back when the dialog ends.
+#include "DatePickAids.h"
 #include "CXmlLanguage.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
@@ -239,6 +240,22 @@ TEST_F(LocalExport, only_a_left_press_on_the_box_changes_a_check_and_the_picture
     EXPECT_EQ(model()->getChkFileLs(), QList<int>({1}));
     check(0);
     dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/local_export_dialog.png"));
+    {
+        const pbdates::ClientStyleSheet style;
+        QCoreApplication::processEvents();
+        dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/local_export_dialog_client_style.png"));
+        // The row numbers beside the boxes are light on the dark style.
+        const QImage shown = table->viewport()->grab().toImage();
+        const QRect first = table->visualRect(model()->index(0, 0));
+        int light = 0;
+        for (int y = first.top(); y <= first.bottom(); ++y)
+            for (int x = KvLoDownloadFileDelegate::getCheckBoxRect(option).right() + 1; x <= first.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.red() > pbdates::kLightText && c.green() > pbdates::kLightText && c.blue() > pbdates::kLightText)
+                    ++light;
+            }
+        EXPECT_GT(light, 0);
+    }
 }
 
 } // namespace
