@@ -55,18 +55,4 @@ inline QString savePicture(QWidget *w, const QString &name)
     return path;
 }
 
-// The picture of a widget as the client shows it, under its style sheet
-// (name + "_client_style"); the plain style comes back afterwards.
-inline QString savePictureUnderClientStyle(QWidget *w, const QString &name)
-{
-    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
-    if (!qss.open(QIODevice::ReadOnly))
-        return QString();
-    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
-    const QString path = savePicture(w, name + QStringLiteral("_client_style"));
-    qApp->setStyleSheet(QString());
-    QApplication::processEvents();
-    return path;
-}
-
 } // namespace alarmui

@@ -27,6 +27,8 @@
 #include "kvArmingModel.h"
 #include "kvpopupwidget.h"
 
+#include "KvClientStyleSheet.h"
+
 #include <QAction>
 
 #include <QComboBox>
@@ -766,13 +768,8 @@ TEST_F(AlarmPageTest, pictures_of_every_tab)
 
 TEST_F(AlarmPageTest, pictures_under_the_client_style_sheet_and_the_schedule_rows_edit_and_delete_pictures)
 {
-    kvInitThemeResources();
-    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
-    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
-    struct PlainAgain {
-        ~PlainAgain() { qApp->setStyleSheet(QString()); }
-    } plainAgain;
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
     editions.ipSpeakers = true;
     // The arrows of the linkage header and of its cells have their pictures.
     EXPECT_FALSE(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("login/WhiteDownInput"))).isNull());

@@ -16,6 +16,7 @@
 #include "KvEmapTreeModel.h"
 #include "KvEmapVideoScreen.h"
 #include "KvTestSupport.h"
+#include "KvClientStyleSheet.h"
 #include "KvThemeResources.h"
 #include "Model_ServiceLocator.h"
 #include "alarm_modelitem.h"
@@ -33,7 +34,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QFile>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -223,13 +223,8 @@ TEST_F(Monitor, an_alarm_switches_to_the_alarming_channels_map_and_marks_it)
     m->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_monitor.png"));
     {
         // The monitor as the client shows it, under its style sheet.
-        QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
-        ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
-        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
-        struct PlainAgain {
-            ~PlainAgain() { qApp->setStyleSheet(QString()); }
-        } plainAgain;
-        QCoreApplication::processEvents();
+        const kvtest::ClientStyleSheet style;
+        ASSERT_TRUE(style.ok());
         m->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_monitor_client_style.png"));
     }
     // The alarm ends: no count, the mark goes.

@@ -10,6 +10,7 @@
 #include "KvLocalFilesHooks.h"
 #include "KvPictureView.h"
 #include "KvTestSupport.h"
+#include "KvClientStyleSheet.h"
 #include "KvTreeView.h"
 #include "KvXPComboBox.h"
 #include "Widget_FileManagement.h"
@@ -21,7 +22,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QFile>
 #include <QTest>
 
 namespace {
@@ -107,13 +107,8 @@ TEST_F(FilePage, search_through_the_worker_shows_the_files_of_the_clicked_channe
     QTest::qWait(50);
     m_page->grab().save(kvtest::pictureDir() + QStringLiteral("/localfiles_file_page.png"));
     // The page as the client shows it, under its style sheet.
-    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
-    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
-    struct PlainAgain {
-        ~PlainAgain() { qApp->setStyleSheet(QString()); }
-    } plainAgain;
-    QCoreApplication::processEvents();
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
     m_page->grab().save(kvtest::pictureDir() + QStringLiteral("/localfiles_file_page_client_style.png"));
 }
 

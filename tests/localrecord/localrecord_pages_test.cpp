@@ -18,6 +18,7 @@
 #include "KvLocalRecordStrategy.h"
 #include "KvLocalRecordTables.h"
 #include "KvTestSupport.h"
+#include "KvClientStyleSheet.h"
 #include "KvThemeResources.h"
 #include "LocalRecDelegates.h"
 #include "LocalRecOperatModel.h"
@@ -635,13 +636,8 @@ TEST_F(LocalRecordPages, pictures_of_both_tabs_and_the_folder_editor)
     EXPECT_NE(page.findChild<kvScheduleFrame *>()->labelColour(), kvScheduleFrame::kLightLabelColour);
     {
         // Both tabs as the client shows them, under its style sheet.
-        QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
-        ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
-        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
-        struct PlainAgain {
-            ~PlainAgain() { qApp->setStyleSheet(QString()); }
-        } plainAgain;
-        QCoreApplication::processEvents();
+        const kvtest::ClientStyleSheet style;
+        ASSERT_TRUE(style.ok());
         page.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_page_schedule_client_style.png"));
         // The schedule's scale and day names are light on the dark style.
         auto *frame = page.findChild<kvScheduleFrame *>();

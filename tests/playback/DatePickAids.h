@@ -29,12 +29,6 @@ inline void applyClientStyleSheet()
     qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
 }
 
-// The client's style sheet while the object lives; the plain style after.
-struct ClientStyleSheet {
-    ClientStyleSheet() { applyClientStyleSheet(); }
-    ~ClientStyleSheet() { qApp->setStyleSheet(QString()); }
-};
-
 // Pixels of a widget's picture light enough to be the theme's text.
 inline int lightPixels(QWidget *w)
 {

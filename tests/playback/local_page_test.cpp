@@ -3,7 +3,7 @@
 // masks, the messages of the day search, a day of two channels found, played
 // in sync, sped up and seeked, a group of 20 channels on 16 windows, and the
 // window grid's layouts, swaps and full screen.
-#include "DatePickAids.h"
+#include "KvClientStyleSheet.h"
 #include "DbTestSupport.h"
 #include "PreviewTreeFixture.h"
 
@@ -319,8 +319,8 @@ TEST_F(LocalPage, a_window_dropped_on_another_swaps_their_cells)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_page.png"));
     {
-        const pbdates::ClientStyleSheet style;
-        QCoreApplication::processEvents();
+        const kvtest::ClientStyleSheet style;
+        ASSERT_TRUE(style.ok());
         page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_page_client_style.png"));
     }
 }

@@ -3,7 +3,7 @@
 // again after a failed check), the slider in per mille, snapshots named after
 // the playing file, drops of local files only, zoom drags and the fisheye
 // mouse messages.
-#include "DatePickAids.h"
+#include "KvClientStyleSheet.h"
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "FakeSdk.h"
@@ -365,8 +365,8 @@ TEST_F(LocalPlayer, fisheye_mouse_messages)
               120);
     player->grab().save(kvtest::pictureDir() + QStringLiteral("/local_player.png"));
     {
-        const pbdates::ClientStyleSheet style;
-        QCoreApplication::processEvents();
+        const kvtest::ClientStyleSheet style;
+        ASSERT_TRUE(style.ok());
         player->grab().save(kvtest::pictureDir() + QStringLiteral("/local_player_client_style.png"));
     }
     player->stop();
