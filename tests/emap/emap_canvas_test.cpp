@@ -504,6 +504,28 @@ TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_e
     EXPECT_EQ(second->objectWidgets()[0]->getObjectNameDrawText(), "Door");
     EXPECT_EQ(second->objectWidgets()[0]->paintColor(), QColor("blue"));
     save(*first, "emap_canvas_modified.png");
+
+    // A name of 9 characters or more shows its first five and "..." under the
+    // icon; the stored name stays whole.
+    struct Case {
+        const char *name;
+        const char *shown;
+    };
+    const Case cases[] = {{"Gate 12", "Gate 12"}, {"Loading8", "Loading8"}, {"Loading 9", "Loadi..."},
+                          {"North entrance camera", "North..."}};
+    for (const Case &c : cases) {
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            dialog->findChild<Widget_emap_modify_object *>()->nameEdit()->setText(QString::fromUtf8(c.name));
+            dialog->findChild<Widget_emap_modify_object *>()->yes();
+            return dialog->result();
+        });
+        first->modifyEmapObject();
+        kvwidgets::setDialogRunner(nullptr);
+        EXPECT_EQ(spot->Name, QString::fromUtf8(c.name));
+        EXPECT_EQ(w->getObjectNameDrawText(), QString::fromUtf8(c.shown)) << c.name;
+        EXPECT_EQ(second->objectWidgets()[0]->getObjectNameDrawText(), QString::fromUtf8(c.shown)) << c.name;
+    }
+    save(*first, "emap_canvas_long_name.png");
 }
 
 TEST_F(EmapCanvas, a_dragged_object_is_stored_at_the_release_and_moves_on_every_canvas)
