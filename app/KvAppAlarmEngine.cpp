@@ -21,6 +21,7 @@
 #include "KvStatusBar.h"
 #include "KvAppSettingItem.h"
 
+#include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QSettings>
 
@@ -65,6 +66,8 @@ void install(MainWindow &mainWindow)
     hooks.videoLoss = videoLossOnNodes;
     hooks.handBack = handBack;
     hooks.directLogin = [] { return Model_ServiceLocator::kv_nLoginType != 0; };
+    // A workstation without an audio output never reports alarm sound as on.
+    hooks.noAudioOutput = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty();
     g_intake = new DevMsgDistributor(hooks, &mainWindow);
     Model_ServiceLocator::setMsgDistributor(g_intake);
     QObject::connect(g_intake, &QObject::destroyed, [] {

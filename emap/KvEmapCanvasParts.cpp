@@ -20,6 +20,9 @@ namespace {
 QPixmap themePicture(const QString &name) { return QPixmap(ResFun::GetPngResUrlByName(name)); }
 
 const int kIntelligentFallback = -1;
+// Names this long or longer are shortened in the strip under the icon.
+const int kWholeNameLength = 9;
+const int kShortNameLength = 5;
 
 } // namespace
 
@@ -129,6 +132,13 @@ Widget_emap_Object::Widget_emap_Object(KvEmapObject *object, QWidget *parent) : 
 void Widget_emap_Object::setpaintColor(const QColor &c) { m_textColor = c; update(); m_area->update(); }
 void Widget_emap_Object::setbackgroundColor(const QColor &c) { m_bgColor = c; m_area->update(); }
 void Widget_emap_Object::setEmapObjectName(const QString &name) { m_name = name; m_area->update(); }
+
+QString Widget_emap_Object::getObjectNameDrawText() const
+{
+    if (m_name.size() < kWholeNameLength)
+        return m_name;
+    return m_name.left(kShortNameLength) + QStringLiteral("...");
+}
 void Widget_emap_Object::setPicType(unsigned char type) { m_picType = type; m_area->update(); }
 void Widget_emap_Object::setIpcAngle(int angle) { m_angle = angle; m_area->update(); }
 void Widget_emap_Object::setTrackPosition(TRACK_POSITION pos) { m_track = pos; m_area->update(); }
@@ -234,7 +244,7 @@ void Widget_emap_Object::paintArea()
         p.fillRect(strip, m_bgColor);
         p.setPen(m_textColor);
         p.setFont(QFont());
-        p.drawText(strip, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, m_name);
+        p.drawText(strip, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, getObjectNameDrawText());
     }
     p.restore();
 }

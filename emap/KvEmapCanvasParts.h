@@ -79,7 +79,9 @@ public:
     void clearMousePress();
     bool isPressed() const { return m_selected; }
     void updatehotSpotToolTips();
-    QString getObjectNameDrawText() const { return m_name; }
+    // The name in the strip under the icon: whole below 9 characters, else
+    // its first 5 followed by "..." (the strip is 60 pixels wide).
+    QString getObjectNameDrawText() const;
     QColor paintColor() const { return m_textColor; }
     QColor backgroundColor() const { return m_bgColor; }
 

@@ -4,9 +4,11 @@
 // that the canvas can preview it; the dialog writes nothing itself.
 #include "Widget_DialogBase.h"
 
+class KvXPComboBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QSpinBox;
 class KvEmapObject;
 
@@ -14,6 +16,9 @@ class Widget_emap_modify_object : public Widget_DialogBase
 {
     Q_OBJECT
 public:
+    // The angle the picture type's change sets.
+    static constexpr int kTypeChangeAngle = 90;
+
     Widget_emap_modify_object(KvEmapObject *object, QWidget *parent = nullptr);
 
     QString getObjectName() const;
@@ -23,12 +28,14 @@ public:
     int getPicType() const;
     int getIPCAngle() const;
 
-    QLineEdit *nameEdit() const { return m_name; }
-    QComboBox *textColourBox() const { return m_text; }
-    QComboBox *backgroundBox() const { return m_background; }
-    QComboBox *pictureBox() const { return m_picture; }
-    QSpinBox *angleBox() const { return m_angle; }
-    // The list position of a colour name (-1 when it is none of the seven).
+    QLineEdit *nameEdit() const;
+    QComboBox *textColourBox() const;
+    QComboBox *backgroundBox() const;
+    QComboBox *pictureBox() const;
+    QSpinBox *angleBox() const { return m_pSpinBoxAngle; }
+    QListWidget *linkList() const { return m_listWidget; }
+    // The list position of a colour name in any letter case (-1 when it is
+    // none of the seven).
     static int colourIndex(const QString &name);
 
 public slots:
@@ -43,9 +50,20 @@ signals:
     void ipcAngleChange(int angle);
 
 private:
-    QLineEdit *m_name = nullptr;
-    QComboBox *m_text = nullptr;
-    QComboBox *m_background = nullptr;
-    QComboBox *m_picture = nullptr;
-    QSpinBox *m_angle = nullptr;
+    void initCombox();
+    void init(KvEmapObject *object);
+    void setTypeChange(int type);
+
+    QLabel *m_objectNamelable = nullptr;
+    QLineEdit *m_objectname_edit = nullptr;
+    QLabel *m_linkLanle = nullptr;
+    QListWidget *m_listWidget = nullptr;
+    QLabel *m_colorLable = nullptr;
+    KvXPComboBox *m_comboBox = nullptr;
+    QLabel *m_picLabel = nullptr;
+    KvXPComboBox *m_picComBox = nullptr;
+    QLabel *m_backgroundlabel = nullptr;
+    KvXPComboBox *m_comboBoxBackGround = nullptr;
+    QLabel *m_pLabAngle = nullptr;
+    QSpinBox *m_pSpinBoxAngle = nullptr;
 };

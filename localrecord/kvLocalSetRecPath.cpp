@@ -18,9 +18,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 
 namespace {
@@ -84,6 +87,18 @@ void kvLocalSetRecPath::fillOverwriteBox(KvXPComboBox *box)
             continue;
         box->addItem(QIcon(), LoadStringFromID(c.text), c.days);
     }
+    // The box's size hint leaves out its line edit's text margins, which cut
+    // the end of the longest choice: the box is made wide enough for it.
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = qMax(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QMargins margins = box->lineEdit() ? box->lineEdit()->textMargins() : QMargins();
+    const QSize text(widest + margins.left() + margins.right(), box->fontMetrics().height());
+    const int needed = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
+    box->setMinimumWidth(qMax(box->minimumWidth(), needed));
     const int stored = KvAppSettingItemBase::settings() ? KvAppSettingItemBase::settings()->value(QLatin1String(kOverwriteKey), 0).toInt() : 0;
     box->setCurrentIndex(box->findData(stored));
 }

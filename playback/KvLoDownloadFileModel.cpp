@@ -21,6 +21,8 @@ constexpr int kLxBoxIcon = 14;
 constexpr int kLxNumberGap = 6;
 constexpr int kLxNumberRise = 2;
 constexpr QSize kLxNumberBox{50, 20};
+// Tables darker than this lightness (0-255) draw the row numbers light.
+constexpr int kLxDarkBaseLightness = 128;
 } // namespace
 
 namespace kvlocalexport {
@@ -179,7 +181,10 @@ void KvLoDownloadFileDelegate::paint(QPainter *painter, const QStyleOptionViewIt
         checked ? QStringLiteral("playback/Checkbox_selected") : QStringLiteral("playback/Checkbox_unselected"), true));
     QApplication::style()->drawControl(QStyle::CE_PushButtonLabel, &box, painter);
     painter->save();
-    painter->setPen(Qt::black);
+    // Black numbers are meant for a light table: on a dark style they take
+    // the table's own text colour, or they cannot be read.
+    const bool darkTable = option.palette.color(QPalette::Base).lightness() < kLxDarkBaseLightness;
+    painter->setPen(darkTable ? option.palette.color(QPalette::Text) : QColor(Qt::black));
     painter->drawText(QRect(QPoint(box.rect.right() + kLxNumberGap, box.rect.top() - kLxNumberRise), kLxNumberBox),
                       QString::number(index.row() + 1));
     painter->restore();

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 #include <QPushButton>
 #include <QTableView>
 
@@ -263,9 +264,14 @@ void KvAlarmHeadView::paintSection(QPainter *painter, const QRect &rect, int log
     painter->save();
     if (arrow) {
         // The title keeps clear of the arrow: the strip under the arrow gets
-        // the section's background, the title the rest of the section.
+        // the section's background alone (no part of a wide title), the title
+        // the rest of the section.
+        QStyleOptionHeader strip;
+        initStyleOption(&strip);
+        strip.rect = rect;
+        strip.section = logicalIndex;
         painter->setClipRect(QRect(rect.right() - m_btnSize, rect.top(), m_btnSize + 1, rect.height()));
-        QHeaderView::paintSection(painter, rect, logicalIndex);
+        style()->drawControl(QStyle::CE_HeaderSection, &strip, painter, this);
         painter->setClipRect(rect.adjusted(0, 0, -m_btnSize, 0));
         QHeaderView::paintSection(painter, rect.adjusted(0, 0, -m_btnSize, 0), logicalIndex);
     } else {

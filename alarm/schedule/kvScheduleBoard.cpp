@@ -8,6 +8,7 @@
 #include "ResFun.h"
 #include "kvSchTimeSettingWidget.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,6 +34,8 @@ QTime boundaryTime(int k)
 
 void kvScheduleBoard::setAccentEdition(bool on) { s_accentEdition = on; }
 void kvScheduleFrame::setLightTextEdition(bool on) { s_lightTextEdition = on; }
+
+const QColor kvScheduleFrame::kLightLabelColour(221, 221, 221, 200);
 
 kvScheduleBoard::kvScheduleBoard(QWidget *parent)
     : QFrame(parent)
@@ -258,7 +261,7 @@ bool kvScheduleBoard::ChangeDetailSchedule(int day, const QList<_KvPERIODTIME> &
 
 kvScheduleFrame::kvScheduleFrame(QWidget *parent)
     : QFrame(parent)
-    , m_textColor(s_lightTextEdition ? QColor(221, 221, 221, 200) : QColor(72, 72, 72, 200))
+    , m_textColor(s_lightTextEdition ? kLightLabelColour : QColor(72, 72, 72, 200))
 {
     for (int i = 0; i < kvScheduleBoard::kDays; ++i)
         m_weekdayNames << LoadStringFromID(kBoardWeekdayTexts + i);
@@ -308,11 +311,20 @@ void kvScheduleFrame::resizeEvent(QResizeEvent *event)
     m_rowHeight = float(height() - 31) / float(kvScheduleBoard::kDays);
 }
 
+QColor kvScheduleFrame::labelColour() const
+{
+    // The dark labels are meant for a light background: on a dark style the
+    // scale and the day names take the light colour, or they cannot be read.
+    if (palette().color(QPalette::Window).lightness() < kDarkBackgroundLightness)
+        return kLightLabelColour;
+    return m_textColor;
+}
+
 void kvScheduleFrame::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
     QPainter p(this);
-    p.setPen(m_textColor);
+    p.setPen(labelColour());
     for (int k = 0; k <= kvScheduleBoard::kSlots; ++k) {
         const int x = int(k * m_cellWidth + kLeftMargin);
         if (k % 4 != 0) {
@@ -323,6 +335,15 @@ void kvScheduleFrame::paintEvent(QPaintEvent *event)
         if (k < kvScheduleBoard::kSlots)
             p.drawText(QPoint(x - 4, 15), QString::number(k / 2));
     }
+    // The day names share the board's left margin: a font too wide for it is
+    // made smaller, so that no name runs under the board.
+    QFont dayFont = p.font();
+    int widest = 0;
+    for (const QString &name : qAsConst(m_weekdayNames))
+        widest = qMax(widest, QFontMetrics(dayFont).horizontalAdvance(name));
+    if (widest > kLeftMargin - kDayNameGap && dayFont.pointSizeF() > 0)
+        dayFont.setPointSizeF(dayFont.pointSizeF() * qreal(kLeftMargin - kDayNameGap) / qreal(widest));
+    p.setFont(dayFont);
     for (int j = 1; j <= kvScheduleBoard::kDays; ++j) {
         const int y = int(j * m_rowHeight + kTopMargin);
         p.drawText(QPoint(0, y - 5), m_weekdayNames.value(j - 1));

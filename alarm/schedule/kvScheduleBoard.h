@@ -83,6 +83,11 @@ public:
     static constexpr int kLeftMargin = 30;
     static constexpr int kTopMargin = 30;
     static constexpr int kDayTitleText = 2943;
+    // Backgrounds darker than this lightness (0-255) take the light labels.
+    static constexpr int kDarkBackgroundLightness = 128;
+    // Room left between a day name and the board.
+    static constexpr int kDayNameGap = 2;
+    static const QColor kLightLabelColour;
 
     // The one customer edition whose flag gives the labels their light colour.
     static void setLightTextEdition(bool on);
@@ -95,6 +100,8 @@ public:
     void SetRecordType(int type) { m_board->SetRecType(LocalScheduleType(type)); }
     kvScheduleBoard *board() const { return m_board; }
     QAbstractButton *dayButton(int day) const;
+    // The colour the scale and the day names are drawn with.
+    QColor labelColour() const;
 
 signals:
     void ChangeScheduleReq(quint8 *data);

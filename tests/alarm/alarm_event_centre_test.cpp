@@ -11,6 +11,7 @@
 #include "KvDate.h"
 #include "Dialog_Base.h"
 #include "KvTestSupport.h"
+#include "KvClientStyleSheet.h"
 #include "KvEquipmentHeadView.h"
 #include "KvFacePicWidget.h"
 #include "Model_ServiceLocator.h"
@@ -443,6 +444,11 @@ TEST_F(AlarmEventCentreTest, batch_note_reaches_every_checked_alarm_and_tops_the
     ASSERT_EQ(page->recordList()->count(), 3);
     EXPECT_EQ(page->recordList()->recordAt(0)->noteView()->toPlainText(), QStringLiteral("from popup"));
     alarmui::savePicture(page.get(), QStringLiteral("alarm_event_centre_full"));
+    {
+        const kvtest::ClientStyleSheet style;
+        EXPECT_TRUE(style.ok());
+        alarmui::savePicture(page.get(), QStringLiteral("alarm_event_centre_full_client_style"));
+    }
 }
 
 TEST_F(AlarmEventCentreTest, mail_of_one_alarm_names_the_channel_unless_the_kind_is_device_wide)

@@ -11,6 +11,7 @@
 #include "KvAlarmLinkDelegate.h"
 #include "KvEquipmentHeadView.h"
 #include "KvModifySchedule.h"
+#include "KvScheduleDelegate.h"
 #include "KvFaceDevBtn.h"
 #include "kvAlarmSpkAudioConfig.h"
 #include "kvAlarmSpkTableView.h"
@@ -26,9 +27,14 @@
 #include "kvArmingModel.h"
 #include "kvpopupwidget.h"
 
+#include "KvClientStyleSheet.h"
+
 #include <QAction>
 
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -758,6 +764,41 @@ TEST_F(AlarmPageTest, pictures_of_every_tab)
         alarmui::savePicture(page.get(), QLatin1String(names[tab]));
     }
     EXPECT_EQ(page->armingModel()->rowCount(), 3);
+}
+
+TEST_F(AlarmPageTest, pictures_under_the_client_style_sheet_and_the_schedule_rows_edit_and_delete_pictures)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    editions.ipSpeakers = true;
+    // The arrows of the linkage header and of its cells have their pictures.
+    EXPECT_FALSE(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("login/WhiteDownInput"))).isNull());
+    EXPECT_FALSE(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("login/DownInput"))).isNull());
+    makePage();
+    page->resize(1280, 720);
+    const char *names[] = {"alarm_page_linkage_client_style", "alarm_page_schedules_client_style",
+                           "alarm_page_arming_client_style", "alarm_page_speakers_client_style"};
+    for (int tab = 0; tab < 4; ++tab) {
+        page->form().tabWidget->setCurrentIndex(tab);
+        QApplication::processEvents();
+        alarmui::savePicture(page.get(), QLatin1String(names[tab]));
+    }
+    page->form().tabWidget->setCurrentIndex(1);
+    QApplication::processEvents();
+    QTableView *table = page->form().m_pSchTableView;
+    ASSERT_NE(table, nullptr);
+    ASSERT_GE(table->model()->rowCount(), 1);
+    const QImage shown = table->viewport()->grab().toImage();
+    const auto button = [&](int column) {
+        QStyleOptionViewItem cell;
+        cell.rect = QRect(table->columnViewportPosition(column), table->rowViewportPosition(0),
+                          table->columnWidth(column), table->rowHeight(0));
+        return shown.copy(KvScheduleDelegate::getBtnRect(cell));
+    };
+    const QImage edit = button(2);
+    const QImage remove = button(3);
+    // Plain push buttons would look alike: each button shows its own picture.
+    EXPECT_NE(edit, remove);
 }
 
 } // namespace

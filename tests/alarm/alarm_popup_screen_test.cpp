@@ -14,6 +14,8 @@
 #include "Widget_Menu_OpenPicture.h"
 #include "alarm_tablemodel.h"
 
+#include "KvClientStyleSheet.h"
+
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFrame>
@@ -269,6 +271,11 @@ TEST_F(PopupScreenTest, a_snapshot_written_after_the_alarm_was_shown_appears_by_
     ASSERT_TRUE(kvtest::waitUntil([&] { return pic->pixmap() && !pic->pixmap()->isNull(); }, kPictureWaitMs));
     EXPECT_EQ(pic->pixmap()->toImage().pixelColor(2, 2), QColor(Qt::darkGreen));
     alarmui::savePicture(screen.get(), QStringLiteral("alarm_popup_ordinary"));
+    {
+        const kvtest::ClientStyleSheet style;
+        EXPECT_TRUE(style.ok());
+        alarmui::savePicture(screen.get(), QStringLiteral("alarm_popup_ordinary_client_style"));
+    }
 
     // Without a snapshot the label says so.
     alarm_modelitem *none = row(a, 1);

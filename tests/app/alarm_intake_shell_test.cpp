@@ -17,6 +17,7 @@
 #include "kvChannelData.h"
 #include "kvTreeEnv.h"
 
+#include <QAudioDeviceInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -39,6 +40,14 @@ TEST_F(AlarmIntakeShell, install_registers_the_intake_and_the_bar_switches_reach
         DevMsgDistributor *intake = kvappalarm::intake();
         ASSERT_NE(intake, nullptr);
         EXPECT_EQ(Model_ServiceLocator::getMsgDistributor(), intake);
+
+        // The sound button reaches the intake; it reads as on only where the
+        // workstation has an audio output to play alarm sounds on.
+        const bool audioOutput = !QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty();
+        window.btnAlarmSoundClicked(true);
+        EXPECT_EQ(intake->getAlarmSoundSwitch(), audioOutput);
+        window.btnAlarmSoundClicked(false);
+        EXPECT_FALSE(intake->getAlarmSoundSwitch());
 
         window.btnAlarmPopupClicked(true);
         EXPECT_TRUE(intake->getAlarmPopupSwitch());

@@ -3,9 +3,11 @@
 // shows the same objects, zoom and pan stay in range, alarms blink on the
 // objects of their channel, and the tracking route draws its segments.
 #include "EmapTestSupport.h"
+#include "EmapPageSupport.h"
 #include "alarm_tablemodel.h"
 
 #include "KvEMapsModel.h"
+#include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvEditEmapWidget.h"
@@ -21,6 +23,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QLabel>
 #include <QSlider>
 #include <QComboBox>
 #include <QSpinBox>
@@ -504,6 +508,111 @@ TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_e
     EXPECT_EQ(second->objectWidgets()[0]->getObjectNameDrawText(), "Door");
     EXPECT_EQ(second->objectWidgets()[0]->paintColor(), QColor("blue"));
     save(*first, "emap_canvas_modified.png");
+
+    // A name of 9 characters or more shows its first five and "..." under the
+    // icon; the stored name stays whole.
+    struct Case {
+        const char *name;
+        const char *shown;
+    };
+    const Case cases[] = {{"Gate 12", "Gate 12"}, {"Loading8", "Loading8"}, {"Loading 9", "Loadi..."},
+                          {"North entrance camera", "North..."}};
+    for (const Case &c : cases) {
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            dialog->findChild<Widget_emap_modify_object *>()->nameEdit()->setText(QString::fromUtf8(c.name));
+            dialog->findChild<Widget_emap_modify_object *>()->yes();
+            return dialog->result();
+        });
+        first->modifyEmapObject();
+        kvwidgets::setDialogRunner(nullptr);
+        EXPECT_EQ(spot->Name, QString::fromUtf8(c.name));
+        EXPECT_EQ(w->getObjectNameDrawText(), QString::fromUtf8(c.shown)) << c.name;
+        EXPECT_EQ(second->objectWidgets()[0]->getObjectNameDrawText(), QString::fromUtf8(c.shown)) << c.name;
+    }
+    save(*first, "emap_canvas_long_name.png");
+}
+
+TEST_F(EmapCanvas, the_modify_dialog_shows_the_object_by_its_kind_and_announces_only_changes)
+{
+    emaptest::loadThemeAndTexts();
+    ASSERT_FALSE(LoadStringFromID(1106).isEmpty());
+    struct Case {
+        quint8 type;
+        const char *colour;
+        const char *background;
+        quint8 picType;
+        int nameText;
+        int linkText;
+        int colourText;
+        bool pictureShown;
+        int colourIndex;
+        const char *colourName;
+        int backgroundIndex;
+        int pictureIndex;
+    };
+    const Case cases[] = {
+        {KvEmapObject::HotSpot, "Black", "White", 0, 1106, 1107, 1108, true, 3, "black", 6, 0},
+        {KvEmapObject::HotSpot, "#ff0000", "BLUE", 2, 1106, 1107, 1108, true, 0, "red", 5, 1},
+        {KvEmapObject::LinkSpot, "yellow", "gray", 1, 1104, 1111, 1112, false, 4, "yellow", 2, 1},
+    };
+    for (const Case &c : cases) {
+        KvEmapObject object;
+        object.Type = c.type;
+        object.Name = QStringLiteral("Gate camera");
+        object.colorName = QLatin1String(c.colour);
+        object.bgColor = QLatin1String(c.background);
+        object.picType = c.picType;
+        object.ipcAngle = 200;
+        Widget_emap_modify_object dialog(&object);
+        dialog.show();
+        QCoreApplication::processEvents();
+        const auto labelText = [&](int id) {
+            for (QLabel *l : dialog.findChildren<QLabel *>())
+                if (l->isVisible() && l->text() == LoadStringFromID(id))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(labelText(c.nameText)) << c.colour;
+        EXPECT_TRUE(labelText(c.linkText)) << c.colour;
+        EXPECT_TRUE(labelText(c.colourText)) << c.colour;
+        EXPECT_TRUE(labelText(1134)) << c.colour;
+        EXPECT_EQ(dialog.nameEdit()->text(), object.Name);
+        EXPECT_EQ(dialog.textColourBox()->currentIndex(), c.colourIndex) << c.colour;
+        EXPECT_EQ(dialog.getColorName(), QLatin1String(c.colourName)) << c.colour;
+        EXPECT_EQ(dialog.backgroundBox()->currentIndex(), c.backgroundIndex) << c.background;
+        EXPECT_EQ(dialog.pictureBox()->isVisible(), c.pictureShown);
+        EXPECT_EQ(dialog.getPicType(), c.pictureIndex);
+        // The angle is not offered: no edition turns the directional hot spot on.
+        EXPECT_FALSE(dialog.angleBox()->isVisible());
+        EXPECT_EQ(dialog.getIPCAngle(), 0);
+        // The link list names the object, ticked and not to be changed.
+        ASSERT_EQ(dialog.linkList()->count(), 1);
+        EXPECT_EQ(dialog.linkList()->item(0)->text(), object.Name);
+        EXPECT_EQ(dialog.linkList()->item(0)->checkState(), Qt::Checked);
+        EXPECT_FALSE(dialog.linkList()->item(0)->flags() & Qt::ItemIsEnabled);
+    }
+
+    // Opening announces nothing; a new picture type sets the angle to 90 first.
+    KvEmapObject spot;
+    spot.Name = QStringLiteral("Door");
+    auto dialog = std::make_unique<Widget_emap_modify_object>(&spot);
+    QStringList announced;
+    QObject::connect(dialog.get(), &Widget_emap_modify_object::ipcAngleChange,
+                     [&](int a) { announced << QStringLiteral("angle %1").arg(a); });
+    QObject::connect(dialog.get(), &Widget_emap_modify_object::picTypeChange,
+                     [&](int t) { announced << QStringLiteral("type %1").arg(t); });
+    QObject::connect(dialog.get(), &Widget_emap_modify_object::textColorChange,
+                     [&](const QString &n) { announced << n; });
+    EXPECT_TRUE(announced.isEmpty());
+    dialog->pictureBox()->setCurrentIndex(1);
+    EXPECT_EQ(announced, (QStringList{QStringLiteral("angle 90"), QStringLiteral("type 1")}));
+    EXPECT_EQ(dialog->getIPCAngle(), 90);
+    dialog->textColourBox()->setCurrentIndex(5);
+    EXPECT_EQ(announced.last(), QStringLiteral("blue"));
+    dialog->resize(400, 334);
+    dialog->show();
+    QCoreApplication::processEvents();
+    dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_modify_object_dialog.png"));
 }
 
 TEST_F(EmapCanvas, a_dragged_object_is_stored_at_the_release_and_moves_on_every_canvas)

@@ -16,6 +16,7 @@
 #include "KvEmapTreeModel.h"
 #include "KvEmapVideoScreen.h"
 #include "KvTestSupport.h"
+#include "KvClientStyleSheet.h"
 #include "KvThemeResources.h"
 #include "Model_ServiceLocator.h"
 #include "alarm_modelitem.h"
@@ -220,6 +221,12 @@ TEST_F(Monitor, an_alarm_switches_to_the_alarming_channels_map_and_marks_it)
     EXPECT_EQ(m->alarmCountLabel()->text(), QStringLiteral("1"));
     EXPECT_TRUE(marked(*m, 0));
     m->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_monitor.png"));
+    {
+        // The monitor as the client shows it, under its style sheet.
+        const kvtest::ClientStyleSheet style;
+        ASSERT_TRUE(style.ok());
+        m->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_monitor_client_style.png"));
+    }
     // The alarm ends: no count, the mark goes.
     alarm(0, 0, 102);
     EXPECT_EQ(m->alarmCountLabel()->text(), QStringLiteral("1"));

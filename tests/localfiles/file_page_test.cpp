@@ -10,6 +10,7 @@
 #include "KvLocalFilesHooks.h"
 #include "KvPictureView.h"
 #include "KvTestSupport.h"
+#include "KvClientStyleSheet.h"
 #include "KvTreeView.h"
 #include "KvXPComboBox.h"
 #include "Widget_FileManagement.h"
@@ -105,6 +106,10 @@ TEST_F(FilePage, search_through_the_worker_shows_the_files_of_the_clicked_channe
     EXPECT_EQ(m_busyAt.first(), m_page->waitingDialogPos());
     QTest::qWait(50);
     m_page->grab().save(kvtest::pictureDir() + QStringLiteral("/localfiles_file_page.png"));
+    // The page as the client shows it, under its style sheet.
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    m_page->grab().save(kvtest::pictureDir() + QStringLiteral("/localfiles_file_page_client_style.png"));
 }
 
 TEST_F(FilePage, deleted_devices_search_lists_every_device_group_channel_and_finds_the_others)

@@ -18,6 +18,7 @@
 #include "KvLocalRecordStrategy.h"
 #include "KvLocalRecordTables.h"
 #include "KvTestSupport.h"
+#include "KvClientStyleSheet.h"
 #include "KvThemeResources.h"
 #include "LocalRecDelegates.h"
 #include "LocalRecOperatModel.h"
@@ -31,7 +32,9 @@
 #include "localrecordscheduleModelMng.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -42,10 +45,16 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+
+namespace {
+// The margin a line edit keeps on each side of its text inside its text margins.
+constexpr int kLineEditMargin = 2;
+} // namespace
 
 namespace {
 
@@ -610,10 +619,35 @@ TEST_F(LocalRecordPages, pictures_of_both_tabs_and_the_folder_editor)
     QCoreApplication::processEvents();
     EXPECT_EQ(page.recManager()->infoLabel()->text(), LoadStringFromID(2018));
     EXPECT_FALSE(page.recManager()->diskTable()->isEnabled());
+    // Every overwrite choice is shown whole in the box (the line edit keeps a
+    // text margin and a small margin of its own on each side).
+    auto *overwrite = page.recManager()->findChild<QComboBox *>(QStringLiteral("m_pComOverWrite"));
+    ASSERT_NE(overwrite, nullptr);
+    ASSERT_NE(overwrite->lineEdit(), nullptr);
+    const QMargins margins = overwrite->lineEdit()->textMargins();
+    const int room = overwrite->lineEdit()->contentsRect().width() - margins.left() - margins.right() - 2 * kLineEditMargin;
+    for (int i = 0; i < overwrite->count(); ++i)
+        EXPECT_LE(overwrite->fontMetrics().horizontalAdvance(overwrite->itemText(i)), room) << overwrite->itemText(i).toStdString();
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_page_recording.png"));
     page.tabs()->setCurrentIndex(1);
     QCoreApplication::processEvents();
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_page_schedule.png"));
+    ASSERT_NE(page.findChild<kvScheduleFrame *>(), nullptr);
+    EXPECT_NE(page.findChild<kvScheduleFrame *>()->labelColour(), kvScheduleFrame::kLightLabelColour);
+    {
+        // Both tabs as the client shows them, under its style sheet.
+        const kvtest::ClientStyleSheet style;
+        ASSERT_TRUE(style.ok());
+        page.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_page_schedule_client_style.png"));
+        // The schedule's scale and day names are light on the dark style.
+        auto *frame = page.findChild<kvScheduleFrame *>();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->labelColour(), kvScheduleFrame::kLightLabelColour);
+        page.tabs()->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        page.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_page_recording_client_style.png"));
+        page.tabs()->setCurrentIndex(1);
+    }
     EXPECT_EQ(page.scheduleWidget()->table()->model()->rowCount(), 3);
 
     kvLocalRecDiskModel::Shown row;

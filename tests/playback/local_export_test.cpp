@@ -9,6 +9,7 @@
 #include "KvLoDownloadFileModel.h"
 #include "KvLocalRecordFileInfo.h"
 #include "KvTestSupport.h"
+#include "KvClientStyleSheet.h"
 #include "KvThemeResources.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -239,6 +240,23 @@ TEST_F(LocalExport, only_a_left_press_on_the_box_changes_a_check_and_the_picture
     EXPECT_EQ(model()->getChkFileLs(), QList<int>({1}));
     check(0);
     dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/local_export_dialog.png"));
+    {
+        const kvtest::ClientStyleSheet style;
+        ASSERT_TRUE(style.ok());
+        dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/local_export_dialog_client_style.png"));
+        // The row numbers beside the boxes are light on the dark style.
+        constexpr int kLightNumber = 170; // every channel of a light pixel is above this
+        const QImage shown = table->viewport()->grab().toImage();
+        const QRect first = table->visualRect(model()->index(0, 0));
+        int light = 0;
+        for (int y = first.top(); y <= first.bottom(); ++y)
+            for (int x = KvLoDownloadFileDelegate::getCheckBoxRect(option).right() + 1; x <= first.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.red() > kLightNumber && c.green() > kLightNumber && c.blue() > kLightNumber)
+                    ++light;
+            }
+        EXPECT_GT(light, 0);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // masks, the messages of the day search, a day of two channels found, played
 // in sync, sped up and seeked, a group of 20 channels on 16 windows, and the
 // window grid's layouts, swaps and full screen.
+#include "KvClientStyleSheet.h"
 #include "DbTestSupport.h"
 #include "PreviewTreeFixture.h"
 
@@ -317,6 +318,11 @@ TEST_F(LocalPage, a_window_dropped_on_another_swaps_their_cells)
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_page.png"));
+    {
+        const kvtest::ClientStyleSheet style;
+        ASSERT_TRUE(style.ok());
+        page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_page_client_style.png"));
+    }
 }
 
 TEST_F(LocalPage, the_full_screen_grid_refuses_to_close)

@@ -3,6 +3,7 @@
 // again after a failed check), the slider in per mille, snapshots named after
 // the playing file, drops of local files only, zoom drags and the fisheye
 // mouse messages.
+#include "KvClientStyleSheet.h"
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "FakeSdk.h"
@@ -363,6 +364,11 @@ TEST_F(LocalPlayer, fisheye_mouse_messages)
                   .toInt(),
               120);
     player->grab().save(kvtest::pictureDir() + QStringLiteral("/local_player.png"));
+    {
+        const kvtest::ClientStyleSheet style;
+        ASSERT_TRUE(style.ok());
+        player->grab().save(kvtest::pictureDir() + QStringLiteral("/local_player_client_style.png"));
+    }
     player->stop();
     EXPECT_FALSE(player->isFisheyeMode());
     EXPECT_EQ(FakeSdk::instance().callsOf("kv_set_fishsye_mode").back().numbers.at(0), 41);
