@@ -2,7 +2,10 @@
 // with an SD card (abilities from a login to the simulated device), the
 // device web page of an HTTPS login through P2P that logs in over HTTP
 // first, and the disk-full notice of the client's own folders.
+#include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvAccountServices.h"
+#include "KvCpuMeter.h"
 #include "KvAppLocalRecording.h"
 #include "KvAppPlayback.h"
 #include "KvAppSettings.h"
@@ -19,6 +22,7 @@
 #include "WrapperTestDevice.h"
 #include "devBase.h"
 #include "kvLocalDiskMng.h"
+#include "KvUser.h"
 
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -164,6 +168,49 @@ TEST_F(DirectLoginShell, a_device_with_an_sd_card_gets_the_playback_tab)
         TearDown();
         SetUp();
     }
+}
+
+// The clock of the title bar names the login device when the pointer rests
+// on it: its address (its P2P identifier for a login through P2P), its type
+// and since when it is logged in; after an account login, the user.
+TEST_F(DirectLoginShell, the_title_bar_clock_names_the_login_device_or_user)
+{
+    kvInstallAccountServices(); // as start-up does
+    device->m_address = QStringLiteral("192.0.2.17");
+    device->m_p2pId = QStringLiteral("KV7Q2M9D4H");
+    device->m_loginType = 0;
+    ASSERT_TRUE(loginToSimulator(kSdkCamera, 0));
+    MainWindow window;
+    auto *meter = window.titleBar()->findChild<Widget_Cpu *>();
+    ASSERT_NE(meter, nullptr);
+    auto hover = [meter] {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(meter, &enter);
+        EXPECT_TRUE(meter->isToolTipShow());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(meter, &leave);
+    };
+    hover();
+    KvCpuToolTip *tip = meter->toolTipWindow();
+    EXPECT_EQ(tip->value1(), QStringLiteral("192.0.2.17"));
+    EXPECT_EQ(tip->value2(), QStringLiteral("IPC"));
+    EXPECT_FALSE(device->m_loginTime.isEmpty());
+    EXPECT_FALSE(tip->timeText().isEmpty()); // the login's time, in the user's date format
+    device->m_loginType = 3; // through P2P
+    hover();
+    EXPECT_EQ(tip->value1(), QStringLiteral("KV7Q2M9D4H"));
+
+    // An account login names the current user and the time of its login.
+    KvUser guard(QStringLiteral("guard"), 1);
+    guard.LastLoginTime = QStringLiteral("2026-03-04 05:06:07");
+    Model_ServiceLocator::kv_nLoginType = 0;
+    Model_ServiceLocator::setCurUser(&guard);
+    hover();
+    EXPECT_EQ(tip->value1(), QStringLiteral("guard"));
+    EXPECT_EQ(tip->value2(), LoadStringFromID(688)); // an ordinary user
+    EXPECT_TRUE(tip->timeText().contains(QStringLiteral("05:06:07"))) << tip->timeText().toStdString();
+    Model_ServiceLocator::setCurUser(nullptr);
+    Model_ServiceLocator::kv_nLoginType = 1;
 }
 
 TEST_F(DirectLoginShell, device_page_of_an_https_login_through_p2p_logs_in_over_http_first)
