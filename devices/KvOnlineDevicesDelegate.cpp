@@ -161,13 +161,21 @@ void KvOnlineDevicesDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     }
 }
 
+bool KvOnlineDevicesDelegate::restoreCursor()
+{
+    const QCursor *cursor = QApplication::overrideCursor();
+    if (!cursor || cursor->shape() == Qt::ArrowCursor)
+        return false;
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
 bool KvOnlineDevicesDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                           const QModelIndex &index)
 {
     if (!index.isValid())
         return false;
-    if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() != Qt::ArrowCursor)
-        QApplication::restoreOverrideCursor();
+    restoreCursor();
     if (!(index.flags() & Qt::ItemIsEnabled))
         return false;
     if (m_tolva && event->type() == QEvent::MouseButtonDblClick

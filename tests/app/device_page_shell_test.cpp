@@ -13,6 +13,8 @@
 #include "KvPlayBackModelDelege.h"
 #include "KvRoleCheckDelegate.h"
 #include "KvShellServices.h"
+#include "KvTableView.h"
+#include "Widget_Device_Online.h"
 #include "KvTestSupport.h"
 #include "ShellTestInstall.h"
 #include "KvThemeResources.h"
@@ -90,6 +92,36 @@ TEST_F(DevicePageShell, closing_the_start_choice_opens_nothing_and_other_edition
     // Page 6 opened by hand is the device management page.
     window.openSubWindow(6, true);
     EXPECT_NE(qobject_cast<KvEquipmentmanagement *>(window.isPageExist(QStringLiteral("Device_Management"))), nullptr);
+}
+
+// The online device list sets a pointing hand over its buttons; leaving the
+// table over one takes it back, so the rest of the window keeps the arrow.
+TEST_F(DevicePageShell, leaving_the_online_device_list_over_a_button_gives_the_arrow_back)
+{
+    kvappdevicetrees::install(); // as start-up does
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab,
+                                         [](QWidget *parent) { return new Widget_Device_Online(parent); });
+    MainWindow window;
+    window.openSubWindow(6, true);
+    auto *page = qobject_cast<KvEquipmentmanagement *>(window.isPageExist(QStringLiteral("Device_Management")));
+    ASSERT_NE(page, nullptr);
+    page->tabWidget->setCurrentWidget(page->onlineDevices());
+    auto *table = page->onlineDevices()->findChild<KvTableView *>(QStringLiteral("OnlineTableView"));
+    ASSERT_NE(table, nullptr);
+    QApplication::setOverrideCursor(Qt::PointingHandCursor); // as over a row's button
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(table, &leave);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // With no hand set, leaving takes nothing away.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    QCoreApplication::sendEvent(table, &leave);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+    QApplication::restoreOverrideCursor();
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab, nullptr);
 }
 
 TEST(DeviceTreeDelegates, the_device_pages_trees_take_the_alarm_and_the_playback_pages_delegates)
