@@ -126,6 +126,34 @@ TEST_F(LiveViewShell, the_live_trees_playback_entry_opens_the_remote_playback_pa
     EXPECT_EQ(playback->currentWidget(), static_cast<QWidget *>(playback->basicPage()));
 }
 
+// Another tab hides the live page's windows (their players pause) and takes
+// its sound; coming back shows them again.
+TEST_F(LiveViewShell, another_tab_hides_the_live_windows_and_coming_back_shows_them)
+{
+    MainWindow window;
+    window.openSubWindow(0, true);
+    KvPreview *page = livePage(window);
+    ASSERT_NE(page, nullptr);
+    const QList<PreviewVideoFrame *> cells = page->grid()->windows();
+    ASSERT_FALSE(cells.isEmpty());
+    auto hidden = [&cells] {
+        int n = 0;
+        for (PreviewVideoFrame *f : cells)
+            n += f->video()->isHidden() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(hidden(), 0);
+    window.titleBar()->setCurrentIndex(0); // the home tab
+    EXPECT_EQ(hidden(), cells.size());
+    int live = -1;
+    for (int i = 0; i < window.titleBar()->count(); ++i)
+        if (window.titleBar()->getData(i).value<void *>() == static_cast<QWidget *>(page))
+            live = i;
+    ASSERT_GE(live, 0);
+    window.titleBar()->setCurrentIndex(live);
+    EXPECT_EQ(hidden(), 0);
+}
+
 // The manual alarm button of the live view acts on the device selected in
 // the page's device tree: its group row or one of its channels.
 TEST_F(LiveViewShell, the_panel_buttons_act_on_the_device_selected_in_the_tree)
