@@ -6,6 +6,9 @@
 #include "DeviceIteminfo.h"
 #include "KvAccountServices.h"
 #include "KvCpuMeter.h"
+#include "KvDeviceUpdateWidget.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "KvAppLocalRecording.h"
 #include "KvAppPlayback.h"
 #include "KvAppSettings.h"
@@ -23,6 +26,7 @@
 #include "devBase.h"
 #include "kvLocalDiskMng.h"
 #include "KvUser.h"
+#include "kvUpgrade.h"
 
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -211,6 +215,48 @@ TEST_F(DirectLoginShell, the_title_bar_clock_names_the_login_device_or_user)
     EXPECT_TRUE(tip->timeText().contains(QStringLiteral("05:06:07"))) << tip->timeText().toStdString();
     Model_ServiceLocator::setCurUser(nullptr);
     Model_ServiceLocator::kv_nLoginType = 1;
+}
+
+// The login device's firmware answers reach the title bar: a check the
+// operator started shows its notice, an automatic one only marks the
+// button, a declined offer stays marked on the device's record, and the
+// FTP answer of an operator's check without a new file says so.
+TEST_F(DirectLoginShell, the_login_devices_firmware_answers_show_the_title_bars_notice)
+{
+    ASSERT_TRUE(loginToSimulator(kSdkCamera, 0));
+    QStringList shown; // the notices' new-version line, or their information text
+    kvwidgets::setDialogRunner([&shown](Dialog_Base *dialog) {
+        if (auto *notice = qobject_cast<KvDeviceUpdateWidget *>(dialog->contentWidget()))
+            shown << (notice->currentPage() == KvDeviceUpdateWidget::PageOffer ? notice->m_LabNewVer->text()
+                                                                                : notice->m_LabLatest->text());
+        return -1; // declined
+    });
+    MainWindow window;
+    kvUpgrade &record = device->upgradeHelper();
+    const QJsonObject offer{{"OldVersion", "1.0.2"}, {"NewVersion", "1.1.0"}, {"model", " IPC-K4 "},
+                            {"has_new_firmware", true}};
+    record.setCheckStatus(false); // the operator asked
+    emit device->upgradeByDevLogin(offer, false);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], LoadStringFromID(556).arg(QStringLiteral("1.1.0")));
+    EXPECT_EQ(record.m_lastData, offer);
+    EXPECT_TRUE(record.m_lastFromHttp);
+    EXPECT_EQ(record.m_checkStatus, kvUpgrade::kCheckAutomatic); // declined: the offer stays marked
+
+    // An automatic check finding the offer again changes only the button.
+    emit device->upgradeByDevLogin(offer, false);
+    EXPECT_EQ(shown.size(), 1);
+    // With the pop-up flag (the title bar's request for the known offer) it shows.
+    emit device->upgradeByDevLogin(offer, true);
+    EXPECT_EQ(shown.size(), 2);
+
+    // An operator's FTP check without a new file.
+    record.setCheckStatus(false);
+    emit device->FtpUpgradeData(kvUpgrade::createData(QStringLiteral("{\"status\":0}")));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[2], LoadStringFromID(533));
+    EXPECT_FALSE(record.m_lastFromHttp);
+    kvwidgets::setDialogRunner(nullptr);
 }
 
 TEST_F(DirectLoginShell, device_page_of_an_https_login_through_p2p_logs_in_over_http_first)
