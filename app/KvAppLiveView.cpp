@@ -17,6 +17,7 @@
 #include "kvCustomTreeWidget.h"
 #include "kvTreeEnv.h"
 #include "kvTreeModel.h"
+#include "kvTreeModelProxy.h"
 
 #include <QApplication>
 
@@ -49,11 +50,17 @@ kvItemData *treeNode(const QModelIndex &source)
     return model ? model->objectPointFromIndex(source) : nullptr;
 }
 
-// The live view's device tree names the device of its selected row (a
-// device's group or one of its channels) for the panel buttons that act on
-// "the selected device".
-void installTreeNodeAccess()
+// The live view's device tree filters by its kind through the device tree's
+// own proxy (a group shows all its channels or only the online ones) and
+// names the device of its selected row (a device's group or one of its
+// channels) for the panel buttons that act on "the selected device".
+void installLiveTree()
 {
+    kvCustomTreeWidget::setProxyFactory([](int filterKind, QObject *parent) -> QSortFilterProxyModel * {
+        auto *proxy = new kvTreeModelProxy(true, parent);
+        proxy->setRexType(kvTreeModelProxy::rexType(filterKind));
+        return proxy;
+    });
     kvCustomTreeWidget::NodeAccess access;
     access.itemType = [](const QModelIndex &source) {
         const kvItemData *node = treeNode(source);
@@ -78,7 +85,7 @@ void installTreeNodeAccess()
 
 void installPage()
 {
-    installTreeNodeAccess();
+    installLiveTree();
     KvShellServices::instance()->registerPage(0, [](QWidget *parent) -> QWidget * {
         auto *page = new KvPreview(parent);
         // With a local account the live view's AI alarm entry opens the alarm configuration page.

@@ -25,6 +25,7 @@
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
+#include "PreviewTree.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "TitleBar.h"
@@ -155,7 +156,8 @@ TEST_F(LiveViewShell, another_tab_hides_the_live_windows_and_coming_back_shows_t
 }
 
 // The manual alarm button of the live view acts on the device selected in
-// the page's device tree: its group row or one of its channels.
+// the page's device tree: its group row or one of its channels; a group
+// shows all its channels or only the online ones.
 TEST_F(LiveViewShell, the_panel_buttons_act_on_the_device_selected_in_the_tree)
 {
     Model_MsgHelper helper;
@@ -223,6 +225,15 @@ TEST_F(LiveViewShell, the_panel_buttons_act_on_the_device_selected_in_the_tree)
         devTree->getPreviewTree()->setCurrentIndex(QModelIndex());
         manual->click();
         EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
+
+        // The group's "online channels only" hides its offline channel, "all channels" shows it again.
+        auto *view = qobject_cast<PreviewTree *>(devTree->getPreviewTree());
+        ASSERT_NE(view, nullptr);
+        auto shown = [&] { return devTree->proxy()->mapFromSource(tree->getModelIndex(door)).isValid(); };
+        emit view->clickGroup(lobby, PreviewTree::ShowOnline);
+        EXPECT_FALSE(shown());
+        emit view->clickGroup(lobby, PreviewTree::ShowAll);
+        EXPECT_TRUE(shown());
     }
     Model_ServiceLocator::setTreeModelMaker(nullptr);
     Model_MsgHelper::setInstance(nullptr);
