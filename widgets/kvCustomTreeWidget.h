@@ -38,7 +38,8 @@ public:
         std::function<DeviceIteminfo *(quint64 groupId)> deviceByGroupId;
     };
     static void setNodeAccess(NodeAccess access);
-    // The device tree model shown by new widgets (installed at start-up).
+    // The model shown by new widgets; without one a widget starts empty
+    // (the live view's view factory gives its tree the device tree model).
     static void setDefaultSourceModel(QAbstractItemModel *model);
     // Builds the view of the live view's tree over the proxy (installed by
     // the live view, which brings its own tree view and delegate).
