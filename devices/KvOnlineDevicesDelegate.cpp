@@ -5,6 +5,7 @@
 #include "KvAppSettings.h"
 #include "KvImageButtons.h"
 #include "KvOnlineDevicesModel.h"
+#include "KvOverrideCursor.h"
 #include "ResFun.h"
 
 #include <QApplication>
@@ -161,14 +162,7 @@ void KvOnlineDevicesDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     }
 }
 
-bool KvOnlineDevicesDelegate::restoreCursor()
-{
-    const QCursor *cursor = QApplication::overrideCursor();
-    if (!cursor || cursor->shape() == Qt::ArrowCursor)
-        return false;
-    QApplication::restoreOverrideCursor();
-    return true;
-}
+bool KvOnlineDevicesDelegate::restoreCursor() { return kvwidgets::restoreHandCursor(); }
 
 bool KvOnlineDevicesDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                           const QModelIndex &index)
