@@ -73,6 +73,26 @@ bool kvSwitchUser(QWidget *parent)
     return true;
 }
 
+KvCpuLoginInfo kvCurrentLoginInfo()
+{
+    KvCpuLoginInfo info;
+    if (Model_ServiceLocator::kv_nLoginType != 0) {
+        info.deviceLogin = true;
+        if (const DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin()) {
+            info.deviceAddress = device->m_address;
+            info.deviceP2pId = device->m_p2pId;
+            info.deviceP2pType = device->m_loginType;
+            info.deviceType = device->m_devType;
+            info.loginTime = device->m_loginTime;
+        }
+    } else if (const KvUser *user = Model_ServiceLocator::getCurUser()) {
+        info.userName = user->Name;
+        info.userType = user->Type;
+        info.loginTime = user->LastLoginTime;
+    }
+    return info;
+}
+
 void kvInstallAccountLog(std::function<void(const KvAccountLog::Entry &)> sink)
 {
     KvAccountLog::setWriter([sink = std::move(sink)](const KvAccountLog::Entry &entry) {
@@ -99,6 +119,7 @@ void kvInstallAccountServices()
         return kvShellRightsOf(Model_ServiceLocator::getCurUserRight(), Model_ServiceLocator::kv_nLoginType != 0);
     });
     KvPreviewEnv::setRightSource(&kvPreviewRightAllowed);
+    Widget_Cpu::setLoginInfoSource(&kvCurrentLoginInfo);
     kvAccountTableModel::setRightsChangedSeam([] {
         if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
             tree->AddOrDelChnForPermission();

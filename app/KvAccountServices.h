@@ -1,5 +1,6 @@
 #pragma once
 #include "KvAccountLog.h"
+#include "KvCpuMeter.h"
 #include "KvPreviewEnv.h"
 #include "KvShellServices.h"
 
@@ -36,8 +37,14 @@ bool kvSwitchUser(QWidget *parent);
 // log rows.
 void kvInstallAccountLog(std::function<void(const KvAccountLog::Entry &)> sink);
 
+// Who the title bar's clock names in its tool tip: the login device (its P2P
+// identifier or address, its type, its login time) on a direct device login,
+// the current user (name, type, login time) on an account login.
+KvCpuLoginInfo kvCurrentLoginInfo();
+
 // Installs the local accounts' parts at start-up: the shell's rights source,
 // the live view's and playback's channel rights, the device tree's follow-up
 // of a new user's rights, the lock screen's check, the switch of users and the hand-over of rights
-// for channels added while a user is logged in, and the log writer.
+// for channels added while a user is logged in, the log writer and the
+// login named by the title bar's clock.
 void kvInstallAccountServices();

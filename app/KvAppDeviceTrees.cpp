@@ -1,8 +1,10 @@
 #include "KvAppDeviceTrees.h"
 
 #include "KvAlarmConfigDelege.h"
+#include "KvOnlineDevicesDelegate.h"
 #include "KvPlayBackModelDelege.h"
 #include "KvRoleCheckDelegate.h"
+#include "KvTableView.h"
 
 #include <QAbstractItemView>
 
@@ -26,6 +28,11 @@ void install()
     // No proxy: the dialog's tree offers no login buttons on its device rows.
     kvdevices::setCheckDelegateFactory(kvdevices::CheckTree::ImportChannelsSource, [](QAbstractItemView *view) {
         return new KvPlayBackModelDelege(kBasicPlaybackList, view);
+    });
+    // The online device list takes back its pointing hand when the pointer
+    // leaves the table over a button.
+    KvTableView::setCursorRestorer([](QAbstractItemDelegate *delegate) {
+        return qobject_cast<KvOnlineDevicesDelegate *>(delegate) && KvOnlineDevicesDelegate::restoreCursor();
     });
 }
 

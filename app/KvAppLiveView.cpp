@@ -2,6 +2,7 @@
 
 #include "widget_channel_modify.h"
 
+#include "KvEquipmentModel.h"
 #include "KvPreview.h"
 #include "KvShellServices.h"
 #include "KvVideoScreen.h"
@@ -13,7 +14,10 @@
 #include "VideoControlBarManager.h"
 #include "Widget_Playback.h"
 #include "kvChannelData.h"
+#include "kvCustomTreeWidget.h"
 #include "kvTreeEnv.h"
+#include "kvTreeModel.h"
+#include "kvTreeModelProxy.h"
 
 #include <QApplication>
 
@@ -40,10 +44,48 @@ QList<PreviewVideo *> liveWindows()
     return out;
 }
 
+kvItemData *treeNode(const QModelIndex &source)
+{
+    const auto *model = qobject_cast<const kvTreeModel *>(source.model());
+    return model ? model->objectPointFromIndex(source) : nullptr;
+}
+
+// The live view's device tree filters by its kind through the device tree's
+// own proxy (a group shows all its channels or only the online ones) and
+// names the device of its selected row (a device's group or one of its
+// channels) for the panel buttons that act on "the selected device".
+void installLiveTree()
+{
+    kvCustomTreeWidget::setProxyFactory([](int filterKind, QObject *parent) -> QSortFilterProxyModel * {
+        auto *proxy = new kvTreeModelProxy(true, parent);
+        proxy->setRexType(kvTreeModelProxy::rexType(filterKind));
+        return proxy;
+    });
+    kvCustomTreeWidget::NodeAccess access;
+    access.itemType = [](const QModelIndex &source) {
+        const kvItemData *node = treeNode(source);
+        return node ? node->getTreeItemType() : 0;
+    };
+    access.channelDevice = [](const QModelIndex &source) -> DeviceIteminfo * {
+        const auto *channel = dynamic_cast<const kvChannelData *>(treeNode(source));
+        return channel ? channel->getDevice() : nullptr;
+    };
+    access.groupId = [](const QModelIndex &source) -> quint64 {
+        const kvItemData *node = treeNode(source);
+        return node ? node->getID() : 0;
+    };
+    access.deviceByGroupId = [](quint64 groupId) -> DeviceIteminfo * {
+        const KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
+        return devices ? devices->getDevItemByGrpID(groupId) : nullptr;
+    };
+    kvCustomTreeWidget::setNodeAccess(std::move(access));
+}
+
 } // namespace
 
 void installPage()
 {
+    installLiveTree();
     KvShellServices::instance()->registerPage(0, [](QWidget *parent) -> QWidget * {
         auto *page = new KvPreview(parent);
         // With a local account the live view's AI alarm entry opens the alarm configuration page.

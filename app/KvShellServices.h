@@ -31,9 +31,8 @@ class KvShellServices : public QObject {
 public:
     static KvShellServices *instance();
 
-    // Rights of the current user; until the users service installs its
-    // source, the logged-in user is the super user (the only account the
-    // login of this build can create).
+    // Rights of the current user, from the source the accounts install at
+    // start-up; without one every right is given.
     void setRightsSource(std::function<KvUserRights()> source);
     KvUserRights rights() const;
     // The settings' AI switch (on unless cleared).

@@ -1,5 +1,7 @@
 #include "KvShellWidgets.h"
 
+#include "KvDialogRunner.h"
+
 #include "CXmlLanguage.h"
 #include "KvAccountLog.h"
 #include "Dialog_Base.h"
@@ -28,7 +30,7 @@ int kvshell::confirm(const QString &text, const QString &title, bool tipsOnly, Q
         box->OnlyTipsStyle();
     dialog.setContentWidget(box);
     dialog.activateWindow();
-    return dialog.exec();
+    return kvwidgets::runDialog(&dialog);
 }
 
 KvEmptyPage::KvEmptyPage(const QString &title, QWidget *parent) : QFrame(parent)

@@ -6,15 +6,20 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvEquipmentModel.h"
+#include "KvEquipmentmanagement.h"
 #include "KvShellServices.h"
 #include "KvShellWidgets.h"
 #include "KvImageButtons.h"
+#include "KvPreview.h"
 #include "KvScreenWindow.h"
 #include "KvStatusBar.h"
 #include "KvTab.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "TitleBar.h"
+#include "Widget_Device_Online.h"
+#include "Widget_Playback.h"
+#include "widget_device_table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,7 +50,15 @@ constexpr int kDragPixmapHeight = 400;
 constexpr int kScreenInset = 3;
 constexpr int kAlarmBandCollapsed = 30;
 constexpr int kAlarmBandOpen = 230;
-enum TextId { kAlarmText = 4, kLiveLimitText = 292, kMainCloseText = 203, kCloseTitleText = 107 };
+enum TextId {
+    kAlarmText = 4,
+    kPromptTitleText = 45,
+    kLiveLimitText = 292,
+    kMainCloseText = 203,
+    kCloseTitleText = 107,
+    kSearchRunningText = 1717,
+    kBatchUpgradeRunningText = 2395,
+};
 
 // Every live window's drag record, so that a drop can check the payload
 // names one of them before reading it.
@@ -68,6 +81,14 @@ QWidget *dataPage(const QVariant &v) { return static_cast<QWidget *>(v.value<voi
 QString alarmIcon(const char *name) { return ResFun::GetPngResUrlByName(QLatin1String(name), true, QStringLiteral("svg")); }
 // Forgets a closed page: the main view goes through close() (and is deleted
 // on close), every other page is deleted later.
+bool runsBatchUpgrade(QWidget *page)
+{
+    auto *devices = page && page->objectName() == QLatin1String("Device_Management")
+                        ? qobject_cast<KvEquipmentmanagement *>(page)
+                        : nullptr;
+    return devices && devices->deviceTable() && devices->deviceTable()->isUpgrading();
+}
+
 void discardPage(QList<QWidget *> &pages, QWidget *page)
 {
     pages.removeAll(page);
@@ -311,6 +332,11 @@ void KvWindBase::setWidget(int index)
             selPage(target, i);
         }
     }
+    // Smart search video plays only while its remote playback page is shown.
+    const bool toPlayback = target && target->objectName() == QLatin1String("Remote_PlayBack");
+    for (int i = 0; !toPlayback && i < m_pPageStack->count(); ++i)
+        if (m_pPageStack->widget(i)->objectName() == QLatin1String("Remote_PlayBack"))
+            playbackStateChanged(m_pPageStack->widget(i));
     QCoreApplication::processEvents();
     if (QWidget *now = m_pPageStack->currentWidget()) {
         openOrClosePreview(now, false);
@@ -320,6 +346,9 @@ void KvWindBase::setWidget(int index)
 
 void KvWindBase::openOrClosePreview(QWidget *page, bool leaving)
 {
+    if (page->objectName() == QLatin1String("Mainview"))
+        if (auto *live = qobject_cast<KvPreview *>(page))
+            live->openOrClosePreviewForPageChange(leaving);
     // The device web page stops its live picture when the operator leaves it.
     if (leaving)
         KvRemoteConfig::leaveRemoteSettingPage(page);
@@ -335,7 +364,7 @@ void KvWindBase::removeTab(int index) { removeTab(index, true); }
 void KvWindBase::removeTab(int index, bool release)
 {
     QWidget *page = dataPage(m_pTitleBar->getData(index));
-    if (!page)
+    if (!page || refusesToClose(page))
         return;
     const int position = m_pPageStack->indexOf(page);
     if (position < 0)
@@ -384,12 +413,32 @@ void KvWindBase::tabClosed(QWidget *page)
         placeAlarmDockBand(page);
         return;
     }
+    if (page->objectName() == QLatin1String("Remote_PlayBack"))
+        if (auto *playback = qobject_cast<Widget_Playback *>(page))
+            playback->stopAllPlayBack(true);
     discardPage(m_pPages, page);
     if (m_bSubWindow && m_pTitleBar->count() == 0) {
         if (s_mainwindow)
             s_mainwindow->m_subWindows.removeAll(this);
         close();
     }
+}
+
+bool KvWindBase::refusesToClose(QWidget *page)
+{
+    if (runsBatchUpgrade(page)) {
+        kvshell::confirm(LoadStringFromID(kBatchUpgradeRunningText), LoadStringFromID(kPromptTitleText), true, this);
+        return true;
+    }
+    auto *devices = page->objectName() == QLatin1String("Device_Management")
+                        ? qobject_cast<KvEquipmentmanagement *>(page)
+                        : nullptr;
+    auto *online = devices ? qobject_cast<Widget_Device_Online *>(devices->onlineDevices()) : nullptr;
+    if (online && !online->canBeCloseOrNot()) {
+        KvShellServices::message(LoadStringFromID(kSearchRunningText), kMessageMs);
+        return true;
+    }
+    return false;
 }
 
 void KvWindBase::closePage(QWidget *page)
@@ -575,7 +624,15 @@ void KvWindBase::closeEvent(QCloseEvent *event)
 void KvWindBase::closeWindBase()
 {
     if (!m_bSubWindow) {
-        if (kvshell::confirm(LoadStringFromID(kMainCloseText), LoadStringFromID(kCloseTitleText), false, this) == 0)
+        // While devices take new firmware the only answer is to stay.
+        bool upgrading = false;
+        QList<KvWindBase *> windows = m_subWindows;
+        windows.prepend(this);
+        for (KvWindBase *w : qAsConst(windows))
+            for (int i = 0; w && i < w->m_pPageStack->count(); ++i)
+                upgrading = upgrading || runsBatchUpgrade(w->m_pPageStack->widget(i));
+        const int text = upgrading ? kBatchUpgradeRunningText : kMainCloseText;
+        if (kvshell::confirm(LoadStringFromID(text), LoadStringFromID(kCloseTitleText), upgrading, this) == 0)
             emit closeWindowRequest();
         return;
     }

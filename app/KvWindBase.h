@@ -59,9 +59,14 @@ public:
     static void clearWndIndexName(const QString &name);
     void setSubWindowFlag();
     bool isSubWindow() const { return m_bSubWindow; }
-    // Sound of a page being hidden (close true) or shown again.
+    // Sound of a page being hidden (close true) or shown again: the live
+    // view's sound, remote playback's sound, local playback's videos.
     void openOrCloseSound(QWidget *page, bool close);
+    // Video of a page being hidden or shown again: the live view's windows,
+    // the device web page's picture, the e-map monitor's videos.
     void openOrClosePreview(QWidget *page, bool leaving);
+    // A remote playback page stops its smart search video.
+    void playbackStateChanged(QWidget *page);
     // Every live-view page of every sub window, then of the main window,
     // hides its PTZ or fisheye panel: the live control bar calls them before
     // it shows its own, so that one such panel is open at a time.
@@ -139,6 +144,10 @@ protected:
                                     const QString &text);
     void placeAlarmDockBand(QWidget *dock);
     void applyPreset(const QSize &size, int actionIndex);
+    // A device management page keeps its tab while its device table runs a
+    // batch upgrade or its online device list searches; true after telling
+    // the operator so.
+    bool refusesToClose(QWidget *page);
 
     KvTabDragData m_dragData;
     bool m_bSubWindow = false;

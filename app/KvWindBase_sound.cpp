@@ -3,6 +3,7 @@
 #include "KvWindBase.h"
 
 #include "KvPreview.h"
+#include "Widget_LocalPlayback.h"
 #include "Widget_Playback.h"
 
 #include <QStackedWidget>
@@ -47,8 +48,21 @@ void KvWindBase::openOrCloseSound(QWidget *page, bool close)
 {
     if (!page)
         return;
-    if (page->objectName() == QLatin1String("Remote_PlayBack")) {
+    const QString name = page->objectName();
+    if (name == QLatin1String("Mainview")) {
+        if (auto *live = qobject_cast<KvPreview *>(page))
+            live->openOrCloseSoundForPageChange(close);
+    } else if (name == QLatin1String("Remote_PlayBack")) {
         if (auto *playback = qobject_cast<Widget_Playback *>(page))
             playback->openOrCloseSoundForPageChange(close);
+    } else if (name == QLatin1String("Local_PlayBack")) {
+        if (auto *local = qobject_cast<Widget_LocalPlayback *>(page))
+            local->openOrCloseVideoForPageChange(close);
     }
+}
+
+void KvWindBase::playbackStateChanged(QWidget *page)
+{
+    if (auto *playback = qobject_cast<Widget_Playback *>(page))
+        playback->updateSmartWidgetSate();
 }

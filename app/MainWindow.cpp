@@ -29,6 +29,7 @@
 #include "KvClock.h"
 #include "KvHomepage.h"
 #include "KvImageButtons.h"
+#include "KvLog.h"
 #include "KvScreenWindow.h"
 #include "KvStatusBar.h"
 #include "KvMonitorManage.h"
@@ -1000,6 +1001,10 @@ void MainWindow::closeWindowRespone(bool restart)
     if (auto *face = qobject_cast<KvFaceConfig *>(isPageExist(QStringLiteral("Face_Config"))))
         face->savedata();
     KvRemoteConfig::closeRemoteWin();
+    // The operator's session ends in the system log before Alarm.db closes.
+    if (localAccount())
+        if (KvLog *log = KvLog::instance())
+            log->UserLogoff();
     if (!localAccount()) {
         KvRemoteConfig::closeRemoteSettingPage();
         quitMain();

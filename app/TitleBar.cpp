@@ -189,6 +189,12 @@ void TitleBar::CreateConnection()
     connect(m_pAboutAction, &QAction::triggered, this, &TitleBar::openAbout);
     connect(m_pLogoutAction, &QAction::triggered, this, &TitleBar::logout);
     connect(m_pUpgradeBtn, &QPushButton::clicked, this, &TitleBar::updateDevice);
+    // The direct-login device's firmware answers come to the bar.
+    if (Model_ServiceLocator::kv_nLoginType == 1)
+        if (DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin()) {
+            connect(device, &DeviceIteminfo::upgradeByDevLogin, this, &TitleBar::recvUpdateInfo);
+            connect(device, &DeviceIteminfo::FtpUpgradeData, this, &TitleBar::recvFtpUpdateInfo);
+        }
     connect(m_pRestoreBtn, &QPushButton::clicked, this, [this] {
         m_bMaximized = false;
         emit showMinRequest();
@@ -825,23 +831,39 @@ void TitleBar::dropEvent(QDropEvent *event)
 // ---- firmware notices of the direct-login device ------------------------------------------
 
 namespace {
-bool hasDirectLoginDevice()
+DeviceIteminfo *directLoginDevice()
 {
-    return Model_ServiceLocator::kv_nLoginType == 1 && Model_ServiceLocator::m_pthis &&
-           Model_ServiceLocator::m_pthis->getDevForDevLogin();
+    return Model_ServiceLocator::kv_nLoginType == 1 ? Model_ServiceLocator::getDevForDevLogin() : nullptr;
 }
 constexpr int kNoticeTitleText = 552;
+
+// The bar reads and writes the device's own upgrade record.
+kvshell::UpgradeRecord recordOf(kvUpgrade &helper)
+{
+    kvshell::UpgradeRecord r;
+    r.checkStatus = helper.m_checkStatus;
+    r.lastData = helper.m_lastData;
+    r.newData = helper.m_autoCheckOutstanding;
+    r.httpInfo = helper.m_lastFromHttp;
+    return r;
+}
+
+void store(kvUpgrade &helper, const kvshell::UpgradeRecord &r)
+{
+    helper.m_checkStatus = r.checkStatus;
+    helper.setLastData(r.lastData, r.newData);
+    helper.m_lastFromHttp = r.httpInfo;
+}
 } // namespace
 
 void TitleBar::updateDevice()
 {
-    if (!hasDirectLoginDevice())
+    DeviceIteminfo *device = directLoginDevice();
+    if (!device)
         return;
-    DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin();
     int method = 0;
-    if (m_upgrade.newData) {
+    if (device->upgradeHelper().m_autoCheckOutstanding) {
         // Data of an earlier check is on hand: the operator sees its outcome.
-        m_upgrade.checkStatus = 2;
         device->upgradeHelper().setCheckStatus(false);
         device->m_autoUpgradeCheck = false;
         method = 1;
@@ -862,26 +884,37 @@ void TitleBar::applyUpgradeNotice(const kvshell::UpgradeNotice &n)
         content->SetInfo(n.info);
     Dialog_Base dialog(content, LoadStringFromID(kNoticeTitleText), this, true, 0);
     if (kvwidgets::runDialog(&dialog) == -1 && n.markOnDecline) {
-        m_upgrade.checkStatus = 1;
+        if (DeviceIteminfo *device = directLoginDevice())
+            device->upgradeHelper().setCheckStatus(true);
         m_pUpgradeBtn->setResName(svgPath("home/Header/Upgrade_on"), 4);
     }
 }
 
 void TitleBar::recvUpdateInfo(const QJsonObject &info, bool bpopup)
 {
-    if (!hasDirectLoginDevice())
+    DeviceIteminfo *device = directLoginDevice();
+    if (!device)
         return;
+    device->stopDelayTimedown();
     const KvAppSettings &ed = editions();
     const QString language = KvAppSettings::instance() ? KvAppSettings::instance()->languageCode : QString();
-    applyUpgradeNotice(kvshell::httpUpgradeNotice(info, bpopup, m_upgrade, ed.isMirad || ed.isTolva, ed.isTolva,
-                                                  language, [](int id) { return LoadStringFromID(id); }));
+    kvshell::UpgradeRecord record = recordOf(device->upgradeHelper());
+    const kvshell::UpgradeNotice notice = kvshell::httpUpgradeNotice(
+        info, bpopup, record, ed.isMirad || ed.isTolva, ed.isTolva, language, [](int id) { return LoadStringFromID(id); });
+    store(device->upgradeHelper(), record);
+    applyUpgradeNotice(notice);
 }
 
 void TitleBar::recvFtpUpdateInfo(const QJsonObject &info)
 {
-    if (!hasDirectLoginDevice())
+    DeviceIteminfo *device = directLoginDevice();
+    if (!device)
         return;
+    device->stopDelayTimedown();
     const KvAppSettings &ed = editions();
-    applyUpgradeNotice(kvshell::ftpUpgradeNotice(info, m_upgrade, ed.isMirad || ed.isTolva,
-                                                 [](int id) { return LoadStringFromID(id); }));
+    kvshell::UpgradeRecord record = recordOf(device->upgradeHelper());
+    const kvshell::UpgradeNotice notice =
+        kvshell::ftpUpgradeNotice(info, record, ed.isMirad || ed.isTolva, [](int id) { return LoadStringFromID(id); });
+    store(device->upgradeHelper(), record);
+    applyUpgradeNotice(notice);
 }

@@ -46,7 +46,6 @@ public:
     MonitorManage *monitor() const { return m_pMonitor; }
     KvPushButton *dropDownButton() const { return m_pTabMenuBtn; }
     QAction *sizeAction(int i) const;
-    const kvshell::UpgradeRecord &upgradeRecord() const { return m_upgrade; }
 
     // ---- tab strip ----
     void addTab(const QString &icon, const QString &iconHover, const QString &text, QVariant &data);
@@ -193,7 +192,6 @@ private:
     QPoint m_pressPos;
     QPoint m_lastTabDragPos;
     QList<KvTab *> m_tabs;
-    kvshell::UpgradeRecord m_upgrade;
 
     void applyUpgradeNotice(const kvshell::UpgradeNotice &notice);
 };

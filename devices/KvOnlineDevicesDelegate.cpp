@@ -5,6 +5,7 @@
 #include "KvAppSettings.h"
 #include "KvImageButtons.h"
 #include "KvOnlineDevicesModel.h"
+#include "KvOverrideCursor.h"
 #include "ResFun.h"
 
 #include <QApplication>
@@ -161,13 +162,14 @@ void KvOnlineDevicesDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     }
 }
 
+bool KvOnlineDevicesDelegate::restoreCursor() { return kvwidgets::restoreHandCursor(); }
+
 bool KvOnlineDevicesDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                           const QModelIndex &index)
 {
     if (!index.isValid())
         return false;
-    if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() != Qt::ArrowCursor)
-        QApplication::restoreOverrideCursor();
+    restoreCursor();
     if (!(index.flags() & Qt::ItemIsEnabled))
         return false;
     if (m_tolva && event->type() == QEvent::MouseButtonDblClick

@@ -36,6 +36,9 @@ public:
     static QRect buttonRect(const QRect &cell, int i, int n);
     // String id of the tool tip of a button kind.
     static int toolTipId(int kind, bool activated);
+    // Takes back the pointing hand set over a clickable cell; true when
+    // there was one (the table repaints when the pointer leaves it).
+    static bool restoreCursor();
 
 signals:
     void GetP2PIDInfoRequest(int row);

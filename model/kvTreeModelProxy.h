@@ -48,7 +48,7 @@ public:
     explicit kvTreeModelProxy(bool modelTexts = false, QObject *parent = nullptr);
 
     // Both take effect at the next update().
-    void setRegExp(const QRegExp &pattern);
+    Q_INVOKABLE void setRegExp(const QRegExp &pattern);
     void setRexType(rexType kind);
 
     QRegExp regExp() const { return m_pattern; }

@@ -26,6 +26,12 @@ QPointer<QAbstractItemModel> &defaultModel()
     return m;
 }
 
+kvCustomTreeWidget::ProxyFactory &proxyFactory()
+{
+    static kvCustomTreeWidget::ProxyFactory f;
+    return f;
+}
+
 kvCustomTreeWidget::ViewFactory &previewFactory()
 {
     static kvCustomTreeWidget::ViewFactory f;
@@ -70,6 +76,8 @@ void kvCustomTreeWidget::setPreviewViewFactory(ViewFactory factory) { kvctl_tree
 
 void kvCustomTreeWidget::setDefaultSourceModel(QAbstractItemModel *model) { kvctl_tree::defaultModel() = model; }
 
+void kvCustomTreeWidget::setProxyFactory(ProxyFactory factory) { kvctl_tree::proxyFactory() = std::move(factory); }
+
 kvCustomTreeWidget::kvCustomTreeWidget(int filterKind, CUSTOM_TREE treeKind, QWidget *parent)
     : QWidget(parent), m_filterKind(filterKind), m_treeKind(treeKind)
 {
@@ -82,7 +90,10 @@ kvCustomTreeWidget::kvCustomTreeWidget(int filterKind, CUSTOM_TREE treeKind, QWi
         m_search);
     m_search->addAction(m_searchAction, QLineEdit::TrailingPosition);
 
-    m_proxy = new kvCustomTreeProxy(this);
+    if (kvctl_tree::proxyFactory())
+        m_proxy = kvctl_tree::proxyFactory()(filterKind, this);
+    if (!m_proxy)
+        m_proxy = new kvCustomTreeProxy(this);
     m_proxy->setDynamicSortFilter(true);
     if (kvctl_tree::defaultModel())
         m_proxy->setSourceModel(kvctl_tree::defaultModel());
@@ -100,7 +111,7 @@ kvCustomTreeWidget::kvCustomTreeWidget(int filterKind, CUSTOM_TREE treeKind, QWi
         connect(source, SIGNAL(SendExpandPreviewSig()), m_view, SLOT(expandAll()), Qt::UniqueConnection);
     connect(m_view, &QTreeView::clicked, this, &kvCustomTreeWidget::clicked);
     connect(m_view, &QTreeView::doubleClicked, this, &kvCustomTreeWidget::doubleClicked);
-    m_proxy->update();
+    updatemodel();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
@@ -127,8 +138,9 @@ void kvCustomTreeWidget::setSourceModel(QAbstractItemModel *model)
 void kvCustomTreeWidget::SearchFilter(bool expand)
 {
     // The text is matched literally, never as a pattern.
-    m_proxy->setRegExp(QRegExp(m_search->text(), Qt::CaseInsensitive, QRegExp::FixedString));
-    m_proxy->update();
+    QMetaObject::invokeMethod(m_proxy, "setRegExp", Qt::DirectConnection,
+                              Q_ARG(QRegExp, QRegExp(m_search->text(), Qt::CaseInsensitive, QRegExp::FixedString)));
+    updatemodel();
     if (expand)
         m_view->expandAll();
 }
@@ -163,7 +175,7 @@ DeviceIteminfo *kvCustomTreeWidget::getCurSelDevItem() const
     return nullptr;
 }
 
-void kvCustomTreeWidget::updatemodel() { m_proxy->update(); }
+void kvCustomTreeWidget::updatemodel() { QMetaObject::invokeMethod(m_proxy, "update", Qt::DirectConnection); }
 
 // ---- device table proxy ----
 

@@ -14,7 +14,8 @@ class kvCustomTreeProxy : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     explicit kvCustomTreeProxy(QObject *parent = nullptr);
-    void setRegExp(const QRegExp &expression);
+    Q_INVOKABLE void setRegExp(const QRegExp &expression);
+public slots:
     void update();
 };
 
@@ -37,18 +38,25 @@ public:
         std::function<DeviceIteminfo *(quint64 groupId)> deviceByGroupId;
     };
     static void setNodeAccess(NodeAccess access);
-    // The device tree model shown by new widgets (installed at start-up).
+    // The model shown by new widgets; without one a widget starts empty
+    // (the live view's view factory gives its tree the device tree model).
     static void setDefaultSourceModel(QAbstractItemModel *model);
     // Builds the view of the live view's tree over the proxy (installed by
     // the live view, which brings its own tree view and delegate).
     using ViewFactory = std::function<QTreeView *(QWidget *parent, QSortFilterProxyModel *proxy)>;
     static void setPreviewViewFactory(ViewFactory factory);
+    // Makes the tree proxy of a filter kind (installed at start-up: the
+    // device tree's own proxy, whose nodes filter by kind); without it the
+    // search text alone filters. A proxy offers setRegExp(QRegExp) and
+    // update() by name.
+    using ProxyFactory = std::function<QSortFilterProxyModel *(int filterKind, QObject *parent)>;
+    static void setProxyFactory(ProxyFactory factory);
 
     kvCustomTreeWidget(int filterKind, CUSTOM_TREE treeKind, QWidget *parent = nullptr);
 
     QTreeView *getPreviewTree() const { return m_view; }
     QTreeView *getEmapDevTreeView() const { return m_view; }
-    kvCustomTreeProxy *proxy() const { return m_proxy; }
+    QSortFilterProxyModel *proxy() const { return m_proxy; }
     kvBaseLineEdit *searchField() const { return m_search; }
     void setSourceModel(QAbstractItemModel *model);
     DeviceIteminfo *getCurSelDevItem() const;
@@ -66,7 +74,7 @@ public slots:
 
 private:
     QTreeView *m_view = nullptr;
-    kvCustomTreeProxy *m_proxy = nullptr;
+    QSortFilterProxyModel *m_proxy = nullptr;
     kvBaseLineEdit *m_search = nullptr;
     QAction *m_searchAction = nullptr;
     int m_filterKind;

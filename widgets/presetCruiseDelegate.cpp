@@ -6,6 +6,7 @@
 #include "ResFun.h"
 #include "kvBaseComboBox.h"
 #include "kvBaseLineEdit.h"
+#include "KvOverrideCursor.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -42,14 +43,7 @@ presetCruiseDelegate::~presetCruiseDelegate()
         delete b;
 }
 
-bool presetCruiseDelegate::restoreCursor()
-{
-    const QCursor *c = QApplication::overrideCursor();
-    if (!c || c->shape() == Qt::ArrowCursor)
-        return false;
-    QApplication::restoreOverrideCursor();
-    return true;
-}
+bool presetCruiseDelegate::restoreCursor() { return kvwidgets::restoreHandCursor(); }
 
 QString presetCruiseDelegate::nameByRow(const QAbstractItemModel *model, int row)
 {

@@ -13,15 +13,21 @@
 #include "KvPlayBackModelDelege.h"
 #include "KvRoleCheckDelegate.h"
 #include "KvShellServices.h"
+#include "KvShownMessage.h"
+#include "KvTableView.h"
+#include "Model_MsgHelper.h"
+#include "Widget_Device_Online.h"
 #include "KvTestSupport.h"
 #include "ShellTestInstall.h"
 #include "KvThemeResources.h"
 #include "MainWindow.h"
+#include "TitleBar.h"
 #include "Model_ServiceLocator.h"
 #include "kvItemData.h"
 #include "kvWizardWidget.h"
 
 #include <QApplication>
+#include <QNetworkInterface>
 #include <QTest>
 #include <QTabWidget>
 #include <QTreeView>
@@ -90,6 +96,83 @@ TEST_F(DevicePageShell, closing_the_start_choice_opens_nothing_and_other_edition
     // Page 6 opened by hand is the device management page.
     window.openSubWindow(6, true);
     EXPECT_NE(qobject_cast<KvEquipmentmanagement *>(window.isPageExist(QStringLiteral("Device_Management"))), nullptr);
+}
+
+// The tab of the device management page does not close while its online
+// device list searches: the operator is told to wait, and once the search
+// has ended the tab closes.
+TEST_F(DevicePageShell, the_device_page_keeps_its_tab_while_a_device_search_runs)
+{
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab,
+                                         [](QWidget *parent) { return new Widget_Device_Online(parent); });
+    // The discovery group on loopback, on ports of this process's own.
+    KvMulticastTransport loopback;
+    loopback.group = QHostAddress(QStringLiteral("127.0.0.1"));
+    loopback.port = kvtest::freeLoopbackPort();
+    loopback.localPort = kvtest::freeUdpPort();
+    loopback.addresses = [] {
+        QNetworkAddressEntry entry;
+        entry.setIp(QHostAddress(QStringLiteral("127.0.0.2")));
+        return QList<KvMulticastAddress>{{QNetworkInterface::interfaceFromName(QStringLiteral("lo")), entry}};
+    };
+    Widget_Device_Online::setMulticastTransport(loopback);
+    {
+        MainWindow window;
+        window.openSubWindow(6, true);
+        auto *page = qobject_cast<KvEquipmentmanagement *>(window.isPageExist(QStringLiteral("Device_Management")));
+        ASSERT_NE(page, nullptr);
+        auto *online = qobject_cast<Widget_Device_Online *>(page->onlineDevices());
+        ASSERT_NE(online, nullptr);
+        auto closeTab = [&window, page] {
+            for (int i = 0; i < window.titleBar()->count(); ++i)
+                if (window.titleBar()->getData(i).value<void *>() == static_cast<QWidget *>(page))
+                    emit window.titleBar()->tabCloseRequested(i);
+        };
+        online->refresh();
+        ASSERT_FALSE(online->canBeCloseOrNot());
+        closeTab();
+        EXPECT_EQ(window.isPageExist(QStringLiteral("Device_Management")), page);
+        EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1717));
+        ASSERT_TRUE(kvtest::waitUntil([online] { return online->canBeCloseOrNot(); }, 60000));
+        closeTab();
+        EXPECT_EQ(window.isPageExist(QStringLiteral("Device_Management")), nullptr);
+        EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
+    }
+    Widget_Device_Online::setMulticastTransport(std::nullopt);
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab, nullptr);
+    Model_MsgHelper::setInstance(nullptr);
+}
+
+// The online device list sets a pointing hand over its buttons; leaving the
+// table over one takes it back, so the rest of the window keeps the arrow.
+TEST_F(DevicePageShell, leaving_the_online_device_list_over_a_button_gives_the_arrow_back)
+{
+    kvappdevicetrees::install(); // as start-up does
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab,
+                                         [](QWidget *parent) { return new Widget_Device_Online(parent); });
+    MainWindow window;
+    window.openSubWindow(6, true);
+    auto *page = qobject_cast<KvEquipmentmanagement *>(window.isPageExist(QStringLiteral("Device_Management")));
+    ASSERT_NE(page, nullptr);
+    page->tabWidget->setCurrentWidget(page->onlineDevices());
+    auto *table = page->onlineDevices()->findChild<KvTableView *>(QStringLiteral("OnlineTableView"));
+    ASSERT_NE(table, nullptr);
+    QApplication::setOverrideCursor(Qt::PointingHandCursor); // as over a row's button
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(table, &leave);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // With no hand set, leaving takes nothing away.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    QCoreApplication::sendEvent(table, &leave);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+    QApplication::restoreOverrideCursor();
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab, nullptr);
 }
 
 TEST(DeviceTreeDelegates, the_device_pages_trees_take_the_alarm_and_the_playback_pages_delegates)

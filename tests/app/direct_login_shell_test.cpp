@@ -2,7 +2,13 @@
 // with an SD card (abilities from a login to the simulated device), the
 // device web page of an HTTPS login through P2P that logs in over HTTP
 // first, and the disk-full notice of the client's own folders.
+#include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvAccountServices.h"
+#include "KvCpuMeter.h"
+#include "KvDeviceUpdateWidget.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "KvAppLocalRecording.h"
 #include "KvAppPlayback.h"
 #include "KvAppSettings.h"
@@ -19,6 +25,8 @@
 #include "WrapperTestDevice.h"
 #include "devBase.h"
 #include "kvLocalDiskMng.h"
+#include "KvUser.h"
+#include "kvUpgrade.h"
 
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -164,6 +172,91 @@ TEST_F(DirectLoginShell, a_device_with_an_sd_card_gets_the_playback_tab)
         TearDown();
         SetUp();
     }
+}
+
+// The clock of the title bar names the login device when the pointer rests
+// on it: its address (its P2P identifier for a login through P2P), its type
+// and since when it is logged in; after an account login, the user.
+TEST_F(DirectLoginShell, the_title_bar_clock_names_the_login_device_or_user)
+{
+    kvInstallAccountServices(); // as start-up does
+    device->m_address = QStringLiteral("192.0.2.17");
+    device->m_p2pId = QStringLiteral("KV7Q2M9D4H");
+    device->m_loginType = 0;
+    ASSERT_TRUE(loginToSimulator(kSdkCamera, 0));
+    MainWindow window;
+    auto *meter = window.titleBar()->findChild<Widget_Cpu *>();
+    ASSERT_NE(meter, nullptr);
+    auto hover = [meter] {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(meter, &enter);
+        EXPECT_TRUE(meter->isToolTipShow());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(meter, &leave);
+    };
+    hover();
+    KvCpuToolTip *tip = meter->toolTipWindow();
+    EXPECT_EQ(tip->value1(), QStringLiteral("192.0.2.17"));
+    EXPECT_EQ(tip->value2(), QStringLiteral("IPC"));
+    EXPECT_FALSE(device->m_loginTime.isEmpty());
+    EXPECT_FALSE(tip->timeText().isEmpty()); // the login's time, in the user's date format
+    device->m_loginType = 3; // through P2P
+    hover();
+    EXPECT_EQ(tip->value1(), QStringLiteral("KV7Q2M9D4H"));
+
+    // An account login names the current user and the time of its login.
+    KvUser guard(QStringLiteral("guard"), 1);
+    guard.LastLoginTime = QStringLiteral("2026-03-04 05:06:07");
+    Model_ServiceLocator::kv_nLoginType = 0;
+    Model_ServiceLocator::setCurUser(&guard);
+    hover();
+    EXPECT_EQ(tip->value1(), QStringLiteral("guard"));
+    EXPECT_EQ(tip->value2(), LoadStringFromID(688)); // an ordinary user
+    EXPECT_TRUE(tip->timeText().contains(QStringLiteral("05:06:07"))) << tip->timeText().toStdString();
+    Model_ServiceLocator::setCurUser(nullptr);
+    Model_ServiceLocator::kv_nLoginType = 1;
+}
+
+// The login device's firmware answers reach the title bar: a check the
+// operator started shows its notice, an automatic one only marks the
+// button, a declined offer stays marked on the device's record, and the
+// FTP answer of an operator's check without a new file says so.
+TEST_F(DirectLoginShell, the_login_devices_firmware_answers_show_the_title_bars_notice)
+{
+    ASSERT_TRUE(loginToSimulator(kSdkCamera, 0));
+    QStringList shown; // the notices' new-version line, or their information text
+    kvwidgets::setDialogRunner([&shown](Dialog_Base *dialog) {
+        if (auto *notice = qobject_cast<KvDeviceUpdateWidget *>(dialog->contentWidget()))
+            shown << (notice->currentPage() == KvDeviceUpdateWidget::PageOffer ? notice->m_LabNewVer->text()
+                                                                                : notice->m_LabLatest->text());
+        return -1; // declined
+    });
+    MainWindow window;
+    kvUpgrade &record = device->upgradeHelper();
+    const QJsonObject offer{{"OldVersion", "1.0.2"}, {"NewVersion", "1.1.0"}, {"model", " IPC-K4 "},
+                            {"has_new_firmware", true}};
+    record.setCheckStatus(false); // the operator asked
+    emit device->upgradeByDevLogin(offer, false);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], LoadStringFromID(556).arg(QStringLiteral("1.1.0")));
+    EXPECT_EQ(record.m_lastData, offer);
+    EXPECT_TRUE(record.m_lastFromHttp);
+    EXPECT_EQ(record.m_checkStatus, kvUpgrade::kCheckAutomatic); // declined: the offer stays marked
+
+    // An automatic check finding the offer again changes only the button.
+    emit device->upgradeByDevLogin(offer, false);
+    EXPECT_EQ(shown.size(), 1);
+    // With the pop-up flag (the title bar's request for the known offer) it shows.
+    emit device->upgradeByDevLogin(offer, true);
+    EXPECT_EQ(shown.size(), 2);
+
+    // An operator's FTP check without a new file.
+    record.setCheckStatus(false);
+    emit device->FtpUpgradeData(kvUpgrade::createData(QStringLiteral("{\"status\":0}")));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[2], LoadStringFromID(533));
+    EXPECT_FALSE(record.m_lastFromHttp);
+    kvwidgets::setDialogRunner(nullptr);
 }
 
 TEST_F(DirectLoginShell, device_page_of_an_https_login_through_p2p_logs_in_over_http_first)

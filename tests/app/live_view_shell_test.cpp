@@ -3,6 +3,14 @@
 // the device tree learns how many live windows show a channel, and the
 // overload guard sees the live windows.
 #include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvDeviceTreeEnv.h"
+#include "KvEquipmentModel.h"
+#include "KvEquipmentModelHooks.h"
+#include "KvShownMessage.h"
+#include "Model_MsgHelper.h"
+#include "kvCustomTreeWidget.h"
+#include "kvTreeModel.h"
 #include "GlobalArg.h"
 #include "KvAppLiveView.h"
 #include "KvAppPlayback.h"
@@ -17,6 +25,7 @@
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
+#include "PreviewTree.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "TitleBar.h"
@@ -28,6 +37,8 @@
 #include "kvTreeEnv.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QTreeView>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 
@@ -114,6 +125,118 @@ TEST_F(LiveViewShell, the_live_trees_playback_entry_opens_the_remote_playback_pa
     auto *playback = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
     ASSERT_NE(playback, nullptr);
     EXPECT_EQ(playback->currentWidget(), static_cast<QWidget *>(playback->basicPage()));
+}
+
+// Another tab hides the live page's windows (their players pause) and takes
+// its sound; coming back shows them again.
+TEST_F(LiveViewShell, another_tab_hides_the_live_windows_and_coming_back_shows_them)
+{
+    MainWindow window;
+    window.openSubWindow(0, true);
+    KvPreview *page = livePage(window);
+    ASSERT_NE(page, nullptr);
+    const QList<PreviewVideoFrame *> cells = page->grid()->windows();
+    ASSERT_FALSE(cells.isEmpty());
+    auto hidden = [&cells] {
+        int n = 0;
+        for (PreviewVideoFrame *f : cells)
+            n += f->video()->isHidden() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(hidden(), 0);
+    window.titleBar()->setCurrentIndex(0); // the home tab
+    EXPECT_EQ(hidden(), cells.size());
+    int live = -1;
+    for (int i = 0; i < window.titleBar()->count(); ++i)
+        if (window.titleBar()->getData(i).value<void *>() == static_cast<QWidget *>(page))
+            live = i;
+    ASSERT_GE(live, 0);
+    window.titleBar()->setCurrentIndex(live);
+    EXPECT_EQ(hidden(), 0);
+}
+
+// The manual alarm button of the live view acts on the device selected in
+// the page's device tree: its group row or one of its channels; a group
+// shows all its channels or only the online ones.
+TEST_F(LiveViewShell, the_panel_buttons_act_on_the_device_selected_in_the_tree)
+{
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    // As start-up makes the device and tree models.
+    KvEquipmentModelHooks::install();
+    KvDeviceTreeEnv::install();
+    Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
+        auto *model = new kvTreeModel(parent);
+        return Model_ServiceLocator::TreeModelParts{model, model, model};
+    });
+    {
+        Model_ServiceLocator services;
+        services.createServices();
+        KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
+        kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+        ASSERT_NE(devices, nullptr);
+        ASSERT_NE(tree, nullptr);
+        auto *device = new DeviceIteminfo();
+        KvDeviceRecord record;
+        record.m_id = 501;
+        record.m_groupId = 10;
+        record.m_name = QStringLiteral("Lobby NVR");
+        device->setStored(record);
+        devices->addDeviceInfo(device, false);
+        auto group = [tree](quint64 id, quint64 parent, const char *name, int itemType) {
+            auto *g = new kvGroupData();
+            g->setID(id);
+            g->setParentID(parent);
+            g->setTreeItemName(QLatin1String(name));
+            g->setGroupType(1);
+            g->setTreeItemType(itemType);
+            tree->addGroup(g, false);
+            if (itemType == kvTree::DeviceRoot)
+                tree->InitRootChild(g);
+            return g;
+        };
+        group(1, 0, "Devices", kvTree::DeviceRoot);
+        kvGroupData *lobby = group(10, 1, "Lobby NVR", kvTree::Group);
+        auto *door = new kvChannelData();
+        door->setID(100);
+        door->setGroupID(10);
+        door->setDeviceID(501);
+        door->setTreeItemName(QStringLiteral("Door"));
+        tree->addChannel(door, false);
+
+        MainWindow window;
+        window.openSubWindow(0, true);
+        KvPreview *page = livePage(window);
+        ASSERT_NE(page, nullptr);
+        auto *devTree = page->findChild<kvCustomTreeWidget *>();
+        auto *manual = page->findChild<QPushButton *>(QStringLiteral("m_pBtnManual"));
+        ASSERT_NE(devTree, nullptr);
+        ASSERT_NE(manual, nullptr);
+        const QString offline = LoadStringFromID(1720);
+        for (kvItemData *node : {static_cast<kvItemData *>(lobby), static_cast<kvItemData *>(door)}) {
+            SCOPED_TRACE(node->itemName().toStdString());
+            const QModelIndex row = devTree->proxy()->mapFromSource(tree->getModelIndex(node));
+            ASSERT_TRUE(row.isValid());
+            devTree->getPreviewTree()->setCurrentIndex(row);
+            EXPECT_EQ(devTree->getCurSelDevItem(), device);
+            manual->click();
+            EXPECT_EQ(kvtest::takeShownMessage(helper), offline); // the device has not logged in
+        }
+        devTree->getPreviewTree()->setCurrentIndex(QModelIndex());
+        manual->click();
+        EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
+
+        // The group's "online channels only" hides its offline channel, "all channels" shows it again.
+        auto *view = qobject_cast<PreviewTree *>(devTree->getPreviewTree());
+        ASSERT_NE(view, nullptr);
+        auto shown = [&] { return devTree->proxy()->mapFromSource(tree->getModelIndex(door)).isValid(); };
+        emit view->clickGroup(lobby, PreviewTree::ShowOnline);
+        EXPECT_FALSE(shown());
+        emit view->clickGroup(lobby, PreviewTree::ShowAll);
+        EXPECT_TRUE(shown());
+    }
+    Model_ServiceLocator::setTreeModelMaker(nullptr);
+    Model_MsgHelper::setInstance(nullptr);
 }
 
 TEST_F(LiveViewShell, one_ptz_and_one_fisheye_panel_open_across_the_live_pages)

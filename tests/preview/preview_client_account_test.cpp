@@ -136,6 +136,7 @@ TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_aft
     ASSERT_TRUE(waitForButton("Widget_ConfirmBox", kAccountTestOkText, &ok)) << tail();
     ASSERT_TRUE(click(ok.rect.center()));
     ASSERT_TRUE(client.waitForFinished(kStartMs)) << tail();
+    EXPECT_TRUE(systemLog().contains(QStringLiteral("2 user 1"))) << "closing logs the administrator off";
     // Migrated at that login; the automatic login is stored.
     EXPECT_TRUE(accounts().contains("account admin form current auto-login 1 logins 1"));
 
