@@ -40,6 +40,8 @@ void KvFileDialog::showDialog()
     if (m_pDialog)
         return;
     m_pDialog = new KvMacFileDialog(nullptr);
+    if (!m_strTitle.isEmpty())
+        m_pDialog->setWindowTitle(m_strTitle);
     m_pDialog->setFileMode(m_fileMode);
     m_pDialog->setDirectory(m_strDir);
     m_pDialog->setAcceptMode(m_acceptMode);

@@ -26,6 +26,7 @@ public:
     void verifySuffix();
 
     bool m_bSetOption = false;
+    QString m_strTitle; // the window title; empty keeps Qt's own
     QString m_strFilter;
     QString m_strDir;
     QString m_strFile;

@@ -31,6 +31,8 @@
 namespace {
 
 constexpr int kReadChunk = 1024;
+// Title of the file chooser of a voice prompt's audio file.
+constexpr int kTextChooseVoiceFile = 608;
 // Frame, margins and arrow of a drop-down box beside its text.
 constexpr int kComboChrome = 40;
 
@@ -270,6 +272,7 @@ bool Widget_VoicePrompts_set::loadFile(const QString &path)
 void Widget_VoicePrompts_set::importFile()
 {
     KvFileDialog chooser;
+    chooser.m_strTitle = LoadStringFromID(kTextChooseVoiceFile);
     chooser.m_fileMode = QFileDialog::ExistingFile;
     chooser.m_strFilter = tr("Custom File(*.mp3 *.wav *.wma)");
     chooser.m_strDir = Model_ServiceLocator::s_bcurPath.isEmpty()

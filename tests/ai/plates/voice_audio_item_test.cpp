@@ -297,7 +297,9 @@ TEST_F(VoiceAudioItem, file_import_reads_the_chosen_file_and_opens_the_upload_di
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(1536, '\x07'));
     f.close();
+    QString chooserTitle;
     KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        chooserTitle = d->windowTitle();
         d->selectFile(path);
         return int(QDialog::Accepted);
     });
@@ -311,6 +313,7 @@ TEST_F(VoiceAudioItem, file_import_reads_the_chosen_file_and_opens_the_upload_di
     Widget_VoicePrompts_set item(&row, range({"File"}), "", "", 2);
     item.importButton()->click();
     KvFileDialog::setDialogRunner(nullptr);
+    EXPECT_EQ(chooserTitle, T(608));
     EXPECT_EQ(runner.titles, QStringList{T(2233)});
     EXPECT_EQ(shownSize, "1.50K");
     EXPECT_EQ(QByteArray::fromBase64(item.fileText()), QByteArray(1536, '\x07'));
