@@ -62,6 +62,20 @@ public:
     void TearDown() override { ::kv_net_uninit(nullptr); }
 };
 
+// The SDK with its protocol clock at real speed, for a group whose cases need
+// the peer's answers within protocol time-outs (a login within the 15 s
+// connect limit, a stream that is never silent for its receive time-out);
+// a case that waits for a time-out sets a faster clock for itself
+// (TimeScale). Declared instead of Env, by the only source file of a group.
+class RealTimeEnv : public Env {
+public:
+    void SetUp() override
+    {
+        Env::SetUp();
+        kvnet::set_time_scale(1);
+    }
+};
+
 // The protocol clock at `scale` (1: real time) for one scope, then back to the
 // scale it had. A case whose success needs the peer to answer within a
 // protocol time-out runs on real time: on the fast clock a 15 s limit is
