@@ -62,6 +62,36 @@ public:
     void TearDown() override { ::kv_net_uninit(nullptr); }
 };
 
+// The SDK with its protocol clock at real speed, for a group whose cases need
+// the peer's answers within protocol time-outs (a login within the 15 s
+// connect limit, a stream that is never silent for its receive time-out);
+// a case that waits for a time-out sets a faster clock for itself
+// (TimeScale). Declared instead of Env, by the only source file of a group.
+class RealTimeEnv : public Env {
+public:
+    void SetUp() override
+    {
+        Env::SetUp();
+        kvnet::set_time_scale(1);
+    }
+};
+
+// The protocol clock at `scale` (1: real time) for one scope, then back to the
+// scale it had. A case whose success needs the peer to answer within a
+// protocol time-out runs on real time: on the fast clock a 15 s limit is
+// 300 ms, which a loaded machine exceeds now and then. Cases that wait for a
+// time-out keep the fast clock.
+class TimeScale {
+public:
+    explicit TimeScale(int scale = 1) : previous_(kvnet::time_scale()) { kvnet::set_time_scale(scale); }
+    ~TimeScale() { kvnet::set_time_scale(previous_); }
+    TimeScale(const TimeScale &) = delete;
+    TimeScale &operator=(const TimeScale &) = delete;
+
+private:
+    int previous_;
+};
+
 // Collects the status codes (and the last HTTP device information) that the
 // SDK reports on its own threads.
 class Recorder {

@@ -6,24 +6,11 @@
 
 using namespace mediatest;
 
-namespace {
-
 // The protocol clock at its real speed: on the fast clock a stream's 15 s
 // receive time-out is 300 ms, and a loaded machine that looks at the frames
 // later than that sees the session close and open the stream again. No case
 // here waits for a protocol time-out.
-class LiveEnv : public kvnettest::Env {
-public:
-    void SetUp() override
-    {
-        kvnettest::Env::SetUp();
-        kvnet::set_time_scale(1);
-    }
-};
-
-} // namespace
-
-KV_TEST_ENVIRONMENT(LiveEnv);
+KV_TEST_ENVIRONMENT(kvnettest::RealTimeEnv);
 
 namespace {
 

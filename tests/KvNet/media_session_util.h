@@ -46,8 +46,12 @@ struct Device {
     KvNetConnectionParamV1 p{};
     void *handle = nullptr;
 
+    // Logs in on the real protocol clock, whatever clock the case runs on:
+    // on the fast one the 15 s connect limit is 300 ms, which a loaded
+    // machine's login exceeds now and then.
     bool login(LinkForm form)
     {
+        const kvnettest::TimeScale real_time(1);
         if (form == LinkForm::Scrambled)
             sim.set_initial_mode(kvnet::mode_scrambled);
         if (!sim.start())

@@ -87,8 +87,11 @@ Json::Value step(int status, const std::string &body, bool close = false)
 struct HttpDevice {
     KvNetConnectionParamV1 p{};
     void *handle = nullptr;
+    // On the real protocol clock: the fast one leaves the Python peer 300 ms
+    // for the login.
     bool login(uint16_t port, uint8_t protocol_mask = 2)
     {
+        const kvnettest::TimeScale real_time;
         p = kvnettest::loopback_param(port, protocol_mask);
         p.auto_reconnect = 1;
         handle = KvNetConnectionStartV1(&p);
@@ -99,6 +102,9 @@ struct HttpDevice {
 
 TEST(AlarmHttp, delivers_each_report_kind_and_reconnects_after_errors_and_closes)
 {
+    // Real time: each poll must be answered within its 15 s reply time-out,
+    // 300 ms on the fast clock.
+    const kvnettest::TimeScale real_time;
     Json::Value script(Json::arrayValue);
     script.append(step(200, R"({"data":{"FaceInfo":{"id":1}}})"));
     script.append(step(200, R"({"data":{"SnapedObjInfo":[1]}})"));
@@ -164,6 +170,7 @@ struct TlsFiles {
 
 TEST(AlarmHttps, polls_over_tls_with_the_certificate_the_login_pinned)
 {
+    const kvnettest::TimeScale real_time; // the poll's answer, as above
     kvnet::set_cert_pin_store(nullptr);
     TlsFiles tls;
     ASSERT_TRUE(tls.make());

@@ -22,7 +22,11 @@ using mediatest::LinkForm;
 
 const std::uint8_t face_head[8] = {0, 3, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6};
 
-class AlarmReportTest : public ::testing::TestWithParam<LinkForm> {};
+// Real time: the subscription after a drop must be answered within the
+// 5 s connect limit, 100 ms on the fast clock.
+class AlarmReportTest : public ::testing::TestWithParam<LinkForm> {
+    kvnettest::TimeScale real_time_;
+};
 
 TEST_P(AlarmReportTest, delivers_key_frames_with_their_head_and_resubscribes_after_a_drop)
 {
@@ -77,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, AlarmReportTest, ::testing::Values(LinkForm::Sea
 
 TEST(AlarmReport, refused_subscription_reports_only_the_end_and_tries_again)
 {
+    // Real time: each new try must be answered within its connect limit.
+    const kvnettest::TimeScale real_time;
     Device d;
     devsim::AlarmDevice alarm(d.sim);
     alarm.set_report_ack(3);
@@ -91,6 +97,9 @@ TEST(AlarmReport, refused_subscription_reports_only_the_end_and_tries_again)
 
 TEST(AlarmReport, waits_for_the_login_before_subscribing)
 {
+    // The silent logins end at the 15 s connect limit, made 1.5 s: the next
+    // login has as long to be answered.
+    const kvnettest::TimeScale clock(10);
     Device d;
     devsim::AlarmDevice alarm(d.sim);
     ASSERT_TRUE(d.sim.start());
@@ -121,6 +130,9 @@ TEST(AlarmParam, texts_flow_both_ways_and_empty_texts_are_ignored)
     devsim::AlarmDevice alarm(d.sim);
     alarm.set_echo_heartbeats(true);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
+    // Heartbeats every 5 s made 500 ms: six of them pass within the wait, and
+    // an echo has 2 s before four missing ones end the subscription.
+    const kvnettest::TimeScale clock(10);
     Sink sink;
     const AlarmParamInfo info = sink.param_info();
     void *ch = KvNetStartAlarmParamInfo(d.handle, &info);
@@ -177,6 +189,9 @@ TEST(AlarmParam, a_silent_device_loses_the_subscription_after_four_heartbeats)
     Device d;
     devsim::AlarmDevice alarm(d.sim);
     ASSERT_TRUE(d.login(LinkForm::Plain));
+    // Heartbeats every 5 s made 500 ms, so the loss comes after about 2 s;
+    // each subscription has its 5 s connect limit made 500 ms to be answered.
+    const kvnettest::TimeScale clock(10);
     Sink sink;
     const AlarmParamInfo info = sink.param_info();
     void *ch = KvNetStartAlarmParamInfo(d.handle, &info);
@@ -190,10 +205,7 @@ TEST(AlarmParam, sending_before_the_subscription_queues_nothing_and_stop_is_prom
 {
     // Real durations here: the retry wait after the refusal is the full 10 s,
     // so a prompt stop stands out from a waiting one on a loaded machine too.
-    kvnet::set_time_scale(1);
-    struct RestoreScale {
-        ~RestoreScale() { kvnet::set_time_scale(kvnettest::fast_time_scale); }
-    } restore;
+    const kvnettest::TimeScale real_time;
     Device d;
     devsim::AlarmDevice alarm(d.sim);
     alarm.set_param_ack(1);

@@ -15,7 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-KV_TEST_ENVIRONMENT(kvnettest::Env);
+// Real time: a case succeeds only when the device's answers come within the
+// login's connect limit and the download's receive time-out, which the fast
+// clock makes 300 and 100 ms. The cases that wait for a time-out or a retry
+// set a faster clock once logged in.
+KV_TEST_ENVIRONMENT(kvnettest::RealTimeEnv);
 
 using namespace mediatest;
 
@@ -454,6 +458,9 @@ TEST_P(DownloadRefusalTest, a_refusing_ack_reports_its_code_once_and_ends_the_wo
     devsim::DownloadDevice dev(d.sim);
     dev.script({rec}, c.ack);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
+    // The refusal must come within the 5 s receive time-out, made 1 s; the
+    // second between tries made 200 ms, so the wait below spans three.
+    const kvnettest::TimeScale clock(5);
     DlSink s;
     const std::string path = temp_path("refused.avi");
     FileRequest r = by_file(2, {rec}, {path}, s);
@@ -487,6 +494,9 @@ TEST(DownloadRefusal, an_unknown_ack_is_asked_again_every_second_until_stopped)
     devsim::DownloadDevice dev(d.sim);
     dev.script({rec}, 1);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
+    // The second between tries made 100 ms; each try's link still has its
+    // 5 s receive time-out made 500 ms to be answered in.
+    const kvnettest::TimeScale clock(10);
     DlSink s;
     FileRequest r = by_file(2, {rec}, {temp_path("ack1.avi")}, s);
     void *h = KvNetStartDownloadByFile(d.handle, &r.p);
@@ -499,13 +509,6 @@ TEST(DownloadRefusal, an_unknown_ack_is_asked_again_every_second_until_stopped)
     EXPECT_TRUE(s.list().empty());
 }
 
-// The protocol clock at its real speed for a test: the receive time-out then
-// does not interfere with steps the test takes in between.
-struct RealClock {
-    RealClock() { kvnet::set_time_scale(1); }
-    ~RealClock() { kvnet::set_time_scale(kvnettest::fast_time_scale); }
-};
-
 TEST(DownloadPause, resume_continues_the_same_file_without_duplicates)
 {
     const auto rec = recording(0, 2); // 40 frames, key frames every 5
@@ -514,7 +517,6 @@ TEST(DownloadPause, resume_continues_the_same_file_without_duplicates)
     dev.script({rec});
     dev.hold_first_after(13);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
-    RealClock clock;
     DlSink s;
     const std::string path = temp_path("paused.avi");
     FileRequest r = by_file(2, {rec}, {path}, s);
@@ -553,7 +555,6 @@ TEST(DownloadPause, pause_and_stop_without_resume_finish_the_kept_file)
     dev.script({rec});
     dev.hold_first_after(12);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
-    RealClock clock;
     DlSink s;
     const std::string path = temp_path("paused_stopped.avi");
     FileRequest r = by_file(2, {rec}, {path}, s);
@@ -590,6 +591,9 @@ TEST_P(DownloadReconnectTest, a_broken_link_is_asked_again_from_the_last_key_fra
     else
         dev.hold_first_after(13);
     ASSERT_TRUE(d.login(c.form));
+    // A silent link ends at the 5 s receive time-out, made 1 s: more than a
+    // loaded machine's pause between frames, less than the wait for the end.
+    const kvnettest::TimeScale clock(c.drop ? 1 : 5);
     DlSink s;
     const std::string path = temp_path(std::string("reconnect_") + c.name + ".avi");
     FileRequest r = by_file(2, {rec}, {path}, s);
@@ -657,6 +661,9 @@ TEST_P(DownloadEmptyTest, a_device_that_answers_every_request_with_no_frame_ends
     devsim::DownloadDevice dev(d.sim);
     dev.script({rec});
     ASSERT_TRUE(d.login(c.form));
+    // Each empty answer must come within the 5 s receive time-out, made 1 s;
+    // a silent link's three time-outs then end the worker within about 4 s.
+    const kvnettest::TimeScale clock(5);
     d.sim.on(131, [&](const devsim::Received &msg, devsim::Link &) {
         devsim::Action a = devsim::Action::answer(msg, 0);
         a.drop_after = c.drop;
@@ -887,6 +894,9 @@ TEST(DownloadProgress, paced_frames_report_rising_percentages_up_to_the_whole_fi
     dev.script({rec});
     dev.set_frame_pause_ms(10);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
+    // Progress is reported at most every 300 ms, made 30 ms: several reports
+    // while the paced frames arrive, with a 500 ms receive time-out.
+    const kvnettest::TimeScale clock(10);
     DlSink s;
     const std::string path = temp_path("paced.dat");
     FileRequest r = by_file(2, {rec}, {path}, s);

@@ -105,13 +105,10 @@ KvNetSearchDevPoint2PointParam range_param(Results &results, const char *start, 
 }
 
 class LanPeer : public ::testing::Test {
+    kvnettest::TimeScale clock_{lan_time_scale};
+
 protected:
-    void SetUp() override { set_time_scale(lan_time_scale); }
-    void TearDown() override
-    {
-        clear_lan_overrides();
-        set_time_scale(kvnettest::fast_time_scale);
-    }
+    void TearDown() override { clear_lan_overrides(); }
     void point_at(const LanResponder &responder, std::vector<std::uint32_t> locals, int modify_timeout_ms = 3000)
     {
         lan_overrides o;
@@ -487,9 +484,7 @@ struct Answers {
 // then never logs in; a request's 10 s would be 200 ms. No case here waits
 // for a protocol time-out.
 class LanRemoteTest : public ::testing::Test {
-protected:
-    void SetUp() override { set_time_scale(1); }
-    void TearDown() override { set_time_scale(kvnettest::fast_time_scale); }
+    kvnettest::TimeScale real_time_;
 };
 
 KvNetRemoteTestParam test_record(std::uint16_t type, const std::vector<std::uint8_t> &payload, Answers &a)

@@ -130,7 +130,11 @@ struct Reports {
     }
 };
 
+// Real time: every outcome here comes from the device's answers, which on the
+// fast clock would have to arrive within 300 ms of a login or a request.
 class UpgradeTest : public ::testing::Test {
+    kvnettest::TimeScale real_time_; // first: set before the login, kept until the device is gone
+
 protected:
     void SetUp() override
     {
@@ -417,8 +421,6 @@ TEST_F(UpgradeTest, device_closing_during_flash_write_ends_with_ok)
 
 TEST_F(UpgradeTest, stop_during_flash_write_returns_and_silences_the_session)
 {
-    // Real time: the device's silence would last the full 30 s receive time-out.
-    kvnet::set_time_scale(1);
     devsim::UpgradeScript script;
     script.wanted_bytes = 64;
     script.flash_progress = {10};
@@ -427,7 +429,6 @@ TEST_F(UpgradeTest, stop_during_flash_write_returns_and_silences_the_session)
     ASSERT_TRUE(start(write("fw.bin", make_package({{0, pattern(64, 9)}})), 3));
     const bool progressed = wait_until([&] { return reports.outcome().size() >= 2; });
     finish();
-    kvnet::set_time_scale(kvnettest::fast_time_scale);
     ASSERT_TRUE(progressed);
     const auto codes = reports.codes();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

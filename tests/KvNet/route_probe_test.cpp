@@ -76,7 +76,19 @@ struct CgiCase {
     uint32_t outcome;      // status that ends the test
     bool asks_new_path;
 };
-class NewCgi : public ::testing::TestWithParam<CgiCase> {};
+// Real time where the outcome comes from the peer's answers: they must arrive
+// within the 15 s route and step limits, 300 ms on the fast clock. The case
+// without a usable answer ends at the route limit, made 3 s here: time for
+// both requests to reach the peer on a loaded machine.
+class NewCgi : public ::testing::TestWithParam<CgiCase> {
+    TimeScale clock_{GetParam().outcome == KvNetConnectFailed ? 5 : 1};
+};
+
+// Real time, as for the probes: the HTTP route's login must finish within
+// the route limit.
+class HttpRoute : public ::testing::Test {
+    TimeScale real_time_;
+};
 
 } // namespace
 
@@ -114,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         CgiCase{"single_404_is_no_answer", true, "404", "200", KvNetConnectFailed, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(HttpRoute, device_information_is_filled_and_media_requests_answer_zero)
+TEST_F(HttpRoute, device_information_is_filled_and_media_requests_answer_zero)
 {
     Peer dev({"device", "--user", user, "--password", password});
     ASSERT_NE(dev.port(), 0);
@@ -145,7 +157,7 @@ TEST(HttpRoute, device_information_is_filled_and_media_requests_answer_zero)
     EXPECT_EQ(handle->_QuerySet(&req, 101, tt_ptz_control, 1), 0u);
 }
 
-TEST(HttpRoute, device_information_before_a_route_is_refused)
+TEST_F(HttpRoute, device_information_before_a_route_is_refused)
 {
     DevConnection idle;
     KvNetHttpDevInfo info{};
@@ -161,7 +173,13 @@ struct RaceCase {
     const char *wan;
     uint32_t outcome;
 };
-class IdRace : public ::testing::TestWithParam<RaceCase> {};
+// Real time: the directory's answer, the connect race and the media login
+// all fall within the 15 s route and connect limits, which the fast clock
+// makes 300 ms, and a loaded machine's directory answers later than that now
+// and then. A route that fails here fails at once, on any clock.
+class IdRace : public ::testing::TestWithParam<RaceCase> {
+    TimeScale real_time_;
+};
 } // namespace
 
 TEST_P(IdRace, first_address_that_connects_wins)
@@ -193,7 +211,7 @@ TEST(IdRace, lan_that_connects_within_a_second_leaves_wan_untried)
 {
     // Real time here: the WAN connect must not start before the LAN has had
     // its second.
-    set_time_scale(1);
+    TimeScale real_time;
     devsim::DeviceSim sim;
     ASSERT_TRUE(sim.start());
     script_login(sim);
@@ -209,5 +227,4 @@ TEST(IdRace, lan_that_connects_within_a_second_leaves_wan_untried)
     wan.waitForNewConnection(0);
     EXPECT_FALSE(wan.hasPendingConnections());
     set_lookup_http_port(0);
-    set_time_scale(fast_time_scale);
 }

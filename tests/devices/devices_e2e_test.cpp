@@ -544,10 +544,7 @@ QString DevicesE2e::pinCertificateAndStop(const kvnettest::Peer &peer, const QSt
 {
     // The SDK's log-out must reach the device on real time: on the SDK's fast
     // test clock a loaded machine lets it time out before it is sent.
-    struct RealSdkTime {
-        RealSdkTime() { kvnet::set_time_scale(1); }
-        ~RealSdkTime() { kvnet::set_time_scale(kvnettest::fast_time_scale); }
-    } realTime;
+    const kvnettest::TimeScale realTime(1);
     KvCertStore::install(storeFile);
     *device = loginHttpsDevice(peer);
     const QString sha = controlSha(log, "\"cert\"");
@@ -1039,16 +1036,9 @@ TEST_P(DeviceRefusals, each_request_is_answered_once_and_the_session_ends_where_
     // late heartbeat answer would end the login link and add a login.
     struct StillClock {
         kv::ManualClock clock;
-        StillClock()
-        {
-            kv::setClock(&clock);
-            kvnet::set_time_scale(1);
-        }
-        ~StillClock()
-        {
-            kv::setClock(nullptr);
-            kvnet::set_time_scale(kvnettest::fast_time_scale);
-        }
+        kvnettest::TimeScale sdkTime{1};
+        StillClock() { kv::setClock(&clock); }
+        ~StillClock() { kv::setClock(nullptr); }
     } still;
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));

@@ -39,17 +39,10 @@ using kvwraptest::parse;
 using Reports = kvwraptest::ReportTexts;
 
 class LanWrapperPeer : public ::testing::Test {
+    kvnettest::TimeScale real_time_;
+
 protected:
-    void SetUp() override
-    {
-        scale_ = kvnet::time_scale();
-        kvnet::set_time_scale(1);
-    }
-    void TearDown() override
-    {
-        kvnet::clear_lan_overrides();
-        kvnet::set_time_scale(scale_);
-    }
+    void TearDown() override { kvnet::clear_lan_overrides(); }
     void point_at(const LanResponder &r, int modify_timeout_ms = 3000)
     {
         kvnet::lan_overrides o;
@@ -59,7 +52,6 @@ protected:
         o.modify_receive_timeout_ms = modify_timeout_ms;
         kvnet::set_lan_overrides(o);
     }
-    int scale_ = 1;
 };
 
 SearchDevRsp answer_of(const std::string &ip, const std::string &mac)
