@@ -8,7 +8,9 @@ namespace {
 
 int scale_from_environment()
 {
-    const char *v = std::getenv("KV_TIME_SCALE");
+    const char *v = std::getenv("KV_NET_TIME_SCALE");
+    if (!v)
+        v = std::getenv("KV_TIME_SCALE");
     if (!v)
         return 1;
     const long n = std::strtol(v, nullptr, 10);

@@ -1,6 +1,9 @@
 #pragma once
 // Time scale of the SDK's protocol timers. Tests run the timers faster by
-// setting KV_TIME_SCALE (a divisor, read once) or by calling set_time_scale.
+// setting KV_TIME_SCALE (a divisor, read once) or by calling set_time_scale;
+// KV_NET_TIME_SCALE, when set, gives the protocol timers a divisor of their
+// own, so that a program whose other timers run fast can keep real protocol
+// limits.
 #include <chrono>
 
 namespace kvnet {

@@ -114,6 +114,11 @@ QProcessEnvironment TempInstall::environment() const
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!env.contains(QStringLiteral("KV_TIME_SCALE")))
         env.insert(QStringLiteral("KV_TIME_SCALE"), QStringLiteral("100"));
+    // The client's own waits run fast, its devices' protocol limits do not:
+    // at a hundredth a 15 s connect or answer limit would be 150 ms, and a
+    // loaded machine would see logins and streams dropped and made again.
+    if (!env.contains(QStringLiteral("KV_NET_TIME_SCALE")))
+        env.insert(QStringLiteral("KV_NET_TIME_SCALE"), QStringLiteral("1"));
     return env;
 }
 
