@@ -478,4 +478,9 @@ public:
     bool isMaroon = false;
     bool isTangerine = false;
     bool isTeal = false;
+    // Editions with a window colour of their own on the face configuration page.
+    bool isMandrell = false;
+    bool isTrevish = false;
+    bool isParlane = false;
+    bool isBorvada = false;
 };

@@ -275,6 +275,10 @@ QVector<Edition> buildEditions()
         own("MAROON", &KvAppSettings::isMaroon),
         own("TANGERINE", &KvAppSettings::isTangerine),
         own("TEAL", &KvAppSettings::isTeal),
+        own("MANDRELL", &KvAppSettings::isMandrell),
+        own("TREVISH", &KvAppSettings::isTrevish),
+        own("PARLANE", &KvAppSettings::isParlane),
+        own("BORVADA", &KvAppSettings::isBorvada),
     };
 }
 
