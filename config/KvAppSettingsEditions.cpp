@@ -275,10 +275,8 @@ QVector<Edition> buildEditions()
         own("MAROON", &KvAppSettings::isMaroon),
         own("TANGERINE", &KvAppSettings::isTangerine),
         own("TEAL", &KvAppSettings::isTeal),
-        own("MANDRELL", &KvAppSettings::isMandrell),
-        own("TREVISH", &KvAppSettings::isTrevish),
-        own("PARLANE", &KvAppSettings::isParlane),
-        own("BORVADA", &KvAppSettings::isBorvada),
+        own("QUIMBRY", &KvAppSettings::isQuimbry),
+        own("LAYOUT64", &KvAppSettings::isLayout64Edition),
     };
 }
 

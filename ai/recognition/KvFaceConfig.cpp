@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "KvEditionLook.h"
 #include "kvRecognition.h"
 
 #include <QColor>
@@ -12,19 +13,18 @@
 
 namespace {
 
-// The page's window colour: the first edition with a colour of its own wins.
-QColor windowColour(const KvAppSettings *settings)
+// The page's window colour: the first of the four grey editions that is set.
+QColor windowColour()
 {
-    if (settings) {
-        if (settings->isMandrell)
-            return QColor(119, 119, 119);
-        if (settings->isTrevish)
-            return QColor(185, 185, 185);
-        if (settings->isParlane)
-            return QColor(73, 73, 73);
-        if (settings->isBorvada)
-            return QColor(83, 83, 83);
-    }
+    const KvEditionFlags f = kvEditionFlags();
+    if (f.tolva)
+        return QColor(119, 119, 119);
+    if (f.mirad)
+        return QColor(185, 185, 185);
+    if (f.sorvik)
+        return QColor(73, 73, 73);
+    if (f.kemro)
+        return QColor(83, 83, 83);
     return QColor(245, 247, 248);
 }
 
@@ -56,7 +56,7 @@ void KvFaceConfig::init()
     const KvAppSettings *settings = KvAppSettings::instance();
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, windowColour(settings));
+    p.setColor(QPalette::Window, windowColour());
     setPalette(p);
     m_tabWidget->setStyleSheet(QStringLiteral("QTabBar::tab{min-width:200}"));
     m_tabWidget->setTabText(0, LoadStringFromID(2224));

@@ -318,8 +318,10 @@ void kvSceneGroupChannel::init()
     m_DatatableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_DatatableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
+    // The menu's window limit is set when it is first shown: the menu only
+    // ever hides layouts, so a limit of 9 set here would also hold for a
+    // local login, which is offered 64 or 128.
     m_pLayoutMenu = new KvVideoScreenLayoutMenu(nullptr);
-    m_pLayoutMenu->setLayoutNums(kDirectLoginWindows);
     if (KvVideoScreenLayout *quad = KvVideoScreenLayoutManager::instance()->getLayout(kGroupLayout)) {
         m_ChannelScreen->setLayout(*quad);
         m_GroupScreen->setLayout(*quad);
@@ -473,6 +475,8 @@ void kvSceneGroupChannel::showLayoutMenu()
 {
     if (Model_ServiceLocator::kv_nLoginType == 0)
         m_pLayoutMenu->setLayoutNums(kvaiscene::editions().layout64 ? kLayout64Windows : kAllWindows);
+    else
+        m_pLayoutMenu->setLayoutNums(kDirectLoginWindows);
     m_pLayoutMenu->setFixedSize(m_pLayoutMenu->width(), kLayoutMenuHeight);
     const QPoint at = m_pBtnLayout->mapToGlobal(QPoint(0, 0));
     m_pLayoutMenu->move(at.x() - m_pBtnLayout->width(), at.y() - m_pLayoutMenu->height());

@@ -426,30 +426,38 @@ TEST_F(RecognitionPageTest, automatic_model_choice_locks_the_switches_and_is_sav
     EXPECT_FALSE(page.m_pBtnModelRefresh->isEnabled());
 }
 
-TEST_F(RecognitionPageTest, the_edition_string_picks_the_window_colour)
+TEST_F(RecognitionPageTest, the_grey_editions_pick_the_window_colour)
 {
     const struct {
-        const char *edition;
+        bool KvAppSettings::*flag;
         QColor colour;
     } rows[] = {
-        {"lumivest", QColor(245, 247, 248)}, {"MANDRELL", QColor(119, 119, 119)}, {"TREVISH", QColor(185, 185, 185)},
-        {"PARLANE", QColor(73, 73, 73)},     {"BORVADA", QColor(83, 83, 83)},     {"TOLVA", QColor(245, 247, 248)},
+        {nullptr, QColor(245, 247, 248)},
+        {&KvAppSettings::isTolva, QColor(119, 119, 119)},
+        {&KvAppSettings::isMirad, QColor(185, 185, 185)},
+        {&KvAppSettings::isSorvik, QColor(73, 73, 73)},
+        {&KvAppSettings::isKemro, QColor(83, 83, 83)},
+        {&KvAppSettings::isQuarn, QColor(245, 247, 248)},
     };
     KvAppSettings *settings = KvAppSettings::instance();
     ASSERT_NE(settings, nullptr);
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.edition);
-        settings->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
-        KvFaceConfig window;
-        EXPECT_TRUE(window.autoFillBackground());
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            EXPECT_EQ(window.palette().color(group, QPalette::Window), row.colour);
-        if (qstrcmp(row.edition, "PARLANE") == 0) {
-            window.resize(900, 500);
-            facestest::savePicture(&window, "recognition_window_parlane");
+        SCOPED_TRACE(row.colour.name().toStdString());
+        if (row.flag)
+            settings->*row.flag = true;
+        {
+            KvFaceConfig window;
+            EXPECT_TRUE(window.autoFillBackground());
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                EXPECT_EQ(window.palette().color(group, QPalette::Window), row.colour);
+            if (row.flag == &KvAppSettings::isSorvik) {
+                window.resize(900, 500);
+                facestest::savePicture(&window, "recognition_window_dark");
+            }
         }
+        if (row.flag)
+            settings->*row.flag = false;
     }
-    settings->InitCampany(QString(), QStringLiteral("1.0.0"), false, false);
 }
 
 TEST_F(RecognitionPageTest, the_tolva_edition_has_no_attendance_tab_and_no_plate_pages)
