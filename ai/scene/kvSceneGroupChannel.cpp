@@ -477,7 +477,9 @@ void kvSceneGroupChannel::showLayoutMenu()
         m_pLayoutMenu->setLayoutNums(kvaiscene::editions().layout64 ? kLayout64Windows : kAllWindows);
     else
         m_pLayoutMenu->setLayoutNums(kDirectLoginWindows);
-    m_pLayoutMenu->setFixedSize(m_pLayoutMenu->width(), kLayoutMenuHeight);
+    // 120 holds the rows of up to 64 windows; the rows of 128 need the
+    // height the menu worked out for itself.
+    m_pLayoutMenu->setFixedSize(m_pLayoutMenu->width(), qMax(kLayoutMenuHeight, m_pLayoutMenu->height()));
     const QPoint at = m_pBtnLayout->mapToGlobal(QPoint(0, 0));
     m_pLayoutMenu->move(at.x() - m_pBtnLayout->width(), at.y() - m_pLayoutMenu->height());
     m_pLayoutMenu->show();

@@ -350,6 +350,10 @@ TEST_F(GroupView, a_local_login_offers_up_to_128_windows_and_the_layout64_editio
         EXPECT_TRUE(menu->isVisible());
         EXPECT_FALSE(menu->layoutButton(QStringLiteral("64"))->isHidden());
         EXPECT_EQ(menu->layoutButton(QStringLiteral("128"))->isHidden(), !row.above64);
+        // The last row is not cut off.
+        QToolButton *last = menu->layoutButton(QLatin1String(row.above64 ? "128" : "64"));
+        EXPECT_LE(last->mapTo(menu, QPoint(0, last->height())).y(), menu->height());
+        sceneview::savePicture(menu, QStringLiteral("scene_layout_menu_%1").arg(QLatin1String(row.edition)));
         view->hide();
     }
     settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
