@@ -478,4 +478,8 @@ public:
     bool isMaroon = false;
     bool isTangerine = false;
     bool isTeal = false;
+    // The edition whose statistics page names its report type and date rows apart.
+    bool isQuimbry = false;
+    // The edition whose scene dashboard's layout menu offers at most 64 windows.
+    bool isLayout64Edition = false;
 };

@@ -275,6 +275,8 @@ QVector<Edition> buildEditions()
         own("MAROON", &KvAppSettings::isMaroon),
         own("TANGERINE", &KvAppSettings::isTangerine),
         own("TEAL", &KvAppSettings::isTeal),
+        own("QUIMBRY", &KvAppSettings::isQuimbry),
+        own("LAYOUT64", &KvAppSettings::isLayout64Edition),
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvEditionLook.h"
 #include "ResFun.h"
 #include "kvFacesEnv.h"
 
@@ -216,7 +217,8 @@ void KvApplyToDeviceDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         box.rect = getCheckBoxRect(option);
         QApplication::style()->drawControl(QStyle::CE_PushButtonLabel, &box, painter);
         painter->save();
-        painter->setPen(Qt::black);
+        // Light numbers on the dark grey edition's dark rows.
+        painter->setPen(kvEditionFlags().kemro ? QColor(221, 221, 221) : QColor(Qt::black));
         painter->drawText(QRect(box.rect.right() + kNumberGap, box.rect.top() - 2, kNumberWidth, box.rect.height() + 4),
                           QString::number(index.row() + 1));
         painter->restore();

@@ -1,6 +1,7 @@
 #include "kvFaceConfigWidget.h"
 
 #include "CXmlLanguage.h"
+#include "KvEditionLook.h"
 #include "kvpopupwidget.h"
 
 #include <QAction>
@@ -16,7 +17,8 @@ kvFaceConfigWidget::kvFaceConfigWidget(QWidget *parent) : QWidget(parent)
     resize(kDefaultWidth, kDefaultHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(245, 247, 248));
+    // The dark grey edition's pages are dark; the picture area goes with them.
+    pal.setColor(QPalette::Window, kvEditionFlags().kemro ? QColor(83, 83, 83) : QColor(245, 247, 248));
     setPalette(pal);
     m_pMenu = new kvPopMenuWidget(this);
     m_pActLocal = new QAction(LoadStringFromID(739), this);

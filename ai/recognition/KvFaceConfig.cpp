@@ -2,12 +2,33 @@
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "KvEditionLook.h"
 #include "kvRecognition.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// The page's window colour: the first of the four grey editions that is set.
+QColor windowColour()
+{
+    const KvEditionFlags f = kvEditionFlags();
+    if (f.tolva)
+        return QColor(119, 119, 119);
+    if (f.mirad)
+        return QColor(185, 185, 185);
+    if (f.sorvik)
+        return QColor(73, 73, 73);
+    if (f.kemro)
+        return QColor(83, 83, 83);
+    return QColor(245, 247, 248);
+}
+
+} // namespace
 
 KvFaceConfig::KvFaceConfig(QWidget *parent) : QFrame(parent)
 {
@@ -32,13 +53,13 @@ KvFaceConfig::KvFaceConfig(QWidget *parent) : QFrame(parent)
 
 void KvFaceConfig::init()
 {
+    const KvAppSettings *settings = KvAppSettings::instance();
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(245, 247, 248));
+    p.setColor(QPalette::Window, windowColour());
     setPalette(p);
     m_tabWidget->setStyleSheet(QStringLiteral("QTabBar::tab{min-width:200}"));
     m_tabWidget->setTabText(0, LoadStringFromID(2224));
-    const KvAppSettings *settings = KvAppSettings::instance();
     if (settings && settings->isTolva)
         m_tabWidget->removeTab(1); // the attendance page is still made by a quick open, shown in no tab
     else

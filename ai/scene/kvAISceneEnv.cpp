@@ -1,5 +1,6 @@
 #include "kvAISceneEnv.h"
 
+#include "KvAppSettings.h"
 #include "KvEditionLook.h"
 #include "KvFileDialog.h"
 #include "Model_MsgHelper.h"
@@ -116,6 +117,10 @@ Editions editions()
     e.maroon = f.maroon;
     e.tangerine = f.tangerine;
     e.teal = f.teal;
+    if (const KvAppSettings *s = KvAppSettings::instance()) {
+        e.layout64 = s->isLayout64Edition;
+        e.quimbry = s->isQuimbry;
+    }
     return e;
 }
 

@@ -72,9 +72,11 @@ struct Editions {
     bool maroon = false;
     bool tangerine = false;
     bool teal = false;
-    // The edition whose layout menu offers at most 64 windows (no settings
-    // flag reads it yet).
+    // The edition whose layout menu offers at most 64 windows.
     bool layout64 = false;
+    // The edition whose statistics page names the report type and the date
+    // rows each by a label of its own.
+    bool quimbry = false;
 };
 Editions editions();
 // Tests: replaces the editions read from the settings; null restores them.

@@ -318,8 +318,10 @@ void kvSceneGroupChannel::init()
     m_DatatableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_DatatableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
+    // The menu's window limit is set when it is first shown: the menu only
+    // ever hides layouts, so a limit of 9 set here would also hold for a
+    // local login, which is offered 64 or 128.
     m_pLayoutMenu = new KvVideoScreenLayoutMenu(nullptr);
-    m_pLayoutMenu->setLayoutNums(kDirectLoginWindows);
     if (KvVideoScreenLayout *quad = KvVideoScreenLayoutManager::instance()->getLayout(kGroupLayout)) {
         m_ChannelScreen->setLayout(*quad);
         m_GroupScreen->setLayout(*quad);
@@ -473,7 +475,11 @@ void kvSceneGroupChannel::showLayoutMenu()
 {
     if (Model_ServiceLocator::kv_nLoginType == 0)
         m_pLayoutMenu->setLayoutNums(kvaiscene::editions().layout64 ? kLayout64Windows : kAllWindows);
-    m_pLayoutMenu->setFixedSize(m_pLayoutMenu->width(), kLayoutMenuHeight);
+    else
+        m_pLayoutMenu->setLayoutNums(kDirectLoginWindows);
+    // 120 holds the rows of up to 64 windows; the rows of 128 need the
+    // height the menu worked out for itself.
+    m_pLayoutMenu->setFixedSize(m_pLayoutMenu->width(), qMax(kLayoutMenuHeight, m_pLayoutMenu->height()));
     const QPoint at = m_pBtnLayout->mapToGlobal(QPoint(0, 0));
     m_pLayoutMenu->move(at.x() - m_pBtnLayout->width(), at.y() - m_pLayoutMenu->height());
     m_pLayoutMenu->show();

@@ -37,6 +37,7 @@ const QColor kEnterColour(65, 240, 133);
 const QColor kExitColour(88, 145, 231);
 const QColor kInsideColour(209, 169, 83);
 const QColor kCanvasColour(24, 32, 40);
+const QColor kGraphiteCanvasColour(83, 83, 83);
 const QColor kGridColour(30, 40, 48);
 constexpr int kSearchTextGroup = 940;
 constexpr int kSearchTextChannelTab = 751;
@@ -47,6 +48,7 @@ constexpr int kSearchTypeTexts[] = {2059, 1381, 917};
 const char *const kSearchIcons[] = {"faceID/barChart", "faceID/lineChart", "faceID/table", "faceID/export"};
 constexpr int kControlHeight = 35;
 constexpr int kSearchTextTime = 1233;
+constexpr int kSearchTextReportType = 1374;
 constexpr int kSearchTextEntering = 1510;
 constexpr int kSearchTextExiting = 938;
 constexpr int kSearchTextInside = 1511;
@@ -248,10 +250,15 @@ void kvSceneSearch::initForm()
     const kvaiscene::Editions editions = kvaiscene::editions();
     m_pDateTimeEdit->setonlydate(true);
     m_pDateTimeEdit->setDate(kvaiscene::now().date());
-    // The report-type label names the first row; the date row keeps its
-    // label hidden.
-    m_pLabDate->setText(LoadStringFromID(kSearchTextTime));
-    m_pLabDate2->hide();
+    // The time label names the report-type row; one edition names the
+    // report type and the date rows each by their own label.
+    if (editions.quimbry) {
+        m_pLabDate->setText(LoadStringFromID(kSearchTextReportType));
+        m_pLabDate2->setText(LoadStringFromID(kSearchTextTime));
+    } else {
+        m_pLabDate->setText(LoadStringFromID(kSearchTextTime));
+        m_pLabDate2->hide();
+    }
     m_pLabType->setText(LoadStringFromID(kSearchTextType));
     m_pBtnSearch->setText(LoadStringFromID(kSearchTextSearch));
     for (int id : kSearchReportTexts)
@@ -308,7 +315,7 @@ void kvSceneSearch::setupPlot(QwtPlot *plot)
     canvas->setFrameStyle(0);
     canvas->setPaintAttribute(QwtPlotCanvas::BackingStore, false);
     plot->setCanvas(canvas);
-    plot->setCanvasBackground(kCanvasColour);
+    plot->setCanvasBackground(kvaiscene::editions().graphite ? kGraphiteCanvasColour : kCanvasColour);
     setAxes(plot, 5, 5, 5);
 }
 

@@ -71,6 +71,8 @@ public:
     KvDateTimeEdit *dateEdit() const { return m_pDateTimeEdit; }
     QPushButton *searchButton() const { return m_pBtnSearch; }
     QLabel *selectLabel() const { return m_pLabSelect; }
+    QLabel *reportLabel() const { return m_pLabDate; }
+    QLabel *dateLabel() const { return m_pLabDate2; }
     QWidget *legend() const { return m_pColorList; }
     const QList<int> &sceneChannels() const { return m_listChnId; }
     int slotCount() const { return m_nTimeNum; }

@@ -3,6 +3,7 @@
 // display, and the hourly table.
 #include "SceneViewAids.h"
 
+#include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvVideoScreenLayoutMenu.h"
 #include "KvXPComboBox.h"
@@ -28,6 +29,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using namespace sceneview;
 
@@ -318,11 +320,44 @@ TEST_F(GroupView, a_direct_login_keeps_the_layout_menu_at_nine_windows)
     QSignalSpy spy(view->layoutMenu(), &KvVideoScreenLayoutMenu::currentIndexChanged);
     view->showLayoutMenu();
     EXPECT_TRUE(view->layoutMenu()->isVisible());
+    EXPECT_FALSE(view->layoutMenu()->layoutButton(QStringLiteral("9"))->isHidden());
+    for (const char *key : {"10", "16", "64", "128"})
+        EXPECT_TRUE(view->layoutMenu()->layoutButton(QLatin1String(key))->isHidden()) << key;
     view->switchScreenLayout(0);
     EXPECT_EQ(view->channelScreen()->layoutInUse(), KvVideoScreenLayoutManager::instance()->getLayout(0));
     Model_ServiceLocator::kv_nLoginType = before;
     view->hide();
     EXPECT_FALSE(view->layoutMenu()->isVisible());
+}
+
+TEST_F(GroupView, a_local_login_offers_up_to_128_windows_and_the_layout64_edition_up_to_64)
+{
+    const int before = Model_ServiceLocator::kv_nLoginType;
+    Model_ServiceLocator::kv_nLoginType = 0;
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        const char *edition;
+        bool above64;
+    } rows[] = {{"lumivest", true}, {"LAYOUT64", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        settings->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        view = std::make_unique<kvSceneGroupChannel>();
+        view->show();
+        view->showLayoutMenu();
+        KvVideoScreenLayoutMenu *menu = view->layoutMenu();
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_FALSE(menu->layoutButton(QStringLiteral("64"))->isHidden());
+        EXPECT_EQ(menu->layoutButton(QStringLiteral("128"))->isHidden(), !row.above64);
+        // The last row is not cut off.
+        QToolButton *last = menu->layoutButton(QLatin1String(row.above64 ? "128" : "64"));
+        EXPECT_LE(last->mapTo(menu, QPoint(0, last->height())).y(), menu->height());
+        sceneview::savePicture(menu, QStringLiteral("scene_layout_menu_%1").arg(QLatin1String(row.edition)));
+        view->hide();
+    }
+    settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+    Model_ServiceLocator::kv_nLoginType = before;
 }
 
 // ---- counter panel ----

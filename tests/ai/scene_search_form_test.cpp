@@ -5,6 +5,7 @@
 #include "AiSceneAids.h"
 #include "AiTestAids.h"
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "KvDateTimeEdit.h"
 #include "kvHollowPieChart.h"
 #include "kvSceneSearch.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <QPushButton>
 #include <QTableView>
+#include <qwt_plot.h>
 
 using namespace scenetest;
 using aitest::T;
@@ -99,6 +101,38 @@ TEST_F(SceneSearchForm, the_group_list_offers_four_groups_up_to_four_channels_in
     }
     page->setDevice(nullptr);
     EXPECT_EQ(typesOf(page->groupList()), QList<int>{-1});
+}
+
+TEST_F(SceneSearchForm, the_edition_string_picks_the_row_labels_and_the_plot_canvas)
+{
+    const struct {
+        const char *edition;
+        QString reportLabel;
+        QString dateLabel; // empty: the date row's label stays hidden
+        QColor canvas;
+    } rows[] = {
+        {"lumivest", T(1233), QString(), QColor(24, 32, 40)},
+        {"QUIMBRY", T(1374), T(1233), QColor(24, 32, 40)},
+        {"KEMRO", T(1233), QString(), QColor(83, 83, 83)},
+    };
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        settings->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        kvSceneSearch search;
+        EXPECT_EQ(search.reportLabel()->text(), row.reportLabel);
+        EXPECT_EQ(search.dateLabel()->isHidden(), row.dateLabel.isEmpty());
+        if (!row.dateLabel.isEmpty())
+            EXPECT_EQ(search.dateLabel()->text(), row.dateLabel);
+        for (QwtPlot *plot : {search.barPlot(), search.linePlot()})
+            EXPECT_EQ(plot->canvasBackground().color(), row.canvas);
+        if (qstrcmp(row.edition, "QUIMBRY") == 0) {
+            search.resize(949, 675);
+            aitest::savePicture(&search, "scene_search_quimbry");
+        }
+    }
+    settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 TEST_F(SceneSearchForm, periodic_realtime_replies_keep_the_ticks_and_a_changed_list_rebuilds_it)

@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_190_distinct_strings_189_with_a_flag)
+TEST_F(Editions, table_holds_192_distinct_strings_191_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_190_distinct_strings_189_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 60 more that pages name by their word.
-    EXPECT_EQ(table.size(), 190);
-    EXPECT_EQ(names.size(), 190);
-    EXPECT_EQ(withFlag, 189);
-    // NELVAR sets two flags, so 190 distinct flags in all.
+    // 130 of the start-up edition table, 62 more that pages name by their word.
+    EXPECT_EQ(table.size(), 192);
+    EXPECT_EQ(names.size(), 192);
+    EXPECT_EQ(withFlag, 191);
+    // NELVAR sets two flags, so 192 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 190);
-    EXPECT_EQ(distinct, 190);
+    EXPECT_EQ(flags.size(), 192);
+    EXPECT_EQ(distinct, 192);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -145,6 +145,7 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"CHARCOAL", &KvAppSettings::isCharcoal}, {"DARK", &KvAppSettings::isDark},
         {"PEARL", &KvAppSettings::isPearl},     {"MINT", &KvAppSettings::isMint},
         {"VIOLET", &KvAppSettings::isViolet},   {"ORANGE", &KvAppSettings::isOrange},
+        {"QUIMBRY", &KvAppSettings::isQuimbry}, {"LAYOUT64", &KvAppSettings::isLayout64Edition},
     };
     for (const NamedEdition &n : named)
         EXPECT_EQ(nameOf(n.flag), QString::fromUtf8(n.name)) << n.name;

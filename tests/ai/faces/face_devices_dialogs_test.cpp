@@ -1,6 +1,7 @@
 // Deleting and adding faces on several recorders at once, over two device
 // roles with face stores: each row shows its own device's outcome.
 #include "FacesTestAids.h"
+#include "KvAppSettings.h"
 #include "KvFaceConfigAddFaceDialog.h"
 #include "KvFaceConfigDeviceDialog.h"
 #include "KvFileDialog.h"
@@ -9,6 +10,10 @@
 #include "KvXPComboBox.h"
 
 #include <QCheckBox>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QStyleOptionViewItem>
 #include <QLineEdit>
 #include <QValidator>
 #include <QPushButton>
@@ -99,6 +104,50 @@ TEST_F(FaceDevicesTest, same_named_devices_get_only_the_checked_rows_request)
     EXPECT_EQ(paths(0).count("/API/AI/Faces/Remove"), 1);
     EXPECT_EQ(paths(1).count("/API/AI/Faces/Remove"), 0);
     EXPECT_EQ(statuses(), (QStringList{T(1307), QString()}));
+}
+
+namespace {
+
+// The colours of the row number that the delegate paints right of the check
+// box of row 0 on a white cell.
+QSet<QRgb> rowNumberColours(KvApplyToDeviceModel *model)
+{
+    KvApplyToDeviceDelegate delegate;
+    QImage image(120, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    option.state = QStyle::State_Enabled;
+    option.palette.setColor(QPalette::Text, Qt::white); // the base delegate draws no text of its own here
+    {
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model->index(0, 0));
+    }
+    const QRect box = KvApplyToDeviceDelegate::getCheckBoxRect(option);
+    QSet<QRgb> colours;
+    for (int x = box.right() + 6; x < qMin(image.width(), box.right() + 56); ++x)
+        for (int y = qMax(0, box.top() - 2); y < qMin(image.height(), box.bottom() + 3); ++y)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                colours.insert(image.pixel(x, y));
+    return colours;
+}
+
+} // namespace
+
+TEST_F(FaceDevicesTest, row_numbers_are_light_in_the_dark_grey_edition)
+{
+    addOffline(4, "Gate");
+    KvApplyToDeviceModel *model = kvfaces::applyModel();
+    model->init();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_TRUE(rowNumberColours(model).contains(qRgb(0, 0, 0)));
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->isKemro = true;
+    const QSet<QRgb> dark = rowNumberColours(model);
+    settings->isKemro = false;
+    EXPECT_TRUE(dark.contains(qRgb(221, 221, 221)));
+    EXPECT_FALSE(dark.contains(qRgb(0, 0, 0)));
 }
 
 TEST_F(FaceDevicesTest, model_lists_face_devices_by_id_and_keeps_checks_by_device)

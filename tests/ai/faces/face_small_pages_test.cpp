@@ -1,6 +1,7 @@
 // The small face pages: the group picker of a move, the face record editor,
 // the person panel and the picture area of the group editor.
 #include "FacesTestAids.h"
+#include "KvAppSettings.h"
 #include "KvFaceDetailinfoObj.h"
 #include "KvPersonData.h"
 #include "KvSelectFaceGroupDialog.h"
@@ -195,4 +196,17 @@ TEST_F(FacePagesTest, picture_area_paints_the_picture_and_offers_two_sources)
     area.remoteAction()->trigger();
     EXPECT_EQ(remote.count(), 1);
     EXPECT_EQ(local.count(), 0);
+}
+
+TEST_F(FacePagesTest, picture_area_is_dark_grey_in_the_dark_grey_edition)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->isKemro = true;
+    kvFaceConfigWidget area;
+    settings->isKemro = false;
+    area.resize(134, 173);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        EXPECT_EQ(area.palette().color(group, QPalette::Window), QColor(83, 83, 83));
+    EXPECT_EQ(area.grab().toImage().pixelColor(60, 60), QColor(83, 83, 83));
 }

@@ -426,6 +426,40 @@ TEST_F(RecognitionPageTest, automatic_model_choice_locks_the_switches_and_is_sav
     EXPECT_FALSE(page.m_pBtnModelRefresh->isEnabled());
 }
 
+TEST_F(RecognitionPageTest, the_grey_editions_pick_the_window_colour)
+{
+    const struct {
+        bool KvAppSettings::*flag;
+        QColor colour;
+    } rows[] = {
+        {nullptr, QColor(245, 247, 248)},
+        {&KvAppSettings::isTolva, QColor(119, 119, 119)},
+        {&KvAppSettings::isMirad, QColor(185, 185, 185)},
+        {&KvAppSettings::isSorvik, QColor(73, 73, 73)},
+        {&KvAppSettings::isKemro, QColor(83, 83, 83)},
+        {&KvAppSettings::isQuarn, QColor(245, 247, 248)},
+    };
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.colour.name().toStdString());
+        if (row.flag)
+            settings->*row.flag = true;
+        {
+            KvFaceConfig window;
+            EXPECT_TRUE(window.autoFillBackground());
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                EXPECT_EQ(window.palette().color(group, QPalette::Window), row.colour);
+            if (row.flag == &KvAppSettings::isSorvik) {
+                window.resize(900, 500);
+                facestest::savePicture(&window, "recognition_window_dark");
+            }
+        }
+        if (row.flag)
+            settings->*row.flag = false;
+    }
+}
+
 TEST_F(RecognitionPageTest, the_tolva_edition_has_no_attendance_tab_and_no_plate_pages)
 {
     KvAppSettings *settings = KvAppSettings::instance();
