@@ -42,6 +42,7 @@
 #include "kvpopupwidget.h"
 #include "VideoControlBarManager.h"
 #include "KvWebLink.h"
+#include "KvAlarmConfigBtn.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -74,6 +75,7 @@ constexpr int kNavSize = 16;
 constexpr int kLeftWidth = 270;
 const int kCounts[] = {1, 4, 6, 8, 9, 10, 10, 13, 13, 14, 16, 17, 19, 22, 25, 32, 48, 64};
 constexpr int kCountAll = 128;
+constexpr int kCountLimited = 64; // the edition that hides alarm pictures
 } // namespace
 
 KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
@@ -82,12 +84,15 @@ KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
         setObjectName(QStringLiteral("KvPreview"));
     resize(1610, 754);
     m_pLayoutMenu = new KvVideoScreenLayoutMenu(nullptr);
+    m_pSwitchScale = new KvSwitchScale(nullptr);
     buildForm();
     InitLeftWidget();
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setBrush(QPalette::Window, QColor(245, 247, 248));
+    pal.setBrush(QPalette::Window, pageBackground());
     setPalette(pal);
+    if (const KvAppSettings *s = KvAppSettings::instance(); s && s->darkSchemeEdition)
+        m_nDisplayScale = 1;
     if (deviceLogin()) {
         button(QStringLiteral("m_pBtnSaveView"))->hide();
     } else {
@@ -95,6 +100,8 @@ KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
         button(QStringLiteral("m_pBtnOpenAll"))->hide();
     }
     button(QStringLiteral("m_pBtnDevTalk"))->hide();
+    // The AI alarm panel's button: only once a device reports face alarms.
+    button(QStringLiteral("m_pShowAiAlarmPage"))->setVisible(DeviceIteminfo::b_supportFaceAlarm);
     Init();
     SetStyle();
     CreateConnection();
@@ -124,6 +131,33 @@ KvPreview::~KvPreview()
     m_pageRef->cancelled.storeRelease(1);
     m_pageRef.reset();
     delete m_pLayoutMenu;
+    delete m_pSwitchScale;
+}
+
+QColor KvPreview::pageBackground()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (s && s->greySchemeEdition)
+        return QColor(119, 119, 119);
+    if (s && s->silverSchemeEdition)
+        return QColor(185, 185, 185);
+    if (s && s->graphiteSchemeEdition)
+        return QColor(73, 73, 73);
+    if (s && s->darkSchemeEdition)
+        return QColor(83, 83, 83);
+    return QColor(245, 247, 248);
+}
+
+bool KvPreview::threeStrategies()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && s->threeStrategyEdition;
+}
+
+bool KvPreview::hasAlarmPictureButton()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && (s->isNormal || s->isQuarn || s->hideAlarmPictureEdition || s->darkSchemeEdition);
 }
 
 bool KvPreview::deviceLogin() const { return Model_ServiceLocator::kv_nLoginType != 0; }
@@ -310,7 +344,7 @@ void KvPreview::Init()
     splitter->setOpaqueResize(false);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
-    splitter->handle(1)->setEnabled(false);
+    splitter->handle(1)->setEnabled(s && s->freeSplitterEdition);
     if (KvVideoScreenLayout *l = KvVideoScreenLayoutManager::instance()->getLayout(m_nLayoutIndex))
         m_pVideoScreen->setLayout(*l);
     createSoundPanels();
@@ -342,7 +376,7 @@ void KvPreview::SetStyle()
     if (stream == 0)
         setSdHdLook(2949, QStringLiteral("preview/HD"));
     else if (stream == 1)
-        setSdHdLook(2948, QStringLiteral("preview/SD"));
+        setSdHdLook(s && s->threeStrategyEdition ? 3296 : 2948, QStringLiteral("preview/SD"));
     else if (stream == 2)
         setSdHdLook(2948, QStringLiteral("preview/CIF"));
     if (deviceLogin())
@@ -351,11 +385,30 @@ void KvPreview::SetStyle()
     button(QStringLiteral("m_pBtnVolume"))->setEnabled(false);
     for (const char *n : {"m_pBtnBuzzer", "m_pBtnRBLight", "m_pBtnLight"})
         button(QString::fromLatin1(n))->setEnabled(false);
-    m_bHideAlarmPic = s ? !s->alarm_ShowImage.value() : false;
+    m_bHideAlarmPic = s ? (s->hideAlarmPictureEdition || !s->alarm_ShowImage.value()) : false;
+    setAlarmPictureLook();
+    button(QStringLiteral("m_peasyMode"))->setVisible(hasAlarmPictureButton());
     button(QStringLiteral("m_pBtnAutoSwitchScreen"))->hide();
-    // Tools whose pages come later stay off the tool bar until then.
-    for (const char *n : {"m_peasyMode", "m_pShowAiAlarmPage", "m_pBtnSwitchScale"})
-        button(QString::fromLatin1(n))->hide();
+}
+
+void KvPreview::setAlarmPictureLook()
+{
+    KvClientSvgPushBtn *b = button(QStringLiteral("m_peasyMode"));
+    b->setToolTip(text(m_bHideAlarmPic ? 3220 : 3221));
+    b->LoadImagePath(ResFun::GetPngResUrlByName(m_bHideAlarmPic ? QStringLiteral("preview/AlarmIcon_off")
+                                                                 : QStringLiteral("preview/AlarmIcon"),
+                                                true, QStringLiteral("png")),
+                     QString(), 4, 2);
+}
+
+void KvPreview::setAiAlarmLook(bool panelShown)
+{
+    KvClientSvgPushBtn *b = button(QStringLiteral("m_pShowAiAlarmPage"));
+    b->setToolTip(text(panelShown ? 2232 : 2231));
+    b->LoadImagePath(ResFun::GetPngResUrlByName(panelShown ? QStringLiteral("preview/AiAlarmShow")
+                                                           : QStringLiteral("preview/AiAlarmHide"),
+                                                true, QStringLiteral("svg")),
+                     QString(), 4, 2);
 }
 
 void KvPreview::CreateConnection()
@@ -421,6 +474,26 @@ void KvPreview::CreateConnection()
     connect(button(QStringLiteral("m_pBtnFirst")), &QPushButton::clicked, g, &KvVideoScreen::firstScreenPage);
     connect(button(QStringLiteral("m_pBtnLast")), &QPushButton::clicked, g, &KvVideoScreen::lastScreenPage);
     connect(button(QStringLiteral("m_pBtnAutoSwitchScreen")), &QPushButton::clicked, this, &KvPreview::OnSwitchBtnClick);
+    connect(button(QStringLiteral("m_pBtnSwitchScale")), &QPushButton::clicked, this, &KvPreview::OnSwitchScaleClicked);
+    connect(m_pSwitchScale, &KvSwitchScale::switchScale, this, &KvPreview::OnSwitchScaleChange);
+    // Alarm pictures on the windows: the grid takes the new flag.
+    connect(button(QStringLiteral("m_peasyMode")), &QPushButton::clicked, this, [this] {
+        m_bHideAlarmPic = !m_bHideAlarmPic;
+        setAlarmPictureLook();
+        m_pVideoScreen->setHideOrShowRecordLogo(m_bHideAlarmPic);
+    });
+    connect(g, &KvVideoScreen::sendHideFinished, this, [this] { button(QStringLiteral("m_peasyMode"))->setEnabled(true); });
+    // The AI alarm panel beside the grid.
+    connect(button(QStringLiteral("m_pShowAiAlarmPage")), &QPushButton::clicked, this, [this] {
+        const bool hidden = m_pVideoScreen->isFaceWidgetHidden();
+        setAiAlarmLook(hidden);
+        m_pVideoScreen->ShowOrHideFaceWidget(hidden);
+    });
+    // The grid reports whether the panel is hidden after a full screen.
+    connect(g, &KvVideoScreen::UpdataStrip, this, [this](bool hidden) { setAiAlarmLook(!hidden); });
+    if (Model_MsgHelper *m = Msg())
+        connect(m, &Model_MsgHelper::showFaceAlarm, this,
+                [this] { button(QStringLiteral("m_pShowAiAlarmPage"))->show(); });
     const QList<QToolButton *> streams{m_pBtnMainStream, m_pBtnSubStream, m_pBtnMobileStream};
     for (int i = 0; i < streams.size(); ++i)
         connect(streams[i], &QToolButton::clicked, this, [this, i, streams] {
@@ -502,9 +575,8 @@ int KvPreview::layoutIndexForCount(int count) const
 void KvPreview::showLayoutMenu()
 {
     if (!deviceLogin()) {
-        KvAppSettings *s = KvAppSettings::instance();
-        Q_UNUSED(s);
-        m_pLayoutMenu->setLayoutNums(kCountAll);
+        const KvAppSettings *s = KvAppSettings::instance();
+        m_pLayoutMenu->setLayoutNums(s && s->hideAlarmPictureEdition ? kCountLimited : kCountAll);
     }
     KvClientSvgPushBtn *b = button(QStringLiteral("m_pBtnLayout"));
     const QPoint g = m_pControlBar->mapToGlobal(b->pos());
@@ -530,6 +602,15 @@ void KvPreview::switchScreenLayout(int index)
         }
     m_nLayoutIndex = index;
     m_pVideoScreen->setLayout(*layout);
+}
+
+void KvPreview::OnSwitchScaleClicked()
+{
+    KvClientSvgPushBtn *b = button(QStringLiteral("m_pBtnSwitchScale"));
+    const QPoint g = m_pControlBar->mapToGlobal(b->pos());
+    m_pSwitchScale->adjustSize();
+    m_pSwitchScale->move(g.x() + b->width() - m_pSwitchScale->width(), g.y() - m_pSwitchScale->height());
+    m_pSwitchScale->show();
 }
 
 void KvPreview::OnSwitchScaleChange(int scale)
@@ -562,6 +643,13 @@ void KvPreview::keyPressEvent(QKeyEvent *event)
 int KvPreview::streamFromTooltip() const
 {
     const QString tip = button(QStringLiteral("m_pBtnSdHd"))->toolTip();
+    if (threeStrategies()) {
+        const int ids[] = {2949, 3296, 2948};
+        for (int i = 0; i < 3; ++i)
+            if (tip == text(ids[i]))
+                return i;
+        return 0;
+    }
     if (tip == text(2949))
         return 0;
     if (tip == text(2948))
@@ -575,7 +663,7 @@ void KvPreview::switchAllChannelSreamType()
 {
     const QString tip = button(QStringLiteral("m_pBtnSdHd"))->toolTip();
     if (tip == text(2949)) {
-        setSdHdLook(2948, QStringLiteral("preview/SD"));
+        setSdHdLook(threeStrategies() ? 3296 : 2948, QStringLiteral("preview/SD"));
         switchStream(1);
     } else if (tip == text(2948)) {
         switchStream(0);
@@ -911,8 +999,10 @@ void KvPreview::windowJobFinished(int kind, QSharedPointer<kvconRef> ref)
             return;
         }
         v->onJobFinished(kind, ref);
-        if (!v->leftZoomSinceStart())
-            v->swtichDisplayScale(m_nDisplayScale);
+        if (!v->leftZoomSinceStart()) {
+            const KvAppSettings *s = KvAppSettings::instance();
+            v->swtichDisplayScale(s && s->freeSplitterEdition ? v->displayScale() : m_nDisplayScale);
+        }
         v->update();
         return;
     }

@@ -25,6 +25,7 @@ class KvClientSvgPushBtn;
 class KvFaceAlarmReport;
 class KvVideoScreen;
 class KvVideoScreenLayoutMenu;
+class KvSwitchScale;
 class kvDevBaseInfoWidget;
 class kvpopupdialog;
 class KvVolumeWidget;
@@ -84,6 +85,8 @@ public:
 
     // ---- state for tests and the shell ----
     KvVideoScreen *grid() const { return m_pVideoScreen; }
+    // The display proportion given to new windows (0 stretch, 1 original, 2 4:3, 3 16:9).
+    int displayScale() const { return m_nDisplayScale; }
     int layoutIndex() const { return m_nLayoutIndex; }
     QVector<int> windowCounts() const { return m_windowCounts; }
     // The first layout index with at least `count` windows; the last one
@@ -100,6 +103,8 @@ public:
     QComboBox *cruiseChooser() const { return m_pComSwitch; }
     QTimer *cruiseTimer() const { return m_pCruiseTimer; }
     KvVideoScreenLayoutMenu *layoutMenu() const { return m_pLayoutMenu; }
+    KvSwitchScale *switchScalePopup() const { return m_pSwitchScale; }
+    bool alarmPicturesHidden() const { return m_bHideAlarmPic; }
     kvpopupdialog *devInfoPanel() const { return m_pDevInfoPanel; }
     kvDevBaseInfoWidget *devInfo() const { return m_pDevInfo; }
     // Process-wide state of the automatic opening after login.
@@ -152,6 +157,9 @@ public slots:
     void doStopAllClicked();
     void doOpenAllClicked();
     void OnSwitchScaleChange(int scale);
+    void OnSwitchScaleClicked();
+    // The AI alarm button's tooltip and picture for a shown or hidden panel.
+    void setAiAlarmLook(bool panelShown);
     void switchStream(int type, kvChannelData *channel = nullptr);
     void switchAllChannelSreamType();
     void mainStream(kvChannelData *channel = nullptr);
@@ -304,6 +312,15 @@ private:
     QVector<int> m_windowCounts;
     KvVideoScreen *m_pVideoScreen = nullptr;
     KvVideoScreenLayoutMenu *m_pLayoutMenu = nullptr;
+    // The display proportion pop-up of "m_pBtnSwitchScale" (no parent, deleted with the page).
+    KvSwitchScale *m_pSwitchScale = nullptr;
+    // The page's background in its edition's colour scheme.
+    static QColor pageBackground();
+    // Editions whose tool bar offers the alarm picture switch.
+    static bool hasAlarmPictureButton();
+    // The edition whose stream button cycles through three streams.
+    static bool threeStrategies();
+    void setAlarmPictureLook();
     // The device information panel in its slide-in dialog (made on first use).
     kvpopupdialog *m_pDevInfoPanel = nullptr;
     kvDevBaseInfoWidget *m_pDevInfo = nullptr;

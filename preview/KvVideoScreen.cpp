@@ -79,7 +79,7 @@ bool isMirad()
 KvVideoScreen::KvVideoScreen(QWidget *parent) : QWidget(parent)
 {
     KvAppSettings *s = KvAppSettings::instance();
-    m_bHideAlarmPic = s ? !s->alarm_ShowImage.value() : false;
+    m_bHideAlarmPic = s ? (s->hideAlarmPictureEdition || !s->alarm_ShowImage.value()) : false;
     m_pLogoTimer = new QTimer(this);
     m_pLogoTimer->setSingleShot(true);
     m_pLogoTimer->setInterval(kLogoMs);
@@ -1049,9 +1049,10 @@ void KvVideoScreen::buildMenu()
     m_pPopMenu->addSeparator();
     m_pPopMenu->addAction(m_actions[QStringLiteral("fullScreen")]);
     KvAppSettings *s = KvAppSettings::instance();
-    const bool freeSplitter = false;
+    // Only the edition with the free splitter offers a window its own proportion.
+    const bool freeSplitter = s && s->freeSplitterEdition;
     for (const char *n : {"scale", "original", "scale43", "scale169", "stretch"})
-        m_actions[QString::fromLatin1(n)]->setVisible(freeSplitter || (s && false));
+        m_actions[QString::fromLatin1(n)]->setVisible(freeSplitter);
     m_actions[QStringLiteral("mobStream")]->setVisible(false);
     if (loginIsDevice())
         if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice())
@@ -1226,6 +1227,22 @@ void KvVideoScreen::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::RightButton) {
         event->ignore();
         return;
+    }
+    if (const KvAppSettings *s = KvAppSettings::instance(); s && s->threeStrategyEdition) {
+        // The edition with three stream strategies opens no menu on an
+        // empty window and offers the mobile stream where a channel has one.
+        kvChannelData *c = m_pSelectedVideo ? m_pSelectedVideo->channel() : nullptr;
+        if (!c) {
+            event->ignore();
+            return;
+        }
+        if (DeviceIteminfo *d = c->getDevice()) {
+            const KvDevParamWrap *wrap = d->m_paramWrap;
+            const bool mobile = IsDigtalChannel(d->m_devType, d->m_channelNum, d->m_analogNum, c->getNO()) &&
+                                d->getfactoryType() == 0 && wrap && wrap->isSupportMobileStream(c->getNO()) &&
+                                !wrap->isBatterypowered(c->getNO());
+            m_actions[QStringLiteral("mobStream")]->setVisible(mobile);
+        }
     }
     prepareMenu();
     m_pPopMenu->popup(event->globalPos() + QPoint(2, 2));
@@ -1442,8 +1459,20 @@ void KvVideoScreen::AdjustFaceLayout(int) { updatePageInfo(); }
 
 void KvVideoScreen::ShowOrHideFaceWidget(bool show)
 {
-    if (m_pFaceAlarmReport)
-        m_pFaceAlarmReport->setVisible(show);
+    if (!m_pFaceAlarmReport)
+        return;
+    m_pFaceAlarmReport->setVisible(show);
+    // A panel hidden since it was put in the splitter has no share of it
+    // yet: it takes its own width from the grid's side.
+    auto *splitter = qobject_cast<QSplitter *>(m_pFaceAlarmReport->parentWidget());
+    if (!show || !splitter || splitter->count() != 2 || splitter->widget(1) != m_pFaceAlarmReport)
+        return;
+    QList<int> sizes = splitter->sizes();
+    const int want = qMax(m_pFaceAlarmReport->minimumWidth(), m_pFaceAlarmReport->minimumSizeHint().width());
+    if (sizes.size() == 2 && sizes[1] < want) {
+        const int total = sizes[0] + sizes[1];
+        splitter->setSizes({qMax(0, total - want), want});
+    }
 }
 
 bool KvVideoScreen::isFaceWidgetHidden() const { return !m_pFaceAlarmReport || m_pFaceAlarmReport->isHidden(); }

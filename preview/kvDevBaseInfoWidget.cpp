@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "Model_MsgHelper.h"
@@ -183,6 +184,8 @@ void kvDevInfoItem::showQrcode()
 kvDevBaseInfoWidget::kvDevBaseInfoWidget(DeviceIteminfo *device, QWidget *parent) : kvpopupwidget(parent)
 {
     SetWidth(kWidth);
+    if (const KvAppSettings *settings = KvAppSettings::instance())
+        m_siteInfo = settings->siteInfoEdition;
     Init();
     SetCurDevice(device);
     connect(m_pPageTabs, &QTabWidget::currentChanged, this, &kvDevBaseInfoWidget::GetCurrentPageInfo);

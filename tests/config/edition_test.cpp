@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_190_distinct_strings_189_with_a_flag)
+TEST_F(Editions, table_holds_202_distinct_strings_201_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_190_distinct_strings_189_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 60 more that pages name by their word.
-    EXPECT_EQ(table.size(), 190);
-    EXPECT_EQ(names.size(), 190);
-    EXPECT_EQ(withFlag, 189);
-    // NELVAR sets two flags, so 190 distinct flags in all.
+    // 130 of the start-up edition table, 72 more that pages name by their word.
+    EXPECT_EQ(table.size(), 202);
+    EXPECT_EQ(names.size(), 202);
+    EXPECT_EQ(withFlag, 201);
+    // NELVAR sets two flags, so 202 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 190);
-    EXPECT_EQ(distinct, 190);
+    EXPECT_EQ(flags.size(), 202);
+    EXPECT_EQ(distinct, 202);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -129,6 +129,15 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"BLOCKLIST", &KvAppSettings::isBlockListEdition},
         {"FACEALARMLINKAGE", &KvAppSettings::isFaceAlarmLinkageEdition},
         {"WEBLINK", &KvAppSettings::webLinkEdition},
+        {"DARKSCHEME", &KvAppSettings::darkSchemeEdition}, {"GREYSCHEME", &KvAppSettings::greySchemeEdition},
+        {"SILVERSCHEME", &KvAppSettings::silverSchemeEdition},
+        {"GRAPHITESCHEME", &KvAppSettings::graphiteSchemeEdition},
+        {"LILACSCHEME", &KvAppSettings::lilacSchemeEdition}, {"SANDSCHEME", &KvAppSettings::sandSchemeEdition},
+        {"SAGESCHEME", &KvAppSettings::sageSchemeEdition}, {"MOSSSCHEME", &KvAppSettings::mossSchemeEdition},
+        {"HIDEALARMPICTURE", &KvAppSettings::hideAlarmPictureEdition},
+        {"FREESPLITTER", &KvAppSettings::freeSplitterEdition},
+        {"THREESTRATEGY", &KvAppSettings::threeStrategyEdition},
+        {"SITEINFO", &KvAppSettings::siteInfoEdition},
         {"TREVIK", &KvAppSettings::isTrevik},   {"JORVANE", &KvAppSettings::isJorvane},
         {"BRETTA", &KvAppSettings::isBretta},   {"DARVO", &KvAppSettings::isDarvo},
         {"OSKARY", &KvAppSettings::isOskary},   {"CENDRIX", &KvAppSettings::isCendrix},

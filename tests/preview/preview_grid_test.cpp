@@ -6,6 +6,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 
+#include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvPreview.h"
 #include "KvPreviewDrag.h"
@@ -305,6 +306,37 @@ TEST_F(Grid, group_report_names_what_was_left_out)
     }
     env.direct = nullptr;
     Model_ServiceLocator::kv_nLoginType = 0;
+}
+
+// The window menu's edition rules: the proportion entries only in the free
+// splitter edition; no menu on an empty window in the edition with three
+// stream strategies.
+TEST_F(Grid, window_menu_follows_the_free_splitter_and_three_strategy_editions)
+{
+    const struct {
+        const char *edition;
+        bool proportion;
+        bool menuOnEmptyWindow;
+    } rows[] = {
+        {"NORMAL", false, true},
+        {"FREESPLITTER", true, true},
+        {"THREESTRATEGY", false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        KvVideoScreen grid(nullptr);
+        grid.setLayout(*layout(1));
+        for (const char *n : {"scale", "original", "scale43", "scale169", "stretch"})
+            EXPECT_EQ(grid.action(QString::fromLatin1(n))->isVisible(), row.proportion) << n;
+        grid.setSelectedVideo(grid.windows()[1]);
+        QMouseEvent right(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&grid, &right);
+        EXPECT_EQ(grid.popMenu()->isVisible(), row.menuOnEmptyWindow);
+        grid.popMenu()->hide();
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 TEST_F(Grid, menu_of_an_empty_window_or_a_cruise_offers_only_paging_and_full_screen)

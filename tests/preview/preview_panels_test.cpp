@@ -21,6 +21,7 @@
 #include "httpObj.h"
 #include "kvChannelData.h"
 #include "kvDevBaseInfoWidget.h"
+#include "KvAppSettings.h"
 #include "kvmanualAlarmWidget.h"
 #include "widget_channel_modify.h"
 #include "kvLineEdit.h"
@@ -168,6 +169,23 @@ QJsonObject infoScript()
                                           {"total_bandwidth", "2048Kbps"},
                                           {"used_bandwidth", "1536Kbps"}}}}},
     };
+}
+
+// The edition with site information shows the site number the device
+// reports; every other edition keeps the row hidden (see above).
+TEST_F(PanelPeer, the_site_information_edition_shows_the_site_number)
+{
+    KvAppSettings::instance()->InitCampany(QStringLiteral("SITEINFO"), QStringLiteral("1.0.0"), false, false);
+    startPeer(infoScript());
+    {
+        kvDevBaseInfoWidget panel(device.get(), nullptr);
+        panel.resize(850, 700);
+        EXPECT_TRUE(kvtest::waitUntil([&] { return panel.rowShown(panel.deviceRow("site_number")); }, kPeerWaitMs));
+        EXPECT_EQ(panel.deviceRow("site_number")->valueLabel()->text(), QStringLiteral("S-9"));
+        EXPECT_FALSE(panel.rowShown(panel.deviceRow("service_url"))); // not reported
+        savePicture(panel, "panels_device_information_site", true);
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 TEST_F(PanelPeer, device_information_pages_from_the_device)
