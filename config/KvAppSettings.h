@@ -456,6 +456,7 @@ public:
     bool freeSplitterEdition = false;     // movable face panel splitter, windows keep their scale
     bool threeStrategyEdition = false;    // the stream button cycles main, sub, mobile
     bool siteInfoEdition = false;         // device information shows site number and service address
+    bool longLayoutNameEdition = false;   // custom layout names of any length
     // Editions with looks of their own in the common controls (dates, pop-ups,
     // status bar) and the AI scene window.
     bool isTrevik = false;

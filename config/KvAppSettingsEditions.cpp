@@ -256,6 +256,7 @@ QVector<Edition> buildEditions()
         own("FREESPLITTER", &KvAppSettings::freeSplitterEdition),
         own("THREESTRATEGY", &KvAppSettings::threeStrategyEdition),
         own("SITEINFO", &KvAppSettings::siteInfoEdition),
+        own("LONGLAYOUTNAME", &KvAppSettings::longLayoutNameEdition),
         own("TREVIK", &KvAppSettings::isTrevik),
         own("JORVANE", &KvAppSettings::isJorvane),
         own("BRETTA", &KvAppSettings::isBretta),

@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_202_distinct_strings_201_with_a_flag)
+TEST_F(Editions, table_holds_203_distinct_strings_202_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_202_distinct_strings_201_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 72 more that pages name by their word.
-    EXPECT_EQ(table.size(), 202);
-    EXPECT_EQ(names.size(), 202);
-    EXPECT_EQ(withFlag, 201);
-    // NELVAR sets two flags, so 202 distinct flags in all.
+    // 130 of the start-up edition table, 73 more that pages name by their word.
+    EXPECT_EQ(table.size(), 203);
+    EXPECT_EQ(names.size(), 203);
+    EXPECT_EQ(withFlag, 202);
+    // NELVAR sets two flags, so 203 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 202);
-    EXPECT_EQ(distinct, 202);
+    EXPECT_EQ(flags.size(), 203);
+    EXPECT_EQ(distinct, 203);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -138,6 +138,7 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"FREESPLITTER", &KvAppSettings::freeSplitterEdition},
         {"THREESTRATEGY", &KvAppSettings::threeStrategyEdition},
         {"SITEINFO", &KvAppSettings::siteInfoEdition},
+        {"LONGLAYOUTNAME", &KvAppSettings::longLayoutNameEdition},
         {"TREVIK", &KvAppSettings::isTrevik},   {"JORVANE", &KvAppSettings::isJorvane},
         {"BRETTA", &KvAppSettings::isBretta},   {"DARVO", &KvAppSettings::isDarvo},
         {"OSKARY", &KvAppSettings::isOskary},   {"CENDRIX", &KvAppSettings::isCendrix},

@@ -1,6 +1,7 @@
 // Custom layouts: the drawing surface, the editor and its registry,
 // screen.xml, and the layout menu of the live view page.
 #include "ControlsFixture.h"
+#include "KvAppSettings.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvVideoScreenLayout.h"
@@ -350,6 +351,16 @@ TEST_F(CustomLayout, name_rules)
     KvAddCustomLayout longNames(nullptr, true);
     longNames.nameEdit()->setText(QStringLiteral("Parking lot"));
     EXPECT_EQ(longNames.getName(), QStringLiteral("Parking lot"));
+
+    // The editions without a limit, as the editor builds the dialog.
+    for (const char *edition : {"DARKSCHEME", "LONGLAYOUTNAME", "NORMAL"}) {
+        SCOPED_TRACE(edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(edition), QStringLiteral("1.0.0"), false, false);
+        KvAddCustomLayout named(nullptr);
+        named.nameEdit()->setText(QStringLiteral("Parking lot"));
+        EXPECT_EQ(named.getName(), QByteArray(edition) == "NORMAL" ? QStringLiteral("Park") : QStringLiteral("Parking lot"));
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 // ---- screen.xml -----------------------------------------------------------------------------
