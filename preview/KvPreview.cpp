@@ -313,6 +313,12 @@ void KvPreview::InitLeftWidget()
         kvpvInstallPreviewTree();
         m_pDevTree = new kvCustomTreeWidget(15, kvCustomTreeWidget::PreviewTreeKind, this);
         m_pLeftWidget->AddItem(text(2560), m_pDevTree);
+        // The editions with custom groups show them in a tree of their own.
+        if (kvTreeEnv *env = kvTreeEnv::instance(); env && env->editions().customGroupEdition) {
+            m_pGroupTree = new kvCustomTreeWidget(13, kvCustomTreeWidget::PreviewTreeKind, this);
+            m_pGroupTree->hide();
+            m_pLeftWidget->AddItem(text(2561), m_pGroupTree);
+        }
         m_pLeftWidget->AddItem(text(2562), m_pViewTree);
     }
     auto *dock = new KvDockSideBar(this);
@@ -428,6 +434,8 @@ void KvPreview::CreateConnection()
     connect(g, &KvVideoScreen::syncGroupTreeRequest, this, [this](QModelIndex index) {
         if (m_pDevTree)
             m_pDevTree->RefreshView(index);
+        if (m_pGroupTree)
+            m_pGroupTree->RefreshView(index);
     });
     connect(g, &KvVideoScreen::curVideoStatusChanged, this, &KvPreview::doCurVideoStatusChanged);
     connect(button(QStringLiteral("m_pBtnLight")), &QPushButton::clicked, this, &KvPreview::OnLightOrBuzzerBtnClick);
@@ -517,10 +525,11 @@ void KvPreview::CreateConnection()
     connect(g, &KvVideoScreen::DelayOpenViewOverSig, this, &KvPreview::openCruiseForViewOver);
     initCruise();
     connect(this, &KvPreview::OpenViewDbClickStopAllOverSig, this, &KvPreview::OpenViewDbClickStopAllOverSlot);
-    if (auto *tree = m_pDevTree ? qobject_cast<PreviewTree *>(m_pDevTree->getPreviewTree()) : nullptr) {
-        connect(tree, &PreviewTree::clickGroup, this, &KvPreview::clickGroupRes);
-        connect(tree, &PreviewTree::clickChannel, this, &KvPreview::clickChannelRes);
-    }
+    for (kvCustomTreeWidget *t : {m_pDevTree, m_pGroupTree})
+        if (auto *tree = t ? qobject_cast<PreviewTree *>(t->getPreviewTree()) : nullptr) {
+            connect(tree, &PreviewTree::clickGroup, this, &KvPreview::clickGroupRes);
+            connect(tree, &PreviewTree::clickChannel, this, &KvPreview::clickChannelRes);
+        }
     if (deviceLogin())
         if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice())
             connect(dev, &DeviceIteminfo::openPreviewForDevLogin, this,

@@ -94,6 +94,8 @@ public:
     int layoutIndexForCount(int count) const;
     PreviewDevList *channelList() const { return m_pDevList; }
     kvCustomTreeWidget *deviceTree() const { return m_pDevTree; }
+    // The custom group tree of the editions with custom groups (null in the others).
+    kvCustomTreeWidget *groupTree() const { return m_pGroupTree; }
     previewtreelist *viewTree() const { return m_pViewTree; }
     kvTreeItem *currentViewItem() const { return m_pCurViewItem; }
     bool isCruiseRunning() const { return m_bCruise; }
@@ -294,6 +296,7 @@ private:
     void stopCruiseTimer();
 
     kvCustomTreeWidget *m_pDevTree = nullptr;
+    kvCustomTreeWidget *m_pGroupTree = nullptr;
     PreviewDevList *m_pDevList = nullptr;
     previewtreelist *m_pViewTree = nullptr;
     kvTreeItem *m_pCurViewItem = nullptr;

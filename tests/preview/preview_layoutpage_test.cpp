@@ -259,6 +259,31 @@ TEST_F(LiveEditions, background_alarm_picture_button_splitter_and_first_scale_fo
     }
 }
 
+// The editions with custom groups have a group tree between the device and
+// the view trees.
+TEST_F(LiveEditions, custom_group_editions_add_the_group_tree)
+{
+    for (const char *name : {"lumivest", "NORMAL", "SORVIK", "HIDEALARMPICTURE", "SILVERSCHEME", "DARKSCHEME"}) {
+        SCOPED_TRACE(name);
+        edition(name);
+        const bool groups = QByteArray(name) != "lumivest" && QByteArray(name) != "DARKSCHEME";
+        KvPreview page;
+        page.resize(1400, 800);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        EXPECT_EQ(page.groupTree() != nullptr, groups);
+        QStringList titles;
+        for (QLabel *label : page.findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty() && (label->text() == LoadStringFromID(2560) || label->text() == LoadStringFromID(2561) ||
+                                       label->text() == LoadStringFromID(2562)))
+                titles << label->text();
+        EXPECT_EQ(titles.contains(LoadStringFromID(2561)), groups) << titles.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(titles.contains(LoadStringFromID(2560)));
+        if (QByteArray(name) == "NORMAL")
+            page.grab().save(kvtest::pictureDir() + QStringLiteral("/live_view_group_tree.png"));
+    }
+}
+
 TEST_F(LiveEditions, the_alarm_picture_button_switches_the_grids_alarm_pictures)
 {
     for (const char *name : {"NORMAL", "HIDEALARMPICTURE"}) {
