@@ -3,6 +3,7 @@
 // time) in the editions with colour schemes of their own; they are the
 // schemes of the live view page.
 #include "KvAppSettings.h"
+#include "KvEditionLook.h"
 
 #include <QColor>
 
@@ -11,20 +12,8 @@ namespace look {
 
 inline const KvAppSettings *settings() { return KvAppSettings::instance(); }
 
-// The time control's background: the first scheme that applies.
-inline QColor timeControlBackground()
-{
-    const KvAppSettings *s = settings();
-    if (s && s->greySchemeEdition)
-        return QColor(119, 119, 119);
-    if (s && s->silverSchemeEdition)
-        return QColor(185, 185, 185);
-    if (s && s->graphiteSchemeEdition)
-        return QColor(73, 73, 73);
-    if (s && s->darkSchemeEdition)
-        return QColor(83, 83, 83);
-    return QColor(245, 247, 248);
-}
+// The time control's background: the live view page's.
+inline QColor timeControlBackground() { return kvSchemeBackground(); }
 
 // The dark scheme draws the window labels and the hover time in light grey.
 inline bool lightLabels()

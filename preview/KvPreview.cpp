@@ -43,6 +43,7 @@
 #include "VideoControlBarManager.h"
 #include "KvWebLink.h"
 #include "KvAlarmConfigBtn.h"
+#include "KvEditionLook.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -89,7 +90,7 @@ KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
     InitLeftWidget();
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setBrush(QPalette::Window, pageBackground());
+    pal.setBrush(QPalette::Window, kvSchemeBackground());
     setPalette(pal);
     if (const KvAppSettings *s = KvAppSettings::instance(); s && s->darkSchemeEdition)
         m_nDisplayScale = 1;
@@ -132,20 +133,6 @@ KvPreview::~KvPreview()
     m_pageRef.reset();
     delete m_pLayoutMenu;
     delete m_pSwitchScale;
-}
-
-QColor KvPreview::pageBackground()
-{
-    const KvAppSettings *s = KvAppSettings::instance();
-    if (s && s->greySchemeEdition)
-        return QColor(119, 119, 119);
-    if (s && s->silverSchemeEdition)
-        return QColor(185, 185, 185);
-    if (s && s->graphiteSchemeEdition)
-        return QColor(73, 73, 73);
-    if (s && s->darkSchemeEdition)
-        return QColor(83, 83, 83);
-    return QColor(245, 247, 248);
 }
 
 bool KvPreview::threeStrategies()
@@ -370,9 +357,7 @@ void KvPreview::Init()
 
 void KvPreview::setSdHdLook(int tooltipId, const QString &image)
 {
-    KvClientSvgPushBtn *b = button(QStringLiteral("m_pBtnSdHd"));
-    b->setToolTip(text(tooltipId));
-    b->LoadImagePath(ResFun::GetPngResUrlByName(image, true, QStringLiteral("svg")), QString(), 4, 2);
+    setToolLook(QStringLiteral("m_pBtnSdHd"), tooltipId, image, QStringLiteral("svg"));
 }
 
 void KvPreview::SetStyle()
@@ -397,24 +382,25 @@ void KvPreview::SetStyle()
     button(QStringLiteral("m_pBtnAutoSwitchScreen"))->hide();
 }
 
+void KvPreview::setToolLook(const QString &name, int tooltipId, const QString &image, const QString &extension)
+{
+    KvClientSvgPushBtn *b = button(name);
+    b->setToolTip(text(tooltipId));
+    b->LoadImagePath(ResFun::GetPngResUrlByName(image, true, extension), QString(), 4, 2);
+}
+
 void KvPreview::setAlarmPictureLook()
 {
-    KvClientSvgPushBtn *b = button(QStringLiteral("m_peasyMode"));
-    b->setToolTip(text(m_bHideAlarmPic ? 3220 : 3221));
-    b->LoadImagePath(ResFun::GetPngResUrlByName(m_bHideAlarmPic ? QStringLiteral("preview/AlarmIcon_off")
-                                                                 : QStringLiteral("preview/AlarmIcon"),
-                                                true, QStringLiteral("png")),
-                     QString(), 4, 2);
+    setToolLook(QStringLiteral("m_peasyMode"), m_bHideAlarmPic ? 3220 : 3221,
+                m_bHideAlarmPic ? QStringLiteral("preview/AlarmIcon_off") : QStringLiteral("preview/AlarmIcon"),
+                QStringLiteral("png"));
 }
 
 void KvPreview::setAiAlarmLook(bool panelShown)
 {
-    KvClientSvgPushBtn *b = button(QStringLiteral("m_pShowAiAlarmPage"));
-    b->setToolTip(text(panelShown ? 2232 : 2231));
-    b->LoadImagePath(ResFun::GetPngResUrlByName(panelShown ? QStringLiteral("preview/AiAlarmShow")
-                                                           : QStringLiteral("preview/AiAlarmHide"),
-                                                true, QStringLiteral("svg")),
-                     QString(), 4, 2);
+    setToolLook(QStringLiteral("m_pShowAiAlarmPage"), panelShown ? 2232 : 2231,
+                panelShown ? QStringLiteral("preview/AiAlarmShow") : QStringLiteral("preview/AiAlarmHide"),
+                QStringLiteral("svg"));
 }
 
 void KvPreview::CreateConnection()

@@ -317,13 +317,13 @@ private:
     KvVideoScreenLayoutMenu *m_pLayoutMenu = nullptr;
     // The display proportion pop-up of "m_pBtnSwitchScale" (no parent, deleted with the page).
     KvSwitchScale *m_pSwitchScale = nullptr;
-    // The page's background in its edition's colour scheme.
-    static QColor pageBackground();
     // Editions whose tool bar offers the alarm picture switch.
     static bool hasAlarmPictureButton();
     // The edition whose stream button cycles through three streams.
     static bool threeStrategies();
     void setAlarmPictureLook();
+    // A tool bar button's tooltip and strip of state pictures.
+    void setToolLook(const QString &name, int tooltipId, const QString &image, const QString &extension);
     // The device information panel in its slide-in dialog (made on first use).
     kvpopupdialog *m_pDevInfoPanel = nullptr;
     kvDevBaseInfoWidget *m_pDevInfo = nullptr;

@@ -220,6 +220,16 @@ protected:
         return page.findChild<KvClientSvgPushBtn *>(QString::fromLatin1(name));
     }
     static QSplitter *splitterOf(KvPreview &page) { return page.findChild<QSplitter *>(); }
+    // A page on screen; null when it never became visible.
+    static std::unique_ptr<KvPreview> openPage()
+    {
+        auto page = std::make_unique<KvPreview>();
+        page->resize(1400, 800);
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            return nullptr;
+        return page;
+    }
 };
 
 TEST_F(LiveEditions, background_alarm_picture_button_splitter_and_first_scale_follow_the_edition)
@@ -244,10 +254,9 @@ TEST_F(LiveEditions, background_alarm_picture_button_splitter_and_first_scale_fo
     for (const auto &row : rows) {
         SCOPED_TRACE(row.edition);
         edition(row.edition);
-        KvPreview page;
-        page.resize(1400, 800);
-        page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
         EXPECT_EQ(page.palette().color(QPalette::Window), row.background);
         EXPECT_EQ(tool(page, "m_peasyMode")->isVisible(), row.alarmPictureButton);
         EXPECT_TRUE(tool(page, "m_pBtnSwitchScale")->isVisible());
@@ -267,10 +276,9 @@ TEST_F(LiveEditions, custom_group_editions_add_the_group_tree)
         SCOPED_TRACE(name);
         edition(name);
         const bool groups = QByteArray(name) != "lumivest" && QByteArray(name) != "DARKSCHEME";
-        KvPreview page;
-        page.resize(1400, 800);
-        page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
         EXPECT_EQ(page.groupTree() != nullptr, groups);
         QStringList titles;
         for (QLabel *label : page.findChildren<QLabel *>())
@@ -290,10 +298,9 @@ TEST_F(LiveEditions, the_alarm_picture_button_switches_the_grids_alarm_pictures)
         SCOPED_TRACE(name);
         edition(name);
         const bool hiddenAtStart = QByteArray(name) == "HIDEALARMPICTURE";
-        KvPreview page;
-        page.resize(1400, 800);
-        page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
         KvClientSvgPushBtn *button = tool(page, "m_peasyMode");
         EXPECT_EQ(page.alarmPicturesHidden(), hiddenAtStart);
         EXPECT_EQ(page.grid()->isHideAlarmPic(), hiddenAtStart);
@@ -313,10 +320,9 @@ TEST_F(LiveEditions, the_edition_without_alarm_pictures_offers_layouts_up_to_64_
         SCOPED_TRACE(name);
         edition(name);
         const bool limited = QByteArray(name) == "HIDEALARMPICTURE";
-        KvPreview page;
-        page.resize(1400, 800);
-        page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
         QTest::mouseClick(tool(page, "m_pBtnLayout"), Qt::LeftButton);
         KvVideoScreenLayoutMenu *menu = page.layoutMenu();
         ASSERT_TRUE(kvtest::waitUntil([&] { return menu->isVisible(); }, 5000));
@@ -330,10 +336,9 @@ TEST_F(LiveEditions, the_edition_without_alarm_pictures_offers_layouts_up_to_64_
 TEST_F(LiveEditions, the_proportion_pop_up_opens_over_its_button_and_sets_the_page_scale)
 {
     edition("NORMAL");
-    KvPreview page;
-    page.resize(1400, 800);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    std::unique_ptr<KvPreview> shown = openPage();
+    ASSERT_TRUE(shown);
+    KvPreview &page = *shown;
     KvClientSvgPushBtn *button = tool(page, "m_pBtnSwitchScale");
     QTest::mouseClick(button, Qt::LeftButton);
     KvSwitchScale *popup = page.switchScalePopup();
@@ -364,10 +369,9 @@ TEST_F(LiveEditions, the_three_strategy_edition_cycles_main_sub_and_mobile_strea
         SCOPED_TRACE(row.edition);
         edition(row.edition);
         KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/liveDefaultStream"), 1);
-        KvPreview page;
-        page.resize(1400, 800);
-        page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
         KvClientSvgPushBtn *button = tool(page, "m_pBtnSdHd");
         for (int i = 0; i < row.tips.size(); ++i) {
             SCOPED_TRACE(i);
@@ -382,10 +386,9 @@ TEST_F(LiveEditions, the_ai_alarm_button_shows_and_hides_the_panel_once_a_device
 {
     edition("NORMAL");
     {
-        KvPreview page;
-        page.resize(1400, 800);
-        page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
         EXPECT_FALSE(tool(page, "m_pShowAiAlarmPage")->isVisible());
         // A device reports face alarms later: the message service shows the button.
         if (Model_MsgHelper *m = Msg()) {
@@ -394,10 +397,9 @@ TEST_F(LiveEditions, the_ai_alarm_button_shows_and_hides_the_panel_once_a_device
         }
     }
     DeviceIteminfo::b_supportFaceAlarm = true;
-    KvPreview page;
-    page.resize(1400, 800);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    std::unique_ptr<KvPreview> shown = openPage();
+    ASSERT_TRUE(shown);
+    KvPreview &page = *shown;
     KvClientSvgPushBtn *button = tool(page, "m_pShowAiAlarmPage");
     ASSERT_TRUE(button->isVisible());
     ASSERT_TRUE(page.grid()->isFaceWidgetHidden());
