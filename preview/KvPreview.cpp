@@ -893,6 +893,8 @@ void KvPreview::OnLightOrBuzzerBtnClick()
         m_bLightClickPending = true;
         return;
     }
+    if (isLight && showDeterrencePopup(m_pLightWidget, button(QStringLiteral("m_pBtnLight"))))
+        return;
     const quint64 id = dev->deviceId();
     const QString ch = dev->getBoardChName(int(m_pCurChannel->getNO()));
     if (!m_lights.hasInfo(id, ch))
@@ -941,6 +943,8 @@ void KvPreview::onBtnRBLightClicked()
         m_bRBClickPending = true;
         return;
     }
+    if (showDeterrencePopup(m_pRedBlueWidget, button(QStringLiteral("m_pBtnRBLight"))))
+        return;
     const QString ch = dev->getBoardChName(int(m_pCurChannel->getNO()));
     setChnHttpInfo(m_pCurChannel, KvPreviewLights::kWriteType,
                    m_lights.writeRedBlue(dev->deviceId(), ch, button(QStringLiteral("m_pBtnRBLight"))->isChecked()));

@@ -26,6 +26,7 @@ class KvFaceAlarmReport;
 class KvVideoScreen;
 class KvVideoScreenLayoutMenu;
 class KvSwitchScale;
+class KvLightWidget;
 class kvDevBaseInfoWidget;
 class kvpopupdialog;
 class KvVolumeWidget;
@@ -74,6 +75,9 @@ public:
     // The sound, white-light and siren pop-ups of the tool bar.
     KvVolumeWidget *soundPanel() const { return m_pSoundPanel; }
     KvVolumeWidget *lightPanel() const { return m_pLightValueWidget; }
+    KvLightWidget *deterrenceLight() const { return m_pLightWidget; }
+    KvLightWidget *deterrenceRedBlue() const { return m_pRedBlueWidget; }
+    static constexpr int kLightRequestSeconds = 20;
     KvVolumeWidget *sirenPanel() const { return m_pAudioAlarmWidget; }
 
     // A live window of this page started (kind 10; the reference holds the
@@ -345,6 +349,10 @@ private:
     bool m_bHideAlarmPic = false;
     KvVolumeWidget *m_pSoundPanel = nullptr;
     KvVolumeWidget *m_pLightValueWidget = nullptr;
+    KvLightWidget *m_pLightWidget = nullptr;
+    KvLightWidget *m_pRedBlueWidget = nullptr;
+    // The dark scheme's light buttons open their deterrence pop-up (true).
+    bool showDeterrencePopup(KvLightWidget *popup, KvClientSvgPushBtn *btn);
     KvVolumeWidget *m_pAudioAlarmWidget = nullptr;
     QSharedPointer<kvconRef> m_pageRef;
     QMap<QString, KvClientSvgPushBtn *> m_buttons;
@@ -359,3 +367,6 @@ private:
     QToolButton *m_pBtnMobileStream = nullptr;
     QButtonGroup *m_pStreamGroup = nullptr;
 };
+
+// Gives the deterrence-light pop-ups their way to the devices (start-up).
+void kvpvInstallLightBridge();

@@ -64,7 +64,26 @@ namespace {
 constexpr int kMenuItemW = 240;
 constexpr int kMenuItemH = 40;
 constexpr int kLogoMs = 500;
-const char *const kUnselected = ".PreviewVideoFrame { border: 1px solid rgb(245, 247, 248); }";
+// The border of the windows that are not selected, by colour scheme.
+QString unselectedStyle()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (s && s->graphiteSchemeEdition)
+        return QStringLiteral(".PreviewVideoFrame { border: 1px solid rgb(73, 73, 73); }");
+    if (s && s->darkSchemeEdition)
+        return QStringLiteral("PreviewVideoFrame { border: 1px solid rgb(0, 0, 0); }");
+    return QStringLiteral(".PreviewVideoFrame { border: 1px solid rgb(245, 247, 248); }");
+}
+// The grid's background between the windows, by colour scheme.
+QColor gridBackground()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (s && s->graphiteSchemeEdition)
+        return QColor(73, 73, 73);
+    if (s && s->darkSchemeEdition)
+        return QColor(0, 0, 0);
+    return QColor(18, 27, 35);
+}
 const char *const kSelected = ".PreviewVideoFrame { border:1px solid #ffd237; }";
 
 bool loginIsDevice() { return Model_ServiceLocator::kv_nLoginType != 0; }
@@ -98,7 +117,7 @@ KvVideoScreen::KvVideoScreen(QWidget *parent) : QWidget(parent)
     setMouseTracking(true);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setBrush(QPalette::Window, QColor(18, 27, 35));
+    pal.setBrush(QPalette::Window, gridBackground());
     setPalette(pal);
     setAcceptDrops(true);
     m_pControlBarManager = new VideoControlBarManager(this);
@@ -159,7 +178,7 @@ PreviewVideoFrame *KvVideoScreen::createVideoFrame(bool fromLayout)
     frame->hide();
     frame->video()->setGrid(this);
     frame->installEventFilter(this);
-    frame->setStyleSheet(QString::fromLatin1(kUnselected));
+    frame->setStyleSheet(unselectedStyle());
     m_videoList.append(frame);
     return frame;
 }
@@ -264,7 +283,7 @@ int KvVideoScreen::restoreLayout(int first)
 void KvVideoScreen::setUnselectedBorder(PreviewVideoFrame *frame)
 {
     if (frame)
-        frame->setStyleSheet(QString::fromLatin1(kUnselected));
+        frame->setStyleSheet(unselectedStyle());
 }
 
 void KvVideoScreen::setSelectedVideo(PreviewVideoFrame *w)
