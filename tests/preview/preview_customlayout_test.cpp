@@ -110,6 +110,25 @@ TEST_F(CustomLayout, new_surface_is_3x3_with_id_21_and_no_cells)
     EXPECT_TRUE(outside.rect.isNull());
 }
 
+// The selection frame is red, in the dark scheme its own darker red.
+TEST_F(CustomLayout, selection_frame_colour_follows_the_dark_scheme)
+{
+    for (const char *edition : {"NORMAL", "DARKSCHEME"}) {
+        SCOPED_TRACE(edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(edition), QStringLiteral("1.0.0"), false, false);
+        std::unique_ptr<kvCustomScreen> s(surface(0));
+        s->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(s.get()));
+        drag(*s, QPoint(20, 20), QPoint(300, 200));
+        const QImage img = s->grab().toImage();
+        const QRect frame = s->selectionRect();
+        ASSERT_FALSE(frame.isNull());
+        const QColor want = QByteArray(edition) == "DARKSCHEME" ? QColor(190, 42, 66) : QColor(255, 0, 0);
+        EXPECT_EQ(QColor(img.pixel(frame.left(), frame.center().y())), want);
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+}
+
 TEST_F(CustomLayout, cell_rectangles_on_a_670_by_450_picture)
 {
     struct Case {
