@@ -77,8 +77,11 @@ bool kvedition::is(const char *name) { return company() == QLatin1String(name); 
 
 bool kvedition::autoLoginOnly() { return is("DRUMET"); }
 
-// No edition of this client hides the Edit button yet.
-bool kvedition::noDeviceEdit() { return false; }
+// Editions the device pages know by no other name answer to their own.
+bool kvedition::noDeviceEdit() { return is("NODEVICEEDIT"); }
+bool kvedition::noSuperCode() { return is("NOSUPERCODE"); }
+bool kvedition::hoverGrey() { return is("HOVERGREY"); }
+bool kvedition::hoverDark() { return is("HOVERDARK"); }
 
 unsigned int KvEquipmentModel::s_nNullDeviceID = 1;
 

@@ -37,4 +37,9 @@ bool is(const char *name);
 bool autoLoginOnly();
 // The device table offers no Edit button.
 bool noDeviceEdit();
+// The password recovery page offers no super code.
+bool noSuperCode();
+// The online device table's hover row in grey or dark grey.
+bool hoverGrey();
+bool hoverDark();
 } // namespace kvedition

@@ -5,6 +5,7 @@
 #include "KvAppSettings.h"
 #include "KvEquipment.h"
 #include "KvEquipmentModel.h"
+#include "KvEquipmentModelEnv.h"
 #include "KvMulticastExchange.h"
 #include "Model_ServiceLocator.h"
 
@@ -42,8 +43,13 @@ bool s_instanceGone = false;
 KvOnlineDevicesModel::Editions KvOnlineDevicesModel::Editions::fromSettings()
 {
     Editions editions;
-    if (const KvAppSettings *settings = KvAppSettings::instance())
+    if (const KvAppSettings *settings = KvAppSettings::instance()) {
         editions.tolva = settings->isTolva;
+        // The web port title is the device table's (same edition).
+        editions.webPortTitle = settings->isVexlor;
+    }
+    editions.hoverGrey = kvedition::hoverGrey();
+    editions.hoverDark = kvedition::hoverDark();
     return editions;
 }
 

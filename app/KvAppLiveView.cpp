@@ -103,6 +103,7 @@ void installPage()
         return page;
     });
     kvpvInstallChannelEditor();
+    kvpvInstallLightBridge();
     VideoControlBarManager::setPanelHiders(&KvWindBase::hideAllPrevPtz, &KvWindBase::hideAllPrevFisheye);
     kvTreeEnv::setPreviewHooks(
         [](kvChannelData *channel) { return PreviewMap::getPreviewVideo(channel).size(); },

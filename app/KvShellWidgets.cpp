@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
@@ -47,23 +48,30 @@ namespace {
 constexpr int kLockPasswordText = 174;
 constexpr int kWrongPasswordText = 853;
 constexpr int kUnlockText = 2166;
+constexpr int kPasswordMinWidth = 120;
+constexpr int kPasswordHeight = 35;
+constexpr int kUnlockMinWidth = 70;
 } // namespace
 
 Widget_Account_Lock::Widget_Account_Lock(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("LockWidget"));
+    setAutoFillBackground(true);
     auto *row = new QHBoxLayout(this);
     m_hint = new QLabel(this);
-    m_hint->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("home/Header/lock"))));
+    m_hint->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("login/Password"))));
     row->addStretch();
     row->addWidget(m_hint);
     m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("lineedit"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setFixedWidth(200);
+    m_password->setMinimumWidth(kPasswordMinWidth);
+    m_password->setFixedHeight(kPasswordHeight);
     row->addWidget(m_password);
     row->insertWidget(row->indexOf(m_password), new QLabel(LoadStringFromID(kLockPasswordText), this));
     m_unlock = new QPushButton(LoadStringFromID(kUnlockText), this);
     m_unlock->setObjectName(QStringLiteral("tablebtn"));
+    m_unlock->setMinimumWidth(kUnlockMinWidth);
     row->addWidget(m_unlock);
     row->addStretch();
     connect(m_unlock, &QPushButton::clicked, this, &Widget_Account_Lock::tryUnlock);
@@ -78,6 +86,34 @@ void Widget_Account_Lock::ShowPicOnly()
         if (w != m_hint)
             w->hide();
     }
+}
+
+void Widget_Account_Lock::setDefaultFouce() { m_password->setFocus(Qt::OtherFocusReason); }
+
+void Widget_Account_Lock::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_lastPos = event->globalPos();
+    }
+    event->ignore();
+}
+
+void Widget_Account_Lock::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        const QPoint now = event->globalPos();
+        emit moveWindowRequest(now - m_lastPos);
+        m_lastPos = now;
+    }
+    event->ignore();
+}
+
+void Widget_Account_Lock::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    event->ignore();
 }
 
 void Widget_Account_Lock::tryUnlock()

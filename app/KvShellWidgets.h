@@ -33,16 +33,25 @@ public:
     explicit Widget_Account_Lock(QWidget *parent = nullptr);
     void ClearPwd();
     void ShowPicOnly();
+    // Gives the password field the keyboard focus.
+    void setDefaultFouce();
     QLineEdit *passwordField() const { return m_password; }
     QPushButton *unlockButton() const { return m_unlock; }
 signals:
     void UnlockApp();
     void moveWindowRequest(QPoint point);
+protected:
+    // The strip stands in the title bar's place: dragging it moves the window.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 private slots:
     void tryUnlock();
 private:
     QLineEdit *m_password = nullptr;
     QPushButton *m_unlock = nullptr;
     QLabel *m_hint = nullptr;
+    bool m_dragging = false;
+    QPoint m_lastPos;
 };
 

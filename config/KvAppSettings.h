@@ -442,6 +442,21 @@ public:
     bool isFaceAlarmLinkageEdition = false;
     // The live view shows a link label with the firm's web address.
     bool webLinkEdition = false;
+    // Live view editions: the page's colour schemes (background, face bar)
+    // and its rules.
+    bool darkSchemeEdition = false;     // dark page, display scale starts at original
+    bool greySchemeEdition = false;
+    bool silverSchemeEdition = false;
+    bool graphiteSchemeEdition = false;
+    bool lilacSchemeEdition = false;
+    bool sandSchemeEdition = false;
+    bool sageSchemeEdition = false;
+    bool mossSchemeEdition = false;
+    bool hideAlarmPictureEdition = false; // alarm pictures hidden at start, 64-window layouts
+    bool freeSplitterEdition = false;     // movable face panel splitter, windows keep their scale
+    bool threeStrategyEdition = false;    // the stream button cycles main, sub, mobile
+    bool siteInfoEdition = false;         // device information shows site number and service address
+    bool longLayoutNameEdition = false;   // custom layout names of any length
     // Editions with looks of their own in the common controls (dates, pop-ups,
     // status bar) and the AI scene window.
     bool isTrevik = false;

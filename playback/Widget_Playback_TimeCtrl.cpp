@@ -4,6 +4,7 @@
 #include "kvTimeControlItem.h"
 #include "kvTimeHeadWidge.h"
 #include "kvPlaybackCommon.h"
+#include "kvPlaybackLook.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,7 +22,6 @@ constexpr int kBarSpacing = 5;
 constexpr int kLaterRepaintMs = 500;
 constexpr int kHoverHalfWidth = 30;
 constexpr int kHoverBottom = 9;
-const QColor kBackground(245, 247, 248);
 
 } // namespace
 
@@ -40,7 +40,7 @@ void Widget_Playback_TimeCtrl::Init(int windowCount)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
+    pal.setColor(QPalette::Window, kvpb::look::timeControlBackground());
     setPalette(pal);
     setFixedHeight(kControlHeight);
     setMouseTracking(true);
@@ -332,8 +332,11 @@ void Widget_Playback_TimeCtrl::paintEvent(QPaintEvent *)
     } else {
         m_sharedLine->hide();
     }
-    if (!m_hoverText.isEmpty())
+    if (!m_hoverText.isEmpty()) {
+        if (kvpb::look::lightLabels())
+            painter.setPen(kvpb::look::lightLabel());
         painter.drawText(QRect(QPoint(m_mousePoint.x() - kHoverHalfWidth, 0),
                                QPoint(m_mousePoint.x() + kHoverHalfWidth - 1, kHoverBottom)),
                          Qt::AlignCenter, m_hoverText);
+    }
 }

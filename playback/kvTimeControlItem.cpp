@@ -4,6 +4,7 @@
 #include "Widget_Playback_TimeCtrl.h"
 #include "kvRecordBars.h"
 #include "kvTimeHeadWidge.h"
+#include "kvPlaybackLook.h"
 
 #include <QCheckBox>
 #include <QMouseEvent>
@@ -16,7 +17,6 @@ constexpr int kCheckSize = 16;
 constexpr int kCheckX = 100;
 constexpr int kCheckY = 4;
 constexpr int kLabelStringId = 311;
-const QColor kBarColor(199, 214, 222);
 const QColor kPointerColor(0, 43, 54);
 
 } // namespace
@@ -73,9 +73,11 @@ void kvTimeControlItem::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const int h = height();
     const QString label = LoadStringFromID(kLabelStringId);
+    if (kvpb::look::lightLabels())
+        painter.setPen(kvpb::look::lightLabel());
     painter.drawText(QRect(QPoint(0, 0), QPoint(kvTimeRuler::kOrigin - 1, h - 1)), Qt::AlignCenter,
                      label.contains(QLatin1String("%1")) ? label.arg(m_index + 1) : QString::number(m_index + 1));
-    painter.fillRect(QRect(QPoint(kvTimeRuler::kOrigin, 0), QPoint(width() - 1, h - 1)), kBarColor);
+    painter.fillRect(QRect(QPoint(kvTimeRuler::kOrigin, 0), QPoint(width() - 1, h - 1)), kvpb::look::recordBarBackground());
     if (!m_head)
         return;
     const kvTimeRuler &ruler = m_head->ruler();

@@ -4,6 +4,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "ResFun.h"
 #include "Widget_Playback_TimeCtrl.h"
+#include "kvPlaybackLook.h"
 
 #include <QDebug>
 #include <QMouseEvent>
@@ -16,13 +17,14 @@ constexpr int kButtonTop = 5;
 constexpr int kEarlierButtonX = 86;
 constexpr int kLaterButtonFromRight = 69;
 constexpr int kButtonStep = 24;
+constexpr int kNarrowLaterButtonFromRight = 63;
+constexpr int kNarrowButtonStep = 22;
 constexpr int kLabelHalfWidth = 15;
 constexpr int kLabelTop = 12;
 constexpr int kLabelBottom = 21;
 constexpr int kTickTop = 24;
 constexpr int kTickBottom = 29;
 constexpr int kLabelPixelSize = 10;
-const QColor kRulerColor(129, 120, 171);
 
 } // namespace
 
@@ -47,7 +49,7 @@ void kvTimeHeadWidge::Init()
     m_btnLater = make("playback/RightTimeline", 785);
     m_btnZoomPlus = make("playback/Zoom+Timeline", 319);
     m_btnZoomMinus = make("playback/Zoom-Timeline", 316);
-    m_textColor = kRulerColor;
+    m_textColor = kvpb::look::rulerColor();
     m_ruler = kvTimeRuler();
     setFixedHeight(kvTimeRuler::kHeadHeight);
 }
@@ -164,13 +166,19 @@ void kvTimeHeadWidge::paintEvent(QPaintEvent *)
     qDebug() << "time ruler offset" << m_ruler.rulerBeginPos();
 }
 
+QWidget *kvTimeHeadWidge::laterButton() const { return m_btnLater; }
+
+QWidget *kvTimeHeadWidge::zoomInButton() const { return m_btnZoomPlus; }
+
 void kvTimeHeadWidge::resizeEvent(QResizeEvent *event)
 {
     m_ruler.setHeadWidth(width());
     m_btnEarlier->move(kEarlierButtonX, kButtonTop);
-    const int x = width() - kLaterButtonFromRight;
+    const bool narrow = kvpb::look::narrowHeadButtons();
+    const int x = width() - (narrow ? kNarrowLaterButtonFromRight : kLaterButtonFromRight);
+    const int step = narrow ? kNarrowButtonStep : kButtonStep;
     m_btnLater->move(x, kButtonTop);
-    m_btnZoomPlus->move(x + kButtonStep, kButtonTop);
-    m_btnZoomMinus->move(x + 2 * kButtonStep, kButtonTop);
+    m_btnZoomPlus->move(x + step, kButtonTop);
+    m_btnZoomMinus->move(x + 2 * step, kButtonTop);
     QWidget::resizeEvent(event);
 }

@@ -22,6 +22,9 @@ public:
     int ChangeTimeToPos(int hour, int minute, int second) const { return m_ruler.timeToPos(hour, minute, second); }
     void ZoomChange(bool iswheel);
     void SetDisableBtn(bool disable);
+    // The scroll-later button, the first of the three at the right end.
+    QWidget *laterButton() const;
+    QWidget *zoomInButton() const;
     bool isrcvalidTopArea(const QPoint &p) const;
 
     const kvTimeRuler &ruler() const { return m_ruler; }

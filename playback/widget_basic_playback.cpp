@@ -152,6 +152,7 @@ void widget_basic_playback::InitWidget()
     m_videos = new Widget_Playback_Videos(m_videosStack);
     m_videosStack->addWidget(m_videos);
     m_grid = new QGridLayout(m_videos);
+    m_layouts = new KvVideoScreenLayoutManager(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(1);
     right->addWidget(m_videosStack, 1);
@@ -340,7 +341,7 @@ void widget_basic_playback::SetScreenLayout(int layout)
 {
     if (layout != 0 && layout == m_curLayout)
         return;
-    KvVideoScreenLayout *description = KvVideoScreenLayoutManager::instance()->getLayout(layout);
+    KvVideoScreenLayout *description = m_layouts->getLayout(layout);
     if (!description)
         return;
     m_timeCtrl->setSearchChlNum(layout);

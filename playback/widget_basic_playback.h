@@ -27,6 +27,7 @@ class KvClientSvgPushBtn;
 class KvPlayBackModelDelege;
 class KvTreeView;
 class QGridLayout;
+class KvVideoScreenLayoutManager;
 class QCheckBox;
 class QPushButton;
 class QScrollArea;
@@ -254,6 +255,9 @@ private:
     Widget_Playback_Videos *m_videos = nullptr;
     QStackedWidget *m_videosStack = nullptr;
     QGridLayout *m_grid = nullptr;
+    // The grid's own layout table: the built-in layouts, whatever custom
+    // layouts the live view installed in the process-wide table.
+    KvVideoScreenLayoutManager *m_layouts = nullptr;
     Widget_Playback_TimeCtrl *m_timeCtrl = nullptr;
     KvTreeView *m_tree = nullptr;
     kvTreeModelProxy *m_proxy = nullptr;

@@ -42,6 +42,8 @@
 #include "kvpopupwidget.h"
 #include "VideoControlBarManager.h"
 #include "KvWebLink.h"
+#include "KvAlarmConfigBtn.h"
+#include "KvEditionLook.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -74,6 +76,7 @@ constexpr int kNavSize = 16;
 constexpr int kLeftWidth = 270;
 const int kCounts[] = {1, 4, 6, 8, 9, 10, 10, 13, 13, 14, 16, 17, 19, 22, 25, 32, 48, 64};
 constexpr int kCountAll = 128;
+constexpr int kCountLimited = 64; // the edition that hides alarm pictures
 } // namespace
 
 KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
@@ -82,12 +85,15 @@ KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
         setObjectName(QStringLiteral("KvPreview"));
     resize(1610, 754);
     m_pLayoutMenu = new KvVideoScreenLayoutMenu(nullptr);
+    m_pSwitchScale = new KvSwitchScale(nullptr);
     buildForm();
     InitLeftWidget();
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setBrush(QPalette::Window, QColor(245, 247, 248));
+    pal.setBrush(QPalette::Window, kvSchemeBackground());
     setPalette(pal);
+    if (const KvAppSettings *s = KvAppSettings::instance(); s && s->darkSchemeEdition)
+        m_nDisplayScale = 1;
     if (deviceLogin()) {
         button(QStringLiteral("m_pBtnSaveView"))->hide();
     } else {
@@ -95,6 +101,8 @@ KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
         button(QStringLiteral("m_pBtnOpenAll"))->hide();
     }
     button(QStringLiteral("m_pBtnDevTalk"))->hide();
+    // The AI alarm panel's button: only once a device reports face alarms.
+    button(QStringLiteral("m_pShowAiAlarmPage"))->setVisible(DeviceIteminfo::b_supportFaceAlarm);
     Init();
     SetStyle();
     CreateConnection();
@@ -124,6 +132,19 @@ KvPreview::~KvPreview()
     m_pageRef->cancelled.storeRelease(1);
     m_pageRef.reset();
     delete m_pLayoutMenu;
+    delete m_pSwitchScale;
+}
+
+bool KvPreview::threeStrategies()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && s->threeStrategyEdition;
+}
+
+bool KvPreview::hasAlarmPictureButton()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && (s->isNormal || s->isQuarn || s->hideAlarmPictureEdition || s->darkSchemeEdition);
 }
 
 bool KvPreview::deviceLogin() const { return Model_ServiceLocator::kv_nLoginType != 0; }
@@ -279,6 +300,12 @@ void KvPreview::InitLeftWidget()
         kvpvInstallPreviewTree();
         m_pDevTree = new kvCustomTreeWidget(15, kvCustomTreeWidget::PreviewTreeKind, this);
         m_pLeftWidget->AddItem(text(2560), m_pDevTree);
+        // The editions with custom groups show them in a tree of their own.
+        if (kvTreeEnv *env = kvTreeEnv::instance(); env && env->editions().customGroupEdition) {
+            m_pGroupTree = new kvCustomTreeWidget(13, kvCustomTreeWidget::PreviewTreeKind, this);
+            m_pGroupTree->hide();
+            m_pLeftWidget->AddItem(text(2561), m_pGroupTree);
+        }
         m_pLeftWidget->AddItem(text(2562), m_pViewTree);
     }
     auto *dock = new KvDockSideBar(this);
@@ -310,7 +337,7 @@ void KvPreview::Init()
     splitter->setOpaqueResize(false);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
-    splitter->handle(1)->setEnabled(false);
+    splitter->handle(1)->setEnabled(s && s->freeSplitterEdition);
     if (KvVideoScreenLayout *l = KvVideoScreenLayoutManager::instance()->getLayout(m_nLayoutIndex))
         m_pVideoScreen->setLayout(*l);
     createSoundPanels();
@@ -330,9 +357,7 @@ void KvPreview::Init()
 
 void KvPreview::setSdHdLook(int tooltipId, const QString &image)
 {
-    KvClientSvgPushBtn *b = button(QStringLiteral("m_pBtnSdHd"));
-    b->setToolTip(text(tooltipId));
-    b->LoadImagePath(ResFun::GetPngResUrlByName(image, true, QStringLiteral("svg")), QString(), 4, 2);
+    setToolLook(QStringLiteral("m_pBtnSdHd"), tooltipId, image, QStringLiteral("svg"));
 }
 
 void KvPreview::SetStyle()
@@ -342,7 +367,7 @@ void KvPreview::SetStyle()
     if (stream == 0)
         setSdHdLook(2949, QStringLiteral("preview/HD"));
     else if (stream == 1)
-        setSdHdLook(2948, QStringLiteral("preview/SD"));
+        setSdHdLook(s && s->threeStrategyEdition ? 3296 : 2948, QStringLiteral("preview/SD"));
     else if (stream == 2)
         setSdHdLook(2948, QStringLiteral("preview/CIF"));
     if (deviceLogin())
@@ -351,11 +376,31 @@ void KvPreview::SetStyle()
     button(QStringLiteral("m_pBtnVolume"))->setEnabled(false);
     for (const char *n : {"m_pBtnBuzzer", "m_pBtnRBLight", "m_pBtnLight"})
         button(QString::fromLatin1(n))->setEnabled(false);
-    m_bHideAlarmPic = s ? !s->alarm_ShowImage.value() : false;
+    m_bHideAlarmPic = s ? (s->hideAlarmPictureEdition || !s->alarm_ShowImage.value()) : false;
+    setAlarmPictureLook();
+    button(QStringLiteral("m_peasyMode"))->setVisible(hasAlarmPictureButton());
     button(QStringLiteral("m_pBtnAutoSwitchScreen"))->hide();
-    // Tools whose pages come later stay off the tool bar until then.
-    for (const char *n : {"m_peasyMode", "m_pShowAiAlarmPage", "m_pBtnSwitchScale"})
-        button(QString::fromLatin1(n))->hide();
+}
+
+void KvPreview::setToolLook(const QString &name, int tooltipId, const QString &image, const QString &extension)
+{
+    KvClientSvgPushBtn *b = button(name);
+    b->setToolTip(text(tooltipId));
+    b->LoadImagePath(ResFun::GetPngResUrlByName(image, true, extension), QString(), 4, 2);
+}
+
+void KvPreview::setAlarmPictureLook()
+{
+    setToolLook(QStringLiteral("m_peasyMode"), m_bHideAlarmPic ? 3220 : 3221,
+                m_bHideAlarmPic ? QStringLiteral("preview/AlarmIcon_off") : QStringLiteral("preview/AlarmIcon"),
+                QStringLiteral("png"));
+}
+
+void KvPreview::setAiAlarmLook(bool panelShown)
+{
+    setToolLook(QStringLiteral("m_pShowAiAlarmPage"), panelShown ? 2232 : 2231,
+                panelShown ? QStringLiteral("preview/AiAlarmShow") : QStringLiteral("preview/AiAlarmHide"),
+                QStringLiteral("svg"));
 }
 
 void KvPreview::CreateConnection()
@@ -375,6 +420,8 @@ void KvPreview::CreateConnection()
     connect(g, &KvVideoScreen::syncGroupTreeRequest, this, [this](QModelIndex index) {
         if (m_pDevTree)
             m_pDevTree->RefreshView(index);
+        if (m_pGroupTree)
+            m_pGroupTree->RefreshView(index);
     });
     connect(g, &KvVideoScreen::curVideoStatusChanged, this, &KvPreview::doCurVideoStatusChanged);
     connect(button(QStringLiteral("m_pBtnLight")), &QPushButton::clicked, this, &KvPreview::OnLightOrBuzzerBtnClick);
@@ -421,6 +468,26 @@ void KvPreview::CreateConnection()
     connect(button(QStringLiteral("m_pBtnFirst")), &QPushButton::clicked, g, &KvVideoScreen::firstScreenPage);
     connect(button(QStringLiteral("m_pBtnLast")), &QPushButton::clicked, g, &KvVideoScreen::lastScreenPage);
     connect(button(QStringLiteral("m_pBtnAutoSwitchScreen")), &QPushButton::clicked, this, &KvPreview::OnSwitchBtnClick);
+    connect(button(QStringLiteral("m_pBtnSwitchScale")), &QPushButton::clicked, this, &KvPreview::OnSwitchScaleClicked);
+    connect(m_pSwitchScale, &KvSwitchScale::switchScale, this, &KvPreview::OnSwitchScaleChange);
+    // Alarm pictures on the windows: the grid takes the new flag.
+    connect(button(QStringLiteral("m_peasyMode")), &QPushButton::clicked, this, [this] {
+        m_bHideAlarmPic = !m_bHideAlarmPic;
+        setAlarmPictureLook();
+        m_pVideoScreen->setHideOrShowRecordLogo(m_bHideAlarmPic);
+    });
+    connect(g, &KvVideoScreen::sendHideFinished, this, [this] { button(QStringLiteral("m_peasyMode"))->setEnabled(true); });
+    // The AI alarm panel beside the grid.
+    connect(button(QStringLiteral("m_pShowAiAlarmPage")), &QPushButton::clicked, this, [this] {
+        const bool hidden = m_pVideoScreen->isFaceWidgetHidden();
+        setAiAlarmLook(hidden);
+        m_pVideoScreen->ShowOrHideFaceWidget(hidden);
+    });
+    // The grid reports whether the panel is hidden after a full screen.
+    connect(g, &KvVideoScreen::UpdataStrip, this, [this](bool hidden) { setAiAlarmLook(!hidden); });
+    if (Model_MsgHelper *m = Msg())
+        connect(m, &Model_MsgHelper::showFaceAlarm, this,
+                [this] { button(QStringLiteral("m_pShowAiAlarmPage"))->show(); });
     const QList<QToolButton *> streams{m_pBtnMainStream, m_pBtnSubStream, m_pBtnMobileStream};
     for (int i = 0; i < streams.size(); ++i)
         connect(streams[i], &QToolButton::clicked, this, [this, i, streams] {
@@ -444,10 +511,11 @@ void KvPreview::CreateConnection()
     connect(g, &KvVideoScreen::DelayOpenViewOverSig, this, &KvPreview::openCruiseForViewOver);
     initCruise();
     connect(this, &KvPreview::OpenViewDbClickStopAllOverSig, this, &KvPreview::OpenViewDbClickStopAllOverSlot);
-    if (auto *tree = m_pDevTree ? qobject_cast<PreviewTree *>(m_pDevTree->getPreviewTree()) : nullptr) {
-        connect(tree, &PreviewTree::clickGroup, this, &KvPreview::clickGroupRes);
-        connect(tree, &PreviewTree::clickChannel, this, &KvPreview::clickChannelRes);
-    }
+    for (kvCustomTreeWidget *t : {m_pDevTree, m_pGroupTree})
+        if (auto *tree = t ? qobject_cast<PreviewTree *>(t->getPreviewTree()) : nullptr) {
+            connect(tree, &PreviewTree::clickGroup, this, &KvPreview::clickGroupRes);
+            connect(tree, &PreviewTree::clickChannel, this, &KvPreview::clickChannelRes);
+        }
     if (deviceLogin())
         if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice())
             connect(dev, &DeviceIteminfo::openPreviewForDevLogin, this,
@@ -502,9 +570,8 @@ int KvPreview::layoutIndexForCount(int count) const
 void KvPreview::showLayoutMenu()
 {
     if (!deviceLogin()) {
-        KvAppSettings *s = KvAppSettings::instance();
-        Q_UNUSED(s);
-        m_pLayoutMenu->setLayoutNums(kCountAll);
+        const KvAppSettings *s = KvAppSettings::instance();
+        m_pLayoutMenu->setLayoutNums(s && s->hideAlarmPictureEdition ? kCountLimited : kCountAll);
     }
     KvClientSvgPushBtn *b = button(QStringLiteral("m_pBtnLayout"));
     const QPoint g = m_pControlBar->mapToGlobal(b->pos());
@@ -530,6 +597,15 @@ void KvPreview::switchScreenLayout(int index)
         }
     m_nLayoutIndex = index;
     m_pVideoScreen->setLayout(*layout);
+}
+
+void KvPreview::OnSwitchScaleClicked()
+{
+    KvClientSvgPushBtn *b = button(QStringLiteral("m_pBtnSwitchScale"));
+    const QPoint g = m_pControlBar->mapToGlobal(b->pos());
+    m_pSwitchScale->adjustSize();
+    m_pSwitchScale->move(g.x() + b->width() - m_pSwitchScale->width(), g.y() - m_pSwitchScale->height());
+    m_pSwitchScale->show();
 }
 
 void KvPreview::OnSwitchScaleChange(int scale)
@@ -562,6 +638,13 @@ void KvPreview::keyPressEvent(QKeyEvent *event)
 int KvPreview::streamFromTooltip() const
 {
     const QString tip = button(QStringLiteral("m_pBtnSdHd"))->toolTip();
+    if (threeStrategies()) {
+        const int ids[] = {2949, 3296, 2948};
+        for (int i = 0; i < 3; ++i)
+            if (tip == text(ids[i]))
+                return i;
+        return 0;
+    }
     if (tip == text(2949))
         return 0;
     if (tip == text(2948))
@@ -575,7 +658,7 @@ void KvPreview::switchAllChannelSreamType()
 {
     const QString tip = button(QStringLiteral("m_pBtnSdHd"))->toolTip();
     if (tip == text(2949)) {
-        setSdHdLook(2948, QStringLiteral("preview/SD"));
+        setSdHdLook(threeStrategies() ? 3296 : 2948, QStringLiteral("preview/SD"));
         switchStream(1);
     } else if (tip == text(2948)) {
         switchStream(0);
@@ -810,6 +893,8 @@ void KvPreview::OnLightOrBuzzerBtnClick()
         m_bLightClickPending = true;
         return;
     }
+    if (isLight && showDeterrencePopup(m_pLightWidget, button(QStringLiteral("m_pBtnLight"))))
+        return;
     const quint64 id = dev->deviceId();
     const QString ch = dev->getBoardChName(int(m_pCurChannel->getNO()));
     if (!m_lights.hasInfo(id, ch))
@@ -858,6 +943,8 @@ void KvPreview::onBtnRBLightClicked()
         m_bRBClickPending = true;
         return;
     }
+    if (showDeterrencePopup(m_pRedBlueWidget, button(QStringLiteral("m_pBtnRBLight"))))
+        return;
     const QString ch = dev->getBoardChName(int(m_pCurChannel->getNO()));
     setChnHttpInfo(m_pCurChannel, KvPreviewLights::kWriteType,
                    m_lights.writeRedBlue(dev->deviceId(), ch, button(QStringLiteral("m_pBtnRBLight"))->isChecked()));
@@ -911,8 +998,10 @@ void KvPreview::windowJobFinished(int kind, QSharedPointer<kvconRef> ref)
             return;
         }
         v->onJobFinished(kind, ref);
-        if (!v->leftZoomSinceStart())
-            v->swtichDisplayScale(m_nDisplayScale);
+        if (!v->leftZoomSinceStart()) {
+            const KvAppSettings *s = KvAppSettings::instance();
+            v->swtichDisplayScale(s && s->freeSplitterEdition ? v->displayScale() : m_nDisplayScale);
+        }
         v->update();
         return;
     }

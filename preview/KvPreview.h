@@ -25,6 +25,8 @@ class KvClientSvgPushBtn;
 class KvFaceAlarmReport;
 class KvVideoScreen;
 class KvVideoScreenLayoutMenu;
+class KvSwitchScale;
+class KvLightWidget;
 class kvDevBaseInfoWidget;
 class kvpopupdialog;
 class KvVolumeWidget;
@@ -73,6 +75,9 @@ public:
     // The sound, white-light and siren pop-ups of the tool bar.
     KvVolumeWidget *soundPanel() const { return m_pSoundPanel; }
     KvVolumeWidget *lightPanel() const { return m_pLightValueWidget; }
+    KvLightWidget *deterrenceLight() const { return m_pLightWidget; }
+    KvLightWidget *deterrenceRedBlue() const { return m_pRedBlueWidget; }
+    static constexpr int kLightRequestSeconds = 20;
     KvVolumeWidget *sirenPanel() const { return m_pAudioAlarmWidget; }
 
     // A live window of this page started (kind 10; the reference holds the
@@ -84,6 +89,8 @@ public:
 
     // ---- state for tests and the shell ----
     KvVideoScreen *grid() const { return m_pVideoScreen; }
+    // The display proportion given to new windows (0 stretch, 1 original, 2 4:3, 3 16:9).
+    int displayScale() const { return m_nDisplayScale; }
     int layoutIndex() const { return m_nLayoutIndex; }
     QVector<int> windowCounts() const { return m_windowCounts; }
     // The first layout index with at least `count` windows; the last one
@@ -91,6 +98,8 @@ public:
     int layoutIndexForCount(int count) const;
     PreviewDevList *channelList() const { return m_pDevList; }
     kvCustomTreeWidget *deviceTree() const { return m_pDevTree; }
+    // The custom group tree of the editions with custom groups (null in the others).
+    kvCustomTreeWidget *groupTree() const { return m_pGroupTree; }
     previewtreelist *viewTree() const { return m_pViewTree; }
     kvTreeItem *currentViewItem() const { return m_pCurViewItem; }
     bool isCruiseRunning() const { return m_bCruise; }
@@ -100,6 +109,8 @@ public:
     QComboBox *cruiseChooser() const { return m_pComSwitch; }
     QTimer *cruiseTimer() const { return m_pCruiseTimer; }
     KvVideoScreenLayoutMenu *layoutMenu() const { return m_pLayoutMenu; }
+    KvSwitchScale *switchScalePopup() const { return m_pSwitchScale; }
+    bool alarmPicturesHidden() const { return m_bHideAlarmPic; }
     kvpopupdialog *devInfoPanel() const { return m_pDevInfoPanel; }
     kvDevBaseInfoWidget *devInfo() const { return m_pDevInfo; }
     // Process-wide state of the automatic opening after login.
@@ -152,6 +163,9 @@ public slots:
     void doStopAllClicked();
     void doOpenAllClicked();
     void OnSwitchScaleChange(int scale);
+    void OnSwitchScaleClicked();
+    // The AI alarm button's tooltip and picture for a shown or hidden panel.
+    void setAiAlarmLook(bool panelShown);
     void switchStream(int type, kvChannelData *channel = nullptr);
     void switchAllChannelSreamType();
     void mainStream(kvChannelData *channel = nullptr);
@@ -286,6 +300,7 @@ private:
     void stopCruiseTimer();
 
     kvCustomTreeWidget *m_pDevTree = nullptr;
+    kvCustomTreeWidget *m_pGroupTree = nullptr;
     PreviewDevList *m_pDevList = nullptr;
     previewtreelist *m_pViewTree = nullptr;
     kvTreeItem *m_pCurViewItem = nullptr;
@@ -304,6 +319,15 @@ private:
     QVector<int> m_windowCounts;
     KvVideoScreen *m_pVideoScreen = nullptr;
     KvVideoScreenLayoutMenu *m_pLayoutMenu = nullptr;
+    // The display proportion pop-up of "m_pBtnSwitchScale" (no parent, deleted with the page).
+    KvSwitchScale *m_pSwitchScale = nullptr;
+    // Editions whose tool bar offers the alarm picture switch.
+    static bool hasAlarmPictureButton();
+    // The edition whose stream button cycles through three streams.
+    static bool threeStrategies();
+    void setAlarmPictureLook();
+    // A tool bar button's tooltip and strip of state pictures.
+    void setToolLook(const QString &name, int tooltipId, const QString &image, const QString &extension);
     // The device information panel in its slide-in dialog (made on first use).
     kvpopupdialog *m_pDevInfoPanel = nullptr;
     kvDevBaseInfoWidget *m_pDevInfo = nullptr;
@@ -325,6 +349,10 @@ private:
     bool m_bHideAlarmPic = false;
     KvVolumeWidget *m_pSoundPanel = nullptr;
     KvVolumeWidget *m_pLightValueWidget = nullptr;
+    KvLightWidget *m_pLightWidget = nullptr;
+    KvLightWidget *m_pRedBlueWidget = nullptr;
+    // The dark scheme's light buttons open their deterrence pop-up (true).
+    bool showDeterrencePopup(KvLightWidget *popup, KvClientSvgPushBtn *btn);
     KvVolumeWidget *m_pAudioAlarmWidget = nullptr;
     QSharedPointer<kvconRef> m_pageRef;
     QMap<QString, KvClientSvgPushBtn *> m_buttons;
@@ -339,3 +367,6 @@ private:
     QToolButton *m_pBtnMobileStream = nullptr;
     QButtonGroup *m_pStreamGroup = nullptr;
 };
+
+// Gives the deterrence-light pop-ups their way to the devices (start-up).
+void kvpvInstallLightBridge();

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers shared by the live view's files.
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 
 #include <QString>
 
@@ -15,4 +16,20 @@ constexpr int kStatusAlarm = 4;
 constexpr int kStatusAsleep = 6;
 
 inline QString text(int id) { return LoadStringFromID(id); }
+
+// The style of the live view's lists with alternating rows (device
+// information, manual alarm outputs) in the edition's colour scheme.
+inline QString schemeListStyle()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (s && s->greySchemeEdition)
+        return QStringLiteral("alternate-background-color:#414345;selection-background-color: #98b7c4;color:#ffffff;");
+    if (s && s->darkSchemeEdition)
+        return QStringLiteral("alternate-background-color:#4d4d4d;selection-background-color: #6b6b6b;color:#dddddd;");
+    if (s && s->lilacSchemeEdition)
+        return QStringLiteral("alternate-background-color:#f1e8f8;selection-background-color: #a98fbc;");
+    if (s && s->sandSchemeEdition)
+        return QStringLiteral("alternate-background-color:#f4ece7;selection-background-color: #d89d83;");
+    return QStringLiteral("alternate-background-color:#e7eff4;selection-background-color: #98b7c4;");
+}
 } // namespace kvpv

@@ -5,7 +5,10 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
+#include "KvLightWidget.h"
+#include "httpObj.h"
 #include "KvPreviewEnv.h"
 #include "KvPreviewStandIns.h"
 #include "KvVideoScreen.h"
@@ -47,6 +50,41 @@ void KvPreview::createSoundPanels()
     connect(button(QStringLiteral("m_pBtnVolume")), &QPushButton::clicked, this, &KvPreview::doSoundButtonClicked);
     if (DeviceIteminfo *direct = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr)
         connect(direct, &DeviceIteminfo::updateFloodLightBtnStatus, this, &KvPreview::OnUpdateFloodLightBtnStaus);
+    // The deterrence-light pop-ups of the dark scheme: white (0) and red-blue (1).
+    m_pLightWidget = new KvLightWidget(this);
+    m_pLightWidget->setLightType(0);
+    m_pRedBlueWidget = new KvLightWidget(this);
+    m_pRedBlueWidget->setLightType(1);
+    for (KvLightWidget *w : {m_pLightWidget, m_pRedBlueWidget}) {
+        w->hide();
+        connect(w, &KvLightWidget::openLight, this, &KvPreview::openLightorRed);
+    }
+}
+
+bool KvPreview::showDeterrencePopup(KvLightWidget *popup, KvClientSvgPushBtn *btn)
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
+    if (!s || !s->darkSchemeEdition || !dev)
+        return false;
+    popup->adjustSize();
+    const QPoint topLeft = btn->mapToGlobal(QPoint(0, 0));
+    popup->move(topLeft.x(), topLeft.y() - 1 - popup->height());
+    popup->getLightTime(dev, int(m_pCurChannel->getNO()));
+    btn->setChecked(popup->openStatus());
+    popup->show();
+    return true;
+}
+
+void kvpvInstallLightBridge()
+{
+    KvLightDeviceBridge bridge;
+    bridge.object = [](DeviceIteminfo *device) -> QObject * { return device; };
+    bridge.postAPI = [](DeviceIteminfo *device, const QString &path, const QJsonObject &body, int msgType) {
+        if (device && device->m_httpObj)
+            device->m_httpObj->postAPI(path, body, msgType, KvPreview::kLightRequestSeconds);
+    };
+    KvLightWidget::setDeviceBridge(bridge);
 }
 
 void KvPreview::hideSoundPanels()

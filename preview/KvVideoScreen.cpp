@@ -64,7 +64,26 @@ namespace {
 constexpr int kMenuItemW = 240;
 constexpr int kMenuItemH = 40;
 constexpr int kLogoMs = 500;
-const char *const kUnselected = ".PreviewVideoFrame { border: 1px solid rgb(245, 247, 248); }";
+// The border of the windows that are not selected, by colour scheme.
+QString unselectedStyle()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (s && s->graphiteSchemeEdition)
+        return QStringLiteral(".PreviewVideoFrame { border: 1px solid rgb(73, 73, 73); }");
+    if (s && s->darkSchemeEdition)
+        return QStringLiteral("PreviewVideoFrame { border: 1px solid rgb(0, 0, 0); }");
+    return QStringLiteral(".PreviewVideoFrame { border: 1px solid rgb(245, 247, 248); }");
+}
+// The grid's background between the windows, by colour scheme.
+QColor gridBackground()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (s && s->graphiteSchemeEdition)
+        return QColor(73, 73, 73);
+    if (s && s->darkSchemeEdition)
+        return QColor(0, 0, 0);
+    return QColor(18, 27, 35);
+}
 const char *const kSelected = ".PreviewVideoFrame { border:1px solid #ffd237; }";
 
 bool loginIsDevice() { return Model_ServiceLocator::kv_nLoginType != 0; }
@@ -79,7 +98,7 @@ bool isMirad()
 KvVideoScreen::KvVideoScreen(QWidget *parent) : QWidget(parent)
 {
     KvAppSettings *s = KvAppSettings::instance();
-    m_bHideAlarmPic = s ? !s->alarm_ShowImage.value() : false;
+    m_bHideAlarmPic = s ? (s->hideAlarmPictureEdition || !s->alarm_ShowImage.value()) : false;
     m_pLogoTimer = new QTimer(this);
     m_pLogoTimer->setSingleShot(true);
     m_pLogoTimer->setInterval(kLogoMs);
@@ -98,7 +117,7 @@ KvVideoScreen::KvVideoScreen(QWidget *parent) : QWidget(parent)
     setMouseTracking(true);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setBrush(QPalette::Window, QColor(18, 27, 35));
+    pal.setBrush(QPalette::Window, gridBackground());
     setPalette(pal);
     setAcceptDrops(true);
     m_pControlBarManager = new VideoControlBarManager(this);
@@ -159,7 +178,7 @@ PreviewVideoFrame *KvVideoScreen::createVideoFrame(bool fromLayout)
     frame->hide();
     frame->video()->setGrid(this);
     frame->installEventFilter(this);
-    frame->setStyleSheet(QString::fromLatin1(kUnselected));
+    frame->setStyleSheet(unselectedStyle());
     m_videoList.append(frame);
     return frame;
 }
@@ -264,7 +283,7 @@ int KvVideoScreen::restoreLayout(int first)
 void KvVideoScreen::setUnselectedBorder(PreviewVideoFrame *frame)
 {
     if (frame)
-        frame->setStyleSheet(QString::fromLatin1(kUnselected));
+        frame->setStyleSheet(unselectedStyle());
 }
 
 void KvVideoScreen::setSelectedVideo(PreviewVideoFrame *w)
@@ -1049,9 +1068,10 @@ void KvVideoScreen::buildMenu()
     m_pPopMenu->addSeparator();
     m_pPopMenu->addAction(m_actions[QStringLiteral("fullScreen")]);
     KvAppSettings *s = KvAppSettings::instance();
-    const bool freeSplitter = false;
+    // Only the edition with the free splitter offers a window its own proportion.
+    const bool freeSplitter = s && s->freeSplitterEdition;
     for (const char *n : {"scale", "original", "scale43", "scale169", "stretch"})
-        m_actions[QString::fromLatin1(n)]->setVisible(freeSplitter || (s && false));
+        m_actions[QString::fromLatin1(n)]->setVisible(freeSplitter);
     m_actions[QStringLiteral("mobStream")]->setVisible(false);
     if (loginIsDevice())
         if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice())
@@ -1226,6 +1246,22 @@ void KvVideoScreen::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::RightButton) {
         event->ignore();
         return;
+    }
+    if (const KvAppSettings *s = KvAppSettings::instance(); s && s->threeStrategyEdition) {
+        // The edition with three stream strategies opens no menu on an
+        // empty window and offers the mobile stream where a channel has one.
+        kvChannelData *c = m_pSelectedVideo ? m_pSelectedVideo->channel() : nullptr;
+        if (!c) {
+            event->ignore();
+            return;
+        }
+        if (DeviceIteminfo *d = c->getDevice()) {
+            const KvDevParamWrap *wrap = d->m_paramWrap;
+            const bool mobile = IsDigtalChannel(d->m_devType, d->m_channelNum, d->m_analogNum, c->getNO()) &&
+                                d->getfactoryType() == 0 && wrap && wrap->isSupportMobileStream(c->getNO()) &&
+                                !wrap->isBatterypowered(c->getNO());
+            m_actions[QStringLiteral("mobStream")]->setVisible(mobile);
+        }
     }
     prepareMenu();
     m_pPopMenu->popup(event->globalPos() + QPoint(2, 2));
@@ -1442,8 +1478,20 @@ void KvVideoScreen::AdjustFaceLayout(int) { updatePageInfo(); }
 
 void KvVideoScreen::ShowOrHideFaceWidget(bool show)
 {
-    if (m_pFaceAlarmReport)
-        m_pFaceAlarmReport->setVisible(show);
+    if (!m_pFaceAlarmReport)
+        return;
+    m_pFaceAlarmReport->setVisible(show);
+    // A panel hidden since it was put in the splitter has no share of it
+    // yet: it takes its own width from the grid's side.
+    auto *splitter = qobject_cast<QSplitter *>(m_pFaceAlarmReport->parentWidget());
+    if (!show || !splitter || splitter->count() != 2 || splitter->widget(1) != m_pFaceAlarmReport)
+        return;
+    QList<int> sizes = splitter->sizes();
+    const int want = qMax(m_pFaceAlarmReport->minimumWidth(), m_pFaceAlarmReport->minimumSizeHint().width());
+    if (sizes.size() == 2 && sizes[1] < want) {
+        const int total = sizes[0] + sizes[1];
+        splitter->setSizes({qMax(0, total - want), want});
+    }
 }
 
 bool KvVideoScreen::isFaceWidgetHidden() const { return !m_pFaceAlarmReport || m_pFaceAlarmReport->isHidden(); }

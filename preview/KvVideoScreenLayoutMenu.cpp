@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvAppSettings.h"
 #include "KvVideoScreenLayout.h"
 #include "ResFun.h"
 #include "customlayout/kvcustomcutwidget.h"
@@ -139,6 +140,10 @@ void KvVideoScreenLayoutMenu::Init()
         connect(c, &QToolButton::clicked, this, &KvVideoScreenLayoutMenu::CustombtnResponse);
     m_pBtnEdit->setText(LoadStringFromID(kTextEdit));
     m_pBtnEdit->hide();
+    // The edition that limits the grid to 64 windows offers no 128 layout;
+    // the button keeps its count, so the menu's size counts it as hidden.
+    if (const KvAppSettings *s = KvAppSettings::instance(); s && s->hideAlarmPictureEdition)
+        m_buttons.value(QStringLiteral("128"))->hide();
     // No edition of this client offers the 80- and 100-window buttons; the
     // table holds no such layouts.
     m_windowCounts.clear();

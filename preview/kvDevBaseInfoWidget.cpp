@@ -3,7 +3,9 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
+#include "KvAppSettings.h"
 #include "KvDialogRunner.h"
+#include "KvPreviewCommon.h"
 #include "Model_MsgHelper.h"
 #include "QBarcode.h"
 
@@ -35,7 +37,6 @@ constexpr int kTableRowHeight = 60;
 constexpr int kHeadingSpacing = 9;
 constexpr int kSiteRowFirst = 17; // rows 18 and 19, counted from 0
 constexpr int kSiteRowLast = 18;
-const char kListStyle[] = "alternate-background-color:#e7eff4;selection-background-color: #98b7c4;";
 
 // A label given as a string id, a literal, or both (literal first when
 // `literalFirst`).
@@ -183,6 +184,8 @@ void kvDevInfoItem::showQrcode()
 kvDevBaseInfoWidget::kvDevBaseInfoWidget(DeviceIteminfo *device, QWidget *parent) : kvpopupwidget(parent)
 {
     SetWidth(kWidth);
+    if (const KvAppSettings *settings = KvAppSettings::instance())
+        m_siteInfo = settings->siteInfoEdition;
     Init();
     SetCurDevice(device);
     connect(m_pPageTabs, &QTabWidget::currentChanged, this, &kvDevBaseInfoWidget::GetCurrentPageInfo);
@@ -214,7 +217,7 @@ void kvDevBaseInfoWidget::Init()
 
     m_pDevList = new QListWidget(this);
     m_pDevList->setAlternatingRowColors(true);
-    m_pDevList->setStyleSheet(QLatin1String(kListStyle));
+    m_pDevList->setStyleSheet(kvpv::schemeListStyle());
     int index = 0;
     for (const Label &l : kDeviceRows) {
         const QString key = QLatin1String(l.key);
@@ -254,7 +257,7 @@ void kvDevBaseInfoWidget::Init()
         m_pNetList->setItemWidget(entry, item);
     }
     m_pNetList->setAlternatingRowColors(true);
-    m_pNetList->setStyleSheet(QLatin1String(kListStyle));
+    m_pNetList->setStyleSheet(kvpv::schemeListStyle());
     m_pPageTabs->insertTab(3, m_pNetList, LoadStringFromID(kTextNetwork));
 
     auto *grid = new QGridLayout(this);

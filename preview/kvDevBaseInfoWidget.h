@@ -110,5 +110,6 @@ private:
     bool m_bRefreshClicked = false;
     QPushButton *m_pRefresh = nullptr;
     QStringList m_devKeys;
+    // The edition that shows the site number and service address rows.
     bool m_siteInfo = false;
 };

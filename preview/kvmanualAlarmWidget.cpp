@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmConfigBtn.h"
+#include "KvPreviewCommon.h"
 #include "Model_MsgHelper.h"
 #include "httpObj.h"
 
@@ -22,7 +23,6 @@ constexpr int kTextLocal = 1520;
 constexpr int kTextDevicePrefix = 564;
 constexpr int kManualRowHeight = 45;
 const QString kLocal = QStringLiteral("Local");
-const char kManualListStyle[] = "alternate-background-color:#e7eff4;selection-background-color: #98b7c4;";
 
 int toNumber(const QString &text)
 {
@@ -67,7 +67,7 @@ kvmanualAlarmWidget::kvmanualAlarmWidget(QWidget *parent) : kvpopupwidget(parent
     m_label->setAlignment(Qt::AlignCenter);
     m_list = new QListWidget(this);
     m_list->setAlternatingRowColors(true);
-    m_list->setStyleSheet(QLatin1String(kManualListStyle));
+    m_list->setStyleSheet(kvpv::schemeListStyle());
     grid->addWidget(m_label, 0, 0);
     grid->addWidget(m_list, 1, 0);
     setFixedWidth(kWidth);

@@ -83,3 +83,17 @@ void kvSetEditionLookOverride(const KvEditionLook *look)
     else
         slot.reset();
 }
+
+QColor kvSchemeBackground()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (s && s->greySchemeEdition)
+        return QColor(119, 119, 119);
+    if (s && s->silverSchemeEdition)
+        return QColor(185, 185, 185);
+    if (s && s->graphiteSchemeEdition)
+        return QColor(73, 73, 73);
+    if (s && s->darkSchemeEdition)
+        return QColor(83, 83, 83);
+    return QColor(245, 247, 248);
+}

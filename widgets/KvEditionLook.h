@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 #include <optional>
 
 // The settings object's edition flags that the widgets look at, read in one
@@ -86,3 +88,8 @@ struct KvEditionLook {
 KvEditionLook kvEditionLook();
 // Tests: replaces the look read from the settings; null restores it.
 void kvSetEditionLookOverride(const KvEditionLook *look);
+
+// The page background of the colour scheme editions (grey, silver,
+// graphite, dark, the first that applies), light grey-white otherwise: the
+// live view page and the playback time control.
+QColor kvSchemeBackground();

@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvEquipmentModelEnv.h"
 #include "KvMulticastExchange.h"
 #include "KvPasswordUi.h"
 #include "KvXPComboBox.h"
@@ -173,7 +174,9 @@ void recoverPswUsePage::adjustUI()
                  {"Certificate", kModeCertificate, m_pCertificatePage},
                  {"SuperPwd", kModeSuper, m_pSuperCodePage}};
     for (const auto &m : modes) {
-        if (m_info.m_modes.contains(QLatin1String(m.mode)))
+        // One edition never offers the super code, whatever the device says.
+        const bool refused = m.page == m_pSuperCodePage && kvedition::noSuperCode();
+        if (!refused && m_info.m_modes.contains(QLatin1String(m.mode)))
             m_pModeCombo->addItem(LoadStringFromID(m.text));
         else
             stackedWidget->removeWidget(m.page);

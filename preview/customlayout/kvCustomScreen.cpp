@@ -1,5 +1,7 @@
 #include "kvCustomScreen.h"
 
+#include "KvAppSettings.h"
+
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +12,13 @@ namespace {
 const QColor kBackground(0, 0, 0, 255);
 const QColor kGridColour(175, 188, 195);
 const QColor kSelectionColour(255, 0, 0);
+const QColor kDarkSelectionColour(190, 42, 66);
+// The dark scheme draws the selection in its own red, read at every paint.
+QColor selectionColour()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && s->darkSchemeEdition ? kDarkSelectionColour : kSelectionColour;
+}
 constexpr int kGridWidth = 2;
 constexpr int kSelectionWidth = 3;
 constexpr int kDragAlpha = 100;
@@ -330,12 +339,12 @@ void kvCustomScreen::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.drawPixmap(0, 0, m_pixmap);
     if (!selectionEmpty()) {
-        p.setPen(QPen(kSelectionColour, kSelectionWidth));
+        p.setPen(QPen(selectionColour(), kSelectionWidth));
         p.setBrush(Qt::NoBrush);
         p.drawRect(m_selRect);
     }
     if (m_pressed) {
-        QColor c = kSelectionColour;
+        QColor c = selectionColour();
         c.setAlpha(kDragAlpha);
         p.fillRect(QRect(m_startPoint, m_endPoint).normalized(), c);
     }

@@ -1,6 +1,7 @@
 #include "kvcustomcutwidget.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvXPComboBox.h"
@@ -275,7 +276,11 @@ void kvcustomcutwidget::closeDialog() { hide(); }
 
 // ---- name dialog ----------------------------------------------------------------------------
 
-KvAddCustomLayout::KvAddCustomLayout(QWidget *parent, bool longNames) : Widget_DialogBase(parent), m_longNames(longNames)
+KvAddCustomLayout::KvAddCustomLayout(QWidget *parent, bool longNames)
+    : Widget_DialogBase(parent)
+    // The dark scheme's and the long-name edition's layout names have no limit.
+    , m_longNames(longNames || (KvAppSettings::instance() && (KvAppSettings::instance()->darkSchemeEdition ||
+                                                              KvAppSettings::instance()->longLayoutNameEdition)))
 {
     setObjectName(QStringLiteral("KvAddCustomLayout"));
     resize(400, 241);

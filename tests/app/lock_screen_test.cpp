@@ -7,8 +7,11 @@
 #include "KvShellWidgets.h"
 #include "KvTestSupport.h"
 #include "KvUser.h"
+#include "KvWindBase.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -62,6 +65,53 @@ TEST(LockStrip, unlocks_with_the_current_users_password_only)
     KvShellServices::instance()->setPasswordChecker(nullptr);
     KvAccountLog::setWriter(nullptr);
     KvAccountSecret::setIterations(0);
+}
+
+// The strip stands where the title bar was: dragging it by the picture or
+// the label moves the locked window by exactly the mouse movement, and a
+// release ends the drag.
+TEST(LockStrip, dragging_the_strip_moves_the_locked_window)
+{
+    if (LoadStringFromID(1).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    KvShellServices::instance()->setPasswordChecker([](const QString &) { return false; });
+    KvWindBase window(nullptr, false);
+    window.resize(900, 600);
+    window.move(40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.LockResponseBase();
+    auto *strip = window.findChild<Widget_Account_Lock *>();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(window.isLocked());
+    QApplication::processEvents();
+    EXPECT_GE(strip->passwordField()->minimumWidth(), 120);
+    strip->grab().save(kvtest::pictureDir() + QStringLiteral("/lock_strip_window.png"));
+
+    // Press on a label of the strip: the press reaches the strip.
+    QWidget *grip = nullptr;
+    for (QLabel *label : strip->findChildren<QLabel *>())
+        if (label->isVisible())
+            grip = label;
+    ASSERT_NE(grip, nullptr);
+    QSignalSpy moves(strip, &Widget_Account_Lock::moveWindowRequest);
+    const QPoint start = window.pos();
+    const QPoint local(2, 2);
+    const QPoint global = grip->mapToGlobal(local);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, grip->mapFromGlobal(at), at, button, held, Qt::NoModifier);
+        QApplication::sendEvent(grip, &e);
+    };
+    send(QEvent::MouseButtonPress, global, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, global + QPoint(30, 12), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, global + QPoint(45, 20), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, global + QPoint(45, 20), Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, global + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(moves.count(), 2);
+    EXPECT_EQ(moves.at(0).at(0).toPoint(), QPoint(30, 12));
+    EXPECT_EQ(moves.at(1).at(0).toPoint(), QPoint(15, 8));
+    EXPECT_EQ(window.pos(), start + QPoint(45, 20));
+    KvShellServices::instance()->setPasswordChecker(nullptr);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_192_distinct_strings_191_with_a_flag)
+TEST_F(Editions, table_holds_205_distinct_strings_204_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_192_distinct_strings_191_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 62 more that pages name by their word.
-    EXPECT_EQ(table.size(), 192);
-    EXPECT_EQ(names.size(), 192);
-    EXPECT_EQ(withFlag, 191);
-    // NELVAR sets two flags, so 192 distinct flags in all.
+    // 130 of the start-up edition table, 75 more that pages name by their word.
+    EXPECT_EQ(table.size(), 205);
+    EXPECT_EQ(names.size(), 205);
+    EXPECT_EQ(withFlag, 204);
+    // NELVAR sets two flags, so 205 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 192);
-    EXPECT_EQ(distinct, 192);
+    EXPECT_EQ(flags.size(), 205);
+    EXPECT_EQ(distinct, 205);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -129,6 +129,16 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"BLOCKLIST", &KvAppSettings::isBlockListEdition},
         {"FACEALARMLINKAGE", &KvAppSettings::isFaceAlarmLinkageEdition},
         {"WEBLINK", &KvAppSettings::webLinkEdition},
+        {"DARKSCHEME", &KvAppSettings::darkSchemeEdition}, {"GREYSCHEME", &KvAppSettings::greySchemeEdition},
+        {"SILVERSCHEME", &KvAppSettings::silverSchemeEdition},
+        {"GRAPHITESCHEME", &KvAppSettings::graphiteSchemeEdition},
+        {"LILACSCHEME", &KvAppSettings::lilacSchemeEdition}, {"SANDSCHEME", &KvAppSettings::sandSchemeEdition},
+        {"SAGESCHEME", &KvAppSettings::sageSchemeEdition}, {"MOSSSCHEME", &KvAppSettings::mossSchemeEdition},
+        {"HIDEALARMPICTURE", &KvAppSettings::hideAlarmPictureEdition},
+        {"FREESPLITTER", &KvAppSettings::freeSplitterEdition},
+        {"THREESTRATEGY", &KvAppSettings::threeStrategyEdition},
+        {"SITEINFO", &KvAppSettings::siteInfoEdition},
+        {"LONGLAYOUTNAME", &KvAppSettings::longLayoutNameEdition},
         {"TREVIK", &KvAppSettings::isTrevik},   {"JORVANE", &KvAppSettings::isJorvane},
         {"BRETTA", &KvAppSettings::isBretta},   {"DARVO", &KvAppSettings::isDarvo},
         {"OSKARY", &KvAppSettings::isOskary},   {"CENDRIX", &KvAppSettings::isCendrix},

@@ -28,6 +28,7 @@
 #include "kvModifyRecoverPwdPge.h"
 #include "recoverPswInitPage.h"
 #include "recoverPswUsePage.h"
+#include "KvAppSettings.h"
 #include "useRecoverPwdInfo.h"
 #include "widget_device_setuser.h"
 #include "widget_device_table.h"
@@ -454,6 +455,36 @@ TEST_F(UsersE2e, device_deleted_while_its_recovery_set_up_is_open_is_neither_use
     ASSERT_TRUE(kvtest::waitUntil([&] { return peer.saw(QString::fromLatin1(kvhttp::kLogoutPath)); }, kUsersWaitMs));
     EXPECT_FALSE(peer.saw(QStringLiteral("/API/RecoverPassword/Set")));
     EXPECT_EQ(peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size(), keysBefore);
+}
+
+// One edition never offers the super code, even to a device that has it.
+TEST_F(UsersE2e, the_edition_without_super_code_offers_only_the_other_ways)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const QString company = settings->company;
+    useRecoverPwdInfo record;
+    record.AnalysisAuthRange(QJsonDocument::fromJson(R"({"data":{"mode":{"items":["Answer","SuperPwd"]},
+        "enc_answers":{"items":[{"min_len":1,"max_len":64}]},"super_pwd":{"min_len":1,"max_len":16}}})").object());
+    const struct {
+        const char *edition;
+        QStringList ways;
+    } rows[] = {
+        {"NORMAL", {LoadStringFromID(1775), LoadStringFromID(1777)}},
+        {"NOSUPERCODE", {LoadStringFromID(1775)}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        settings->company = QString::fromLatin1(row.edition);
+        auto *page = new recoverPswUsePage;
+        page->setUinfo(record);
+        Dialog_Base dialog(page, LoadStringFromID(1759));
+        QStringList shown;
+        for (int i = 0; i < page->m_pModeCombo->count(); ++i)
+            shown << page->m_pModeCombo->itemText(i);
+        EXPECT_EQ(shown, row.ways);
+    }
+    settings->company = company;
 }
 
 TEST_F(UsersE2e, found_device_recovers_its_password_by_super_code_over_its_web_port)

@@ -10,6 +10,7 @@
 #include "KvCloseFlash.h"
 #include "KvCustomHeaderView.h"
 #include "KvDialogRunner.h"
+#include "KvAppSettings.h"
 #include "KvEquipmentDelegate.h"
 #include "KvEquipmentTable.h"
 #include "KvEquipmentmanagement.h"
@@ -320,6 +321,42 @@ QMouseEvent mouse(QEvent::Type type, const QPoint &pos)
 }
 
 } // namespace
+
+// The edition without the Edit button: its place stays empty and a click
+// there edits nothing.
+TEST_F(PageTest, the_edition_without_edit_button_ignores_a_click_on_its_place)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const QString company = settings->company;
+    addDevice(1, QStringLiteral("alpha"));
+    widget_device_table tab(nullptr, model.get());
+    tab.resize(1400, 300);
+    tab.show();
+    QCoreApplication::processEvents();
+    KvEquipmentDelegate *delegate = tab.delegate();
+    QSignalSpy edit(delegate, &KvEquipmentDelegate::ModifyInfo);
+    const QModelIndex cell = tab.proxy()->index(0, 12);
+    QStyleOptionViewItem option;
+    option.rect = tab.tableView->visualRect(cell);
+    const int count = KvEquipmentDelegate::operationsOf(cell).size();
+    const QPoint editAt = KvEquipmentDelegate::operationRect(option.rect, 0, count).center();
+    for (const char *edition : {"NODEVICEEDIT", "NORMAL"}) {
+        SCOPED_TRACE(edition);
+        settings->company = QString::fromLatin1(edition);
+        QMouseEvent press = mouse(QEvent::MouseButtonPress, editAt);
+        delegate->OperateEvent(&press, option, cell);
+        QMouseEvent release = mouse(QEvent::MouseButtonRelease, editAt);
+        delegate->OperateEvent(&release, option, cell);
+        if (QByteArray(edition) == "NODEVICEEDIT") {
+            EXPECT_TRUE(edit.isEmpty());
+            tab.tableView->viewport()->update();
+            save(tab, "device_table_no_edit_button");
+        }
+    }
+    EXPECT_EQ(edit.size(), 1) << "the other editions edit";
+    settings->company = company;
+}
 
 TEST_F(PageTest, delegate_buttons_carry_the_source_row_and_follow_the_device_state)
 {

@@ -1,5 +1,6 @@
 // Devices on the local network: the online-device model and the merge of the
 // SDK and multicast searches into one list.
+#include "KvAppSettings.h"
 #include "KvCameraPasswordRule.h"
 #include "KvEquipment.h"
 #include "KvMulticastExchange.h"
@@ -8,6 +9,7 @@
 #include "KvOnlineFoundList.h"
 #include "PasswordTestAids.h"
 
+#include <QBrush>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -192,6 +194,42 @@ TEST_F(OnlineList, model_columns_roles_and_channels)
     EXPECT_TRUE(model.index(0, 11).data(KvOnlineDevicesModel::HasP2PRole).toBool());
     EXPECT_EQ(model.headerData(13, Qt::Horizontal).toString(), QStringLiteral(" "));
     EXPECT_EQ(model.columnCount(), 14);
+}
+
+// The hover colour and the web port title of the editions that have their own.
+TEST_F(OnlineList, hover_row_colour_and_port_title_follow_the_edition)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const QString company = settings->company;
+    const bool vexlor = settings->isVexlor;
+    const struct {
+        const char *edition;
+        bool vexlor;
+        QColor hover;
+        int portTitle;
+    } rows[] = {
+        {"NORMAL", false, QColor(251, 251, 194), 708},
+        {"HOVERGREY", false, QColor(107, 107, 107), 708},
+        {"HOVERDARK", false, QColor(65, 67, 69), 708},
+        {"VEXLOR", true, QColor(251, 251, 194), 2772},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        settings->company = QString::fromLatin1(row.edition);
+        settings->isVexlor = row.vexlor;
+        KvOnlineDevicesModel table;
+        DevinceInfo d = multicastRecord(QStringLiteral("10.0.4.9"), QStringLiteral("00-00-00-00-05-09"),
+                                        QStringLiteral("n"), true);
+        table.addDevice(&d);
+        table.updateModel();
+        EXPECT_EQ(table.headerData(4, Qt::Horizontal).toString(), LoadStringFromID(row.portTitle));
+        EXPECT_FALSE(table.index(0, 1).data(Qt::BackgroundRole).isValid());
+        table.m_hoverRow = 0;
+        EXPECT_EQ(table.index(0, 1).data(Qt::BackgroundRole).value<QBrush>().color(), row.hover);
+    }
+    settings->company = company;
+    settings->isVexlor = vexlor;
 }
 
 TEST_F(OnlineList, check_boxes_header_state_and_selection)

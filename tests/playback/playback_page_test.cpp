@@ -26,6 +26,7 @@
 #include "kv_sdk_wrapper.h"
 #include "KvVolumeWidget.h"
 #include "Widget_Playback_Option.h"
+#include "KvVideoScreenLayout.h"
 #include "widget_basic_playback.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -211,6 +212,27 @@ TEST_F(PlaybackPage, day_answers_become_clipped_coloured_bars_and_keep_the_rsp_n
     EXPECT_EQ(files->at(1).fillColor.rgba(), 0xff00b4ffu); // type 8 with new type 2
     EXPECT_EQ(page->timeControl()->getAllRecFilesCount(1), 0);
     EXPECT_EQ(page->window(0)->getChannel(), channels[0].get());
+}
+
+// The live view installs the operator's custom layouts into the process-wide
+// layout table, where a screen file may name any slot; the playback grid
+// keeps its own table of built-in layouts.
+TEST_F(PlaybackPage, grid_keeps_its_built_in_layouts_when_the_shared_table_changes)
+{
+    KvVideoScreenLayout *shared = KvVideoScreenLayoutManager::instance()->getLayout(1);
+    ASSERT_NE(shared, nullptr);
+    shared->SetScreens(std::vector<KvCustomScreenCell>(1), 1, 1);
+    auto shownWindows = [&] {
+        int shown = 0;
+        for (int i = 0; i < 4; ++i)
+            shown += page->window(i) && !page->window(i)->isHidden();
+        return shown;
+    };
+    page->SetScreenLayout(0);
+    EXPECT_EQ(shownWindows(), 1);
+    page->SetScreenLayout(1);
+    EXPECT_EQ(shownWindows(), 4) << "the four-window layout of the page's own table";
+    shared->SetScreens(std::vector<KvCustomScreenCell>(4), 2, 2);
 }
 
 TEST_F(PlaybackPage, refused_channels_are_listed_by_number)

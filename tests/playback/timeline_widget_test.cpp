@@ -4,6 +4,7 @@
 // of the record in face mode), valid times, the wheel zoom and a narrow
 // head that maps nothing.
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Widget_Playback_TimeCtrl.h"
@@ -218,6 +219,49 @@ TEST_F(TimeLine, wheel_zooms_around_the_time_under_the_mouse)
     ASSERT_TRUE(ctrl->head()->GetCurTimeByPos(620, t));
     EXPECT_EQ(t, QTime(10, 0));
     picture().save(kvtest::pictureDir() + "/playback_timeline_zoomed.png");
+}
+
+// The editions with colour schemes of their own: the control's background,
+// the record bars behind the recordings and the head's buttons.
+TEST(TimeLineEditions, background_bar_colour_and_head_buttons_follow_the_scheme)
+{
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    kvInitThemeResources();
+    const struct {
+        const char *edition;
+        QColor background;
+        QColor bar;
+        int laterFromRight;
+        int step;
+    } rows[] = {
+        {"NORMAL", QColor(245, 247, 248), QColor(199, 214, 222), 69, 24},
+        {"GREYSCHEME", QColor(119, 119, 119), QColor(65, 67, 69), 63, 22},
+        {"SILVERSCHEME", QColor(185, 185, 185), QColor(199, 214, 222), 69, 24},
+        {"GRAPHITESCHEME", QColor(73, 73, 73), QColor(199, 214, 222), 69, 24},
+        {"DARKSCHEME", QColor(83, 83, 83), QColor(40, 40, 40), 69, 24},
+        {"LILACSCHEME", QColor(245, 247, 248), QColor(216, 202, 226), 69, 24},
+        {"SANDSCHEME", QColor(245, 247, 248), QColor(216, 157, 131), 69, 24},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        Widget_Playback_TimeCtrl ctrl(nullptr, 2);
+        ctrl.setFixedHeight(30 + 2 * 30);
+        ctrl.resize(kWidth, ctrl.height());
+        ctrl.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ctrl));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ctrl.palette().color(QPalette::Window), row.background);
+        const QImage img = ctrl.grab().toImage();
+        const QPoint empty = ctrl.getTimeItemWidget(0)->mapTo(&ctrl, QPoint(1000, 10));
+        EXPECT_EQ(QColor(img.pixel(empty)), row.bar);
+        kvTimeHeadWidge *head = ctrl.head();
+        EXPECT_EQ(head->laterButton()->x(), head->width() - row.laterFromRight);
+        EXPECT_EQ(head->zoomInButton()->x() - head->laterButton()->x(), row.step);
+        if (QByteArray(row.edition) == "DARKSCHEME")
+            img.save(kvtest::pictureDir() + "/playback_timeline_dark_scheme.png");
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 TEST(TimeLineNarrow, a_head_below_212_pixels_maps_no_time_and_zooms_safely)

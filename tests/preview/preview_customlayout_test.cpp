@@ -1,6 +1,7 @@
 // Custom layouts: the drawing surface, the editor and its registry,
 // screen.xml, and the layout menu of the live view page.
 #include "ControlsFixture.h"
+#include "KvAppSettings.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvVideoScreenLayout.h"
@@ -107,6 +108,25 @@ TEST_F(CustomLayout, new_surface_is_3x3_with_id_21_and_no_cells)
     EXPECT_EQ(outside.value, 1);
     EXPECT_EQ(outside.rowSpan, 1);
     EXPECT_TRUE(outside.rect.isNull());
+}
+
+// The selection frame is red, in the dark scheme its own darker red.
+TEST_F(CustomLayout, selection_frame_colour_follows_the_dark_scheme)
+{
+    for (const char *edition : {"NORMAL", "DARKSCHEME"}) {
+        SCOPED_TRACE(edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(edition), QStringLiteral("1.0.0"), false, false);
+        std::unique_ptr<kvCustomScreen> s(surface(0));
+        s->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(s.get()));
+        drag(*s, QPoint(20, 20), QPoint(300, 200));
+        const QImage img = s->grab().toImage();
+        const QRect frame = s->selectionRect();
+        ASSERT_FALSE(frame.isNull());
+        const QColor want = QByteArray(edition) == "DARKSCHEME" ? QColor(190, 42, 66) : QColor(255, 0, 0);
+        EXPECT_EQ(QColor(img.pixel(frame.left(), frame.center().y())), want);
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 TEST_F(CustomLayout, cell_rectangles_on_a_670_by_450_picture)
@@ -350,6 +370,16 @@ TEST_F(CustomLayout, name_rules)
     KvAddCustomLayout longNames(nullptr, true);
     longNames.nameEdit()->setText(QStringLiteral("Parking lot"));
     EXPECT_EQ(longNames.getName(), QStringLiteral("Parking lot"));
+
+    // The editions without a limit, as the editor builds the dialog.
+    for (const char *edition : {"DARKSCHEME", "LONGLAYOUTNAME", "NORMAL"}) {
+        SCOPED_TRACE(edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(edition), QStringLiteral("1.0.0"), false, false);
+        KvAddCustomLayout named(nullptr);
+        named.nameEdit()->setText(QStringLiteral("Parking lot"));
+        EXPECT_EQ(named.getName(), QByteArray(edition) == "NORMAL" ? QStringLiteral("Park") : QStringLiteral("Parking lot"));
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 // ---- screen.xml -----------------------------------------------------------------------------

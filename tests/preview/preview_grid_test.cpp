@@ -6,6 +6,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 
+#include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvPreview.h"
 #include "KvPreviewDrag.h"
@@ -305,6 +306,64 @@ TEST_F(Grid, group_report_names_what_was_left_out)
     }
     env.direct = nullptr;
     Model_ServiceLocator::kv_nLoginType = 0;
+}
+
+// The grid's background and the border of unselected windows in the
+// graphite and dark schemes.
+TEST_F(Grid, background_and_unselected_border_follow_the_scheme)
+{
+    const struct {
+        const char *edition;
+        QColor background;
+        const char *border;
+    } rows[] = {
+        {"NORMAL", QColor(18, 27, 35), ".PreviewVideoFrame { border: 1px solid rgb(245, 247, 248); }"},
+        {"GRAPHITESCHEME", QColor(73, 73, 73), ".PreviewVideoFrame { border: 1px solid rgb(73, 73, 73); }"},
+        {"DARKSCHEME", QColor(0, 0, 0), "PreviewVideoFrame { border: 1px solid rgb(0, 0, 0); }"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        KvVideoScreen grid(nullptr);
+        grid.setLayout(*layout(1));
+        EXPECT_EQ(grid.palette().color(QPalette::Window), row.background);
+        grid.setSelectedVideo(grid.windows()[0]);
+        grid.setSelectedVideo(grid.windows()[1]);
+        EXPECT_EQ(grid.windows()[0]->styleSheet(), QString::fromLatin1(row.border));
+        EXPECT_EQ(grid.windows()[2]->styleSheet(), QString::fromLatin1(row.border));
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+}
+
+// The window menu's edition rules: the proportion entries only in the free
+// splitter edition; no menu on an empty window in the edition with three
+// stream strategies.
+TEST_F(Grid, window_menu_follows_the_free_splitter_and_three_strategy_editions)
+{
+    const struct {
+        const char *edition;
+        bool proportion;
+        bool menuOnEmptyWindow;
+    } rows[] = {
+        {"NORMAL", false, true},
+        {"FREESPLITTER", true, true},
+        {"THREESTRATEGY", false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        KvVideoScreen grid(nullptr);
+        grid.setLayout(*layout(1));
+        for (const char *n : {"scale", "original", "scale43", "scale169", "stretch"})
+            EXPECT_EQ(grid.action(QString::fromLatin1(n))->isVisible(), row.proportion) << n;
+        grid.setSelectedVideo(grid.windows()[1]);
+        QMouseEvent right(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&grid, &right);
+        EXPECT_EQ(grid.popMenu()->isVisible(), row.menuOnEmptyWindow);
+        grid.popMenu()->hide();
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 TEST_F(Grid, menu_of_an_empty_window_or_a_cruise_offers_only_paging_and_full_screen)

@@ -12,6 +12,11 @@
 #include "KvVideoScreenLayout.h"
 #include "KvVideoScreenLayoutMenu.h"
 #include "KvXPComboBox.h"
+#include "KvAlarmConfigBtn.h"
+#include "KvFaceAlarmReport.h"
+#include "KvClientSvgPushBtn.h"
+#include "DeviceIteminfo.h"
+#include "Model_MsgHelper.h"
 #include "customlayout/kvcustomcutwidget.h"
 
 #include <QDesktopServices>
@@ -21,6 +26,7 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 
 using namespace pvtest;
 
@@ -193,6 +199,225 @@ TEST_F(LiveLink, the_web_link_edition_shows_the_firms_address_and_a_click_opens_
         if (QByteArray(row.address) == "https://firm.example/")
             page.grab().save(kvtest::pictureDir() + QStringLiteral("/live_view_web_link.png"));
     }
+}
+
+// The page's edition rules, each edition selected by its own name.
+class LiveEditions : public Preview {
+protected:
+    void TearDown() override
+    {
+        DeviceIteminfo::b_supportFaceAlarm = false;
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/liveDefaultStream"), 1);
+        KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+        Preview::TearDown();
+    }
+    static void edition(const char *name)
+    {
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(name), QStringLiteral("1.0.0"), false, false);
+    }
+    static KvClientSvgPushBtn *tool(KvPreview &page, const char *name)
+    {
+        return page.findChild<KvClientSvgPushBtn *>(QString::fromLatin1(name));
+    }
+    static QSplitter *splitterOf(KvPreview &page) { return page.findChild<QSplitter *>(); }
+    // A page on screen; null when it never became visible.
+    static std::unique_ptr<KvPreview> openPage()
+    {
+        auto page = std::make_unique<KvPreview>();
+        page->resize(1400, 800);
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            return nullptr;
+        return page;
+    }
+};
+
+TEST_F(LiveEditions, background_alarm_picture_button_splitter_and_first_scale_follow_the_edition)
+{
+    const struct {
+        const char *edition;
+        QColor background;
+        bool alarmPictureButton;
+        bool freeSplitter;
+        int firstScale;
+    } rows[] = {
+        {"lumivest", QColor(245, 247, 248), false, false, 0},
+        {"NORMAL", QColor(245, 247, 248), true, false, 0},
+        {"QUARN", QColor(245, 247, 248), true, false, 0},
+        {"HIDEALARMPICTURE", QColor(245, 247, 248), true, false, 0},
+        {"GREYSCHEME", QColor(119, 119, 119), false, false, 0},
+        {"SILVERSCHEME", QColor(185, 185, 185), false, false, 0},
+        {"GRAPHITESCHEME", QColor(73, 73, 73), false, false, 0},
+        {"DARKSCHEME", QColor(83, 83, 83), true, false, 1},
+        {"FREESPLITTER", QColor(245, 247, 248), false, true, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        edition(row.edition);
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
+        EXPECT_EQ(page.palette().color(QPalette::Window), row.background);
+        EXPECT_EQ(tool(page, "m_peasyMode")->isVisible(), row.alarmPictureButton);
+        EXPECT_TRUE(tool(page, "m_pBtnSwitchScale")->isVisible());
+        ASSERT_NE(splitterOf(page), nullptr);
+        EXPECT_EQ(splitterOf(page)->handle(1)->isEnabled(), row.freeSplitter);
+        EXPECT_EQ(page.displayScale(), row.firstScale);
+        if (QByteArray(row.edition) == "DARKSCHEME")
+            page.grab().save(kvtest::pictureDir() + QStringLiteral("/live_view_dark_scheme.png"));
+    }
+}
+
+// The editions with custom groups have a group tree between the device and
+// the view trees.
+TEST_F(LiveEditions, custom_group_editions_add_the_group_tree)
+{
+    for (const char *name : {"lumivest", "NORMAL", "SORVIK", "HIDEALARMPICTURE", "SILVERSCHEME", "DARKSCHEME"}) {
+        SCOPED_TRACE(name);
+        edition(name);
+        const bool groups = QByteArray(name) != "lumivest" && QByteArray(name) != "DARKSCHEME";
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
+        EXPECT_EQ(page.groupTree() != nullptr, groups);
+        QStringList titles;
+        for (QLabel *label : page.findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty() && (label->text() == LoadStringFromID(2560) || label->text() == LoadStringFromID(2561) ||
+                                       label->text() == LoadStringFromID(2562)))
+                titles << label->text();
+        EXPECT_EQ(titles.contains(LoadStringFromID(2561)), groups) << titles.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(titles.contains(LoadStringFromID(2560)));
+        if (QByteArray(name) == "NORMAL")
+            page.grab().save(kvtest::pictureDir() + QStringLiteral("/live_view_group_tree.png"));
+    }
+}
+
+TEST_F(LiveEditions, the_alarm_picture_button_switches_the_grids_alarm_pictures)
+{
+    for (const char *name : {"NORMAL", "HIDEALARMPICTURE"}) {
+        SCOPED_TRACE(name);
+        edition(name);
+        const bool hiddenAtStart = QByteArray(name) == "HIDEALARMPICTURE";
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
+        KvClientSvgPushBtn *button = tool(page, "m_peasyMode");
+        EXPECT_EQ(page.alarmPicturesHidden(), hiddenAtStart);
+        EXPECT_EQ(page.grid()->isHideAlarmPic(), hiddenAtStart);
+        EXPECT_EQ(button->toolTip(), LoadStringFromID(hiddenAtStart ? 3220 : 3221));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(page.alarmPicturesHidden(), !hiddenAtStart);
+        EXPECT_EQ(page.grid()->isHideAlarmPic(), !hiddenAtStart);
+        EXPECT_EQ(button->toolTip(), LoadStringFromID(hiddenAtStart ? 3221 : 3220));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(page.grid()->isHideAlarmPic(), hiddenAtStart);
+    }
+}
+
+TEST_F(LiveEditions, the_edition_without_alarm_pictures_offers_layouts_up_to_64_windows)
+{
+    for (const char *name : {"NORMAL", "HIDEALARMPICTURE"}) {
+        SCOPED_TRACE(name);
+        edition(name);
+        const bool limited = QByteArray(name) == "HIDEALARMPICTURE";
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
+        QTest::mouseClick(tool(page, "m_pBtnLayout"), Qt::LeftButton);
+        KvVideoScreenLayoutMenu *menu = page.layoutMenu();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return menu->isVisible(); }, 5000));
+        EXPECT_TRUE(menu->layoutButton(QStringLiteral("64"))->isVisible());
+        EXPECT_EQ(menu->layoutButton(QStringLiteral("128"))->isVisible(), !limited);
+        EXPECT_EQ(menu->size(), QSize(290, 320));
+        menu->hide();
+    }
+}
+
+TEST_F(LiveEditions, the_proportion_pop_up_opens_over_its_button_and_sets_the_page_scale)
+{
+    edition("NORMAL");
+    std::unique_ptr<KvPreview> shown = openPage();
+    ASSERT_TRUE(shown);
+    KvPreview &page = *shown;
+    KvClientSvgPushBtn *button = tool(page, "m_pBtnSwitchScale");
+    QTest::mouseClick(button, Qt::LeftButton);
+    KvSwitchScale *popup = page.switchScalePopup();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return popup->isVisible(); }, 5000));
+    // Its bottom-right corner on the button's top-right corner (the pop-up
+    // may grow by its frame once polished).
+    const QPoint corner = button->mapToGlobal(QPoint(button->width(), 0));
+    const QPoint end = popup->frameGeometry().bottomRight() + QPoint(1, 1);
+    EXPECT_LE((end - corner).manhattanLength(), 4) << end.x() << "," << end.y();
+    popup->m_pBtnScale43->click();
+    EXPECT_EQ(page.displayScale(), 2);
+    popup->m_pBtnOriginal->click();
+    EXPECT_EQ(page.displayScale(), 1);
+    popup->hide();
+}
+
+TEST_F(LiveEditions, the_three_strategy_edition_cycles_main_sub_and_mobile_streams)
+{
+    const struct {
+        const char *edition;
+        QList<int> tips; // the stream button's tooltips, click by click
+        QList<int> strategies;
+    } rows[] = {
+        {"NORMAL", {2948, 2949, 2948, 2949}, {1, 0, 1, 0}},
+        {"THREESTRATEGY", {3296, 2948, 2949, 3296}, {1, 2, 0, 1}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        edition(row.edition);
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/liveDefaultStream"), 1);
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
+        KvClientSvgPushBtn *button = tool(page, "m_pBtnSdHd");
+        for (int i = 0; i < row.tips.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(button->toolTip(), LoadStringFromID(row.tips[i]));
+            EXPECT_EQ(page.getCurStreamStrategy(), row.strategies[i]);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+}
+
+TEST_F(LiveEditions, the_ai_alarm_button_shows_and_hides_the_panel_once_a_device_reports_face_alarms)
+{
+    edition("NORMAL");
+    {
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
+        EXPECT_FALSE(tool(page, "m_pShowAiAlarmPage")->isVisible());
+        // A device reports face alarms later: the message service shows the button.
+        if (Model_MsgHelper *m = Msg()) {
+            m->supportFaceAlarmResp();
+            EXPECT_TRUE(tool(page, "m_pShowAiAlarmPage")->isVisible());
+        }
+    }
+    DeviceIteminfo::b_supportFaceAlarm = true;
+    std::unique_ptr<KvPreview> shown = openPage();
+    ASSERT_TRUE(shown);
+    KvPreview &page = *shown;
+    KvClientSvgPushBtn *button = tool(page, "m_pShowAiAlarmPage");
+    ASSERT_TRUE(button->isVisible());
+    ASSERT_TRUE(page.grid()->isFaceWidgetHidden());
+    EXPECT_EQ(button->toolTip(), LoadStringFromID(2231));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(page.grid()->isFaceWidgetHidden());
+    EXPECT_EQ(button->toolTip(), LoadStringFromID(2232));
+    QWidget *panel = page.findChild<KvFaceAlarmReport *>();
+    ASSERT_NE(panel, nullptr);
+    // The whole panel lies inside the page, beside the grid.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return panel->isVisible() && panel->width() > 0; }, 5000));
+    const QRect panelOnPage(panel->mapTo(&page, QPoint(0, 0)), panel->size());
+    EXPECT_TRUE(page.rect().contains(panelOnPage)) << panelOnPage.x() << "+" << panelOnPage.width();
+    EXPECT_LE(page.grid()->mapTo(&page, QPoint(page.grid()->width(), 0)).x(), panelOnPage.x());
+    page.grab().save(kvtest::pictureDir() + QStringLiteral("/live_view_ai_alarm_panel.png"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(page.grid()->isFaceWidgetHidden());
+    EXPECT_EQ(button->toolTip(), LoadStringFromID(2231));
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 // among them.
 #include "PreviewFixture.h"
 
+#include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
 #include "KvDialogRunner.h"
+#include "KvLightWidget.h"
 #include "KvPreview.h"
 #include "KvPreviewLights.h"
 #include "KvVideoScreen.h"
@@ -304,6 +306,39 @@ TEST_F(PagePopups, deterrence_lights_check_their_buttons)
     EXPECT_FALSE(page->button("m_pBtnLight")->isChecked());
     page->openLightorRed(false, 2); // no such light
     EXPECT_TRUE(page->button("m_pBtnRBLight")->isChecked());
+}
+
+// The dark scheme's light buttons open the deterrence pop-ups above them,
+// which read the light time of the selected channel from the device.
+TEST_F(PagePopups, dark_scheme_light_buttons_open_the_deterrence_popups)
+{
+    KvAppSettings::instance()->InitCampany(QStringLiteral("DARKSCHEME"), QStringLiteral("1.0.0"), false, false);
+    kvpvInstallLightBridge();
+    page->recHttpResp(1, KvPreviewLights::kReadType, valueReply(false, 40, false, 7), 0);
+    const struct {
+        const char *button;
+        KvLightWidget *popup;
+    } rows[] = {{"m_pBtnLight", page->deterrenceLight()}, {"m_pBtnRBLight", page->deterrenceRedBlue()}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.button);
+        ASSERT_NE(row.popup, nullptr);
+        KvClientSvgPushBtn *btn = page->button(row.button);
+        btn->click();
+        EXPECT_TRUE(row.popup->isVisible());
+        EXPECT_EQ(row.popup->channelIndex(), 11);
+        EXPECT_EQ(btn->isChecked(), row.popup->openStatus());
+        const QPoint btnTop = btn->mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(row.popup->geometry().left(), btnTop.x());
+        EXPECT_EQ(row.popup->geometry().bottom(), btnTop.y() - 2);
+        EXPECT_FALSE(page->lightPanel()->isOpen()) << "the value pop-up stays closed";
+        row.popup->grab().save(kvtest::pictureDir() + QStringLiteral("/preview_deterrence_%1.png").arg(row.button));
+        row.popup->hide();
+    }
+    // The pop-up's switch reaches the page's light write.
+    emit page->deterrenceLight()->openLight(true, 0);
+    EXPECT_TRUE(page->button("m_pBtnLight")->isChecked());
+    KvLightWidget::setDeviceBridge({});
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 TEST_F(PagePopups, alarm_report_of_channel_12_updates_index_11_only)

@@ -21,6 +21,7 @@
 #include "httpObj.h"
 #include "kvChannelData.h"
 #include "kvDevBaseInfoWidget.h"
+#include "KvAppSettings.h"
 #include "kvmanualAlarmWidget.h"
 #include "widget_channel_modify.h"
 #include "kvLineEdit.h"
@@ -168,6 +169,49 @@ QJsonObject infoScript()
                                           {"total_bandwidth", "2048Kbps"},
                                           {"used_bandwidth", "1536Kbps"}}}}},
     };
+}
+
+// The lists of the device information and manual alarm panels take the
+// edition's colour scheme.
+TEST(PanelLists, lists_follow_the_colour_scheme)
+{
+    const struct {
+        const char *edition;
+        const char *style;
+    } rows[] = {
+        {"NORMAL", "alternate-background-color:#e7eff4;selection-background-color: #98b7c4;"},
+        {"GREYSCHEME", "alternate-background-color:#414345;selection-background-color: #98b7c4;color:#ffffff;"},
+        {"DARKSCHEME", "alternate-background-color:#4d4d4d;selection-background-color: #6b6b6b;color:#dddddd;"},
+        {"LILACSCHEME", "alternate-background-color:#f1e8f8;selection-background-color: #a98fbc;"},
+        {"SANDSCHEME", "alternate-background-color:#f4ece7;selection-background-color: #d89d83;"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        kvDevBaseInfoWidget info(nullptr, nullptr);
+        EXPECT_EQ(info.deviceList()->styleSheet(), QString::fromLatin1(row.style));
+        EXPECT_EQ(info.networkList()->styleSheet(), QString::fromLatin1(row.style));
+        kvmanualAlarmWidget manual(nullptr);
+        EXPECT_EQ(manual.listWidget()->styleSheet(), QString::fromLatin1(row.style));
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+}
+
+// The edition with site information shows the site number the device
+// reports; every other edition keeps the row hidden (see above).
+TEST_F(PanelPeer, the_site_information_edition_shows_the_site_number)
+{
+    KvAppSettings::instance()->InitCampany(QStringLiteral("SITEINFO"), QStringLiteral("1.0.0"), false, false);
+    startPeer(infoScript());
+    {
+        kvDevBaseInfoWidget panel(device.get(), nullptr);
+        panel.resize(850, 700);
+        EXPECT_TRUE(kvtest::waitUntil([&] { return panel.rowShown(panel.deviceRow("site_number")); }, kPeerWaitMs));
+        EXPECT_EQ(panel.deviceRow("site_number")->valueLabel()->text(), QStringLiteral("S-9"));
+        EXPECT_FALSE(panel.rowShown(panel.deviceRow("service_url"))); // not reported
+        savePicture(panel, "panels_device_information_site", true);
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 TEST_F(PanelPeer, device_information_pages_from_the_device)
