@@ -5,7 +5,9 @@
 // de-duplicates them, and (b) the rebuild of counters and cards for 2,000
 // people seen with their face information. The figure is the time of both
 // as a ratio to a hash-indexed reference doing the same work on plain
-// records in the same run, goal below 2. Medians of the rounds.
+// records in the same run, goal below 2. Medians of the rounds. Both sides
+// are handed the same replies, made before their clocks start, and read
+// them out of the reply objects inside their clocks.
 #include "BenchFrames.h"
 #include "DeviceIteminfo.h"
 #include "kvAttendanceSceneCycle.h"
@@ -70,6 +72,16 @@ QJsonArray infos(int first, int count)
     return out;
 }
 
+// The device's replies to the group walk, one per group: made before either
+// side's clock starts, and handed to both.
+std::vector<QJsonObject> groupReplies()
+{
+    std::vector<QJsonObject> out;
+    for (int g = 0; g < kGroups; ++g)
+        out.push_back(reply("Attendance_GetAddedFacesId_VMS", {{QStringLiteral("FaceIds"), groupIds(g)}}));
+    return out;
+}
+
 // The cycle: returns {walk ms, rebuild ms}.
 std::pair<double, double> runCycle(DeviceIteminfo *device)
 {
@@ -77,11 +89,12 @@ std::pair<double, double> runCycle(DeviceIteminfo *device)
     cycle.setDevice(device);
     cycle.m_groupIds = {1, 2, 3, 4, 5};
     cycle.setcurGroupdata();
+    const std::vector<QJsonObject> groups = groupReplies();
     QElapsedTimer t;
     t.start();
     cycle.startCycle();
-    for (int g = 0; g < kGroups; ++g)
-        cycle.Attendance_rspSlot(reply("Attendance_GetAddedFacesId_VMS", {{QStringLiteral("FaceIds"), groupIds(g)}}));
+    for (const QJsonObject &g : groups)
+        cycle.Attendance_rspSlot(g);
     const double walk = t.nsecsElapsed() / 1e6;
     cycle.Attendance_rspSlot(reply("Attendance_SearchSnapedFaces_VMS", {{QStringLiteral("Count"), kPeople}}));
     for (int p = 0; p < kPeople; p += 50)
@@ -111,30 +124,36 @@ struct Card {
 // The reference: the same work on plain records with hash look-ups.
 std::pair<double, double> runReference()
 {
-    std::vector<QJsonArray> groups;
-    for (int g = 0; g < kGroups; ++g)
-        groups.push_back(groupIds(g));
-    QJsonArray allInfos;
-    for (int p = 0; p < kPeople; p += 50)
+    const std::vector<QJsonObject> groups = groupReplies();
+    // The face information pages as the cycle collects them before its
+    // rebuild: all but the last page are in hand when the clock starts.
+    std::vector<QJsonObject> objects;
+    for (int p = 0; p < kPeople - 50; p += 50)
         for (const QJsonValue &v : infos(p, 50))
-            allInfos << v;
+            objects.push_back(v.toObject());
+    const QJsonObject last = reply("Attendance_GetAddedFacesById_VMS",
+                                   {{QStringLiteral("FaceInfo"), infos(kPeople - 50, 50)}});
     QElapsedTimer t;
     t.start();
     QSet<qint64> seen;
     std::vector<qint64> ids;
-    for (const QJsonArray &g : groups)
-        for (const QJsonValue &v : g) {
+    for (const QJsonObject &g : groups) {
+        // Read out of the reply as the cycle reads it.
+        const QJsonObject data = g.value(QStringLiteral("data")).toObject();
+        if (data.value(QStringLiteral("MsgId")).toString() != QLatin1String("Attendance_GetAddedFacesId_VMS"))
+            continue;
+        for (const QJsonValue &v : data.value(QStringLiteral("FaceIds")).toArray()) {
             const qint64 id = v.toVariant().toLongLong();
             if (!seen.contains(id)) {
                 seen.insert(id);
                 ids.push_back(id);
             }
         }
+    }
     const double walk = t.nsecsElapsed() / 1e6;
-    std::vector<QJsonObject> objects;
-    for (const QJsonValue &v : allInfos)
-        objects.push_back(v.toObject());
     t.restart();
+    for (const QJsonValue &v : last.value(QStringLiteral("data")).toObject().value(QStringLiteral("FaceInfo")).toArray())
+        objects.push_back(v.toObject());
     QHash<qint64, int> infoOf;
     for (int i = 0; i < int(objects.size()); ++i)
         infoOf.insert(objects[size_t(i)].value(QStringLiteral("Id")).toVariant().toLongLong(), i);

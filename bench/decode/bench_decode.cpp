@@ -409,7 +409,8 @@ int main(int argc, char **argv)
             Timing play;
             for (int r = 0; r < rounds; ++r)
                 keepBest(play, playerTime(frames, false, nullptr));
-            std::printf("%-11s player %.3f ms processor time per picture\n", kind.name, 1000 * play.cpu / double(frames.size()));
+            std::printf("%-11s player %.3f ms wall, %.3f ms processor time per picture\n", kind.name,
+                        1000 * play.wall / double(frames.size()), 1000 * play.cpu / double(frames.size()));
             if (capture) {
                 Timing cap;
                 for (int r = 0; r < rounds; ++r)

@@ -139,9 +139,13 @@ public:
     static constexpr size_t kPictureSpare = 6;
     // Pictures waiting for the capture callback at most: decoding pauses
     // while the callback is this far behind (the frame queue's drop policy
-    // then applies, as for a slow screen).
-    static constexpr size_t kCaptureQueue = 4;
-    static constexpr size_t kCaptureBatch = 2;
+    // then applies, as for a slow screen). Kept short, and every picture
+    // wakes the capture item (a batch of one): a picture converted soon
+    // after its decoding is still in the cache, and the decoder's frames go
+    // back to its pool sooner. Held longer (batches of two in a queue of
+    // four), they cost the decoder more than the saved wake-ups.
+    static constexpr size_t kCaptureQueue = 3;
+    static constexpr size_t kCaptureBatch = 1;
 
     CNetStreamPlay();
     ~CNetStreamPlay() override;
