@@ -13,6 +13,7 @@
 #include "VideoControlBarManager.h"
 #include "Widget_Playback.h"
 #include "kvChannelData.h"
+#include "kvGroupData.h"
 #include "kvTreeEnv.h"
 
 #include <QApplication>

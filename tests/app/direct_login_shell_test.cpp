@@ -20,6 +20,7 @@
 #include "devBase.h"
 #include "kvLocalDiskMng.h"
 
+#include <QCoreApplication>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
