@@ -61,8 +61,8 @@ public:
     void WaitDevTaskEnd(void *dev);
     bool existDevId(void *dev);
     // Marks the device's oldest waiting task as running; false (nothing to
-    // run) once the device was removed or the worker is closing. Check and mark are one step, so a
-    // removal never slips between them.
+    // run) once the device was removed or the wrapper is being destroyed.
+    // Check and mark are one step, so a removal never slips between them.
     bool ExecutingTask(void *dev);
     void ExecuComplete(void *dev);
     bool isExecutingTask(void *dev);
