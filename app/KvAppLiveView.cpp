@@ -15,6 +15,7 @@
 #include "Widget_Playback.h"
 #include "kvChannelData.h"
 #include "kvCustomTreeWidget.h"
+#include "kvGroupData.h"
 #include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"

@@ -29,10 +29,16 @@ struct DevWrapHolder {
     kvDevWrap *wrap = nullptr;
     ~DevWrapHolder()
     {
-        QMutexLocker lock(&s_instanceMutex);
-        delete wrap;
-        wrap = nullptr;
-        s_instanceGone = true;
+        kvDevWrap *gone = nullptr;
+        {
+            QMutexLocker lock(&s_instanceMutex);
+            gone = wrap;
+            wrap = nullptr;
+            s_instanceGone = true;
+        }
+        // Deleted outside the lock: the destructor waits for the worker
+        // thread, and code its last task runs may still ask for the instance.
+        delete gone;
     }
 };
 
@@ -67,7 +73,7 @@ kvDevWrap *kvDevWrap::getDevWrap()
 kvDevWrap::kvDevWrap()
 {
     m_thread = new QThread(this);
-    m_worker = new kvMsgWrap;
+    m_worker = new kvMsgWrap(this);
     QObject::connect(this, SIGNAL(postMsg(qint32,void*, qint32,QString,QObject *)), m_worker,
                      SLOT(recvMsg(qint32,void*,qint32,QString,QObject*)));
     QObject::connect(this, SIGNAL(postSetMsg(qint32,void*, qint32,QString,QString,QObject *)), m_worker,
@@ -84,6 +90,11 @@ kvDevWrap::kvDevWrap()
 
 kvDevWrap::~kvDevWrap()
 {
+    {
+        // Tasks still queued are not started any more.
+        QMutexLocker lock(&m_mutex);
+        m_closing = true;
+    }
     m_thread->exit(0);
     m_thread->wait();
     // The thread has ended, so its worker can be deleted from here.
@@ -170,6 +181,8 @@ bool kvDevWrap::existDevId(void *dev)
 bool kvDevWrap::ExecutingTask(void *dev)
 {
     QMutexLocker lock(&m_mutex);
+    if (m_closing)
+        return false;
     // Entries of one key iterate newest first; the first posted is the last.
     auto range = m_tasks.equal_range(dev);
     auto waiting = m_tasks.end();
@@ -230,8 +243,7 @@ void kvDevWrap::postResult(QObject *receiver, int type, int messageNo, int resul
 
 void kvMsgWrap::recvMsg(qint32 vendor, void *dev, qint32 messageNo, QString json, QObject *receiver)
 {
-    kvDevWrap *wrap = kvDevWrap::getDevWrap();
-    if (!wrap || !wrap->ExecutingTask(dev))
+    if (!m_owner->ExecutingTask(dev))
         return;
     std::unique_ptr<char[]> buffer(new char[kReplyBufferBytes]());
     const QByteArray request = json.toUtf8();
@@ -239,58 +251,54 @@ void kvMsgWrap::recvMsg(qint32 vendor, void *dev, qint32 messageNo, QString json
     buffer[kReplyBufferBytes - 1] = 0;
     // Parameter texts may carry device passwords: only their sizes are logged.
     qDebug() << "recvMsg" << "msg:" << request.size() << "bytes";
-    wrap->postResult(receiver, kvevent::ParamQueryResult, messageNo, result, buffer.get(), dev);
+    m_owner->postResult(receiver, kvevent::ParamQueryResult, messageNo, result, buffer.get(), dev);
     qDebug() << "recvMsg" << "msgID:" << messageNo << "buf:" << qstrlen(buffer.get()) << "bytes";
-    wrap->ExecuComplete(dev);
+    m_owner->ExecuComplete(dev);
 }
 
 void kvMsgWrap::recvSetMsg(qint32 vendor, void *dev, qint32 messageNo, QString json, QString param,
                            QObject *receiver)
 {
-    kvDevWrap *wrap = kvDevWrap::getDevWrap();
-    if (!wrap || !wrap->ExecutingTask(dev))
+    if (!m_owner->ExecutingTask(dev))
         return;
     const QByteArray request = json.toUtf8();
     const QByteArray values = param.toUtf8();
     const int result = qt_set_param(vendor, dev, request.constData(), values.constData());
-    wrap->postResult(receiver, kvevent::ParamSetResult, messageNo, result, nullptr);
-    wrap->ExecuComplete(dev);
+    m_owner->postResult(receiver, kvevent::ParamSetResult, messageNo, result, nullptr);
+    m_owner->ExecuComplete(dev);
 }
 
 void kvMsgWrap::recvSimpleMsg(qint32 vendor, void *dev, qint32 command, qint32 param, QObject *receiver)
 {
-    kvDevWrap *wrap = kvDevWrap::getDevWrap();
     simple_command_param record{};
     record.command = quint32(command == 0 ? kDefaultSimpleCommand : command);
     record.param = quint32(param);
-    if (!wrap || !wrap->ExecutingTask(dev))
+    if (!m_owner->ExecutingTask(dev))
         return;
     const int result = qt_send_simple_command(vendor, dev, &record);
-    wrap->postResult(receiver, kvevent::SimpleCommandResult, param, result, nullptr);
-    wrap->ExecuComplete(dev);
+    m_owner->postResult(receiver, kvevent::SimpleCommandResult, param, result, nullptr);
+    m_owner->ExecuComplete(dev);
 }
 
 void kvMsgWrap::recvSetSimpleMsg(qint32 vendor, void *dev, qint32 command, qint32 param, void *data, int length,
                                  QObject *receiver)
 {
-    kvDevWrap *wrap = kvDevWrap::getDevWrap();
     simple_command_param record{};
     record.command = quint32(command);
     record.param = quint32(param);
     record.data = data;
     record.data_length = qMax(length, 0);
-    if (!wrap || !wrap->ExecutingTask(dev))
+    if (!m_owner->ExecutingTask(dev))
         return;
     const int result = qt_send_simple_command(vendor, dev, &record);
     const QByteArray text = boundedText(data, length);
-    wrap->postResult(receiver, kvevent::SimpleCommandResult, param, result, data ? text.constData() : nullptr);
-    wrap->ExecuComplete(dev);
+    m_owner->postResult(receiver, kvevent::SimpleCommandResult, param, result, data ? text.constData() : nullptr);
+    m_owner->ExecuComplete(dev);
 }
 
 void kvMsgWrap::recvQueryTemp(void *dev, qint32 command, qint32 param, void *data, int length, int messageNo,
                               QObject *receiver, void *reply, int replyLength)
 {
-    kvDevWrap *wrap = kvDevWrap::getDevWrap();
     simple_command_param record{};
     record.command = quint32(command);
     record.param = quint32(param);
@@ -299,8 +307,6 @@ void kvMsgWrap::recvQueryTemp(void *dev, qint32 command, qint32 param, void *dat
     record.list = reply;
     record.list_length = replyLength;
     const int result = qt_query_simple_command(kVendorOwn, dev, &record);
-    if (!wrap)
-        return;
     const QByteArray text = boundedText(data, length);
-    wrap->postResult(receiver, kvevent::SimpleCommandResult, messageNo, result, data ? text.constData() : nullptr);
+    m_owner->postResult(receiver, kvevent::SimpleCommandResult, messageNo, result, data ? text.constData() : nullptr);
 }

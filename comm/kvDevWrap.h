@@ -12,8 +12,15 @@
 #include <QThread>
 #include <QWaitCondition>
 
+class kvDevWrap;
+
+// Runs on the worker thread; its owner outlives it (the owner's destructor
+// ends the thread before it deletes the worker).
 class kvMsgWrap : public QObject {
     Q_OBJECT
+public:
+    explicit kvMsgWrap(kvDevWrap *owner) : m_owner(owner) {}
+
 public slots:
     void recvMsg(qint32 vendor, void *dev, qint32 messageNo, QString json, QObject *receiver);
     void recvSetMsg(qint32 vendor, void *dev, qint32 messageNo, QString json, QString param, QObject *receiver);
@@ -22,6 +29,9 @@ public slots:
                           QObject *receiver);
     void recvQueryTemp(void *dev, qint32 command, qint32 param, void *data, int length, int messageNo,
                        QObject *receiver, void *reply, int replyLength);
+
+private:
+    kvDevWrap *const m_owner;
 };
 
 class kvDevWrap : public QObject {
@@ -51,8 +61,8 @@ public:
     void WaitDevTaskEnd(void *dev);
     bool existDevId(void *dev);
     // Marks the device's oldest waiting task as running; false (nothing to
-    // run) once the device was removed. Check and mark are one step, so a
-    // removal never slips between them.
+    // run) once the device was removed or the wrapper is being destroyed.
+    // Check and mark are one step, so a removal never slips between them.
     bool ExecutingTask(void *dev);
     void ExecuComplete(void *dev);
     bool isExecutingTask(void *dev);
@@ -81,4 +91,5 @@ private:
     QMultiMap<void *, bool> m_tasks;
     QMutex m_mutex;
     QWaitCondition m_taskEnded;
+    bool m_closing = false;
 };

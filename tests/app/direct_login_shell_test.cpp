@@ -28,6 +28,7 @@
 #include "KvUser.h"
 #include "kvUpgrade.h"
 
+#include <QCoreApplication>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

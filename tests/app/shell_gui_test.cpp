@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QLabel>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTextStream>

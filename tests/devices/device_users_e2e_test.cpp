@@ -21,7 +21,9 @@
 #include "StoredDevices.h"
 #include "WrapperTestDevice.h"
 #include "httpObj.h"
+#include "devBase.h"
 #include "kvBaseLineEdit.h"
+#include "kvDevWrap.h"
 #include "kvLineEdit.h"
 #include "Httparam.h"
 #include "KvMulticastExchange.h"
@@ -433,6 +435,12 @@ TEST_F(UsersE2e, device_deleted_while_its_recovery_set_up_is_open_is_neither_use
         int result = int(ResultAccepted);
         const QMetaObject::Connection finished
             = QObject::connect(dialog, &QDialog::finished, [&](int code) { closed = true, result = code; });
+        // The information query that follows the login may still be under
+        // way on a slow machine, and a device busy with a query is only
+        // marked for a later deletion: this case deletes it at once.
+        auto queried = [&] { return !going->m_conn || !kvDevWrap::getDevWrap()->existDevId(going->m_conn->m_devHandle); };
+        if (!kvtest::waitUntil(queried, kUsersWaitMs))
+            return int(ResultCancelled);
         keysBefore = peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size();
         deleted = model->deleteDeviceInfo(0, &tab, going);
         // An operator who still had the page would confirm the super code.

@@ -1,11 +1,13 @@
-// ThreadSanitizer builds only. Qt 5 is not built with TSan: its QMutex and
-// QSemaphore wait on futexes that TSan cannot see, so every access guarded
-// by them would look unsynchronised. The test programs define the few entry
-// points the project calls, announce them to TSan and run Qt's own code; the
-// definitions stay local to the program (KvTsanQt.map), so Qt's libraries
-// keep calling Qt's own.
+// ThreadSanitizer builds only. Qt 5 is not built with TSan: its QMutex,
+// QSemaphore and QWaitCondition wait on futexes that TSan cannot see, so every
+// access guarded by them would look unsynchronised. The test programs define
+// the few entry points the project calls, announce them to TSan and run Qt's
+// own code; the definitions stay local to the program (KvTsanQt.map), so Qt's
+// libraries keep calling Qt's own.
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QSemaphore>
+#include <QWaitCondition>
 
 #include <sanitizer/tsan_interface.h>
 
@@ -49,6 +51,49 @@ void QMutex::unlock() noexcept
     __tsan_mutex_pre_unlock(this, 0);
     real(this);
     __tsan_mutex_post_unlock(this, 0);
+}
+
+// A destroyed mutex is forgotten, so a later one at the same address (on the
+// stack, in a static) starts unlocked; destroying one TSan sees locked is
+// reported.
+QMutex::~QMutex()
+{
+    static const auto real = qtEntry<void (*)(QMutex *)>("_ZN6QMutexD2Ev");
+    __tsan_mutex_destroy(this, 0);
+    real(this);
+}
+
+// Qt unlocks the mutex while waiting and locks it again before returning, in
+// its own code: without saying so, the waiting thread would still hold the
+// mutex for TSan, and the thread that locks it meanwhile to change the state
+// and wake the waiter would be reported as a double lock.
+namespace {
+
+template <typename Wait>
+bool waitAnnounced(QMutex *mutex, Wait wait)
+{
+    __tsan_mutex_pre_unlock(mutex, 0);
+    __tsan_mutex_post_unlock(mutex, 0);
+    const bool woken = wait();
+    __tsan_mutex_pre_lock(mutex, 0);
+    __tsan_mutex_post_lock(mutex, 0, 0);
+    return woken;
+}
+
+} // namespace
+
+bool QWaitCondition::wait(QMutex *lockedMutex, QDeadlineTimer deadline)
+{
+    static const auto real
+        = qtEntry<bool (*)(QWaitCondition *, QMutex *, QDeadlineTimer)>("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    return waitAnnounced(lockedMutex, [&] { return real(this, lockedMutex, deadline); });
+}
+
+bool QWaitCondition::wait(QMutex *lockedMutex, unsigned long time)
+{
+    static const auto real
+        = qtEntry<bool (*)(QWaitCondition *, QMutex *, unsigned long)>("_ZN14QWaitCondition4waitEP6QMutexm");
+    return waitAnnounced(lockedMutex, [&] { return real(this, lockedMutex, time); });
 }
 
 void QSemaphore::release(int n)
