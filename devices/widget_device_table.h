@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <QHash>
+#include <QSet>
 #include <functional>
 
 class DeviceIteminfo;
@@ -253,6 +254,7 @@ private:
     // answers "success" (failure notice and nothing sent when body is empty).
     void postFirstPassword(DeviceIteminfo *device, const QJsonObject &body, const QString &newPassword);
     void getRecoverPwdRange(DeviceIteminfo *device);
+    void askRangeInNewSession(DeviceIteminfo *device);
     void showInitRecoverPwdPage(DeviceIteminfo *device, const QJsonObject &range);
     void ParseInitPageRes(DeviceIteminfo *device, QJsonObject result, int dialogResult, bool afterFirstPassword);
     QPointer<DeviceIteminfo> m_pInitDevice;
@@ -263,6 +265,8 @@ private:
     PSW_Vertify_info m_vertifyInfo;
     // Devices whose new password waits for the device's answer.
     QHash<DeviceIteminfo *, QString> m_pendingPasswords;
+    // Devices whose recovery range was asked again after a failed first ask.
+    QSet<DeviceIteminfo *> m_rangeAskedAgain;
 
     // ---- batch upgrade ----
     void setUpgradeIdle();

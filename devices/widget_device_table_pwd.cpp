@@ -23,6 +23,8 @@
 #include <QJsonArray>
 #include <QPointer>
 
+#include <memory>
+
 namespace {
 constexpr int kRulesCommand = 169;
 constexpr int kTransKeyCommand = 170;
@@ -279,15 +281,44 @@ void widget_device_table::getRecoverPwdRange(DeviceIteminfo *device)
                                recoverPswInitPage::kRangeType, kRequestTimeoutSec, -1);
 }
 
+void widget_device_table::askRangeInNewSession(DeviceIteminfo *device)
+{
+    if (device->m_logined && device->m_connectStatus == 1) {
+        getRecoverPwdRange(device);
+        return;
+    }
+    // Once, at the next successful login; a device deleted meanwhile is asked nothing.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    QPointer<DeviceIteminfo> target(device);
+    *once = connect(device, &DeviceIteminfo::sendConnectStatus, this, [this, target, once](int status, bool, int) {
+        if (status != 1)
+            return;
+        disconnect(*once);
+        if (target)
+            getRecoverPwdRange(target);
+    });
+    connect(device, &QObject::destroyed, this, [this, device] { m_rangeAskedAgain.remove(device); });
+}
+
 void widget_device_table::recvRecoverPswRange(int, QJsonObject obj, int res)
 {
     auto *device = qobject_cast<DeviceIteminfo *>(sender());
     if (device)
         disconnect(device, &DeviceIteminfo::getRecoverPwdRangeRes, this, &widget_device_table::recvRecoverPswRange);
     if (res != 0) {
+        // With its first password set the device is logged in again, and a
+        // request that went out on the session that login replaced meets its
+        // end: the range is asked once more in the new session.
+        if (device && !m_rangeAskedAgain.contains(device)) {
+            m_rangeAskedAgain.insert(device);
+            askRangeInNewSession(device);
+            return;
+        }
+        m_rangeAskedAgain.remove(device);
         qDebug() << "Get recover password range failed!";
         return;
     }
+    m_rangeAskedAgain.remove(device);
     const QJsonObject data = obj.value(QStringLiteral("data")).toObject();
     if (device && !data.isEmpty())
         showInitRecoverPwdPage(device, data);
