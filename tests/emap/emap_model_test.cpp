@@ -384,7 +384,6 @@ TEST_F(EmapModel, maps_and_objects_survive_a_restart)
     EXPECT_EQ(objects[0]->CoordinateX, 105);
     EXPECT_EQ(objects[0]->ipcAngle, 45);
     EXPECT_EQ(model->getEmapByChID(12), b);
-    qDeleteAll(objects);
 }
 
 // The delegate's option for an index, as it paints it.
