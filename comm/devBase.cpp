@@ -77,6 +77,12 @@ QMutex devBase::s_devMutex;
 QMap<kvSessionRecord *, void *> devBase::m_previews;
 QMutex devBase::m_mutex;
 QMap<kvSessionRecord *, void *> devBase::m_preview_local;
+namespace {
+// The member sessions of each synchronous local session (under s_devMutex):
+// the synchronous session ends them all when it stops, so their records go
+// with it.
+QMap<void *, QList<void *>> s_syncMembers;
+} // namespace
 QObject *devBase::s_p2pNetObj = nullptr;
 devBase::P2PRegistrar devBase::s_p2pRegistrar = nullptr;
 QMap<void *, int> kvDev::m_remotTest;
@@ -330,6 +336,7 @@ void *devBase::startLocalSyncPlay(const QList<void *> &players, int, int type, _
     }
     QMutexLocker lock(&s_devMutex);
     m_preview_local.insert(record, handle);
+    s_syncMembers.insert(handle, players);
     return handle;
 }
 
@@ -344,12 +351,20 @@ int devBase::stopLocalPlay(int vendor, void *handle)
     // The player stops first so that its last reports are still delivered.
     qt_stop_playback(localVendor(vendor), handle);
     QMutexLocker lock(&s_devMutex);
-    for (auto it = m_preview_local.begin(); it != m_preview_local.end(); ++it) {
-        if (it.value() == handle) {
-            kvSessionRecord *record = it.key();
-            m_preview_local.erase(it);
-            delete record;
-            break;
+    QList<void *> ended = s_syncMembers.take(handle);
+    ended.prepend(handle);
+    // A member ended on its own is no longer the synchronous session's: a
+    // later session may get its handle.
+    for (QList<void *> &members : s_syncMembers)
+        members.removeAll(handle);
+    for (void *session : qAsConst(ended)) {
+        for (auto it = m_preview_local.begin(); it != m_preview_local.end(); ++it) {
+            if (it.value() == session) {
+                kvSessionRecord *record = it.key();
+                m_preview_local.erase(it);
+                delete record;
+                break;
+            }
         }
     }
     return -1;

@@ -25,7 +25,13 @@ const char kCreateKeyOptions[] = "QSQLITE_CREATE_KEY;QSQLITE_USE_CIPHER=sqlciphe
 const char kDefaultDatabasePassword[] = "Lv9#qT2!mZ7@pR4$wK6x";
 
 QMutex g_registryMutex;
-QMap<QString, DataBaseWrap *> g_registry;
+// The wrappers by connection name, for the life of the process: releaseDB
+// ends a started one in the close sequence; one asked for but never set up
+// (no thread, its jobs never run) stays listed until the process ends. The
+// map itself is never destroyed, so no static destructor drops the wrappers
+// while the process still ends (freeing them from there corrupted the
+// client's heap on close).
+QMap<QString, DataBaseWrap *> &g_registry = *new QMap<QString, DataBaseWrap *>;
 
 QMutex g_passwordMutex;
 // Set explicitly (tests, a settings page); otherwise the settings file decides.

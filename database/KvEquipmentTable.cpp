@@ -343,12 +343,13 @@ void KvEquipmentTable::modifyDeviceForAutoLogin(KvDeviceRecord *device)
 void KvEquipmentTable::deleteDevice(quint64 deviceId, QList<quint64> &groupIds, QList<quint64> &channelIds,
                                     QObject *receiver, QList<quint64> ids)
 {
-    QList<quint64> *groups = &groupIds;
-    QList<quint64> *channels = &channelIds;
-    equipmentDb()->postSqlexec([deviceId, groups, channels, guard = QPointer<QObject>(receiver), ids](kvDataBase *db) {
+    // The job takes copies: the caller's lists are refilled by its next delete
+    // and go with the caller, both possibly before the job runs.
+    equipmentDb()->postSqlexec([deviceId, groups = groupIds, channels = channelIds,
+                                guard = QPointer<QObject>(receiver), ids](kvDataBase *db) mutable {
         bool result = true;
         if (db) {
-            if (!deleteDeviceChildren(db, *channels, *groups, nullptr))
+            if (!deleteDeviceChildren(db, channels, groups, nullptr))
                 result = false;
             if (!kvDeleteRowById(db, QStringLiteral("TDevice"), qlonglong(deviceId))) {
                 qDebug() << "dev:" << deviceId;
@@ -363,22 +364,21 @@ void KvEquipmentTable::deleteDevice(quint64 deviceId, QList<quint64> &groupIds, 
 void KvEquipmentTable::deleteDevices(QList<quint64> &groupIds, QList<quint64> &deviceIds, QList<quint64> &channelIds,
                                      QObject *receiver, QList<quint64> ids)
 {
-    QList<quint64> *groups = &groupIds;
-    QList<quint64> *devices = &deviceIds;
-    QList<quint64> *channels = &channelIds;
-    equipmentDb()->postSqlexec([groups, devices, channels, guard = QPointer<QObject>(receiver), ids](kvDataBase *db) {
+    // Copies, as in deleteDevice.
+    equipmentDb()->postSqlexec([groups = groupIds, devices = deviceIds, channels = channelIds,
+                                guard = QPointer<QObject>(receiver), ids](kvDataBase *db) mutable {
         bool result = true;
         if (db) {
-            if (!deleteDeviceChildren(db, *channels, *groups, nullptr))
+            if (!deleteDeviceChildren(db, channels, groups, nullptr))
                 result = false;
             const bool begun = db->beginTransaction();
-            for (quint64 id : *devices) {
+            for (quint64 id : qAsConst(devices)) {
                 if (!kvDeleteRowById(db, QStringLiteral("TDevice"), qlonglong(id)))
                     result = false;
             }
             if (begun)
                 db->commitTransaction();
-            KvDbHooks::removeAlarmConfig(*devices, false);
+            KvDbHooks::removeAlarmConfig(devices, false);
         }
         kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Delete, result, guard, nullptr, ids);
     });

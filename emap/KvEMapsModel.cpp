@@ -7,6 +7,8 @@
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 
+#include <QSet>
+
 KvEMapsModel::KvEMapsModel(QObject *parent) : QObject(parent)
 {
     // The signals of the maps and the tree carry these across queued connections.
@@ -17,6 +19,13 @@ KvEMapsModel::KvEMapsModel(QObject *parent) : QObject(parent)
 
 KvEMapsModel::~KvEMapsModel()
 {
+    // The model owns every object in its lists, loaded at start-up or added;
+    // one taken out with removeemapObject belongs to whoever took it out.
+    QSet<KvEmapObject *> objects;
+    for (const QList<KvEmapObject *> &list : qAsConst(emapObjects))
+        for (KvEmapObject *o : list)
+            objects.insert(o);
+    qDeleteAll(objects);
     // The root owns every attached map; maps attached nowhere are deleted here.
     const QList<KvEmap *> all = emaps.values();
     for (KvEmap *map : all) {

@@ -45,6 +45,8 @@ public:
     bool checkEmapNameDul(const QString &name) const;
     KvEmap *emapFromID(quint64 id) const { return emaps.value(id, nullptr); }
 
+    // An added object belongs to the model until removeemapObject hands it
+    // back; the model deletes the objects still listed when it goes.
     bool addemapObject(KvEmapObject *object);
     bool modifyemapObject(KvEmapObject *object);
     bool removeemapObject(KvEmapObject *object);

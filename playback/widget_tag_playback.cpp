@@ -338,6 +338,7 @@ void widget_tag_playback::searchTagCalendarRecbyMonth(QDate date, QObject *field
         connect(device, &DeviceIteminfo::sendGetTagRecordByMonth, this, &widget_tag_playback::AnalyseTagMonthEndDate,
                 Qt::UniqueConnection);
     auto *param = new TagMonthParam{date, callIndex, edit};
+    m_monthParams.insert(param);
     const QJsonObject data{{QStringLiteral("start_date"), date.toString(QLatin1String(kTagDateFormat))},
                            {QStringLiteral("channel"), names},
                            {QStringLiteral("search_type"), QStringLiteral("RecordTag")}};
@@ -363,8 +364,9 @@ void widget_tag_playback::monthAnalysis(const QJsonObject &reply, int status, ql
     // field that asked takes the parameter block and frees it, whatever the
     // answer. (The connections stay, so that no asked month goes unfreed.)
     auto *raw = reinterpret_cast<TagMonthParam *>(param);
-    if (!raw || raw->field != field)
+    if (!raw || !m_monthParams.contains(raw) || raw->field != field)
         return;
+    m_monthParams.remove(raw);
     std::unique_ptr<TagMonthParam> block(raw);
     if (!replyCounts(reply, status))
         return;

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -83,6 +84,10 @@ private:
     DeviceIteminfo *selectedDevice(const QList<kvChannelData *> &channels) const;
     kvChannelData *channelOf(const tagDevInfo_ &tag) const;
     void monthAnalysis(const QJsonObject &reply, int status, qlonglong param, KvDateTimeEdit *field);
+    // The month requests of this page still waiting for their answer: every
+    // analyser sees every answer of the device, and only a block listed here
+    // is read (another analyser may have freed it already).
+    QSet<const void *> m_monthParams;
     void connectDevice(DeviceIteminfo *device);
     void message(int id) const;
 

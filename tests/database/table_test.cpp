@@ -16,6 +16,7 @@
 
 #include <thread>
 #include <QMutex>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -460,6 +461,35 @@ TEST_F(TableTest, delete_device_removes_channels_groups_and_row_and_replies_with
     QMutexLocker l(&hookMutex);
     EXPECT_EQ(removedChannelAlarms, channels);
     EXPECT_EQ(removedDeviceAlarms, QList<quint64>{deviceId});
+}
+
+// The delete job runs later on the database thread; the caller refills its
+// lists for its next delete meanwhile (as the device model does).
+TEST_F(TableTest, a_device_delete_removes_the_channels_listed_when_it_was_asked)
+{
+    DeviceBatch batch;
+    batch.add("gone", {"x"});
+    batch.add("stays", {"z"});
+    Receiver r;
+    KvEquipmentTable table;
+    table.addDevices(batch.map, &r);
+    ASSERT_TRUE(r.waitFor(1));
+
+    // Hold the worker until the caller's lists have changed.
+    QSemaphore gate;
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->postSqlexec([&gate](kvDataBase *) { gate.acquire(); });
+    const quint64 deviceId = quint64(batch.devices[0]->m_id);
+    QList<quint64> groups{batch.groups[0]->m_id};
+    QList<quint64> channels{batch.channels[0]->m_id};
+    table.deleteDevice(deviceId, groups, channels, &r, {deviceId});
+    groups.clear();
+    channels = {batch.channels[1]->m_id};
+    gate.release();
+
+    ASSERT_TRUE(r.waitFor(2));
+    EXPECT_TRUE(r.replies[1].result);
+    EXPECT_EQ(base("SELECT Name FROM TDevice"), QStringList{"stays"});
+    EXPECT_EQ(base("SELECT Name FROM TGroupChannel"), QStringList{"z"});
 }
 
 TEST_F(TableTest, delete_several_devices_in_one_job)

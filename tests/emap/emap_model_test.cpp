@@ -12,6 +12,7 @@
 
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <memory>
@@ -384,7 +385,10 @@ TEST_F(EmapModel, maps_and_objects_survive_a_restart)
     EXPECT_EQ(objects[0]->CoordinateX, 105);
     EXPECT_EQ(objects[0]->ipcAngle, 45);
     EXPECT_EQ(model->getEmapByChID(12), b);
-    qDeleteAll(objects);
+    // The loaded objects belong to the model: they go with it.
+    const QPointer<KvEmapObject> loadedObject(objects[0]);
+    model.reset();
+    EXPECT_TRUE(loadedObject.isNull());
 }
 
 // The delegate's option for an index, as it paints it.

@@ -158,11 +158,15 @@ TEST_F(LocalSource, synchronous_play_of_workstation_files_is_one_session_that_it
     ASSERT_NE(page->syncSession(), nullptr);
     EXPECT_EQ(FakeSdk::instance().count("kv_start_sync_playback"), 1);
     EXPECT_TRUE(page->window(0)->isPlaying());
+    void *member = page->window(0)->playHandle();
+    EXPECT_TRUE(devBase::isLocalSessionExist(member));
     // The player reports the end of the synchronous play.
     QCoreApplication::postEvent(page.get(), new QDevDataEvent(kvevent::LocalSyncPlayStatus, R"({"status":"file play end"})",
                                                               nullptr));
     ASSERT_TRUE(kvtest::waitUntil([&] { return !page->window(0)->isPlaying(); }, 10000));
     EXPECT_EQ(page->syncSession(), nullptr);
+    // The window's session ended with the synchronous one, and its record too.
+    EXPECT_FALSE(devBase::isLocalSessionExist(member));
 }
 
 } // namespace
