@@ -7,6 +7,8 @@
 // itself.
 #include "ClientUnderX.h"
 
+#include <functional>
+
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
 namespace {
@@ -71,19 +73,37 @@ protected:
     }
     std::string tail() { return output().right(4000).toStdString(); }
     // A button of the window that holds a widget of class `owner`, by its text.
+    static bool isButtonOf(const Item &i, const QString &window, int textId)
+    {
+        return i.kind == QLatin1String("widget") && i.text == LoadStringFromID(textId) && i.window == window;
+    }
     bool waitForButton(const char *owner, int textId, Item *button)
     {
-        return waitForItem(
-            [&](const Item &i) {
-                return i.kind == QLatin1String("widget") && i.text == LoadStringFromID(textId) &&
-                       i.window == windowOf(QLatin1String(owner));
-            },
-            button);
+        return waitForItem([&](const Item &i) { return isButtonOf(i, windowOf(QLatin1String(owner)), textId); },
+                           button);
     }
-    // A hot key of the main window, pressed with the live view focused.
-    bool pressHotKey(const char *keys)
+    // The button of that text in the window holding `owner`, if the dump shows it now.
+    bool findButton(const char *owner, int textId, Item *button) const
     {
-        return click(gridWindows().value(0).center()) && xdo({QStringLiteral("key"), QLatin1String(keys)});
+        const QString window = windowOf(QLatin1String(owner));
+        const QList<Item> found = items([&](const Item &i) { return isButtonOf(i, window, textId); });
+        if (found.isEmpty())
+            return false;
+        *button = found.first();
+        return true;
+    }
+    // A hot key of the main window, pressed with the live view focused, until
+    // `shown` holds: a key that comes before the click has given the window
+    // the focus (a loaded machine) is pressed again.
+    bool pressHotKey(const char *keys, const std::function<bool()> &shown)
+    {
+        return waitFor([&] {
+            if (shown())
+                return true;
+            if (!click(gridWindows().value(0).center()) || !xdo({QStringLiteral("key"), QLatin1String(keys)}))
+                return false;
+            return kvtest::waitUntil(shown, kv::scaledMs(5000));
+        });
     }
 };
 
@@ -119,9 +139,9 @@ TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_aft
         << "the login is logged for the administrator";
 
     // Control+U (the lock screen's hot key) locks; the account's password unlocks.
-    ASSERT_TRUE(pressHotKey("ctrl+u"));
     Item unlock;
-    ASSERT_TRUE(waitForButton("Widget_Account_Lock", kAccountTestUnlockText, &unlock)) << tail();
+    ASSERT_TRUE(pressHotKey("ctrl+u", [&] { return findButton("Widget_Account_Lock", kAccountTestUnlockText, &unlock); }))
+        << tail();
     EXPECT_TRUE(waitFor([&] { return systemLog().contains(QStringLiteral("3 user 1")); })) << tail();
     saveScreen(QStringLiteral("client_account_locked.png"));
     // The password field stands left of the button.
@@ -158,10 +178,14 @@ TEST_F(ClientAccounts, switching_to_a_second_account_logs_the_first_off)
     ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--operator"), QStringLiteral("guard:") + kOperatorPassword}));
     ASSERT_TRUE(waitFor([&] { return output().contains("main window shown") && liveVideoShows(); })) << tail();
     EXPECT_FALSE(output().contains("login dialog shown")) << "the administrator logged in by itself";
-    ASSERT_TRUE(pressHotKey("ctrl+i"));
     Item name;
     Item password;
-    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountName"); }, &name)) << tail();
+    ASSERT_TRUE(pressHotKey("ctrl+i", [&] {
+        const QList<Item> found = items([](const Item &i) { return isNamedWidget(i, "m_EdtAccountName"); });
+        if (!found.isEmpty())
+            name = found.first();
+        return !found.isEmpty();
+    })) << tail();
     ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountPwd"); }, &password)) << tail();
     EXPECT_TRUE(items([](const Item &i) { return isNamedWidget(i, "LBtnLogin"); }).isEmpty())
         << "no login-type buttons in switch-user mode";
