@@ -34,7 +34,8 @@
 
 namespace aitest {
 
-constexpr int kMediaWaitMs = 20000;
+// Bounds only a hang: on two loaded cores a parameter channel took over 20 s.
+constexpr int kMediaWaitMs = 60000;
 
 // The device objects' hooks as the program has them for the AI objects: the
 // shared AI object, which also takes the face reports a device pushes.
