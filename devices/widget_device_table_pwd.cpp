@@ -287,15 +287,13 @@ void widget_device_table::askRangeInNewSession(DeviceIteminfo *device)
         getRecoverPwdRange(device);
         return;
     }
-    // Once, at the next successful login; a device deleted meanwhile is asked nothing.
+    // Once, at the next successful login; the connection goes with the device.
     auto once = std::make_shared<QMetaObject::Connection>();
-    QPointer<DeviceIteminfo> target(device);
-    *once = connect(device, &DeviceIteminfo::sendConnectStatus, this, [this, target, once](int status, bool, int) {
+    *once = connect(device, &DeviceIteminfo::sendConnectStatus, this, [this, device, once](int status, bool, int) {
         if (status != 1)
             return;
         disconnect(*once);
-        if (target)
-            getRecoverPwdRange(target);
+        getRecoverPwdRange(device);
     });
     connect(device, &QObject::destroyed, this, [this, device] { m_rangeAskedAgain.remove(device); });
 }
