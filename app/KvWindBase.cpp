@@ -17,6 +17,7 @@
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "TitleBar.h"
+#include "previewTalkWidget.h"
 #include "Widget_Device_Online.h"
 #include "Widget_Playback.h"
 #include "widget_device_table.h"
@@ -57,6 +58,8 @@ enum TextId {
     kMainCloseText = 203,
     kCloseTitleText = 107,
     kSearchRunningText = 1717,
+    kSmartSearchDragText = 1262,
+    kSearchRunningDragText = 2415,
     kBatchUpgradeRunningText = 2395,
 };
 
@@ -76,6 +79,36 @@ const KvAppSettings &editions()
 }
 
 QVariant pageData(QWidget *page) { return QVariant::fromValue(static_cast<void *>(page)); }
+
+KvPreview *livePage(QWidget *page)
+{
+    return page->objectName() == QLatin1String("Mainview") ? qobject_cast<KvPreview *>(page) : nullptr;
+}
+
+Widget_Playback *playbackPage(QWidget *page)
+{
+    return page->objectName() == QLatin1String("Remote_PlayBack") ? qobject_cast<Widget_Playback *>(page) : nullptr;
+}
+
+// The online-device page of a device management page, null for any other page.
+Widget_Device_Online *onlineDevicesOf(QWidget *page)
+{
+    auto *devices = page->objectName() == QLatin1String("Device_Management")
+                        ? qobject_cast<KvEquipmentmanagement *>(page)
+                        : nullptr;
+    return devices ? qobject_cast<Widget_Device_Online *>(devices->onlineDevices()) : nullptr;
+}
+
+// A remote playback page in smart search moves to no other window: its
+// floating selector belongs to the window it was opened in.
+bool smartSearchRefused(QWidget *page)
+{
+    Widget_Playback *playback = playbackPage(page);
+    if (!playback || !playback->isSmartSearch())
+        return false;
+    KvShellServices::message(LoadStringFromID(kSmartSearchDragText), kMessageMs);
+    return true;
+}
 QWidget *dataPage(const QVariant &v) { return static_cast<QWidget *>(v.value<void *>()); }
 
 QString alarmIcon(const char *name) { return ResFun::GetPngResUrlByName(QLatin1String(name), true, QStringLiteral("svg")); }
@@ -378,7 +411,16 @@ void KvWindBase::removeTab(int index, bool release)
 bool KvWindBase::removeDragTab(int index, bool release)
 {
     QWidget *page = dataPage(m_pTitleBar->getData(index));
-    if (!page || m_pPageStack->indexOf(page) < 0)
+    if (!page)
+        return false;
+    // A device search in progress keeps the device page where it is.
+    if (auto *online = onlineDevicesOf(page)) {
+        if (!online->canBeCloseOrNot()) {
+            KvShellServices::message(LoadStringFromID(kSearchRunningDragText), kMessageMs);
+            return false;
+        }
+    }
+    if (m_pPageStack->indexOf(page) < 0)
         return false;
     m_pPageStack->removeWidget(page);
     m_pTitleBar->removeTab(index, true);
@@ -430,10 +472,7 @@ bool KvWindBase::refusesToClose(QWidget *page)
         kvshell::confirm(LoadStringFromID(kBatchUpgradeRunningText), LoadStringFromID(kPromptTitleText), true, this);
         return true;
     }
-    auto *devices = page->objectName() == QLatin1String("Device_Management")
-                        ? qobject_cast<KvEquipmentmanagement *>(page)
-                        : nullptr;
-    auto *online = devices ? qobject_cast<Widget_Device_Online *>(devices->onlineDevices()) : nullptr;
+    Widget_Device_Online *online = onlineDevicesOf(page);
     if (online && !online->canBeCloseOrNot()) {
         KvShellServices::message(LoadStringFromID(kSearchRunningText), kMessageMs);
         return true;
@@ -517,6 +556,10 @@ void KvWindBase::dragWidget(int index)
     QWidget *page = dataPage(m_pTitleBar->getData(index));
     if (!page)
         return;
+    if (auto *live = livePage(page))
+        live->setWindStick(true);
+    if (smartSearchRefused(page))
+        return;
     if (page->objectName() == QLatin1String("alarm"))
         emit setAlarmEvent(true);
     m_dragData.widget = page;
@@ -553,6 +596,13 @@ void KvWindBase::dragWidget(int index)
     m_dragData.widget = nullptr;
     KvWindBase *window = adoptInNewSubWindow(dragged, m_dragData.icon, m_dragData.iconHover, m_dragData.text);
     qInfo() << "----------------------: " << "remote";
+    // The smart search's floating selector follows the page's new window.
+    if (auto *playback = playbackPage(dragged)) {
+        if (s_mainwindow)
+            disconnect(s_mainwindow, &KvWindBase::windowBaseMove, playback, &Widget_Playback::windowBaseMoveRes);
+        connect(window, &KvWindBase::windowBaseMove, playback, &Widget_Playback::windowBaseMoveRes,
+                Qt::UniqueConnection);
+    }
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
     QRect area = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
     area.adjust(0, 0, -kScreenInset, -kScreenInset);
@@ -580,6 +630,18 @@ void KvWindBase::dragInWindow(int index, const QMimeData *data)
     if (!record || !record->widget)
         return;
     QWidget *page = record->widget;
+    if (auto *live = livePage(page)) {
+        live->setWindStick(false);
+        previewTalkWidget *talk = previewTalkWidget::GetInstance();
+        if (talk->isVisible())
+            talk->ConnectWindowMove(this);
+    }
+    // A page refused here stays in the record: the source window gives it
+    // a window of its own when the drag ends.
+    if (smartSearchRefused(page))
+        return;
+    if (auto *playback = playbackPage(page))
+        connect(this, &KvWindBase::windowBaseMove, playback, &Widget_Playback::windowBaseMoveRes, Qt::UniqueConnection);
     if (page->objectName() == QLatin1String("Face_Attendance"))
         QCoreApplication::postEvent(page, new QResizeEvent(QSize(-1, -1), QSize(-1, -1)));
     if (page->objectName() == QLatin1String("alarm"))

@@ -940,8 +940,7 @@ void MainWindow::restoreWindowsStatus()
                      QStringLiteral("home/Header/MainViewTab_on"), title);
             s_bOpenPreview = true;
             if (auto *live = qobject_cast<KvPreview *>(page)) {
-                MainViewStatus grid = view.mainViews.isEmpty() ? MainViewStatus{} : view.mainViews.first();
-                if (!view.mainViews.isEmpty())
+                for (MainViewStatus grid : view.mainViews)
                     live->restoreLastStatus(grid);
             }
             if (view.isCurView)
@@ -998,6 +997,8 @@ void MainWindow::closeWindowRespone(bool restart)
     }
     if (auto *emap = qobject_cast<KvEmapPage *>(isPageExist(QStringLiteral("Emap_Config"))))
         emap->savedata();
+    if (auto *remote = qobject_cast<Widget_Playback *>(isPageExist(QStringLiteral("Remote_PlayBack"))))
+        remote->closeVideos();
     if (auto *face = qobject_cast<KvFaceConfig *>(isPageExist(QStringLiteral("Face_Config"))))
         face->savedata();
     KvRemoteConfig::closeRemoteWin();

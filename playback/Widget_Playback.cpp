@@ -205,6 +205,11 @@ void Widget_Playback::searchRecFilesByMonth(DeviceIteminfo *device)
         m_basic->searchCalendarRecFilesByMonth();
 }
 
+void Widget_Playback::closeVideos()
+{
+    m_basic->closeVideos();
+}
+
 void Widget_Playback::stopAllPlayBack(bool stop)
 {
     m_basic->stopAllPlayBack(stop);

@@ -43,8 +43,8 @@ public:
     // The page switcher's notice of a page or playback change: the smart
     // video stops.
     void updateSmartWidgetSate();
-    // The main window closes: the pages end their own playback.
-    void closeVideos() {}
+    // The main window closes: the basic page's full-screen grid closes.
+    void closeVideos();
     // The basic, picture or event page named (the current tab's text when
     // empty) repeats its search by month.
     void LocalMonthSearch(QString name);

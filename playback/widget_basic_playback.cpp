@@ -1084,6 +1084,12 @@ void widget_basic_playback::setSyncMode(bool on)
     m_videos->setCurPlayMode(on);
 }
 
+void widget_basic_playback::closeVideos()
+{
+    if (m_videos->isFullscreen())
+        m_videos->doFullscreen();
+}
+
 void widget_basic_playback::stopAllPlayBack(bool stop)
 {
     if (stop)

@@ -99,6 +99,11 @@ public:
     bool isSyncMode() const { return m_syncMode; }
     void *syncSession() const { return m_syncSession; }
     int currentLayout() const { return m_curLayout; }
+    // The window grid: a top-level window of its own while shown full screen.
+    Widget_Playback_Videos *videoGrid() const { return m_videos; }
+    // The program closes: a full-screen grid goes back into the page, so no
+    // window of it outlives the main window.
+    void closeVideos();
     // Span of the day search, "hh:mm:ss" (the options panel's time fields).
     void setSearchSpan(const QString &begin, const QString &end);
     int outstandingSearches() const { return m_searches.size(); }

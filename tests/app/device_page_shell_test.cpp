@@ -135,6 +135,14 @@ TEST_F(DevicePageShell, the_device_page_keeps_its_tab_while_a_device_search_runs
         closeTab();
         EXPECT_EQ(window.isPageExist(QStringLiteral("Device_Management")), page);
         EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1717));
+        // Nor is it pulled out to a window of its own.
+        for (int i = 0; i < window.titleBar()->count(); ++i)
+            if (window.titleBar()->getData(i).value<void *>() == static_cast<QWidget *>(page))
+                emit window.titleBar()->tabLeave(i);
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&helper] { return kvtest::takeShownMessage(helper) == LoadStringFromID(2415); }, 10000));
+        EXPECT_EQ(window.isPageExist(QStringLiteral("Device_Management")), page);
+        EXPECT_EQ(page->window(), static_cast<QWidget *>(&window));
         ASSERT_TRUE(kvtest::waitUntil([online] { return online->canBeCloseOrNot(); }, 60000));
         closeTab();
         EXPECT_EQ(window.isPageExist(QStringLiteral("Device_Management")), nullptr);

@@ -6,11 +6,18 @@
 #include "KvTestSupport.h"
 #include "MainWindow.h"
 #include "ShellTestInstall.h"
+#include "KvShownMessage.h"
+#include "Model_MsgHelper.h"
+#include "TitleBar.h"
+#include "CXmlLanguage.h"
 #include "Widget_Event_Playback.h"
 #include "Widget_Playback.h"
 #include "Widget_Playback_Smart.h"
 #include "widget_tag_playback.h"
 #include "widget_basic_playback.h"
+#include "Widget_Playback_Videos.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +65,54 @@ TEST_F(PlaybackShell, smart_tab_marks_smart_search)
     EXPECT_FALSE(page->isSmartSearch());
     emit page->smartPlayBackSig(false); // reaches the alarm bar of the window that opened the page
     page->windowBaseMoveRes();
+}
+
+// The smart search's selector belongs to the window the page was opened
+// in: while it is shown the page is not pulled out to another window.
+TEST_F(PlaybackShell, a_page_in_smart_search_stays_in_its_window_when_its_tab_is_pulled_out)
+{
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    {
+        MainWindow window;
+        window.openSubWindow(1, true);
+        auto *page = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
+        ASSERT_NE(page, nullptr);
+        page->setCurrentIndex(1);
+        ASSERT_TRUE(page->isSmartSearch());
+        const int tabs = window.titleBar()->count();
+        int index = -1;
+        for (int i = 0; i < tabs; ++i)
+            if (window.titleBar()->getData(i).value<void *>() == static_cast<QWidget *>(page))
+                index = i;
+        ASSERT_GE(index, 0);
+        emit window.titleBar()->tabLeave(index);
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&helper] { return kvtest::takeShownMessage(helper) == LoadStringFromID(1262); }, 10000));
+        EXPECT_EQ(window.titleBar()->count(), tabs);
+        EXPECT_EQ(page->window(), static_cast<QWidget *>(&window));
+        EXPECT_EQ(window.getCurrentWidget(), static_cast<QWidget *>(page));
+    }
+    Model_MsgHelper::setInstance(nullptr);
+}
+
+TEST_F(PlaybackShell, closing_the_client_brings_a_full_screen_playback_grid_back_into_its_page)
+{
+    MainWindow window;
+    window.showMaxReq();
+    window.openSubWindow(1, true);
+    auto *page = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
+    ASSERT_NE(page, nullptr);
+    Widget_Playback_Videos *grid = page->basicPage()->videoGrid();
+    grid->doFullscreen();
+    ASSERT_TRUE(grid->isWindow());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return grid->isVisible(); }, 5000));
+    window.closeWindowRespone(false);
+    // No window of the page is left on screen once the main window hides.
+    EXPECT_FALSE(grid->isWindow());
+    EXPECT_FALSE(grid->isFullscreen());
+    EXPECT_TRUE(page->basicPage()->isAncestorOf(grid));
+    EXPECT_FALSE(grid->isVisible());
 }
 
 } // namespace
