@@ -10,7 +10,6 @@
 #include "kvDiskWorkThreadWrap.h"
 #include "kvLocalDiskMng.h"
 
-#include <QStackedWidget>
 
 namespace kvappattendancescene {
 
@@ -32,10 +31,6 @@ void install()
         if (auto *window = qobject_cast<KvWindBase *>(parent)) {
             QObject::connect(window, &KvWindBase::windowBaseMove, page, &kvAISceneAttendance::windowBaseMoveRes,
                              Qt::UniqueConnection);
-            // Names and counter bars show only while the page is the current one.
-            QStackedWidget *stack = window->pageStack();
-            QObject::connect(stack, &QStackedWidget::currentChanged, page,
-                             [page, stack] { page->setDisplaybar(stack->currentWidget() == page); });
         }
         return page;
     });

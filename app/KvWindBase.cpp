@@ -18,6 +18,8 @@
 #include "ResFun.h"
 #include "TitleBar.h"
 #include "previewTalkWidget.h"
+#include "kvAIScene.h"
+#include "kvAISceneAttendance.h"
 #include "Widget_Device_Online.h"
 #include "Widget_Playback.h"
 #include "widget_device_table.h"
@@ -360,6 +362,15 @@ void KvWindBase::setWidget(int index)
     QWidget *target = dataPage(m_pTitleBar->getData(index));
     for (int i = 0; i < m_pPageStack->count(); ++i) {
         QWidget *page = m_pPageStack->widget(i);
+        // The AI scene pages show their names and counter bars only while
+        // they are the page on screen, in whichever window holds them.
+        if (page->objectName() == QLatin1String("AI_Scene")) {
+            if (auto *scene = qobject_cast<kvAIScene *>(page))
+                scene->setDisplaybar(page == target);
+        } else if (page->objectName() == QLatin1String("Face_Attendance")) {
+            if (auto *attendance = qobject_cast<kvAISceneAttendance *>(page))
+                attendance->setDisplaybar(page == target);
+        }
         if (page == target) {
             m_pPageStack->setCurrentIndex(i);
             selPage(target, i);

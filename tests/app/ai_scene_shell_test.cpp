@@ -6,6 +6,10 @@
 #include "MainWindow.h"
 #include "ShellTestInstall.h"
 #include "kvAIScene.h"
+#include "KvAppAttendanceScene.h"
+#include "TitleBar.h"
+#include "kvAISceneAttendance.h"
+#include "kvAISceneScreen.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -73,6 +77,49 @@ TEST_F(AiSceneShell, page_20_opens_one_window_and_a_fresh_one_after_a_close)
     kvAIScene *second = sceneWindows().front();
     EXPECT_EQ(second->tabs()->currentIndex(), 0);
     EXPECT_EQ(second->currentDevice(), nullptr);
+}
+
+// The attendance scene shows its names and counter bars only while it is
+// the page on screen, also after it went to a window of its own.
+TEST_F(AiSceneShell, the_attendance_scene_shows_its_bars_only_while_it_is_the_page_on_screen)
+{
+    kvappattendancescene::install();
+    MainWindow window;
+    window.openSubWindow(kvAISceneAttendance::kPageNumber, true);
+    auto *page = qobject_cast<kvAISceneAttendance *>(window.isPageExist(QStringLiteral("Face_Attendance")));
+    ASSERT_NE(page, nullptr);
+    const QVariant data = QVariant::fromValue(static_cast<void *>(page));
+    EXPECT_TRUE(page->preview()->displayBarFlag());
+    window.titleBar()->setCurrentIndex(0); // the home page
+    EXPECT_FALSE(page->preview()->displayBarFlag());
+    window.titleBar()->setCurrentByData(data);
+    EXPECT_TRUE(page->preview()->displayBarFlag());
+
+    // The page goes to a sub window, as a drop outside every title bar does.
+    int index = -1;
+    for (int i = 0; i < window.titleBar()->count(); ++i)
+        if (window.titleBar()->getData(i) == data)
+            index = i;
+    ASSERT_TRUE(window.removeDragTab(index, false));
+    QPointer<KvWindBase> sub = new KvWindBase(nullptr, true);
+    sub->setSubWindowFlag();
+    window.subWindows().append(sub);
+    page->setParent(sub);
+    sub->insertTab(0, page, QString(), QString(), QStringLiteral("attendance"), false);
+    auto *other = new QWidget;
+    other->setObjectName(QStringLiteral("Probe"));
+    sub->insertTab(0, other, QString(), QString(), QStringLiteral("other"), false);
+    ASSERT_EQ(sub->getCurrentWidget(), other);
+    EXPECT_FALSE(page->preview()->displayBarFlag());
+    sub->titleBar()->setCurrentByData(data);
+    EXPECT_TRUE(page->preview()->displayBarFlag());
+    sub->titleBar()->setCurrentByData(QVariant::fromValue(static_cast<void *>(other)));
+    EXPECT_FALSE(page->preview()->displayBarFlag());
+    sub->close();
+    ASSERT_TRUE(wait([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return sub.isNull();
+    }));
 }
 
 } // namespace
