@@ -139,7 +139,7 @@ DebugSwitches readDebugSwitches(const QString &path)
     return s;
 }
 
-LanguageChoice chooseLanguage(uint languageBit, const KvAppSettings &editions)
+LanguageChoice chooseLanguage(uint languageBit, const KvAppSettings &editions, const QString &executableDir)
 {
     LanguageChoice choice{QStringLiteral("ENU"), QStringLiteral("/Language/ENU.xml"), QString()};
     for (const LanguageRow &row : kLanguages) {
@@ -150,6 +150,16 @@ LanguageChoice chooseLanguage(uint languageBit, const KvAppSettings &editions)
         choice.qtTranslation = QLatin1String(row.qtTranslation);
         if (row.bit == 131072 && editions.isWK)
             choice.file = QStringLiteral("/Language/JPN_WK.xml");
+        // The edition's own file of this language, named by the language's
+        // prefix (the file name up to its first "_") and the edition string.
+        const QString edition = editions.company.trimmed().toUpper();
+        if (!executableDir.isEmpty() && !edition.isEmpty() && !edition.contains(QLatin1Char('/'))
+            && !edition.contains(QLatin1String(".."))) {
+            const QString prefix = QFileInfo(choice.file).completeBaseName().section(QLatin1Char('_'), 0, 0);
+            const QString own = QStringLiteral("/Language/") + prefix + QLatin1Char('_') + edition + QStringLiteral(".xml");
+            if (QFileInfo(executableDir + own).isFile())
+                choice.file = own;
+        }
         break;
     }
     return choice;

@@ -41,7 +41,11 @@ struct LanguageChoice {
     QString file;          // relative to the executable folder, begins with "/Language/"
     QString qtTranslation; // relative to the executable folder, or empty
 };
-LanguageChoice chooseLanguage(uint languageBit, const KvAppSettings &editions);
+// An edition may ship a language file of its own beside the plain one:
+// "<language>_<EDITION>.xml" in the language folder of executableDir (when
+// given), the edition string in capitals. It is taken when it is there.
+LanguageChoice chooseLanguage(uint languageBit, const KvAppSettings &editions,
+                              const QString &executableDir = QString());
 
 // The JSON texts of network parameters handed to the device libraries.
 QList<QByteArray> networkParameters(bool mirad, const QString &p2pDirectory, bool hardwareDecoding,

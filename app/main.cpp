@@ -276,7 +276,7 @@ int main(int argc, char *argv[])
     QTranslator translator;
     {
         const kvstartup::LanguageChoice language =
-            kvstartup::chooseLanguage(settings->function_customize_LanguageCurrent.value(), *settings);
+            kvstartup::chooseLanguage(settings->function_customize_LanguageCurrent.value(), *settings, exeDir);
         settings->languageCode = language.code;
         if (!language.qtTranslation.isEmpty())
             translator.load(exeDir + language.qtTranslation);

@@ -104,6 +104,30 @@ TEST(StartupLanguage, table_rows_and_fallback)
     EXPECT_TRUE(kvstartup::chooseLanguage(1048576, editions).file.startsWith("/Language/ARA_"));
 }
 
+TEST(StartupLanguage, an_editions_own_file_is_taken_when_it_is_installed)
+{
+    kvtest::TempInstall install;
+    KvAppSettings editions;
+    editions.company = QStringLiteral("Quarn");
+    // Nothing of the edition's own installed: the plain files.
+    EXPECT_EQ(kvstartup::chooseLanguage(4, editions, install.appDir()).file, QString("/Language/RUS.xml"));
+    ASSERT_TRUE(install.writeAppFile("Language/RUS_QUARN.xml", "<strings><string>a</string></strings>"));
+    ASSERT_TRUE(install.writeAppFile("Language/CHT_QUARN.xml", "<strings><string>a</string></strings>"));
+    const auto rus = kvstartup::chooseLanguage(4, editions, install.appDir());
+    EXPECT_EQ(rus.file, QString("/Language/RUS_QUARN.xml"));
+    EXPECT_EQ(rus.code, QString("RUS"));
+    EXPECT_EQ(rus.qtTranslation, QString("/qt_ru.qm"));
+    // The prefix is the language's, whatever follows it in the plain name.
+    EXPECT_EQ(kvstartup::chooseLanguage(65536, editions, install.appDir()).file, QString("/Language/CHT_QUARN.xml"));
+    // Another language of the same edition without a file of its own.
+    EXPECT_EQ(kvstartup::chooseLanguage(8, editions, install.appDir()).file, QString("/Language/DEU.xml"));
+    // Another edition does not see it; a value outside the table stays English.
+    editions.company = QStringLiteral("Sorvik");
+    EXPECT_EQ(kvstartup::chooseLanguage(4, editions, install.appDir()).file, QString("/Language/RUS.xml"));
+    editions.company = QStringLiteral("Quarn");
+    EXPECT_EQ(kvstartup::chooseLanguage(1024, editions, install.appDir()).file, QString("/Language/ENU.xml"));
+}
+
 namespace {
 QJsonObject parse(const QByteArray &json) { return QJsonDocument::fromJson(json).object(); }
 } // namespace
