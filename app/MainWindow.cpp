@@ -1032,12 +1032,18 @@ void MainWindow::closeWindowRespone(bool restart)
         w->hide();
     // The device sessions end on the device worker, which then stops; the
     // closing screen waits for it (and for the database workers).
-    if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel()) {
+    if (!localAccount()) {
+        if (DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin())
+            device->logout(false, false, true, true);
+    } else if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel()) {
         devices->loginTimer()->stop();
         if (devices->autoLoginTimer())
             devices->autoLoginTimer()->stop();
         devices->LogoutAllDevice();
     }
+    // From here on no answer that is still under way logs a device in again
+    // or starts new requests while the client closes.
+    DeviceIteminfo::s_bLogoutAllDev = true;
     Model_ServiceLocator::GetDevThread()->stopWork();
     auto *flash = new KvCloseFlash(m_busyProbe);
     flash->setAttribute(Qt::WA_DeleteOnClose);

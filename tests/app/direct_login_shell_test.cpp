@@ -175,6 +175,28 @@ TEST_F(DirectLoginShell, a_device_with_an_sd_card_gets_the_playback_tab)
     }
 }
 
+// Closing the client ends the login device's session, and nothing still
+// under way logs it in again while the closing screen waits.
+TEST_F(DirectLoginShell, closing_the_client_logs_the_login_device_out)
+{
+    device->CreateConnection();
+    device->m_conn = devBase::createDev(0);
+    device->m_logined = true;
+    int loggedOut = 0;
+    QObject::connect(device, &DeviceIteminfo::DevLogout, device, [&loggedOut] { ++loggedOut; });
+    {
+        MainWindow window;
+        window.closeWindowRespone(false);
+        EXPECT_EQ(loggedOut, 1);
+        EXPECT_FALSE(device->m_logined);
+        EXPECT_EQ(device->m_conn, nullptr);
+        device->login(true, true, QString());
+        EXPECT_EQ(device->m_conn, nullptr);
+    }
+    EXPECT_TRUE(DeviceIteminfo::s_bLogoutAllDev);
+    DeviceIteminfo::s_bLogoutAllDev = false; // the next case's client runs again
+}
+
 // The clock of the title bar names the login device when the pointer rests
 // on it: its address (its P2P identifier for a login through P2P), its type
 // and since when it is logged in; after an account login, the user.

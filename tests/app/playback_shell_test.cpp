@@ -10,6 +10,7 @@
 #include "Model_MsgHelper.h"
 #include "TitleBar.h"
 #include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
 #include "Widget_Event_Playback.h"
 #include "Widget_Playback.h"
 #include "Widget_Playback_Smart.h"
@@ -113,6 +114,7 @@ TEST_F(PlaybackShell, closing_the_client_brings_a_full_screen_playback_grid_back
     EXPECT_FALSE(grid->isFullscreen());
     EXPECT_TRUE(page->basicPage()->isAncestorOf(grid));
     EXPECT_FALSE(grid->isVisible());
+    DeviceIteminfo::s_bLogoutAllDev = false; // the closing client's mark
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "KvWindBase.h"
 #include "KvWindowStatus.h"
 #include "KvXPComboBox.h"
+#include "DeviceIteminfo.h"
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
 #include "SelChannelWidget.h"
@@ -597,6 +598,7 @@ TEST_F(Shell, restart_after_an_export_import_installs_every_staged_part)
         window.showMaxReq();
         window.closeWindowRespone(true);
     }
+    DeviceIteminfo::s_bLogoutAllDev = false; // the closing client's mark
     EXPECT_EQ(read(folder + "/Alarm.db"), "imported alarm");
     EXPECT_EQ(read(folder + "/Local.db"), "current local"); // nothing staged for it
     EXPECT_EQ(read(app + "/screen.xml"), "<screens/>");
@@ -633,6 +635,7 @@ TEST_F(Shell, restart_after_import_swaps_the_database_and_closes_the_windows)
         ASSERT_EQ(saved.size(), 1);
         EXPECT_EQ(saved[0].views.size(), 1);
     }
+    DeviceIteminfo::s_bLogoutAllDev = false; // the closing client's mark
     QFile old(folder + "/oldbase.db");
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "current");
