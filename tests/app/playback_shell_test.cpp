@@ -88,8 +88,14 @@ TEST_F(PlaybackShell, a_page_in_smart_search_stays_in_its_window_when_its_tab_is
                 index = i;
         ASSERT_GE(index, 0);
         emit window.titleBar()->tabLeave(index);
-        EXPECT_TRUE(kvtest::waitUntil(
-            [&helper] { return kvtest::takeShownMessage(helper) == LoadStringFromID(1262); }, 10000));
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&helper] {
+                return helper.popup() && helper.popup()->isVisible()
+                       && helper.popup()->textLabel()->text() == LoadStringFromID(1262);
+            },
+            10000));
+        helper.popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_smart_drag_refused.png"));
+        EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1262));
         EXPECT_EQ(window.titleBar()->count(), tabs);
         EXPECT_EQ(page->window(), static_cast<QWidget *>(&window));
         EXPECT_EQ(window.getCurrentWidget(), static_cast<QWidget *>(page));
