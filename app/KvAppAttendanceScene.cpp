@@ -10,7 +10,6 @@
 #include "kvDiskWorkThreadWrap.h"
 #include "kvLocalDiskMng.h"
 
-
 namespace kvappattendancescene {
 
 void install()

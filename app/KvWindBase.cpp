@@ -82,6 +82,8 @@ const KvAppSettings &editions()
 
 QVariant pageData(QWidget *page) { return QVariant::fromValue(static_cast<void *>(page)); }
 
+QWidget *dataPage(const QVariant &v) { return static_cast<QWidget *>(v.value<void *>()); }
+
 KvPreview *livePage(QWidget *page)
 {
     return page->objectName() == QLatin1String("Mainview") ? qobject_cast<KvPreview *>(page) : nullptr;
@@ -111,7 +113,6 @@ bool smartSearchRefused(QWidget *page)
     KvShellServices::message(LoadStringFromID(kSmartSearchDragText), kMessageMs);
     return true;
 }
-QWidget *dataPage(const QVariant &v) { return static_cast<QWidget *>(v.value<void *>()); }
 
 QString alarmIcon(const char *name) { return ResFun::GetPngResUrlByName(QLatin1String(name), true, QStringLiteral("svg")); }
 // Forgets a closed page: the main view goes through close() (and is deleted
