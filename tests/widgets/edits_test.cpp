@@ -3,7 +3,7 @@
 #include "KvClock.h"
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
-#include "WidgetsFixture.h"
+#include "ControlsFixture.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -12,11 +12,11 @@
 
 namespace {
 
-class DateTimeEdits : public WidgetsFixture {
+class DateTimeEdits : public EnglishWidgetsFixture {
 protected:
     void SetUp() override
     {
-        WidgetsFixture::SetUp();
+        EnglishWidgetsFixture::SetUp();
         KvDate::setDateFormat(1);
     }
     void TearDown() override
@@ -25,7 +25,7 @@ protected:
         KvDate::s_DateFormat = QStringLiteral("yyyy-MM-dd");
         KvDate::s_YearMonthFormat = QStringLiteral("yyyy-MM");
         KvDate::s_MonthDayFormat = QStringLiteral("MM-dd");
-        WidgetsFixture::TearDown();
+        EnglishWidgetsFixture::TearDown();
     }
 };
 
