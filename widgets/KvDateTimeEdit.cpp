@@ -148,7 +148,7 @@ bool KvDateTimeEditPopup::curDateHasRecord() const { return m_calendar->curDateH
 
 // ---- KvDateTimeEdit -------------------------------------------------------
 
-KvDateTimeEdit::KvDateTimeEdit(QWidget *parent) : QLineEdit(parent)
+KvDateTimeEdit::KvDateTimeEdit(QWidget *parent) : kvBaseLineEdit(parent)
 {
     setReadOnly(true);
     m_date = QDate::currentDate();
@@ -240,7 +240,7 @@ void KvDateTimeEdit::currentDateTimeChanged(const QDateTime &datetime)
 void KvDateTimeEdit::hideEvent(QHideEvent *event)
 {
     m_popup->hide();
-    QLineEdit::hideEvent(event);
+    kvBaseLineEdit::hideEvent(event);
 }
 
 // ---- periodDateTimePopup --------------------------------------------------
@@ -311,7 +311,8 @@ void periodDateTimePopup::closeEvent(QCloseEvent *event)
 
 // ---- periodDateTimeEdit ---------------------------------------------------
 
-periodDateTimeEdit::periodDateTimeEdit(QWidget *parent, bool withDate) : QLineEdit(parent), m_withDate(withDate)
+periodDateTimeEdit::periodDateTimeEdit(QWidget *parent, bool withDate)
+    : kvBaseLineEdit(parent), m_withDate(withDate)
 {
     init();
     initTimeStr();
@@ -380,5 +381,5 @@ QString periodDateTimeEdit::getEndTime() const { return KvTime::toString(m_end, 
 void periodDateTimeEdit::hideEvent(QHideEvent *event)
 {
     m_popup->hide();
-    QLineEdit::hideEvent(event);
+    kvBaseLineEdit::hideEvent(event);
 }

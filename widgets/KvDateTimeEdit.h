@@ -1,7 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QFrame>
-#include <QLineEdit>
+#include "kvBaseLineEdit.h"
 #include <QTime>
 
 class KvCalendar;
@@ -62,7 +62,7 @@ private:
 
 // Read-only date or date-time field of the search forms with a calendar
 // pop-up; every pick is reported at once.
-class KvDateTimeEdit : public QLineEdit {
+class KvDateTimeEdit : public kvBaseLineEdit {
     Q_OBJECT
 public:
     explicit KvDateTimeEdit(QWidget *parent = nullptr);
@@ -139,7 +139,7 @@ private:
 };
 
 // Read-only field holding a period of the day, shown as "start -- end".
-class periodDateTimeEdit : public QLineEdit {
+class periodDateTimeEdit : public kvBaseLineEdit {
     Q_OBJECT
 public:
     periodDateTimeEdit(QWidget *parent, bool withDate);

@@ -38,6 +38,7 @@ public:
     // Explicit screens: count and the index of the panel's own screen.
     KvFullScreenParamSetting(QWidget *parent, int screenCount, int ownScreen);
     QSpinBox *timeBox() const { return m_time; }
+    QLabel *timeLabel() const { return m_timeLabel; }
     const QMap<int, kvScreenLabel *> &tiles() const { return m_tiles; }
     void accept();
     void cancel();
@@ -48,6 +49,7 @@ signals:
 
 private:
     void build(int screenCount, int ownScreen);
+    QLabel *m_timeLabel = nullptr;
     QSpinBox *m_time = nullptr;
     QMap<int, kvScreenLabel *> m_tiles;
 };

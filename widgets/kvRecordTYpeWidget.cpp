@@ -184,19 +184,19 @@ kvRecordTYpeWidget::kvRecordTYpeWidget(QWidget *parent) : Widget_DialogBase(pare
     m_layout->addWidget(m_pChkALLSmartWidget);
     m_layout->addWidget(m_SmartBox);
 
-    // OK and Cancel both end the hosting dialog with result 0: the choice is
-    // whatever the boxes show, Cancel does not restore an earlier one.
+    // The form's OK/Cancel row is not part of the panel: both buttons are
+    // hidden and outside the layout, so the panel shows no buttons (the
+    // option panel and the pop-up close it themselves). A click still ends
+    // the hosting dialog with result 0, the choice being whatever the boxes
+    // show: Cancel does not restore an earlier one.
     m_ok = new QPushButton(LoadStringFromID(kRecordTypeOkText), this);
     m_ok->setObjectName(QStringLiteral("m_pBtnOK"));
     m_cancel = new QPushButton(LoadStringFromID(kRecordTypeCancelText), this);
     m_cancel->setObjectName(QStringLiteral("m_pBtnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    m_layout->addLayout(buttons);
-    for (QPushButton *b : {m_ok, m_cancel})
+    for (QPushButton *b : {m_ok, m_cancel}) {
+        b->hide();
         connect(b, &QPushButton::clicked, this, [this] { emit doneRequest(ResultConfirmed, nullptr); });
+    }
 
     QColor bg(214, 226, 236);
     if (ed.pirrel)

@@ -1,9 +1,9 @@
 #include "kvSetupScheduleFrame.h"
 
 #include "CXmlLanguage.h"
+#include "KvXPComboBox.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -275,7 +275,7 @@ kvSetupCopyWidget::kvSetupCopyWidget(QWidget *parent) : Widget_DialogBase(parent
     row->setSpacing(kCopyRowSpacing);
     row->setContentsMargins(0, 0, 0, 0);
     m_Labchannel = new QLabel(this);
-    m_Combchannel = new QComboBox(this);
+    m_Combchannel = new KvXPComboBox(this);
     m_Combchannel->setObjectName(QStringLiteral("m_Combchannel"));
     m_Combchannel->setMinimumSize(kCopyComboMinWidth, kCopyComboMinHeight);
     row->addWidget(m_Labchannel);
@@ -371,8 +371,10 @@ void kvSetupCopyWidget::setChannelItems(QStringList channels, QString current, Q
     }
     m_Combchannel->clear();
     m_Combchannel->addItems(channels);
+    // The combo box is editable (its line edit read-only): the entry is
+    // chosen by index, so that its current item is the source channel too.
     if (!current.isEmpty() && channels.contains(current, Qt::CaseSensitive))
-        m_Combchannel->setCurrentText(current);
+        m_Combchannel->setCurrentIndex(channels.indexOf(current));
     if (!label.isEmpty())
         m_Labchannel->setText(label);
 }

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 class QCheckBox;
-class QComboBox;
+class KvXPComboBox;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -89,7 +89,7 @@ public:
     void setDayItems(QStringList days);
     void setChannelItems(QStringList channels, QString current, QString label);
 
-    QComboBox *channelCombo() const { return m_Combchannel; }
+    KvXPComboBox *channelCombo() const { return m_Combchannel; }
     QCheckBox *dayAllBox() const { return m_BoxDayAll; }
     QCheckBox *channelAllBox() const { return m_BoxChannelAll; }
     QList<QCheckBox *> dayBoxes() const;
@@ -111,7 +111,7 @@ private slots:
 
 private:
     QLabel *m_Labchannel = nullptr;
-    QComboBox *m_Combchannel = nullptr;
+    KvXPComboBox *m_Combchannel = nullptr;
     QLabel *m_LabTargetParam = nullptr;
     QCheckBox *m_BoxDayAll = nullptr;
     QWidget *m_BoxDayWidget = nullptr;

@@ -65,6 +65,9 @@ kvpopupdialog::kvpopupdialog(kvpopupwidget *content, QWidget *parent) : QWidget(
     titleRow->setSpacing(0);
     titleRow->addStretch();
     titleRow->addWidget(m_close);
+    // The strip keeps the height of its close button; the panel below takes
+    // the rest of the overlay's height.
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_title->setAutoFillBackground(true);
     m_title->setStyleSheet(kvControlEditions().dostan ? QStringLiteral("background: #535353;")
                                                       : QStringLiteral("background: #f5f7f8;"));

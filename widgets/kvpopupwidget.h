@@ -28,6 +28,7 @@ public:
     kvpopupdialog(kvpopupwidget *content, QWidget *parent = nullptr);
     void setPopAnimation();
     QWidget *slidingFrame() const { return m_frame; }
+    QWidget *titleStrip() const { return m_title; }
     QPropertyAnimation *animation() const { return m_animation; }
     QToolButton *closeButton() const { return m_close; }
 

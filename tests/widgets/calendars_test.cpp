@@ -4,7 +4,7 @@
 #include "KvCalendars.h"
 #include "KvEditionLook.h"
 #include "PersianDate.h"
-#include "WidgetsFixture.h"
+#include "ControlsFixture.h"
 
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -12,12 +12,12 @@
 
 namespace {
 
-class Calendars : public WidgetsFixture {
+class Calendars : public EnglishWidgetsFixture {
 protected:
     void TearDown() override
     {
         kvSetEditionLookOverride(nullptr);
-        WidgetsFixture::TearDown();
+        EnglishWidgetsFixture::TearDown();
     }
     static void save(QWidget &w, const char *name)
     {

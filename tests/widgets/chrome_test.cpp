@@ -10,7 +10,7 @@
 #include "KvImageButtons.h"
 #include "KvSplashScreen.h"
 #include "KvStatusBar.h"
-#include "WidgetsFixture.h"
+#include "ControlsFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +29,7 @@
 
 namespace {
 
-class Chrome : public WidgetsFixture {
+class Chrome : public EnglishWidgetsFixture {
 protected:
     void TearDown() override
     {
@@ -38,7 +38,7 @@ protected:
         Widget_Cpu::setSampleSource(nullptr);
         Widget_Cpu::setLoginInfoSource(nullptr);
         KvFileComboBox::setFileChooser(nullptr);
-        WidgetsFixture::TearDown();
+        EnglishWidgetsFixture::TearDown();
     }
     static void save(QWidget &w, const char *name)
     {
@@ -196,6 +196,13 @@ TEST_F(Chrome, full_screen_panel_sizes_selection_and_writes_only_on_ok)
 
     KvFullScreenParamSetting one(nullptr, 1, 0);
     EXPECT_EQ(one.size(), QSize(300, 300));
+    // The narrowest panel still shows the whole duration caption.
+    save(one, "full_screen_panel_one_screen");
+    QLabel *caption = one.timeLabel();
+    EXPECT_FALSE(caption->text().isEmpty());
+    const bool fits = caption->wordWrap() ? caption->heightForWidth(caption->width()) <= caption->height()
+                                          : caption->sizeHint().width() <= caption->width();
+    EXPECT_TRUE(fits) << caption->width() << "x" << caption->height();
     KvFullScreenParamSetting four(nullptr, 4, 0);
     EXPECT_EQ(four.size(), QSize(454, 300));
     setSetting(QStringLiteral("function-customize/AlarmPopupPosition"), -5);

@@ -306,6 +306,8 @@ TEST_F(Controls, pop_up_slides_in_once_and_stays_at_the_right_edge)
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg.slidingFrame()->geometry().right(), 999);
     EXPECT_EQ(dlg.slidingFrame()->height(), 400);
+    EXPECT_EQ(dlg.titleStrip()->height(), dlg.titleStrip()->sizeHint().height());
+    EXPECT_EQ(panel->height(), 400 - dlg.titleStrip()->height());
     save(dlg, "control_popup_dialog");
 
     dlg.closeButton()->click();

@@ -394,6 +394,9 @@ TEST_F(RecordType, ok_and_cancel_both_end_the_dialog_with_zero_and_keep_the_choi
         QSignalSpy done(&w, &Widget_DialogBase::doneRequest);
         auto *b = w.findChild<QPushButton *>(QString::fromLatin1(button));
         ASSERT_NE(b, nullptr) << button;
+        // The panel itself shows no buttons.
+        EXPECT_TRUE(b->isHidden()) << button;
+        EXPECT_LT(w.layout()->indexOf(b), 0) << button;
         w.setChkState(0x8, false); // a change made before the click stays
         b->click();
         ASSERT_EQ(done.count(), 1) << button;

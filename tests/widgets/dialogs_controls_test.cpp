@@ -8,6 +8,7 @@
 #include "KvTableView.h"
 #include "KvSettingsInstall.h"
 #include "KvTestSupport.h"
+#include "KvXPComboBox.h"
 #include "kvLineEdit.h"
 #include "kvSetupScheduleFrame.h"
 
@@ -639,6 +640,7 @@ protected:
 TEST_F(CopyDialog, no_day_disables_every_channel_and_one_day_enables_them_unchecked)
 {
     EXPECT_EQ(copy.channelCombo()->currentText(), QStringLiteral("CH2"));
+    EXPECT_EQ(copy.channelCombo()->currentIndex(), 1); // the item, not only the edit text
     EXPECT_EQ(copy.channelLabel()->text(), QStringLiteral("Source"));
     copy.dayBoxes()[0]->setChecked(true);
     EXPECT_TRUE(channel("CH1")->isEnabled());
@@ -690,7 +692,7 @@ TEST_F(CopyDialog, save_reports_source_targets_and_days_and_source_change_clears
     ASSERT_EQ(done.count(), 1);
     EXPECT_EQ(done[0][0].toInt(), 0);
 
-    copy.channelCombo()->setCurrentText(QStringLiteral("CH3"));
+    copy.channelCombo()->setCurrentIndex(2); // the user picks CH3 from the list
     EXPECT_FALSE(channel("CH3")->isChecked());
     EXPECT_FALSE(channel("CH3")->isEnabled());
     EXPECT_TRUE(channel("CH2")->isEnabled());

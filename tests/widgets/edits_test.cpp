@@ -3,7 +3,7 @@
 #include "KvClock.h"
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
-#include "WidgetsFixture.h"
+#include "ControlsFixture.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -12,11 +12,11 @@
 
 namespace {
 
-class DateTimeEdits : public WidgetsFixture {
+class DateTimeEdits : public EnglishWidgetsFixture {
 protected:
     void SetUp() override
     {
-        WidgetsFixture::SetUp();
+        EnglishWidgetsFixture::SetUp();
         KvDate::setDateFormat(1);
     }
     void TearDown() override
@@ -25,7 +25,7 @@ protected:
         KvDate::s_DateFormat = QStringLiteral("yyyy-MM-dd");
         KvDate::s_YearMonthFormat = QStringLiteral("yyyy-MM");
         KvDate::s_MonthDayFormat = QStringLiteral("MM-dd");
-        WidgetsFixture::TearDown();
+        EnglishWidgetsFixture::TearDown();
     }
 };
 
@@ -34,6 +34,10 @@ TEST_F(DateTimeEdits, new_edit_shows_today_and_setters_format_the_user_pattern)
     KvDateTimeEdit edit;
     EXPECT_EQ(edit.text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_TRUE(edit.isReadOnly());
+    // The forms' line edit: 35 pixels high, text from the left edge.
+    EXPECT_EQ(edit.minimumHeight(), 35);
+    EXPECT_EQ(edit.maximumHeight(), 35);
+    EXPECT_EQ(edit.textMargins(), QMargins(0, 0, 0, 0));
     edit.setDateTime(QDateTime(QDate(2024, 5, 1), QTime(8, 30)));
     EXPECT_EQ(edit.text(), QStringLiteral("2024-05-01 08:30:00"));
     edit.setDate(QDate(2024, 5, 2));
@@ -118,6 +122,7 @@ TEST_F(DateTimeEdits, period_edit_keeps_times_and_shows_them_on_close)
     page.setGeometry(600, 600, 300, 100); // away from the (offscreen) pointer
     periodDateTimeEdit edit(&page, false);
     EXPECT_EQ(edit.text(), QStringLiteral("00:00:00 -- 23:59:59"));
+    EXPECT_EQ(edit.maximumHeight(), 35);
     EXPECT_EQ(edit.getStartTime(), QStringLiteral("00:00:00"));
     EXPECT_EQ(edit.getEndTime(), QStringLiteral("23:59:59"));
     EXPECT_EQ(edit.popup()->size(), QSize(300, 130));
