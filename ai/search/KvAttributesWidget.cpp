@@ -1,6 +1,7 @@
 #include "KvAttributesWidget.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -58,6 +59,8 @@ KvAttributesWidget::KvAttributesWidget(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("KvAttributesWidget"));
     setWindowTitle(QStringLiteral("Form"));
     setWindowFlags(Qt::Popup);
+    if (const KvAppSettings *settings = KvAppSettings::instance(); settings && settings->isMandrell)
+        setStyleSheet(QStringLiteral("background-color:#777777"));
     resize(kFormWidth, kFormHeight);
     m_grid = new QGridLayout(this);
     m_grid->setObjectName(QStringLiteral("gridLayout"));
