@@ -485,6 +485,9 @@ public:
     bool isVermilion = false;
     bool isRed = false;
     bool isNavy = false;
+    bool isSand = false;
+    bool isFlame = false;
+    bool isRuby = false;
     // The edition whose face attribute pop-up is grey.
     bool isMandrell = false;
     // The colour editions of the statistics pages and the data analysis window.

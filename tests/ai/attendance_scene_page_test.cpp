@@ -16,6 +16,7 @@
 #include "KvDialogRunner.h"
 #include "KvEmapFaceLink.h"
 #include "KvNetworkSerial.h"
+#include "KvSettingsInstall.h"
 #include "Model_ServiceLocator.h"
 #include "kvAISceneAttendance.h"
 #include "kvAISceneScreen.h"
@@ -402,6 +403,26 @@ TEST_F(AttendanceScenePage, search_and_setup_go_to_the_main_window_only_with_a_l
     page->onSetupClicked();
     EXPECT_EQ(seen, (QStringList{"search", "setup"}));
     EXPECT_EQ(messageTexts().mid(0, 2), (QStringList{T(1694), T(1199)}));
+}
+
+TEST_F(AttendanceScenePage, the_sand_flame_and_ruby_editions_colour_the_online_state)
+{
+    kvtest::TempInstall install;
+    ASSERT_TRUE(kvtest::useSettingsOf(install));
+    DeviceIteminfo *d = gate();
+    const struct {
+        const char *edition;
+        const char *online;
+    } rows[] = {{"SAND", "#D3A166"}, {"FLAME", "#f05a24"}, {"RUBY", "#009300"}, {"NORMAL", "#30a0f8"}};
+    for (const auto &row : rows) {
+        kvtest::selectEdition(row.edition);
+        makePage(d);
+        EXPECT_EQ(page->statusLabel()->styleSheet(), QStringLiteral("font-size: 30px; color:%1;").arg(row.online))
+            << row.edition;
+        EXPECT_EQ(page->statusLabel()->text(), T(1688));
+    }
+    page.reset();
+    kvtest::dropSettings();
 }
 
 } // namespace
