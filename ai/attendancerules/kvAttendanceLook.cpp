@@ -1,5 +1,7 @@
 #include "kvAttendanceLook.h"
 
+#include "KvAppSettings.h"
+
 #include <optional>
 
 namespace kvattendancelook {
@@ -12,7 +14,24 @@ std::optional<Editions> &overrideSlot()
 }
 } // namespace
 
-Editions editions() { return overrideSlot() ? *overrideSlot() : Editions(); }
+Editions editions()
+{
+    if (overrideSlot())
+        return *overrideSlot();
+    Editions e;
+    if (const KvAppSettings *s = KvAppSettings::instance()) {
+        // The grey edition's string is spelt "GREY"; the others by their own word.
+        e.gray = s->isGrey;
+        e.silver = s->isSilver;
+        e.slate = s->isSlate;
+        e.dark = s->isDark;
+        e.light = s->isLight;
+        e.mint = s->isMint;
+        e.lilac = s->isLilac;
+        e.sand = s->isSand;
+    }
+    return e;
+}
 
 void setEditionsOverride(const Editions *e)
 {

@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_212_distinct_strings_211_with_a_flag)
+TEST_F(Editions, table_holds_215_distinct_strings_214_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_212_distinct_strings_211_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 82 more that pages name by their word.
-    EXPECT_EQ(table.size(), 212);
-    EXPECT_EQ(names.size(), 212);
-    EXPECT_EQ(withFlag, 211);
-    // NELVAR sets two flags, so 212 distinct flags in all.
+    // 130 of the start-up edition table, 85 more that pages name by their word.
+    EXPECT_EQ(table.size(), 215);
+    EXPECT_EQ(names.size(), 215);
+    EXPECT_EQ(withFlag, 214);
+    // NELVAR sets two flags, so 215 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 212);
-    EXPECT_EQ(distinct, 212);
+    EXPECT_EQ(flags.size(), 215);
+    EXPECT_EQ(distinct, 215);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -154,6 +154,8 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"RED", &KvAppSettings::isRed},         {"NAVY", &KvAppSettings::isNavy},
         {"MANDRELL", &KvAppSettings::isMandrell}, {"SAND", &KvAppSettings::isSand},
         {"FLAME", &KvAppSettings::isFlame},     {"RUBY", &KvAppSettings::isRuby},
+        {"SLATE", &KvAppSettings::isSlate},     {"LIGHT", &KvAppSettings::isLight},
+        {"LILAC", &KvAppSettings::isLilac},
         {"GREY", &KvAppSettings::isGrey},       {"SILVER", &KvAppSettings::isSilver},
         {"CHARCOAL", &KvAppSettings::isCharcoal}, {"DARK", &KvAppSettings::isDark},
         {"PEARL", &KvAppSettings::isPearl},     {"MINT", &KvAppSettings::isMint},
