@@ -407,22 +407,21 @@ TEST_F(AttendanceScenePage, search_and_setup_go_to_the_main_window_only_with_a_l
 
 TEST_F(AttendanceScenePage, the_sand_flame_and_ruby_editions_colour_the_online_state)
 {
-    kvtest::TempInstall install;
-    ASSERT_TRUE(kvtest::useSettingsOf(install));
+    const kvtest::EditionSettings settings;
+    ASSERT_TRUE(settings.isValid());
     DeviceIteminfo *d = gate();
     const struct {
         const char *edition;
         const char *online;
     } rows[] = {{"SAND", "#D3A166"}, {"FLAME", "#f05a24"}, {"RUBY", "#009300"}, {"NORMAL", "#30a0f8"}};
     for (const auto &row : rows) {
-        kvtest::selectEdition(row.edition);
+        settings.select(row.edition);
         makePage(d);
         EXPECT_EQ(page->statusLabel()->styleSheet(), QStringLiteral("font-size: 30px; color:%1;").arg(row.online))
             << row.edition;
         EXPECT_EQ(page->statusLabel()->text(), T(1688));
     }
     page.reset();
-    kvtest::dropSettings();
 }
 
 } // namespace

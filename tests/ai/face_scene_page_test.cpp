@@ -395,8 +395,8 @@ TEST_F(FaceScenePage, the_clock_shows_time_date_and_the_weekday_and_setup_needs_
 
 TEST_F(FaceScenePage, the_edition_setting_picks_the_colours_of_the_page_its_cards_and_its_device_list)
 {
-    kvtest::TempInstall install;
-    ASSERT_TRUE(kvtest::useSettingsOf(install));
+    const kvtest::EditionSettings settings;
+    ASSERT_TRUE(settings.isValid());
     const QString defaultCard = QStringLiteral("font-size: 20px;color:#1674A0;");
     const QString defaultList = QStringLiteral("background-color:#2b3741;color:#336ed3;font-size: 20px;");
     const struct {
@@ -414,7 +414,7 @@ TEST_F(FaceScenePage, the_edition_setting_picks_the_colours_of_the_page_its_card
         {"DENVAR", nullptr, "font-size: 14px;color:#fa4616;", defaultList},
     };
     for (const auto &row : rows) {
-        kvtest::selectEdition(row.edition);
+        settings.select(row.edition);
         makePage();
         if (row.clock) {
             const QString c = QLatin1String(row.clock);
@@ -432,7 +432,6 @@ TEST_F(FaceScenePage, the_edition_setting_picks_the_colours_of_the_page_its_card
         EXPECT_EQ(kvSelectDeviceLabel::listStyle(), row.list) << row.edition;
     }
     page.reset();
-    kvtest::dropSettings();
 }
 
 TEST_F(FaceScenePage, the_page_with_pictures_in_every_list_is_drawn_whole)

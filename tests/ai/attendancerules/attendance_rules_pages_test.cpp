@@ -352,8 +352,8 @@ TEST_F(GridDrag, a_pile_at_midnight_is_taken_from_its_earliest_boundary)
 
 TEST_F(RulesPages, the_edition_setting_picks_the_page_ground)
 {
-    kvtest::TempInstall install;
-    ASSERT_TRUE(kvtest::useSettingsOf(install));
+    const kvtest::EditionSettings settings;
+    ASSERT_TRUE(settings.isValid());
     const struct {
         const char *edition;
         QColor ground;
@@ -361,11 +361,10 @@ TEST_F(RulesPages, the_edition_setting_picks_the_page_ground)
                 {"DARK", {83, 83, 83}},    {"LIGHT", {234, 234, 234}},  {"MINT", {211, 229, 218}},
                 {"LILAC", {221, 208, 231}}, {"SAND", {242, 225, 207}},  {"NORMAL", {214, 226, 236}}};
     for (const auto &row : rows) {
-        kvtest::selectEdition(row.edition);
+        settings.select(row.edition);
         Attendance_WorkOvertimeSetupWidget page;
         EXPECT_EQ(page.palette().color(QPalette::Window), row.ground) << row.edition;
     }
-    kvtest::dropSettings();
 }
 
 TEST_F(RulesPages, the_page_passes_its_own_mouse_events_to_the_grid)

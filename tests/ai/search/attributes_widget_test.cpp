@@ -95,16 +95,15 @@ TEST_F(AttributesWidgetTest, closing_keeps_the_choices)
 
 TEST_F(AttributesWidgetTest, only_the_mandrell_edition_greys_the_pop_up)
 {
-    kvtest::TempInstall install;
-    ASSERT_TRUE(kvtest::useSettingsOf(install));
+    const kvtest::EditionSettings settings;
+    ASSERT_TRUE(settings.isValid());
     const struct {
         const char *edition;
         QString style;
     } rows[] = {{"MANDRELL", QStringLiteral("background-color:#777777")}, {"TAN", QString()}, {"NORMAL", QString()}};
     for (const auto &row : rows) {
-        kvtest::selectEdition(row.edition);
+        settings.select(row.edition);
         KvAttributesWidget w;
         EXPECT_EQ(w.styleSheet(), row.style) << row.edition;
     }
-    kvtest::dropSettings();
 }
