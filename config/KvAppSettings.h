@@ -485,14 +485,6 @@ public:
     bool isVermilion = false;
     bool isRed = false;
     bool isNavy = false;
-    bool isSand = false;
-    bool isFlame = false;
-    bool isRuby = false;
-    // Editions with colours of their own on the attendance setting pages
-    // (beside the grey, silver, dark, mint and sand editions).
-    bool isSlate = false;
-    bool isLight = false;
-    bool isLilac = false;
     // The edition whose face attribute pop-up is grey.
     bool isMandrell = false;
     // The colour editions of the statistics pages and the data analysis window.

@@ -20,15 +20,17 @@ Editions editions()
         return *overrideSlot();
     Editions e;
     if (const KvAppSettings *s = KvAppSettings::instance()) {
-        // The grey edition's string is spelt "GREY"; the others by their own word.
+        // The eight colour editions of the data analysis window, which its
+        // statistics pages call grey, silver, charcoal, dark, pearl, mint,
+        // violet and orange: the same page grounds, edition by edition.
         e.gray = s->isGrey;
         e.silver = s->isSilver;
-        e.slate = s->isSlate;
+        e.slate = s->isCharcoal;
         e.dark = s->isDark;
-        e.light = s->isLight;
+        e.light = s->isPearl;
         e.mint = s->isMint;
-        e.lilac = s->isLilac;
-        e.sand = s->isSand;
+        e.lilac = s->isViolet;
+        e.sand = s->isOrange;
     }
     return e;
 }

@@ -123,9 +123,6 @@ Editions editions()
         e.vermilion = s->isVermilion;
         e.red = s->isRed;
         e.navy = s->isNavy;
-        e.sand = s->isSand;
-        e.flame = s->isFlame;
-        e.ruby = s->isRuby;
         e.quimbry = s->isQuimbry;
     }
     return e;

@@ -76,9 +76,6 @@ struct Editions {
     bool vermilion = false;
     bool red = false;
     bool navy = false;
-    bool sand = false;
-    bool flame = false;
-    bool ruby = false;
     // The edition whose layout menu offers at most 64 windows.
     bool layout64 = false;
     // The edition whose statistics page names the report type and the date

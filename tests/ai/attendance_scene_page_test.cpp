@@ -405,7 +405,7 @@ TEST_F(AttendanceScenePage, search_and_setup_go_to_the_main_window_only_with_a_l
     EXPECT_EQ(messageTexts().mid(0, 2), (QStringList{T(1694), T(1199)}));
 }
 
-TEST_F(AttendanceScenePage, the_sand_flame_and_ruby_editions_colour_the_online_state)
+TEST_F(AttendanceScenePage, the_tan_vermilion_and_red_editions_colour_the_online_state)
 {
     const kvtest::EditionSettings settings;
     ASSERT_TRUE(settings.isValid());
@@ -413,7 +413,7 @@ TEST_F(AttendanceScenePage, the_sand_flame_and_ruby_editions_colour_the_online_s
     const struct {
         const char *edition;
         const char *online;
-    } rows[] = {{"SAND", "#D3A166"}, {"FLAME", "#f05a24"}, {"RUBY", "#009300"}, {"NORMAL", "#30a0f8"}};
+    } rows[] = {{"TAN", "#D3A166"}, {"VERMILION", "#f05a24"}, {"RED", "#009300"}, {"NORMAL", "#30a0f8"}};
     for (const auto &row : rows) {
         settings.select(row.edition);
         makePage(d);
