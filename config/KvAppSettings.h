@@ -485,8 +485,6 @@ public:
     bool isVermilion = false;
     bool isRed = false;
     bool isNavy = false;
-    // The edition whose face attribute pop-up is grey.
-    bool isMandrell = false;
     // The colour editions of the statistics pages and the data analysis window.
     bool isGrey = false;
     bool isSilver = false;

@@ -280,7 +280,6 @@ QVector<Edition> buildEditions()
         own("VERMILION", &KvAppSettings::isVermilion),
         own("RED", &KvAppSettings::isRed),
         own("NAVY", &KvAppSettings::isNavy),
-        own("MANDRELL", &KvAppSettings::isMandrell),
         own("GREY", &KvAppSettings::isGrey),
         own("SILVER", &KvAppSettings::isSilver),
         own("CHARCOAL", &KvAppSettings::isCharcoal),

@@ -1,7 +1,7 @@
 #include "KvAttributesWidget.h"
 
 #include "CXmlLanguage.h"
-#include "KvAppSettings.h"
+#include "KvEditionLook.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -59,7 +59,9 @@ KvAttributesWidget::KvAttributesWidget(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("KvAttributesWidget"));
     setWindowTitle(QStringLiteral("Form"));
     setWindowFlags(Qt::Popup);
-    if (const KvAppSettings *settings = KvAppSettings::instance(); settings && settings->isMandrell)
+    // The grey edition (the face pages' Mandrell look, grey grounds with gold
+    // frames) greys the pop-up too.
+    if (kvEditionFlags().tolva)
         setStyleSheet(QStringLiteral("background-color:#777777"));
     resize(kFormWidth, kFormHeight);
     m_grid = new QGridLayout(this);

@@ -93,14 +93,14 @@ TEST_F(AttributesWidgetTest, closing_keeps_the_choices)
     EXPECT_EQ(w.selectAll(0)->checkState(), Qt::PartiallyChecked);
 }
 
-TEST_F(AttributesWidgetTest, only_the_mandrell_edition_greys_the_pop_up)
+TEST_F(AttributesWidgetTest, only_the_grey_face_page_edition_greys_the_pop_up)
 {
     const kvtest::EditionSettings settings;
     ASSERT_TRUE(settings.isValid());
     const struct {
         const char *edition;
         QString style;
-    } rows[] = {{"MANDRELL", QStringLiteral("background-color:#777777")}, {"TAN", QString()}, {"NORMAL", QString()}};
+    } rows[] = {{"TOLVA", QStringLiteral("background-color:#777777")}, {"TAN", QString()}, {"NORMAL", QString()}};
     for (const auto &row : rows) {
         settings.select(row.edition);
         KvAttributesWidget w;
