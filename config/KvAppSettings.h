@@ -480,7 +480,11 @@ public:
     bool isLarkspur = false;
     // Editions with colours of their own on the switch pages.
     bool isCrimson = false;
-    bool isTan = false;
+    bool isTan = false; // also the AI scene pages' own colours
+    // Editions with colours of their own on the AI scene pages.
+    bool isVermilion = false;
+    bool isRed = false;
+    bool isNavy = false;
     // The colour editions of the statistics pages and the data analysis window.
     bool isGrey = false;
     bool isSilver = false;

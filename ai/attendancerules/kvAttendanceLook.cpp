@@ -1,5 +1,7 @@
 #include "kvAttendanceLook.h"
 
+#include "KvAppSettings.h"
+
 #include <optional>
 
 namespace kvattendancelook {
@@ -12,7 +14,26 @@ std::optional<Editions> &overrideSlot()
 }
 } // namespace
 
-Editions editions() { return overrideSlot() ? *overrideSlot() : Editions(); }
+Editions editions()
+{
+    if (overrideSlot())
+        return *overrideSlot();
+    Editions e;
+    if (const KvAppSettings *s = KvAppSettings::instance()) {
+        // The eight colour editions of the data analysis window, which its
+        // statistics pages call grey, silver, charcoal, dark, pearl, mint,
+        // violet and orange: the same page grounds, edition by edition.
+        e.gray = s->isGrey;
+        e.silver = s->isSilver;
+        e.slate = s->isCharcoal;
+        e.dark = s->isDark;
+        e.light = s->isPearl;
+        e.mint = s->isMint;
+        e.lilac = s->isViolet;
+        e.sand = s->isOrange;
+    }
+    return e;
+}
 
 void setEditionsOverride(const Editions *e)
 {

@@ -1,7 +1,6 @@
 #pragma once
-// The edition colours of the attendance setting pages. No edition string of
-// the settings sets these looks yet, so the standard look applies unless a
-// test installs other flags.
+// The edition colours of the attendance setting pages, read from the
+// edition flags of the settings.
 #include <QColor>
 
 namespace kvattendancelook {

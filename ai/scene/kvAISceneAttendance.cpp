@@ -71,9 +71,18 @@ AttendanceLook lookOf(const kvaiscene::Editions &e)
     if (e.gold)
         return {"rgb(119, 119, 119)", "#182028", "#182028", "#414143", "#414143", "#D2AF1F", "#D2AF1F", "#ffffff",
                 "#182028", "#ffffff", "#D2AF1F", "#ff0000"};
-    const char *accent = e.maroon ? "#932900" : e.violet ? "#a830fd" : e.tangerine ? "#f36c21" : e.teal ? "#23a3a4"
-                                                                                                  : "#30a0f8";
-    const char *online = e.violet ? "#aa35fd" : accent;
+    // The attendance board names the tan, vermilion and red editions sand,
+    // flame and ruby: the same editions, with the same colours.
+    const char *accent = e.tan         ? "#D3A166"
+                         : e.vermilion ? "#f05a24"
+                         : e.maroon    ? "#932900"
+                         : e.red       ? "#de1f26"
+                         : e.violet    ? "#a830fd"
+                         : e.tangerine ? "#f36c21"
+                         : e.teal      ? "#23a3a4"
+                                       : "#30a0f8";
+    // Two editions mark the online state in a shade of their own.
+    const char *online = e.violet ? "#aa35fd" : e.red ? "#009300" : accent;
     return {"rgb(24, 32, 40)", "#182028", "#182028", "#2c3742", "#2b3741", "#ffffff", accent, "#ffffff",
             e.teal ? "#494949" : "#182028", "#ffffff", online, "#ff0000"};
 }

@@ -43,6 +43,10 @@ CardLook cardLook()
     if (e.jade)
         return {QStringLiteral("font-size: 20px;color:#00b450;"), QStringLiteral("color:#00b450;"),
                 QStringLiteral("font-size: 14px;color:#00b450;"), false};
+    if (e.tan)
+        return {QStringLiteral("font-size: 20px;color:#D3A166;"), white, whiteHeader, true};
+    if (e.vermilion)
+        return {QStringLiteral("font-size: 20px;color:#f05a24;"), white, whiteHeader, true};
     if (e.maroon)
         return {QStringLiteral("font-size: 16px;color:#932900;"), white, whiteHeader, true};
     if (e.gold)
@@ -50,6 +54,8 @@ CardLook cardLook()
     if (e.graphite)
         return {QStringLiteral("font-size: 16px;color:#801B30;"), QStringLiteral("color:#dddddd;"),
                 QStringLiteral("font-size: 14px;color:#dddddd;"), true};
+    if (e.navy)
+        return {QStringLiteral("font-size: 20px;color:#1F439A;"), white, whiteHeader, true};
     if (e.violet)
         return {QStringLiteral("font-size: 20px;color:#65159d;"), white, whiteHeader, true};
     if (e.tangerine)

@@ -119,6 +119,10 @@ Editions editions()
     e.teal = f.teal;
     if (const KvAppSettings *s = KvAppSettings::instance()) {
         e.layout64 = s->isLayout64Edition;
+        e.tan = s->isTan;
+        e.vermilion = s->isVermilion;
+        e.red = s->isRed;
+        e.navy = s->isNavy;
         e.quimbry = s->isQuimbry;
     }
     return e;

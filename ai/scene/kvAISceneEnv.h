@@ -72,6 +72,10 @@ struct Editions {
     bool maroon = false;
     bool tangerine = false;
     bool teal = false;
+    bool tan = false;
+    bool vermilion = false;
+    bool red = false;
+    bool navy = false;
     // The edition whose layout menu offers at most 64 windows.
     bool layout64 = false;
     // The edition whose statistics page names the report type and the date

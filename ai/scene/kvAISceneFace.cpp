@@ -88,6 +88,10 @@ FaceLook faceLook()
         return {"#fa4616", "20", "font-size: 20px; color:#878787; background-color:#182028", {}, {}, true};
     if (e.jade)
         return {"#00b450", "20", "font-size: 20px; color:#00b450; background-color:#182028", {}, {}, true};
+    if (e.tan)
+        return {"#D3A166", "25", white, dark, light, false};
+    if (e.vermilion)
+        return {"#f05a24", "25", white, dark, light, false};
     if (e.graphite)
         return {"#dddddd", "25", "font-size: 20px; color:#dddddd; background-color:#282828",
                 "background-color:#282828", "background-color:#282828", false};
@@ -95,6 +99,8 @@ FaceLook faceLook()
         return {"#D2AF1F", "25", white, "background-color:#414143", light, false};
     if (e.maroon)
         return {"#932900", "25", white, dark, light, false};
+    if (e.red)
+        return {"#de1f26", "25", white, dark, light, false};
     if (e.violet)
         return {"#a52dfb", "25", white, dark, "background-color:#9604fb", false};
     if (e.tangerine)
@@ -111,12 +117,19 @@ QString onlineStyle()
         return QStringLiteral("font-size: 30px; color:#fa4616");
     if (e.jade)
         return QStringLiteral("font-size: 30px; color:#00b450");
+    if (e.tan)
+        return QStringLiteral("font-size: 30px; color:#D3A166");
+    if (e.vermilion)
+        return QStringLiteral("font-size: 30px; color:#f05a24");
     if (e.maroon)
         return QStringLiteral("font-size: 30px; color:#932900");
     if (e.graphite)
         return QStringLiteral("font-size: 30px; color:#dddddd");
     if (e.gold)
         return QStringLiteral("font-size: 30px; color:#D2AF1F");
+    // This edition's online state is green although its clock is red.
+    if (e.red)
+        return QStringLiteral("font-size: 30px; color:#009300");
     if (e.violet)
         return QStringLiteral("font-size: 30px; color:#a830fd");
     if (e.tangerine)

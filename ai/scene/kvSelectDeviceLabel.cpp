@@ -37,11 +37,12 @@ QString kvSelectDeviceLabel::listStyle()
         const char *style;
     } looks[] = {
         {e.jade, "background-color:#FFFFFF;color:#000000;font-size: 20px;"},
-        {e.coral, "background-color:#2b3741;color:#f05a24;font-size: 20px;"},
+        {e.tan, "background-color:#2b3741;color:#D3A166;font-size: 20px;"},
+        {e.vermilion, "background-color:#2b3741;color:#f05a24;font-size: 20px;"},
         {e.maroon, "background-color:#2b3741;color:#c99580;font-size: 20px;"},
         {e.graphite, "background-color:#282828;color:#dddddd;font-size: 20px;"},
         {e.gold, "background-color:#2b3741;color:#D2AF1F;font-size: 20px;"},
-        {e.slate, "background-color:#2b3741;color:#1F439A;font-size: 20px;"},
+        {e.navy, "background-color:#2b3741;color:#1F439A;font-size: 20px;"},
         {e.violet, "background-color:#2b3741;color:#9604fb;font-size: 20px;"},
         {e.tangerine, "background-color:#2b3741;color:#f36c21;font-size: 20px;"},
         {e.teal, "background-color:#2b3741;color:#23a3a4;font-size: 20px;"},

@@ -1,6 +1,7 @@
 #include "KvAttributesWidget.h"
 
 #include "CXmlLanguage.h"
+#include "KvEditionLook.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -58,6 +59,10 @@ KvAttributesWidget::KvAttributesWidget(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("KvAttributesWidget"));
     setWindowTitle(QStringLiteral("Form"));
     setWindowFlags(Qt::Popup);
+    // The grey edition (the face pages' Mandrell look, grey grounds with gold
+    // frames) greys the pop-up too.
+    if (kvEditionFlags().tolva)
+        setStyleSheet(QStringLiteral("background-color:#777777"));
     resize(kFormWidth, kFormHeight);
     m_grid = new QGridLayout(this);
     m_grid->setObjectName(QStringLiteral("gridLayout"));

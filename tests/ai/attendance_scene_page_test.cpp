@@ -16,6 +16,7 @@
 #include "KvDialogRunner.h"
 #include "KvEmapFaceLink.h"
 #include "KvNetworkSerial.h"
+#include "KvSettingsInstall.h"
 #include "Model_ServiceLocator.h"
 #include "kvAISceneAttendance.h"
 #include "kvAISceneScreen.h"
@@ -402,6 +403,25 @@ TEST_F(AttendanceScenePage, search_and_setup_go_to_the_main_window_only_with_a_l
     page->onSetupClicked();
     EXPECT_EQ(seen, (QStringList{"search", "setup"}));
     EXPECT_EQ(messageTexts().mid(0, 2), (QStringList{T(1694), T(1199)}));
+}
+
+TEST_F(AttendanceScenePage, the_tan_vermilion_and_red_editions_colour_the_online_state)
+{
+    const kvtest::EditionSettings settings;
+    ASSERT_TRUE(settings.isValid());
+    DeviceIteminfo *d = gate();
+    const struct {
+        const char *edition;
+        const char *online;
+    } rows[] = {{"TAN", "#D3A166"}, {"VERMILION", "#f05a24"}, {"RED", "#009300"}, {"NORMAL", "#30a0f8"}};
+    for (const auto &row : rows) {
+        settings.select(row.edition);
+        makePage(d);
+        EXPECT_EQ(page->statusLabel()->styleSheet(), QStringLiteral("font-size: 30px; color:%1;").arg(row.online))
+            << row.edition;
+        EXPECT_EQ(page->statusLabel()->text(), T(1688));
+    }
+    page.reset();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "FaceOperateObj.h"
 #include "KvDbSchema.h"
 #include "KvDialogRunner.h"
+#include "KvSettingsInstall.h"
 #include "KvXPComboBox.h"
 #include "Model_ServiceLocator.h"
 #include "VHDVideoWidget.h"
@@ -390,6 +391,47 @@ TEST_F(FaceScenePage, the_clock_shows_time_date_and_the_weekday_and_setup_needs_
     EXPECT_TRUE(page->m_pBtnFaceShow->styleSheet().contains("#336ED3"));
     page->m_pBtnSetup->click();
     EXPECT_EQ(messageTexts(), QStringList{"T621"});
+}
+
+TEST_F(FaceScenePage, the_edition_setting_picks_the_colours_of_the_page_its_cards_and_its_device_list)
+{
+    const kvtest::EditionSettings settings;
+    ASSERT_TRUE(settings.isValid());
+    const QString defaultCard = QStringLiteral("font-size: 20px;color:#1674A0;");
+    const QString defaultList = QStringLiteral("background-color:#2b3741;color:#336ed3;font-size: 20px;");
+    const struct {
+        const char *edition;
+        const char *clock; // null: the page keeps its standard colours
+        QString card;
+        QString list;
+    } rows[] = {
+        {"TAN", "#D3A166", "font-size: 20px;color:#D3A166;", "background-color:#2b3741;color:#D3A166;font-size: 20px;"},
+        {"VERMILION", "#f05a24", "font-size: 20px;color:#f05a24;",
+         "background-color:#2b3741;color:#f05a24;font-size: 20px;"},
+        {"RED", "#de1f26", defaultCard, defaultList},
+        {"NAVY", nullptr, "font-size: 20px;color:#1F439A;", "background-color:#2b3741;color:#1F439A;font-size: 20px;"},
+        // The light orange edition has no row of its own in the device list.
+        {"DENVAR", nullptr, "font-size: 14px;color:#fa4616;", defaultList},
+    };
+    for (const auto &row : rows) {
+        settings.select(row.edition);
+        makePage();
+        if (row.clock) {
+            const QString c = QLatin1String(row.clock);
+            EXPECT_EQ(page->m_pLabTime->styleSheet(), "font-size: 50px; color:" + c + ";") << row.edition;
+            EXPECT_EQ(page->m_pLabWeek->styleSheet(), "font-size: 25px; color:" + c + ";") << row.edition;
+            EXPECT_EQ(page->m_pLabFaceCount->styleSheet(), "font-size: 20px; color:" + c + ";") << row.edition;
+            EXPECT_EQ(page->m_pLabCustomName->styleSheet(), "font-size: 20px; color:#ffffff; background-color:#182028");
+            EXPECT_EQ(page->m_pLabFaceShow->styleSheet(), "background-color:#2c3742") << row.edition;
+            EXPECT_EQ(page->m_pBtnFaceShow->styleSheet(), "background-color:#f5f7f8") << row.edition;
+        } else if (std::string(row.edition) == "NAVY") {
+            EXPECT_TRUE(page->m_pLabTime->styleSheet().contains("#30a0f8"));
+        }
+        kvAISceneAttendanceWid card;
+        EXPECT_EQ(card.m_pLabName->styleSheet(), row.card) << row.edition;
+        EXPECT_EQ(kvSelectDeviceLabel::listStyle(), row.list) << row.edition;
+    }
+    page.reset();
 }
 
 TEST_F(FaceScenePage, the_page_with_pictures_in_every_list_is_drawn_whole)

@@ -1,9 +1,12 @@
 // The shell and the data analysis window: page 19 opens the window through
 // the creator that start-up installs; the attendance scene's request opens
 // (or brings back) the window on its attendance page with the device, and
-// without the data-analysis right only says so.
+// without the data-analysis right only says so. The attendance scene page
+// (page 16) shows its windows' names and counter bars only while it is the
+// main window's current page.
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvAppAttendanceScene.h"
 #include "KvAppDataAnalysis.h"
 #include "KvAttendance.h"
 #include "KvAttendanceRecordOrCalculation.h"
@@ -13,6 +16,8 @@
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
 #include "ShellTestInstall.h"
+#include "kvAISceneAttendance.h"
+#include "kvAISceneScreen.h"
 #include "kvAttendanceDataAnalysis.h"
 #include "kvDataAnalysis.h"
 
@@ -40,6 +45,7 @@ protected:
     {
         KvShellServices::instance()->setRightsSource(nullptr);
         KvShellServices::instance()->registerPage(kvDataAnalysis::kPageNumber, nullptr);
+        KvShellServices::instance()->registerPage(kvAISceneAttendance::kPageNumber, nullptr);
         Model_MsgHelper::setInstance(nullptr);
     }
 
@@ -102,6 +108,27 @@ TEST_F(DataAnalysisShell, without_the_right_only_message_1751_is_shown)
     EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(kNoRightText));
     EXPECT_EQ(page->stack()->currentIndex(), kvDataAnalysis::FacePage);
     EXPECT_EQ(page->attendancePage()->recordPage()->currentDevice(), nullptr);
+}
+
+TEST_F(DataAnalysisShell, the_attendance_scene_shows_its_display_bars_only_while_it_is_the_current_page)
+{
+    kvappattendancescene::install();
+    MainWindow window;
+    window.openSubWindow(kvAISceneAttendance::kPageNumber, true);
+    auto *scene = qobject_cast<kvAISceneAttendance *>(window.isPageExist(QStringLiteral("Face_Attendance")));
+    ASSERT_NE(scene, nullptr);
+    QStackedWidget *stack = window.pageStack();
+    ASSERT_EQ(stack->currentWidget(), scene);
+    EXPECT_TRUE(scene->preview()->displayBarFlag());
+
+    window.openSubWindow(kvDataAnalysis::kPageNumber, true);
+    ASSERT_NE(stack->currentWidget(), scene);
+    EXPECT_FALSE(scene->preview()->displayBarFlag()) << "another page was made current";
+
+    window.openSubWindow(kvAISceneAttendance::kPageNumber, true);
+    EXPECT_EQ(window.isPageExist(QStringLiteral("Face_Attendance")), scene) << "opening it again raises the page";
+    EXPECT_EQ(stack->currentWidget(), scene);
+    EXPECT_TRUE(scene->preview()->displayBarFlag());
 }
 
 } // namespace

@@ -32,4 +32,22 @@ inline void dropSettings()
     KvAppSettingItemBase::closeSettings();
 }
 
+// The settings of a throw-away installation for the life of the object, in
+// which a test selects one edition after the other; the default edition
+// comes back at the end.
+class EditionSettings {
+public:
+    EditionSettings() : m_settings(useSettingsOf(m_install)) {}
+    ~EditionSettings() { dropSettings(); }
+    EditionSettings(const EditionSettings &) = delete;
+    EditionSettings &operator=(const EditionSettings &) = delete;
+
+    bool isValid() const { return m_settings != nullptr; }
+    void select(const char *edition) const { selectEdition(edition); }
+
+private:
+    TempInstall m_install;
+    KvAppSettings *m_settings = nullptr;
+};
+
 } // namespace kvtest

@@ -7,6 +7,7 @@
 #include "Attendance_HolidaySetupWidget.h"
 #include "Attendance_WorkOvertimeSetupWidget.h"
 #include "KvAttendancelayout.h"
+#include "KvSettingsInstall.h"
 #include "kvAttendanceScheduleFrame.h"
 #include "kvLeaveTranslation.h"
 
@@ -347,6 +348,23 @@ TEST_F(GridDrag, a_pile_at_midnight_is_taken_from_its_earliest_boundary)
     EXPECT_EQ(grid->boundary(4), 21);
     send(QEvent::MouseButtonRelease, handle(4), Qt::LeftButton);
     EXPECT_EQ(grid->selectedBoundary(), 4);
+}
+
+TEST_F(RulesPages, the_edition_setting_picks_the_page_ground)
+{
+    const kvtest::EditionSettings settings;
+    ASSERT_TRUE(settings.isValid());
+    const struct {
+        const char *edition;
+        QColor ground;
+    } rows[] = {{"GREY", {119, 119, 119}},  {"SILVER", {185, 185, 185}}, {"CHARCOAL", {73, 73, 73}},
+                {"DARK", {83, 83, 83}},     {"PEARL", {234, 234, 234}},  {"MINT", {211, 229, 218}},
+                {"VIOLET", {221, 208, 231}}, {"ORANGE", {242, 225, 207}}, {"NORMAL", {214, 226, 236}}};
+    for (const auto &row : rows) {
+        settings.select(row.edition);
+        Attendance_WorkOvertimeSetupWidget page;
+        EXPECT_EQ(page.palette().color(QPalette::Window), row.ground) << row.edition;
+    }
 }
 
 TEST_F(RulesPages, the_page_passes_its_own_mouse_events_to_the_grid)

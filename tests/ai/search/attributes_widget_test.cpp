@@ -1,7 +1,9 @@
 // The face attribute filter pop-up: values by position, select-all boxes in
-// step with their values, and choices kept over a close.
+// step with their values, choices kept over a close, and the grey pop-up of
+// the edition that asks for one.
 #include "SearchLookAids.h"
 #include "KvAttributesWidget.h"
+#include "KvSettingsInstall.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -89,4 +91,19 @@ TEST_F(AttributesWidgetTest, closing_keeps_the_choices)
     w.show();
     EXPECT_EQ(read(w).gender, QJsonArray{1});
     EXPECT_EQ(w.selectAll(0)->checkState(), Qt::PartiallyChecked);
+}
+
+TEST_F(AttributesWidgetTest, only_the_grey_face_page_edition_greys_the_pop_up)
+{
+    const kvtest::EditionSettings settings;
+    ASSERT_TRUE(settings.isValid());
+    const struct {
+        const char *edition;
+        QString style;
+    } rows[] = {{"TOLVA", QStringLiteral("background-color:#777777")}, {"TAN", QString()}, {"NORMAL", QString()}};
+    for (const auto &row : rows) {
+        settings.select(row.edition);
+        KvAttributesWidget w;
+        EXPECT_EQ(w.styleSheet(), row.style) << row.edition;
+    }
 }
