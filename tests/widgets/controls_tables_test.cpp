@@ -224,9 +224,12 @@ TEST_F(ButtonCells, check_column_click_toggles_row)
     m_model.setData(m_model.index(0, 0), true, KvEventPlayBackModel::kCheckRole);
     m_model.ChangeLockState(3, 102, true);
     m_header->onCheckStateChangeToTable(Qt::PartiallyChecked);
+    // Text columns as wide as their texts: the picture shows every cell whole.
+    m_view.resizeColumnsToContents();
     m_view.setColumnWidth(0, 30);
     for (int col = 1; col < KvEventPlayBackModel::ColumnCount; ++col)
-        m_view.setColumnWidth(col, col == 4 ? 100 : 78);
+        m_view.setColumnWidth(col, qMax(78, m_view.columnWidth(col) + 8));
+    m_view.resize(m_view.verticalHeader()->width() + m_header->length() + 2 * m_view.frameWidth() + 24, 300);
     m_model.setItemState(m_model.index(1, 9), 0);
     save(m_view, "control_event_table");
 }
