@@ -264,11 +264,13 @@ TEST_F(Tables, backup_delegate_buttons_and_reveal)
     QTableView view;
     view.setModel(&m);
     view.setItemDelegate(&d);
+    for (int col = 0; col < 5; ++col)
+        view.setColumnWidth(col, 40);
     view.setColumnWidth(5, 200);
     view.setColumnWidth(6, 120);
-    view.setColumnWidth(7, 200);
+    view.setColumnWidth(7, 220);
     view.verticalHeader()->setDefaultSectionSize(60);
-    view.resize(900, 120);
+    view.resize(view.verticalHeader()->width() + view.horizontalHeader()->length() + 2 * view.frameWidth() + 24, 120);
     save(view, "control_backup_list");
     view.setItemDelegate(nullptr);
 }
