@@ -375,6 +375,28 @@ TEST_F(Tables, tour_editor_offers_ranges_and_presets)
     EXPECT_EQ(speed->height(), 26);
 }
 
+TEST_F(Tables, tour_editor_bounds_a_broken_device_range)
+{
+    // A device answering the widest range must not hang the page: the
+    // drop-down stops at its most entries, counting from the minimum.
+    presetTourDelegate d;
+    d.setTimeData(QJsonObject{{QStringLiteral("min"), 1}, {QStringLiteral("max"), 2147483647}});
+    d.setSpeedData(QJsonObject{{QStringLiteral("min"), 2147483640}, {QStringLiteral("max"), 2147483647}});
+    QStandardItemModel m(1, 3);
+    QWidget parent;
+    QStyleOptionViewItem opt;
+    auto *time = qobject_cast<QComboBox *>(d.createEditor(&parent, opt, m.index(0, 2)));
+    ASSERT_TRUE(time);
+    ASSERT_EQ(time->count(), int(presetTourDelegate::kMaxRangeEntries));
+    EXPECT_EQ(time->itemText(0), QStringLiteral("1"));
+    EXPECT_EQ(time->itemText(time->count() - 1), QString::number(presetTourDelegate::kMaxRangeEntries));
+    // A range that ends at the top of the integers ends there, without wrapping.
+    auto *speed = qobject_cast<QComboBox *>(d.createEditor(&parent, opt, m.index(0, 1)));
+    ASSERT_TRUE(speed);
+    ASSERT_EQ(speed->count(), 8);
+    EXPECT_EQ(speed->itemText(7), QStringLiteral("2147483647"));
+}
+
 TEST_F(Tables, hotkey_delegate_relays_the_captured_key)
 {
     HotkeyItemDelegate d;
