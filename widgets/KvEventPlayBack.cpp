@@ -3,16 +3,14 @@
 #include "CXmlLanguage.h"
 #include "KvDate.h"
 #include "KvImageButtons.h"
+#include "KvRevealFile.h"
 #include "ResFun.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
-#include <QUrl>
 
 namespace kvctl_evtable {
 constexpr int kHeaderIds[] = {-1, 154, 751, 481, 1233, 264, 77, 245, 2173, 73, 685};
@@ -590,8 +588,8 @@ bool kvPBBackUpRecordDelegate::editorEvent(QEvent *event, QAbstractItemModel *mo
             if (kvctl_evtable::revealer())
                 kvctl_evtable::revealer()(path);
             else
-                // No shell: the folder holding the file opens in the desktop's file manager.
-                QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+                // The file manager shows the file itself, selected; no shell sees the path.
+                kv::revealFile(path);
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDebug>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -192,7 +193,13 @@ QWidget *presetTourDelegate::createEditor(QWidget *parent, const QStyleOptionVie
             return;
         const int lo = range.value(QStringLiteral("min")).toInt();
         const int hi = range.value(QStringLiteral("max")).toInt();
-        for (int v = lo; v <= hi; ++v)
+        // The range is the device's answer: a broken one (a maximum of 2^31 - 1)
+        // must neither run the counter past the top nor freeze the page
+        // building millions of entries.
+        const qint64 last = qMin(qint64(hi), qint64(lo) + kMaxRangeEntries - 1);
+        if (last < hi)
+            qWarning() << "tour range" << lo << "to" << hi << "offered up to" << last;
+        for (qint64 v = lo; v <= last; ++v)
             combo->addItem(QString::number(v));
     };
     if (col == 2)

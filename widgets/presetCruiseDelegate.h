@@ -58,6 +58,8 @@ class presetTourDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int kValueRole = Qt::UserRole + 1;
+    // The most entries one speed or time drop-down offers.
+    static constexpr qint64 kMaxRangeEntries = 10000;
 
     using QStyledItemDelegate::QStyledItemDelegate;
     void setTimeData(QJsonObject range) { m_time = range; }

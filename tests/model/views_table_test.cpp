@@ -410,6 +410,15 @@ TEST_F(TableTest, picture_of_the_channel_table)
     check(1, true);
     check(3, true);
     view->updateRow(2);
+    // Every column as wide as its header and cells: the picture shows each text whole.
+    QHeaderView *header = view->horizontalHeader();
+    for (int col = 0; col < header->count(); ++col) {
+        const int set = view->columnWidth(col);
+        view->resizeColumnToContents(col);
+        view->setColumnWidth(col, qMax(set, view->columnWidth(col) + 8));
+    }
+    view->resize(view->verticalHeader()->width() + header->length() + 2 * view->frameWidth() + 24, 220);
+    QApplication::processEvents();
     const QImage image = savePicture(*view, "model_device_table", true);
     EXPECT_FALSE(image.isNull());
 }

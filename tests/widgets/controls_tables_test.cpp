@@ -224,9 +224,12 @@ TEST_F(ButtonCells, check_column_click_toggles_row)
     m_model.setData(m_model.index(0, 0), true, KvEventPlayBackModel::kCheckRole);
     m_model.ChangeLockState(3, 102, true);
     m_header->onCheckStateChangeToTable(Qt::PartiallyChecked);
+    // Text columns as wide as their texts: the picture shows every cell whole.
+    m_view.resizeColumnsToContents();
     m_view.setColumnWidth(0, 30);
     for (int col = 1; col < KvEventPlayBackModel::ColumnCount; ++col)
-        m_view.setColumnWidth(col, col == 4 ? 100 : 78);
+        m_view.setColumnWidth(col, qMax(78, m_view.columnWidth(col) + 8));
+    m_view.resize(m_view.verticalHeader()->width() + m_header->length() + 2 * m_view.frameWidth() + 24, 300);
     m_model.setItemState(m_model.index(1, 9), 0);
     save(m_view, "control_event_table");
 }
@@ -261,11 +264,13 @@ TEST_F(Tables, backup_delegate_buttons_and_reveal)
     QTableView view;
     view.setModel(&m);
     view.setItemDelegate(&d);
+    for (int col = 0; col < 5; ++col)
+        view.setColumnWidth(col, 40);
     view.setColumnWidth(5, 200);
     view.setColumnWidth(6, 120);
-    view.setColumnWidth(7, 200);
+    view.setColumnWidth(7, 220);
     view.verticalHeader()->setDefaultSectionSize(60);
-    view.resize(900, 120);
+    view.resize(view.verticalHeader()->width() + view.horizontalHeader()->length() + 2 * view.frameWidth() + 24, 120);
     save(view, "control_backup_list");
     view.setItemDelegate(nullptr);
 }
@@ -368,6 +373,28 @@ TEST_F(Tables, tour_editor_offers_ranges_and_presets)
     d.updateEditorGeometry(speed, opt, m.index(0, 1));
     EXPECT_EQ(speed->geometry().topLeft(), QPoint(12, 22));
     EXPECT_EQ(speed->height(), 26);
+}
+
+TEST_F(Tables, tour_editor_bounds_a_broken_device_range)
+{
+    // A device answering the widest range must not hang the page: the
+    // drop-down stops at its most entries, counting from the minimum.
+    presetTourDelegate d;
+    d.setTimeData(QJsonObject{{QStringLiteral("min"), 1}, {QStringLiteral("max"), 2147483647}});
+    d.setSpeedData(QJsonObject{{QStringLiteral("min"), 2147483640}, {QStringLiteral("max"), 2147483647}});
+    QStandardItemModel m(1, 3);
+    QWidget parent;
+    QStyleOptionViewItem opt;
+    auto *time = qobject_cast<QComboBox *>(d.createEditor(&parent, opt, m.index(0, 2)));
+    ASSERT_TRUE(time);
+    ASSERT_EQ(time->count(), int(presetTourDelegate::kMaxRangeEntries));
+    EXPECT_EQ(time->itemText(0), QStringLiteral("1"));
+    EXPECT_EQ(time->itemText(time->count() - 1), QString::number(presetTourDelegate::kMaxRangeEntries));
+    // A range that ends at the top of the integers ends there, without wrapping.
+    auto *speed = qobject_cast<QComboBox *>(d.createEditor(&parent, opt, m.index(0, 1)));
+    ASSERT_TRUE(speed);
+    ASSERT_EQ(speed->count(), 8);
+    EXPECT_EQ(speed->itemText(7), QStringLiteral("2147483647"));
 }
 
 TEST_F(Tables, hotkey_delegate_relays_the_captured_key)
