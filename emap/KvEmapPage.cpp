@@ -82,7 +82,9 @@ KvEmapPage::KvEmapPage(QWidget *parent) : QFrame(parent)
     devColumn->addWidget(m_search);
     devColumn->addWidget(m_devView);
     if (kvTreeModel *channels = Model_ServiceLocator::getGroupModel()) {
+        // Filter kind 1: device groups with their channels, the hot spots to drag.
         m_devProxy = new kvTreeModelProxy(false, this);
+        m_devProxy->setRexType(kvTreeModelProxy::rexCommonChannels);
         m_devProxy->setSourceModel(channels);
         m_devView->setModel(m_devProxy);
         m_devView->setProxyModel(m_devProxy, KvEmapTreeView::DeviceTree);
