@@ -6,6 +6,7 @@
 #include "../model/tree_fixture.h"
 #include "CXmlLanguage.h"
 #include "DbTestSupport.h"
+#include "KvClientStyleSheet.h"
 #include "KvLocalRecordStrategy.h"
 #include "KvTestSupport.h"
 #include "KvTreeView.h"
@@ -17,6 +18,9 @@
 
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
 
 namespace {
 
@@ -113,6 +117,39 @@ TEST_F(SchedulePage, a_double_click_on_a_channel_of_another_strategy_shows_that_
     EXPECT_EQ(model->getCurLocalRecordStrategyID(), qint64(second->id));
     EXPECT_EQ(ch(201)->checkState(kvTree::LocalRecordRole), Qt::Checked);
     EXPECT_EQ(ch(103)->checkState(kvTree::LocalRecordRole), Qt::Unchecked);
+}
+
+TEST_F(SchedulePage, tree_names_are_readable_on_the_client_dark_style)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    page->resize(1000, 628);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    KvTreeView *tree = page->treeView();
+    tree->expandAll();
+    tree->clearSelection();
+    QTest::qWait(50);
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_schedule_tree_client_style.png"));
+    // The brightest pixel of each unselected name, right of its check box: light on the dark tree, not the tree model's black node colour.
+    const QImage shot = tree->viewport()->grab().toImage();
+    for (kvItemData *node : {static_cast<kvItemData *>(grp(10)), static_cast<kvItemData *>(ch(101))}) {
+        const QModelIndex index = proxyIndex(node);
+        ASSERT_TRUE(index.isValid()) << node->itemName().toStdString();
+        QStyleOptionViewItem box;
+        box.initFrom(tree->viewport());
+        box.rect = tree->visualRect(index);
+        box.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect check = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, tree);
+        QRect name = box.rect.adjusted(1, 1, 0, -1);
+        name.setLeft(check.right() + 2);
+        name &= shot.rect();
+        int brightest = 0;
+        for (int y = name.top(); y <= name.bottom(); ++y)
+            for (int x = name.left(); x <= name.right(); ++x)
+                brightest = qMax(brightest, qGray(shot.pixel(x, y)));
+        EXPECT_GE(brightest, 160) << node->itemName().toStdString();
+    }
 }
 
 } // namespace
