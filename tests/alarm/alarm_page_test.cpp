@@ -813,14 +813,7 @@ TEST_F(AlarmPageTest, both_speaker_page_buttons_are_readable_under_the_client_st
     QApplication::processEvents();
     // The brightest pixel of each caption stands out from the page: the page
     // in front and the other one are both readable.
-    const auto brightest = [](QWidget *w) {
-        const QImage shot = w->grab().toImage();
-        int most = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                most = qMax(most, qGray(shot.pixel(x, y)));
-        return most;
-    };
+    const auto brightest = [](QWidget *w) { return kvtest::brightestGray(w->grab().toImage()); };
     for (int round = 0; round < 2; ++round) {
         EXPECT_GE(brightest(page->form().m_pBtnIpcConfig), 150) << round;
         EXPECT_GE(brightest(page->form().m_pBtnAudioConfig), 150) << round;

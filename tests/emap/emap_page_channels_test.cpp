@@ -229,12 +229,8 @@ TEST_F(EmapPageChannels, device_tree_lists_the_channels_in_names_readable_on_the
     int rows = 0;
     for (QModelIndex index = view->model()->index(0, 0); index.isValid() && rows < 3;
          index = view->indexBelow(index), ++rows) {
-        const QRect name = view->visualRect(index).adjusted(view->iconSize().width(), 1, 0, -1) & shot.rect();
-        int brightest = 0;
-        for (int y = name.top(); y <= name.bottom(); ++y)
-            for (int x = name.left(); x <= name.right(); ++x)
-                brightest = qMax(brightest, qGray(shot.pixel(x, y)));
-        EXPECT_GE(brightest, 160) << index.data().toString().toStdString();
+        const QRect name = view->visualRect(index).adjusted(view->iconSize().width(), 1, 0, -1);
+        EXPECT_GE(kvtest::brightestGray(shot, name), 160) << index.data().toString().toStdString();
     }
     EXPECT_GE(rows, 3);
     // The channels are there to be dragged onto a map.

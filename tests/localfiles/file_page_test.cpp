@@ -115,13 +115,8 @@ TEST_F(FilePage, search_through_the_worker_shows_the_files_of_the_clicked_channe
 // The brightest pixel of a tree row's name, right of its icon.
 int brightestInName(KvTreeView *tree, const QModelIndex &index)
 {
-    const QImage shot = tree->viewport()->grab().toImage();
-    const QRect name = tree->visualRect(index).adjusted(tree->iconSize().width(), 1, 0, -1) & shot.rect();
-    int brightest = 0;
-    for (int y = name.top(); y <= name.bottom(); ++y)
-        for (int x = name.left(); x <= name.right(); ++x)
-            brightest = qMax(brightest, qGray(shot.pixel(x, y)));
-    return brightest;
+    return kvtest::brightestGray(tree->viewport()->grab().toImage(),
+                                 tree->visualRect(index).adjusted(tree->iconSize().width(), 1, 0, -1));
 }
 
 TEST_F(FilePage, tree_names_are_readable_on_the_client_dark_style)

@@ -143,12 +143,7 @@ TEST_F(SchedulePage, tree_names_are_readable_on_the_client_dark_style)
         const QRect check = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, tree);
         QRect name = box.rect.adjusted(1, 1, 0, -1);
         name.setLeft(check.right() + 2);
-        name &= shot.rect();
-        int brightest = 0;
-        for (int y = name.top(); y <= name.bottom(); ++y)
-            for (int x = name.left(); x <= name.right(); ++x)
-                brightest = qMax(brightest, qGray(shot.pixel(x, y)));
-        EXPECT_GE(brightest, 160) << node->itemName().toStdString();
+        EXPECT_GE(kvtest::brightestGray(shot, name), 160) << node->itemName().toStdString();
     }
 }
 

@@ -339,14 +339,9 @@ TEST_F(LocalPage, tree_names_are_readable_on_the_client_dark_style)
     ASSERT_TRUE(root.isValid());
     // The brightest pixel of the unselected root's name, right of its icon:
     // light on the dark tree, not the model's black node colour.
-    const QImage shot = tree->viewport()->grab().toImage();
-    const QRect name = tree->visualRect(root).adjusted(tree->iconSize().width(), 1, 0, -1) & shot.rect();
+    const QRect name = tree->visualRect(root).adjusted(tree->iconSize().width(), 1, 0, -1);
     ASSERT_FALSE(name.isEmpty());
-    int brightest = 0;
-    for (int y = name.top(); y <= name.bottom(); ++y)
-        for (int x = name.left(); x <= name.right(); ++x)
-            brightest = qMax(brightest, qGray(shot.pixel(x, y)));
-    EXPECT_GE(brightest, 160);
+    EXPECT_GE(kvtest::brightestGray(tree->viewport()->grab().toImage(), name), 160);
 }
 
 TEST_F(LocalPage, the_full_screen_grid_refuses_to_close)
