@@ -271,7 +271,8 @@ void KvEmapPage::pressObjectResponse(quint8 type, quint64 id)
     kvChannelData *channel = channels ? channels->getChForID(id, kvTreeModel::EveryChannel) : nullptr;
     if (!channel || !m_devProxy)
         return;
-    const QModelIndex index = m_devProxy->mapFromSource(channels->indexFromObject(channel));
+    // A fresh index: a node of rows the view never laid out has no cached one.
+    const QModelIndex index = m_devProxy->mapFromSource(channels->getModelIndex(channel));
     if (index.parent().parent().isValid())
         m_devView->expand(index.parent().parent());
     if (index.parent().isValid())

@@ -25,6 +25,7 @@
 #include "tree_fixture.h"
 
 #include <QImage>
+#include <QSortFilterProxyModel>
 #include <QTest>
 #include <memory>
 
@@ -238,4 +239,27 @@ TEST_F(EmapPageChannels, device_tree_lists_the_channels_in_names_readable_on_the
     for (QModelIndex index = view->model()->index(0, 0); index.isValid(); index = view->indexBelow(index))
         names << index.data().toString();
     EXPECT_EQ(names, (QStringList{"Devices", "NVR-A", "A1", "A2", "NVR-B", "B1", "B2"}));
+}
+
+TEST_F(EmapPageChannels, a_pressed_hot_spot_and_a_double_clicked_channel_find_each_other)
+{
+    KvEmapPage page;
+    page.resize(1200, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.openSelEmap(hall);
+    // Pressing a channel's hot spot opens the device tree on that channel.
+    page.pressObjectResponse(KvEmapObject::HotSpot, 201);
+    KvEmapTreeView *view = page.deviceTree();
+    ASSERT_TRUE(view->currentIndex().isValid());
+    EXPECT_EQ(view->currentIndex().data().toString(), "B1");
+    EXPECT_TRUE(view->isExpanded(view->currentIndex().parent()));
+    // Double-clicking a channel of the tree shows the map that holds it.
+    QModelIndex b2;
+    for (QModelIndex i = view->model()->index(0, 0); i.isValid(); i = view->indexBelow(i))
+        if (i.data().toString() == QLatin1String("B2"))
+            b2 = i;
+    ASSERT_TRUE(b2.isValid());
+    emit view->doubleClicked(b2);
+    EXPECT_EQ(page.pictureEditor()->currentMap(), yard);
 }
