@@ -17,7 +17,9 @@
 #include "localrecordscheduleWidget.h"
 
 #include <QListWidget>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -145,6 +147,27 @@ TEST_F(SchedulePage, tree_names_are_readable_on_the_client_dark_style)
         name.setLeft(check.right() + 2);
         EXPECT_GE(kvtest::brightestGray(shot, name), 160) << node->itemName().toStdString();
     }
+}
+
+TEST_F(SchedulePage, the_switch_interval_shows_its_whole_value_at_the_page_size_under_the_client_style)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    // A page made under the client's style, at its own first size.
+    KvLocalRecordPageServices s;
+    s.strategies = &mng;
+    s.operations = operations.get();
+    s.shown = shown.get();
+    s.tree = model.get();
+    localrecordscheduleWidget styled(s);
+    styled.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&styled));
+    QSpinBox *spin = styled.switchTime();
+    ASSERT_NE(spin, nullptr);
+    QLineEdit *edit = spin->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    const int room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right();
+    EXPECT_LE(edit->fontMetrics().horizontalAdvance(QStringLiteral("60")), room);
 }
 
 } // namespace
