@@ -82,7 +82,9 @@ KvEmapPage::KvEmapPage(QWidget *parent) : QFrame(parent)
     devColumn->addWidget(m_search);
     devColumn->addWidget(m_devView);
     if (kvTreeModel *channels = Model_ServiceLocator::getGroupModel()) {
+        // Filter kind 1: device groups with their channels, the hot spots to drag.
         m_devProxy = new kvTreeModelProxy(false, this);
+        m_devProxy->setRexType(kvTreeModelProxy::rexCommonChannels);
         m_devProxy->setSourceModel(channels);
         m_devView->setModel(m_devProxy);
         m_devView->setProxyModel(m_devProxy, KvEmapTreeView::DeviceTree);
@@ -269,7 +271,8 @@ void KvEmapPage::pressObjectResponse(quint8 type, quint64 id)
     kvChannelData *channel = channels ? channels->getChForID(id, kvTreeModel::EveryChannel) : nullptr;
     if (!channel || !m_devProxy)
         return;
-    const QModelIndex index = m_devProxy->mapFromSource(channels->indexFromObject(channel));
+    // A fresh index: a node of rows the view never laid out has no cached one.
+    const QModelIndex index = m_devProxy->mapFromSource(channels->getModelIndex(channel));
     if (index.parent().parent().isValid())
         m_devView->expand(index.parent().parent());
     if (index.parent().isValid())

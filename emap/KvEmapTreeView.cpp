@@ -4,6 +4,7 @@
 #include "ResFun.h"
 #include "kvChannelData.h"
 #include "kvItemData.h"
+#include "kvTreeTextColour.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -191,6 +192,8 @@ void KvEmapModelDelege::initStyleOption(QStyleOptionViewItem *option, const QMod
     if (!index.isValid())
         return;
     QStyledItemDelegate::initStyleOption(option, index);
+    // The device tree's node colours suit a light tree: names take the theme's text colour.
+    kvTree::useThemeTextColour(option);
     if (option->version <= 3)
         return;
     option->index = index;

@@ -14,6 +14,7 @@
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
+#include "kvTreeTextColour.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -51,6 +52,18 @@ KvClientSvgPushBtn *toolButton(QWidget *parent, const char *name, int tip, const
                      4, 2);
     return b;
 }
+
+// The tree model's node colours suit a light tree: the names are written in
+// the text colour of the view's theme, so they stay readable on a dark one.
+class FileTreeDelegate : public KvItemDelegate
+{
+public:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        KvItemDelegate::initStyleOption(option, index);
+        kvTree::useThemeTextColour(option);
+    }
+};
 } // namespace
 
 Widget_FileManagement::Widget_FileManagement(QWidget *parent) : QFrame(parent), m_parent(parent)
@@ -129,7 +142,7 @@ Widget_FileManagement::Widget_FileManagement(QWidget *parent) : QFrame(parent), 
     m_tree->setFocusPolicy(Qt::NoFocus);
     m_tree->setHeaderHidden(true);
     m_tree->setIconSize(kTreeIcon);
-    m_tree->setItemDelegate(new KvItemDelegate());
+    m_tree->setItemDelegate(new FileTreeDelegate());
     m_tree->itemDelegate()->setParent(m_tree);
     m_proxy = new kvTreeModelProxy(true, this);
     m_proxy->setRexType(kvTreeModelProxy::rexCommonChannels);

@@ -37,6 +37,7 @@
 
 namespace {
 constexpr int kItemHeight = 25;
+constexpr int kSwitchTimeMinWidth = 40;
 } // namespace
 
 localrecordscheduleWidget::localrecordscheduleWidget(const KvLocalRecordPageServices &services, QWidget *parent)
@@ -77,8 +78,10 @@ localrecordscheduleWidget::localrecordscheduleWidget(const KvLocalRecordPageServ
     m_switchLabel = new QLabel(LoadStringFromID(976), this);
     m_switchTime = new QSpinBox(this);
     m_switchTime->setObjectName(QStringLiteral("m_pSwitchVideoTime"));
-    m_switchTime->setMinimumWidth(40);
     m_switchTime->setRange(5, 60);
+    // At least 40 pixels, and never narrower than its longest value needs under
+    // the style in force: a squeezed page showed "3" for 30.
+    m_switchTime->setMinimumWidth(qMax(kSwitchTimeMinWidth, m_switchTime->minimumSizeHint().width()));
     m_minuteLabel = new QLabel(LoadStringFromID(977), this);
     settingsRow->addWidget(m_switchLabel);
     settingsRow->addWidget(m_switchTime);

@@ -1,6 +1,7 @@
 #include "KvLocalPlayBackModelDelege.h"
 
 #include "kvItemData.h"
+#include "kvTreeTextColour.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -18,6 +19,8 @@ void KvLocalPlayBackModelDelege::initStyleOption(QStyleOptionViewItem *option, c
     if (!index.isValid())
         return;
     QStyledItemDelegate::initStyleOption(option, index);
+    // The model's node colours suit a light tree: names take the theme's text colour.
+    kvTree::useThemeTextColour(option);
     option->index = index;
     const QVariant check = index.data(kvTree::LocalPlaybackRole);
     if (check.isValid() && !check.isNull() && check.toString() != QLatin1String(kLdNoBox)) {

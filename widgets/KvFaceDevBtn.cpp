@@ -112,8 +112,11 @@ void KvFaceDevBtn::setSty(bool light)
         setStyleSheet(QStringLiteral("KvFaceDevBtn{border-bottom:2px solid #dddddd;}"));
         m_pLabName->setStyleSheet(QStringLiteral("color: #dddddd;"));
     } else {
+        // The page that is not in front keeps the dark underline, but its
+        // caption takes the client style's colour of a tab not in front: in
+        // the background's own #282828 it could not be found on the dark style.
         setStyleSheet(QStringLiteral("KvFaceDevBtn{border-bottom:2px solid #282828;}"));
-        m_pLabName->setStyleSheet(QStringLiteral("color: #282828;"));
+        m_pLabName->setStyleSheet(QStringLiteral("color: #a9afb7;"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "KvAlarmConfigDelege.h"
 
 #include "CXmlLanguage.h"
+#include "KvTreeView.h"
 #include "Model_MsgHelper.h"
 
 #include <QAbstractProxyModel>
@@ -40,6 +41,8 @@ void KvAlarmConfigDelege::initStyleOption(QStyleOptionViewItem *option, const QM
         option->checkState = Qt::CheckState(v.toInt());
     }
     QStyledItemDelegate::initStyleOption(option, index);
+    // The device tree's node colours suit a light tree: names take the view's text colour.
+    kvUseViewTextColour(option);
     if (!(option->features & QStyleOptionViewItem::HasCheckIndicator))
         return;
     // The base fills the check state from Qt's own role; the feature's role wins.

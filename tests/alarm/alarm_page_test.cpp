@@ -801,6 +801,27 @@ TEST_F(AlarmPageTest, pictures_under_the_client_style_sheet_and_the_schedule_row
     EXPECT_NE(edit, remove);
 }
 
+TEST_F(AlarmPageTest, both_speaker_page_buttons_are_readable_under_the_client_style_sheet)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    editions.ipSpeakers = true;
+    makePage();
+    page->resize(1280, 720);
+    page->show();
+    page->form().tabWidget->setCurrentIndex(3);
+    QApplication::processEvents();
+    // The brightest pixel of each caption stands out from the page: the page
+    // in front and the other one are both readable.
+    const auto brightest = [](QWidget *w) { return kvtest::brightestGray(w->grab().toImage()); };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_GE(brightest(page->form().m_pBtnIpcConfig), 150) << round;
+        EXPECT_GE(brightest(page->form().m_pBtnAudioConfig), 150) << round;
+        emit page->form().m_pBtnAudioConfig->btnClicked();
+        QApplication::processEvents();
+    }
+}
+
 } // namespace
 
 namespace {

@@ -15,6 +15,9 @@
 #include "KvEmapServices.h"
 #include "KvEmapTreeModel.h"
 #include "KvEquipmentModel.h"
+#include "KvBaseToolBox.h"
+#include "KvClientStyleSheet.h"
+#include "KvEmapTreeView.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Model_ServiceLocator.h"
@@ -22,6 +25,7 @@
 #include "tree_fixture.h"
 
 #include <QImage>
+#include <QSortFilterProxyModel>
 #include <QTest>
 #include <memory>
 
@@ -40,7 +44,7 @@ public:
     void CompleteQueryDevInfo(KvEquipmentModel *) override {}
 };
 
-// Tree: 1 "Devices": 10 "NVR-A" (device 1, channels 101, 102), 11 "NVR-B" (device 2, 201, 202).
+// Tree: 1 "Devices" (and the empty custom root 2): 10 "NVR-A" (device 1, channels 101, 102), 11 "NVR-B" (device 2, 201, 202).
 class EmapPageChannels : public emaptest::Fixture
 {
 protected:
@@ -55,8 +59,9 @@ protected:
         env.addDevice(2, 11, QStringLiteral("NVR-B"));
         using treetest::channelRow;
         using treetest::groupRow;
-        env.storedGroups = {groupRow(1, QStringLiteral("Devices"), 0), groupRow(10, QStringLiteral("NVR-A"), 1),
-                            groupRow(11, QStringLiteral("NVR-B"), 1)};
+        // Both roots, as every stored tree has them: the tree lays out its groups only then.
+        env.storedGroups = {groupRow(1, QStringLiteral("Devices"), 0), groupRow(2, QStringLiteral("Custom"), 0, 10),
+                            groupRow(10, QStringLiteral("NVR-A"), 1), groupRow(11, QStringLiteral("NVR-B"), 1)};
         env.storedChannels = {channelRow(101, QStringLiteral("A1"), 10, 1, 0),
                               channelRow(102, QStringLiteral("A2"), 10, 1, 1),
                               channelRow(201, QStringLiteral("B1"), 11, 2, 0),
@@ -200,4 +205,61 @@ TEST_F(EmapPageChannels, deleted_devices_and_table_channels_leave_shown_and_hidd
     EXPECT_EQ(maps->getEmapObjBychID(201), nullptr);
     EXPECT_TRUE(storedSpots().isEmpty());
     table->updataChannelInfo({});
+}
+
+TEST_F(EmapPageChannels, device_tree_lists_the_channels_in_names_readable_on_the_client_dark_style)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    KvEmapPage page;
+    page.resize(1200, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto *box = page.findChild<KvBaseToolBox *>();
+    ASSERT_NE(box, nullptr);
+    box->openItem(1); // the devices
+    KvEmapTreeView *view = page.deviceTree();
+    view->expandAll();
+    view->clearSelection();
+    QTest::qWait(500); // the tree animates its opening
+    ASSERT_TRUE(view->isVisible());
+    page.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_page_devices_client_style.png"));
+    // The brightest pixel of each top row's name, right of its icon: light on
+    // the dark tree, not the tree model's black node colour.
+    const QImage shot = view->viewport()->grab().toImage();
+    int rows = 0;
+    for (QModelIndex index = view->model()->index(0, 0); index.isValid() && rows < 3;
+         index = view->indexBelow(index), ++rows) {
+        const QRect name = view->visualRect(index).adjusted(view->iconSize().width(), 1, 0, -1);
+        EXPECT_GE(kvtest::brightestGray(shot, name), 160) << index.data().toString().toStdString();
+    }
+    EXPECT_GE(rows, 3);
+    // The channels are there to be dragged onto a map.
+    QStringList names;
+    for (QModelIndex index = view->model()->index(0, 0); index.isValid(); index = view->indexBelow(index))
+        names << index.data().toString();
+    EXPECT_EQ(names, (QStringList{"Devices", "NVR-A", "A1", "A2", "NVR-B", "B1", "B2"}));
+}
+
+TEST_F(EmapPageChannels, a_pressed_hot_spot_and_a_double_clicked_channel_find_each_other)
+{
+    KvEmapPage page;
+    page.resize(1200, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.openSelEmap(hall);
+    // Pressing a channel's hot spot opens the device tree on that channel.
+    page.pressObjectResponse(KvEmapObject::HotSpot, 201);
+    KvEmapTreeView *view = page.deviceTree();
+    ASSERT_TRUE(view->currentIndex().isValid());
+    EXPECT_EQ(view->currentIndex().data().toString(), "B1");
+    EXPECT_TRUE(view->isExpanded(view->currentIndex().parent()));
+    // Double-clicking a channel of the tree shows the map that holds it.
+    QModelIndex b2;
+    for (QModelIndex i = view->model()->index(0, 0); i.isValid(); i = view->indexBelow(i))
+        if (i.data().toString() == QLatin1String("B2"))
+            b2 = i;
+    ASSERT_TRUE(b2.isValid());
+    emit view->doubleClicked(b2);
+    EXPECT_EQ(page.pictureEditor()->currentMap(), yard);
 }

@@ -15,11 +15,13 @@
 #include "KvEmapServices.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeView.h"
+#include "KvClientStyleSheet.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Model_ServiceLocator.h"
 
 #include <QDirIterator>
+#include <QTest>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,7 +135,15 @@ TEST_F(EmapPage, create_open_rename_and_delete_maps)
     ASSERT_EQ(model->toList().size(), 2);
     KvEmap *second = model->toList().last();
     EXPECT_EQ(page.pictureEditor()->currentMap(), second);
+    // The tree animates the opening of the first map: the picture waits for it.
+    QTest::qWait(500);
     page.grab().save(kvtest::pictureDir() + "/emap_page.png");
+    {
+        // The page as the client shows it, under its style sheet.
+        const kvtest::ClientStyleSheet style;
+        ASSERT_TRUE(style.ok());
+        page.grab().save(kvtest::pictureDir() + "/emap_page_client_style.png");
+    }
 
     // A rename is stored; the name in memory follows the stored row.
     rename = QStringLiteral("Second floor");

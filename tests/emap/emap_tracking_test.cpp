@@ -23,6 +23,7 @@
 #include "KvEmapTrackPopup.h"
 #include "KvEmapTracking.h"
 #include "KvEmapTreeModel.h"
+#include "KvClientStyleSheet.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "kvChannelData.h"
@@ -407,6 +408,12 @@ TEST_F(Tracking, answers_merge_by_start_time_and_a_device_without_face_operation
     EXPECT_FALSE(page->backButton()->isEnabled());
     EXPECT_TRUE(page->forwardButton()->isEnabled());
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_tracking.png"));
+    {
+        // The page as the client shows it, under its style sheet.
+        const kvtest::ClientStyleSheet style;
+        ASSERT_TRUE(style.ok());
+        page->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_tracking_client_style.png"));
+    }
 
     // An answer after the search ended is not merged.
     answer(0, 1, {face(0, 500, 505)});

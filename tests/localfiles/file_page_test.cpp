@@ -112,6 +112,31 @@ TEST_F(FilePage, search_through_the_worker_shows_the_files_of_the_clicked_channe
     m_page->grab().save(kvtest::pictureDir() + QStringLiteral("/localfiles_file_page_client_style.png"));
 }
 
+// The brightest pixel of a tree row's name, right of its icon.
+int brightestInName(KvTreeView *tree, const QModelIndex &index)
+{
+    return kvtest::brightestGray(tree->viewport()->grab().toImage(),
+                                 tree->visualRect(index).adjusted(tree->iconSize().width(), 1, 0, -1));
+}
+
+TEST_F(FilePage, tree_names_are_readable_on_the_client_dark_style)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    KvTreeView *tree = m_page->treeView();
+    tree->expandAll();
+    tree->clearSelection();
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(tree->model());
+    QTest::qWait(50);
+    // Unselected rows of a group and of a channel: light names on the dark tree,
+    // not the model's black node colour.
+    for (kvItemData *node : {static_cast<kvItemData *>(m_lobby), static_cast<kvItemData *>(m_hall)}) {
+        const QModelIndex index = proxy->mapFromSource(m_model->getModelIndex(node));
+        ASSERT_TRUE(index.isValid());
+        EXPECT_GE(brightestInName(tree, index), 160) << node->itemName().toStdString();
+    }
+}
+
 TEST_F(FilePage, deleted_devices_search_lists_every_device_group_channel_and_finds_the_others)
 {
     snapshot(100, 1);

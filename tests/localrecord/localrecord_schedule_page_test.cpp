@@ -6,6 +6,7 @@
 #include "../model/tree_fixture.h"
 #include "CXmlLanguage.h"
 #include "DbTestSupport.h"
+#include "KvClientStyleSheet.h"
 #include "KvLocalRecordStrategy.h"
 #include "KvTestSupport.h"
 #include "KvTreeView.h"
@@ -16,7 +17,12 @@
 #include "localrecordscheduleWidget.h"
 
 #include <QListWidget>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
 
 namespace {
 
@@ -113,6 +119,55 @@ TEST_F(SchedulePage, a_double_click_on_a_channel_of_another_strategy_shows_that_
     EXPECT_EQ(model->getCurLocalRecordStrategyID(), qint64(second->id));
     EXPECT_EQ(ch(201)->checkState(kvTree::LocalRecordRole), Qt::Checked);
     EXPECT_EQ(ch(103)->checkState(kvTree::LocalRecordRole), Qt::Unchecked);
+}
+
+TEST_F(SchedulePage, tree_names_are_readable_on_the_client_dark_style)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    page->resize(1000, 628);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    KvTreeView *tree = page->treeView();
+    tree->expandAll();
+    tree->clearSelection();
+    QTest::qWait(50);
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_schedule_tree_client_style.png"));
+    // The brightest pixel of each unselected name, right of its check box: light on the dark tree, not the tree model's black node colour.
+    const QImage shot = tree->viewport()->grab().toImage();
+    for (kvItemData *node : {static_cast<kvItemData *>(grp(10)), static_cast<kvItemData *>(ch(101))}) {
+        const QModelIndex index = proxyIndex(node);
+        ASSERT_TRUE(index.isValid()) << node->itemName().toStdString();
+        QStyleOptionViewItem box;
+        box.initFrom(tree->viewport());
+        box.rect = tree->visualRect(index);
+        box.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect check = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, tree);
+        QRect name = box.rect.adjusted(1, 1, 0, -1);
+        name.setLeft(check.right() + 2);
+        EXPECT_GE(kvtest::brightestGray(shot, name), 160) << node->itemName().toStdString();
+    }
+}
+
+TEST_F(SchedulePage, the_switch_interval_shows_its_whole_value_at_the_page_size_under_the_client_style)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    // A page made under the client's style, at its own first size.
+    KvLocalRecordPageServices s;
+    s.strategies = &mng;
+    s.operations = operations.get();
+    s.shown = shown.get();
+    s.tree = model.get();
+    localrecordscheduleWidget styled(s);
+    styled.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&styled));
+    QSpinBox *spin = styled.switchTime();
+    ASSERT_NE(spin, nullptr);
+    QLineEdit *edit = spin->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    const int room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right();
+    EXPECT_LE(edit->fontMetrics().horizontalAdvance(QStringLiteral("60")), room);
 }
 
 } // namespace

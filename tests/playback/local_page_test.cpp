@@ -17,6 +17,7 @@
 #include "Widget_LocalPlayback.h"
 #include "KvFisheyeModeWidget.h"
 #include "KvLocalPlayBackModelDelege.h"
+#include "KvTreeView.h"
 #include "kvLocalTreeModel.h"
 #include "Widget_LocalPlayback_Fisheye.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
@@ -323,6 +324,24 @@ TEST_F(LocalPage, a_window_dropped_on_another_swaps_their_cells)
         ASSERT_TRUE(style.ok());
         page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_page_client_style.png"));
     }
+}
+
+TEST_F(LocalPage, tree_names_are_readable_on_the_client_dark_style)
+{
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    KvTreeView *tree = page->treeView();
+    tree->clearSelection();
+    QCoreApplication::processEvents();
+    const QModelIndex root = tree->model()->index(0, 0);
+    ASSERT_TRUE(root.isValid());
+    // The brightest pixel of the unselected root's name, right of its icon:
+    // light on the dark tree, not the model's black node colour.
+    const QRect name = tree->visualRect(root).adjusted(tree->iconSize().width(), 1, 0, -1);
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_GE(kvtest::brightestGray(tree->viewport()->grab().toImage(), name), 160);
 }
 
 TEST_F(LocalPage, the_full_screen_grid_refuses_to_close)

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QRect>
 #include <QString>
 
 namespace kvtest {
@@ -29,5 +31,17 @@ public:
 private:
     bool m_ok = false;
 };
+
+// The brightest grey level inside a part of a picture (0 when the part lies
+// outside it): light text on the dark style reads high, black text low.
+inline int brightestGray(const QImage &picture, const QRect &part = QRect())
+{
+    const QRect r = (part.isNull() ? picture.rect() : part) & picture.rect();
+    int most = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            most = qMax(most, qGray(picture.pixel(x, y)));
+    return most;
+}
 
 } // namespace kvtest
