@@ -447,7 +447,9 @@ TEST_F(DialogControls, tab_button_caption_colours_and_count)
     EXPECT_EQ(btn.captionStyle(), QStringLiteral("color: #336ed3;"));
     btn.setSty(false);
     btn.setSelectedEx(true, false); // no change without force
-    EXPECT_EQ(btn.captionStyle(), QStringLiteral("color: #282828;"));
+    // The page not in front: the client style's colour of a tab not in front
+    // (the underline keeps the dark background's colour).
+    EXPECT_EQ(btn.captionStyle(), QStringLiteral("color: #a9afb7;"));
     btn.setSelectedEx(true, true);
     EXPECT_EQ(btn.captionStyle(), QStringLiteral("color: #336ed3;"));
     save(btn, "device_tab_button");
