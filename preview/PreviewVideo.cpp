@@ -23,6 +23,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
+#include "kvVendorDispatch.h"
 
 #include <QDebug>
 #include <QFile>
@@ -491,6 +492,10 @@ void PreviewVideo::handleStatus(const QString &raw)
     } else if (status == QLatin1String("create decoder failed")) {
         emit stopAllPreview();
         qCritical() << "Create decoder failed and stop All preview! previewVideo:" << this;
+        // The own player marks its decoders short until told: the next
+        // opens may find them again.
+        if (m_device && m_device->getfactoryType() == 0)
+            qt_clear_resources_shortage(VendorType(0));
     } else if (status == QLatin1String("4k frame")) {
         if (m_frame)
             emit m_frame->switchCh4kResolutionreq();
@@ -1196,6 +1201,10 @@ void PreviewVideo::startDrawing()
     m_picHandles = m_conn->uploadPictureFromMemory(m_session, KvAppSettings::instance()->isMirad
                                                                   ? Model_ServiceLocator::getMiradPicList()
                                                                   : Model_ServiceLocator::getPicList());
+    // Alarms the channel already has show at once, not at their next change.
+    if (m_channel)
+        for (int kind : m_channel->alarmList())
+            showAlarmMark(kind, 1);
     publishDrawState();
     registerDrawing(true);
     m_conn->setdrawPicture(m_session, &PreviewVideo::drawCallback, this);
@@ -1273,9 +1282,17 @@ void PreviewVideo::updatePreviewPic(int alarmType, int state)
         publishDrawState();
         return;
     }
-    if (alarmType == 2 || alarmType == 3 || !m_session)
+    showAlarmMark(alarmType, state);
+}
+
+void PreviewVideo::showAlarmMark(int kind, int on)
+{
+    // Kinds 2 and 3 have no mark; a plain wireless camera shows none.
+    if (KvAppSettings::instance()->isMirad || kind == 2 || kind == 3 || !m_session)
         return;
-    setMultiAlarm(alarmType, state);
+    if (m_device && m_device->m_paramWrap && m_device->m_paramWrap->isNormalWireless())
+        return;
+    setMultiAlarm(kind, on);
 }
 
 void PreviewVideo::paintEvent(QPaintEvent *event)

@@ -225,6 +225,36 @@ TEST_F(Marks, a_playing_window_uploads_its_pictures_and_draws_its_alarm_marks)
     EXPECT_FLOAT_EQ(drawn[0].second.right, (v->videoWidget()->width() - 5 + 1) / float(v->videoWidget()->width()));
 }
 
+TEST_F(Marks, alarms_the_channel_already_has_show_when_its_window_opens)
+{
+    struct Row {
+        const char *name;
+        bool normalWireless;
+        int marks;
+    };
+    const Row rows[] = {{"camera", false, 2}, {"plain wireless camera", true, 0}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        KvPreview page;
+        page.resize(1000, 700);
+        page.show();
+        DeviceIteminfo *dev = addDevice(r.normalWireless ? 2 : 1, 4, 1);
+        dev->m_paramWrap->m_bNormalWireless = r.normalWireless;
+        kvChannelData *ch = addChannel(dev, 0);
+        ch->updateAlarmList(0, true); // motion
+        ch->updateAlarmList(2, true); // a kind without a mark
+        ch->updateAlarmList(1, true); // IO
+        page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+        page.grid()->openChannel(ch);
+        settleWorker();
+        PreviewVideo *v = page.grid()->windows()[0]->video();
+        ASSERT_TRUE(v->isPlaying());
+        EXPECT_EQ(v->getCurAlarmCount(), r.marks);
+        v->updatePreviewPic(8, 1); // PIR
+        EXPECT_EQ(v->getCurAlarmCount(), r.marks ? r.marks + 1 : 0) << "a new alarm follows the same rule";
+    }
+}
+
 TEST_F(Marks, deleting_the_marks_stops_the_drawing_before_the_pictures_go)
 {
     bool drawingDuringDelete = false;

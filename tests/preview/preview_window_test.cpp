@@ -185,6 +185,34 @@ TEST_F(Window, statuses_of_the_session_stop_pause_or_switch_the_window)
     }
 }
 
+TEST_F(Window, failed_decoder_stops_all_windows_and_frees_the_own_players_decoders)
+{
+    struct Row {
+        int factoryType;
+        int clears; // calls releasing the own player's decoder shortage
+    };
+    const Row rows[] = {{6, 1}, {3, 0}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.factoryType);
+        DeviceIteminfo *dev = addDevice(quint64(10 + r.factoryType));
+        dev->m_factoryType = r.factoryType;
+        kvChannelData *ch = addChannel(dev, 0);
+        startsSeen.clear();
+        const int before = FakeSdk::instance().count("kv_clear_resources_shortage");
+        auto f = cell();
+        f->setChannel(ch, true, true);
+        settleWorker();
+        ASSERT_EQ(starts().size(), 1u);
+        int stopAll = 0;
+        QObject::connect(f->video(), &PreviewVideo::stopAllPreview, [&stopAll] { ++stopAll; });
+        status(starts()[0], QStringLiteral("create decoder failed"));
+        EXPECT_EQ(stopAll, 1);
+        EXPECT_EQ(FakeSdk::instance().count("kv_clear_resources_shortage") - before, r.clears);
+        f->stopPreview(true, false);
+        settleWorker();
+    }
+}
+
 TEST_F(Window, portrait_frame_info_keeps_the_picture_proportion_and_nothing_else)
 {
     DeviceIteminfo *dev = addDevice(1);
