@@ -780,7 +780,12 @@ void PreviewVideo::openSoundSwitchVideo()
     routeSound();
 }
 
-void PreviewVideo::close_Volume() {}
+void PreviewVideo::close_Volume()
+{
+    // The window stops wanting its sound; the session, about to stop, is left
+    // alone.
+    m_bSound = false;
+}
 
 void PreviewVideo::setVolumeResp(int volume)
 {

@@ -250,6 +250,24 @@ TEST_F(Window, device_playback_moves_a_main_stream_window_to_the_sub_stream)
     EXPECT_EQ(FakeSdk::instance().count("kv_switch_stream_type"), 1);
 }
 
+TEST_F(Window, closing_the_volume_forgets_the_wish_for_sound_without_a_request)
+{
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    auto f = cell();
+    f->setChannel(ch, true, true);
+    settleWorker();
+    PreviewVideo *v = f->video();
+    v->openSound();
+    ASSERT_TRUE(v->isSoundOn());
+    ASSERT_EQ(FakeSdk::instance().count("kv_open_sound"), 1);
+    const int closes = FakeSdk::instance().count("kv_close_sound");
+    v->close_Volume();
+    EXPECT_FALSE(v->isSoundOn());
+    EXPECT_EQ(FakeSdk::instance().count("kv_close_sound"), closes) << "the session is left alone";
+    EXPECT_TRUE(v->isPlaying());
+}
+
 TEST_F(Window, stream_switch_by_load_and_login_mode)
 {
     struct Row {
