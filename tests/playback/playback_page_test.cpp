@@ -584,6 +584,33 @@ TEST_F(PlaybackPage, device_login_boxes_replace_the_tree_and_month_search_their_
     EXPECT_TRUE(page->getDevLoginCkChannel().isEmpty());
 }
 
+TEST_F(PlaybackPage, device_login_boxes_take_the_panel_colour_of_the_grey_and_dark_schemes)
+{
+    struct Row {
+        bool grey;
+        bool dark;
+        const char *style;
+    };
+    const Row rows[] = {{false, false, ""},
+                        {true, false, "background-color:#777777"},
+                        {false, true, "background-color:#282828"},
+                        {true, true, "background-color:#777777"}};
+    KvAppSettings *s = KvAppSettings::instance();
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.style);
+        s->greySchemeEdition = r.grey;
+        s->darkSchemeEdition = r.dark;
+        widget_basic_playback boxes(nullptr, 4);
+        boxes.addDevLoginChannels(dev.get());
+        auto *frame = boxes.findChild<QFrame *>(QStringLiteral("m_devLoginChannels"));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->styleSheet(), QString::fromLatin1(r.style));
+        boxes.clearSearchParam();
+    }
+    s->greySchemeEdition = false;
+    s->darkSchemeEdition = false;
+}
+
 TEST_F(PlaybackPage, device_login_box_beyond_the_window_count_is_refused)
 {
     widget_basic_playback small(nullptr, 1);
