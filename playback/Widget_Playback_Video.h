@@ -4,6 +4,7 @@
 // window's play session of one channel's searched day (start, pause and
 // normal play, speed ladders, seek, stop) through the device session.
 #include "Widget_Playback_TimeCtrl.h"
+#include "Widget_Video.h"
 
 #include <QFrame>
 #include <QJsonArray>
@@ -39,6 +40,11 @@ public:
     static constexpr unsigned char kSingleFrameSpeed = 10;
     // Remote playback of some P2P devices ends after five minutes.
     static constexpr int kP2pLimitMs = 300000;
+    // Texts of the statuses that end a session.
+    static constexpr int kMsgNoBandwidth = 1318;
+    static constexpr int kMsgDevicePlayback = 1038;
+    static constexpr int kMsgDecoderFailed = 1117;
+    static constexpr int kStatusMessageMs = 3000;
 
     Widget_Playback_Video(QWidget *parent, KvIndexObject *selection);
     ~Widget_Playback_Video() override;
@@ -186,6 +192,9 @@ signals:
     void curIndexChanged(int index);
     void updateVideoSpeed(quint32 code);
     void curWndPlayFileEnd();
+    // A status of the device ended the session (end of the files, the device
+    // busy with playback, a failed decoder).
+    void otherClientPbNow();
     void updateVideoSound(bool on);
     void openFisheye();
     void updateVideoRecord(bool on);
@@ -240,6 +249,9 @@ private:
     void seekLocal(const QDateTime &target);
     bool localTitleTime(QDateTime &now);
     void onLocalStatus(const QString &status);
+    void onRemoteStatus(const QString &status);
+    void showStatusMessage(int id);
+    void endByStatus();
     void deleteToolsState();
     QDateTime titleDateTime() const;
 
@@ -247,7 +259,7 @@ private:
     KvIndexObject *m_selection;
     QPointer<Widget_Playback_TimeCtrl> m_timeCtrl;
     kvChannelData *m_channel = nullptr;
-    QWidget *m_video = nullptr;
+    Widget_Video *m_video = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_speedLabel = nullptr;
     QTimer *m_titleTimer = nullptr;

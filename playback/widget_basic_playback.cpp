@@ -111,10 +111,11 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
         w->hide();
         connect(w, &Widget_Playback_Video::curIndexChanged, this, &widget_basic_playback::curIndexChangedRes);
         connect(w, &Widget_Playback_Video::updateVideoSpeed, this, &widget_basic_playback::updateSpeed);
-        connect(w, &Widget_Playback_Video::curWndPlayFileEnd, this, [this] {
-            if (!VideoisPlaying())
-                stopAll();
-        });
+        for (auto ended : {&Widget_Playback_Video::curWndPlayFileEnd, &Widget_Playback_Video::otherClientPbNow})
+            connect(w, ended, this, [this] {
+                if (!VideoisPlaying())
+                    stopAll();
+            });
         connect(this, &widget_basic_playback::updateSyncSpeed, w, &Widget_Playback_Video::setSyncPlaySpeed);
         connect(w, &Widget_Playback_Video::changeFramPosition, this, &widget_basic_playback::changeFramPositionRsp);
         connect(w, &Widget_Playback_Video::searhRequest, this, &widget_basic_playback::searchResponseByDrag);
