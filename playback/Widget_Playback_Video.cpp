@@ -30,7 +30,6 @@ constexpr int kFirstFast = 6;
 constexpr int kLastFast = 9;
 constexpr int kFirstSlow = 4;
 constexpr int kLastSlow = 1;
-constexpr int kPictureProportion = 1;
 
 } // namespace
 
@@ -486,7 +485,7 @@ void Widget_Playback_Video::customEvent(QEvent *event)
         if (!info.isEmpty()) {
             // A portrait picture keeps its own proportion.
             if (info.value(QStringLiteral("width")).toInt() < info.value(QStringLiteral("height")).toInt()) {
-                swtichDisplayScale(kPictureProportion);
+                swtichDisplayScale(1); // "picture proportion"
                 m_bPortraitFrame = true;
             }
             return;

@@ -60,6 +60,9 @@ public:
     void setStartRecoedInfo(const QString &begin, const QString &end, const QString &streamType,
                             qulonglong recordType, const QJsonArray &recordTypeEx);
     void showVideoCtrlBar(bool show) { m_ctrlBarAllowed = show; }
+    // Set once a search found recordings for the window: the grid's menu and
+    // the control bar act only then.
+    bool keepsChannel() const { return m_ctrlBarAllowed; }
     void setSelected(bool selected);
     bool isSelected() const;
 

@@ -162,9 +162,23 @@ void widget_basic_playback::InitWidget()
     right->addWidget(m_timeCtrl);
     grid->addLayout(right, 0, 1);
     grid->setColumnStretch(1, 1);
-    connect(m_videos, &Widget_Playback_Videos::exitFullscreen, this, [this] {
-        m_videosStack->addWidget(m_videos);
-        m_videosStack->setCurrentWidget(m_videos);
+    connect(m_videos, &Widget_Playback_Videos::exitFullscreen, this,
+            [this] { m_videosStack->setCurrentWidget(m_videos); });
+    // The grid's right-click menu.
+    connect(m_videos, &Widget_Playback_Videos::openFisheyeRequest, this, &widget_basic_playback::onBtnFisheyeClicked);
+    connect(m_videos, &Widget_Playback_Videos::setScale, this, [this](kvChannelData *channel) {
+        for (Widget_Playback_Video *w : qAsConst(m_windows))
+            if (channel && w->getChannel() == channel)
+                w->swtichDisplayScale(m_scale);
+    });
+    connect(m_videos, &Widget_Playback_Videos::onVideoPlayStateChange, this, [this](bool playing) {
+        if (playing) {
+            m_calendar->setEnabled(false);
+        } else if (!VideoisPlaying()) {
+            m_calendar->setEnabled(true);
+            setSoundButtonOff();
+        }
+        setControlBtnEnable();
     });
 }
 

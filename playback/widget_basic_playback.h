@@ -70,6 +70,7 @@ public:
     Widget_Playback_Video *window(int index) const { return m_windows.value(index); }
     Widget_Playback_TimeCtrl *timeControl() const { return m_timeCtrl; }
     KvCalendar *calendar() const { return m_calendar; }
+    Widget_Playback_Videos *videos() const { return m_videos; }
     KvTreeView *treeView() const { return m_tree; }
     QPushButton *searchButton() const { return m_btnSearch; }
     KvClientSvgPushBtn *playButton() const { return m_btnPlay; }

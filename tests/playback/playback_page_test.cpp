@@ -65,6 +65,10 @@
 #include <QWheelEvent>
 #include <QRadioButton>
 #include <QSignalSpy>
+
+#include "KvPreviewEnv.h"
+#include "KvWidgetAction.h"
+#include "Widget_Playback_Videos.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -428,6 +432,56 @@ TEST_F(PlaybackPage, restore_plays_again_from_where_it_was_with_its_sound)
     idle->stop();
     idle->restorePlay();
     EXPECT_FALSE(idle->isPlaying());
+}
+
+// The grid's right-click menu acts on the selected window once a search
+// found its recordings.
+TEST_F(PlaybackPage, grid_menu_plays_stops_and_follows_the_selected_window)
+{
+    using A = KvPlaybackGridBase;
+    Widget_Playback_Videos *grid = page->videos();
+    auto enabled = [grid](int a) { return grid->action(a)->isEnabled(); };
+    grid->prepareMenu();
+    for (int a : {A::Play, A::Stop, A::Snap, A::Record, A::Fisheye, A::Full})
+        EXPECT_FALSE(enabled(a)) << "no window yet: action " << a;
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    w->setSelected(true);
+    grid->prepareMenu();
+    EXPECT_TRUE(enabled(A::Play));
+    EXPECT_FALSE(enabled(A::Stop));
+    EXPECT_FALSE(enabled(A::Snap)) << "an idle window takes no snapshot";
+    EXPECT_FALSE(enabled(A::Record));
+    EXPECT_TRUE(enabled(A::Full));
+    QList<kvChannelData *> scaled;
+    QObject::connect(grid, &Widget_Playback_Videos::setScale, [&scaled](kvChannelData *c) { scaled << c; });
+    grid->action(A::Play)->trigger();
+    ASSERT_TRUE(w->isPlaying());
+    EXPECT_EQ(scaled, QList<kvChannelData *>{w->getChannel()});
+    EXPECT_FALSE(page->calendar()->isEnabled()) << "the day cannot change under a playing window";
+    grid->prepareMenu();
+    EXPECT_FALSE(enabled(A::Play));
+    EXPECT_TRUE(enabled(A::Stop));
+    EXPECT_TRUE(enabled(A::Snap));
+    EXPECT_TRUE(enabled(A::Record));
+    EXPECT_EQ(grid->action(A::Record)->text(), LoadStringFromID(260));
+    KvPreviewEnv::setRightSource([](KvPreviewEnv::Right r, kvChannelData *) { return r != KvPreviewEnv::Capture; });
+    grid->prepareMenu();
+    EXPECT_FALSE(enabled(A::Snap)) << "no capture right on the channel";
+    EXPECT_TRUE(enabled(A::Record));
+    KvPreviewEnv::setRightSource(nullptr);
+    grid->setCurPlayMode(true); // synchronous: the page plays and stops
+    grid->prepareMenu();
+    EXPECT_FALSE(enabled(A::Play));
+    EXPECT_FALSE(enabled(A::Stop));
+    EXPECT_FALSE(enabled(A::Fisheye));
+    grid->setCurPlayMode(false);
+    grid->action(A::Stop)->trigger();
+    EXPECT_FALSE(w->isPlaying());
+    EXPECT_TRUE(page->calendar()->isEnabled());
+    grid->setCurSmartMode(true);
+    grid->prepareMenu();
+    EXPECT_FALSE(enabled(A::Full)) << "the smart page's grid stays in its page";
 }
 
 TEST_F(PlaybackPage, restore_edition_resumes_the_reopened_window_when_its_search_ends)
