@@ -484,6 +484,23 @@ TEST_F(PlaybackPage, grid_menu_plays_stops_and_follows_the_selected_window)
     EXPECT_FALSE(enabled(A::Full)) << "the smart page's grid stays in its page";
 }
 
+TEST_F(PlaybackPage, closing_the_grid_asks_first_and_a_refusal_keeps_it)
+{
+    Widget_Playback_Videos *grid = page->videos();
+    QStringList asked;
+    kvwidgets::setDialogRunner([&asked](Dialog_Base *d) {
+        asked << d->windowTitle();
+        return 1; // cancelled
+    });
+    page->show();
+    ASSERT_TRUE(grid->isVisible());
+    EXPECT_FALSE(grid->close());
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(dev->m_logined) << "a refused close logs nothing out";
+    kvwidgets::setDialogRunner(nullptr);
+}
+
 TEST_F(PlaybackPage, restore_edition_resumes_the_reopened_window_when_its_search_ends)
 {
     page->setRestorePlay(true);
