@@ -1277,6 +1277,13 @@ void PreviewVideo::deleteRecordLogo()
 void PreviewVideo::setBoolPtzRect(bool on)
 {
     m_b3DPos = on;
+    if (on) {
+        m_video->unsetCursor();
+        const QPixmap cursor(ResFun::GetPngResUrlByName(QStringLiteral("preview/3dptz_mouse_icon")));
+        m_video->setCursor(cursor.isNull() ? QCursor(Qt::CrossCursor) : QCursor(cursor));
+    } else if (!m_bZoom) {
+        m_video->setCursor(Qt::ArrowCursor);
+    }
     publishDrawState();
 }
 

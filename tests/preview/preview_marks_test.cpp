@@ -389,6 +389,26 @@ TEST(ZoomStep, a_selection_at_the_origin_edge_is_refused)
 
 } // namespace zoomcases
 
+TEST_F(Marks, positioning_mode_shows_its_cursor_and_leaving_it_keeps_the_zoom_cursor)
+{
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    QWidget *view = v->videoWidget();
+    ASSERT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+    v->setBoolPtzRect(true);
+    EXPECT_EQ(view->cursor().shape(), Qt::BitmapCursor) << "the positioning cursor of the theme";
+    v->setBoolPtzRect(false);
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+    v->Zoom();
+    ASSERT_TRUE(v->isZoom());
+    v->setBoolPtzRect(true);
+    v->setBoolPtzRect(false);
+    EXPECT_NE(view->cursor().shape(), Qt::ArrowCursor) << "zoom still runs: no arrow";
+    v->Zoom();
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(Marks, drag_zooms_and_a_quick_second_click_shows_the_whole_picture)
 {
     // What the scripts fill outlives the page, which still calls them as it goes.
