@@ -64,11 +64,14 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QRadioButton>
+#include <QCursor>
 #include <QSignalSpy>
 
 #include "KvPreviewEnv.h"
 #include "KvWidgetAction.h"
 #include "Widget_Playback_Videos.h"
+#include "Widget_Video_Controlbar.h"
+#include "Widget_Playback_Controlbar.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -482,6 +485,33 @@ TEST_F(PlaybackPage, grid_menu_plays_stops_and_follows_the_selected_window)
     grid->setCurSmartMode(true);
     grid->prepareMenu();
     EXPECT_FALSE(enabled(A::Full)) << "the smart page's grid stays in its page";
+}
+
+// The basic page's windows carry the tool strip while the mouse is in one.
+TEST_F(PlaybackPage, the_tool_strip_comes_into_the_playing_window_the_mouse_enters)
+{
+    page->resize(1200, 800);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    Widget_Playback_Controlbar *bar = page->windowControlBar();
+    ASSERT_NE(bar, nullptr);
+    QCursor::setPos(w->mapToGlobal(w->rect().center()));
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(w, &enter);
+    EXPECT_EQ(bar->currentWindow(), w);
+    ASSERT_NE(bar->getVideoControlbar(), nullptr);
+    EXPECT_EQ(bar->getVideoControlbar()->parentWidget(), w);
+    EXPECT_TRUE(bar->getVideoControlbar()->isVisible());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !bar->getVideoControlbar()->rowButtons().isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_page_tool_strip.png"));
+    // Stopping the last playing window from the grid's menu hides it.
+    w->setSelected(true);
+    page->videos()->action(KvPlaybackGridBase::Stop)->trigger();
+    EXPECT_FALSE(bar->getVideoControlbar()->isVisible());
 }
 
 TEST_F(PlaybackPage, closing_the_grid_asks_first_and_a_refusal_keeps_it)
