@@ -7,6 +7,8 @@
 #include "Model_MsgHelper.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Video.h"
+#include "kvTreeModel.h"
+#include "Model_ServiceLocator.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
@@ -89,6 +91,33 @@ void Widget_Playback_Video::setChannel(kvChannelData *channel)
     m_channel = channel;
     m_bDayExceeded = false;
     m_title->setText(channel ? channel->itemName() : QString());
+    // A window of a device that logs out, or of a channel that goes, lets go
+    // of it.
+    if (DeviceIteminfo *d = channel ? channel->getDevice() : nullptr)
+        if (m_bRemote)
+            connect(d, &DeviceIteminfo::DevLogout, this, &Widget_Playback_Video::stopPlayBackStream, Qt::UniqueConnection);
+}
+
+void Widget_Playback_Video::stopPlayBackStream(quint64 devID, qint32 chNo)
+{
+    DeviceIteminfo *d = m_channel ? m_channel->getDevice() : nullptr;
+    if (!d || d->deviceId() != devID || (chNo != -1 && quint64(chNo) != m_channel->getNO()))
+        return;
+    m_titleTimer->stop();
+    stop();
+    const quint64 no = m_channel->getNO();
+    m_dev = nullptr;
+    dropLocalFiles();
+    m_channel = nullptr;
+    m_title->clear();
+    if (Model_ServiceLocator::kv_nLoginType == 0)
+        if (kvTreeModel *model = Model_ServiceLocator::getGroupModel())
+            model->removePbCkChannel(int(devID), int(no));
+    if (m_timeCtrl) {
+        m_ctrlBarAllowed = false;
+        m_timeCtrl->ClearWndRecFile(m_wndIndex);
+    }
+    emit updatePbPlayState();
 }
 
 void Widget_Playback_Video::clearChannel()

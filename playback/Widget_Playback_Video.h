@@ -198,6 +198,8 @@ signals:
     // A status of the device ended the session (end of the files, the device
     // busy with playback, a failed decoder).
     void otherClientPbNow();
+    // The window let go of its channel because the device logged out.
+    void updatePbPlayState();
     void updateVideoSound(bool on);
     void openFisheye();
     void updateVideoRecord(bool on);
@@ -210,6 +212,7 @@ signals:
 
 public slots:
     void SetTitelTime();
+    void stopPlayBackStream(quint64 devID, qint32 chNo);
     void setSyncPlaySpeed(const QString &label);
     void recvvideomsg(unsigned char message);
     void resetTimeCtrlBarRespone();

@@ -124,6 +124,12 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
         connect(w, &Widget_Playback_Video::openFisheye, this, &widget_basic_playback::onBtnFisheyeClicked);
         // The tool strip follows the mouse; in full screen it shows the
         // window's clip state.
+        connect(w, &Widget_Playback_Video::updatePbPlayState, this, [this] {
+            if (VideoisPlaying())
+                return;
+            stopAll();
+            m_calendar->clearAllRecordFlag();
+        });
         w->installEventFilter(m_ctrlBar);
         w->setControlbar(m_ctrlBar);
         connect(w, &Widget_Playback_Video::updateVideoRecord, this, [this](bool on) {

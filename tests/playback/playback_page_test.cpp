@@ -514,6 +514,39 @@ TEST_F(PlaybackPage, the_tool_strip_comes_into_the_playing_window_the_mouse_ente
     EXPECT_FALSE(bar->getVideoControlbar()->isVisible());
 }
 
+TEST_F(PlaybackPage, windows_let_go_of_a_device_that_logs_out_or_a_channel_that_goes)
+{
+    searchBothChannels();
+    Widget_Playback_Video *first = page->window(0);
+    Widget_Playback_Video *second = page->window(1);
+    page->calendar()->setEnabled(false); // as while the page plays
+    ASSERT_EQ(first->getChannel(), channels[0].get());
+    ASSERT_EQ(second->getChannel(), channels[1].get());
+    ASSERT_TRUE(first->play());
+    ASSERT_TRUE(second->play());
+    int released = 0;
+    for (Widget_Playback_Video *w : {first, second})
+        QObject::connect(w, &Widget_Playback_Video::updatePbPlayState, [&released] { ++released; });
+    // Another device, then another channel number: nothing changes.
+    emit dev->DevLogout(2, -1);
+    emit dev->DevLogout(1, 99);
+    EXPECT_EQ(released, 0);
+    EXPECT_TRUE(first->isPlaying());
+    // The second channel is deleted: only its window lets go.
+    emit dev->DevLogout(1, qint32(channels[1]->getNO()));
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(second->getChannel(), nullptr);
+    EXPECT_FALSE(second->isPlaying());
+    EXPECT_EQ(page->timeControl()->getAllRecFilesCount(1), 0);
+    EXPECT_TRUE(first->isPlaying());
+    // The device logs out: every window of it lets go and the page is idle.
+    emit dev->DevLogout(1, -1);
+    EXPECT_EQ(released, 2);
+    EXPECT_EQ(first->getChannel(), nullptr);
+    EXPECT_FALSE(first->isPlaying());
+    EXPECT_TRUE(page->calendar()->isEnabled());
+}
+
 TEST_F(PlaybackPage, closing_the_grid_asks_first_and_a_refusal_keeps_it)
 {
     Widget_Playback_Videos *grid = page->videos();
