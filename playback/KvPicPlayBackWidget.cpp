@@ -7,6 +7,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
 #include "KvDialogRunner.h"
+#include "KvEquipmentModelEnv.h"
 #include "KvFlowlayout.h"
 #include "KvRevealFile.h"
 #include "Model_MsgHelper.h"
@@ -41,7 +42,23 @@ constexpr int kNameKeep = 15;
 constexpr int kMinWidthExtra = 34;
 constexpr int kLocalNameParts = 4;
 const char kApiTimeFormat[] = "yyyy/MM/dd hh:mm:ss";
-const char kBorder[] = "KvPlayBackImageWidget {border:2px solid #336ed3;}";
+// The tile border of the colour editions, each selected by its name; the
+// first that matches wins.
+QString tileBorder()
+{
+    static const struct {
+        const char *edition;
+        const char *colour;
+    } editions[] = {{"SLATE", "#1b2026"},   {"MEADOW", "#00b450"}, {"FERN", "#00b450"}, {"SAND", "#c99580"},
+                    {"GRAPHITE", "#424242"}, {"VIOLET", "#9233d7"}, {"AMBER", "#f36c21"}, {"TEAL", "#23a3a4"}};
+    const char *colour = "#336ed3";
+    for (const auto &e : editions)
+        if (kvedition::is(e.edition)) {
+            colour = e.colour;
+            break;
+        }
+    return QStringLiteral("KvPlayBackImageWidget {border:2px solid %1;}").arg(QLatin1String(colour));
+}
 const char kSelectedBorder[] = "KvPlayBackImageWidget {border:2px solid #ffd237;}";
 
 QString pictureTimeFormat() { return KvDateTime::DisplayDateTimeFormat(0); }
@@ -199,7 +216,7 @@ void KvPlayBackImageWidget::setChkState(bool checked)
 
 void KvPlayBackImageWidget::setBorder(bool selected)
 {
-    setStyleSheet(QLatin1String(selected ? kSelectedBorder : kBorder));
+    setStyleSheet(selected ? QString::fromLatin1(kSelectedBorder) : tileBorder());
 }
 
 void KvPlayBackImageWidget::DrawColorRect()

@@ -399,6 +399,11 @@ void Widget_Playback_Fisheye::CreateConnection()
         setPicture(button(QStringLiteral("recordBtn")), QStringLiteral("playback/Record"));
         m_ctrlBar->updateControlBar(m_video);
     });
+    // The device ended the playback: the play button waits again.
+    connect(m_video, &Widget_Playback_Video::otherClientPbNow, this, [this] {
+        setPlayOrPauseState(0);
+        button(QStringLiteral("zoomBtn"))->setChecked(false);
+    });
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this,
             [this](QTime t, int, bool) { m_video->changeVideoPlayTime(t); });
     connect(m_formPicker, &KvFisheyeModeWidget::setFisheyeModeReq, this, [this](FISHEYE_COMB_TYPE_E mode) {

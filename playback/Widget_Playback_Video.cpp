@@ -1,9 +1,14 @@
 #include "Widget_Playback_Video.h"
 
 #include "DeviceIteminfo.h"
+#include "CXmlLanguage.h"
 #include "KvAppSettings.h"
 #include "KvCustomEvent.h"
+#include "Model_MsgHelper.h"
 #include "Widget_Playback_TimeCtrl.h"
+#include "Widget_Video.h"
+#include "kvTreeModel.h"
+#include "Model_ServiceLocator.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
@@ -50,12 +55,9 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget *parent, KvIndexObject *sel
     titleLayout->addWidget(m_speedLabel);
     layout->addWidget(titleRow);
     // The player draws into this native window.
-    m_video = new QWidget(this);
+    m_video = new Widget_Video(this);
     m_video->setAttribute(Qt::WA_NativeWindow);
-    m_video->setAutoFillBackground(true);
-    QPalette pal = m_video->palette();
-    pal.setColor(QPalette::Window, QColor(30, 30, 30));
-    m_video->setPalette(pal);
+    m_video->RenderImageBySdk(false);
     layout->addWidget(m_video, 1);
     m_video->installEventFilter(this);
     m_titleTimer = new QTimer(this);
@@ -89,6 +91,33 @@ void Widget_Playback_Video::setChannel(kvChannelData *channel)
     m_channel = channel;
     m_bDayExceeded = false;
     m_title->setText(channel ? channel->itemName() : QString());
+    // A window of a device that logs out, or of a channel that goes, lets go
+    // of it.
+    if (DeviceIteminfo *d = channel ? channel->getDevice() : nullptr)
+        if (m_bRemote)
+            connect(d, &DeviceIteminfo::DevLogout, this, &Widget_Playback_Video::stopPlayBackStream, Qt::UniqueConnection);
+}
+
+void Widget_Playback_Video::stopPlayBackStream(quint64 devID, qint32 chNo)
+{
+    DeviceIteminfo *d = m_channel ? m_channel->getDevice() : nullptr;
+    if (!d || d->deviceId() != devID || (chNo != -1 && quint64(chNo) != m_channel->getNO()))
+        return;
+    m_titleTimer->stop();
+    stop();
+    const quint64 no = m_channel->getNO();
+    m_dev = nullptr;
+    dropLocalFiles();
+    m_channel = nullptr;
+    m_title->clear();
+    if (Model_ServiceLocator::kv_nLoginType == 0)
+        if (kvTreeModel *model = Model_ServiceLocator::getGroupModel())
+            model->removePbCkChannel(int(devID), int(no));
+    if (m_timeCtrl) {
+        m_ctrlBarAllowed = false;
+        m_timeCtrl->ClearWndRecFile(m_wndIndex);
+    }
+    emit updatePbPlayState();
 }
 
 void Widget_Playback_Video::clearChannel()
@@ -194,6 +223,11 @@ bool Widget_Playback_Video::startedPlaying()
     m_bPause = false;
     m_playState = kvpb::kPlayStatePlaying;
     m_titleTimer->start();
+    // Other makers' players and the workstation player draw at once; the
+    // line's own devices say so when their first picture is rendered.
+    DeviceIteminfo *device = m_channel ? m_channel->getDevice() : nullptr;
+    if (!m_bRemote || (device && DeviceIteminfo::getVendor(device->getfactoryType()) != 0))
+        m_video->RenderImageBySdk(true);
     toolsSessionChanged(true);
     m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
     kvchlog::write(kvchlog::Operation::StartRemotePlayback, m_channel);
@@ -249,6 +283,7 @@ void Widget_Playback_Video::clearData()
     m_bPortraitFrame = false;
     m_titleTimer->stop();
     m_limitTimer->stop();
+    m_video->RenderImageBySdk(false);
     m_playHandle = nullptr;
     resetSmartFollow();
     m_speedLabel->clear();
@@ -470,12 +505,61 @@ void Widget_Playback_Video::customEvent(QEvent *event)
         return QFrame::customEvent(event);
     auto *e = static_cast<QDevDataEvent *>(event);
     const QJsonObject o = QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object();
+    if (o.isEmpty())
+        return;
     const QString status = o.value(QStringLiteral("status")).toString();
+    if (status.contains(QLatin1String("frame_info"))) {
+        const QJsonObject info =
+            QJsonDocument::fromJson(status.toUtf8()).object().value(QStringLiteral("frame_info")).toObject();
+        if (!info.isEmpty()) {
+            // A portrait picture keeps its own proportion.
+            if (info.value(QStringLiteral("width")).toInt() < info.value(QStringLiteral("height")).toInt()) {
+                swtichDisplayScale(1); // "picture proportion"
+                m_bPortraitFrame = true;
+            }
+            return;
+        }
+    }
     if (type == kvevent::LocalPlayStatus)
         return onLocalStatus(status);
-    if (status == QLatin1String("record no data") || status == QLatin1String("file play end")) {
+    qDebug() << "Widget_Playback_Video status:" << status << "chn:" << (m_channel ? qint64(m_channel->getNO()) : -1);
+    onRemoteStatus(status);
+}
+
+void Widget_Playback_Video::showStatusMessage(int id)
+{
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(LoadStringFromID(id), kStatusMessageMs);
+}
+
+void Widget_Playback_Video::endByStatus()
+{
+    // A synchronous session is the page's: the window keeps it.
+    if (m_bSyncPlay)
+        return;
+    stop();
+    emit otherClientPbNow();
+}
+
+void Widget_Playback_Video::onRemoteStatus(const QString &status)
+{
+    if (status == QLatin1String("not enough bandwidth")) {
         stop();
-        emit curWndPlayFileEnd();
+        showStatusMessage(kMsgNoBandwidth);
+    } else if (status == QLatin1String("file play end") || status == QLatin1String("record no data")) {
+        endByStatus();
+    } else if (status == QLatin1String("device playback")) {
+        showStatusMessage(kMsgDevicePlayback);
+        endByStatus();
+    } else if (status == QLatin1String("normal frame") || status == QLatin1String("fisheye frame")) {
+        if (m_channel)
+            setFisheyeModeRsp(m_channel->getPlayBackFishMode());
+    } else if (status == QLatin1String("create decoder failed")) {
+        showStatusMessage(kMsgDecoderFailed);
+        endByStatus();
+    } else if (status == QLatin1String("render picture")) {
+        if (m_bPlaying && m_playHandle)
+            m_video->RenderImageBySdk(true);
     }
 }
 

@@ -4,6 +4,7 @@
 // window's play session of one channel's searched day (start, pause and
 // normal play, speed ladders, seek, stop) through the device session.
 #include "Widget_Playback_TimeCtrl.h"
+#include "Widget_Video.h"
 
 #include <QFrame>
 #include <QJsonArray>
@@ -39,6 +40,11 @@ public:
     static constexpr unsigned char kSingleFrameSpeed = 10;
     // Remote playback of some P2P devices ends after five minutes.
     static constexpr int kP2pLimitMs = 300000;
+    // Texts of the statuses that end a session.
+    static constexpr int kMsgNoBandwidth = 1318;
+    static constexpr int kMsgDevicePlayback = 1038;
+    static constexpr int kMsgDecoderFailed = 1117;
+    static constexpr int kStatusMessageMs = 3000;
 
     Widget_Playback_Video(QWidget *parent, KvIndexObject *selection);
     ~Widget_Playback_Video() override;
@@ -54,6 +60,9 @@ public:
     void setStartRecoedInfo(const QString &begin, const QString &end, const QString &streamType,
                             qulonglong recordType, const QJsonArray &recordTypeEx);
     void showVideoCtrlBar(bool show) { m_ctrlBarAllowed = show; }
+    // Set once a search found recordings for the window: the grid's menu and
+    // the control bar act only then.
+    bool keepsChannel() const { return m_ctrlBarAllowed; }
     void setSelected(bool selected);
     bool isSelected() const;
 
@@ -186,6 +195,11 @@ signals:
     void curIndexChanged(int index);
     void updateVideoSpeed(quint32 code);
     void curWndPlayFileEnd();
+    // A status of the device ended the session (end of the files, the device
+    // busy with playback, a failed decoder).
+    void otherClientPbNow();
+    // The window let go of its channel because the device logged out.
+    void updatePbPlayState();
     void updateVideoSound(bool on);
     void openFisheye();
     void updateVideoRecord(bool on);
@@ -198,6 +212,7 @@ signals:
 
 public slots:
     void SetTitelTime();
+    void stopPlayBackStream(quint64 devID, qint32 chNo);
     void setSyncPlaySpeed(const QString &label);
     void recvvideomsg(unsigned char message);
     void resetTimeCtrlBarRespone();
@@ -240,6 +255,9 @@ private:
     void seekLocal(const QDateTime &target);
     bool localTitleTime(QDateTime &now);
     void onLocalStatus(const QString &status);
+    void onRemoteStatus(const QString &status);
+    void showStatusMessage(int id);
+    void endByStatus();
     void deleteToolsState();
     QDateTime titleDateTime() const;
 
@@ -247,7 +265,7 @@ private:
     KvIndexObject *m_selection;
     QPointer<Widget_Playback_TimeCtrl> m_timeCtrl;
     kvChannelData *m_channel = nullptr;
-    QWidget *m_video = nullptr;
+    Widget_Video *m_video = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_speedLabel = nullptr;
     QTimer *m_titleTimer = nullptr;

@@ -10,6 +10,8 @@
 #include "KvLocalRecordFileInfo.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Playback_Video.h"
+#include "Widget_Video.h"
+#include "kvVendorDispatch.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvLocalRecordBars.h"
@@ -136,5 +138,18 @@ void Widget_Playback_Video::onLocalStatus(const QString &status)
             devBase::nextLocalFilePlay(localVendor(), m_playHandle);
         else
             ++m_localFileIndex;
+    } else if (status == QLatin1String("normal frame") || status == QLatin1String("fisheye frame")) {
+        if (m_channel)
+            setFisheyeModeRsp(m_channel->getLocalPlayBackFishMode());
+    } else if (status == QLatin1String("create decoder failed")) {
+        showStatusMessage(kMsgDecoderFailed);
+        stop();
+        emit curWndPlayFileEnd();
+        // The own player keeps its decoders marked short until told.
+        if (localVendor() == kvpbv_local::kOwnVendor)
+            qt_clear_resources_shortage(VendorType(0));
+    } else if (status == QLatin1String("render picture")) {
+        if (m_bPlaying && m_playHandle)
+            m_video->RenderImageBySdk(true);
     }
 }

@@ -1,37 +1,113 @@
 #include "Widget_Playback_Videos.h"
 
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "KvEquipmentModel.h"
+#include "KvPreviewEnv.h"
+#include "KvWidgetAction.h"
+#include "Model_ServiceLocator.h"
+#include "Widget_DialogBase.h"
+#include "Widget_Playback_Video.h"
+
 #include <QKeyEvent>
 
-Widget_Playback_Videos::Widget_Playback_Videos(QWidget *parent) : QWidget(parent)
+namespace {
+constexpr int kTextCloseQuestion = 203;
+constexpr int kTextCloseTitle = 107;
+} // namespace
+
+Widget_Playback_Videos::Widget_Playback_Videos(QWidget *parent) : KvPlaybackGridBase(parent)
 {
     setObjectName(QStringLiteral("Widget_Playback_Videos"));
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_NativeWindow);
+    connect(m_actions[Stop], &QAction::triggered, this, [this] {
+        if (!m_selected)
+            return;
+        m_selected->stop();
+        updateAllBtnState(m_selected->isPlaying(), m_selected->isPaused());
+        emit onVideoPlayStateChange(false);
+    });
+    connect(m_actions[Play], &QAction::triggered, this, [this] {
+        if (!m_selected)
+            return;
+        m_selected->play();
+        emit setScale(m_selected->getChannel());
+        updateAllBtnState(m_selected->isPlaying(), m_selected->isPaused());
+        emit onVideoPlayStateChange(true);
+    });
+    connect(m_actions[Record], &QAction::triggered, this, [this] {
+        if (!m_selected)
+            return;
+        m_selected->record();
+        showRecordState(m_selected->isRecording());
+    });
+    connect(m_actions[Snap], &QAction::triggered, this, [this] {
+        if (m_selected)
+            m_selected->capture();
+    });
+    connect(m_actions[Fisheye], &QAction::triggered, this, [this] {
+        if (m_selected)
+            emit openFisheyeRequest();
+    });
 }
 
-void Widget_Playback_Videos::doFullscreen()
+void Widget_Playback_Videos::updateAllBtnState(bool playing, bool paused)
 {
-    if (m_fullscreen) {
-        m_fullscreen = false;
-        setWindowFlags(Qt::Widget);
-        setParent(m_oldParent);
-        show();
-        emit exitFullscreen();
+    m_actions[Play]->setEnabled(!playing);
+    m_actions[Stop]->setEnabled(playing);
+    m_actions[Snap]->setEnabled(playing);
+    m_actions[Fisheye]->setEnabled(playing && !m_bFullScreen);
+    m_actions[Record]->setEnabled(!paused);
+}
+
+void Widget_Playback_Videos::prepareMenu()
+{
+    kvChannelData *channel = m_selected ? m_selected->getChannel() : nullptr;
+    if (!channel || !m_selected->keepsChannel()) {
+        disableWindowActions();
+        m_actions[Full]->setEnabled(false);
         return;
     }
-    m_oldParent = parentWidget();
-    m_fullscreen = true;
-    setParent(nullptr);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    showFullScreen();
-    setFocus();
-    emit openFullscreenRequest(true);
+    const bool playing = m_selected->isPlaying();
+    const bool paused = m_selected->isPaused();
+    updateAllBtnState(playing, paused);
+    showRecordState(m_selected->isRecording());
+    m_actions[Snap]->setEnabled(playing && KvPreviewEnv::hasRight(KvPreviewEnv::Capture, channel));
+    m_actions[Record]->setEnabled(playing && !paused &&
+                                  KvPreviewEnv::hasRight(KvPreviewEnv::Record, channel));
+    if (m_synchronous)
+        for (int i : {Play, Stop, Fisheye})
+            m_actions[i]->setEnabled(false);
+    if (m_smart)
+        m_actions[Fisheye]->setEnabled(false);
+    m_actions[Full]->setEnabled(!m_smart);
 }
 
 void Widget_Playback_Videos::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_fullscreen) {
+    if (event->key() != Qt::Key_Escape)
+        return QWidget::keyPressEvent(event);
+    if (isFullScreen())
         doFullscreen();
-        return;
+    event->accept();
+}
+
+bool Widget_Playback_Videos::closeAllowed()
+{
+    Dialog_Base ask(new Widget_ConfirmBox(LoadStringFromID(kTextCloseQuestion)), LoadStringFromID(kTextCloseTitle),
+                    this, true, 0);
+    if (kvwidgets::runDialog(&ask) != 0)
+        return false;
+    // Closing playback logs the devices out.
+    if (Model_ServiceLocator::kv_nLoginType != 0) {
+        if (DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin())
+            device->logout(false, false, true, true);
+    } else if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel()) {
+        for (DeviceIteminfo *device : devices->devices())
+            device->logout(false, false, true, true);
     }
-    QWidget::keyPressEvent(event);
+    return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The grid of playback windows of a search page; the page replaces its
-// layout when the window layout changes.
-#include <QWidget>
+// The grid of playback windows of a remote search page; the page lays the
+// windows out in it. It adds the right-click menu of the current window,
+// full screen of the whole grid and the close confirmation.
+#include "kvPlaybackGrid.h"
 
 class Widget_Playback_Video;
+class kvChannelData;
 
-class Widget_Playback_Videos : public QWidget {
+class Widget_Playback_Videos : public KvPlaybackGridBase {
     Q_OBJECT
 public:
     explicit Widget_Playback_Videos(QWidget *parent = nullptr);
@@ -14,22 +16,20 @@ public:
     void setCurPlayMode(bool synchronous) { m_synchronous = synchronous; }
     bool curPlayMode() const { return m_synchronous; }
     void setCurSmartMode(bool smart) { m_smart = smart; }
-    // Full screen of the grid on its screen; Escape leaves.
-    void doFullscreen();
-    bool isFullscreen() const { return m_fullscreen; }
+    bool isFullscreen() const { return isFullScreen(); }
+    void updateAllBtnState(bool playing, bool paused);
+    void prepareMenu() override;
 
 signals:
-    void openFullscreenRequest(bool on);
-    void exitFullscreen();
-    void onVideoPlayStateChange(bool playing);
+    // The play action started the current window on this channel.
+    void setScale(kvChannelData *channel);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool closeAllowed() override;
 
 private:
     Widget_Playback_Video *m_selected = nullptr;
     bool m_synchronous = false;
     bool m_smart = false;
-    bool m_fullscreen = false;
-    QWidget *m_oldParent = nullptr;
 };

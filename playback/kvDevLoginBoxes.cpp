@@ -1,6 +1,7 @@
 #include "kvDevLoginBoxes.h"
 
 #include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
 #include "kvChannelData.h"
 #include "kvItemData.h"
 
@@ -18,6 +19,14 @@ QScrollArea *buildChannelBoxes(DeviceIteminfo *device, QVector<QCheckBox *> &box
     constexpr int kBoxesPerRow = 2;
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("m_devLoginChannels"));
+    // The grey and dark scheme editions give the boxes the panel colour of
+    // their scheme.
+    if (const KvAppSettings *s = KvAppSettings::instance()) {
+        if (s->greySchemeEdition)
+            frame->setStyleSheet(QStringLiteral("background-color:#777777"));
+        else if (s->darkSchemeEdition)
+            frame->setStyleSheet(QStringLiteral("background-color:#282828"));
+    }
     auto *column = new QVBoxLayout(frame);
     column->setSpacing(0);
     column->setContentsMargins(5, 3, 0, 0);

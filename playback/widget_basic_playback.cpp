@@ -19,6 +19,7 @@
 #include "Widget_Playback_Option.h"
 #include "Widget_Playback_PlayControl.h"
 #include "Widget_Playback_TimeCtrl.h"
+#include "Widget_Playback_Controlbar.h"
 #include "Widget_Playback_Videos.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -111,15 +112,30 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
         w->hide();
         connect(w, &Widget_Playback_Video::curIndexChanged, this, &widget_basic_playback::curIndexChangedRes);
         connect(w, &Widget_Playback_Video::updateVideoSpeed, this, &widget_basic_playback::updateSpeed);
-        connect(w, &Widget_Playback_Video::curWndPlayFileEnd, this, [this] {
-            if (!VideoisPlaying())
-                stopAll();
-        });
+        for (auto ended : {&Widget_Playback_Video::curWndPlayFileEnd, &Widget_Playback_Video::otherClientPbNow})
+            connect(w, ended, this, [this] {
+                if (!VideoisPlaying())
+                    stopAll();
+            });
         connect(this, &widget_basic_playback::updateSyncSpeed, w, &Widget_Playback_Video::setSyncPlaySpeed);
         connect(w, &Widget_Playback_Video::changeFramPosition, this, &widget_basic_playback::changeFramPositionRsp);
         connect(w, &Widget_Playback_Video::searhRequest, this, &widget_basic_playback::searchResponseByDrag);
         connect(w, &Widget_Playback_Video::openDragDev, this, &widget_basic_playback::openDragDevResp);
         connect(w, &Widget_Playback_Video::openFisheye, this, &widget_basic_playback::onBtnFisheyeClicked);
+        // The tool strip follows the mouse; in full screen it shows the
+        // window's clip state.
+        connect(w, &Widget_Playback_Video::updatePbPlayState, this, [this] {
+            if (VideoisPlaying())
+                return;
+            stopAll();
+            m_calendar->clearAllRecordFlag();
+        });
+        w->installEventFilter(m_ctrlBar);
+        w->setControlbar(m_ctrlBar);
+        connect(w, &Widget_Playback_Video::updateVideoRecord, this, [this](bool on) {
+            if (m_videos->isFullScreen())
+                m_ctrlBar->updateRecordState(on);
+        });
         m_windows.push_back(w);
     }
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, &widget_basic_playback::changePlayPos);
@@ -161,9 +177,31 @@ void widget_basic_playback::InitWidget()
     right->addWidget(m_timeCtrl);
     grid->addLayout(right, 0, 1);
     grid->setColumnStretch(1, 1);
-    connect(m_videos, &Widget_Playback_Videos::exitFullscreen, this, [this] {
-        m_videosStack->addWidget(m_videos);
-        m_videosStack->setCurrentWidget(m_videos);
+    connect(m_videos, &Widget_Playback_Videos::exitFullscreen, this,
+            [this] { m_videosStack->setCurrentWidget(m_videos); });
+    // The grid's right-click menu.
+    m_ctrlBar = new Widget_Playback_Controlbar(m_videos);
+    m_ctrlBar->hide();
+    m_ctrlBar->setParent1(m_videos);
+    connect(m_ctrlBar, &Widget_Playback_Controlbar::setHideFisheye, this, [this] { setFishDialog(false); });
+    connect(m_videos, &Widget_Playback_Videos::openFisheyeRequest, this, [this] {
+        m_ctrlBar->concealControlbar();
+        onBtnFisheyeClicked();
+    });
+    connect(m_videos, &Widget_Playback_Videos::setScale, this, [this](kvChannelData *channel) {
+        for (Widget_Playback_Video *w : qAsConst(m_windows))
+            if (channel && w->getChannel() == channel)
+                w->swtichDisplayScale(m_scale);
+    });
+    connect(m_videos, &Widget_Playback_Videos::onVideoPlayStateChange, this, [this](bool playing) {
+        if (playing) {
+            m_calendar->setEnabled(false);
+        } else if (!VideoisPlaying()) {
+            m_calendar->setEnabled(true);
+            setSoundButtonOff();
+            m_ctrlBar->setControlbarhide();
+        }
+        setControlBtnEnable();
     });
 }
 
@@ -1081,6 +1119,7 @@ void widget_basic_playback::setSyncMode(bool on)
                                                         true, QStringLiteral("svg")),
                              QString(), 4, 2);
     setControlBtnEnable();
+    m_ctrlBar->setSyncPlay(on);
     m_videos->setCurPlayMode(on);
 }
 
@@ -1103,6 +1142,7 @@ void widget_basic_playback::openOrCloseSoundForPageChange(bool leaving)
             stopVideo();
         else
             stopAll();
+        m_ctrlBar->ReNewControlbar();
         setFishDialog(false);
     }
     if (m_pCurWnd && m_pCurWnd->getChannel())

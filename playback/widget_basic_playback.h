@@ -38,6 +38,7 @@ class QTimer;
 class Widget_Playback_PlayControl;
 class Widget_Playback_SearchConfig;
 class Widget_Playback_TimeCtrl;
+class Widget_Playback_Controlbar;
 class Widget_Playback_Videos;
 class kvChannelData;
 class kvGroupData;
@@ -70,6 +71,8 @@ public:
     Widget_Playback_Video *window(int index) const { return m_windows.value(index); }
     Widget_Playback_TimeCtrl *timeControl() const { return m_timeCtrl; }
     KvCalendar *calendar() const { return m_calendar; }
+    Widget_Playback_Videos *videos() const { return m_videos; }
+    Widget_Playback_Controlbar *windowControlBar() const { return m_ctrlBar; }
     KvTreeView *treeView() const { return m_tree; }
     QPushButton *searchButton() const { return m_btnSearch; }
     KvClientSvgPushBtn *playButton() const { return m_btnPlay; }
@@ -258,6 +261,8 @@ private:
 
     QVector<Widget_Playback_Video *> m_windows;
     Widget_Playback_Videos *m_videos = nullptr;
+    // The tool strip over the window the mouse is in.
+    Widget_Playback_Controlbar *m_ctrlBar = nullptr;
     QStackedWidget *m_videosStack = nullptr;
     QGridLayout *m_grid = nullptr;
     // The grid's own layout table: the built-in layouts, whatever custom

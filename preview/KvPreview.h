@@ -283,6 +283,8 @@ private:
     void setDevTalkIcon(bool on);
     static constexpr int kMsgSirenConfirm = 490;
     static constexpr int kTitleSirenConfirm = 309;
+    static constexpr int kMsgNoCruisePlan = 816;
+    static constexpr int kTitleNoCruisePlan = 309;
     static bool lightsOverMedia(DeviceIteminfo *dev);
     void buildForm();
     void InitLeftWidget();
@@ -296,6 +298,7 @@ private:
     void resumeCruise();
     void initCruise();
     bool startCruise();
+    void showCruiseLook(bool running);
     void stopCruise();
     void stopCruiseTimer();
 

@@ -2,6 +2,9 @@
 // grid page as a view, opening a view once the grid's windows have stopped,
 // and stepping through the views of a cruise plan with their dwell times.
 #include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvDialogRunner.h"
 #include "KvClock.h"
 #include "KvCruisePlans.h"
 #include "KvPreview.h"
@@ -10,6 +13,8 @@
 #include "KvVideoScreen.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "ResFun.h"
+#include "Widget_DialogBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
 #include "kvTreeItem.h"
@@ -120,9 +125,23 @@ void KvPreview::initCruise()
         m_pComSwitch->addItem(QIcon(), text(155), -1);
 }
 
+void KvPreview::showCruiseLook(bool running)
+{
+    m_pComSwitch->setEnabled(!running);
+    const QString image = running ? QStringLiteral("preview/TourStop") : QStringLiteral("preview/auto-switch-screen");
+    button(QStringLiteral("m_pBtnAutoSwitchScreen"))
+        ->LoadImagePath(ResFun::GetPngResUrlByName(image, true, QStringLiteral("svg")), QString(), 4, 2);
+}
+
 bool KvPreview::startCruise()
 {
     const qint64 id = m_pComSwitch->currentData().toLongLong();
+    if (id == -1) {
+        // No plan to run: the operator is told and the cruise stays off.
+        Dialog_Base ask(new Widget_ConfirmBox(text(kMsgNoCruisePlan)), text(kTitleNoCruisePlan), this, true, 0);
+        kvwidgets::runDialog(&ask);
+        return false;
+    }
     KvCruisePlans *plans = Model_ServiceLocator::getCruisePlans();
     KvCruisePlan *plan = plans && id != -1 ? plans->plan(id) : nullptr;
     if (!plan || plan->views.isEmpty())
@@ -134,6 +153,7 @@ bool KvPreview::startCruise()
     m_bCruisePaused = false;
     ++m_allCruiseStrategy[id];
     m_pVideoScreen->SetCuriseStatus(true);
+    showCruiseLook(true);
     OnSwitchScreenViewRsp(m_cruiseViews.first());
     return true;
 }
@@ -147,6 +167,7 @@ void KvPreview::stopCruise()
     stopCruiseTimer();
     m_pVideoScreen->SetCuriseStatus(false);
     m_pVideoScreen->stopDelayTime();
+    showCruiseLook(false);
     if (m_allCruiseStrategy.value(m_nCruisePlan) > 0)
         --m_allCruiseStrategy[m_nCruisePlan];
     m_nCruisePlan = -1;

@@ -1156,6 +1156,11 @@ void KvVideoScreen::prepareMenu()
     if (c && d && d->getfactoryType() != 0)
         for (const char *n : {"fisheye", "talk", "speakerTalk", "devTalk", "color"})
             a(n)->setEnabled(false);
+    // A channel the recorder reports as not configured has no picture to adjust.
+    if (c && d &&
+        d->m_chNameInfo.value(d->getBoardChName(int(c->getNO()))).toObject().value(QStringLiteral("reason")).toString() ==
+            QLatin1String("Not configured"))
+        a("color")->setEnabled(false);
     a("fullScreen")->setText(text(isFullScreen() || m_bOnFullScreen ? 202 : 99));
     syncItemWidgets();
 }

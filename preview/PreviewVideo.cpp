@@ -23,6 +23,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
+#include "kvVendorDispatch.h"
 
 #include <QDebug>
 #include <QFile>
@@ -491,6 +492,10 @@ void PreviewVideo::handleStatus(const QString &raw)
     } else if (status == QLatin1String("create decoder failed")) {
         emit stopAllPreview();
         qCritical() << "Create decoder failed and stop All preview! previewVideo:" << this;
+        // The own player marks its decoders short until told: the next
+        // opens may find them again.
+        if (m_device && m_device->getfactoryType() == 0)
+            qt_clear_resources_shortage(VendorType(0));
     } else if (status == QLatin1String("4k frame")) {
         if (m_frame)
             emit m_frame->switchCh4kResolutionreq();
@@ -775,7 +780,12 @@ void PreviewVideo::openSoundSwitchVideo()
     routeSound();
 }
 
-void PreviewVideo::close_Volume() {}
+void PreviewVideo::close_Volume()
+{
+    // The window stops wanting its sound; the session, about to stop, is left
+    // alone.
+    m_bSound = false;
+}
 
 void PreviewVideo::setVolumeResp(int volume)
 {
@@ -1196,6 +1206,10 @@ void PreviewVideo::startDrawing()
     m_picHandles = m_conn->uploadPictureFromMemory(m_session, KvAppSettings::instance()->isMirad
                                                                   ? Model_ServiceLocator::getMiradPicList()
                                                                   : Model_ServiceLocator::getPicList());
+    // Alarms the channel already has show at once, not at their next change.
+    if (m_channel)
+        for (int kind : m_channel->alarmList())
+            showAlarmMark(kind, 1);
     publishDrawState();
     registerDrawing(true);
     m_conn->setdrawPicture(m_session, &PreviewVideo::drawCallback, this);
@@ -1263,6 +1277,13 @@ void PreviewVideo::deleteRecordLogo()
 void PreviewVideo::setBoolPtzRect(bool on)
 {
     m_b3DPos = on;
+    if (on) {
+        m_video->unsetCursor();
+        const QPixmap cursor(ResFun::GetPngResUrlByName(QStringLiteral("preview/3dptz_mouse_icon")));
+        m_video->setCursor(cursor.isNull() ? QCursor(Qt::CrossCursor) : QCursor(cursor));
+    } else if (!m_bZoom) {
+        m_video->setCursor(Qt::ArrowCursor);
+    }
     publishDrawState();
 }
 
@@ -1273,9 +1294,17 @@ void PreviewVideo::updatePreviewPic(int alarmType, int state)
         publishDrawState();
         return;
     }
-    if (alarmType == 2 || alarmType == 3 || !m_session)
+    showAlarmMark(alarmType, state);
+}
+
+void PreviewVideo::showAlarmMark(int kind, int on)
+{
+    // Kinds 2 and 3 have no mark; a plain wireless camera shows none.
+    if (KvAppSettings::instance()->isMirad || kind == 2 || kind == 3 || !m_session)
         return;
-    setMultiAlarm(alarmType, state);
+    if (m_device && m_device->m_paramWrap && m_device->m_paramWrap->isNormalWireless())
+        return;
+    setMultiAlarm(kind, on);
 }
 
 void PreviewVideo::paintEvent(QPaintEvent *event)

@@ -354,6 +354,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void showAlarmMark(int kind, int on);
     void finished(int kind, QSharedPointer<kvconRef> ref);
     void resumeSequence();
     void showMessage(int id);

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
+#include "KvIpSpeakerFacade.h"
 #include "KvPreviewCommon.h"
 #include "KvPreviewDrag.h"
 #include "KvPreviewEnv.h"
@@ -34,7 +35,12 @@ PreviewVideoFrame::PreviewVideoFrame(QWidget *parent, bool) : QFrame(parent), m_
     setAcceptDrops(true);
     m_video = new PreviewVideo(this, this);
     qDebug() << "start prev:" << m_video;
-    connect(m_video, &PreviewVideo::videoStatusChanged, this, &PreviewVideoFrame::videoStatusChanged);
+    connect(m_video, &PreviewVideo::videoStatusChanged, this, [this] {
+        emit videoStatusChanged();
+        // A talk that ended may free the way for broadcasts queued while
+        // their speaker was away.
+        ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
+    });
     connect(m_video, &PreviewVideo::ChNStalkStatusChanged, this, &PreviewVideoFrame::ChNStalkStatusChangedreq);
     if (auto *grid = qobject_cast<KvVideoScreen *>(parent)) {
         connect(m_video, &PreviewVideo::stopAllPreview, grid, &KvVideoScreen::stopAllPreviewClicked);
@@ -46,6 +52,16 @@ PreviewVideoFrame::PreviewVideoFrame(QWidget *parent, bool) : QFrame(parent), m_
 }
 
 simpPlayback *PreviewVideoFrame::m_simpePlayback = nullptr;
+
+namespace {
+std::function<void(QDrag *)> &cellDragRunner()
+{
+    static std::function<void(QDrag *)> runner;
+    return runner;
+}
+} // namespace
+
+void PreviewVideoFrame::setDragRunner(std::function<void(QDrag *)> runner) { cellDragRunner() = std::move(runner); }
 
 PreviewVideoFrame::~PreviewVideoFrame()
 {
@@ -292,10 +308,13 @@ void PreviewVideoFrame::mouseReleaseEvent(QMouseEvent *event)
 
 void PreviewVideoFrame::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_channel || m_video->isZoom())
+    if (!m_channel || m_video->isZoom() || m_video->is3DPosition())
         return;
     auto *grid = qobject_cast<KvVideoScreen *>(m_grid);
     if (grid && grid->isViewSwitching())
+        return;
+    // The Tolva edition keeps a talking window in its cell.
+    if (KvAppSettings::instance() && KvAppSettings::instance()->isTolva && m_video->isTalkOpen())
         return;
     if (!(event->buttons() & Qt::LeftButton) || !m_bLeftButtonPressed) {
         event->ignore();
@@ -311,7 +330,10 @@ void PreviewVideoFrame::mouseMoveEvent(QMouseEvent *event)
     if (!pix.isNull())
         drag->setPixmap(pix.scaledToHeight(20));
     drag->setHotSpot(QPoint(20, 13));
-    drag->exec(Qt::MoveAction);
+    if (cellDragRunner())
+        cellDragRunner()(drag);
+    else
+        drag->exec(Qt::MoveAction);
     event->accept();
 }
 

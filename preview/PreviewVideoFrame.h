@@ -6,7 +6,10 @@
 #include <QFrame>
 #include <QPoint>
 
+#include <functional>
+
 class PreviewVideo;
+class QDrag;
 class simpPlayback;
 class kvChannelData;
 
@@ -33,6 +36,8 @@ public:
     void startPlayback();
     static QDateTime playbackWindowEnd(const QString &lastPreviewTime, const QDateTime &now);
     static simpPlayback *m_simpePlayback;
+    // Runs a cell's drag instead of QDrag::exec (tests; null: exec).
+    static void setDragRunner(std::function<void(QDrag *)> runner);
     void openOrCloseSound(bool on);
     void setVolume(int volume);
     void switchDispalyScale(int scale);

@@ -114,6 +114,33 @@ TEST(PicPanelGrid, check_states_go_back_into_the_objects)
     EXPECT_TRUE(grid.tiles().at(0)->isSelPic());
 }
 
+TEST(PicPanelGrid, tile_borders_take_the_colour_of_the_edition)
+{
+    const struct {
+        const char *edition;
+        const char *colour;
+    } rows[] = {{"", "#336ed3"},        {"SLATE", "#1b2026"},    {"MEADOW", "#00b450"}, {"FERN", "#00b450"},
+                {"SAND", "#c99580"},    {"GRAPHITE", "#424242"}, {"VIOLET", "#9233d7"}, {"AMBER", "#f36c21"},
+                {"TEAL", "#23a3a4"},    {"NORMAL", "#336ed3"}};
+    KvAppSettings *settings = KvAppSettings::instance();
+    const QString saved = settings->company;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.edition);
+        settings->company = QLatin1String(r.edition);
+        KvPicPlayBackWidget grid;
+        QJsonObject a = devicePicture({23, 5, 1, 12, 30, 47}, 0);
+        QJsonObject b = devicePicture({23, 5, 1, 12, 30, 45}, 1);
+        grid.AddPlayBackPicWidget({&a, &b});
+        ASSERT_EQ(grid.tiles().size(), 2);
+        KvPlayBackImageWidget *other = grid.tiles().at(0) == KvPlayBackImageWidget::selectedTile() ? grid.tiles().at(1)
+                                                                                                  : grid.tiles().at(0);
+        EXPECT_EQ(other->styleSheet(), QStringLiteral("KvPlayBackImageWidget {border:2px solid %1;}").arg(r.colour));
+        EXPECT_EQ(KvPlayBackImageWidget::selectedTile()->styleSheet(),
+                  QStringLiteral("KvPlayBackImageWidget {border:2px solid #ffd237;}"));
+    }
+    settings->company = saved;
+}
+
 class PicDownload : public ::testing::Test {
 protected:
     void SetUp() override

@@ -64,7 +64,14 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QRadioButton>
+#include <QCursor>
 #include <QSignalSpy>
+
+#include "KvPreviewEnv.h"
+#include "KvWidgetAction.h"
+#include "Widget_Playback_Videos.h"
+#include "Widget_Video_Controlbar.h"
+#include "Widget_Playback_Controlbar.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -430,6 +437,133 @@ TEST_F(PlaybackPage, restore_plays_again_from_where_it_was_with_its_sound)
     EXPECT_FALSE(idle->isPlaying());
 }
 
+// The grid's right-click menu acts on the selected window once a search
+// found its recordings.
+TEST_F(PlaybackPage, grid_menu_plays_stops_and_follows_the_selected_window)
+{
+    using A = KvPlaybackGridBase;
+    Widget_Playback_Videos *grid = page->videos();
+    auto enabled = [grid](int a) { return grid->action(a)->isEnabled(); };
+    grid->prepareMenu();
+    for (int a : {A::Play, A::Stop, A::Snap, A::Record, A::Fisheye, A::Full})
+        EXPECT_FALSE(enabled(a)) << "no window yet: action " << a;
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    w->setSelected(true);
+    grid->prepareMenu();
+    EXPECT_TRUE(enabled(A::Play));
+    EXPECT_FALSE(enabled(A::Stop));
+    EXPECT_FALSE(enabled(A::Snap)) << "an idle window takes no snapshot";
+    EXPECT_FALSE(enabled(A::Record));
+    EXPECT_TRUE(enabled(A::Full));
+    QList<kvChannelData *> scaled;
+    QObject::connect(grid, &Widget_Playback_Videos::setScale, [&scaled](kvChannelData *c) { scaled << c; });
+    grid->action(A::Play)->trigger();
+    ASSERT_TRUE(w->isPlaying());
+    EXPECT_EQ(scaled, QList<kvChannelData *>{w->getChannel()});
+    EXPECT_FALSE(page->calendar()->isEnabled()) << "the day cannot change under a playing window";
+    grid->prepareMenu();
+    EXPECT_FALSE(enabled(A::Play));
+    EXPECT_TRUE(enabled(A::Stop));
+    EXPECT_TRUE(enabled(A::Snap));
+    EXPECT_TRUE(enabled(A::Record));
+    EXPECT_EQ(grid->action(A::Record)->text(), LoadStringFromID(260));
+    KvPreviewEnv::setRightSource([](KvPreviewEnv::Right r, kvChannelData *) { return r != KvPreviewEnv::Capture; });
+    grid->prepareMenu();
+    EXPECT_FALSE(enabled(A::Snap)) << "no capture right on the channel";
+    EXPECT_TRUE(enabled(A::Record));
+    KvPreviewEnv::setRightSource(nullptr);
+    grid->setCurPlayMode(true); // synchronous: the page plays and stops
+    grid->prepareMenu();
+    EXPECT_FALSE(enabled(A::Play));
+    EXPECT_FALSE(enabled(A::Stop));
+    EXPECT_FALSE(enabled(A::Fisheye));
+    grid->setCurPlayMode(false);
+    grid->action(A::Stop)->trigger();
+    EXPECT_FALSE(w->isPlaying());
+    EXPECT_TRUE(page->calendar()->isEnabled());
+    grid->setCurSmartMode(true);
+    grid->prepareMenu();
+    EXPECT_FALSE(enabled(A::Full)) << "the smart page's grid stays in its page";
+}
+
+// The basic page's windows carry the tool strip while the mouse is in one.
+TEST_F(PlaybackPage, the_tool_strip_comes_into_the_playing_window_the_mouse_enters)
+{
+    page->resize(1200, 800);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    Widget_Playback_Controlbar *bar = page->windowControlBar();
+    ASSERT_NE(bar, nullptr);
+    QCursor::setPos(w->mapToGlobal(w->rect().center()));
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(w, &enter);
+    EXPECT_EQ(bar->currentWindow(), w);
+    ASSERT_NE(bar->getVideoControlbar(), nullptr);
+    EXPECT_EQ(bar->getVideoControlbar()->parentWidget(), w);
+    EXPECT_TRUE(bar->getVideoControlbar()->isVisible());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !bar->getVideoControlbar()->rowButtons().isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_page_tool_strip.png"));
+    // Stopping the last playing window from the grid's menu hides it.
+    w->setSelected(true);
+    page->videos()->action(KvPlaybackGridBase::Stop)->trigger();
+    EXPECT_FALSE(bar->getVideoControlbar()->isVisible());
+}
+
+TEST_F(PlaybackPage, windows_let_go_of_a_device_that_logs_out_or_a_channel_that_goes)
+{
+    searchBothChannels();
+    Widget_Playback_Video *first = page->window(0);
+    Widget_Playback_Video *second = page->window(1);
+    page->calendar()->setEnabled(false); // as while the page plays
+    ASSERT_EQ(first->getChannel(), channels[0].get());
+    ASSERT_EQ(second->getChannel(), channels[1].get());
+    ASSERT_TRUE(first->play());
+    ASSERT_TRUE(second->play());
+    int released = 0;
+    for (Widget_Playback_Video *w : {first, second})
+        QObject::connect(w, &Widget_Playback_Video::updatePbPlayState, [&released] { ++released; });
+    // Another device, then another channel number: nothing changes.
+    emit dev->DevLogout(2, -1);
+    emit dev->DevLogout(1, 99);
+    EXPECT_EQ(released, 0);
+    EXPECT_TRUE(first->isPlaying());
+    // The second channel is deleted: only its window lets go.
+    emit dev->DevLogout(1, qint32(channels[1]->getNO()));
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(second->getChannel(), nullptr);
+    EXPECT_FALSE(second->isPlaying());
+    EXPECT_EQ(page->timeControl()->getAllRecFilesCount(1), 0);
+    EXPECT_TRUE(first->isPlaying());
+    // The device logs out: every window of it lets go and the page is idle.
+    emit dev->DevLogout(1, -1);
+    EXPECT_EQ(released, 2);
+    EXPECT_EQ(first->getChannel(), nullptr);
+    EXPECT_FALSE(first->isPlaying());
+    EXPECT_TRUE(page->calendar()->isEnabled());
+}
+
+TEST_F(PlaybackPage, closing_the_grid_asks_first_and_a_refusal_keeps_it)
+{
+    Widget_Playback_Videos *grid = page->videos();
+    QStringList asked;
+    kvwidgets::setDialogRunner([&asked](Dialog_Base *d) {
+        asked << d->windowTitle();
+        return 1; // cancelled
+    });
+    page->show();
+    ASSERT_TRUE(grid->isVisible());
+    EXPECT_FALSE(grid->close());
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(dev->m_logined) << "a refused close logs nothing out";
+    kvwidgets::setDialogRunner(nullptr);
+}
+
 TEST_F(PlaybackPage, restore_edition_resumes_the_reopened_window_when_its_search_ends)
 {
     page->setRestorePlay(true);
@@ -582,6 +716,33 @@ TEST_F(PlaybackPage, device_login_boxes_replace_the_tree_and_month_search_their_
     EXPECT_EQ(channels[1]->checkState(kvTree::PlaybackRole), 0);
     EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), 1);
     EXPECT_TRUE(page->getDevLoginCkChannel().isEmpty());
+}
+
+TEST_F(PlaybackPage, device_login_boxes_take_the_panel_colour_of_the_grey_and_dark_schemes)
+{
+    struct Row {
+        bool grey;
+        bool dark;
+        const char *style;
+    };
+    const Row rows[] = {{false, false, ""},
+                        {true, false, "background-color:#777777"},
+                        {false, true, "background-color:#282828"},
+                        {true, true, "background-color:#777777"}};
+    KvAppSettings *s = KvAppSettings::instance();
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.style);
+        s->greySchemeEdition = r.grey;
+        s->darkSchemeEdition = r.dark;
+        widget_basic_playback boxes(nullptr, 4);
+        boxes.addDevLoginChannels(dev.get());
+        auto *frame = boxes.findChild<QFrame *>(QStringLiteral("m_devLoginChannels"));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->styleSheet(), QString::fromLatin1(r.style));
+        boxes.clearSearchParam();
+    }
+    s->greySchemeEdition = false;
+    s->darkSchemeEdition = false;
 }
 
 TEST_F(PlaybackPage, device_login_box_beyond_the_window_count_is_refused)

@@ -22,6 +22,7 @@
 #include "PreviewTestEnv.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Playback_Video.h"
+#include "Widget_Video.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
@@ -781,6 +782,106 @@ TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_g
     QCoreApplication::sendEvent(window, &end);
     EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(window->isPlaying());
+
+    // The workstation player draws at once; a failed decoder ends the play,
+    // says so and frees the own player's decoders.
+    ASSERT_TRUE(window->play());
+    EXPECT_TRUE(qobject_cast<Widget_Video *>(view())->isRenderBySdk());
+    const int clears = FakeSdk::instance().count("kv_clear_resources_shortage");
+    QDevDataEvent failed(kvevent::LocalPlayStatus, R"({"status":"create decoder failed"})", nullptr);
+    QCoreApplication::sendEvent(window, &failed);
+    EXPECT_EQ(ended.count(), 2);
+    EXPECT_FALSE(window->isPlaying());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(Widget_Playback_Video::kMsgDecoderFailed));
+    EXPECT_EQ(FakeSdk::instance().count("kv_clear_resources_shortage"), clears + 1);
+}
+
+// ---- session statuses ----
+
+// What each status of a remote session does to its window, alone and in
+// synchronous playback, where the page owns the session.
+TEST_F(WindowTools, remote_statuses_end_switch_or_keep_the_session)
+{
+    struct Row {
+        const char *status;
+        bool sync;
+        bool playing;   // the window still plays afterwards
+        int message;    // 0: none
+        int ended;      // otherClientPbNow emitted
+    };
+    const Row rows[] = {
+        {"not enough bandwidth", false, false, 1318, 0},
+        {"not enough bandwidth", true, false, 1318, 0},
+        {"file play end", false, false, 0, 1},
+        {"file play end", true, true, 0, 0},
+        {"device playback", false, false, 1038, 1},
+        {"device playback", true, true, 1038, 0},
+        {"create decoder failed", false, false, 1117, 1},
+        {"create decoder failed", true, true, 1117, 0},
+        {"network frame arrieved", false, true, 0, 0},
+        {"a status nobody knows", false, true, 0, 0},
+    };
+    addRecord("2024-03-05 08:00:00", "2024-03-05 09:00:00");
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.status) + (r.sync ? " sync" : ""));
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        window->setSyncPlay(r.sync);
+        ASSERT_TRUE(window->play());
+        QSignalSpy ended(window, &Widget_Playback_Video::otherClientPbNow);
+        const QByteArray json = QJsonDocument(QJsonObject{{"status", QString::fromLatin1(r.status)}}).toJson();
+        QDevDataEvent e(kvevent::RemotePlaybackStatus, json.constData(), nullptr);
+        QCoreApplication::sendEvent(window, &e);
+        EXPECT_EQ(window->isPlaying(), r.playing);
+        EXPECT_EQ(ended.count(), r.ended);
+        EXPECT_EQ(lastMessage(), r.message ? LoadStringFromID(r.message) : QString());
+        window->setSyncPlay(false);
+        window->stop();
+    }
+}
+
+TEST_F(WindowTools, the_view_is_painted_until_the_player_renders_into_it)
+{
+    auto *view = qobject_cast<Widget_Video *>(this->view());
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isRenderBySdk());
+    const QImage idle = view->grab().toImage();
+    EXPECT_EQ(idle.pixelColor(idle.width() / 2, idle.height() / 2), QColor(0, 0, 0));
+    playDay();
+    EXPECT_FALSE(view->isRenderBySdk()) << "the line's own device says when it renders";
+    QDevDataEvent render(kvevent::RemotePlaybackStatus, R"({"status":"render picture"})", nullptr);
+    QCoreApplication::sendEvent(window, &render);
+    EXPECT_TRUE(view->isRenderBySdk());
+    EXPECT_EQ(view->paintEngine(), nullptr) << "Qt paints nothing over the player";
+    EXPECT_TRUE(view->testAttribute(Qt::WA_PaintOnScreen));
+    const QSize size = view->size();
+    window->stop();
+    EXPECT_FALSE(view->isRenderBySdk());
+    EXPECT_FALSE(view->testAttribute(Qt::WA_PaintOnScreen)) << "Qt paints the view again";
+    EXPECT_EQ(view->size(), size);
+    // Another maker's player draws from its first frame.
+    dev->m_factoryType = 1;
+    ASSERT_TRUE(window->play());
+    EXPECT_TRUE(view->isRenderBySdk());
+    window->stop();
+}
+
+TEST_F(WindowTools, a_portrait_frame_keeps_the_picture_proportion_and_does_nothing_else)
+{
+    playDay();
+    const int before = FakeSdk::instance().count("kv_set_video_proportion");
+    QDevDataEvent landscape(kvevent::RemotePlaybackStatus,
+                            R"({"status":"{\"frame_info\":{\"width\":1920,\"height\":1080}}"})", nullptr);
+    QCoreApplication::sendEvent(window, &landscape);
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_video_proportion"), before);
+    QDevDataEvent portrait(kvevent::RemotePlaybackStatus,
+                           R"({"status":"{\"frame_info\":{\"width\":1080,\"height\":1920}}"})", nullptr);
+    QCoreApplication::sendEvent(window, &portrait);
+    EXPECT_TRUE(window->isPlaying());
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_video_proportion"), before + 1);
+    window->swtichDisplayScale(0);
+    const std::string last = FakeSdk::instance().callsOf("kv_set_video_proportion").back().texts.at(0);
+    EXPECT_NE(last.find("picture proportion"), std::string::npos) << last;
 }
 
 // ---- download time editor ----

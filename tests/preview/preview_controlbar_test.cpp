@@ -4,6 +4,7 @@
 // actions of its buttons.
 #include "PreviewFixture.h"
 
+#include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
 #include "KvPreview.h"
@@ -22,7 +23,9 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <memory>
 #include "KvCustomEvent.h"
@@ -647,6 +650,57 @@ INSTANTIATE_TEST_SUITE_P(
                       TalkCase{"analogue_audio_talks_to_the_device_with_its_channel", 4, "kv_start_talk_to_device",
                                "analogue audio", true}),
     [](const ::testing::TestParamInfo<TalkCase> &i) { return std::string(i.param.name); });
+
+// A live picture dragged onto another cell, unless its window is busy with
+// the picture or, in the Tolva edition, talks.
+TEST_F(LiveBar, a_cell_drag_starts_unless_the_window_positions_or_talks_in_the_tolva_edition)
+{
+    struct Row {
+        const char *name;
+        bool tolva;
+        bool talk;
+        bool positioning;
+        bool drags;
+    };
+    const Row rows[] = {
+        {"plain", false, false, false, true},
+        {"talking", false, true, false, true},
+        {"3D positioning", false, false, true, false},
+        {"tolva", true, false, false, true},
+        {"tolva talking", true, true, false, false},
+    };
+    int drags = 0;
+    PreviewVideoFrame::setDragRunner([&drags](QDrag *) { ++drags; });
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        KvAppSettings::instance()->isTolva = r.tolva;
+        KvPreview page;
+        openPage(page);
+        PreviewVideoFrame *f = page.grid()->windows()[0];
+        PreviewVideo *v = f->video();
+        ASSERT_TRUE(v->isPlaying());
+        if (r.talk) {
+            QJsonObject reply{{"TalkMode", 0}};
+            f->channel()->getDevice()->m_paramWrap->init(4, reply, 0, false);
+            v->openTalk(false);
+            ASSERT_TRUE(v->isTalkOpen());
+        }
+        v->setBoolPtzRect(r.positioning);
+        drags = 0;
+        const QPoint from(20, 20);
+        const QPoint to = from + QPoint(QApplication::startDragDistance() + 4, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f, &press);
+        QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f, &move);
+        EXPECT_EQ(drags, r.drags ? 1 : 0);
+        v->setBoolPtzRect(false);
+        if (r.talk)
+            v->closeCHTalk(false);
+    }
+    KvAppSettings::instance()->isTolva = false;
+    PreviewVideoFrame::setDragRunner(nullptr);
+}
 
 TEST_F(LiveBar, refused_talk_says_so_and_leaves_the_count)
 {

@@ -423,6 +423,35 @@ TEST_F(Grid, menu_of_an_empty_window_or_a_cruise_offers_only_paging_and_full_scr
     grid.SetCuriseStatus(false);
 }
 
+TEST_F(Grid, colour_entry_is_off_for_a_channel_the_recorder_reports_not_configured)
+{
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*layout(1));
+    const QList<kvChannelData *> chs = someChannels(1);
+    DeviceIteminfo *dev = chs[0]->getDevice();
+    ASSERT_NE(dev, nullptr);
+    grid.windows()[0]->setChannel(chs[0], true, true);
+    settleWorker();
+    grid.setSelectedVideo(grid.windows()[0]);
+    QMouseEvent right(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+    const QString board = dev->getBoardChName(int(chs[0]->getNO()));
+    const struct {
+        const char *reason;
+        bool colour;
+    } rows[] = {{"", true}, {"Offline", true}, {"Not configured", false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.reason);
+        dev->m_chNameInfo = QJsonObject{{board, QJsonObject{{"reason", QLatin1String(r.reason)}}}};
+        QApplication::sendEvent(&grid, &right);
+        grid.popMenu()->hide();
+        EXPECT_EQ(grid.action(QStringLiteral("color"))->isEnabled(), r.colour);
+    }
+    dev->m_chNameInfo = QJsonObject();
+    grid.windows()[0]->stopPreview(true, false);
+    settleWorker();
+}
+
 TEST_F(Grid, talk_entries_follow_one_rule_when_the_menu_opens_and_when_a_device_changes)
 {
     // A recorder of the HTTP interface that talks to its first channel and

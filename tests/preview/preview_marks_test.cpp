@@ -225,6 +225,36 @@ TEST_F(Marks, a_playing_window_uploads_its_pictures_and_draws_its_alarm_marks)
     EXPECT_FLOAT_EQ(drawn[0].second.right, (v->videoWidget()->width() - 5 + 1) / float(v->videoWidget()->width()));
 }
 
+TEST_F(Marks, alarms_the_channel_already_has_show_when_its_window_opens)
+{
+    struct Row {
+        const char *name;
+        bool normalWireless;
+        int marks;
+    };
+    const Row rows[] = {{"camera", false, 2}, {"plain wireless camera", true, 0}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        KvPreview page;
+        page.resize(1000, 700);
+        page.show();
+        DeviceIteminfo *dev = addDevice(r.normalWireless ? 2 : 1, 4, 1);
+        dev->m_paramWrap->m_bNormalWireless = r.normalWireless;
+        kvChannelData *ch = addChannel(dev, 0);
+        ch->updateAlarmList(0, true); // motion
+        ch->updateAlarmList(2, true); // a kind without a mark
+        ch->updateAlarmList(1, true); // IO
+        page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+        page.grid()->openChannel(ch);
+        settleWorker();
+        PreviewVideo *v = page.grid()->windows()[0]->video();
+        ASSERT_TRUE(v->isPlaying());
+        EXPECT_EQ(v->getCurAlarmCount(), r.marks);
+        v->updatePreviewPic(8, 1); // PIR
+        EXPECT_EQ(v->getCurAlarmCount(), r.marks ? r.marks + 1 : 0) << "a new alarm follows the same rule";
+    }
+}
+
 TEST_F(Marks, deleting_the_marks_stops_the_drawing_before_the_pictures_go)
 {
     bool drawingDuringDelete = false;
@@ -358,6 +388,26 @@ TEST(ZoomStep, a_selection_at_the_origin_edge_is_refused)
 }
 
 } // namespace zoomcases
+
+TEST_F(Marks, positioning_mode_shows_its_cursor_and_leaving_it_keeps_the_zoom_cursor)
+{
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    QWidget *view = v->videoWidget();
+    ASSERT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+    v->setBoolPtzRect(true);
+    EXPECT_EQ(view->cursor().shape(), Qt::BitmapCursor) << "the positioning cursor of the theme";
+    v->setBoolPtzRect(false);
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+    v->Zoom();
+    ASSERT_TRUE(v->isZoom());
+    v->setBoolPtzRect(true);
+    v->setBoolPtzRect(false);
+    EXPECT_NE(view->cursor().shape(), Qt::ArrowCursor) << "zoom still runs: no arrow";
+    v->Zoom();
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+}
 
 TEST_F(Marks, drag_zooms_and_a_quick_second_click_shows_the_whole_picture)
 {

@@ -267,6 +267,7 @@ TEST_F(Speaker, a_speaker_gone_during_a_broadcast_queues_it_and_replays_it_once_
     KvVideoscreenVoiceEditWidget::s_BroadcastInfo = spoken("go", 10, 0);
     video()->openOrCloseVoiceBroadcast(spoken("go", 10, 0));
     report(101, QString(), 4, 10);
+    fake.speaker->m_connectStatus = 0; // the speaker went away
     report(104);
     EXPECT_FALSE(video()->isBroadcastOpen());
     EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
@@ -352,6 +353,22 @@ TEST_F(OfflineSpeaker, an_open_talk_keeps_the_task_until_a_later_trigger)
     PreviewVideo::m_nOpenTalk = 0;
     ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
     EXPECT_TRUE(video()->isBroadcastOpen());
+}
+
+TEST_F(OfflineSpeaker, a_status_change_of_a_cell_gives_a_waiting_broadcast_its_turn)
+{
+    cutAfterTwo();
+    PreviewVideo::m_nOpenTalk = 1; // another window talks
+    speakerBack();
+    ASSERT_EQ(tasks().size(), 1);
+    PreviewVideo::m_nOpenTalk = 0; // that talk ended elsewhere
+    int cellChanges = 0;
+    QObject::connect(frame.get(), &PreviewVideoFrame::videoStatusChanged, [&cellChanges] { ++cellChanges; });
+    video()->openSound(); // the cell's window changes its status
+    EXPECT_GE(cellChanges, 1) << "the cell relays its window's status";
+    EXPECT_TRUE(video()->isBroadcastOpen());
+    EXPECT_EQ(fake.plays, 3);
+    EXPECT_TRUE(tasks().isEmpty());
 }
 
 TEST_F(OfflineSpeaker, a_hidden_window_or_another_channel_drops_the_task)

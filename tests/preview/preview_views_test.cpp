@@ -4,6 +4,7 @@
 
 #include "DbTestSupport.h"
 #include "Dialog_Base.h"
+#include "Widget_DialogBase.h"
 #include "KvDbSchema.h"
 #include "KvDialogRunner.h"
 #include "KvPreviewDrag.h"
@@ -533,6 +534,7 @@ TEST_F(Cruise, two_views_of_ten_and_twenty_seconds_alternate_and_wrap)
     p.OnSwitchBtnClick();
     ASSERT_TRUE(p.isCruiseRunning());
     EXPECT_EQ(KvPreview::m_allCruiseStrategy.value(plan->ID), 1);
+    EXPECT_FALSE(p.cruiseChooser()->isEnabled()) << "the plan stays while it runs";
     QTRY_VERIFY(dwells.size() >= 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -548,9 +550,30 @@ TEST_F(Cruise, two_views_of_ten_and_twenty_seconds_alternate_and_wrap)
     p.OnSwitchBtnClick();
     EXPECT_FALSE(p.isCruiseRunning());
     EXPECT_EQ(KvPreview::m_allCruiseStrategy.value(plan->ID), 0);
+    EXPECT_TRUE(p.cruiseChooser()->isEnabled());
     settleWorker();
     p.grid()->stopAllPreview();
     settleWorker();
+}
+
+TEST_F(Cruise, without_a_plan_the_operator_is_told_and_the_cruise_stays_off)
+{
+    const auto kept = plans->m_plans; // the page finds no plan to offer
+    plans->m_plans.clear();
+    KvPreview &p = makePage();
+    plans->m_plans = kept;
+    p.show();
+    ASSERT_EQ(p.cruiseChooser()->currentData().toLongLong(), -1);
+    int told = 0;
+    kvwidgets::setDialogRunner([&told](Dialog_Base *d) {
+        told += d->findChild<Widget_ConfirmBox *>() ? 1 : 0;
+        return 0;
+    });
+    p.OnSwitchBtnClick();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(p.isCruiseRunning());
+    EXPECT_TRUE(p.cruiseChooser()->isEnabled());
 }
 
 TEST_F(Cruise, a_view_deleted_from_the_running_plan_is_skipped_and_the_position_wraps)

@@ -185,6 +185,34 @@ TEST_F(Window, statuses_of_the_session_stop_pause_or_switch_the_window)
     }
 }
 
+TEST_F(Window, failed_decoder_stops_all_windows_and_frees_the_own_players_decoders)
+{
+    struct Row {
+        int factoryType;
+        int clears; // calls releasing the own player's decoder shortage
+    };
+    const Row rows[] = {{6, 1}, {3, 0}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.factoryType);
+        DeviceIteminfo *dev = addDevice(quint64(10 + r.factoryType));
+        dev->m_factoryType = r.factoryType;
+        kvChannelData *ch = addChannel(dev, 0);
+        startsSeen.clear();
+        const int before = FakeSdk::instance().count("kv_clear_resources_shortage");
+        auto f = cell();
+        f->setChannel(ch, true, true);
+        settleWorker();
+        ASSERT_EQ(starts().size(), 1u);
+        int stopAll = 0;
+        QObject::connect(f->video(), &PreviewVideo::stopAllPreview, [&stopAll] { ++stopAll; });
+        status(starts()[0], QStringLiteral("create decoder failed"));
+        EXPECT_EQ(stopAll, 1);
+        EXPECT_EQ(FakeSdk::instance().count("kv_clear_resources_shortage") - before, r.clears);
+        f->stopPreview(true, false);
+        settleWorker();
+    }
+}
+
 TEST_F(Window, portrait_frame_info_keeps_the_picture_proportion_and_nothing_else)
 {
     DeviceIteminfo *dev = addDevice(1);
@@ -220,6 +248,24 @@ TEST_F(Window, device_playback_moves_a_main_stream_window_to_the_sub_stream)
     status(starts()[0], "device playback");
     settleWorker();
     EXPECT_EQ(FakeSdk::instance().count("kv_switch_stream_type"), 1);
+}
+
+TEST_F(Window, closing_the_volume_forgets_the_wish_for_sound_without_a_request)
+{
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    auto f = cell();
+    f->setChannel(ch, true, true);
+    settleWorker();
+    PreviewVideo *v = f->video();
+    v->openSound();
+    ASSERT_TRUE(v->isSoundOn());
+    ASSERT_EQ(FakeSdk::instance().count("kv_open_sound"), 1);
+    const int closes = FakeSdk::instance().count("kv_close_sound");
+    v->close_Volume();
+    EXPECT_FALSE(v->isSoundOn());
+    EXPECT_EQ(FakeSdk::instance().count("kv_close_sound"), closes) << "the session is left alone";
+    EXPECT_TRUE(v->isPlaying());
 }
 
 TEST_F(Window, stream_switch_by_load_and_login_mode)
