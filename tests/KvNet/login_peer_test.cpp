@@ -29,6 +29,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 using namespace kvnet;
 using namespace kvnettest;
@@ -407,6 +408,42 @@ TEST(Route, direct_address_without_port_fails)
     c.p.auto_reconnect = 0;
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(c.rec.wait_for(KvNetConnectFailed));
+}
+
+// A device that accepts the connection and never answers: each transport start
+// ends with the connect time-out (status 2) and a new start after the
+// reconnect wait; the seventh start from the wait finds the route restarted
+// instead, which the caller sees as a second route report (156).
+TEST(Supervisor, silent_device_is_retried_and_the_route_restarts_after_six_starts)
+{
+    devsim::DeviceSim sim; // answers nothing unless scripted
+    ASSERT_TRUE(sim.start());
+    Connection c("127.0.0.1", sim.port());
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetRouteWithoutP2P, 2));
+    const std::vector<uint32_t> codes = c.rec.codes();
+    const auto second_route = std::find(std::find(codes.begin(), codes.end(), KvNetRouteWithoutP2P) + 1,
+                                        codes.end(), KvNetRouteWithoutP2P);
+    // Six transport starts, each ended by a failure report, came before it.
+    EXPECT_GE(std::count(codes.begin(), second_route, KvNetConnectFailed), 6);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetLoginSuccess), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return sim.connection_count() >= 7; }, wait_ms));
+}
+
+// Without automatic reconnection one failed start is the end: one status 2
+// and no new connection however long the caller waits.
+TEST(Supervisor, without_auto_reconnect_a_silent_device_gets_one_attempt)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    Connection c("127.0.0.1", sim.port());
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetConnectFailed));
+    // Three connect limits and reconnect waits of the fast clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * (15000 + 5000) / fast_time_scale));
+    EXPECT_EQ(c.rec.count(KvNetConnectFailed), 1);
+    EXPECT_EQ(sim.connection_count(), 1);
 }
 
 namespace {
