@@ -525,6 +525,49 @@ TEST(HttpsLogin, digest_login_gets_cookie_token_channels_and_pins_the_certificat
     EXPECT_EQ(logins, 2); // challenge, then one Digest answer
 }
 
+// A device without the heartbeat path (404) is kept alive through its general
+// settings instead, for the rest of the connection; a device that lacks that
+// path too loses the connection.
+TEST(HttpLogin, heartbeat_falls_back_to_the_general_settings_and_a_second_404_ends_the_link)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("script.json");
+    {
+        std::ofstream f(script.toStdString());
+        f << R"({"/API/SystemConfig/General/Get": {"data": {}}})";
+    }
+    struct Case {
+        const char *missing;
+        bool kept;
+    };
+    for (const Case &k : {Case{"/API/Login/Heartbeat", true},
+                          Case{"/API/Login/Heartbeat,/API/SystemConfig/General/Get", false}}) {
+        const QString log = dir.filePath(QStringLiteral("requests-%1.log").arg(int(k.kept)));
+        Peer dev({"device", "--user", user, "--password", password, "--log", log, "--script", script, "--missing",
+                  k.missing});
+        ASSERT_NE(dev.port(), 0);
+        Connection c("127.0.0.1", dev.port(), 2);
+        c.p.auto_reconnect = 0;
+        ASSERT_TRUE(c.start());
+        ASSERT_TRUE(c.rec.wait_for(KvNetHttpLoginSuccess)) << k.missing;
+        const auto count = [&](const char *path) {
+            int n = 0;
+            for (const auto &l : log_lines(log))
+                n += l.find(std::string("\"") + path) != std::string::npos;
+            return n;
+        };
+        if (k.kept) {
+            // The first heartbeat went to the missing path, every later one to the general settings.
+            ASSERT_TRUE(kvtest::waitUntil([&] { return count("/API/SystemConfig/General/Get") >= 3; }, wait_ms));
+            EXPECT_EQ(count("/API/Login/Heartbeat"), 1);
+            EXPECT_EQ(c.rec.count(KvNetConnectionClosed), 0);
+        } else {
+            ASSERT_TRUE(c.rec.wait_for(KvNetConnectionClosed)) << k.missing;
+            EXPECT_EQ(count("/API/SystemConfig/General/Get"), 1);
+        }
+    }
+}
+
 TEST(HttpsLogin, changed_certificate_is_refused)
 {
     set_cert_pin_store(nullptr);

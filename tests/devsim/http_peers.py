@@ -369,6 +369,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(401, "", {"WWW-Authenticate":
                                             'Digest realm="dev", qop="auth", nonce="n1", opaque="op4que"'})
             return self.reply(200, json.dumps({"ok": True}))
+        if p in [m for m in opt("missing").split(",") if m]:
+            return self.reply(404, "")
         if http_voice_peer.answer(self, p, method, body, log):
             return
         polls = ("/API/Login/Heartbeat", "/API/Event/Check")
@@ -899,6 +901,8 @@ def main():
                     help="N or all: client requests answered 401 with a Digest challenge after the first login")
     ap.add_argument("--pictures", type=int, default=0, help="pictures /API/Playback/Picture/Get lists")
     ap.add_argument("--lock-refuse", default="", help="record ids whose lock /API/Playback/SearchRecord/Set refuses")
+    ap.add_argument("--missing", default="",
+                    help="comma-separated paths the device answers 404 (for a heartbeat path the device lacks)")
     ARGS = ap.parse_args()
     if ARGS.audio:
         with open(ARGS.audio) as f:
