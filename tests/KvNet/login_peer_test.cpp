@@ -359,6 +359,51 @@ TEST(Route, relay_helper_tunnel_reports_relay_mode_and_logs_in)
     set_p2p_helper_port(0);
 }
 
+// The helper's status events reach the caller as mode reports for the login
+// link's own port only, and only when the mode or its region texts changed.
+TEST(Route, relay_helper_status_events_report_changed_modes_of_the_login_link)
+{
+    // The helper holds each event request for a moment: within the 15 s read
+    // limit of real time, beyond it on the fast clock.
+    TimeScale real_time;
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    // Answered heartbeats keep the one link, whose port the events name.
+    sim.on(main_heartbeat, [](const devsim::Received &m, devsim::Link &) { return devsim::Action::answer(m, 0); });
+    QTemporaryDir dir;
+    const QString events = dir.filePath("events.txt");
+    Peer helper({"helper", "--target-port", QString::number(sim.port()), "--event-file", events});
+    ASSERT_NE(helper.port(), 0);
+    set_p2p_helper_port(helper.port());
+    Connection c("DEV-UID-1", 80, 1, 2);
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    const uint16_t port = sim.peer_port(sim.connection_count() - 1);
+    ASSERT_NE(port, 0);
+    const auto event = [](uint16_t p, const char *mode, const char *regions, const char *current) {
+        return std::string(R"({"type":"p2p_status","local_tcp_port":)") + std::to_string(p) +
+               R"(,"p2p_mode":")" + mode + R"(","regions_list":")" + regions + R"(","current_region":")" + current +
+               "\"}\n";
+    };
+    {
+        std::ofstream f(events.toStdString());
+        f << event(1, "lan", "", "")               // nobody's port: nothing
+          << event(port, "relay", "eu,us", "eu")   // new texts: 122
+          << event(port, "relay", "eu,us", "eu")   // the same again: nothing
+          << event(port, "relay", "eu,us", "us")   // only the current region changed: 122
+          << event(port, "lan", "eu,us", "us");    // 127
+    }
+    ASSERT_TRUE(c.rec.wait_for(KvNetModeLan));
+    const auto codes = c.rec.codes();
+    const auto login = std::find(codes.begin(), codes.end(), KvNetLoginSuccess);
+    const std::vector<uint32_t> after(login + 1, codes.end());
+    const std::vector<uint32_t> want = {KvNetModeRelay, KvNetModeRelay, KvNetModeLan};
+    EXPECT_EQ(after, want);
+    EXPECT_EQ(c.rec.count(KvNetConnectionClosed), 0);
+    set_p2p_helper_port(0);
+}
+
 // Logs in through a lookup peer (ID directory or DDNS) that names the simulator.
 void loginThroughLookup(const char *kind, const char *address, int port, int type, const char *directory)
 {
@@ -549,7 +594,6 @@ TEST(HttpLogin, heartbeat_falls_back_to_the_general_settings_and_a_second_404_en
         Connection c("127.0.0.1", dev.port(), 2);
         c.p.auto_reconnect = 0;
         ASSERT_TRUE(c.start());
-        ASSERT_TRUE(c.rec.wait_for(KvNetHttpLoginSuccess)) << k.missing;
         const auto count = [&](const char *path) {
             int n = 0;
             for (const auto &l : log_lines(log))
@@ -557,11 +601,14 @@ TEST(HttpLogin, heartbeat_falls_back_to_the_general_settings_and_a_second_404_en
             return n;
         };
         if (k.kept) {
+            ASSERT_TRUE(c.rec.wait_for(KvNetHttpLoginSuccess));
             // The first heartbeat went to the missing path, every later one to the general settings.
             ASSERT_TRUE(kvtest::waitUntil([&] { return count("/API/SystemConfig/General/Get") >= 3; }, wait_ms));
             EXPECT_EQ(count("/API/Login/Heartbeat"), 1);
             EXPECT_EQ(c.rec.count(KvNetConnectionClosed), 0);
         } else {
+            // The heartbeat stream starts with the session, beside the device and
+            // channel requests: the link may end before or after the login completed.
             ASSERT_TRUE(c.rec.wait_for(KvNetConnectionClosed)) << k.missing;
             EXPECT_EQ(count("/API/SystemConfig/General/Get"), 1);
         }
