@@ -359,6 +359,30 @@ TEST(Route, relay_helper_tunnel_reports_relay_mode_and_logs_in)
     set_p2p_helper_port(0);
 }
 
+// After the link over the helper is lost, the next login reports the helper's
+// mode again before its success.
+TEST(Route, relay_mode_is_reported_again_after_the_link_is_lost)
+{
+    devsim::DeviceSim sim; // heartbeats unanswered: the link is lost and logged in anew
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    Peer helper({"helper", "--target-port", QString::number(sim.port())});
+    ASSERT_NE(helper.port(), 0);
+    set_p2p_helper_port(helper.port());
+    Connection c("DEV-UID-1", 80, 1, 2);
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess, 2));
+    const auto codes = c.rec.codes();
+    const auto first = std::find(codes.begin(), codes.end(), KvNetLoginSuccess);
+    const auto second = std::find(first + 1, codes.end(), KvNetLoginSuccess);
+    const auto lost = std::find_if(first, second, [](uint32_t x) {
+        return x == KvNetConnectFailed || x == KvNetConnectionClosed;
+    });
+    ASSERT_NE(lost, second);
+    EXPECT_NE(std::find(lost, second, uint32_t(KvNetModeRelay)), second);
+    set_p2p_helper_port(0);
+}
+
 // The helper's status events reach the caller as mode reports for the login
 // link's own port only, and only when the mode or its region texts changed.
 TEST(Route, relay_helper_status_events_report_changed_modes_of_the_login_link)
