@@ -342,6 +342,9 @@ INSTANTIATE_TEST_SUITE_P(Replies, HostileReply,
 
 // --- routes and the HTTPS login against the Python peers ------------------
 
+// The login through the helper reports its mode first; once the link is lost
+// (the heartbeats stay unanswered), the next login reports the mode again
+// before its success.
 TEST(Route, relay_helper_tunnel_reports_relay_mode_and_logs_in)
 {
     devsim::DeviceSim sim;
@@ -353,24 +356,8 @@ TEST(Route, relay_helper_tunnel_reports_relay_mode_and_logs_in)
     Connection c("DEV-UID-1", 80, 1, 2);
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
-    const auto codes = c.rec.codes();
-    ASSERT_FALSE(codes.empty());
-    EXPECT_EQ(codes.front(), uint32_t(KvNetModeRelay));
-    set_p2p_helper_port(0);
-}
-
-// After the link over the helper is lost, the next login reports the helper's
-// mode again before its success.
-TEST(Route, relay_mode_is_reported_again_after_the_link_is_lost)
-{
-    devsim::DeviceSim sim; // heartbeats unanswered: the link is lost and logged in anew
-    ASSERT_TRUE(sim.start());
-    script_srp_login(sim);
-    Peer helper({"helper", "--target-port", QString::number(sim.port())});
-    ASSERT_NE(helper.port(), 0);
-    set_p2p_helper_port(helper.port());
-    Connection c("DEV-UID-1", 80, 1, 2);
-    ASSERT_TRUE(c.start());
+    ASSERT_FALSE(c.rec.codes().empty());
+    EXPECT_EQ(c.rec.codes().front(), uint32_t(KvNetModeRelay));
     ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess, 2));
     const auto codes = c.rec.codes();
     const auto first = std::find(codes.begin(), codes.end(), KvNetLoginSuccess);
