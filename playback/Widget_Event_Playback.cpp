@@ -49,6 +49,7 @@ constexpr int kMsgMs = 3000;
 // Searches ended early whose records are kept until their answers are surely gone.
 constexpr int kRetiredSearches = 64;
 constexpr int kDirectLoginType = 1;
+constexpr int kEventMediaProtocol = 2; // connected over the media port, not the HTTP(S) API
 const char kMainStreamText[] = "main stream";
 constexpr int kTimeTextLength = 19;  // "yyyy-MM-dd hh:mm:ss"
 constexpr int kEndTextOffset = 22;   // after "yyyy-MM-dd hh:mm:ss - "
@@ -522,7 +523,7 @@ bool Widget_Event_Playback::search(kvChannelData *channel)
                 QString::fromUtf8(QJsonDocument(names.toArray()).toJson(QJsonDocument::Compact));
         QJsonObject request =
             kvpb::dayRecordRequest(channel->getNO(), double(recordType), stream, beginText, endText, recordTypes);
-        if (names.isArray() && !names.toArray().isEmpty() && m_device->m_realProtocol != 1) {
+        if (names.isArray() && !names.toArray().isEmpty() && m_device->m_realProtocol != kEventMediaProtocol) {
             request.insert(QStringLiteral("fusion type"), 1);
             request.insert(QStringLiteral("record type arr"), names);
         }

@@ -9,6 +9,7 @@
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
+#include "KvDevParamWrap.h"
 #include "KvPlayBackModelDelege.h"
 #include "KvTreeView.h"
 #include "KvVolumeWidget.h"
@@ -48,6 +49,7 @@ constexpr int kBarButtonSize = 48;
 constexpr int kMsgMs = 3000;
 constexpr int kSyncTickMs = 1000;
 constexpr int kOnvifFactoryType = 3;
+constexpr int kBasicMediaProtocol = 2; // connected over the media port, not the HTTP(S) API
 const char kBarPlate[] = "#1f2226";
 // Where the options panel opens beside its button.
 constexpr int kDeviceLogin = 1;
@@ -627,8 +629,15 @@ bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const Q
     record->recordTypes = recordTypes;
     if (!recordTypeNames.isEmpty())
         record->recordTypeNames = QString::fromUtf8(QJsonDocument(recordTypeNames).toJson(QJsonDocument::Compact));
-    const QJsonObject request =
+    QJsonObject request =
         kvpb::dayRecordRequest(channel->getNO(), double(recordType), stream, beginText, endText, recordTypes);
+    // Only the HTTP(S) API knows record-type names; the media port searches by the numeric types.
+    if (!recordTypeNames.isEmpty() && dev->m_realProtocol != kBasicMediaProtocol) {
+        request.insert(QStringLiteral("fusion type"), 1);
+        request.insert(QStringLiteral("record type arr"), recordTypeNames);
+    }
+    if (dev->m_paramWrap && dev->m_paramWrap->isNewRecordSearch())
+        request.insert(QStringLiteral("detail info"), true);
     void *handle = kvpb::startRecordSearch(dev->m_conn, true, request, this, record);
     if (!handle) {
         delete record;

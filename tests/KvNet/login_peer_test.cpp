@@ -29,6 +29,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 using namespace kvnet;
 using namespace kvnettest;
@@ -341,6 +342,9 @@ INSTANTIATE_TEST_SUITE_P(Replies, HostileReply,
 
 // --- routes and the HTTPS login against the Python peers ------------------
 
+// The login through the helper reports its mode first; once the link is lost
+// (the heartbeats stay unanswered), the next login reports the mode again
+// before its success.
 TEST(Route, relay_helper_tunnel_reports_relay_mode_and_logs_in)
 {
     devsim::DeviceSim sim;
@@ -352,9 +356,62 @@ TEST(Route, relay_helper_tunnel_reports_relay_mode_and_logs_in)
     Connection c("DEV-UID-1", 80, 1, 2);
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    ASSERT_FALSE(c.rec.codes().empty());
+    EXPECT_EQ(c.rec.codes().front(), uint32_t(KvNetModeRelay));
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess, 2));
     const auto codes = c.rec.codes();
-    ASSERT_FALSE(codes.empty());
-    EXPECT_EQ(codes.front(), uint32_t(KvNetModeRelay));
+    const auto first = std::find(codes.begin(), codes.end(), KvNetLoginSuccess);
+    const auto second = std::find(first + 1, codes.end(), KvNetLoginSuccess);
+    const auto lost = std::find_if(first, second, [](uint32_t x) {
+        return x == KvNetConnectFailed || x == KvNetConnectionClosed;
+    });
+    ASSERT_NE(lost, second);
+    EXPECT_NE(std::find(lost, second, uint32_t(KvNetModeRelay)), second);
+    set_p2p_helper_port(0);
+}
+
+// The helper's status events reach the caller as mode reports for the login
+// link's own port only, and only when the mode or its region texts changed.
+TEST(Route, relay_helper_status_events_report_changed_modes_of_the_login_link)
+{
+    // The helper holds each event request for a moment: within the 15 s read
+    // limit of real time, beyond it on the fast clock.
+    TimeScale real_time;
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    // Answered heartbeats keep the one link, whose port the events name.
+    sim.on(main_heartbeat, [](const devsim::Received &m, devsim::Link &) { return devsim::Action::answer(m, 0); });
+    QTemporaryDir dir;
+    const QString events = dir.filePath("events.txt");
+    Peer helper({"helper", "--target-port", QString::number(sim.port()), "--event-file", events});
+    ASSERT_NE(helper.port(), 0);
+    set_p2p_helper_port(helper.port());
+    Connection c("DEV-UID-1", 80, 1, 2);
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    const uint16_t port = sim.peer_port(sim.connection_count() - 1);
+    ASSERT_NE(port, 0);
+    const auto event = [](uint16_t p, const char *mode, const char *regions, const char *current) {
+        return std::string(R"({"type":"p2p_status","local_tcp_port":)") + std::to_string(p) +
+               R"(,"p2p_mode":")" + mode + R"(","regions_list":")" + regions + R"(","current_region":")" + current +
+               "\"}\n";
+    };
+    {
+        std::ofstream f(events.toStdString());
+        f << event(1, "lan", "", "")               // nobody's port: nothing
+          << event(port, "relay", "eu,us", "eu")   // new texts: 122
+          << event(port, "relay", "eu,us", "eu")   // the same again: nothing
+          << event(port, "relay", "eu,us", "us")   // only the current region changed: 122
+          << event(port, "lan", "eu,us", "us");    // 127
+    }
+    ASSERT_TRUE(c.rec.wait_for(KvNetModeLan));
+    const auto codes = c.rec.codes();
+    const auto login = std::find(codes.begin(), codes.end(), KvNetLoginSuccess);
+    const std::vector<uint32_t> after(login + 1, codes.end());
+    const std::vector<uint32_t> want = {KvNetModeRelay, KvNetModeRelay, KvNetModeLan};
+    EXPECT_EQ(after, want);
+    EXPECT_EQ(c.rec.count(KvNetConnectionClosed), 0);
     set_p2p_helper_port(0);
 }
 
@@ -407,6 +464,42 @@ TEST(Route, direct_address_without_port_fails)
     c.p.auto_reconnect = 0;
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(c.rec.wait_for(KvNetConnectFailed));
+}
+
+// A device that accepts the connection and never answers: each transport start
+// ends with the connect time-out (status 2) and a new start after the
+// reconnect wait; the seventh start from the wait finds the route restarted
+// instead, which the caller sees as a second route report (156).
+TEST(Supervisor, silent_device_is_retried_and_the_route_restarts_after_six_starts)
+{
+    devsim::DeviceSim sim; // answers nothing unless scripted
+    ASSERT_TRUE(sim.start());
+    Connection c("127.0.0.1", sim.port());
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetRouteWithoutP2P, 2));
+    const std::vector<uint32_t> codes = c.rec.codes();
+    const auto second_route = std::find(std::find(codes.begin(), codes.end(), KvNetRouteWithoutP2P) + 1,
+                                        codes.end(), KvNetRouteWithoutP2P);
+    // Six transport starts, each ended by a failure report, came before it.
+    EXPECT_GE(std::count(codes.begin(), second_route, KvNetConnectFailed), 6);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetLoginSuccess), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return sim.connection_count() >= 7; }, wait_ms));
+}
+
+// Without automatic reconnection one failed start is the end: one status 2
+// and no new connection however long the caller waits.
+TEST(Supervisor, without_auto_reconnect_a_silent_device_gets_one_attempt)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    Connection c("127.0.0.1", sim.port());
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetConnectFailed));
+    // Three connect limits and reconnect waits of the fast clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * (15000 + 5000) / fast_time_scale));
+    EXPECT_EQ(c.rec.count(KvNetConnectFailed), 1);
+    EXPECT_EQ(sim.connection_count(), 1);
 }
 
 namespace {
@@ -486,6 +579,51 @@ TEST(HttpsLogin, digest_login_gets_cookie_token_channels_and_pins_the_certificat
     for (const auto &l : log_lines(log))
         logins += l.find("/API/Web/Login\"") != std::string::npos;
     EXPECT_EQ(logins, 2); // challenge, then one Digest answer
+}
+
+// A device without the heartbeat path (404) is kept alive through its general
+// settings instead, for the rest of the connection; a device that lacks that
+// path too loses the connection.
+TEST(HttpLogin, heartbeat_falls_back_to_the_general_settings_and_a_second_404_ends_the_link)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("script.json");
+    {
+        std::ofstream f(script.toStdString());
+        f << R"({"/API/SystemConfig/General/Get": {"data": {}}})";
+    }
+    struct Case {
+        const char *missing;
+        bool kept;
+    };
+    for (const Case &k : {Case{"/API/Login/Heartbeat", true},
+                          Case{"/API/Login/Heartbeat,/API/SystemConfig/General/Get", false}}) {
+        const QString log = dir.filePath(QStringLiteral("requests-%1.log").arg(int(k.kept)));
+        Peer dev({"device", "--user", user, "--password", password, "--log", log, "--script", script, "--missing",
+                  k.missing});
+        ASSERT_NE(dev.port(), 0);
+        Connection c("127.0.0.1", dev.port(), 2);
+        c.p.auto_reconnect = 0;
+        ASSERT_TRUE(c.start());
+        const auto count = [&](const char *path) {
+            int n = 0;
+            for (const auto &l : log_lines(log))
+                n += l.find(std::string("\"") + path) != std::string::npos;
+            return n;
+        };
+        if (k.kept) {
+            ASSERT_TRUE(c.rec.wait_for(KvNetHttpLoginSuccess));
+            // The first heartbeat went to the missing path, every later one to the general settings.
+            ASSERT_TRUE(kvtest::waitUntil([&] { return count("/API/SystemConfig/General/Get") >= 3; }, wait_ms));
+            EXPECT_EQ(count("/API/Login/Heartbeat"), 1);
+            EXPECT_EQ(c.rec.count(KvNetConnectionClosed), 0);
+        } else {
+            // The heartbeat stream starts with the session, beside the device and
+            // channel requests: the link may end before or after the login completed.
+            ASSERT_TRUE(c.rec.wait_for(KvNetConnectionClosed)) << k.missing;
+            EXPECT_EQ(count("/API/SystemConfig/General/Get"), 1);
+        }
+    }
 }
 
 TEST(HttpsLogin, changed_certificate_is_refused)

@@ -85,6 +85,7 @@ struct DeviceSim::Impl {
     std::vector<ReceivedFrame> frame_record;
     std::map<int, int> keepalive_counts;
     std::vector<bool> closed_links;
+    std::vector<std::uint16_t> peer_ports;
     std::map<std::uint16_t, Handler> handlers;
     Handler default_handler;
     bool srp_enabled = false;
@@ -116,6 +117,9 @@ struct DeviceSim::Impl {
                     conn->srp.set_fixed_b(srp_fixed_b);
                 }
                 closed_links.push_back(false);
+                boost::system::error_code pec;
+                const auto peer = conn->sock.remote_endpoint(pec);
+                peer_ports.push_back(pec ? 0 : peer.port());
                 drop_now = drop_on_accept;
             }
             conns.push_back(conn);
@@ -645,6 +649,14 @@ std::vector<int> DeviceSim::decode_errors() const
 {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return impl_->errors;
+}
+
+std::uint16_t DeviceSim::peer_port(int connection) const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return connection >= 0 && static_cast<std::size_t>(connection) < impl_->peer_ports.size()
+               ? impl_->peer_ports[static_cast<std::size_t>(connection)]
+               : 0;
 }
 
 bool DeviceSim::wait_closed(int connection, int timeout_ms) const

@@ -143,6 +143,8 @@ public:
     int connection_count() const;
     std::vector<int> decode_errors() const;
     bool wait_closed(int connection, int timeout_ms) const;
+    // The client's port of a link (its local port), 0 for an unknown link.
+    std::uint16_t peer_port(int connection) const;
 
     // Unsolicited traffic to a link.
     bool send(int connection, const std::vector<std::uint8_t> &plain_msg);

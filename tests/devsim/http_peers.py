@@ -185,6 +185,24 @@ PTZ_RANGES = {
 }
 
 
+HELPER_EVENTS_SENT = [0]
+
+
+def next_helper_event():
+    """helper --event-file: the next line of the file not yet answered to an
+    /EventCheck, or None (the file is read anew each time, so a test can add
+    events while the tunnel runs)."""
+    path = opt("event_file")
+    if not path or not os.path.exists(path):
+        return None
+    with open(path) as f:
+        lines = [l.strip() for l in f if l.strip()]
+    if HELPER_EVENTS_SENT[0] >= len(lines):
+        return None
+    HELPER_EVENTS_SENT[0] += 1
+    return lines[HELPER_EVENTS_SENT[0] - 1]
+
+
 def session_cookie():
     """The cookie of the current session; ending the sessions makes a new one."""
     gen = SESSION_GENERATION[0]
@@ -369,6 +387,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(401, "", {"WWW-Authenticate":
                                             'Digest realm="dev", qop="auth", nonce="n1", opaque="op4que"'})
             return self.reply(200, json.dumps({"ok": True}))
+        if p in [m for m in opt("missing").split(",") if m]:
+            return self.reply(404, "")
         if http_voice_peer.answer(self, p, method, body, log):
             return
         polls = ("/API/Login/Heartbeat", "/API/Event/Check")
@@ -751,6 +771,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(200, json.dumps({"p2p_seq": 7, "port": ARGS.target_port, "protocol": "media",
                                                    "p2p_mode": "relay", "vid": 1, "pid": 2, "gid": 3,
                                                    "type": "p2p_result"}))
+            event = next_helper_event()
+            if event:
+                return self.reply(200, event)
             threading.Event().wait(0.3)
             return self.reply(200, json.dumps({"type": "heartbeat"}))
         if self.path == "/Check":  # the media port of a device behind a switch port: --target-port
@@ -899,6 +922,10 @@ def main():
                     help="N or all: client requests answered 401 with a Digest challenge after the first login")
     ap.add_argument("--pictures", type=int, default=0, help="pictures /API/Playback/Picture/Get lists")
     ap.add_argument("--lock-refuse", default="", help="record ids whose lock /API/Playback/SearchRecord/Set refuses")
+    ap.add_argument("--event-file", default="",
+                    help="helper: lines of this file answer the /EventCheck requests one by one (status events)")
+    ap.add_argument("--missing", default="",
+                    help="comma-separated paths the device answers 404 (for a heartbeat path the device lacks)")
     ARGS = ap.parse_args()
     if ARGS.audio:
         with open(ARGS.audio) as f:

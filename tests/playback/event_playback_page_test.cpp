@@ -155,6 +155,22 @@ TEST_F(EventPage, two_channels_list_clipped_records_earliest_first_and_drop_fore
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/event_playback_page.png"));
 }
 
+TEST_F(EventPage, record_type_names_go_with_the_search_unless_the_device_speaks_the_media_port)
+{
+    // 0 HTTP, 1 HTTPS, 2 media port.
+    for (int protocol : {0, 1, 2}) {
+        device.dev->m_realProtocol = protocol;
+        FakeSdk::instance().reset();
+        answerDays([](quint64) { return QList<QByteArray>{}; });
+        search();
+        const auto calls = FakeSdk::instance().callsOf("kv_search_record_by_day");
+        ASSERT_FALSE(calls.empty());
+        const QJsonObject request = QJsonDocument::fromJson(QByteArray(calls[0].texts.at(0).c_str())).object();
+        EXPECT_EQ(request.contains(QStringLiteral("fusion type")), protocol != 2) << protocol;
+        EXPECT_EQ(request.contains(QStringLiteral("record type arr")), protocol != 2) << protocol;
+    }
+}
+
 TEST_F(EventPage, a_record_of_a_channel_the_device_lacks_is_not_listed)
 {
     answerDays([](quint64 channel) {

@@ -347,6 +347,35 @@ TEST_F(PlaybackPage, options_panel_sets_span_stream_and_types_of_the_day_search)
     EXPECT_EQ(files->at(0).beginText, QStringLiteral("2024-03-05 08:30:00"));
 }
 
+TEST_F(PlaybackPage, record_type_names_go_with_the_day_search_only_over_the_http_api)
+{
+    // 0 HTTP, 1 HTTPS: the names of the options panel travel with "fusion type" 1; 2 media port: neither.
+    for (int protocol : {0, 1, 2}) {
+        dev->m_realProtocol = protocol;
+        FakeSdk::instance().reset();
+        answerDays([](quint64) { return QList<QByteArray>{}; });
+        page->searchRecFilesByDay();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+        const QJsonObject request = lastRequest("kv_search_record_by_day");
+        const QJsonArray names = page->searchConfig()->getRecordStringArrType().toArray();
+        ASSERT_FALSE(names.isEmpty());
+        EXPECT_EQ(request.contains(QStringLiteral("fusion type")), protocol != 2) << protocol;
+        EXPECT_EQ(request.contains(QStringLiteral("record type arr")), protocol != 2) << protocol;
+        if (protocol != 2) {
+            EXPECT_EQ(request.value(QStringLiteral("fusion type")).toInt(), 1);
+            EXPECT_EQ(request.value(QStringLiteral("record type arr")).toArray(), names);
+        }
+        EXPECT_FALSE(request.contains(QStringLiteral("detail info"))); // the device has no new record search
+    }
+    // A device with the new record search asks for its details.
+    QJsonObject reply{{QStringLiteral("ControlBit2"), 0x80}};
+    dev->m_paramWrap->init(1, reply, 0, false);
+    answerDays([](quint64) { return QList<QByteArray>{}; });
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    EXPECT_TRUE(lastRequest("kv_search_record_by_day").value(QStringLiteral("detail info")).toBool());
+}
+
 TEST_F(PlaybackPage, reverse_needs_the_ability_then_steps_through_its_ladder)
 {
     searchBothChannels();
