@@ -539,11 +539,12 @@ kvSessionRecord *kvDev::newRecord(QObject *receiver, void *user, int type)
 
 void *kvDev::keepSession(kvSessionRecord *record, void *handle)
 {
+    QMutexLocker lock(&m_mutex);
     if (!handle) {
+        m_previews.remove(record); // when it was registered before the start call
         delete record;
         return nullptr;
     }
-    QMutexLocker lock(&m_mutex);
     m_previews.insert(record, handle);
     return handle;
 }
@@ -930,6 +931,11 @@ int kvDev::setViewArea(void *handle, const kv_rect *rect)
 void *kvDev::startHumanFaceAlarmReport(QObject *receiver)
 {
     kvSessionRecord *record = newRecord(receiver, receiver, kvevent::FaceAlarmData);
+    {
+        // Registered before the call: the first report may come while it runs.
+        QMutexLocker lock(&m_mutex);
+        m_previews.insert(record, nullptr);
+    }
     human_face_alarm_report_param param{};
     param.device = m_devHandle;
     param.data_callback = &kvDev::FaceAlarmDataCallBack;
@@ -951,6 +957,13 @@ int kvDev::stopHumanFaceAlarmReport(void *handle)
 void *kvDev::startHumanFaceParam(QObject *dataReceiver, QObject *statusReceiver)
 {
     kvSessionRecord *record = newRecord(dataReceiver, statusReceiver, kvevent::FaceOperationData);
+    {
+        // Registered before the call: the channel's receive task reports its
+        // subscription ("success") on its own thread, often before the call
+        // returns, and that report is the one the device object acts on.
+        QMutexLocker lock(&m_mutex);
+        m_previews.insert(record, nullptr);
+    }
     human_face_param param{};
     param.device = m_devHandle;
     param.data_callback = &kvDev::FaceOPDataCallBack;
@@ -1223,7 +1236,7 @@ void kvDev::FaceAlarmDataCallBack(const char *data, int length, const char *json
     if (!record)
         return;
     QMutexLocker lock(&m_mutex);
-    if (!m_previews.value(record, nullptr) || !record->owner)
+    if (!m_previews.contains(record) || !record->owner)
         return;
     faceAlarmEvent(json, data, length, record->receiver);
 }
@@ -1242,7 +1255,7 @@ void kvDev::FaceOPDataCallBack(const char *data, int length, void *user)
     if (!record)
         return;
     QMutexLocker lock(&m_mutex);
-    if (!m_previews.value(record, nullptr) || !record->owner)
+    if (!m_previews.contains(record) || !record->owner)
         return;
     faceOpEvent(data, length, record->receiver, record->user);
 }
@@ -1253,7 +1266,7 @@ void kvDev::FaceOPStatusCallBack(const char *json, void *user)
     if (!record)
         return;
     QMutexLocker lock(&m_mutex);
-    if (!m_previews.value(record, nullptr) || !record->owner)
+    if (!m_previews.contains(record) || !record->owner)
         return;
     auto *statusReceiver = static_cast<QObject *>(record->user);
     sessionEvent(record->type, json, statusReceiver, statusReceiver);

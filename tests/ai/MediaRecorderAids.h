@@ -34,7 +34,7 @@
 
 namespace aitest {
 
-// Bounds only a hang: on two loaded cores a parameter channel took over 20 s.
+// Bounds only a hang: the parameter channel comes up in milliseconds.
 constexpr int kMediaWaitMs = 60000;
 
 // The device objects' hooks as the program has them for the AI objects: the

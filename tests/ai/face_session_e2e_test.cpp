@@ -20,6 +20,7 @@
 #include "kvChannelAlarm.h"
 #include "kvChannelData.h"
 #include "kvnet_peer_util.h"
+#include "task_pool.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -28,6 +29,8 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <thread>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -169,7 +172,41 @@ protected:
     QStringList notices;
 };
 
+// Runs each network task on a thread of its own and returns only once the
+// channel's "success" has reached the device object (or a deadline passed):
+// the start call is still running when the channel reports.
+aitest::FaceParamReady *g_heldUntil = nullptr;
+int startAndHoldUntilReported(kvnet::task_function fn, void *arg)
+{
+    std::thread(fn, arg).detach();
+    if (g_heldUntil)
+        kvtest::waitUntil([] { return g_heldUntil->ready(); }, kWaitMs);
+    return 0;
+}
+
 } // namespace
+
+// The channel reports its subscription from its own receive task, which often
+// runs before the start call has returned: that report still reaches the
+// device object, which shows the link as up.
+TEST_F(FaceSessionE2e, a_channel_that_reports_before_its_start_call_returns_is_heard)
+{
+    ASSERT_TRUE(login()) << device.status().joined();
+    attach(2);
+    aitest::FaceParamReady subscribed(recorder.get());
+    QSignalSpy linkStatus(recorder.get(), &DeviceIteminfo::faceLinkStatus);
+    g_heldUntil = &subscribed;
+    kvnet::set_task_add_hook(&startAndHoldUntilReported);
+    recorder->m_faceParamHandle = recorder->m_conn->startHumanFaceParam(recorder.get(), recorder.get());
+    kvnet::set_task_add_hook(nullptr);
+    g_heldUntil = nullptr;
+    ASSERT_NE(recorder->m_faceParamHandle, nullptr);
+    ASSERT_EQ(alarm.param_links().size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return subscribed.ready() && !linkStatus.isEmpty(); }));
+    ASSERT_FALSE(linkStatus.isEmpty());
+    EXPECT_EQ(linkStatus.first().first().toJsonObject().value(QStringLiteral("status")).toString(),
+              QStringLiteral("success"));
+}
 
 TEST_F(FaceSessionE2e, search_chain_over_the_session_reaches_face_search_and_a_refusal_fails)
 {
