@@ -147,9 +147,11 @@ public:
     // of the queue running empty), the capture thread stays awake this long
     // for the next one instead of sleeping: a sleeping thread costs the
     // decoder a wake-up per picture, and the kernel tends to wake it on the
-    // decoder's own core, where the two then take turns. Live pictures come
-    // tens of milliseconds apart, so there the thread sleeps at once.
-    static constexpr int64_t kCaptureSpinUs = 2000;
+    // decoder's own core, where the two then take turns. Small pictures
+    // decoded as fast as they come (under a millisecond each) are the case;
+    // large ones leave longer gaps, where a wake-up costs a small share, and
+    // live pictures come tens of milliseconds apart: there it sleeps at once.
+    static constexpr int64_t kCaptureSpinUs = 1000;
 
     CNetStreamPlay();
     ~CNetStreamPlay() override;
