@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -554,6 +555,7 @@ CNetStreamPlay::~CNetStreamPlay()
     if (Singleton<CSysMMTimerMngr>::exists())
         Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
     WaitIdle();
+    StopCaptureWorker();
     Tidy();
     m_render.Stop();
     if (m_record)
@@ -751,6 +753,7 @@ int CNetStreamPlay::StopPlay()
         ShowHeldPicturesAndWait();
     // The last pictures of a capture go to its callback before the stop returns.
     WaitIdle();
+    StopCaptureWorker();
     CloseSound();
     Tidy();
     if (--s_total_player <= 0) {
@@ -1368,13 +1371,6 @@ long CNetStreamPlay::DecodeWorkItem(void *self)
     return 0;
 }
 
-long CNetStreamPlay::CaptureWorkItem(void *self)
-{
-    if (self)
-        static_cast<CNetStreamPlay *>(self)->DeliverCaptures();
-    return 0;
-}
-
 long CNetStreamPlay::RenderWorkItem(void *self)
 {
     if (self)
@@ -1419,19 +1415,12 @@ void CNetStreamPlay::Decode()
         }
         more = DecodeOneFrame(frame);
     }
-    bool startCapture;
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_decodeScheduled = false;
-        m_idle.notify_all();
-        if (idle && m_syncOwner)
-            PublishSyncWithoutLock();
-        // Pictures left waiting for a batch go out now that decoding pauses.
-        startCapture = CaptureTrigger(true);
-        DecodeTrigger();
-    }
-    if (startCapture)
-        StartCaptureItem();
+    std::lock_guard<std::mutex> g(m_lock);
+    m_decodeScheduled = false;
+    m_idle.notify_all();
+    if (idle && m_syncOwner)
+        PublishSyncWithoutLock();
+    DecodeTrigger();
 }
 
 bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
@@ -1492,7 +1481,6 @@ void CNetStreamPlay::DrainDecoder()
     {
         std::lock_guard<std::mutex> g(m_lock);
         renderHere = QueueDecodedWithoutLock(&startCapture);
-        startCapture = CaptureTrigger(true) || startCapture;
     }
     if (startCapture)
         StartCaptureItem();
@@ -1521,24 +1509,31 @@ void CNetStreamPlay::TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHea
     (m_captureCb ? m_decodedCaptures : m_decoded).push_back(pic);
 }
 
-bool CNetStreamPlay::CaptureTrigger(bool now)
+bool CNetStreamPlay::CaptureTrigger()
 {
-    if (m_captureScheduled || m_captures.empty())
-        return false;
-    // While more frames wait, a pair of pictures wakes the capture item: one
-    // wake-up less per pair, and no later than one picture's decoding.
-    if (!now && m_captures.size() < kCaptureBatch && !m_frames.empty())
+    if (m_captures.empty())
         return false;
     m_captureScheduled = true;
-    return true;
+    const bool wake = m_captureSleeping || !m_captureWorker.joinable();
+    m_captureSleeping = false;  // one wake-up is enough
+    return wake;
 }
 
 void CNetStreamPlay::StartCaptureItem()
 {
-    if (sl_task_add(&CNetStreamPlay::CaptureWorkItem, this) == 0)
+    std::unique_lock<std::mutex> lk(m_lock);
+    if (m_captureWorker.joinable()) {
+        lk.unlock();
+        m_captureWake.notify_one();
         return;
+    }
+    m_captureExit = false;
+    try {
+        m_captureWorker = std::thread(&CNetStreamPlay::DeliverCaptures, this);
+        return;
+    } catch (const std::system_error &) {
+    }
     // No thread to deliver them: dropped, like pictures nobody draws.
-    std::lock_guard<std::mutex> g(m_lock);
     m_captureScheduled = false;
     for (auto *p : m_captures)
         ReleasePicture(p);
@@ -1546,36 +1541,94 @@ void CNetStreamPlay::StartCaptureItem()
     m_idle.notify_all();
 }
 
+void CNetStreamPlay::StopCaptureWorker()
+{
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (!m_captureWorker.joinable())
+            return;
+        m_captureExit = true;
+        worker.swap(m_captureWorker);
+    }
+    m_captureWake.notify_all();
+    // From inside the callback the thread cannot wait for itself: it ends
+    // when the callback returns.
+    if (worker.get_id() == std::this_thread::get_id())
+        worker.detach();
+    else
+        worker.join();
+}
+
 void CNetStreamPlay::DeliverCaptures()
 {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lk(m_lock);
     m_captureThread = std::this_thread::get_id();
-    while (!m_captures.empty()) {
-        __Kv_PICTURE_S__ *pic = m_captures.front();
-        m_captures.pop_front();
-        kvplay::_CAPTURE_CALLBACK_PARAM_ req;
-        req.delivery = kvplay::kToCallback;
-        req.target = reinterpret_cast<void *>(m_captureCb.load());
-        req.user = m_captureUser;
-        req.format = m_captureFormat;
-        req.time = pic->head.time_stamp;
-        req.buffer = &m_captureBuffer;
-        m_captureDelivering = req.target != nullptr;
-        // A decode item that paused for room in this queue goes on.
-        DecodeTrigger();
-        lk.unlock();
-        if (req.target)
-            kvplay::SaveImageWithoutLock(pic->dec, req);
-        ReleasePicture(pic);
-        lk.lock();
-        if (m_captureDelivering) {
-            m_captureDelivering = false;
+    // When the queue last ran empty, and whether the picture after that came
+    // within the spin time (pictures back to back).
+    Clock::time_point emptyAt = Clock::now();
+    bool backToBack = false;
+    bool wasEmpty = false;
+    for (;;) {
+        if (!m_captures.empty()) {
+            if (wasEmpty) {
+                backToBack = Clock::now() - emptyAt <= std::chrono::microseconds(kCaptureSpinUs);
+                wasEmpty = false;
+            }
+            __Kv_PICTURE_S__ *pic = m_captures.front();
+            m_captures.pop_front();
+            kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+            req.delivery = kvplay::kToCallback;
+            req.target = reinterpret_cast<void *>(m_captureCb.load());
+            req.user = m_captureUser;
+            req.format = m_captureFormat;
+            req.time = pic->head.time_stamp;
+            req.buffer = &m_captureBuffer;
+            m_captureDelivering = req.target != nullptr;
+            // A decode item that paused for room in this queue goes on.
+            DecodeTrigger();
+            lk.unlock();
+            if (req.target)
+                kvplay::SaveImageWithoutLock(pic->dec, req);
+            ReleasePicture(pic);
+            lk.lock();
+            if (m_captureDelivering) {
+                m_captureDelivering = false;
+                m_idle.notify_all();
+            }
+            continue;
+        }
+        if (m_captureScheduled) {
+            m_captureScheduled = false;
             m_idle.notify_all();
         }
+        if (m_captureExit)
+            break;
+        if (!wasEmpty) {
+            emptyAt = Clock::now();
+            wasEmpty = true;
+        }
+        if (backToBack) {
+            // Awake for the next picture, giving the core to any other
+            // thread that wants it (the decoder itself, on a busy machine).
+            const uint64_t queued = m_capturesQueued.load(std::memory_order_acquire);
+            const Clock::time_point until = emptyAt + std::chrono::microseconds(kCaptureSpinUs);
+            lk.unlock();
+            while (m_capturesQueued.load(std::memory_order_acquire) == queued && !m_captureExit
+                   && Clock::now() < until)
+                std::this_thread::yield();
+            lk.lock();
+            backToBack = false;  // set again if a picture came in time
+            continue;
+        }
+        while (m_captures.empty() && !m_captureExit) {
+            m_captureSleeping = true;
+            m_captureWake.wait(lk);
+        }
+        m_captureSleeping = false;
     }
-    m_captureScheduled = false;
     m_captureThread = std::thread::id();
-    m_idle.notify_all();
 }
 
 bool CNetStreamPlay::QueueDecodedWithoutLock(bool *startCapture)
@@ -1588,7 +1641,8 @@ bool CNetStreamPlay::QueueDecodedWithoutLock(bool *startCapture)
                 m_captures.push_back(pic);
         }
         m_decodedCaptures.clear();
-        *startCapture = CaptureTrigger(false) || *startCapture;
+        m_capturesQueued.fetch_add(1, std::memory_order_release);
+        *startCapture = CaptureTrigger() || *startCapture;
     }
     if (m_decoded.empty())
         return false;

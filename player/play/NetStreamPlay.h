@@ -139,13 +139,19 @@ public:
     static constexpr size_t kPictureSpare = 6;
     // Pictures waiting for the capture callback at most: decoding pauses
     // while the callback is this far behind (the frame queue's drop policy
-    // then applies, as for a slow screen). Kept short, and every picture
-    // wakes the capture item (a batch of one): a picture converted soon
-    // after its decoding is still in the cache, and the decoder's frames go
-    // back to its pool sooner. Held longer (batches of two in a queue of
-    // four), they cost the decoder more than the saved wake-ups.
+    // then applies, as for a slow screen). Kept short: a picture converted
+    // soon after its decoding is still in the cache, and the decoder's frames
+    // go back to its pool sooner.
     static constexpr size_t kCaptureQueue = 3;
-    static constexpr size_t kCaptureBatch = 1;
+    // While pictures come back to back (the last one came within this time
+    // of the queue running empty), the capture thread stays awake this long
+    // for the next one instead of sleeping: a sleeping thread costs the
+    // decoder a wake-up per picture, and the kernel tends to wake it on the
+    // decoder's own core, where the two then take turns. Small pictures
+    // decoded as fast as they come (under a millisecond each) are the case;
+    // large ones leave longer gaps, where a wake-up costs a small share, and
+    // live pictures come tens of milliseconds apart: there it sleeps at once.
+    static constexpr int64_t kCaptureSpinUs = 1000;
 
     CNetStreamPlay();
     ~CNetStreamPlay() override;
@@ -233,7 +239,6 @@ public:
     static long DecodeWorkItem(void *self);
     static long RenderWorkItem(void *self);
     static long RenderDropWorkItem(void *self);
-    static long CaptureWorkItem(void *self);
     static int TimeLineRenderWorkItem(void *self);
     static long TimeLineRenderWithCurrentPictureWorkItem(void *self);
     static long TimeLineRenderWithBlackWorkItem(void *self);
@@ -267,14 +272,18 @@ protected:
     // Instance lock held; true when the caller is to render the next picture
     // itself. *startCapture is set when the caller is to start the capture item.
     bool QueueDecodedWithoutLock(bool *startCapture);
-    // Instance lock held: true when pictures wait for the capture callback and
-    // the caller is to start the capture item, after unlocking (StartCaptureItem),
-    // so the woken thread does not wait for the lock. Without now, a single
-    // picture waits for the next while more frames are queued.
-    bool CaptureTrigger(bool now);
+    // Instance lock held: marks pictures waiting for the capture callback;
+    // true when the capture thread is to be started or woken, after
+    // unlocking (StartCaptureItem), so the woken thread does not wait for
+    // the lock.
+    bool CaptureTrigger();
     void StartCaptureItem();
-    // The capture work item: converts and delivers waiting pictures in order.
+    // The capture thread: converts and delivers waiting pictures in order,
+    // until StopCaptureWorker.
     void DeliverCaptures();
+    // Ends the capture thread once it has delivered what waits (a stop has
+    // waited for that already).
+    void StopCaptureWorker();
     // At a stop: queued and drained pictures to the renderer at once, in
     // order, on a pool thread; the caller waits until they are shown.
     void ShowHeldPicturesAndWait();
@@ -354,13 +363,18 @@ protected:
     bool m_resync = false;
     // Image delivery of every decoded picture instead of the screen. The
     // decode item only queues the pictures (sharing the decoder's frames);
-    // one capture item at a time converts them and calls back, in order, so
-    // decoding goes on meanwhile. The registration is read under m_lock.
+    // the instance's capture thread converts them and calls back, in order,
+    // so decoding goes on meanwhile. The registration is read under m_lock.
     std::vector<__Kv_PICTURE_S__ *> m_decodedCaptures;  // decode item's own, like m_decoded
     std::deque<__Kv_PICTURE_S__ *> m_captures;          // m_lock
-    bool m_captureScheduled = false;                     // m_lock: a capture item runs or is due
+    bool m_captureScheduled = false;                     // m_lock: pictures wait or one is being delivered
     bool m_captureDelivering = false;                    // m_lock: it is inside the callback
-    std::thread::id m_captureThread;                     // m_lock: the thread that is
+    std::thread::id m_captureThread;                     // m_lock: the capture thread's id
+    std::thread m_captureWorker;                         // m_lock
+    std::condition_variable m_captureWake;               // with m_lock: pictures wait, or the end
+    bool m_captureSleeping = false;                      // m_lock: the capture thread waits on m_captureWake
+    std::atomic<bool> m_captureExit{false};              // written under m_lock, read by a waiting capture thread
+    std::atomic<uint64_t> m_capturesQueued{0};           // pictures ever queued, read by a waiting capture thread
     std::vector<uint8_t> m_captureBuffer;                // the capture item's image, reused
     std::atomic<KvPlayCapturePictureCallback> m_captureCb{nullptr};  // also read by the decode item
     void *m_captureUser = nullptr;

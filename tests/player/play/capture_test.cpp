@@ -551,3 +551,29 @@ TEST(CaptureHandOff, a_cleared_callback_is_not_called_once_the_clear_returns)
     p.StopPlay();
     EXPECT_EQ(images.count(), seen);
 }
+
+// The capture thread ends with a stop (it may be waiting awake for the next
+// picture then) and a new one serves the next play: every picture of both
+// plays arrives, in order.
+TEST(CaptureHandOff, a_stopped_instance_played_again_captures_every_picture_again)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GT(frames.size(), CNetStreamPlay::kCaptureQueue + 2);
+    CaptureImages images;
+    CDecodePlay p;  // decodes without a window
+    KvPlaySetCapturePictureCallback(&p, kvplay::kBmp, &CaptureImages::cb, &images);
+    for (size_t play = 1; play <= 2; ++play) {
+        p.StartPlay();
+        for (auto &f : frames)
+            p.InputNetFrame(playtest::asFrame(f.bytes), int(f.bytes.size()));
+        p.InputNetFrame(nullptr, 0);  // end of stream
+        EXPECT_TRUE(kvtest::waitUntil([&] { return images.count() >= play * frames.size(); }, 20000))
+            << "play " << play << ": " << images.count();
+        p.StopPlay();
+        EXPECT_EQ(images.count(), play * frames.size()) << "play " << play;
+    }
+    std::lock_guard<std::mutex> g(images.m);
+    for (size_t i = 0; i < images.got.size(); ++i)
+        EXPECT_EQ(images.got[i].second, frames[i % frames.size()].head().time_stamp) << i;
+}
