@@ -243,6 +243,60 @@ TEST_F(PickDialogTest, ok_needs_a_ticked_strip_tile_and_hands_back_only_those)
     EXPECT_EQ(picked.size(), 3);
 }
 
+// The paging edges ask for nothing, an empty page field is refused like a
+// number out of range, the page's select-all box picks every face of the page
+// into the strip, and a reply meant for the attendance page leaves the dialog's
+// tiles alone.
+TEST_F(PickDialogTest, paging_edges_and_select_all_of_a_page)
+{
+    write({{"added", addedFaces(45)}});
+    auto d = openDialog();
+    ASSERT_EQ(d->m_pLabPage->text(), QStringLiteral("/3"));
+    EXPECT_FALSE(d->m_pChkAll->isHidden());
+    const int asked = requestsTo("/API/AI/AddedFaces/GetById").size();
+    d->m_pBtnPrev->click();
+    EXPECT_EQ(requestsTo("/API/AI/AddedFaces/GetById").size(), asked) << "previous on page 1";
+    d->m_pEditPage->clear();
+    pickertest::clearNotice();
+    QTest::keyClick(d.get(), Qt::Key_Return);
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(192));
+    EXPECT_EQ(requestsTo("/API/AI/AddedFaces/GetById").size(), asked);
+    d->m_pBtnLast->click();
+    EXPECT_EQ(d->m_pEditPage->text(), QStringLiteral("3"));
+    EXPECT_EQ(askedIds(requestsTo("/API/AI/AddedFaces/GetById").last(), "FacesId"), idRange(40, 44));
+    EXPECT_EQ(gridIds(d.get()), idRange(40, 44));
+    const int onLast = requestsTo("/API/AI/AddedFaces/GetById").size();
+    d->m_pBtnNext->click();
+    EXPECT_EQ(requestsTo("/API/AI/AddedFaces/GetById").size(), onLast) << "next on the last page";
+
+    d->m_pBtnFirst->click();
+    ASSERT_EQ(gridIds(d.get()), idRange(0, 19));
+    d->m_pChkAll->click();
+    EXPECT_EQ(d->m_listSelId.size(), 20);
+    EXPECT_EQ(d->facePicWidget->tiles().size(), 20);
+    EXPECT_EQ(d->m_pChkAll->checkState(), Qt::Checked);
+    EXPECT_EQ(d->m_pChkSelAll->checkState(), Qt::Checked);
+
+    // A reply of the page's own search carries another "MsgId": not the dialog's.
+    QJsonArray foreign;
+    foreign.append(addedFaces(45).at(30));
+    emit own->Attendance_Req(QJsonObject{
+        {"data", QJsonObject{{"MsgId", "Attendance_GetAddedFacesById_VMS"}, {"FaceInfo", foreign}}}});
+    EXPECT_EQ(gridIds(d.get()), idRange(0, 19));
+}
+
+// A group the device holds no face of: the failure notice, and the busy
+// dialog does not stay up.
+TEST_F(PickDialogTest, a_group_without_faces_shows_the_failure_notice)
+{
+    write({{"added", QJsonArray()}});
+    auto d = openDialog();
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1201));
+    EXPECT_FALSE(busy());
+    EXPECT_TRUE(gridIds(d.get()).isEmpty());
+    EXPECT_TRUE(d->m_pChkAll->isHidden());
+}
+
 TEST_F(PickDialogTest, the_page_shows_the_dialogs_picks_twelve_a_page)
 {
     write({{"added", addedFaces(20)}});
