@@ -190,13 +190,6 @@ def _match_added(cat, data):
                         else -1 for u in _list(data.get("UUIds"))]}
 
 
-def _added_ids(cat, data):
-    groups = _list(data.get("GrpId"))
-    ids = [_ident(r) for r in _list(cat.get("added"))
-           if isinstance(r, dict) and _matches(r, data) and (not groups or r.get("GrpId") in groups)]
-    return _face_ids(ids)
-
-
 def _month(cat, data):
     """Days of the asked month that hold a snapped face (UTC)."""
     import calendar
