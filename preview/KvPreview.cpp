@@ -516,11 +516,22 @@ void KvPreview::CreateConnection()
             connect(tree, &PreviewTree::clickGroup, this, &KvPreview::clickGroupRes);
             connect(tree, &PreviewTree::clickChannel, this, &KvPreview::clickChannelRes);
         }
-    if (deviceLogin())
-        if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice())
+    if (DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr) {
             connect(dev, &DeviceIteminfo::openPreviewForDevLogin, this,
                     qOverload<int>(&KvPreview::FirstOpenDevAllPreview));
+            connect(dev, &DeviceIteminfo::setRelayModeStream, this, &KvPreview::onRelayModeStream);
+        }
     connectDevicePanels();
+}
+
+void KvPreview::onRelayModeStream(bool relay)
+{
+    m_pBtnMainStream->setEnabled(!relay);
+    if (!relay)
+        return;
+    for (PreviewVideoFrame *f : m_pVideoScreen->windows())
+        if (f->channel())
+            f->video()->setStreamType(1);
 }
 
 // ---- outside calls ----------------------------------------------------------------------------

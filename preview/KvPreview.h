@@ -332,6 +332,10 @@ private:
     kvpopupdialog *m_pDevInfoPanel = nullptr;
     kvDevBaseInfoWidget *m_pDevInfo = nullptr;
     void connectDevicePanels();
+    // A relay link of the login device cannot carry main streams: the
+    // main-stream choice is locked and every shown channel drops to its
+    // sub stream; leaving relay mode frees the choice again.
+    void onRelayModeStream(bool relay);
     DeviceIteminfo *panelDevice(DeviceIteminfo *device) const;
     KvFaceAlarmReport *m_pFaceReport = nullptr;
     kvChannelData *m_pCurChannel = nullptr;

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QToolButton>
 
 using namespace pvtest;
 
@@ -88,6 +89,50 @@ TEST_F(Grid, device_login_offers_no_128_window_layout)
     EXPECT_EQ(page.windowCounts().size(), 18);
     EXPECT_EQ(page.layoutIndexForCount(500), 17);
     env.direct = nullptr;
+}
+
+// A login device that falls back to a relay link locks the main stream and
+// moves every shown channel to its sub stream; leaving relay mode frees the
+// main-stream button again.
+TEST_F(Grid, relay_mode_of_the_login_device_locks_the_main_stream_and_drops_shown_windows_to_sub)
+{
+    const QList<kvChannelData *> chs = someChannels(3);
+    DeviceIteminfo *dev = env.devs[1];
+    env.direct = dev;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    {
+        KvPreview page;
+        const QList<QToolButton *> streams = page.findChildren<QToolButton *>(QStringLiteral("streamBtn"));
+        ASSERT_EQ(streams.size(), 3);
+        QToolButton *mainStream = streams[0];
+        page.grid()->setLayout(*layout(1));
+        page.grid()->openChannels(chs, -1, false);
+        settleWorker();
+        QList<PreviewVideo *> shown;
+        for (PreviewVideoFrame *f : page.grid()->windows())
+            if (f->channel()) {
+                f->video()->setStreamType(0);
+                shown << f->video();
+            }
+        ASSERT_EQ(shown.size(), 3);
+        for (PreviewVideo *v : shown)
+            ASSERT_EQ(v->streamType(), 0);
+        ASSERT_TRUE(mainStream->isEnabled());
+
+        emit dev->setRelayModeStream(true);
+        EXPECT_FALSE(mainStream->isEnabled());
+        for (PreviewVideo *v : shown)
+            EXPECT_EQ(v->streamType(), 1);
+
+        emit dev->setRelayModeStream(false);
+        EXPECT_TRUE(mainStream->isEnabled());
+        for (PreviewVideo *v : shown)
+            EXPECT_EQ(v->streamType(), 1);
+        page.grid()->stopAllPreview();
+        settleWorker();
+    }
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
 }
 
 TEST_F(Grid, saved_layout_index_outside_the_table_gives_the_two_by_two_grid)
