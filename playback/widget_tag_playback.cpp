@@ -19,6 +19,7 @@
 #include "KvTreeView.h"
 #include "kvChannelTreePane.h"
 #include "kvTreeModel.h"
+#include "kvpopupwidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -174,7 +175,10 @@ widget_tag_playback::widget_tag_playback(QWidget *parent) : QWidget(parent)
                                                               QStringLiteral("svg"))));
     m_pBtnSearchTag->setMinimumHeight(35);
     pane->addWidget(m_pBtnSearchTag);
-    outer->addWidget(left);
+    // The search pane collapses into a side bar.
+    auto *dock = new KvDockSideBar(this);
+    dock->setWidget(left);
+    outer->addWidget(dock);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tagTableView"));
     m_model = new tagInfoModel(this);

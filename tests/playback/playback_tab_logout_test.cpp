@@ -13,6 +13,8 @@
 #include "widget_tag_playback.h"
 #include "KvTreeView.h"
 #include "kvPlayVideoBackupWidget.h"
+#include "kvpopupwidget.h"
+#include <QToolButton>
 #include "kvGroupData.h"
 #include "kvItemData.h"
 
@@ -163,6 +165,31 @@ TEST_F(PlaybackTabLogout, tag_and_backup_checks_repaint_their_pages_trees)
     }
     tab.setCurrentWidget(tab.tagPage());
     tab.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_tag_page_tree.png"));
+}
+
+// The search panes of the tag and backup pages sit in side bars whose
+// handle folds them away and brings them back.
+TEST_F(PlaybackTabLogout, tag_and_backup_search_panes_fold_into_side_bars)
+{
+    Widget_Playback tab;
+    tab.resize(1200, 800);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    for (QWidget *page : {static_cast<QWidget *>(tab.tagPage()), static_cast<QWidget *>(tab.backupPage())}) {
+        tab.setCurrentWidget(page);
+        QCoreApplication::processEvents();
+        KvTreeView *tree = page == tab.tagPage() ? tab.tagPage()->treeView() : tab.backupPage()->treeView();
+        ASSERT_NE(tree, nullptr);
+        KvDockSideBar *dock = nullptr;
+        for (QWidget *w = tree->parentWidget(); w && !dock; w = w->parentWidget())
+            dock = qobject_cast<KvDockSideBar *>(w);
+        ASSERT_NE(dock, nullptr) << page->metaObject()->className();
+        EXPECT_TRUE(tree->isVisible());
+        dock->handle()->click();
+        EXPECT_FALSE(tree->isVisible());
+        dock->handle()->click();
+        EXPECT_TRUE(tree->isVisible());
+    }
 }
 
 } // namespace
