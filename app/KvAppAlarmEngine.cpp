@@ -2,12 +2,14 @@
 #include "KvAppAlarmLinkage.h"
 
 #include "DeviceIteminfo.h"
+#include "KvAlarmConfigModelMng.h"
 #include "KvAlarmHandling.h"
 #include "KvAlarmLinkageEnv.h"
 #include "KvEquipmentModel.h"
 #include "MainWindow.h"
 #include "KvAppSettings.h"
 #include "KvChannelAlarmConfigTable.h"
+#include "KvChannelAlarmStrategyTable.h"
 #include "KvDbRecords.h"
 #include "KvSharedModelServices.h"
 #include "Model_ServiceLocator.h"
@@ -25,10 +27,27 @@
 #include <QCoreApplication>
 #include <QSettings>
 
+#include <memory>
+
 namespace kvappalarm {
 
 namespace {
 DevMsgDistributor *g_intake = nullptr;
+
+// The channel alarm service of the client: once the tree's channels exist
+// (the service's load runs right after them) the channels also get their
+// stored alarm strategies.
+class ClientChannelAlarm : public kvChannelAlarm {
+public:
+    void readAlarmConfig(QObject *receiver) override
+    {
+        kvChannelAlarm::readAlarmConfig(receiver);
+        m_configs = std::make_unique<KvAlarmConfigModelMng>(Model_ServiceLocator::getGroupModel());
+    }
+
+private:
+    std::unique_ptr<KvAlarmConfigModelMng> m_configs;
+};
 
 // Hands a processed alarm message back to the device object that owns it.
 void handBack(quint64 devId, int type, const QJsonObject &json)
@@ -115,7 +134,8 @@ void addTableRepair()
     Model_ServiceLocator::addTableRepair([] {
         bool ok = false;
         DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->sendSqlexec([&ok](kvDataBase *db) {
-            ok = db && KvChannelAlarmConfigTable::repairAlarmObjTable(db);
+            ok = db && KvChannelAlarmConfigTable::repairAlarmObjTable(db) &&
+                 KvChannelAlarmStrategyTable::repairTable(db);
         });
         return ok;
     });
@@ -135,7 +155,7 @@ void installChannelAlarm()
         edition.offlineEmail = settings->isWyndle;
     edition.facePlateAlarmPopup = KvAlarmLinkageEnv::get()->edition().facePlateAlarmPopup;
     KvChannelAlarmConfig::setEdition(edition);
-    static kvChannelAlarm service;
+    static ClientChannelAlarm service;
     kvChannelAlarm::setDeviceChannels([](quint64 deviceId) {
         QList<quint64> ids;
         if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel()) {

@@ -1,6 +1,7 @@
 #include "KvDbSchema.h"
 
 #include "DataBaseWrap.h"
+#include "KvChannelAlarmStrategyTable.h"
 #include "KvDevForCMSLoginTable.h"
 #include "KvEmapTable.h"
 #include "KvEquipmentTable.h"
@@ -45,7 +46,7 @@ QStringList alarmTemplateStatements()
                        "GroupDeviceID INTEGER, GroupChannelID INTEGER, HappenTime TEXT, LogType INTEGER, "
                        "Content INTEGER, Comment TEXT)"),
         QStringLiteral("CREATE INDEX TAlarmLogTime ON TAlarmLog(HappenTime)"),
-    } + logTableStatements();
+    } + KvChannelAlarmStrategyTable::createStatements() + logTableStatements();
 }
 
 QStringList logTableStatements()

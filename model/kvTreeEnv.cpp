@@ -424,7 +424,7 @@ void kvTreeEnv::addAlarmConfigRows(kvDataBase *, const QList<kvChannelData *> &)
 
 QList<KvChannelAlarmStrategy *> kvTreeEnv::alarmStrategies()
 {
-    return {};
+    return KvChannelAlarmStrategyTable().getAllChannelAlarmStrategys();
 }
 
 namespace {

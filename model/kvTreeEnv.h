@@ -17,22 +17,16 @@
 #include <QString>
 #include <functional>
 
+#include "KvChannelAlarmStrategyTable.h"
 #include "KvDbRecords.h"
 
 class DeviceIteminfo;
-class KvChannelAlarmStrategy;
 class KvDevParamWrap;
 class QObject;
 class kvChannelData;
 class kvDataBase;
 class kvGroupData;
 
-// One TChannelAlarmStrategy row.
-class KvChannelAlarmStrategy {
-public:
-    quint64 ChannelID = 0;
-    quint64 StrategyID = 0;
-};
 
 // One TLocalRecordSchedule or TAlarmAndManualSchedule row.
 #include "KvLocalRecordPlan.h"

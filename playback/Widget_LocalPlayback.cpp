@@ -21,6 +21,7 @@
 #include "Widget_LocalPlayback_Fisheye.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Videos.h"
+#include "Widget_Playback_CheckBox.h"
 #include "Widget_Playback_PlayControl.h"
 #include "kvBaseComboBox.h"
 #include "kvLocalTreeModel.h"
@@ -38,6 +39,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -57,6 +59,9 @@ constexpr int kLpControlBarHeight = 60;
 constexpr int kLpSyncClockMs = 1000;
 constexpr int kLpLeftPanelMs = 100;
 constexpr int kLpMessageMs = 3000;
+constexpr int kLpRecordTypeWidth = 576;
+constexpr int kLpRecordTypeHeight = 470;
+constexpr int kLpRecordTypeRowMax = 40;
 constexpr int kLpTextRecordType = 780;
 constexpr int kLpTextTime = 482;
 constexpr int kLpTextSearch = 475;
@@ -331,10 +336,87 @@ void Widget_LocalPlayback::CreateLayout()
     SetScreenLayout(1);
 }
 
+namespace {
+
+// This page offers every record type, and at their designed heights (40 and
+// 50 px) the rows need some 650 px: they share the pop-up's fixed height
+// instead, as tall as fits. A name that its column cannot hold on one line
+// wraps, and its row keeps the height of the lines it needs. The columns'
+// widths are known once the pop-up is laid out for showing, so the rows are
+// fitted on every show (the style may have changed in between).
+class RecordTypeRowFitter : public QObject {
+public:
+    explicit RecordTypeRowFitter(kvRecordTYpeWidget *popup) : QObject(popup), m_popup(popup)
+    {
+        popup->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_popup && event->type() == QEvent::Show)
+            fit();
+        return false;
+    }
+
+private:
+    void relayout(const QList<QGroupBox *> &boxes)
+    {
+        // The boxes' own layouts and the outer layout's view of the boxes
+        // keep their old sizes until told.
+        for (QGroupBox *box : boxes)
+            if (QLayout *inner = box->layout()) {
+                inner->invalidate();
+                inner->activate();
+                box->updateGeometry();
+            }
+        m_popup->layout()->invalidate();
+        m_popup->layout()->activate();
+    }
+    void fit()
+    {
+        const QList<Widget_Playback_CheckBox *> rows = m_popup->findChildren<Widget_Playback_CheckBox *>();
+        QLayout *layout = m_popup->layout();
+        if (rows.isEmpty() || !layout)
+            return;
+        const QList<QGroupBox *> boxes = m_popup->findChildren<QGroupBox *>();
+        // The space between the rows goes to the rows.
+        layout->setSpacing(0);
+        // The boxes have no titles: no room is kept above them for one.
+        const QString untitled = QStringLiteral("QGroupBox {margin-top: 0px; padding-top: 0px;}");
+        for (QGroupBox *box : boxes) {
+            if (!box->styleSheet().contains(untitled))
+                box->setStyleSheet(box->styleSheet() + untitled);
+            if (QLayout *inner = box->layout())
+                inner->setContentsMargins(2, 1, 2, 1);
+        }
+        relayout(boxes);
+        // The widths the columns give the names do not depend on the heights.
+        QHash<Widget_Playback_CheckBox *, int> needed;
+        for (Widget_Playback_CheckBox *row : rows) {
+            QLabel *label = row->label();
+            const QMargins m = row->layout() ? row->layout()->contentsMargins() : QMargins();
+            needed.insert(row, label->heightForWidth(label->width()) + m.top() + m.bottom());
+        }
+        const int height = m_popup->height();
+        const int lowest = rows.first()->label()->fontMetrics().height() + 2;
+        for (int h = kLpRecordTypeRowMax; h >= lowest; --h) {
+            for (Widget_Playback_CheckBox *row : rows)
+                row->setFixedHeight(qMax(h, needed.value(row)));
+            relayout(boxes);
+            if (layout->minimumSize().height() <= height)
+                return;
+        }
+    }
+
+    kvRecordTYpeWidget *m_popup;
+};
+
+} // namespace
+
 void Widget_LocalPlayback::InitWindows()
 {
     m_pRecordType = new kvRecordTYpeWidget;
-    m_pRecordType->setFixedSize(576, 470);
+    m_pRecordType->setFixedSize(kLpRecordTypeWidth, kLpRecordTypeHeight);
+    new RecordTypeRowFitter(m_pRecordType);
     m_pRecordType->setPopup();
     m_pRecordType->hide();
     kvTreeModel *model = Model_ServiceLocator::getGroupModel();

@@ -1,6 +1,7 @@
 #include "kvPlayVideoBackupWidget.h"
 
 #include "CXmlLanguage.h"
+#include "kvpopupwidget.h"
 #include "Dialog_Base.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCalendars.h"
@@ -152,7 +153,10 @@ void kvPlayVideoBackupWidget::Init()
     grid->setHorizontalSpacing(2);
     grid->setVerticalSpacing(0);
     grid->setColumnStretch(1, 1);
-    grid->addWidget(buildSearchPane(), 0, 0);
+    // The search pane collapses into a side bar.
+    auto *dock = new KvDockSideBar(this);
+    dock->setWidget(buildSearchPane());
+    grid->addWidget(dock, 0, 0);
     auto *layout = new QVBoxLayout;
     layout->addLayout(ruler, 1);
     layout->addWidget(m_backuptable, 2);

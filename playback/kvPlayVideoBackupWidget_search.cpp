@@ -154,7 +154,8 @@ void kvPlayVideoBackupWidget::buildChannelTree()
     m_pProxyModel = new kvTreeModelProxy(true, this);
     m_pProxyModel->setDynamicSortFilter(true);
     m_pProxyModel->setRexType(kvTreeModelProxy::rexCommonChannels);
-    if (kvTreeModel *model = Model_ServiceLocator::getGroupModel())
+    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    if (model)
         m_pProxyModel->setSourceModel(model);
     m_pTreeView->setModel(m_pProxyModel);
     m_pTreeView->setProxyModel(m_pProxyModel);
@@ -163,6 +164,10 @@ void kvPlayVideoBackupWidget::buildChannelTree()
     m_pTreeView->setItemDelegate(delegate);
     m_pTreeView->expandAll();
     connect(m_pTreeView, &QTreeView::doubleClicked, this, &kvPlayVideoBackupWidget::onTreeViewDoubleClicked);
+    // A backup check changes states only (up to four channels of one
+    // device): the tree repaints when the model says so.
+    if (model)
+        connect(model, &kvTreeModel::UpdataBackupView, m_pTreeView->viewport(), qOverload<>(&QWidget::update));
     m_leftLayout->insertWidget(0, m_fiterChannel);
     m_leftLayout->insertWidget(1, m_pTreeView, 1);
 }

@@ -16,13 +16,18 @@
 #include "httpObj.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
+#include "KvTreeView.h"
+#include "kvChannelTreePane.h"
 #include "kvTreeModel.h"
+#include "kvpopupwidget.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -33,6 +38,9 @@
 namespace {
 
 constexpr int kTagMsgMs = 3000;
+// The tree delegate's kind whose check boxes are the tag check states.
+constexpr int kTagCheckMode = 2;
+constexpr int kTagPaneWidth = 270;
 constexpr int kTagTimeoutSec = 20;
 constexpr int kTagMediaProtocol = 2;
 const char kTagDateFormat[] = "MM/dd/yyyy";
@@ -136,8 +144,16 @@ widget_tag_playback::widget_tag_playback(QWidget *parent) : QWidget(parent)
     m_TagFilter->setObjectName(QStringLiteral("m_TagFilter"));
     m_TagFilter->setPlaceholderText(LoadStringFromID(kTagSearch));
     m_TagFilter->setMinimumHeight(35);
+    m_TagFilter->setMaximumWidth(kTagPaneWidth);
     m_TagFilter->setClearButtonEnabled(true);
+    QAction *find = m_TagFilter->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"))),
+                                           QLineEdit::TrailingPosition);
     pane->addWidget(m_TagFilter);
+    m_pTagTreeView = kvpb::makeChannelTree(left, this, kTagCheckMode, &m_pTagProxy);
+    m_pTagTreeView->setObjectName(QStringLiteral("m_pTagTreeView"));
+    m_pTagTreeView->setMaximumWidth(kTagPaneWidth);
+    m_pTagTreeView->header()->setStretchLastSection(true);
+    pane->addWidget(m_pTagTreeView, 1);
     pane->addWidget(new QLabel(LoadStringFromID(kTagStart), left));
     m_pDateStart = new KvDateTimeEdit(left);
     m_pDateStart->setMinimumHeight(35);
@@ -159,8 +175,10 @@ widget_tag_playback::widget_tag_playback(QWidget *parent) : QWidget(parent)
                                                               QStringLiteral("svg"))));
     m_pBtnSearchTag->setMinimumHeight(35);
     pane->addWidget(m_pBtnSearchTag);
-    pane->addStretch(1);
-    outer->addWidget(left);
+    // The search pane collapses into a side bar.
+    auto *dock = new KvDockSideBar(this);
+    dock->setWidget(left);
+    outer->addWidget(dock);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tagTableView"));
     m_model = new tagInfoModel(this);
@@ -180,6 +198,13 @@ widget_tag_playback::widget_tag_playback(QWidget *parent) : QWidget(parent)
     m_pDateStart->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     m_pDateEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
     connect(m_pBtnSearchTag, &QPushButton::clicked, this, &widget_tag_playback::searchRecFilesByDay);
+    connect(find, &QAction::triggered, this, &widget_tag_playback::FilterTagOrg);
+    connect(m_TagFilter, &QLineEdit::textChanged, this, &widget_tag_playback::FilterTagOrg);
+    connect(m_pTagTreeView, &QTreeView::doubleClicked, this, &widget_tag_playback::onTagDoubleClicked);
+    // A tag check only changes states (one device at a time): the tree
+    // repaints when the model says so.
+    if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
+        connect(tree, &kvTreeModel::UpdataTagPlayView, m_pTagTreeView->viewport(), qOverload<>(&QWidget::update));
     connect(m_delegate, &KvTagdelegate::SendOperatesig, this, &widget_tag_playback::OperateRes);
     for (KvDateTimeEdit *field : {m_pDateStart, m_pDateEnd})
         connect(field, &KvDateTimeEdit::monthChanged, this,
@@ -190,6 +215,13 @@ widget_tag_playback::widget_tag_playback(QWidget *parent) : QWidget(parent)
 }
 
 widget_tag_playback::~widget_tag_playback() = default;
+
+void widget_tag_playback::FilterTagOrg() { kvpb::filterChannelTree(m_pTagProxy, m_pTagTreeView, m_TagFilter->text()); }
+
+void widget_tag_playback::onTagDoubleClicked(const QModelIndex &index)
+{
+    kvpb::toggleTreeRow(m_pTagProxy, m_pTagTreeView, index);
+}
 
 void widget_tag_playback::message(int id) const
 {

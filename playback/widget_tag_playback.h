@@ -18,10 +18,12 @@
 class DeviceIteminfo;
 class KvDateTimeEdit;
 class KvTagdelegate;
+class KvTreeView;
 class QPushButton;
 class QTableView;
 class kvBaseLineEdit;
 class kvChannelData;
+class kvTreeModelProxy;
 
 class widget_tag_playback : public QWidget {
     Q_OBJECT
@@ -58,6 +60,9 @@ public:
     KvDateTimeEdit *startField() const { return m_pDateStart; }
     KvDateTimeEdit *endField() const { return m_pDateEnd; }
     kvBaseLineEdit *keywordField() const { return m_pLinekeyword; }
+    kvBaseLineEdit *filterField() const { return m_TagFilter; }
+    // The channel tree whose tag check boxes choose the device and channels.
+    KvTreeView *treeView() const { return m_pTagTreeView; }
     DeviceIteminfo *tagDevice() const { return m_device; }
 
 signals:
@@ -75,6 +80,8 @@ public slots:
     void AnalyseTagMonthEndDate(int messageType, QJsonObject reply, int status, qlonglong param);
     void OperateRes(int row, int operation);
     void devConnectStatusChangedSlot(quint64 deviceId);
+    void FilterTagOrg();
+    void onTagDoubleClicked(const QModelIndex &index);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -92,6 +99,8 @@ private:
     void message(int id) const;
 
     kvBaseLineEdit *m_TagFilter = nullptr;
+    KvTreeView *m_pTagTreeView = nullptr;
+    kvTreeModelProxy *m_pTagProxy = nullptr;
     KvDateTimeEdit *m_pDateStart = nullptr;
     KvDateTimeEdit *m_pDateEnd = nullptr;
     kvBaseLineEdit *m_pLinekeyword = nullptr;

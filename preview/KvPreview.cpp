@@ -342,9 +342,11 @@ void KvPreview::Init()
         m_pVideoScreen->setLayout(*l);
     createSoundPanels();
     // The initial stream choice: the sub stream, except for a camera of
-    // direct device login.
+    // direct device login (and the Mirad edition's own models).
     DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr;
-    if (dev && dev->isIPCDevice()) {
+    if (dev)
+        initLoginStreamButtons(dev);
+    if (dev && (dev->isIPCDevice() || (s && s->isMirad && miradFullStreamModel(dev)))) {
         m_pBtnMainStream->setChecked(true);
         m_pVideoScreen->switchStreamType(0);
         s_streamType = 0;
@@ -516,11 +518,52 @@ void KvPreview::CreateConnection()
             connect(tree, &PreviewTree::clickGroup, this, &KvPreview::clickGroupRes);
             connect(tree, &PreviewTree::clickChannel, this, &KvPreview::clickChannelRes);
         }
-    if (deviceLogin())
-        if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice())
+    if (DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr) {
             connect(dev, &DeviceIteminfo::openPreviewForDevLogin, this,
                     qOverload<int>(&KvPreview::FirstOpenDevAllPreview));
+            connect(dev, &DeviceIteminfo::setRelayModeStream, this, &KvPreview::onRelayModeStream);
+        }
     connectDevicePanels();
+}
+
+bool KvPreview::miradFullStreamModel(DeviceIteminfo *dev)
+{
+    return dev && dev->m_paramWrap &&
+           DeviceIteminfo::editionRules().miradRelayQuietModels.contains(dev->m_paramWrap->m_DeviceNameType);
+}
+
+void KvPreview::initLoginStreamButtons(DeviceIteminfo *dev)
+{
+    KvDevParamWrap *wrap = dev->m_paramWrap;
+    const bool mobile = PreviewMap::IsDigtalDev(dev->m_devType, dev->m_channelNum, dev->m_analogNum) &&
+                        (!dev->isIPCDevice() || (wrap && wrap->isSupportMobileStream(0))) &&
+                        !(wrap && wrap->isWirelessDev());
+    m_pBtnMobileStream->setVisible(mobile);
+    const bool hdSd = wrap && wrap->isUseHDAndSD();
+    m_pBtnMainStream->setText(hdSd ? QStringLiteral("HD") : text(130));
+    m_pBtnSubStream->setText(hdSd ? QStringLiteral("SD") : text(272));
+    m_pBtnMobileStream->setText(text(2076));
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (!s || !s->isMirad)
+        return;
+    if (wrap && wrap->isWirelessDev())
+        button(QStringLiteral("m_pBtnOpenAll"))->hide();
+    if (miradFullStreamModel(dev)) {
+        for (QToolButton *b : {m_pBtnMainStream, m_pBtnSubStream, m_pBtnMobileStream})
+            b->hide();
+    } else if (dev->m_relayMode) {
+        m_pBtnMainStream->setEnabled(false);
+    }
+}
+
+void KvPreview::onRelayModeStream(bool relay)
+{
+    m_pBtnMainStream->setEnabled(!relay);
+    if (!relay)
+        return;
+    for (PreviewVideoFrame *f : m_pVideoScreen->windows())
+        if (f->channel())
+            f->video()->setStreamType(1);
 }
 
 // ---- outside calls ----------------------------------------------------------------------------

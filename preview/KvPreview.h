@@ -335,6 +335,16 @@ private:
     kvpopupdialog *m_pDevInfoPanel = nullptr;
     kvDevBaseInfoWidget *m_pDevInfo = nullptr;
     void connectDevicePanels();
+    // A relay link of the login device cannot carry main streams: the
+    // main-stream choice is locked and every shown channel drops to its
+    // sub stream; leaving relay mode frees the choice again.
+    void onRelayModeStream(bool relay);
+    // The stream buttons for the device of a direct login: which show, their
+    // texts, and the editions' limits.
+    void initLoginStreamButtons(DeviceIteminfo *dev);
+    // The Mirad edition's models that keep the main stream and show no
+    // stream buttons.
+    static bool miradFullStreamModel(DeviceIteminfo *dev);
     DeviceIteminfo *panelDevice(DeviceIteminfo *device) const;
     KvFaceAlarmReport *m_pFaceReport = nullptr;
     kvChannelData *m_pCurChannel = nullptr;

@@ -15,6 +15,8 @@
 #include "KvLocalRecordFileInfoTable.h"
 #include "Model_MsgHelper.h"
 #include "Widget_LocalPlayback.h"
+#include "Widget_Playback_CheckBox.h"
+#include "kvRecordTYpeWidget.h"
 #include "KvFisheyeModeWidget.h"
 #include "KvLocalPlayBackModelDelege.h"
 #include "KvTreeView.h"
@@ -30,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
@@ -305,6 +308,53 @@ TEST_F(LocalPage, layouts_choose_their_selected_window)
     EXPECT_EQ(page->m_pCurWnd, w[9]);
     page->SetScreenLayout(1);
     EXPECT_EQ(page->m_pCurWnd, w[0]);
+}
+
+// The page shows every record type in its pop-up (it narrows none): all the
+// rows fit its fixed 576 x 470 without covering each other or cutting their
+// names, in the bare style and in the client's.
+TEST_F(LocalPage, the_record_type_pop_up_shows_every_type_without_overlap)
+{
+    for (bool clientStyle : {false, true}) {
+        SCOPED_TRACE(clientStyle ? "client style" : "bare style");
+        // The client sets its style before it makes its pages.
+        std::unique_ptr<kvtest::ClientStyleSheet> style;
+        std::unique_ptr<Widget_LocalPlayback> styled;
+        if (clientStyle) {
+            style = std::make_unique<kvtest::ClientStyleSheet>();
+            ASSERT_TRUE(style->ok());
+            styled = std::make_unique<Widget_LocalPlayback>(nullptr, 16);
+        }
+        kvRecordTYpeWidget *popup = (styled ? styled.get() : page.get())->recordTypePopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->size(), QSize(576, 470));
+        popup->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        QCoreApplication::processEvents();
+        QList<Widget_Playback_CheckBox *> rows;
+        for (Widget_Playback_CheckBox *c : popup->findChildren<Widget_Playback_CheckBox *>())
+            if (c->isVisibleTo(popup))
+                rows << c;
+        ASSERT_GE(rows.size(), 20);
+        const QRect inside = popup->rect();
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString name = rows[i]->label()->text();
+            const QRect a(rows[i]->mapTo(popup, QPoint(0, 0)), rows[i]->size());
+            EXPECT_TRUE(inside.contains(a)) << name.toStdString();
+            EXPECT_GE(a.height(), rows[i]->label()->fontMetrics().height()) << name.toStdString();
+            // The name fits its label, on as many lines as it wraps to.
+            QLabel *label = rows[i]->label();
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name.toStdString();
+            EXPECT_TRUE(rows[i]->rect().contains(QRect(label->mapTo(rows[i], QPoint(0, 0)), label->size()))) << name.toStdString();
+            for (int j = i + 1; j < rows.size(); ++j) {
+                const QRect b(rows[j]->mapTo(popup, QPoint(0, 0)), rows[j]->size());
+                EXPECT_FALSE(a.intersects(b)) << name.toStdString() << " / " << rows[j]->label()->text().toStdString();
+            }
+        }
+        popup->grab().save(kvtest::pictureDir() + (clientStyle ? QStringLiteral("/local_playback_record_types_client.png")
+                                                               : QStringLiteral("/local_playback_record_types.png")));
+        popup->hide();
+    }
 }
 
 TEST_F(LocalPage, a_window_dropped_on_another_swaps_their_cells)

@@ -10,10 +10,16 @@
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback.h"
 #include "widget_basic_playback.h"
+#include "widget_tag_playback.h"
+#include "KvTreeView.h"
+#include "kvPlayVideoBackupWidget.h"
+#include "kvpopupwidget.h"
+#include <QToolButton>
 #include "kvGroupData.h"
 #include "kvItemData.h"
 
 #include <QSignalSpy>
+#include <QtTest/QTest>
 #include <QTimer>
 
 namespace {
@@ -107,6 +113,83 @@ TEST_F(PlaybackTabLogout, a_group_handed_to_the_tab_opens_the_basic_tab_with_its
     EXPECT_EQ(model->getPlaybackCheckLs(false).size(), 4);
     tab.openDragDevResp(nullptr);
     EXPECT_EQ(model->getPlaybackCheckLs(false).size(), 4);
+}
+
+// Checking a channel for tags or for backup only changes check states (one
+// device at a time); the page's tree must repaint so the boxes of the other
+// device's channels go empty on screen.
+TEST_F(PlaybackTabLogout, tag_and_backup_checks_repaint_their_pages_trees)
+{
+    Widget_Playback tab;
+    tab.resize(1200, 800);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    struct Row {
+        const char *page;
+        QWidget *widget;
+        KvTreeView *tree;
+        int role;
+    };
+    ASSERT_NE(tab.tagPage(), nullptr);
+    const Row rows[] = {
+        {"tag", tab.tagPage(), tab.tagPage()->treeView(), kvTree::TagPlaybackRole},
+        {"backup", tab.backupPage(), tab.backupPage()->treeView(), kvTree::BackupPlaybackRole},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.page);
+        ASSERT_NE(r.tree, nullptr);
+        tab.setCurrentWidget(r.widget);
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++count;
+                return false;
+            }
+        } paints;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(r.tree->window()));
+        QCoreApplication::processEvents();
+        r.tree->viewport()->installEventFilter(&paints);
+        QCoreApplication::processEvents();
+        paints.count = 0;
+        ASSERT_TRUE(model->setData(model->getModelIndex(ch(101)), 2, r.role));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 10000));
+        // Checking a channel of the other device clears the first one's box.
+        paints.count = 0;
+        ASSERT_TRUE(model->setData(model->getModelIndex(ch(201)), 2, r.role));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 10000));
+        EXPECT_EQ(ch(101)->checkState(r.role), 0);
+        r.tree->viewport()->removeEventFilter(&paints);
+        model->setData(model->getModelIndex(ch(201)), 0, r.role);
+    }
+    tab.setCurrentWidget(tab.tagPage());
+    tab.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_tag_page_tree.png"));
+}
+
+// The search panes of the tag and backup pages sit in side bars whose
+// handle folds them away and brings them back.
+TEST_F(PlaybackTabLogout, tag_and_backup_search_panes_fold_into_side_bars)
+{
+    Widget_Playback tab;
+    tab.resize(1200, 800);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    for (QWidget *page : {static_cast<QWidget *>(tab.tagPage()), static_cast<QWidget *>(tab.backupPage())}) {
+        tab.setCurrentWidget(page);
+        QCoreApplication::processEvents();
+        KvTreeView *tree = page == tab.tagPage() ? tab.tagPage()->treeView() : tab.backupPage()->treeView();
+        ASSERT_NE(tree, nullptr);
+        KvDockSideBar *dock = nullptr;
+        for (QWidget *w = tree->parentWidget(); w && !dock; w = w->parentWidget())
+            dock = qobject_cast<KvDockSideBar *>(w);
+        ASSERT_NE(dock, nullptr) << page->metaObject()->className();
+        EXPECT_TRUE(tree->isVisible());
+        dock->handle()->click();
+        EXPECT_FALSE(tree->isVisible());
+        dock->handle()->click();
+        EXPECT_TRUE(tree->isVisible());
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QToolButton>
 
 using namespace pvtest;
 
@@ -88,6 +89,97 @@ TEST_F(Grid, device_login_offers_no_128_window_layout)
     EXPECT_EQ(page.windowCounts().size(), 18);
     EXPECT_EQ(page.layoutIndexForCount(500), 17);
     env.direct = nullptr;
+}
+
+// A login device that falls back to a relay link locks the main stream and
+// moves every shown channel to its sub stream; leaving relay mode frees the
+// main-stream button again.
+TEST_F(Grid, relay_mode_of_the_login_device_locks_the_main_stream_and_drops_shown_windows_to_sub)
+{
+    const QList<kvChannelData *> chs = someChannels(3);
+    DeviceIteminfo *dev = env.devs[1];
+    env.direct = dev;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    {
+        KvPreview page;
+        const QList<QToolButton *> streams = page.findChildren<QToolButton *>(QStringLiteral("streamBtn"));
+        ASSERT_EQ(streams.size(), 3);
+        QToolButton *mainStream = streams[0];
+        page.grid()->setLayout(*layout(1));
+        page.grid()->openChannels(chs, -1, false);
+        settleWorker();
+        QList<PreviewVideo *> shown;
+        for (PreviewVideoFrame *f : page.grid()->windows())
+            if (f->channel()) {
+                f->video()->setStreamType(0);
+                shown << f->video();
+            }
+        ASSERT_EQ(shown.size(), 3);
+        for (PreviewVideo *v : shown)
+            ASSERT_EQ(v->streamType(), 0);
+        ASSERT_TRUE(mainStream->isEnabled());
+
+        emit dev->setRelayModeStream(true);
+        EXPECT_FALSE(mainStream->isEnabled());
+        for (PreviewVideo *v : shown)
+            EXPECT_EQ(v->streamType(), 1);
+
+        emit dev->setRelayModeStream(false);
+        EXPECT_TRUE(mainStream->isEnabled());
+        for (PreviewVideo *v : shown)
+            EXPECT_EQ(v->streamType(), 1);
+        page.grid()->stopAllPreview();
+        settleWorker();
+    }
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
+// The stream buttons of a direct login follow the device: the mobile stream
+// only for a digital device (a camera only with the ability), the texts of
+// the main, sub and mobile streams, and in the Mirad edition a device that
+// is connected through a relay starts with the main stream locked.
+TEST_F(Grid, login_devices_choose_their_stream_buttons)
+{
+    struct Row {
+        int type;
+        int channels;
+        int analog;
+        bool relay;
+        bool mirad;
+        bool mobileShown;
+        bool mainEnabled;
+        bool wireless = false;
+    };
+    const Row rows[] = {
+        {1, 4, 4, false, false, false, true}, // analog recorder
+        {3, 4, 0, false, false, true, true},  // network recorder
+        {4, 1, 0, false, false, true, true},  // camera whose abilities keep the mobile stream
+        {3, 4, 0, true, false, true, true},   // relay counts in the Mirad edition only
+        {3, 4, 0, true, true, true, false},
+        {4, 1, 0, false, false, false, true, true}, // wireless camera
+    };
+    Model_ServiceLocator::kv_nLoginType = 1;
+    quint64 id = 10;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "type " << r.type << " relay " << r.relay << " mirad " << r.mirad);
+        DeviceIteminfo *dev = addDevice(id++, r.type, r.channels, r.analog);
+        dev->m_relayMode = r.relay;
+        dev->m_paramWrap->m_bWirelessDev = r.wireless;
+        env.direct = dev;
+        KvAppSettings::instance()->isMirad = r.mirad;
+        KvPreview page;
+        const QList<QToolButton *> streams = page.findChildren<QToolButton *>(QStringLiteral("streamBtn"));
+        ASSERT_EQ(streams.size(), 3);
+        EXPECT_EQ(streams[2]->isVisibleTo(streams[2]->parentWidget()), r.mobileShown);
+        EXPECT_EQ(streams[0]->isEnabled(), r.mainEnabled);
+        EXPECT_EQ(streams[0]->text(), LoadStringFromID(130));
+        EXPECT_EQ(streams[1]->text(), LoadStringFromID(272));
+        EXPECT_EQ(streams[2]->text(), LoadStringFromID(2076));
+    }
+    KvAppSettings::instance()->isMirad = false;
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
 }
 
 TEST_F(Grid, saved_layout_index_outside_the_table_gives_the_two_by_two_grid)
