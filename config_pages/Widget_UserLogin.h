@@ -4,6 +4,7 @@
 #include <memory>
 
 class KvDeviceLoginPane;
+class QAction;
 class KvUser;
 class QCheckBox;
 class QComboBox;
@@ -44,6 +45,9 @@ public:
     QToolButton *closeButton() const { return m_close; }
     KvDeviceLoginPane *devicePane() const { return m_device; }
     bool showsDevicePage() const;
+    QAction *accountEye() const { return m_eye; }
+    // A login-type text wider than width (Verdana 14 px bold) is broken in its middle.
+    static QString wordWrap(const QString &text, int width);
     // True while the password field holds the untouched placeholder.
     bool showsRememberedPassword() const;
 
@@ -56,11 +60,13 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void selectUser(const QString &name);
     void FillPassword();
     void OnAccountPwdEdit(const QString &text);
+    void ShowpassWord();
     void updateLoginTypes();
 
     bool m_switchUser = false;
@@ -71,6 +77,7 @@ private:
     QString m_placeholder;
     QComboBox *m_users = nullptr;
     QLineEdit *m_password = nullptr;
+    QAction *m_eye = nullptr;
     QCheckBox *m_remember = nullptr;
     QCheckBox *m_autoLogin = nullptr;
     QLabel *m_tip = nullptr;

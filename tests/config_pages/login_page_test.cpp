@@ -5,7 +5,11 @@
 #include "Widget_UserLogin.h"
 #include "kvAccountTableModel.h"
 
+#include "KvAppSettings.h"
+
+#include <QAction>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,6 +198,68 @@ TEST_F(LoginPage, only_the_close_button_ends_the_dialog_and_with_minus_one)
         ASSERT_EQ(done->count(), 1) << "accounts " << withAccounts;
         EXPECT_EQ(done->at(0).at(0).value<ResultType>(), ResultCancelled);
     }
+}
+
+// A remembered password never shows its eye; typing brings the eye, which
+// toggles the field between hidden and shown text.
+TEST_F(LoginPage, the_eye_comes_with_typing_and_shows_the_typed_password)
+{
+    open();
+    choose(QStringLiteral("admin"));
+    type(QStringLiteral("adm-pw"));
+    page->rememberBox()->setChecked(true);
+    page->loginButton()->click();
+    ASSERT_EQ(done->count(), 1);
+
+    open();
+    QAction *eye = page->accountEye();
+    ASSERT_NE(eye, nullptr);
+    ASSERT_TRUE(page->showsRememberedPassword());
+    EXPECT_FALSE(eye->isVisible()) << "a remembered password cannot be revealed";
+    eye->trigger();
+    EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Password) << "hidden eye, hidden text";
+
+    page->passwordField()->setFocus();
+    QTest::keyClick(page->passwordField(), Qt::Key_Backspace);
+    EXPECT_TRUE(page->passwordField()->text().isEmpty());
+    EXPECT_TRUE(eye->isVisible());
+    type(QStringLiteral("typed"));
+    eye->trigger();
+    EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(page->passwordField()->displayText(), QStringLiteral("typed"));
+    eye->trigger();
+    EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Password);
+
+    // Choosing the remembering user again hides the eye and the text.
+    eye->trigger();
+    choose(QStringLiteral("admin"));
+    EXPECT_FALSE(eye->isVisible());
+    EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(LoginPage, tab_in_the_user_name_goes_to_the_end_of_the_password)
+{
+    open();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->passwordField()->setText(QStringLiteral("abc"));
+    page->passwordField()->setCursorPosition(0);
+    page->userList()->lineEdit()->setFocus();
+    QTest::keyClick(page->userList()->lineEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(page->passwordField()->hasFocus());
+    EXPECT_EQ(page->passwordField()->cursorPosition(), 3);
+}
+
+// A login-type text one pixel wider than the button breaks in its middle.
+TEST_F(LoginPage, a_login_type_text_wider_than_its_button_breaks_in_the_middle)
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(14);
+    font.setWeight(QFont::Bold);
+    const QString text = QStringLiteral("Account login");
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    EXPECT_EQ(Widget_UserLogin::wordWrap(text, width), text);
+    EXPECT_EQ(Widget_UserLogin::wordWrap(text, width - 1), QStringLiteral("Accoun\nt login"));
 }
 
 } // namespace
