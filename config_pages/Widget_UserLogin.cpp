@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -352,7 +353,33 @@ void Widget_UserLogin::setDefaultFouce()
     if (showsDevicePage())
         m_device->setDefaultFocus();
     else
-        m_password->setFocus(Qt::OtherFocusReason);
+        m_users->setFocus(Qt::OtherFocusReason);
+}
+
+// The dialog has no title bar: it is dragged by its background.
+void Widget_UserLogin::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_dragPos = event->globalPos();
+    }
+    Widget_DialogBase::mousePressEvent(event);
+}
+
+void Widget_UserLogin::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        emit moveMainWindowRequest(event->globalPos() - m_dragPos);
+        m_dragPos = event->globalPos();
+    }
+    event->ignore();
+}
+
+void Widget_UserLogin::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    Widget_DialogBase::mouseReleaseEvent(event);
 }
 
 void Widget_UserLogin::setRememberPwdVisible(bool visible)

@@ -61,6 +61,9 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void selectUser(const QString &name);
@@ -74,6 +77,8 @@ private:
     std::unique_ptr<KvUser> m_selected;
     bool m_pwdEdited = false;
     bool m_resetAccepted = false;
+    bool m_dragging = false;
+    QPoint m_dragPos;
     QString m_placeholder;
     QComboBox *m_users = nullptr;
     QLineEdit *m_password = nullptr;

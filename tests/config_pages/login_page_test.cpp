@@ -5,6 +5,7 @@
 #include "Widget_UserLogin.h"
 #include "kvAccountTableModel.h"
 
+#include "Dialog_Base.h"
 #include "KvAppSettings.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -260,6 +262,38 @@ TEST_F(LoginPage, a_login_type_text_wider_than_its_button_breaks_in_the_middle)
     const int width = QFontMetrics(font).horizontalAdvance(text);
     EXPECT_EQ(Widget_UserLogin::wordWrap(text, width), text);
     EXPECT_EQ(Widget_UserLogin::wordWrap(text, width - 1), QStringLiteral("Accoun\nt login"));
+}
+
+// Without a title bar the frame is dragged by the dialog's background, and
+// the dialog opens with the keyboard in the user name.
+TEST_F(LoginPage, the_background_drags_the_frame_and_focus_starts_in_the_user_name)
+{
+    open();
+    Dialog_Base frame(QString(), nullptr, true, 0);
+    auto *login = new Widget_UserLogin(nullptr, false);
+    login->setAccountLogin(accounts.get());
+    frame.setContentWidget(login);
+    frame.hideTitleBar();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    login->setDefaultFouce();
+    EXPECT_TRUE(login->userList()->hasFocus() || login->userList()->lineEdit()->hasFocus());
+
+    frame.move(100, 100);
+    const QPoint start = frame.pos();
+    const QPoint local(5, 5);
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, global, button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(login, &e);
+    };
+    const QPoint g0 = login->mapToGlobal(local);
+    send(QEvent::MouseButtonPress, g0, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, g0 + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, g0 + QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, g0 + QPoint(40, 25), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(frame.pos(), start + QPoint(40, 25));
+    send(QEvent::MouseMove, g0 + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(frame.pos(), start + QPoint(40, 25)) << "released: no more dragging";
 }
 
 } // namespace
