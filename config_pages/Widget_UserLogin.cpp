@@ -10,6 +10,7 @@
 #include "Widget_ResetPwd.h"
 #include "KvDeviceLoginPane.h"
 #include "ResFun.h"
+#include "kvLineEdit.h"
 #include "KvAppSettings.h"
 
 #include <QAction>
@@ -109,7 +110,12 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     m_users->setFixedWidth(kFieldWidth);
     m_users->lineEdit()->setPlaceholderText(LoadStringFromID(kUserText));
     layout->addWidget(m_users, 0, Qt::AlignHCenter);
-    m_password = new QLineEdit(this);
+    auto *password = new kvLineEdit(this);
+    // Selecting, copying, cutting and pasting the password are blocked, except
+    // in the Kestrin edition, which edits it like any field.
+    const KvAppSettings *editions = KvAppSettings::instance();
+    password->m_bPlainEditing = editions && editions->isKestrin;
+    m_password = password;
     m_password->setObjectName(QStringLiteral("m_EdtAccountPwd"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setFixedWidth(kFieldWidth);

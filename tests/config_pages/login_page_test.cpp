@@ -9,7 +9,9 @@
 #include "KvAppSettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QComboBox>
 #include <QLabel>
@@ -294,6 +296,26 @@ TEST_F(LoginPage, the_background_drags_the_frame_and_focus_starts_in_the_user_na
     EXPECT_EQ(frame.pos(), start + QPoint(40, 25));
     send(QEvent::MouseMove, g0 + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(frame.pos(), start + QPoint(40, 25)) << "released: no more dragging";
+}
+
+// The password cannot be pasted or selected for copying, except in the
+// Kestrin edition.
+TEST_F(LoginPage, the_password_takes_no_paste_except_in_the_kestrin_edition)
+{
+    for (const bool kestrin : {false, true}) {
+        KvAppSettings::instance()->isKestrin = kestrin;
+        open();
+        KvAppSettings::instance()->isKestrin = false;
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        page->passwordField()->clear();
+        page->passwordField()->setFocus();
+        QTest::keyClick(page->passwordField(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(page->passwordField()->text(), kestrin ? QStringLiteral("pasted") : QString()) << kestrin;
+        QTest::keyClick(page->passwordField(), Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(page->passwordField()->hasSelectedText(), kestrin) << kestrin;
+    }
 }
 
 } // namespace
