@@ -51,10 +51,6 @@ constexpr int kAccountPage = 0;
 constexpr int kDevicePage = 1;
 const QChar kPlaceholderChar = QLatin1Char('*');
 const QSize kLoginTypeMinimum(172, 40);
-const char kEyeHidden[] = "login/Invisible";
-const char kEyeShown[] = "login/Visible";
-
-QIcon eyeIcon(const char *name) { return QIcon(ResFun::GetPngResUrlByName(QLatin1String(name))); }
 } // namespace
 
 QString Widget_UserLogin::wordWrap(const QString &text, int width)
@@ -122,12 +118,10 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     m_password->setPlaceholderText(LoadStringFromID(kPasswordText));
     // The field never hands its text out.
     m_password->setContextMenuPolicy(Qt::NoContextMenu);
-    // The eye shows only once the operator types: a filled-in remembered
-    // password can never be revealed.
-    m_eye = m_password->addAction(eyeIcon(kEyeHidden), QLineEdit::TrailingPosition);
+    // The field's eye (hidden at first) shows only once the operator types:
+    // a filled-in remembered password can never be revealed.
+    m_eye = password->eyeAction();
     m_eye->setObjectName(QStringLiteral("accountEye"));
-    m_eye->setVisible(false);
-    connect(m_eye, &QAction::triggered, this, &Widget_UserLogin::ShowpassWord);
     layout->addWidget(m_password, 0, Qt::AlignHCenter);
     auto *boxes = new QHBoxLayout;
     m_remember = new QCheckBox(LoadStringFromID(kRememberText), this);
@@ -223,9 +217,9 @@ void Widget_UserLogin::FillPassword()
     m_placeholder = m_selected->RememberPwd ? QString(kPlaceholderChars, kPlaceholderChar) : QString();
     m_password->setText(m_placeholder);
     if (m_selected->RememberPwd) {
-        m_eye->setIcon(eyeIcon(kEyeHidden));
+        if (m_password->echoMode() != QLineEdit::Password)
+            m_password->ShowpassWord();
         m_eye->setVisible(false);
-        m_password->setEchoMode(QLineEdit::Password);
     }
     m_autoLogin->setChecked(m_selected->AutoLogin);
 }
@@ -246,20 +240,6 @@ void Widget_UserLogin::OnAccountPwdEdit(const QString &text)
         m_password->setText(text.size() > m_placeholder.size() ? text.right(1) : QString());
     }
     m_eye->setVisible(true);
-}
-
-void Widget_UserLogin::ShowpassWord()
-{
-    // A hidden eye guards a filled-in remembered password.
-    if (!m_eye->isVisible())
-        return;
-    if (m_password->echoMode() == QLineEdit::Password) {
-        m_password->setEchoMode(QLineEdit::Normal);
-        m_eye->setIcon(eyeIcon(kEyeShown));
-    } else {
-        m_password->setEchoMode(QLineEdit::Password);
-        m_eye->setIcon(eyeIcon(kEyeHidden));
-    }
 }
 
 bool Widget_UserLogin::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 #include "Widget_DialogBase.h"
+#include "kvLineEdit.h"
 
 #include <memory>
 
@@ -69,7 +70,6 @@ private:
     void selectUser(const QString &name);
     void FillPassword();
     void OnAccountPwdEdit(const QString &text);
-    void ShowpassWord();
     void updateLoginTypes();
 
     bool m_switchUser = false;
@@ -81,7 +81,7 @@ private:
     QPoint m_dragPos;
     QString m_placeholder;
     QComboBox *m_users = nullptr;
-    QLineEdit *m_password = nullptr;
+    kvLineEdit *m_password = nullptr;
     QAction *m_eye = nullptr;
     QCheckBox *m_remember = nullptr;
     QCheckBox *m_autoLogin = nullptr;

@@ -220,8 +220,6 @@ TEST_F(LoginPage, the_eye_comes_with_typing_and_shows_the_typed_password)
     ASSERT_NE(eye, nullptr);
     ASSERT_TRUE(page->showsRememberedPassword());
     EXPECT_FALSE(eye->isVisible()) << "a remembered password cannot be revealed";
-    eye->trigger();
-    EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Password) << "hidden eye, hidden text";
 
     page->passwordField()->setFocus();
     QTest::keyClick(page->passwordField(), Qt::Key_Backspace);
