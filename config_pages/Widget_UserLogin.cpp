@@ -10,13 +10,18 @@
 #include "Widget_ResetPwd.h"
 #include "KvDeviceLoginPane.h"
 #include "ResFun.h"
+#include "kvLineEdit.h"
+#include "KvAppSettings.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -45,7 +50,20 @@ constexpr int kDeviceTypeText = 883;
 constexpr int kAccountPage = 0;
 constexpr int kDevicePage = 1;
 const QChar kPlaceholderChar = QLatin1Char('*');
+const QSize kLoginTypeMinimum(172, 40);
 } // namespace
+
+QString Widget_UserLogin::wordWrap(const QString &text, int width)
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(14);
+    font.setWeight(QFont::Bold);
+    if (QFontMetrics(font).horizontalAdvance(text) <= width)
+        return text;
+    QString wrapped = text;
+    wrapped.insert(text.size() / 2, QLatin1Char('\n'));
+    return wrapped;
+}
 
 Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     : Widget_DialogBase(parent), m_switchUser(switchUser)
@@ -65,6 +83,9 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     m_deviceType = new QPushButton(LoadStringFromID(kDeviceTypeText), this);
     for (QPushButton *button : {m_accountType, m_deviceType}) {
         button->setObjectName(QStringLiteral("LBtnLogin"));
+        button->setMinimumSize(kLoginTypeMinimum);
+        // Both buttons break their text by the account button's width.
+        button->setText(wordWrap(button->text(), m_accountType->minimumWidth()));
         types->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, button] {
             m_stack->setCurrentIndex(button == m_accountType ? kAccountPage : kDevicePage);
@@ -85,13 +106,22 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     m_users->setFixedWidth(kFieldWidth);
     m_users->lineEdit()->setPlaceholderText(LoadStringFromID(kUserText));
     layout->addWidget(m_users, 0, Qt::AlignHCenter);
-    m_password = new QLineEdit(this);
+    auto *password = new kvLineEdit(this);
+    // Selecting, copying, cutting and pasting the password are blocked, except
+    // in the Kestrin edition, which edits it like any field.
+    const KvAppSettings *editions = KvAppSettings::instance();
+    password->m_bPlainEditing = editions && editions->isKestrin;
+    m_password = password;
     m_password->setObjectName(QStringLiteral("m_EdtAccountPwd"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setFixedWidth(kFieldWidth);
     m_password->setPlaceholderText(LoadStringFromID(kPasswordText));
     // The field never hands its text out.
     m_password->setContextMenuPolicy(Qt::NoContextMenu);
+    // The field's eye (hidden at first) shows only once the operator types:
+    // a filled-in remembered password can never be revealed.
+    m_eye = password->eyeAction();
+    m_eye->setObjectName(QStringLiteral("accountEye"));
     layout->addWidget(m_password, 0, Qt::AlignHCenter);
     auto *boxes = new QHBoxLayout;
     m_remember = new QCheckBox(LoadStringFromID(kRememberText), this);
@@ -136,6 +166,8 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
         selectUser(text);
     });
     connect(m_password, &QLineEdit::textEdited, this, &Widget_UserLogin::OnAccountPwdEdit);
+    m_users->installEventFilter(this);
+    m_users->lineEdit()->installEventFilter(this);
     connect(m_autoLogin, &QCheckBox::stateChanged, this, [this](int state) {
         if (state == Qt::Checked)
             m_remember->setChecked(true);
@@ -184,7 +216,11 @@ void Widget_UserLogin::FillPassword()
     // Never the password: a placeholder that says a password is remembered.
     m_placeholder = m_selected->RememberPwd ? QString(kPlaceholderChars, kPlaceholderChar) : QString();
     m_password->setText(m_placeholder);
-    m_password->setEchoMode(QLineEdit::Password);
+    if (m_selected->RememberPwd) {
+        if (m_password->echoMode() != QLineEdit::Password)
+            m_password->ShowpassWord();
+        m_eye->setVisible(false);
+    }
     m_autoLogin->setChecked(m_selected->AutoLogin);
 }
 
@@ -195,19 +231,36 @@ bool Widget_UserLogin::showsRememberedPassword() const
 
 void Widget_UserLogin::OnAccountPwdEdit(const QString &text)
 {
-    if (!m_selected || m_pwdEdited || !m_selected->RememberPwd)
+    if (!m_selected)
         return;
-    // The first edit of the placeholder starts a new password: keep only
-    // what was typed into it.
-    m_pwdEdited = true;
-    m_password->setText(text.size() > m_placeholder.size() ? text.right(1) : QString());
+    if (!m_pwdEdited && m_selected->RememberPwd) {
+        // The first edit of the placeholder starts a new password: keep only
+        // what was typed into it.
+        m_pwdEdited = true;
+        m_password->setText(text.size() > m_placeholder.size() ? text.right(1) : QString());
+    }
+    m_eye->setVisible(true);
+}
+
+bool Widget_UserLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    // Tab in the user name goes on to the password, ready to type at its end.
+    if ((watched == m_users || watched == m_users->lineEdit()) && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab) {
+        m_password->setFocus(Qt::TabFocusReason);
+        m_password->end(false);
+        return true;
+    }
+    return Widget_DialogBase::eventFilter(watched, event);
 }
 
 // Page 0 with local accounts, else the device page; the login-type buttons
 // only when both pages are offered and not in switch-user mode.
 void Widget_UserLogin::updateLoginTypes()
 {
-    const bool both = m_accounts && m_device && !m_switchUser;
+    const KvAppSettings *settings = KvAppSettings::instance();
+    const bool tolva = settings && settings->isTolva;
+    const bool both = m_accounts && m_device && !m_switchUser && !tolva;
     m_accountType->setVisible(both);
     m_deviceType->setVisible(both);
     m_stack->setCurrentIndex(m_accounts || !m_device ? kAccountPage : kDevicePage);
@@ -286,7 +339,33 @@ void Widget_UserLogin::setDefaultFouce()
     if (showsDevicePage())
         m_device->setDefaultFocus();
     else
-        m_password->setFocus(Qt::OtherFocusReason);
+        m_users->setFocus(Qt::OtherFocusReason);
+}
+
+// The dialog has no title bar: it is dragged by its background.
+void Widget_UserLogin::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_dragPos = event->globalPos();
+    }
+    Widget_DialogBase::mousePressEvent(event);
+}
+
+void Widget_UserLogin::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        emit moveMainWindowRequest(event->globalPos() - m_dragPos);
+        m_dragPos = event->globalPos();
+    }
+    event->ignore();
+}
+
+void Widget_UserLogin::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    Widget_DialogBase::mouseReleaseEvent(event);
 }
 
 void Widget_UserLogin::setRememberPwdVisible(bool visible)

@@ -1,9 +1,11 @@
 #pragma once
 #include "Widget_DialogBase.h"
+#include "kvLineEdit.h"
 
 #include <memory>
 
 class KvDeviceLoginPane;
+class QAction;
 class KvUser;
 class QCheckBox;
 class QComboBox;
@@ -44,6 +46,9 @@ public:
     QToolButton *closeButton() const { return m_close; }
     KvDeviceLoginPane *devicePane() const { return m_device; }
     bool showsDevicePage() const;
+    QAction *accountEye() const { return m_eye; }
+    // A login-type text wider than width (Verdana 14 px bold) is broken in its middle.
+    static QString wordWrap(const QString &text, int width);
     // True while the password field holds the untouched placeholder.
     bool showsRememberedPassword() const;
 
@@ -56,6 +61,10 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void selectUser(const QString &name);
@@ -68,9 +77,12 @@ private:
     std::unique_ptr<KvUser> m_selected;
     bool m_pwdEdited = false;
     bool m_resetAccepted = false;
+    bool m_dragging = false;
+    QPoint m_dragPos;
     QString m_placeholder;
     QComboBox *m_users = nullptr;
-    QLineEdit *m_password = nullptr;
+    kvLineEdit *m_password = nullptr;
+    QAction *m_eye = nullptr;
     QCheckBox *m_remember = nullptr;
     QCheckBox *m_autoLogin = nullptr;
     QLabel *m_tip = nullptr;

@@ -1,6 +1,7 @@
 #include "kvinputpsdwidget.h"
 
 #include "CXmlLanguage.h"
+#include "KvDialogsSupport.h"
 #include "KvPasswordUi.h"
 #include "Model_MsgHelper.h"
 #include "ResFun.h"
@@ -51,7 +52,11 @@ kvinputpsdwidget::kvinputpsdwidget(QWidget *parent)
     connect(m_eye, &QAction::triggered, this, &kvinputpsdwidget::ShowpassWord);
     connect(m_btnok, &QPushButton::clicked, this, &kvinputpsdwidget::onOkClicked);
     connect(m_btncancel, &QPushButton::clicked, this, &kvinputpsdwidget::onCancelClicked);
+    // Stays above the main window's native video views while it asks.
+    kvdialogs::registerTopWidget(this, true);
 }
+
+kvinputpsdwidget::~kvinputpsdwidget() { kvdialogs::registerTopWidget(this, false); }
 
 void kvinputpsdwidget::SetInputLength(int minimum, int maximum)
 {

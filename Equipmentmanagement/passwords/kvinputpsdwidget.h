@@ -16,6 +16,7 @@ public:
     static constexpr int kDefaultMin = 6;
     static constexpr int kDefaultMax = 32;
     explicit kvinputpsdwidget(QWidget *parent = nullptr);
+    ~kvinputpsdwidget() override;
 
     void SetInputLength(int minimum, int maximum);
 

@@ -5,6 +5,7 @@
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvDialogsSupport.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "PSW_Vertify_info.h"
@@ -140,6 +141,23 @@ TEST_F(PasswordDialogs, change_password_rule_mode_and_activation_box)
     page->restoreTips();
     EXPECT_EQ(page->m_pLabWizard->text(), LoadStringFromID(904));
     delete page;
+}
+
+// The dialog stays above the main window's video views while it is open.
+TEST_F(PasswordDialogs, input_password_is_a_top_window_while_it_lives)
+{
+    QList<QWidget *> tops;
+    kvdialogs::setTopWidgetRegistrar([&tops](QWidget *w, bool add) {
+        if (add)
+            tops << w;
+        else
+            tops.removeAll(w);
+    });
+    auto *page = new kvinputpsdwidget;
+    EXPECT_EQ(tops, QList<QWidget *>{page});
+    delete page;
+    EXPECT_TRUE(tops.isEmpty());
+    kvdialogs::setTopWidgetRegistrar(nullptr);
 }
 
 TEST_F(PasswordDialogs, input_password_length_range)

@@ -5,10 +5,18 @@
 #include "Widget_UserLogin.h"
 #include "kvAccountTableModel.h"
 
+#include "Dialog_Base.h"
+#include "KvAppSettings.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -193,6 +201,118 @@ TEST_F(LoginPage, only_the_close_button_ends_the_dialog_and_with_minus_one)
         page->closeButton()->click();
         ASSERT_EQ(done->count(), 1) << "accounts " << withAccounts;
         EXPECT_EQ(done->at(0).at(0).value<ResultType>(), ResultCancelled);
+    }
+}
+
+// A remembered password never shows its eye; typing brings the eye, which
+// toggles the field between hidden and shown text.
+TEST_F(LoginPage, the_eye_comes_with_typing_and_shows_the_typed_password)
+{
+    open();
+    choose(QStringLiteral("admin"));
+    type(QStringLiteral("adm-pw"));
+    page->rememberBox()->setChecked(true);
+    page->loginButton()->click();
+    ASSERT_EQ(done->count(), 1);
+
+    open();
+    QAction *eye = page->accountEye();
+    ASSERT_NE(eye, nullptr);
+    ASSERT_TRUE(page->showsRememberedPassword());
+    EXPECT_FALSE(eye->isVisible()) << "a remembered password cannot be revealed";
+
+    page->passwordField()->setFocus();
+    QTest::keyClick(page->passwordField(), Qt::Key_Backspace);
+    EXPECT_TRUE(page->passwordField()->text().isEmpty());
+    EXPECT_TRUE(eye->isVisible());
+    type(QStringLiteral("typed"));
+    eye->trigger();
+    EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(page->passwordField()->displayText(), QStringLiteral("typed"));
+    eye->trigger();
+    EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Password);
+
+    // Choosing the remembering user again hides the eye and the text.
+    eye->trigger();
+    choose(QStringLiteral("admin"));
+    EXPECT_FALSE(eye->isVisible());
+    EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(LoginPage, tab_in_the_user_name_goes_to_the_end_of_the_password)
+{
+    open();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->passwordField()->setText(QStringLiteral("abc"));
+    page->passwordField()->setCursorPosition(0);
+    page->userList()->lineEdit()->setFocus();
+    QTest::keyClick(page->userList()->lineEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(page->passwordField()->hasFocus());
+    EXPECT_EQ(page->passwordField()->cursorPosition(), 3);
+}
+
+// A login-type text one pixel wider than the button breaks in its middle.
+TEST_F(LoginPage, a_login_type_text_wider_than_its_button_breaks_in_the_middle)
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(14);
+    font.setWeight(QFont::Bold);
+    const QString text = QStringLiteral("Account login");
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    EXPECT_EQ(Widget_UserLogin::wordWrap(text, width), text);
+    EXPECT_EQ(Widget_UserLogin::wordWrap(text, width - 1), QStringLiteral("Accoun\nt login"));
+}
+
+// Without a title bar the frame is dragged by the dialog's background, and
+// the dialog opens with the keyboard in the user name.
+TEST_F(LoginPage, the_background_drags_the_frame_and_focus_starts_in_the_user_name)
+{
+    open();
+    Dialog_Base frame(QString(), nullptr, true, 0);
+    auto *login = new Widget_UserLogin(nullptr, false);
+    login->setAccountLogin(accounts.get());
+    frame.setContentWidget(login);
+    frame.hideTitleBar();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    login->setDefaultFouce();
+    EXPECT_TRUE(login->userList()->hasFocus() || login->userList()->lineEdit()->hasFocus());
+
+    frame.move(100, 100);
+    const QPoint start = frame.pos();
+    const QPoint local(5, 5);
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, global, button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(login, &e);
+    };
+    const QPoint g0 = login->mapToGlobal(local);
+    send(QEvent::MouseButtonPress, g0, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, g0 + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, g0 + QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, g0 + QPoint(40, 25), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(frame.pos(), start + QPoint(40, 25));
+    send(QEvent::MouseMove, g0 + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(frame.pos(), start + QPoint(40, 25)) << "released: no more dragging";
+}
+
+// The password cannot be pasted or selected for copying, except in the
+// Kestrin edition.
+TEST_F(LoginPage, the_password_takes_no_paste_except_in_the_kestrin_edition)
+{
+    for (const bool kestrin : {false, true}) {
+        KvAppSettings::instance()->isKestrin = kestrin;
+        open();
+        KvAppSettings::instance()->isKestrin = false;
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        page->passwordField()->clear();
+        page->passwordField()->setFocus();
+        QTest::keyClick(page->passwordField(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(page->passwordField()->text(), kestrin ? QStringLiteral("pasted") : QString()) << kestrin;
+        QTest::keyClick(page->passwordField(), Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(page->passwordField()->hasSelectedText(), kestrin) << kestrin;
     }
 }
 

@@ -482,6 +482,14 @@ TEST_F(DeviceLoginPage, dialog_with_accounts_switches_pages_and_sends_the_login_
     EXPECT_EQ(switching.devicePane(), nullptr);
     switching.lastLoginByDevice(true);
     EXPECT_FALSE(switching.showsDevicePage());
+    // The Tolva edition offers no login-type buttons.
+    KvAppSettings::instance()->isTolva = true;
+    Widget_UserLogin tolva(nullptr, false);
+    tolva.setAccountLogin(&accounts);
+    KvAppSettings::instance()->isTolva = false;
+    EXPECT_NE(tolva.devicePane(), nullptr);
+    EXPECT_FALSE(tolva.accountTypeButton()->isVisibleTo(&tolva));
+    EXPECT_FALSE(tolva.deviceTypeButton()->isVisibleTo(&tolva));
     KvDeviceLoginPane::setMaker(nullptr);
 }
 
