@@ -555,11 +555,12 @@ kvSessionRecord *kvDev::newRecord(QObject *receiver, void *user, int type)
 
 void *kvDev::keepSession(kvSessionRecord *record, void *handle)
 {
+    QMutexLocker lock(&m_mutex);
     if (!handle) {
+        m_previews.remove(record); // listed before its start call, or not at all
         delete record;
         return nullptr;
     }
-    QMutexLocker lock(&m_mutex);
     m_previews.insert(record, handle);
     return handle;
 }
@@ -972,6 +973,13 @@ void *kvDev::startHumanFaceParam(QObject *dataReceiver, QObject *statusReceiver)
     param.data_callback = &kvDev::FaceOPDataCallBack;
     param.status_callback = &kvDev::FaceOPStatusCallBack;
     param.user = record;
+    {
+        // Listed before the call: the channel reports its subscription from
+        // the SDK's threads, often before the call has returned, and that
+        // report comes once.
+        QMutexLocker lock(&m_mutex);
+        m_previews.insert(record, nullptr);
+    }
     void *handle = qt_start_human_face_param(int(m_vendorType), &param);
     return keepSession(record, handle);
 }
@@ -1258,7 +1266,7 @@ void kvDev::FaceOPDataCallBack(const char *data, int length, void *user)
     if (!record)
         return;
     QMutexLocker lock(&m_mutex);
-    if (!m_previews.value(record, nullptr) || !record->owner)
+    if (!m_previews.contains(record) || !record->owner)
         return;
     faceOpEvent(data, length, record->receiver, record->user);
 }
@@ -1269,7 +1277,7 @@ void kvDev::FaceOPStatusCallBack(const char *json, void *user)
     if (!record)
         return;
     QMutexLocker lock(&m_mutex);
-    if (!m_previews.value(record, nullptr) || !record->owner)
+    if (!m_previews.contains(record) || !record->owner)
         return;
     auto *statusReceiver = static_cast<QObject *>(record->user);
     sessionEvent(record->type, json, statusReceiver, statusReceiver);
