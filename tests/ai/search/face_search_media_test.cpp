@@ -80,16 +80,9 @@ protected:
 
         ASSERT_TRUE(login()) << device.status().joined();
         media = std::make_unique<DeviceIteminfo>(nullptr);
-        media->m_realProtocol = kvTreeEnv::kMediaPortProtocol;
-        media->m_connectStatus = 1;
-        media->m_logined = true;
-        media->m_conn = dev;
-        dev = nullptr;
-        media->m_faceOperate = new FaceOperateObj(media.get());
-        aitest::FaceParamReady subscribed(media.get());
-        media->m_faceParamHandle = media->m_conn->startHumanFaceParam(media.get(), media.get());
-        ASSERT_NE(media->m_faceParamHandle, nullptr);
-        ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty() && subscribed.ready(); }));
+        // A refused first subscription is tried again after the channel's
+        // 10 s pause: the attachment waits long enough for that.
+        ASSERT_TRUE(aitest::attachMediaRecorder(media.get(), dev, alarm));
 
         manager = std::make_unique<QNetworkAccessManager>();
         kvhttp::setSharedManager(manager.get());
