@@ -34,7 +34,8 @@
 
 namespace aitest {
 
-// Bounds only a hang: on two loaded cores a parameter channel took over 20 s.
+// Bounds only a hang. (A channel that seemed to take over 20 s on two loaded
+// cores had lost its one subscription report: that is mended in the client.)
 constexpr int kMediaWaitMs = 60000;
 
 // The device objects' hooks as the program has them for the AI objects: the

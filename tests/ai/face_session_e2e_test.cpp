@@ -121,8 +121,7 @@ protected:
         aitest::FaceParamReady subscribed(recorder.get());
         recorder->m_faceParamHandle = recorder->m_conn->startHumanFaceParam(recorder.get(), recorder.get());
         ASSERT_NE(recorder->m_faceParamHandle, nullptr);
-        // A refused first subscription is tried again after the channel's
-        // 10 s pause (on a loaded machine): the wait covers that.
+        // The media-port fixtures' wait: it only bounds a hang.
         ASSERT_TRUE(kvtest::waitUntil([&] { return !alarm.param_links().empty() && subscribed.ready(); },
                                       aitest::kMediaWaitMs));
     }

@@ -80,8 +80,7 @@ protected:
 
         ASSERT_TRUE(login()) << device.status().joined();
         media = std::make_unique<DeviceIteminfo>(nullptr);
-        // A refused first subscription is tried again after the channel's
-        // 10 s pause: the attachment waits long enough for that.
+        // Attached as every media-port fixture attaches its recorder.
         ASSERT_TRUE(aitest::attachMediaRecorder(media.get(), dev, alarm));
 
         manager = std::make_unique<QNetworkAccessManager>();
