@@ -82,6 +82,11 @@ namespace {
 // the synchronous session ends them all when it stops, so their records go
 // with it.
 QMap<void *, QList<void *>> s_syncMembers;
+// The handle a local session's record is listed with while its player
+// starts: the player reports from its own threads from the moment it plays,
+// a short file's end among them, before the start call has returned its
+// handle, and reports of records not listed are dropped.
+char s_localStarting;
 } // namespace
 QObject *devBase::s_p2pNetObj = nullptr;
 devBase::P2PRegistrar devBase::s_p2pRegistrar = nullptr;
@@ -310,14 +315,9 @@ void *devBase::startLocalPlay(int vendor, qint64 type, _Stream_Params_ param, kv
     local.status_callback = param.statusCallback;
     local.user = record;
     local.draw_callback = reinterpret_cast<kv_draw_callback>(param.drawCallback);
+    listStarting(record);
     void *handle = qt_start_local_playback(localVendor(vendor), &local, error);
-    if (!handle) {
-        delete record;
-        return nullptr;
-    }
-    QMutexLocker lock(&s_devMutex);
-    m_preview_local.insert(record, handle);
-    return handle;
+    return listStarted(record, handle);
 }
 
 void *devBase::startLocalSyncPlay(const QList<void *> &players, int, int type, _Stream_Params_ param)
@@ -329,14 +329,30 @@ void *devBase::startLocalSyncPlay(const QList<void *> &players, int, int type, _
     sync.count = handles.size();
     sync.status_callback = &devBase::sysCallback;
     sync.user = record;
+    listStarting(record);
     void *handle = qt_start_sync_playback(kVendorOwn, &sync);
+    if (!listStarted(record, handle))
+        return nullptr;
+    QMutexLocker lock(&s_devMutex);
+    s_syncMembers.insert(handle, players);
+    return handle;
+}
+
+void devBase::listStarting(kvSessionRecord *record)
+{
+    QMutexLocker lock(&s_devMutex);
+    m_preview_local.insert(record, &s_localStarting);
+}
+
+void *devBase::listStarted(kvSessionRecord *record, void *handle)
+{
+    QMutexLocker lock(&s_devMutex);
     if (!handle) {
+        m_preview_local.remove(record);
         delete record;
         return nullptr;
     }
-    QMutexLocker lock(&s_devMutex);
     m_preview_local.insert(record, handle);
-    s_syncMembers.insert(handle, players);
     return handle;
 }
 

@@ -238,6 +238,11 @@ public:
     static QMutex m_mutex;
     static QMap<kvSessionRecord *, void *> m_preview_local;
     static QObject *s_p2pNetObj;
+    // A local session's record is listed before its player starts, so that
+    // none of its reports is dropped, and gets the handle (or goes, freed,
+    // when the start failed) after.
+    static void listStarting(kvSessionRecord *record);
+    static void *listStarted(kvSessionRecord *record, void *handle);
 
     // A handle returned by a start call and not stopped yet.
     static bool isSessionExist(void *handle);

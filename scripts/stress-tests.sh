@@ -39,13 +39,21 @@ stop_all() {
 trap 'stop_all; exit 130' INT TERM
 
 echo "stress: $rounds rounds of ctest -j $jobs $* on $cores cores under $(( cores * 2 )) stress-ng CPU workers; logs in $logs"
+# Each round gets an X server number of its own, picked here above the range
+# `xvfb-run -a` searches: rounds started together with -a can pick the same
+# free number, and the round whose server then fails to start runs its GUI
+# groups on the other round's server, which refuses them ("Authorization
+# required").
+display=500
 start=$(date +%s)
 for r in $(seq 1 "$rounds"); do
+  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$(( display + 1 )); done
   # Each round gets a temporary folder of its own; the tests make theirs below it.
   mkdir -p "$logs/tmp$r"
-  ( cd "$build" && TMPDIR="$logs/tmp$r" exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ( cd "$build" && TMPDIR="$logs/tmp$r" exec xvfb-run -n "$display" -s "-screen 0 1280x1024x24" \
       ctest -j "$jobs" --output-on-failure --timeout 600 "$@" ) >"$logs/round$r.log" 2>&1 &
   round_pids+=("$!")
+  display=$(( display + 1 ))
 done
 for p in "${round_pids[@]}"; do wait "$p"; done
 round_pids=()

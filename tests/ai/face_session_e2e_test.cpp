@@ -15,6 +15,7 @@
 #include "KvAppSettings.h"
 #include "KvChannelAlarmConfig.h"
 #include "KvDeviceHooks.h"
+#include "MediaRecorderAids.h"
 #include "Model_ServiceLocator.h"
 #include "SessionE2eFixture.h"
 #include "kvChannelAlarm.h"
@@ -123,7 +124,9 @@ protected:
         aitest::FaceParamReady subscribed(recorder.get());
         recorder->m_faceParamHandle = recorder->m_conn->startHumanFaceParam(recorder.get(), recorder.get());
         ASSERT_NE(recorder->m_faceParamHandle, nullptr);
-        ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty() && subscribed.ready(); }));
+        // The media-port fixtures' wait: it only bounds a hang.
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !alarm.param_links().empty() && subscribed.ready(); },
+                                      aitest::kMediaWaitMs));
     }
     // Channel 0 of the device is node 501, whose alarm settings capture face
     // alarms; Alarm.db from the template.

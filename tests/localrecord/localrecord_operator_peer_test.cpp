@@ -128,6 +128,11 @@ public:
                                        .arg(day));
     }
 
+    // The stream must never fall silent for its receive time-out, which on
+    // the suite's fast protocol clock is a fraction of a second that two
+    // loaded cores exceed (the preview closed and the file stopped growing):
+    // the rig runs on the real clock, set before the login.
+    kvnettest::TimeScale realClock{1};
     dbtest::Databases dbs;
     pvtest::Env env;
     kvwraptest::DeviceFacts facts;

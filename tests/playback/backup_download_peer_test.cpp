@@ -156,6 +156,11 @@ protected:
     }
 
     QTemporaryDir dir;
+    // No case waits for a protocol time-out, and on the fast protocol clock a
+    // stall of a fraction of a second on a loaded machine ended the download
+    // link and the download was asked again: the real clock, from before the
+    // login.
+    kvnettest::TimeScale realClock{1};
     kvwraptest::WrapperTestDevice sim;
     Env env;
     DeviceIteminfo device{nullptr};

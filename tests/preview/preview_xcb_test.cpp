@@ -369,11 +369,12 @@ TEST_F(LiveXcb, a_three_second_record_and_a_snapshot_are_readable_files)
 
     v->record();
     ASSERT_TRUE(v->isRecording());
-    // The record's length is what is checked: three seconds of stream.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The record's length is what is checked: three seconds of stream, as the
+    // simulator sent it (on a loaded machine three seconds of wall clock held
+    // only 1.6 s of stream).
+    const long from = media.live_frames_sent();
+    const long frames = long(3000000 / devsim::fixture_frame_interval_us);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return media.live_frames_sent() >= from + frames; }, kWaitMs));
     v->record();
     ASSERT_FALSE(v->isRecording());
     const QString file = v->recordFile();

@@ -38,7 +38,10 @@ protected:
         loadLanguage();
         qRegisterMetaType<QJsonObject>();
         qRegisterMetaType<ResultType>();
-        kv::setTimeScale(kTimeScale);
+        // No picker case waits for a request's time-out, and on the fast
+        // clock's 1 s limit a loaded machine's peer missed the plate groups'
+        // answer: the picker's requests get a 5 s limit.
+        kv::setTimeScale(4);
         ASSERT_TRUE(dir.isValid());
         tree = std::make_unique<PlateTree>();
         manager = std::make_unique<QNetworkAccessManager>();

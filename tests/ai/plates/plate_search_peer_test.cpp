@@ -349,8 +349,14 @@ TEST_P(PlateSearchFailures, a_page_completes_with_what_came)
     QJsonObject knobs;
     if (QLatin1String(row.knob) == QLatin1String("repeat_ids"))
         knobs.insert(row.knob, QJsonObject{{uuid(2), uuid(1)}});
-    else if (QLatin1String(row.knob) == QLatin1String("delay_ids"))
-        knobs.insert(row.knob, QJsonObject{{uuid(2), 1.5}});
+    else if (QLatin1String(row.knob) == QLatin1String("delay_ids")) {
+        // The other captures must be answered within the request limit while
+        // this one outlasts it: on the suite's fast clock the limit is 1 s,
+        // which a loaded machine's peer missed for the others too. This row
+        // runs with the limit at 5 s and a delay of 8 s.
+        kv::setTimeScale(4);
+        knobs.insert(row.knob, QJsonObject{{uuid(2), 8.0}});
+    }
     else
         knobs.insert(row.knob, QJsonArray{uuid(2)});
     writeCaptures(*peerA, captures(4), knobs);
@@ -445,6 +451,9 @@ class PlateSearchMonths : public PlateSearchPeerTest, public ::testing::WithPara
 TEST_P(PlateSearchMonths, month_change_marks_the_days_with_recordings)
 {
     const MonthRow row = GetParam();
+    // No time-out is waited for here: the month answers get the real request
+    // limit (on the fast clock, 1 s, which a loaded machine's peer missed).
+    kv::setTimeScale(1);
     auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
     const uint saved = language.defaultValue();
     language.setDefaultValue(row.language);

@@ -249,9 +249,12 @@ TEST_F(FaceIdPagePeerTest, a_new_month_in_a_calendar_marks_the_days_both_recorde
     };
     ASSERT_TRUE(waitFor([&] { return marked(1); }));
     EXPECT_FALSE(marked(2));
+    // One recorder's answer may mark the day before the other recorder has
+    // even logged the request it got: each log is waited for.
     for (const char *log : {"gate.log", "yard.log"}) {
-        QFile f(dir.filePath(log));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(f.readAll().contains("03/15/2024")) << log;
+        EXPECT_TRUE(waitFor([&] {
+            QFile f(dir.filePath(log));
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("03/15/2024");
+        })) << log;
     }
 }

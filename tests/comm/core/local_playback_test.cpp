@@ -76,6 +76,50 @@ TEST_F(LocalPlaybackTest, status_after_stop_is_not_posted)
     EXPECT_EQ(receiver.ofType(kvevent::LocalPlayStatus).size(), 1);
 }
 
+// The player plays from inside its start call: a short file can end, on the
+// player's thread, before the call has returned the handle. That end is the
+// window's only sign to stop, so it must not be dropped.
+TEST_F(LocalPlaybackTest, reports_made_while_the_player_starts_reach_the_window)
+{
+    for (const bool sync : {false, true}) {
+        SCOPED_TRACE(sync ? "synchronous session" : "single file");
+        receiver.events.clear();
+        const char *call = sync ? "kv_start_sync_playback" : "kv_start_local_playback";
+        FakeSdk::instance().script(call, [sync](FakeCall &c) {
+            void *user = nullptr;
+            kv_status_callback report = nullptr;
+            if (sync) {
+                auto *p = static_cast<sync_playback_param *>(c.pointers.at(0));
+                user = p->user;
+                report = p->status_callback;
+            } else {
+                auto *p = static_cast<_local_playback_param_ *>(c.pointers.at(0));
+                user = p->user;
+                report = p->status_callback;
+            }
+            std::thread([&] { report("{\"status\":\"file play end\"}", user); }).join();
+            return std::intptr_t(sync ? 0xB000 : 0xA000);
+        });
+        void *handle = nullptr;
+        if (sync) {
+            _Stream_Params_ stream;
+            stream.receiver = &receiver;
+            stream.user = &user;
+            handle = devBase::startLocalSyncPlay({reinterpret_cast<void *>(0xA001)}, 0, kvevent::LocalPlayStatus,
+                                                 stream);
+        } else {
+            handle = start();
+        }
+        ASSERT_NE(handle, nullptr);
+        QCoreApplication::processEvents();
+        const auto reports = receiver.ofType(kvevent::LocalPlayStatus);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_EQ(reports.at(0).user, &user);
+        devBase::stopLocalPlay(0, handle);
+        EXPECT_FALSE(devBase::isLocalSessionExist(handle));
+    }
+}
+
 TEST_F(LocalPlaybackTest, refused_start_returns_the_players_error_and_registers_nothing)
 {
     FakeSdk::instance().script("kv_start_local_playback", [](FakeCall &call) {

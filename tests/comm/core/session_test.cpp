@@ -299,6 +299,32 @@ TEST_F(SessionTest, record_search_reports_while_its_start_runs)
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_search_record"), 1);
 }
 
+// The face parameter channel subscribes on the SDK's threads and reports the
+// outcome once, often before its start call has returned: that report reaches
+// the device object. A refused start leaves nothing listed.
+TEST_F(SessionTest, face_parameter_channel_reports_while_its_start_runs)
+{
+    FakeSdk::instance().script("kv_start_human_face_param", [](FakeCall &call) {
+        auto *p = static_cast<human_face_param *>(call.pointers.at(0));
+        std::thread([p] { p->status_callback("{\"status\":\"success\"}", p->user); }).join();
+        return std::intptr_t(0x6100);
+    });
+    TestReceiver status;
+    void *session = dev->startHumanFaceParam(&receiver, &status);
+    ASSERT_EQ(session, reinterpret_cast<void *>(0x6100));
+    drain();
+    const auto events = status.ofType(kvevent::FaceOperationData);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.at(0).data, QByteArray("{\"status\":\"success\"}"));
+    dev->stopHumanFaceParam(session);
+    EXPECT_FALSE(devBase::isSessionExist(session));
+
+    FakeSdk::instance().answerWith("kv_start_human_face_param", 0);
+    const int before = devBase::m_previews.size();
+    EXPECT_EQ(dev->startHumanFaceParam(&receiver, &status), nullptr);
+    EXPECT_EQ(devBase::m_previews.size(), before);
+}
+
 TEST_F(SessionTest, refused_search_unregisters_its_record)
 {
     FakeSdk::instance().answerWith("kv_search_record_by_month", 0);

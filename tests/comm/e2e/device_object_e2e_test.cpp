@@ -96,10 +96,15 @@ TEST_F(DeviceObjectE2e, wrong_password_sets_status_5_and_logs_the_device_out)
     ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 5; }, kWaitMs))
         << "status " << device->m_connectStatus;
     EXPECT_FALSE(device->isLoggedIn());
-    // The device object gave up its session handle itself.
+    // The device object gave up its session handle itself; the device worker
+    // destroys the session after, in its own time.
     EXPECT_EQ(device->m_conn, nullptr);
-    QMutexLocker lock(&devBase::s_devMutex);
-    EXPECT_TRUE(devBase::s_devMaps.isEmpty());
+    EXPECT_TRUE(kvtest::waitUntil(
+        [] {
+            QMutexLocker lock(&devBase::s_devMutex);
+            return devBase::s_devMaps.isEmpty();
+        },
+        kWaitMs));
 }
 
 } // namespace

@@ -118,11 +118,15 @@ TEST_F(SessionE2e, logout_closes_the_link_and_nothing_is_posted_afterwards)
 TEST_F(SessionE2e, device_gone_posts_close_to_the_receiver)
 {
     ASSERT_TRUE(login()) << device.status().joined();
+    // On a loaded machine the login may have taken a second attempt, whose
+    // first link's close is already among the statuses: the close looked for
+    // is the first status after the device went.
+    const size_t before = texts(kvevent::ConnectStatus).size();
     device.sim().stop();
-    ASSERT_TRUE(waitForStatus(status_text("close"))) << device.status().joined();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return texts(kvevent::ConnectStatus).size() > before; }, kWaitMs))
+        << device.status().joined();
     const auto statuses = texts(kvevent::ConnectStatus);
-    ASSERT_GE(statuses.size(), 3u);
-    EXPECT_EQ(statuses[2], status_text("close"));
+    EXPECT_EQ(statuses[before], status_text("close"));
     // Only the first login refreshed the alarm state.
     EXPECT_EQ(processor.refreshes().size(), 1);
 }
