@@ -87,6 +87,9 @@ QMap<void *, QList<void *>> s_syncMembers;
 // a short file's end among them, before the start call has returned its
 // handle, and reports of records not listed are dropped.
 char s_localStarting;
+// The same for each synchronous remote session (under devBase::m_mutex): the
+// group ends its member sessions with itself, and their records go with it.
+QMap<void *, QList<void *>> s_remoteSyncMembers;
 } // namespace
 QObject *devBase::s_p2pNetObj = nullptr;
 devBase::P2PRegistrar devBase::s_p2pRegistrar = nullptr;
@@ -711,7 +714,20 @@ void *kvDev::startRemotePlay(const _Stream_Params_ &param)
 
 void kvDev::stopRemotePlay(void *handle)
 {
+    if (!isSessionExist(handle))
+        return;
     stopSession(handle, 0, [&] { return qt_stop_playback(int(m_vendorType), handle); });
+    QList<void *> ended;
+    {
+        QMutexLocker lock(&m_mutex);
+        ended = s_remoteSyncMembers.take(handle);
+        // A member stopped on its own is no longer the group's: a later
+        // session may get its handle.
+        for (QList<void *> &members : s_remoteSyncMembers)
+            members.removeAll(handle);
+    }
+    for (void *member : qAsConst(ended))
+        delete sessionDestroy(member);
 }
 
 void *kvDev::startDownloadByFile(const _Stream_Params_ &param)
@@ -1128,7 +1144,11 @@ void *kvDev::startSyncPlayback(const QList<void *> &sessions, _Stream_Params_ pa
     sync.status_callback = &kvDev::sessionCallback;
     sync.user = record;
     void *handle = qt_start_sync_playback(int(m_vendorType), &sync);
-    return keepSession(record, handle);
+    if (!keepSession(record, handle))
+        return nullptr;
+    QMutexLocker lock(&m_mutex);
+    s_remoteSyncMembers.insert(handle, QList<void *>(handles, handles + count));
+    return handle;
 }
 
 int kvDev::startAsyncQueryJson(async_query_json_param *param)

@@ -6,12 +6,16 @@
 #include "QDataBaseEvent.h"
 #include "kvgroupTable.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -82,6 +86,39 @@ bool runWrite(kvDataBase *db, const QString &sql, const QList<QVariant> &values,
     if (!db || !db->getDB())
         return false;
     return kvExecPrepared(db, sql, values, insertId);
+}
+
+// Records read on the SQL worker for a container of `owner`: they are handed
+// to the owner's thread and put into the container there, only while the
+// owner still lives. Records nobody took go with the hand-over.
+template <typename Record>
+struct LoadedRecords {
+    QList<Record *> records;
+    ~LoadedRecords() { qDeleteAll(records); }
+};
+
+template <typename Record, typename Put>
+void handOver(const QPointer<QObject> &owner, QThread *thread, const QList<Record *> &records, Put put)
+{
+    auto loaded = std::make_shared<LoadedRecords<Record>>();
+    loaded->records = records;
+    for (Record *r : records)
+        r->moveToThread(thread);
+    QObject *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // Posted before the caller's answer from the same worker: the container
+    // is filled when the answer arrives.
+    QMetaObject::invokeMethod(
+        app,
+        [owner, loaded, put] {
+            if (!owner)
+                return;
+            const QList<Record *> taken = std::exchange(loaded->records, {});
+            for (Record *r : taken)
+                put(r);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -155,34 +192,41 @@ void KvEmapTable::deleteEmap(const KvEmap *map)
     });
 }
 
-void KvEmapTable::getEmaps(QMap<quint64, KvEmap *> &maps, QObject *receiver)
+void KvEmapTable::getEmaps(QMap<quint64, KvEmap *> &maps, QObject *owner, QObject *receiver)
 {
     QMap<quint64, KvEmap *> *out = &maps;
+    const QPointer<QObject> holder(owner);
+    QThread *thread = owner ? owner->thread() : nullptr;
     const QPointer<QObject> guard(receiver);
     const bool notify = receiver != nullptr;
-    base()->postSqlexec([out, guard, notify](kvDataBase *db) {
+    base()->postSqlexec([out, holder, thread, guard, notify](kvDataBase *db) {
         bool ok = false;
+        QList<KvEmap *> read;
         if (db && db->getQuery()) {
             ok = db->execSql(QStringLiteral("SELECT %1 FROM TEmap").arg(QLatin1String(kMapColumns)));
             QSqlQuery *q = db->getQuery();
-            while (ok && q->next()) {
-                KvEmap *map = readMap(*q, false);
-                delete out->value(map->getID(), nullptr);
-                out->insert(map->getID(), map);
-            }
+            while (ok && q->next())
+                read.append(readMap(*q, false));
         }
+        handOver(holder, thread, read, [out](KvEmap *map) {
+            delete out->value(map->getID(), nullptr);
+            out->insert(map->getID(), map);
+        });
         if (notify)
             kvgroupTable::notifyUI(CustomEventType::EmapsLoaded, DBOperationCode::Load, ok, guard);
     });
 }
 
-void KvEmapTable::getLinkedEmaps(quint64 mapId, QList<KvEmap *> &maps, QObject *receiver)
+void KvEmapTable::getLinkedEmaps(quint64 mapId, QList<KvEmap *> &maps, QObject *owner, QObject *receiver)
 {
     QList<KvEmap *> *out = &maps;
+    const QPointer<QObject> holder(owner);
+    QThread *thread = owner ? owner->thread() : nullptr;
     const QPointer<QObject> guard(receiver);
     const bool notify = receiver != nullptr;
-    base()->postSqlexec([out, guard, notify, mapId](kvDataBase *db) {
+    base()->postSqlexec([out, holder, thread, guard, notify, mapId](kvDataBase *db) {
         bool ok = false;
+        QList<KvEmap *> read;
         if (db && db->getQuery()) {
             const QString id = QString::number(qlonglong(mapId));
             ok = db->execSql(QStringLiteral("select %1 from TEmap a WHERE a.ID not in (SELECT b.LinkMapID FROM "
@@ -190,8 +234,9 @@ void KvEmapTable::getLinkedEmaps(quint64 mapId, QList<KvEmap *> &maps, QObject *
                                  .arg(QLatin1String(kMapColumns), id, id));
             QSqlQuery *q = db->getQuery();
             while (ok && q->next())
-                out->append(readMap(*q, true));
+                read.append(readMap(*q, true));
         }
+        handOver(holder, thread, read, [out](KvEmap *map) { out->append(map); });
         if (notify)
             kvgroupTable::notifyUI(CustomEventType::EmapsLoaded, DBOperationCode::Load, ok, guard);
     });
@@ -325,21 +370,24 @@ void KvEmapObjectTable::getEmapObjectsByEmapID(quint64 mapId, QList<KvEmapObject
     });
 }
 
-void KvEmapObjectTable::getALlEmapObjects(QMap<quint64, QList<KvEmapObject *>> &objects, QObject *receiver)
+void KvEmapObjectTable::getALlEmapObjects(QMap<quint64, QList<KvEmapObject *>> &objects, QObject *owner,
+                                          QObject *receiver)
 {
     QMap<quint64, QList<KvEmapObject *>> *out = &objects;
+    const QPointer<QObject> holder(owner);
+    QThread *thread = owner ? owner->thread() : nullptr;
     const QPointer<QObject> guard(receiver);
     const bool notify = receiver != nullptr;
-    base()->postSqlexec([out, guard, notify](kvDataBase *db) {
+    base()->postSqlexec([out, holder, thread, guard, notify](kvDataBase *db) {
         bool ok = false;
+        QList<KvEmapObject *> read;
         if (db && db->getQuery()) {
             ok = db->execSql(QStringLiteral("Select %1 FROM TEmapObject").arg(QLatin1String(kObjectColumns)));
             QSqlQuery *q = db->getQuery();
-            while (ok && q->next()) {
-                KvEmapObject *o = readObject(*q);
-                (*out)[o->EmapID].append(o);
-            }
+            while (ok && q->next())
+                read.append(readObject(*q));
         }
+        handOver(holder, thread, read, [out](KvEmapObject *o) { (*out)[o->EmapID].append(o); });
         if (notify)
             kvgroupTable::notifyUI(CustomEventType::EmapObjectsLoaded, DBOperationCode::Load, ok, guard);
     });

@@ -23,12 +23,14 @@ public:
     bool modifyEmap(const KvEmap *map);
     // Queued delete; the ID is taken at once.
     void deleteEmap(const KvEmap *map);
-    // Queued read of every map into `maps`; posts 1049 / 3 to the receiver.
-    // `maps` and the receiver must outlive the answer.
-    void getEmaps(QMap<quint64, KvEmap *> &maps, QObject *receiver);
+    // Queued read of every map into `maps`, a container of `owner`; posts
+    // 1049 / 3 to the receiver. The records are put into `maps` on the owner's
+    // thread before the answer arrives, and only while the owner lives (a load
+    // that ends after it frees its records).
+    void getEmaps(QMap<quint64, KvEmap *> &maps, QObject *owner, QObject *receiver);
     // Queued read of every map except `mapId` and those it already links to
-    // (coordinates and zoom rounded); posts 1049 / 3 to the receiver.
-    void getLinkedEmaps(quint64 mapId, QList<KvEmap *> &maps, QObject *receiver);
+    // (coordinates and zoom rounded) into `maps`, as getEmaps; posts 1049 / 3.
+    void getLinkedEmaps(quint64 mapId, QList<KvEmap *> &maps, QObject *owner, QObject *receiver);
     // The stored picture path moved into the "E-Map" folder of this installation.
     static QString getEmapPath(const QString &storedPath);
     // The folder that holds the pictures of picture maps.
@@ -53,8 +55,9 @@ public:
     bool deleteLinkSpotsTo(quint64 linkedMapId);
     // Blocking read of one map's objects, appended to `objects`.
     void getEmapObjectsByEmapID(quint64 mapId, QList<KvEmapObject *> &objects, QObject *receiver = nullptr);
-    // Queued read of every object into its map's list; posts 1050 / 3.
-    void getALlEmapObjects(QMap<quint64, QList<KvEmapObject *>> &objects, QObject *receiver);
+    // Queued read of every object into its map's list in `objects`, a
+    // container of `owner` (filled as KvEmapTable::getEmaps); posts 1050 / 3.
+    void getALlEmapObjects(QMap<quint64, QList<KvEmapObject *>> &objects, QObject *owner, QObject *receiver);
 
     // Adds the column picType (0 for every existing object) to an older table.
     static void repairEmapObjTable(QSqlQuery *query);

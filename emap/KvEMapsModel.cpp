@@ -42,20 +42,12 @@ kvTreeModel *KvEMapsModel::tree() const { return m_tree ? m_tree : Model_Service
 
 void KvEMapsModel::init(QObject *receiver)
 {
-    KvEmapTable().getEmaps(emaps, receiver);
-    KvEmapObjectTable().getALlEmapObjects(emapObjects, receiver);
+    KvEmapTable().getEmaps(emaps, this, receiver);
+    KvEmapObjectTable().getALlEmapObjects(emapObjects, this, receiver);
 }
 
 void KvEMapsModel::createList()
 {
-    // The loaded records belong to the SQL worker's thread: keep copies made here.
-    const QList<KvEmap *> loaded = emaps.values();
-    emaps.clear();
-    for (KvEmap *record : loaded) {
-        auto *copy = new KvEmap(*record);
-        delete record;
-        emaps.insert(copy->getID(), copy);
-    }
     if (!rootItem)
         rootItem = new KvEmap;
     const QList<KvEmap *> snapshot = emaps.values();
@@ -127,6 +119,8 @@ bool KvEMapsModel::removeEMap(KvEmap *map)
     KvEmapObjectTable objectTable;
     objectTable.deleteEmapObjectListByEmapId(id);
     const QList<KvEmapObject *> objects = emapObjects.value(id);
+    // The objects taken out go once every view has let go of them.
+    QSet<KvEmapObject *> removed(objects.cbegin(), objects.cend());
     for (KvEmapObject *o : objects) {
         if (o->Type == KvEmapObject::HotSpot)
             clearChannelFlag(o->ChannelID);
@@ -146,6 +140,7 @@ bool KvEMapsModel::removeEMap(KvEmap *map)
             list.removeAt(i);
             removelinkemapInEmapPair(o);
             emit updateEmapobjSig(emaps.value(it.key(), nullptr), o, OBJ_DELETE);
+            removed.insert(o);
         }
     }
     emaps.remove(id);
@@ -158,6 +153,8 @@ bool KvEMapsModel::removeEMap(KvEmap *map)
     }
     linkPairs.remove(id);
     KvEmapTable().deleteEmap(map);
+    for (KvEmapObject *o : qAsConst(removed))
+        o->deleteLater();
     return true;
 }
 

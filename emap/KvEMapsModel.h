@@ -38,7 +38,8 @@ public:
     bool addEmap(KvEmap *map);
     bool modifyEmap(KvEmap *map);
     // Removes one map with its objects, and the link spots on other maps that
-    // open it; the records are not deleted here.
+    // open it. The objects are freed once the removal is announced; the map
+    // record itself stays the caller's.
     bool removeEMap(KvEmap *map);
     QMap<quint64, KvEmap *> toList() const { return emaps; }
     KvEmap *getRootItemEmap();

@@ -942,7 +942,7 @@ void KvEditEmapWidget::addHotRegion()
     qDeleteAll(m_linkable);
     m_linkable.clear();
     m_linkQueryPending = true;
-    KvEmapTable().getLinkedEmaps(m_map->getID(), m_linkable, this);
+    KvEmapTable().getLinkedEmaps(m_map->getID(), m_linkable, this, this);
 }
 
 void KvEditEmapWidget::customEvent(QEvent *event)

@@ -25,6 +25,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
+#include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
 
@@ -720,6 +721,13 @@ void widget_basic_playback::clearSearchParam()
             if (!conn && d && d->deviceId() == it.key()->deviceId)
                 conn = d->m_conn;
         }
+        // A channel unchecked while its search ran is neither checked nor
+        // shown: its search is still stopped, on its device's session.
+        if (!conn && m_loginDevice && m_loginDevice->deviceId() == it.key()->deviceId)
+            conn = m_loginDevice->m_conn;
+        if (!conn)
+            if (DeviceIteminfo *d = kvTreeEnv::instance()->deviceById(it.key()->deviceId))
+                conn = d->m_conn;
         if (conn)
             conn->stopRecordSearch(it.value());
     }

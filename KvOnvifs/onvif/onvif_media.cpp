@@ -423,9 +423,14 @@ void storeProfiles(NVC_Dev_s *dev, int n, const Profile *list, Take take)
 {
     const bool firstRead = dev->services->device->channelsSorted == 0;
     auto *table = static_cast<NVC_Profile_s *>(calloc(size_t(n > 0 ? n : 1), sizeof(NVC_Profile_s)));
+    // A read again (Media2 after Media, a new session) replaces the table.
+    free(dev->profiles);
     dev->profiles = table;
-    if (!table)
+    if (!table) {
+        dev->profileCount = 0;
+        dev->profileCount2 = 0;
         return;
+    }
     dev->profileCount = n;
     dev->profileCount2 = n;
     SourceOrder sources(dev);

@@ -75,8 +75,10 @@ protected:
         model.reset();
         devBase *conn = device.m_conn;
         device.m_conn = nullptr;
-        // The wrapper device belongs to the simulator's fixture, which ends it.
-        conn->m_devHandle = nullptr;
+        // After a login the wrapper device belongs to the simulator's fixture,
+        // which ends it; otherwise it is still the session's own.
+        if (simDevice)
+            conn->m_devHandle = nullptr;
         devBase::destroyDev(&conn);
         kvTreeEnv::install(nullptr);
     }
@@ -86,6 +88,7 @@ protected:
         // the one it made: that one is ended here, not dropped.
         qt_destroy_device(0, device.m_conn->m_devHandle);
         device.m_conn->m_devHandle = sim.login();
+        simDevice = true;
         return device.m_conn->m_devHandle != nullptr;
     }
     bool taskReaches(int row, int status)
@@ -98,6 +101,7 @@ protected:
     kvwraptest::WrapperTestDevice sim;
     Env env;
     DeviceIteminfo device{nullptr};
+    bool simDevice = false;
     kvChannelData channel;
     std::unique_ptr<kvPBBackupRecordModel> model = std::make_unique<kvPBBackupRecordModel>();
 };

@@ -142,7 +142,8 @@ TEST_F(WebFileTest, import_sends_the_file_as_signed_bytes_and_forwards_the_first
     EXPECT_EQ(text(sent["data"]["Info"]), "[65,66,-1]\n");
     EXPECT_EQ(text(sent["data"]["Channel"]), "[3,4]\n");
     EXPECT_EQ(sent["msgType"].asString(), "setIpcParam");
-    EXPECT_EQ(FakeSdk::instance().count("kv_stop_async_json"), 1);
+    // The reply's session is stopped after the answer went out.
+    EXPECT_TRUE(kvtest::waitUntil([] { return FakeSdk::instance().count("kv_stop_async_json") == 1; }, 5000));
 }
 
 TEST_F(WebFileTest, import_that_cannot_start_reports_minus_one_per_channel)

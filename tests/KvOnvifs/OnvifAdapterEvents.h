@@ -2,6 +2,7 @@
 // What the ONVIF adapter's callbacks deliver to a test, with waits on
 // conditions, and a connection to the simulated camera that ends with its scope.
 #include "KvOnvif.h"
+#include "KvTestSupport.h"
 
 #include <QtGlobal>
 
@@ -36,7 +37,9 @@ struct Events {
     // conditions that no callback announces).
     template <class Pred> bool wait(Pred pred, int ms = kWaitMs)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        // Only bounds a hang: slow machines and sanitizers get more.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(qint64(ms) * kvtest::slowdown());
         std::unique_lock<std::mutex> lock(m);
         while (!pred()) {
             if (std::chrono::steady_clock::now() >= deadline)

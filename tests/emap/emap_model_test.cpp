@@ -8,11 +8,14 @@
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeProxy.h"
 #include "KvEmapTreeView.h"
+#include "DataBaseWrap.h"
 #include "KvTestSupport.h"
 
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QSemaphore>
+#include <QThread>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <memory>
@@ -53,7 +56,9 @@ protected:
         auto model = std::make_unique<KvEMapsModel>();
         Loader loader(model.get());
         model->init(&loader);
-        EXPECT_TRUE(kvtest::waitUntil([&] { return loader.done; }, 5000));
+        // Only bounds a hang: opening the encrypted file again derives its key
+        // anew, which takes over 20 s under the address sanitizer.
+        EXPECT_TRUE(kvtest::waitUntil([&] { return loader.done; }, 60000));
         return model;
     }
     static quint64 insertMap(const QString &name, quint64 parent)
@@ -153,12 +158,13 @@ TEST_F(EmapModel, deleting_a_map_takes_its_objects_and_the_link_spots_that_open_
     ASSERT_TRUE(a && b);
     const quint64 aId = a->getID();
     const quint64 bId = b->getID();
-    std::unique_ptr<KvEmapObject> spot(hotSpot(bId, 7));
-    std::unique_ptr<KvEmapObject> toB(linkSpot(aId, bId));
-    std::unique_ptr<KvEmapObject> toA(linkSpot(bId, aId));
-    ASSERT_TRUE(model->addemapObject(spot.get()));
-    ASSERT_TRUE(model->addemapObject(toB.get()));
-    ASSERT_TRUE(model->addemapObject(toA.get()));
+    // The model owns what it lists; a removal frees the objects it takes out.
+    const QPointer<KvEmapObject> spot(hotSpot(bId, 7));
+    const QPointer<KvEmapObject> toB(linkSpot(aId, bId));
+    const QPointer<KvEmapObject> toA(linkSpot(bId, aId));
+    ASSERT_TRUE(model->addemapObject(spot));
+    ASSERT_TRUE(model->addemapObject(toB));
+    ASSERT_TRUE(model->addemapObject(toA));
 
     QList<KvEmapObject *> gone;
     QObject::connect(model.get(), &KvEMapsModel::updateEmapobjSig,
@@ -168,7 +174,11 @@ TEST_F(EmapModel, deleting_a_map_takes_its_objects_and_the_link_spots_that_open_
                      });
     ASSERT_TRUE(tree.updateTree(b, KvEmapTreeModel::TREE_DELETE, false, nullptr));
     EXPECT_EQ(gone.size(), 3);
-    EXPECT_TRUE(gone.contains(toB.get())) << "the link spot on map a that opened b";
+    EXPECT_TRUE(gone.contains(toB.data())) << "the link spot on map a that opened b";
+    // The views had the announcement; the objects go after it.
+    EXPECT_TRUE(spot && toB && toA);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(spot || toB || toA) << "objects of a removed map are freed";
     EXPECT_FALSE(model->isExistChannel(7));
     EXPECT_FALSE(model->isExistLinkEmapSpotInCurEmap(bId, aId));
     EXPECT_TRUE(model->getEmapObjectByEmapID(aId).isEmpty());
@@ -238,16 +248,18 @@ TEST_F(EmapModel, deleting_a_branch_removes_sub_maps_deepest_first)
     ASSERT_TRUE(tree.updateTree(keep, KvEmapTreeModel::TREE_ADD, false, nullptr));
     const quint64 midId = mid->getID();
     const quint64 deepId = deep->getID();
-    std::unique_ptr<KvEmapObject> onMid(hotSpot(midId, 1));
-    std::unique_ptr<KvEmapObject> onDeep(hotSpot(deepId, 2));
-    ASSERT_TRUE(model->addemapObject(onMid.get()));
-    ASSERT_TRUE(model->addemapObject(onDeep.get()));
+    const QPointer<KvEmapObject> onMid(hotSpot(midId, 1));
+    const QPointer<KvEmapObject> onDeep(hotSpot(deepId, 2));
+    ASSERT_TRUE(model->addemapObject(onMid));
+    ASSERT_TRUE(model->addemapObject(onDeep));
 
     QSignalSpy removed(model.get(), &KvEMapsModel::updateEmapobjSig);
     ASSERT_TRUE(tree.updateTree(top, KvEmapTreeModel::TREE_DELETE, false, nullptr));
     ASSERT_EQ(removed.size(), 2);
-    EXPECT_EQ(removed[0][1].value<KvEmapObject *>(), onDeep.get());
-    EXPECT_EQ(removed[1][1].value<KvEmapObject *>(), onMid.get());
+    EXPECT_EQ(removed[0][1].value<KvEmapObject *>(), onDeep.data());
+    EXPECT_EQ(removed[1][1].value<KvEmapObject *>(), onMid.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(onMid || onDeep);
     EXPECT_EQ(model->toList().keys(), QList<quint64>{keep->getID()});
     EXPECT_EQ(tree.objectFromID(midId), nullptr);
     EXPECT_EQ(tree.objectFromID(deepId), nullptr);
@@ -424,3 +436,35 @@ TEST(EmapDelegate, the_icon_comes_from_the_emap_role_when_there_is_one)
 }
 
 } // namespace
+
+TEST_F(EmapModel, the_loaded_records_live_on_the_models_thread_and_a_load_outliving_its_model_writes_nothing)
+{
+    const quint64 mapId = insertMap(QStringLiteral("floor"), 0);
+    {
+        std::unique_ptr<KvEmapObject> spot(hotSpot(mapId, 3));
+        ASSERT_TRUE(KvEmapObjectTable().addEmapObject(spot.get()));
+    }
+    {
+        // The model's own thread frees and schedules them, not the SQL worker's.
+        auto model = loaded();
+        ASSERT_EQ(model->getEmapObjectByEmapID(mapId).size(), 1);
+        EXPECT_EQ(model->getEmapObjectByEmapID(mapId)[0]->thread(), model->thread());
+        EXPECT_EQ(model->emapFromID(mapId)->thread(), model->thread());
+    }
+    // The worker is held until the model that asked has gone: the records
+    // read afterwards are freed, never put into the dead model's lists.
+    QSemaphore started;
+    QSemaphore release;
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->postSqlexec([&](kvDataBase *) {
+        started.release();
+        release.acquire();
+    });
+    ASSERT_TRUE(started.tryAcquire(1, 5000));
+    dbtest::Receiver receiver;
+    auto model = std::make_unique<KvEMapsModel>();
+    model->init(&receiver);
+    model.reset();
+    release.release();
+    ASSERT_TRUE(receiver.waitFor(2, 60000));
+    EXPECT_TRUE(receiver.replies[0].result && receiver.replies[1].result);
+}

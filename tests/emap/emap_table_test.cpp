@@ -120,7 +120,7 @@ TEST_F(EmapTable, linked_candidates_leave_out_the_map_and_its_links_and_round_va
 
     dbtest::Receiver receiver;
     QList<KvEmap *> candidates;
-    table.getLinkedEmaps(a->getID(), candidates, &receiver);
+    table.getLinkedEmaps(a->getID(), candidates, &receiver, &receiver);
     ASSERT_TRUE(receiver.waitFor(1));
     EXPECT_EQ(receiver.replies[0].type, int(CustomEventType::EmapsLoaded));
     EXPECT_EQ(receiver.replies[0].operation, int(DBOperationCode::Load));
@@ -137,7 +137,7 @@ TEST_F(EmapTable, linked_candidates_leave_out_the_map_and_its_links_and_round_va
     qDeleteAll(candidates);
 
     QMap<quint64, KvEmap *> all;
-    table.getEmaps(all, &receiver);
+    table.getEmaps(all, &receiver, &receiver);
     ASSERT_TRUE(receiver.waitFor(2));
     ASSERT_EQ(all.size(), 4);
     EXPECT_DOUBLE_EQ(all.value(c->getID())->zoomRate, 3.7);

@@ -908,6 +908,7 @@ TEST_F(PlaybackPage, starts_and_stops_reach_the_operation_log_also_in_synchronou
     w->stop();
     w->setSyncPlay(true);
     ASSERT_TRUE(w->play());
+    void *member = w->playHandle();
     w->stop(); // logged, but the synchronous session stays for its page to end
     kvchlog::setSink(nullptr);
     w->setSyncPlay(false);
@@ -918,6 +919,9 @@ TEST_F(PlaybackPage, starts_and_stops_reach_the_operation_log_also_in_synchronou
         {kvchlog::Operation::StopRemotePlayback, channels[0].get()}};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), 1);
+    // No group was started here to end it: the case ends it as a page would.
+    EXPECT_TRUE(devBase::isSessionExist(member));
+    dev->m_conn->stopRemotePlay(member);
 }
 
 TEST_F(PlaybackPage, fisheye_dialog_opens_for_the_playing_window_and_its_pick_de_warps_it)

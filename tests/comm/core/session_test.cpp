@@ -358,6 +358,31 @@ TEST_F(SessionTest, sync_playback_takes_at_most_sixteen_sessions)
     dev->stopRemotePlay(handle);
 }
 
+TEST_F(SessionTest, a_stopped_sync_playback_takes_its_member_sessions_with_it)
+{
+    std::intptr_t next = 0x8000;
+    FakeSdk::instance().script("kv_start_remote_playback", [&](FakeCall &) { return ++next; });
+    FakeSdk::instance().answerWith("kv_start_sync_playback", 0x7100);
+    const int before = devBase::m_previews.size();
+    _Stream_Params_ stream;
+    void *a = dev->startRemotePlay(stream);
+    void *b = dev->startRemotePlay(stream);
+    void *alone = dev->startRemotePlay(stream);
+    void *group = dev->startSyncPlayback({a, b}, stream);
+    ASSERT_EQ(group, reinterpret_cast<void *>(0x7100));
+    ASSERT_TRUE(devBase::isSessionExist(a) && devBase::isSessionExist(b));
+    // The group ends its members with itself: their records go with it, and
+    // a window's later stop of a member reaches nothing.
+    dev->stopRemotePlay(group);
+    EXPECT_FALSE(devBase::isSessionExist(a));
+    EXPECT_FALSE(devBase::isSessionExist(b));
+    EXPECT_TRUE(devBase::isSessionExist(alone));
+    dev->stopRemotePlay(a);
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), 1);
+    dev->stopRemotePlay(alone);
+    EXPECT_EQ(devBase::m_previews.size(), before);
+}
+
 TEST_F(SessionTest, stop_record_ex_failure_keeps_the_result_untouched)
 {
     _Stream_Params_ stream;
