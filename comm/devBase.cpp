@@ -82,14 +82,14 @@ namespace {
 // the synchronous session ends them all when it stops, so their records go
 // with it.
 QMap<void *, QList<void *>> s_syncMembers;
+// The same for each synchronous remote session (under devBase::m_mutex): the
+// group ends its member sessions with itself, and their records go with it.
+QMap<void *, QList<void *>> s_remoteSyncMembers;
 // The handle a local session's record is listed with while its player
 // starts: the player reports from its own threads from the moment it plays,
 // a short file's end among them, before the start call has returned its
 // handle, and reports of records not listed are dropped.
 char s_localStarting;
-// The same for each synchronous remote session (under devBase::m_mutex): the
-// group ends its member sessions with itself, and their records go with it.
-QMap<void *, QList<void *>> s_remoteSyncMembers;
 } // namespace
 QObject *devBase::s_p2pNetObj = nullptr;
 devBase::P2PRegistrar devBase::s_p2pRegistrar = nullptr;
