@@ -8,13 +8,18 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvXPComboBox.h"
 #include "httpObj.h"
+#include "Dialog_Base.h"
 #include "KvCalendars.h"
 #include "KvDateTimeEdit.h"
+#include "KvDialogRunner.h"
+#include "KvExportFacePicDlg.h"
 #include "KvFaceImageWidget.h"
 #include "KvSearchPicWidget.h"
 
 #include <QApplication>
 
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -64,6 +69,7 @@ protected:
     }
     void TearDown() override
     {
+        kvwidgets::setDialogRunner(nullptr);
         page.reset();
         KvFaceID::setReplyParser(nullptr);
         for (QProcess *p : {&gatePeer, &yardPeer})
@@ -257,4 +263,95 @@ TEST_F(FaceIdPagePeerTest, a_new_month_in_a_calendar_marks_the_days_both_recorde
             return f.open(QIODevice::ReadOnly) && f.readAll().contains("03/15/2024");
         })) << log;
     }
+}
+
+// Plays the operator of the picture export dialog that the page opens:
+// a folder, Start, and, once `cancelWhen` holds, Cancel. Returns the
+// dialog's closing text (a negative value names a path message).
+struct ExportPlayer {
+    QString folder;
+    std::function<bool()> cancelWhen;
+    int endText = 0;
+    int runs = 0;
+
+    void install()
+    {
+        kvwidgets::setDialogRunner([this](Dialog_Base *frame) {
+            ++runs;
+            auto *dlg = qobject_cast<KvExportFacePicDlg *>(frame->contentWidget());
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg)
+                return int(ResultCancelled);
+            dlg->pathField()->setText(folder);
+            dlg->startButton()->click();
+            if (cancelWhen) {
+                EXPECT_TRUE(pickertest::waitFor(cancelWhen));
+                dlg->cancelButton()->click();
+            }
+            EXPECT_TRUE(pickertest::waitFor([dlg] { return dlg->endTextId() != 0; }));
+            endText = dlg->endTextId();
+            return int(ResultAccepted);
+        });
+    }
+};
+
+int picturesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files).size(); }
+
+TEST_F(FaceIdPagePeerTest, select_all_exports_every_picture_of_the_search_over_both_pages)
+{
+    start();
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28; }));
+    const int pageFetches = logged("gate.log", kPathFaceById).size();
+    // The box takes the ids of page 2 too, which was never shown.
+    page->form().m_pChkAllEx->click();
+    ASSERT_EQ(page->checkedPicIds().size(), kPeerSnaps);
+    ExportPlayer player{dir.filePath("out"), {}};
+    QDir().mkpath(player.folder);
+    player.install();
+    page->form().m_pBtnBackup->click();
+    EXPECT_EQ(player.runs, 1);
+    EXPECT_EQ(player.endText, -4); // the last picture's path
+    EXPECT_EQ(picturesIn(player.folder), kPeerSnaps);
+    // One request per picture, each with the export's own message id.
+    const QList<QJsonObject> byId = logged("gate.log", kPathFaceById).mid(pageFetches);
+    ASSERT_EQ(byId.size(), kPeerSnaps);
+    QSet<QString> asked;
+    for (const QJsonObject &o : byId) {
+        const QJsonObject data = o.value("data").toObject();
+        EXPECT_EQ(data.value("MsgId").toString(), "Face_GetById_VMS");
+        EXPECT_EQ(data.value("WithFaceImage").toInt(), 1);
+        const QJsonArray ids = data.value("UUIds").toArray();
+        ASSERT_EQ(ids.size(), 1);
+        asked << ids.first().toString();
+    }
+    EXPECT_EQ(asked.size(), kPeerSnaps);
+    EXPECT_TRUE(asked.contains("g-0") && asked.contains("g-29"));
+}
+
+TEST_F(FaceIdPagePeerTest, cut_off_picture_replies_leave_the_page_empty_and_the_export_waits_for_cancel)
+{
+    // Every by-id answer of the recorder breaks off in the middle of its JSON.
+    start(0, QJsonObject{{"raw", R"({"data": {"MsgId": "FaceID_getSnapedFacesById_VMS", "SnapedFaceInfo": [{"UUId")"}});
+    faceServices.notices.clear();
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceById).size() == 28; }));
+    // Each failed page request counts as answered; none shows the page.
+    ASSERT_TRUE(waitFor([&] { return page->session().m_faceByIdPending == 0; }));
+    EXPECT_TRUE(shownIds().isEmpty());
+    EXPECT_EQ(faceServices.notices.count(LoadStringFromID(1201)), 28);
+    EXPECT_EQ(page->session().m_faceResultMap.value(tree.gate).snapList.size(), kPeerSnaps);
+    page->form().m_pChkAllEx->click();
+    ASSERT_EQ(page->checkedPicIds().size(), kPeerSnaps);
+    // The export asks for all 30, saves nothing from the broken answers and
+    // waits until the operator cancels.
+    const int pageFetches = logged("gate.log", kPathFaceById).size();
+    ExportPlayer player{dir.filePath("out"), [&] {
+                            return logged("gate.log", kPathFaceById).size() - pageFetches == kPeerSnaps;
+                        }};
+    QDir().mkpath(player.folder);
+    player.install();
+    page->form().m_pBtnBackup->click();
+    EXPECT_EQ(player.endText, 1302);
+    EXPECT_EQ(picturesIn(player.folder), 0);
 }
