@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace faceidtest;
 using namespace kvfacesearch;
 
@@ -85,9 +87,13 @@ protected:
         kvhttp::setSharedManager(nullptr);
         manager.reset();
     }
-    void start(double searchDelay = 0, const QJsonObject &gateByIdKnob = {})
+    void start(double searchDelay = 0, const QJsonObject &gateByIdKnob = {},
+               const std::function<void(QJsonObject &)> &gateTweak = {})
     {
-        pickertest::writeJson(dir.filePath("gate.json"), peerCatalogue("g", searchDelay, gateByIdKnob));
+        QJsonObject gateCatalogue = peerCatalogue("g", searchDelay, gateByIdKnob);
+        if (gateTweak)
+            gateTweak(gateCatalogue);
+        pickertest::writeJson(dir.filePath("gate.json"), gateCatalogue);
         pickertest::writeJson(dir.filePath("yard.json"), peerCatalogue("y", searchDelay));
         const int gatePort = aitest::startAiDevicePeer(gatePeer, dir.filePath("gate.json"), dir.filePath("gate.log"));
         const int yardPort = aitest::startAiDevicePeer(yardPeer, dir.filePath("yard.json"), dir.filePath("yard.log"));
@@ -354,4 +360,33 @@ TEST_F(FaceIdPagePeerTest, cut_off_picture_replies_leave_the_page_empty_and_the_
     page->form().m_pBtnBackup->click();
     EXPECT_EQ(player.endText, 1302);
     EXPECT_EQ(picturesIn(player.folder), 0);
+}
+
+TEST_F(FaceIdPagePeerTest, a_page_with_a_matched_face_waits_for_its_stored_face_and_a_failed_lookup_leaves_it_unshown)
+{
+    // Only g-5 matched a stored face; the recorder fails the stored-face lookup.
+    start(0, {}, [](QJsonObject &cat) {
+        QJsonArray faces = cat.value("faces").toArray();
+        QJsonObject five = faces.at(5).toObject();
+        five.insert("MatchedFaceId", 7);
+        five.insert("MatchedMD5", "d41d8cd9");
+        faces.replace(5, five);
+        cat.insert("faces", faces);
+        QJsonObject knobs = cat.value("knobs").toObject();
+        knobs.insert(kPathAddedFacesById, QJsonObject{{"status", 500}});
+        cat.insert("knobs", knobs);
+    });
+    faceServices.notices.clear();
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] { return !logged("gate.log", kPathAddedFacesById).isEmpty(); }));
+    EXPECT_EQ(logged("gate.log", kPathFaceById).size(), 28);
+    const QJsonObject lookup = logged("gate.log", kPathAddedFacesById).first().value("data").toObject();
+    EXPECT_EQ(lookup.value("FacesId").toArray(), QJsonArray{7});
+    ASSERT_TRUE(waitFor([&] { return faceServices.notices.contains(LoadStringFromID(1201)); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(shownIds().isEmpty());
+    // The other page holds no match: it shows as soon as its records are in.
+    page->form().m_pBtnNext->click();
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 2; }));
+    EXPECT_EQ(logged("gate.log", kPathAddedFacesById).size(), 1);
 }
