@@ -390,3 +390,22 @@ TEST_F(FaceIdPagePeerTest, a_page_with_a_matched_face_waits_for_its_stored_face_
     ASSERT_TRUE(waitFor([&] { return shownIds().size() == 2; }));
     EXPECT_EQ(logged("gate.log", kPathAddedFacesById).size(), 1);
 }
+
+TEST_F(FaceIdPagePeerTest, a_dead_recorder_fails_its_search_and_the_other_recorder_still_shows_its_page)
+{
+    start();
+    yardPeer.kill();
+    ASSERT_TRUE(yardPeer.waitForFinished(10000));
+    faceServices.notices.clear();
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28; }));
+    ASSERT_TRUE(waitFor([&] { return !page->session().searchInFlight(tree.yard); }));
+    EXPECT_TRUE(faceServices.notices.contains(LoadStringFromID(1201)));
+    EXPECT_TRUE(page->session().m_faceResultMap.value(tree.yard).snapList.isEmpty());
+    EXPECT_EQ(page->session().m_faceResultMap.value(tree.gate).snapList.size(), kPeerSnaps);
+    // A search after the failure goes out to the dead recorder again.
+    faceServices.notices.clear();
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] { return faceServices.notices.contains(LoadStringFromID(1201)); }));
+    EXPECT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceSearch).size() == 2; }));
+}
