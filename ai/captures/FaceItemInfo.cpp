@@ -596,18 +596,25 @@ void FaceItemInfo::FaceItemInfoDialogSlot(QJsonObject reply, DeviceIteminfo *)
 
 void FaceItemInfo::InitdetailsInfo(const QJsonObject &data)
 {
-    const QJsonArray faces = data.value(QLatin1String("FaceInfo")).toArray();
+    // Only objects are library faces: a reply without one (a truncated or
+    // foreign answer) leaves the form as the operator sees it.
+    QList<QJsonObject> faces;
+    for (const QJsonValue &v : data.value(QLatin1String("FaceInfo")).toArray())
+        if (v.isObject())
+            faces << v.toObject();
     if (faces.isEmpty())
         return;
-    m_listFaceInfos.clear();
-    for (const QJsonValue &v : faces)
-        m_listFaceInfos << v.toObject();
+    m_listFaceInfos = faces;
     const QJsonObject &face = m_listFaceInfos.first();
     for (const LibRow &row : kLibRows) {
         const QJsonValue v = face.value(QLatin1String(row.key));
         m_edits.value(QLatin1String(row.value))->setText(v.isDouble() ? QString::number(v.toInt()) : v.toString());
     }
-    m_ComSex->setCurrentIndex(face.value(QLatin1String("Sex")).toInt());
+    // A sex the box does not offer keeps its choice: a blank box would be
+    // written back to the device as -1 by a modify.
+    const int sex = face.value(QLatin1String("Sex")).toInt();
+    if (sex >= 0 && sex < m_ComSex->count())
+        m_ComSex->setCurrentIndex(sex);
     m_LabMatchedPic->m_picData = infoDecode(face.value(QLatin1String("Image1")));
     m_LabMatchedPic->update();
 }

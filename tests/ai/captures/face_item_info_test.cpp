@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -345,3 +346,54 @@ TEST_F(FaceItemInfoTest, add_to_is_refused_when_only_stranger_groups_exist)
 }
 
 } // namespace
+
+TEST_F(FaceItemInfoTest, hostile_library_replies_leave_the_form_and_a_modify_sends_a_valid_sex)
+{
+    FaceItemInfo w(FaceItemInfo::Modify, &device, liveMatch());
+    w.InitModifyWidget();
+    const QJsonObject ann{{"Name", "Ann"}, {"Age", 30}, {"Sex", 1}, {"Id", 42}, {"GrpId", 2}, {"Job", "cook"}};
+    reply(w, "getAddedFacesById", {{"FaceInfo", QJsonArray{ann}}});
+    ASSERT_EQ(text(w, "m_EdtName"), QStringLiteral("Ann"));
+    auto *sex = qobject_cast<QComboBox *>(w.field("m_ComSex"));
+    ASSERT_NE(sex, nullptr);
+    ASSERT_EQ(sex->currentIndex(), 1);
+    // Replies a device may send that hold no library face: the form stays.
+    const QJsonObject empty[] = {
+        {},
+        {{"FaceInfo", QJsonArray{}}},
+        {{"FaceInfo", "Ann"}},
+        {{"FaceInfo", QJsonArray{"Ann", 3, QJsonValue()}}},
+    };
+    for (const QJsonObject &data : empty) {
+        reply(w, "getAddedFacesById", data);
+        EXPECT_EQ(text(w, "m_EdtName"), QStringLiteral("Ann")) << QJsonDocument(data).toJson().constData();
+        EXPECT_EQ(text(w, "m_EdtOccupation"), QStringLiteral("cook"));
+        EXPECT_EQ(sex->currentIndex(), 1);
+    }
+    // A sex outside the box's two entries keeps the box's choice, so that a
+    // modify never writes a sex the device did not offer.
+    for (const QJsonValue bad : {QJsonValue(7), QJsonValue(-1)}) {
+        QJsonObject odd = ann;
+        odd.insert("Sex", bad);
+        odd.insert("Name", "Bea");
+        reply(w, "getAddedFacesById", {{"FaceInfo", QJsonArray{odd}}});
+        EXPECT_EQ(text(w, "m_EdtName"), QStringLiteral("Bea"));
+        EXPECT_EQ(sex->currentIndex(), 1);
+    }
+    const int before = sent.size();
+    w.OnBtnOKClicked();
+    ASSERT_EQ(sent.size(), before + 1);
+    const QJsonObject face = lastData().value("FaceInfo").toArray().first().toObject();
+    EXPECT_EQ(face.value("Sex").toInt(), 1);
+    EXPECT_EQ(face.value("Name").toString(), QStringLiteral("Bea"));
+}
+
+TEST_F(FaceItemInfoTest, a_group_the_device_does_not_list_shows_no_name_and_the_plain_policy)
+{
+    QJsonObject record = liveMatch();
+    record.insert("GrpId", 77);
+    FaceItemInfo w(FaceItemInfo::LiveFace, &device, record);
+    w.InitShowInfoWidget(true);
+    EXPECT_TRUE(text(w, "m_EdtGroup").isEmpty());
+    EXPECT_EQ(text(w, "m_LeftEdtAlarmPolicy"), T(930));
+}

@@ -8,19 +8,26 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvXPComboBox.h"
 #include "httpObj.h"
+#include "Dialog_Base.h"
 #include "KvCalendars.h"
 #include "KvDateTimeEdit.h"
+#include "KvDialogRunner.h"
+#include "KvExportFacePicDlg.h"
 #include "KvFaceImageWidget.h"
 #include "KvSearchPicWidget.h"
 
 #include <QApplication>
 
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace faceidtest;
 using namespace kvfacesearch;
@@ -64,6 +71,7 @@ protected:
     }
     void TearDown() override
     {
+        kvwidgets::setDialogRunner(nullptr);
         page.reset();
         KvFaceID::setReplyParser(nullptr);
         for (QProcess *p : {&gatePeer, &yardPeer})
@@ -79,9 +87,13 @@ protected:
         kvhttp::setSharedManager(nullptr);
         manager.reset();
     }
-    void start(double searchDelay = 0, const QJsonObject &gateByIdKnob = {})
+    void start(double searchDelay = 0, const QJsonObject &gateByIdKnob = {},
+               const std::function<void(QJsonObject &)> &gateTweak = {})
     {
-        pickertest::writeJson(dir.filePath("gate.json"), peerCatalogue("g", searchDelay, gateByIdKnob));
+        QJsonObject gateCatalogue = peerCatalogue("g", searchDelay, gateByIdKnob);
+        if (gateTweak)
+            gateTweak(gateCatalogue);
+        pickertest::writeJson(dir.filePath("gate.json"), gateCatalogue);
         pickertest::writeJson(dir.filePath("yard.json"), peerCatalogue("y", searchDelay));
         const int gatePort = aitest::startAiDevicePeer(gatePeer, dir.filePath("gate.json"), dir.filePath("gate.log"));
         const int yardPort = aitest::startAiDevicePeer(yardPeer, dir.filePath("yard.json"), dir.filePath("yard.log"));
@@ -257,4 +269,143 @@ TEST_F(FaceIdPagePeerTest, a_new_month_in_a_calendar_marks_the_days_both_recorde
             return f.open(QIODevice::ReadOnly) && f.readAll().contains("03/15/2024");
         })) << log;
     }
+}
+
+// Plays the operator of the picture export dialog that the page opens:
+// a folder, Start, and, once `cancelWhen` holds, Cancel. Returns the
+// dialog's closing text (a negative value names a path message).
+struct ExportPlayer {
+    QString folder;
+    std::function<bool()> cancelWhen;
+    int endText = 0;
+    int runs = 0;
+
+    void install()
+    {
+        kvwidgets::setDialogRunner([this](Dialog_Base *frame) {
+            ++runs;
+            auto *dlg = qobject_cast<KvExportFacePicDlg *>(frame->contentWidget());
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg)
+                return int(ResultCancelled);
+            dlg->pathField()->setText(folder);
+            dlg->startButton()->click();
+            if (cancelWhen) {
+                EXPECT_TRUE(pickertest::waitFor(cancelWhen));
+                dlg->cancelButton()->click();
+            }
+            EXPECT_TRUE(pickertest::waitFor([dlg] { return dlg->endTextId() != 0; }));
+            endText = dlg->endTextId();
+            return int(ResultAccepted);
+        });
+    }
+};
+
+int picturesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files).size(); }
+
+TEST_F(FaceIdPagePeerTest, select_all_exports_every_picture_of_the_search_over_both_pages)
+{
+    start();
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28; }));
+    const int pageFetches = logged("gate.log", kPathFaceById).size();
+    // The box takes the ids of page 2 too, which was never shown.
+    page->form().m_pChkAllEx->click();
+    ASSERT_EQ(page->checkedPicIds().size(), kPeerSnaps);
+    ExportPlayer player{dir.filePath("out"), {}};
+    QDir().mkpath(player.folder);
+    player.install();
+    page->form().m_pBtnBackup->click();
+    EXPECT_EQ(player.runs, 1);
+    EXPECT_EQ(player.endText, -4); // the last picture's path
+    EXPECT_EQ(picturesIn(player.folder), kPeerSnaps);
+    // One request per picture, each with the export's own message id.
+    const QList<QJsonObject> byId = logged("gate.log", kPathFaceById).mid(pageFetches);
+    ASSERT_EQ(byId.size(), kPeerSnaps);
+    QSet<QString> asked;
+    for (const QJsonObject &o : byId) {
+        const QJsonObject data = o.value("data").toObject();
+        EXPECT_EQ(data.value("MsgId").toString(), "Face_GetById_VMS");
+        EXPECT_EQ(data.value("WithFaceImage").toInt(), 1);
+        const QJsonArray ids = data.value("UUIds").toArray();
+        ASSERT_EQ(ids.size(), 1);
+        asked << ids.first().toString();
+    }
+    EXPECT_EQ(asked.size(), kPeerSnaps);
+    EXPECT_TRUE(asked.contains("g-0") && asked.contains("g-29"));
+}
+
+TEST_F(FaceIdPagePeerTest, cut_off_picture_replies_leave_the_page_empty_and_the_export_waits_for_cancel)
+{
+    // Every by-id answer of the recorder breaks off in the middle of its JSON.
+    start(0, QJsonObject{{"raw", R"({"data": {"MsgId": "FaceID_getSnapedFacesById_VMS", "SnapedFaceInfo": [{"UUId")"}});
+    faceServices.notices.clear();
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceById).size() == 28; }));
+    // Each failed page request counts as answered; none shows the page.
+    ASSERT_TRUE(waitFor([&] { return page->session().m_faceByIdPending == 0; }));
+    EXPECT_TRUE(shownIds().isEmpty());
+    EXPECT_EQ(faceServices.notices.count(LoadStringFromID(1201)), 28);
+    EXPECT_EQ(page->session().m_faceResultMap.value(tree.gate).snapList.size(), kPeerSnaps);
+    page->form().m_pChkAllEx->click();
+    ASSERT_EQ(page->checkedPicIds().size(), kPeerSnaps);
+    // The export asks for all 30, saves nothing from the broken answers and
+    // waits until the operator cancels.
+    const int pageFetches = logged("gate.log", kPathFaceById).size();
+    ExportPlayer player{dir.filePath("out"), [&] {
+                            return logged("gate.log", kPathFaceById).size() - pageFetches == kPeerSnaps;
+                        }};
+    QDir().mkpath(player.folder);
+    player.install();
+    page->form().m_pBtnBackup->click();
+    EXPECT_EQ(player.endText, 1302);
+    EXPECT_EQ(picturesIn(player.folder), 0);
+}
+
+TEST_F(FaceIdPagePeerTest, a_page_with_a_matched_face_waits_for_its_stored_face_and_a_failed_lookup_leaves_it_unshown)
+{
+    // Only g-5 matched a stored face; the recorder fails the stored-face lookup.
+    start(0, {}, [](QJsonObject &cat) {
+        QJsonArray faces = cat.value("faces").toArray();
+        QJsonObject five = faces.at(5).toObject();
+        five.insert("MatchedFaceId", 7);
+        five.insert("MatchedMD5", "d41d8cd9");
+        faces.replace(5, five);
+        cat.insert("faces", faces);
+        QJsonObject knobs = cat.value("knobs").toObject();
+        knobs.insert(kPathAddedFacesById, QJsonObject{{"status", 500}});
+        cat.insert("knobs", knobs);
+    });
+    faceServices.notices.clear();
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] { return !logged("gate.log", kPathAddedFacesById).isEmpty(); }));
+    EXPECT_EQ(logged("gate.log", kPathFaceById).size(), 28);
+    const QJsonObject lookup = logged("gate.log", kPathAddedFacesById).first().value("data").toObject();
+    EXPECT_EQ(lookup.value("FacesId").toArray(), QJsonArray{7});
+    ASSERT_TRUE(waitFor([&] { return faceServices.notices.contains(LoadStringFromID(1201)); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(shownIds().isEmpty());
+    // The other page holds no match: it shows as soon as its records are in.
+    page->form().m_pBtnNext->click();
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 2; }));
+    EXPECT_EQ(logged("gate.log", kPathAddedFacesById).size(), 1);
+}
+
+TEST_F(FaceIdPagePeerTest, a_dead_recorder_fails_its_search_and_the_other_recorder_still_shows_its_page)
+{
+    start();
+    yardPeer.kill();
+    ASSERT_TRUE(yardPeer.waitForFinished(10000));
+    faceServices.notices.clear();
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28; }));
+    ASSERT_TRUE(waitFor([&] { return !page->session().searchInFlight(tree.yard); }));
+    EXPECT_TRUE(faceServices.notices.contains(LoadStringFromID(1201)));
+    EXPECT_TRUE(page->session().m_faceResultMap.value(tree.yard).snapList.isEmpty());
+    EXPECT_EQ(page->session().m_faceResultMap.value(tree.gate).snapList.size(), kPeerSnaps);
+    // A search after the failure goes out to the dead recorder again.
+    faceServices.notices.clear();
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] { return faceServices.notices.contains(LoadStringFromID(1201)); }));
+    EXPECT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceSearch).size() == 2; }));
 }
