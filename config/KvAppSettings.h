@@ -440,6 +440,9 @@ public:
     // Face and plate records of the live face alarm intake also go to the
     // client-side alarm linkage.
     bool isFaceAlarmLinkageEdition = false;
+    // Alarms on a channel that the device records are not recorded here: the
+    // device's own recording of the alarm is downloaded when the alarm ends.
+    bool isDeviceAlarmRecordDownloadEdition = false;
     // The live view shows a link label with the firm's web address.
     bool webLinkEdition = false;
     // Live view editions: the page's colour schemes (background, face bar)

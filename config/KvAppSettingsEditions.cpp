@@ -243,6 +243,7 @@ QVector<Edition> buildEditions()
         own("DARKTHEME", &KvAppSettings::isDarkThemeEdition),
         own("BLOCKLIST", &KvAppSettings::isBlockListEdition),
         own("FACEALARMLINKAGE", &KvAppSettings::isFaceAlarmLinkageEdition),
+        own("DEVICEALARMRECORDDOWNLOAD", &KvAppSettings::isDeviceAlarmRecordDownloadEdition),
         own("WEBLINK", &KvAppSettings::webLinkEdition),
         own("DARKSCHEME", &KvAppSettings::darkSchemeEdition),
         own("GREYSCHEME", &KvAppSettings::greySchemeEdition),

@@ -118,6 +118,7 @@ KvAlarmLinkageEdition KvAlarmLinkageEnv::edition()
         // them in the pop-up with their details.
         e.facePlateAlarmPopup = s->isFaceAlarmLinkageEdition;
         e.ipSpeakerSupport = s->ipSpeakerEnabled;
+        e.deviceAlarmRecordDownload = s->isDeviceAlarmRecordDownloadEdition;
     }
     return e;
 }

@@ -119,3 +119,52 @@ TEST_F(ChannelAlarmServiceTest, armed_test_reads_the_schedule_list_with_user_sch
     EXPECT_FALSE(kvChannelAlarm::checkAlarmConfig(nullptr, 0, inside));
     kvsharedmodels::setScheduleStore(nullptr);
 }
+
+TEST_F(ChannelAlarmServiceTest, deleting_a_schedule_disarms_its_users_and_saves_them)
+{
+    ScheduleInfo user;
+    user.name = "nights";
+    user.plan[0] = 1;
+    KvAlarmScheduleTable table;
+    qDeleteAll(table.getAllSchedule()); // creates the built-in rows
+    ASSERT_TRUE(table.addAlarmSchedule(&user));
+    addDefaults({{11, 1}, {12, 1}}, 3);
+    // A model of its own: the registry's one keeps the store of the test that made it.
+    auto model = std::make_unique<KvScheduleModel>(service.get());
+
+    // Channel 11 uses the schedule for two types, the device record for one;
+    // channel 12 keeps the always-on schedule.
+    record(11, true)->ScheduleID[0] = user.id;
+    record(11, true)->ScheduleID[8] = user.id;
+    record(1, false)->ScheduleID[2] = user.id;
+    record(12, true)->ScheduleID[0] = 2;
+    int row = -1;
+    for (int i = 0; i < model->schedules().size(); ++i) {
+        if (model->schedules().at(i)->id == user.id)
+            row = i;
+    }
+    ASSERT_GE(row, 0);
+
+    QSignalSpy saved(service.get(), &kvChannelAlarm::saveFinished);
+    model->deleteSchInfo(row);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return saved.count() == 1; }, 5000));
+    EXPECT_TRUE(saved[0][0].toBool());
+    EXPECT_EQ(record(11, true)->ScheduleID[0], KvChannelAlarmConfig::kScheduleOff);
+    EXPECT_EQ(record(11, true)->ScheduleID[8], KvChannelAlarmConfig::kScheduleOff);
+    EXPECT_EQ(record(1, false)->ScheduleID[2], KvChannelAlarmConfig::kScheduleOff);
+    EXPECT_EQ(record(12, true)->ScheduleID[0], 2u);
+    for (const KvChannelAlarmConfig *r : qAsConst(kvChannelAlarm::m_alarmChs))
+        EXPECT_FALSE(r->modified);
+    // The stored rows say the same: nothing refers to the deleted schedule.
+    const QStringList stored = rows("SELECT ScheduleID FROM TChannelAlarmConfig WHERE ChannelID = 11 AND isChannel = 1");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].split(',').at(0), "1");
+    EXPECT_EQ(stored[0].split(',').at(8), "1");
+    EXPECT_FALSE(stored[0].split(',').contains(QString::number(user.id)));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM TAlarmSchedule WHERE ID = %1").arg(user.id)).size(), 0);
+
+    // A save with no record modified still ends with its success report.
+    service->saveAlarmConfig();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return saved.count() == 2; }, 5000));
+    EXPECT_TRUE(saved[1][0].toBool());
+}

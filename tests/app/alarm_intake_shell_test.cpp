@@ -135,7 +135,8 @@ TEST_F(AlarmIntakeShell, device_reports_and_removed_nodes_reach_the_intake_and_t
 // The editions that change the linkage, read from the settings by the installed
 // linkage: the Tolva edition takes only its short list of alarm types and lists
 // sensor alarms; the Quarn edition drops alarms whose type is unticked; the
-// edition whose face and plate records reach the linkage pops them up with their details.
+// edition whose face and plate records reach the linkage pops them up with their details;
+// the edition that downloads the device's own recording of an alarm says so to the linkage.
 TEST_F(AlarmIntakeShell, edition_flags_reach_the_installed_intake_and_linkage)
 {
     KvAppSettings *settings = KvAppSettings::instance();
@@ -146,12 +147,14 @@ TEST_F(AlarmIntakeShell, edition_flags_reach_the_installed_intake_and_linkage)
         bool restrict;
         bool typeChecked;
         bool facePlate;
+        bool deviceDownload;
     };
     const Case cases[] = {
-        {"default", nullptr, false, false, false},
-        {"Tolva", &KvAppSettings::isTolva, true, false, false},
-        {"Quarn", &KvAppSettings::isQuarn, false, true, false},
-        {"face alarm linkage", &KvAppSettings::isFaceAlarmLinkageEdition, false, false, true},
+        {"default", nullptr, false, false, false, false},
+        {"Tolva", &KvAppSettings::isTolva, true, false, false, false},
+        {"Quarn", &KvAppSettings::isQuarn, false, true, false, false},
+        {"face alarm linkage", &KvAppSettings::isFaceAlarmLinkageEdition, false, false, true, false},
+        {"device alarm record download", &KvAppSettings::isDeviceAlarmRecordDownloadEdition, false, false, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +169,7 @@ TEST_F(AlarmIntakeShell, edition_flags_reach_the_installed_intake_and_linkage)
             EXPECT_EQ(edition.restrictAlarmTypes, c.restrict);
             EXPECT_EQ(edition.requireAlarmTypeChecked, c.typeChecked);
             EXPECT_EQ(edition.facePlateAlarmPopup, c.facePlate);
+            EXPECT_EQ(edition.deviceAlarmRecordDownload, c.deviceDownload);
 
             // An alarm-input alarm (type 1) is not on the Tolva list; a motion alarm is.
             const QDateTime now = QDateTime::currentDateTime();

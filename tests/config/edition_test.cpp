@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_208_distinct_strings_207_with_a_flag)
+TEST_F(Editions, table_holds_209_distinct_strings_208_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_208_distinct_strings_207_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 78 more that pages name by their word.
-    EXPECT_EQ(table.size(), 208);
-    EXPECT_EQ(names.size(), 208);
-    EXPECT_EQ(withFlag, 207);
-    // NELVAR sets two flags, so 208 distinct flags in all.
+    // 130 of the start-up edition table, 79 more that pages name by their word.
+    EXPECT_EQ(table.size(), 209);
+    EXPECT_EQ(names.size(), 209);
+    EXPECT_EQ(withFlag, 208);
+    // NELVAR sets two flags, so 209 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 208);
-    EXPECT_EQ(distinct, 208);
+    EXPECT_EQ(flags.size(), 209);
+    EXPECT_EQ(distinct, 209);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -128,6 +128,7 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"PLESSAR", &KvAppSettings::isPlessarEdition}, {"DARKTHEME", &KvAppSettings::isDarkThemeEdition},
         {"BLOCKLIST", &KvAppSettings::isBlockListEdition},
         {"FACEALARMLINKAGE", &KvAppSettings::isFaceAlarmLinkageEdition},
+        {"DEVICEALARMRECORDDOWNLOAD", &KvAppSettings::isDeviceAlarmRecordDownloadEdition},
         {"WEBLINK", &KvAppSettings::webLinkEdition},
         {"DARKSCHEME", &KvAppSettings::darkSchemeEdition}, {"GREYSCHEME", &KvAppSettings::greySchemeEdition},
         {"SILVERSCHEME", &KvAppSettings::silverSchemeEdition},
