@@ -49,6 +49,10 @@ KvOnlineDevicesDelegate::KvOnlineDevicesDelegate(QObject *parent)
 {
     m_p2pButton = new QPushButton;
     m_p2pButton->setObjectName(QStringLiteral("TableP2Pbtn"));
+    // The style sheet's picture of this never shown button comes out as a
+    // dot when the style draws it for a cell: the picture goes as the icon.
+    m_p2pIcon = QIcon(image("Equipmentmanagement/P2P"));
+    m_p2pHoverIcon = QIcon(image("Equipmentmanagement/P2P_hover"));
     m_addButton = makeButton("playback/Zoom+Timeline");
     m_editButton = makeButton("Equipmentmanagement/Edit");
     m_recoverButton = makeButton("Equipmentmanagement/Key");
@@ -131,8 +135,11 @@ void KvOnlineDevicesDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         QStyleOptionButton button;
         button.rect = centredSquare(option.rect);
         button.state = QStyle::State_Enabled;
-        if (button.rect.contains(m_mousePos))
+        const bool lit = button.rect.contains(m_mousePos);
+        if (lit)
             button.state |= QStyle::State(m_p2pState);
+        button.icon = lit && m_p2pState != 0 ? m_p2pHoverIcon : m_p2pIcon;
+        button.iconSize = button.rect.size();
         QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, m_p2pButton);
         return;
     }

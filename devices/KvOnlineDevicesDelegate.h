@@ -4,6 +4,7 @@
 // on them into requests naming the model row. While a batch activation runs
 // (the model's operation lock) the operation buttons are drawn disabled and
 // ignore the mouse.
+#include <QIcon>
 #include <QPoint>
 #include <QStringList>
 #include <QStyle>
@@ -60,6 +61,8 @@ private:
     void handleButton(QEvent *event, int kind, const QModelIndex &index);
 
     QPushButton *m_p2pButton = nullptr;
+    QIcon m_p2pIcon;
+    QIcon m_p2pHoverIcon;
     SSPushButton *m_addButton = nullptr;
     SSPushButton *m_editButton = nullptr;
     SSPushButton *m_recoverButton = nullptr;

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,56 @@ TEST_F(PasswordDialogs, change_password_rule_mode_and_activation_box)
     page->restoreTips();
     EXPECT_EQ(page->m_pLabWizard->text(), LoadStringFromID(904));
     delete page;
+}
+
+// A recorder's page with its camera section: the section needs a password
+// or the tick, the default placeholder stands until the operator types and
+// comes back when the pointer leaves an emptied field, and Cancel tells the
+// host "no password" before the page ends.
+TEST_F(PasswordDialogs, change_password_activation_section_and_cancel)
+{
+    widget_ChangePwd page;
+    page.setActivationPwd(true, false, false);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QStringList emitted;
+    QObject::connect(&page, &widget_ChangePwd::changePwd, [&emitted](QString p) { emitted << p; });
+    QList<int> results;
+    QObject::connect(&page, &Widget_DialogBase::doneRequest, [&results](ResultType r, QObject *) { results << r; });
+    page.m_pEdtNewPwd->setText(QStringLiteral("abcdefgh"));
+    page.m_pEdtConPwd->setText(QStringLiteral("abcdefgh"));
+    page.onBtnOKClicked();
+    EXPECT_EQ(page.m_pLabTip->text(), LoadStringFromID(3206));
+    EXPECT_TRUE(results.isEmpty());
+    EXPECT_TRUE(emitted.isEmpty());
+
+    // The default camera password: kept while untouched.
+    page.setActivationPwd(true, false, true);
+    EXPECT_EQ(page.getActivationPwd(), QStringLiteral("****************"));
+    EXPECT_TRUE(page.getUseDefaultPwd());
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(page.m_pLineActivationPwd, &focusIn);
+    EXPECT_TRUE(page.getActivationPwd().isEmpty());
+    QTest::keyClicks(page.m_pLineActivationPwd, QStringLiteral("cam"));
+    EXPECT_FALSE(page.getUseDefaultPwd());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(page.m_pLineActivationPwd, &leave);
+    EXPECT_EQ(page.getActivationPwd(), QStringLiteral("cam"));
+    // Typed and emptied again: the pointer leaving puts the default back.
+    page.m_pLineActivationPwd->selectAll();
+    QTest::keyClick(page.m_pLineActivationPwd, Qt::Key_Backspace);
+    EXPECT_FALSE(page.getUseDefaultPwd());
+    QCoreApplication::sendEvent(page.m_pLineActivationPwd, &leave);
+    EXPECT_EQ(page.getActivationPwd(), QStringLiteral("****************"));
+    EXPECT_TRUE(page.getUseDefaultPwd());
+    EXPECT_EQ(page.m_pLineActivationPwd->echoMode(), QLineEdit::Password);
+    page.onBtnOKClicked();
+    EXPECT_EQ(emitted, QStringList{QStringLiteral("abcdefgh")});
+    EXPECT_EQ(results, QList<int>{ResultAccepted});
+
+    page.onBtnCancelClicked();
+    EXPECT_EQ(emitted, (QStringList{QStringLiteral("abcdefgh"), QString()}));
+    EXPECT_EQ(results, (QList<int>{ResultAccepted, ResultCancelled}));
 }
 
 // The dialog stays above the main window's video views while it is open.

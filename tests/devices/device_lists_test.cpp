@@ -408,6 +408,59 @@ TEST_F(ListTest, our_json_opens_with_the_referee_and_differs_each_time)
     EXPECT_EQ(addresses, (QStringList{"127.0.0.5", "XYZabcdefghijk2345"}));
 }
 
+// The WELGAR edition keeps its own camera makes across a JSON list: written
+// as the own protocol with an "OemType", and read back as that make; any
+// other edition writes no "OemType" and reads the device as its own protocol.
+TEST_F(ListTest, welgar_edition_keeps_its_camera_makes_through_a_json_list)
+{
+    struct Case {
+        const char *edition;
+        int factoryType;   // of the exported device
+        const char *oem;   // "OemType" in the file, "" for none
+        int importedType;  // after the import on a clean profile
+    };
+    for (const Case &c : QList<Case>{{"WELGAR", 6, "welgar", 6},
+                                     {"WELGAR", 7, "ostreviblue", 7},
+                                     {"", 6, "", 0}}) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QLatin1String(c.edition)).arg(c.factoryType).toStdString());
+        const QString path = dir.filePath(QStringLiteral("oem-%1-%2.json").arg(QLatin1String(c.edition)).arg(c.factoryType));
+        settings()->company = QLatin1String(c.edition);
+        {
+            widget_device_table tab(nullptr, model.get());
+            addProfileDevices(tab);
+            for (DeviceIteminfo *d : model->devices())
+                d->m_factoryType = d->m_name == QLatin1String("Yard") ? c.factoryType : 3;
+            exportTo(tab, path);
+        }
+        const QJsonObject opened =
+            QJsonDocument::fromJson(peer({QStringLiteral("open-json"), path, filePassword})).object();
+        const QJsonArray written =
+            opened.value(QStringLiteral("document")).toObject().value("data").toObject().value("Devices").toArray();
+        ASSERT_EQ(written.size(), 2);
+        for (const QJsonValue &v : written) {
+            const QJsonObject o = v.toObject();
+            const bool yard = o.value(QStringLiteral("Devicename")).toString() == QLatin1String("Yard");
+            EXPECT_EQ(o.value(QStringLiteral("Protocol")).toString(),
+                      yard ? QStringLiteral("private") : QStringLiteral("onvif"));
+            EXPECT_EQ(o.value(QStringLiteral("OemType")).toString(), yard ? QLatin1String(c.oem) : QString());
+            EXPECT_EQ(o.contains(QStringLiteral("OemType")), yard && *c.oem);
+        }
+        endProfile();
+        startProfile();
+        settings()->company = QLatin1String(c.edition);
+        {
+            widget_device_table tab(nullptr, model.get());
+            importFrom(tab, path);
+            ASSERT_TRUE(waitDevices(tab, 2));
+            for (DeviceIteminfo *d : model->devices())
+                EXPECT_EQ(d->m_factoryType, d->m_name == QLatin1String("Yard") ? c.importedType : 3) << d->m_name.toStdString();
+        }
+        endProfile();
+        startProfile();
+    }
+    settings()->company.clear();
+}
+
 TEST_F(ListTest, json_edge_cases_no_devices_and_channels_without_groups)
 {
     widget_device_table tab(nullptr, model.get());

@@ -253,9 +253,32 @@ TEST_F(OnlineTab, picture_of_tab)
            "\"device version\":\"V8.2.4-20240101\",\"p2p id\":\"KV12345678\"}");
     answer("{}");
     ASSERT_TRUE(completed(tab));
+    // The client's style sheet gives the row buttons their pictures.
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
     tab.resize(1700, 360);
     tab.show();
+    QCoreApplication::processEvents();
     tab.grab().save(kvtest::pictureDir() + "/lan_online_tab.png");
+    // The recorder's P2P button shows its QR picture, not a dot; the camera
+    // without an identifier has none.
+    const QImage cells = tab.table()->viewport()->grab().toImage();
+    auto lit = [&](int row) {
+        int count = 0;
+        const QModelIndex index = tab.model()->index(row, KvOnlineDevicesModel::kP2PColumn);
+        const QRect square = KvOnlineDevicesDelegate::centredSquare(tab.table()->visualRect(index));
+        for (int y = square.top(); y <= square.bottom(); ++y)
+            for (int x = square.left(); x <= square.right(); ++x)
+                count += QColor(cells.pixel(x * cells.width() / tab.table()->viewport()->width(),
+                                            y * cells.height() / tab.table()->viewport()->height()))
+                                 .lightness() > 150;
+        return count;
+    };
+    const int recorder = tab.model()->toList().at(0)->p2pId.isEmpty() ? 1 : 0;
+    EXPECT_GT(lit(recorder), 40);
+    EXPECT_EQ(lit(1 - recorder), 0);
+    qApp->setStyleSheet(QString());
 }
 
 } // namespace
