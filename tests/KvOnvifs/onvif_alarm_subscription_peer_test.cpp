@@ -1,6 +1,6 @@
 // The adapter's event subscriptions over time against a simulated camera that
 // keeps WS-BaseNotification time (a subscription ends at its TerminationTime)
-// on a clock 30 times faster than the real one: five camera minutes of motion
+// on a clock 15 times faster than the real one: five camera minutes of motion
 // alarms of two channels, by push and by pull, each on its own channel, and a
 // camera that forgets its subscriptions on the way or refuses to push.
 #include "AlarmLog.h"
@@ -18,7 +18,12 @@
 
 namespace {
 
-constexpr unsigned kScale = 30;
+// A subscription lives 120 camera seconds (the camera's most and, for a pull
+// point that names none, its default) and is renewed after half of it: 4 s
+// real at this factor, which a renewal late on a loaded 2-core machine still
+// meets. At 30 a pull point's 60 default seconds left 1 s real, and a
+// renewal held up that long let it end.
+constexpr unsigned kScale = 15;
 constexpr int kLongWaitMs = 60000;
 // Camera seconds between two rounds of events (one per channel): 0.2 s real.
 constexpr double kPeriod = 0.2;
@@ -56,8 +61,8 @@ QJsonObject camera(const Mode &mode)
         {"profiles", QJsonArray{profile("Profile_1", "VS_front"), profile("Profile_2", "VS_back")}},
         {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
         {"event_caps", caps},
-        {"timed_events", QJsonObject{{"scale", double(kScale)}, {"max_life", 120}, {"period", kPeriod},
-                                     {"channels", 2}, {"forget_round", mode.forgetRound}}}};
+        {"timed_events", QJsonObject{{"scale", double(kScale)}, {"max_life", 120}, {"default_life", 120},
+                                     {"period", kPeriod}, {"channels", 2}, {"forget_round", mode.forgetRound}}}};
 }
 
 TEST_P(AlarmSubscription, keeps_reporting_both_channels_for_five_minutes)

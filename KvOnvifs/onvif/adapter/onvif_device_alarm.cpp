@@ -43,9 +43,11 @@ int64_t scaled(int64_t ms)
     return std::max<int64_t>(1, ms / std::max<int64_t>(1, scale));
 }
 
-// Milliseconds after a subscription or renewal at which it is renewed: half
-// its life, so that a lost or slow renewal leaves time for another before
-// the device ends the subscription.
+// Milliseconds after a subscription or renewal was asked for at which it is
+// renewed: half its life, so that a lost or slow renewal leaves time for
+// another before the device ends the subscription. The life counts from when
+// the device took the request, so the wait counts from before the request
+// went out, not from its (perhaps late) reply.
 int64_t renew_after_ms(int life_seconds)
 {
     return scaled(int64_t(life_seconds) * 1000 / 2);
@@ -176,9 +178,10 @@ void device::run_alarm(bool subscriptionPolicy, bool)
     clock::time_point renew_at;
     int life = kDefaultLifeSeconds;
     auto subscribe = [&] {
+        const auto asked = clock::now();
         mode = subscribe_events(dev, push_possible, key, consumer_key, local);
         life = life_of(dev);
-        renew_at = clock::now() + std::chrono::milliseconds(renew_after_ms(life));
+        renew_at = asked + std::chrono::milliseconds(renew_after_ms(life));
     };
     subscribe();
     while (connected_ && running_) {
@@ -210,8 +213,9 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         }
         if (!renew)
             continue;
+        const auto asked = clock::now();
         if (NVC_Event_Renew(dev, uint64_t(life)) == 0) {
-            renew_at = clock::now() + std::chrono::milliseconds(renew_after_ms(life));
+            renew_at = asked + std::chrono::milliseconds(renew_after_ms(life));
             continue;
         }
         if (!connected_ || !running_)
