@@ -45,7 +45,10 @@ class FieldCamera : public ScaledAlarmSuite<Variant, kScale> {};
 QJsonObject camera(const Variant &v)
 {
     const auto profile = sourcedProfile;
-    QJsonObject timed{{"scale", double(kScale)}, {"max_life", 120}, {"period", kPeriod}, {"channels", 2},
+    // A pull point asked without a life lives the camera's default: 120 camera
+    // seconds like a push subscription, so a renewal at half of it keeps 2 real
+    // seconds to spare at this clock on a loaded machine (60 left 1).
+    QJsonObject timed{{"scale", double(kScale)}, {"max_life", 120}, {"default_life", 120}, {"period", kPeriod}, {"channels", 2},
                       {"notify_style", v.notifyStyle}, {"reference_parameters", v.referenceParameters}};
     if (v.pushFrom)
         timed.insert(QStringLiteral("push_from"), QLatin1String(v.pushFrom));
