@@ -65,12 +65,7 @@ protected:
 };
 QString Shell::s_appDir;
 
-QString savePicture(QWidget *w, const QString &name)
-{
-    const QString path = kvtest::pictureDir() + "/" + name;
-    w->grab().save(path);
-    return path;
-}
+QString savePicture(QWidget *w, const QString &name) { return kvtest::savePicture(w->grab().toImage(), name); }
 
 int tabsWithKey(MainWindow &w, const QString &key)
 {

@@ -28,12 +28,7 @@ using namespace pvtest;
 
 namespace {
 
-QString savePicture(QWidget *w, const QString &name)
-{
-    const QString path = kvtest::pictureDir() + "/" + name;
-    w->grab().save(path);
-    return path;
-}
+QString savePicture(QWidget *w, const QString &name) { return kvtest::savePicture(w->grab().toImage(), name); }
 
 class Grid : public Preview {
 protected:

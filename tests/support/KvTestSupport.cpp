@@ -9,6 +9,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QThread>
 #include <QUdpSocket>
@@ -38,6 +40,15 @@ QString pictureDir()
         dir = QDir::tempPath() + QStringLiteral("/kv-test-pictures");
     QDir().mkpath(dir);
     return dir;
+}
+
+QString savePicture(const QImage &picture, const QString &name)
+{
+    const QString path = pictureDir() + QLatin1Char('/') + name;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG"))
+        file.commit();
+    return path;
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QImage;
+
 namespace kvtest {
 
 // Folder of the test sources (fixtures live below it).
@@ -19,6 +21,11 @@ QString programDir();
 QString programName();
 // Where gui tests save their pictures; created on demand.
 QString pictureDir();
+// Writes a picture as the PNG file `name` into pictureDir() in one step (a
+// temporary file renamed over the old one), so that a reader never meets a
+// half-written file when two runs of a group save the same picture at once.
+// Returns the path.
+QString savePicture(const QImage &picture, const QString &name);
 
 // A throw-away installation:
 //   root/app   the executable folder (templates, language files, scripts)
