@@ -225,12 +225,6 @@ def _snapped(out):
     return out
 
 
-def _face_ids(ids):
-    """The ids of a group's faces: "FaceIds" as devices name them; "FacesId"
-    kept for the readers of the first form."""
-    return {"FaceIds": ids, "FacesId": ids}
-
-
 def _log_count(cat, data):
     """The logged objects of each asked "Type" in the asked span and channels:
     snapped faces count as type 0, snapped objects by their "Type"."""
