@@ -90,6 +90,12 @@ public:
     }
     ~PeerRig()
     {
+        // As the client's exit does: recordings end, their streams stop.
+        // The cases' own receivers are gone by now: they hear nothing of it.
+        if (engine) {
+            QObject::disconnect(engine.get(), nullptr, nullptr, nullptr);
+            engine->stopCheckedRecord(true);
+        }
         engine.reset();
         devBase *conn = recorder.m_conn;
         recorder.m_conn = nullptr;

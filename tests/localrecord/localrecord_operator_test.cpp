@@ -98,6 +98,10 @@ public:
     }
     void TearDown() override
     {
+        // As the client's exit does: every recording ends and its stream is
+        // stopped before the engine goes.
+        if (engine)
+            engine->stopCheckedRecord(true);
         engine.reset();
         devBase *conn = device.m_conn;
         device.m_conn = nullptr;

@@ -1,6 +1,7 @@
 // The log page: its start state, the result model's filter and paging, the
 // order and texts of an answer, the search refusals, a search through
 // Alarm.db that survives a restart, and the workbook export read by openpyxl.
+#include "KvLineEditFades.h"
 #include "KvLocalLogsModel.h"
 #include "KvLog.h"
 #include "KvLogPage.h"
@@ -66,35 +67,10 @@ protected:
     }
     void TearDown() override
     {
-        settleClearButtons();
+        kvtest::settleClearButtonFades(page.get());
         page.reset();
         KvLogPage::setSaveDialog(nullptr);
         LogDb::TearDown();
-    }
-    // A typed filter fades its clear button in with an animation of its own
-    // that Qt frees only when it has run out: the page goes after that.
-    void settleClearButtons()
-    {
-        if (!page)
-            return;
-        for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
-            if (!edit->isClearButtonEnabled())
-                continue;
-            for (QToolButton *button : edit->findChildren<QToolButton *>()) {
-                if (!button->property("opacity").isValid())
-                    continue;
-                // A filled filter's button ends fully shown; one never
-                // filled was never faded and stays as it is.
-                EXPECT_TRUE(kvtest::waitUntil(
-                    [&] {
-                        const qreal opacity = button->property("opacity").toReal();
-                        return edit->text().isEmpty() ? opacity == 0.0 || opacity == 1.0 : opacity == 1.0;
-                    },
-                    10000));
-            }
-        }
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void save(const char *name)
     {

@@ -3,6 +3,8 @@
 // playback) and the channel filter narrows it by name.
 #include "PreviewTreeFixture.h"
 
+#include "KvLineEditFades.h"
+
 #include "kvBaseLineEdit.h"
 #include "kvTreeModelProxy.h"
 #include "widget_basic_playback.h"
@@ -18,6 +20,8 @@ class PlaybackTree : public TreePage {
 protected:
     void TearDown() override
     {
+        if (playback)
+            kvtest::settleClearButtonFades(playback.get());
         playback.reset();
         TreePage::TearDown();
     }
@@ -84,6 +88,7 @@ TEST_F(PlaybackTree, backup_page_tree_filters_folds_and_gives_the_backup_checked
     backup.resize(1243, 765);
     backup.show();
     backup.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_tree_pane.png"));
+    kvtest::settleClearButtonFades(&backup);
 }
 
 } // namespace
