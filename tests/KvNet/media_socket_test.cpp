@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -281,6 +284,75 @@ TEST(SyncSocket, kill_from_another_thread_ends_a_blocked_receive)
     p.sock.KillSocket(__LINE__);
     reader.join();
     EXPECT_FALSE(result);
+}
+
+// A loopback listener; with `answering` false its accept queue is full, so a
+// further connect is never answered (the kernel drops the SYN).
+struct Listener {
+    int fd = -1;
+    int filler = -1;
+    std::uint16_t port = 0;
+    explicit Listener(bool answering)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+            ::listen(fd, answering ? 4 : 0) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        port = ntohs(a.sin_port);
+        if (!answering) {
+            filler = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (filler < 0 || ::connect(filler, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+                port = 0;
+        }
+    }
+    ~Listener()
+    {
+        if (filler >= 0)
+            ::close(filler);
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+TEST(SyncSocket, connect_with_time_limit_tells_a_silent_device_from_a_refusing_one)
+{
+    constexpr int limit_ms = 300;
+    {
+        Listener silent(false);
+        ASSERT_NE(silent.port, 0);
+        SyncSocket s;
+        ASSERT_TRUE(s.Socket("127.0.0.1", silent.port, "[silent]"));
+        bool timed_out = false;
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_FALSE(s.ConnectTimeout(limit_ms, &timed_out));
+        EXPECT_TRUE(timed_out);
+        EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(limit_ms - 50));
+    }
+    std::uint16_t refused_port = 0;
+    {
+        Listener gone(true);
+        refused_port = gone.port;
+    }
+    {
+        SyncSocket s;
+        ASSERT_TRUE(s.Socket("127.0.0.1", refused_port, "[refused]"));
+        bool timed_out = true;
+        EXPECT_FALSE(s.ConnectTimeout(5000, &timed_out));
+        EXPECT_FALSE(timed_out);
+    }
+    {
+        Listener open(true);
+        ASSERT_NE(open.port, 0);
+        SyncSocket s;
+        ASSERT_TRUE(s.Socket("127.0.0.1", open.port, "[open]"));
+        bool timed_out = true;
+        EXPECT_TRUE(s.ConnectTimeout(5000, &timed_out));
+        EXPECT_FALSE(timed_out);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -11,9 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <sys/stat.h>
@@ -827,6 +832,118 @@ TEST(StreamRelay, relayed_stream_sends_the_preamble_before_each_key_message)
             EXPECT_TRUE(m.preamble.empty());
     }
     EXPECT_EQ(kv_net_stop_preview(h), 0);
+}
+
+// A listener whose accept queue is full: a further connect is never answered
+// (the kernel drops its SYN), like a device that went away mid-route.
+class UnansweringListener {
+public:
+    UnansweringListener()
+    {
+        listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+            ::listen(listen_fd_, 0) != 0 || ::getsockname(listen_fd_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        filler_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (filler_fd_ < 0 || ::connect(filler_fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+            port_ = 0;
+    }
+    ~UnansweringListener()
+    {
+        if (filler_fd_ >= 0)
+            ::close(filler_fd_);
+        if (listen_fd_ >= 0)
+            ::close(listen_fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int listen_fd_ = -1;
+    int filler_fd_ = -1;
+    int port_ = 0;
+};
+
+// Changes the transport's deadlines for the clients created in one test.
+class ScopedTiming {
+public:
+    explicit ScopedTiming(const std::function<void(kv::stream_timing &)> &change) : saved_(kv::stream_timing_current())
+    {
+        kv::stream_timing t = saved_;
+        change(t);
+        kv::set_stream_timing(t);
+    }
+    ~ScopedTiming() { kv::set_stream_timing(saved_); }
+
+private:
+    kv::stream_timing saved_;
+};
+
+std::string unreachable_json(int port, bool auto_connect)
+{
+    return "{\"id\":\"key-1\",\"key\":\"" + key_hex(test_key()) + "\",\"ip\":\"127.0.0.1\",\"media port\":" +
+           std::to_string(port) + ",\"channel\":1,\"version\":\"v0\",\"auto connect\":" +
+           (auto_connect ? "true" : "false") + "}";
+}
+
+TEST(StreamTransport, a_connect_that_is_never_answered_ends_at_the_connect_deadline)
+{
+    UnansweringListener silent;
+    ASSERT_NE(silent.port(), 0);
+    ScopedTiming timing([](kv::stream_timing &t) { t.connect_timeout_ms = 300; });
+    Collector c;
+    kv_net_stream_handle h = start_preview(unreachable_json(silent.port(), false), c);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(c.wait_status("network closed"));
+    EXPECT_EQ(c.count_status("start open stream"), 1);
+    {
+        std::lock_guard<std::mutex> l(c.m);
+        for (const auto &s : c.statuses)
+            EXPECT_EQ(s.find("local_tcp_port"), std::string::npos) << s;
+    }
+    EXPECT_EQ(kv_net_stop_preview(h), 0);
+    EXPECT_EQ(c.count_status("network closed"), 1);
+}
+
+TEST(StreamTransport, with_auto_connect_an_unanswered_connect_is_tried_again)
+{
+    UnansweringListener silent;
+    ASSERT_NE(silent.port(), 0);
+    ScopedTiming timing([](kv::stream_timing &t) { t.connect_timeout_ms = 300; });
+    Collector c;
+    kv_net_stream_handle h = start_preview(unreachable_json(silent.port(), true), c);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(c.wait_status("start open stream", 3));
+    EXPECT_GE(c.count_status("network closed"), 2);
+    EXPECT_EQ(kv_net_stop_preview(h), 0);
+}
+
+TEST(StreamTransport, stop_during_the_reconnection_wait_does_not_wait_for_the_delay)
+{
+    // A port with nobody listening: every attempt is refused at once.
+    int closed_port = 0;
+    {
+        UnansweringListener gone;
+        closed_port = gone.port();
+    }
+    ASSERT_NE(closed_port, 0);
+    constexpr std::uint32_t delay_ms = 40000;
+    ScopedTiming timing([](kv::stream_timing &t) { t.reconnect_delay_ms = delay_ms; });
+    Collector c;
+    kv_net_stream_handle h = start_preview(unreachable_json(closed_port, true), c);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(c.wait_status("network closed"));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(kv_net_stop_preview(h), 0);
+    const auto took = std::chrono::steady_clock::now() - before;
+    // A stop that waited for the reconnection timer would take the whole delay.
+    EXPECT_LT(took, std::chrono::milliseconds(delay_ms / 2));
+    EXPECT_EQ(c.count_status("network closed"), 1);
+    EXPECT_EQ(c.count_status("start open stream"), 1);
 }
 
 } // namespace
