@@ -5,6 +5,8 @@
 // frames with its key-frame rules.
 #include "sync_media_socket.h"
 
+#include "DevConnection.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -12,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -353,6 +356,139 @@ TEST(SyncSocket, connect_with_time_limit_tells_a_silent_device_from_a_refusing_o
         EXPECT_TRUE(s.ConnectTimeout(5000, &timed_out));
         EXPECT_FALSE(timed_out);
     }
+}
+
+// A socket of a logged-in device connection (its user and password feed the
+// SRP login) over a socket pair.
+class ConnSocket : public KvSyncSocketWrapper {
+public:
+    explicit ConnSocket(DevConnection *c) : KvSyncSocketWrapper(c, "test") {}
+    void adopt(int fd) { fd_ = fd; }
+};
+
+struct ConnPair {
+    DevConnection conn;
+    ConnSocket sock{&conn};
+    int peer = -1;
+    ConnPair()
+    {
+        login_info li;
+        li.user = "admin";
+        li.password = "s3cret-pass";
+        conn.UpdateLoginState(1, &li);
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
+            sock.adopt(fds[0]);
+            peer = fds[1];
+        }
+    }
+    ~ConnPair()
+    {
+        if (peer >= 0)
+            ::close(peer);
+    }
+    // One plain message from the client: its head and payload.
+    bool read_message(MsgHeadWrap &h, std::vector<std::uint8_t> &payload)
+    {
+        std::uint8_t head[16];
+        if (::recv(peer, head, sizeof head, MSG_WAITALL) != ssize_t(sizeof head))
+            return false;
+        h = MsgHeadWrap::read(head);
+        payload.assign(h.size, 0);
+        return h.size == 0 || ::recv(peer, payload.data(), h.size, MSG_WAITALL) == ssize_t(h.size);
+    }
+    void answer(std::uint16_t main, std::uint16_t sub, std::uint16_t ack, std::uint32_t seq,
+                const std::vector<std::uint8_t> &payload)
+    {
+        std::vector<std::uint8_t> m(16 + payload.size(), 0);
+        MsgHeadWrap h;
+        h.main = main;
+        h.sub = sub;
+        h.ack = ack;
+        h.seq = seq;
+        h.size = std::uint32_t(payload.size());
+        h.write(m.data());
+        std::copy(payload.begin(), payload.end(), m.begin() + 16);
+        ::send(peer, m.data(), m.size(), MSG_NOSIGNAL);
+    }
+};
+
+std::vector<std::uint8_t> basic_login_payload()
+{
+    std::vector<std::uint8_t> p(80, 0);
+    std::memcpy(p.data(), "admin", 5);
+    std::memcpy(p.data() + 36, "s3cret-pass", 11);
+    put_u32(p.data() + 72, 0x1234);
+    return p;
+}
+
+bool contains(const std::vector<std::uint8_t> &hay, const char *needle)
+{
+    const std::size_t n = std::strlen(needle);
+    return std::search(hay.begin(), hay.end(), needle, needle + n) != hay.end();
+}
+
+TEST(SyncSocketSrp, a_device_that_answers_the_blanked_login_is_done_at_once)
+{
+    ConnPair p;
+    ASSERT_GE(p.peer, 0);
+    const auto login = basic_login_payload();
+    MsgHeadWrap h;
+    h.main = 31;
+    h.size = std::uint32_t(login.size());
+    h.seq = 5;
+    MsgBuf buf;
+    bool ok = false;
+    std::thread client([&] { ok = p.sock.SendAndRecvMsg(h, login.data(), buf, true, false, nullptr, nullptr); });
+    MsgHeadWrap got;
+    std::vector<std::uint8_t> payload;
+    ASSERT_TRUE(p.read_message(got, payload));
+    EXPECT_EQ(got.main, 31);
+    // User and password are blanked; the login value and the capability block go.
+    ASSERT_EQ(payload.size(), 80u + 272u);
+    EXPECT_TRUE(std::all_of(payload.begin(), payload.begin() + 72, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(get_u32(payload.data() + 72), 0x1234u);
+    EXPECT_EQ(std::memcmp(payload.data() + 80 + 4, "TEDD", 4), 0);
+    p.answer(31, 0, 0, got.seq, std::vector<std::uint8_t>(8, 0x11));
+    client.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(buf.head.ack, 0);
+    EXPECT_EQ(buf.payload, std::vector<std::uint8_t>(8, 0x11));
+    // Nothing more was sent: no second login with the password.
+    std::uint8_t extra[1];
+    EXPECT_LT(::recv(p.peer, extra, sizeof extra, MSG_DONTWAIT), 1);
+}
+
+TEST(SyncSocketSrp, a_device_that_asks_for_srp_gets_the_exchange_and_never_the_password)
+{
+    ConnPair p;
+    ASSERT_GE(p.peer, 0);
+    const auto login = basic_login_payload();
+    MsgHeadWrap h;
+    h.main = 31;
+    h.size = std::uint32_t(login.size());
+    MsgBuf buf;
+    bool ok = true;
+    std::thread client([&] { ok = p.sock.SendAndRecvMsg(h, login.data(), buf, true, false, nullptr, nullptr); });
+    MsgHeadWrap got;
+    std::vector<std::uint8_t> payload;
+    ASSERT_TRUE(p.read_message(got, payload));
+    EXPECT_FALSE(contains(payload, "s3cret-pass"));
+    std::vector<std::uint8_t> srp_mode(8, 0);
+    put_u32(srp_mode.data() + 4, 4);
+    p.answer(31, 0, 10000, got.seq, srp_mode);
+    MsgHeadWrap a;
+    std::vector<std::uint8_t> a_payload;
+    ASSERT_TRUE(p.read_message(a, a_payload));
+    EXPECT_EQ(a.main, 10000);
+    EXPECT_EQ(a.sub, 10001);
+    EXPECT_FALSE(contains(a_payload, "s3cret-pass"));
+    // The identity is the upper-case SHA-256 of the user, never the user itself.
+    EXPECT_FALSE(contains(a_payload, "admin"));
+    // The device goes away in the middle of the exchange: the call fails.
+    ::shutdown(p.peer, SHUT_RDWR);
+    client.join();
+    EXPECT_FALSE(ok);
 }
 
 // ---------------------------------------------------------------------------
