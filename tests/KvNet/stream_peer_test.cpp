@@ -7,13 +7,10 @@
 #include "stream_test_util.h"
 
 #include "record/BaseRecordFile.h"
+#include "loopback_listener.h"
 #include "ops_test_util.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -834,40 +831,6 @@ TEST(StreamRelay, relayed_stream_sends_the_preamble_before_each_key_message)
     EXPECT_EQ(kv_net_stop_preview(h), 0);
 }
 
-// A listener whose accept queue is full: a further connect is never answered
-// (the kernel drops its SYN), like a device that went away mid-route.
-class UnansweringListener {
-public:
-    UnansweringListener()
-    {
-        listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-            ::listen(listen_fd_, 0) != 0 || ::getsockname(listen_fd_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-            return;
-        port_ = ntohs(a.sin_port);
-        filler_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (filler_fd_ < 0 || ::connect(filler_fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
-            port_ = 0;
-    }
-    ~UnansweringListener()
-    {
-        if (filler_fd_ >= 0)
-            ::close(filler_fd_);
-        if (listen_fd_ >= 0)
-            ::close(listen_fd_);
-    }
-    int port() const { return port_; }
-
-private:
-    int listen_fd_ = -1;
-    int filler_fd_ = -1;
-    int port_ = 0;
-};
-
 // Changes the transport's deadlines for the clients created in one test.
 class ScopedTiming {
 public:
@@ -890,14 +853,27 @@ std::string unreachable_json(int port, bool auto_connect)
            (auto_connect ? "true" : "false") + "}";
 }
 
-TEST(StreamTransport, a_connect_that_is_never_answered_ends_at_the_connect_deadline)
+using kvnettest::LoopbackListener;
+
+// Without auto connect the attempt ends once with "network closed"; with it,
+// a new attempt starts after every failed one.
+class StreamUnansweredConnect : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StreamUnansweredConnect, ends_at_the_connect_deadline)
 {
-    UnansweringListener silent;
+    const bool auto_connect = GetParam();
+    LoopbackListener silent(LoopbackListener::Kind::unanswering);
     ASSERT_NE(silent.port(), 0);
     ScopedTiming timing([](kv::stream_timing &t) { t.connect_timeout_ms = 300; });
     Collector c;
-    kv_net_stream_handle h = start_preview(unreachable_json(silent.port(), false), c);
+    kv_net_stream_handle h = start_preview(unreachable_json(silent.port(), auto_connect), c);
     ASSERT_NE(h, nullptr);
+    if (auto_connect) {
+        ASSERT_TRUE(c.wait_status("start open stream", 3));
+        EXPECT_GE(c.count_status("network closed"), 2);
+        EXPECT_EQ(kv_net_stop_preview(h), 0);
+        return;
+    }
     ASSERT_TRUE(c.wait_status("network closed"));
     EXPECT_EQ(c.count_status("start open stream"), 1);
     {
@@ -909,27 +885,12 @@ TEST(StreamTransport, a_connect_that_is_never_answered_ends_at_the_connect_deadl
     EXPECT_EQ(c.count_status("network closed"), 1);
 }
 
-TEST(StreamTransport, with_auto_connect_an_unanswered_connect_is_tried_again)
-{
-    UnansweringListener silent;
-    ASSERT_NE(silent.port(), 0);
-    ScopedTiming timing([](kv::stream_timing &t) { t.connect_timeout_ms = 300; });
-    Collector c;
-    kv_net_stream_handle h = start_preview(unreachable_json(silent.port(), true), c);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(c.wait_status("start open stream", 3));
-    EXPECT_GE(c.count_status("network closed"), 2);
-    EXPECT_EQ(kv_net_stop_preview(h), 0);
-}
+INSTANTIATE_TEST_SUITE_P(AutoConnect, StreamUnansweredConnect, ::testing::Bool());
 
 TEST(StreamTransport, stop_during_the_reconnection_wait_does_not_wait_for_the_delay)
 {
     // A port with nobody listening: every attempt is refused at once.
-    int closed_port = 0;
-    {
-        UnansweringListener gone;
-        closed_port = gone.port();
-    }
+    const int closed_port = LoopbackListener::refusing_port();
     ASSERT_NE(closed_port, 0);
     constexpr std::uint32_t delay_ms = 40000;
     ScopedTiming timing([](kv::stream_timing &t) { t.reconnect_delay_ms = delay_ms; });
