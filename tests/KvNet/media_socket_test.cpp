@@ -5,11 +5,16 @@
 // frames with its key-frame rules.
 #include "sync_media_socket.h"
 
+#include "DevConnection.h"
+#include "loopback_listener.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -17,16 +22,18 @@ using namespace kvnet;
 
 namespace {
 
+// The socket may belong to a device connection (its user and password feed
+// the SRP login).
 class PairSocket : public KvSyncSocketWrapper {
 public:
-    PairSocket() : KvSyncSocketWrapper(nullptr, "test") {}
+    explicit PairSocket(DevConnection *connection) : KvSyncSocketWrapper(connection, "test") {}
     void adopt(int fd) { fd_ = fd; }
 };
 
 struct Pair {
     PairSocket sock;
     int peer = -1;
-    Pair()
+    explicit Pair(DevConnection *connection = nullptr) : sock(connection)
     {
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
@@ -61,6 +68,30 @@ struct Pair {
         }
         b.resize(off);
         return b;
+    }
+    // One plain message from the client: its head and payload.
+    bool read_message(MsgHeadWrap &h, std::vector<std::uint8_t> &payload)
+    {
+        const auto head = read_n(msg_head_size);
+        if (head.size() != msg_head_size)
+            return false;
+        h = MsgHeadWrap::read(head.data());
+        payload = read_n(h.size);
+        return payload.size() == h.size;
+    }
+    void answer(std::uint16_t main, std::uint16_t sub, std::uint16_t ack, std::uint32_t seq,
+                const std::vector<std::uint8_t> &payload)
+    {
+        std::vector<std::uint8_t> m(msg_head_size + payload.size(), 0);
+        MsgHeadWrap h;
+        h.main = main;
+        h.sub = sub;
+        h.ack = ack;
+        h.seq = seq;
+        h.size = std::uint32_t(payload.size());
+        h.write(m.data());
+        std::copy(payload.begin(), payload.end(), m.begin() + msg_head_size);
+        write_all(m);
     }
 };
 
@@ -281,6 +312,144 @@ TEST(SyncSocket, kill_from_another_thread_ends_a_blocked_receive)
     p.sock.KillSocket(__LINE__);
     reader.join();
     EXPECT_FALSE(result);
+}
+
+TEST(SyncSocket, connect_with_time_limit_tells_a_silent_device_from_a_refusing_one)
+{
+    using kvnettest::LoopbackListener;
+    constexpr int limit_ms = 300;
+    {
+        LoopbackListener silent(LoopbackListener::Kind::unanswering);
+        ASSERT_NE(silent.port(), 0);
+        SyncSocket s;
+        ASSERT_TRUE(s.Socket("127.0.0.1", silent.port(), "[silent]"));
+        bool timed_out = false;
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_FALSE(s.ConnectTimeout(limit_ms, &timed_out));
+        EXPECT_TRUE(timed_out);
+        EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(limit_ms - 50));
+    }
+    const std::uint16_t refused_port = LoopbackListener::refusing_port();
+    {
+        SyncSocket s;
+        ASSERT_TRUE(s.Socket("127.0.0.1", refused_port, "[refused]"));
+        bool timed_out = true;
+        EXPECT_FALSE(s.ConnectTimeout(5000, &timed_out));
+        EXPECT_FALSE(timed_out);
+    }
+    {
+        LoopbackListener open(LoopbackListener::Kind::answering);
+        ASSERT_NE(open.port(), 0);
+        SyncSocket s;
+        ASSERT_TRUE(s.Socket("127.0.0.1", open.port(), "[open]"));
+        bool timed_out = true;
+        EXPECT_TRUE(s.ConnectTimeout(5000, &timed_out));
+        EXPECT_FALSE(timed_out);
+    }
+}
+
+// A connection that is logged in as "admin".
+struct LoggedInConnection {
+    DevConnection conn;
+    LoggedInConnection()
+    {
+        login_info li;
+        li.user = "admin";
+        li.password = "s3cret-pass";
+        conn.UpdateLoginState(1, &li);
+    }
+};
+
+std::vector<std::uint8_t> basic_login_payload()
+{
+    std::vector<std::uint8_t> p(80, 0);
+    std::memcpy(p.data(), "admin", 5);
+    std::memcpy(p.data() + 36, "s3cret-pass", 11);
+    put_u32(p.data() + 72, 0x1234);
+    return p;
+}
+
+bool contains(const std::vector<std::uint8_t> &hay, const char *needle)
+{
+    const std::size_t n = std::strlen(needle);
+    return std::search(hay.begin(), hay.end(), needle, needle + n) != hay.end();
+}
+
+// A basic login sent with SRP from a client thread; the test plays the device.
+struct SrpLoginExchange {
+    LoggedInConnection c;
+    Pair p{&c.conn};
+    std::vector<std::uint8_t> login = basic_login_payload();
+    MsgBuf buf;
+    bool ok = false;
+    std::thread client;
+    MsgHeadWrap first;
+    std::vector<std::uint8_t> first_payload;
+
+    // Starts the login and reads its first message.
+    bool start()
+    {
+        MsgHeadWrap h;
+        h.main = 31;
+        h.size = std::uint32_t(login.size());
+        h.seq = 5;
+        client = std::thread([this, h] { ok = p.sock.SendAndRecvMsg(h, login.data(), buf, true, false, nullptr, nullptr); });
+        return p.peer >= 0 && p.read_message(first, first_payload);
+    }
+    void finish()
+    {
+        if (client.joinable())
+            client.join();
+    }
+    ~SrpLoginExchange()
+    {
+        if (client.joinable()) {
+            ::shutdown(p.peer, SHUT_RDWR);
+            client.join();
+        }
+    }
+};
+
+TEST(SyncSocketSrp, a_device_that_answers_the_blanked_login_is_done_at_once)
+{
+    SrpLoginExchange x;
+    ASSERT_TRUE(x.start());
+    EXPECT_EQ(x.first.main, 31);
+    // User and password are blanked; the login value and the capability block go.
+    ASSERT_EQ(x.first_payload.size(), 80u + 272u);
+    EXPECT_TRUE(std::all_of(x.first_payload.begin(), x.first_payload.begin() + 72, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(get_u32(x.first_payload.data() + 72), 0x1234u);
+    EXPECT_EQ(std::memcmp(x.first_payload.data() + 80 + 4, "TEDD", 4), 0);
+    x.p.answer(31, 0, 0, x.first.seq, std::vector<std::uint8_t>(8, 0x11));
+    x.finish();
+    EXPECT_TRUE(x.ok);
+    EXPECT_EQ(x.buf.head.ack, 0);
+    EXPECT_EQ(x.buf.payload, std::vector<std::uint8_t>(8, 0x11));
+    // Nothing more was sent: no second login with the password.
+    std::uint8_t extra[1];
+    EXPECT_LT(::recv(x.p.peer, extra, sizeof extra, MSG_DONTWAIT), 1);
+}
+
+TEST(SyncSocketSrp, a_device_that_asks_for_srp_gets_the_exchange_and_never_the_password)
+{
+    SrpLoginExchange x;
+    ASSERT_TRUE(x.start());
+    EXPECT_FALSE(contains(x.first_payload, "s3cret-pass"));
+    std::vector<std::uint8_t> srp_mode(8, 0);
+    put_u32(srp_mode.data() + 4, 4);
+    x.p.answer(31, 0, 10000, x.first.seq, srp_mode);
+    MsgHeadWrap a;
+    std::vector<std::uint8_t> a_payload;
+    ASSERT_TRUE(x.p.read_message(a, a_payload));
+    EXPECT_EQ(a.main, 10000);
+    EXPECT_EQ(a.sub, 10001);
+    EXPECT_FALSE(contains(a_payload, "s3cret-pass"));
+    // The identity is the upper-case SHA-256 of the user, never the user itself.
+    EXPECT_FALSE(contains(a_payload, "admin"));
+    // The device goes away in the middle of the exchange: the call fails.
+    ::shutdown(x.p.peer, SHUT_RDWR);
+    x.finish();
+    EXPECT_FALSE(x.ok);
 }
 
 // ---------------------------------------------------------------------------

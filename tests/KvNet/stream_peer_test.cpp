@@ -7,6 +7,7 @@
 #include "stream_test_util.h"
 
 #include "record/BaseRecordFile.h"
+#include "loopback_listener.h"
 #include "ops_test_util.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <sys/stat.h>
@@ -827,6 +829,82 @@ TEST(StreamRelay, relayed_stream_sends_the_preamble_before_each_key_message)
             EXPECT_TRUE(m.preamble.empty());
     }
     EXPECT_EQ(kv_net_stop_preview(h), 0);
+}
+
+// Changes the transport's deadlines for the clients created in one test.
+class ScopedTiming {
+public:
+    explicit ScopedTiming(const std::function<void(kv::stream_timing &)> &change) : saved_(kv::stream_timing_current())
+    {
+        kv::stream_timing t = saved_;
+        change(t);
+        kv::set_stream_timing(t);
+    }
+    ~ScopedTiming() { kv::set_stream_timing(saved_); }
+
+private:
+    kv::stream_timing saved_;
+};
+
+std::string unreachable_json(int port, bool auto_connect)
+{
+    return "{\"id\":\"key-1\",\"key\":\"" + key_hex(test_key()) + "\",\"ip\":\"127.0.0.1\",\"media port\":" +
+           std::to_string(port) + ",\"channel\":1,\"version\":\"v0\",\"auto connect\":" +
+           (auto_connect ? "true" : "false") + "}";
+}
+
+using kvnettest::LoopbackListener;
+
+// Without auto connect the attempt ends once with "network closed"; with it,
+// a new attempt starts after every failed one.
+class StreamUnansweredConnect : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StreamUnansweredConnect, ends_at_the_connect_deadline)
+{
+    const bool auto_connect = GetParam();
+    LoopbackListener silent(LoopbackListener::Kind::unanswering);
+    ASSERT_NE(silent.port(), 0);
+    ScopedTiming timing([](kv::stream_timing &t) { t.connect_timeout_ms = 300; });
+    Collector c;
+    kv_net_stream_handle h = start_preview(unreachable_json(silent.port(), auto_connect), c);
+    ASSERT_NE(h, nullptr);
+    if (auto_connect) {
+        ASSERT_TRUE(c.wait_status("start open stream", 3));
+        EXPECT_GE(c.count_status("network closed"), 2);
+        EXPECT_EQ(kv_net_stop_preview(h), 0);
+        return;
+    }
+    ASSERT_TRUE(c.wait_status("network closed"));
+    EXPECT_EQ(c.count_status("start open stream"), 1);
+    {
+        std::lock_guard<std::mutex> l(c.m);
+        for (const auto &s : c.statuses)
+            EXPECT_EQ(s.find("local_tcp_port"), std::string::npos) << s;
+    }
+    EXPECT_EQ(kv_net_stop_preview(h), 0);
+    EXPECT_EQ(c.count_status("network closed"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoConnect, StreamUnansweredConnect, ::testing::Bool());
+
+TEST(StreamTransport, stop_during_the_reconnection_wait_does_not_wait_for_the_delay)
+{
+    // A port with nobody listening: every attempt is refused at once.
+    const int closed_port = LoopbackListener::refusing_port();
+    ASSERT_NE(closed_port, 0);
+    constexpr std::uint32_t delay_ms = 40000;
+    ScopedTiming timing([](kv::stream_timing &t) { t.reconnect_delay_ms = delay_ms; });
+    Collector c;
+    kv_net_stream_handle h = start_preview(unreachable_json(closed_port, true), c);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(c.wait_status("network closed"));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(kv_net_stop_preview(h), 0);
+    const auto took = std::chrono::steady_clock::now() - before;
+    // A stop that waited for the reconnection timer would take the whole delay.
+    EXPECT_LT(took, std::chrono::milliseconds(delay_ms / 2));
+    EXPECT_EQ(c.count_status("network closed"), 1);
+    EXPECT_EQ(c.count_status("start open stream"), 1);
 }
 
 } // namespace
