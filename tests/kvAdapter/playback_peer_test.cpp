@@ -2,6 +2,7 @@
 // simulated device: the exact result texts, the record copies named by
 // "rsp", refusals, play modes, seeks and the stop rule.
 #include "WrapperTestDevice.h"
+#include "kvnet_peer_util.h"
 
 #include "CKvDevice.h"
 #include "MediaSim.h"
@@ -14,6 +15,9 @@
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -268,6 +272,60 @@ TEST(PlaybackSearch, day_search_old_and_extern_forms)
     EXPECT_NE(t[0].find("\"union flag\" : 3\n"), std::string::npos);
     EXPECT_EQ(t[0].find("record type arr"), std::string::npos);
     kv_stop_search_record(s2);
+}
+
+// A device reached over its HTTP interface: whether a plain day search (no
+// "count", no "fusion type") asks for the new form follows the device
+// description's "support_playback_new_rec_detail".
+TEST(PlaybackSearch, http_device_gets_the_new_form_when_its_description_offers_it)
+{
+    const struct {
+        const char *support;   // the member in the device description, or "" for none
+        const char *unionFlag; // what the recording reports
+        bool recordId;         // the new form's members are there
+    } rows[] = {
+        {R"(,"support_playback_new_rec_detail":true)", "\"union flag\" : 2\n", true},
+        {R"(,"support_playback_new_rec_detail":false)", "\"union flag\" : 1\n", false},
+        {"", "\"union flag\" : 1\n", false},
+    };
+    for (const auto &row : rows) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString script = dir.path() + "/script.json";
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((std::string(R"({"/API/Login/DeviceInfo/Get":{"data":{"channel_num":4,"dev_type":5)") + row.support +
+                 R"(}},"/API/Playback/SearchRecord/Search":{"result":"success","data":{"record":[[)"
+                 R"({"start_date":"05/07/2024","start_time":"10:15:00","end_date":"05/07/2024",)"
+                 R"("end_time":"10:45:30","record_type":8,"size":4096,"record_id":17,"disk_event_id":3}]]}}})")
+                    .c_str());
+        f.close();
+        kvnettest::Peer peer({"device", "--user", kvnettest::user, "--password", kvnettest::password, "--script",
+                              script});
+        ASSERT_NE(peer.port(), 0);
+        Json::Value login(Json::objectValue);
+        login["ip or id"] = "127.0.0.1";
+        login["port"] = peer.port();
+        login["user"] = kvnettest::user;
+        login["password"] = kvnettest::password;
+        login["real_protocol"] = "http";
+        WrapperTestDevice dev;
+        ASSERT_EQ(dev.start_login(Json::writeString(Json::StreamWriterBuilder(), login)), 0);
+        ASSERT_TRUE(dev.status().wait_containing("\"status\" : \"success\"")) << dev.status().joined();
+
+        TextLog log;
+        void *s = kv_search_record_by_day(
+            dev.handle(), R"({"channel":0,"begin time":"2024-5-7 0:0:0","end time":"2024-5-7 23:59:59"})", &on_text,
+            &log);
+        ASSERT_NE(s, nullptr) << row.support;
+        ASSERT_TRUE(log.wait_for("(null)")) << row.support;
+        const auto texts = log.texts();
+        ASSERT_EQ(texts.size(), 2u) << row.support << "\n" << log.joined();
+        EXPECT_NE(texts[0].find(row.unionFlag), std::string::npos) << row.support << "\n" << texts[0];
+        EXPECT_EQ(texts[0].find("\"record id\" : 17") != std::string::npos, row.recordId) << texts[0];
+        EXPECT_NE(texts[0].find("2024-05-07 10:15:00 - 2024-05-07 10:45:30"), std::string::npos) << texts[0];
+        EXPECT_EQ(kv_stop_search_record(s), 0);
+    }
 }
 
 TEST(PlaybackSearch, refused_and_empty_answers)
