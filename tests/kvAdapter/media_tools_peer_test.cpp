@@ -209,6 +209,20 @@ TEST(RemoteThumbnails, index_start_with_unknown_indexes_fails)
     EXPECT_EQ(texts.size(), 0u);
 }
 
+namespace {
+
+// A packaged firmware file whose checksum holds: 276-byte head, no parts.
+void write_packaged_firmware(const std::string &path)
+{
+    Bytes file(276, 0);
+    Bytes covered(file.begin(), file.begin() + 4);
+    covered.insert(covered.end(), file.begin() + 8, file.end());
+    kvnet::put_u32(file.data() + 4, kvnet::upgrade_crc32(0, covered.data(), covered.size()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), long(file.size()));
+}
+
+} // namespace
+
 TEST(WrapperUpgrade, device_refusal_reaches_the_caller_as_text)
 {
     kvwraptest::WrapperTestDevice dev;
@@ -219,14 +233,7 @@ TEST(WrapperUpgrade, device_refusal_reaches_the_caller_as_text)
     ASSERT_NE(h, nullptr) << dev.status().joined();
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/fw.bin";
-    {
-        // A packaged file whose checksum holds: 276-byte head, no parts.
-        Bytes file(276, 0);
-        Bytes covered(file.begin(), file.begin() + 4);
-        covered.insert(covered.end(), file.begin() + 8, file.end());
-        kvnet::put_u32(file.data() + 4, kvnet::upgrade_crc32(0, covered.data(), covered.size()));
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), long(file.size()));
-    }
+    write_packaged_firmware(path);
     UpgradeTexts texts;
     const std::string req = "{\"file name\": \"" + path + "\", \"file type\": \"normal\", \"channel\": \"\"}";
     void *ses = kv_start_upgrade(h, req.c_str(), UpgradeTexts::upgrade_cb, &texts);
@@ -294,13 +301,7 @@ TEST(WrapperUpgrade, code_driven_upgrade_sends_the_kind_and_channels_and_runs_on
 {
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/fw.bin";
-    {
-        Bytes file(276, 0); // a packaged file whose checksum holds: 276-byte head, no parts
-        Bytes covered(file.begin(), file.begin() + 4);
-        covered.insert(covered.end(), file.begin() + 8, file.end());
-        kvnet::put_u32(file.data() + 4, kvnet::upgrade_crc32(0, covered.data(), covered.size()));
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), long(file.size()));
-    }
+    write_packaged_firmware(path);
     CParamRemoteUpgrade noDevice;
     EXPECT_EQ(noDevice.StartRemoteUpgrade(path.c_str(), 0, 0, 0, nullptr), -1);
 
