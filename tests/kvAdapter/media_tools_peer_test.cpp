@@ -221,14 +221,19 @@ void write_packaged_firmware(const std::string &path)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), long(file.size()));
 }
 
+devsim::UpgradeScript answering(uint16_t requestAck)
+{
+    devsim::UpgradeScript script;
+    script.request_ack = requestAck;
+    return script;
+}
+
 } // namespace
 
 TEST(WrapperUpgrade, device_refusal_reaches_the_caller_as_text)
 {
     kvwraptest::WrapperTestDevice dev;
-    devsim::UpgradeScript script;
-    script.request_ack = 63;
-    devsim::UpgradeDevice device(dev.sim(), script);
+    devsim::UpgradeDevice device(dev.sim(), answering(63));
     void *h = dev.login();
     ASSERT_NE(h, nullptr) << dev.status().joined();
     QTemporaryDir dir;
@@ -316,9 +321,7 @@ TEST(WrapperUpgrade, code_driven_upgrade_sends_the_kind_and_channels_and_runs_on
     };
     for (const auto &row : rows) {
         kvwraptest::WrapperTestDevice dev;
-        devsim::UpgradeScript script;
-        script.request_ack = 63;
-        devsim::UpgradeDevice device(dev.sim(), script);
+        devsim::UpgradeDevice device(dev.sim(), answering(63));
         void *h = dev.login();
         ASSERT_NE(h, nullptr) << dev.status().joined();
         static_cast<CKvDevice *>(h)->connection_state().deviceInfo[224] = row.loginUpgradeType;
