@@ -309,6 +309,17 @@ TEST(WrapperUpgrade, code_driven_upgrade_sends_the_kind_and_channels_and_runs_on
     write_packaged_firmware(path);
     CParamRemoteUpgrade noDevice;
     EXPECT_EQ(noDevice.StartRemoteUpgrade(path.c_str(), 0, 0, 0, nullptr), -1);
+    {
+        // The device itself without an "UpgradeType" in its login reply: kind
+        // 0, which the network SDK refuses.
+        kvwraptest::WrapperTestDevice dev;
+        void *h = dev.login();
+        ASSERT_NE(h, nullptr) << dev.status().joined();
+        CParamRemoteUpgrade up;
+        up.set_device(static_cast<CKvDevice *>(h));
+        EXPECT_EQ(up.StartRemoteUpgrade(path.c_str(), 0, 0, 0, nullptr), -1);
+        EXPECT_EQ(up.upgrade_handle(), nullptr);
+    }
 
     const struct {
         long kind;
