@@ -1,6 +1,7 @@
 #include "search_record.h"
 
 #include "CKvDevice.h"
+#include "kv_connection.h"
 #include "kv_wrapper_log.h"
 #include "playback_util.h"
 
@@ -443,13 +444,16 @@ namespace {
 constexpr size_t kControlBit2Offset = 500;
 constexpr uint32_t kNewRecordDetailBit = 0x80;
 
-bool supports_new_record_detail(const CKvDevice &device)
+bool supports_new_record_detail(CKvDevice &device)
 {
-    // Media-port login: "ControlBit2" bit 7 of the device information. The
-    // HTTP login's capability byte from the device description is not kept
-    // by the device object yet: such devices get the old form unless asked.
-    if (device.login_state() != 3)
-        return false;
+    const int state = device.login_state();
+    if (state == 1 || state == 2) {
+        // HTTP login: the capability byte taken from the device description.
+        const connection_record &conn = device.connection_state();
+        std::lock_guard<std::mutex> lock(conn.tables.mutex);
+        return conn.tables.abilities.new_rec_detail != 0;
+    }
+    // Media-port login: "ControlBit2" bit 7 of the device information.
     uint32_t v = 0;
     if (const uint8_t *info = device.device_info())
         std::memcpy(&v, info + kControlBit2Offset, sizeof v);

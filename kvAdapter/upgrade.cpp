@@ -169,3 +169,90 @@ void upgrade::KvNetRemoteUpgradeCallbackFun(uint32_t code, void *data, void *use
             self->callback_(text.c_str(), nullptr, self->user_);
     });
 }
+
+namespace {
+constexpr long remote_upgrade_plain = 7;
+constexpr long remote_upgrade_device = 0;
+constexpr int upgrade_type_device = 0;
+constexpr int upgrade_type_cameras = 1;
+constexpr std::size_t login_upgrade_type_offset = 224;
+constexpr unsigned web_kind_upgrade = 6;
+constexpr int camera_state_shift = 16;
+} // namespace
+
+CParamRemoteUpgrade::~CParamRemoteUpgrade() { StopRemoteUpgrade(); }
+
+int CParamRemoteUpgrade::StartRemoteUpgrade(const char *path, int channelMask, long kind, int sleepTime,
+                                            const uint32_t *channelMaskEx)
+{
+    if (upgrade_ || !device_)
+        return -1;
+    KvNetRemoteUpgradeParamEx p{};
+    p.path = path;
+    p.callback = &CParamRemoteUpgrade::RemoteUpgradeCallback;
+    p.user = this;
+    p.pause_ms = sleepTime;
+    if (kind == remote_upgrade_plain) {
+        p.type = KvNetUpgradePlain;
+        upgradeType_ = upgrade_type_device;
+    } else if (kind == remote_upgrade_device) {
+        const uint8_t *info = device_->device_info();
+        p.type = info && info[login_upgrade_type_offset] != 0 ? KvNetUpgradePackaged : 0;
+        upgradeType_ = upgrade_type_device;
+    } else {
+        p.type = int32_t(kind);
+        p.ipc_channels = uint32_t(channelMask);
+        if (channelMaskEx) {
+            std::memcpy(p.ipc_channels_ex, channelMaskEx, sizeof p.ipc_channels_ex);
+            p.spare = channelMaskEx[7];
+        }
+        upgradeType_ = upgrade_type_cameras;
+    }
+    upgrade_ = KvNetStartRemoteUpgradeEx(device_->login_handle(), &p);
+    return upgrade_ ? 0 : -1;
+}
+
+int CParamRemoteUpgrade::StopRemoteUpgrade()
+{
+    if (upgrade_)
+        KvNetStopRemoteUpgrade(&upgrade_);
+    upgrade_ = nullptr;
+    return 0;
+}
+
+void CParamRemoteUpgrade::RemoteUpgradeCallback(uint32_t code, void *data, void *object)
+{
+    auto *self = static_cast<CParamRemoteUpgrade *>(object);
+    if (!self)
+        return;
+    int value = int(reinterpret_cast<intptr_t>(data));
+    if (code == KvNetMsgRemoteUpgradeIPCPercent && self->upgradeType_ == upgrade_type_cameras) {
+        value = 0;
+        if (data) {
+            const auto *r = static_cast<const uint8_t *>(data);
+            int32_t channel;
+            std::memcpy(&channel, r + 4, sizeof channel);
+            const int state = int(int8_t(r[8]));
+            value = int(uint32_t(channel) | (uint32_t(state) << camera_state_shift));
+        }
+    }
+    self->RemoteUpgradeEventProcess(code, value);
+}
+
+int CParamRemoteUpgrade::RemoteUpgradeEventProcess(uint32_t code, int value)
+{
+    int status = -1;
+    if ((code >= KvNetMsgRemoteUpgradeClosed && code <= KvNetMsgRemoteUpgradeInvalidFile) ||
+        (code >= KvNetMsgRemoteUpgradeVerError && code <= KvNetMsgRemoteInUserInterface) ||
+        code == MsgRemoteUpgradeWriteFlashInProgress)
+        status = int(code);
+    else if (code == KvNetMsgRemoteUpgradePercent || code == KvNetMsgRemoteUpgradeIPCPercent)
+        status = value;
+    if (device_) {
+        Json::Value v(Json::objectValue);
+        v["status"] = status;
+        v["upgradetype"] = upgradeType_;
+        device_->SendMsgToWeb(code, web_kind_upgrade, v);
+    }
+    return 1;
+}

@@ -43,3 +43,30 @@ private:
     kv_upgrade_callback callback_ = nullptr;
     void *user_ = nullptr;
 };
+
+// Drives the same remote upgrade for a device from code and reports numeric
+// status values through the device's message channel (kind 6).
+class CParamRemoteUpgrade {
+public:
+    CParamRemoteUpgrade() = default;
+    virtual ~CParamRemoteUpgrade();
+
+    void set_device(CKvDevice *device) { device_ = device; }
+
+    // kind 7: the plain form; kind 0: the device itself (kind 3 when its login
+    // reply has an "UpgradeType", else 0); any other kind: cameras behind the
+    // channels of the mask words. -1 while an upgrade runs or without device.
+    int StartRemoteUpgrade(const char *path, int channelMask, long kind, int sleepTime, const uint32_t *channelMaskEx);
+    int StopRemoteUpgrade();
+
+    static void RemoteUpgradeCallback(uint32_t code, void *data, void *object);
+    int RemoteUpgradeEventProcess(uint32_t code, int value);
+
+    void *upgrade_handle() const { return upgrade_; }
+    int upgrade_type() const { return upgradeType_; }
+
+private:
+    CKvDevice *device_ = nullptr;
+    void *upgrade_ = nullptr;
+    int upgradeType_ = 0;
+};

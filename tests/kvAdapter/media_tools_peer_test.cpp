@@ -11,6 +11,9 @@
 
 #include "KvPlayer.h"
 #include "kv_sdk_wrapper.h"
+#include "upgrade.h"
+#include "CKvDevice.h"
+#include "kv_connection.h"
 
 #include <QTemporaryDir>
 
@@ -206,24 +209,36 @@ TEST(RemoteThumbnails, index_start_with_unknown_indexes_fails)
     EXPECT_EQ(texts.size(), 0u);
 }
 
+namespace {
+
+// A packaged firmware file whose checksum holds: 276-byte head, no parts.
+void write_packaged_firmware(const std::string &path)
+{
+    Bytes file(276, 0);
+    Bytes covered(file.begin(), file.begin() + 4);
+    covered.insert(covered.end(), file.begin() + 8, file.end());
+    kvnet::put_u32(file.data() + 4, kvnet::upgrade_crc32(0, covered.data(), covered.size()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), long(file.size()));
+}
+
+devsim::UpgradeScript answering(uint16_t requestAck)
+{
+    devsim::UpgradeScript script;
+    script.request_ack = requestAck;
+    return script;
+}
+
+} // namespace
+
 TEST(WrapperUpgrade, device_refusal_reaches_the_caller_as_text)
 {
     kvwraptest::WrapperTestDevice dev;
-    devsim::UpgradeScript script;
-    script.request_ack = 63;
-    devsim::UpgradeDevice device(dev.sim(), script);
+    devsim::UpgradeDevice device(dev.sim(), answering(63));
     void *h = dev.login();
     ASSERT_NE(h, nullptr) << dev.status().joined();
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/fw.bin";
-    {
-        // A packaged file whose checksum holds: 276-byte head, no parts.
-        Bytes file(276, 0);
-        Bytes covered(file.begin(), file.begin() + 4);
-        covered.insert(covered.end(), file.begin() + 8, file.end());
-        kvnet::put_u32(file.data() + 4, kvnet::upgrade_crc32(0, covered.data(), covered.size()));
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), long(file.size()));
-    }
+    write_packaged_firmware(path);
     UpgradeTexts texts;
     const std::string req = "{\"file name\": \"" + path + "\", \"file type\": \"normal\", \"channel\": \"\"}";
     void *ses = kv_start_upgrade(h, req.c_str(), UpgradeTexts::upgrade_cb, &texts);
@@ -283,6 +298,70 @@ TEST(WrapperUpgrade, stop_ends_the_reports)
     EXPECT_EQ(kv_start_upgrade(h, "{\"file name\": \"x\", \"file type\": \"quarn ipc\", \"channel\": \"all\"}",
                                UpgradeTexts::upgrade_cb, &texts),
               nullptr);
+}
+
+// The upgrade driven from code: the kind decides what the device is sent, one
+// upgrade at a time, and nothing starts without a device.
+TEST(WrapperUpgrade, code_driven_upgrade_sends_the_kind_and_channels_and_runs_one_at_a_time)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/fw.bin";
+    write_packaged_firmware(path);
+    CParamRemoteUpgrade noDevice;
+    EXPECT_EQ(noDevice.StartRemoteUpgrade(path.c_str(), 0, 0, 0, nullptr), -1);
+    {
+        // The device itself without an "UpgradeType" in its login reply: kind
+        // 0, which the network SDK refuses.
+        kvwraptest::WrapperTestDevice dev;
+        void *h = dev.login();
+        ASSERT_NE(h, nullptr) << dev.status().joined();
+        CParamRemoteUpgrade up;
+        up.set_device(static_cast<CKvDevice *>(h));
+        EXPECT_EQ(up.StartRemoteUpgrade(path.c_str(), 0, 0, 0, nullptr), -1);
+        EXPECT_EQ(up.upgrade_handle(), nullptr);
+    }
+
+    const struct {
+        long kind;
+        uint8_t loginUpgradeType; // "UpgradeType" of the login reply
+        uint16_t main;            // the message that starts the transfer on the device
+        int upgradeType;          // 0 the device itself, 1 cameras
+    } rows[] = {
+        {0, 1, 5139, 0},
+        {5, 0, 5140, 1},
+    };
+    for (const auto &row : rows) {
+        kvwraptest::WrapperTestDevice dev;
+        devsim::UpgradeDevice device(dev.sim(), answering(63));
+        void *h = dev.login();
+        ASSERT_NE(h, nullptr) << dev.status().joined();
+        static_cast<CKvDevice *>(h)->connection_state().deviceInfo[224] = row.loginUpgradeType;
+        CParamRemoteUpgrade up;
+        up.set_device(static_cast<CKvDevice *>(h));
+        const uint32_t words[8] = {0x2, 0, 0, 0, 0, 0, 0, 0};
+        ASSERT_EQ(up.StartRemoteUpgrade(path.c_str(), 0x21, row.kind, 0, words), 0) << row.kind;
+        EXPECT_EQ(up.upgrade_type(), row.upgradeType);
+        EXPECT_EQ(up.StartRemoteUpgrade(path.c_str(), 0x21, row.kind, 0, words), -1) << "one upgrade at a time";
+        const devsim::Received *asked = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            for (const auto &m : dev.sim().received())
+                if (m.head.main == row.main)
+                    return true;
+            return false;
+        })) << row.kind;
+        const auto all = dev.sim().received();
+        for (const auto &m : all)
+            if (m.head.main == row.main && m.head.sub == 0)
+                asked = &m;
+        if (row.kind == 5) {
+            ASSERT_NE(asked, nullptr);
+            EXPECT_EQ(kvnet::get_u32(asked->payload.data() + 8), 0x21u);
+            EXPECT_EQ(kvnet::get_u32(asked->payload.data() + 272), 0x2u);
+        }
+        EXPECT_EQ(up.RemoteUpgradeEventProcess(394, 57), 1);
+        EXPECT_EQ(up.StopRemoteUpgrade(), 0);
+        EXPECT_EQ(up.upgrade_handle(), nullptr);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // simulated device: the exact result texts, the record copies named by
 // "rsp", refusals, play modes, seeks and the stop rule.
 #include "WrapperTestDevice.h"
+#include "kvnet_peer_util.h"
 
 #include "CKvDevice.h"
 #include "MediaSim.h"
@@ -15,6 +16,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <array>
 #include <sstream>
@@ -22,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -268,6 +273,127 @@ TEST(PlaybackSearch, day_search_old_and_extern_forms)
     EXPECT_NE(t[0].find("\"union flag\" : 3\n"), std::string::npos);
     EXPECT_EQ(t[0].find("record type arr"), std::string::npos);
     kv_stop_search_record(s2);
+}
+
+// A device reached over its HTTP interface (the Python device peer) whose
+// device description and day search answer are scripted.
+struct HttpSearchDevice {
+    QTemporaryDir dir;
+    std::unique_ptr<kvnettest::Peer> peer;
+    WrapperTestDevice dev;
+
+    // description: members added to the device description's "data".
+    bool login(const std::string &description)
+    {
+        const QString script = dir.path() + "/script.json";
+        QFile f(script);
+        if (!dir.isValid() || !f.open(QIODevice::WriteOnly))
+            return false;
+        f.write((R"({"/API/Login/DeviceInfo/Get":{"data":{"channel_num":4,"dev_type":5)" + description +
+                 R"(}},"/API/Playback/SearchRecord/Search":{"result":"success","data":{"record":[[)"
+                 R"({"start_date":"05/07/2024","start_time":"10:15:00","end_date":"05/07/2024",)"
+                 R"("end_time":"10:45:30","record_type":8,"size":4096,"record_id":17,"disk_event_id":3}]]}}})")
+                    .c_str());
+        f.close();
+        peer = std::make_unique<kvnettest::Peer>(
+            QStringList{"device", "--user", kvnettest::user, "--password", kvnettest::password, "--script", script});
+        if (peer->port() == 0)
+            return false;
+        Json::Value login(Json::objectValue);
+        login["ip or id"] = "127.0.0.1";
+        login["port"] = peer->port();
+        login["user"] = kvnettest::user;
+        login["password"] = kvnettest::password;
+        login["real_protocol"] = "http";
+        return dev.start_login(Json::writeString(Json::StreamWriterBuilder(), login)) == 0 &&
+               dev.status().wait_containing("\"status\" : \"success\"");
+    }
+};
+
+// Whether a plain day search (no "count", no "fusion type") asks for the new
+// form follows the device description's "support_playback_new_rec_detail".
+TEST(PlaybackSearch, http_device_gets_the_new_form_when_its_description_offers_it)
+{
+    const struct {
+        const char *support;   // the member in the device description, or "" for none
+        const char *unionFlag; // what the recording reports
+        bool recordId;         // the new form's members are there
+    } rows[] = {
+        {R"(,"support_playback_new_rec_detail":true)", "\"union flag\" : 2\n", true},
+        {R"(,"support_playback_new_rec_detail":false)", "\"union flag\" : 1\n", false},
+        {"", "\"union flag\" : 1\n", false},
+    };
+    for (const auto &row : rows) {
+        HttpSearchDevice d;
+        ASSERT_TRUE(d.login(row.support)) << row.support << "\n" << d.dev.status().joined();
+        TextLog log;
+        void *s = kv_search_record_by_day(
+            d.dev.handle(), R"({"channel":0,"begin time":"2024-5-7 0:0:0","end time":"2024-5-7 23:59:59"})",
+            &on_text, &log);
+        ASSERT_NE(s, nullptr) << row.support;
+        ASSERT_TRUE(log.wait_for("(null)")) << row.support;
+        const auto texts = log.texts();
+        ASSERT_EQ(texts.size(), 2u) << row.support << "\n" << log.joined();
+        EXPECT_NE(texts[0].find(row.unionFlag), std::string::npos) << row.support << "\n" << texts[0];
+        EXPECT_EQ(texts[0].find("\"record id\" : 17") != std::string::npos, row.recordId) << texts[0];
+        EXPECT_NE(texts[0].find("2024-05-07 10:15:00 - 2024-05-07 10:45:30"), std::string::npos) << texts[0];
+        EXPECT_EQ(kv_stop_search_record(s), 0);
+    }
+}
+
+// The network SDK asks an HTTP device only for the main and sub stream: a
+// search of another stream gives the end mark alone.
+TEST(PlaybackSearch, http_device_search_of_a_mobile_or_fourth_stream_gives_only_the_end_mark)
+{
+    HttpSearchDevice d;
+    ASSERT_TRUE(d.login(R"(,"support_playback_new_rec_detail":true)")) << d.dev.status().joined();
+    for (const char *stream : {"mobile stream", "fourth stream", "sub stream"}) {
+        TextLog log;
+        const std::string json = std::string(R"({"channel":0,"begin time":"2024-5-7 0:0:0",)") +
+                                 R"("end time":"2024-5-7 23:59:59","stream type":")" + stream + "\"}";
+        void *s = kv_search_record_by_day(d.dev.handle(), json.c_str(), &on_text, &log);
+        ASSERT_NE(s, nullptr) << stream;
+        ASSERT_TRUE(log.wait_for("(null)")) << stream;
+        EXPECT_EQ(log.size(), std::string(stream) == "sub stream" ? 2u : 1u) << stream << "\n" << log.joined();
+        EXPECT_EQ(kv_stop_search_record(s), 0);
+    }
+}
+
+// The login reply and the abilities of an HTTP device follow its description.
+TEST(PlaybackSearch, http_device_description_reaches_the_login_reply_and_the_abilities)
+{
+    HttpSearchDevice d;
+    ASSERT_TRUE(d.login(R"(,"support_playback_new_rec_detail":true,"support_playback_new_rec_file_download":false,)"
+                        R"("talkback":"TalkHalf","device_type":"NVR-HTTP","magic_channel":[1,2],)"
+                        R"("autoOpenPreview":false)"))
+        << d.dev.status().joined();
+    std::vector<char> buffer(65536);
+    ASSERT_EQ(kv_get_login_rsp(d.dev.handle(), buffer.data(), int(buffer.size())), 0);
+    Json::Value reply;
+    Json::CharReaderBuilder b;
+    std::string err;
+    std::istringstream in(buffer.data());
+    ASSERT_TRUE(Json::parseFromStream(b, in, &reply, &err)) << buffer.data();
+    EXPECT_TRUE(reply["support_playback_new_rec_detail"].asBool());
+    EXPECT_FALSE(reply["support_playback_new_rec_file_download"].asBool());
+    EXPECT_EQ(reply["talkback"].asString(), "TalkHalf");
+    EXPECT_EQ(reply["device_type"].asString(), "NVR-HTTP");
+    EXPECT_EQ(reply["magic_channel_num"].asUInt(), 2u);
+    EXPECT_FALSE(reply["autoOpenPreview"].asBool());
+    EXPECT_EQ(reply["ChannelNum"].asInt(), 4);
+
+    const struct {
+        const char *request;
+        int answer;
+    } abilities[] = {
+        {R"({"term":"new record search"})", 1},
+        {R"({"term":"new record download"})", 0},
+        {R"({"term":"talk to device"})", 1},
+        {R"({"term":"reverse playback"})", 0},
+        {R"({"term":"main stream","channel":300})", 0},
+    };
+    for (const auto &a : abilities)
+        EXPECT_EQ(kv_has_ability(d.dev.handle(), a.request), a.answer) << a.request;
 }
 
 TEST(PlaybackSearch, refused_and_empty_answers)
