@@ -483,6 +483,31 @@ void kv_boardcast_client::stop_step()
 // ---------------------------------------------------------------------------
 // Asynchronous search
 
+void start_clients(std::mutex &mutex, boardcast_client_list &owned, const boardcast_client_list &made)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        owned = made;
+    }
+    for (auto &c : made)
+        c.second->start();
+}
+
+void stop_clients(std::mutex &mutex, boardcast_client_list &owned, bool *stopping)
+{
+    boardcast_client_list list;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping)
+            *stopping = true;
+        list = owned;
+    }
+    for (auto &c : list)
+        c.second->stop();
+    std::lock_guard<std::mutex> lock(mutex);
+    owned.clear();
+}
+
 CSearchDevice::CSearchDevice() = default;
 CSearchDevice::~CSearchDevice() = default;
 
@@ -506,7 +531,7 @@ bool CSearchDevice::Start(const KvNetSearchDeviceParam *param)
     }
     const auto blocks = range ? async_blocks(first, last)
                               : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{lan_broadcast_addr, 1}};
-    std::vector<std::pair<kv_boardcast_client *, std::shared_ptr<kv_boardcast_client>>> made;
+    boardcast_client_list made;
     for (const auto &b : blocks)
         for (std::uint32_t local : locals) {
             auto c = std::make_shared<kv_boardcast_client>(
@@ -516,27 +541,13 @@ bool CSearchDevice::Start(const KvNetSearchDeviceParam *param)
         }
     if (made.empty())
         return false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        clients_ = made;
-    }
-    for (auto &c : made)
-        c.second->start();
+    start_clients(mutex_, clients_, made);
     return true;
 }
 
 bool CSearchDevice::Stop()
 {
-    std::vector<std::pair<kv_boardcast_client *, std::shared_ptr<kv_boardcast_client>>> list;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        list = clients_;
-    }
-    for (auto &c : list)
-        c.second->stop();
-    std::lock_guard<std::mutex> lock(mutex_);
-    clients_.clear();
+    stop_clients(mutex_, clients_, &stopping_);
     return true;
 }
 
@@ -584,33 +595,20 @@ bool CBoardCastTool::Start(const KvNetBoardCastToolParam *param)
     if (locals.empty())
         return false;
     const tool_settings settings = parse_tool_settings(param->json);
-    std::vector<std::pair<kv_boardcast_client *, std::shared_ptr<kv_boardcast_client>>> made;
+    boardcast_client_list made;
     for (std::uint32_t local : locals) {
         auto c = std::make_shared<kv_boardcast_client>(
             local, settings,
             [this](const std::uint8_t *p, std::int32_t n, kv_boardcast_client *client) { SearchCallback(p, n, client); });
         made.emplace_back(c.get(), c);
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        clients_ = made;
-    }
-    for (auto &c : made)
-        c.second->start();
+    start_clients(mutex_, clients_, made);
     return true;
 }
 
 bool CBoardCastTool::Stop()
 {
-    std::vector<std::pair<kv_boardcast_client *, std::shared_ptr<kv_boardcast_client>>> list;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        list = clients_;
-    }
-    for (auto &c : list)
-        c.second->stop();
-    std::lock_guard<std::mutex> lock(mutex_);
-    clients_.clear();
+    stop_clients(mutex_, clients_, nullptr);
     return true;
 }
 

@@ -128,6 +128,14 @@ std::vector<std::uint8_t> build_tool_body(const std::string &ssid, const std::st
 std::string tool_report(const std::uint8_t *payload, std::int32_t len);
 
 class kv_boardcast_client;
+using boardcast_client_list = std::vector<std::pair<kv_boardcast_client *, std::shared_ptr<kv_boardcast_client>>>;
+// Hands the made clients to the owner's list (under its mutex), then starts
+// them in list order.
+void start_clients(std::mutex &mutex, boardcast_client_list &owned, const boardcast_client_list &made);
+// Marks the owner as stopping (when given), stops the clients with the mutex
+// released, so that a callback waiting for it on the I/O thread can finish,
+// then empties the list.
+void stop_clients(std::mutex &mutex, boardcast_client_list &owned, bool *stopping);
 
 // Asynchronous search: one client per local address and per block.
 class CSearchDevice {
@@ -148,7 +156,7 @@ private:
     std::mutex mutex_;
     bool stopping_ = false;
     std::set<std::string> reported_;
-    std::vector<std::pair<kv_boardcast_client *, std::shared_ptr<kv_boardcast_client>>> clients_;
+    boardcast_client_list clients_;
 };
 
 // Broadcast tool: one client per local address repeats the network name and
@@ -169,7 +177,7 @@ private:
     KvNetBoardCastToolCallbackFun callback_ = nullptr;
     void *user_ = nullptr;
     std::mutex mutex_;
-    std::vector<std::pair<kv_boardcast_client *, std::shared_ptr<kv_boardcast_client>>> clients_;
+    boardcast_client_list clients_;
 };
 
 // One UDP socket bound to one local address that sends the search request to
