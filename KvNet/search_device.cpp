@@ -769,6 +769,33 @@ void queue_sync_task(const std::shared_ptr<KvNetSearchDevParamWrapper> &context,
 
 using namespace kvnet;
 
+namespace {
+
+// The handle of a search or tool is the object itself; null when it cannot start.
+template <typename Owner, typename Param>
+void *start_lan_owner(const Param *param)
+{
+    auto *o = new Owner();
+    if (!o->Start(param)) {
+        delete o;
+        return nullptr;
+    }
+    return o;
+}
+
+template <typename Owner>
+void stop_lan_owner(void **handle)
+{
+    if (!handle || !*handle)
+        return;
+    auto *o = static_cast<Owner *>(*handle);
+    o->Stop();
+    delete o;
+    *handle = nullptr;
+}
+
+} // namespace
+
 extern "C" {
 
 void KvNetSearchDev(const KvNetSearchDevParam *param)
@@ -798,44 +825,12 @@ void KvNetSearchDevPoint2Point(const KvNetSearchDevPoint2PointParam *param)
         queue_sync_task(context, b.first, b.second, false);
 }
 
-void *KvNetStartSearchDevice(const KvNetSearchDeviceParam *param)
-{
-    auto *s = new CSearchDevice();
-    if (!s->Start(param)) {
-        delete s;
-        return nullptr;
-    }
-    return s;
-}
+void *KvNetStartSearchDevice(const KvNetSearchDeviceParam *param) { return start_lan_owner<CSearchDevice>(param); }
 
-void KvNetStopSearchDevice(void **handle)
-{
-    if (!handle || !*handle)
-        return;
-    auto *s = static_cast<CSearchDevice *>(*handle);
-    s->Stop();
-    delete s;
-    *handle = nullptr;
-}
+void KvNetStopSearchDevice(void **handle) { stop_lan_owner<CSearchDevice>(handle); }
 
-void *KvNetStartBoardCastTool(const KvNetBoardCastToolParam *param)
-{
-    auto *t = new CBoardCastTool();
-    if (!t->Start(param)) {
-        delete t;
-        return nullptr;
-    }
-    return t;
-}
+void *KvNetStartBoardCastTool(const KvNetBoardCastToolParam *param) { return start_lan_owner<CBoardCastTool>(param); }
 
-void KvNetStopBoardCastTool(void **handle)
-{
-    if (!handle || !*handle)
-        return;
-    auto *t = static_cast<CBoardCastTool *>(*handle);
-    t->Stop();
-    delete t;
-    *handle = nullptr;
-}
+void KvNetStopBoardCastTool(void **handle) { stop_lan_owner<CBoardCastTool>(handle); }
 
 } // extern "C"
