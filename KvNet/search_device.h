@@ -1,8 +1,9 @@
 #pragma once
 // LAN search of the devices of the line: the datagrams (request building and
 // answer reading are plain functions over bytes), the local addresses they
-// leave from, the asynchronous search on the I/O thread (CSearchDevice) and
-// the result context of the synchronous search (KvNetSearchDev).
+// leave from, the asynchronous search on the I/O thread (CSearchDevice), the
+// broadcast tool (CBoardCastTool) and the result context of the synchronous
+// search (KvNetSearchDev).
 #include "KvNetLan.h"
 #include "io_context_pool.h"
 
