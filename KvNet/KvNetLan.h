@@ -99,6 +99,17 @@ typedef struct KvNetBoardCastToolParam {
     void *user;
 } KvNetBoardCastToolParam;
 
+// A device's answer to the broadcast tool (at most 96 bytes are read).
+#pragma pack(push, 4)
+typedef struct BoardCastToolRsp {
+    int32_t length;                 // the record's length as sent
+    uint8_t ip[4];                  // first octet first
+    char mac_addr[16];
+    char device_type[36];
+    char device_version[36];
+} BoardCastToolRsp;
+#pragma pack(pop)
+
 // Change of a device's network settings (message 13), the 744-byte body as
 // it is sent.
 typedef struct KvNetNewDevInfo {
@@ -168,8 +179,10 @@ int KvNetSetNewDevInfo(const KvNetOldDevInfo *info);
 // Asynchronous search on the SDK's I/O thread; null when it cannot start.
 void *KvNetStartSearchDevice(const KvNetSearchDeviceParam *param);
 void KvNetStopSearchDevice(void **handle);
-// The Wi-Fi broadcast tool is not part of this SDK: start gives null, stop
-// clears the handle.
+// Broadcast tool: repeats the JSON text's "ssid" and "ssid_password" from
+// every local address every "send_interval_millisecond" until stopped; each
+// device answer reaches the callback as a JSON text on the SDK's I/O thread.
+// Null when it cannot start (no text, no callback, no local address).
 void *KvNetStartBoardCastTool(const KvNetBoardCastToolParam *param);
 void KvNetStopBoardCastTool(void **handle);
 
@@ -186,6 +199,7 @@ void KvNetRemoteTestStopEx(void *connection, const KvNetRemoteTestParam *param, 
 static_assert(sizeof(SearchDevRsp) == 452, "search answer layout");
 static_assert(__builtin_offsetof(SearchDevRsp, device_type_ull) == 156, "search answer layout");
 static_assert(__builtin_offsetof(SearchDevRsp, mac_addr) == 240, "search answer layout");
+static_assert(sizeof(BoardCastToolRsp) == 96, "tool answer layout");
 static_assert(__builtin_offsetof(SearchDevRsp, p2p_id) == 282, "search answer layout");
 static_assert(__builtin_offsetof(SearchDevRsp, rtsp_port) == 352, "search answer layout");
 static_assert(__builtin_offsetof(SearchDevRsp, sys_year) == 356, "search answer layout");

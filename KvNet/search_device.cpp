@@ -6,6 +6,7 @@
 #include "task_pool.h"
 
 #include <boost/asio/post.hpp>
+#include <json/json.h>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -193,6 +194,86 @@ bool parse_ipv4(const char *text, std::uint32_t &host_order)
     return true;
 }
 
+tool_settings parse_tool_settings(const char *json)
+{
+    tool_settings out;
+    if (!json)
+        return out;
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const std::size_t len = std::strlen(json);
+    if (!reader->parse(json, json + len, &root, &errors) || !root.isObject())
+        return out;
+    if (root["ssid"].isString())
+        out.ssid = root["ssid"].asString();
+    if (root["ssid_password"].isString())
+        out.password = root["ssid_password"].asString();
+    // A missing or non-numeric interval repeats as a negative one does.
+    const Json::Value &interval = root["send_interval_millisecond"];
+    out.interval_ms = interval.isIntegral() && interval.isInt() ? interval.asInt() : -1;
+    if (out.interval_ms < 0)
+        out.interval_ms = tool_default_interval_ms;
+    return out;
+}
+
+std::vector<std::uint8_t> build_tool_body(const std::string &ssid, const std::string &password)
+{
+    std::vector<std::uint8_t> body(tool_body_size, 0);
+    put_u32(body.data(), std::uint32_t(tool_body_size));
+    if (!ssid.empty() && ssid.size() <= tool_field_size)
+        std::memcpy(body.data() + 4, ssid.data(), ssid.size());
+    if (!password.empty() && password.size() <= tool_field_size)
+        std::memcpy(body.data() + 4 + tool_field_size, password.data(), password.size());
+    return body;
+}
+
+namespace {
+
+// The MAC field of a tool answer: its text when it holds printable text,
+// else the first six bytes in the usual colon form.
+std::string tool_mac_text(const BoardCastToolRsp &r)
+{
+    const std::string text = field_text(r.mac_addr, sizeof r.mac_addr);
+    const bool printable =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    if (printable)
+        return text;
+    char b[3 * 6];
+    const auto *m = reinterpret_cast<const unsigned char *>(r.mac_addr);
+    std::snprintf(b, sizeof b, "%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
+    return b;
+}
+
+} // namespace
+
+std::string tool_report(const std::uint8_t *payload, std::int32_t len)
+{
+    BoardCastToolRsp r;
+    std::memset(&r, 0, sizeof r);
+    std::int32_t take = std::min<std::int32_t>(len, std::int32_t(tool_answer_size));
+    if (len >= 4) {
+        const std::int32_t own = std::int32_t(get_u32(payload));
+        take = std::min(take, std::max(own, 0));
+    }
+    if (take > 0)
+        std::memcpy(&r, payload, std::size_t(take));
+    Json::Value v;
+    char ip[16];
+    std::snprintf(ip, sizeof ip, "%d.%d.%d.%d", r.ip[0], r.ip[1], r.ip[2], r.ip[3]);
+    v["ip"] = ip;
+    if (r.mac_addr[0] != 0)
+        v["mac addr"] = tool_mac_text(r);
+    const std::string type = field_text(r.device_type, sizeof r.device_type);
+    if (!type.empty())
+        v["device type"] = type;
+    const std::string version = field_text(r.device_version, sizeof r.device_version);
+    if (!version.empty())
+        v["device version"] = version;
+    return Json::writeString(Json::StreamWriterBuilder(), v);
+}
+
 std::uint32_t next_lan_seq()
 {
     static std::atomic<std::uint32_t> counter{0};
@@ -212,6 +293,15 @@ kv_boardcast_client::kv_boardcast_client(std::uint32_t local_addr, std::uint32_t
 {
 }
 
+kv_boardcast_client::kv_boardcast_client(std::uint32_t local_addr, const tool_settings &settings, tool_callback cb)
+    : io_(kv::net_io_pool::instance().get_io_context()), socket_(io_.asio()), timer_(io_.asio()),
+      local_(boost::asio::ip::address_v4(to_host(local_addr)), 0), tool_callback_(std::move(cb)), tool_mode_(true),
+      ssid_(settings.ssid), password_(settings.password), interval_ms_(settings.interval_ms),
+      expected_command_(tool_command), broadcast_(true), first_(current_lan_overrides().tool_destination), count_(1),
+      send_stall_ms_(unlimited_ms), idle_ms_(unlimited_ms), port_(current_lan_overrides().port)
+{
+}
+
 kv_boardcast_client::~kv_boardcast_client() = default;
 
 void kv_boardcast_client::start()
@@ -223,8 +313,14 @@ void kv_boardcast_client::start_step()
 {
     if (stopped_)
         return;
-    expected_command_ = search_command(std::uint8_t(oem_type_));
-    request_ = build_search_request(expected_command_, 0, std::time(nullptr));
+    if (tool_mode_) {
+        MsgHeadWrap head;
+        head.main = tool_command;
+        request_ = make_message(head, build_tool_body(ssid_, password_));
+    } else {
+        expected_command_ = search_command(std::uint8_t(oem_type_));
+        request_ = build_search_request(expected_command_, 0, std::time(nullptr));
+    }
     boost::system::error_code ec;
     socket_.open(local_.protocol(), ec);
     if (!ec)
@@ -251,7 +347,7 @@ void kv_boardcast_client::start_step()
 void kv_boardcast_client::arm_timer()
 {
     timer_armed_ = true;
-    timer_.expires_after(scaled_ms(search_tick_ms));
+    timer_.expires_after(scaled_ms(tool_mode_ ? interval_ms_ : search_tick_ms));
     timer_.async_wait([self = shared_from_this()](const boost::system::error_code &ec) { self->handle_timer(ec); });
 }
 
@@ -260,10 +356,19 @@ void kv_boardcast_client::handle_timer(const boost::system::error_code &ec)
     timer_armed_ = false;
     if (!running_ || ec)
         return;
-    if (sending_)
-        send_time_ += search_tick_ms;
-    if (receiving_)
-        recv_time_ += search_tick_ms;
+    if (tool_mode_) {
+        if (!sending_) {
+            sent_ = 0;
+            start_send({});
+            if (!running_)
+                return;
+        }
+    } else {
+        if (sending_)
+            send_time_ += search_tick_ms;
+        if (receiving_)
+            recv_time_ += search_tick_ms;
+    }
     if (send_time_ >= send_stall_ms_ || recv_time_ >= idle_ms_) {
         end_report();
         return;
@@ -292,6 +397,8 @@ void kv_boardcast_client::start_send(const boost::system::error_code &ec)
         ++sent_;
         if (!broadcast_ && skipped_destination(dest))
             continue;
+        if (tool_mode_)
+            put_u32(request_.data() + 12, tool_seq_++);
         const boost::asio::ip::udp::endpoint to(boost::asio::ip::address_v4(dest), port_);
         socket_.async_send_to(boost::asio::buffer(request_), to,
                               [self = shared_from_this()](const boost::system::error_code &e, std::size_t) {
@@ -309,7 +416,18 @@ void kv_boardcast_client::start_recv(const boost::system::error_code &ec, std::s
     }
     recv_time_ = 0;
     receiving_ = true;
-    if (!first) {
+    if (!first && tool_mode_) {
+        if (bytes >= lan_head_size && bytes <= lan_receive_buffer) {
+            const MsgHeadWrap h = MsgHeadWrap::read(rx_);
+            if (h.main == expected_command_ && h.sub == 0) {
+                const std::size_t payload = std::min<std::size_t>(bytes - lan_head_size, h.size);
+                if (tool_callback_)
+                    tool_callback_(rx_ + lan_head_size, std::int32_t(payload), this);
+                if (!running_)
+                    return;
+            }
+        }
+    } else if (!first) {
         SearchDevRsp rsp;
         // A datagram longer than the receive buffer is not an answer.
         if (bytes <= lan_receive_buffer && read_search_answer(rx_, bytes, expected_command_, false, 0, rsp)) {
@@ -332,6 +450,8 @@ void kv_boardcast_client::end_report()
 {
     if (!stopped_ && callback_)
         callback_(nullptr, this);
+    if (!stopped_ && tool_callback_)
+        tool_callback_(nullptr, 0, this);
     stop();
 }
 
@@ -363,6 +483,31 @@ void kv_boardcast_client::stop_step()
 // ---------------------------------------------------------------------------
 // Asynchronous search
 
+void start_clients(std::mutex &mutex, boardcast_client_list &owned, const boardcast_client_list &made)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        owned = made;
+    }
+    for (auto &c : made)
+        c.second->start();
+}
+
+void stop_clients(std::mutex &mutex, boardcast_client_list &owned, bool *stopping)
+{
+    boardcast_client_list list;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping)
+            *stopping = true;
+        list = owned;
+    }
+    for (auto &c : list)
+        c.second->stop();
+    std::lock_guard<std::mutex> lock(mutex);
+    owned.clear();
+}
+
 CSearchDevice::CSearchDevice() = default;
 CSearchDevice::~CSearchDevice() = default;
 
@@ -386,7 +531,7 @@ bool CSearchDevice::Start(const KvNetSearchDeviceParam *param)
     }
     const auto blocks = range ? async_blocks(first, last)
                               : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{lan_broadcast_addr, 1}};
-    std::vector<std::pair<kv_boardcast_client *, std::shared_ptr<kv_boardcast_client>>> made;
+    boardcast_client_list made;
     for (const auto &b : blocks)
         for (std::uint32_t local : locals) {
             auto c = std::make_shared<kv_boardcast_client>(
@@ -396,27 +541,13 @@ bool CSearchDevice::Start(const KvNetSearchDeviceParam *param)
         }
     if (made.empty())
         return false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        clients_ = made;
-    }
-    for (auto &c : made)
-        c.second->start();
+    start_clients(mutex_, clients_, made);
     return true;
 }
 
 bool CSearchDevice::Stop()
 {
-    std::vector<std::pair<kv_boardcast_client *, std::shared_ptr<kv_boardcast_client>>> list;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        list = clients_;
-    }
-    for (auto &c : list)
-        c.second->stop();
-    std::lock_guard<std::mutex> lock(mutex_);
-    clients_.clear();
+    stop_clients(mutex_, clients_, &stopping_);
     return true;
 }
 
@@ -442,6 +573,54 @@ void CSearchDevice::SearchCallback(const SearchDevRsp *rsp, kv_boardcast_client 
 }
 
 std::size_t CSearchDevice::client_count()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return clients_.size();
+}
+
+// ---------------------------------------------------------------------------
+// Broadcast tool
+
+CBoardCastTool::CBoardCastTool() = default;
+CBoardCastTool::~CBoardCastTool() = default;
+
+bool CBoardCastTool::Start(const KvNetBoardCastToolParam *param)
+{
+    // Without its text the tool would broadcast nothing worth sending.
+    if (!param || !param->callback || !param->json)
+        return false;
+    callback_ = param->callback;
+    user_ = param->user;
+    const std::vector<std::uint32_t> locals = get_local_interfaces();
+    if (locals.empty())
+        return false;
+    const tool_settings settings = parse_tool_settings(param->json);
+    boardcast_client_list made;
+    for (std::uint32_t local : locals) {
+        auto c = std::make_shared<kv_boardcast_client>(
+            local, settings,
+            [this](const std::uint8_t *p, std::int32_t n, kv_boardcast_client *client) { SearchCallback(p, n, client); });
+        made.emplace_back(c.get(), c);
+    }
+    start_clients(mutex_, clients_, made);
+    return true;
+}
+
+bool CBoardCastTool::Stop()
+{
+    stop_clients(mutex_, clients_, nullptr);
+    return true;
+}
+
+void CBoardCastTool::SearchCallback(const std::uint8_t *payload, std::int32_t len, kv_boardcast_client *)
+{
+    if (!payload || len == 0 || !callback_)
+        return;
+    const std::string report = tool_report(payload, len);
+    callback_(report.c_str(), user_);
+}
+
+std::size_t CBoardCastTool::client_count()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return clients_.size();
@@ -590,6 +769,33 @@ void queue_sync_task(const std::shared_ptr<KvNetSearchDevParamWrapper> &context,
 
 using namespace kvnet;
 
+namespace {
+
+// The handle of a search or tool is the object itself; null when it cannot start.
+template <typename Owner, typename Param>
+void *start_lan_owner(const Param *param)
+{
+    auto *o = new Owner();
+    if (!o->Start(param)) {
+        delete o;
+        return nullptr;
+    }
+    return o;
+}
+
+template <typename Owner>
+void stop_lan_owner(void **handle)
+{
+    if (!handle || !*handle)
+        return;
+    auto *o = static_cast<Owner *>(*handle);
+    o->Stop();
+    delete o;
+    *handle = nullptr;
+}
+
+} // namespace
+
 extern "C" {
 
 void KvNetSearchDev(const KvNetSearchDevParam *param)
@@ -619,32 +825,12 @@ void KvNetSearchDevPoint2Point(const KvNetSearchDevPoint2PointParam *param)
         queue_sync_task(context, b.first, b.second, false);
 }
 
-void *KvNetStartSearchDevice(const KvNetSearchDeviceParam *param)
-{
-    auto *s = new CSearchDevice();
-    if (!s->Start(param)) {
-        delete s;
-        return nullptr;
-    }
-    return s;
-}
+void *KvNetStartSearchDevice(const KvNetSearchDeviceParam *param) { return start_lan_owner<CSearchDevice>(param); }
 
-void KvNetStopSearchDevice(void **handle)
-{
-    if (!handle || !*handle)
-        return;
-    auto *s = static_cast<CSearchDevice *>(*handle);
-    s->Stop();
-    delete s;
-    *handle = nullptr;
-}
+void KvNetStopSearchDevice(void **handle) { stop_lan_owner<CSearchDevice>(handle); }
 
-void *KvNetStartBoardCastTool(const KvNetBoardCastToolParam *) { return nullptr; }
+void *KvNetStartBoardCastTool(const KvNetBoardCastToolParam *param) { return start_lan_owner<CBoardCastTool>(param); }
 
-void KvNetStopBoardCastTool(void **handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
+void KvNetStopBoardCastTool(void **handle) { stop_lan_owner<CBoardCastTool>(handle); }
 
 } // extern "C"

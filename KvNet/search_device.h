@@ -1,8 +1,9 @@
 #pragma once
 // LAN search of the devices of the line: the datagrams (request building and
 // answer reading are plain functions over bytes), the local addresses they
-// leave from, the asynchronous search on the I/O thread (CSearchDevice) and
-// the result context of the synchronous search (KvNetSearchDev).
+// leave from, the asynchronous search on the I/O thread (CSearchDevice), the
+// broadcast tool (CBoardCastTool) and the result context of the synchronous
+// search (KvNetSearchDev).
 #include "KvNetLan.h"
 #include "io_context_pool.h"
 
@@ -43,6 +44,12 @@ constexpr std::uint32_t sync_search_total_ms = 5000;
 constexpr std::uint32_t sync_block_addresses = 10;
 constexpr std::uint32_t async_block_step = 10;
 constexpr std::uint16_t search_command_default = 11;
+constexpr std::uint16_t tool_command = 49153;
+constexpr std::size_t tool_body_size = 76;
+constexpr std::size_t tool_field_size = 36;
+constexpr std::size_t tool_answer_size = 96;
+constexpr std::int32_t tool_default_interval_ms = 1000;
+constexpr std::uint32_t unlimited_ms = 0xFFFFFFFFu;
 // Largest address range a search accepts; a wider one is refused rather than
 // turned into thousands of sockets and tasks.
 constexpr std::uint32_t max_range_addresses = 4096;
@@ -57,6 +64,9 @@ struct lan_overrides {
     bool use_interfaces = false;
     std::vector<std::uint32_t> interfaces;
     int modify_receive_timeout_ms = 10000;
+    // Destination of the broadcast tool (host order); a test points it at a
+    // loopback address so that nothing leaves the machine.
+    std::uint32_t tool_destination = 0xFFFFFFFFu;
 };
 void set_lan_overrides(const lan_overrides &o);
 void clear_lan_overrides();
@@ -105,7 +115,28 @@ bool parse_ipv4(const char *text, std::uint32_t &host_order);
 // Next value of the process-wide seq counter of the LAN datagrams.
 std::uint32_t next_lan_seq();
 
+// The broadcast tool's settings, read from its JSON text.
+struct tool_settings {
+    std::string ssid;
+    std::string password;
+    std::int32_t interval_ms = 0;
+};
+tool_settings parse_tool_settings(const char *json);
+// The 76-byte body of a tool datagram: its own length, then the network name
+// and its password, each copied only when 1 to 36 bytes long.
+std::vector<std::uint8_t> build_tool_body(const std::string &ssid, const std::string &password);
+// The JSON report of one tool answer (payload of `len` bytes).
+std::string tool_report(const std::uint8_t *payload, std::int32_t len);
+
 class kv_boardcast_client;
+using boardcast_client_list = std::vector<std::pair<kv_boardcast_client *, std::shared_ptr<kv_boardcast_client>>>;
+// Hands the made clients to the owner's list (under its mutex), then starts
+// them in list order.
+void start_clients(std::mutex &mutex, boardcast_client_list &owned, const boardcast_client_list &made);
+// Marks the owner as stopping (when given), stops the clients with the mutex
+// released, so that a callback waiting for it on the I/O thread can finish,
+// then empties the list.
+void stop_clients(std::mutex &mutex, boardcast_client_list &owned, bool *stopping);
 
 // Asynchronous search: one client per local address and per block.
 class CSearchDevice {
@@ -126,16 +157,40 @@ private:
     std::mutex mutex_;
     bool stopping_ = false;
     std::set<std::string> reported_;
-    std::vector<std::pair<kv_boardcast_client *, std::shared_ptr<kv_boardcast_client>>> clients_;
+    boardcast_client_list clients_;
+};
+
+// Broadcast tool: one client per local address repeats the network name and
+// password to every device until stopped; each answer becomes a JSON report.
+class CBoardCastTool {
+public:
+    CBoardCastTool();
+    ~CBoardCastTool();
+    CBoardCastTool(const CBoardCastTool &) = delete;
+    CBoardCastTool &operator=(const CBoardCastTool &) = delete;
+
+    bool Start(const KvNetBoardCastToolParam *param);
+    bool Stop();
+    void SearchCallback(const std::uint8_t *payload, std::int32_t len, kv_boardcast_client *client);
+    std::size_t client_count();
+
+private:
+    KvNetBoardCastToolCallbackFun callback_ = nullptr;
+    void *user_ = nullptr;
+    std::mutex mutex_;
+    boardcast_client_list clients_;
 };
 
 // One UDP socket bound to one local address that sends the search request to
-// a run of destinations and hands every valid answer to its owner.
+// a run of destinations and hands every valid answer to its owner; in tool
+// mode it repeats the tool datagram to the broadcast address.
 class kv_boardcast_client : public std::enable_shared_from_this<kv_boardcast_client> {
 public:
     using search_callback = std::function<void(const SearchDevRsp *, kv_boardcast_client *)>;
+    using tool_callback = std::function<void(const std::uint8_t *, std::int32_t, kv_boardcast_client *)>;
     kv_boardcast_client(std::uint32_t local_addr, std::uint32_t first, std::uint32_t count, bool broadcast,
                         std::int8_t oem_type, std::uint32_t wait_ms, search_callback cb);
+    kv_boardcast_client(std::uint32_t local_addr, const tool_settings &settings, tool_callback cb);
     ~kv_boardcast_client();
 
     void start();
@@ -158,6 +213,12 @@ private:
     boost::asio::ip::udp::endpoint local_;
     boost::asio::ip::udp::endpoint sender_;
     search_callback callback_;
+    tool_callback tool_callback_;
+    bool tool_mode_ = false;
+    std::string ssid_;
+    std::string password_;
+    std::int32_t interval_ms_ = 0;
+    std::uint32_t tool_seq_ = 0;
     std::uint16_t expected_command_ = search_command_default;
     bool broadcast_ = false;
     std::int8_t oem_type_ = 0;

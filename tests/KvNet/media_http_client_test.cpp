@@ -157,6 +157,20 @@ TEST(HttpClientHandle, a_read_time_out_is_reported_with_code_0)
     EXPECT_EQ(r.first()["http_code"].asInt(), 0);
 }
 
+TEST(HttpClientHandle, time_outs_beyond_an_hour_are_taken_and_the_request_runs)
+{
+    HttpPeer peer(script);
+    Reports r;
+    KvNetHttpClientInfo i = request(r, base(peer) + "/api/ok?x=1");
+    i.connect_timeout = 100000;
+    i.request_timeout = 0xFFFFFFFFu;
+    void *h = KvNetStartHttpClient(&i);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return r.size() == 1; }));
+    KvNetStopHttpClient(&h);
+    EXPECT_EQ(r.first()["status"].asString(), "success");
+}
+
 TEST(HttpClientHandle, a_refused_connection_is_reported_with_code_0)
 {
     Reports r;

@@ -337,6 +337,140 @@ TEST_F(LanPeer, asynchronous_search_stopped_early_gives_no_end_report)
 
 namespace {
 
+// Tool reports arriving on the SDK's I/O thread.
+struct ToolReports {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    static void on_report(const char *json, void *user)
+    {
+        auto *r = static_cast<ToolReports *>(user);
+        std::lock_guard<std::mutex> lock(r->mutex);
+        r->texts.push_back(json);
+    }
+    std::size_t count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return texts.size();
+    }
+};
+
+// A device answering each tool datagram with its address, MAC and type.
+devsim::LanHandler tool_answers()
+{
+    return [](const LanReceived &req) {
+        std::vector<std::uint8_t> body(96, 0);
+        put_u32(body.data(), 96);
+        const std::uint8_t ip4[4] = {127, 0, 0, 50};
+        std::memcpy(body.data() + 4, ip4, 4);
+        std::strcpy(reinterpret_cast<char *>(body.data() + 8), "001122334455");
+        std::strcpy(reinterpret_cast<char *>(body.data() + 24), "IPC");
+        MsgHeadWrap h;
+        h.main = req.head.main;
+        h.seq = req.head.seq;
+        return std::vector<Datagram>{make_message(h, body)};
+    };
+}
+
+} // namespace
+
+TEST_F(LanPeer, broadcast_tool_repeats_the_network_from_every_local_address_until_stopped)
+{
+    LanResponder responder;
+    responder.add(addr(50), tool_answers());
+    ASSERT_TRUE(responder.start());
+    point_at(responder, {net("127.0.0.1"), net("127.0.0.40")});
+    lan_overrides o = current_lan_overrides();
+    o.tool_destination = 0x7F000032; // 127.0.0.50 instead of the broadcast address
+    set_lan_overrides(o);
+    ToolReports reports;
+    const char *json = "{\"ssid\":\"office\",\"ssid_password\":\"pa55\",\"send_interval_millisecond\":50}";
+    KvNetBoardCastToolParam p{json, &ToolReports::on_report, &reports};
+    void *h = KvNetStartBoardCastTool(&p);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(static_cast<CBoardCastTool *>(h)->client_count(), 2u);
+    // Three rounds from each address: the tool goes on by itself.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            const auto groups = by_socket(responder.received());
+            if (groups.size() != 2)
+                return false;
+            for (const auto &g : groups)
+                if (g.second.size() < 3)
+                    return false;
+            return true;
+        },
+        kvnettest::wait_ms));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return reports.count() >= 2; }, kvnettest::wait_ms));
+    KvNetStopBoardCastTool(&h);
+    EXPECT_EQ(h, nullptr);
+    const std::size_t sent = responder.received().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(responder.received().size(), sent) << "nothing leaves after the stop";
+
+    std::set<std::string> sources;
+    for (const auto &g : by_socket(responder.received())) {
+        sources.insert(g.first.first);
+        std::uint32_t seq = 0;
+        for (const auto &r : g.second) {
+            EXPECT_EQ(r.to, addr(50));
+            EXPECT_EQ(r.length, 92u);
+            EXPECT_EQ(r.head.main, 49153);
+            EXPECT_EQ(r.head.sub, 0);
+            EXPECT_EQ(r.head.size, 76u);
+            EXPECT_EQ(r.head.seq, seq++) << "each client counts its own datagrams";
+            ASSERT_EQ(r.payload.size(), 76u);
+            EXPECT_EQ(get_u32(r.payload.data()), 76u);
+            EXPECT_EQ(std::string(reinterpret_cast<const char *>(r.payload.data() + 4)), "office");
+            EXPECT_EQ(std::string(reinterpret_cast<const char *>(r.payload.data() + 40)), "pa55");
+        }
+    }
+    EXPECT_EQ(sources, (std::set<std::string>{"127.0.0.1", "127.0.0.40"}));
+    std::lock_guard<std::mutex> lock(reports.mutex);
+    for (const auto &t : reports.texts) {
+        EXPECT_NE(t.find("\"ip\" : \"127.0.0.50\""), std::string::npos) << t;
+        EXPECT_NE(t.find("\"mac addr\" : \"001122334455\""), std::string::npos) << t;
+        EXPECT_NE(t.find("\"device type\" : \"IPC\""), std::string::npos) << t;
+        EXPECT_EQ(t.find("device version"), std::string::npos) << t;
+    }
+}
+
+TEST_F(LanPeer, broadcast_tool_ignores_other_answers_and_needs_a_local_address)
+{
+    LanResponder responder;
+    // Another command, a sub other than 0 and a datagram shorter than the
+    // head: none is a tool answer.
+    responder.add(addr(51), [](const LanReceived &req) {
+        MsgHeadWrap other;
+        other.main = 631;
+        other.seq = req.head.seq;
+        MsgHeadWrap sub;
+        sub.main = req.head.main;
+        sub.sub = 1;
+        const std::vector<std::uint8_t> body(96, 1);
+        return std::vector<Datagram>{make_message(other, body), make_message(sub, body), Datagram(10, 0)};
+    });
+    ASSERT_TRUE(responder.start());
+    point_at(responder, {net("127.0.0.1")});
+    lan_overrides o = current_lan_overrides();
+    o.tool_destination = 0x7F000033;
+    set_lan_overrides(o);
+    ToolReports reports;
+    KvNetBoardCastToolParam p{"{\"ssid\":\"x\",\"send_interval_millisecond\":50}", &ToolReports::on_report,
+                              &reports};
+    void *h = KvNetStartBoardCastTool(&p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(responder.wait_received(3, kvnettest::wait_ms));
+    KvNetStopBoardCastTool(&h);
+    EXPECT_EQ(reports.count(), 0u);
+    KvNetBoardCastToolParam no_text{nullptr, &ToolReports::on_report, &reports};
+    EXPECT_EQ(KvNetStartBoardCastTool(&no_text), nullptr);
+    o.interfaces.clear();
+    set_lan_overrides(o);
+    EXPECT_EQ(KvNetStartBoardCastTool(&p), nullptr);
+}
+
+namespace {
+
 KvNetNewDevInfo change_to(const char *target, const char *user, const char *password)
 {
     KvNetNewDevInfo info;
@@ -347,7 +481,7 @@ KvNetNewDevInfo change_to(const char *target, const char *user, const char *pass
     info.original_ip = inet_addr(target);
     info.new_ip = inet_addr("127.0.0.99");
     info.netmask = inet_addr("255.0.0.0");
-    std::strcpy(info.mac_addr, "00:11:22:33:44:55");
+    std::strcpy(info.mac_addr, "001122334455");
     info.media_port = 9000;
     info.web_port = 80;
     info.net_mode = 2;

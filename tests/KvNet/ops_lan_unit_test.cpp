@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -423,12 +424,12 @@ TEST(LanSearchContext, empty_macs_count_as_one_and_nothing_found_still_ends)
     EXPECT_EQ(none.ends, 1);
 }
 
-TEST(LanEntries, refused_arguments_and_the_absent_tool)
+TEST(LanEntries, refused_arguments)
 {
     KvNetBoardCastToolParam tool{"{\"ssid\":\"x\",\"ssid_password\":\"y\"}", nullptr, nullptr};
-    EXPECT_EQ(KvNetStartBoardCastTool(&tool), nullptr);
-    int dummy = 0;
-    void *h = &dummy;
+    EXPECT_EQ(KvNetStartBoardCastTool(&tool), nullptr) << "no callback";
+    EXPECT_EQ(KvNetStartBoardCastTool(nullptr), nullptr);
+    void *h = nullptr;
     KvNetStopBoardCastTool(&h);
     EXPECT_EQ(h, nullptr);
     KvNetStopBoardCastTool(nullptr);
@@ -474,6 +475,85 @@ TEST(LanEntries, refused_arguments_and_the_absent_tool)
     KvNetRemoteTestStopEx(nullptr, &t, 5);
     EXPECT_TRUE(c.macs.empty());
     EXPECT_EQ(c.ends, 0);
+}
+
+TEST(LanTool, settings_from_the_json_text)
+{
+    struct Case {
+        const char *json;
+        const char *ssid;
+        const char *password;
+        int interval;
+    };
+    const Case cases[] = {
+        {"{\"ssid\":\"home\",\"ssid_password\":\"secret\",\"send_interval_millisecond\":200}", "home", "secret", 200},
+        {"{\"ssid\":\"a\",\"ssid_password\":\"b\",\"send_interval_millisecond\":-5}", "a", "b", 1000},
+        {"{\"ssid\":\"a\",\"send_interval_millisecond\":0}", "a", "", 0},
+        // Not a number, or absent: repeated as a negative interval is.
+        {"{\"ssid\":\"a\",\"send_interval_millisecond\":\"fast\"}", "a", "", 1000},
+        {"{\"ssid\":7,\"ssid_password\":[1]}", "", "", 1000},
+        // A text that does not parse leaves everything empty and 0.
+        {"{\"ssid\":", "", "", 0},
+        {"[1,2]", "", "", 0},
+    };
+    for (const Case &c : cases) {
+        const tool_settings t = parse_tool_settings(c.json);
+        EXPECT_EQ(t.ssid, c.ssid) << c.json;
+        EXPECT_EQ(t.password, c.password) << c.json;
+        EXPECT_EQ(t.interval_ms, c.interval) << c.json;
+    }
+}
+
+TEST(LanTool, body_takes_names_of_one_to_36_bytes)
+{
+    const std::string n36(36, 'n');
+    const std::string n37(37, 'm');
+    const std::vector<std::uint8_t> b = build_tool_body(n36, "pw");
+    ASSERT_EQ(b.size(), 76u);
+    EXPECT_EQ(get_u32(b.data()), 76u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(b.data() + 4), 36), n36) << "no terminator";
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(b.data() + 40)), "pw");
+    const std::vector<std::uint8_t> c = build_tool_body(n37, n37);
+    EXPECT_EQ(std::vector<std::uint8_t>(c.begin() + 4, c.end()), std::vector<std::uint8_t>(72, 0));
+}
+
+namespace {
+
+std::vector<std::uint8_t> tool_answer(std::int32_t own_length, const char *mac)
+{
+    std::vector<std::uint8_t> p(96, 0);
+    put_u32(p.data(), std::uint32_t(own_length));
+    const std::uint8_t ip4[4] = {192, 168, 1, 23};
+    std::memcpy(p.data() + 4, ip4, 4);
+    std::memcpy(p.data() + 8, mac, std::min<std::size_t>(std::strlen(mac), 16));
+    std::strcpy(reinterpret_cast<char *>(p.data() + 24), "IPC-X");
+    std::strcpy(reinterpret_cast<char *>(p.data() + 60), "V2.1");
+    return p;
+}
+
+} // namespace
+
+TEST(LanTool, report_holds_what_the_answer_carries)
+{
+    const auto full = tool_answer(96, "0011-2233-4455");
+    EXPECT_EQ(tool_report(full.data(), 96),
+              "{\n\t\"device type\" : \"IPC-X\",\n\t\"device version\" : \"V2.1\",\n\t\"ip\" : "
+              "\"192.168.1.23\",\n\t\"mac addr\" : \"0011-2233-4455\"\n}");
+    // The record's own length of 60 stops before the version field.
+    const std::string cut = tool_report(tool_answer(60, "AA").data(), 96);
+    EXPECT_NE(cut.find("\"device type\" : \"IPC-X\""), std::string::npos);
+    EXPECT_EQ(cut.find("device version"), std::string::npos);
+    // No MAC, and a negative own length takes nothing but still reports.
+    const std::string none = tool_report(tool_answer(-1, "").data(), 96);
+    EXPECT_EQ(none, "{\n\t\"ip\" : \"0.0.0.0\"\n}");
+    // Raw MAC bytes are written in the colon form.
+    auto raw = tool_answer(96, "");
+    const std::uint8_t mac[6] = {0x00, 0x1a, 0xff, 0x02, 0x03, 0x04};
+    raw[8] = 0x9c;
+    std::memcpy(raw.data() + 9, mac + 1, 5);
+    EXPECT_NE(tool_report(raw.data(), 96).find("\"mac addr\" : \"9C:1A:FF:02:03:04\""), std::string::npos);
+    // A payload shorter than the length field is taken as it is.
+    EXPECT_EQ(tool_report(raw.data(), 2), "{\n\t\"ip\" : \"0.0.0.0\"\n}");
 }
 
 TEST(LanInterfaces, loopback_one_is_never_a_source)
