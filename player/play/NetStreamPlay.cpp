@@ -456,6 +456,11 @@ int VideoRenderWrapper::RegisterPictureCallback(const PictureCallbackParam *p)
 
 int VideoRenderWrapper::Update(__Kv_PICTURE_S__ *pic, bool owned)
 {
+    // The caller's render hook takes the picture first, ahead of a picture callback.
+    if (m_callbacks.video_render) {
+        const int a = m_callbacks.video_render(pic, m_callbacks.user, owned);
+        return a == 0 ? 0 : a == 1 ? 1 : -2;
+    }
     PictureDelivery d{nullptr, nullptr, false};
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -474,10 +479,6 @@ int VideoRenderWrapper::Update(__Kv_PICTURE_S__ *pic, bool owned)
             d.cb(&empty, d.user);
         }
         return 0;
-    }
-    if (m_callbacks.video_render) {
-        const int a = m_callbacks.video_render(pic, m_callbacks.user, owned);
-        return a == 0 ? 0 : a == 1 ? 1 : -2;
     }
     const bool fisheye = (pic->head.video.vflags & (1u << 13)) != 0;
     pic->dec.Channel = pic->head.channel;
