@@ -456,6 +456,11 @@ int VideoRenderWrapper::RegisterPictureCallback(const PictureCallbackParam *p)
 
 int VideoRenderWrapper::Update(__Kv_PICTURE_S__ *pic, bool owned)
 {
+    // The caller's render hook takes the picture first, ahead of a picture callback.
+    if (m_callbacks.video_render) {
+        const int a = m_callbacks.video_render(pic, m_callbacks.user, owned);
+        return a == 0 ? 0 : a == 1 ? 1 : -2;
+    }
     PictureDelivery d{nullptr, nullptr, false};
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -474,10 +479,6 @@ int VideoRenderWrapper::Update(__Kv_PICTURE_S__ *pic, bool owned)
             d.cb(&empty, d.user);
         }
         return 0;
-    }
-    if (m_callbacks.video_render) {
-        const int a = m_callbacks.video_render(pic, m_callbacks.user, owned);
-        return a == 0 ? 0 : a == 1 ? 1 : -2;
     }
     const bool fisheye = (pic->head.video.vflags & (1u << 13)) != 0;
     pic->dec.Channel = pic->head.channel;
@@ -1348,7 +1349,9 @@ bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
         m_bufferFull = false;
         cleared = true;
     }
-    if (m_endOfStream)
+    // A member of synchronous playback tells its end through its published
+    // time (the decode step publishes it); the group reports the end of all.
+    if (m_endOfStream && !m_syncOwner)
         SendMessage(11);
     return cleared;
 }
@@ -2104,13 +2107,17 @@ int CNetStreamPlay::StartlocalrecordFile(KvFILE_INFO *info)
 {
     if (!info || !info->path)
         return -1;
-    m_splitBytes = 0;
-    m_bytesWritten = 0;
-    m_recordPath.clear();
-    m_pictureTemplate.clear();
-    m_pendingPicturePath.clear();
-    if (m_recording)
-        return 0;
+    {
+        // The record step reads these on the feeding thread while a file is open.
+        std::lock_guard<std::mutex> g(m_lock);
+        m_splitBytes = 0;
+        m_bytesWritten = 0;
+        m_recordPath.clear();
+        m_pictureTemplate.clear();
+        m_pendingPicturePath.clear();
+        if (m_recording)
+            return 0;
+    }
     std::unique_ptr<CBaseRecordFile> f;
     const int rc = OpenRecordFile(info->path, nullptr, false, f);
     if (rc != 0) {
@@ -2136,16 +2143,21 @@ int CNetStreamPlay::StartlocalrecordFileEx(KvFILE_INFO_EX *info)
 {
     if (!info || !info->path)
         return -1;
-    m_splitBytes = info->max_file_mib > 0 ? uint64_t(info->max_file_mib) * 1048576u : 0;
-    m_bytesWritten = 0;
-    m_recordPath.clear();
-    m_backupInfo.clear();
-    if (info->backup_info) {
-        const auto *b = static_cast<const uint8_t *>(info->backup_info);
-        m_backupInfo.assign(b, b + kBackupInfoSize);
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_splitBytes = info->max_file_mib > 0 ? uint64_t(info->max_file_mib) * 1048576u : 0;
+        m_bytesWritten = 0;
+        m_recordPath.clear();
+        m_pictureTemplate.clear();
+        m_pendingPicturePath.clear();
+        m_backupInfo.clear();
+        if (info->backup_info) {
+            const auto *b = static_cast<const uint8_t *>(info->backup_info);
+            m_backupInfo.assign(b, b + kBackupInfoSize);
+        }
+        if (m_recording)
+            return 0;
     }
-    if (m_recording)
-        return 0;
     std::unique_ptr<CBaseRecordFile> f;
     const int rc = OpenRecordFile(info->path, info->password, true, f);
     std::lock_guard<std::mutex> g(m_lock);

@@ -268,6 +268,97 @@ TEST_F(AudioOut, sample_rate_change_reopens_the_device_at_the_new_rate)
     EXPECT_EQ(m_backend.log().opened[1].sample_rate, 16000);
 }
 
+// A change of codec in mid-stream drops the PCM not yet played and waits for
+// 1,920 bytes of the new codec before it plays again.
+TEST_F(AudioOut, codec_change_drops_waiting_pcm_and_primes_again)
+{
+    AudioRenderWrapper w(false);
+    Bytes alaw(1200, 0xD5);  // 2,400 bytes of PCM: 1,920 play, 480 wait
+    Bytes a = audioFrame(1, 1, alaw.data(), alaw.size(), 1200);
+    ASSERT_EQ(w.Update(asFrame(a)), 0);
+    EXPECT_EQ(played().size(), 1920u);
+    Bytes ulaw(480, 0xFF);   // 960 bytes of u-law PCM: below the priming mark
+    Bytes b = audioFrame(2, 2, ulaw.data(), ulaw.size(), 480);
+    ASSERT_EQ(w.Update(asFrame(b)), 0);
+    EXPECT_EQ(played().size(), 1920u);  // the 480 A-law bytes left over are gone, not played
+    Bytes c = audioFrame(2, 3, ulaw.data(), ulaw.size(), 480);
+    ASSERT_EQ(w.Update(asFrame(c)), 0);
+    const Bytes out = played();
+    ASSERT_EQ(out.size(), 1920u + 1920u);
+    // u-law 0xFF is silence: nothing of the A-law tail came through.
+    EXPECT_TRUE(std::all_of(out.begin() + 1920, out.end(), [](uint8_t v) { return v == 0; }));
+}
+
+// Stopping the sound of a stream forgets its volume and mute: the next frame
+// plays at 50 and unmuted, whatever was set before.
+TEST_F(AudioOut, stop_brings_volume_back_to_50_and_unmutes)
+{
+    AudioRenderWrapper w(false);
+    Bytes code(960, 0xD5);
+    Bytes f = audioFrame(1, 1, code.data(), code.size(), 960);
+    ASSERT_EQ(w.Update(asFrame(f)), 0);
+    w.SetVolume_s(80);
+    w.SetMute_s(true);
+    EXPECT_EQ(w.Stop(), 0);
+    EXPECT_EQ(w.Start(), 0);
+    EXPECT_EQ(w.GetVolume_s(), 50);
+    EXPECT_EQ(w.GetMute_s(), 0);
+    Bytes g = audioFrame(1, 2, code.data(), code.size(), 960);
+    ASSERT_EQ(w.Update(asFrame(g)), 0);
+    std::lock_guard<std::mutex> lock(m_backend.log().mutex);
+    ASSERT_FALSE(m_backend.log().volumes.empty());
+    EXPECT_DOUBLE_EQ(m_backend.log().volumes.back(), 0.5);
+}
+
+struct DecodedHook {
+    int answer = 0;
+    size_t bytes = 0;
+    static int cb(void *block, void *user, int size, void *)
+    {
+        auto *self = static_cast<DecodedHook *>(user);
+        uint32_t told = 0;
+        std::memcpy(&told, static_cast<uint8_t *>(block) + 44, 4);
+        EXPECT_EQ(told, uint32_t(size));
+        self->bytes += size_t(size);
+        return self->answer;
+    }
+};
+
+// The decoded-audio hook sees every primed block of PCM: 0 keeps it from the
+// speaker, 1 lets it play, anything else also keeps it and fails the frame.
+TEST_F(AudioOut, decoded_audio_hook_decides_what_is_heard)
+{
+    struct Case {
+        int answer;
+        int result;
+        size_t heard;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1920}, {2, -1, 0}};
+    for (const Case &c : cases) {
+        AudioOut::TearDown();
+        kv::NullAudioBackend backend{1u << 24};
+        kv::setAudioBackend(&backend);
+        DecodedHook hook;
+        hook.answer = c.answer;
+        _ManyCallbacksParam_ p{};
+        p.user = &hook;
+        p.audio_decoded = &DecodedHook::cb;
+        AudioRenderWrapper w(false);
+        w.RegisterManyCallbacks(&p);
+        Bytes code(960, 0xD5);
+        Bytes f = audioFrame(1, 1, code.data(), code.size(), 960);
+        EXPECT_EQ(w.Update(asFrame(f)), c.result) << c.answer;
+        EXPECT_EQ(hook.bytes, 1920u) << c.answer;
+        {
+            std::lock_guard<std::mutex> g(backend.log().mutex);
+            const size_t played = backend.log().played.size();
+            EXPECT_EQ(played > 960 ? played - 960 : 0, c.heard) << c.answer;
+        }
+        w.Stop();
+        kv::setAudioBackend(nullptr);
+    }
+}
+
 TEST(AudioLevel, level_of_a_block)
 {
     std::vector<int16_t> block(480, 1000);

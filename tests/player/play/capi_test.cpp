@@ -3,8 +3,13 @@
 
 #include "KvPlayer.h"
 #include "play/PlayInstance.h"
+#include "play/VideoDecoder.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -16,7 +21,8 @@ TEST(PlayKinds, only_built_kinds_yield_instances)
         unsigned kind;
         bool built;
     };
-    const Case cases[] = {{1, true}, {2, true}, {3, true}, {4, true}, {6, true}, {5, false}, {8, false}, {0xFFFFFFFFu, false}};
+    const Case cases[] = {{0, true},  {1, true},  {2, true},  {3, true},         {4, true},
+                          {6, true},  {7, true},  {5, false}, {8, false}, {0xFFFFFFFFu, false}};
     for (const Case &c : cases) {
         KvPlayHandle h = KvPlayCreatePlayInstance(c.kind);
         EXPECT_EQ(h != nullptr, c.built) << c.kind;
@@ -26,6 +32,47 @@ TEST(PlayKinds, only_built_kinds_yield_instances)
         EXPECT_EQ(KvPlayDestroyPlayInstance(h), 0);
     }
     EXPECT_EQ(KvPlayCreatePlayInstanceEx(5), nullptr);
+}
+
+// The player log: the first file given stays, an empty path opens nothing, and
+// a line longer than the 1,024-byte buffer is cut to 1,023 characters ending
+// in a line feed.
+TEST(PlayTraceLog, first_file_stays_and_a_long_line_is_cut_to_1023_characters)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = QDir(dir.path()).filePath("first.log");
+    const QString second = QDir(dir.path()).filePath("second.log");
+    KvPlayInitLog("");
+    KvPlayInitLog(first.toUtf8().constData());
+    KvPlayInitLog(second.toUtf8().constData());
+    const std::string longText(2000, 'q');
+    KvPlayTrace("%s", longText.c_str());
+    KvPlayTrace("short %d", 7);
+    KvPlayTrace("ends with its own line feed\n");
+    KvPlayTraceClose();
+    EXPECT_FALSE(QFile::exists(second));
+    QFile f(first);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4);  // three lines and the empty rest after the last line feed
+    EXPECT_EQ(lines[0].size() + 1, 1023);
+    EXPECT_TRUE(lines[0].endsWith("qqqq"));
+    // "[yyyy-mm-dd hh:mm:ss.mmm] " heads every line.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].indexOf("] "), 24) << lines[i].left(40).constData();
+        EXPECT_TRUE(lines[i].startsWith('[')) << i;
+    }
+    EXPECT_TRUE(lines[1].endsWith("] short 7"));
+    EXPECT_TRUE(lines[2].endsWith("] ends with its own line feed"));
+    EXPECT_TRUE(lines[3].isEmpty());
+}
+
+TEST(PlayHardwareLimit, a_negative_limit_is_stored_as_zero)
+{
+    EXPECT_EQ(KvPlaySetMaxHardwareDecodeNumber(-5), 0);
+    EXPECT_EQ(KvPlaySetMaxHardwareDecodeNumber(3), 3);
+    EXPECT_EQ(KvPlaySetMaxHardwareDecodeNumber(2147483647), 2147483647);
 }
 
 TEST(PlayHandles, null_handle_gets_minus_one_or_zero_as_documented)

@@ -339,6 +339,47 @@ TEST(PictureCallback, placeholder_then_every_picture_arrives_as_bmp_without_wind
     }
 }
 
+// A caller's render hook comes before a picture callback: with both set, every
+// picture goes to the hook and no image is made.
+TEST(PictureCallback, a_render_hook_takes_the_pictures_ahead_of_the_picture_callback)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GE(frames.size(), 3u);
+    struct Hooked {
+        std::mutex m;
+        std::vector<uint64_t> times;
+        static int render(__Kv_PICTURE_S__ *pic, void *user, bool)
+        {
+            auto *self = static_cast<Hooked *>(user);
+            std::lock_guard<std::mutex> g(self->m);
+            self->times.push_back(pic->head.time_stamp);
+            return 0;
+        }
+        size_t count()
+        {
+            std::lock_guard<std::mutex> g(m);
+            return times.size();
+        }
+    } hooked;
+    BmpImages images;
+    CNetStreamPlay p;
+    PictureCallbackParam param{&BmpImages::cb, &images, nullptr, 0};
+    ASSERT_EQ(KvPlayRegisterPictureCallback(&p, &param), 0);
+    _ManyCallbacksParam_ hooks{};
+    hooks.user = &hooked;
+    hooks.video_render = &Hooked::render;
+    ASSERT_EQ(KvPlayRegisterManyCallbacks(&p, &hooks), 0);
+    p.StartPlay();
+    for (int i = 0; i < 3; ++i)
+        p.InputNetFrame(playtest::asFrame(frames[size_t(i)].bytes), int(frames[size_t(i)].bytes.size()));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return hooked.count() >= 3; }, 5000));
+    p.StopPlay();
+    EXPECT_EQ(images.count(), 0u);
+    std::lock_guard<std::mutex> g(hooked.m);
+    EXPECT_EQ(hooked.times.front(), frames[0].head().time_stamp);
+}
+
 TEST(PictureCallback, unusable_placeholder_replaces_the_old_one_with_none)
 {
     const auto good = bmpFile(6, 4, true);

@@ -120,6 +120,34 @@ TEST(LocalRecordPicture, first_key_frame_is_pictured_next_to_the_file)
                          std::to_string(frames[0].head().video.height) + "\n");
 }
 
+// A second start while a file is open keeps that file but takes back what the
+// first start asked for beyond it: no picture of its first key frame.
+TEST(LocalRecordPicture, a_second_start_while_recording_keeps_the_file_and_drops_the_picture)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(frames.size(), 20u);
+    const std::string path = rectest::tempPath("restarted.mp4");
+    const std::string picture = rectest::tempPath("restarted.png");
+    const std::string other = rectest::tempPath("restarted_other.mp4");
+    KvPlayHandle play = KvPlayCreatePlayInstance(2);
+    KvFILE_INFO_EX info{};
+    info.path = path.c_str();
+    info.picture_path = picture.c_str();
+    ASSERT_EQ(KvPlayStartlocalrecordFileEx(play, &info), 0);
+    KvFILE_INFO_EX again{};
+    again.path = other.c_str();
+    EXPECT_EQ(KvPlayStartlocalrecordFileEx(play, &again), 0);
+    for (auto &f : frames)
+        KvPlayInputNetFrame(play, playtest::asFrame(f.bytes), int(f.bytes.size()));
+    uint64_t begin = 0, end = 0;
+    KvPlayStoplocalrecord(play, &begin, &end);
+    KvPlayDestroyPlayInstance(play);
+    EXPECT_EQ(rectest::frameMd5(path, "v").size(), frames.size());
+    EXPECT_FALSE(exists(picture));
+    EXPECT_FALSE(exists(other));
+}
+
 TEST(LocalRecordSplit, files_split_at_key_frames_after_the_size_with_time_names)
 {
     const std::string path = rectest::tempPath("split.avi");

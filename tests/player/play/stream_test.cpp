@@ -276,6 +276,68 @@ TEST_F(PlayWithRenderer, black_mode_ignores_frames_and_draws_black)
     p.StopPlay();
 }
 
+struct FrameInfoTexts {
+    std::mutex m;
+    std::vector<std::string> texts;
+    static void cb(const char *text, void *user)
+    {
+        auto *self = static_cast<FrameInfoTexts *>(user);
+        std::lock_guard<std::mutex> g(self->m);
+        self->texts.emplace_back(text);
+    }
+    std::vector<std::string> get()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return texts;
+    }
+};
+
+// Fisheye pictures (bit 13 of the video flags) turn the asked-for de-warping on
+// and normal ones turn it off again, each change told by message 34 or 35; the
+// owner hears of a new picture size once per change, not once per picture.
+TEST_F(PlayWithRenderer, fisheye_pictures_switch_de_warping_and_a_new_size_is_told_once)
+{
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(frames.size(), 20u);  // key frames at 0 and 10
+    const int w = frames[0].head().video.width, h = frames[0].head().video.height;
+    for (size_t i = 5; i < 10; ++i)
+        frames[i].head().video.vflags |= 1u << 13;
+    for (size_t i = 10; i < frames.size(); ++i)
+        frames[i].head().video.height = uint16_t(h + 16);  // a head that tells of a new size
+    CNetStreamPlay p;
+    int window = 0;
+    Messages msgs;
+    FrameInfoTexts info;
+    p.SetCallbackMessageEx(&Messages::cb, &msgs);
+    _SetCallbackMessageV1Param_ v1{};
+    v1.frame_info = &FrameInfoTexts::cb;
+    v1.user = &info;
+    p.SetCallbackMessageV1(&v1);
+    p.SetPlayWnd(&window);
+    ASSERT_EQ(p.FishSetMode(1), 0);
+    p.StartPlay();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+        // One picture at a time: a live instance keeps at most two waiting.
+        ASSERT_TRUE(kvtest::waitUntil([&] { return distinctShown() >= i + 1; }, 5000)) << i;
+    }
+    p.StopPlay();
+    std::vector<unsigned> views;
+    for (unsigned c : msgs.get())
+        if (c == 34 || c == 35)
+            views.push_back(c);
+    EXPECT_EQ(views, (std::vector<unsigned>{34, 35}));
+    const std::vector<int> modes = m_renderers.fisheyeModes();
+    const auto on = std::find(modes.begin(), modes.end(), 1);
+    ASSERT_NE(on, modes.end()) << ::testing::PrintToString(modes);
+    EXPECT_EQ(std::count(on, modes.end(), 41), 1) << ::testing::PrintToString(modes);
+    EXPECT_EQ(modes.back(), 41);
+    const std::string first = "{\"frame_info\":{\"height\":" + std::to_string(h) + ",\"width\":" + std::to_string(w) + "}}";
+    const std::string second =
+        "{\"frame_info\":{\"height\":" + std::to_string(h + 16) + ",\"width\":" + std::to_string(w) + "}}";
+    EXPECT_EQ(info.get(), (std::vector<std::string>{first, second}));
+}
+
 TEST(EndOfStream, null_frame_is_queued_and_reported_when_taken)
 {
     KvPlayInitPlayLib(4, 0, nullptr);

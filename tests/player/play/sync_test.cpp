@@ -422,7 +422,8 @@ TEST(SyncPlayApi, refuses_null_and_foreign_handles)
 namespace {
 
 // Two stream instances as members: their decoded pictures reach the renderer
-// in time-stamp order across both windows, and the end is reported.
+// in time-stamp order across both windows, and the end is reported by the
+// group alone: a member's own end is no end of the playback.
 TEST(SyncPlayStreams, members_show_pictures_in_common_time_order)
 {
     KvPlayInitPlayLib(4, 0, nullptr);
@@ -435,11 +436,14 @@ TEST(SyncPlayStreams, members_show_pictures_in_common_time_order)
     auto fb = rectest::videoFrames(path, 2, rectest::kStart + rectest::kStep / 2, rectest::kStep);
     ASSERT_EQ(fa.size(), 20u);
     Log log;
+    Log memberLog;
     int wa = 0, wb = 0;
     {
         CNetFilePlay a, b;
         a.SetPlayWnd(&wa);
         b.SetPlayWnd(&wb);
+        a.SetCallbackMessageEx(&onMessage, &memberLog);
+        b.SetCallbackMessageEx(&onMessage, &memberLog);
         CSyncPlay sync;
         sync.SetCallbackMessageEx(&onMessage, &log);
         ASSERT_EQ(sync.AddSyncPlayInstance(H(&a)), 0);
@@ -458,6 +462,9 @@ TEST(SyncPlayStreams, members_show_pictures_in_common_time_order)
         EXPECT_EQ(log.messages.front(), 11u);
         EXPECT_EQ(sync.GetCurPlayedTime(), fb.back().head().time_stamp);
         sync.StopPlay();
+        std::lock_guard<std::mutex> g(memberLog.m);
+        EXPECT_EQ(std::count(memberLog.messages.begin(), memberLog.messages.end(), 11u), 0)
+            << ::testing::PrintToString(memberLog.messages);
     }
     kv::setVideoRendererFactory(nullptr);
     std::vector<uint64_t> firstShown;
