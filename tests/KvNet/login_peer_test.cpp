@@ -24,6 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <fstream>
@@ -656,6 +661,7 @@ TEST(HttpLogin, refusal_error_code_maps_to_status)
 
 #include "kv_http_client.h"
 #include "private_key.h"
+#include "remote_playback.h"
 
 KV_TEST_ENVIRONMENT(kvnettest::Env);
 
@@ -680,6 +686,90 @@ TEST(PrivateKey, fetches_id_and_key_over_the_https_login_session)
     EXPECT_EQ(type, 0);
     svc->stop();
     EXPECT_FALSE(svc->get_private_key(id, key, version, type));
+}
+
+namespace {
+// The JSON status texts a remote playback session hands its caller.
+struct JsonTexts {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::string> texts;
+    static void on_json(const char *json, void *user)
+    {
+        auto *t = static_cast<JsonTexts *>(user);
+        std::lock_guard<std::mutex> l(t->m);
+        t->texts.emplace_back(json ? json : "");
+        t->cv.notify_all();
+    }
+    static void on_status(uint32_t, void *) {}
+    long count(const std::string &text)
+    {
+        std::lock_guard<std::mutex> l(m);
+        return std::count(texts.begin(), texts.end(), text);
+    }
+    bool wait_for(const std::string &text)
+    {
+        std::unique_lock<std::mutex> l(m);
+        return cv.wait_for(l, std::chrono::milliseconds(wait_ms),
+                           [&] { return std::count(texts.begin(), texts.end(), text) > 0; });
+    }
+};
+} // namespace
+
+// A remote playback on a connection through the relay helper learns the mode
+// of its own relay port: the helper's events for that port reach the
+// playback's caller as JSON status texts, once per change, and not the
+// connection's status callback. The device behind
+// the tunnel accepts and stays silent, so the login stays under way and the
+// playback keeps waiting for it with the port its stream client named.
+TEST(PrivateKey, the_relay_mode_of_a_playback_port_reaches_the_playback_caller)
+{
+    TimeScale real_time;
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr *>(&a), &len), 0);
+    QTemporaryDir dir;
+    const QString events = dir.filePath("events.txt");
+    Peer helper({"helper", "--target-port", QString::number(ntohs(a.sin_port)), "--event-file", events});
+    ASSERT_NE(helper.port(), 0);
+    set_p2p_helper_port(helper.port());
+    Connection c("DEV-UID-3", 80, 2, 2);
+    ASSERT_TRUE(c.start());
+
+    JsonTexts play;
+    KvNetRecordPlayParamEx pp{};
+    pp.status_callback = &JsonTexts::on_status;
+    pp.json_status_callback = &JsonTexts::on_json;
+    pp.user = &play;
+    void *ph = KvNetStartRecordPlayV2(c.handle, &pp);
+    ASSERT_NE(ph, nullptr);
+    // What the session's stream client reports once its socket is connected.
+    constexpr uint16_t stream_port = 40017;
+    DevRecordPlayWrapper::http_status_callback_fun("{\"local_tcp_port\":40017}", ph);
+    const auto event = [](uint16_t p, const char *mode) {
+        return std::string(R"({"type":"p2p_status","local_tcp_port":)") + std::to_string(p) + R"(,"p2p_mode":")" +
+               mode + R"(","regions_list":"","current_region":""})" + "\n";
+    };
+    {
+        std::ofstream f(events.toStdString());
+        f << event(stream_port, "relay") << event(stream_port, "relay") << event(stream_port, "lan");
+    }
+    EXPECT_TRUE(play.wait_for("{\"status\":\"lan mode\"}"));
+    EXPECT_EQ(play.count("{\"status\":\"relay mode\"}"), 1);
+    EXPECT_EQ(play.count("{\"status\":\"lan mode\"}"), 1);
+    // The route's own relay report only; the stream port's change to the LAN
+    // is not the connection's.
+    EXPECT_LE(c.rec.count(KvNetModeRelay), 1);
+    EXPECT_EQ(c.rec.count(KvNetModeLan), 0);
+    KvNetStopRecordPlay(&ph);
+    set_p2p_helper_port(0);
+    ::close(silent);
 }
 
 namespace {
