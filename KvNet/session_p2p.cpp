@@ -14,6 +14,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/url/parse.hpp>
+#include <INIReader.h>
 #include <json/json.h>
 
 #include <atomic>
@@ -46,6 +47,10 @@ constexpr const char loopback[] = "127.0.0.1";
 
 std::atomic<std::uint16_t> g_helper_port{default_helper_port};
 std::atomic<std::uint16_t> g_lookup_port{http_port};
+std::atomic<std::uint16_t> g_lookup_tcp_port{id_tcp_port};
+constexpr std::size_t velmor_host_count = 8;
+constexpr const char route_ini_file[] = "/KvNet.ini";
+constexpr const char route_ini_section[] = "KvNetRoute";
 std::mutex g_velmor_mutex;
 std::vector<std::string> g_velmor_hosts;
 
@@ -112,6 +117,28 @@ void set_velmor_ddns_hosts(std::vector<std::string> hosts)
 {
     std::lock_guard<std::mutex> lock(g_velmor_mutex);
     g_velmor_hosts = std::move(hosts);
+}
+
+std::uint16_t lookup_tcp_port() { return g_lookup_tcp_port.load(); }
+void set_lookup_tcp_port(std::uint16_t port) { g_lookup_tcp_port.store(port ? port : id_tcp_port); }
+
+void read_route_config()
+{
+    const std::string home = get_ios_home_path();
+    if (home.empty())
+        return;
+    INIReader reader(home + route_ini_file);
+    if (reader.ParseError() != 0 || !reader.HasValue(route_ini_section, "velmor_ddns_hosts"))
+        return;
+    std::vector<std::string> hosts;
+    std::istringstream names(reader.Get(route_ini_section, "velmor_ddns_hosts", ""));
+    for (std::string name; std::getline(names, name, ',') && hosts.size() < velmor_host_count;) {
+        const auto first = name.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        hosts.push_back(name.substr(first, name.find_last_not_of(" \t") - first + 1));
+    }
+    set_velmor_ddns_hosts(std::move(hosts));
 }
 
 id_reply parse_id_tcp_reply(const std::string &body)
@@ -850,7 +877,7 @@ void session_p2p::start()
         id_route_used_ = true;
         id_kind_ = target_velmor;
         lookup_ = std::make_shared<simple_exchange>(io_, simple_exchange::k_tcp, target_velmor, deliver);
-        lookup_->start(ddns_server_, id_tcp_port, "DIRGETSVRINFO BMSP/0.3\r\nID:" + ip_or_id_ + "\r\n\r\n\r\n", nullptr, false);
+        lookup_->start(ddns_server_, lookup_tcp_port(), "DIRGETSVRINFO BMSP/0.3\r\nID:" + ip_or_id_ + "\r\n\r\n\r\n", nullptr, false);
     } else if (is_id_type(p2p_type_)) {
         id_route_used_ = true;
         id_kind_ = target_id;

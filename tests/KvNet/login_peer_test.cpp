@@ -8,6 +8,7 @@
 #include "conn_media.h"
 #include "io_context_pool.h"
 #include "kv_line_constants.h"
+#include "kv_net_log.h"
 #include "kv_time.h"
 #include "kv_tls.h"
 #include "media_login.h"
@@ -30,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -435,6 +437,115 @@ void loginThroughLookup(const char *kind, const char *address, int port, int typ
     EXPECT_TRUE(c.start());
     EXPECT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
     set_lookup_http_port(0);
+}
+
+namespace {
+// A TCP directory of the Velmor service: answers each DIRGETSVRINFO query
+// with the given address and the simulator's port for web and media.
+class TcpDirectory {
+public:
+    explicit TcpDirectory(uint16_t target) : target_(target)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(fd_, 4) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TcpDirectory()
+    {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    uint16_t port() const { return port_; }
+    int queries() const { return queries_.load(); }
+    std::string last_query()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return last_;
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            std::string q;
+            char buf[256];
+            while (q.find("\r\n\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                q.append(buf, std::size_t(n));
+            }
+            {
+                std::lock_guard<std::mutex> l(m_);
+                last_ = q;
+            }
+            ++queries_;
+            const std::string reply = "IP: 127.0.0.1\r\nWEB_PORT: " + std::to_string(target_) +
+                                      "\r\nSTREAM_PORT: " + std::to_string(target_) + "\r\n\r\n";
+            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+    uint16_t target_;
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<int> queries_{0};
+    std::mutex m_;
+    std::string last_;
+    std::thread thread_;
+};
+} // namespace
+
+// The Velmor route asks only the directories named in KvNet.ini: a listed one
+// is asked over TCP and its answer leads to the device; any other directory is
+// refused before a query leaves the client.
+TEST(Route, velmor_directories_come_from_the_sdk_configuration)
+{
+    QTemporaryDir home;
+    {
+        std::ofstream f((home.path() + "/KvNet.ini").toStdString());
+        f << "[KvNetRoute]\nvelmor_ddns_hosts = dir-a.example, 127.0.0.1 ,dir-c.example\n";
+    }
+    kvnet::set_executable_folder_override(home.path().toStdString());
+    read_route_config();
+    kvnet::set_executable_folder_override(std::string());
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    TcpDirectory dir(static_cast<uint16_t>(sim.port()));
+    ASSERT_NE(dir.port(), 0);
+    set_lookup_tcp_port(dir.port());
+    struct Case {
+        const char *directory;
+        bool listed;
+    };
+    for (const Case &k : {Case{"localhost", false}, Case{"127.0.0.1", true}}) {
+        SCOPED_TRACE(k.directory);
+        const int before = dir.queries();
+        Connection c("VEL-77", 554, 1, 10);
+        c.p.ddns_id_server_addr = k.directory;
+        ASSERT_TRUE(c.start());
+        if (k.listed) {
+            EXPECT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+            EXPECT_EQ(dir.last_query(), "DIRGETSVRINFO BMSP/0.3\r\nID:VEL-77\r\n\r\n\r\n");
+        } else {
+            EXPECT_TRUE(c.rec.wait_for(KvNetConnectFailed));
+            EXPECT_EQ(dir.queries(), before);
+            EXPECT_EQ(c.rec.count(KvNetLoginSuccess), 0);
+        }
+    }
+    set_lookup_tcp_port(0);
+    set_velmor_ddns_hosts({});
 }
 
 TEST(Route, id_directory_gives_the_device_address)
