@@ -208,7 +208,9 @@ public:
             tls_ = std::make_unique<boost::beast::ssl_stream<boost::beast::tcp_stream>>(
                 io.asio(), ssl_context_manager::instance().context());
         }
+        log_life("create");
     }
+    ~simple_exchange() { log_life("destroy"); }
 
     int type() const { return type_; }
     bool is_http() const { return kind_ == k_http; }
@@ -258,6 +260,13 @@ public:
 
 private:
     boost::beast::tcp_stream &tcp_stream() { return tls_ ? tls_->next_layer() : stream_; }
+
+    void log_life(const char *what) const
+    {
+        if (gEnableHttpStatus && kind_ != k_http)
+            log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: %s %s\n", static_cast<const void *>(this),
+                       what, kind_ == k_tcp ? "session_simple_tcp" : "session_simple_https");
+    }
 
     void arm_deadline(int ms)
     {
@@ -488,7 +497,16 @@ private:
 // media-port login probe, and on the ID route the API version probe.
 class check_cgi : public std::enable_shared_from_this<check_cgi> {
 public:
-    check_cgi(session_p2p *owner, kv::io_context &io) : owner_(owner), io_(io), timer_(io.asio()) {}
+    check_cgi(session_p2p *owner, kv::io_context &io) : owner_(owner), io_(io), timer_(io.asio())
+    {
+        if (gEnableHttpStatus)
+            log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: create check_cgi\n", static_cast<void *>(this));
+    }
+    ~check_cgi()
+    {
+        if (gEnableHttpStatus)
+            log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: destroy check_cgi\n", static_cast<void *>(this));
+    }
 
     void start(const std::string &address, std::uint32_t web_port, std::uint32_t media_port, bool debug, bool id_route,
                bool version_check, int login_type_index, bool new_cgi = false)
@@ -624,7 +642,11 @@ private:
         } else if (type == target_cgi && status == 307) {
             const auto end = body.find("\r\n\r\n");
             if (body.compare(0, 10, "location: ") == 0 && end != std::string::npos) {
-                auto u = boost::urls::parse_uri(body.substr(10, end - 10));
+                const std::string location = body.substr(10, end - 10);
+                if (gEnableHttpStatus)
+                    log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: 307, redirect:%s\n",
+                               static_cast<void *>(this), location.c_str());
+                auto u = boost::urls::parse_uri(location);
                 if (u) {
                     media = 0;
                     protocol = u->scheme() == "http" ? "http" : "https";
