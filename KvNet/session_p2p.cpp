@@ -1052,14 +1052,16 @@ void session_p2p::handle_simple_session_result(int type, int status, const std::
     if (type == target_ddns) {
         std::string host;
         std::uint32_t port = 0;
-        if (status == 200) {
+        if (status == 200)
             host = remote.address().to_string();
-        } else if (status != 0 && parse_ddns_location(body, host, port)) {
-            if (port == 0)
-                port = ddns_login_port_;
-        }
+        else if (status != 0)
+            parse_ddns_location(body, host, port);
+        // A name that answers itself, or a redirect without a port, leaves
+        // the port the user gave.
         if (host.empty())
             port = 0;
+        else if (port == 0)
+            port = ddns_login_port_;
         if (lookup_) {
             lookup_->stop();
             lookup_.reset();

@@ -16,6 +16,7 @@
 
 #include "KvTestSupport.h"
 #include "kvnet_peer_util.h"
+#include "media_http_peer_util.h"
 
 #include <boost/asio/write.hpp>
 
@@ -551,6 +552,23 @@ TEST(Route, velmor_directories_come_from_the_sdk_configuration)
 TEST(Route, id_directory_gives_the_device_address)
 {
     loginThroughLookup("directory", "DEV-UID-2", 554, 1, "127.0.0.1");
+}
+
+// A DDNS name that answers its page itself is the device: the login goes to
+// the address it resolved to, on the port the user gave.
+TEST(Route, ddns_name_that_answers_itself_is_the_device_on_the_login_port)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    mediatest::HttpPeer name(R"({"/": {"status": 200, "body": "<html></html>"}})");
+    ASSERT_NE(name.port(), 0);
+    set_lookup_http_port(name.port());
+    Connection c("127.0.0.1", static_cast<uint32_t>(sim.port()), 1, 23);
+    ASSERT_TRUE(c.start());
+    EXPECT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    EXPECT_EQ(sim.connection_count(), 1);
+    set_lookup_http_port(0);
 }
 
 TEST(Route, ddns_redirect_gives_the_device_address)
