@@ -441,20 +441,27 @@ void loginThroughLookup(const char *kind, const char *address, int port, int typ
 }
 
 namespace {
+// A listening TCP socket on a free loopback port (port 0 when none could be had).
+int listen_on_loopback(uint16_t &port)
+{
+    port = 0;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(fd, 8) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    return fd;
+}
+
 // A TCP directory of the Velmor service: answers each DIRGETSVRINFO query
 // with the given address and the simulator's port for web and media.
 class TcpDirectory {
 public:
-    explicit TcpDirectory(uint16_t target) : target_(target)
+    explicit TcpDirectory(uint16_t target) : target_(target), fd_(listen_on_loopback(port_))
     {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(fd_, 4) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-            port_ = ntohs(a.sin_port);
         thread_ = std::thread([this] { serve(); });
     }
     ~TcpDirectory()
@@ -498,8 +505,8 @@ private:
         }
     }
     uint16_t target_;
-    int fd_ = -1;
     uint16_t port_ = 0;
+    int fd_ = -1;
     std::atomic<int> queries_{0};
     std::mutex m_;
     std::string last_;
@@ -854,18 +861,12 @@ struct JsonTexts {
 TEST(PrivateKey, the_relay_mode_of_a_playback_port_reaches_the_playback_caller)
 {
     TimeScale real_time;
-    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(silent, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(silent, 8), 0);
-    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr *>(&a), &len), 0);
+    uint16_t silent_port = 0;
+    const int silent = listen_on_loopback(silent_port);
+    ASSERT_NE(silent_port, 0);
     QTemporaryDir dir;
     const QString events = dir.filePath("events.txt");
-    Peer helper({"helper", "--target-port", QString::number(ntohs(a.sin_port)), "--event-file", events});
+    Peer helper({"helper", "--target-port", QString::number(silent_port), "--event-file", events});
     ASSERT_NE(helper.port(), 0);
     set_p2p_helper_port(helper.port());
     Connection c("DEV-UID-3", 80, 2, 2);
