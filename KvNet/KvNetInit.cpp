@@ -4,6 +4,7 @@
 #include "global_config.h"
 #include "io_context_pool.h"
 #include "kv_net_log.h"
+#include "session_p2p.h"
 #include "task_pool.h"
 
 #include <cerrno>
@@ -16,6 +17,7 @@ static_assert(offsetof(KvNetLogParam, switches) == 256, "log parameter layout");
 extern "C" int KvNetInit(void)
 {
     kvnet::read_log_config();
+    kvnet::read_route_config();
     kv_net_init(nullptr);
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "private_key.h"
 
 #include "kv_http_client.h"
+#include "kv_net_log.h"
 #include "session_conn.h"
 
 #include <boost/asio/post.hpp>
@@ -151,6 +152,8 @@ void GetPrivateKey::notify_p2p_mode(void *listener, std::uint32_t kind, int mode
     char text[128];
     std::snprintf(text, sizeof text, "{\"status\":\"%s\"}",
                   mode == 0 ? "p2p mode" : mode == 1 ? "relay mode" : mode == 2 ? "lan mode" : "unknown mode");
+    if (kind == class_playback && gEnableRecordPlayStatus && connection_)
+        log_net_error("%s ch:%d recordplay=%p %s\n", connection_->log_tag().c_str(), channel_, listener, text);
     if (sink)
         sink(kind, text);
 }

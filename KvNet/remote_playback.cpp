@@ -105,10 +105,16 @@ std::uint32_t playback_refusal_status(std::uint16_t ack, bool &final_refusal)
 DevRecordPlayWrapper::DevRecordPlayWrapper(DevConnection *connection, const std::string &tag)
     : connection_(connection), tag_(tag), key_(std::make_shared<GetPrivateKey>(connection))
 {
+    // The P2P mode of the stream's relay port reaches the caller as a JSON status.
+    key_->set_status_sink([this](std::uint32_t, const std::string &json) {
+        if (param_.json_status_callback)
+            param_.json_status_callback(json.c_str(), param_.user);
+    });
 }
 
 DevRecordPlayWrapper::~DevRecordPlayWrapper()
 {
+    key_->set_status_sink(nullptr);
     key_->stop();
     free_queue();
     std::lock_guard<std::mutex> lock(socket_mutex_);

@@ -14,6 +14,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/url/parse.hpp>
+#include <INIReader.h>
 #include <json/json.h>
 
 #include <atomic>
@@ -46,6 +47,10 @@ constexpr const char loopback[] = "127.0.0.1";
 
 std::atomic<std::uint16_t> g_helper_port{default_helper_port};
 std::atomic<std::uint16_t> g_lookup_port{http_port};
+std::atomic<std::uint16_t> g_lookup_tcp_port{id_tcp_port};
+constexpr std::size_t velmor_host_count = 8;
+constexpr const char route_ini_file[] = "/KvNet.ini";
+constexpr const char route_ini_section[] = "KvNetRoute";
 std::mutex g_velmor_mutex;
 std::vector<std::string> g_velmor_hosts;
 
@@ -112,6 +117,28 @@ void set_velmor_ddns_hosts(std::vector<std::string> hosts)
 {
     std::lock_guard<std::mutex> lock(g_velmor_mutex);
     g_velmor_hosts = std::move(hosts);
+}
+
+std::uint16_t lookup_tcp_port() { return g_lookup_tcp_port.load(); }
+void set_lookup_tcp_port(std::uint16_t port) { g_lookup_tcp_port.store(port ? port : id_tcp_port); }
+
+void read_route_config()
+{
+    const std::string home = get_ios_home_path();
+    if (home.empty())
+        return;
+    INIReader reader(home + route_ini_file);
+    if (reader.ParseError() != 0 || !reader.HasValue(route_ini_section, "velmor_ddns_hosts"))
+        return;
+    std::vector<std::string> hosts;
+    std::istringstream names(reader.Get(route_ini_section, "velmor_ddns_hosts", ""));
+    for (std::string name; std::getline(names, name, ',') && hosts.size() < velmor_host_count;) {
+        const auto first = name.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        hosts.push_back(name.substr(first, name.find_last_not_of(" \t") - first + 1));
+    }
+    set_velmor_ddns_hosts(std::move(hosts));
 }
 
 id_reply parse_id_tcp_reply(const std::string &body)
@@ -181,7 +208,9 @@ public:
             tls_ = std::make_unique<boost::beast::ssl_stream<boost::beast::tcp_stream>>(
                 io.asio(), ssl_context_manager::instance().context());
         }
+        log_life("create");
     }
+    ~simple_exchange() { log_life("destroy"); }
 
     int type() const { return type_; }
     bool is_http() const { return kind_ == k_http; }
@@ -231,6 +260,13 @@ public:
 
 private:
     boost::beast::tcp_stream &tcp_stream() { return tls_ ? tls_->next_layer() : stream_; }
+
+    void log_life(const char *what) const
+    {
+        if (gEnableHttpStatus && kind_ != k_http)
+            log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: %s %s\n", static_cast<const void *>(this),
+                       what, kind_ == k_tcp ? "session_simple_tcp" : "session_simple_https");
+    }
 
     void arm_deadline(int ms)
     {
@@ -461,7 +497,16 @@ private:
 // media-port login probe, and on the ID route the API version probe.
 class check_cgi : public std::enable_shared_from_this<check_cgi> {
 public:
-    check_cgi(session_p2p *owner, kv::io_context &io) : owner_(owner), io_(io), timer_(io.asio()) {}
+    check_cgi(session_p2p *owner, kv::io_context &io) : owner_(owner), io_(io), timer_(io.asio())
+    {
+        if (gEnableHttpStatus)
+            log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: create check_cgi\n", static_cast<void *>(this));
+    }
+    ~check_cgi()
+    {
+        if (gEnableHttpStatus)
+            log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: destroy check_cgi\n", static_cast<void *>(this));
+    }
 
     void start(const std::string &address, std::uint32_t web_port, std::uint32_t media_port, bool debug, bool id_route,
                bool version_check, int login_type_index, bool new_cgi = false)
@@ -597,7 +642,11 @@ private:
         } else if (type == target_cgi && status == 307) {
             const auto end = body.find("\r\n\r\n");
             if (body.compare(0, 10, "location: ") == 0 && end != std::string::npos) {
-                auto u = boost::urls::parse_uri(body.substr(10, end - 10));
+                const std::string location = body.substr(10, end - 10);
+                if (gEnableHttpStatus)
+                    log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: 307, redirect:%s\n",
+                               static_cast<void *>(this), location.c_str());
+                auto u = boost::urls::parse_uri(location);
                 if (u) {
                     media = 0;
                     protocol = u->scheme() == "http" ? "http" : "https";
@@ -850,7 +899,7 @@ void session_p2p::start()
         id_route_used_ = true;
         id_kind_ = target_velmor;
         lookup_ = std::make_shared<simple_exchange>(io_, simple_exchange::k_tcp, target_velmor, deliver);
-        lookup_->start(ddns_server_, id_tcp_port, "DIRGETSVRINFO BMSP/0.3\r\nID:" + ip_or_id_ + "\r\n\r\n\r\n", nullptr, false);
+        lookup_->start(ddns_server_, lookup_tcp_port(), "DIRGETSVRINFO BMSP/0.3\r\nID:" + ip_or_id_ + "\r\n\r\n\r\n", nullptr, false);
     } else if (is_id_type(p2p_type_)) {
         id_route_used_ = true;
         id_kind_ = target_id;
@@ -1003,14 +1052,16 @@ void session_p2p::handle_simple_session_result(int type, int status, const std::
     if (type == target_ddns) {
         std::string host;
         std::uint32_t port = 0;
-        if (status == 200) {
+        if (status == 200)
             host = remote.address().to_string();
-        } else if (status != 0 && parse_ddns_location(body, host, port)) {
-            if (port == 0)
-                port = ddns_login_port_;
-        }
+        else if (status != 0)
+            parse_ddns_location(body, host, port);
+        // A name that answers itself, or a redirect without a port, leaves
+        // the port the user gave.
         if (host.empty())
             port = 0;
+        else if (port == 0)
+            port = ddns_login_port_;
         if (lookup_) {
             lookup_->stop();
             lookup_.reset();

@@ -40,8 +40,16 @@ void set_p2p_helper_port(std::uint16_t port);
 std::uint16_t lookup_http_port();
 void set_lookup_http_port(std::uint16_t port);
 
+// Port of the TCP directory lookup (7026); tests point it at their fake.
+std::uint16_t lookup_tcp_port();
+void set_lookup_tcp_port(std::uint16_t port);
+
 // Host names of the Velmor edition's DDNS service (configuration).
 void set_velmor_ddns_hosts(std::vector<std::string> hosts);
+// Reads those names from the SDK's KvNet.ini beside the program: section
+// "KvNetRoute", key "velmor_ddns_hosts", names separated by commas (at most
+// eight). A missing file or key leaves the list as it is.
+void read_route_config();
 
 // Parsers of lookup replies (exposed for tests).
 struct id_reply {

@@ -8,6 +8,7 @@
 #include "conn_media.h"
 #include "io_context_pool.h"
 #include "kv_line_constants.h"
+#include "kv_net_log.h"
 #include "kv_time.h"
 #include "kv_tls.h"
 #include "media_login.h"
@@ -15,6 +16,7 @@
 
 #include "KvTestSupport.h"
 #include "kvnet_peer_util.h"
+#include "media_http_peer_util.h"
 
 #include <boost/asio/write.hpp>
 
@@ -24,7 +26,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -432,9 +440,142 @@ void loginThroughLookup(const char *kind, const char *address, int port, int typ
     set_lookup_http_port(0);
 }
 
+namespace {
+// A listening TCP socket on a free loopback port (port 0 when none could be had).
+int listen_on_loopback(uint16_t &port)
+{
+    port = 0;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(fd, 8) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    return fd;
+}
+
+// A TCP directory of the Velmor service: answers each DIRGETSVRINFO query
+// with the given address and the simulator's port for web and media.
+class TcpDirectory {
+public:
+    explicit TcpDirectory(uint16_t target) : target_(target), fd_(listen_on_loopback(port_))
+    {
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TcpDirectory()
+    {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    uint16_t port() const { return port_; }
+    int queries() const { return queries_.load(); }
+    std::string last_query()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return last_;
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            std::string q;
+            char buf[256];
+            while (q.find("\r\n\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                q.append(buf, std::size_t(n));
+            }
+            {
+                std::lock_guard<std::mutex> l(m_);
+                last_ = q;
+            }
+            ++queries_;
+            const std::string reply = "IP: 127.0.0.1\r\nWEB_PORT: " + std::to_string(target_) +
+                                      "\r\nSTREAM_PORT: " + std::to_string(target_) + "\r\n\r\n";
+            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+    uint16_t target_;
+    uint16_t port_ = 0;
+    int fd_ = -1;
+    std::atomic<int> queries_{0};
+    std::mutex m_;
+    std::string last_;
+    std::thread thread_;
+};
+} // namespace
+
+// The Velmor route asks only the directories named in KvNet.ini: a listed one
+// is asked over TCP and its answer leads to the device; any other directory is
+// refused before a query leaves the client.
+TEST(Route, velmor_directories_come_from_the_sdk_configuration)
+{
+    QTemporaryDir home;
+    {
+        std::ofstream f((home.path() + "/KvNet.ini").toStdString());
+        f << "[KvNetRoute]\nvelmor_ddns_hosts = dir-a.example, 127.0.0.1 ,dir-c.example\n";
+    }
+    kvnet::set_executable_folder_override(home.path().toStdString());
+    read_route_config();
+    kvnet::set_executable_folder_override(std::string());
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    TcpDirectory dir(static_cast<uint16_t>(sim.port()));
+    ASSERT_NE(dir.port(), 0);
+    set_lookup_tcp_port(dir.port());
+    struct Case {
+        const char *directory;
+        bool listed;
+    };
+    for (const Case &k : {Case{"localhost", false}, Case{"127.0.0.1", true}}) {
+        SCOPED_TRACE(k.directory);
+        const int before = dir.queries();
+        Connection c("VEL-77", 554, 1, 10);
+        c.p.ddns_id_server_addr = k.directory;
+        ASSERT_TRUE(c.start());
+        if (k.listed) {
+            EXPECT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+            EXPECT_EQ(dir.last_query(), "DIRGETSVRINFO BMSP/0.3\r\nID:VEL-77\r\n\r\n\r\n");
+        } else {
+            EXPECT_TRUE(c.rec.wait_for(KvNetConnectFailed));
+            EXPECT_EQ(dir.queries(), before);
+            EXPECT_EQ(c.rec.count(KvNetLoginSuccess), 0);
+        }
+    }
+    set_lookup_tcp_port(0);
+    set_velmor_ddns_hosts({});
+}
+
 TEST(Route, id_directory_gives_the_device_address)
 {
     loginThroughLookup("directory", "DEV-UID-2", 554, 1, "127.0.0.1");
+}
+
+// A DDNS name that answers its page itself is the device: the login goes to
+// the address it resolved to, on the port the user gave.
+TEST(Route, ddns_name_that_answers_itself_is_the_device_on_the_login_port)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    mediatest::HttpPeer name(R"({"/": {"status": 200, "body": "<html></html>"}})");
+    ASSERT_NE(name.port(), 0);
+    set_lookup_http_port(name.port());
+    Connection c("127.0.0.1", static_cast<uint32_t>(sim.port()), 1, 23);
+    ASSERT_TRUE(c.start());
+    EXPECT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    EXPECT_EQ(sim.connection_count(), 1);
+    set_lookup_http_port(0);
 }
 
 TEST(Route, ddns_redirect_gives_the_device_address)
@@ -656,6 +797,7 @@ TEST(HttpLogin, refusal_error_code_maps_to_status)
 
 #include "kv_http_client.h"
 #include "private_key.h"
+#include "remote_playback.h"
 
 KV_TEST_ENVIRONMENT(kvnettest::Env);
 
@@ -680,6 +822,84 @@ TEST(PrivateKey, fetches_id_and_key_over_the_https_login_session)
     EXPECT_EQ(type, 0);
     svc->stop();
     EXPECT_FALSE(svc->get_private_key(id, key, version, type));
+}
+
+namespace {
+// The JSON status texts a remote playback session hands its caller.
+struct JsonTexts {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::string> texts;
+    static void on_json(const char *json, void *user)
+    {
+        auto *t = static_cast<JsonTexts *>(user);
+        std::lock_guard<std::mutex> l(t->m);
+        t->texts.emplace_back(json ? json : "");
+        t->cv.notify_all();
+    }
+    static void on_status(uint32_t, void *) {}
+    long count(const std::string &text)
+    {
+        std::lock_guard<std::mutex> l(m);
+        return std::count(texts.begin(), texts.end(), text);
+    }
+    bool wait_for(const std::string &text)
+    {
+        std::unique_lock<std::mutex> l(m);
+        return cv.wait_for(l, std::chrono::milliseconds(wait_ms),
+                           [&] { return std::count(texts.begin(), texts.end(), text) > 0; });
+    }
+};
+} // namespace
+
+// A remote playback on a connection through the relay helper learns the mode
+// of its own relay port: the helper's events for that port reach the
+// playback's caller as JSON status texts, once per change, and not the
+// connection's status callback. The device behind
+// the tunnel accepts and stays silent, so the login stays under way and the
+// playback keeps waiting for it with the port its stream client named.
+TEST(PrivateKey, the_relay_mode_of_a_playback_port_reaches_the_playback_caller)
+{
+    TimeScale real_time;
+    uint16_t silent_port = 0;
+    const int silent = listen_on_loopback(silent_port);
+    ASSERT_NE(silent_port, 0);
+    QTemporaryDir dir;
+    const QString events = dir.filePath("events.txt");
+    Peer helper({"helper", "--target-port", QString::number(silent_port), "--event-file", events});
+    ASSERT_NE(helper.port(), 0);
+    set_p2p_helper_port(helper.port());
+    Connection c("DEV-UID-3", 80, 2, 2);
+    ASSERT_TRUE(c.start());
+
+    JsonTexts play;
+    KvNetRecordPlayParamEx pp{};
+    pp.status_callback = &JsonTexts::on_status;
+    pp.json_status_callback = &JsonTexts::on_json;
+    pp.user = &play;
+    void *ph = KvNetStartRecordPlayV2(c.handle, &pp);
+    ASSERT_NE(ph, nullptr);
+    // What the session's stream client reports once its socket is connected.
+    constexpr uint16_t stream_port = 40017;
+    DevRecordPlayWrapper::http_status_callback_fun("{\"local_tcp_port\":40017}", ph);
+    const auto event = [](uint16_t p, const char *mode) {
+        return std::string(R"({"type":"p2p_status","local_tcp_port":)") + std::to_string(p) + R"(,"p2p_mode":")" +
+               mode + R"(","regions_list":"","current_region":""})" + "\n";
+    };
+    {
+        std::ofstream f(events.toStdString());
+        f << event(stream_port, "relay") << event(stream_port, "relay") << event(stream_port, "lan");
+    }
+    EXPECT_TRUE(play.wait_for("{\"status\":\"lan mode\"}"));
+    EXPECT_EQ(play.count("{\"status\":\"relay mode\"}"), 1);
+    EXPECT_EQ(play.count("{\"status\":\"lan mode\"}"), 1);
+    // The route's own relay report only; the stream port's change to the LAN
+    // is not the connection's.
+    EXPECT_LE(c.rec.count(KvNetModeRelay), 1);
+    EXPECT_EQ(c.rec.count(KvNetModeLan), 0);
+    KvNetStopRecordPlay(&ph);
+    set_p2p_helper_port(0);
+    ::close(silent);
 }
 
 namespace {
