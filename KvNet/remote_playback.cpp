@@ -762,6 +762,11 @@ void DevRecordPlayWrapper::http_pass()
             stop_event_.wait(scaled(playback_fail_pause_ms));
         }
         wait_stream_run(stop_event_, stream_running_, connection_);
+    } else {
+        // No key (the device refused or does not serve it): the next pass
+        // waits as after a failed stream start, so that a refusing device is
+        // not asked again at once, over and over.
+        stop_event_.wait(scaled(playback_fail_pause_ms));
     }
     notify(KvNetMsgRecordPlayClosed, "KvNetMsgRecordPlayClosed");
 }

@@ -902,6 +902,46 @@ TEST(PrivateKey, the_relay_mode_of_a_playback_port_reaches_the_playback_caller)
     ::close(silent);
 }
 
+// A device that does not serve the stream key: the playback asks again only
+// after the pause it keeps after a failed stream start, not at once, over
+// and over. Only the gap's lower bound is checked: a loaded machine makes it
+// longer, never shorter.
+TEST(PrivateKey, a_playback_whose_key_is_refused_asks_again_only_after_a_pause)
+{
+    TimeScale real_time;
+    set_cert_pin_store(nullptr);
+    TlsFiles tls;
+    ASSERT_TRUE(tls.make());
+    QTemporaryDir dir;
+    const QString log = dir.filePath("requests.log");
+    Peer dev({"device", "--cert", tls.cert, "--key", tls.key, "--user", user, "--password", password, "--missing",
+              "/API/Web/Get_Private_Key", "--log", log});
+    ASSERT_NE(dev.port(), 0);
+    Connection c("127.0.0.1", dev.port(), 4);
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetHttpsLoginSuccess));
+    const auto key_requests = [&] {
+        std::ifstream f(log.toStdString());
+        long n = 0;
+        for (std::string line; std::getline(f, line);)
+            n += line.find("/API/Web/Get_Private_Key") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    JsonTexts play;
+    KvNetRecordPlayParamEx pp{};
+    pp.status_callback = &JsonTexts::on_status;
+    pp.json_status_callback = &JsonTexts::on_json;
+    pp.user = &play;
+    void *ph = KvNetStartRecordPlayV2(c.handle, &pp);
+    ASSERT_NE(ph, nullptr);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return key_requests() >= 1; }, wait_ms));
+    const auto first = std::chrono::steady_clock::now();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return key_requests() >= 2; }, 3 * wait_ms));
+    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - first);
+    EXPECT_GE(gap.count(), playback_fail_pause_ms * 9 / 10);
+    KvNetStopRecordPlay(&ph);
+}
+
 namespace {
 struct Result {
     std::mutex m;
