@@ -13,35 +13,34 @@ constexpr uint16_t week_days = 7;
 constexpr uint32_t slot_bytes_offset = 348;
 constexpr uint32_t slot_words_offset = 732;
 
-// The smart arrays belong to records the device marked as smart: shown only
-// for them, and read back only for them when the element selects the smart
-// schedule. The mark itself is the device's and is never written.
+// The smart arrays are shown for the records the device marked as smart.
+// What a save writes back follows the device's smart flag instead (see
+// RecPlan::store_extra), so they are never written by the rows themselves.
 bool smart_record(const uint8_t *record, const Json::Value *) { return record[smart_enable_offset] != 0; }
-
-bool smart_save(const uint8_t *record, const Json::Value *elem)
-{
-    if (!smart_record(record, elem) || !elem || !elem->isObject())
-        return false;
-    int64_t mode = 0;
-    return read_number((*elem)["ScheduleMode"], mode) && uint8_t(mode) == schedule_mode_smart;
-}
 
 field smart(field f)
 {
     f.render_when = smart_record;
-    f.save_when = smart_save;
+    f.mode = save::never;
     return f;
 }
+
+const field smart_rows[] = {
+    items("SmartNormalResolution", 140, kind::u8, week_days),
+    items("SmartAlarmResolution", 148, kind::u8, week_days),
+    items("SmartNormalHour", 156, kind::i32, week_days),
+    items("SmartAlarmHour", 188, kind::i32, week_days),
+};
 
 const field plan_rows[] = {
     scalar("SmartScheduleEnable", smart_enable_offset, kind::u8, save::never),
     scalar("ScheduleMode", schedule_mode_offset, kind::u8),
     scalar("onlySDexit", 138, kind::u8, save::never),
     scalar("PageBit", 139, kind::u8, save::never),
-    smart(items("SmartNormalResolution", 140, kind::u8, week_days)),
-    smart(items("SmartAlarmResolution", 148, kind::u8, week_days)),
-    smart(items("SmartNormalHour", 156, kind::i32, week_days)),
-    smart(items("SmartAlarmHour", 188, kind::i32, week_days)),
+    smart(smart_rows[0]),
+    smart(smart_rows[1]),
+    smart(smart_rows[2]),
+    smart(smart_rows[3]),
     items("SubNormalHour", 220, kind::i32, week_days),
     items("SubMotionHour", 252, kind::i32, week_days),
 };
@@ -70,6 +69,31 @@ page_spec plan_spec()
 } // namespace
 
 RecPlan::RecPlan() : param_page(plan_spec()) {}
+
+void RecPlan::render_extra(const uint8_t *record, int, Json::Value &)
+{
+    if (record[smart_enable_offset] != 0)
+        m_smart.insert(m_device);
+}
+
+bool RecPlan::store_extra(const Json::Value &elem, uint8_t *record, int)
+{
+    // Once the device has shown a smart record, its records are saved as
+    // smart ones: each carries the mark, and an element in the smart mode
+    // gives back the four smart arrays.
+    const bool smart_device = m_smart.count(m_device) != 0;
+    record[smart_enable_offset] = smart_device ? 1 : 0;
+    if (smart_device && record[schedule_mode_offset] == schedule_mode_smart)
+        return kvparam::store(smart_rows, sizeof smart_rows / sizeof smart_rows[0], elem, record, record_size,
+                              make_context());
+    return true;
+}
+
+void RecPlan::forget(const CKvDevice *device)
+{
+    m_smart.erase(device);
+    param_page::forget(device);
+}
 
 const kvparam::day_plane *RecPlan::planes() { return slot_grid; }
 

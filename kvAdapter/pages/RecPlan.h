@@ -5,6 +5,8 @@
 // schedule pages share (planes()).
 #include "param_page.h"
 
+#include <set>
+
 class RecPlan : public kvparam::param_page {
 public:
     RecPlan();
@@ -17,4 +19,15 @@ public:
     // bytes at 348) and Intelligent (bit 0 of the slot words at 732).
     static const kvparam::day_plane *planes();
     static std::size_t plane_count();
+
+    void forget(const CKvDevice *device) override;
+
+protected:
+    void render_extra(const uint8_t *record, int i, Json::Value &obj) override;
+    bool store_extra(const Json::Value &elem, uint8_t *record, int j) override;
+
+private:
+    // Devices that have shown a smart record since they logged in: the smart
+    // flag of the schedule, kept apart for each device.
+    std::set<const CKvDevice *> m_smart;
 };

@@ -390,9 +390,13 @@ TEST_F(RecPlanPeer, saves_edit_the_slot_bits_and_keep_what_the_page_does_not_own
          {1, 1, 1, 1, 9}},
         {"smart record, other mode: arrays kept", R"([{"ScheduleMode":0,"SmartNormalResolution":[{"item":9}]}])", 0,
          136, {1, 0, 1, 1, 5}},
-        {"plain record: byte 136 and arrays kept whatever the element says",
-         R"([{},{"ScheduleMode":1,"SmartScheduleEnable":1,"SmartNormalResolution":[{"item":9}]}])", 1, 136,
-         {0, 1, 0, 0, 0}},
+        // Record 0 made the device a smart one: its other records are saved
+        // as smart ones too, whatever their own mark or element says.
+        {"plain record of a smart device, smart mode: marked, arrays read back",
+         R"([{},{"ScheduleMode":1,"SmartScheduleEnable":0,"SmartNormalResolution":[{"item":9}]}])", 1, 136,
+         {1, 1, 0, 0, 9}},
+        {"plain record of a smart device, other mode: marked, arrays kept",
+         R"([{},{"ScheduleMode":0,"SmartNormalResolution":[{"item":9}]}])", 1, 136, {1, 0, 0, 0, 0}},
         {"Intelligent: only bit 0 of the slot words", R"([{"Intelligent":[{"IntelligentLo":0,"IntelligentHi":0}]}])",
          0, 732 + 4 * 33, {0xFE, 0xFF, 0xFF, 0xFF}},
         {"size word", R"([{}])", 0, 0, {0xDC, 0x08, 0, 0}},

@@ -382,6 +382,20 @@ TEST(RecPlanIPCPeer, four_byte_kinds_and_sound_saved_from_flat_arrays)
     };
     expect_saved_bytes(a, plan_ipc, 2268, "rec_plan_a.json", rows, 2, schedule);
     EXPECT_EQ(a.save(plan_ipc, R"([{"NormalLo":1}])"), -1);
+
+    // The recorder's own schedule page then reads the camera's save: the
+    // Intelligent bits of the week are gone, the Normal slot stays.
+    ASSERT_TRUE(a.load("rec_plan_a.json"));
+    ASSERT_EQ(a.query(plan_ipc, 1000), 0);
+    ASSERT_EQ(a.save(plan_ipc, R"([{"NormalLo":[1,1,1,1,1,1,1]}])"), 0);
+    const Json::Value week = a.query_json(schedule, 1000);
+    ASSERT_EQ(week[0]["Intelligent"].size(), 7u);
+    for (Json::ArrayIndex d = 0; d < 7; ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(week[0]["Intelligent"][d], kvwraptest::parse(R"({"IntelligentLo":0,"IntelligentHi":0})"));
+        EXPECT_EQ(week[0]["Normal"][d]["NormalLo"].asUInt(), 1u);
+        EXPECT_EQ(week[0]["Motion"][d]["MotionLo"].asUInt(), 0u);
+    }
 }
 
 TEST(RecPlanSmartPeer, smart_slots_saved_as_63)
