@@ -244,3 +244,59 @@ TEST_F(LocalFile, thumbnail_as_bmp_has_a_top_down_header)
 }
 
 } // namespace
+
+namespace {
+
+// The thumbnail task takes the picture callback when it starts serving: a
+// callback set meanwhile gets pictures from the next start on.
+TEST_F(LocalFile, a_new_thumbnail_callback_takes_effect_at_the_next_start)
+{
+    const std::string a = writeRecord("thumb_cb.264", rectest::kStart);
+    std::vector<PlayFileListTextEntry> entries(1);
+    std::strncpy(entries[0].path, a.c_str(), sizeof entries[0].path - 1);
+    KvPlayHandle th = KvPlayCreatePlayInstance(7);
+    ASSERT_EQ(KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1), 0);
+    Thumbs first;
+    Thumbs second;
+    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &first);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    KvPlaySetCurPlayedTime(th, rectest::kStart);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return first.count() == 1; }, 5000));
+    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &second);
+    const uint64_t t10 = rectest::kStart + 10 * rectest::kStep;
+    KvPlaySetCurPlayedTime(th, t10);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return first.count() == 2; }, 5000));
+    KvPlayStopPlay(th);
+    EXPECT_EQ(second.count(), 0u);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    KvPlaySetCurPlayedTime(th, rectest::kStart); // another frame than the last one served
+    ASSERT_TRUE(kvtest::waitUntil([&] { return second.count() == 1; }, 5000));
+    KvPlayStopPlay(th);
+    EXPECT_EQ(first.count(), 2u);
+    std::lock_guard<std::mutex> g(second.m);
+    EXPECT_EQ(second.got[0].first, rectest::kStart);
+    KvPlayDestroyPlayInstance(th);
+}
+
+// A stop once serving has begun returns after every queued request is served.
+TEST_F(LocalFile, stopping_the_thumbnails_serves_every_queued_request_first)
+{
+    const std::string a = writeRecord("thumb_stop.264", rectest::kStart);
+    std::vector<PlayFileListTextEntry> entries(1);
+    std::strncpy(entries[0].path, a.c_str(), sizeof entries[0].path - 1);
+    KvPlayHandle th = KvPlayCreatePlayInstance(7);
+    ASSERT_EQ(KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1), 0);
+    Thumbs thumbs;
+    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &thumbs);
+    // Alternating between the two key frames: each request is a new picture.
+    constexpr int kRequests = 8;
+    for (int i = 0; i < kRequests; ++i)
+        KvPlaySetCurPlayedTime(th, rectest::kStart + uint64_t(i % 2) * 10 * rectest::kStep);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return thumbs.count() >= 1; }, 5000));
+    KvPlayStopPlay(th);
+    EXPECT_EQ(thumbs.count(), size_t(kRequests));
+    KvPlayDestroyPlayInstance(th);
+}
+
+} // namespace

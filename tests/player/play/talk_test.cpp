@@ -180,6 +180,54 @@ TEST_F(Talk, refusals)
     EXPECT_EQ(talk.GetFrameRate(), -1);
 }
 
+// Mode 2 with an option asks for the echo-cancelling device, which this system
+// does not have: such a talk opens no microphone and sends nothing until a
+// later configuration (mode 1 with option 2, or external capture) leaves it.
+TEST_F(Talk, echo_cancelling_choice_captures_nothing_until_a_later_configuration_clears_it)
+{
+    struct Step {
+        int mode;
+        int option;
+        int external;
+        bool captures;
+    };
+    const Step steps[] = {
+        {2, 1, 0, false}, // echo cancelling asked for: no capture object
+        {1, 1, 0, false}, // another pair leaves the choice as it was
+        {1, 2, 0, true},  // mode 1 with option 2 clears it
+        {2, 2, 0, false},
+        {2, 1, 1, true},  // external PCM never goes through echo cancelling
+    };
+    CDualTalk talk;
+    talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+    const Bytes pcm(1920, 0);
+    size_t expected = 0;
+    for (const Step &s : steps) {
+        AudioTalkConfig_Ex cfg = config(1, s.external, s.mode);
+        cfg.talk_option = s.option;
+        ASSERT_EQ(talk.StartDualTalk(&cfg), 0) << s.mode << "/" << s.option;
+        // A capture object made anew needs the callback again; while the
+        // choice holds the registration goes nowhere.
+        talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+        {
+            std::lock_guard<std::mutex> g(m_backend.log().mutex);
+            EXPECT_EQ(m_backend.log().open_sources, s.captures && !s.external ? 1 : 0) << s.mode << "/" << s.option;
+        }
+        if (s.external) {
+            EXPECT_EQ(talk.SendDualTalkData(reinterpret_cast<const char *>(pcm.data()), int(pcm.size())), 0);
+            ++expected;
+            ASSERT_TRUE(kvtest::waitUntil([&] { return m_sent.count() == expected; }, 3000));
+        } else {
+            EXPECT_EQ(talk.SendDualTalkData(reinterpret_cast<const char *>(pcm.data()), int(pcm.size())), -1);
+            m_backend.deliver(reinterpret_cast<const char *>(pcm.data()), int(pcm.size()));
+            if (s.captures)
+                ++expected;
+            EXPECT_EQ(m_sent.count(), expected) << s.mode << "/" << s.option;
+        }
+        talk.StopDualTalk();
+    }
+}
+
 TEST_F(Talk, device_audio_plays_only_in_full_duplex)
 {
     Bytes code(960, 0xD5);
