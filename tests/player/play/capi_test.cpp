@@ -10,6 +10,8 @@
 #include <openssl/evp.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 
 #include <functional>
 
@@ -286,6 +288,37 @@ TEST(PlayRecordFiles, three_byte_start_codes_are_written_as_four_byte_ones)
     const auto *h = reinterpret_cast<const KvFrameHead *>(back.data());
     ASSERT_EQ(h->FrameSize, standard.size());
     EXPECT_EQ(std::vector<uint8_t>(back.begin() + 40, back.begin() + 40 + long(standard.size())), standard);
+}
+
+// The three letters after the last dot choose the writer, case-sensitively.
+TEST(PlayRecordFiles, the_extension_letters_choose_the_format_as_written)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GE(frames.size(), 10u);
+    struct Case {
+        const char *name;
+        const char *format;
+    };
+    const Case cases[] = {{"ext.avi", "avi"}, {"ext.avix", "avi"}, {"ext.AVI", "private"},
+                          {"ext.mp4", "mp4"}, {"ext.264", "private"}, {"ext.d/..mp4x", "mp4"}};
+    for (const Case &c : cases) {
+        std::string path = rectest::tempPath(c.name);
+        if (std::strchr(c.name, '/'))
+            QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
+        void *f = KvPlayCreateRecordFile(path.c_str());
+        ASSERT_NE(f, nullptr) << c.name;
+        for (auto &fr : frames) {
+            auto copy = fr.bytes;
+            ASSERT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(copy), int(copy.size()), 0), 0) << c.name;
+        }
+        KvPlayDestroyRecordFile(f);
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
+        const QByteArray head = file.read(12);
+        const char *format = head.startsWith("RIFF") ? "avi" : head.mid(4, 4) == "ftyp" ? "mp4" : "private";
+        EXPECT_STREQ(format, c.format) << c.name;
+    }
 }
 
 } // namespace
