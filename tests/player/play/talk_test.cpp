@@ -180,6 +180,28 @@ TEST_F(Talk, refusals)
     EXPECT_EQ(talk.GetFrameRate(), -1);
 }
 
+TEST_F(Talk, each_microphone_block_reports_its_level_once)
+{
+    CDualTalk talk;
+    talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+    talk.RegisterSetAudioDbCallback(&Sent::level, &m_sent);
+    AudioTalkConfig_Ex cfg = config(1, 0);
+    ASSERT_EQ(talk.StartDualTalk(&cfg), 0);
+    Bytes pcm(960 * 3, 0);
+    for (size_t i = 0; i < pcm.size(); i += 2)
+        pcm[i + 1] = uint8_t(i / 960 * 40); // three blocks, three loudnesses
+    m_backend.deliver(reinterpret_cast<const char *>(pcm.data()), int(pcm.size()));
+    std::vector<int> levels;
+    {
+        std::lock_guard<std::mutex> g(m_sent.m);
+        levels = m_sent.levels;
+    }
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_LT(levels[0], levels[1]);
+    EXPECT_LT(levels[1], levels[2]);
+    talk.StopDualTalk();
+}
+
 // Mode 2 with an option asks for the echo-cancelling device, which this system
 // does not have: such a talk opens no microphone and sends nothing until a
 // later configuration (mode 1 with option 2, or external capture) leaves it.
