@@ -247,15 +247,26 @@ TEST_F(LocalFile, thumbnail_as_bmp_has_a_top_down_header)
 
 namespace {
 
+// A thumbnail instance over a new record file of the fixture (null when it does not open).
+KvPlayHandle openThumbnails(const std::string &name)
+{
+    const std::string a = writeRecord(name, rectest::kStart);
+    std::vector<PlayFileListTextEntry> entries(1);
+    std::strncpy(entries[0].path, a.c_str(), sizeof entries[0].path - 1);
+    KvPlayHandle th = KvPlayCreatePlayInstance(7);
+    if (KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1) != 0) {
+        KvPlayDestroyPlayInstance(th);
+        return nullptr;
+    }
+    return th;
+}
+
 // The thumbnail task takes the picture callback when it starts serving: a
 // callback set meanwhile gets pictures from the next start on.
 TEST_F(LocalFile, a_new_thumbnail_callback_takes_effect_at_the_next_start)
 {
-    const std::string a = writeRecord("thumb_cb.264", rectest::kStart);
-    std::vector<PlayFileListTextEntry> entries(1);
-    std::strncpy(entries[0].path, a.c_str(), sizeof entries[0].path - 1);
-    KvPlayHandle th = KvPlayCreatePlayInstance(7);
-    ASSERT_EQ(KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1), 0);
+    KvPlayHandle th = openThumbnails("thumb_cb.264");
+    ASSERT_NE(th, nullptr);
     Thumbs first;
     Thumbs second;
     KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &first);
@@ -281,11 +292,8 @@ TEST_F(LocalFile, a_new_thumbnail_callback_takes_effect_at_the_next_start)
 // A stop once serving has begun returns after every queued request is served.
 TEST_F(LocalFile, stopping_the_thumbnails_serves_every_queued_request_first)
 {
-    const std::string a = writeRecord("thumb_stop.264", rectest::kStart);
-    std::vector<PlayFileListTextEntry> entries(1);
-    std::strncpy(entries[0].path, a.c_str(), sizeof entries[0].path - 1);
-    KvPlayHandle th = KvPlayCreatePlayInstance(7);
-    ASSERT_EQ(KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1), 0);
+    KvPlayHandle th = openThumbnails("thumb_stop.264");
+    ASSERT_NE(th, nullptr);
     Thumbs thumbs;
     KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &thumbs);
     // Alternating between the two key frames: each request is a new picture.

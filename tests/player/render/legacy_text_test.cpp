@@ -16,12 +16,7 @@ using rtest::view;
 constexpr int kViewW = 320;
 constexpr int kViewH = 240;
 
-struct Box {
-    int left;
-    int top;
-    int right;
-    int bottom;
-};
+using Box = kv_render::RECT;  // left, top, right, bottom in view pixels
 
 class LegacyText : public ::testing::Test {
 protected:
