@@ -180,6 +180,30 @@ TEST_F(Talk, refusals)
     EXPECT_EQ(talk.GetFrameRate(), -1);
 }
 
+// A frame left half full by a stop is not finished by the next talk: with
+// another codec its packets would differ in length within one frame.
+TEST_F(Talk, a_new_talk_after_a_stop_starts_a_frame_of_its_own)
+{
+    CDualTalk talk;
+    talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+    AudioTalkConfig_Ex alaw = config(1, 0);
+    ASSERT_EQ(talk.StartDualTalk(&alaw), 0);
+    const Bytes one(960, 0);
+    m_backend.deliver(reinterpret_cast<const char *>(one.data()), int(one.size())); // one packet, frame open
+    talk.StopDualTalk();
+    ASSERT_EQ(m_sent.count(), 0u);
+    AudioTalkConfig_Ex g726 = config(38, 0);
+    ASSERT_EQ(talk.StartDualTalk(&g726), 0);
+    const Bytes five(960 * 5, 0);
+    m_backend.deliver(reinterpret_cast<const char *>(five.data()), int(five.size()));
+    ASSERT_EQ(m_sent.count(), 1u);
+    const Bytes f = m_sent.frame(0);
+    EXPECT_EQ(head(f).encode_type, 38);
+    EXPECT_EQ(head(f).AudioHead.PackLen, 244);
+    EXPECT_EQ(head(f).FrameSize, 5u * 244);
+    talk.StopDualTalk();
+}
+
 TEST_F(Talk, each_microphone_block_reports_its_level_once)
 {
     CDualTalk talk;
