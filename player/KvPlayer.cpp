@@ -23,11 +23,8 @@ CPlayInstance *I(KvPlayHandle h)
 // A record file opened through the C interface, with what its writes need.
 struct RecordFileHandle {
     std::unique_ptr<CBaseRecordFile> file;
-    std::vector<uint8_t> ki;
-    std::vector<uint8_t> buffer;
+    kvplay::RecordFrameWriter writer;
 };
-
-constexpr size_t kRecordConversionBytes = 2097192 + kvplay::kStandardTailBytes;
 
 } // namespace
 
@@ -415,8 +412,8 @@ void *KvPlayCreateRecordFileV1(const char *path, const CreateRecordFileParam *pa
     h->file = CBaseRecordFile::CreateForPath(path);
     if (!h->file || h->file->Open(path, false, nullptr, true, nullptr, false, 0, nullptr, 0) != 0)
         return nullptr;
-    if (param && param->cloud_ki_base64)
-        h->ki = kvplay::base64Decode(param->cloud_ki_base64);
+    if (param)
+        h->writer.SetCloudKI(param->cloud_ki_base64);
     return h.release();
 }
 
@@ -432,24 +429,17 @@ int KvPlayInputRecordFile(void *file, __Kv_FRAME_S__ *frame, int length, int)
         return -1;
     if (length > 0 && uint64_t(length) < uint64_t(frame->head.FrameSize) + 40)
         return -1;
-    if (!h->ki.empty())
-        kvplay::decryptCloudFrame(frame, h->ki);
-    if (h->buffer.empty())
-        h->buffer.resize(kRecordConversionBytes);
-    auto *buf = reinterpret_cast<__Kv_FRAME_S__ *>(h->buffer.data());
-    // Too large to convert within the buffer: written as it came.
-    __Kv_FRAME_S__ *use = convert_to_standard_frame(buf, h->buffer.size(), frame, false);
-    if (!use)
-        use = frame;
-    int len = int(use->head.FrameSize) + 40;
-    return h->file->WriteFrame(use, len) >= 0 ? 0 : -1;
+    int len = length;
+    return h->writer.WriteFrameBase(*h->file, frame, len);
 }
 
 int KvPlayDestroyRecordFile(void *file)
 {
     auto *h = static_cast<RecordFileHandle *>(file);
-    if (h)
+    if (h) {
         h->file->Close();
+        h->writer.Close();
+    }
     delete h;
     return 0;
 }

@@ -517,24 +517,24 @@ void KV_FISHMODE_SET(int32_t model, GLuint &vertexBuffer, GLuint &indexBuffer, c
     case KV_FISH_MODEL_PANORAMA_360:
     case KV_FISH_MODEL_CYLINDER:
     case KV_FISH_MODEL_VR:
-        indexBuffer = uploadIndices(indicesGrid());
+        indexBuffer = uploadIndices(fishModIndexBuffer());
         break;
     case KV_FISH_MODEL_CIRCLE:
-        vertexBuffer = uploadVertices(meshSphere());
-        indexBuffer = uploadIndices(indicesGrid());
+        vertexBuffer = uploadVertices(fishModNormal());
+        indexBuffer = uploadIndices(fishModIndexBuffer());
         break;
     case KV_FISH_MODEL_RANGE:
-        vertexBuffer = uploadVertices(meshFootprint());
-        indexBuffer = uploadIndices(indicesBands());
+        vertexBuffer = uploadVertices(fishModSphereRE());
+        indexBuffer = uploadIndices(fishModIndexBufferRange());
         break;
     case KV_FISH_MODEL_FRAME:
-        vertexBuffer = uploadVertices(meshUnitRect());
-        indexBuffer = uploadIndices(indicesRect());
+        vertexBuffer = uploadVertices(fishModRectRE());
+        indexBuffer = uploadIndices(fishModIndexBufferRect());
         break;
     case KV_FISH_MODEL_FLIP:
     case KV_FISH_MODEL_EXTERNAL:
-        vertexBuffer = uploadVertices(meshUnitRect());
-        indexBuffer = uploadIndices(indicesQuad());
+        vertexBuffer = uploadVertices(fishModRectRE());
+        indexBuffer = uploadIndices(fishModIndexBufferORG());
         break;
     default:
         break;

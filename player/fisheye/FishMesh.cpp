@@ -39,7 +39,7 @@ float centred(int k)
 
 } // namespace
 
-VertexData meshSphere()
+VertexData fishModNormal()
 {
     return grid([](VertexData &v, int i, int j, int idx) {
         const float alpha = (i / 100.0f) * kHalfPi * 5.0f / 6.0f;
@@ -49,7 +49,7 @@ VertexData meshSphere()
     });
 }
 
-VertexData meshFootprint()
+VertexData fishModSphereRE()
 {
     return grid([](VertexData &v, int i, int j, int idx) {
         const float u = centred(i) / 2.0f;
@@ -61,7 +61,7 @@ VertexData meshFootprint()
     });
 }
 
-VertexData meshUnitRect()
+VertexData fishModRectRE()
 {
     VertexData v(4 * kFloatsPerVertex);
     const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
@@ -70,7 +70,7 @@ VertexData meshUnitRect()
     return v;
 }
 
-IndexData indicesGrid()
+IndexData fishModIndexBuffer()
 {
     IndexData idx;
     idx.reserve(kGridIndices);
@@ -85,7 +85,7 @@ IndexData indicesGrid()
     return idx;
 }
 
-IndexData indicesBands()
+IndexData fishModIndexBufferRange()
 {
     IndexData idx;
     idx.reserve(kBandIndicesPerLevel * kBandLevels);
@@ -118,17 +118,17 @@ IndexData indicesBands()
     return idx;
 }
 
-IndexData indicesRect()
+IndexData fishModIndexBufferRect()
 {
     return IndexData{0, 1, 2, 3};
 }
 
-IndexData indicesQuad()
+IndexData fishModIndexBufferORG()
 {
     return IndexData{0, 1, 2, 2, 3, 0};
 }
 
-VertexData meshTangentSphere()
+VertexData fishModSphere()
 {
     return grid([](VertexData &v, int i, int j, int idx) {
         const float s = centred(i);
@@ -141,7 +141,7 @@ VertexData meshTangentSphere()
     });
 }
 
-VertexData meshSphereVR()
+VertexData fishModSphVR()
 {
     return grid([](VertexData &v, int i, int j, int idx) {
         const float a = (i / 100.0f) * kHalfPi;
@@ -150,7 +150,7 @@ VertexData meshSphereVR()
     });
 }
 
-VertexData meshLatitude()
+VertexData fishModLat3d()
 {
     return grid([](VertexData &v, int i, int j, int idx) {
         const float s = centred(i);
@@ -159,7 +159,7 @@ VertexData meshLatitude()
     });
 }
 
-VertexData meshCylinder3d()
+VertexData fishModCyd3d()
 {
     return grid([](VertexData &v, int i, int j, int idx) {
         const float a = (i / 100.0f) * kHalfPi;
@@ -168,7 +168,7 @@ VertexData meshCylinder3d()
     });
 }
 
-VertexData meshCylinder()
+VertexData fishModCyd()
 {
     return grid([](VertexData &v, int i, int j, int idx) {
         const float a = (i / 100.0f) * kHalfPi;

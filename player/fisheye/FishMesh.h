@@ -18,19 +18,19 @@ constexpr int kBandLevels = 4;
 using VertexData = std::vector<float>;
 using IndexData = std::vector<uint16_t>;
 
-VertexData meshSphere();       // every de-warped sub-view (model 5)
-VertexData meshFootprint();    // tangent-plane patch of a PTZ window (model 6)
-VertexData meshUnitRect();     // unit rectangle (models 7, 9, 10)
-IndexData indicesGrid();       // two triangles per grid cell
-IndexData indicesBands();      // four band levels of thickness 1, 2, 6, 8
-IndexData indicesRect();       // line loop
-IndexData indicesQuad();       // two triangles
+VertexData fishModNormal();               // every de-warped sub-view (model 5)
+VertexData fishModSphereRE();             // tangent-plane patch of a PTZ window (model 6)
+VertexData fishModRectRE();               // unit rectangle (models 7, 9, 10)
+IndexData fishModIndexBuffer();           // two triangles per grid cell
+IndexData fishModIndexBufferRange();      // four band levels of thickness 1, 2, 6, 8
+IndexData fishModIndexBufferRect();       // line loop
+IndexData fishModIndexBufferORG();        // two triangles
 
 // Further builders of the same family that no model selects.
-VertexData meshTangentSphere();
-VertexData meshSphereVR();
-VertexData meshLatitude();
-VertexData meshCylinder3d();
-VertexData meshCylinder();
+VertexData fishModSphere();
+VertexData fishModSphVR();
+VertexData fishModLat3d();
+VertexData fishModCyd3d();
+VertexData fishModCyd();
 
 } // namespace kvfish

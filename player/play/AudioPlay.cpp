@@ -132,6 +132,9 @@ int BaseAudio::StopInside()
     m_capChannels = m_capBits = m_capRate = m_capCodec = 0;
     m_pcm.retrieveAll();
     m_captured.retrieveAll();
+    // Packets of a stopped talk never go out with those of the next, which
+    // may use another codec: a frame's packets all have one length.
+    m_outPos = -1;
     m_priming = true;
     return rc;
 }

@@ -1,6 +1,7 @@
 #include "LocalFilePlay.h"
 
 #include "PictureWriter.h"
+#include "StandardFrame.h"
 #include "record/BaseRecordFile.h"
 
 #include <algorithm>
@@ -518,6 +519,7 @@ void CLocalFilePlay::Convert()
         const uint64_t step = std::max<uint64_t>(total / kProgressSteps, 1);
         uint64_t written = 0;
         uint64_t reports = 0;
+        kvplay::RecordFrameWriter frameWriter;
         while (!m_convertStop) {
             int len = int(buffer.size());
             if (m_file->ReadFrame(buffer.data(), len) != 0) {
@@ -526,7 +528,7 @@ void CLocalFilePlay::Convert()
                 break;
             }
             int wlen = len;
-            writer->WriteFrame(buffer.data(), wlen);
+            frameWriter.WriteFrameBase(*writer, reinterpret_cast<__Kv_FRAME_S__ *>(buffer.data()), wlen);
             written += uint64_t(len);
             const uint64_t q = written / step;
             if (q >= reports) {
@@ -663,6 +665,13 @@ long CLocalFileThumbnail::ThumbnailTask(void *self)
 
 void CLocalFileThumbnail::Serve()
 {
+    // The callback, its user and its format as they are when serving starts:
+    // a later change takes effect at the next StartPlay.
+    kvplay::_CAPTURE_CALLBACK_PARAM_ request;
+    request.delivery = kvplay::kToCallback;
+    request.target = reinterpret_cast<void *>(m_captureCb.load());
+    request.user = m_captureUser;
+    request.format = m_captureFormat;
     uint64_t lastTime = 0;
     while (m_serving) {
         m_wake.Wait(kv_event::kInfinite);
@@ -675,13 +684,13 @@ void CLocalFileThumbnail::Serve()
                 t = m_requests.front();
                 m_requests.pop_front();
             }
-            ServeOne(t, lastTime);
+            ServeOne(t, lastTime, request);
         }
     }
     m_ended.Set();
 }
 
-void CLocalFileThumbnail::ServeOne(uint64_t t, uint64_t &lastTime)
+void CLocalFileThumbnail::ServeOne(uint64_t t, uint64_t &lastTime, kvplay::_CAPTURE_CALLBACK_PARAM_ &request)
 {
     if (!m_file || m_file->SeekByTime(t) != 0)
         return;
@@ -704,13 +713,8 @@ void CLocalFileThumbnail::ServeOne(uint64_t t, uint64_t &lastTime)
         }
     }
     lastTime = f->head.time_stamp;
-    if (rc != 0 || !m_captureCb)
+    if (rc != 0 || !request.target)
         return;
-    kvplay::_CAPTURE_CALLBACK_PARAM_ req;
-    req.delivery = kvplay::kToCallback;
-    req.target = reinterpret_cast<void *>(m_captureCb.load());
-    req.user = m_captureUser;
-    req.format = m_captureFormat;
-    req.time = t;
-    kvplay::SaveImageWithoutLock(dec, req);
+    request.time = t;
+    kvplay::SaveImageWithoutLock(dec, request);
 }

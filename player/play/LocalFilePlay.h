@@ -2,6 +2,7 @@
 // Play instances over record files on the workstation: playback of one file
 // or a list of files as one time line, and thumbnails of a file at chosen times.
 #include "NetStreamPlay.h"
+#include "PictureWriter.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -109,7 +110,7 @@ private:
     int openList(const std::vector<PlayFileListInfoV1> &entries);
     static long ThumbnailTask(void *self);
     void Serve();
-    void ServeOne(uint64_t t, uint64_t &lastTime);
+    void ServeOne(uint64_t t, uint64_t &lastTime, kvplay::_CAPTURE_CALLBACK_PARAM_ &request);
 
     std::unique_ptr<CBaseRecordFile> m_file;
     std::vector<uint8_t> m_buffer;

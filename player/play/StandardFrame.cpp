@@ -1,7 +1,11 @@
 #include "StandardFrame.h"
 
+#include "NetStreamPlay.h"
+#include "record/BaseRecordFile.h"
+
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -130,6 +134,45 @@ __Kv_FRAME_S__ *copyToStandardForm(const __Kv_FRAME_S__ *src)
         return nullptr;
     }
     return dst;
+}
+
+namespace {
+// A 2 MiB payload with its head, and the zeroed bytes behind it.
+constexpr size_t kRecordConversionBytes = 2097192 + kStandardTailBytes;
+} // namespace
+
+void RecordFrameWriter::SetCloudKI(const char *base64)
+{
+    if (base64)
+        m_ki = base64Decode(base64);
+}
+
+int RecordFrameWriter::WriteFrameBase(CBaseRecordFile &file, __Kv_FRAME_S__ *frame, int &length)
+{
+    if (!frame)
+        return file.WriteFrame(frame, length);
+    // Whether it decrypts or not, the frame is written: one that fails stays as it came.
+    if (!m_ki.empty())
+        decryptCloudFrame(frame, m_ki);
+    if (m_buffer.empty()) {
+        try {
+            m_buffer.resize(kRecordConversionBytes);
+        } catch (const std::bad_alloc &) {
+            return -1;
+        }
+    }
+    auto *buf = reinterpret_cast<__Kv_FRAME_S__ *>(m_buffer.data());
+    __Kv_FRAME_S__ *use = convert_to_standard_frame(buf, m_buffer.size(), frame, false);
+    if (!use)
+        use = frame;
+    length = int(use->head.FrameSize) + int(sizeof(KvFrameHead));
+    return file.WriteFrame(use, length) >= 0 ? 0 : -1;
+}
+
+void RecordFrameWriter::Close()
+{
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
 }
 
 uint64_t pictureBlockBytes(uint64_t width, uint64_t height)

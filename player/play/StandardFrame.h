@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <vector>
+
+class CBaseRecordFile;
 
 // Payload length of the frame's standard form (grown by one byte per 3-byte
 // start code that needs rewriting); FrameSize for frames that stay as they are.
@@ -26,4 +29,24 @@ namespace kvplay {
 // 64 zero bytes; null when the allocation fails.
 __Kv_FRAME_S__ *copyToStandardForm(const __Kv_FRAME_S__ *src);
 inline void freeFrame(__Kv_FRAME_S__ *f) { std::free(f); }
+
+// How every writer of record files hands a frame over (a record file made
+// through the player's entry points, a file conversion): frames that came
+// encrypted with the cloud key are decrypted in place, H.264/H.265 payloads
+// are brought into standard form through a buffer made at the first frame.
+class RecordFrameWriter {
+public:
+    // The cloud key information, Base64; a null text leaves it as it was.
+    void SetCloudKI(const char *base64);
+    // 0 when file took the frame, else -1; length becomes the size handed to
+    // WriteFrame. A frame too large for the buffer in standard form is
+    // written as it came.
+    int WriteFrameBase(CBaseRecordFile &file, __Kv_FRAME_S__ *frame, int &length);
+    // The buffer goes with the file it served.
+    void Close();
+
+private:
+    std::vector<uint8_t> m_ki;
+    std::vector<uint8_t> m_buffer;
+};
 } // namespace kvplay

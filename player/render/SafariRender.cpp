@@ -6,6 +6,14 @@
 
 #include <libyuv/convert_argb.h>
 
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 using kv_render::RECT;
@@ -13,6 +21,28 @@ using kv_render::RECT;
 namespace {
 
 const float kSafariFisheyeLens[3] = {1.0f, 1.0f, 1.0f};
+// A text field's picture is at most this wide and high (a caller's rectangle
+// is not trusted to size an allocation).
+constexpr int kMaxTextFieldPixels = 4096;
+
+// Texts need the application's fonts; a process without a GUI application has none.
+bool fontsAvailable()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+QString textOf(const char *bytes, size_t size)
+{
+    return QString::fromUtf8(bytes, int(strnlen(bytes, size)));
+}
+
+// What a field's picture is made from: text, font, size, colour and frame size.
+bool sameLook(const kv::OsdText &a, const kv::OsdText &b)
+{
+    return std::memcmp(a.font, b.font, sizeof a.font) == 0 && a.font_size == b.font_size && a.red == b.red &&
+           a.green == b.green && a.blue == b.blue && a.right - a.left == b.right - b.left &&
+           a.bottom - a.top == b.bottom - b.top && std::memcmp(a.text, b.text, sizeof a.text) == 0;
+}
 
 const libyuv::YuvConstants *swappedConstants(const kv_render::YuvColor &c)
 {
@@ -62,10 +92,113 @@ AppleRenderImplView::AppleRenderImplView(std::unique_ptr<kv::GlSurface> surface,
 {
 }
 
+// The on-screen text fields of the plain view, one per text slot.
+struct AppleRenderImplView::TextFields {
+    struct Field {
+        bool inView = false;
+        kv::OsdText record{};  // as last drawn
+        QImage image;
+        kv_png_picture picture{};
+        std::unique_ptr<kv_texture> texture;
+    };
+    std::array<Field, kv::kOsdSlots> fields;
+    std::unique_ptr<kv_shader> shader;
+    // Drops every field's GL objects (deleting them only with the context current).
+    void release(bool contextCurrent)
+    {
+        for (Field &f : fields) {
+            std::unique_ptr<kv_shader> none;
+            dropViewObjects(contextCurrent, f.texture, none);
+            f = Field{};
+        }
+        std::unique_ptr<kv_texture> none;
+        dropViewObjects(contextCurrent, none, shader);
+    }
+};
+
 AppleRenderImplView::~AppleRenderImplView()
 {
     kv::GlSurface::Frame frame(*m_surface, false);
     dropViewObjects(frame.ok(), m_texture, m_shader);
+    if (m_texts)
+        m_texts->release(frame.ok());
+}
+
+int AppleRenderImplView::textsInView() const
+{
+    if (!m_texts)
+        return 0;
+    return int(std::count_if(m_texts->fields.begin(), m_texts->fields.end(),
+                             [](const TextFields::Field &f) { return f.inView; }));
+}
+
+void AppleRenderImplView::removeAllOsd()
+{
+    if (m_texts)
+        m_texts->release(true);  // called while drawing: the context is current
+}
+
+void AppleRenderImplView::DrawText(int vw, int vh)
+{
+    const kv::RenderSettings &s = m_pBaseRender->settings();
+    if (!fontsAvailable())
+        return;
+    if (!m_texts)
+        m_texts = std::make_unique<TextFields>();
+    for (int i = 0; i < kv::kOsdSlots; ++i) {
+        TextFields::Field &f = m_texts->fields[size_t(i)];
+        const kv::OsdText &t = s.osd[size_t(i)];
+        const int w = std::min(t.right - t.left, kMaxTextFieldPixels);
+        const int h = std::min(t.bottom - t.top, kMaxTextFieldPixels);
+        if (!s.osd_shown[size_t(i)] || w <= 0 || h <= 0) {
+            if (f.inView) {
+                std::unique_ptr<kv_shader> none;
+                dropViewObjects(true, f.texture, none);
+                f = TextFields::Field{};
+            }
+            continue;
+        }
+        if (!f.inView || !sameLook(f.record, t)) {
+            // A new or changed field: its text drawn anew; a field that only
+            // moved keeps its picture.
+            f.image = QImage(w, h, QImage::Format_RGBA8888);
+            f.image.fill(Qt::transparent);
+            QPainter p(&f.image);
+            QFont font;
+            const QString family = textOf(t.font, sizeof t.font);
+            if (!family.isEmpty())
+                font.setFamily(family);
+            if (t.font_size > 0)
+                font.setPixelSize(t.font_size);
+            p.setFont(font);
+            p.setPen(QColor(t.red, t.green, t.blue));
+            p.drawText(f.image.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, textOf(t.text, sizeof t.text));
+            p.end();
+            f.picture = kv_png_picture{};
+            f.picture.data = f.image.bits();
+            f.picture.width = uint32_t(w);
+            f.picture.height = uint32_t(h);
+            f.picture.stride = uint32_t(f.image.bytesPerLine());
+            f.picture.channels = 4;
+            f.picture.alpha = 1;
+            if (!f.texture) {
+                f.texture = std::make_unique<kv_texture>();
+                f.texture->set_type(TEXTURE_SHADER_RGBA);
+            }
+            f.texture->invalidate_picture();
+            ++m_textRenders;
+        }
+        f.inView = true;
+        f.record = t;
+        if (!m_texts->shader) {
+            m_texts->shader = std::make_unique<kv_shader>();
+            m_texts->shader->set_type(TEXTURE_SHADER_RGBA);
+        }
+        const kv::RectF where{float(t.left) / float(vw), float(t.top) / float(vh), float(t.left + w) / float(vw),
+                              float(t.top + h) / float(vh)};
+        f.texture->upload_frame(f.picture, where, 1.0f);
+        m_texts->shader->apply_shader(*f.texture);
+    }
 }
 
 bool AppleRenderImplView::Init_(int width, int height)
@@ -104,6 +237,12 @@ int AppleRenderImplView::Update(const kv::VideoPicture &frame)
     const int vh = m_surface->height();
     if (vw <= 0 || vh <= 0)
         return 0;
+    if (vw != m_viewW || vh != m_viewH) {
+        // A new view size: the text fields are laid out again.
+        m_viewW = vw;
+        m_viewH = vh;
+        removeAllOsd();
+    }
     beginViewFrame(*m_surface, m_texture, m_shader, TEXTURE_SHADER_RGBA, vw, vh);
 
     RECT pic{};
@@ -126,6 +265,7 @@ int AppleRenderImplView::Update(const kv::VideoPicture &frame)
     const kv::RenderSettings &s = m_pBaseRender->settings();
     if (s.draw_fn)
         s.draw_fn(m_surface.get(), unsigned(vw), unsigned(vh), s.draw_user, unsigned(blt.left), unsigned(blt.top));
+    DrawText(vw, vh);
     return 0;
 }
 

@@ -33,8 +33,17 @@ public:
     int FishSetMode(int) override { return -1; }
     int FishControl(void *) override { return -1; }
 
+    // Text slots whose field is in the view, and how often a field's picture was made.
+    int textsInView() const;
+    int textRenders() const { return m_textRenders; }
+
 private:
+    struct TextFields;
     bool Init_(int width, int height);
+    // The shown text slots over the picture, each at its rectangle (view
+    // pixels, origin top left) in its font, size and colour, on no background.
+    void DrawText(int vw, int vh);
+    void removeAllOsd();
     std::unique_ptr<kv::GlSurface> m_surface;
     CBaseRender *m_pBaseRender;
     std::unique_ptr<kv_texture> m_texture;
@@ -42,6 +51,10 @@ private:
     int m_nPicWidth = 0;
     int m_nPicHeight = 0;
     std::vector<uint8_t> m_pPixels;  // RGBA rows of the last picture
+    std::unique_ptr<TextFields> m_texts;
+    int m_viewW = 0;
+    int m_viewH = 0;
+    int m_textRenders = 0;
 };
 
 // YUV pictures drawn with a shader, de-warped once a fisheye mode is set.
@@ -71,6 +84,7 @@ public:
     int FishSetMode(int combination) override;
     int fishControl(const void *request) override;
     bool windowInZoomStatus() override { return false; }
+    SafariRenderView *view() { return m_view.get(); }
 
     static bool SaveImageWithoutLock(const __Kv_DEC_FRAME_S__ &frame, kvplay::_CAPTURE_CALLBACK_PARAM_ &param,
                                      const uint8_t *rgb);

@@ -42,3 +42,8 @@ endif()
 # Reads its window's pixels back; a window of another test on top would leave
 # them undefined: one at a time on the shared X display.
 set_tests_properties(render_window_surface_test PROPERTIES RESOURCE_LOCK kv_x_screen)
+
+# Texts need the application's fonts: a GUI group (offscreen QApplication).
+kv_add_test(render_legacy_text_test LABEL gui GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/render/legacy_text_test.cpp
+  LIBS kv_render kv_render_testutil)

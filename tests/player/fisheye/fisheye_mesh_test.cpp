@@ -62,20 +62,20 @@ void compareVertices(const VertexData &ours, const std::vector<float> &ref, floa
 
 TEST_F(FisheyeMeshReference, vertex_buffers_match_the_script)
 {
-    compareVertices(meshSphere(), readAll<float>(file("sphere.f32")), 2e-6f);
-    compareVertices(meshFootprint(), readAll<float>(file("footprint.f32")), 2e-6f);
-    compareVertices(meshUnitRect(), readAll<float>(file("rect.f32")), 0.0f);
-    EXPECT_EQ(meshSphere().size() * sizeof(float), 244824u);
+    compareVertices(fishModNormal(), readAll<float>(file("sphere.f32")), 2e-6f);
+    compareVertices(fishModSphereRE(), readAll<float>(file("footprint.f32")), 2e-6f);
+    compareVertices(fishModRectRE(), readAll<float>(file("rect.f32")), 0.0f);
+    EXPECT_EQ(fishModNormal().size() * sizeof(float), 244824u);
 }
 
 TEST_F(FisheyeMeshReference, index_buffers_match_the_script)
 {
-    EXPECT_EQ(indicesGrid(), readAll<uint16_t>(file("grid.u16")));
-    EXPECT_EQ(indicesBands(), readAll<uint16_t>(file("bands.u16")));
-    EXPECT_EQ(indicesRect(), readAll<uint16_t>(file("rect.u16")));
-    EXPECT_EQ(indicesQuad(), readAll<uint16_t>(file("quad.u16")));
-    EXPECT_EQ(indicesGrid().size(), 60000u);
-    EXPECT_EQ(indicesBands().size(), 9600u);
+    EXPECT_EQ(fishModIndexBuffer(), readAll<uint16_t>(file("grid.u16")));
+    EXPECT_EQ(fishModIndexBufferRange(), readAll<uint16_t>(file("bands.u16")));
+    EXPECT_EQ(fishModIndexBufferRect(), readAll<uint16_t>(file("rect.u16")));
+    EXPECT_EQ(fishModIndexBufferORG(), readAll<uint16_t>(file("quad.u16")));
+    EXPECT_EQ(fishModIndexBuffer().size(), 60000u);
+    EXPECT_EQ(fishModIndexBufferRange().size(), 9600u);
 }
 
 const float *vertex(const VertexData &v, int i, int j)
@@ -85,7 +85,7 @@ const float *vertex(const VertexData &v, int i, int j)
 
 TEST(FisheyeMesh, sphere_pole_and_rim)
 {
-    const VertexData s = meshSphere();
+    const VertexData s = fishModNormal();
     const float *pole = vertex(s, 0, 50);
     EXPECT_NEAR(pole[0], 0, 1e-7);
     EXPECT_NEAR(pole[1], 0, 1e-7);
@@ -101,7 +101,7 @@ TEST(FisheyeMesh, sphere_pole_and_rim)
 
 TEST(FisheyeMesh, footprint_centre_and_corner)
 {
-    const VertexData f = meshFootprint();
+    const VertexData f = fishModSphereRE();
     const float *centre = vertex(f, 50, 50);
     EXPECT_FLOAT_EQ(centre[0], 0);
     EXPECT_FLOAT_EQ(centre[1], 0);
@@ -115,7 +115,7 @@ TEST(FisheyeMesh, footprint_centre_and_corner)
 // Each band level covers exactly the grid cells within its thickness of the border.
 TEST(FisheyeMesh, band_levels_are_rings_of_their_thickness)
 {
-    const IndexData bands = indicesBands();
+    const IndexData bands = fishModIndexBufferRange();
     const int thickness[4] = {1, 2, 6, 8};
     for (int level = 0; level < 4; ++level) {
         std::set<int> touched;
@@ -143,7 +143,7 @@ TEST(FisheyeMesh, band_levels_are_rings_of_their_thickness)
 
 TEST(FisheyeMesh, grid_without_rim_leaves_out_the_last_row_of_cells)
 {
-    const IndexData g = indicesGrid();
+    const IndexData g = fishModIndexBuffer();
     int maxRow = 0;
     for (int k = 0; k < kGridIndicesWithoutRim; ++k)
         maxRow = std::max(maxRow, g[static_cast<size_t>(k)] / kGridSide);

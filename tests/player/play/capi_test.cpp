@@ -5,7 +5,14 @@
 #include "play/PlayInstance.h"
 #include "play/VideoDecoder.h"
 
+#include "record/BaseRecordFile.h"
+
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 
 #include <QDir>
 #include <QFile>
@@ -210,6 +217,154 @@ TEST(PlayRecordFiles, extension_chooses_the_writer_and_ffprobe_reads_it)
         EXPECT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(bad), 41, 0), -1);
         EXPECT_EQ(KvPlayDestroyRecordFile(f), 0);
         EXPECT_EQ(rectest::frameMd5(path, "v").size(), frames.size()) << ext;
+    }
+}
+
+// Frames that arrive encrypted with the cloud key are written decrypted, with
+// their plain type letter; OpenSSL encrypts the fixtures as a device would.
+struct CloudCase {
+    const char *name;
+    char type;
+    size_t payload;
+    size_t kiBytes;
+    char writtenType;
+    size_t plainFrom; // first byte decrypted
+    size_t plainTo;   // end of the decrypted bytes
+};
+
+class CloudFrames : public ::testing::TestWithParam<CloudCase> {};
+
+std::vector<uint8_t> aesCbc(const std::vector<uint8_t> &ki, int keyBytes, uint64_t time, const uint8_t *in,
+                            size_t n)
+{
+    uint8_t iv[16];
+    std::memcpy(iv, ki.data() + 32, 8);
+    std::memcpy(iv + 8, &time, 8); // little-endian, as the frame's time lies in memory
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(ctx, keyBytes == 16 ? EVP_aes_128_cbc() : EVP_aes_256_cbc(), nullptr, ki.data(), iv);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    std::vector<uint8_t> out(n + 16);
+    int len = 0;
+    int fin = 0;
+    EVP_EncryptUpdate(ctx, out.data(), &len, in, int(n));
+    EVP_EncryptFinal_ex(ctx, out.data() + len, &fin);
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(size_t(len + fin));
+    return out;
+}
+
+TEST_P(CloudFrames, are_written_decrypted_with_their_plain_type)
+{
+    const CloudCase &c = GetParam();
+    KvPlayInitPlayLib(4, 0, nullptr);
+    std::vector<uint8_t> ki(c.kiBytes);
+    for (size_t i = 0; i < ki.size(); ++i)
+        ki[i] = uint8_t(i * 7 + 3);
+    const QByteArray kiText = QByteArray(reinterpret_cast<const char *>(ki.data()), int(ki.size())).toBase64();
+    std::vector<uint8_t> plain(c.payload);
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = uint8_t(i * 13 + 1);
+    const uint64_t time = rectest::kStart + 123456;
+    std::vector<uint8_t> sent = plain;
+    const int keyBytes = (c.type == 'B' || c.type == 'J') ? 16 : 32;
+    {
+        // The device's key is whole; a client holding fewer bytes cannot decrypt.
+        std::vector<uint8_t> deviceKi = ki;
+        deviceKi.resize(std::max<size_t>(40, ki.size()));
+        const auto enc = aesCbc(deviceKi, keyBytes, time, plain.data() + c.plainFrom, c.plainTo - c.plainFrom);
+        ASSERT_EQ(enc.size(), c.plainTo - c.plainFrom);
+        std::copy(enc.begin(), enc.end(), sent.begin() + long(c.plainFrom));
+    }
+    std::vector<uint8_t> frame = playtest::makeFrame(c.type, c.type == 'K' || c.type == 'J' ? 2 : 1, 2, sent, time);
+    const std::string path = rectest::tempPath(std::string("cloud_") + c.name + ".264");
+    CreateRecordFileParam param{};
+    param.cloud_ki_base64 = kiText.constData();
+    void *f = KvPlayCreateRecordFileV1(path.c_str(), &param);
+    ASSERT_NE(f, nullptr);
+    // A file opens for reading from its first key frame: one comes first.
+    std::vector<uint8_t> key = playtest::makeFrame('I', 2, 1, {0, 0, 0, 1, 0x65, 1, 2, 3}, time - 40000);
+    ASSERT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(key), int(key.size()), 0), 0);
+    ASSERT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(frame), int(frame.size()), 0), 0);
+    ASSERT_EQ(KvPlayDestroyRecordFile(f), 0);
+
+    auto reader = CBaseRecordFile::CreateForPath(path.c_str());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->Open(path.c_str(), true), 0);
+    std::vector<uint8_t> back(2 * 1024 * 1024);
+    int size = int(back.size());
+    ASSERT_EQ(reader->ReadFrame(back.data(), size), 0);
+    size = int(back.size());
+    ASSERT_EQ(reader->ReadFrame(back.data(), size), 0);
+    const auto *h = reinterpret_cast<const KvFrameHead *>(back.data());
+    EXPECT_EQ(char(h->frame_type), c.writtenType);
+    ASSERT_EQ(h->FrameSize, c.payload);
+    const std::vector<uint8_t> payload(back.begin() + 40, back.begin() + 40 + long(c.payload));
+    const std::vector<uint8_t> &expected = c.writtenType == c.type ? sent : plain;
+    EXPECT_EQ(payload, expected);
+    reader->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CloudFrames,
+    ::testing::Values(
+        // Audio: the first (length mod 16) bytes stay, the rest is decrypted.
+        CloudCase{"c_audio_100", 'C', 100, 48, 'A', 4, 100}, CloudCase{"b_audio_64", 'B', 64, 40, 'A', 0, 64},
+        // Key frames: only the first 256 bytes of a longer payload.
+        CloudCase{"k_video_1000", 'K', 1000, 40, 'I', 0, 256}, CloudCase{"j_video_200", 'J', 200, 40, 'I', 8, 200},
+        // A key of 39 bytes decrypts nothing: the frame is written as it came.
+        CloudCase{"short_ki", 'C', 100, 39, 'C', 4, 100}),
+    [](const ::testing::TestParamInfo<CloudCase> &i) { return std::string(i.param.name); });
+
+// Three-byte start codes are written as four-byte ones through the entry points.
+TEST(PlayRecordFiles, three_byte_start_codes_are_written_as_four_byte_ones)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    const std::vector<uint8_t> in = {0, 0, 1, 0x65, 0xAA, 0, 0, 0, 1, 0x41, 0xBB};
+    const std::vector<uint8_t> standard = {0, 0, 0, 1, 0x65, 0xAA, 0, 0, 0, 1, 0x41, 0xBB};
+    std::vector<uint8_t> frame = playtest::makeFrame('I', 2, 1, in, rectest::kStart);
+    const std::string path = rectest::tempPath("three_byte_codes.264");
+    void *f = KvPlayCreateRecordFile(path.c_str());
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(frame), int(frame.size()), 0), 0);
+    KvPlayDestroyRecordFile(f);
+    auto reader = CBaseRecordFile::CreateForPath(path.c_str());
+    ASSERT_EQ(reader->Open(path.c_str(), true), 0);
+    std::vector<uint8_t> back(1 << 16);
+    int size = int(back.size());
+    ASSERT_EQ(reader->ReadFrame(back.data(), size), 0);
+    const auto *h = reinterpret_cast<const KvFrameHead *>(back.data());
+    ASSERT_EQ(h->FrameSize, standard.size());
+    EXPECT_EQ(std::vector<uint8_t>(back.begin() + 40, back.begin() + 40 + long(standard.size())), standard);
+}
+
+// The three letters after the last dot choose the writer, case-sensitively.
+TEST(PlayRecordFiles, the_extension_letters_choose_the_format_as_written)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GE(frames.size(), 10u);
+    struct Case {
+        const char *name;
+        const char *format;
+    };
+    const Case cases[] = {{"ext.avi", "avi"}, {"ext.avix", "avi"}, {"ext.AVI", "private"},
+                          {"ext.mp4", "mp4"}, {"ext.264", "private"}, {"ext.d/..mp4x", "mp4"}};
+    for (const Case &c : cases) {
+        std::string path = rectest::tempPath(c.name);
+        if (std::strchr(c.name, '/'))
+            QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
+        void *f = KvPlayCreateRecordFile(path.c_str());
+        ASSERT_NE(f, nullptr) << c.name;
+        for (auto &fr : frames) {
+            auto copy = fr.bytes;
+            ASSERT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(copy), int(copy.size()), 0), 0) << c.name;
+        }
+        KvPlayDestroyRecordFile(f);
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
+        const QByteArray head = file.read(12);
+        const char *format = head.startsWith("RIFF") ? "avi" : head.mid(4, 4) == "ftyp" ? "mp4" : "private";
+        EXPECT_STREQ(format, c.format) << c.name;
     }
 }
 

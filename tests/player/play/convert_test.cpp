@@ -5,6 +5,7 @@
 #include "KvPlayer.h"
 #include "KvTestSupport.h"
 #include "play/LocalFilePlay.h"
+#include "record/BaseRecordFile.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,53 @@ TEST_F(Convert, destruction_just_as_a_conversion_ends_waits_for_its_task)
         if (round % 2)
             EXPECT_EQ(KvPlayConvertFileStop(play), 0);
         KvPlayDestroyPlayInstance(play);
+    }
+}
+
+// A file whose frames carry three-byte start codes (written by a writer that
+// left them as the camera sent them) converts into frames with four-byte ones.
+TEST_F(Convert, three_byte_start_codes_come_out_as_four_byte_ones)
+{
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GE(frames.size(), 10u);
+    for (auto &f : frames)
+        rectest::normaliseStartCodes(f);
+    const std::string source = file("three_byte_codes.264");
+    {
+        auto writer = CBaseRecordFile::CreateForPath(source.c_str());
+        ASSERT_EQ(writer->Open(source.c_str(), false), 0);
+        for (const auto &f : frames) {
+            // Every 00 00 00 01 of the standard form becomes 00 00 01.
+            std::vector<uint8_t> b(f.bytes.begin(), f.bytes.begin() + 40);
+            for (size_t i = 40; i < f.bytes.size(); ++i) {
+                if (i + 3 < f.bytes.size() && f.bytes[i] == 0 && f.bytes[i + 1] == 0 && f.bytes[i + 2] == 0 &&
+                    f.bytes[i + 3] == 1)
+                    continue;
+                b.push_back(f.bytes[i]);
+            }
+            reinterpret_cast<KvFrameHead *>(b.data())->FrameSize = uint32_t(b.size() - 40);
+            ASSERT_LT(b.size(), f.bytes.size());
+            int size = int(b.size());
+            ASSERT_EQ(writer->WriteFrame(b.data(), size), 0);
+        }
+        writer->Close();
+    }
+    const std::string target = file("four_byte_codes.264");
+    Progress progress;
+    ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), target.c_str(), &progress, &Progress::cb), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return progress.done(); }, 20000));
+    EXPECT_EQ(KvPlayConvertFileStop(m_play), 0);
+
+    auto reader = CBaseRecordFile::CreateForPath(target.c_str());
+    ASSERT_EQ(reader->Open(target.c_str(), true), 0);
+    std::vector<uint8_t> back(2 * 1024 * 1024);
+    for (size_t n = 0; n < frames.size(); ++n) {
+        int size = int(back.size());
+        ASSERT_EQ(reader->ReadFrame(back.data(), size), 0) << n;
+        const auto *h = reinterpret_cast<const KvFrameHead *>(back.data());
+        const std::vector<uint8_t> payload(back.begin() + 40, back.begin() + 40 + long(h->FrameSize));
+        const std::vector<uint8_t> expected(frames[n].bytes.begin() + 40, frames[n].bytes.end());
+        EXPECT_EQ(payload, expected) << n;
     }
 }
 

@@ -244,3 +244,110 @@ TEST_F(LocalFile, thumbnail_as_bmp_has_a_top_down_header)
 }
 
 } // namespace
+
+namespace {
+
+// A thumbnail instance over a new record file of the fixture (null when it does not open).
+KvPlayHandle openThumbnails(const std::string &name)
+{
+    const std::string a = writeRecord(name, rectest::kStart);
+    std::vector<PlayFileListTextEntry> entries(1);
+    std::strncpy(entries[0].path, a.c_str(), sizeof entries[0].path - 1);
+    KvPlayHandle th = KvPlayCreatePlayInstance(7);
+    if (KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1) != 0) {
+        KvPlayDestroyPlayInstance(th);
+        return nullptr;
+    }
+    return th;
+}
+
+// The thumbnail task takes the picture callback when it starts serving: a
+// callback set meanwhile gets pictures from the next start on.
+TEST_F(LocalFile, a_new_thumbnail_callback_takes_effect_at_the_next_start)
+{
+    KvPlayHandle th = openThumbnails("thumb_cb.264");
+    ASSERT_NE(th, nullptr);
+    Thumbs first;
+    Thumbs second;
+    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &first);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    KvPlaySetCurPlayedTime(th, rectest::kStart);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return first.count() == 1; }, 5000));
+    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &second);
+    const uint64_t t10 = rectest::kStart + 10 * rectest::kStep;
+    KvPlaySetCurPlayedTime(th, t10);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return first.count() == 2; }, 5000));
+    KvPlayStopPlay(th);
+    EXPECT_EQ(second.count(), 0u);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    KvPlaySetCurPlayedTime(th, rectest::kStart); // another frame than the last one served
+    ASSERT_TRUE(kvtest::waitUntil([&] { return second.count() == 1; }, 5000));
+    KvPlayStopPlay(th);
+    EXPECT_EQ(first.count(), 2u);
+    std::lock_guard<std::mutex> g(second.m);
+    EXPECT_EQ(second.got[0].first, rectest::kStart);
+    KvPlayDestroyPlayInstance(th);
+}
+
+// A stop once serving has begun returns after every queued request is served.
+TEST_F(LocalFile, stopping_the_thumbnails_serves_every_queued_request_first)
+{
+    KvPlayHandle th = openThumbnails("thumb_stop.264");
+    ASSERT_NE(th, nullptr);
+    Thumbs thumbs;
+    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &thumbs);
+    // Alternating between the two key frames: each request is a new picture.
+    constexpr int kRequests = 8;
+    for (int i = 0; i < kRequests; ++i)
+        KvPlaySetCurPlayedTime(th, rectest::kStart + uint64_t(i % 2) * 10 * rectest::kStep);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return thumbs.count() >= 1; }, 5000));
+    KvPlayStopPlay(th);
+    EXPECT_EQ(thumbs.count(), size_t(kRequests));
+    KvPlayDestroyPlayInstance(th);
+}
+
+// A seek that lands on a frame marked decode-only (the key frame a 'V' frame
+// needs) yields the picture of the frame after it, with the requested time.
+TEST_F(LocalFile, a_thumbnail_behind_a_decode_only_frame_shows_the_next_frame)
+{
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GE(frames.size(), 20u);
+    ASSERT_EQ(frames[10].head().frame_type, 'I');
+    frames[10].head().frame_type = 'V'; // read after the key frame before it
+    const std::string path = rectest::tempPath("thumb_vframe.264");
+    void *f = KvPlayCreateRecordFile(path.c_str());
+    ASSERT_NE(f, nullptr);
+    for (auto &fr : frames)
+        ASSERT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0), 0);
+    KvPlayDestroyRecordFile(f);
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
+
+    std::vector<PlayFileListTextEntry> entries(1);
+    std::strncpy(entries[0].path, path.c_str(), sizeof entries[0].path - 1);
+    KvPlayHandle th = KvPlayCreatePlayInstance(7);
+    ASSERT_EQ(KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1), 0);
+    Thumbs thumbs;
+    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &thumbs);
+    const uint64_t t10 = rectest::kStart + 10 * rectest::kStep;
+    KvPlaySetCurPlayedTime(th, t10);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return thumbs.count() == 1; }, 5000));
+    KvPlayStopPlay(th);
+    std::lock_guard<std::mutex> g(thumbs.m);
+    EXPECT_EQ(thumbs.got[0].first, t10);
+    // Compact the decoder's rows and compare with the fixture's eleventh picture.
+    const auto &raw = thumbs.got[0].second;
+    const size_t stride = raw.size() / (size_t(h) * 3 / 2);
+    std::vector<uint8_t> luma;
+    for (int r = 0; r < h; ++r)
+        luma.insert(luma.end(), raw.begin() + long(r * stride), raw.begin() + long(r * stride + size_t(w)));
+    const std::vector<uint8_t> want(ref[10].begin(), ref[10].begin() + long(size_t(w) * size_t(h)));
+    const std::vector<uint8_t> first(ref[0].begin(), ref[0].begin() + long(size_t(w) * size_t(h)));
+    EXPECT_GE(playtest::psnr(luma, want), 99);
+    EXPECT_LT(playtest::psnr(luma, first), 99) << "not the decode-only key frame's picture";
+    KvPlayDestroyPlayInstance(th);
+}
+
+} // namespace

@@ -180,6 +180,100 @@ TEST_F(Talk, refusals)
     EXPECT_EQ(talk.GetFrameRate(), -1);
 }
 
+// A frame left half full by a stop is not finished by the next talk: with
+// another codec its packets would differ in length within one frame.
+TEST_F(Talk, a_new_talk_after_a_stop_starts_a_frame_of_its_own)
+{
+    CDualTalk talk;
+    talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+    AudioTalkConfig_Ex alaw = config(1, 0);
+    ASSERT_EQ(talk.StartDualTalk(&alaw), 0);
+    const Bytes one(960, 0);
+    m_backend.deliver(reinterpret_cast<const char *>(one.data()), int(one.size())); // one packet, frame open
+    talk.StopDualTalk();
+    ASSERT_EQ(m_sent.count(), 0u);
+    AudioTalkConfig_Ex g726 = config(38, 0);
+    ASSERT_EQ(talk.StartDualTalk(&g726), 0);
+    const Bytes five(960 * 5, 0);
+    m_backend.deliver(reinterpret_cast<const char *>(five.data()), int(five.size()));
+    ASSERT_EQ(m_sent.count(), 1u);
+    const Bytes f = m_sent.frame(0);
+    EXPECT_EQ(head(f).encode_type, 38);
+    EXPECT_EQ(head(f).AudioHead.PackLen, 244);
+    EXPECT_EQ(head(f).FrameSize, 5u * 244);
+    talk.StopDualTalk();
+}
+
+TEST_F(Talk, each_microphone_block_reports_its_level_once)
+{
+    CDualTalk talk;
+    talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+    talk.RegisterSetAudioDbCallback(&Sent::level, &m_sent);
+    AudioTalkConfig_Ex cfg = config(1, 0);
+    ASSERT_EQ(talk.StartDualTalk(&cfg), 0);
+    Bytes pcm(960 * 3, 0);
+    for (size_t i = 0; i < pcm.size(); i += 2)
+        pcm[i + 1] = uint8_t(i / 960 * 40); // three blocks, three loudnesses
+    m_backend.deliver(reinterpret_cast<const char *>(pcm.data()), int(pcm.size()));
+    std::vector<int> levels;
+    {
+        std::lock_guard<std::mutex> g(m_sent.m);
+        levels = m_sent.levels;
+    }
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_LT(levels[0], levels[1]);
+    EXPECT_LT(levels[1], levels[2]);
+    talk.StopDualTalk();
+}
+
+// Mode 2 with an option asks for the echo-cancelling device, which this system
+// does not have: such a talk opens no microphone and sends nothing until a
+// later configuration (mode 1 with option 2, or external capture) leaves it.
+TEST_F(Talk, echo_cancelling_choice_captures_nothing_until_a_later_configuration_clears_it)
+{
+    struct Step {
+        int mode;
+        int option;
+        int external;
+        bool captures;
+    };
+    const Step steps[] = {
+        {2, 1, 0, false}, // echo cancelling asked for: no capture object
+        {1, 1, 0, false}, // another pair leaves the choice as it was
+        {1, 2, 0, true},  // mode 1 with option 2 clears it
+        {2, 2, 0, false},
+        {2, 1, 1, true},  // external PCM never goes through echo cancelling
+    };
+    CDualTalk talk;
+    talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+    const Bytes pcm(1920, 0);
+    size_t expected = 0;
+    for (const Step &s : steps) {
+        AudioTalkConfig_Ex cfg = config(1, s.external, s.mode);
+        cfg.talk_option = s.option;
+        ASSERT_EQ(talk.StartDualTalk(&cfg), 0) << s.mode << "/" << s.option;
+        // A capture object made anew needs the callback again; while the
+        // choice holds the registration goes nowhere.
+        talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+        {
+            std::lock_guard<std::mutex> g(m_backend.log().mutex);
+            EXPECT_EQ(m_backend.log().open_sources, s.captures && !s.external ? 1 : 0) << s.mode << "/" << s.option;
+        }
+        if (s.external) {
+            EXPECT_EQ(talk.SendDualTalkData(reinterpret_cast<const char *>(pcm.data()), int(pcm.size())), 0);
+            ++expected;
+            ASSERT_TRUE(kvtest::waitUntil([&] { return m_sent.count() == expected; }, 3000));
+        } else {
+            EXPECT_EQ(talk.SendDualTalkData(reinterpret_cast<const char *>(pcm.data()), int(pcm.size())), -1);
+            m_backend.deliver(reinterpret_cast<const char *>(pcm.data()), int(pcm.size()));
+            if (s.captures)
+                ++expected;
+            EXPECT_EQ(m_sent.count(), expected) << s.mode << "/" << s.option;
+        }
+        talk.StopDualTalk();
+    }
+}
+
 TEST_F(Talk, device_audio_plays_only_in_full_duplex)
 {
     Bytes code(960, 0xD5);

@@ -3,15 +3,20 @@
 // window's size. Runs where an X display exists (CI runs under xvfb-run).
 #include "RenderTestUtil.h"
 #include "KvGlSurface.h"
+#include "play/PlayInstance.h"
+#include "fisheye/FishEyeTypes.h"
 #include "render/AppleRender.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -100,6 +105,42 @@ TEST_F(WindowSurface, window_destroyed_before_its_renderer_ends_nothing)
     render->update(view(pic));  // may fail; must not end the process
     render.reset();
     SUCCEED();
+}
+
+// A camera's de-warp settings are kept when its window goes before its
+// renderer, as when the renderer ends with its context.
+TEST_F(WindowSurface, fisheye_settings_are_kept_when_the_window_goes_first)
+{
+    QTemporaryDir dir;
+    auto &cfg = kvplay::global_config::instance();
+    {
+        std::lock_guard<std::mutex> g(cfg.mutex);
+        cfg.cache_folder = dir.path().toStdString();
+    }
+    cfg.reset_fisheye_cache();
+    auto surface = kv::createWindowGlSurface(uintptr_t(m_window));
+    ASSERT_NE(surface, nullptr);
+    auto render = std::make_unique<CAppleRender>(reinterpret_cast<void *>(m_window), false, std::move(surface));
+    render->setDeviceKey("gone", 2);
+    const rtest::I420 pic = rtest::makeBars(64, 64, {{160, 128, 128}}, 0);
+    ASSERT_EQ(render->FishSetMode(3), 0); // 360 degree panorama
+    ASSERT_EQ(render->update(view(pic)), 0);
+    XDestroyWindow(m_x, m_window);
+    XSync(m_x, False);
+    m_window = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 0, 0, 10, 10, 0, 0, 0); // for TearDown
+    render.reset();
+    cfg.reset_fisheye_cache(); // read back from the file
+    bool found = false;
+    const kvplay::FisheyeAttrBytes kept = cfg.get_fisheye_param(found, "gone", 2);
+    EXPECT_TRUE(found);
+    kvFISHEYE_ATTR_S attrs{};
+    std::memcpy(&attrs, kept.data(), sizeof attrs);
+    EXPECT_EQ(attrs.eCombType, 3);
+    {
+        std::lock_guard<std::mutex> g(cfg.mutex);
+        cfg.cache_folder.clear();
+    }
+    cfg.reset_fisheye_cache();
 }
 
 TEST(WindowSurfaceErrors, no_window_gives_no_surface)
