@@ -192,6 +192,11 @@ bool decryptCloudFrame(__Kv_FRAME_S__ *frame, const std::vector<uint8_t> &ki)
 
 // ---- VideoRenderWrapper ----
 
+namespace {
+// The render type of the core-profile renderer, which de-warps by itself.
+constexpr int kCoreProfileRenderKind = 4;
+} // namespace
+
 VideoRenderWrapper::VideoRenderWrapper() = default;
 VideoRenderWrapper::~VideoRenderWrapper() = default;
 
@@ -250,7 +255,25 @@ int VideoRenderWrapper::RegisterManyCallbacks(const _ManyCallbacksParam_ *p)
 void VideoRenderWrapper::FishSetMode(int mode)
 {
     std::lock_guard<std::mutex> g(m_lock);
+    const int previous = m_requestedFish;
     m_requestedFish = mode;
+    if (kvplay::global_config::instance().render_kind != kCoreProfileRenderKind) {
+        // Here the plain and the de-warping view are two renderers: a change
+        // between 41 and the other combinations replaces one by the other,
+        // which takes over everything set on the window.
+        if (m_renderer && m_window && (previous != 41) != (mode != 41)) {
+            if (std::unique_ptr<kv::VideoRenderer> next = kv::videoRendererFactory().create(m_window, mode != 41)) {
+                next->copySettingsFrom(*m_renderer);
+                next->setDeviceKey(m_deviceKey, m_channel);
+                m_renderer = std::move(next);
+            }
+        }
+        if (m_renderer) {
+            m_renderer->setFisheyeMode(mode);
+            m_appliedFish = mode;
+        }
+        return;
+    }
     if (m_renderer && m_appliedFish != 41) {
         m_renderer->setFisheyeMode(mode);
         m_appliedFish = mode;

@@ -294,6 +294,55 @@ TEST_F(RenderSettings, settings_survive_loss_and_reset_but_the_zoom_callback_doe
     EXPECT_TRUE(settings().osd_shown[4]);
 }
 
+// With a render type other than the core-profile one the plain and the
+// de-warping view are two renderers: a fisheye change across 41 replaces the
+// window's renderer by the other kind, with everything set on it; a change
+// between two de-warping combinations keeps the renderer.
+class FlagFactory final : public kv::VideoRendererFactory {
+public:
+    std::unique_ptr<kv::VideoRenderer> create(void *window, bool fisheye) override
+    {
+        made.push_back(fisheye);
+        return inner.create(window, fisheye);
+    }
+    kv::NullVideoRendererFactory inner;
+    std::vector<bool> made;
+};
+
+TEST(RenderSwap, a_fisheye_change_across_41_swaps_the_legacy_renderer_and_keeps_its_settings)
+{
+    auto &cfg = kvplay::global_config::instance();
+    const int saved = cfg.render_kind;
+    KvPlayInitPlayLib(1, 0, nullptr);
+    FlagFactory factory;
+    kv::setVideoRendererFactory(&factory);
+    KvPlayHandle play = KvPlayCreatePlayInstance(2);
+    ASSERT_NE(play, nullptr);
+    int window = 0;
+    _SetPlayWndParam_ wp{};
+    wp.device_key = "dev-9";
+    wp.channel = 2;
+    ASSERT_EQ(KvPlaySetPlayWndEx(play, &window, &wp), 0);
+    const __osd_info_t a = osd("gate");
+    ASSERT_EQ(KvPlaySetOsdString(play, 1, &a), 0);
+    EXPECT_EQ(factory.made, (std::vector<bool>{false}));
+    KvPlayFishSetMode(play, 1);  // de-warping: the fisheye view
+    KvPlayFishSetMode(play, 2);  // another de-warping combination: kept
+    KvPlayFishSetMode(play, 41); // back to the plain view
+    KvPlayFishSetMode(play, 41);
+    EXPECT_EQ(factory.made, (std::vector<bool>{false, true, false}));
+    kv::RenderSettings s;
+    ASSERT_TRUE(factory.inner.settingsOf(&window, s));
+    EXPECT_TRUE(s.osd_shown[1]);
+    EXPECT_STREQ(s.osd[1].text, "gate");
+    EXPECT_EQ(s.device_key, "dev-9");
+    EXPECT_EQ(s.channel, 2u);
+    EXPECT_EQ(factory.inner.fisheyeModes().back(), 41);
+    KvPlayDestroyPlayInstance(play);
+    kv::setVideoRendererFactory(nullptr);
+    KvPlayInitPlayLib(saved, 0, nullptr);
+}
+
 TEST_F(RenderSettings, redraw_without_a_picture_shows_the_placeholder)
 {
     Messages msgs;
