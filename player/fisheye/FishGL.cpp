@@ -396,6 +396,18 @@ char *KV_COMMON_LoadFile(const char *path, long offset, long length, const char 
     return buffer;
 }
 
+int KV_COMMON_CreateNativeDisplay()
+{
+    return 0;
+}
+
+void KV_COMMON_DestroyNativeDisplay() {}
+
+void KV_COMMON_DestroyNativeWindow(void *window)
+{
+    std::free(window);
+}
+
 void KV_GL_Build(kvFISH_SAHDER_S *gl)
 {
     if (!gl)

@@ -71,3 +71,9 @@ void KV_COMMON_DestroyBuffer(GLuint buffer);
 // Reads length bytes from offset (the rest of the file when length is 0)
 // into a zero-terminated buffer the caller frees; null on failure.
 char *KV_COMMON_LoadFile(const char *path, long offset, long length, const char *mode);
+// Native display and window records: the view owns its GL context here, so
+// there is no display to make (0) or end; a window record (allocated with
+// malloc) is freed.
+int KV_COMMON_CreateNativeDisplay();
+void KV_COMMON_DestroyNativeDisplay();
+void KV_COMMON_DestroyNativeWindow(void *window);

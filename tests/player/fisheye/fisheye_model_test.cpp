@@ -721,6 +721,16 @@ TEST(FisheyeLoadFile, reads_whole_files_and_ranges_and_refuses_the_rest)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can not open file: /nonexistent/fisheye.txt\n");
 }
 
+// No native display exists here (the view owns the context); a native window
+// record given back is freed (a leak check sees it otherwise).
+TEST(FisheyeNative, there_is_no_display_and_a_window_record_is_freed)
+{
+    EXPECT_EQ(KV_COMMON_CreateNativeDisplay(), 0);
+    KV_COMMON_DestroyNativeDisplay();
+    KV_COMMON_DestroyNativeWindow(std::malloc(64));
+    KV_COMMON_DestroyNativeWindow(nullptr);
+}
+
 TEST(FisheyeShaders, colour_conversion_comes_from_the_shared_renderer_code)
 {
     // Programs 0 and 5 convert with the renderers' one YUV conversion.
