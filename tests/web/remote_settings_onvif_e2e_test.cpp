@@ -1,0 +1,266 @@
+// The simplified remote settings window of an ONVIF device through the whole
+// path: a simulated camera (tests/onvifsim) logged in through the vendor
+// dispatch and the real adapter. What the operator sees on the network,
+// information and live pages, what a save changes on the camera, and the
+// reboot that only the device's password lets through.
+#include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "DeviceIteminfo.h"
+#include "KvDialogRunner.h"
+#include "KvFaceDevBtn.h"
+#include "KvOnvif.h"
+#include "KvOnvifGuiBackend.h"
+#include "KvShownMessage.h"
+#include "KvTestGroups.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "Model_MsgHelper.h"
+#include "OnvifSim.h"
+#include "ResFun.h"
+#include "devBase.h"
+#include "kvBaseLineEdit.h"
+#include "kvLineEdit.h"
+#include "kvOtherVendors.h"
+#include "kvRemoteParameterSetting.h"
+#include "kvRemoteParameterSettingInfo.h"
+#include "kvRemoteParameterSettingLive.h"
+#include "kvRemoteParameterSettingMaintain.h"
+#include "kvRemoteParameterSettingNetWork.h"
+#include "kvVerifyPassWord.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kLoginWaitMs = 45000;
+
+class OnvifEnv : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        KvOnvifInit();
+        kvonvifgui::install();
+    }
+    void TearDown() override
+    {
+        kvSetOnvifBackend(nullptr);
+        KvOnvifRelease();
+    }
+};
+KV_TEST_ENVIRONMENT(OnvifEnv);
+
+class RemoteSettingsOnvif : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (LoadStringFromID(1).isEmpty())
+            InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        kvInitThemeResources();
+        ResFun::SetCurTheme(0);
+        Model_MsgHelper::setInstance(&helper);
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        if (device && device->m_conn)
+            device->m_conn->stopConnect();
+        device.reset();
+        Model_MsgHelper::setInstance(nullptr);
+        QCoreApplication::processEvents();
+    }
+    // The simulated camera as a stored device with `channels` channels, its
+    // session logged in through the dispatch.
+    void login(OnvifSim &sim, uint channels)
+    {
+        ASSERT_NE(sim.port(), 0);
+        device = std::make_unique<DeviceIteminfo>(nullptr);
+        device->m_id = 1;
+        device->m_name = QStringLiteral("SimCam");
+        device->m_address = QStringLiteral("127.0.0.1");
+        device->m_user = QStringLiteral("admin");
+        device->m_password = QStringLiteral("secret");
+        device->m_factoryType = 3;
+        device->m_channelNum = channels;
+        device->m_conn = new kvDev(3);
+        loginJson = "{\"ip or id\":\"127.0.0.1\",\"media port\":" + std::to_string(sim.port()) +
+                    ",\"user\":\"admin\",\"password\":\"secret\"}";
+        _Connect_Params_ p;
+        p.json = loginJson.c_str();
+        p.devId = 1;
+        device->m_conn->startConnect(p);
+        char reply[512] = {};
+        // The service answer exists once the adapter has read the camera's services.
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return device->m_conn->getServiceConfig(reply, int(sizeof reply)) == 0;
+            },
+            kLoginWaitMs))
+            << sim.errorText();
+    }
+    // The requests of one operation that the camera took (a digest challenge answers the first try).
+    static QList<QJsonObject> accepted(const OnvifSim &sim, const char *op)
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &r : sim.requests(QLatin1String(op)))
+            if (r.value(QStringLiteral("auth_ok")).toBool())
+                out << r;
+        return out;
+    }
+    static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
+    static QString t(int id) { return LoadStringFromID(id); }
+    QString shownMessage() { return kvtest::takeShownMessage(helper); }
+
+    Model_MsgHelper helper;
+    std::unique_ptr<DeviceIteminfo> device;
+    std::string loginJson;
+};
+
+TEST_F(RemoteSettingsOnvif, a_recorder_shows_the_cameras_network_and_a_save_changes_its_gateway)
+{
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    login(sim, 2);
+    kvRemoteParameterSetting w(nullptr);
+    w.setCurDevice(device.get());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.stackedWidget->currentIndex(), 1);
+    kvRemoteParameterSettingNetWork *net = w.m_pWidNetWork;
+    ASSERT_NE(net->getNetworkInfo(), nullptr) << sim.errorText();
+    // The simulated camera's interface and its HTTP service port.
+    EXPECT_EQ(net->m_pLineIPAddress->text(), QStringLiteral("192.168.1.10"));
+    EXPECT_FALSE(net->m_pLineGateway->text().isEmpty());
+    const QString webPort = net->m_pLineHTTPPort->text();
+    EXPECT_EQ(webPort, QStringLiteral("80"));
+    kvtest::savePicture(w.grab().toImage(), QStringLiteral("remote_settings_onvif_network.png"));
+
+    net->m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
+    const int before = accepted(sim, "SetNetworkDefaultGateway").size();
+    w.m_pBtnSave->click(); // the network page's save, hidden on this tab
+    EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
+    const QList<QJsonObject> sets = accepted(sim, "SetNetworkDefaultGateway");
+    ASSERT_EQ(sets.size(), before + 1);
+    EXPECT_EQ(OnvifSim::value(sets.last(), QStringLiteral("IPv4Address")), QStringLiteral("192.168.1.254"));
+    // The camera's port goes back as it was read: the saved group kept it.
+    const QList<QJsonObject> protocols = accepted(sim, "SetNetworkProtocols");
+    ASSERT_FALSE(protocols.isEmpty());
+    EXPECT_EQ(OnvifSim::value(protocols.last(), QStringLiteral("NetworkProtocols/Port")), webPort);
+
+    click(w.m_pBtnRefresh);
+    EXPECT_EQ(shownMessage(), t(209));
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+TEST_F(RemoteSettingsOnvif, the_information_page_shows_what_the_camera_reports)
+{
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    login(sim, 2);
+    kvRemoteParameterSetting w(nullptr);
+    w.setCurDevice(device.get());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    click(w.m_pBtnReboot); // the System button
+    click(w.m_pBtnInfo);
+    kvRemoteParameterSettingInfo *info = w.m_pWidInfo;
+    ASSERT_NE(info->getDeviceInfo(), nullptr) << sim.errorText();
+    EXPECT_EQ(info->m_pLineDeviceName->text(), QStringLiteral("SimCam"));
+    EXPECT_EQ(info->m_pLineSoftware->text(), QStringLiteral("1.2.3"));
+    EXPECT_EQ(info->m_pLineHardware->text(), QStringLiteral("HW9"));
+    EXPECT_EQ(info->m_pLineMACAddress->text(), QStringLiteral("00:1a:2b:3c:4d:5e"));
+    EXPECT_EQ(info->m_pLineWebPort->text(), QString::number(sim.port()));
+    kvtest::savePicture(w.grab().toImage(), QStringLiteral("remote_settings_onvif_info.png"));
+    click(w.m_pBtnRefresh);
+    EXPECT_EQ(shownMessage(), t(209));
+}
+
+struct RebootCase {
+    const char *name;
+    const char *typed;
+    bool reboots;
+};
+
+class RebootTable : public RemoteSettingsOnvif, public ::testing::WithParamInterface<RebootCase> {};
+
+TEST_P(RebootTable, reboot_reaches_the_camera_only_with_the_devices_password)
+{
+    const RebootCase &c = GetParam();
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    login(sim, 2);
+    kvRemoteParameterSetting w(nullptr);
+    w.setCurDevice(device.get());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    click(w.m_pBtnReboot);
+    int asked = 0;
+    QString refusal;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        ++asked;
+        auto *verify = frame->findChild<kvVerifyPassWord *>();
+        if (!verify)
+            return int(ResultCancelled);
+        verify->m_pLinePassword->setText(QString::fromLatin1(c.typed));
+        click(verify->m_pBtnOK);
+        if (verify->m_bAccepted)
+            return int(ResultAccepted);
+        refusal = shownMessage(); // the dialog stays open; the operator then closes it
+        return int(ResultCancelled);
+    });
+    kvRemoteParameterSettingMaintain *maintain = w.m_pWidgetMaintain;
+    click(maintain->m_pBtnReboot);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(accepted(sim, "SystemReboot").size(), c.reboots ? 1 : 0) << sim.errorText();
+    EXPECT_EQ(maintain->groupBox_3->isHidden(), !c.reboots);
+    EXPECT_EQ(w.m_pBtnNetWork->isEnabled(), !c.reboots); // the tabs wait for the restart
+    EXPECT_EQ(refusal, c.reboots ? QString() : t(853));
+    if (c.reboots)
+        kvtest::savePicture(w.grab().toImage(), QStringLiteral("remote_settings_onvif_restarting.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RebootTable,
+                         ::testing::Values(RebootCase{"the_devices_password", "secret", true},
+                                           RebootCase{"a_password_of_other_case", "SECRET", false}),
+                         [](const ::testing::TestParamInfo<RebootCase> &i) { return std::string(i.param.name); });
+
+TEST_F(RemoteSettingsOnvif, a_camera_opens_on_live_with_its_overlay_and_a_save_renames_it)
+{
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    login(sim, 1);
+    kvRemoteParameterSetting w(nullptr);
+    w.setCurDevice(device.get());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.stackedWidget->currentIndex(), 0);
+    kvRemoteParameterSettingLive *live = w.m_pWidLive;
+    ASSERT_NE(live->getNameTime(), nullptr) << sim.errorText();
+    const QString before = live->m_pLineName->text();
+    live->m_pLineName->setText(QStringLiteral("Gate"));
+    click(w.m_pBtnSave);
+    const QString message = shownMessage();
+    if (message == t(1673)) {
+        // A camera whose services do not offer overlays: nothing is sent.
+        EXPECT_TRUE(accepted(sim, "SetOSD").isEmpty());
+        GTEST_SKIP() << "the simulated camera offers no overlays (name was " << before.toStdString() << ")";
+    }
+    EXPECT_EQ(message, t(1171)) << sim.errorText();
+    bool renamed = false;
+    for (const QJsonObject &r : accepted(sim, "SetOSD"))
+        for (const QJsonValue &v : r.value(QStringLiteral("values")).toObject())
+            for (const QJsonValue &text : v.toArray())
+                renamed = renamed || text.toString() == QLatin1String("Gate");
+    EXPECT_TRUE(renamed) << sim.errorText();
+    // Asked again, the camera gives the new name back.
+    click(w.m_pBtnRefresh);
+    EXPECT_EQ(shownMessage(), t(209));
+    EXPECT_EQ(live->m_pLineName->text(), QStringLiteral("Gate"));
+}
+
+} // namespace
