@@ -10,6 +10,7 @@
 #include "KvFaceDevBtn.h"
 #include "KvOnvif.h"
 #include "KvOnvifGuiBackend.h"
+#include "KvPlayer.h"
 #include "KvShownMessage.h"
 #include "KvTestGroups.h"
 #include "KvTestSupport.h"
@@ -18,7 +19,9 @@
 #include "OnvifSim.h"
 #include "ResFun.h"
 #include "devBase.h"
+#include "PreviewPicStream.h"
 #include "kvBaseLineEdit.h"
+#include "kvChannelData.h"
 #include "kvLineEdit.h"
 #include "kvOtherVendors.h"
 #include "kvRemoteParameterSetting.h"
@@ -30,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -47,6 +51,7 @@ class OnvifEnv : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        KvPlayInitPlayLib(4, 0, nullptr);
         KvOnvifInit();
         kvonvifgui::install();
     }
@@ -54,6 +59,7 @@ public:
     {
         kvSetOnvifBackend(nullptr);
         KvOnvifRelease();
+        KvPlayDeinitPlayLib();
     }
 };
 KV_TEST_ENVIRONMENT(OnvifEnv);
@@ -121,6 +127,7 @@ protected:
     QString shownMessage() { return kvtest::takeShownMessage(helper); }
 
     Model_MsgHelper helper;
+    std::vector<std::unique_ptr<kvChannelData>> channels; // outlive the device that lists them
     std::unique_ptr<DeviceIteminfo> device;
     std::string loginJson;
 };
@@ -261,6 +268,80 @@ TEST_F(RemoteSettingsOnvif, a_camera_opens_on_live_with_its_overlay_and_a_save_r
     click(w.m_pBtnRefresh);
     EXPECT_EQ(shownMessage(), t(209));
     EXPECT_EQ(live->m_pLineName->text(), QStringLiteral("Gate"));
+}
+
+// A camera of one channel whose main and sub streams GStreamer's RTSP server plays.
+QJsonObject streamingCamera()
+{
+    auto profile = [](const char *token, const char *name) {
+        return QJsonObject{{QStringLiteral("token"), QLatin1String(token)}, {QStringLiteral("name"), QLatin1String(name)},
+                           {QStringLiteral("encoding"), QStringLiteral("H264")}, {QStringLiteral("width"), 320},
+                           {QStringLiteral("height"), 240}, {QStringLiteral("source"), QStringLiteral("VideoSource_0")}};
+    };
+    return QJsonObject{
+        {QStringLiteral("auth"), QStringLiteral("digest")},
+        {QStringLiteral("rtsp"), QJsonObject{{QStringLiteral("uri_host"), QStringLiteral("127.0.0.1")},
+                                             {QStringLiteral("auth"), QStringLiteral("digest")}}},
+        {QStringLiteral("profiles"), QJsonArray{profile("Profile_1", "main"), profile("Profile_101", "sub")}},
+        {QStringLiteral("device_io"), QJsonObject{{QStringLiteral("VideoSources"), 1}}}};
+}
+
+// Whether a picture shows the simulator's test pattern: a light ball on a
+// dark ground (the black placeholder shows only one of them).
+bool showsPattern(const QImage &image)
+{
+    bool light = false;
+    bool dark = false;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const int grey = qGray(image.pixel(x, y));
+            light = light || grey > 200;
+            dark = dark || grey < 60;
+        }
+    return light && dark;
+}
+
+TEST_F(RemoteSettingsOnvif, a_camera_plays_its_first_channel_into_the_live_page_until_another_tab_is_chosen)
+{
+    OnvifSim sim(streamingCamera());
+    login(sim, 1);
+    channels.push_back(std::make_unique<kvChannelData>());
+    kvChannelData *ch = channels.back().get();
+    ch->setNO(0);
+    ch->setDeviceID(1);
+    ch->setOnline(true);
+    device->m_channels.append(ch);
+    kvRemoteParameterSetting w(nullptr);
+    w.setCurDevice(device.get());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    kvRemoteParameterSettingLive *live = w.m_pWidLive;
+    ASSERT_NE(live->previewHandle(), nullptr) << shownMessage().toStdString();
+    EXPECT_TRUE(live->isEnabled());
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return showsPattern(live->lastPicture()) && showsPattern(live->widget->grab().toImage());
+        },
+        kLoginWaitMs))
+        << sim.errorText();
+    // The camera's date text sits in the middle; formatted, it still ends on the picture.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return live->widget->timeLabel()->text().contains(QLatin1Char(':'));
+        },
+        kLoginWaitMs));
+    // The whole preview is on the window, none of it cut by the page's frame.
+    EXPECT_EQ(live->widget->visibleRegion().boundingRect(), live->widget->rect())
+        << "page " << live->width() << " in a stack of " << w.stackedWidget->width();
+    EXPECT_TRUE(live->widget->rect().contains(live->widget->timeLabel()->geometry()));
+    EXPECT_TRUE(live->widget->rect().contains(live->widget->nameLabel()->geometry()));
+    kvtest::savePicture(w.grab().toImage(), QStringLiteral("remote_settings_onvif_live.png"));
+    // The network tab stops the stream: the page keeps the black placeholder.
+    click(w.m_pBtnNetWork);
+    EXPECT_EQ(live->previewHandle(), nullptr);
+    EXPECT_FALSE(showsPattern(live->lastPicture()));
 }
 
 } // namespace
