@@ -189,24 +189,27 @@ TEST_F(RemoteSettingsOnvif, the_information_page_shows_what_the_camera_reports)
     EXPECT_EQ(shownMessage(), t(209));
 }
 
-struct RebootCase {
+struct CommandCase {
     const char *name;
+    bool restore; // the restore button, else reboot
     const char *typed;
-    bool reboots;
+    const char *op;   // what the camera receives, null when nothing
+    int message;      // what the window shows afterwards (0: nothing)
+    bool countdown;
 };
 
-class RebootTable : public RemoteSettingsOnvif, public ::testing::WithParamInterface<RebootCase> {};
+class CommandTable : public RemoteSettingsOnvif, public ::testing::WithParamInterface<CommandCase> {};
 
-TEST_P(RebootTable, reboot_reaches_the_camera_only_with_the_devices_password)
+TEST_P(CommandTable, restore_and_reboot_reach_the_camera_only_with_the_devices_password)
 {
-    const RebootCase &c = GetParam();
+    const CommandCase &c = GetParam();
     OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
     login(sim, 2);
     kvRemoteParameterSetting w(nullptr);
     w.setCurDevice(device.get());
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    click(w.m_pBtnReboot);
+    click(w.m_pBtnReboot); // the System button
     int asked = 0;
     QString refusal;
     kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
@@ -222,20 +225,26 @@ TEST_P(RebootTable, reboot_reaches_the_camera_only_with_the_devices_password)
         return int(ResultCancelled);
     });
     kvRemoteParameterSettingMaintain *maintain = w.m_pWidgetMaintain;
-    click(maintain->m_pBtnReboot);
+    click(c.restore ? maintain->m_pBtnRestore : maintain->m_pBtnReboot);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(accepted(sim, "SystemReboot").size(), c.reboots ? 1 : 0) << sim.errorText();
-    EXPECT_EQ(maintain->groupBox_3->isHidden(), !c.reboots);
-    EXPECT_EQ(w.m_pBtnNetWork->isEnabled(), !c.reboots); // the tabs wait for the restart
-    EXPECT_EQ(refusal, c.reboots ? QString() : t(853));
-    if (c.reboots)
+    for (const char *op : {"SystemReboot", "SetSystemFactoryDefault"})
+        EXPECT_EQ(accepted(sim, op).size(), c.op && QByteArray(op) == c.op ? 1 : 0) << op << sim.errorText();
+    EXPECT_EQ(maintain->groupBox_3->isHidden(), !c.countdown);
+    EXPECT_EQ(w.m_pBtnNetWork->isEnabled(), !c.countdown); // the tabs wait for the restart
+    EXPECT_EQ(refusal, c.op ? QString() : t(853));
+    EXPECT_EQ(shownMessage(), c.message ? t(c.message) : QString());
+    if (c.countdown)
         kvtest::savePicture(w.grab().toImage(), QStringLiteral("remote_settings_onvif_restarting.png"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RebootTable,
-                         ::testing::Values(RebootCase{"the_devices_password", "secret", true},
-                                           RebootCase{"a_password_of_other_case", "SECRET", false}),
-                         [](const ::testing::TestParamInfo<RebootCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandTable,
+    ::testing::Values(CommandCase{"reboot_with_the_devices_password", false, "secret", "SystemReboot", 0, true},
+                      CommandCase{"reboot_with_a_password_of_other_case", false, "SECRET", nullptr, 0, false},
+                      CommandCase{"restore_with_the_devices_password", true, "secret", "SetSystemFactoryDefault",
+                                  1649, false},
+                      CommandCase{"restore_with_a_wrong_password", true, "secre", nullptr, 0, false}),
+    [](const ::testing::TestParamInfo<CommandCase> &i) { return std::string(i.param.name); });
 
 TEST_F(RemoteSettingsOnvif, a_camera_opens_on_live_with_its_overlay_and_a_save_renames_it)
 {
