@@ -77,6 +77,7 @@ protected:
     void TearDown() override
     {
         kvwidgets::setDialogRunner(nullptr);
+        window.reset(); // stops its preview while the session still runs
         if (device && device->m_conn)
             device->m_conn->stopConnect();
         device.reset();
@@ -85,7 +86,7 @@ protected:
     }
     // The simulated camera as a stored device with `channels` channels, its
     // session logged in through the dispatch.
-    void login(OnvifSim &sim, uint channels)
+    void login(OnvifSim &sim, uint channelCount)
     {
         ASSERT_NE(sim.port(), 0);
         device = std::make_unique<DeviceIteminfo>(nullptr);
@@ -95,7 +96,7 @@ protected:
         device->m_user = QStringLiteral("admin");
         device->m_password = QStringLiteral("secret");
         device->m_factoryType = 3;
-        device->m_channelNum = channels;
+        device->m_channelNum = channelCount;
         device->m_conn = new kvDev(3);
         loginJson = "{\"ip or id\":\"127.0.0.1\",\"media port\":" + std::to_string(sim.port()) +
                     ",\"user\":\"admin\",\"password\":\"secret\"}";
@@ -113,6 +114,27 @@ protected:
             kLoginWaitMs))
             << sim.errorText();
     }
+    // The remote settings window, shown, on the camera logged in as a device of `channels`
+    // channels (the first one online in the device's list when `onlineChannel`); null when
+    // the login failed.
+    kvRemoteParameterSetting *open(OnvifSim &sim, uint channels, bool onlineChannel = false)
+    {
+        login(sim, channels);
+        if (HasFatalFailure())
+            return nullptr;
+        if (onlineChannel) {
+            ownChannels.push_back(std::make_unique<kvChannelData>());
+            kvChannelData *ch = ownChannels.back().get();
+            ch->setNO(0);
+            ch->setDeviceID(quint64(device->m_id));
+            ch->setOnline(true);
+            device->m_channels.append(ch);
+        }
+        window = std::make_unique<kvRemoteParameterSetting>(nullptr);
+        window->setCurDevice(device.get());
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get()) ? window.get() : nullptr;
+    }
     // The requests of one operation that the camera took (a digest challenge answers the first try).
     static QList<QJsonObject> accepted(const OnvifSim &sim, const char *op)
     {
@@ -127,32 +149,30 @@ protected:
     QString shownMessage() { return kvtest::takeShownMessage(helper); }
 
     Model_MsgHelper helper;
-    std::vector<std::unique_ptr<kvChannelData>> channels; // outlive the device that lists them
+    std::vector<std::unique_ptr<kvChannelData>> ownChannels; // outlive the device that lists them
     std::unique_ptr<DeviceIteminfo> device;
+    std::unique_ptr<kvRemoteParameterSetting> window;
     std::string loginJson;
 };
 
 TEST_F(RemoteSettingsOnvif, a_recorder_shows_the_cameras_network_and_a_save_changes_its_gateway)
 {
     OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
-    login(sim, 2);
-    kvRemoteParameterSetting w(nullptr);
-    w.setCurDevice(device.get());
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.stackedWidget->currentIndex(), 1);
-    kvRemoteParameterSettingNetWork *net = w.m_pWidNetWork;
+    kvRemoteParameterSetting *w = open(sim, 2);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->stackedWidget->currentIndex(), 1);
+    kvRemoteParameterSettingNetWork *net = w->m_pWidNetWork;
     ASSERT_NE(net->getNetworkInfo(), nullptr) << sim.errorText();
     // The simulated camera's interface and its HTTP service port.
     EXPECT_EQ(net->m_pLineIPAddress->text(), QStringLiteral("192.168.1.10"));
     EXPECT_FALSE(net->m_pLineGateway->text().isEmpty());
     const QString webPort = net->m_pLineHTTPPort->text();
     EXPECT_EQ(webPort, QStringLiteral("80"));
-    kvtest::savePicture(w.grab().toImage(), QStringLiteral("remote_settings_onvif_network.png"));
+    kvtest::savePicture(w->grab().toImage(), QStringLiteral("remote_settings_onvif_network.png"));
 
     net->m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
     const int before = accepted(sim, "SetNetworkDefaultGateway").size();
-    w.m_pBtnSave->click(); // the network page's save, hidden on this tab
+    w->m_pBtnSave->click(); // the network page's save, hidden on this tab
     EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
     const QList<QJsonObject> sets = accepted(sim, "SetNetworkDefaultGateway");
     ASSERT_EQ(sets.size(), before + 1);
@@ -162,7 +182,7 @@ TEST_F(RemoteSettingsOnvif, a_recorder_shows_the_cameras_network_and_a_save_chan
     ASSERT_FALSE(protocols.isEmpty());
     EXPECT_EQ(OnvifSim::value(protocols.last(), QStringLiteral("NetworkProtocols/Port")), webPort);
 
-    click(w.m_pBtnRefresh);
+    click(w->m_pBtnRefresh);
     EXPECT_EQ(shownMessage(), t(209));
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
@@ -170,22 +190,19 @@ TEST_F(RemoteSettingsOnvif, a_recorder_shows_the_cameras_network_and_a_save_chan
 TEST_F(RemoteSettingsOnvif, the_information_page_shows_what_the_camera_reports)
 {
     OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
-    login(sim, 2);
-    kvRemoteParameterSetting w(nullptr);
-    w.setCurDevice(device.get());
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    click(w.m_pBtnReboot); // the System button
-    click(w.m_pBtnInfo);
-    kvRemoteParameterSettingInfo *info = w.m_pWidInfo;
+    kvRemoteParameterSetting *w = open(sim, 2);
+    ASSERT_NE(w, nullptr);
+    click(w->m_pBtnReboot); // the System button
+    click(w->m_pBtnInfo);
+    kvRemoteParameterSettingInfo *info = w->m_pWidInfo;
     ASSERT_NE(info->getDeviceInfo(), nullptr) << sim.errorText();
     EXPECT_EQ(info->m_pLineDeviceName->text(), QStringLiteral("SimCam"));
     EXPECT_EQ(info->m_pLineSoftware->text(), QStringLiteral("1.2.3"));
     EXPECT_EQ(info->m_pLineHardware->text(), QStringLiteral("HW9"));
     EXPECT_EQ(info->m_pLineMACAddress->text(), QStringLiteral("00:1a:2b:3c:4d:5e"));
     EXPECT_EQ(info->m_pLineWebPort->text(), QString::number(sim.port()));
-    kvtest::savePicture(w.grab().toImage(), QStringLiteral("remote_settings_onvif_info.png"));
-    click(w.m_pBtnRefresh);
+    kvtest::savePicture(w->grab().toImage(), QStringLiteral("remote_settings_onvif_info.png"));
+    click(w->m_pBtnRefresh);
     EXPECT_EQ(shownMessage(), t(209));
 }
 
@@ -204,12 +221,9 @@ TEST_P(CommandTable, restore_and_reboot_reach_the_camera_only_with_the_devices_p
 {
     const CommandCase &c = GetParam();
     OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
-    login(sim, 2);
-    kvRemoteParameterSetting w(nullptr);
-    w.setCurDevice(device.get());
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    click(w.m_pBtnReboot); // the System button
+    kvRemoteParameterSetting *w = open(sim, 2);
+    ASSERT_NE(w, nullptr);
+    click(w->m_pBtnReboot); // the System button
     int asked = 0;
     QString refusal;
     kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
@@ -224,17 +238,17 @@ TEST_P(CommandTable, restore_and_reboot_reach_the_camera_only_with_the_devices_p
         refusal = shownMessage(); // the dialog stays open; the operator then closes it
         return int(ResultCancelled);
     });
-    kvRemoteParameterSettingMaintain *maintain = w.m_pWidgetMaintain;
+    kvRemoteParameterSettingMaintain *maintain = w->m_pWidgetMaintain;
     click(c.restore ? maintain->m_pBtnRestore : maintain->m_pBtnReboot);
     EXPECT_EQ(asked, 1);
     for (const char *op : {"SystemReboot", "SetSystemFactoryDefault"})
         EXPECT_EQ(accepted(sim, op).size(), c.op && QByteArray(op) == c.op ? 1 : 0) << op << sim.errorText();
     EXPECT_EQ(maintain->groupBox_3->isHidden(), !c.countdown);
-    EXPECT_EQ(w.m_pBtnNetWork->isEnabled(), !c.countdown); // the tabs wait for the restart
+    EXPECT_EQ(w->m_pBtnNetWork->isEnabled(), !c.countdown); // the tabs wait for the restart
     EXPECT_EQ(refusal, c.op ? QString() : t(853));
     EXPECT_EQ(shownMessage(), c.message ? t(c.message) : QString());
     if (c.countdown)
-        kvtest::savePicture(w.grab().toImage(), QStringLiteral("remote_settings_onvif_restarting.png"));
+        kvtest::savePicture(w->grab().toImage(), QStringLiteral("remote_settings_onvif_restarting.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,17 +263,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RemoteSettingsOnvif, a_camera_opens_on_live_with_its_overlay_and_a_save_renames_it)
 {
     OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
-    login(sim, 1);
-    kvRemoteParameterSetting w(nullptr);
-    w.setCurDevice(device.get());
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.stackedWidget->currentIndex(), 0);
-    kvRemoteParameterSettingLive *live = w.m_pWidLive;
+    kvRemoteParameterSetting *w = open(sim, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->stackedWidget->currentIndex(), 0);
+    kvRemoteParameterSettingLive *live = w->m_pWidLive;
     ASSERT_NE(live->getNameTime(), nullptr) << sim.errorText();
     const QString before = live->m_pLineName->text();
     live->m_pLineName->setText(QStringLiteral("Gate"));
-    click(w.m_pBtnSave);
+    click(w->m_pBtnSave);
     const QString message = shownMessage();
     if (message == t(1673)) {
         // A camera whose services do not offer overlays: nothing is sent.
@@ -274,7 +285,7 @@ TEST_F(RemoteSettingsOnvif, a_camera_opens_on_live_with_its_overlay_and_a_save_r
                 renamed = renamed || text.toString() == QLatin1String("Gate");
     EXPECT_TRUE(renamed) << sim.errorText();
     // Asked again, the camera gives the new name back.
-    click(w.m_pBtnRefresh);
+    click(w->m_pBtnRefresh);
     EXPECT_EQ(shownMessage(), t(209));
     EXPECT_EQ(live->m_pLineName->text(), QStringLiteral("Gate"));
 }
@@ -313,18 +324,9 @@ bool showsPattern(const QImage &image)
 TEST_F(RemoteSettingsOnvif, a_camera_plays_its_first_channel_into_the_live_page_until_another_tab_is_chosen)
 {
     OnvifSim sim(streamingCamera());
-    login(sim, 1);
-    channels.push_back(std::make_unique<kvChannelData>());
-    kvChannelData *ch = channels.back().get();
-    ch->setNO(0);
-    ch->setDeviceID(1);
-    ch->setOnline(true);
-    device->m_channels.append(ch);
-    kvRemoteParameterSetting w(nullptr);
-    w.setCurDevice(device.get());
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    kvRemoteParameterSettingLive *live = w.m_pWidLive;
+    kvRemoteParameterSetting *w = open(sim, 1, true);
+    ASSERT_NE(w, nullptr);
+    kvRemoteParameterSettingLive *live = w->m_pWidLive;
     ASSERT_NE(live->previewHandle(), nullptr) << shownMessage().toStdString();
     EXPECT_TRUE(live->isEnabled());
     ASSERT_TRUE(kvtest::waitUntil(
@@ -343,12 +345,12 @@ TEST_F(RemoteSettingsOnvif, a_camera_plays_its_first_channel_into_the_live_page_
         kLoginWaitMs));
     // The whole preview is on the window, none of it cut by the page's frame.
     EXPECT_EQ(live->widget->visibleRegion().boundingRect(), live->widget->rect())
-        << "page " << live->width() << " in a stack of " << w.stackedWidget->width();
+        << "page " << live->width() << " in a stack of " << w->stackedWidget->width();
     EXPECT_TRUE(live->widget->rect().contains(live->widget->timeLabel()->geometry()));
     EXPECT_TRUE(live->widget->rect().contains(live->widget->nameLabel()->geometry()));
-    kvtest::savePicture(w.grab().toImage(), QStringLiteral("remote_settings_onvif_live.png"));
+    kvtest::savePicture(w->grab().toImage(), QStringLiteral("remote_settings_onvif_live.png"));
     // The network tab stops the stream: the page keeps the black placeholder.
-    click(w.m_pBtnNetWork);
+    click(w->m_pBtnNetWork);
     EXPECT_EQ(live->previewHandle(), nullptr);
     EXPECT_FALSE(showsPattern(live->lastPicture()));
 }
