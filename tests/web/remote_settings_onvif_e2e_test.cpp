@@ -268,16 +268,11 @@ TEST_F(RemoteSettingsOnvif, a_camera_opens_on_live_with_its_overlay_and_a_save_r
     EXPECT_EQ(w->stackedWidget->currentIndex(), 0);
     kvRemoteParameterSettingLive *live = w->m_pWidLive;
     ASSERT_NE(live->getNameTime(), nullptr) << sim.errorText();
-    const QString before = live->m_pLineName->text();
     live->m_pLineName->setText(QStringLiteral("Gate"));
     click(w->m_pBtnSave);
-    const QString message = shownMessage();
-    if (message == t(1673)) {
-        // A camera whose services do not offer overlays: nothing is sent.
-        EXPECT_TRUE(accepted(sim, "SetOSD").isEmpty());
-        GTEST_SKIP() << "the simulated camera offers no overlays (name was " << before.toStdString() << ")";
-    }
-    EXPECT_EQ(message, t(1171)) << sim.errorText();
+    // The simulated camera reports overlays among its services, so the save goes out.
+    EXPECT_TRUE(w->supportOsd());
+    EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
     bool renamed = false;
     for (const QJsonObject &r : accepted(sim, "SetOSD"))
         for (const QJsonValue &v : r.value(QStringLiteral("values")).toObject())
