@@ -84,6 +84,10 @@ TEST_P(OpenTable, a_device_opens_on_its_page)
     EXPECT_TRUE(w.firmwareUpgrade());
     EXPECT_EQ(w.windowTitle(), t(564) + " " + d->m_name + "  " + t(565) + " 127.0.0.1");
     savePicture(w, c.page == 0 ? "remote_settings_live" : "remote_settings_network");
+    // The page fits its place: nothing of the live preview is cut by the window.
+    PreviewPicStream *view = w.m_pWidLive->view();
+    if (c.page == 0)
+        EXPECT_EQ(view->visibleRegion().boundingRect(), view->rect());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenTable,
@@ -483,6 +487,44 @@ TEST_F(RemoteSettings, overlay_positions_map_to_the_view_and_back_truncated)
     EXPECT_LT(kvRemoteParameterSettingLive::toDevice(QPoint(374, 10), QSize(375, 301)).x(), 704);
     savePicture(page, "remote_settings_live_page");
 }
+
+struct EdgeCase {
+    const char *name;
+    int x, y, timeMode;
+};
+
+class EdgeTable : public RemoteSettings, public ::testing::WithParamInterface<EdgeCase> {};
+
+// The time text is sized by its format only after the record placed it; both
+// texts still end up wholly on the picture, and read back inside the device's space.
+TEST_P(EdgeTable, overlay_texts_near_an_edge_stay_wholly_on_the_preview)
+{
+    const EdgeCase &c = GetParam();
+    kvRemoteParameterSettingLive page;
+    page.show();
+    QCoreApplication::processEvents();
+    auto *r = new InfoShow;
+    r->ChnName = "Front entrance";
+    r->ShowChnNameFlag = 1;
+    r->ShowDateTimeFlag = 1;
+    r->ChnNamePosX = r->DateTimePosX = c.x;
+    r->ChnNamePosY = r->DateTimePosY = c.y;
+    r->TimeMode = c.timeMode;
+    page.setNameTime(r);
+    const QRect view = page.view()->rect();
+    EXPECT_TRUE(view.contains(page.view()->timeLabel()->geometry())) << page.view()->timeLabel()->geometry().x();
+    EXPECT_TRUE(view.contains(page.view()->nameLabel()->geometry()));
+    const InfoShow *back = page.getNameTime();
+    const int width = page.view()->timeLabel()->width();
+    EXPECT_LE(back->DateTimePosX, 704 * (view.width() - width) / view.width());
+    EXPECT_LE(back->DateTimePosY, 576);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EdgeTable,
+                         ::testing::Values(EdgeCase{"middle_12_hour", 352, 288, 1},
+                                           EdgeCase{"right_edge_24_hour", 704, 100, 0},
+                                           EdgeCase{"corner_12_hour", 704, 576, 1}),
+                         [](const ::testing::TestParamInfo<EdgeCase> &i) { return std::string(i.param.name); });
 
 TEST_F(RemoteSettings, live_page_without_a_record_reapplies_nothing)
 {

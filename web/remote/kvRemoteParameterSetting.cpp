@@ -101,6 +101,9 @@ void kvRemoteParameterSetting::buildForm()
     widget->setStyleSheet(QStringLiteral("border: 2px;"));
     auto *left = new QVBoxLayout(widget);
     left->setObjectName(QStringLiteral("verticalLayout"));
+    // The buttons' own width spaces the column; side margins would take room the live page's
+    // combo boxes need (its preview has a fixed width).
+    left->setContentsMargins(0, left->contentsMargins().top(), 0, left->contentsMargins().bottom());
     auto nav = [this, left](KvFaceDevBtn *&b, const char *name, int width) {
         b = new KvFaceDevBtn(widget);
         b->setObjectName(QLatin1String(name));

@@ -32,7 +32,7 @@ std::atomic<qint64> kvRemoteParameterSettingLive::s_oldtime{0};
 namespace {
 constexpr int kLiveLabelWidth = 120;
 constexpr int kLiveLabelHeight = 24;
-constexpr int kLiveFieldWidth = 160;
+constexpr int kLiveFieldWidth = 120;
 constexpr int kLiveFieldHeight = 35;
 constexpr int kLiveViewWidth = 375;
 constexpr int kLiveViewHeight = 301;
@@ -47,6 +47,9 @@ kvRemoteParameterSettingLive::kvRemoteParameterSettingLive(QWidget *parent) : QW
         setObjectName(QStringLiteral("kvRemoteParameterSettingLive"));
     setWindowTitle(tr("Form"));
     auto *outer = new QGridLayout(this);
+    // The settings, the 375-pixel preview and their spacing fill the window's page area exactly:
+    // with margins the page would be wider than its place and the preview's right side cut off.
+    outer->setContentsMargins(0, 0, 0, 0);
     auto *grid = new QGridLayout;
     int row = 0;
     auto add = [&](QLabel *&label, QWidget *field) {
@@ -237,6 +240,14 @@ void kvRemoteParameterSettingLive::refreshTick()
         return;
     widget->drawPic(m_lastPicture.copy());
     widget->UpdataTimeEx(QDateTime::currentDateTime());
+    keepTextsInside();
+}
+
+void kvRemoteParameterSettingLive::keepTextsInside()
+{
+    // The time text gets its width only once it is formatted (a 12-hour clock adds AM/PM), so
+    // both texts are placed again: a text placed near the right edge would otherwise run past it.
+    widget->InitPos(widget->nameLabel()->text(), widget->namePos(), widget->timePos());
 }
 
 void kvRemoteParameterSettingLive::modifyDataFormat(int index) { widget->InitFormat(index, m_pComHourSys->currentIndex()); }
@@ -280,6 +291,7 @@ void kvRemoteParameterSettingLive::setNameTime(InfoShow *info)
     widget->InitFormat(r.DateMode, r.TimeMode);
     widget->setTimeStyle(kLiveFormatFamily);
     widget->UpdataTimeEx(QDateTime::currentDateTime());
+    keepTextsInside();
 }
 
 InfoShow *kvRemoteParameterSettingLive::getNameTime()

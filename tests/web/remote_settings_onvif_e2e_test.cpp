@@ -1,0 +1,353 @@
+// The simplified remote settings window of an ONVIF device through the whole
+// path: a simulated camera (tests/onvifsim) logged in through the vendor
+// dispatch and the real adapter. What the operator sees on the network,
+// information and live pages, what a save changes on the camera, and the
+// reboot that only the device's password lets through.
+#include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "DeviceIteminfo.h"
+#include "KvDialogRunner.h"
+#include "KvFaceDevBtn.h"
+#include "KvOnvif.h"
+#include "KvOnvifGuiBackend.h"
+#include "KvPlayer.h"
+#include "KvShownMessage.h"
+#include "KvTestGroups.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "Model_MsgHelper.h"
+#include "OnvifSim.h"
+#include "ResFun.h"
+#include "devBase.h"
+#include "PreviewPicStream.h"
+#include "kvBaseLineEdit.h"
+#include "kvChannelData.h"
+#include "kvLineEdit.h"
+#include "kvOtherVendors.h"
+#include "kvRemoteParameterSetting.h"
+#include "kvRemoteParameterSettingInfo.h"
+#include "kvRemoteParameterSettingLive.h"
+#include "kvRemoteParameterSettingMaintain.h"
+#include "kvRemoteParameterSettingNetWork.h"
+#include "kvVerifyPassWord.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kLoginWaitMs = 45000;
+
+class OnvifEnv : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        KvPlayInitPlayLib(4, 0, nullptr);
+        KvOnvifInit();
+        kvonvifgui::install();
+    }
+    void TearDown() override
+    {
+        kvSetOnvifBackend(nullptr);
+        KvOnvifRelease();
+        KvPlayDeinitPlayLib();
+    }
+};
+KV_TEST_ENVIRONMENT(OnvifEnv);
+
+class RemoteSettingsOnvif : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (LoadStringFromID(1).isEmpty())
+            InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        kvInitThemeResources();
+        ResFun::SetCurTheme(0);
+        Model_MsgHelper::setInstance(&helper);
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        window.reset(); // stops its preview while the session still runs
+        if (device && device->m_conn)
+            device->m_conn->stopConnect();
+        device.reset();
+        Model_MsgHelper::setInstance(nullptr);
+        QCoreApplication::processEvents();
+    }
+    // The simulated camera as a stored device with `channels` channels, its
+    // session logged in through the dispatch.
+    void login(OnvifSim &sim, uint channelCount)
+    {
+        ASSERT_NE(sim.port(), 0);
+        device = std::make_unique<DeviceIteminfo>(nullptr);
+        device->m_id = 1;
+        device->m_name = QStringLiteral("SimCam");
+        device->m_address = QStringLiteral("127.0.0.1");
+        device->m_user = QStringLiteral("admin");
+        device->m_password = QStringLiteral("secret");
+        device->m_factoryType = 3;
+        device->m_channelNum = channelCount;
+        device->m_conn = new kvDev(3);
+        loginJson = "{\"ip or id\":\"127.0.0.1\",\"media port\":" + std::to_string(sim.port()) +
+                    ",\"user\":\"admin\",\"password\":\"secret\"}";
+        _Connect_Params_ p;
+        p.json = loginJson.c_str();
+        p.devId = 1;
+        device->m_conn->startConnect(p);
+        char reply[512] = {};
+        // The service answer exists once the adapter has read the camera's services.
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return device->m_conn->getServiceConfig(reply, int(sizeof reply)) == 0;
+            },
+            kLoginWaitMs))
+            << sim.errorText();
+    }
+    // The remote settings window, shown, on the camera logged in as a device of `channels`
+    // channels (the first one online in the device's list when `onlineChannel`); null when
+    // the login failed.
+    kvRemoteParameterSetting *open(OnvifSim &sim, uint channels, bool onlineChannel = false)
+    {
+        login(sim, channels);
+        if (HasFatalFailure())
+            return nullptr;
+        if (onlineChannel) {
+            ownChannels.push_back(std::make_unique<kvChannelData>());
+            kvChannelData *ch = ownChannels.back().get();
+            ch->setNO(0);
+            ch->setDeviceID(quint64(device->m_id));
+            ch->setOnline(true);
+            device->m_channels.append(ch);
+        }
+        window = std::make_unique<kvRemoteParameterSetting>(nullptr);
+        window->setCurDevice(device.get());
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get()) ? window.get() : nullptr;
+    }
+    // The requests of one operation that the camera took (a digest challenge answers the first try).
+    static QList<QJsonObject> accepted(const OnvifSim &sim, const char *op)
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &r : sim.requests(QLatin1String(op)))
+            if (r.value(QStringLiteral("auth_ok")).toBool())
+                out << r;
+        return out;
+    }
+    static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
+    static QString t(int id) { return LoadStringFromID(id); }
+    QString shownMessage() { return kvtest::takeShownMessage(helper); }
+
+    Model_MsgHelper helper;
+    std::vector<std::unique_ptr<kvChannelData>> ownChannels; // outlive the device that lists them
+    std::unique_ptr<DeviceIteminfo> device;
+    std::unique_ptr<kvRemoteParameterSetting> window;
+    std::string loginJson;
+};
+
+TEST_F(RemoteSettingsOnvif, a_recorder_shows_the_cameras_network_and_a_save_changes_its_gateway)
+{
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    kvRemoteParameterSetting *w = open(sim, 2);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->stackedWidget->currentIndex(), 1);
+    kvRemoteParameterSettingNetWork *net = w->m_pWidNetWork;
+    ASSERT_NE(net->getNetworkInfo(), nullptr) << sim.errorText();
+    // The simulated camera's interface and its HTTP service port.
+    EXPECT_EQ(net->m_pLineIPAddress->text(), QStringLiteral("192.168.1.10"));
+    EXPECT_FALSE(net->m_pLineGateway->text().isEmpty());
+    const QString webPort = net->m_pLineHTTPPort->text();
+    EXPECT_EQ(webPort, QStringLiteral("80"));
+    kvtest::savePicture(w->grab().toImage(), QStringLiteral("remote_settings_onvif_network.png"));
+
+    net->m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
+    const int before = accepted(sim, "SetNetworkDefaultGateway").size();
+    w->m_pBtnSave->click(); // the network page's save, hidden on this tab
+    EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
+    const QList<QJsonObject> sets = accepted(sim, "SetNetworkDefaultGateway");
+    ASSERT_EQ(sets.size(), before + 1);
+    EXPECT_EQ(OnvifSim::value(sets.last(), QStringLiteral("IPv4Address")), QStringLiteral("192.168.1.254"));
+    // The camera's port goes back as it was read: the saved group kept it.
+    const QList<QJsonObject> protocols = accepted(sim, "SetNetworkProtocols");
+    ASSERT_FALSE(protocols.isEmpty());
+    EXPECT_EQ(OnvifSim::value(protocols.last(), QStringLiteral("NetworkProtocols/Port")), webPort);
+
+    click(w->m_pBtnRefresh);
+    EXPECT_EQ(shownMessage(), t(209));
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+TEST_F(RemoteSettingsOnvif, the_information_page_shows_what_the_camera_reports)
+{
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    kvRemoteParameterSetting *w = open(sim, 2);
+    ASSERT_NE(w, nullptr);
+    click(w->m_pBtnReboot); // the System button
+    click(w->m_pBtnInfo);
+    kvRemoteParameterSettingInfo *info = w->m_pWidInfo;
+    ASSERT_NE(info->getDeviceInfo(), nullptr) << sim.errorText();
+    EXPECT_EQ(info->m_pLineDeviceName->text(), QStringLiteral("SimCam"));
+    EXPECT_EQ(info->m_pLineSoftware->text(), QStringLiteral("1.2.3"));
+    EXPECT_EQ(info->m_pLineHardware->text(), QStringLiteral("HW9"));
+    EXPECT_EQ(info->m_pLineMACAddress->text(), QStringLiteral("00:1a:2b:3c:4d:5e"));
+    EXPECT_EQ(info->m_pLineWebPort->text(), QString::number(sim.port()));
+    kvtest::savePicture(w->grab().toImage(), QStringLiteral("remote_settings_onvif_info.png"));
+    click(w->m_pBtnRefresh);
+    EXPECT_EQ(shownMessage(), t(209));
+}
+
+struct CommandCase {
+    const char *name;
+    bool restore; // the restore button, else reboot
+    const char *typed;
+    const char *op;   // what the camera receives, null when nothing
+    int message;      // what the window shows afterwards (0: nothing)
+    bool countdown;
+};
+
+class CommandTable : public RemoteSettingsOnvif, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(CommandTable, restore_and_reboot_reach_the_camera_only_with_the_devices_password)
+{
+    const CommandCase &c = GetParam();
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    kvRemoteParameterSetting *w = open(sim, 2);
+    ASSERT_NE(w, nullptr);
+    click(w->m_pBtnReboot); // the System button
+    int asked = 0;
+    QString refusal;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        ++asked;
+        auto *verify = frame->findChild<kvVerifyPassWord *>();
+        if (!verify)
+            return int(ResultCancelled);
+        verify->m_pLinePassword->setText(QString::fromLatin1(c.typed));
+        click(verify->m_pBtnOK);
+        if (verify->m_bAccepted)
+            return int(ResultAccepted);
+        refusal = shownMessage(); // the dialog stays open; the operator then closes it
+        return int(ResultCancelled);
+    });
+    kvRemoteParameterSettingMaintain *maintain = w->m_pWidgetMaintain;
+    click(c.restore ? maintain->m_pBtnRestore : maintain->m_pBtnReboot);
+    EXPECT_EQ(asked, 1);
+    for (const char *op : {"SystemReboot", "SetSystemFactoryDefault"})
+        EXPECT_EQ(accepted(sim, op).size(), c.op && QByteArray(op) == c.op ? 1 : 0) << op << sim.errorText();
+    EXPECT_EQ(maintain->groupBox_3->isHidden(), !c.countdown);
+    EXPECT_EQ(w->m_pBtnNetWork->isEnabled(), !c.countdown); // the tabs wait for the restart
+    EXPECT_EQ(refusal, c.op ? QString() : t(853));
+    EXPECT_EQ(shownMessage(), c.message ? t(c.message) : QString());
+    if (c.countdown)
+        kvtest::savePicture(w->grab().toImage(), QStringLiteral("remote_settings_onvif_restarting.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandTable,
+    ::testing::Values(CommandCase{"reboot_with_the_devices_password", false, "secret", "SystemReboot", 0, true},
+                      CommandCase{"reboot_with_a_password_of_other_case", false, "SECRET", nullptr, 0, false},
+                      CommandCase{"restore_with_the_devices_password", true, "secret", "SetSystemFactoryDefault",
+                                  1649, false},
+                      CommandCase{"restore_with_a_wrong_password", true, "secre", nullptr, 0, false}),
+    [](const ::testing::TestParamInfo<CommandCase> &i) { return std::string(i.param.name); });
+
+TEST_F(RemoteSettingsOnvif, a_camera_opens_on_live_with_its_overlay_and_a_save_renames_it)
+{
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    kvRemoteParameterSetting *w = open(sim, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->stackedWidget->currentIndex(), 0);
+    kvRemoteParameterSettingLive *live = w->m_pWidLive;
+    ASSERT_NE(live->getNameTime(), nullptr) << sim.errorText();
+    live->m_pLineName->setText(QStringLiteral("Gate"));
+    click(w->m_pBtnSave);
+    // The simulated camera reports overlays among its services, so the save goes out.
+    EXPECT_TRUE(w->supportOsd());
+    EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
+    bool renamed = false;
+    for (const QJsonObject &r : accepted(sim, "SetOSD"))
+        for (const QJsonValue &v : r.value(QStringLiteral("values")).toObject())
+            for (const QJsonValue &text : v.toArray())
+                renamed = renamed || text.toString() == QLatin1String("Gate");
+    EXPECT_TRUE(renamed) << sim.errorText();
+    // Asked again, the camera gives the new name back.
+    click(w->m_pBtnRefresh);
+    EXPECT_EQ(shownMessage(), t(209));
+    EXPECT_EQ(live->m_pLineName->text(), QStringLiteral("Gate"));
+}
+
+// A camera of one channel whose main and sub streams GStreamer's RTSP server plays.
+QJsonObject streamingCamera()
+{
+    auto profile = [](const char *token, const char *name) {
+        return QJsonObject{{QStringLiteral("token"), QLatin1String(token)}, {QStringLiteral("name"), QLatin1String(name)},
+                           {QStringLiteral("encoding"), QStringLiteral("H264")}, {QStringLiteral("width"), 320},
+                           {QStringLiteral("height"), 240}, {QStringLiteral("source"), QStringLiteral("VideoSource_0")}};
+    };
+    return QJsonObject{
+        {QStringLiteral("auth"), QStringLiteral("digest")},
+        {QStringLiteral("rtsp"), QJsonObject{{QStringLiteral("uri_host"), QStringLiteral("127.0.0.1")},
+                                             {QStringLiteral("auth"), QStringLiteral("digest")}}},
+        {QStringLiteral("profiles"), QJsonArray{profile("Profile_1", "main"), profile("Profile_101", "sub")}},
+        {QStringLiteral("device_io"), QJsonObject{{QStringLiteral("VideoSources"), 1}}}};
+}
+
+// Whether a picture shows the simulator's test pattern: a light ball on a
+// dark ground (the black placeholder shows only one of them).
+bool showsPattern(const QImage &image)
+{
+    bool light = false;
+    bool dark = false;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const int grey = qGray(image.pixel(x, y));
+            light = light || grey > 200;
+            dark = dark || grey < 60;
+        }
+    return light && dark;
+}
+
+TEST_F(RemoteSettingsOnvif, a_camera_plays_its_first_channel_into_the_live_page_until_another_tab_is_chosen)
+{
+    OnvifSim sim(streamingCamera());
+    kvRemoteParameterSetting *w = open(sim, 1, true);
+    ASSERT_NE(w, nullptr);
+    kvRemoteParameterSettingLive *live = w->m_pWidLive;
+    ASSERT_NE(live->previewHandle(), nullptr) << shownMessage().toStdString();
+    EXPECT_TRUE(live->isEnabled());
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return showsPattern(live->lastPicture()) && showsPattern(live->widget->grab().toImage());
+        },
+        kLoginWaitMs))
+        << sim.errorText();
+    // The camera's date text sits in the middle; formatted, it still ends on the picture.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return live->widget->timeLabel()->text().contains(QLatin1Char(':'));
+        },
+        kLoginWaitMs));
+    // The whole preview is on the window, none of it cut by the page's frame.
+    EXPECT_EQ(live->widget->visibleRegion().boundingRect(), live->widget->rect())
+        << "page " << live->width() << " in a stack of " << w->stackedWidget->width();
+    EXPECT_TRUE(live->widget->rect().contains(live->widget->timeLabel()->geometry()));
+    EXPECT_TRUE(live->widget->rect().contains(live->widget->nameLabel()->geometry()));
+    kvtest::savePicture(w->grab().toImage(), QStringLiteral("remote_settings_onvif_live.png"));
+    // The network tab stops the stream: the page keeps the black placeholder.
+    click(w->m_pBtnNetWork);
+    EXPECT_EQ(live->previewHandle(), nullptr);
+    EXPECT_FALSE(showsPattern(live->lastPicture()));
+}
+
+} // namespace
