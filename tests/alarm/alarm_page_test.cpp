@@ -11,6 +11,7 @@
 #include "KvAlarmLinkDelegate.h"
 #include "KvEquipmentHeadView.h"
 #include "KvModifySchedule.h"
+#include "KvAlarmScheduleBoard.h"
 #include "KvScheduleDelegate.h"
 #include "KvFaceDevBtn.h"
 #include "kvAlarmSpkAudioConfig.h"
@@ -30,6 +31,7 @@
 #include "KvClientStyleSheet.h"
 
 #include <QAction>
+#include <QApplication>
 
 #include <QComboBox>
 #include <QFile>
@@ -613,6 +615,51 @@ TEST_F(AlarmPageTest, schedules_are_added_edited_and_deleted_and_users_fall_back
     ASSERT_TRUE(kvtest::waitUntil([&] { return saved.count() == 1; }, 10000));
     EXPECT_EQ(rows("SELECT ScheduleID FROM TChannelAlarmConfig WHERE ChannelID = 101 AND isChannel = 1")[0].split(',').at(0),
               QStringLiteral("1"));
+}
+
+// A button drawn without its picture is one flat colour.
+bool drawsSomething(QWidget *w)
+{
+    const QImage image = w->grab().toImage();
+    if (image.isNull())
+        return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+TEST_F(AlarmPageTest, the_schedule_editor_shows_its_modes_as_pictures_and_every_day_bar_whole)
+{
+    makePage();
+    bool looked = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dlg) {
+        auto *editor = qobject_cast<KvModifySchedule *>(dlg->contentWidget());
+        if (!editor)
+            return -1;
+        dlg->show();
+        QApplication::processEvents();
+        alarmui::savePicture(dlg, QStringLiteral("alarm_schedule_editor_themed"));
+        for (QWidget *mode : {static_cast<QWidget *>(editor->addButton()), static_cast<QWidget *>(editor->clearButton())}) {
+            EXPECT_TRUE(mode->isVisible()) << mode->objectName().toStdString();
+            EXPECT_GT(mode->width(), 0) << mode->objectName().toStdString();
+            EXPECT_TRUE(drawsSomething(mode)) << mode->objectName().toStdString();
+        }
+        // Every day bar is whole inside the editor, all seven in one column.
+        const int left = editor->row(0)->board()->mapTo(editor, QPoint(0, 0)).x();
+        for (int d = 0; d < 7; ++d) {
+            QWidget *bar = editor->row(d)->board();
+            const QRect shown(bar->mapTo(editor, QPoint(0, 0)), bar->size());
+            EXPECT_TRUE(editor->rect().contains(shown)) << d;
+            EXPECT_EQ(shown.x(), left) << d;
+        }
+        looked = true;
+        return -1;
+    });
+    page->form().m_btnAdd->click();
+    EXPECT_TRUE(looked);
 }
 
 // ---- the page ----
