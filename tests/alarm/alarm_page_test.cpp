@@ -42,6 +42,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeView>
 
 #include <cstring>
 
@@ -534,6 +535,23 @@ QStringList channelsShown(QAbstractItemModel *m, const QModelIndex &parent = QMo
     return out;
 }
 
+// The channel rows a tree view shows (not hidden, under rows not hidden).
+QStringList channelsVisible(QTreeView *view, const QModelIndex &parent = QModelIndex())
+{
+    QStringList out;
+    QAbstractItemModel *m = view->model();
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        if (view->isRowHidden(r, parent))
+            continue;
+        const QModelIndex i = m->index(r, 0, parent);
+        if (m->rowCount(i) > 0)
+            out += channelsVisible(view, i);
+        else if (i.data().toString().contains(QLatin1String(" ch")))
+            out << i.data().toString();
+    }
+    return out;
+}
+
 TEST_F(AlarmPageTest, channel_selection_moves_the_ticked_channels_of_both_trees)
 {
     tree->InitAlarmSetting({});
@@ -564,9 +582,55 @@ TEST_F(AlarmPageTest, channel_selection_moves_the_ticked_channels_of_both_trees)
     dialog.deleteButton()->click();
     EXPECT_EQ(channelsShown(dialog.selectedProxy()), QStringList{"NVR-C ch1"});
     EXPECT_EQ(tree->getSelectedAlarmLs(), QList<quint64>{301});
+    // The filter narrows both trees by channel or device name, case ignored;
+    // the channels stay on their sides.
+    struct FilterCase {
+        const char *text;
+        QStringList selectable;
+        QStringList selected;
+    };
+    const FilterCase cases[] = {
+        {"nvr-c", {"NVR-C ch2"}, {"NVR-C ch1"}},
+        {"CH3", {"NVR-A ch3"}, {}},
+        {"Devices", {}, {}},
+        {"nothing", {}, {}},
+        {"", {"Cam-B ch1", "NVR-A ch1", "NVR-A ch2", "NVR-A ch3", "NVR-A ch4", "NVR-C ch2"}, {"NVR-C ch1"}},
+    };
+    for (const FilterCase &c : cases) {
+        dialog.filterEdit()->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(sorted(channelsVisible(dialog.selectableTree())), c.selectable) << c.text;
+        EXPECT_EQ(channelsVisible(dialog.selectedTree()), c.selected) << c.text;
+    }
+    // A move keeps the typed filter.
+    dialog.filterEdit()->setText(QStringLiteral("NVR-A"));
+    tree->setData(tree->getModelIndex(tree->getmChannel().value(101)), Qt::Checked, 386);
+    tree->setData(tree->getModelIndex(tree->getmChannel().value(101)), Qt::Unchecked, 387);
+    dialog.addButton()->click();
+    EXPECT_EQ(channelsVisible(dialog.selectedTree()), QStringList{"NVR-A ch1"});
+    EXPECT_EQ(channelsVisible(dialog.selectableTree()), (QStringList{"NVR-A ch2", "NVR-A ch3", "NVR-A ch4"}));
+    dialog.filterEdit()->clear();
     dialog.selectableTree()->expandAll();
     dialog.selectedTree()->expandAll();
     alarmui::savePicture(&dialog, QStringLiteral("alarm_channel_selection"));
+    // "ON", the filter and the two buttons share the row under the trees,
+    // side by side and whole inside the dialog.
+    const QList<QWidget *> row{dialog.onBox(), dialog.filterEdit(), dialog.okButton(), dialog.cancelButton()};
+    const int treesBottom = dialog.selectableTree()->mapTo(&dialog, QPoint(0, dialog.selectableTree()->height())).y();
+    QRect previous;
+    for (QWidget *w : row) {
+        const QRect r(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(dialog.rect().contains(r)) << w->metaObject()->className();
+        EXPECT_GE(r.top(), treesBottom) << w->metaObject()->className();
+        EXPECT_FALSE(r.intersects(previous)) << w->metaObject()->className();
+        EXPECT_GE(r.width(), w->sizeHint().width()) << w->metaObject()->className();
+        previous = r;
+    }
+    // The dialog's result: 1 for OK, -1 for Cancel.
+    dialog.okButton()->click();
+    EXPECT_EQ(dialog.result(), 1);
+    dialog.show();
+    dialog.cancelButton()->click();
+    EXPECT_EQ(dialog.result(), -1);
 }
 
 // ---- schedules ----
