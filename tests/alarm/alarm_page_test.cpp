@@ -522,35 +522,25 @@ TEST_F(AlarmPageTest, ai_group_save_writes_the_exclusions_into_the_channels)
 
 // ---- channel selection ----
 
-QStringList channelsShown(QAbstractItemModel *m, const QModelIndex &parent = QModelIndex())
+// The channel rows of a model, or those a tree view shows of it (rows not
+// hidden, under rows not hidden).
+QStringList channelsShown(QAbstractItemModel *m, const QModelIndex &parent = QModelIndex(),
+                          const QTreeView *view = nullptr)
 {
     QStringList out;
     for (int r = 0; r < m->rowCount(parent); ++r) {
+        if (view && view->isRowHidden(r, parent))
+            continue;
         const QModelIndex i = m->index(r, 0, parent);
         if (m->rowCount(i) > 0)
-            out += channelsShown(m, i);
+            out += channelsShown(m, i, view);
         else if (i.data().toString().contains(QLatin1String(" ch")))
             out << i.data().toString();
     }
     return out;
 }
 
-// The channel rows a tree view shows (not hidden, under rows not hidden).
-QStringList channelsVisible(QTreeView *view, const QModelIndex &parent = QModelIndex())
-{
-    QStringList out;
-    QAbstractItemModel *m = view->model();
-    for (int r = 0; r < m->rowCount(parent); ++r) {
-        if (view->isRowHidden(r, parent))
-            continue;
-        const QModelIndex i = m->index(r, 0, parent);
-        if (m->rowCount(i) > 0)
-            out += channelsVisible(view, i);
-        else if (i.data().toString().contains(QLatin1String(" ch")))
-            out << i.data().toString();
-    }
-    return out;
-}
+QStringList channelsVisible(QTreeView *view) { return channelsShown(view->model(), QModelIndex(), view); }
 
 TEST_F(AlarmPageTest, channel_selection_moves_the_ticked_channels_of_both_trees)
 {
