@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,13 +33,9 @@ Dialog_Alarm_SelDev::Dialog_Alarm_SelDev(QWidget *parent)
     all->setContentsMargins(3, 9, 3, 9);
     auto *top = new QHBoxLayout;
     m_title = new QLabel(QStringLiteral("[]"), this);
-    m_pCheckBox = new QCheckBox(QStringLiteral("ON"), this);
     top->addWidget(m_title);
     top->addStretch();
-    top->addWidget(m_pCheckBox);
     all->addLayout(top);
-    m_FilterEdit = new kvBaseLineEdit(this);
-    all->addWidget(m_FilterEdit);
     m_treeRow = new QHBoxLayout;
     m_treeRow->setSpacing(3);
     m_pSelectableTree = new KvTreeView(this);
@@ -56,12 +53,21 @@ Dialog_Alarm_SelDev::Dialog_Alarm_SelDev(QWidget *parent)
     m_treeRow->addLayout(buttons);
     m_treeRow->addWidget(m_pSelectedTree);
     all->addLayout(m_treeRow);
+    // The "ON" box and the filter stand with the dialog's buttons.
     auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(15);
+    m_pCheckBox = new QCheckBox(QStringLiteral("ON"), this);
+    m_FilterEdit = new kvBaseLineEdit(this);
+    m_FilterEdit->setMinimumHeight(30);
     m_btnOK = new QPushButton(this);
     m_btnCancel = new QPushButton(this);
+    bottom->addWidget(m_pCheckBox);
+    bottom->addWidget(m_FilterEdit);
     bottom->addStretch();
-    bottom->addWidget(m_btnOK);
-    bottom->addWidget(m_btnCancel);
+    for (QPushButton *b : {m_btnOK, m_btnCancel}) {
+        b->setMinimumSize(70, 30);
+        bottom->addWidget(b);
+    }
     all->addLayout(bottom);
     init();
     createLayout();
@@ -144,6 +150,7 @@ void Dialog_Alarm_SelDev::refresh()
 {
     m_selectableProxy->update();
     m_selectedProxy->update();
+    applyFilter();
 }
 
 void Dialog_Alarm_SelDev::moveTicked()
@@ -156,7 +163,9 @@ void Dialog_Alarm_SelDev::moveTicked()
 void Dialog_Alarm_SelDev::addSelDev() { moveTicked(); }
 void Dialog_Alarm_SelDev::deleteSelDev() { moveTicked(); }
 
-// Both trees follow the typed text (names, case ignored).
+// Both trees follow the typed text (case ignored): the side filters list
+// channels by their selection state only, so the rows whose channel and
+// device names both miss the text are hidden in the views.
 void Dialog_Alarm_SelDev::SearchFilter()
 {
     const QRegExp pattern(m_FilterEdit->text(), Qt::CaseInsensitive, QRegExp::FixedString);
@@ -164,6 +173,37 @@ void Dialog_Alarm_SelDev::SearchFilter()
         proxy->setRegExp(pattern);
         proxy->update();
     }
+    applyFilter();
     m_pSelectableTree->expandAll();
     m_pSelectedTree->expandAll();
+}
+
+namespace {
+// Hides the rows under parent that miss the text; a row stays when its own
+// name or a name above it holds the text, or when a row below it stays.
+// Returns whether any row under parent stays.
+bool showMatching(QTreeView *view, const QModelIndex &parent, const QString &text, bool aboveMatches)
+{
+    QAbstractItemModel *model = view->model();
+    bool anyShown = false;
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex index = model->index(r, 0, parent);
+        const bool own = aboveMatches || text.isEmpty()
+                         || index.data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive);
+        // The tree's root row ("all devices") counts by what it holds only.
+        const bool top = !parent.isValid();
+        const bool below = showMatching(view, index, text, own && !top);
+        const bool shown = below || (own && !top) || text.isEmpty();
+        view->setRowHidden(r, parent, !shown);
+        anyShown = anyShown || shown;
+    }
+    return anyShown;
+}
+} // namespace
+
+void Dialog_Alarm_SelDev::applyFilter()
+{
+    const QString text = m_FilterEdit->text();
+    for (QTreeView *view : {static_cast<QTreeView *>(m_pSelectableTree), static_cast<QTreeView *>(m_pSelectedTree)})
+        showMatching(view, QModelIndex(), text, false);
 }

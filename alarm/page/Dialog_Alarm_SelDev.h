@@ -37,6 +37,9 @@ public:
     QPushButton *addButton() const { return m_btnAdd; }
     QPushButton *deleteButton() const { return m_btnDelete; }
     QPushButton *okButton() const { return m_btnOK; }
+    QPushButton *cancelButton() const { return m_btnCancel; }
+    QCheckBox *onBox() const { return m_pCheckBox; }
+    kvBaseLineEdit *filterEdit() const { return m_FilterEdit; }
     KvAlarmConfigDelege *selectableDelegate() const { return m_selectableDelegate; }
 
 public slots:
@@ -49,6 +52,7 @@ private:
     void createLayout();
     void createConnection();
     void moveTicked();
+    void applyFilter();
 
     QLabel *m_title = nullptr;
     QCheckBox *m_pCheckBox = nullptr;

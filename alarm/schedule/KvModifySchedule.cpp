@@ -220,7 +220,6 @@ KvModifySchedule::~KvModifySchedule() { delete[] m_plan; }
 
 void KvModifySchedule::Init()
 {
-    resize(846, 711);
     auto *all = new QVBoxLayout(this);
     all->setSpacing(3);
 
@@ -283,6 +282,9 @@ void KvModifySchedule::Init()
         b->setMinimumSize(70, 35);
     }
     all->addLayout(bottom);
+    // The seven fixed 780-pixel day bars and their day names need more than
+    // the form's 846 pixels in wider fonts: never cut a bar or its scale.
+    resize(QSize(846, 711).expandedTo(minimumSizeHint()));
 }
 
 void KvModifySchedule::CreateConnection()

@@ -11,6 +11,7 @@
 #include "KvAlarmLinkDelegate.h"
 #include "KvEquipmentHeadView.h"
 #include "KvModifySchedule.h"
+#include "KvAlarmScheduleBoard.h"
 #include "KvScheduleDelegate.h"
 #include "KvFaceDevBtn.h"
 #include "kvAlarmSpkAudioConfig.h"
@@ -30,6 +31,7 @@
 #include "KvClientStyleSheet.h"
 
 #include <QAction>
+#include <QApplication>
 
 #include <QComboBox>
 #include <QFile>
@@ -40,6 +42,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeView>
 
 #include <cstring>
 
@@ -519,18 +522,25 @@ TEST_F(AlarmPageTest, ai_group_save_writes_the_exclusions_into_the_channels)
 
 // ---- channel selection ----
 
-QStringList channelsShown(QAbstractItemModel *m, const QModelIndex &parent = QModelIndex())
+// The channel rows of a model, or those a tree view shows of it (rows not
+// hidden, under rows not hidden).
+QStringList channelsShown(QAbstractItemModel *m, const QModelIndex &parent = QModelIndex(),
+                          const QTreeView *view = nullptr)
 {
     QStringList out;
     for (int r = 0; r < m->rowCount(parent); ++r) {
+        if (view && view->isRowHidden(r, parent))
+            continue;
         const QModelIndex i = m->index(r, 0, parent);
         if (m->rowCount(i) > 0)
-            out += channelsShown(m, i);
+            out += channelsShown(m, i, view);
         else if (i.data().toString().contains(QLatin1String(" ch")))
             out << i.data().toString();
     }
     return out;
 }
+
+QStringList channelsVisible(QTreeView *view) { return channelsShown(view->model(), QModelIndex(), view); }
 
 TEST_F(AlarmPageTest, channel_selection_moves_the_ticked_channels_of_both_trees)
 {
@@ -562,9 +572,55 @@ TEST_F(AlarmPageTest, channel_selection_moves_the_ticked_channels_of_both_trees)
     dialog.deleteButton()->click();
     EXPECT_EQ(channelsShown(dialog.selectedProxy()), QStringList{"NVR-C ch1"});
     EXPECT_EQ(tree->getSelectedAlarmLs(), QList<quint64>{301});
+    // The filter narrows both trees by channel or device name, case ignored;
+    // the channels stay on their sides.
+    struct FilterCase {
+        const char *text;
+        QStringList selectable;
+        QStringList selected;
+    };
+    const FilterCase cases[] = {
+        {"nvr-c", {"NVR-C ch2"}, {"NVR-C ch1"}},
+        {"CH3", {"NVR-A ch3"}, {}},
+        {"Devices", {}, {}},
+        {"nothing", {}, {}},
+        {"", {"Cam-B ch1", "NVR-A ch1", "NVR-A ch2", "NVR-A ch3", "NVR-A ch4", "NVR-C ch2"}, {"NVR-C ch1"}},
+    };
+    for (const FilterCase &c : cases) {
+        dialog.filterEdit()->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(sorted(channelsVisible(dialog.selectableTree())), c.selectable) << c.text;
+        EXPECT_EQ(channelsVisible(dialog.selectedTree()), c.selected) << c.text;
+    }
+    // A move keeps the typed filter.
+    dialog.filterEdit()->setText(QStringLiteral("NVR-A"));
+    tree->setData(tree->getModelIndex(tree->getmChannel().value(101)), Qt::Checked, 386);
+    tree->setData(tree->getModelIndex(tree->getmChannel().value(101)), Qt::Unchecked, 387);
+    dialog.addButton()->click();
+    EXPECT_EQ(channelsVisible(dialog.selectedTree()), QStringList{"NVR-A ch1"});
+    EXPECT_EQ(channelsVisible(dialog.selectableTree()), (QStringList{"NVR-A ch2", "NVR-A ch3", "NVR-A ch4"}));
+    dialog.filterEdit()->clear();
     dialog.selectableTree()->expandAll();
     dialog.selectedTree()->expandAll();
     alarmui::savePicture(&dialog, QStringLiteral("alarm_channel_selection"));
+    // "ON", the filter and the two buttons share the row under the trees,
+    // side by side and whole inside the dialog.
+    const QList<QWidget *> row{dialog.onBox(), dialog.filterEdit(), dialog.okButton(), dialog.cancelButton()};
+    const int treesBottom = dialog.selectableTree()->mapTo(&dialog, QPoint(0, dialog.selectableTree()->height())).y();
+    QRect previous;
+    for (QWidget *w : row) {
+        const QRect r(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(dialog.rect().contains(r)) << w->metaObject()->className();
+        EXPECT_GE(r.top(), treesBottom) << w->metaObject()->className();
+        EXPECT_FALSE(r.intersects(previous)) << w->metaObject()->className();
+        EXPECT_GE(r.width(), w->sizeHint().width()) << w->metaObject()->className();
+        previous = r;
+    }
+    // The dialog's result: 1 for OK, -1 for Cancel.
+    dialog.okButton()->click();
+    EXPECT_EQ(dialog.result(), 1);
+    dialog.show();
+    dialog.cancelButton()->click();
+    EXPECT_EQ(dialog.result(), -1);
 }
 
 // ---- schedules ----
@@ -613,6 +669,51 @@ TEST_F(AlarmPageTest, schedules_are_added_edited_and_deleted_and_users_fall_back
     ASSERT_TRUE(kvtest::waitUntil([&] { return saved.count() == 1; }, 10000));
     EXPECT_EQ(rows("SELECT ScheduleID FROM TChannelAlarmConfig WHERE ChannelID = 101 AND isChannel = 1")[0].split(',').at(0),
               QStringLiteral("1"));
+}
+
+// A button drawn without its picture is one flat colour.
+bool drawsSomething(QWidget *w)
+{
+    const QImage image = w->grab().toImage();
+    if (image.isNull())
+        return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+TEST_F(AlarmPageTest, the_schedule_editor_shows_its_modes_as_pictures_and_every_day_bar_whole)
+{
+    makePage();
+    bool looked = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dlg) {
+        auto *editor = qobject_cast<KvModifySchedule *>(dlg->contentWidget());
+        if (!editor)
+            return -1;
+        dlg->show();
+        QApplication::processEvents();
+        alarmui::savePicture(dlg, QStringLiteral("alarm_schedule_editor_themed"));
+        for (QWidget *mode : {static_cast<QWidget *>(editor->addButton()), static_cast<QWidget *>(editor->clearButton())}) {
+            EXPECT_TRUE(mode->isVisible()) << mode->objectName().toStdString();
+            EXPECT_GT(mode->width(), 0) << mode->objectName().toStdString();
+            EXPECT_TRUE(drawsSomething(mode)) << mode->objectName().toStdString();
+        }
+        // Every day bar is whole inside the editor, all seven in one column.
+        const int left = editor->row(0)->board()->mapTo(editor, QPoint(0, 0)).x();
+        for (int d = 0; d < 7; ++d) {
+            QWidget *bar = editor->row(d)->board();
+            const QRect shown(bar->mapTo(editor, QPoint(0, 0)), bar->size());
+            EXPECT_TRUE(editor->rect().contains(shown)) << d;
+            EXPECT_EQ(shown.x(), left) << d;
+        }
+        looked = true;
+        return -1;
+    });
+    page->form().m_btnAdd->click();
+    EXPECT_TRUE(looked);
 }
 
 // ---- the page ----
