@@ -24,17 +24,6 @@ using namespace devops;
 namespace {
 constexpr quint64 kDeviceGroup = 10;
 constexpr int kWaitMs = 10000;
-
-QJsonObject osdReply(const QJsonObject &info)
-{
-    return QJsonObject{{QStringLiteral("result"), QStringLiteral("success")},
-                       {QStringLiteral("data"), QJsonObject{{QStringLiteral("channel_info"), info}}}};
-}
-
-QJsonObject osdName(const QString &text)
-{
-    return QJsonObject{{QStringLiteral("name"), QJsonObject{{QStringLiteral("text"), text}}}};
-}
 } // namespace
 
 class DeviceTreeEnvTest : public DeviceOpsTest {
@@ -167,17 +156,9 @@ TEST_F(DeviceTreeEnvTest, the_group_tip_names_the_devices_login_status_and_chann
     // Until the device tells its limit the editor takes 31 characters; then the device's.
     EXPECT_EQ(tree.data(channelIndex(), kvTree::NameLimitRole).toInt(), 31);
     const QJsonObject textLimit{{QStringLiteral("max_len"), 16}};
-    const QJsonObject range{
-        {QStringLiteral("result"), QStringLiteral("success")},
-        {QStringLiteral("data"),
-         QJsonObject{{QStringLiteral("channel_info"),
-                      QJsonObject{{QStringLiteral("items"),
-                                   QJsonObject{{QStringLiteral("CH1"),
-                                                QJsonObject{{QStringLiteral("items"),
-                                                             QJsonObject{{QStringLiteral("name"),
-                                                                          QJsonObject{{QStringLiteral("items"),
-                                                                                       QJsonObject{{QStringLiteral("text"),
-                                                                                                    textLimit}}}}}}}}}}}}}}}};
+    const QJsonObject range = nameRangeReply(QJsonObject{
+        {QStringLiteral("name"),
+         QJsonObject{{QStringLiteral("items"), QJsonObject{{QStringLiteral("text"), textLimit}}}}}});
     replies.insert(QStringLiteral("/API/ChannelConfig/OSD/Range"), range);
     device->getdeviceChannelName();
     ASSERT_TRUE(kvtest::waitUntil([&] { return tree.data(channelIndex(), kvTree::NameLimitRole).toInt() == 16; },
