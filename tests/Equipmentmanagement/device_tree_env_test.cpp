@@ -269,3 +269,28 @@ TEST_F(DeviceTreeEnvTest, a_media_port_device_gets_the_renamed_channels_name_in_
     void *handle = device->m_conn->m_devHandle;
     EXPECT_TRUE(kvtest::waitUntil([&] { return !kvDevWrap::getDevWrap()->isExecutingTask(handle); }, kWaitMs));
 }
+
+TEST_F(DeviceTreeEnvTest, the_face_picture_tree_lists_the_devices_face_libraries)
+{
+    device->CreateConnection(); // as a stored device gets it: the ability object
+    ASSERT_NE(device->m_paramWrap, nullptr);
+    QJsonObject login{{QStringLiteral("support_face_config"), true}};
+    device->m_paramWrap->init(4, login, 0, true);
+    device->m_logined = true;
+    device->m_faceGroups = {{1, QJsonObject{{QStringLiteral("Id"), 1}, {QStringLiteral("Name"), QStringLiteral("Staff")}}},
+                            {2, QJsonObject{{QStringLiteral("Id"), 2}, {QStringLiteral("Name"), QStringLiteral("Stranger")}}},
+                            {4, QJsonObject{{QStringLiteral("Id"), 4}, {QStringLiteral("Name"), QStringLiteral("Block")}}},
+                            {9, QJsonObject{{QStringLiteral("Id"), 9}, {QStringLiteral("Name"), QStringLiteral("Guests")}}}};
+    const int before = tree.rowCount();
+    tree.initFaceDevModel();
+    ASSERT_EQ(tree.rowCount(), before + 1);
+    const QModelIndex faceGroup = tree.index(before, 0);
+    EXPECT_EQ(tree.data(faceGroup, Qt::DisplayRole).toString(), QStringLiteral("front"));
+    QStringList entries;
+    for (int r = 0; r < tree.rowCount(faceGroup); ++r)
+        entries << tree.data(tree.index(r, 0, faceGroup), Qt::DisplayRole).toString();
+    // The captured faces first, then the libraries by key; strangers and key 4 have none.
+    EXPECT_EQ(entries, (QStringList{T(913), QStringLiteral("Staff"), QStringLiteral("Guests")}));
+    tree.delFaceDevModel();
+    EXPECT_EQ(tree.rowCount(), before);
+}
