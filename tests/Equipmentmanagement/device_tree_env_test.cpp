@@ -182,15 +182,22 @@ TEST_F(DeviceTreeEnvTest, the_device_group_takes_the_devices_abilities_and_its_c
     tree.updateChStates(device.get(), -1, false, 0);
     EXPECT_TRUE(channel->getOnline());
 
-    // Logged out by the user (1) or lost (2): offline either way.
-    for (int state : {1, 2, 0}) {
-        SCOPED_TRACE(state);
-        device->m_logined = state == 0;
-        device->m_loginResult = state;
+    // Logged out by the user (1) or lost (2): offline either way; a channel
+    // shown live stays "offline and playing" (3) only when the link was lost.
+    struct Case {
+        int state;
+        int statusAfter;
+    };
+    for (const Case &c : {Case{1, 0}, Case{2, 3}, Case{0, 1}}) {
+        SCOPED_TRACE(c.state);
+        channel->setPreviewStatus(c.state == 0 ? 0 : 2, false); // 2: online and playing
+        device->m_logined = c.state == 0;
+        device->m_loginResult = c.state;
         tree.updateGrpIconStatusForDev(device.get());
         tree.updateChStates(device.get(), -1, false, 0);
-        EXPECT_EQ(group->getStatus(), state == 0 ? 0 : 1);
-        EXPECT_EQ(channel->getOnline(), state == 0);
+        EXPECT_EQ(group->getStatus(), c.state == 0 ? 0 : 1);
+        EXPECT_EQ(channel->getOnline(), c.state == 0);
+        EXPECT_EQ(channel->getPreviewStatus(), c.statusAfter);
     }
 }
 
