@@ -14,6 +14,7 @@
 #include "kvDevTableModel.h"
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
+#include "kvTreeModelProxy.h"
 
 #include <QJsonArray>
 #include <QMutex>
@@ -300,4 +301,55 @@ TEST_F(DeviceTreeEnvTest, the_face_picture_tree_lists_the_devices_face_libraries
     EXPECT_EQ(entries, (QStringList{T(913), QStringLiteral("Staff"), QStringLiteral("Guests")}));
     tree.delFaceDevModel();
     EXPECT_EQ(tree.rowCount(), before);
+}
+
+namespace {
+// Names of every row a proxy shows, depth first.
+void collectShown(const QAbstractItemModel &m, const QModelIndex &parent, QStringList &out)
+{
+    for (int row = 0; row < m.rowCount(parent); ++row) {
+        const QModelIndex i = m.index(row, 0, parent);
+        out << i.data().toString();
+        collectShown(m, i, out);
+    }
+}
+} // namespace
+
+TEST_F(DeviceTreeEnvTest, the_ai_pages_device_trees_show_the_device_by_the_abilities_it_reports)
+{
+    device->m_logined = true;
+    device->m_loginResult = 0;
+    device->m_realProtocol = 0; // HTTP
+    struct Case {
+        kvTreeModelProxy::rexType kind;
+        bool DeviceIteminfo::*ability;
+    };
+    const Case cases[] = {{kvTreeModelProxy::rexCrossCount, &DeviceIteminfo::m_supportAiCC},
+                          {kvTreeModelProxy::rexLicensePlate, &DeviceIteminfo::m_supportPlate}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        kvTreeModelProxy proxy(false);
+        proxy.setSourceModel(&tree);
+        proxy.setRexType(c.kind);
+        for (bool able : {false, true}) {
+            device->m_supportAiCC = device->m_supportPlate = false;
+            device.get()->*(c.ability) = able;
+            tree.updateGrpIconStatusForDev(device.get());
+            proxy.update();
+            QStringList shown;
+            collectShown(proxy, QModelIndex(), shown);
+            EXPECT_EQ(shown.contains(QStringLiteral("front")), able) << shown.join(QLatin1Char(',')).toStdString();
+        }
+    }
+    // A licence-plate device reached over the media port has no plate page.
+    device->m_supportPlate = true;
+    device->m_realProtocol = 2;
+    tree.updateGrpIconStatusForDev(device.get());
+    kvTreeModelProxy proxy(false);
+    proxy.setSourceModel(&tree);
+    proxy.setRexType(kvTreeModelProxy::rexLicensePlate);
+    proxy.update();
+    QStringList shown;
+    collectShown(proxy, QModelIndex(), shown);
+    EXPECT_FALSE(shown.contains(QStringLiteral("front")));
 }
