@@ -303,18 +303,6 @@ TEST_F(DeviceTreeEnvTest, the_face_picture_tree_lists_the_devices_face_libraries
     EXPECT_EQ(tree.rowCount(), before);
 }
 
-namespace {
-// Names of every row a proxy shows, depth first.
-void collectShown(const QAbstractItemModel &m, const QModelIndex &parent, QStringList &out)
-{
-    for (int row = 0; row < m.rowCount(parent); ++row) {
-        const QModelIndex i = m.index(row, 0, parent);
-        out << i.data().toString();
-        collectShown(m, i, out);
-    }
-}
-} // namespace
-
 TEST_F(DeviceTreeEnvTest, the_ai_pages_device_trees_show_the_device_by_the_abilities_it_reports)
 {
     device->m_logined = true;
@@ -336,9 +324,7 @@ TEST_F(DeviceTreeEnvTest, the_ai_pages_device_trees_show_the_device_by_the_abili
             device.get()->*(c.ability) = able;
             tree.updateGrpIconStatusForDev(device.get());
             proxy.update();
-            QStringList shown;
-            collectShown(proxy, QModelIndex(), shown);
-            EXPECT_EQ(shown.contains(QStringLiteral("front")), able) << shown.join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(proxy.mapFromSource(tree.getModelIndex(group)).isValid(), able);
         }
     }
     // A licence-plate device reached over the media port has no plate page.
@@ -349,7 +335,5 @@ TEST_F(DeviceTreeEnvTest, the_ai_pages_device_trees_show_the_device_by_the_abili
     proxy.setSourceModel(&tree);
     proxy.setRexType(kvTreeModelProxy::rexLicensePlate);
     proxy.update();
-    QStringList shown;
-    collectShown(proxy, QModelIndex(), shown);
-    EXPECT_FALSE(shown.contains(QStringLiteral("front")));
+    EXPECT_FALSE(proxy.mapFromSource(tree.getModelIndex(group)).isValid());
 }
