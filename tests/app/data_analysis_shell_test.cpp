@@ -8,8 +8,12 @@
 #include "DeviceIteminfo.h"
 #include "KvAppAttendanceScene.h"
 #include "KvAppDataAnalysis.h"
+#include "KvAppDeviceHooks.h"
 #include "KvAttendance.h"
 #include "KvAttendanceRecordOrCalculation.h"
+#include "KvDeviceTreeEnv.h"
+#include "KvEquipmentModel.h"
+#include "KvEquipmentModelHooks.h"
 #include "KvShellServices.h"
 #include "KvShownMessage.h"
 #include "KvTestSupport.h"
@@ -20,6 +24,11 @@
 #include "kvAISceneScreen.h"
 #include "kvAttendanceDataAnalysis.h"
 #include "kvDataAnalysis.h"
+#include "kvDataAnalysisHeatMap.h"
+#include "KvTreeView.h"
+#include "kvGroupData.h"
+#include "kvTreeModel.h"
+#include "kvTreeModelProxy.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -131,4 +140,77 @@ TEST_F(DataAnalysisShell, the_attendance_scene_shows_its_display_bars_only_while
     EXPECT_TRUE(scene->preview()->displayBarFlag());
 }
 
+} // namespace
+
+namespace {
+// The analysis pages list the devices the tree's filters let through, from
+// the marks the device object sets on its group through start-up's hooks.
+TEST(DataAnalysisDeviceTree, the_heat_map_page_lists_an_http_device_once_its_login_information_arrives)
+{
+    shelltest::useTestInstall();
+    KvEquipmentModelHooks::install();
+    KvDeviceTreeEnv::install();
+    Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
+        auto *model = new kvTreeModel(parent);
+        return Model_ServiceLocator::TreeModelParts{model, model, model};
+    });
+    KvAppDeviceHooks hooks;
+    DeviceIteminfo::setHooks(&hooks);
+    {
+        Model_ServiceLocator services;
+        services.createServices();
+        KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
+        kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+        ASSERT_NE(devices, nullptr);
+        ASSERT_NE(tree, nullptr);
+        auto *device = new DeviceIteminfo(devices); // the model's, as loaded devices are
+        KvDeviceRecord record;
+        record.m_id = 601;
+        record.m_groupId = 20;
+        record.m_name = QStringLiteral("Shop camera");
+        device->setStored(record);
+        devices->addDeviceInfo(device, false);
+        auto *root = new kvGroupData();
+        root->setID(1);
+        root->setTreeItemName(QStringLiteral("Devices"));
+        root->setTreeItemType(kvTree::DeviceRoot);
+        tree->addGroup(root, false);
+        tree->InitRootChild(root);
+        auto *group = new kvGroupData();
+        group->setID(20);
+        group->setParentID(1);
+        group->setTreeItemName(QStringLiteral("Shop camera"));
+        group->setTreeItemType(kvTree::Group);
+        tree->addGroup(group, false);
+
+        kvDataAnalysisHeatMap page(nullptr, tree);
+        auto *view = page.findChild<KvTreeView *>();
+        ASSERT_NE(view, nullptr);
+        auto *proxy = qobject_cast<kvTreeModelProxy *>(view->model());
+        ASSERT_NE(proxy, nullptr);
+        auto listed = [&] {
+            proxy->update();
+            return proxy->mapFromSource(tree->getModelIndex(group)).isValid();
+        };
+
+        // Logged in and able to make heat maps, but its login information has not come.
+        device->m_logined = true;
+        device->m_loginResult = 0;
+        device->m_supportHeatMap = true;
+        tree->updateGrpIconStatusForDev(device);
+        EXPECT_FALSE(listed());
+        // The HTTP API's login information marks the group: the page lists it.
+        device->updateLoginInfo(QJsonObject{{QStringLiteral("info"),
+                                             QJsonObject{{QStringLiteral("isApiDev"), true},
+                                                         {QStringLiteral("protocol"), QStringLiteral("http")},
+                                                         {QStringLiteral("real_port"), 80}}}});
+        EXPECT_TRUE(listed());
+        // A logout takes the mark (and the device) away again.
+        device->logout(false, false, false, true);
+        tree->updateGrpIconStatusForDev(device);
+        EXPECT_FALSE(listed());
+    }
+    DeviceIteminfo::setHooks(nullptr);
+    Model_ServiceLocator::setTreeModelMaker(nullptr);
+}
 } // namespace
