@@ -11,14 +11,12 @@
 #include "KvAppDeviceHooks.h"
 #include "KvAttendance.h"
 #include "KvAttendanceRecordOrCalculation.h"
-#include "KvDeviceTreeEnv.h"
-#include "KvEquipmentModel.h"
-#include "KvEquipmentModelHooks.h"
 #include "KvShellServices.h"
 #include "KvShownMessage.h"
 #include "KvTestSupport.h"
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
+#include "ShellDeviceTree.h"
 #include "ShellTestInstall.h"
 #include "kvAISceneAttendance.h"
 #include "kvAISceneScreen.h"
@@ -26,8 +24,6 @@
 #include "kvDataAnalysis.h"
 #include "kvDataAnalysisHeatMap.h"
 #include "KvTreeView.h"
-#include "kvGroupData.h"
-#include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
 
 #include <QPushButton>
@@ -148,40 +144,19 @@ namespace {
 TEST(DataAnalysisDeviceTree, the_heat_map_page_lists_an_http_device_once_its_login_information_arrives)
 {
     shelltest::useTestInstall();
-    KvEquipmentModelHooks::install();
-    KvDeviceTreeEnv::install();
-    Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
-        auto *model = new kvTreeModel(parent);
-        return Model_ServiceLocator::TreeModelParts{model, model, model};
-    });
     KvAppDeviceHooks hooks;
     DeviceIteminfo::setHooks(&hooks);
+    struct HooksReset {
+        ~HooksReset() { DeviceIteminfo::setHooks(nullptr); }
+    } hooksReset;
     {
-        Model_ServiceLocator services;
-        services.createServices();
-        KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
-        kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
-        ASSERT_NE(devices, nullptr);
+        shelltest::DeviceTree models;
+        ASSERT_NE(models.devices(), nullptr);
+        kvTreeModel *tree = models.tree();
         ASSERT_NE(tree, nullptr);
-        auto *device = new DeviceIteminfo(devices); // the model's, as loaded devices are
-        KvDeviceRecord record;
-        record.m_id = 601;
-        record.m_groupId = 20;
-        record.m_name = QStringLiteral("Shop camera");
-        device->setStored(record);
-        devices->addDeviceInfo(device, false);
-        auto *root = new kvGroupData();
-        root->setID(1);
-        root->setTreeItemName(QStringLiteral("Devices"));
-        root->setTreeItemType(kvTree::DeviceRoot);
-        tree->addGroup(root, false);
-        tree->InitRootChild(root);
-        auto *group = new kvGroupData();
-        group->setID(20);
-        group->setParentID(1);
-        group->setTreeItemName(QStringLiteral("Shop camera"));
-        group->setTreeItemType(kvTree::Group);
-        tree->addGroup(group, false);
+        DeviceIteminfo *device = models.device(601, 20, QStringLiteral("Shop camera"));
+        models.group(1, 0, QStringLiteral("Devices"), kvTree::DeviceRoot);
+        kvGroupData *group = models.group(20, 1, QStringLiteral("Shop camera"), kvTree::Group);
 
         kvDataAnalysisHeatMap page(nullptr, tree);
         auto *view = page.findChild<KvTreeView *>();
@@ -210,7 +185,5 @@ TEST(DataAnalysisDeviceTree, the_heat_map_page_lists_an_http_device_once_its_log
         tree->updateGrpIconStatusForDev(device);
         EXPECT_FALSE(listed());
     }
-    DeviceIteminfo::setHooks(nullptr);
-    Model_ServiceLocator::setTreeModelMaker(nullptr);
 }
 } // namespace
