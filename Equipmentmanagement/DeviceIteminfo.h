@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -442,6 +443,8 @@ public:
     void queryChName(bool fromDevice);
     void updateChNameByDev();
     void setChname(QList<kvChannelData *> channels);
+    // The channels still alive of m_renameChannels.
+    QList<kvChannelData *> renameChannels() const;
     void analyzeChnNameInfo(QJsonObject reply, int status);
     void SetChnNameInfo(QJsonObject reply, int status);
     void querydevchinfo(QJsonObject body, bool forPage);
@@ -597,7 +600,8 @@ signals:
 public:
     // Channels and names.
     QList<kvChannelData *> m_treeChannels;
-    QList<kvChannelData *> m_renameChannels;
+    // Watched: a channel deleted before the device answers is skipped.
+    QList<QPointer<kvChannelData>> m_renameChannels;
     bool m_osdPageRequest = false;
     quint64 m_wirelessMask = 0;
     int m_wirelessNum = 0;

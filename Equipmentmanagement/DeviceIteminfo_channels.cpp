@@ -296,6 +296,15 @@ void DeviceIteminfo::updateChNameByDev()
     applyChannelNames(m_nameChannels, changed);
 }
 
+QList<kvChannelData *> DeviceIteminfo::renameChannels() const
+{
+    QList<kvChannelData *> out;
+    for (const QPointer<kvChannelData> &channel : m_renameChannels)
+        if (channel)
+            out.append(channel.data());
+    return out;
+}
+
 void DeviceIteminfo::setChname(QList<kvChannelData *> channels)
 {
     if (!m_conn)
@@ -366,7 +375,7 @@ void DeviceIteminfo::SetChnNameInfo(QJsonObject reply, int status)
     for (auto it = m_chNameInfo.constBegin(); it != m_chNameInfo.constEnd(); ++it)
         names.insert(it.key(), osdName(it.key(), it.value().toObject()));
     bool changed = false;
-    for (kvChannelData *channel : qAsConst(m_renameChannels)) {
+    for (kvChannelData *channel : renameChannels()) {
         const QString key = getBoardChName(int(channel->getNO()));
         const auto found = names.find(key);
         if (found == names.end() || found.value() == channel->itemName())

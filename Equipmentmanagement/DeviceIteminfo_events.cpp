@@ -69,7 +69,7 @@ void DeviceIteminfo::customEvent(QEvent *event)
                 qDebug() << "chinfo :" << m_chNameDoc.toJson(QJsonDocument::Compact);
                 updateChNameByDev();
             } else {
-                setChname(QList<kvChannelData *>(m_nameChannels));
+                setChname(renameChannels());
             }
         } else {
             handleDeviceInformation(text);

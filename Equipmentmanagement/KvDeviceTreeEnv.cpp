@@ -7,9 +7,13 @@
 #include "KvEquipmentModel.h"
 #include "KvEquipmentTable.h"
 #include "Model_ServiceLocator.h"
+#include "kvChannelData.h"
+#include "kvDevTableModel.h"
 
 #include <QTimer>
+#include <QJsonObject>
 #include <algorithm>
+#include <climits>
 
 namespace {
 KvEquipmentModel *s_model = nullptr;
@@ -145,6 +149,26 @@ bool KvDeviceTreeEnv::isP2pLogin(const DeviceIteminfo *dev)
     return dev && dev->stored().m_loginType >= 1 && dev->stored().m_loginType <= 12;
 }
 
+int KvDeviceTreeEnv::loginState(const DeviceIteminfo *dev)
+{
+    return dev ? dev->m_loginResult : kvTreeEnv::loginState(dev);
+}
+
+QString KvDeviceTreeEnv::loginStatusText(const DeviceIteminfo *dev)
+{
+    return dev ? dev->getDevLoginStatus() : QString();
+}
+
+int KvDeviceTreeEnv::nameMax(const DeviceIteminfo *dev, int no)
+{
+    return dev ? const_cast<DeviceIteminfo *>(dev)->getNameMax(no) : kvTreeEnv::nameMax(dev, no);
+}
+
+int KvDeviceTreeEnv::realProtocol(const DeviceIteminfo *dev)
+{
+    return dev ? dev->m_realProtocol : kvTreeEnv::realProtocol(dev);
+}
+
 KvDevParamWrap *KvDeviceTreeEnv::paramWrap(const DeviceIteminfo *dev)
 {
     return dev ? dev->findChild<KvDevParamWrap *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -158,9 +182,54 @@ QObject *KvDeviceTreeEnv::deviceObject(DeviceIteminfo *dev)
 kvTreeEnv::Abilities KvDeviceTreeEnv::abilities(const DeviceIteminfo *dev)
 {
     Abilities a;
-    if (dev)
-        a.face = dev->stored().m_supportFaceOp;
+    if (!dev)
+        return a;
+    a.face = dev->stored().m_supportFaceOp;
+    a.humanVehicle = dev->m_supportHumanVehicleSearch;
+    a.heatMap = dev->m_supportHeatMap;
+    a.crossCount = dev->m_supportAiCC;
+    a.plate = dev->m_supportPlate;
     return a;
+}
+
+QMap<int, QJsonObject> KvDeviceTreeEnv::faceLibraries(const DeviceIteminfo *dev)
+{
+    QMap<int, QJsonObject> out;
+    if (!dev)
+        return out;
+    for (auto it = dev->m_faceGroups.cbegin(); it != dev->m_faceGroups.cend(); ++it)
+        if (it.key() >= INT_MIN && it.key() <= INT_MAX)
+            out.insert(int(it.key()), it.value());
+    return out;
+}
+
+bool KvDeviceTreeEnv::hasOpenStream(DeviceIteminfo *dev, quint64 no)
+{
+    bool inUse = false;
+    if (dev)
+        dev->delChannel(no, inUse);
+    return inUse;
+}
+
+void KvDeviceTreeEnv::releaseChannel(DeviceIteminfo *dev, quint64 no)
+{
+    bool release = true;
+    if (dev)
+        dev->delChannel(no, release);
+}
+
+void KvDeviceTreeEnv::renameOnDevice(DeviceIteminfo *dev, kvChannelData *channel)
+{
+    if (!dev || !channel)
+        return;
+    dev->m_renameChannels = {channel};
+    dev->queryChName(false);
+}
+
+void KvDeviceTreeEnv::dropDeviceTableChannel(kvChannelData *channel)
+{
+    if (kvDevTableModel *table = kvDevTableModel::getDevTableModel())
+        table->delChnbydev(channel);
 }
 
 bool KvDeviceTreeEnv::insertDeviceRow(DeviceIteminfo *dev, kvDataBase *db)

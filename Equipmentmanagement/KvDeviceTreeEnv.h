@@ -37,9 +37,24 @@ public:
     quint64 analogChannelCount(const DeviceIteminfo *dev) override;
     bool isOnlineDev(const DeviceIteminfo *dev) override;
     bool isP2pLogin(const DeviceIteminfo *dev) override;
+    // 0 logged in, 1 logged out by the user, 2 failed or lost.
+    int loginState(const DeviceIteminfo *dev) override;
+    QString loginStatusText(const DeviceIteminfo *dev) override;
+    int nameMax(const DeviceIteminfo *dev, int no) override;
+    int realProtocol(const DeviceIteminfo *dev) override;
     KvDevParamWrap *paramWrap(const DeviceIteminfo *dev) override;
     QObject *deviceObject(DeviceIteminfo *dev) override;
     Abilities abilities(const DeviceIteminfo *dev) override;
+    QMap<int, QJsonObject> faceLibraries(const DeviceIteminfo *dev) override;
+    // Through the device's session: the live-view and remote-playback
+    // sessions it holds, and the notice that makes pages close a channel.
+    bool hasOpenStream(DeviceIteminfo *dev, quint64 no) override;
+    void releaseChannel(DeviceIteminfo *dev, quint64 no) override;
+    // The renamed channel alone is written; the device's answer to the name
+    // query carries it out.
+    void renameOnDevice(DeviceIteminfo *dev, kvChannelData *channel) override;
+    // The device group page's channel table loses the deleted placement.
+    void dropDeviceTableChannel(kvChannelData *channel) override;
     bool insertDeviceRow(DeviceIteminfo *dev, kvDataBase *db) override;
     // Default alarm linkage rows of imported channels: the device hooks' writer.
     void addAlarmConfigRows(kvDataBase *db, const QList<kvChannelData *> &channels) override;

@@ -82,14 +82,14 @@ void KvAppDeviceHooks::setGroupHttpApiMark(quint64 groupId, bool on)
 {
     if (kvTreeModel *t = tree())
         if (kvGroupData *group = t->getGroupByGrpID(groupId))
-            group->httpApiDevice = on;
+            group->loginInfoKnown = on;
 }
 
 void KvAppDeviceHooks::setGroupSingleCamera(quint64 groupId)
 {
     if (kvTreeModel *t = tree())
         if (kvGroupData *group = t->getGroupByGrpID(groupId))
-            group->singleCamera = true;
+            group->lineDeviceLoggedIn = true;
 }
 
 QObject *KvAppDeviceHooks::p2pHelperWatcher()

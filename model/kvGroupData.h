@@ -49,15 +49,14 @@ public:
     bool humanVehicleCapable = false;
     bool heatMapCapable = false;
     bool crossCountCapable = false;
+    // Set by the device object and read by the tree filters: its login
+    // information has arrived over the HTTP API (cleared at logout); it is a
+    // single camera of the line's own protocol that logged in.
     bool loginInfoKnown = false;
     bool lineDeviceLoggedIn = false;
     bool plateCapable = false;
     // Set by the live view page to show or hide the group's channels.
     bool channelsShown = true;
-    // Set by the device object: the group's device speaks the HTTP API; the
-    // group holds a single camera. Read by the tree filters.
-    bool httpApiDevice = false;
-    bool singleCamera = false;
 
 private:
     QIcon m_icon;

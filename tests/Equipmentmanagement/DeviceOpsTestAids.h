@@ -43,6 +43,28 @@ inline bool textWithArgument(int id) { return id == 554 || id == 555 || id == 55
 inline void loadNumberedTexts() { kvtest::loadNumberedTexts(textWithArgument); }
 
 inline QString T(int id) { return QStringLiteral("T%1").arg(id); }
+
+// An OSD reply ("/API/ChannelConfig/OSD/Get") with the given channel information.
+inline QJsonObject osdReply(const QJsonObject &info)
+{
+    return QJsonObject{{QStringLiteral("result"), QStringLiteral("success")},
+                       {QStringLiteral("data"), QJsonObject{{QStringLiteral("channel_info"), info}}}};
+}
+
+// One channel's OSD entry naming it.
+inline QJsonObject osdName(const QString &text)
+{
+    return QJsonObject{{QStringLiteral("name"), QJsonObject{{QStringLiteral("text"), text}}}};
+}
+
+// An OSD range reply ("/API/ChannelConfig/OSD/Range") whose CH1 holds items.
+inline QJsonObject nameRangeReply(const QJsonObject &items)
+{
+    const QJsonObject ch1{{QStringLiteral("CH1"), QJsonObject{{QStringLiteral("items"), items}}}};
+    return QJsonObject{
+        {QStringLiteral("result"), QStringLiteral("success")},
+        {QStringLiteral("data"), QJsonObject{{QStringLiteral("channel_info"), QJsonObject{{QStringLiteral("items"), ch1}}}}}};
+}
 inline QString T(int id, const QString &argument) { return QStringLiteral("T%1 %2").arg(id).arg(argument); }
 
 struct RecordingDialogs : KvDeviceDialogs {

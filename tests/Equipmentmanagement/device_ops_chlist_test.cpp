@@ -19,15 +19,6 @@ protected:
         KvAppSettingItemBase::settings()->remove(QStringLiteral("gen/liveDefaultStream"));
         DeviceOpsTest::TearDown();
     }
-    static QJsonObject osdReply(const QJsonObject &info)
-    {
-        return QJsonObject{{QStringLiteral("result"), QStringLiteral("success")},
-                           {QStringLiteral("data"), QJsonObject{{QStringLiteral("channel_info"), info}}}};
-    }
-    static QJsonObject osdName(const QString &text)
-    {
-        return QJsonObject{{QStringLiteral("name"), QJsonObject{{QStringLiteral("text"), text}}}};
-    }
 };
 
 TEST_F(DeviceChannelListTest, direct_login_makes_the_device_channels_with_default_names_and_stream)
@@ -269,15 +260,8 @@ TEST_F(DeviceTreeChannelTest, name_range_cuts_long_tree_names_in_memory)
     node->setNO(0);
     node->setTreeItemName(QStringLiteral("a very long channel name"));
     tree.nodes << node;
-    const QJsonObject range{
-        {QStringLiteral("result"), QStringLiteral("success")},
-        {QStringLiteral("data"),
-         QJsonObject{{QStringLiteral("channel_info"),
-                      QJsonObject{{QStringLiteral("items"),
-                                   QJsonObject{{QStringLiteral("CH1"),
-                                                QJsonObject{{QStringLiteral("items"),
-                                                             QJsonObject{{QStringLiteral("channel_name"),
-                                                                          QJsonObject{{QStringLiteral("max_len"), 6}}}}}}}}}}}}}};
+    const QJsonObject range = nameRangeReply(
+        QJsonObject{{QStringLiteral("channel_name"), QJsonObject{{QStringLiteral("max_len"), 6}}}});
     device->recHttpResp(237, range, 0);
     EXPECT_EQ(node->itemName(), QStringLiteral("a very"));
 }

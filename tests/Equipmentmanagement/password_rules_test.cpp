@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kDevicePublic[] = "0YjhC+l05E15UwZsHPPqiwr4GH7Su43ah+hrWVqVzv2c=";
+const char kRulesDevicePublic[] = "0YjhC+l05E15UwZsHPPqiwr4GH7Su43ah+hrWVqVzv2c=";
 
 class PasswordRules : public ::testing::Test {
 protected:
@@ -185,7 +185,7 @@ TEST_F(PasswordRules, reset_copy_and_new_key_pair)
 {
     PSW_Vertify_info info;
     info.setPswObj(json(kRules816));
-    info.setPublicKeyAndSeq(kDevicePublic, 5);
+    info.setPublicKeyAndSeq(kRulesDevicePublic, 5);
     const std::string own = info.getMypbk();
     PSW_Vertify_info copy(info);
     EXPECT_NE(copy.getMypbk(), own);
@@ -203,7 +203,7 @@ TEST_F(PasswordRules, failed_encryption_never_returns_an_earlier_cipher)
 {
     PSW_Vertify_info info;
     EXPECT_TRUE(info.setPassWord(QStringLiteral("abcdefgh1")).isEmpty()); // no device key
-    info.setPublicKeyAndSeq(kDevicePublic, 1);
+    info.setPublicKeyAndSeq(kRulesDevicePublic, 1);
     const QString first = info.setPassWord(QStringLiteral("abcdefgh1"));
     EXPECT_EQ(first.size(), 1 + 4 * ((9 + 28 + 2) / 3));
     EXPECT_NE(info.setPassWord(QStringLiteral("abcdefgh1")), first);

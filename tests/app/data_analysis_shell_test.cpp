@@ -8,6 +8,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAppAttendanceScene.h"
 #include "KvAppDataAnalysis.h"
+#include "KvAppDeviceHooks.h"
 #include "KvAttendance.h"
 #include "KvAttendanceRecordOrCalculation.h"
 #include "KvShellServices.h"
@@ -15,11 +16,15 @@
 #include "KvTestSupport.h"
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
+#include "ShellDeviceTree.h"
 #include "ShellTestInstall.h"
 #include "kvAISceneAttendance.h"
 #include "kvAISceneScreen.h"
 #include "kvAttendanceDataAnalysis.h"
 #include "kvDataAnalysis.h"
+#include "kvDataAnalysisHeatMap.h"
+#include "KvTreeView.h"
+#include "kvTreeModelProxy.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -131,4 +136,54 @@ TEST_F(DataAnalysisShell, the_attendance_scene_shows_its_display_bars_only_while
     EXPECT_TRUE(scene->preview()->displayBarFlag());
 }
 
+} // namespace
+
+namespace {
+// The analysis pages list the devices the tree's filters let through, from
+// the marks the device object sets on its group through start-up's hooks.
+TEST(DataAnalysisDeviceTree, the_heat_map_page_lists_an_http_device_once_its_login_information_arrives)
+{
+    shelltest::useTestInstall();
+    KvAppDeviceHooks hooks;
+    DeviceIteminfo::setHooks(&hooks);
+    struct HooksReset {
+        ~HooksReset() { DeviceIteminfo::setHooks(nullptr); }
+    } hooksReset;
+    {
+        shelltest::DeviceTree models;
+        ASSERT_NE(models.devices(), nullptr);
+        kvTreeModel *tree = models.tree();
+        ASSERT_NE(tree, nullptr);
+        DeviceIteminfo *device = models.device(601, 20, QStringLiteral("Shop camera"));
+        models.group(1, 0, QStringLiteral("Devices"), kvTree::DeviceRoot);
+        kvGroupData *group = models.group(20, 1, QStringLiteral("Shop camera"), kvTree::Group);
+
+        kvDataAnalysisHeatMap page(nullptr, tree);
+        auto *view = page.findChild<KvTreeView *>();
+        ASSERT_NE(view, nullptr);
+        auto *proxy = qobject_cast<kvTreeModelProxy *>(view->model());
+        ASSERT_NE(proxy, nullptr);
+        auto listed = [&] {
+            proxy->update();
+            return proxy->mapFromSource(tree->getModelIndex(group)).isValid();
+        };
+
+        // Logged in and able to make heat maps, but its login information has not come.
+        device->m_logined = true;
+        device->m_loginResult = 0;
+        device->m_supportHeatMap = true;
+        tree->updateGrpIconStatusForDev(device);
+        EXPECT_FALSE(listed());
+        // The HTTP API's login information marks the group: the page lists it.
+        device->updateLoginInfo(QJsonObject{{QStringLiteral("info"),
+                                             QJsonObject{{QStringLiteral("isApiDev"), true},
+                                                         {QStringLiteral("protocol"), QStringLiteral("http")},
+                                                         {QStringLiteral("real_port"), 80}}}});
+        EXPECT_TRUE(listed());
+        // A logout takes the mark (and the device) away again.
+        device->logout(false, false, false, true);
+        tree->updateGrpIconStatusForDev(device);
+        EXPECT_FALSE(listed());
+    }
+}
 } // namespace

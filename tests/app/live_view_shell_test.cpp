@@ -18,6 +18,7 @@
 #include "KvPreview.h"
 #include "KvShellServices.h"
 #include "KvTestSupport.h"
+#include "ShellDeviceTree.h"
 #include "ShellTestInstall.h"
 #include "KvThemeResources.h"
 #include "KvVideoScreen.h"
@@ -162,41 +163,14 @@ TEST_F(LiveViewShell, the_panel_buttons_act_on_the_device_selected_in_the_tree)
 {
     Model_MsgHelper helper;
     Model_MsgHelper::setInstance(&helper);
-    // As start-up makes the device and tree models.
-    KvEquipmentModelHooks::install();
-    KvDeviceTreeEnv::install();
-    Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
-        auto *model = new kvTreeModel(parent);
-        return Model_ServiceLocator::TreeModelParts{model, model, model};
-    });
     {
-        Model_ServiceLocator services;
-        services.createServices();
-        KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
-        kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
-        ASSERT_NE(devices, nullptr);
+        shelltest::DeviceTree models; // as start-up makes the device and tree models
+        kvTreeModel *tree = models.tree();
+        ASSERT_NE(models.devices(), nullptr);
         ASSERT_NE(tree, nullptr);
-        auto *device = new DeviceIteminfo();
-        KvDeviceRecord record;
-        record.m_id = 501;
-        record.m_groupId = 10;
-        record.m_name = QStringLiteral("Lobby NVR");
-        device->setStored(record);
-        devices->addDeviceInfo(device, false);
-        auto group = [tree](quint64 id, quint64 parent, const char *name, int itemType) {
-            auto *g = new kvGroupData();
-            g->setID(id);
-            g->setParentID(parent);
-            g->setTreeItemName(QLatin1String(name));
-            g->setGroupType(1);
-            g->setTreeItemType(itemType);
-            tree->addGroup(g, false);
-            if (itemType == kvTree::DeviceRoot)
-                tree->InitRootChild(g);
-            return g;
-        };
-        group(1, 0, "Devices", kvTree::DeviceRoot);
-        kvGroupData *lobby = group(10, 1, "Lobby NVR", kvTree::Group);
+        DeviceIteminfo *device = models.device(501, 10, QStringLiteral("Lobby NVR"));
+        models.group(1, 0, QStringLiteral("Devices"), kvTree::DeviceRoot);
+        kvGroupData *lobby = models.group(10, 1, QStringLiteral("Lobby NVR"), kvTree::Group);
         auto *door = new kvChannelData();
         door->setID(100);
         door->setGroupID(10);
@@ -235,7 +209,6 @@ TEST_F(LiveViewShell, the_panel_buttons_act_on_the_device_selected_in_the_tree)
         emit view->clickGroup(lobby, PreviewTree::ShowAll);
         EXPECT_TRUE(shown());
     }
-    Model_ServiceLocator::setTreeModelMaker(nullptr);
     Model_MsgHelper::setInstance(nullptr);
 }
 

@@ -112,4 +112,28 @@ TEST_F(ChannelNamesE2e, a_rename_changes_only_the_name_field_of_that_channel)
     }
 }
 
+TEST_F(ChannelNamesE2e, a_client_rename_through_the_name_query_writes_only_the_channels_put_up_for_it)
+{
+    std::string error;
+    ASSERT_TRUE(store.load_file(devsim::fixture_path("params/ch_live.json"), &error)) << error;
+    device->queryChName(true);
+    ASSERT_TRUE(namesRead());
+    const std::vector<devsim::ParamStore::Record> before = store.records(kChannelDisplay);
+    const std::size_t sets = store.sets(kChannelDisplay).size();
+    // Channel 1 differs from the device too, but only channel 0 was renamed.
+    device->m_channels.at(0)->setTreeItemName(QStringLiteral("Gate"));
+    device->m_channels.at(1)->setTreeItemName(QStringLiteral("Yard"));
+    device->m_renameChannels = {device->m_channels.at(0)};
+    device->queryChName(false);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return store.sets(kChannelDisplay).size() > sets; }, kNamesWaitMs));
+    const std::vector<devsim::ParamStore::Record> after = store.records(kChannelDisplay);
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<uint8_t> expected = before[0];
+    std::fill(expected.begin() + std::ptrdiff_t(kShortName), expected.begin() + std::ptrdiff_t(kShortName + 40), 0);
+    const std::string gate = "Gate";
+    std::copy(gate.begin(), gate.end(), expected.begin() + std::ptrdiff_t(kShortName));
+    EXPECT_EQ(after[0], expected);
+    EXPECT_EQ(after[1], before[1]);
+}
+
 } // namespace
