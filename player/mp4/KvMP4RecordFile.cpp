@@ -69,7 +69,8 @@ bool demuxer::demuxer_init()
         const AVStream *st = ctx_->streams[i];
         if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
             video_index_ = int(i);
-            const int64_t ms = validTimeBase(st->time_base) && st->duration > 0 ? ticksToMs(st->duration, st->time_base) : 0;
+            const int64_t ms =
+                validTimeBase(st->time_base) && st->duration > 0 ? ticksToMs(st->duration, st->time_base) : 0;
             duration_ms_ = ms > 0 ? ms : 0;
         } else if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
             audio_index_ = int(i);
@@ -207,7 +208,8 @@ bool demuxer::SeekByTime(int64_t seconds)
         return false;
     }
     // A time the stream's units cannot hold has nothing to seek to.
-    const int64_t ts = av_rescale_q_rnd(seconds, AVRational{1, 1}, ctx_->streams[video_index_]->time_base, AV_ROUND_DOWN);
+    const AVRational tb = ctx_->streams[video_index_]->time_base;
+    const int64_t ts = av_rescale_q_rnd(seconds, AVRational{1, 1}, tb, AV_ROUND_DOWN);
     if (seconds < 0 || ts < 0)
         return false;
     return av_seek_frame(ctx_, video_index_, ts, AVSEEK_FLAG_BACKWARD) >= 0;
