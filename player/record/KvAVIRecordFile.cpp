@@ -131,9 +131,14 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
         if (si == video_index_) {
             const AVStream *st = ctx_->streams[si];
             ++video_count_;
-            const int fps = st->r_frame_rate.den > 0 ? st->r_frame_rate.num / st->r_frame_rate.den : 0;
-            // Below one frame per second the made-up times use one second per frame.
-            const uint64_t time = uint64_t(video_count_) * 1000 / uint64_t(fps > 0 ? fps : 1) * 1000;
+            // Frame n is at n frame durations, in whole milliseconds. The rate is
+            // taken exactly: a whole number of frames a second put the frames
+            // of a 29.97 fps file 3 % late. Without a rate, one second a frame.
+            const AVRational rate = st->r_frame_rate;
+            const int64_t ms = rate.num > 0 && rate.den > 0
+                                   ? av_rescale_rnd(int64_t(video_count_) * 1000, rate.den, rate.num, AV_ROUND_DOWN)
+                                   : int64_t(video_count_) * 1000;
+            const uint64_t time = uint64_t(ms) * 1000;
             if (size >= 40 && std::memcmp(pkt_->data + size - 40, "KvFm", 4) == 0) {
                 std::memcpy(&h, pkt_->data + size - 40, 40);
                 h.FrameSize = uint32_t(size - 40);

@@ -145,6 +145,40 @@ TEST(AviGeneralReader, reads_an_ffmpeg_made_file_with_each_codec_kept)
     }
 }
 
+TEST(AviGeneralReader, frame_times_follow_the_files_exact_frame_rate)
+{
+    // Frame n (from 1) is at n frame durations, in whole milliseconds, also at
+    // rates that are not whole frames a second.
+    ffmpeg_load::LoadDll(nullptr);
+    struct Case {
+        const char *rate;
+        int64_t num, den;
+    };
+    for (const Case &c : {Case{"30000/1001", 30000, 1001}, Case{"25", 25, 1}, Case{"12.5", 25, 2}}) {
+        SCOPED_TRACE(c.rate);
+        const std::string path = tempPath(std::string("rate_") + std::to_string(c.num) + ".avi");
+        int status = 0;
+        run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=" + std::string(c.rate) +
+                " -frames:v 120 -c:v mjpeg -q:v 5 -pix_fmt yuvj420p " + path,
+            &status);
+        ASSERT_EQ(status, 0);
+        CKvAVIRecordFile rf;
+        ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+        ASSERT_TRUE(rf.usesGeneralReader());
+        std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+        int64_t n = 0;
+        int size = int(buf.size());
+        while (rf.ReadFrame(buf.data(), size) == 0) {
+            ++n;
+            EXPECT_EQ(reinterpret_cast<KvFrameHead *>(buf.data())->time_stamp,
+                      uint64_t(n * 1000 * c.den / c.num * 1000))
+                << n;
+            size = int(buf.size());
+        }
+        EXPECT_EQ(n, 120);
+    }
+}
+
 TEST(AviWriter, killed_writer_file_is_repaired_up_to_the_last_complete_frame)
 {
     std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
