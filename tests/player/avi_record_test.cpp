@@ -165,17 +165,10 @@ TEST(AviGeneralReader, frame_times_follow_the_files_exact_frame_rate)
         CKvAVIRecordFile rf;
         ASSERT_EQ(rf.Open(path.c_str(), true), 0);
         ASSERT_TRUE(rf.usesGeneralReader());
-        std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
-        int64_t n = 0;
-        int size = int(buf.size());
-        while (rf.ReadFrame(buf.data(), size) == 0) {
-            ++n;
-            EXPECT_EQ(reinterpret_cast<KvFrameHead *>(buf.data())->time_stamp,
-                      uint64_t(n * 1000 * c.den / c.num * 1000))
-                << n;
-            size = int(buf.size());
-        }
-        EXPECT_EQ(n, 120);
+        const std::vector<KvFrameHead> heads = readHeads(rf);
+        ASSERT_EQ(heads.size(), 120u);
+        for (int64_t n = 1; n <= 120; ++n)
+            EXPECT_EQ(heads[size_t(n - 1)].time_stamp, uint64_t(n * 1000 * c.den / c.num * 1000)) << n;
     }
 }
 

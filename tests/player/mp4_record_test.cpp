@@ -502,15 +502,10 @@ TEST(Mp4GeneralReader, frame_times_range_and_seeking_follow_the_files_own_clock)
         CKvMP4RecordFile rf;
         ASSERT_EQ(rf.Open(path.c_str(), true), 0);
         ASSERT_TRUE(rf.usesGeneralReader());
-        std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
-        uint64_t n = 0;
-        int size = int(buf.size());
-        while (rf.ReadFrame(buf.data(), size) == 0) {
-            EXPECT_EQ(reinterpret_cast<const KvFrameHead *>(buf.data())->time_stamp, n * 100000) << n;
-            ++n;
-            size = int(buf.size());
-        }
-        EXPECT_EQ(n, 50u);
+        const std::vector<KvFrameHead> heads = readHeads(rf);
+        ASSERT_EQ(heads.size(), 50u);
+        for (size_t n = 0; n < heads.size(); ++n)
+            EXPECT_EQ(heads[n].time_stamp, n * 100000) << n;
         uint64_t start = 1, end = 0;
         ASSERT_EQ(rf.GetTimeRange(start, end), 0);
         EXPECT_EQ(start, 0u);
@@ -519,10 +514,11 @@ TEST(Mp4GeneralReader, frame_times_range_and_seeking_follow_the_files_own_clock)
             uint64_t seekUs;
             uint64_t landsUs;
         };
+        std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
         for (const Case &c : {Case{2500000, 2000000}, Case{2000000, 2000000}, Case{3900000, 3000000}, Case{0, 0}}) {
             SCOPED_TRACE(c.seekUs);
             ASSERT_EQ(rf.SeekByTime(c.seekUs), 0);
-            size = int(buf.size());
+            int size = int(buf.size());
             ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
             const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
             EXPECT_EQ(h->frame_type, 'I');

@@ -57,15 +57,7 @@ TEST_P(RecordDay, a_stream_past_midnight_reports_the_new_day_once_and_stays_read
     ASSERT_EQ(reader->GetTimeRange(start, end), 0);
     EXPECT_EQ(start, frames.front().head().time_stamp);
     EXPECT_EQ(end, frames.back().head().time_stamp);
-    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
-    size_t read = 0;
-    for (;;) {
-        int size = int(buf.size());
-        if (reader->ReadFrame(buf.data(), size) != 0)
-            break;
-        ++read;
-    }
-    EXPECT_EQ(read, frames.size());
+    EXPECT_EQ(readHeads(*reader).size(), frames.size());
 }
 
 TEST(RecordDay, a_stream_within_one_day_never_reports_a_new_day)
