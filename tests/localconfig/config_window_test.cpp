@@ -213,28 +213,19 @@ TEST_F(ConfigWindow, switch_file_widget_brings_the_storage_tab_forward)
     EXPECT_EQ(window.tabWidget()->currentWidget(), window.filePage());
 }
 
-TEST_F(ConfigWindow, information_lines_show_whole_under_every_tab)
-{
-    // The tallest tab leaves the information frame its minimum height; both
-    // lines must still get the height their font needs (descenders were cut).
-    Widget_Config window;
-    for (int i = 0; i < window.tabWidget()->count(); ++i) {
-        window.tabWidget()->setCurrentIndex(i);
-        savePicture(&window, QStringLiteral("localconfig_tab_%1").arg(i));
-        for (const char *name : {"configlabel", "configlabel_2"}) {
-            auto *label = window.findChild<QLabel *>(QLatin1String(name));
-            ASSERT_TRUE(label) << name;
-            EXPECT_GE(label->height(), label->fontMetrics().height()) << name << " on tab " << i;
-        }
-    }
-}
-
 TEST_F(ConfigWindow, pictures_of_every_tab)
 {
     Widget_Config window;
     for (int i = 0; i < window.tabWidget()->count(); ++i) {
         window.tabWidget()->setCurrentIndex(i);
         savePicture(&window, QStringLiteral("localconfig_tab_%1").arg(i));
+        // The tallest tab leaves the information frame its minimum height; both
+        // lines must still get the height their font needs (descenders were cut).
+        for (const char *name : {"configlabel", "configlabel_2"}) {
+            auto *label = window.findChild<QLabel *>(QLatin1String(name));
+            ASSERT_TRUE(label) << name;
+            EXPECT_GE(label->height(), label->fontMetrics().height()) << name << " on tab " << i;
+        }
     }
 }
 
