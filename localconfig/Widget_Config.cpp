@@ -89,6 +89,10 @@ void Widget_Config::buildForm()
     info->setFrameShadow(QFrame::Raised);
     info->setMinimumHeight(kInfoMinHeight);
     auto *infoLayout = new QVBoxLayout(info);
+    // Two lines of text must fit the frame's minimum height: the default
+    // margins cut the first line's descenders once the tabs took the rest.
+    infoLayout->setContentsMargins(infoLayout->contentsMargins().left(), 4, infoLayout->contentsMargins().right(), 4);
+    infoLayout->setSpacing(2);
     auto *label1 = new QLabel(LoadStringFromID(kTextInfo), info);
     label1->setObjectName(QStringLiteral("configlabel"));
     // Text id 0 is the empty text.

@@ -601,7 +601,7 @@ void Widget_Config_File::setDefault()
     }
     const uint mask = s->function_customize_LanguageMask.value();
     languagecomboBox->setCurrentIndex(
-        kvlocalconfig::languagePosition(mask, s->function_customize_LanguageDefault.defaultValue()));
+        kvlocalconfig::languagePosition(mask, s->function_customize_LanguageDefault.value()));
     RecordSizeCombox->setCurrentIndex(s->file_MaxSize.defaultValue());
     CaptureTypeComboBox->setCurrentIndex(s->file_CaptureType.defaultValue());
 }

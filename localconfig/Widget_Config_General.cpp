@@ -319,7 +319,7 @@ void Widget_Config_General::setDefault()
     m_settings = Model_ServiceLocator::getSettings();
     KvAppSettings *s = m_settings;
     languagecomboBox->setCurrentIndex(kvlocalconfig::languagePosition(
-        s->function_customize_LanguageMask.value(), s->function_customize_LanguageDefault.defaultValue()));
+        s->function_customize_LanguageMask.value(), s->function_customize_LanguageDefault.value()));
     ignoreHddAlarmBox->setChecked(false);
     logKTimecomboBox->setCurrentIndex(0);
     autoOpenSoundBox->setChecked(false);

@@ -13,11 +13,15 @@ extern "C" {
 namespace {
 const char *kTag = "Kv_MP4";
 
-int64_t ticksPerMs(const AVRational &tb)
+bool validTimeBase(const AVRational &tb) { return tb.num > 0 && tb.den > 0; }
+
+// Ticks to whole milliseconds, exactly: a whole number of ticks per
+// millisecond was off by several percent for common time bases (12800 ticks a
+// second made every time 6 % late) and refused bases under 1000 ticks a second.
+// INT64_MIN when the result does not fit.
+int64_t ticksToMs(int64_t ticks, const AVRational &tb)
 {
-    if (tb.num <= 0 || tb.den <= 0)
-        return 0;
-    return int64_t(tb.den) / tb.num / 1000;
+    return av_rescale_q_rnd(ticks, tb, AVRational{1, 1000}, AV_ROUND_DOWN);
 }
 } // namespace
 
@@ -65,8 +69,9 @@ bool demuxer::demuxer_init()
         const AVStream *st = ctx_->streams[i];
         if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
             video_index_ = int(i);
-            const int64_t t = ticksPerMs(st->time_base);
-            duration_ms_ = t > 0 && st->duration > 0 ? st->duration / t : 0;
+            const int64_t ms =
+                validTimeBase(st->time_base) && st->duration > 0 ? ticksToMs(st->duration, st->time_base) : 0;
+            duration_ms_ = ms > 0 ? ms : 0;
         } else if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
             audio_index_ = int(i);
         } else {
@@ -75,14 +80,14 @@ bool demuxer::demuxer_init()
     }
     av_dump_format(ctx_, 0, path_.c_str(), 0);
     // Streams with time bases coarser than a millisecond cannot be timed here.
-    if (video_index_ < 0 || ticksPerMs(ctx_->streams[video_index_]->time_base) <= 0)
+    if (video_index_ < 0 || !validTimeBase(ctx_->streams[video_index_]->time_base))
         return false;
     if (audio_index_ >= 0) {
         const AVCodecParameters *a = ctx_->streams[audio_index_]->codecpar;
         audio_encode_ = a->codec_id == AV_CODEC_ID_PCM_MULAW ? 2 : a->codec_id == AV_CODEC_ID_PCM_ALAW ? 1 : 10;
         channels_ = a->ch_layout.nb_channels;
         sample_rate_ = a->sample_rate;
-        if (ticksPerMs(ctx_->streams[audio_index_]->time_base) <= 0)
+        if (!validTimeBase(ctx_->streams[audio_index_]->time_base))
             audio_index_ = -1;
     }
     const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
@@ -109,8 +114,11 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
         const int64_t pts = pkt_->pts != AV_NOPTS_VALUE ? pkt_->pts : pkt_->dts;
         // A time stamp from the file beyond what microseconds can hold is the latest one.
         uint64_t time = 0;
-        if (pts > 0 && __builtin_mul_overflow(uint64_t(pts / ticksPerMs(st->time_base)), uint64_t(1000), &time))
-            time = UINT64_MAX;
+        if (pts > 0) {
+            const int64_t ms = ticksToMs(pts, st->time_base);
+            if (ms < 0 || __builtin_mul_overflow(uint64_t(ms), uint64_t(1000), &time))
+                time = UINT64_MAX;
+        }
         const int size = pkt_->size;
         KvFrameHead h{};
         std::memcpy(h.magic, "KvFm", 4);
@@ -200,8 +208,9 @@ bool demuxer::SeekByTime(int64_t seconds)
         return false;
     }
     // A time the stream's units cannot hold has nothing to seek to.
-    int64_t ts = 0;
-    if (__builtin_mul_overflow(seconds, ticksPerMs(ctx_->streams[video_index_]->time_base) * 1000, &ts))
+    const AVRational tb = ctx_->streams[video_index_]->time_base;
+    const int64_t ts = av_rescale_q_rnd(seconds, AVRational{1, 1}, tb, AV_ROUND_DOWN);
+    if (seconds < 0 || ts < 0)
         return false;
     return av_seek_frame(ctx_, video_index_, ts, AVSEEK_FLAG_BACKWARD) >= 0;
 }

@@ -131,9 +131,14 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
         if (si == video_index_) {
             const AVStream *st = ctx_->streams[si];
             ++video_count_;
-            const int fps = st->r_frame_rate.den > 0 ? st->r_frame_rate.num / st->r_frame_rate.den : 0;
-            // Below one frame per second the made-up times use one second per frame.
-            const uint64_t time = uint64_t(video_count_) * 1000 / uint64_t(fps > 0 ? fps : 1) * 1000;
+            // Frame n is at n frame durations, in whole milliseconds. The rate is
+            // taken exactly: a whole number of frames a second put the frames
+            // of a 29.97 fps file 3 % late. Without a rate, one second a frame.
+            const AVRational rate = st->r_frame_rate;
+            const int64_t ms = rate.num > 0 && rate.den > 0
+                                   ? av_rescale_rnd(int64_t(video_count_) * 1000, rate.den, rate.num, AV_ROUND_DOWN)
+                                   : int64_t(video_count_) * 1000;
+            const uint64_t time = uint64_t(ms) * 1000;
             if (size >= 40 && std::memcmp(pkt_->data + size - 40, "KvFm", 4) == 0) {
                 std::memcpy(&h, pkt_->data + size - 40, 40);
                 h.FrameSize = uint32_t(size - 40);
@@ -164,10 +169,13 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
             const AVStream *st = ctx_->streams[si];
             const bool g711 = audio_codec_ == 1 || audio_codec_ == 2;
             const uint32_t frameSize = uint32_t(g711 ? size + 4 : size);
-            const uint64_t time = g711 && st->time_base.den
-                                      ? uint64_t(audio_count_) * uint64_t(st->time_base.num) * 1000
-                                            / uint64_t(st->time_base.den) * 1000
-                                      : uint64_t(audio_count_) * 128000;
+            // G.711 sound is dated by the samples before it, from the packet's
+            // time: counting packets as single ticks of the stream's time base
+            // dated every packet within its first milliseconds.
+            const int64_t pts = pkt_->pts != AV_NOPTS_VALUE ? pkt_->pts : pkt_->dts;
+            const bool timed = g711 && pts >= 0 && st->time_base.num > 0 && st->time_base.den > 0;
+            const int64_t ms = timed ? av_rescale_q_rnd(pts, st->time_base, AVRational{1, 1000}, AV_ROUND_DOWN) : 0;
+            const uint64_t time = timed ? uint64_t(ms > 0 ? ms : 0) * 1000 : uint64_t(audio_count_) * 128000;
             h.frame_type = 'A';
             h.encode_type = uint8_t(audio_codec_);
             h.FrameNo = audio_count_;

@@ -73,9 +73,28 @@ TEST_F(ConfigPages, language_list_of_the_mask_with_codes)
     page.languagecomboBox->setCurrentIndex(3);
     EXPECT_EQ(page.language(code), 0x200000u);
     EXPECT_EQ(code, QStringLiteral("POS"));
-    // Default picks the edition's default among the offered languages.
-    page.setDefault();
-    EXPECT_EQ(page.languagecomboBox->currentIndex(), 0); // stored 8192 is not the default (1)
+}
+
+TEST_F(ConfigPages, default_selects_the_stored_default_language_among_the_offered_ones)
+{
+    // Offered: bits 0, 10, 13 and 21. Default takes the language stored as the
+    // installation's default; one not offered, or none stored (default bit 0),
+    // gives the first entry. Both pages follow the same rule.
+    struct Case {
+        const char *stored;
+        int position;
+    };
+    for (const Case &c : {Case{"LanguageDefault=8192\n", 2}, Case{"LanguageDefault=2097152\n", 3},
+                          Case{"LanguageDefault=4\n", 0}, Case{"", 0}}) {
+        SCOPED_TRACE(c.stored);
+        writeSettings(QByteArray("[function-customize]\nLanguageMask=2106369\nLanguageCurrent=1024\n") + c.stored);
+        Widget_Config_General general;
+        Widget_Config_File storage;
+        general.setDefault();
+        storage.setDefault();
+        EXPECT_EQ(general.languagecomboBox->currentIndex(), c.position);
+        EXPECT_EQ(storage.languagecomboBox->currentIndex(), c.position);
+    }
 }
 
 TEST_F(ConfigPages, general_rows_follow_edition_and_login)

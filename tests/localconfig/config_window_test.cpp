@@ -13,6 +13,7 @@
 #include "widget_config_hotkey.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -218,6 +219,13 @@ TEST_F(ConfigWindow, pictures_of_every_tab)
     for (int i = 0; i < window.tabWidget()->count(); ++i) {
         window.tabWidget()->setCurrentIndex(i);
         savePicture(&window, QStringLiteral("localconfig_tab_%1").arg(i));
+        // The tallest tab leaves the information frame its minimum height; both
+        // lines must still get the height their font needs (descenders were cut).
+        for (const char *name : {"configlabel", "configlabel_2"}) {
+            auto *label = window.findChild<QLabel *>(QLatin1String(name));
+            ASSERT_TRUE(label) << name;
+            EXPECT_GE(label->height(), label->fontMetrics().height()) << name << " on tab " << i;
+        }
     }
 }
 

@@ -377,4 +377,16 @@ bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const st
     return true;
 }
 
+std::vector<KvFrameHead> readHeads(CBaseRecordFile &rf)
+{
+    std::vector<KvFrameHead> heads;
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    int size = int(buf.size());
+    while (rf.ReadFrame(buf.data(), size) == 0) {
+        heads.push_back(*reinterpret_cast<const KvFrameHead *>(buf.data()));
+        size = int(buf.size());
+    }
+    return heads;
+}
+
 } // namespace rectest

@@ -56,6 +56,8 @@ std::string codecName(const std::string &path, const char *kind);
 // Stream duration in its time base (-1 when unknown).
 long long streamDurationTs(const std::string &path, const char *kind);
 std::string tempPath(const std::string &name);
+// Reads frames from `rf` (open for reading) until it gives none; their heads.
+std::vector<KvFrameHead> readHeads(CBaseRecordFile &rf);
 // Writes copies of the frames to the record file (open for writing), then
 // closes it; true when any write or the close failed.
 bool writeThenCloseFails(CBaseRecordFile &rf, const std::vector<Frame> &frames);

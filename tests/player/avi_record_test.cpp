@@ -145,6 +145,62 @@ TEST(AviGeneralReader, reads_an_ffmpeg_made_file_with_each_codec_kept)
     }
 }
 
+TEST(AviGeneralReader, frame_times_follow_the_files_exact_frame_rate)
+{
+    // Frame n (from 1) is at n frame durations, in whole milliseconds, also at
+    // rates that are not whole frames a second.
+    ffmpeg_load::LoadDll(nullptr);
+    struct Case {
+        const char *rate;
+        int64_t num, den;
+    };
+    for (const Case &c : {Case{"30000/1001", 30000, 1001}, Case{"25", 25, 1}, Case{"12.5", 25, 2}}) {
+        SCOPED_TRACE(c.rate);
+        const std::string path = tempPath(std::string("rate_") + std::to_string(c.num) + ".avi");
+        int status = 0;
+        run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=" + std::string(c.rate) +
+                " -frames:v 120 -c:v mjpeg -q:v 5 -pix_fmt yuvj420p " + path,
+            &status);
+        ASSERT_EQ(status, 0);
+        CKvAVIRecordFile rf;
+        ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+        ASSERT_TRUE(rf.usesGeneralReader());
+        const std::vector<KvFrameHead> heads = readHeads(rf);
+        ASSERT_EQ(heads.size(), 120u);
+        for (int64_t n = 1; n <= 120; ++n)
+            EXPECT_EQ(heads[size_t(n - 1)].time_stamp, uint64_t(n * 1000 * c.den / c.num * 1000)) << n;
+    }
+}
+
+TEST(AviGeneralReader, g711_audio_frames_are_dated_by_the_samples_before_them)
+{
+    // A-law is one byte a sample at 8000 Hz: each audio frame starts where the
+    // bytes of the frames before it end, whatever size ffmpeg gave its packets.
+    ffmpeg_load::LoadDll(nullptr);
+    const std::string path = tempPath("alaw_video.avi");
+    int status = 0;
+    run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25 -f lavfi "
+        "-i sine=frequency=440:sample_rate=8000 -t 3 -c:v mjpeg -q:v 5 -pix_fmt yuvj420p -c:a pcm_alaw " +
+            path,
+        &status);
+    ASSERT_EQ(status, 0);
+    CKvAVIRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    ASSERT_TRUE(rf.usesGeneralReader());
+    uint64_t samples = 0;
+    size_t audio = 0;
+    for (const KvFrameHead &h : readHeads(rf)) {
+        if (h.frame_type != 'A')
+            continue;
+        EXPECT_EQ(h.encode_type, 1);
+        EXPECT_EQ(h.time_stamp, samples * 1000 / 8000 * 1000) << audio;
+        samples += h.FrameSize - 4; // the pack header is not sound
+        ++audio;
+    }
+    EXPECT_GT(audio, 2u);
+    EXPECT_GE(samples, 3u * 8000 - 1000);
+}
+
 TEST(AviWriter, killed_writer_file_is_repaired_up_to_the_last_complete_frame)
 {
     std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);

@@ -481,3 +481,48 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"restart_every_two_seconds", restartingEvery2s(120), evenly(120)}),
     [](const auto &info) { return std::string(info.param.name); });
 } // namespace
+
+TEST(Mp4GeneralReader, frame_times_range_and_seeking_follow_the_files_own_clock)
+{
+    // Foreign files with a key frame every half second, in time bases that are
+    // not whole ticks per millisecond (10240, ffmpeg's for 10 frames a second;
+    // 600, QuickTime's). Frame n is at n x 100 ms, the range is 5 s, and a seek
+    // to 2.5 s lands on the key frame of the whole second, 2 s, not on 2.5 s.
+    ffmpeg_load::LoadDll(nullptr);
+    for (const char *timescale : {"0", "600", "90000"}) {
+        SCOPED_TRACE(timescale);
+        const std::string path = tempPath(std::string("halfsecond_keys_") + timescale + ".mp4");
+        std::remove(path.c_str());
+        int status = -1;
+        run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -frames:v 50 -c:v libx264 -g 5 "
+            "-keyint_min 5 -sc_threshold 0 -bf 0 -pix_fmt yuv420p -video_track_timescale " +
+                std::string(timescale) + " " + path + " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0);
+        CKvMP4RecordFile rf;
+        ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+        ASSERT_TRUE(rf.usesGeneralReader());
+        const std::vector<KvFrameHead> heads = readHeads(rf);
+        ASSERT_EQ(heads.size(), 50u);
+        for (size_t n = 0; n < heads.size(); ++n)
+            EXPECT_EQ(heads[n].time_stamp, n * 100000) << n;
+        uint64_t start = 1, end = 0;
+        ASSERT_EQ(rf.GetTimeRange(start, end), 0);
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, 5000000u);
+        struct Case {
+            uint64_t seekUs;
+            uint64_t landsUs;
+        };
+        std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+        for (const Case &c : {Case{2500000, 2000000}, Case{2000000, 2000000}, Case{3900000, 3000000}, Case{0, 0}}) {
+            SCOPED_TRACE(c.seekUs);
+            ASSERT_EQ(rf.SeekByTime(c.seekUs), 0);
+            int size = int(buf.size());
+            ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+            const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
+            EXPECT_EQ(h->frame_type, 'I');
+            EXPECT_EQ(h->time_stamp, c.landsUs);
+        }
+    }
+}

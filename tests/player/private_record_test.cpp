@@ -3,6 +3,8 @@
 #include "RecordTestUtil.h"
 
 #include "record/FrameCipher.h"
+#include "mp4/KvMP4RecordFile.h"
+#include "record/KvAVIRecordFile.h"
 #include "record/KvPrivateRecordFile.h"
 
 #include <gtest/gtest.h>
@@ -359,4 +361,28 @@ TEST(FrameCipher, crc_and_cipher_rules)
     EXPECT_TRUE(obj.crypto(buf, 32, buf, 1));
     sl::crypto::frame::aes_cbc::aes_cbc_obj shortKey(material, 39, 32, true);
     EXPECT_FALSE(shortKey.usable());
+}
+
+TEST(RecordFileKind, the_extension_behind_the_last_dot_chooses_the_format)
+{
+    enum Kind { None, Private, Avi, Mp4 };
+    struct Case {
+        const char *path;
+        Kind kind;
+    };
+    for (const Case &c : {Case{"/tmp/a.avi", Avi}, Case{"/tmp/a.mp4", Mp4}, Case{"/tmp/a.rec", Private},
+                          Case{"/tmp/a.exe", Private}, Case{"/tmp/a.mp4.avi", Avi}, Case{"/tmp/a.avi.rec", Private},
+                          // The comparison is case-sensitive: upper-case names are the private format.
+                          Case{"/tmp/a.AVI", Private}, Case{"/tmp/a.MP4", Private},
+                          // No dot in the file name: no record file, also behind a dotted folder.
+                          Case{"/tmp/noextension", None}, Case{"/tmp/dir.avi/file", None}}) {
+        SCOPED_TRACE(c.path);
+        std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(c.path);
+        const Kind got = !rf                                                ? None
+                         : dynamic_cast<CKvAVIRecordFile *>(rf.get())      ? Avi
+                         : dynamic_cast<CKvMP4RecordFile *>(rf.get())      ? Mp4
+                         : dynamic_cast<CKvPrivateRecordFile *>(rf.get()) ? Private
+                                                                           : None;
+        EXPECT_EQ(got, c.kind);
+    }
 }
