@@ -97,8 +97,10 @@ void Widget_Device_Health::resizeEvent(QResizeEvent *)
         return qMax(width, qMax(m_tableView->horizontalHeader()->sectionSizeHint(column),
                                 view->sizeHintForColumn(column)));
     };
-    const QList<int> widths = columnWidths(m_tableView->width(), m_model->columnCount(), fitted(0, kNumberWidth),
-                                           fitted(2, kStateWidth));
+    // Shared out over the table's inside: the frame is no room for columns,
+    // and counting it scrolled the table sideways.
+    const QList<int> widths = columnWidths(m_tableView->maximumViewportSize().width(), m_model->columnCount(),
+                                           fitted(0, kNumberWidth), fitted(2, kStateWidth));
     for (int c = 0; c < widths.size(); ++c)
         m_tableView->setColumnWidth(c, widths.at(c));
 }

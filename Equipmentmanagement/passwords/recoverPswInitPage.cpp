@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvFileDialog.h"
 #include "KvPasswordUi.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,7 +39,6 @@ constexpr int kPopupMs = 3000;
 constexpr int kFieldHeight = 35;
 constexpr int kSavedFileKind = 3;
 
-recoverPswInitPage::FileChooser g_chooser;
 } // namespace
 
 // ---- recoverPwdInfo --------------------------------------------------------
@@ -186,8 +185,6 @@ recoverPswInitPage::recoverPswInitPage(DeviceIteminfo *device, QWidget *parent)
     for (KvXPComboBox *box : m_pQuestionCombo)
         connect(box, &QComboBox::currentTextChanged, this, &recoverPswInitPage::recvComboxIndexChange);
 }
-
-void recoverPswInitPage::setFileChooser(FileChooser chooser) { g_chooser = std::move(chooser); }
 
 void recoverPswInitPage::setRinfo(const QJsonObject &data)
 {
@@ -389,17 +386,15 @@ void recoverPswInitPage::recvCertificate(int, QJsonObject obj, int res)
 {
     if (res != 0)
         return;
-    QString chosen;
-    if (g_chooser) {
-        chosen = g_chooser();
-    } else {
-        QFileDialog dialog(nullptr);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral(".txt"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first();
-    }
+    // The client's own file dialog (its delegate, above the video views),
+    // starting in the working folder rather than a remembered one.
+    KvFileDialog dialog;
+    dialog.m_fileMode = QFileDialog::AnyFile;
+    dialog.m_acceptMode = QFileDialog::AcceptSave;
+    dialog.m_strDir = QString();
+    dialog.m_strFilter = QStringLiteral(".txt");
+    dialog.showDialog();
+    const QString chosen = dialog.m_strFile;
     if (chosen.isEmpty())
         return;
     const QString path = certificatePath(chosen);

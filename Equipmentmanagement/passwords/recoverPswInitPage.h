@@ -61,9 +61,6 @@ public:
 
     void setRinfo(const QJsonObject &data);
     void SendRequestToDev(int messageType);
-    // Where the certificate goes; the default asks with a file dialog.
-    using FileChooser = std::function<QString()>;
-    static void setFileChooser(FileChooser chooser);
     // The chosen name with its extension replaced by ".txt".
     static QString certificatePath(const QString &chosen);
 

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModelEnv.h"
+#include "KvFileDialog.h"
 #include "KvMulticastExchange.h"
 #include "KvPasswordUi.h"
 #include "KvXPComboBox.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QDebug>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -51,8 +51,6 @@ constexpr int kCertificatePage = 1;
 constexpr int kSuperPage = 2;
 constexpr int kRepliesNeeded = 3;
 constexpr quint16 kHttpsPort = 443;
-
-recoverPswUsePage::FileChooser g_useChooser;
 
 QLabel *redTip(QWidget *parent)
 {
@@ -150,8 +148,6 @@ recoverPswUsePage::recoverPswUsePage(QWidget *parent)
 
 recoverPswUsePage::~recoverPswUsePage() { m_http->clear_http(); }
 
-void recoverPswUsePage::setFileChooser(FileChooser chooser) { g_useChooser = std::move(chooser); }
-
 void recoverPswUsePage::setUinfo(const useRecoverPwdInfo &info)
 {
     m_info = info;
@@ -217,13 +213,12 @@ void recoverPswUsePage::ShowpassWord()
 
 void recoverPswUsePage::onBtnImportClicked()
 {
-    QString chosen;
-    if (g_useChooser) {
-        chosen = g_useChooser();
-    } else {
-        chosen = QFileDialog::getOpenFileName(nullptr, QString(), Model_ServiceLocator::s_bcurPath,
-                                              QStringLiteral("*.txt"));
-    }
+    KvFileDialog dialog;
+    dialog.m_fileMode = QFileDialog::ExistingFile;
+    dialog.m_strDir = Model_ServiceLocator::s_bcurPath;
+    dialog.m_strFilter = QStringLiteral("*.txt");
+    dialog.showDialog();
+    const QString chosen = dialog.m_strFile;
     if (chosen.isEmpty())
         return;
     const QFileInfo info(chosen);

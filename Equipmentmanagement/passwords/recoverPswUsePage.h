@@ -36,9 +36,6 @@ public:
 
     void setUinfo(const useRecoverPwdInfo &info);
     void setPwdLength(int maximum, int minimum);
-    // Which certificate file to import; the default asks with a file dialog.
-    using FileChooser = std::function<QString()>;
-    static void setFileChooser(FileChooser chooser);
 
     // The device whose password is recovered: a configured one or, when
     // set, one found on the local network (neither owned).

@@ -5,6 +5,7 @@
 #include "KvDevUpgradeDelegate.h"
 #include "KvDevUpgradeModel.h"
 #include "KvEquipmentHeadView.h"
+#include "KvFileDialog.h"
 #include "KvSubDevInfo.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -12,7 +13,6 @@
 #include "kvBaseLineEdit.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -61,11 +61,6 @@ KvDevUpgradeWidget::SubDevFactory &subDevFactory()
     static KvDevUpgradeWidget::SubDevFactory f;
     return f;
 }
-KvDevUpgradeWidget::FileChooser &fileChooser()
-{
-    static KvDevUpgradeWidget::FileChooser c;
-    return c;
-}
 
 // Port devices of these type numbers are not upgraded from here (7: no type).
 bool skippedType(int type) { return type == 1 || type == 6 || type == 7; }
@@ -80,7 +75,6 @@ QPushButton *tableButton(int text, QWidget *parent)
 
 void KvDevUpgradeWidget::setPortListSource(PortListSource source) { portSource() = std::move(source); }
 void KvDevUpgradeWidget::setSubDevFactory(SubDevFactory factory) { subDevFactory() = std::move(factory); }
-void KvDevUpgradeWidget::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
 
 KvDevUpgradeWidget::KvDevUpgradeWidget(DeviceIteminfo *device, QWidget *parent)
     : Widget_DialogBase(parent), m_device(device)
@@ -257,17 +251,12 @@ QString KvDevUpgradeWidget::getRealIp(const QString &text)
 
 void KvDevUpgradeWidget::SetUpgradPath()
 {
-    QString path;
-    if (fileChooser()) {
-        path = fileChooser()();
-    } else {
-        QFileDialog dialog;
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setDirectory(Model_ServiceLocator::s_bcurPath);
-        dialog.setNameFilter(QStringLiteral("*.sw *.bin *.img"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().first();
-    }
+    KvFileDialog dialog;
+    dialog.m_fileMode = QFileDialog::ExistingFiles;
+    dialog.m_strDir = Model_ServiceLocator::s_bcurPath;
+    dialog.m_strFilter = QStringLiteral("*.sw *.bin *.img");
+    dialog.showDialog();
+    const QString path = dialog.m_fileList.value(0);
     if (path.isEmpty()) {
         warn(kTextNoFile);
         return;

@@ -47,9 +47,6 @@ public:
     // Makes the row object of one port device.
     using SubDevFactory = std::function<KvSubDevInfo *()>;
     static void setSubDevFactory(SubDevFactory factory);
-    // The firmware file the operator picks (empty: none).
-    using FileChooser = std::function<QString()>;
-    static void setFileChooser(FileChooser chooser);
 
     explicit KvDevUpgradeWidget(DeviceIteminfo *device, QWidget *parent = nullptr);
     ~KvDevUpgradeWidget() override;

@@ -177,12 +177,10 @@ void KvHttpsUpgrade::networkResp(QNetworkReply *reply)
         requestToken(data.value(QStringLiteral("Key_lists")).toArray());
         return;
     }
-    // Token step: each attempt uses the token of its own reply, never an older one.
+    // Token step: each attempt uses the token of its own reply, never an older
+    // one; a reply without one still gets the upload, with an empty token, and
+    // the device's refusal is the result.
     const QString token = data.value(QStringLiteral("upgrade_token")).toString();
-    if (token.isEmpty()) {
-        finish(NotSupported);
-        return;
-    }
     m_step = StepUpload;
     postFile(path(kUploadPath, kSwitchUploadPath), token);
 }

@@ -158,5 +158,7 @@ void widget_device_configfile::showEvent(QShowEvent *event)
     const int second = width(1, kColNameWidth);
     tableView->setColumnWidth(0, first);
     tableView->setColumnWidth(1, second);
-    tableView->setColumnWidth(2, tableView->width() - first - second);
+    // The view's frame is not room for columns: measured on the outer width
+    // the last column overran the view and scrolled an empty table sideways.
+    tableView->setColumnWidth(2, tableView->maximumViewportSize().width() - first - second);
 }

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
@@ -186,6 +187,11 @@ TEST_F(UpgradeOfferTest, config_file_page_file_names_end_in_bin_and_only_import_
     }
     EXPECT_TRUE(exportPage.tableView->isHidden());
     EXPECT_FALSE(importPage.tableView->isHidden());
+    // The three columns fill the table's inside exactly: no sideways scrolling of an empty table.
+    QTableView *table = importPage.tableView;
+    const int columns = table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2);
+    EXPECT_EQ(columns, table->viewport()->width());
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
     exportPage.grab().save(kvtest::pictureDir() + QStringLiteral("/config_file_export.png"));
     importPage.grab().save(kvtest::pictureDir() + QStringLiteral("/config_file_import.png"));
 }

@@ -358,8 +358,9 @@ TEST_P(UpgradeOverHttpTest, device_errors_and_broken_replies_give_their_codes)
         {{"--error", "upload=weird:400"}, DeviceError, DeviceError},
         // A failure page instead of JSON.
         {{"--fault", "html500"}, NotJson, OtherFailure},
-        // A token reply without its token: nothing is uploaded.
-        {{"--fault", "no-token"}, NotSupported, NotSupported},
+        // A token reply without its token: over HTTP nothing is uploaded; over
+        // HTTPS the upload goes with an empty token and the device refuses it.
+        {{"--fault", "no-token"}, DeviceError, NotSupported},
     };
     for (const Row &row : rows) {
         Peer peer;
@@ -369,7 +370,13 @@ TEST_P(UpgradeOverHttpTest, device_errors_and_broken_replies_give_their_codes)
                   https() ? row.https : row.http)
             << row.args.join(' ').toStdString();
         if (row.args.contains("no-token")) {
-            EXPECT_TRUE(peer.entries("/SystemUpgrade/Upgrade").isEmpty());
+            const QList<QJsonObject> uploads = peer.entries("/SystemUpgrade/Upgrade");
+            if (https()) {
+                ASSERT_EQ(uploads.size(), 1);
+                EXPECT_EQ(uploads.first().value("upgrade_token").toString(), QString());
+            } else {
+                EXPECT_TRUE(uploads.isEmpty());
+            }
         }
     }
 }
@@ -392,8 +399,17 @@ TEST_P(UpgradeOverHttpTest, a_token_is_never_reused_by_a_later_attempt)
     ASSERT_TRUE(startPeer(tokenless, {"--fault", "no-token"}));
     batchUpgrade batch;
     EXPECT_EQ(upgrade(batch, target(GetParam(), good.port, false), firmwareBytes(1500, 4)), Accepted);
-    EXPECT_EQ(upgrade(batch, target(GetParam(), tokenless.port, false), firmwareBytes(1500, 4)), NotSupported);
-    EXPECT_TRUE(tokenless.entries("/SystemUpgrade/Upgrade").isEmpty());
+    if (!https()) {
+        EXPECT_EQ(upgrade(batch, target(GetParam(), tokenless.port, false), firmwareBytes(1500, 4)), NotSupported);
+        EXPECT_TRUE(tokenless.entries("/SystemUpgrade/Upgrade").isEmpty());
+        return;
+    }
+    // Over HTTPS a token reply without a token still gets the upload, with an
+    // empty token (not the good device's): the device's refusal is the result.
+    EXPECT_EQ(upgrade(batch, target(GetParam(), tokenless.port, false), firmwareBytes(1500, 4)), DeviceError);
+    const QList<QJsonObject> uploads = tokenless.entries("/SystemUpgrade/Upgrade");
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads.first().value("upgrade_token").toString(), QString());
 }
 
 TEST_P(UpgradeOverHttpTest, two_devices_at_once_each_receive_their_own_file)

@@ -4,11 +4,15 @@
 #include "KvDevUpgradeDelegate.h"
 #include "KvDevUpgradeModel.h"
 #include "KvDevUpgradeWidget.h"
+#include "KvFileDialog.h"
 #include "KvSubDevInfo.h"
 #include "KvTestSupport.h"
+#include "Model_ServiceLocator.h"
 #include "kvBaseLineEdit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -65,7 +69,7 @@ protected:
     {
         KvDevUpgradeWidget::setSubDevFactory(nullptr);
         KvDevUpgradeWidget::setPortListSource(nullptr);
-        KvDevUpgradeWidget::setFileChooser(nullptr);
+        KvFileDialog::setDialogRunner(nullptr);
     }
     static QJsonObject portReply(const QList<int> &indexes)
     {
@@ -213,9 +217,33 @@ TEST_F(SwitchPageTest, upgrade_checks_its_inputs_then_hands_the_file_to_each_tic
     page.UpgradeSelSubDev(); // nothing ticked
     page.model()->setData(page.model()->index(1, 0), int(Qt::Checked), Qt::CheckStateRole);
     page.UpgradeSelSubDev(); // no path
-    KvDevUpgradeWidget::setFileChooser([&] { return path; });
+    // The client's file dialog asks for firmware files in the folder last chosen;
+    // a cancelled dialog keeps the path, a chosen file becomes the new folder.
+    const QString lastFolder = Model_ServiceLocator::s_bcurPath;
+    Model_ServiceLocator::s_bcurPath = QDir::tempPath();
+    QStringList filters;
+    QString folder;
+    int mode = -1;
+    bool choose = false;
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        filters = d->nameFilters();
+        folder = d->directory().absolutePath();
+        mode = int(d->fileMode());
+        if (!choose)
+            return int(QDialog::Rejected);
+        d->selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    page.m_btnOpen->click();
+    EXPECT_TRUE(page.m_LineUpgradePath->text().isEmpty());
+    EXPECT_EQ(filters, QStringList({"*.sw *.bin *.img"}));
+    EXPECT_EQ(folder, QDir(QDir::tempPath()).absolutePath());
+    EXPECT_EQ(mode, int(QFileDialog::ExistingFiles));
+    choose = true;
     page.m_btnOpen->click();
     EXPECT_EQ(page.m_LineUpgradePath->text(), path);
+    EXPECT_EQ(Model_ServiceLocator::s_bcurPath, dir.path());
+    Model_ServiceLocator::s_bcurPath = lastFolder;
     page.lineEdit_User->setText("admin");
     page.UpgradeSelSubDev(); // no password
     EXPECT_TRUE(second->calls.isEmpty());

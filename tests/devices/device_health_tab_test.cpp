@@ -7,6 +7,7 @@
 #include "Widget_Device_Health.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
@@ -53,5 +54,11 @@ TEST_F(HealthTabTest, refresh_keeps_the_button_disabled_until_the_rows_are_rebui
     QCoreApplication::processEvents();
     EXPECT_GE(tab.m_tableView->columnWidth(0), 20);
     EXPECT_GE(tab.m_tableView->columnWidth(2), 80);
+    // The columns fit inside the table: it never scrolls sideways.
+    int columns = 0;
+    for (int c = 0; c < health->columnCount(); ++c)
+        columns += tab.m_tableView->columnWidth(c);
+    EXPECT_LE(columns, tab.m_tableView->viewport()->width());
+    EXPECT_FALSE(tab.m_tableView->horizontalScrollBar()->isVisible());
     tab.grab().save(kvtest::pictureDir() + QStringLiteral("/device_health_tab.png"));
 }

@@ -22,6 +22,7 @@
 #include "WrapperTestDevice.h"
 #include "kvCustomTreeWidget.h"
 #include "KvEquipmentDelegate.h"
+#include "KvFileDialog.h"
 #include "KvXPComboBox.h"
 #include "kvBaseLineEdit.h"
 #include "recoverPswInitPage.h"
@@ -38,6 +39,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QJsonDocument>
@@ -283,10 +285,22 @@ int answerRecoverySetUp(Dialog_Base *dialog, recoverPswInitPage *page, const QSt
     }
     page->m_pAuthChkBox->click();
     page->m_pSuperCodeChk->click();
-    recoverPswInitPage::setFileChooser([certificate] { return certificate; });
+    // The client's file dialog asks where the certificate goes, saving a text file.
+    QStringList filters;
+    int acceptMode = -1;
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        filters = d->nameFilters();
+        acceptMode = int(d->acceptMode());
+        if (certificate.isEmpty())
+            return int(QDialog::Rejected);
+        d->selectFile(certificate);
+        return int(QDialog::Accepted);
+    });
     page->m_pExportButton->click();
     kvtest::waitUntil([page] { return page->certificateSaved(); }, kWaitMs);
-    recoverPswInitPage::setFileChooser(nullptr);
+    KvFileDialog::setDialogRunner(nullptr);
+    EXPECT_EQ(filters, QStringList({".txt"}));
+    EXPECT_EQ(acceptMode, int(QFileDialog::AcceptSave));
     dialog->show();
     dialog->grab().save(kvtest::pictureDir() + "/recovery_set_up.png");
     page->m_pOkButton->click();
@@ -445,7 +459,13 @@ TEST_F(DevicesE2e, first_password_leads_to_the_recovery_set_up_with_sealed_answe
         "super_pwd":{"min_len":1,"max_len":16}}})").object());
     record.AnalysisAuthGet(QJsonDocument::fromJson(R"({"data":{"mode":"Answer","questions":[2,5,7],
         "mac_address":"00:11:22:33:44:55","system_time":"2026-12-17 10:00:00"}})").object());
-    recoverPswUsePage::setFileChooser([&dir] { return dir.filePath(QStringLiteral("device.txt")); });
+    // The certificate is imported through the client's file dialog, for text files.
+    QStringList importFilters;
+    KvFileDialog::setDialogRunner([&dir, &importFilters](KvMacFileDialog *d) {
+        importFilters = d->nameFilters();
+        d->selectFile(dir.filePath(QStringLiteral("device.txt")));
+        return int(QDialog::Accepted);
+    });
     const struct {
         int mode;
         const char *password;
@@ -485,7 +505,8 @@ TEST_F(DevicesE2e, first_password_leads_to_the_recovery_set_up_with_sealed_answe
             kWaitMs))
             << way.mode;
     }
-    recoverPswUsePage::setFileChooser(nullptr);
+    KvFileDialog::setDialogRunner(nullptr);
+    EXPECT_EQ(importFilters, QStringList({"*.txt"}));
 }
 
 namespace {
