@@ -139,6 +139,11 @@ bool KvDeviceTreeEnv::isOnlineDev(const DeviceIteminfo *dev)
     return dev && dev->isLoggedIn();
 }
 
+int KvDeviceTreeEnv::realProtocol(const DeviceIteminfo *dev)
+{
+    return dev ? dev->m_realProtocol : kMediaPortProtocol;
+}
+
 bool KvDeviceTreeEnv::isP2pLogin(const DeviceIteminfo *dev)
 {
     // P2P kinds are 1 to 12.

@@ -37,6 +37,8 @@ public:
     quint64 analogChannelCount(const DeviceIteminfo *dev) override;
     bool isOnlineDev(const DeviceIteminfo *dev) override;
     bool isP2pLogin(const DeviceIteminfo *dev) override;
+    // The protocol the device's login runs on (0 HTTP, 1 HTTPS, 2 media port).
+    int realProtocol(const DeviceIteminfo *dev) override;
     KvDevParamWrap *paramWrap(const DeviceIteminfo *dev) override;
     QObject *deviceObject(DeviceIteminfo *dev) override;
     Abilities abilities(const DeviceIteminfo *dev) override;

@@ -17,6 +17,7 @@
 #include "Model_ServiceLocator.h"
 #include "PreviewVideo.h"
 #include "ResFun.h"
+#include "devBase.h"
 #include "kvChannelData.h"
 #include "kvGroupData.h"
 #include "kvLineEdit.h"
@@ -31,6 +32,7 @@
 #include <QDebug>
 #include <QDrag>
 #include <QHeaderView>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -38,6 +40,8 @@
 #include <QPixmap>
 #include <QSortFilterProxyModel>
 #include <QStyleOptionButton>
+
+#include <cstring>
 
 namespace {
 constexpr int kIconSide = 21;
@@ -502,12 +506,22 @@ void PreviewTree::queryMobileDev(DeviceIteminfo *dev)
         m_mobileDevEnabled = on;
         entry->setText(LoadStringFromID(on ? 1148 : 1147));
     };
-    if (!dev->m_httpObj) {
-        // The media-port devices answer through their query callback.
+    if (kvTreeEnv::instance()->realProtocol(dev) == kvTreeEnv::kMediaPortProtocol) {
+        // The media-port devices answer through their query callback, on the
+        // session's thread: the handler runs queued here.
         connect(dev, &DeviceIteminfo::ParseUsbJsonData, this, [entry, show](bool on) {
             entry->setEnabled(true);
             show(on);
         });
+        static const QByteArray request =
+            QJsonDocument(QJsonObject{{QStringLiteral("msgType"), QStringLiteral("getMobileDevInfo")}}).toJson();
+        async_query_json_param param;
+        std::memset(&param, 0, sizeof(param));
+        param.json = request.constData();
+        param.json_length = uint32_t(request.size());
+        param.callback = &DeviceIteminfo::UsbQueryCallBack;
+        param.user = dev;
+        dev->m_conn->startAsyncQueryJson(&param);
         return;
     }
     entry->setEnabled(dev->m_paramWrap &&
