@@ -8,6 +8,7 @@
 #include "KvAppSettings.h"
 #include "KvCurUserRight.h"
 #include "KvDevParamWrap.h"
+#include "KvEquipmentModelEnv.h"
 #include "KvImageButtons.h"
 #include "KvPreview.h"
 #include "KvPreviewDrag.h"
@@ -211,6 +212,8 @@ void KvPreviewModelDelege::initStyleOption(QStyleOptionViewItem *option, const Q
 
 bool PreviewTree::s_mobileDevEdition = false;
 
+bool PreviewTree::mobileDevEdition() { return s_mobileDevEdition || kvedition::is("MOBILEDEVICE"); }
+
 void PreviewTree::setDragRunner(std::function<void(QDrag *)> runner) { dragRunner() = std::move(runner); }
 
 PreviewTree::PreviewTree(QWidget *parent) : QTreeView(parent)
@@ -233,7 +236,7 @@ PreviewTree::PreviewTree(QWidget *parent) : QTreeView(parent)
     const bool denvar = s && s->isDenvar;
     kvTreeEnv *env = kvTreeEnv::instance();
     const bool channelFilter = env && env->editions().onlineOnly;
-    const bool mobile = s_mobileDevEdition;
+    const bool mobile = mobileDevEdition();
     m_pMenu->addAction(addEntry(160, OpenAll));
     m_pMenu->addAction(addEntry(43, CloseAll));
     m_pMenu->addSeparator();
@@ -468,7 +471,7 @@ void PreviewTree::contextMenuEvent(QContextMenuEvent *event)
     for (int k : {DevTalk, SyncNames, RemoteConfig, DevInfo})
         m_entries[k]->setVisible(false);
     DeviceIteminfo *dev = deviceOfGroup(group);
-    const bool mobile = s_mobileDevEdition;
+    const bool mobile = mobileDevEdition();
     if (mobile) {
         m_entries[MobileDev]->setVisible(dev != nullptr);
         if (m_lastMenuDevice) {

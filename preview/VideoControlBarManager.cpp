@@ -528,6 +528,7 @@ ControlBarInputs VideoControlBarManager::inputsFor(PreviewVideoFrame *frame)
     const KvAppSettings *s = KvAppSettings::instance();
     in.tolva = s->isTolva;
     in.mirad = s->isMirad;
+    in.miradNoPtzModel = in.mirad && KvPreview::miradFullStreamModel(d);
     in.ipSpeakerFeature = s->ipSpeakerEnabled;
     if (in.ipSpeakerFeature) {
         DeviceIteminfo *speaker = IPSpeakerManager::relatedSpeaker(c);

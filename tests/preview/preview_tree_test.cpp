@@ -4,6 +4,7 @@
 // page with its windows.
 #include "PreviewTreeFixture.h"
 
+#include "KvAppSettings.h"
 #include "KvDeviceHooks.h"
 #include "KvNetworkSerial.h"
 #include "KvPreviewDrag.h"
@@ -480,8 +481,10 @@ TEST_F(Tree, device_menu_reads_the_usb_state_from_the_device_and_its_entries_act
 // its session; the answer comes on the session's thread and sets the entry.
 TEST_F(Tree, device_menu_asks_a_media_port_device_for_its_usb_state_through_the_session)
 {
-    const bool edition = PreviewTree::s_mobileDevEdition;
-    PreviewTree::s_mobileDevEdition = true;
+    // The edition is chosen by its edition string.
+    KvAppSettings *settings = KvAppSettings::instance();
+    const QString company = settings->company;
+    settings->company = QStringLiteral("MOBILEDEVICE");
     KvPreview &p = makePage();
     p.show();
     PreviewTree *t = treeView();
@@ -518,7 +521,7 @@ TEST_F(Tree, device_menu_asks_a_media_port_device_for_its_usb_state_through_the_
         EXPECT_EQ(usb->text(), LoadStringFromID(on ? 1148 : 1147));
         t->menu()->hide();
     }
-    PreviewTree::s_mobileDevEdition = edition;
+    settings->company = company;
 }
 
 TEST_F(Tree, automatic_opening_while_hidden_makes_exactly_ten_calls_until_a_reset)
