@@ -37,6 +37,10 @@ class PTZControlWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPresetRows = 255;
+    // The Mirad edition hides the restore, auto-focus and refresh buttons for
+    // a direct login to one of its recorder models (the settings' list
+    // "edition/miradPtzFocusHiddenModels").
+    static bool isHideMiradBtn();
     static constexpr int kMinInterval = 15;
     static constexpr int kMarkText = 199;
 
