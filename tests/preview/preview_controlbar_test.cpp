@@ -16,6 +16,7 @@
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "KvFisheyeModeWidget.h"
+#include "PTZControlWidgetVer2.h"
 #include "VideoControlBarManager.h"
 #include "Widget_Video_Controlbar.h"
 #include "previewTalkWidget.h"
@@ -444,6 +445,40 @@ TEST_F(LiveBar, zoom_over_3d_positioning_asks_and_a_yes_ends_positioning_before_
     EXPECT_FALSE(f->video()->is3DPosition());
     EXPECT_FALSE(m->buttonByName("3d")->isChecked());
     EXPECT_TRUE(f->video()->isZoom());
+}
+
+// The PTZ panel's own 3D button over a zoomed window: the bar's 3D button
+// is unchecked and the operator asked; a yes ends the digital zoom.
+TEST_F(LiveBar, the_panels_3d_button_over_digital_zoom_asks_and_a_yes_ends_the_zoom)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    page.grid()->setSelectedVideo(f);
+    m->setSelectedVideo(f);
+    enter(f);
+    PTZControlWidgetVer2 *panel = m->ptzPanelVer2();
+    panel->setVideo(f->video());
+    int asked = 0;
+    int answer = 1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) { ++asked; return answer; });
+    for (int reply : {1, 0}) {
+        SCOPED_TRACE(reply == 0 ? "yes" : "no");
+        answer = 1; // putting the window back asks nothing that ends the zoom
+        if (!f->video()->isZoom())
+            f->video()->Zoom();
+        if (f->video()->is3DPosition())
+            panel->btn_3dPostion->click();
+        ASSERT_TRUE(f->video()->isZoom());
+        ASSERT_FALSE(f->video()->is3DPosition());
+        asked = 0;
+        answer = reply;
+        panel->btn_3dPostion->click();
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(m->buttonByName("3d")->isChecked());
+        EXPECT_EQ(f->video()->isZoom(), reply != 0);
+    }
 }
 
 TEST_F(LiveBar, the_open_fisheye_picker_follows_the_pointer_to_a_fisheye_window_and_ends_its_positioning)
