@@ -18,7 +18,6 @@
 #include "Model_ServiceLocator.h"
 #include "PreviewVideo.h"
 #include "ResFun.h"
-#include "devBase.h"
 #include "kvChannelData.h"
 #include "kvGroupData.h"
 #include "kvLineEdit.h"
@@ -41,8 +40,6 @@
 #include <QPixmap>
 #include <QSortFilterProxyModel>
 #include <QStyleOptionButton>
-
-#include <cstring>
 
 namespace {
 constexpr int kIconSide = 21;
@@ -518,13 +515,7 @@ void PreviewTree::queryMobileDev(DeviceIteminfo *dev)
         });
         static const QByteArray request =
             QJsonDocument(QJsonObject{{QStringLiteral("msgType"), QStringLiteral("getMobileDevInfo")}}).toJson();
-        async_query_json_param param;
-        std::memset(&param, 0, sizeof(param));
-        param.json = request.constData();
-        param.json_length = uint32_t(request.size());
-        param.callback = &DeviceIteminfo::UsbQueryCallBack;
-        param.user = dev;
-        dev->m_conn->startAsyncQueryJson(&param);
+        dev->startUsbQuery(request);
         return;
     }
     entry->setEnabled(dev->m_paramWrap &&
