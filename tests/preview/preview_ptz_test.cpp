@@ -1181,6 +1181,11 @@ TEST_F(Fisheye, mouse_positions_are_fractions_of_the_picture)
     kvChannelData *ch = addChannel(dev, 0);
     FisheyeWidget w(ch);
     ASSERT_NE(w.session(), nullptr);
+    // Its PTZ panel is kept hidden and carries no preset or cruise area.
+    auto *panel = w.findChild<PTZControlWidget *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_TRUE(panel->PTZwidget->isHidden());
     w.videoWidget()->setMinimumSize(0, 0);
     w.videoWidget()->resize(800, 400);
     QTest::mousePress(w.videoWidget(), Qt::LeftButton, {}, QPoint(200, 100));
