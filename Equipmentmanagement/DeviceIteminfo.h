@@ -163,6 +163,9 @@ public:
     DevRemoteRights getDevRemoteRights() const;
     kvItemData *getDevRemoteChannel(int index) const;
     static void UsbQueryCallBack(const char *data, int length, void *user);
+    // Starts an asynchronous JSON query on the session whose answer goes to
+    // UsbQueryCallBack (mobile-device state, push subscription).
+    void startUsbQuery(const QByteArray &request);
     static void UsbSetCallBack(bool, const char *data, int length, void *user);
     bool sendFaceParam(const char *data, int length);
     void getOnvifLoginparam();

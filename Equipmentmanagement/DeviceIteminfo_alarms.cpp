@@ -196,16 +196,23 @@ void DeviceIteminfo::getVVpush()
             QJsonDocument(QJsonObject{{QStringLiteral("msgType"), QStringLiteral("getPushSubscribe")},
                                       {QStringLiteral("data"), QJsonObject()}})
                 .toJson(QJsonDocument::Compact);
-        async_query_json_param param;
-        std::memset(&param, 0, sizeof(param));
-        param.json = request.constData();
-        param.json_length = uint32_t(request.size());
-        param.callback = &DeviceIteminfo::UsbQueryCallBack;
-        param.user = this;
-        m_conn->startAsyncQueryJson(&param);
+        startUsbQuery(request);
         return;
     }
     postAPI(QStringLiteral("/API/PushSubscribe/Get"), QJsonObject(), 225, kRequestTimeoutSec);
+}
+
+void DeviceIteminfo::startUsbQuery(const QByteArray &request)
+{
+    if (!m_conn)
+        return;
+    async_query_json_param param;
+    std::memset(&param, 0, sizeof(param));
+    param.json = request.constData();
+    param.json_length = uint32_t(request.size());
+    param.callback = &DeviceIteminfo::UsbQueryCallBack;
+    param.user = this;
+    m_conn->startAsyncQueryJson(&param);
 }
 
 void DeviceIteminfo::RecvSubscribe(int type, QJsonObject reply, int status)

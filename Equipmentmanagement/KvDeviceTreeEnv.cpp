@@ -143,6 +143,11 @@ bool KvDeviceTreeEnv::isOnlineDev(const DeviceIteminfo *dev)
     return dev && dev->isLoggedIn();
 }
 
+int KvDeviceTreeEnv::realProtocol(const DeviceIteminfo *dev)
+{
+    return dev ? dev->m_realProtocol : kMediaPortProtocol;
+}
+
 bool KvDeviceTreeEnv::isP2pLogin(const DeviceIteminfo *dev)
 {
     // P2P kinds are 1 to 12.
@@ -162,11 +167,6 @@ QString KvDeviceTreeEnv::loginStatusText(const DeviceIteminfo *dev)
 int KvDeviceTreeEnv::nameMax(const DeviceIteminfo *dev, int no)
 {
     return dev ? const_cast<DeviceIteminfo *>(dev)->getNameMax(no) : kvTreeEnv::nameMax(dev, no);
-}
-
-int KvDeviceTreeEnv::realProtocol(const DeviceIteminfo *dev)
-{
-    return dev ? dev->m_realProtocol : kvTreeEnv::realProtocol(dev);
 }
 
 KvDevParamWrap *KvDeviceTreeEnv::paramWrap(const DeviceIteminfo *dev)

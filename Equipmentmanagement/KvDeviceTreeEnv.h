@@ -41,6 +41,7 @@ public:
     int loginState(const DeviceIteminfo *dev) override;
     QString loginStatusText(const DeviceIteminfo *dev) override;
     int nameMax(const DeviceIteminfo *dev, int no) override;
+    // The protocol the device's login runs on (0 HTTP, 1 HTTPS, 2 media port).
     int realProtocol(const DeviceIteminfo *dev) override;
     KvDevParamWrap *paramWrap(const DeviceIteminfo *dev) override;
     QObject *deviceObject(DeviceIteminfo *dev) override;

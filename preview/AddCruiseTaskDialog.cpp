@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "CruiseTaskTree.h"
 #include "Dialog_Base.h"
+#include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
 #include "KvPreviewStandIns.h"
@@ -55,10 +56,10 @@ void showMessage(int id)
 KvVideoScreenLayout *layoutAt(int index) { return KvVideoScreenLayoutManager::instance()->getLayout(index); }
 } // namespace
 
-bool &AddCruiseTaskDialog::alternativeWording()
+bool AddCruiseTaskDialog::alternativeWording()
 {
-    static bool on = false;
-    return on;
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && s->isVexlor;
 }
 
 AddCruiseTaskDialog::AddCruiseTaskDialog(KvView *view, QWidget *parent) : Widget_DialogBase(parent), m_pView(view)

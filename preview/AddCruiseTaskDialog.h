@@ -31,8 +31,9 @@ public:
     static constexpr int kResultSaved = 1;
     static constexpr int kSaveNewView = 1;
     static constexpr int kSaveChangedView = 3;
-    // The edition with the alternative wording (name label 742).
-    static bool &alternativeWording();
+    // The edition with the alternative wording (name label 742, the view
+    // title 1253): the Vexlor edition.
+    static bool alternativeWording();
 
     AddCruiseTaskDialog(KvView *view, QWidget *parent = nullptr);
     ~AddCruiseTaskDialog() override;
@@ -47,6 +48,7 @@ public:
 
     CruiseTaskTree *tree() const { return m_pTreeView; }
     KvViewScreen *viewScreen() const { return m_pViewScreen; }
+    QLabel *nameLabel() const { return m_pLanName; }
     kvBaseLineEdit *nameEdit() const { return m_pEditName; }
     kvBaseLineEdit *timeEdit() const { return m_pEditTime; }
     QToolButton *saveButton() const { return m_pBtnSave; }

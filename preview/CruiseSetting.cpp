@@ -6,6 +6,7 @@
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCruisePlans.h"
+#include "KvEquipmentModelEnv.h"
 #include "KvDialogRunner.h"
 #include "KvFlowlayout.h"
 #include "KvPreview.h"
@@ -452,11 +453,13 @@ bool KvCruisePlanWidget::refuseRunning() const
     return true;
 }
 
+int KvCruisePlanWidget::taskLimit() { return kvedition::is("TASKS64") ? kRaisedTaskLimit : kTaskLimit; }
+
 void KvCruisePlanWidget::addTask()
 {
     if (!m_pPlan)
         return;
-    if (m_pLayout->count() > kTaskLimit) {
+    if (m_pLayout->count() > taskLimit()) {
         cruiseMessage(538);
         return;
     }

@@ -116,6 +116,9 @@ class KvCruisePlanWidget : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kTaskLimit = 16;
+    // The edition "TASKS64" lets a plan hold up to 64 tasks.
+    static constexpr int kRaisedTaskLimit = 64;
+    static int taskLimit();
     explicit KvCruisePlanWidget(QWidget *parent = nullptr);
     KvCruiseTaskWidget *addTile() const { return m_pAddTile; }
     QList<KvCruiseTaskWidget *> tiles() const;

@@ -62,7 +62,7 @@ FisheyeWidget::FisheyeWidget(kvChannelData *channel, QWidget *parent) : Widget_D
     row->addWidget(left, 1);
     row->addLayout(right, 4);
 
-    m_pPtzWidget->setModeHide(true);
+    m_pPtzWidget->hideTabWiget();
     m_pRelayTimer = new QTimer(this);
     m_pRelayTimer->setSingleShot(true);
     connect(m_pRelayTimer, &QTimer::timeout, this, &FisheyeWidget::relayExpired);

@@ -51,6 +51,9 @@ struct kvconRef;
 class KvPreview : public QFrame {
     Q_OBJECT
 public:
+    // The Mirad edition's models that keep the main stream and show no
+    // stream buttons (nor stream entries nor a PTZ button).
+    static bool miradFullStreamModel(DeviceIteminfo *dev);
     static constexpr int kMsgMs = 3000;
     static constexpr int kInitialLayoutIndex = 1;
 
@@ -342,9 +345,6 @@ private:
     // The stream buttons for the device of a direct login: which show, their
     // texts, and the editions' limits.
     void initLoginStreamButtons(DeviceIteminfo *dev);
-    // The Mirad edition's models that keep the main stream and show no
-    // stream buttons.
-    static bool miradFullStreamModel(DeviceIteminfo *dev);
     DeviceIteminfo *panelDevice(DeviceIteminfo *device) const;
     KvFaceAlarmReport *m_pFaceReport = nullptr;
     kvChannelData *m_pCurChannel = nullptr;

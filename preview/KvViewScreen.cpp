@@ -1,6 +1,7 @@
 #include "KvViewScreen.h"
 
 #include "CXmlLanguage.h"
+#include "KvEquipmentModelEnv.h"
 #include "KvPreviewDrag.h"
 #include "KvPreviewEnv.h"
 #include "KvVideoScreenLayout.h"
@@ -168,9 +169,12 @@ void KvViewFrame::dropEvent(QDropEvent *event)
 
 // ---- the screen ----------------------------------------------------------------------------------
 
-KvViewScreen::Editions &KvViewScreen::editions()
+KvViewScreen::Editions KvViewScreen::editions()
 {
-    static Editions e;
+    Editions e;
+    e.darkFrame = kvedition::is("DARKFRAME");
+    e.greyFrame = kvedition::is("GREYFRAME");
+    e.blackMenuText = kvedition::is("BLACKMENUTEXT");
     return e;
 }
 

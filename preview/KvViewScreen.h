@@ -62,14 +62,14 @@ public:
     static constexpr int kMenuWidth = 240;
     static constexpr int kMenuHeight = 40;
     static constexpr int kMessageMs = 3000;
-    // Edition flags of the editor's colours and menu text; none of the
-    // client's editions sets them yet.
+    // Edition flags of the editor's colours and menu text, read from the
+    // edition string: "DARKFRAME", "GREYFRAME", "BLACKMENUTEXT".
     struct Editions {
         bool darkFrame = false;
         bool greyFrame = false;
         bool blackMenuText = false;
     };
-    static Editions &editions();
+    static Editions editions();
 
     explicit KvViewScreen(QWidget *parent = nullptr);
 

@@ -2,11 +2,16 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "DeviceIteminfo.h"
+#include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
+#include "KvDevParamWrap.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
+#include "KvPreviewEnv.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
 #include "PTZPushButton.h"
 #include "PtzLensModes.h"
 #include "ResFun.h"
@@ -15,6 +20,7 @@
 #include "presetCruiseModel.h"
 
 #include <QCheckBox>
+#include <QSettings>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -235,6 +241,9 @@ void PTZControlWidget::setupUi()
         for (QWidget *w : std::initializer_list<QWidget *>{label_4, label_5, label_6, btn_restore, m_comboBoxAFMode,
                                                            m_comboBoxPowerMode, m_comboBoxTDNAF})
             w->hide();
+    if (isHideMiradBtn())
+        for (QWidget *w : {btn_restore, btn_AutoFocus, btn_Refresh})
+            w->hide();
     m_ComUtcProtocol->setEnabled(false);
     m_ComUtcProtocol->hide();
     m_chkUtcProtocol->hide();
@@ -331,9 +340,10 @@ void PTZControlWidget::analyPTZData(const QJsonObject &range)
     setDisable(false);
     auto has = [&](const char *key) { return !range.value(QLatin1String(key)).toObject().isEmpty(); };
     PtzDisc->setVisible(has("ptz_direction_control"));
-    btn_restore->setVisible(has("btn_default"));
-    btn_AutoFocus->setVisible(has("btn_autofocus"));
-    btn_Refresh->setVisible(has("btn_refresh"));
+    const bool mirad = isHideMiradBtn();
+    btn_restore->setVisible(has("btn_default") && !mirad);
+    btn_AutoFocus->setVisible(has("btn_autofocus") && !mirad);
+    btn_Refresh->setVisible(has("btn_refresh") && !mirad);
     PTZZoomOut->setVisible(has("zoom_minus_add"));
     PTZZoomIn->setVisible(has("zoom_minus_add"));
     PTZFocusFar->setVisible(has("focus_minus_add"));
@@ -405,13 +415,29 @@ void PTZControlWidget::curutzStatus(int state)
                             144);
 }
 
+bool PTZControlWidget::isHideMiradBtn()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (!s || !s->isMirad || Model_ServiceLocator::kv_nLoginType != 1)
+        return false;
+    DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
+    QSettings *settings = KvAppSettingItemBase::settings();
+    if (!dev || !dev->m_paramWrap || !settings)
+        return false;
+    return settings->value(QStringLiteral("edition/miradPtzFocusHiddenModels"))
+        .toStringList()
+        .contains(dev->m_paramWrap->m_DeviceNameType);
+}
+
 void PTZControlWidget::setModeHide(bool visible)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{PtzDisc, PTZwidget, sliderminusButton, sliderplusButton,
                                                        ptzhorizontalSlider, PTZZoomOut, PTZZoomIn, PTZFocusNear,
-                                                       PTZFocusFar, PTZIRISClose, PTZIRISOpen, btn_AutoFocus,
-                                                       btn_restore, btn_Refresh})
+                                                       PTZFocusFar, PTZIRISClose, PTZIRISOpen})
         w->setVisible(visible);
+    if (!isHideMiradBtn())
+        for (QWidget *w : {btn_AutoFocus, btn_restore, btn_Refresh})
+            w->setVisible(visible);
     if (KvAppSettings::instance()->isQuarn)
         for (QWidget *w : std::initializer_list<QWidget *>{label_4, label_5, label_6, m_comboBoxAFMode,
                                                            m_comboBoxPowerMode, m_comboBoxTDNAF})

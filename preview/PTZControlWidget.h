@@ -39,6 +39,10 @@ public:
     static constexpr int kPresetRows = 255;
     static constexpr int kMinInterval = 15;
     static constexpr int kMarkText = 199;
+    // The Mirad edition hides the restore, auto-focus and refresh buttons for
+    // a direct login to one of its recorder models (the settings' list
+    // "edition/miradPtzFocusHiddenModels").
+    static bool isHideMiradBtn();
 
     explicit PTZControlWidget(QWidget *parent = nullptr);
     ~PTZControlWidget() override;
@@ -57,6 +61,8 @@ public:
     void SetAllCruise(const QMap<int, int> &times);
     void setIpcMinInterval(bool ipc);
     void startCruise(bool running);
+    // The fisheye window's panel has no presets or cruise.
+    void hideTabWiget() { PTZwidget->hide(); }
     QTableWidget *getPresetTable() const { return presettable; }
     const std::vector<int> &presetRows() const { return m_presetRows; }
     const QList<onvifPreset> &onvifPresets() const { return m_onvifPresets; }

@@ -4,6 +4,8 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
+#include "KvEquipmentModelEnv.h"
+#include "KvPreview.h"
 #include "KvPreviewDrag.h"
 #include "KvPreviewEnv.h"
 #include "KvWidgetAction.h"
@@ -187,12 +189,24 @@ bool PreviewDevList::prepareMenu(int row)
     kvChannelData *ch = m_device->m_channels[row];
     KvDevParamWrap *wrap = m_device->m_paramWrap;
     const qulonglong no = ch->getNO();
-    m_actions[2]->setVisible(false);
-    if (wrap && wrap->isBatterypowered(no)) {
+    const bool battery = wrap && wrap->isBatterypowered(no);
+    const bool mobile = kvedition::is("MOBILESTREAM") &&
+                        PreviewMap::IsDigtalChannel(m_device->m_devType, m_device->m_channelNum,
+                                                    m_device->m_analogNum, no) &&
+                        m_device->getfactoryType() == 0 && wrap && wrap->isSupportMobileStream(no) && !battery;
+    m_actions[2]->setVisible(mobile);
+    if (battery) {
         m_actions[1]->setVisible(false);
         ch->setStreamType(0);
     } else {
         m_actions[1]->setVisible(true);
+    }
+    KvAppSettings *s = KvAppSettings::instance();
+    if (s && s->isMirad) {
+        m_actions[0]->setVisible(!m_device->m_relayMode && !(wrap && wrap->isSupport4KType()));
+        if (KvPreview::miradFullStreamModel(m_device))
+            for (KvWidgetAction *a : m_actions)
+                a->setVisible(false);
     }
     const qint64 choice = ch->getStreamType();
     for (int i = 0; i < 3; ++i)

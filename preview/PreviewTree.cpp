@@ -8,6 +8,7 @@
 #include "KvAppSettings.h"
 #include "KvCurUserRight.h"
 #include "KvDevParamWrap.h"
+#include "KvEquipmentModelEnv.h"
 #include "KvImageButtons.h"
 #include "KvPreview.h"
 #include "KvPreviewDrag.h"
@@ -31,6 +32,7 @@
 #include <QDebug>
 #include <QDrag>
 #include <QHeaderView>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -207,6 +209,8 @@ void KvPreviewModelDelege::initStyleOption(QStyleOptionViewItem *option, const Q
 
 bool PreviewTree::s_mobileDevEdition = false;
 
+bool PreviewTree::mobileDevEdition() { return s_mobileDevEdition || kvedition::is("MOBILEDEVICE"); }
+
 void PreviewTree::setDragRunner(std::function<void(QDrag *)> runner) { dragRunner() = std::move(runner); }
 
 PreviewTree::PreviewTree(QWidget *parent) : QTreeView(parent)
@@ -229,7 +233,7 @@ PreviewTree::PreviewTree(QWidget *parent) : QTreeView(parent)
     const bool denvar = s && s->isDenvar;
     kvTreeEnv *env = kvTreeEnv::instance();
     const bool channelFilter = env && env->editions().onlineOnly;
-    const bool mobile = s_mobileDevEdition;
+    const bool mobile = mobileDevEdition();
     m_pMenu->addAction(addEntry(160, OpenAll));
     m_pMenu->addAction(addEntry(43, CloseAll));
     m_pMenu->addSeparator();
@@ -464,7 +468,7 @@ void PreviewTree::contextMenuEvent(QContextMenuEvent *event)
     for (int k : {DevTalk, SyncNames, RemoteConfig, DevInfo})
         m_entries[k]->setVisible(false);
     DeviceIteminfo *dev = deviceOfGroup(group);
-    const bool mobile = s_mobileDevEdition;
+    const bool mobile = mobileDevEdition();
     if (mobile) {
         m_entries[MobileDev]->setVisible(dev != nullptr);
         if (m_lastMenuDevice) {
@@ -502,12 +506,16 @@ void PreviewTree::queryMobileDev(DeviceIteminfo *dev)
         m_mobileDevEnabled = on;
         entry->setText(LoadStringFromID(on ? 1148 : 1147));
     };
-    if (!dev->m_httpObj) {
-        // The media-port devices answer through their query callback.
+    if (kvTreeEnv::instance()->realProtocol(dev) == kvTreeEnv::kMediaPortProtocol) {
+        // The media-port devices answer through their query callback, on the
+        // session's thread: the handler runs queued here.
         connect(dev, &DeviceIteminfo::ParseUsbJsonData, this, [entry, show](bool on) {
             entry->setEnabled(true);
             show(on);
         });
+        static const QByteArray request =
+            QJsonDocument(QJsonObject{{QStringLiteral("msgType"), QStringLiteral("getMobileDevInfo")}}).toJson();
+        dev->startUsbQuery(request);
         return;
     }
     entry->setEnabled(dev->m_paramWrap &&

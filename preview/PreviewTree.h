@@ -81,8 +81,10 @@ public:
     static bool dropRule(kvTreeModel *model, const QModelIndex &source, const QModelIndex &target);
     // Starts a drag; tests replace it to see the payload without a drag loop.
     static void setDragRunner(std::function<void(QDrag *)> runner);
-    // The edition with the mobile-device switch (a per-customer build flag).
+    // The edition with the mobile-device switch: the edition string
+    // "MOBILEDEVICE", or this flag (set by tests).
     static bool s_mobileDevEdition;
+    static bool mobileDevEdition();
 
 signals:
     void dragInModReq(QModelIndex source, QModelIndex target);

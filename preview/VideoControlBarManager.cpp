@@ -412,6 +412,11 @@ void VideoControlBarManager::closeZoomorScreenShot(PreviewVideo *from, PreviewVi
         return;
     from->setFisheyeOpen(false);
     to->setFisheyeOpen(true);
+    // De-warping, 3D positioning and digital zoom exclude one another on a
+    // window; the picker that follows the pointer wins. The 3D switch acts on
+    // the hovered window, which the caller has already made the new one.
+    if (to->is3DPosition() && m_pCurVideo && m_pCurVideo->video() == to)
+        On3DPostionClick();
     if (to->isZoom())
         to->Zoom();
 }
@@ -420,9 +425,10 @@ void VideoControlBarManager::takeWindow(PreviewVideoFrame *frame)
 {
     if (frame == m_pCurVideo)
         return;
-    if (m_pCurVideo)
-        closeZoomorScreenShot(m_pCurVideo->video(), frame ? frame->video() : nullptr);
+    PreviewVideoFrame *from = m_pCurVideo;
     m_pCurVideo = frame;
+    if (from)
+        closeZoomorScreenShot(from->video(), frame ? frame->video() : nullptr);
 }
 
 bool VideoControlBarManager::eventFilter(QObject *watched, QEvent *event)
@@ -522,6 +528,7 @@ ControlBarInputs VideoControlBarManager::inputsFor(PreviewVideoFrame *frame)
     const KvAppSettings *s = KvAppSettings::instance();
     in.tolva = s->isTolva;
     in.mirad = s->isMirad;
+    in.miradNoPtzModel = in.mirad && KvPreview::miradFullStreamModel(d);
     in.ipSpeakerFeature = s->ipSpeakerEnabled;
     if (in.ipSpeakerFeature) {
         DeviceIteminfo *speaker = IPSpeakerManager::relatedSpeaker(c);
@@ -712,6 +719,12 @@ void VideoControlBarManager::OnZoomBtnClick()
     if (!m_pCurVideo || !m_pCurVideo->channel() || !m_pCurVideo->video())
         return;
     PreviewVideo *v = m_pCurVideo->video();
+    if (v->is3DPosition()) {
+        m_pZoomBtn->setChecked(false);
+        if (!setMsgPopup(QStringLiteral("3D Ptz"), LoadStringFromID(kStrZoom)))
+            return;
+        On3DPostionClick();
+    }
     if (v->isFisheyeOpen()) {
         m_pZoomBtn->setChecked(false);
         if (!setMsgPopup(LoadStringFromID(kStrFisheye), LoadStringFromID(kStrZoom)))

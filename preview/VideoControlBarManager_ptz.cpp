@@ -967,6 +967,11 @@ void VideoControlBarManager::Set3DButtonStatus()
             return;
         v->setFisheyeModeRsp(kFisheyeOff);
     }
+    if (v->isZoom()) {
+        m_p3DBtn->setChecked(false);
+        if (setMsgPopup(LoadStringFromID(kStrZoom), QStringLiteral("3D Ptz")))
+            v->Zoom();
+    }
 }
 
 // ---- lens-mode outcome ----------------------------------------------------------------------

@@ -212,6 +212,20 @@ TEST_F(LiveViewShell, the_panel_buttons_act_on_the_device_selected_in_the_tree)
     Model_MsgHelper::setInstance(nullptr);
 }
 
+// The live view chooses between the media port and the HTTP interface by the
+// protocol each device's login runs on (PTZ ability, custom tags, USB state).
+TEST_F(LiveViewShell, the_device_trees_environment_reports_the_protocol_each_login_runs_on)
+{
+    KvDeviceTreeEnv::install();
+    EXPECT_EQ(kvTreeEnv::instance()->realProtocol(nullptr), kvTreeEnv::kMediaPortProtocol);
+    for (int protocol : {0, 1, 2}) {
+        SCOPED_TRACE(protocol);
+        DeviceIteminfo device;
+        device.m_realProtocol = protocol;
+        EXPECT_EQ(kvTreeEnv::instance()->realProtocol(&device), protocol);
+    }
+}
+
 TEST_F(LiveViewShell, one_ptz_and_one_fisheye_panel_open_across_the_live_pages)
 {
     MainWindow window;

@@ -16,6 +16,7 @@
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "KvFisheyeModeWidget.h"
+#include "PTZControlWidgetVer2.h"
 #include "VideoControlBarManager.h"
 #include "Widget_Video_Controlbar.h"
 #include "previewTalkWidget.h"
@@ -419,6 +420,90 @@ TEST_F(LiveBar, fisheye_over_3d_positioning_asks_and_a_refusal_leaves_the_picker
     EXPECT_EQ(questions, 2);
     EXPECT_TRUE(m->fisheyeDialog()->isVisible());
     EXPECT_FALSE(f->video()->is3DPosition());
+}
+
+TEST_F(LiveBar, zoom_over_3d_positioning_asks_and_a_yes_ends_positioning_before_zooming)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(f);
+    m->On3DPostionClick();
+    ASSERT_TRUE(f->video()->is3DPosition());
+    int asked = 0;
+    int answer = 1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) { ++asked; return answer; });
+    m->OnZoomBtnClick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(f->video()->is3DPosition()) << "refused: positioning stays";
+    EXPECT_FALSE(f->video()->isZoom());
+    EXPECT_FALSE(m->buttonByName("zoom")->isChecked());
+    answer = 0;
+    m->OnZoomBtnClick();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(f->video()->is3DPosition());
+    EXPECT_FALSE(m->buttonByName("3d")->isChecked());
+    EXPECT_TRUE(f->video()->isZoom());
+}
+
+// The PTZ panel's own 3D button over a zoomed window: the bar's 3D button
+// is unchecked and the operator asked; a yes ends the digital zoom.
+TEST_F(LiveBar, the_panels_3d_button_over_digital_zoom_asks_and_a_yes_ends_the_zoom)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    page.grid()->setSelectedVideo(f);
+    m->setSelectedVideo(f);
+    enter(f);
+    PTZControlWidgetVer2 *panel = m->ptzPanelVer2();
+    panel->setVideo(f->video());
+    int asked = 0;
+    int answer = 1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) { ++asked; return answer; });
+    for (int reply : {1, 0}) {
+        SCOPED_TRACE(reply == 0 ? "yes" : "no");
+        answer = 1; // putting the window back asks nothing that ends the zoom
+        if (!f->video()->isZoom())
+            f->video()->Zoom();
+        if (f->video()->is3DPosition())
+            panel->btn_3dPostion->click();
+        ASSERT_TRUE(f->video()->isZoom());
+        ASSERT_FALSE(f->video()->is3DPosition());
+        asked = 0;
+        answer = reply;
+        panel->btn_3dPostion->click();
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(m->buttonByName("3d")->isChecked());
+        EXPECT_EQ(f->video()->isZoom(), reply != 0);
+    }
+}
+
+TEST_F(LiveBar, the_open_fisheye_picker_follows_the_pointer_to_a_fisheye_window_and_ends_its_positioning)
+{
+    KvPreview page;
+    openPage(page, 2);
+    DeviceIteminfo *dev = page.grid()->windows()[0]->channel()->getDevice();
+    QJsonObject fisheyeCamera{{QStringLiteral("FishEye"), QJsonObject{{QStringLiteral("isFishEye"), 1}}}};
+    dev->m_paramWrap->init(4, fisheyeCamera, 0, false);
+    PreviewVideoFrame *a = page.grid()->windows()[0];
+    PreviewVideoFrame *b = page.grid()->windows()[1];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return 0; });
+    enter(b);
+    m->On3DPostionClick();
+    b->video()->Zoom();
+    ASSERT_TRUE(b->video()->is3DPosition());
+    enter(a);
+    m->OnFisheyeBtnClick(true);
+    ASSERT_TRUE(a->video()->isFisheyeOpen());
+    enter(b);
+    EXPECT_FALSE(a->video()->isFisheyeOpen());
+    EXPECT_TRUE(b->video()->isFisheyeOpen());
+    EXPECT_FALSE(b->video()->is3DPosition()) << "de-warping and 3D positioning exclude one another";
+    EXPECT_FALSE(b->video()->isZoom());
 }
 
 TEST_F(LiveBar, the_fisheye_dialog_of_one_grid_closes_when_another_grid_opens_its_own)

@@ -6,6 +6,7 @@
 #include "PreviewTreeFixture.h"
 
 #include "AddCruiseTaskDialog.h"
+#include "KvAppSettings.h"
 #include "CruiseTaskTree.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -507,6 +508,45 @@ TEST_F(TaskDialog, dwell_time_and_name_rules_of_a_cruise_task)
             EXPECT_TRUE(view.name.isEmpty()) << "a refused save writes nothing";
         }
     }
+}
+
+// The editor's frame colour, menu text and name wording follow the edition.
+TEST_F(TaskDialog, frame_colour_menu_text_and_wording_follow_the_edition)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    const QString company = settings->company;
+    const bool vexlor = settings->isVexlor;
+    struct Case {
+        const char *edition;
+        QColor frame;
+        bool blackMenu;
+        int nameLabel;
+    };
+    for (const Case &c : {Case{"NORMAL", QColor(18, 27, 35), false, 718}, Case{"DARKFRAME", QColor(0, 0, 0), false, 718},
+                          Case{"GREYFRAME", QColor(77, 77, 77), false, 718},
+                          Case{"BLACKMENUTEXT", QColor(18, 27, 35), true, 718},
+                          Case{"VEXLOR", QColor(18, 27, 35), false, 742}}) {
+        SCOPED_TRACE(c.edition);
+        settings->company = QString::fromLatin1(c.edition);
+        settings->isVexlor = c.nameLabel == 742;
+        KvView view;
+        view.time = 10;
+        view.screenIndex = kFourWindows;
+        auto d = open(view);
+        KvViewScreen *screen = d->viewScreen();
+        EXPECT_EQ(screen->palette().color(QPalette::Window), c.frame);
+        EXPECT_EQ(screen->menu()->styleSheet(), c.blackMenu ? QStringLiteral("color:#000000;") : QString());
+        EXPECT_EQ(d->nameLabel()->text(), LoadStringFromID(c.nameLabel));
+        // A cell that loses the selection takes the plain border of the edition.
+        screen->setSelectedFrame(screen->cells()[0]);
+        screen->setSelectedFrame(screen->cells()[1]);
+        EXPECT_TRUE(screen->cells()[0]->styleSheet().contains(
+            QStringLiteral("rgb(%1, %2, %3)").arg(c.frame.red()).arg(c.frame.green()).arg(c.frame.blue())));
+        if (QByteArray(c.edition) == "GREYFRAME")
+            d->grab().save(kvtest::pictureDir() + "/cruise_task_dialog_greyframe.png");
+    }
+    settings->company = company;
+    settings->isVexlor = vexlor;
 }
 
 TEST_F(TaskDialog, loads_the_record_and_saves_bindings_layout_and_streams)

@@ -815,6 +815,46 @@ TEST_F(Grid, channel_list_rows_and_their_drag)
     Model_ServiceLocator::kv_nLoginType = 0;
 }
 
+// The mobile-stream entry of a direct login's channel menu belongs to the
+// mobile-stream edition: a digital channel of the line's own device that
+// has a mobile stream and is not battery powered.
+TEST_F(Grid, channel_list_menu_offers_the_mobile_stream_in_its_edition_only)
+{
+    DeviceIteminfo *dev = addDevice(1, 4, 1);
+    dev->m_factoryType = 0;
+    addChannel(dev, 0);
+    QJsonObject login{{QStringLiteral("ChannelNum"), 1}};
+    dev->m_paramWrap->init(4, login, 0, false);
+    ASSERT_GE(dev->m_paramWrap->m_chnInfoList.size(), 1);
+    env.direct = dev;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    KvAppSettings *settings = KvAppSettings::instance();
+    const QString company = settings->company;
+    struct Case {
+        const char *edition;
+        int factory;
+        bool battery;
+        bool mobile; // the mobile entry is offered
+        bool sub;    // the sub-stream entry is offered
+    };
+    for (const Case &c : {Case{"NORMAL", 0, false, false, true}, Case{"MOBILESTREAM", 0, false, true, true},
+                          Case{"MOBILESTREAM", 3, false, false, true}, Case{"MOBILESTREAM", 0, true, false, false}}) {
+        SCOPED_TRACE(std::string(c.edition) + " factory " + std::to_string(c.factory) + (c.battery ? " battery" : ""));
+        settings->company = QString::fromLatin1(c.edition);
+        dev->m_factoryType = c.factory;
+        dev->m_paramWrap->m_chnInfoList[0]->wirelessIpcType = c.battery ? 1 : 0;
+        dev->m_channels[0]->setStreamType(1);
+        PreviewDevList list(nullptr);
+        ASSERT_TRUE(list.prepareMenu(0));
+        EXPECT_EQ(list.mobileStreamAction()->isVisible(), c.mobile);
+        EXPECT_EQ(list.subStreamAction()->isVisible(), c.sub);
+        EXPECT_EQ(dev->m_channels[0]->getStreamType(), c.battery ? 0 : 1);
+    }
+    settings->company = company;
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
 TEST_F(Grid, page_picture_shows_its_tool_bar_whole)
 {
     KvPreview page;

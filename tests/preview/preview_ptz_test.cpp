@@ -14,6 +14,9 @@
 #include "FisheyeWidget.h"
 #include "KvXPComboBox.h"
 #include "PTZControlWidget.h"
+#include <QSettings>
+#include "KvAppSettings.h"
+#include "KvAppSettingItem.h"
 #include "PTZControlWidgetVer2.h"
 #include "PTZPushButton.h"
 #include "PreviewVideo.h"
@@ -1178,6 +1181,11 @@ TEST_F(Fisheye, mouse_positions_are_fractions_of_the_picture)
     kvChannelData *ch = addChannel(dev, 0);
     FisheyeWidget w(ch);
     ASSERT_NE(w.session(), nullptr);
+    // Its PTZ panel is kept hidden and carries no preset or cruise area.
+    auto *panel = w.findChild<PTZControlWidget *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_TRUE(panel->PTZwidget->isHidden());
     w.videoWidget()->setMinimumSize(0, 0);
     w.videoWidget()->resize(800, 400);
     QTest::mousePress(w.videoWidget(), Qt::LeftButton, {}, QPoint(200, 100));
@@ -1385,6 +1393,52 @@ TEST_F(PtzBarHttp, message_types_and_bodies_by_page)
     emit dev->sendHttpObjSigPreviewPTZ(
         98, parse(R"({"result":"success","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Tour_Save"}}})"), 0);
     EXPECT_EQ(lastMessage(), LoadStringFromID(VideoControlBarManager::kMsgSaved));
+}
+
+// The Mirad edition keeps the restore, auto-focus and refresh buttons away
+// for a direct login to one of its listed recorder models, even when the
+// device's range answer offers them.
+TEST_F(Ver2, mirad_recorders_of_a_direct_login_show_no_restore_focus_or_refresh)
+{
+    DeviceIteminfo *dev = addDevice(1, 3, 1);
+    dev->m_paramWrap->m_DeviceNameType = QStringLiteral("MR-NVR-K8");
+    KvAppSettings *settings = KvAppSettings::instance();
+    const bool mirad = settings->isMirad;
+    QSettings *store = KvAppSettingItemBase::settings();
+    ASSERT_NE(store, nullptr);
+    const QString key = QStringLiteral("edition/miradPtzFocusHiddenModels");
+    store->setValue(key, QStringList{QStringLiteral("MR-NVR-K4"), QStringLiteral("MR-NVR-K8")});
+    env.direct = dev;
+    const QJsonObject range{{"btn_default", QJsonObject{{"a", 1}}},
+                            {"btn_autofocus", QJsonObject{{"a", 1}}},
+                            {"btn_refresh", QJsonObject{{"a", 1}}}};
+    struct Case {
+        const char *name;
+        bool mirad;
+        int loginType;
+        const char *model;
+        bool shown;
+    };
+    for (const Case &c : {Case{"other edition", false, 1, "MR-NVR-K8", true},
+                          Case{"account login", true, 0, "MR-NVR-K8", true},
+                          Case{"unlisted model", true, 1, "MR-NVR-K16", true},
+                          Case{"listed model", true, 1, "MR-NVR-K8", false}}) {
+        SCOPED_TRACE(c.name);
+        settings->isMirad = c.mirad;
+        Model_ServiceLocator::kv_nLoginType = c.loginType;
+        dev->m_paramWrap->m_DeviceNameType = QString::fromLatin1(c.model);
+        PTZControlWidget panel;
+        panel.show();
+        panel.analyPTZData(range);
+        for (QPushButton *b : {panel.btn_restore, panel.btn_AutoFocus, panel.btn_Refresh})
+            EXPECT_EQ(b->isVisible(), c.shown) << b->text().toStdString();
+        panel.setModeHide(true);
+        EXPECT_EQ(panel.btn_AutoFocus->isVisible(), c.shown);
+    }
+    settings->isMirad = mirad;
+    Model_ServiceLocator::kv_nLoginType = 0;
+    env.direct = nullptr;
+    store->remove(key);
 }
 
 TEST_F(Ver2, older_panel_preset_rows)

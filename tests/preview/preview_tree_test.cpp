@@ -4,6 +4,7 @@
 // page with its windows.
 #include "PreviewTreeFixture.h"
 
+#include "KvAppSettings.h"
 #include "KvDeviceHooks.h"
 #include "KvNetworkSerial.h"
 #include "KvPreviewDrag.h"
@@ -23,6 +24,8 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 #include "KvClock.h"
+
+#include <thread>
 
 using namespace pvtest;
 
@@ -472,6 +475,53 @@ TEST_F(Tree, device_menu_reads_the_usb_state_from_the_device_and_its_entries_act
     nvr->m_httpObj = nullptr;
     kvhttp::setSharedManager(saved);
     PreviewTree::s_mobileDevEdition = edition;
+}
+
+// A device logged in over the media port is asked for its USB state through
+// its session; the answer comes on the session's thread and sets the entry.
+TEST_F(Tree, device_menu_asks_a_media_port_device_for_its_usb_state_through_the_session)
+{
+    // The edition is chosen by its edition string.
+    KvAppSettings *settings = KvAppSettings::instance();
+    const QString company = settings->company;
+    settings->company = QStringLiteral("MOBILEDEVICE");
+    KvPreview &p = makePage();
+    p.show();
+    PreviewTree *t = treeView();
+    t->expandAll();
+    const auto *proxy = static_cast<QSortFilterProxyModel *>(t->model());
+    DeviceIteminfo *nvr = dev(1);
+    nvr->m_factoryType = 0;
+    nvr->m_realProtocol = 2;
+    KvWidgetAction *usb = t->menuAction(PreviewTree::MobileDev);
+    for (const char *state : {"1", "0"}) {
+        SCOPED_TRACE(state);
+        QByteArray asked;
+        std::thread answer;
+        FakeSdk::instance().script("kv_start_async_query_json", [&](FakeCall &call) -> std::intptr_t {
+            auto *q = static_cast<async_query_json_param *>(call.pointers.at(1));
+            asked = QByteArray(q->json, int(q->json_length));
+            const QByteArray reply =
+                QByteArrayLiteral("{\"msgType\":\"getMobileDevInfo\",\"data\":{\"MobileDevEnable\":\"") + state +
+                QByteArrayLiteral("\"}}");
+            answer = std::thread([cb = q->callback, user = q->user, reply] { cb(reply.constData(), reply.size(), user); });
+            return 7;
+        });
+        const QPoint at = t->visualRect(proxy->mapFromSource(idx(grp(10)))).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, t->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(t->viewport(), &e);
+        ASSERT_TRUE(t->menu()->isVisible());
+        EXPECT_TRUE(usb->isVisible());
+        ASSERT_TRUE(answer.joinable()) << "the session was not asked";
+        answer.join();
+        EXPECT_EQ(QJsonDocument::fromJson(asked).object().value("msgType"), QJsonValue("getMobileDevInfo"));
+        const bool on = state[0] == '1';
+        ASSERT_TRUE(kvtest::waitUntil([&] { return usb->isEnabled(); }, 5000));
+        EXPECT_EQ(t->mobileDevEnabled(), on);
+        EXPECT_EQ(usb->text(), LoadStringFromID(on ? 1148 : 1147));
+        t->menu()->hide();
+    }
+    settings->company = company;
 }
 
 TEST_F(Tree, automatic_opening_while_hidden_makes_exactly_ten_calls_until_a_reset)

@@ -862,6 +862,38 @@ TEST_F(CruiseTasks, a_task_made_in_the_dialog_gets_its_rows_and_tile_and_a_faile
                                    LoadStringFromID(540)}));
 }
 
+// The add tile counts in the layout: 16 tasks at most, 64 in the edition
+// that raises the limit; the sixteenth (sixty-fourth) task is still taken.
+TEST_F(CruiseTasks, a_plan_takes_sixteen_tasks_or_sixty_four_in_the_raised_edition)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    const QString company = settings->company;
+    play = [](AddCruiseTaskDialog *d) { d->cancelButton()->click(); };
+    struct Case {
+        const char *edition;
+        int tasks;
+        bool opens; // the task dialog opens, else message 538
+    };
+    for (const Case &c : {Case{"NORMAL", 15, true}, Case{"NORMAL", 16, false}, Case{"TASKS64", 16, true},
+                          Case{"TASKS64", 63, true}, Case{"TASKS64", 64, false}}) {
+        SCOPED_TRACE(std::string(c.edition) + " " + std::to_string(c.tasks));
+        settings->company = QString::fromLatin1(c.edition);
+        KvCruisePlan *plan = newPlan(QStringLiteral("Tour %1 %2").arg(QLatin1String(c.edition)).arg(c.tasks));
+        for (int i = 0; i < c.tasks; ++i)
+            task(plan, 10 + i, 101);
+        CruiseSetting page;
+        page.planList()->setCurrentRow(page.planList()->count() - 1);
+        ASSERT_EQ(page.taskArea()->currentPlan(), plan);
+        titles.clear();
+        clearMessage();
+        page.taskArea()->addTask();
+        EXPECT_EQ(titles.size(), c.opens ? 1 : 0);
+        EXPECT_EQ(lastMessage(), c.opens ? QString() : LoadStringFromID(538));
+        EXPECT_EQ(plan->views.size(), c.tasks);
+    }
+    settings->company = company;
+}
+
 TEST_F(CruisePage, select_all_follows_the_checked_rows)
 {
     newPlan(QStringLiteral("A"));
