@@ -201,7 +201,7 @@ public:
         QString miradFactoryPwd;              // eight digits
         QString ddnsServerHost;               // built-in DDNS server
         QString quarnDdnsServerHost;          // the Quarn edition's DDNS server
-        QStringList miradRelayQuietModels;    // models without the relay-mode notice
+        QStringList miradRelayQuietModels;    // the Mirad edition's four listed models
     };
     static EditionRules &editionRules();
 

@@ -41,13 +41,12 @@ constexpr int kMainStream = 0;
 constexpr int kSubStream = 1;
 constexpr int kMobileStream = 2;
 
-// The Mirad edition's models whose channels open the main stream; the
-// direct login knows the first three only.
+// The Mirad edition's listed models, whose channels open the main stream
+// (the same four as those without the relay-mode notice; the direct login
+// knows the first three only).
 const QStringList &miradMainStreamModels()
 {
-    static const QStringList models{QStringLiteral("MR-NVR-K4"), QStringLiteral("MR-NVR-K8"),
-                                    QStringLiteral("MR-NVR-K16"), QStringLiteral("MR-NVR-K32")};
-    return models;
+    return DeviceIteminfo::editionRules().miradRelayQuietModels;
 }
 
 QList<KvChannelRecord *> asRecords(const QList<kvChannelData *> &channels)

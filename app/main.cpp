@@ -247,6 +247,12 @@ int main(int argc, char *argv[])
         KvRecordSetPasswordFieldKey(key.toStdString(), iv.toStdString());
     }
 
+    // The Mirad edition's four listed recorder models are deployment data:
+    // their channels open the main stream and they get no relay-mode notice.
+    if (QSettings *ini = KvAppSettingItemBase::settings())
+        DeviceIteminfo::editionRules().miradRelayQuietModels =
+            ini->value(QStringLiteral("edition/miradMainStreamModels")).toStringList();
+
     // 13. P2P relay helper.
     kvDoublecheckPross::getInstance()->StartPross();
     if (settings->isMirad)

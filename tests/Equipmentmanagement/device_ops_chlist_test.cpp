@@ -2,6 +2,8 @@
 // the device (HTTP OSD requests and the media-port channel-name message).
 #include "DeviceOpsTestAids.h"
 #include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
+#include "KvDevParamWrap.h"
 #include "kvChannelData.h"
 
 using namespace devops;
@@ -215,6 +217,45 @@ TEST_F(DeviceTreeChannelTest, first_login_hands_all_new_channels_to_the_table)
     EXPECT_EQ(device->m_newChannels.first()->parent(), nullptr);
     EXPECT_EQ(device->m_newChannels.first()->getStreamType(), 1);
     EXPECT_EQ(device->m_channelNum, 8u);
+}
+
+// In the Mirad edition a new channel of one of the edition's listed recorder
+// models opens the main stream, one of any other model in relay mode the sub
+// stream; the list is what start-up read from the settings.
+TEST_F(DeviceTreeChannelTest, mirad_listed_models_open_the_main_stream_and_others_in_relay_mode_the_sub_stream)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    QStringList &listed = DeviceIteminfo::editionRules().miradRelayQuietModels;
+    const QStringList savedList = listed;
+    listed = QStringList{QStringLiteral("NVR-A"), QStringLiteral("NVR-B"), QStringLiteral("NVR-C"),
+                         QStringLiteral("NVR-D")};
+    auto *wrap = new KvDevParamWrap(device.get());
+    QJsonObject login;
+    wrap->init(3, login, 0, true);
+    device->m_paramWrap = wrap;
+    settings->isMirad = true;
+    struct Case {
+        const char *model;
+        bool relay;
+        int override;
+    };
+    for (const Case c : {Case{"NVR-B", true, 0}, Case{"NVR-D", false, 0}, Case{"OTHER", true, 1},
+                         Case{"OTHER", false, -1}}) {
+        SCOPED_TRACE(c.model);
+        wrap->m_DeviceNameType = QString::fromLatin1(c.model);
+        device->m_relayMode = c.relay;
+        qDeleteAll(device->m_newChannels);
+        device->m_newChannels.clear();
+        device->m_channelNum = 0;
+        EXPECT_FALSE(device->updateGroupChannels(1, 0));
+        ASSERT_EQ(device->m_newChannels.size(), 1);
+        EXPECT_EQ(device->m_newChannels.first()->property("liveStreamOverride").toInt(), c.override);
+    }
+    settings->isMirad = false;
+    device->m_paramWrap = nullptr;
+    delete wrap;
+    listed = savedList;
 }
 
 TEST_F(DeviceTreeChannelTest, growing_device_gets_only_the_missing_channels)
