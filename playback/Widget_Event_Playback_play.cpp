@@ -51,13 +51,5 @@ void Widget_Event_Playback::openFisheyeVideo(bool ok)
         return;
     }
     window->setCurPlayTime(QTime());
-    auto *dialog = new Dialog_Base(window, window->getTitleName(), this, true, 0);
-    s_eventDialog = dialog;
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->activateWindow();
-    dialog->raise();
-    kvwidgets::runDialog(dialog);
-    dialog->setParent(nullptr);
-    delete dialog;
-    s_eventDialog = nullptr;
+    Widget_Playback_Fisheye::runInDialog(window, window->getTitleName(), this, &s_eventDialog);
 }

@@ -98,14 +98,7 @@ void widget_tag_playback::playTag(kvChannelData *channel, DeviceIteminfo *device
 
 void widget_tag_playback::runPlaybackDialog(QWidget *window)
 {
-    auto *dialog = new Dialog_Base(window, LoadStringFromID(kTpPlaybackTitle), this, true, 0);
-    s_PlaybackDialog = dialog;
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->activateWindow();
-    dialog->raise();
-    kvwidgets::runDialog(dialog);
-    delete dialog;
-    s_PlaybackDialog = nullptr;
+    Widget_Playback_Fisheye::runInDialog(window, LoadStringFromID(kTpPlaybackTitle), this, &s_PlaybackDialog);
 }
 
 void widget_tag_playback::openFisheyeVideo(bool ok)
