@@ -817,13 +817,42 @@ void KvPreview::mobileStream(kvChannelData *channel)
 
 void KvPreview::UpdateStreamBtnStatusRsp(bool bLayoutOne)
 {
-    if (bLayoutOne) {
-        if (deviceLogin()) {
-            m_pBtnMainStream->setEnabled(true);
-            m_pBtnMainStream->setChecked(true);
-        }
+    DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr;
+    if (!deviceLogin()) {
+        if (!bLayoutOne)
+            m_pBtnSubStream->setChecked(true);
         return;
     }
+    const KvAppSettings *s = KvAppSettings::instance();
+    const bool mirad = s && s->isMirad;
+    const bool fullModel = miradFullStreamModel(dev);
+    const bool relay = dev && dev->m_relayMode;
+    if (bLayoutOne) {
+        // The relay carries no main stream, except for the models that keep it.
+        if (mirad && relay && !fullModel)
+            return;
+        m_pBtnMainStream->setEnabled(true);
+        m_pBtnMainStream->setChecked(true);
+        return;
+    }
+    int limit = 0;
+    KvDevParamWrap *wrap = dev ? dev->m_paramWrap : nullptr;
+    if (wrap && wrap->isLimitPreviewMainStream(limit)) {
+        const int windows = m_nLayoutIndex >= 0 && m_nLayoutIndex < m_windowCounts.size() ? m_windowCounts[m_nLayoutIndex] : 0;
+        if (windows > limit) {
+            if (!(mirad && fullModel))
+                m_pBtnMainStream->setEnabled(false);
+        } else if (!(mirad && relay) || fullModel) {
+            m_pBtnMainStream->setEnabled(true);
+        }
+    }
+    if (mirad && wrap && wrap->isSupport4KType() && !fullModel) {
+        // 4K main streams are not shown in a restored layout.
+        m_pBtnMainStream->setEnabled(false);
+        m_pBtnSubStream->click();
+    }
+    if (mirad && fullModel)
+        return;
     m_pBtnSubStream->setChecked(true);
 }
 

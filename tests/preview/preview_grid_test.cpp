@@ -177,6 +177,71 @@ TEST_F(Grid, login_devices_choose_their_stream_buttons)
     Model_ServiceLocator::kv_nLoginType = 0;
 }
 
+// After one window was enlarged or the layout restored, the stream buttons
+// of a direct login follow the device: the main stream is offered only while
+// the layout's windows stay within the device's main-stream limit, the Mirad
+// relay keeps it locked, and a Mirad 4K device drops a restored layout to
+// the sub stream.
+TEST_F(Grid, enlarging_and_restoring_set_the_stream_buttons_of_a_direct_login)
+{
+    struct Row {
+        const char *name;
+        int layoutIndex;
+        bool mirad;
+        bool relay;
+        bool fourK;
+        bool enlarged;
+        bool mainEnabled;
+        bool mainChecked;
+        bool subChecked;
+    };
+    const Row rows[] = {
+        {"four_windows_within_the_limit", 1, false, false, false, false, true, false, true},
+        {"nine_windows_over_the_limit", 4, false, false, false, false, false, false, true},
+        {"enlarged_takes_the_main_stream", 4, false, false, false, true, true, true, false},
+        {"mirad_relay_keeps_main_locked_when_enlarged", 1, true, true, false, true, false, false, false},
+        {"mirad_relay_leaves_main_as_it_is_when_restored", 1, true, true, false, false, false, false, true},
+        {"mirad_4k_drops_to_sub", 1, true, false, true, false, false, false, true},
+    };
+    Model_ServiceLocator::kv_nLoginType = 1;
+    quint64 id = 40;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        DeviceIteminfo *dev = addDevice(id++, 3, 8);
+        dev->m_paramWrap->m_LoginRsp.insert(QStringLiteral("PreviewNum"), 4);
+        dev->m_paramWrap->m_bSupport4KType = r.fourK;
+        dev->m_relayMode = r.relay;
+        env.direct = dev;
+        KvAppSettings::instance()->isMirad = r.mirad;
+        KvPreview page;
+        MainViewStatus status;
+        status.screenIndex = r.layoutIndex;
+        page.restoreLastStatus(status);
+        const QList<QToolButton *> streams = page.findChildren<QToolButton *>(QStringLiteral("streamBtn"));
+        ASSERT_EQ(streams.size(), 3);
+        streams[2]->setChecked(true); // exclusive: main and sub are off
+        // What the device had before: locked in the Mirad relay, else free.
+        streams[0]->setEnabled(!(r.mirad && r.relay));
+        emit page.grid()->updateStreamBtnStatusReq(r.enlarged);
+        EXPECT_EQ(streams[0]->isEnabled(), r.mainEnabled);
+        EXPECT_EQ(streams[0]->isChecked(), r.mainChecked);
+        EXPECT_EQ(streams[1]->isChecked(), r.subChecked);
+    }
+    KvAppSettings::instance()->isMirad = false;
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+    // Normal login: restoring checks the sub stream, enlarging changes nothing.
+    KvPreview page;
+    const QList<QToolButton *> streams = page.findChildren<QToolButton *>(QStringLiteral("streamBtn"));
+    ASSERT_EQ(streams.size(), 3);
+    streams[0]->setChecked(true); // the buttons are exclusive: sub is off
+    ASSERT_FALSE(streams[1]->isChecked());
+    emit page.grid()->updateStreamBtnStatusReq(true);
+    EXPECT_FALSE(streams[1]->isChecked());
+    emit page.grid()->updateStreamBtnStatusReq(false);
+    EXPECT_TRUE(streams[1]->isChecked());
+}
+
 TEST_F(Grid, saved_layout_index_outside_the_table_gives_the_two_by_two_grid)
 {
     KvPreview page;
