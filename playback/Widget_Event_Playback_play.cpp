@@ -43,13 +43,6 @@ void Widget_Event_Playback::playInPopup(int row, kvChannelData *channel, const r
 
 void Widget_Event_Playback::openFisheyeVideo(bool ok)
 {
-    auto *window = qobject_cast<Widget_Playback_Fisheye *>(sender());
-    if (!window)
-        return;
-    if (!ok) {
-        window->deleteLater();
-        return;
-    }
-    window->setCurPlayTime(QTime());
-    Widget_Playback_Fisheye::runInDialog(window, window->getTitleName(), this, &s_eventDialog);
+    Widget_Playback_Fisheye::runWhenFound(qobject_cast<Widget_Playback_Fisheye *>(sender()), ok, QString(), this,
+                                          &s_eventDialog);
 }

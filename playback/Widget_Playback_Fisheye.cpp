@@ -483,6 +483,19 @@ void Widget_Playback_Fisheye::runInDialog(QWidget *content, const QString &title
     *running = nullptr;
 }
 
+void Widget_Playback_Fisheye::runWhenFound(Widget_Playback_Fisheye *window, bool ok, const QString &title,
+                                           QWidget *parent, Dialog_Base **running)
+{
+    if (!window)
+        return;
+    if (!ok) {
+        window->deleteLater();
+        return;
+    }
+    window->setCurPlayTime(QTime());
+    runInDialog(window, title.isEmpty() ? window->getTitleName() : title, parent, running);
+}
+
 void Widget_Playback_Fisheye::setTagCurTime(const QDateTime &begin, const QDateTime &end)
 {
     m_span = kvpopup::spanForTag(begin, end);

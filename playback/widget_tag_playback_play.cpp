@@ -103,15 +103,8 @@ void widget_tag_playback::runPlaybackDialog(QWidget *window)
 
 void widget_tag_playback::openFisheyeVideo(bool ok)
 {
-    auto *window = qobject_cast<Widget_Playback_Fisheye *>(sender());
-    if (!window)
-        return;
-    if (!ok) {
-        window->deleteLater();
-        return;
-    }
-    window->setCurPlayTime(QTime());
-    runPlaybackDialog(window);
+    Widget_Playback_Fisheye::runWhenFound(qobject_cast<Widget_Playback_Fisheye *>(sender()), ok,
+                                          LoadStringFromID(kTpPlaybackTitle), this, &s_PlaybackDialog);
 }
 
 void widget_tag_playback::downLoadVideo()
