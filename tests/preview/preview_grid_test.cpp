@@ -242,6 +242,92 @@ TEST_F(Grid, enlarging_and_restoring_set_the_stream_buttons_of_a_direct_login)
     EXPECT_TRUE(streams[1]->isChecked());
 }
 
+// A Mirad 4K recorder of a direct login shows its main stream in the
+// one-window layout only: a larger layout clicks the sub stream and locks the
+// main one; the grid's first 4K report does the same once and marks the
+// device. The Plumvane edition moves playing windows to the sub stream in a
+// grid and back to the main stream in one window.
+TEST_F(Grid, layouts_choose_streams_for_4k_recorders_and_in_the_plumvane_edition)
+{
+    const QList<kvChannelData *> chs = someChannels(2);
+    DeviceIteminfo *dev = env.devs[1];
+    env.direct = dev;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    KvAppSettings *s = KvAppSettings::instance();
+    s->isMirad = true;
+    {
+        KvPreview page;
+        const QList<QToolButton *> streams = page.findChildren<QToolButton *>(QStringLiteral("streamBtn"));
+        ASSERT_EQ(streams.size(), 3);
+        streams[0]->setChecked(true);
+        // Not yet known as 4K: layouts leave the buttons alone.
+        page.switchScreenLayout(4);
+        EXPECT_TRUE(streams[0]->isChecked());
+        // The grid's report marks the device and drops the grid to sub.
+        emit page.grid()->updata4kStreamType();
+        EXPECT_TRUE(dev->m_paramWrap->isSupport4KType());
+        EXPECT_TRUE(streams[1]->isChecked());
+        EXPECT_FALSE(streams[0]->isEnabled());
+        page.switchScreenLayout(0);
+        EXPECT_TRUE(streams[0]->isEnabled());
+        streams[0]->click();
+        page.switchScreenLayout(1);
+        EXPECT_TRUE(streams[1]->isChecked());
+        EXPECT_FALSE(streams[0]->isEnabled());
+    }
+    s->isMirad = false;
+    dev->m_paramWrap->m_bSupport4KType = false;
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+
+    s->isPlumvane = true;
+    {
+        KvPreview page;
+        page.switchScreenLayout(1);
+        page.grid()->openChannels(chs, -1, false);
+        settleWorker();
+        QList<PreviewVideo *> shown;
+        for (PreviewVideoFrame *f : page.grid()->windows())
+            if (f->channel() && f->video()->isPlaying())
+                shown << f->video();
+        ASSERT_EQ(shown.size(), 2);
+        page.switchScreenLayout(0);
+        for (PreviewVideo *v : shown)
+            EXPECT_EQ(v->streamType(), 0);
+        page.switchScreenLayout(1);
+        for (PreviewVideo *v : shown)
+            EXPECT_EQ(v->streamType(), 1);
+        page.grid()->stopAllPreview();
+        settleWorker();
+    }
+    s->isPlumvane = false;
+}
+
+// Talk opened in a window switches the page's sound off and its end
+// switches it on again at the panel's volume; without sound nothing changes.
+TEST_F(Grid, window_talk_mutes_the_page_sound_and_gives_it_back)
+{
+    const QList<kvChannelData *> chs = someChannels(1);
+    KvPreview page;
+    page.grid()->openChannel(chs[0]);
+    settleWorker();
+    ASSERT_NE(page.grid()->selectedVideo(), nullptr);
+    KvVolumeWidget *sound = page.soundPanel();
+    ASSERT_FALSE(sound->isSoundOn());
+    emit page.grid()->talkSound();
+    EXPECT_FALSE(sound->isSoundOn()); // nothing to mute
+    sound->openOrCloseSound();
+    ASSERT_TRUE(sound->isSoundOn());
+    emit page.grid()->talkSound();
+    EXPECT_FALSE(sound->isSoundOn());
+    emit page.grid()->talkSound();
+    EXPECT_TRUE(sound->isSoundOn());
+    emit page.grid()->talkSound(); // a second talk mutes again
+    EXPECT_FALSE(sound->isSoundOn());
+    page.grid()->stopAllPreview();
+    settleWorker();
+}
+
 TEST_F(Grid, saved_layout_index_outside_the_table_gives_the_two_by_two_grid)
 {
     KvPreview page;
