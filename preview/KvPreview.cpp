@@ -665,6 +665,13 @@ void KvPreview::switchScreenLayout(int index)
     m_pVideoScreen->setLayout(*layout);
 }
 
+void KvPreview::relayoutPage()
+{
+    const QSize size = this->size();
+    resize(size.width() - 1, size.height() - 1);
+    resize(size);
+}
+
 void KvPreview::onGrid4kStream()
 {
     DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr;

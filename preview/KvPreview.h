@@ -160,6 +160,9 @@ public slots:
     void onBtnRBLightClicked();
     void showLayoutMenu();
     void switchScreenLayout(int index);
+    // The main window changed its size by its 1920 x 1080 action: one pixel
+    // less and back makes the page lay itself out again.
+    void relayoutPage();
     void doStopAllClicked();
     void doOpenAllClicked();
     void OnSwitchScaleChange(int scale);
