@@ -303,6 +303,29 @@ TEST_F(Grid, layouts_choose_streams_for_4k_recorders_and_in_the_plumvane_edition
     s->isPlumvane = false;
 }
 
+// The selected window's sound follows the page's sound switch once its
+// stream has started; another window's start leaves its sound alone.
+TEST_F(Grid, a_selected_window_opens_the_pages_sound_when_its_stream_starts)
+{
+    const QList<kvChannelData *> chs = someChannels(2);
+    KvPreview page;
+    page.soundPanel()->openOrCloseSound();
+    ASSERT_TRUE(page.soundPanel()->isSoundOn());
+    page.grid()->openChannel(chs[0]);
+    settleWorker();
+    PreviewVideoFrame *first = page.grid()->selectedVideo();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->video()->isPlaying());
+    EXPECT_TRUE(first->video()->isSoundOn());
+    page.grid()->openChannels({chs[1]}, -1, false);
+    settleWorker();
+    for (PreviewVideoFrame *f : page.grid()->windows())
+        if (f->channel() == chs[1])
+            EXPECT_FALSE(f->video()->isSoundOn());
+    page.grid()->stopAllPreview();
+    settleWorker();
+}
+
 // Talk opened in a window switches the page's sound off and its end
 // switches it on again at the panel's volume; without sound nothing changes.
 TEST_F(Grid, window_talk_mutes_the_page_sound_and_gives_it_back)
