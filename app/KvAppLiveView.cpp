@@ -93,6 +93,8 @@ void installPage()
         if (auto *main = qobject_cast<MainWindow *>(parent); main && Model_ServiceLocator::kv_nLoginType == 0)
             QObject::connect(page, &KvPreview::OpenAIAlarmConfig, main, &MainWindow::OpenAlarmConfigPage,
                              Qt::UniqueConnection);
+        if (KvWindBase::s_mainwindow)
+            QObject::connect(KvWindBase::s_mainwindow, &KvWindBase::show19201280Sig, page, &KvPreview::relayoutPage);
         // The tree's playback entry opens the remote playback page on the group.
         if (auto *main = qobject_cast<MainWindow *>(parent))
             QObject::connect(page, &KvPreview::playbackRequest, main, [main](kvGroupData *group) {

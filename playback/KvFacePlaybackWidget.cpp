@@ -5,6 +5,7 @@
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvVolumeWidget.h"
+#include "Widget_Video.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
 #include "Model_MsgHelper.h"
@@ -174,7 +175,7 @@ void KvFacePlaybackWidget::buildForm()
     m_picture->setScaledContents(false);
     picLayout->addWidget(m_picture);
     m_pWidgetPic->installEventFilter(this);
-    m_pWidgetVideo = new QWidget(area);
+    m_pWidgetVideo = new Widget_Video(area);
     m_pWidgetVideo->setObjectName(QStringLiteral("m_pWidgetVideo"));
     m_pWidgetVideo->setAttribute(Qt::WA_NativeWindow);
     m_pWidgetVideo->setAutoFillBackground(true);
@@ -378,6 +379,11 @@ bool KvFacePlaybackWidget::startSession(const QJsonObject &request)
         return false;
     m_bPlaying = true;
     m_nSpeed = kNormalSpeed;
+    // Other makers' players draw at once; the line's own devices say so
+    // when their first picture is rendered ("render picture").
+    DeviceIteminfo *device = m_pChannel ? m_pChannel->getDevice() : nullptr;
+    if (device && DeviceIteminfo::getVendor(device->getfactoryType()) != 0)
+        m_pWidgetVideo->RenderImageBySdk(true);
     return true;
 }
 
@@ -446,6 +452,7 @@ void KvFacePlaybackWidget::OnStopBtnClick()
     m_bPlaying = false;
     m_bPaused = false;
     m_nSpeed = kNormalSpeed;
+    m_pWidgetVideo->RenderImageBySdk(false);
     if (m_pDev && m_pSession) {
         m_pDev->stopRemotePlay(m_pSession);
         m_pLabSpeed->clear();
@@ -627,6 +634,9 @@ void KvFacePlaybackWidget::onStatus(const QByteArray &bytes)
         emit FilePlayEndSignal();
     } else if (status == QLatin1String("device playback")) {
         message(kMsgDevicePlayback);
+    } else if (status == QLatin1String("render picture")) {
+        if (m_bPlaying)
+            m_pWidgetVideo->RenderImageBySdk(true);
     }
 }
 

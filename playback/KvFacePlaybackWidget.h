@@ -18,6 +18,7 @@ class QTimer;
 class devBase;
 class kvChannelData;
 
+class Widget_Video;
 class KvFacePlaybackWidget : public QWidget {
     Q_OBJECT
 public:
@@ -78,7 +79,7 @@ public:
     QLabel *speedLabelWidget() const { return m_pLabSpeed; }
     QFrame *controlBar() const { return m_pFrameCtrFacePB; }
     QWidget *pictureArea() const { return m_pWidgetPic; }
-    QWidget *videoArea() const { return m_pWidgetVideo; }
+    Widget_Video *videoArea() const { return m_pWidgetVideo; }
     KvClientSvgPushBtn *playButton() const { return m_pBtnPlay; }
     KvClientSvgPushBtn *stopButton() const { return m_pBtnStop; }
     KvClientSvgPushBtn *soundButton() const { return m_pBtnSound; }
@@ -139,7 +140,7 @@ private:
 
     QWidget *m_pWidgetPic = nullptr;
     QLabel *m_picture = nullptr;
-    QWidget *m_pWidgetVideo = nullptr;
+    Widget_Video *m_pWidgetVideo = nullptr;
     QFrame *m_pFrameCtrFacePB = nullptr;
     KvClientSvgPushBtn *m_pBtnSlow = nullptr;
     KvClientSvgPushBtn *m_pBtnPlay = nullptr;

@@ -43,21 +43,6 @@ void Widget_Event_Playback::playInPopup(int row, kvChannelData *channel, const r
 
 void Widget_Event_Playback::openFisheyeVideo(bool ok)
 {
-    auto *window = qobject_cast<Widget_Playback_Fisheye *>(sender());
-    if (!window)
-        return;
-    if (!ok) {
-        window->deleteLater();
-        return;
-    }
-    window->setCurPlayTime(QTime());
-    auto *dialog = new Dialog_Base(window, window->getTitleName(), this, true, 0);
-    s_eventDialog = dialog;
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->activateWindow();
-    dialog->raise();
-    kvwidgets::runDialog(dialog);
-    dialog->setParent(nullptr);
-    delete dialog;
-    s_eventDialog = nullptr;
+    Widget_Playback_Fisheye::runWhenFound(qobject_cast<Widget_Playback_Fisheye *>(sender()), ok, QString(), this,
+                                          &s_eventDialog);
 }

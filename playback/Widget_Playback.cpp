@@ -81,6 +81,8 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     if (m_tag) {
         connect(m_tag, &widget_tag_playback::tagStartDialog, this, &Widget_Playback::StartWaitForDialg);
         connect(m_tag, &widget_tag_playback::tagStopDialog, this, &Widget_Playback::StopWaitForDialg);
+        connect(m_tag, &widget_tag_playback::SendTagBackupByTimeSig, this,
+                &Widget_Playback::addRemotePlaybackBackupByTime);
     }
     connect(m_backup, &kvPlayVideoBackupWidget::BackupStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_backup, &kvPlayVideoBackupWidget::BackupEndDialog, this, &Widget_Playback::StopWaitForDialg);

@@ -7,6 +7,7 @@
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
 #include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "KvFisheyeModeWidget.h"
 #include "KvPreviewEnv.h"
 #include "KvVolumeWidget.h"
@@ -466,6 +467,33 @@ void Widget_Playback_Fisheye::setType(qint64 type)
         RemoveTagBtn();
         m_video->openFisheyeMode(false, false);
     }
+}
+
+void Widget_Playback_Fisheye::runInDialog(QWidget *content, const QString &title, QWidget *parent,
+                                          Dialog_Base **running)
+{
+    auto *dialog = new Dialog_Base(content, title, parent, true, 0);
+    *running = dialog;
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->activateWindow();
+    dialog->raise();
+    kvwidgets::runDialog(dialog);
+    dialog->setParent(nullptr);
+    delete dialog;
+    *running = nullptr;
+}
+
+void Widget_Playback_Fisheye::runWhenFound(Widget_Playback_Fisheye *window, bool ok, const QString &title,
+                                           QWidget *parent, Dialog_Base **running)
+{
+    if (!window)
+        return;
+    if (!ok) {
+        window->deleteLater();
+        return;
+    }
+    window->setCurPlayTime(QTime());
+    runInDialog(window, title.isEmpty() ? window->getTitleName() : title, parent, running);
 }
 
 void Widget_Playback_Fisheye::setTagCurTime(const QDateTime &begin, const QDateTime &end)

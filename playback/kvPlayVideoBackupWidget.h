@@ -89,6 +89,7 @@ public:
     KvDateTimeEdit *dateEnd() const { return m_pDateEnd; }
     QPushButton *searchButton() const { return m_pBtnSearch; }
     KvCalendar *calendar() const { return m_Calendar; }
+    Widget_Playback_SearchConfig *searchOption() const { return m_pSearchOption; }
     int outstandingSearches() const { return m_searchSessions.size(); }
     KvTreeView *treeView() const { return m_pTreeView; }
     kvBaseLineEdit *filter() const { return m_fiterChannel; }
@@ -158,6 +159,7 @@ private:
     kvTreeModelProxy *m_pProxyModel = nullptr;
     DeviceIteminfo *m_pLoginDevice = nullptr;
     bool m_bDevLoginMode = false;
+    bool m_bSimpleOption = false;
     QVector<QCheckBox *> m_channelBoxes;
     bool m_bPersianCalendar = false;
     bool m_bNoAuthority = false;

@@ -55,6 +55,8 @@ constexpr int kMsgSomeRefused = 252;
 constexpr int kMsgBadSpan = 473;
 constexpr int kMsgTooManyBoxes = 282;
 constexpr int kMsgNoRecord = 152;
+constexpr int kMsgRelayMainStream = 1338;
+constexpr int kSimpleOptionUiType = 3;
 constexpr int kMaxCheckedBoxes = 4;
 constexpr int kDaySearch = 1;
 constexpr int kMonthSearch = 0;
@@ -96,7 +98,14 @@ QWidget *kvPlayVideoBackupWidget::buildSearchPane()
     const QDate today = QDate::currentDate();
     m_pDateStart->setDateTime(startOfDay(today));
     m_pDateEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
-    m_pSearchOption = new Widget_Playback_Option(this);
+    // One recorder model of a direct login brings its own record type list.
+    if (Model_ServiceLocator::kv_nLoginType == kDirectLogin)
+        if (DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin())
+            m_bSimpleOption = dev->m_paramWrap && dev->m_paramWrap->getDevUIType() == kSimpleOptionUiType;
+    if (m_bSimpleOption)
+        m_pSearchOption = new Widget_Playback_Optionl(this);
+    else
+        m_pSearchOption = new Widget_Playback_Option(this);
     m_pSearchOption->setRecordType(5);
     m_pSearchOption->hide();
     m_pBtnSearchConfig = new QPushButton(LoadStringFromID(kTextSearchConfig), m_pLeftFrame);
@@ -325,6 +334,11 @@ bool kvPlayVideoBackupWidget::search(kvChannelData *channel, int row)
     const QString stream =
         m_pSearchOption->getStreamType(mirad && Model_ServiceLocator::kv_nLoginType == kDirectLogin &&
                                        dev->isSupportSubType());
+    // The relay does not carry a recorder's main stream.
+    if (mirad && dev->m_relayMode && stream == QLatin1String(kMainStream)) {
+        searchNotice(kMsgRelayMainStream);
+        return false;
+    }
     const uint recordType = m_pSearchOption->getRecordType(dev->isIPCDevice());
     const QJsonArray recordTypes = m_pSearchOption->getRecordTypeEx().toArray();
     const QJsonArray recordTypeNames = m_pSearchOption->getRecordStringArrType().toArray();

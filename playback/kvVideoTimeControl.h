@@ -65,6 +65,7 @@ public:
     QWidget *beginLine() const { return m_lines[0]; }
     QWidget *endLine() const { return m_lines[1]; }
     QLabel *beginLabel() const { return m_labels[0]; }
+    QLabel *endLabel() const { return m_labels[1]; }
 
 signals:
     void SendIntervalSing(QDateTime beginDateTime, QDateTime EndDateTime);

@@ -449,7 +449,7 @@ void widget_tag_playback::OperateRes(int row, int operation)
         emit tagStartDialog();
     } else if (operation == kTagRename) {
         QString name;
-        if (!m_renameAsker || !m_renameAsker(tag, &name))
+        if (m_renameAsker ? !m_renameAsker(tag, &name) : !askTagName(this, tag, &name))
             return;
         m_newName = name;
         m_pendingIndex = tag.tagIndex;
@@ -467,6 +467,7 @@ void widget_tag_playback::OperateRes(int row, int operation)
                           QTime::fromString(tag.tagTime, QLatin1String(kTagTimeFormat)));
         const QPair<QDateTime, QDateTime> span = playSpan(t);
         emit playTagSig(channel, t, span.first, span.second);
+        playTag(channel, device, row, t);
     }
 }
 

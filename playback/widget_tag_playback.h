@@ -4,11 +4,13 @@
 // listed in a table; the days with tags marked in the two calendars; tags
 // renamed and deleted on the device; the recording around a tag played. The
 // page talks to the device over its HTTP interface only.
+#include "kvBackupInputs.h"
 #include "tagInfoModel.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -16,6 +18,7 @@
 #include <functional>
 
 class DeviceIteminfo;
+class Dialog_Base;
 class KvDateTimeEdit;
 class KvTagdelegate;
 class KvTreeView;
@@ -50,8 +53,8 @@ public:
     // Where the checked channels come from: the tag check boxes of the
     // device tree unless another list is given.
     void setCheckedChannelSource(std::function<QList<kvChannelData *>()> source) { m_channelSource = std::move(source); }
-    // Asks the operator for a tag's new name (the tag editor of the playback
-    // tools); false when cancelled. Without one, renaming does nothing.
+    // Asks the operator for a tag's new name; false when cancelled. Without
+    // one, the tag editor asks.
     using RenameAsker = std::function<bool(const tagDevInfo_ &tag, QString *name)>;
     void setRenameAsker(RenameAsker asker) { m_renameAsker = std::move(asker); }
 
@@ -71,6 +74,8 @@ signals:
     // A tag to play in the pop-up playback window: its channel, the tag's
     // moment and the span to search.
     void playTagSig(kvChannelData *channel, QDateTime tag, QDateTime from, QDateTime to);
+    // The span cut from a played tag, for the backup page.
+    void SendTagBackupByTimeSig(QMap<QString, KvDownload_Cut> cuts, bool encrypt);
 
 public slots:
     void searchRecFilesByDay();
@@ -82,6 +87,8 @@ public slots:
     void devConnectStatusChangedSlot(quint64 deviceId);
     void FilterTagOrg();
     void onTagDoubleClicked(const QModelIndex &index);
+    void openFisheyeVideo(bool ok);
+    void downLoadVideo();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,6 +104,11 @@ private:
     QSet<const void *> m_monthParams;
     void connectDevice(DeviceIteminfo *device);
     void message(int id) const;
+    static bool askTagName(QWidget *parent, const tagDevInfo_ &tag, QString *name);
+    void playTag(kvChannelData *channel, DeviceIteminfo *device, int row, const QDateTime &tag);
+    void runPlaybackDialog(QWidget *window);
+    // The pop-up playback window while it runs.
+    static Dialog_Base *s_PlaybackDialog;
 
     kvBaseLineEdit *m_TagFilter = nullptr;
     KvTreeView *m_pTagTreeView = nullptr;

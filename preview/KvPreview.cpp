@@ -437,6 +437,8 @@ void KvPreview::CreateConnection()
     connect(g, &KvVideoScreen::updateDevStalkStatus, this,
             [this] { button(QStringLiteral("m_pBtnDevTalk"))->setEnabled(PreviewVideo::m_nOpenTalk <= 0); });
     connect(g, &KvVideoScreen::ActivatePreview, this, [this] { activateWindow(); });
+    connect(g, &KvVideoScreen::updata4kStreamType, this, &KvPreview::onGrid4kStream);
+    connect(g, &KvVideoScreen::talkSound, this, &KvPreview::onGridTalkSound);
     connect(g, &KvVideoScreen::previewStart, this, [this](kvChannelData *ch) {
         for (PreviewVideoFrame *f : m_pVideoScreen->windows()) {
             if (!f->channel())
@@ -632,14 +634,73 @@ void KvPreview::switchScreenLayout(int index)
     KvVideoScreenLayout *layout = KvVideoScreenLayoutManager::instance()->getLayout(index);
     if (!layout || layout->count() <= 0)
         return;
-    if (deviceLogin())
-        if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice()) {
-            int limit = 0;
-            if (dev->m_paramWrap && dev->m_paramWrap->isLimitPreviewMainStream(limit) && index < m_windowCounts.size())
-                m_pBtnMainStream->setEnabled(limit >= m_windowCounts[index]);
+    const KvAppSettings *s = KvAppSettings::instance();
+    const bool mirad = s && s->isMirad;
+    if (DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr) {
+        KvDevParamWrap *wrap = dev->m_paramWrap;
+        int limit = 0;
+        if (wrap && wrap->isLimitPreviewMainStream(limit) && index < m_windowCounts.size()) {
+            const QStringList &models = DeviceIteminfo::editionRules().miradRelayQuietModels;
+            const bool firstModel = !models.isEmpty() && models.first() == wrap->m_DeviceNameType;
+            if (limit < m_windowCounts[index])
+                m_pBtnMainStream->setEnabled(false);
+            else if (!(mirad && dev->m_relayMode && !firstModel))
+                m_pBtnMainStream->setEnabled(true);
         }
+        // A 4K main stream is shown in the one-window layout only.
+        if (mirad && wrap && !miradFullStreamModel(dev) && wrap->isSupport4KType()) {
+            if (index != 0)
+                m_pBtnSubStream->click();
+            m_pBtnMainStream->setEnabled(index == 0);
+        }
+    }
+    if (s && s->isPlumvane) {
+        // One window plays its main stream, a grid of windows their sub streams.
+        const int type = index != 0 ? 1 : 0;
+        for (PreviewVideoFrame *f : m_pVideoScreen->windows())
+            if (f->video()->isPlaying() && f->video()->streamType() != type)
+                f->video()->setStreamType(type);
+    }
     m_nLayoutIndex = index;
     m_pVideoScreen->setLayout(*layout);
+}
+
+void KvPreview::relayoutPage()
+{
+    const QSize size = this->size();
+    resize(size.width() - 1, size.height() - 1);
+    resize(size);
+}
+
+void KvPreview::onGrid4kStream()
+{
+    DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr;
+    KvDevParamWrap *wrap = dev ? dev->m_paramWrap : nullptr;
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (!s || !s->isMirad || !wrap || wrap->isSupport4KType() || miradFullStreamModel(dev))
+        return;
+    if (m_nLayoutIndex != 0) {
+        m_pBtnSubStream->click();
+        m_pBtnMainStream->setEnabled(false);
+    }
+    wrap->m_bSupport4KType = true;
+}
+
+void KvPreview::onGridTalkSound()
+{
+    PreviewVideoFrame *selected = m_pVideoScreen->selectedVideo();
+    if (!selected || !selected->channel())
+        return;
+    if (m_bSoundMutedForTalk) {
+        // The talk ended: the sound it silenced comes back.
+        m_pSoundPanel->openOrCloseSound();
+        if (selected->video()->isPlaying())
+            selected->video()->setVolumeResp(m_pSoundPanel->volume());
+        m_bSoundMutedForTalk = false;
+    } else if (m_pSoundPanel->isSoundOn()) {
+        m_pSoundPanel->openOrCloseSound();
+        m_bSoundMutedForTalk = true;
+    }
 }
 
 void KvPreview::OnSwitchScaleClicked()
@@ -817,13 +878,42 @@ void KvPreview::mobileStream(kvChannelData *channel)
 
 void KvPreview::UpdateStreamBtnStatusRsp(bool bLayoutOne)
 {
-    if (bLayoutOne) {
-        if (deviceLogin()) {
-            m_pBtnMainStream->setEnabled(true);
-            m_pBtnMainStream->setChecked(true);
-        }
+    DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr;
+    if (!deviceLogin()) {
+        if (!bLayoutOne)
+            m_pBtnSubStream->setChecked(true);
         return;
     }
+    const KvAppSettings *s = KvAppSettings::instance();
+    const bool mirad = s && s->isMirad;
+    const bool fullModel = miradFullStreamModel(dev);
+    const bool relay = dev && dev->m_relayMode;
+    if (bLayoutOne) {
+        // The relay carries no main stream, except for the models that keep it.
+        if (mirad && relay && !fullModel)
+            return;
+        m_pBtnMainStream->setEnabled(true);
+        m_pBtnMainStream->setChecked(true);
+        return;
+    }
+    int limit = 0;
+    KvDevParamWrap *wrap = dev ? dev->m_paramWrap : nullptr;
+    if (wrap && wrap->isLimitPreviewMainStream(limit)) {
+        const int windows = m_nLayoutIndex >= 0 && m_nLayoutIndex < m_windowCounts.size() ? m_windowCounts[m_nLayoutIndex] : 0;
+        if (windows > limit) {
+            if (!(mirad && fullModel))
+                m_pBtnMainStream->setEnabled(false);
+        } else if (!(mirad && relay) || fullModel) {
+            m_pBtnMainStream->setEnabled(true);
+        }
+    }
+    if (mirad && wrap && wrap->isSupport4KType() && !fullModel) {
+        // 4K main streams are not shown in a restored layout.
+        m_pBtnMainStream->setEnabled(false);
+        m_pBtnSubStream->click();
+    }
+    if (mirad && fullModel)
+        return;
     m_pBtnSubStream->setChecked(true);
 }
 

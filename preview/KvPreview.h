@@ -163,6 +163,9 @@ public slots:
     void onBtnRBLightClicked();
     void showLayoutMenu();
     void switchScreenLayout(int index);
+    // The main window changed its size by its 1920 x 1080 action: one pixel
+    // less and back makes the page lay itself out again.
+    void relayoutPage();
     void doStopAllClicked();
     void doOpenAllClicked();
     void OnSwitchScaleChange(int scale);
@@ -342,6 +345,10 @@ private:
     // main-stream choice is locked and every shown channel drops to its
     // sub stream; leaving relay mode frees the choice again.
     void onRelayModeStream(bool relay);
+    // The grid found a 4K stream on a window.
+    void onGrid4kStream();
+    // A window opened or closed talk or a voice broadcast.
+    void onGridTalkSound();
     // The stream buttons for the device of a direct login: which show, their
     // texts, and the editions' limits.
     void initLoginStreamButtons(DeviceIteminfo *dev);
@@ -352,6 +359,8 @@ private:
     DevTalk m_devTalk;
     quintptr m_devTalkTokens = 0;
     bool m_bSoundOffForTalk = false;
+    // The sound panel was switched off because a window opened talk.
+    bool m_bSoundMutedForTalk = false;
     bool m_bLightClickPending = false;
     bool m_bRBClickPending = false;
     QString m_strUsbEnable;

@@ -372,6 +372,10 @@ void KvPreview::AutoOpenPreview(bool reset, DeviceIteminfo *device)
 
 void KvPreview::openOrClosePreviewForPageChange(bool leaving)
 {
+    // The device information panel does not stay over another page; its
+    // hiding shows the windows, which are hidden again below.
+    if (leaving && m_pDevInfoPanel && m_pDevInfoPanel->isVisible())
+        m_pDevInfoPanel->hidewidget();
     const QList<PreviewVideoFrame *> cells = m_pVideoScreen->windows();
     for (PreviewVideoFrame *f : cells)
         f->video()->setVisible(!leaving);
@@ -415,8 +419,7 @@ void KvPreview::openOrClosePreviewForPageChange(bool leaving)
     }
     if (!leaving && !deviceLogin()) {
         // The face and plate groups of every device are asked again through
-        // the face data services the device hooks reach (none until the face
-        // layer installs them).
+        // the face data services the device hooks reach.
         kvTreeEnv *env = kvTreeEnv::instance();
         if (KvDeviceHooks *face = DeviceIteminfo::hooks())
             for (DeviceIteminfo *d : env ? env->devices() : QList<DeviceIteminfo *>())

@@ -1,6 +1,7 @@
 #include "kvcustomcutwidget.h"
 
 #include "CXmlLanguage.h"
+#include "KvDialogsSupport.h"
 #include "KvAppSettings.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -313,7 +314,11 @@ KvAddCustomLayout::KvAddCustomLayout(QWidget *parent, bool longNames)
     connect(m_name, &QLineEdit::textChanged, this, &KvAddCustomLayout::onTextChanged);
     connect(m_ok, &QPushButton::clicked, this, &KvAddCustomLayout::onOk);
     connect(m_cancel, &QPushButton::clicked, this, [this] { emit doneRequest(ResultCancelled, nullptr); });
+    // Stays above the native video views of the live view while it asks.
+    kvdialogs::registerTopWidget(this, true);
 }
+
+KvAddCustomLayout::~KvAddCustomLayout() { kvdialogs::registerTopWidget(this, false); }
 
 QString KvAddCustomLayout::getName() const { return m_name->text(); }
 

@@ -86,6 +86,7 @@ class KvAddCustomLayout : public Widget_DialogBase {
 public:
     static constexpr int kMaxNameLength = 4;
     explicit KvAddCustomLayout(QWidget *parent = nullptr, bool longNames = false);
+    ~KvAddCustomLayout() override;
     QString getName() const;
     QLineEdit *nameEdit() const { return m_name; }
     QPushButton *okButton() const { return m_ok; }

@@ -24,6 +24,10 @@
 #include "KvVideoScreen.h"
 #include "KvWindowStatus.h"
 #include "MainWindow.h"
+#include "KvWindBase.h"
+
+#include <QResizeEvent>
+#include <QTest>
 #include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
 #include "PreviewTree.h"
@@ -126,6 +130,35 @@ TEST_F(LiveViewShell, the_live_trees_playback_entry_opens_the_remote_playback_pa
     auto *playback = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
     ASSERT_NE(playback, nullptr);
     EXPECT_EQ(playback->currentWidget(), static_cast<QWidget *>(playback->basicPage()));
+}
+
+// The main window's 1920 x 1080 action makes the live page lay itself out
+// again: it is resized by one pixel and back.
+TEST_F(LiveViewShell, the_main_windows_full_hd_action_relays_the_live_page_out)
+{
+    MainWindow window;
+    window.openSubWindow(0, true);
+    KvPreview *page = livePage(window);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(KvWindBase::s_mainwindow, &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct Sizes : QObject {
+        QList<QSize> seen;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Resize)
+                seen << static_cast<QResizeEvent *>(e)->size();
+            return false;
+        }
+    } sizes;
+    page->installEventFilter(&sizes);
+    const QSize before = page->size();
+    emit KvWindBase::s_mainwindow->show19201280Sig();
+    page->removeEventFilter(&sizes);
+    ASSERT_GE(sizes.seen.size(), 2);
+    EXPECT_EQ(sizes.seen.first(), before - QSize(1, 1));
+    EXPECT_EQ(sizes.seen.last(), before);
 }
 
 // Another tab hides the live page's windows (their players pause) and takes

@@ -112,6 +112,36 @@ TEST_F(BackupTimeLine, a_line_hides_off_the_span_and_returns)
     EXPECT_EQ(ctrl->beginLine()->isVisible(), ctrl->ruler()->isShowLine(ctrl->ruler()->getCurPoint(on(1, 0))));
 }
 
+// The two time labels never write over each other: ends far apart carry
+// their labels centred on their lines, ends closer than a label's width put
+// the earlier label before its line and the later one after its.
+TEST_F(BackupTimeLine, the_time_labels_of_close_ends_do_not_overlap)
+{
+    struct Row {
+        QDateTime begin;
+        QDateTime end;
+    } rows[] = {{on(8, 0), on(12, 0)}, {on(9, 0), on(9, 50)}, {on(10, 0), on(9, 59)}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE((r.begin.toString() + QStringLiteral(" ") + r.end.toString()).toStdString());
+        ctrl->setBeginDateTime(r.begin, true, false);
+        ctrl->setEndDateTime(r.end, true, false);
+        QLabel *first = ctrl->beginLabel();
+        QLabel *second = ctrl->endLabel();
+        ASSERT_TRUE(first->isVisible());
+        ASSERT_TRUE(second->isVisible());
+        EXPECT_FALSE(first->geometry().intersects(second->geometry()));
+        EXPECT_EQ(first->text(), r.begin.toString(QStringLiteral("hh:mm:ss")));
+        // Each label touches its own line.
+        const int beginX = ctrl->beginLine()->x() + 1;
+        const int endX = ctrl->endLine()->x() + 1;
+        EXPECT_LE(first->x(), beginX);
+        EXPECT_GE(first->x() + first->width(), beginX);
+        EXPECT_LE(second->x(), endX);
+        EXPECT_GE(second->x() + second->width(), endX);
+    }
+    ctrl->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_close_ends.png"));
+}
+
 TEST_F(BackupTimeLine, rows_give_their_records_whole_or_within_a_range)
 {
     _KvDownloadInfo second;

@@ -15,6 +15,7 @@
 #include "PreviewTestEnv.h"
 #include "RecorderSim.h"
 #include "Widget_Event_Playback.h"
+#include "Widget_Playback_Option.h"
 #include "Widget_Playback_Smart.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "WrapperTestDevice.h"
@@ -27,6 +28,9 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include "KvAppSettings.h"
 #include <QTest>
 #include <QToolButton>
 
@@ -179,6 +183,40 @@ TEST_F(DemoDay, smart_tab_finds_both_motion_hits_of_the_picked_day)
     page.searchRecFilesByDay();
     ASSERT_TRUE(kvtest::waitUntil([&] { return page.timeControl()->getAllRecFilesCount(0) == 2; }, kWaitMs));
     ASSERT_TRUE(kvtest::waitUntil([&] { return page.outstandingSearches() == 0; }, kWaitMs));
+}
+
+TEST_F(DemoDay, backup_tab_of_the_mirad_edition_refuses_the_main_stream_over_the_relay_and_searches_the_sub_stream)
+{
+    kvPlayVideoBackupWidget page;
+    page.setCheckedChannelSource([this] { return firstChannel(); });
+    page.dateStart()->setDateTime(QDateTime(kDemoDay, QTime(0, 0, 0)));
+    page.dateEnd()->setDateTime(QDateTime(kDemoDay, QTime(23, 59, 59)));
+    kvtest::waitUntil([&] { return page.outstandingSearches() == 0; }, kWaitMs);
+    kvtest::takeShownMessage(helper);
+    KvAppSettings *s = KvAppSettings::instance();
+    const bool was = s->isMirad;
+    s->isMirad = true;
+    sim.dev->m_relayMode = true;
+    QSignalSpy started(&page, &kvPlayVideoBackupWidget::BackupStartDialog);
+    page.searchRecFilesByDay();
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1338));
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(page.outstandingSearches(), 0);
+    EXPECT_TRUE(page.searchButton()->isEnabled());
+    EXPECT_TRUE(page.timeControl()->getAllRecordList().isEmpty());
+
+    // The sub stream passes the relay: the day is found.
+    auto *option = qobject_cast<Widget_Playback_Option *>(page.searchOption());
+    ASSERT_NE(option, nullptr);
+    option->findChild<QRadioButton *>(QStringLiteral("m_pCbSubStreamType"))->setChecked(true);
+    page.searchRecFilesByDay();
+    const bool found = kvtest::waitUntil(
+        [&] { return page.outstandingSearches() == 0 && !page.timeControl()->getAllRecordList().isEmpty(); }, kWaitMs);
+    s->isMirad = was;
+    sim.dev->m_relayMode = false;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(page.timeControl()->getAllRecordList().at(0).streamType, 1);
+    EXPECT_EQ(started.count(), 1);
 }
 
 } // namespace

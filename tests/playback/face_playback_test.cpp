@@ -30,6 +30,9 @@
 #include <QWheelEvent>
 #include <QTimer>
 
+#include "Widget_Video.h"
+#include "KvCustomEvent.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -160,6 +163,31 @@ TEST_F(FacePlayer, searches_and_plays_the_widened_span_and_releases_the_search)
     player->GetFileTime(b, e);
     EXPECT_EQ(b, faceAt("2024-03-05 09:59:57"));
     EXPECT_EQ(e, faceAt("2024-03-05 10:00:01"));
+}
+
+// Qt paints the video area until the player renders into it: at once for
+// another maker's device, on "render picture" for the line's own; a stop
+// gives the area back to Qt.
+TEST_F(FacePlayer, the_video_area_is_painted_until_the_player_renders_into_it)
+{
+    play();
+    ASSERT_NE(player->videoArea(), nullptr);
+    EXPECT_FALSE(player->videoArea()->isRenderBySdk());
+    QDevDataEvent rendered(kvevent::RemotePlaybackStatus, R"({"status":"render picture"})", nullptr);
+    QCoreApplication::sendEvent(player.get(), &rendered);
+    EXPECT_TRUE(player->videoArea()->isRenderBySdk());
+    player->OnStopBtnClick();
+    EXPECT_FALSE(player->videoArea()->isRenderBySdk());
+    // Not playing: a late status changes nothing.
+    QDevDataEvent late(kvevent::RemotePlaybackStatus, R"({"status":"render picture"})", nullptr);
+    QCoreApplication::sendEvent(player.get(), &late);
+    EXPECT_FALSE(player->videoArea()->isRenderBySdk());
+
+    dev->m_factoryType = 1;
+    play();
+    EXPECT_TRUE(player->videoArea()->isRenderBySdk());
+    player->OnStopBtnClick();
+    dev->m_factoryType = 0;
 }
 
 // The sound button opens the volume pop-up while playing; its switch opens

@@ -15,6 +15,18 @@
 #include "httpObj.h"
 #include "kvBaseLineEdit.h"
 #include "widget_tag_playback.h"
+#include "Dialog_Base.h"
+#include "KvAppSettings.h"
+#include "KvTagPlayBackWidget.h"
+#include "KvTagWidget.h"
+#include "Widget_Playback.h"
+#include "Widget_Playback_Fisheye.h"
+#include "kvChannelData.h"
+#include "kvPBBackupRecordModel.h"
+#include "kvPlayVideoBackupWidget.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include "KvDialogRunner.h"
 #include "Widget_DialogBase.h"
 
@@ -228,6 +240,78 @@ TEST_F(TagTabPeer, a_device_without_tags_is_refused)
     page->searchRecFilesByDay();
     EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1685));
     EXPECT_TRUE(requests("/API/Playback/Tag/Get").isEmpty());
+}
+
+// Without an asker of its own the tab renames through the tag editor, and a
+// played tag opens its playback window: the channel's window around the tag,
+// or in the Tolva edition the tag playback window with the whole list.
+TEST_F(TagTabPeer, the_tag_editor_renames_and_a_played_tag_opens_its_playback_window)
+{
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(waitStops(1));
+    ASSERT_EQ(page->model()->rowCount(), 2);
+    QString shownName;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *editor = qobject_cast<KvTagWidget *>(d->contentWidget());
+        if (!editor)
+            return int(ResultCancelled);
+        shownName = editor->nameEdit()->text();
+        editor->nameEdit()->setText(QStringLiteral("north gate"));
+        return int(ResultConfirmed);
+    });
+    page->OperateRes(1, 6);
+    ASSERT_TRUE(waitStops(2));
+    EXPECT_EQ(shownName, "gate");
+    const QList<QJsonObject> sets = requests("/API/Playback/Tag/Set");
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(sets[0].value("Tag_name").toString(), "north gate");
+    EXPECT_EQ(page->model()->getCurRowInfo(1).tagName, "north gate");
+
+    // A cancelled editor sends nothing.
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultCancelled); });
+    page->OperateRes(1, 6);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests("/API/Playback/Tag/Set").size(), 1);
+
+    page->OperateRes(1, 5);
+    auto *window = page->findChild<Widget_Playback_Fisheye *>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->type(), Widget_Playback_Fisheye::Tag);
+    EXPECT_EQ(window->size(), QSize(1028, 768));
+    EXPECT_EQ(window->span().begin, QDateTime(QDate(2024, 3, 5), QTime(9, 59, 30)));
+    EXPECT_EQ(window->span().end, QDateTime(QDate(2024, 3, 5), QTime(10, 0, 30)));
+    // It shows only once its search found something.
+    EXPECT_FALSE(window->isVisible());
+    delete window;
+
+    KvAppSettings *s = KvAppSettings::instance();
+    const bool was = s->isTolva;
+    s->isTolva = true;
+    page->OperateRes(0, 5);
+    s->isTolva = was;
+    QPointer<KvTagPlayBackWidget> tolva;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<KvTagPlayBackWidget *>(w))
+            tolva = t;
+    ASSERT_FALSE(tolva.isNull());
+    EXPECT_EQ(tolva->size(), QSize(1280, 768));
+    EXPECT_EQ(tolva->table()->model(), page->model());
+    EXPECT_EQ(tolva->player()->span().tagBegin, QDateTime(QDate(2024, 3, 5), QTime(0, 3, 30)));
+    EXPECT_FALSE(tolva->isVisible());
+    delete tolva.data();
+    kvwidgets::setDialogRunner(nullptr);
+}
+
+// The tab's cut of a played tag lands in the backup page's tasks.
+TEST_F(TagTabPeer, a_cut_of_the_tag_tab_is_queued_on_the_backup_page)
+{
+    Widget_Playback playback;
+    ASSERT_NE(playback.tagPage(), nullptr);
+    KvDownload_Cut cut;
+    cut.channel = device.channels[0].get();
+    cut.files << KvBackupRecordFile{};
+    emit playback.tagPage()->SendTagBackupByTimeSig({{QStringLiteral("/tmp/tag.mp4"), cut}}, false);
+    EXPECT_EQ(playback.backupPage()->model()->tasks().size(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "KvAppSettings.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvDialogsSupport.h"
 #include "KvVideoScreenLayout.h"
 #include "KvVideoScreenLayoutMenu.h"
 #include "KvXPComboBox.h"
@@ -336,6 +337,24 @@ TEST_F(CustomLayout, editor_adds_five_reuses_a_deleted_id_and_keeps_saved_merges
     kvcustomcutwidget again(QString(), nullptr);
     EXPECT_EQ(again.listWidget()->item(1)->text(), QStringLiteral("L6"));
     EXPECT_FALSE(again.addButton()->isEnabled());
+}
+
+// The name dialog stays above the live view's native video views while it
+// lives.
+TEST_F(CustomLayout, the_name_dialog_is_a_top_window_while_it_lives)
+{
+    QList<QPair<QWidget *, bool>> calls;
+    kvdialogs::setTopWidgetRegistrar([&calls](QWidget *w, bool add) { calls.append({w, add}); });
+    QWidget *seen = nullptr;
+    {
+        KvAddCustomLayout ask(nullptr);
+        seen = &ask;
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls[0], qMakePair(seen, true));
+    }
+    kvdialogs::setTopWidgetRegistrar({});
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[1], qMakePair(seen, false));
 }
 
 TEST_F(CustomLayout, name_rules)

@@ -177,6 +177,180 @@ TEST_F(Grid, login_devices_choose_their_stream_buttons)
     Model_ServiceLocator::kv_nLoginType = 0;
 }
 
+// After one window was enlarged or the layout restored, the stream buttons
+// of a direct login follow the device: the main stream is offered only while
+// the layout's windows stay within the device's main-stream limit, the Mirad
+// relay keeps it locked, and a Mirad 4K device drops a restored layout to
+// the sub stream.
+TEST_F(Grid, enlarging_and_restoring_set_the_stream_buttons_of_a_direct_login)
+{
+    struct Row {
+        const char *name;
+        int layoutIndex;
+        bool mirad;
+        bool relay;
+        bool fourK;
+        bool enlarged;
+        bool mainEnabled;
+        bool mainChecked;
+        bool subChecked;
+    };
+    const Row rows[] = {
+        {"four_windows_within_the_limit", 1, false, false, false, false, true, false, true},
+        {"nine_windows_over_the_limit", 4, false, false, false, false, false, false, true},
+        {"enlarged_takes_the_main_stream", 4, false, false, false, true, true, true, false},
+        {"mirad_relay_keeps_main_locked_when_enlarged", 1, true, true, false, true, false, false, false},
+        {"mirad_relay_leaves_main_as_it_is_when_restored", 1, true, true, false, false, false, false, true},
+        {"mirad_4k_drops_to_sub", 1, true, false, true, false, false, false, true},
+    };
+    Model_ServiceLocator::kv_nLoginType = 1;
+    quint64 id = 40;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        DeviceIteminfo *dev = addDevice(id++, 3, 8);
+        dev->m_paramWrap->m_LoginRsp.insert(QStringLiteral("PreviewNum"), 4);
+        dev->m_paramWrap->m_bSupport4KType = r.fourK;
+        dev->m_relayMode = r.relay;
+        env.direct = dev;
+        KvAppSettings::instance()->isMirad = r.mirad;
+        KvPreview page;
+        MainViewStatus status;
+        status.screenIndex = r.layoutIndex;
+        page.restoreLastStatus(status);
+        const QList<QToolButton *> streams = page.findChildren<QToolButton *>(QStringLiteral("streamBtn"));
+        ASSERT_EQ(streams.size(), 3);
+        streams[2]->setChecked(true); // exclusive: main and sub are off
+        // What the device had before: locked in the Mirad relay, else free.
+        streams[0]->setEnabled(!(r.mirad && r.relay));
+        emit page.grid()->updateStreamBtnStatusReq(r.enlarged);
+        EXPECT_EQ(streams[0]->isEnabled(), r.mainEnabled);
+        EXPECT_EQ(streams[0]->isChecked(), r.mainChecked);
+        EXPECT_EQ(streams[1]->isChecked(), r.subChecked);
+    }
+    KvAppSettings::instance()->isMirad = false;
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+    // Normal login: restoring checks the sub stream, enlarging changes nothing.
+    KvPreview page;
+    const QList<QToolButton *> streams = page.findChildren<QToolButton *>(QStringLiteral("streamBtn"));
+    ASSERT_EQ(streams.size(), 3);
+    streams[0]->setChecked(true); // the buttons are exclusive: sub is off
+    ASSERT_FALSE(streams[1]->isChecked());
+    emit page.grid()->updateStreamBtnStatusReq(true);
+    EXPECT_FALSE(streams[1]->isChecked());
+    emit page.grid()->updateStreamBtnStatusReq(false);
+    EXPECT_TRUE(streams[1]->isChecked());
+}
+
+// A Mirad 4K recorder of a direct login shows its main stream in the
+// one-window layout only: a larger layout clicks the sub stream and locks the
+// main one; the grid's first 4K report does the same once and marks the
+// device. The Plumvane edition moves playing windows to the sub stream in a
+// grid and back to the main stream in one window.
+TEST_F(Grid, layouts_choose_streams_for_4k_recorders_and_in_the_plumvane_edition)
+{
+    const QList<kvChannelData *> chs = someChannels(2);
+    DeviceIteminfo *dev = env.devs[1];
+    env.direct = dev;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    KvAppSettings *s = KvAppSettings::instance();
+    s->isMirad = true;
+    {
+        KvPreview page;
+        const QList<QToolButton *> streams = page.findChildren<QToolButton *>(QStringLiteral("streamBtn"));
+        ASSERT_EQ(streams.size(), 3);
+        streams[0]->setChecked(true);
+        // Not yet known as 4K: layouts leave the buttons alone.
+        page.switchScreenLayout(4);
+        EXPECT_TRUE(streams[0]->isChecked());
+        // The grid's report marks the device and drops the grid to sub.
+        emit page.grid()->updata4kStreamType();
+        EXPECT_TRUE(dev->m_paramWrap->isSupport4KType());
+        EXPECT_TRUE(streams[1]->isChecked());
+        EXPECT_FALSE(streams[0]->isEnabled());
+        page.switchScreenLayout(0);
+        EXPECT_TRUE(streams[0]->isEnabled());
+        streams[0]->click();
+        page.switchScreenLayout(1);
+        EXPECT_TRUE(streams[1]->isChecked());
+        EXPECT_FALSE(streams[0]->isEnabled());
+    }
+    s->isMirad = false;
+    dev->m_paramWrap->m_bSupport4KType = false;
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+
+    s->isPlumvane = true;
+    {
+        KvPreview page;
+        page.switchScreenLayout(1);
+        page.grid()->openChannels(chs, -1, false);
+        settleWorker();
+        QList<PreviewVideo *> shown;
+        for (PreviewVideoFrame *f : page.grid()->windows())
+            if (f->channel() && f->video()->isPlaying())
+                shown << f->video();
+        ASSERT_EQ(shown.size(), 2);
+        page.switchScreenLayout(0);
+        for (PreviewVideo *v : shown)
+            EXPECT_EQ(v->streamType(), 0);
+        page.switchScreenLayout(1);
+        for (PreviewVideo *v : shown)
+            EXPECT_EQ(v->streamType(), 1);
+        page.grid()->stopAllPreview();
+        settleWorker();
+    }
+    s->isPlumvane = false;
+}
+
+// The selected window's sound follows the page's sound switch once its
+// stream has started; another window's start leaves its sound alone.
+TEST_F(Grid, a_selected_window_opens_the_pages_sound_when_its_stream_starts)
+{
+    const QList<kvChannelData *> chs = someChannels(2);
+    KvPreview page;
+    page.soundPanel()->openOrCloseSound();
+    ASSERT_TRUE(page.soundPanel()->isSoundOn());
+    page.grid()->openChannel(chs[0]);
+    settleWorker();
+    PreviewVideoFrame *first = page.grid()->selectedVideo();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->video()->isPlaying());
+    EXPECT_TRUE(first->video()->isSoundOn());
+    page.grid()->openChannels({chs[1]}, -1, false);
+    settleWorker();
+    for (PreviewVideoFrame *f : page.grid()->windows())
+        if (f->channel() == chs[1])
+            EXPECT_FALSE(f->video()->isSoundOn());
+    page.grid()->stopAllPreview();
+    settleWorker();
+}
+
+// Talk opened in a window switches the page's sound off and its end
+// switches it on again at the panel's volume; without sound nothing changes.
+TEST_F(Grid, window_talk_mutes_the_page_sound_and_gives_it_back)
+{
+    const QList<kvChannelData *> chs = someChannels(1);
+    KvPreview page;
+    page.grid()->openChannel(chs[0]);
+    settleWorker();
+    ASSERT_NE(page.grid()->selectedVideo(), nullptr);
+    KvVolumeWidget *sound = page.soundPanel();
+    ASSERT_FALSE(sound->isSoundOn());
+    emit page.grid()->talkSound();
+    EXPECT_FALSE(sound->isSoundOn()); // nothing to mute
+    sound->openOrCloseSound();
+    ASSERT_TRUE(sound->isSoundOn());
+    emit page.grid()->talkSound();
+    EXPECT_FALSE(sound->isSoundOn());
+    emit page.grid()->talkSound();
+    EXPECT_TRUE(sound->isSoundOn());
+    emit page.grid()->talkSound(); // a second talk mutes again
+    EXPECT_FALSE(sound->isSoundOn());
+    page.grid()->stopAllPreview();
+    settleWorker();
+}
+
 TEST_F(Grid, saved_layout_index_outside_the_table_gives_the_two_by_two_grid)
 {
     KvPreview page;

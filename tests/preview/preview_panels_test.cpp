@@ -571,6 +571,16 @@ TEST_F(PanelPeer, device_information_panel_from_the_page)
     kvDevBaseInfoWidget *first = page.devInfo();
     page.onBtnDevInfoClicked(device.get());
     EXPECT_EQ(page.devInfo(), first); // made once, rebound afterwards
+    // Leaving the page takes the panel away; the windows stay hidden with
+    // the page and come back when it is entered again.
+    page.show();
+    page.devInfoPanel()->show();
+    page.openOrClosePreviewForPageChange(true);
+    EXPECT_FALSE(page.devInfoPanel()->isVisible());
+    EXPECT_TRUE(page.grid()->windows()[0]->video()->isHidden());
+    page.openOrClosePreviewForPageChange(false);
+    EXPECT_FALSE(page.grid()->windows()[0]->video()->isHidden());
+    EXPECT_FALSE(page.devInfoPanel()->isVisible());
 }
 
 // ---- channel icon dialog --------------------------------------------------------------------
