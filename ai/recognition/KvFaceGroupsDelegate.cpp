@@ -154,10 +154,10 @@ bool KvFaceGroupsDelegate::PolicyColorEvent(QEvent *event, QAbstractItemModel *m
     return false;
 }
 
-bool KvFaceGroupsDelegate::buttonEvent(QEvent *event, const QStyleOptionViewItem &option, bool &released)
+bool KvFaceGroupsDelegate::buttonEvent(QEvent *event, const QStyleOptionViewItem &option, bool shown,
+                                       const std::function<void()> &released)
 {
-    released = false;
-    if (!isMouse(event))
+    if (!shown || !isMouse(event))
         return false;
     m_mousePos = eventPos(event);
     m_buttonState = StateNone;
@@ -170,7 +170,10 @@ bool KvFaceGroupsDelegate::buttonEvent(QEvent *event, const QStyleOptionViewItem
         if (mouse->button() == Qt::LeftButton && inside)
             m_buttonState = StatePressed;
         break;
-    case QEvent::MouseButtonRelease: released = mouse->button() == Qt::LeftButton && inside; break;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton && inside)
+            released();
+        break;
     case QEvent::MouseMove:
         if (inside) {
             QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
@@ -184,25 +187,16 @@ bool KvFaceGroupsDelegate::buttonEvent(QEvent *event, const QStyleOptionViewItem
 
 bool KvFaceGroupsDelegate::DeleteEvent(QEvent *event, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (index.data(KvFaceGroupsConfigModel::CanDelRole).toInt() == 0)
-        return false;
-    bool released = false;
-    const bool handled = buttonEvent(event, option, released);
-    if (released)
-        emit DeleteGroupFace(index.data(KvFaceGroupsConfigModel::IdRole).toInt());
-    return handled;
+    return buttonEvent(event, option, index.data(KvFaceGroupsConfigModel::CanDelRole).toInt() != 0,
+                       [&] { emit DeleteGroupFace(index.data(KvFaceGroupsConfigModel::IdRole).toInt()); });
 }
 
 bool KvFaceGroupsDelegate::EditEvent(QEvent *event, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (index.data(KvFaceGroupsConfigModel::EditorPolicyRole).toInt() == 2)
-        return false;
-    bool released = false;
-    const bool handled = buttonEvent(event, option, released);
-    if (released)
+    return buttonEvent(event, option, index.data(KvFaceGroupsConfigModel::EditorPolicyRole).toInt() != 2, [&] {
         emit EditFGroupFace(index.data(KvFaceGroupsConfigModel::IdRole).toInt(),
                             index.sibling(index.row(), 1).data(Qt::EditRole).toString());
-    return handled;
+    });
 }
 
 QWidget *KvFaceGroupsDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,

@@ -3,6 +3,7 @@
 // member-editor buttons, the editable name and the on/off switch (a
 // persistent editor the page opens).
 #include <QPoint>
+#include <functional>
 #include <QStyledItemDelegate>
 
 class KvAlarmConfigBtn;
@@ -50,8 +51,10 @@ public slots:
 private:
     enum ButtonState { StateNone = -1, StateHover = 0, StatePressed = 1 };
     void paintButton(QPainter *painter, const QRect &rect, QPushButton *source, QStyle::State state) const;
-    // The common part of the delete and edit buttons; true when released on.
-    bool buttonEvent(QEvent *event, const QStyleOptionViewItem &option, bool &released);
+    // The common part of the delete and edit buttons: nothing when the
+    // button is not shown; a left release on it runs released.
+    bool buttonEvent(QEvent *event, const QStyleOptionViewItem &option, bool shown,
+                     const std::function<void()> &released);
 
     // Never shown: the style draws the cell buttons with their looks.
     QPushButton *m_colourButton;
