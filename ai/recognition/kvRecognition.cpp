@@ -158,6 +158,8 @@ void kvRecognition::setupGroupView(QTableView *view, KvFaceGroupsConfigModel *mo
     view->setEditTriggers(QAbstractItemView::CurrentChanged);
     view->setModel(model);
     view->setItemDelegate(delegate);
+    // The delete and edit buttons light up and show the hand under the pointer.
+    view->setMouseTracking(true);
     const int widths[] = {100, 400, 100, 100, 100};
     for (int c = 0; c < 5; ++c)
         view->setColumnWidth(c, widths[c]);

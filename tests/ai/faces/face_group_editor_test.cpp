@@ -353,6 +353,53 @@ TEST_F(GroupEditorTest, template_is_copied_into_the_chosen_folder)
     EXPECT_EQ(copy.readAll(), QByteArray("PK-template"));
 }
 
+TEST_F(GroupEditorTest, the_shipped_template_is_a_list_the_csv_import_reads)
+{
+    DeviceIteminfo *dev = recorder({});
+    ASSERT_TRUE(dev);
+    auto editor = open(dev, 2);
+    ASSERT_TRUE(pageShown(editor.get(), 0));
+    // The archive the build puts beside the program, handed out by the button.
+    programFolder = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ASSERT_TRUE(QFileInfo::exists(programFolder + "/import_template_enu.zip")) << qPrintable(programFolder);
+    chosenFolder = dir.filePath("target");
+    QDir().mkpath(chosenFolder);
+    editor->OnDownTempBtnClick();
+    EXPECT_EQ(messages, (QStringList{"+" + T(2286)}));
+    const QString unpacked = dir.filePath("unpacked");
+    QProcess unzip;
+    unzip.start("python3", {"-m", "zipfile", "-e", chosenFolder + "/import_template_enu.zip", unpacked});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    ASSERT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().constData();
+    const QStringList lists = QDir(unpacked).entryList({"*.csv"}, QDir::Files);
+    ASSERT_EQ(lists, QStringList{"import_template_enu.csv"});
+    // The operator puts the pictures the list names beside it and imports it.
+    QDir().mkpath(unpacked + "/photos");
+    writeFile(unpacked + "/Tom.jpg", jpeg(5));
+    writeFile(unpacked + "/photos/Ann.png", jpeg(6));
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        d->selectFile(unpacked + "/import_template_enu.csv");
+        return int(QDialog::Accepted);
+    });
+    editor->OnImportLocalPic();
+    KvFileDialog::setDialogRunner(nullptr);
+    ASSERT_TRUE(waitFor([&] { return storeFaces(0, 2).size() == 2; }));
+    const QJsonArray sent = requests(0).last().second.value("FaceInfo").toArray();
+    ASSERT_EQ(sent.size(), 2);
+    const QJsonObject tom = sent.at(0).toObject(), ann = sent.at(1).toObject();
+    EXPECT_EQ(tom.value("Name").toString(), QStringLiteral("Tom"));
+    EXPECT_EQ(tom.value("Sex").toInt(), 0);
+    EXPECT_EQ(tom.value("Age").toInt(), 30);
+    EXPECT_EQ(tom.value("Job").toString(), QStringLiteral("Engineer"));
+    EXPECT_EQ(tom.value("Image1").toString(), QString::fromLatin1(jpeg(5).toBase64()));
+    EXPECT_TRUE(tom.value("Remark").toString().contains(','));
+    EXPECT_EQ(ann.value("Name").toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(ann.value("Sex").toInt(), 1);
+    EXPECT_EQ(ann.value("Age").toInt(), 28);
+    EXPECT_EQ(ann.value("Remark").toString(), QStringLiteral("Visitor"));
+    EXPECT_EQ(ann.value("Image1").toString(), QString::fromLatin1(jpeg(6).toBase64()));
+}
+
 TEST_F(GroupEditorTest, snapshots_leave_together_with_their_own_pictures)
 {
     DeviceIteminfo *dev = recorder({});

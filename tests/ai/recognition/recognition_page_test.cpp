@@ -7,6 +7,7 @@
 #include "KvFaceConfig.h"
 #include "KvFaceGroupsConfigModel.h"
 #include "KvFaceGroupsDelegate.h"
+#include <QSignalSpy>
 #include "KvFaceModelConfiguration.h"
 #include "KvThemeResources.h"
 #include "RecognitionTestAids.h"
@@ -284,6 +285,66 @@ TEST_F(RecognitionPageTest, a_group_row_opens_the_group_editor)
     const QRect noEditor = view->visualRect(page.faceGroupsModel()->index(1, 3));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, noEditor.center());
     EXPECT_EQ(dialogTitles, QStringList{"Staff"}) << "policy 2 has no member editor";
+}
+
+TEST_F(RecognitionPageTest, group_cells_follow_policy_and_can_delete_and_the_hand_goes_with_the_next_event)
+{
+    // Staff may not be deleted; Visitors is policy 2; Guests policy 1.
+    ASSERT_NE(groupRecorder(4, "Lobby",
+                            QJsonArray{fgroup(1, "Staff", 0, 2), fgroup(2, "Visitors", 1, 2), fgroup(3, "Guests", 1, 1)}),
+              nullptr);
+    kvRecognition page;
+    page.resize(900, 420);
+    page.show();
+    ASSERT_TRUE(choose(page, kvRecognition::GroupPage, 4));
+    QTableView *view = page.faceView();
+    KvFaceGroupsConfigModel *model = page.faceGroupsModel();
+    auto centre = [&](int row, int column) { return view->visualRect(model->index(row, column)).center(); };
+    // The style shades the button; its hue tells the policy.
+    auto colourAt = [&](int row) {
+        const QColor c = view->viewport()->grab().toImage().pixelColor(centre(row, 0) * view->devicePixelRatioF());
+        if (c.value() < 60)
+            return QStringLiteral("black");
+        if (c.red() > c.green() + 60 && c.red() > c.blue() + 60)
+            return QStringLiteral("red");
+        if (c.green() > c.red() + 60 && c.green() > c.blue() + 60)
+            return QStringLiteral("green");
+        return c.name();
+    };
+    auto policy = [&](int row) { return model->data(model->index(row, 0), KvFaceGroupsConfigModel::PolicyRole).toInt(); };
+    EXPECT_EQ(colourAt(0), "black");
+    EXPECT_EQ(colourAt(1), "black");
+    EXPECT_EQ(colourAt(2), "red");
+
+    // The colour button answers only on a group that may be deleted: 2 and 1 become 0.
+    for (int row : {0, 1, 2})
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(row, 0));
+    EXPECT_EQ(policy(0), 2);
+    EXPECT_EQ(policy(1), 0);
+    EXPECT_EQ(policy(2), 0);
+    EXPECT_EQ(colourAt(1), "green");
+
+    // Delete: a release on the button of a deletable group, once; a press
+    // that is released elsewhere and the empty cell of Staff send nothing.
+    QSignalSpy deletes(page.faceGroupsDelegate(), &KvFaceGroupsDelegate::DeleteGroupFace);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(0, 2));
+    EXPECT_EQ(deletes.count(), 0);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centre(2, 2));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(2, 2)).topLeft() + QPoint(2, 2));
+    EXPECT_EQ(deletes.count(), 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(1, 2));
+    ASSERT_EQ(deletes.count(), 1);
+    EXPECT_EQ(deletes.first().first().toInt(), 2);
+
+    // The hand over a button; the next event elsewhere in the table restores the cursor.
+    QTest::mouseMove(view->viewport(), centre(2, 3));
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(view->viewport(), centre(2, 1));
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    facestest::savePicture(&page, "recognition_face_group_cells");
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 TEST_F(RecognitionPageTest, a_plate_group_row_opens_the_plate_page_with_the_other_groups)
