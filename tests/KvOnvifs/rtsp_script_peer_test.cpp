@@ -122,6 +122,70 @@ TEST_F(ScriptPeer, describe_551_twice_ends_with_request_refused_and_retries)
     EXPECT_FALSE(m_client->owner()->closed_for_good());
 }
 
+// DESCRIBE replies a session cannot use: each ends the session before any
+// SETUP as "disconnected" and is tried again on a new connection; a large
+// description that still fits the receive buffer plays.
+struct describe_row {
+    const char *name;
+    QJsonObject reply;
+    bool plays;
+};
+
+// A description padded with attribute lines the client ignores, to size bytes.
+QString padded_sdp(int size)
+{
+    QString sdp = kSdp;
+    const QString line = "a=x-pad:" + QString(90, 'p') + "\r\n";
+    while (sdp.size() + line.size() <= size)
+        sdp += line;
+    return sdp;
+}
+
+QJsonObject describe_reply(const QString &sdp)
+{
+    return make_reply("200 OK", {{"Content-Type", "application/sdp"}}, sdp);
+}
+
+class ScriptDescribe : public ScriptPeer, public ::testing::WithParamInterface<describe_row> {};
+
+TEST_P(ScriptDescribe, an_unusable_description_ends_the_session_before_setup)
+{
+    QJsonObject replies = standard_replies();
+    replies["DESCRIBE"] = GetParam().reply;
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    connect();
+    if (GetParam().plays) {
+        ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 2; }, kScriptWaitMs))
+            << m_server.errors().toStdString();
+        EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+        return;
+    }
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected)) << m_server.errors().toStdString();
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected});
+    EXPECT_EQ(count_requests("DESCRIBE", 1), 1);
+    EXPECT_EQ(count_requests("SETUP"), 0);
+    EXPECT_EQ(m_c.frame_count(), 0u);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
+    EXPECT_FALSE(m_client->owner()->closed_for_good());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptDescribe,
+    ::testing::Values(
+        // The receive buffer before PLAY is 204800 bytes and does not grow.
+        describe_row{"larger_than_the_receive_buffer", describe_reply(padded_sdp(210000)), false},
+        describe_row{"large_but_fitting", describe_reply(padded_sdp(150000)), true},
+        describe_row{"mpeg4_video_only",
+                     describe_reply("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
+                                    "m=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/90000\r\na=control:trackID=0\r\n"),
+                     false},
+        describe_row{"no_media_section", describe_reply("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"), false},
+        describe_row{"not_a_description", describe_reply("<html>not found</html>\r\n"), false},
+        describe_row{"not_an_rtsp_reply", QJsonObject{{"raw", "HTTP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n"}}, false},
+        describe_row{"status_without_reason_text", QJsonObject{{"raw", "RTSP/1.0 200\r\nCSeq: {cseq}\r\n\r\n"}}, false},
+        describe_row{"another_cseq", QJsonObject{{"status", "200 OK"}, {"cseq", "77"}}, false}),
+    [](const ::testing::TestParamInfo<describe_row> &i) { return std::string(i.param.name); });
+
 TEST_F(ScriptPeer, close_inside_frame_callback_returns_and_no_later_frame_arrives)
 {
     start(QJsonObject{{"replies", standard_replies()}}, small_stream(30));
