@@ -324,6 +324,36 @@ TEST_F(ScriptPeer, a_camera_that_stays_silent_ends_the_session_by_timeout)
     EXPECT_EQ(count_requests("OPTIONS"), 1);
 }
 
+// The silence watch runs for the whole session: a pause of a few seconds in
+// the stream is ridden out, ten seconds without a byte end the session also
+// after it has played.
+TEST_F(ScriptPeer, a_short_stall_is_ridden_out_and_a_long_one_ends_the_session)
+{
+    // Three pauses of 4 s, after the 3rd, 6th and 9th frame: 12 s of session
+    // in all, more than the ten ticks, with no silence of ten.
+    const bytes stream = small_stream(12);
+    QJsonArray pauses;
+    std::size_t at = 0;
+    for (int i = 1; i <= 9; ++i) {
+        at += 4 + ((stream[at + 2] << 8) | stream[at + 3]);
+        if (i % 3 == 0)
+            pauses.append(QJsonObject{{"after", static_cast<int>(at)}, {"pause", 4}});
+    }
+    start(QJsonObject{{"replies", standard_replies()}}, stream, "hold", pauses);
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("resume").size() >= 3; }, 3 * kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 11; }, kScriptWaitMs));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected}) << "the pauses did not end the session";
+    EXPECT_EQ(events("connect").size(), 1u);
+    // Then the server holds the connection and says nothing: the keep-alive
+    // (every 30 s for time-out 60) comes too late to keep the session.
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected}));
+    EXPECT_EQ(count_requests("GET_PARAMETER"), 0);
+    // A timeout is retried.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
+}
+
 // Receiver reports for a server that watches RTCP, filled from what was
 // received and the server's last sender report; the RTSP keep-alive goes on
 // beside them for a server that ignores RTCP.
