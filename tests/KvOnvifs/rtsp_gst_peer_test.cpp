@@ -174,6 +174,8 @@ TEST_F(GstPeer, h264_and_pcmu_with_digest_match_the_source_frame_for_frame)
     EXPECT_EQ(video.front().type(), 'I');
     EXPECT_EQ(video.front().u16(32), 320);
     EXPECT_EQ(video.front().u16(34), 240);
+    for (const frame &f : video)
+        EXPECT_EQ(f.head[39] & 0x20, 0) << "not square, flag b not asked";
     write_file(path("dump.h264"), payloads(false));
     const std::vector<std::string> source = frame_md5s(path("h264.mp4"));
     ASSERT_EQ(source.size(), std::size_t(kClipFrames));

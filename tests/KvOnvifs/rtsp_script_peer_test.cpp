@@ -529,6 +529,7 @@ TEST_F(ScriptPeer, hand_off_writes_channel_frame_rate_and_video_flags)
     EXPECT_EQ(f.u16(6), 0x05) << "the low 7 bits of the channel, the rest 0";
     EXPECT_EQ(f.head[36], 12);
     EXPECT_EQ(f.head[38] & 0x02, 0x02);
+    EXPECT_EQ(f.head[39] & 0x20, 0x20) << "a size not known yet (0 x 0) counts as square";
     EXPECT_EQ(f.u32(8), 1u);
     EXPECT_EQ(f.u32(12), f.payload.size());
 }
