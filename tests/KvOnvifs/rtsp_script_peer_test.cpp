@@ -312,6 +312,43 @@ TEST_F(ScriptPeer, a_frame_beyond_two_mebibytes_ends_the_session)
     EXPECT_EQ(m_c.frame_count(), 0u);
 }
 
+// A key frame of 1.5 MB grows the receive buffer past 1 MiB; it arrives whole,
+// and the small frames after it, read once the buffer has shrunk back, arrive
+// unchanged in the same session.
+TEST_F(ScriptPeer, a_large_key_frame_grows_the_buffer_and_the_frames_after_it_are_intact)
+{
+    constexpr int kFragments = 25;
+    constexpr std::size_t kFragment = 60000;
+    bytes stream;
+    bytes key{0, 0, 0, 1, 0x65};
+    for (int i = 0; i < kFragments; ++i) {
+        bytes b(kFragment + 2);
+        b[0] = 0x7C;
+        b[1] = static_cast<uint8_t>((i == 0 ? 0x80 : i == kFragments - 1 ? 0x40 : 0x00) | 0x05);
+        for (std::size_t k = 2; k < b.size(); ++k)
+            b[k] = static_cast<uint8_t>((k * 7 + static_cast<std::size_t>(i)) & 0xFF);
+        key.insert(key.end(), b.begin() + 2, b.end());
+        append(stream, interleave({0, 96, static_cast<uint16_t>(i), 0, 0x1234, i == kFragments - 1, b}));
+    }
+    constexpr int kSmall = 10;
+    for (int i = 1; i <= kSmall + 1; ++i)
+        append(stream, interleave({0, 96, static_cast<uint16_t>(kFragments - 1 + i), 3000u * static_cast<uint32_t>(i),
+                                   0x1234, true, bytes{0x41, 0x9a, static_cast<uint8_t>(i), 0x5a}}));
+    start(QJsonObject{{"replies", standard_replies()}}, stream);
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 1 + kSmall; }, kScriptWaitMs))
+        << m_server.errors().toStdString();
+    const std::vector<frame> got = m_c.frame_list();
+    EXPECT_EQ(got[0].type(), 'I');
+    EXPECT_EQ(got[0].payload.size(), key.size());
+    EXPECT_TRUE(got[0].payload == key) << "the large frame arrives byte for byte";
+    for (int i = 1; i <= kSmall; ++i) {
+        const bytes expected{0, 0, 0, 1, 0x41, 0x9a, static_cast<uint8_t>(i), 0x5a};
+        EXPECT_EQ(got[static_cast<std::size_t>(i)].payload, expected) << i;
+    }
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
 TEST_F(ScriptPeer, a_camera_that_stays_silent_ends_the_session_by_timeout)
 {
     QJsonObject replies = standard_replies();
