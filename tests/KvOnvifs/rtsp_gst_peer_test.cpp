@@ -79,6 +79,21 @@ protected:
               "sine=frequency=700:sample_rate=44100", "-filter_complex", "[0:a][1:a]amerge=inputs=2", "-t", "2", "-c:a",
               "aac", "-b:a", "96k", d + "/aac.m4a"});
         make({"-i", d + "/pcmu.wav", "-f", "mulaw", "-c", "copy", d + "/pcmu.raw"});
+        // One second at 320 x 240, then one at 640 x 480: the second half's new
+        // SPS reaches the client in band only.
+        make({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "1", "-c:v", "libx264", "-g", "10", "-bf", "0",
+              "-pix_fmt", "yuv420p", "-f", "h264", d + "/small.h264"});
+        make({"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-t", "1", "-c:v", "libx264", "-g", "10", "-bf", "0",
+              "-pix_fmt", "yuv420p", "-f", "h264", d + "/large.h264"});
+        {
+            QFile out(d + "/sizes.h264");
+            ok = ok && out.open(QIODevice::WriteOnly);
+            for (const char *part : {"/small.h264", "/large.h264"}) {
+                QFile in(d + part);
+                ok = ok && in.open(QIODevice::ReadOnly) && out.write(in.readAll()) > 0;
+            }
+        }
+        make({"-r", "25", "-f", "h264", "-i", d + "/sizes.h264", "-c", "copy", d + "/sizes.mkv"});
         s_ready = ok;
     }
     static void TearDownTestSuite()
@@ -159,6 +174,8 @@ TEST_F(GstPeer, h264_and_pcmu_with_digest_match_the_source_frame_for_frame)
     EXPECT_EQ(video.front().type(), 'I');
     EXPECT_EQ(video.front().u16(32), 320);
     EXPECT_EQ(video.front().u16(34), 240);
+    for (const frame &f : video)
+        EXPECT_EQ(f.head[39] & 0x20, 0) << "not square, flag b not asked";
     write_file(path("dump.h264"), payloads(false));
     const std::vector<std::string> source = frame_md5s(path("h264.mp4"));
     ASSERT_EQ(source.size(), std::size_t(kClipFrames));
@@ -177,6 +194,65 @@ TEST_F(GstPeer, h264_and_pcmu_with_digest_match_the_source_frame_for_frame)
     const bytes got = payloads(true, 4);
     ASSERT_LE(got.size(), static_cast<std::size_t>(src.size()));
     EXPECT_EQ(0, std::memcmp(got.data(), src.constData(), got.size()));
+}
+
+// The stream facts: the size the description gave is not reported again; a
+// size that changes in band is reported once, before the frames that carry
+// it; audio is announced once, on its first frame.
+TEST_F(GstPeer, an_in_band_size_change_is_reported_once_and_audio_announced_once)
+{
+    play(QString("( filesrc location=%1 ! matroskademux ! h264parse config-interval=-1 ! rtph264pay name=pay0 pt=96 "
+                 "filesrc location=%2 ! wavparse ! rtppcmupay name=pay1 )")
+             .arg(path("sizes.mkv"), path("pcmu.wav")),
+         {}, kClipFrames, 8000);
+    // The facts are posted to the callbacks' strand, after the frames.
+    auto facts = [&] {
+        std::lock_guard<std::mutex> l(m_c.mutex);
+        return m_c.facts;
+    };
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            const auto f = facts();
+            return std::any_of(f.begin(), f.end(), [](const rtsp::client::stream_param &p) { return p.kind == 0; }) &&
+                   std::any_of(f.begin(), f.end(), [](const rtsp::client::stream_param &p) { return p.kind == 1; });
+        },
+        kGstWaitMs));
+    std::vector<rtsp::client::stream_param> video;
+    std::vector<rtsp::client::stream_param> audio;
+    for (const auto &p : facts())
+        (p.kind == 0 ? video : audio).push_back(p);
+    ASSERT_FALSE(video.empty());
+    EXPECT_EQ(video.back().width, 640);
+    EXPECT_EQ(video.back().height, 480);
+    EXPECT_EQ(video.back().encoding_name, "H264");
+    EXPECT_FALSE(video.back().has_audio);
+    // The SPS repeated before every key frame reports nothing new.
+    ASSERT_LE(video.size(), 2u);
+    if (video.size() == 2) {
+        EXPECT_EQ(video.front().width, 320);
+        EXPECT_EQ(video.front().height, 240);
+    }
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_TRUE(audio.front().has_audio);
+    EXPECT_EQ(audio.front().width, 0);
+    EXPECT_EQ(audio.front().height, 0);
+    EXPECT_TRUE(audio.front().encoding_name.empty());
+
+    // The heads follow the size: 320 x 240, then 640 x 480 from the switch on.
+    const std::vector<frame> frames_seen = frames(false);
+    std::size_t switched = frames_seen.size();
+    for (std::size_t i = 0; i < frames_seen.size(); ++i) {
+        const int w = frames_seen[i].u16(32);
+        const int h = frames_seen[i].u16(34);
+        if (switched == frames_seen.size() && w == 640)
+            switched = i;
+        if (i < switched)
+            EXPECT_EQ(std::make_pair(w, h), std::make_pair(320, 240)) << i;
+        else
+            EXPECT_EQ(std::make_pair(w, h), std::make_pair(640, 480)) << i;
+    }
+    EXPECT_EQ(switched, 25u) << "the first frame of the second second is the new size's key frame";
+    EXPECT_EQ(frames_seen[switched].type(), 'I');
 }
 
 struct h265_case {

@@ -122,6 +122,70 @@ TEST_F(ScriptPeer, describe_551_twice_ends_with_request_refused_and_retries)
     EXPECT_FALSE(m_client->owner()->closed_for_good());
 }
 
+// DESCRIBE replies a session cannot use: each ends the session before any
+// SETUP as "disconnected" and is tried again on a new connection; a large
+// description that still fits the receive buffer plays.
+struct describe_row {
+    const char *name;
+    QJsonObject reply;
+    bool plays;
+};
+
+// A description padded with attribute lines the client ignores, to size bytes.
+QString padded_sdp(int size)
+{
+    QString sdp = kSdp;
+    const QString line = "a=x-pad:" + QString(90, 'p') + "\r\n";
+    while (sdp.size() + line.size() <= size)
+        sdp += line;
+    return sdp;
+}
+
+QJsonObject describe_reply(const QString &sdp)
+{
+    return make_reply("200 OK", {{"Content-Type", "application/sdp"}}, sdp);
+}
+
+class ScriptDescribe : public ScriptPeer, public ::testing::WithParamInterface<describe_row> {};
+
+TEST_P(ScriptDescribe, an_unusable_description_ends_the_session_before_setup)
+{
+    QJsonObject replies = standard_replies();
+    replies["DESCRIBE"] = GetParam().reply;
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    connect();
+    if (GetParam().plays) {
+        ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 2; }, kScriptWaitMs))
+            << m_server.errors().toStdString();
+        EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+        return;
+    }
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected)) << m_server.errors().toStdString();
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected});
+    EXPECT_EQ(count_requests("DESCRIBE", 1), 1);
+    EXPECT_EQ(count_requests("SETUP"), 0);
+    EXPECT_EQ(m_c.frame_count(), 0u);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
+    EXPECT_FALSE(m_client->owner()->closed_for_good());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptDescribe,
+    ::testing::Values(
+        // The receive buffer before PLAY is 204800 bytes and does not grow.
+        describe_row{"larger_than_the_receive_buffer", describe_reply(padded_sdp(210000)), false},
+        describe_row{"large_but_fitting", describe_reply(padded_sdp(150000)), true},
+        describe_row{"mpeg4_video_only",
+                     describe_reply("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
+                                    "m=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/90000\r\na=control:trackID=0\r\n"),
+                     false},
+        describe_row{"no_media_section", describe_reply("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"), false},
+        describe_row{"not_a_description", describe_reply("<html>not found</html>\r\n"), false},
+        describe_row{"not_an_rtsp_reply", QJsonObject{{"raw", "HTTP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n"}}, false},
+        describe_row{"status_without_reason_text", QJsonObject{{"raw", "RTSP/1.0 200\r\nCSeq: {cseq}\r\n\r\n"}}, false},
+        describe_row{"another_cseq", QJsonObject{{"status", "200 OK"}, {"cseq", "77"}}, false}),
+    [](const ::testing::TestParamInfo<describe_row> &i) { return std::string(i.param.name); });
+
 TEST_F(ScriptPeer, close_inside_frame_callback_returns_and_no_later_frame_arrives)
 {
     start(QJsonObject{{"replies", standard_replies()}}, small_stream(30));
@@ -248,6 +312,43 @@ TEST_F(ScriptPeer, a_frame_beyond_two_mebibytes_ends_the_session)
     EXPECT_EQ(m_c.frame_count(), 0u);
 }
 
+// A key frame of 1.5 MB grows the receive buffer past 1 MiB; it arrives whole,
+// and the small frames after it, read once the buffer has shrunk back, arrive
+// unchanged in the same session.
+TEST_F(ScriptPeer, a_large_key_frame_grows_the_buffer_and_the_frames_after_it_are_intact)
+{
+    constexpr int kFragments = 25;
+    constexpr std::size_t kFragment = 60000;
+    bytes stream;
+    bytes key{0, 0, 0, 1, 0x65};
+    for (int i = 0; i < kFragments; ++i) {
+        bytes b(kFragment + 2);
+        b[0] = 0x7C;
+        b[1] = static_cast<uint8_t>((i == 0 ? 0x80 : i == kFragments - 1 ? 0x40 : 0x00) | 0x05);
+        for (std::size_t k = 2; k < b.size(); ++k)
+            b[k] = static_cast<uint8_t>((k * 7 + static_cast<std::size_t>(i)) & 0xFF);
+        key.insert(key.end(), b.begin() + 2, b.end());
+        append(stream, interleave({0, 96, static_cast<uint16_t>(i), 0, 0x1234, i == kFragments - 1, b}));
+    }
+    constexpr int kSmall = 10;
+    for (int i = 1; i <= kSmall + 1; ++i)
+        append(stream, interleave({0, 96, static_cast<uint16_t>(kFragments - 1 + i), 3000u * static_cast<uint32_t>(i),
+                                   0x1234, true, bytes{0x41, 0x9a, static_cast<uint8_t>(i), 0x5a}}));
+    start(QJsonObject{{"replies", standard_replies()}}, stream);
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 1 + kSmall; }, kScriptWaitMs))
+        << m_server.errors().toStdString();
+    const std::vector<frame> got = m_c.frame_list();
+    EXPECT_EQ(got[0].type(), 'I');
+    EXPECT_EQ(got[0].payload.size(), key.size());
+    EXPECT_TRUE(got[0].payload == key) << "the large frame arrives byte for byte";
+    for (int i = 1; i <= kSmall; ++i) {
+        const bytes expected{0, 0, 0, 1, 0x41, 0x9a, static_cast<uint8_t>(i), 0x5a};
+        EXPECT_EQ(got[static_cast<std::size_t>(i)].payload, expected) << i;
+    }
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
 TEST_F(ScriptPeer, a_camera_that_stays_silent_ends_the_session_by_timeout)
 {
     QJsonObject replies = standard_replies();
@@ -258,6 +359,36 @@ TEST_F(ScriptPeer, a_camera_that_stays_silent_ends_the_session_by_timeout)
     ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, 20000));
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected});
     EXPECT_EQ(count_requests("OPTIONS"), 1);
+}
+
+// The silence watch runs for the whole session: a pause of a few seconds in
+// the stream is ridden out, ten seconds without a byte end the session also
+// after it has played.
+TEST_F(ScriptPeer, a_short_stall_is_ridden_out_and_a_long_one_ends_the_session)
+{
+    // Three pauses of 4 s, after the 3rd, 6th and 9th frame: 12 s of session
+    // in all, more than the ten ticks, with no silence of ten.
+    const bytes stream = small_stream(12);
+    QJsonArray pauses;
+    std::size_t at = 0;
+    for (int i = 1; i <= 9; ++i) {
+        at += 4 + ((stream[at + 2] << 8) | stream[at + 3]);
+        if (i % 3 == 0)
+            pauses.append(QJsonObject{{"after", static_cast<int>(at)}, {"pause", 4}});
+    }
+    start(QJsonObject{{"replies", standard_replies()}}, stream, "hold", pauses);
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("resume").size() >= 3; }, 3 * kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 11; }, kScriptWaitMs));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected}) << "the pauses did not end the session";
+    EXPECT_EQ(events("connect").size(), 1u);
+    // Then the server holds the connection and says nothing: the keep-alive
+    // (every 30 s for time-out 60) comes too late to keep the session.
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected}));
+    EXPECT_EQ(count_requests("GET_PARAMETER"), 0);
+    // A timeout is retried.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
 }
 
 // Receiver reports for a server that watches RTCP, filled from what was
@@ -435,6 +566,7 @@ TEST_F(ScriptPeer, hand_off_writes_channel_frame_rate_and_video_flags)
     EXPECT_EQ(f.u16(6), 0x05) << "the low 7 bits of the channel, the rest 0";
     EXPECT_EQ(f.head[36], 12);
     EXPECT_EQ(f.head[38] & 0x02, 0x02);
+    EXPECT_EQ(f.head[39] & 0x20, 0x20) << "a size not known yet (0 x 0) counts as square";
     EXPECT_EQ(f.u32(8), 1u);
     EXPECT_EQ(f.u32(12), f.payload.size());
 }

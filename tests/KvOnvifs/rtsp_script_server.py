@@ -43,7 +43,8 @@ Scenario keys:
   sender_reports: {"every": n, "ssrc": x}  an RTCP sender report on channel 1
       after every n video packets, with the wall clock as NTP time, logged as
       {"event": "sr", "lsr": <middle 32 bits of its NTP time>}.
-  stream "inject" entries may give "hex" bytes instead of "raw" text.
+  stream "inject" entries may give "hex" bytes instead of "raw" text, or
+      "pause": seconds of silence at that point ({"event": "pause"}, then "resume").
 Answers of the client to the server's requests are logged as
   {"event": "answer", "conn": 1, "status": "200", "cseq": "..", "session": ".."}.
 Header lines go out in UTF-8.
@@ -229,7 +230,11 @@ class Conn(threading.Thread):
         for inj in sorted(st.get("inject", []), key=lambda i: i["after"]):
             self.sock.sendall(data[at:inj["after"]])
             at = max(at, inj["after"])
-            if "hex" in inj:
+            if "pause" in inj:
+                log({"event": "pause", "seconds": inj["pause"]})
+                time.sleep(inj["pause"])
+                log({"event": "resume"})
+            elif "hex" in inj:
                 self.sock.sendall(bytes.fromhex(inj["hex"]))
             else:
                 self.sock.sendall(inj["raw"].replace("{port}", str(self.port)).encode("utf-8"))
