@@ -21,6 +21,7 @@
 #include <strings.h>
 #include <ctime>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -344,6 +345,86 @@ void useMemoryReplies(soap *s, bool datagrams)
     s->frecv = datagrams ? memoryReceiveDatagrams : memoryReceiveStream;
 }
 
+namespace {
+
+// The runtime skips a DTD and drops the entities it declares: a reply that
+// declares its own (an expansion bomb, an external entity naming a local
+// file) would be taken with values silently missing. A SOAP message carries
+// no DTD, so the reply is refused as it is read, before anything of it is
+// parsed. Kept as a plugin so that every context kind (calls, discovery)
+// holds its own state and chains the receive hooks it found.
+const char kNoDtdId[] = "KV-NO-DTD";
+constexpr char kDoctype[] = "<!DOCTYPE";
+constexpr size_t kDoctypeLen = sizeof(kDoctype) - 1;
+
+struct NoDtd {
+    int (*prepareRecv)(soap *, const char *, size_t) = nullptr;
+    int (*initRecv)(soap *) = nullptr;
+    // The last bytes of the previous read: the declaration may straddle two.
+    char tail[kDoctypeLen - 1] = {};
+    size_t tailLen = 0;
+};
+
+NoDtd *noDtd(soap *s) { return static_cast<NoDtd *>(soap_lookup_plugin(s, kNoDtdId)); }
+
+int noDtdInitRecv(soap *s)
+{
+    NoDtd *d = noDtd(s);
+    if (!d)
+        return SOAP_OK;
+    d->tailLen = 0;
+    return d->initRecv ? d->initRecv(s) : SOAP_OK;
+}
+
+int noDtdPrepareRecv(soap *s, const char *buf, size_t len)
+{
+    NoDtd *d = noDtd(s);
+    if (!d)
+        return SOAP_OK;
+    char seam[2 * (kDoctypeLen - 1)];
+    const size_t head = std::min(len, kDoctypeLen - 1);
+    memcpy(seam, d->tail, d->tailLen);
+    memcpy(seam + d->tailLen, buf, head);
+    const size_t seamLen = d->tailLen + head;
+    if (memmem(seam, seamLen, kDoctype, kDoctypeLen) || memmem(buf, len, kDoctype, kDoctypeLen))
+        return soap_set_sender_error(s, "document type declaration in the reply",
+                                     "a SOAP message carries no DTD: the reply is refused", SOAP_SYNTAX_ERROR);
+    const size_t keep = std::min(seamLen, kDoctypeLen - 1);
+    memmove(d->tail, seam + seamLen - keep, keep);
+    d->tailLen = keep;
+    return d->prepareRecv ? d->prepareRecv(s, buf, len) : SOAP_OK;
+}
+
+void noDtdDelete(soap *s, soap_plugin *p)
+{
+    auto *d = static_cast<NoDtd *>(p->data);
+    if (s->fpreparerecv == noDtdPrepareRecv)
+        s->fpreparerecv = d->prepareRecv;
+    if (s->fprepareinitrecv == noDtdInitRecv)
+        s->fprepareinitrecv = d->initRecv;
+    delete d;
+}
+
+int noDtdPlugin(soap *s, soap_plugin *p, void *)
+{
+    auto *d = new (std::nothrow) NoDtd;
+    if (!d)
+        return SOAP_EOM;
+    p->id = kNoDtdId;
+    p->data = d;
+    p->fcopy = nullptr;
+    p->fdelete = noDtdDelete;
+    d->prepareRecv = s->fpreparerecv;
+    d->initRecv = s->fprepareinitrecv;
+    s->fpreparerecv = noDtdPrepareRecv;
+    s->fprepareinitrecv = noDtdInitRecv;
+    return SOAP_OK;
+}
+
+} // namespace
+
+bool refuseDocumentTypes(soap *s) { return s && soap_register_plugin(s, noDtdPlugin) == SOAP_OK; }
+
 bool isTrue(const char *b) { return b && (strcmp(b, "true") == 0 || strcmp(b, "1") == 0); }
 
 char *durationText(soap *s, int ms)
@@ -523,6 +604,11 @@ soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
         }
     }
     if (soap_register_plugin(s, http_da)) {
+        soap_print_fault(s, stderr);
+        destroy_soap(s);
+        return nullptr;
+    }
+    if (!nvc::refuseDocumentTypes(s)) {
         soap_print_fault(s, stderr);
         destroy_soap(s);
         return nullptr;

@@ -54,6 +54,10 @@ int NVC_discovery(MVC_Probe_s *work, NVC_Discovery_s *req, void *user, const cha
         NVC_LOG("soap = NULL");
         return -1;
     }
+    if (!nvc::refuseDocumentTypes(s)) {
+        soap_free(s);
+        return -1;
+    }
     soap_set_namespaces(s, kDiscoveryNamespaces);
     nvc::useMemoryReplies(s, true);
     char local[sizeof(req->localAddress) + 1];

@@ -7,6 +7,8 @@
 #include "onvif/onvif_client.h"
 
 #include <QFile>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,8 @@
 #include <thread>
 
 namespace {
+
+int sim_requests(const SimCamera &cam, const char *op) { return int(cam.sim.requests(QLatin1String(op)).size()); }
 
 QJsonObject cfg(std::initializer_list<QPair<QString, QJsonValue>> items)
 {
@@ -368,6 +372,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplyFault,
                          ::testing::Values(FaultCase{"500", "http_500"}, FaultCase{"silence", "silence"},
                                            FaultCase{"cut", "cut_xml"}),
                          [](const ::testing::TestParamInfo<FaultCase> &i) { return std::string(i.param.name); });
+
+struct HostileCase {
+    const char *kind;
+    bool refused;             // the call fails with the runtime's status
+    const char *manufacturer; // otherwise: what the record holds (null: any text)
+};
+
+class HostileReply : public ::testing::TestWithParam<HostileCase> {};
+
+// A camera answering with an entity bomb or an external entity naming a local
+// file (both need a DTD, which no SOAP message carries), bytes that are no XML
+// or a page that is no SOAP: the call fails at once with the runtime's status.
+// An undeclared entity becomes the runtime's unknown-character mark, never its
+// name or anything it might stand for; nesting far past any real reply is
+// skipped as an unknown extension. Nothing of the file or of an expansion
+// reaches the record, and the device record works on for the next calls.
+TEST_P(HostileReply, is_refused_or_read_harmlessly_and_leaves_the_record_usable)
+{
+    const HostileCase &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString secretPath = dir.filePath(QStringLiteral("secret.txt"));
+    QFile secret(secretPath);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("TOPSECRET-4711");
+    secret.close();
+    SimCamera cam(cfg({{"faults", QJsonObject{{"GetDeviceInformation", c.kind}}}, {"secret_file", secretPath}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_DevInfo_s info{};
+    QElapsedTimer took;
+    took.start();
+    const int rc = NVC_Get_DeviceInfo(cam.d.dev, &info);
+    EXPECT_LT(took.elapsed(), 4000) << "a hostile reply is dealt with as it is read, not waited out";
+    if (c.refused) {
+        EXPECT_NE(rc, 0) << "manufacturer read as " << info.manufacturer;
+        EXPECT_NE(rc, 401);
+    } else {
+        EXPECT_EQ(rc, 0);
+        if (c.manufacturer)
+            EXPECT_STREQ(info.manufacturer, c.manufacturer);
+    }
+    EXPECT_EQ(std::string(info.manufacturer).find("TOPSECRET"), std::string::npos);
+    EXPECT_EQ(std::string(info.manufacturer).find("lollol"), std::string::npos);
+    EXPECT_EQ(std::string(info.manufacturer).find("nosuch"), std::string::npos);
+    EXPECT_EQ(sim_requests(cam, "GetDeviceInformation"), 1) << "no credentials asked for a broken reply";
+    // The record is whole: the next calls on it work.
+    EXPECT_EQ(NVC_Get_profiles(cam.d.dev), 0);
+    EXPECT_EQ(cam.d.dev->profileCount, 4);
+    char dns[256] = {};
+    EXPECT_EQ(NVC_Get_DNS(cam.d.dev, dns), 0);
+    EXPECT_STREQ(dns, "192.168.1.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileReply,
+                         ::testing::Values(HostileCase{"entity_bomb", true, ""},
+                                           HostileCase{"external_entity", true, ""},
+                                           HostileCase{"garbage", true, ""}, HostileCase{"not_soap", true, ""},
+                                           HostileCase{"unknown_entity", false, nullptr},
+                                           HostileCase{"deep", false, "SimCam"}),
+                         [](const ::testing::TestParamInfo<HostileCase> &i) { return std::string(i.param.kind); });
 
 class ReplyVariant : public ::testing::TestWithParam<const char *> {};
 

@@ -108,7 +108,8 @@ DEFAULTS = {
     "pullpoint_path": "onvif/pullpoint/1",  # the pull point's path in its address
     # Attributes of the event service's Capabilities.
     "event_caps": {"WSSubscriptionPolicySupport": "true", "WSPullPointSupport": "true"},
-    "faults": {},               # op -> "500" | "silence" | "cut" | "cut_after_reference"
+    "faults": {},               # op -> "500" | "silence" | "cut" | "cut_after_reference" | a HOSTILE kind
+    "secret_file": "",          # the file an external entity of a hostile reply names
     # Video encoder configurations by token (children and attributes as XML
     # texts, prefixes tt: and v: = urn:vendor:enc); missing tokens get ENC1/ENC2.
     "vec1": {},
@@ -1200,6 +1201,8 @@ class Handler(BaseHTTPRequestHandler):
             text = cam.envelope(cam.reply(service, key[1], op_elem))
             if fault == "cut":
                 text = text[: len(text) // 2]
+            if fault in HOSTILE:
+                text = HOSTILE[fault](text, cfg)
             if fault == "cut_after_reference":  # the subscription is made, its reply breaks off
                 end = text.find("SubscriptionReference>", text.find("</", text.find("SubscriptionReference>")))
                 text = text[: end + len("SubscriptionReference>")] if end >= 0 else text
@@ -1211,6 +1214,43 @@ class Handler(BaseHTTPRequestHandler):
             record["raw"] = raw[:8000].decode("utf-8", "replace")
             cam.log(record)
             self.answer(400, cam.fault("Sender", "InvalidArgVal", str(e)))
+
+
+# Hostile replies: the reply's first text (the body's first leaf value) or its
+# first element is turned into what a broken or malicious camera may send.
+def _first_text(text, payload):
+    body = re.search(r"<[^>]*Body>", text)
+    m = re.compile(r">([^<]+)<").search(text, body.end() - 1)
+    return text[: m.start(1)] + payload + text[m.end(1):]
+
+
+def _entity_bomb(text, cfg):
+    ents = '<!ENTITY lol0 "lollollollollol">' + "".join(
+        '<!ENTITY lol%d "%s">' % (i, ("&lol%d;" % (i - 1)) * 10) for i in range(1, 10))
+    text = text.replace("?>", "?><!DOCTYPE lolz [%s]>" % ents, 1)
+    return _first_text(text, "&lol9;")
+
+
+def _external_entity(text, cfg):
+    text = text.replace("?>", '?><!DOCTYPE r [<!ENTITY xxe SYSTEM "file://%s">]>' % cfg["secret_file"], 1)
+    return _first_text(text, "&xxe;")
+
+
+def _deep(text, cfg):
+    body = re.search(r"<[^>]*Body><[^>]*>", text)
+    depth = 200000
+    nest = '<v:x xmlns:v="urn:vendor">' * depth + "</v:x>" * depth
+    return text[: body.end()] + nest + text[body.end():]
+
+
+HOSTILE = {
+    "entity_bomb": _entity_bomb,
+    "external_entity": _external_entity,
+    "unknown_entity": lambda text, cfg: _first_text(text, "&nosuch;"),
+    "deep": _deep,
+    "garbage": lambda text, cfg: "\x00\xff<<&&<!-- " + text[:40],
+    "not_soap": lambda text, cfg: '<?xml version="1.0"?><html><body>login</body></html>',
+}
 
 
 def self_signed(folder, name):
