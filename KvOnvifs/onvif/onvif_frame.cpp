@@ -405,6 +405,17 @@ void noDtdDelete(soap *s, soap_plugin *p)
     delete d;
 }
 
+// A copied context reads its own replies: its own state, the same hooks.
+int noDtdCopy(soap *, soap_plugin *dst, soap_plugin *src)
+{
+    auto *d = new (std::nothrow) NoDtd(*static_cast<const NoDtd *>(src->data));
+    if (!d)
+        return SOAP_EOM;
+    d->tailLen = 0;
+    dst->data = d;
+    return SOAP_OK;
+}
+
 int noDtdPlugin(soap *s, soap_plugin *p, void *)
 {
     auto *d = new (std::nothrow) NoDtd;
@@ -412,7 +423,7 @@ int noDtdPlugin(soap *s, soap_plugin *p, void *)
         return SOAP_EOM;
     p->id = kNoDtdId;
     p->data = d;
-    p->fcopy = nullptr;
+    p->fcopy = noDtdCopy;
     p->fdelete = noDtdDelete;
     d->prepareRecv = s->fpreparerecv;
     d->initRecv = s->fprepareinitrecv;

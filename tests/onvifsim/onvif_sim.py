@@ -1332,6 +1332,8 @@ def run_discovery(args, cfg):
         for dev in cfg.get("devices", []):
             text = PROBE_MATCH % {"mid": secrets.token_hex(8), "rel": xml_escape(mid), "ep": xml_escape(dev["endpoint"]),
                                   "scopes": xml_escape(dev.get("scopes", "")), "xaddrs": xml_escape(dev["xaddrs"])}
+            if dev.get("hostile"):  # a HOSTILE kind
+                text = HOSTILE[dev["hostile"]](text, cfg)
             tx.sendto(text.encode(), peer)
 
 
