@@ -458,10 +458,40 @@ bool serviceUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, 
     return true;
 }
 
+namespace {
+
+// What went wrong when the camera sent no fault text: the runtime's codes a
+// broken or hostile reply ends in, read by whoever looks at the log.
+const char *runtimeErrorText(int error)
+{
+    switch (error) {
+    case SOAP_EOF: return "the connection ended before a whole reply came";
+    case SOAP_TAG_MISMATCH: return "the reply is not the one the call expects (no SOAP reply or another element)";
+    case SOAP_SYNTAX_ERROR: return "the reply is no well-formed XML";
+    case SOAP_NO_TAG: return "the reply holds no XML element";
+    case SOAP_NAMESPACE: return "the reply's namespaces are not those of the call";
+    case SOAP_VERSIONMISMATCH: return "the reply is no SOAP envelope";
+    case SOAP_REQUIRED: return "the reply lacks a required element";
+    case SOAP_OCCURS: return "the reply repeats an element more often than allowed";
+    case SOAP_LENGTH: return "a value of the reply is too long";
+    case SOAP_UTF_ERROR: return "the reply is no valid UTF-8";
+    case SOAP_LEVEL: return "the reply is nested too deep";
+    case SOAP_END_TAG: return "an element of the reply does not end where it should";
+    default: break;
+    }
+    if (error >= 100 && error < 600)
+        return "the HTTP answer carries no SOAP reply";
+    return "";
+}
+
+} // namespace
+
 void logFault(soap *s, const char *fn, int line)
 {
     const char *code = *soap_faultcode(s) ? *soap_faultcode(s) : "";
     const char *text = *soap_faultstring(s) ? *soap_faultstring(s) : "";
+    if (!*code && !*text)
+        text = runtimeErrorText(s->error);
     printf("<%s>:(%d) soap error: %d, %s, %s\n", fn, line, s->error, code, text);
     fflush(stdout);
 }

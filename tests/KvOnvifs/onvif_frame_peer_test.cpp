@@ -373,10 +373,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplyFault,
                                            FaultCase{"cut", "cut_xml"}),
                          [](const ::testing::TestParamInfo<FaultCase> &i) { return std::string(i.param.name); });
 
+// Runs f with standard output and error going to a file; returns what was written.
+template <class F>
+std::string captureOutput(F f)
+{
+    QTemporaryFile file;
+    EXPECT_TRUE(file.open());
+    fflush(stdout);
+    fflush(stderr);
+    const int out = dup(1);
+    const int err = dup(2);
+    dup2(file.handle(), 1);
+    dup2(file.handle(), 2);
+    f();
+    fflush(stdout);
+    fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    QFile back(file.fileName());
+    EXPECT_TRUE(back.open(QIODevice::ReadOnly));
+    return back.readAll().toStdString();
+}
+
 struct HostileCase {
     const char *kind;
     bool refused;             // the call fails with the runtime's status
     const char *manufacturer; // otherwise: what the record holds (null: any text)
+    const char *logged;       // refused: the reason the log line gives
 };
 
 class HostileReply : public ::testing::TestWithParam<HostileCase> {};
@@ -403,11 +428,13 @@ TEST_P(HostileReply, is_refused_or_read_harmlessly_and_leaves_the_record_usable)
     KvNet_DevInfo_s info{};
     QElapsedTimer took;
     took.start();
-    const int rc = NVC_Get_DeviceInfo(cam.d.dev, &info);
+    int rc = -1;
+    const std::string log = captureOutput([&] { rc = NVC_Get_DeviceInfo(cam.d.dev, &info); });
     EXPECT_LT(took.elapsed(), 4000) << "a hostile reply is dealt with as it is read, not waited out";
     if (c.refused) {
         EXPECT_NE(rc, 0) << "manufacturer read as " << info.manufacturer;
         EXPECT_NE(rc, 401);
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     } else {
         EXPECT_EQ(rc, 0);
         if (c.manufacturer)
@@ -426,11 +453,13 @@ TEST_P(HostileReply, is_refused_or_read_harmlessly_and_leaves_the_record_usable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileReply,
-                         ::testing::Values(HostileCase{"entity_bomb", true, ""},
-                                           HostileCase{"external_entity", true, ""},
-                                           HostileCase{"garbage", true, ""}, HostileCase{"not_soap", true, ""},
-                                           HostileCase{"unknown_entity", false, nullptr},
-                                           HostileCase{"deep", false, "SimCam"}),
+                         ::testing::Values(
+                             HostileCase{"entity_bomb", true, "", "document type declaration in the reply"},
+                             HostileCase{"external_entity", true, "", "document type declaration in the reply"},
+                             HostileCase{"garbage", true, "", "carries no SOAP reply"},
+                             HostileCase{"not_soap", true, "", "not the one the call expects"},
+                             HostileCase{"unknown_entity", false, nullptr, ""},
+                             HostileCase{"deep", false, "SimCam", ""}),
                          [](const ::testing::TestParamInfo<HostileCase> &i) { return std::string(i.param.kind); });
 
 class ReplyVariant : public ::testing::TestWithParam<const char *> {};
@@ -463,30 +492,6 @@ TEST(ReplyHeader, not_understood_but_marked_must_understand_fails_the_call)
     EXPECT_EQ(ret.code, 8); // the runtime's MustUnderstand code
     // One exchange: no credentials asked for a header fault.
     EXPECT_EQ(sim.requests(QStringLiteral("GetCapabilities")).size(), 1);
-}
-
-// Runs f with standard output and error going to a file; returns what was written.
-template <class F>
-std::string captureOutput(F f)
-{
-    QTemporaryFile file;
-    EXPECT_TRUE(file.open());
-    fflush(stdout);
-    fflush(stderr);
-    const int out = dup(1);
-    const int err = dup(2);
-    dup2(file.handle(), 1);
-    dup2(file.handle(), 2);
-    f();
-    fflush(stdout);
-    fflush(stderr);
-    dup2(out, 1);
-    dup2(err, 2);
-    close(out);
-    close(err);
-    QFile back(file.fileName());
-    EXPECT_TRUE(back.open(QIODevice::ReadOnly));
-    return back.readAll().toStdString();
 }
 
 TEST(Secrets, no_password_reaches_any_output_of_a_login)

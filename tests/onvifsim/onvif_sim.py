@@ -1243,7 +1243,15 @@ def _deep(text, cfg):
     return text[: body.end()] + nest + text[body.end():]
 
 
+def _deep_inner(text, cfg):  # inside the reply's first member (a configuration read whole)
+    body = re.search(r"<[^>]*Body><[^>]*><[^>]*>", text)
+    depth = 200000
+    nest = '<v:x xmlns:v="urn:vendor">' * depth + "</v:x>" * depth
+    return text[: body.end()] + nest + text[body.end():]
+
+
 HOSTILE = {
+    "deep_inner": _deep_inner,
     "entity_bomb": _entity_bomb,
     "external_entity": _external_entity,
     "unknown_entity": lambda text, cfg: _first_text(text, "&nosuch;"),
