@@ -1236,26 +1236,21 @@ def _external_entity(text, cfg):
     return _first_text(text, "&xxe;")
 
 
-def _deep(text, cfg):
-    body = re.search(r"<[^>]*Body><[^>]*>", text)
-    depth = 200000
-    nest = '<v:x xmlns:v="urn:vendor">' * depth + "</v:x>" * depth
-    return text[: body.end()] + nest + text[body.end():]
-
-
-def _deep_inner(text, cfg):  # inside the reply's first member (a configuration read whole)
-    body = re.search(r"<[^>]*Body><[^>]*><[^>]*>", text)
-    depth = 200000
-    nest = '<v:x xmlns:v="urn:vendor">' * depth + "</v:x>" * depth
-    return text[: body.end()] + nest + text[body.end():]
+def _nested_after(start_tags):
+    """Nesting far past any real reply, after the Body's first start_tags start tags."""
+    def transform(text, cfg):
+        at = re.search(r"<[^>]*Body>" + "<[^>]*>" * start_tags, text).end()
+        depth = 200000
+        return text[:at] + '<v:x xmlns:v="urn:vendor">' * depth + "</v:x>" * depth + text[at:]
+    return transform
 
 
 HOSTILE = {
-    "deep_inner": _deep_inner,
+    "deep_inner": _nested_after(2),  # inside the reply's first member (a configuration read whole)
     "entity_bomb": _entity_bomb,
     "external_entity": _external_entity,
     "unknown_entity": lambda text, cfg: _first_text(text, "&nosuch;"),
-    "deep": _deep,
+    "deep": _nested_after(1),  # beside the reply's members, as an unknown extension
     "garbage": lambda text, cfg: "\x00\xff<<&&<!-- " + text[:40],
     "not_soap": lambda text, cfg: '<?xml version="1.0"?><html><body>login</body></html>',
 }
