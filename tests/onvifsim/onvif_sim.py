@@ -108,7 +108,8 @@ DEFAULTS = {
     "pullpoint_path": "onvif/pullpoint/1",  # the pull point's path in its address
     # Attributes of the event service's Capabilities.
     "event_caps": {"WSSubscriptionPolicySupport": "true", "WSPullPointSupport": "true"},
-    "faults": {},               # op -> "500" | "silence" | "cut" | "cut_after_reference" | a HOSTILE kind
+    "faults": {},               # op -> "500" | "silence" | "cut" | "cut_after_reference" | a HOSTILE kind,
+                                # each also as "kind*N" (the first N answers only)
     "secret_file": "",          # the file an external entity of a hostile reply names
     # Video encoder configurations by token (children and attributes as XML
     # texts, prefixes tt: and v: = urn:vendor:enc); missing tokens get ENC1/ENC2.
@@ -490,6 +491,7 @@ class Camera:
         self.nonce = secrets.token_hex(16)
         self.used_nonces = set()
         self.issued_nonces = set()
+        self.faulted = {}  # operation -> answers given under a counted fault
         self.encoders = {}  # (service, token) -> stored configuration element
         self.imaging = None  # stored image settings element
         self.presets = [list(p) for p in cfg["ptz_presets"]]
@@ -1191,6 +1193,12 @@ class Handler(BaseHTTPRequestHandler):
                             {"WWW-Authenticate": challenge})
                 return
             fault = cfg["faults"].get(key[1])
+            if fault and "*" in fault:  # "kind*N": the first N answers of the operation only
+                kind, _, times = fault.partition("*")
+                with cam.lock:
+                    done = cam.faulted.get(key[1], 0)
+                    cam.faulted[key[1]] = done + 1
+                fault = kind if done < int(times) else None
             if fault == "500":
                 self.answer(500, cam.fault("Receiver", "Action", "internal error"))
                 return
