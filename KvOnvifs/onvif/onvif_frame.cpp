@@ -21,6 +21,7 @@
 #include <strings.h>
 #include <ctime>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -344,6 +345,97 @@ void useMemoryReplies(soap *s, bool datagrams)
     s->frecv = datagrams ? memoryReceiveDatagrams : memoryReceiveStream;
 }
 
+namespace {
+
+// The runtime skips a DTD and drops the entities it declares: a reply that
+// declares its own (an expansion bomb, an external entity naming a local
+// file) would be taken with values silently missing. A SOAP message carries
+// no DTD, so the reply is refused as it is read, before anything of it is
+// parsed. Kept as a plugin so that every context kind (calls, discovery)
+// holds its own state and chains the receive hooks it found.
+const char kNoDtdId[] = "KV-NO-DTD";
+constexpr char kDoctype[] = "<!DOCTYPE";
+constexpr size_t kDoctypeLen = sizeof(kDoctype) - 1;
+
+struct NoDtd {
+    int (*prepareRecv)(soap *, const char *, size_t) = nullptr;
+    int (*initRecv)(soap *) = nullptr;
+    // The last bytes of the previous read: the declaration may straddle two.
+    char tail[kDoctypeLen - 1] = {};
+    size_t tailLen = 0;
+};
+
+NoDtd *noDtd(soap *s) { return static_cast<NoDtd *>(soap_lookup_plugin(s, kNoDtdId)); }
+
+int noDtdInitRecv(soap *s)
+{
+    NoDtd *d = noDtd(s);
+    if (!d)
+        return SOAP_OK;
+    d->tailLen = 0;
+    return d->initRecv ? d->initRecv(s) : SOAP_OK;
+}
+
+int noDtdPrepareRecv(soap *s, const char *buf, size_t len)
+{
+    NoDtd *d = noDtd(s);
+    if (!d)
+        return SOAP_OK;
+    char seam[2 * (kDoctypeLen - 1)];
+    const size_t head = std::min(len, kDoctypeLen - 1);
+    memcpy(seam, d->tail, d->tailLen);
+    memcpy(seam + d->tailLen, buf, head);
+    const size_t seamLen = d->tailLen + head;
+    if (memmem(seam, seamLen, kDoctype, kDoctypeLen) || memmem(buf, len, kDoctype, kDoctypeLen))
+        return soap_set_sender_error(s, "document type declaration in the reply",
+                                     "a SOAP message carries no DTD: the reply is refused", SOAP_SYNTAX_ERROR);
+    const size_t keep = std::min(seamLen, kDoctypeLen - 1);
+    memmove(d->tail, seam + seamLen - keep, keep);
+    d->tailLen = keep;
+    return d->prepareRecv ? d->prepareRecv(s, buf, len) : SOAP_OK;
+}
+
+void noDtdDelete(soap *s, soap_plugin *p)
+{
+    auto *d = static_cast<NoDtd *>(p->data);
+    if (s->fpreparerecv == noDtdPrepareRecv)
+        s->fpreparerecv = d->prepareRecv;
+    if (s->fprepareinitrecv == noDtdInitRecv)
+        s->fprepareinitrecv = d->initRecv;
+    delete d;
+}
+
+// A copied context reads its own replies: its own state, the same hooks.
+int noDtdCopy(soap *, soap_plugin *dst, soap_plugin *src)
+{
+    auto *d = new (std::nothrow) NoDtd(*static_cast<const NoDtd *>(src->data));
+    if (!d)
+        return SOAP_EOM;
+    d->tailLen = 0;
+    dst->data = d;
+    return SOAP_OK;
+}
+
+int noDtdPlugin(soap *s, soap_plugin *p, void *)
+{
+    auto *d = new (std::nothrow) NoDtd;
+    if (!d)
+        return SOAP_EOM;
+    p->id = kNoDtdId;
+    p->data = d;
+    p->fcopy = noDtdCopy;
+    p->fdelete = noDtdDelete;
+    d->prepareRecv = s->fpreparerecv;
+    d->initRecv = s->fprepareinitrecv;
+    s->fpreparerecv = noDtdPrepareRecv;
+    s->fprepareinitrecv = noDtdInitRecv;
+    return SOAP_OK;
+}
+
+} // namespace
+
+bool refuseDocumentTypes(soap *s) { return s && soap_register_plugin(s, noDtdPlugin) == SOAP_OK; }
+
 bool isTrue(const char *b) { return b && (strcmp(b, "true") == 0 || strcmp(b, "1") == 0); }
 
 char *durationText(soap *s, int ms)
@@ -366,10 +458,40 @@ bool serviceUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, 
     return true;
 }
 
+namespace {
+
+// What went wrong when the camera sent no fault text: the runtime's codes a
+// broken or hostile reply ends in, read by whoever looks at the log.
+const char *runtimeErrorText(int error)
+{
+    switch (error) {
+    case SOAP_EOF: return "the connection ended before a whole reply came";
+    case SOAP_TAG_MISMATCH: return "the reply is not the one the call expects (no SOAP reply or another element)";
+    case SOAP_SYNTAX_ERROR: return "the reply is no well-formed XML";
+    case SOAP_NO_TAG: return "the reply holds no XML element";
+    case SOAP_NAMESPACE: return "the reply's namespaces are not those of the call";
+    case SOAP_VERSIONMISMATCH: return "the reply is no SOAP envelope";
+    case SOAP_REQUIRED: return "the reply lacks a required element";
+    case SOAP_OCCURS: return "the reply repeats an element more often than allowed";
+    case SOAP_LENGTH: return "a value of the reply is too long";
+    case SOAP_UTF_ERROR: return "the reply is no valid UTF-8";
+    case SOAP_LEVEL: return "the reply is nested too deep";
+    case SOAP_END_TAG: return "an element of the reply does not end where it should";
+    default: break;
+    }
+    if (error >= 100 && error < 600)
+        return "the HTTP answer carries no SOAP reply";
+    return "";
+}
+
+} // namespace
+
 void logFault(soap *s, const char *fn, int line)
 {
     const char *code = *soap_faultcode(s) ? *soap_faultcode(s) : "";
     const char *text = *soap_faultstring(s) ? *soap_faultstring(s) : "";
+    if (!*code && !*text)
+        text = runtimeErrorText(s->error);
     printf("<%s>:(%d) soap error: %d, %s, %s\n", fn, line, s->error, code, text);
     fflush(stdout);
 }
@@ -523,6 +645,11 @@ soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
         }
     }
     if (soap_register_plugin(s, http_da)) {
+        soap_print_fault(s, stderr);
+        destroy_soap(s);
+        return nullptr;
+    }
+    if (!nvc::refuseDocumentTypes(s)) {
         soap_print_fault(s, stderr);
         destroy_soap(s);
         return nullptr;

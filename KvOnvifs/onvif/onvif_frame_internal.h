@@ -167,6 +167,9 @@ bool isTrue(const char *xsdBoolean);
 char *durationText(soap *s, int ms);
 // Installs the memory replies of onvif_memory_replies.h on a context.
 void useMemoryReplies(soap *s, bool datagrams);
+// Refuses, on a context, every reply that holds a document type declaration
+// (a SOAP message carries none): false when the check cannot be installed.
+bool refuseDocumentTypes(soap *s);
 // Copies a reply text into a fixed field when present.
 inline void copyIf(char *dst, size_t size, const char *src)
 {

@@ -43,6 +43,13 @@ void toItem(const MVC_Probe_s &w, const char *tag, nvc_probe_item_s &item)
     item.https = w.https;
 }
 
+// The receive ended for want of answers (its time-out after the last one, a
+// closed or failing socket, no memory); any other error is one unreadable answer.
+bool listeningEnds(int error)
+{
+    return error == SOAP_EOF || error == SOAP_EOM || soap_tcp_error_check(error) || soap_udp_error_check(error);
+}
+
 } // namespace
 
 int NVC_discovery(MVC_Probe_s *work, NVC_Discovery_s *req, void *user, const char *tag)
@@ -52,6 +59,10 @@ int NVC_discovery(MVC_Probe_s *work, NVC_Discovery_s *req, void *user, const cha
     soap *s = soap_new();
     if (!s) {
         NVC_LOG("soap = NULL");
+        return -1;
+    }
+    if (!nvc::refuseDocumentTypes(s)) {
+        soap_free(s);
         return -1;
     }
     soap_set_namespaces(s, kDiscoveryNamespaces);
@@ -95,7 +106,15 @@ int NVC_discovery(MVC_Probe_s *work, NVC_Discovery_s *req, void *user, const cha
         while (time(nullptr) - sent < req->listenSeconds) {
             __wsdd__ProbeMatches matches;
             soap_default___wsdd__ProbeMatches(s, &matches);
-            if (soap_recv___wsdd__ProbeMatches(s, &matches) != SOAP_OK) {
+            const int received = soap_recv___wsdd__ProbeMatches(s, &matches);
+            if (received != SOAP_OK && !listeningEnds(received)) {
+                // One answer that cannot be read (broken, hostile, another
+                // protocol on the port) is dropped; later cameras still count.
+                soap_destroy(s);
+                soap_end(s);
+                continue;
+            }
+            if (received != SOAP_OK) {
                 if (found.empty()) {
                     result = s->error;
                     nvc::logFault(s, "No Device discovery or soap error", __LINE__);

@@ -95,6 +95,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, MediaEncoding,
                                            EncodingCase{"H265", "Odd", 3, 0}, // as many H.265 cameras write it
                                            EncodingCase{"MPV4-ES", "Odd", 0xFFFF, 0}));
 
+// A configuration nested far past any real one (it is read whole, vendor
+// members included, to be sent back): refused with the runtime's status, no
+// crash, nothing sent back, and the record works on.
+TEST(MediaEncodingHostile, a_configuration_nested_past_any_real_one_is_refused)
+{
+    SimCamera cam(config({{"faults", QJsonObject{{"GetVideoEncoderConfiguration", "deep_inner"}}}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    Video_Enc_s enc{};
+    enc.width = 77;
+    EXPECT_NE(NVC_Get_Video_info(cam.d.dev, &enc), 0);
+    EXPECT_EQ(enc.width, 77);
+    KvNet_VideoStream_s stream{};
+    stream.width = 640;
+    stream.height = 360;
+    EXPECT_NE(NVC_Set_VideoStreamInfo(cam.d.dev, &stream), 0);
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("SetVideoEncoderConfiguration")).isEmpty());
+    EXPECT_EQ(NVC_Get_profiles(cam.d.dev), 0);
+}
+
 // Every setter sends the device's element back: the members it does not
 // carry (GuaranteedFrameRate, SessionTimeout, Multicast) and the vendor
 // elements come back unchanged and in order, also after a Digest retry.

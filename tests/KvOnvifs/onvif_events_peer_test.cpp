@@ -153,6 +153,29 @@ TEST(EventsPull, failed_exchange_reports_once_with_null_texts)
     EXPECT_TRUE(texts.empty()); // the one-call form reports only the result
 }
 
+// A pulled reply declaring its own entities is refused like a failed pull;
+// the kept context reads the next pull's messages as usual.
+TEST(EventsPull, a_hostile_reply_fails_one_pull_and_the_kept_context_pulls_on)
+{
+    Subscribed cam(
+        QJsonObject{{"faults", QJsonObject{{"PullMessages", "entity_bomb*1"}}}, {"pull_messages", threeMessages()}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    soap *ctx = nullptr;
+    char *endpoint = nullptr;
+    ASSERT_EQ(NVC_Event_PullMsg_CreateSoap(cam.d.dev, &ctx, &endpoint), 0);
+    Pulled hostile; // the camera hands out its first message in the refused reply
+    EXPECT_GT(NVC_Event_PullMsg_Method(cam.d.dev, ctx, endpoint, 5000, 1, collect, &hostile), 0);
+    EXPECT_EQ(hostile.nullCalls, 1);
+    EXPECT_TRUE(hostile.messages.empty());
+    Pulled next;
+    EXPECT_EQ(NVC_Event_PullMsg_Method(cam.d.dev, ctx, endpoint, 5000, 5, collect, &next), 0);
+    EXPECT_EQ(next.nullCalls, 0);
+    ASSERT_EQ(next.messages.size(), 2u);
+    EXPECT_EQ(next.messages[0].first, "tns1:VideoSource/Tamper"); // last first
+    EXPECT_EQ(next.messages[1].first, "tns1:Device/Trigger");
+    NVC_Event_PullMsg_DestroySoap(&ctx, &endpoint);
+}
+
 struct TerminationCase {
     int seconds;
     const char *sent; // null: left out

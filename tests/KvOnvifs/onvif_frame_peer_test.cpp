@@ -7,6 +7,7 @@
 #include "onvif/onvif_client.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include <thread>
 
 namespace {
+
+int sim_requests(const SimCamera &cam, const char *op) { return int(cam.sim.requests(QLatin1String(op)).size()); }
 
 QJsonObject cfg(std::initializer_list<QPair<QString, QJsonValue>> items)
 {
@@ -369,6 +372,93 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplyFault,
                                            FaultCase{"cut", "cut_xml"}),
                          [](const ::testing::TestParamInfo<FaultCase> &i) { return std::string(i.param.name); });
 
+// Runs f with standard output and error going to a file; returns what was written.
+template <class F>
+std::string captureOutput(F f)
+{
+    QTemporaryFile file;
+    EXPECT_TRUE(file.open());
+    fflush(stdout);
+    fflush(stderr);
+    const int out = dup(1);
+    const int err = dup(2);
+    dup2(file.handle(), 1);
+    dup2(file.handle(), 2);
+    f();
+    fflush(stdout);
+    fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    QFile back(file.fileName());
+    EXPECT_TRUE(back.open(QIODevice::ReadOnly));
+    return back.readAll().toStdString();
+}
+
+struct HostileCase {
+    const char *kind;
+    bool refused;             // the call fails with the runtime's status
+    const char *manufacturer; // otherwise: what the record holds (null: any text)
+    const char *logged;       // refused: the reason the log line gives
+};
+
+class HostileReply : public ::testing::TestWithParam<HostileCase> {};
+
+// A camera answering with an entity bomb or an external entity naming a local
+// file (both need a DTD, which no SOAP message carries), bytes that are no XML
+// or a page that is no SOAP: the call fails with the runtime's status and a log
+// line saying why.
+// An undeclared entity becomes the runtime's unknown-character mark, never its
+// name or anything it might stand for; nesting far past any real reply is
+// skipped as an unknown extension. Nothing of the file or of an expansion
+// reaches the record, and the device record works on for the next calls.
+TEST_P(HostileReply, is_refused_or_read_harmlessly_and_leaves_the_record_usable)
+{
+    const HostileCase &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString secretPath = dir.filePath(QStringLiteral("secret.txt"));
+    QFile secret(secretPath);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("TOPSECRET-4711");
+    secret.close();
+    SimCamera cam(cfg({{"faults", QJsonObject{{"GetDeviceInformation", c.kind}}}, {"secret_file", secretPath}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_DevInfo_s info{};
+    int rc = -1;
+    const std::string log = captureOutput([&] { rc = NVC_Get_DeviceInfo(cam.d.dev, &info); });
+    if (c.refused) {
+        EXPECT_NE(rc, 0) << "manufacturer read as " << info.manufacturer;
+        EXPECT_NE(rc, 401);
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    } else {
+        EXPECT_EQ(rc, 0);
+        if (c.manufacturer)
+            EXPECT_STREQ(info.manufacturer, c.manufacturer);
+    }
+    EXPECT_EQ(std::string(info.manufacturer).find("TOPSECRET"), std::string::npos);
+    EXPECT_EQ(std::string(info.manufacturer).find("lollol"), std::string::npos);
+    EXPECT_EQ(std::string(info.manufacturer).find("nosuch"), std::string::npos);
+    EXPECT_EQ(sim_requests(cam, "GetDeviceInformation"), 1) << "no credentials asked for a broken reply";
+    // The record is whole: the next calls on it work.
+    EXPECT_EQ(NVC_Get_profiles(cam.d.dev), 0);
+    EXPECT_EQ(cam.d.dev->profileCount, 4);
+    char dns[256] = {};
+    EXPECT_EQ(NVC_Get_DNS(cam.d.dev, dns), 0);
+    EXPECT_STREQ(dns, "192.168.1.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileReply,
+                         ::testing::Values(
+                             HostileCase{"entity_bomb", true, "", "document type declaration in the reply"},
+                             HostileCase{"external_entity", true, "", "document type declaration in the reply"},
+                             HostileCase{"garbage", true, "", "carries no SOAP reply"},
+                             HostileCase{"not_soap", true, "", "not the one the call expects"},
+                             HostileCase{"unknown_entity", false, nullptr, ""},
+                             HostileCase{"deep", false, "SimCam", ""}),
+                         [](const ::testing::TestParamInfo<HostileCase> &i) { return std::string(i.param.kind); });
+
 class ReplyVariant : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(ReplyVariant, is_read_like_the_plain_reply)
@@ -399,30 +489,6 @@ TEST(ReplyHeader, not_understood_but_marked_must_understand_fails_the_call)
     EXPECT_EQ(ret.code, 8); // the runtime's MustUnderstand code
     // One exchange: no credentials asked for a header fault.
     EXPECT_EQ(sim.requests(QStringLiteral("GetCapabilities")).size(), 1);
-}
-
-// Runs f with standard output and error going to a file; returns what was written.
-template <class F>
-std::string captureOutput(F f)
-{
-    QTemporaryFile file;
-    EXPECT_TRUE(file.open());
-    fflush(stdout);
-    fflush(stderr);
-    const int out = dup(1);
-    const int err = dup(2);
-    dup2(file.handle(), 1);
-    dup2(file.handle(), 2);
-    f();
-    fflush(stdout);
-    fflush(stderr);
-    dup2(out, 1);
-    dup2(err, 2);
-    close(out);
-    close(err);
-    QFile back(file.fileName());
-    EXPECT_TRUE(back.open(QIODevice::ReadOnly));
-    return back.readAll().toStdString();
 }
 
 TEST(Secrets, no_password_reaches_any_output_of_a_login)

@@ -51,6 +51,12 @@ TEST(Probe, finds_the_cameras_that_answer_and_opens_the_one_found)
     devices.append(QJsonObject{{"xaddrs", "http://cam.local/onvif/device_service"}, {"endpoint", "urn:uuid:c-d"}});
     devices.append(QJsonObject{{"xaddrs", "https://127.0.0.3:8443/onvif/device_service https://[::1]:8443/onvif/x"},
                                {"endpoint", "urn:uuid:e-f"}});
+    // Answers coming first that declare their own entities (no SOAP message
+    // carries a DTD), that are no XML or no SOAP are dropped, each alone.
+    for (const char *kind : {"entity_bomb", "garbage", "not_soap"})
+        devices.prepend(QJsonObject{{"xaddrs", "http://127.0.0.4/onvif/device_service"},
+                                    {"endpoint", "urn:uuid:0-1"},
+                                    {"hostile", kind}});
     OnvifSim responder(QJsonObject{{"devices", devices}},
                        {QStringLiteral("--discovery"), QStringLiteral("--answer-from"), QStringLiteral("127.0.0.2")});
     ASSERT_EQ(responder.port(), 3702);

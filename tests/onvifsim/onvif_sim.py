@@ -108,7 +108,9 @@ DEFAULTS = {
     "pullpoint_path": "onvif/pullpoint/1",  # the pull point's path in its address
     # Attributes of the event service's Capabilities.
     "event_caps": {"WSSubscriptionPolicySupport": "true", "WSPullPointSupport": "true"},
-    "faults": {},               # op -> "500" | "silence" | "cut" | "cut_after_reference"
+    "faults": {},               # op -> "500" | "silence" | "cut" | "cut_after_reference" | a HOSTILE kind,
+                                # each also as "kind*N" (the first N answers only)
+    "secret_file": "",          # the file an external entity of a hostile reply names
     # Video encoder configurations by token (children and attributes as XML
     # texts, prefixes tt: and v: = urn:vendor:enc); missing tokens get ENC1/ENC2.
     "vec1": {},
@@ -489,6 +491,7 @@ class Camera:
         self.nonce = secrets.token_hex(16)
         self.used_nonces = set()
         self.issued_nonces = set()
+        self.faulted = {}  # operation -> answers given under a counted fault
         self.encoders = {}  # (service, token) -> stored configuration element
         self.imaging = None  # stored image settings element
         self.presets = [list(p) for p in cfg["ptz_presets"]]
@@ -1190,6 +1193,12 @@ class Handler(BaseHTTPRequestHandler):
                             {"WWW-Authenticate": challenge})
                 return
             fault = cfg["faults"].get(key[1])
+            if fault and "*" in fault:  # "kind*N": the first N answers of the operation only
+                kind, _, times = fault.partition("*")
+                with cam.lock:
+                    done = cam.faulted.get(key[1], 0)
+                    cam.faulted[key[1]] = done + 1
+                fault = kind if done < int(times) else None
             if fault == "500":
                 self.answer(500, cam.fault("Receiver", "Action", "internal error"))
                 return
@@ -1200,6 +1209,8 @@ class Handler(BaseHTTPRequestHandler):
             text = cam.envelope(cam.reply(service, key[1], op_elem))
             if fault == "cut":
                 text = text[: len(text) // 2]
+            if fault in HOSTILE:
+                text = HOSTILE[fault](text, cfg)
             if fault == "cut_after_reference":  # the subscription is made, its reply breaks off
                 end = text.find("SubscriptionReference>", text.find("</", text.find("SubscriptionReference>")))
                 text = text[: end + len("SubscriptionReference>")] if end >= 0 else text
@@ -1211,6 +1222,46 @@ class Handler(BaseHTTPRequestHandler):
             record["raw"] = raw[:8000].decode("utf-8", "replace")
             cam.log(record)
             self.answer(400, cam.fault("Sender", "InvalidArgVal", str(e)))
+
+
+# Hostile replies: the reply's first text (the body's first leaf value) or its
+# first element is turned into what a broken or malicious camera may send.
+def _first_text(text, payload):
+    body = re.search(r"<[^>]*Body>", text)
+    m = re.compile(r">([^<]+)<").search(text, body.end() - 1)
+    return text[: m.start(1)] + payload + text[m.end(1):]
+
+
+def _entity_bomb(text, cfg):
+    ents = '<!ENTITY lol0 "lollollollollol">' + "".join(
+        '<!ENTITY lol%d "%s">' % (i, ("&lol%d;" % (i - 1)) * 10) for i in range(1, 10))
+    text = text.replace("?>", "?><!DOCTYPE lolz [%s]>" % ents, 1)
+    return _first_text(text, "&lol9;")
+
+
+def _external_entity(text, cfg):
+    text = text.replace("?>", '?><!DOCTYPE r [<!ENTITY xxe SYSTEM "file://%s">]>' % cfg["secret_file"], 1)
+    return _first_text(text, "&xxe;")
+
+
+def _nested_after(start_tags):
+    """Nesting far past any real reply, after the Body's first start_tags start tags."""
+    def transform(text, cfg):
+        at = re.search(r"<[^>]*Body>" + "<[^>]*>" * start_tags, text).end()
+        depth = 200000
+        return text[:at] + '<v:x xmlns:v="urn:vendor">' * depth + "</v:x>" * depth + text[at:]
+    return transform
+
+
+HOSTILE = {
+    "deep_inner": _nested_after(2),  # inside the reply's first member (a configuration read whole)
+    "entity_bomb": _entity_bomb,
+    "external_entity": _external_entity,
+    "unknown_entity": lambda text, cfg: _first_text(text, "&nosuch;"),
+    "deep": _nested_after(1),  # beside the reply's members, as an unknown extension
+    "garbage": lambda text, cfg: "\x00\xff<<&&<!-- " + text[:40],
+    "not_soap": lambda text, cfg: '<?xml version="1.0"?><html><body>login</body></html>',
+}
 
 
 def self_signed(folder, name):
@@ -1292,6 +1343,8 @@ def run_discovery(args, cfg):
         for dev in cfg.get("devices", []):
             text = PROBE_MATCH % {"mid": secrets.token_hex(8), "rel": xml_escape(mid), "ep": xml_escape(dev["endpoint"]),
                                   "scopes": xml_escape(dev.get("scopes", "")), "xaddrs": xml_escape(dev["xaddrs"])}
+            if dev.get("hostile"):  # a HOSTILE kind
+                text = HOSTILE[dev["hostile"]](text, cfg)
             tx.sendto(text.encode(), peer)
 
 
