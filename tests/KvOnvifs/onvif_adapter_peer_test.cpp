@@ -288,6 +288,42 @@ INSTANTIATE_TEST_SUITE_P(Devices, Supervision,
                                            SupervisionCase{"camera_of_one_channel", 1, false}),
                          [](const ::testing::TestParamInfo<SupervisionCase> &i) { return std::string(i.param.name); });
 
+// A recorder channel that gains a profile while the recorder is watched:
+// the next pass reports it online and reads the stream addresses again, once.
+TEST_F(OnvifAdapter, a_channel_that_gains_profiles_is_reported_online_and_its_address_read)
+{
+    QJsonObject later{{"after", 2}, {"profiles", profiles({"Profile_1", "Profile_2", "Profile_3", "Profile_303"})}};
+    OnvifSim sim(QJsonObject{{"device_io", QJsonObject{{"VideoSources", 3}, {"RelayOutputs", 0}}},
+                             {"profiles", profiles({"Profile_1", "Profile_3", "Profile_303"})},
+                             {"profiles_later", later},
+                             {"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
+    auto count = [&](const char *op) { return sim.requests(QLatin1String(op)).size(); };
+    const int urisAtLogin = count("GetStreamUri");
+    auto reported = [&](const char *json) {
+        for (const auto &a : e.alarms)
+            if (a.first == kv_onvifs::kAlarmChannelStatus && a.second == json)
+                return true;
+        return false;
+    };
+    const char *const before = R"({"data":[{"ChnStatus":2},{"ChnStatus":0},{"ChnStatus":2}]})";
+    const char *const after = R"({"data":[{"ChnStatus":2},{"ChnStatus":2},{"ChnStatus":2}]})";
+    ASSERT_TRUE(e.wait([&] { return reported(after); }, 3 * kWaitMs)) << sim.errorText();
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_TRUE(reported(before)) << "the login saw the first layout";
+    }
+    const int urisAfterChange = count("GetStreamUri");
+    EXPECT_GT(urisAfterChange, urisAtLogin);
+    const int services = count("GetServices");
+    ASSERT_TRUE(e.wait([&] { return count("GetServices") >= services + 2; }, 3 * kWaitMs));
+    EXPECT_EQ(count("GetStreamUri"), urisAfterChange) << "an unchanged layout keeps its addresses";
+    EXPECT_EQ(e.statusCopy().size(), 2u) << testing::PrintToString(e.statusCopy());
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
 TEST_F(OnvifAdapter, device_operations_without_a_device_answer_their_no_device_values)
 {
     LoginRsp rsp{};
