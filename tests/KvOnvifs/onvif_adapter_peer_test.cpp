@@ -264,8 +264,13 @@ TEST_P(Supervision, asks_what_the_channel_count_needs_on_every_pass)
         return e.count(kv_onvifs::kAlarmChannelStatus);
     }();
 
-    // Two passes after the login.
-    ASSERT_TRUE(e.wait([&] { return count("GetServices") >= services + 2; }, 3 * kWaitMs))
+    // Two whole passes after the login (a recorder's pass ends with its report).
+    ASSERT_TRUE(e.wait(
+        [&] {
+            return count("GetServices") >= services + 2 &&
+                   (!c.recorder || e.count(kv_onvifs::kAlarmChannelStatus) >= reports + 2);
+        },
+        3 * kWaitMs))
         << testing::PrintToString(e.statusCopy());
     EXPECT_EQ(count("GetStreamUri"), uris);
     EXPECT_TRUE(hasSequence(e.statusCopy(), {0, 101}));
@@ -317,8 +322,12 @@ TEST_F(OnvifAdapter, a_channel_that_gains_profiles_is_reported_online_and_its_ad
     }
     const int urisAfterChange = count("GetStreamUri");
     EXPECT_GT(urisAfterChange, urisAtLogin);
-    const int services = count("GetServices");
-    ASSERT_TRUE(e.wait([&] { return count("GetServices") >= services + 2; }, 3 * kWaitMs));
+    const int reports = [&] {
+        std::lock_guard<std::mutex> lock(e.m);
+        return e.count(kv_onvifs::kAlarmChannelStatus);
+    }();
+    // Two more whole passes, each ending with its report.
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmChannelStatus) >= reports + 2; }, 3 * kWaitMs));
     EXPECT_EQ(count("GetStreamUri"), urisAfterChange) << "an unchanged layout keeps its addresses";
     EXPECT_EQ(e.statusCopy().size(), 2u) << testing::PrintToString(e.statusCopy());
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
