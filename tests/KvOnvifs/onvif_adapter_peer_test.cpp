@@ -230,6 +230,109 @@ TEST_F(OnvifAdapter, wrong_password_reports_refusal_then_failure_and_retries)
     EXPECT_EQ(e.statusCopy().size(), after); // nothing is reported once stopped
 }
 
+// Supervision every 8 seconds: a recorder re-reads its capabilities and
+// profiles and reports its channels on every pass, but asks its stream
+// addresses again only when a channel gains or loses profiles; a camera of
+// one channel is kept alive by asking its services alone.
+struct SupervisionCase {
+    const char *name;
+    int videoSources;
+    bool recorder;
+};
+
+class Supervision : public OnvifAdapter, public ::testing::WithParamInterface<SupervisionCase> {};
+
+TEST_P(Supervision, asks_what_the_channel_count_needs_on_every_pass)
+{
+    const SupervisionCase &c = GetParam();
+    QJsonObject config{{"device_io", QJsonObject{{"VideoSources", c.videoSources}, {"RelayOutputs", 0}}},
+                       {"event_caps", kNoEvents}};
+    if (c.recorder)
+        config.insert("profiles", profiles({"Profile_1", "Profile_3", "Profile_303"}));
+    OnvifSim sim(config);
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
+    // The login's own report follows its status 101.
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmChannelStatus) > 0; }));
+    auto count = [&](const char *op) { return sim.requests(QLatin1String(op)).size(); };
+    const int services = count("GetServices");
+    const int profilesRead = count("GetProfiles");
+    const int uris = count("GetStreamUri");
+    const int reports = [&] {
+        std::lock_guard<std::mutex> lock(e.m);
+        return e.count(kv_onvifs::kAlarmChannelStatus);
+    }();
+
+    // Two whole passes after the login (a recorder's pass ends with its report).
+    ASSERT_TRUE(e.wait(
+        [&] {
+            return count("GetServices") >= services + 2 &&
+                   (!c.recorder || e.count(kv_onvifs::kAlarmChannelStatus) >= reports + 2);
+        },
+        3 * kWaitMs))
+        << testing::PrintToString(e.statusCopy());
+    EXPECT_EQ(count("GetStreamUri"), uris);
+    EXPECT_TRUE(hasSequence(e.statusCopy(), {0, 101}));
+    EXPECT_EQ(e.statusCopy().size(), 2u) << "no reconnection";
+    std::lock_guard<std::mutex> lock(e.m);
+    if (c.recorder) {
+        EXPECT_GE(count("GetProfiles"), profilesRead + 2);
+        EXPECT_GE(count("GetServiceCapabilities"), 2);
+        EXPECT_GE(e.count(kv_onvifs::kAlarmChannelStatus), reports + 2);
+        EXPECT_EQ(e.alarms.back().second, R"({"data":[{"ChnStatus":2},{"ChnStatus":0},{"ChnStatus":2}]})");
+    } else {
+        EXPECT_EQ(count("GetProfiles"), profilesRead);
+        EXPECT_EQ(e.count(kv_onvifs::kAlarmChannelStatus), reports);
+    }
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, Supervision,
+                         ::testing::Values(SupervisionCase{"recorder_of_three_channels", 3, true},
+                                           SupervisionCase{"camera_of_one_channel", 1, false}),
+                         [](const ::testing::TestParamInfo<SupervisionCase> &i) { return std::string(i.param.name); });
+
+// A recorder channel that gains a profile while the recorder is watched:
+// the next pass reports it online and reads the stream addresses again, once.
+TEST_F(OnvifAdapter, a_channel_that_gains_profiles_is_reported_online_and_its_address_read)
+{
+    QJsonObject later{{"after", 2}, {"profiles", profiles({"Profile_1", "Profile_2", "Profile_3", "Profile_303"})}};
+    OnvifSim sim(QJsonObject{{"device_io", QJsonObject{{"VideoSources", 3}, {"RelayOutputs", 0}}},
+                             {"profiles", profiles({"Profile_1", "Profile_3", "Profile_303"})},
+                             {"profiles_later", later},
+                             {"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
+    auto count = [&](const char *op) { return sim.requests(QLatin1String(op)).size(); };
+    const int urisAtLogin = count("GetStreamUri");
+    auto reported = [&](const char *json) {
+        for (const auto &a : e.alarms)
+            if (a.first == kv_onvifs::kAlarmChannelStatus && a.second == json)
+                return true;
+        return false;
+    };
+    const char *const before = R"({"data":[{"ChnStatus":2},{"ChnStatus":0},{"ChnStatus":2}]})";
+    const char *const after = R"({"data":[{"ChnStatus":2},{"ChnStatus":2},{"ChnStatus":2}]})";
+    ASSERT_TRUE(e.wait([&] { return reported(after); }, 3 * kWaitMs)) << sim.errorText();
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_TRUE(reported(before)) << "the login saw the first layout";
+    }
+    const int urisAfterChange = count("GetStreamUri");
+    EXPECT_GT(urisAfterChange, urisAtLogin);
+    const int reports = [&] {
+        std::lock_guard<std::mutex> lock(e.m);
+        return e.count(kv_onvifs::kAlarmChannelStatus);
+    }();
+    // Two more whole passes, each ending with its report.
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmChannelStatus) >= reports + 2; }, 3 * kWaitMs));
+    EXPECT_EQ(count("GetStreamUri"), urisAfterChange) << "an unchanged layout keeps its addresses";
+    EXPECT_EQ(e.statusCopy().size(), 2u) << testing::PrintToString(e.statusCopy());
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
 TEST_F(OnvifAdapter, device_operations_without_a_device_answer_their_no_device_values)
 {
     LoginRsp rsp{};

@@ -82,6 +82,9 @@ DEFAULTS = {
         {"token": "Profile_101", "name": "sub", "encoding": "H264", "width": 640, "height": 360},
         {"token": "Profile_201", "name": "sub2", "encoding": "JPEG", "width": 640, "height": 360},
     ],
+    # Another profile list served once "after" lists were read (a recorder
+    # whose channels gain or lose profiles while it is watched), or None.
+    "profiles_later": None,
     "no_uri": [],
     "video_sources": ["VS0"],   # the tokens GetVideoSources lists, in order
     "device_info": {"Manufacturer": "SimCam", "Model": "SC-1", "FirmwareVersion": "1.2.3",
@@ -493,6 +496,7 @@ class Camera:
         self.issued_nonces = set()
         self.faulted = {}  # operation -> answers given under a counted fault
         self.encoders = {}  # (service, token) -> stored configuration element
+        self.profile_reads = 0
         self.imaging = None  # stored image settings element
         self.presets = [list(p) for p in cfg["ptz_presets"]]
         self.tours = [dict(t) for t in cfg["ptz_tours"]]
@@ -726,6 +730,13 @@ class Camera:
         q = "%s:%s" % (self.p(prefix), name)
         return "<%s>%s</%s>" % (q, value, q)
 
+    def served_profiles(self):
+        later = self.cfg["profiles_later"]
+        with self.lock:
+            self.profile_reads += 1
+            reads = self.profile_reads
+        return later["profiles"] if later and reads > later["after"] else self.cfg["profiles"]
+
     def event_reply(self, op, body):
         if op == "CreatePullPointSubscription":
             return ('<tev:CreatePullPointSubscriptionResponse xmlns:tev="%s" xmlns:wsa5="%s" xmlns:wsnt="%s">'
@@ -892,10 +903,10 @@ class Camera:
                                                     self.p("tr2"), self.p("tr2")))
         if service == "trt" and op == "GetProfiles":
             return self.el("trt", "GetProfilesResponse", "".join(self.profile(pr, i) for i, pr in
-                                                                 enumerate(cfg["profiles"])))
+                                                                 enumerate(self.served_profiles())))
         if service == "tr2" and op == "GetProfiles":
             return self.el("tr2", "GetProfilesResponse", "".join(self.profile2(pr, i) for i, pr in
-                                                                 enumerate(cfg["profiles"])))
+                                                                 enumerate(self.served_profiles())))
         if service == "trt" and op == "GetStreamUri":
             tok = flatten(body).get("ProfileToken", [""])[0]
             uri = "" if tok in cfg["no_uri"] else tt("Uri", "rtsp://10.0.0.5:554/stream/%s" % xml_escape(tok))
