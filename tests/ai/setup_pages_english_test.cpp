@@ -40,7 +40,8 @@ void loadEnglish()
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
 }
 
-// Texts of the shown controls that do not fit the room they are given.
+// Texts of the shown controls that do not fit the room they are given or
+// would not show as written.
 QStringList cutTexts(QWidget &page)
 {
     QStringList cut;
@@ -53,6 +54,9 @@ QStringList cutTexts(QWidget &page)
     for (QAbstractButton *b : page.findChildren<QAbstractButton *>()) {
         if (!b->isVisibleTo(&page) || b->text().isEmpty())
             continue;
+        // A single "&" is a shortcut mark: the button would not show it.
+        if (QString(b->text()).remove(QStringLiteral("&&")).contains(QLatin1Char('&')))
+            cut << QStringLiteral("button %1: \"%2\" hides its \"&\"").arg(b->objectName(), b->text());
         if (b->width() < b->sizeHint().width())
             cut << QStringLiteral("button %1: \"%2\" (%3 of %4 px)")
                        .arg(b->objectName(), b->text())
