@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QStyleOptionComboBox>
 #include <functional>
@@ -78,6 +79,7 @@ QStringList cutTexts(QWidget &page)
 
 struct PageCase {
     const char *name;
+    bool picture; // the page paints the live picture beside its settings
     const char *fixture; // <fixture>_range.json and <fixture>_get.json
     std::function<QWidget *()> make;
     // Range and Get replies into the page, then the page shows its channel.
@@ -86,9 +88,9 @@ struct PageCase {
 };
 
 template <class Page, class Range, class Get, class Show>
-PageCase pageCase(const char *name, const char *fixture, Range range, Get get, Show show)
+PageCase pageCase(const char *name, const char *fixture, Range range, Get get, Show show, bool picture = true)
 {
-    return {name, fixture, [] { return new Page(); },
+    return {name, picture, fixture, [] { return new Page(); },
             [range, get, show](QWidget *w, const QJsonObject &r, const QJsonObject &g) {
                 aisetuptest::load(*static_cast<Page *>(w), range, get, show, r, g);
             },
@@ -103,7 +105,7 @@ std::vector<PageCase> pageCases()
         pageCase<kvSetupPVDWidget>("pvd", "pvd", &kvSetupPVDWidget::analysisPVDRange, &kvSetupPVDWidget::analysisPVDData,
                                    &kvSetupPVDWidget::updatePVDInterface),
         pageCase<kvSetupRSDWidget>("rsd", "rsd", &kvSetupRSDWidget::analysisRSDRange, &kvSetupRSDWidget::analysisRSDData,
-                                   &kvSetupRSDWidget::updateRSDInterface),
+                                   &kvSetupRSDWidget::updateRSDInterface, false),
         pageCase<kvSetupLcdWidget>("lcd", "lcd", &kvSetupLcdWidget::analysisRange, &kvSetupLcdWidget::analysisValue,
                                    &kvSetupLcdWidget::updateInterface),
         pageCase<kvSetupPidWidget>("pid", "pid", &kvSetupPidWidget::analysisRange, &kvSetupPidWidget::analysisValue,
@@ -115,7 +117,7 @@ std::vector<PageCase> pageCases()
         pageCase<kvSetupCDWidget>("cd", "cd", &kvSetupCDWidget::analysisCDRange, &kvSetupCDWidget::analysisCDData,
                                   &kvSetupCDWidget::updateCDInterface),
     };
-    cases.push_back({"schedule", "schedule", [] { return new kvSetupScheduleWidget(); },
+    cases.push_back({"schedule", false, "schedule", [] { return new kvSetupScheduleWidget(); },
                      [](QWidget *w, const QJsonObject &r, const QJsonObject &g) {
                          auto *p = static_cast<kvSetupScheduleWidget *>(w);
                          p->analysisScheRange(r);
@@ -128,6 +130,21 @@ std::vector<PageCase> pageCases()
 
 // A reply that answers but names no channel.
 QJsonObject noChannels() { return QJsonObject{{"version", "1.0"}, {"data", QJsonObject{{"channel_info", QJsonObject()}}}}; }
+
+// The page at its narrowest, as a window too narrow for it leaves it: the
+// live picture (Qt's gray, drawn 30 px from the top) ends inside the page.
+bool pictureFitsTheNarrowestPage(QWidget &page)
+{
+    page.resize(page.minimumSizeHint());
+    QApplication::sendPostedEvents();
+    const QImage img = page.grab().toImage();
+    const int y = 30 + 120;
+    int right = -1;
+    for (int x = 0; x < img.width(); ++x)
+        if (img.pixelColor(x, y) == QColor(Qt::gray))
+            right = x;
+    return right >= 0 && right < img.width() - 1;
+}
 
 bool showsText(QWidget &page, const QString &text)
 {
@@ -155,6 +172,8 @@ TEST(SetupPagesEnglish, every_page_shows_its_texts_whole_loaded_without_data_and
         QApplication::sendPostedEvents();
         EXPECT_EQ(cutTexts(*page).join(QStringLiteral("; ")).toStdString(), "") << "loaded";
         aisetuptest::savePicture(*page, QStringLiteral("ai_setup_en_%1").arg(QLatin1String(c.name)));
+        if (c.picture)
+            EXPECT_TRUE(pictureFitsTheNarrowestPage(*page));
 
         c.load(page.get(), noChannels(), noChannels());
         QApplication::sendPostedEvents();
