@@ -7,6 +7,7 @@
 #include "AiSetupDriver.h"
 #include "CXmlLanguage.h"
 #include "KvTestSupport.h"
+#include "TextFitAids.h"
 #include "kvSetupCCountWidget.h"
 #include "kvSetupCDWidget.h"
 #include "kvSetupFDWidget.h"
@@ -17,12 +18,8 @@
 #include "kvSetupRSDWidget.h"
 #include "kvSetupScheduleWidget.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
-#include <QLabel>
-#include <QStyleOptionComboBox>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -38,43 +35,7 @@ constexpr int kPictureWidth = 320;
 void loadEnglish()
 {
     if (LoadStringFromID(kTextInvalidArea).isEmpty())
-        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-}
-
-// Texts of the shown controls that do not fit the room they are given or
-// would not show as written.
-QStringList cutTexts(QWidget &page)
-{
-    QStringList cut;
-    for (QLabel *l : page.findChildren<QLabel *>()) {
-        if (!l->isVisibleTo(&page) || l->text().isEmpty() || l->wordWrap())
-            continue;
-        if (l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width())
-            cut << QStringLiteral("label %1: \"%2\"").arg(l->objectName(), l->text());
-    }
-    for (QAbstractButton *b : page.findChildren<QAbstractButton *>()) {
-        if (!b->isVisibleTo(&page) || b->text().isEmpty())
-            continue;
-        // A single "&" is a shortcut mark: the button would not show it.
-        if (QString(b->text()).remove(QStringLiteral("&&")).contains(QLatin1Char('&')))
-            cut << QStringLiteral("button %1: \"%2\" hides its \"&\"").arg(b->objectName(), b->text());
-        if (b->width() < b->sizeHint().width())
-            cut << QStringLiteral("button %1: \"%2\" (%3 of %4 px)")
-                       .arg(b->objectName(), b->text())
-                       .arg(b->width())
-                       .arg(b->sizeHint().width());
-    }
-    for (QComboBox *c : page.findChildren<QComboBox *>()) {
-        if (!c->isVisibleTo(&page) || c->currentText().isEmpty())
-            continue;
-        QStyleOptionComboBox opt;
-        opt.initFrom(c);
-        opt.editable = c->isEditable();
-        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
-        if (c->fontMetrics().horizontalAdvance(c->currentText()) > field.width())
-            cut << QStringLiteral("combo %1: \"%2\"").arg(c->objectName(), c->currentText());
-    }
-    return cut;
+        textfit::loadEnglish();
 }
 
 struct PageCase {
@@ -170,7 +131,7 @@ TEST(SetupPagesEnglish, every_page_shows_its_texts_whole_loaded_without_data_and
         c.load(page.get(), aisetuptest::fixture(fx + QStringLiteral("_range.json")),
                aisetuptest::fixture(fx + QStringLiteral("_get.json")));
         QApplication::sendPostedEvents();
-        EXPECT_EQ(cutTexts(*page).join(QStringLiteral("; ")).toStdString(), "") << "loaded";
+        EXPECT_EQ(textfit::cutTexts(*page).toStdString(), "") << "loaded";
         aisetuptest::savePicture(*page, QStringLiteral("ai_setup_en_%1").arg(QLatin1String(c.name)));
         if (c.picture)
             EXPECT_TRUE(pictureFitsTheNarrowestPage(*page));
@@ -178,12 +139,12 @@ TEST(SetupPagesEnglish, every_page_shows_its_texts_whole_loaded_without_data_and
         c.load(page.get(), noChannels(), noChannels());
         QApplication::sendPostedEvents();
         EXPECT_TRUE(showsText(*page, LoadStringFromID(kTextNotSupported)));
-        EXPECT_EQ(cutTexts(*page).join(QStringLiteral("; ")).toStdString(), "") << "without data";
+        EXPECT_EQ(textfit::cutTexts(*page).toStdString(), "") << "without data";
 
         c.failed(page.get());
         QApplication::sendPostedEvents();
         EXPECT_TRUE(showsText(*page, LoadStringFromID(kTextNoAnswer)));
-        EXPECT_EQ(cutTexts(*page).join(QStringLiteral("; ")).toStdString(), "") << "after a failure";
+        EXPECT_EQ(textfit::cutTexts(*page).toStdString(), "") << "after a failure";
     }
 }
 
