@@ -233,8 +233,7 @@ void kvSetupWidget::init()
             button->setWordWrap(true);
     } else {
         for (int f = 0; f < FunctionCount; ++f)
-            if (f != LPD && f != RSD)
-                kvaisetup::keepCaptionWhole(m_buttons[size_t(f)], kButtonMinWidth);
+            kvaisetup::keepCaptionWhole(m_buttons[size_t(f)], f == LPD || f == RSD ? 0 : kButtonMinWidth);
     }
     fillDeviceList(false);
 }
