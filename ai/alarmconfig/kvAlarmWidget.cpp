@@ -42,6 +42,7 @@ using namespace kvalarmcfg;
 namespace {
 
 constexpr int kShellTextCopy = 716;
+constexpr int kShellButtonMinWidth = 75;
 constexpr int kShellTextSave = 221;
 constexpr int kShellTextRefresh = 1231;
 constexpr int kShellTextAlarmOut = 1430;
@@ -148,7 +149,7 @@ void kvAlarmWidget::buildForm()
     for (int f = 0; f < FunctionCount; ++f) {
         auto *b = new KvFaceDevBtn(this);
         b->setObjectName(QLatin1String(functionInfo(f).buttonName));
-        b->setMinimumSize(75, 25);
+        b->setMinimumSize(kShellButtonMinWidth, 25);
         m_buttons[size_t(f)] = b;
     }
     const int firstRow[] = {FaceGroups, FaceAttribute, HumanVehicle, Perimeter, LineCrossing, CrossCounting,
@@ -445,6 +446,9 @@ void kvAlarmWidget::init()
         for (KvFaceDevBtn *b : m_buttons)
             b->setWordWrap(true);
         m_pBtnSOD->setWordWrap(true);
+    } else {
+        for (KvFaceDevBtn *b : m_buttons)
+            kvaisetup::keepCaptionWhole(b, kShellButtonMinWidth);
     }
 
     m_pBtnCopyDev->setText(LoadStringFromID(kShellTextCopy));

@@ -4,6 +4,7 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvXPComboBox.h"
 #include "kvAiSetupGeometry.h"
+#include "kvSetupDeleteButtons.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -141,7 +142,7 @@ void kvAiRuleSetupPage::buildForm()
     m_deleteRow->setSpacing(20);
     for (QPushButton **b : {&m_BtnDelete, &m_BtnDeleteAll}) {
         *b = new QPushButton(this);
-        (*b)->setFixedSize(80, 30);
+        sizeDeleteButton(*b);
         m_deleteRow->addWidget(*b);
     }
     m_BtnDelete->setObjectName(QStringLiteral("m_BtnDelete"));
@@ -168,6 +169,8 @@ void kvAiRuleSetupPage::init()
         else if (auto *b = qobject_cast<QAbstractButton *>(t.first))
             b->setText(LoadStringFromID(t.second));
     }
+    sizeDeleteButton(m_BtnDelete);
+    sizeDeleteButton(m_BtnDeleteAll);
     resetPicture();
     changeLayout();
 }

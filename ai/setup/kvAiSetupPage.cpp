@@ -315,6 +315,15 @@ QGridLayout *kvAiSetupPage::buildSettingsColumn(const char *pageLayoutName, QVBo
     return grid;
 }
 
+void kvAiSetupPage::reservePictureRoom()
+{
+    // The pages paint the picture 30 px right of their channel box; 20 px
+    // stay free at its right, as the settings column keeps at its left.
+    constexpr int kPictureGap = 30;
+    constexpr int kRightMargin = 20;
+    static_cast<QBoxLayout *>(layout())->insertSpacing(1, kPictureGap + kPictureWidth + kRightMargin);
+}
+
 bool kvAiSetupPage::textMeans(const QComboBox *box, const QString &text, int textId, const char *device)
 {
     return text == LoadStringFromID(textId) &&

@@ -130,6 +130,10 @@ protected:
     // returned, the column in *column) and the free width at the right,
     // which the live picture takes.
     QGridLayout *buildSettingsColumn(const char *pageLayoutName, QVBoxLayout **column);
+    // Keeps room for the live picture beside the settings column on a page
+    // without a Delete column under the picture: the picture is painted, not
+    // laid out, so a narrow window would cut it.
+    void reservePictureRoom();
     // Adds a grid row: the label in column 0, the controls in a row layout
     // of their own ended by an expanding spacer; returns that spacer.
     static QSpacerItem *addGridRow(QGridLayout *grid, int row, QLabel *label, const QVector<QWidget *> &controls,

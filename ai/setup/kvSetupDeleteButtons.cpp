@@ -17,6 +17,13 @@ constexpr int kTextDelete = 54;
 constexpr int kTextDeleteAll = 1478;
 } // namespace
 
+void sizeDeleteButton(QPushButton *button)
+{
+    // 80 x 30, wider only where the language's text needs it: a fixed 80
+    // cuts "Delete All" in English. Called once the button has its text.
+    button->setFixedSize(qMax(kDeleteButtonWidth, button->sizeHint().width()), kDeleteButtonHeight);
+}
+
 void kvSetupDeleteButtons::build(QWidget *page, const char *removeName, const char *removeAllName, const char *rowName)
 {
     column = new QVBoxLayout();
@@ -28,7 +35,7 @@ void kvSetupDeleteButtons::build(QWidget *page, const char *removeName, const ch
     remove->setObjectName(QLatin1String(removeName));
     removeAll->setObjectName(QLatin1String(removeAllName));
     for (QPushButton *b : {remove, removeAll}) {
-        b->setFixedSize(kDeleteButtonWidth, kDeleteButtonHeight);
+        sizeDeleteButton(b);
         row->addWidget(b);
     }
     column->addLayout(row);

@@ -16,6 +16,9 @@ class QWidget;
 // returned) and the command buttons, 10 px apart, 20 px below the hint.
 QSpacerItem *addSettingsFoot(QVBoxLayout *column, QLabel *hint, const QVector<QPushButton *> &buttons);
 
+// Gives a Delete or Delete All button its size for the text it shows.
+void sizeDeleteButton(QPushButton *button);
+
 struct kvSetupDeleteButtons {
     QVBoxLayout *column = nullptr;
     QHBoxLayout *row = nullptr;

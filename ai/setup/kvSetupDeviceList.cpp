@@ -1,5 +1,7 @@
 #include "kvSetupDeviceList.h"
 
+#include "KvFaceDevBtn.h"
+
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvEquipmentModel.h"
@@ -7,6 +9,7 @@
 #include "Model_ServiceLocator.h"
 #include "kvWaitingDialog.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QWidget>
@@ -43,6 +46,19 @@ bool copySourceAndNames(QListWidget *list, QString &source, QStringList &names)
     for (int row = 0; row < list->count(); ++row)
         names << list->item(row)->text();
     return true;
+}
+
+void keepCaptionWhole(KvFaceDevBtn *button, int minWidth)
+{
+    // A caption longer than the room the row leaves it goes on to a second
+    // line; the button stays as wide as its widest word.
+    const QFontMetrics fm = button->fontMetrics();
+    const int frame = button->sizeHint().width() - fm.horizontalAdvance(button->caption());
+    int word = 0;
+    for (const QString &w : button->caption().split(QLatin1Char(' '), QString::SkipEmptyParts))
+        word = qMax(word, fm.horizontalAdvance(w));
+    button->setWordWrap(true);
+    button->setMinimumWidth(qMax(minWidth, word + qMax(frame, 0)));
 }
 
 QPoint gridCell(QGridLayout *grid, QWidget *widget)

@@ -10,6 +10,7 @@
 #include <QPoint>
 
 class DeviceIteminfo;
+class KvFaceDevBtn;
 class QGridLayout;
 class QListWidget;
 class QWidget;
@@ -25,6 +26,9 @@ DeviceIteminfo *deviceById(quint64 id);
 bool copySourceAndNames(QListWidget *list, QString &source, QStringList &names);
 // The (column, row) of a shown widget in the grid; (-1, -1) when hidden or not in it.
 QPoint gridCell(QGridLayout *grid, QWidget *widget);
+// A function button at least minWidth wide whose caption is never cut
+// where the buttons crowd: it wraps, and no word is cut.
+void keepCaptionWhole(KvFaceDevBtn *button, int minWidth);
 
 // The shell's message line (shown 3 s), its waiting dialog over a widget for at
 // most so many seconds and its end, and the current language; each does

@@ -77,6 +77,7 @@ void kvSetupFDWidget::buildForm()
 
     QVBoxLayout *column = nullptr;
     QGridLayout *grid = buildSettingsColumn("horizontalLayout", &column);
+    reservePictureRoom();
 
     int gridRow = 0;
     // A row whose controls sit in a layout of their own, ended by a spacer.

@@ -66,6 +66,7 @@ void kvSetupPVDWidget::buildForm()
     resize(828, 798);
     QVBoxLayout *column = nullptr;
     QGridLayout *grid = buildSettingsColumn("horizontalLayout_2", &column);
+    reservePictureRoom();
 
     int r = 0;
     auto addRow = [&](QLabel *l, QVector<QWidget *> controls, Row *row, QHBoxLayout **layout = nullptr) {

@@ -163,7 +163,8 @@ void kvSetupScheduleWidget::init()
     m_BtnScherefresh->setText(LoadStringFromID(1231));
     for (int i = 0; i < kCategoryCount; ++i) {
         const Category &c = kCategories[i];
-        m_buttons[i]->setText(LoadStringFromID(c.textId));
+        // A button reads "&" as a shortcut mark: "Pedestrian & Vehicle" must show its "&".
+        m_buttons[i]->setText(LoadStringFromID(c.textId).replace(QLatin1Char('&'), QLatin1String("&&")));
         // The category's own indicator pictures when the theme has them; the
         // plain radio indicator otherwise, so the choice stays visible.
         const QString image = QStringLiteral(":/png/res/darkgreen/png/faceID/%1").arg(QLatin1String(c.image));

@@ -35,6 +35,7 @@
 namespace {
 
 constexpr int kTextCopy = 716;
+constexpr int kButtonMinWidth = 75;
 constexpr int kListRowHeight = 30;
 constexpr int kGroupIconKind = 364;
 constexpr int kPictureWidth = 320;
@@ -180,7 +181,7 @@ void kvSetupWidget::buildForm()
         auto *button = new KvFaceDevBtn(this);
         button->setObjectName(QLatin1String(kButtonNames[f]));
         if (f != LPD && f != RSD)
-            button->setMinimumSize(75, 25);
+            button->setMinimumSize(kButtonMinWidth, 25);
         const int row = f < kButtonsPerFirstRow ? 0 : 1;
         const int column = f < kButtonsPerFirstRow ? f : f - kButtonsPerFirstRow;
         m_buttonGrid->addWidget(button, row, column);
@@ -230,6 +231,9 @@ void kvSetupWidget::init()
     if (language == kLanguageRussian || language == kLanguageItalian) {
         for (KvFaceDevBtn *button : m_buttons)
             button->setWordWrap(true);
+    } else {
+        for (int f = 0; f < FunctionCount; ++f)
+            kvaisetup::keepCaptionWhole(m_buttons[size_t(f)], f == LPD || f == RSD ? 0 : kButtonMinWidth);
     }
     fillDeviceList(false);
 }

@@ -27,13 +27,17 @@ inline QString T(int id) { return QStringLiteral("T%1").arg(id); }
 
 // Text n reads "T<n>", except that 1484 reads like 1483: two device values
 // whose translations agree, as they may in a real language file.
-inline void loadTexts()
+inline QString textsPath()
 {
     static QTemporaryDir dir;
+    return dir.path() + QStringLiteral("/texts.xml");
+}
+inline void loadTexts()
+{
     static bool loaded = false;
     if (loaded)
         return;
-    const QString path = dir.path() + QStringLiteral("/texts.xml");
+    const QString path = textsPath();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return;
@@ -46,6 +50,12 @@ inline void loadTexts()
     file.close();
     InitXmlLanguage(path);
     loaded = true;
+}
+// The "T<n>" table again, after a test of the program loaded another.
+inline void reloadTexts()
+{
+    loadTexts();
+    InitXmlLanguage(textsPath());
 }
 
 inline QJsonObject fixture(const QString &name)

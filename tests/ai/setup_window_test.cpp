@@ -3,6 +3,7 @@
 // loads and saves with their messages, the copy to other recorders and the
 // live picture's way from the player thread to the page.
 #include "SetupWindowAids.h"
+#include "TextFitAids.h"
 
 #include "KvFaceDevBtn.h"
 #include "kvSetupCCountWidget.h"
@@ -465,6 +466,27 @@ TEST_F(SetupWindowTest, the_window_dies_while_a_player_thread_delivers_frames)
     stop = true;
     player.join();
     QCoreApplication::processEvents();
+}
+
+// The window in the client's English texts at its own default size: the
+// function buttons of a full menu and the face detection page read whole.
+TEST_F(SetupWindowTest, the_window_shows_its_english_texts_whole)
+{
+    textfit::loadEnglish();
+    ASSERT_NE(LoadStringFromID(1048), aisetuptest::T(1048)) << "the English language file";
+    const int peer = startPeer();
+    DeviceIteminfo *dev = addRecorder(1, QStringLiteral("NVR"), peer);
+    dev->m_devicePage = menu({"chn_ai_fd", "chn_ai_pvd", "chn_ai_pid", "chn_ai_lcd", "chn_ai_cc", "chn_heat_map",
+                              "chn_ai_cd", "chn_ai_qd", "chn_ai_lpd", "chn_ai_rsd", "ai_schedules"});
+    window = std::make_unique<kvSetupWidget>(nullptr, env());
+    window->resize(942, 693);
+    window->show();
+    click(1);
+    EXPECT_TRUE(settled());
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(textfit::cutTexts(*window).toStdString(), "");
+    aisetuptest::savePicture(*window, QStringLiteral("ai_setup_window_en"));
+    aisetuptest::reloadTexts();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "AlarmPageAids.h"
 
 #include "AiSetupDriver.h"
+#include "TextFitAids.h"
 
 #include "KvAlarmConfigBtn.h"
 #include "KvFaceDevBtn.h"
@@ -869,6 +870,35 @@ TEST_F(AlarmPage, every_chain_runs_inside_the_modal_busy_dialog_and_closes_it)
     EXPECT_FALSE(page->saving());
     // The replies closed the dialog, not its limit: the limit's timer is stopped.
     EXPECT_FALSE(busy.timeoutTimer().isActive());
+}
+
+// The face group table, a linkage function and the attendance page in the
+// client's English texts: every shown text reads whole.
+TEST_F(AlarmPage, the_pages_show_their_english_texts_whole)
+{
+    textfit::loadEnglish();
+    const QString loaded = LoadStringFromID(1236);
+    ASSERT_NE(loaded, T(1236)) << "the English language file";
+    const int peer = startPeer(catalogue());
+    addRecorder(1, QStringLiteral("NVR"), peer, kAllPages);
+    makePage();
+    click(1);
+    ASSERT_TRUE(saidLast("+" + loaded));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(textfit::cutTexts(*page).toStdString(), "") << "face groups";
+    picture("alarm_config_en_groups");
+    for (const auto &f : {std::make_pair(int(CD), "alarm_config_en_linkage"),
+                          std::make_pair(int(FaceAttendance), "alarm_config_en_attendance")}) {
+        SCOPED_TRACE(f.second);
+        messages.clear();
+        pressFunction(f.first);
+        ASSERT_TRUE(saidLast("+" + loaded));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(textfit::cutTexts(*page).toStdString(), "");
+        picture(QLatin1String(f.second));
+    }
+    // The other tests of this program read "T<n>".
+    kvtest::reloadNumberedTexts();
 }
 
 } // namespace
