@@ -9,8 +9,31 @@
 
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+// Mesa's software GL driver keeps state it allocated for the life of the
+// process, but the driver module is unloaded with the last GL context, so a
+// leak check at exit finds those blocks under frames of no known module and
+// cannot tell them from the project's own. Kept loaded, they are named by the
+// driver and the leak check's rules leave them to it.
+void keepGlDriverLoaded()
+{
+    for (const char *path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"})
+        if (dlopen(path, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE))
+            return;
+}
+} // namespace
+#endif
+
 int main(int argc, char **argv)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    keepGlDriverLoaded();
+#endif
     // Helper programs never outlive the test program, however it ends.
     kvtest::endChildrenOnExit();
     kvtest::GroupOptions group;
