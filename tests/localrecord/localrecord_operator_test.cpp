@@ -322,7 +322,8 @@ TEST_F(RecordEngine, the_worker_cycles_while_the_page_starts_stops_and_lists_the
     kv::setTimeScale(1);
     EXPECT_GE(recordingReports.load(), 5);
     EXPECT_GE(stopsDone.load(), 3);
-    engine.reset(); // joins the worker
+    engine->stopCheckedRecord(true); // as at exit: recordings end, the worker is joined
+    engine.reset();
     EXPECT_GE(opened.size(), 5);
 }
 
