@@ -294,10 +294,12 @@ TEST_F(Emap, cell_menu_drag_logout_and_control_bar)
 // stop to the operation log.
 TEST_F(Emap, a_cell_plays_the_edition_stream_without_overlays_and_leaves_the_tree_marks)
 {
-    KvAppSettings *settings = KvAppSettings::instance();
-    const QString company = settings->company;
+    EditionScope edition("NORMAL");
     std::vector<std::pair<int, kvChannelData *>> logged;
     kvchlog::setSink([&](kvchlog::Operation op, kvChannelData *c) { logged.push_back({int(op), c}); });
+    struct SinkGuard {
+        ~SinkGuard() { kvchlog::setSink(kvchlog::Sink()); }
+    } sinkGuard;
     struct Row {
         const char *edition;
         const char *stream;
@@ -305,7 +307,7 @@ TEST_F(Emap, a_cell_plays_the_edition_stream_without_overlays_and_leaves_the_tre
     quint64 deviceId = 20;
     for (const Row &r : {Row{"NORMAL", "sub stream"}, Row{"EMAPMAINSTREAM", "main stream"}}) {
         SCOPED_TRACE(r.edition);
-        settings->company = QString::fromLatin1(r.edition);
+        edition.set(r.edition);
         logged.clear();
         const std::vector<kvChannelData *> ch{addChannel(addDevice(++deviceId, 3, 1), 0)};
         ch[0]->setPreviewStatus(1, false);
@@ -340,8 +342,6 @@ TEST_F(Emap, a_cell_plays_the_edition_stream_without_overlays_and_leaves_the_tre
         EXPECT_EQ(logged[0].second, ch[0]);
         EXPECT_EQ(ch[0]->getPreviewStatus(), 1);
     }
-    kvchlog::setSink(kvchlog::Sink());
-    settings->company = company;
 }
 
 } // namespace

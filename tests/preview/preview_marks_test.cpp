@@ -508,8 +508,7 @@ TEST_F(Marks, an_idle_window_paints_its_plain_background)
 // (main or sub) drawn by a playing window at the right of the alarm marks.
 TEST_F(Marks, the_grey_live_view_edition_paints_grey_idle_windows_and_the_stream_mark)
 {
-    KvAppSettings *settings = KvAppSettings::instance();
-    const QString company = settings->company;
+    EditionScope edition("NORMAL");
     struct Row {
         const char *edition;
         QRgb idle;
@@ -518,7 +517,7 @@ TEST_F(Marks, the_grey_live_view_edition_paints_grey_idle_windows_and_the_stream
     for (const Row &r : {Row{"NORMAL", PreviewVideo::kIdleColour, false},
                          Row{"EDITIONR", PreviewVideo::kIdleColourGrey, true}}) {
         SCOPED_TRACE(r.edition);
-        settings->company = QString::fromLatin1(r.edition);
+        edition.set(r.edition);
         const size_t before = drawBlocks().size();
         KvPreview page;
         openPage(page, 2);
@@ -552,7 +551,6 @@ TEST_F(Marks, the_grey_live_view_edition_paints_grey_idle_windows_and_the_stream
         page.grid()->windows()[3]->grab().save(kvtest::pictureDir() + QStringLiteral("/grey_edition_") +
                                                QString::fromLatin1(r.edition) + QStringLiteral(".png"));
     }
-    settings->company = company;
 }
 
 namespace miradlive {
