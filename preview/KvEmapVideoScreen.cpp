@@ -12,6 +12,7 @@
 #include "PreviewVideo.h"
 #include "ResFun.h"
 #include "kvChannelData.h"
+#include "kvChannelOperationLog.h"
 #include "kvpopupwidget.h"
 #include "KvScreenWindow.h"
 
@@ -220,8 +221,10 @@ PreviewVideoFrameForEmap::~PreviewVideoFrameForEmap()
 {
     delete m_bar;
     m_bar = nullptr;
-    if (m_video->channel())
+    if (kvChannelData *channel = m_video->channel()) {
         m_video->StopForMap();
+        kvchlog::write(kvchlog::Operation::StopNetworkPreview, channel);
+    }
 }
 
 void PreviewVideoFrameForEmap::setChannel(kvChannelData *channel)

@@ -2,6 +2,7 @@
 // Numbers shared by the live view's files.
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "KvEquipmentModelEnv.h"
 
 #include <QString>
 
@@ -16,6 +17,11 @@ constexpr int kStatusAlarm = 4;
 constexpr int kStatusAsleep = 6;
 
 inline QString text(int id) { return LoadStringFromID(id); }
+
+// The customer edition with the lighter live view: grey idle windows, the
+// stream-type mark beside the recording mark and the IP-speaker icon of the
+// talk bar.
+inline bool greyLiveEdition() { return kvedition::is("EDITIONR"); }
 
 // The style of the live view's lists with alternating rows (device
 // information, manual alarm outputs) in the edition's colour scheme.

@@ -417,7 +417,11 @@ void PTZControlWidgetVer2::IpcCruiseSlot()
     const QJsonObject entry = presets.at(m_ipcCruiseIndex);
     const QJsonValue no = entry.value(QStringLiteral("no"));
     const int row = no.isNull() ? m_ipcCruiseIndex : no.toInt() - 1;
-    const int dwell = m_pPresetCruiseModel->getTimeByRow(row);
+    int dwell = m_pPresetCruiseModel->getTimeByRow(row);
+    // A dwell of 0 (or a device's nonsense) would call presets without pause,
+    // flooding the camera with requests: such a preset waits the default.
+    if (dwell <= 0)
+        dwell = kCruiseDwell;
     presetCall(row, entry.value(QStringLiteral("name")).toString(), dwell);
     m_pIpcCruiseTimer->start(dwell * 1000);
     ++m_ipcCruiseIndex;

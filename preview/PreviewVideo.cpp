@@ -143,6 +143,7 @@ void PreviewVideo::setPreviewChannel(kvChannelData *ch)
     if (!ch || !device)
         return;
     bindDevice(device);
+    m_bForMap = false;
     if (ch != m_channel) {
         if (m_channel)
             disconnect(m_channel, &kvChannelData::videoState, this, &PreviewVideo::videoLostForVideoScreen);
@@ -167,6 +168,7 @@ void PreviewVideo::setPreviewChannelForEMap(kvChannelData *ch)
     if (!ch || !device)
         return;
     connect(device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopPopStream, Qt::UniqueConnection);
+    m_bForMap = true;
     m_channel = ch;
     m_nChNo = int(ch->getNO());
     m_nVendor = device->getfactoryType();
@@ -196,7 +198,12 @@ QByteArray PreviewVideo::buildPreviewRequest()
         if (KvPreview *page = m_grid->getKvPreviewWidget())
             strategy = page->getCurStreamStrategy();
     QString text = getStreamtoType(strategy);
-    if (wrap && wrap->isZeroChn(m_nChNo)) {
+    if (m_bForMap) {
+        // An e-map window asks for the edition's e-map stream and nothing else.
+        text = getStreamtoType(emapStreamKind());
+        if (m_channel)
+            m_channel->setStreamType(emapStreamKind());
+    } else if (wrap && wrap->isZeroChn(m_nChNo)) {
         text = QStringLiteral("zero stream");
         channelNo = qint64(uint(m_device->m_channelNum) - 1u);
     } else if (m_channel) {
@@ -220,7 +227,9 @@ void PreviewVideo::startPreview(bool)
     if (!m_channel || !m_device || !m_device->m_paramWrap || !m_conn || m_bPlaying)
         return;
     m_alarmSet.storeRelaxed(0);
-    m_channel->setPreviewStatus(kStatusPlaying, true);
+    // The tree's play mark belongs to the live grids; an e-map window leaves it.
+    if (!m_bForMap)
+        m_channel->setPreviewStatus(kStatusPlaying, true);
     m_bResumeOnShow = false;
     m_bFirstFrame = false;
     m_bKeepProportion = false;
@@ -333,21 +342,21 @@ void PreviewVideo::stopVideo(bool pause, bool keepState)
         m_ref.reset();
         m_session = nullptr;
         m_nStreamType = -1;
-        if (!keepState) {
+        if (!keepState && !m_bForMap) {
             setChStateForStop(pause);
             stateWritten = true;
         }
         qDebug() << "close video ch:" << m_nChNo << "pause:" << (pause ? "true" : "false");
         update();
     }
-    if (!stateWritten && Model_ServiceLocator::kv_nLoginType == 1 && !keepState && m_channel) {
+    if (!stateWritten && Model_ServiceLocator::kv_nLoginType == 1 && !keepState && m_channel && !m_bForMap) {
         setChStateForStop(pause);
         stateWritten = true;
     }
     if (pause)
         return;
     if (m_channel) {
-        if (!stateWritten)
+        if (!stateWritten && !m_bForMap)
             setChStateForStop(false);
         PreviewMap::breakChToVideoMap(m_channel, this);
         disconnect(m_channel, &kvChannelData::videoState, this, &PreviewVideo::videoLostForVideoScreen);
@@ -1113,9 +1122,7 @@ void PreviewVideo::publishDrawState()
     s.marksShown = m_grid && !m_grid->isHideAlarmPic() && !m_bMarksHidden;
     s.recording = m_channel && m_channel->getRecordStatus() != 0;
     s.streamKind = m_nStreamType;
-    // The stream mark belongs to an edition whose flag the client settings
-    // do not carry yet.
-    s.streamMark = false;
+    s.streamMark = kvpv::greyLiveEdition();
     s.tolva = KvAppSettings::instance()->isTolva;
     s.mirad = KvAppSettings::instance()->isMirad;
     s.firstFrame = m_bFirstFrame;
@@ -1202,14 +1209,17 @@ void PreviewVideo::startDrawing()
 {
     if (!m_session || !m_conn)
         return;
-    // The handles are those of the edition's picture set (Mirad or standard).
-    m_picHandles = m_conn->uploadPictureFromMemory(m_session, KvAppSettings::instance()->isMirad
-                                                                  ? Model_ServiceLocator::getMiradPicList()
-                                                                  : Model_ServiceLocator::getPicList());
-    // Alarms the channel already has show at once, not at their next change.
-    if (m_channel)
-        for (int kind : m_channel->alarmList())
-            showAlarmMark(kind, 1);
+    // E-map windows draw no overlay pictures and no alarm marks.
+    if (!m_bForMap) {
+        // The handles are those of the edition's picture set (Mirad or standard).
+        m_picHandles = m_conn->uploadPictureFromMemory(m_session, KvAppSettings::instance()->isMirad
+                                                                      ? Model_ServiceLocator::getMiradPicList()
+                                                                      : Model_ServiceLocator::getPicList());
+        // Alarms the channel already has show at once, not at their next change.
+        if (m_channel)
+            for (int kind : m_channel->alarmList())
+                showAlarmMark(kind, 1);
+    }
     publishDrawState();
     registerDrawing(true);
     m_conn->setdrawPicture(m_session, &PreviewVideo::drawCallback, this);
@@ -1314,5 +1324,5 @@ void PreviewVideo::paintEvent(QPaintEvent *event)
     if (m_bPlaying && !m_bStarting)
         return PreviewVideoBase::paintEvent(event);
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgb(kIdleColour));
+    p.fillRect(rect(), QColor::fromRgb(kvpv::greyLiveEdition() ? kIdleColourGrey : kIdleColour));
 }

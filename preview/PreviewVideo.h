@@ -100,6 +100,7 @@ public:
     static constexpr int kP2pLimitMs = 300000;
     // The colour of a window that shows no video.
     static constexpr QRgb kIdleColour = 0xff121b23;
+    static constexpr QRgb kIdleColourGrey = 0xff4d4d4d; // the grey live-view edition
     static constexpr int kRelayLimitMs = 900000;
 
     PreviewVideo(PreviewVideoFrame *frame, QWidget *parent);
@@ -108,10 +109,15 @@ public:
     // ---- channel ----
     void setPreviewChannel(kvChannelData *ch);
     void setPreviewChannelForEMap(kvChannelData *ch);
-    // The e-map start and stop: the sub stream, no overlay pictures or alarm
-    // marks; the stop also ends local recording and zoom and forgets the channel.
+    // The e-map start and stop: the e-map stream (emapStreamKind), no overlay
+    // pictures or alarm marks, the tree's play marks untouched; the stop also
+    // ends local recording and zoom and forgets the channel.
     void startPreviewForMap();
     void StopForMap();
+    bool isForMap() const { return m_bForMap; }
+    // 0 (main) in the edition that opens e-map previews in the main stream,
+    // 1 (sub) in all others.
+    static int emapStreamKind();
     kvChannelData *channel() const { return m_channel; }
     DeviceIteminfo *device() const { return m_device; }
     PreviewVideoFrame *frame() const { return m_frame; }
@@ -416,6 +422,9 @@ private:
     bool m_bZoom = false;
     bool m_bLeftZoom = false;
     bool m_bPlaying = false;
+    // Bound by the e-map (setPreviewChannelForEMap): a reduced start and stop
+    // that leave the tree's marks, the overlays and the operation log alone.
+    bool m_bForMap = false;
     bool m_bTalk = false;
     bool m_bIntercom = false;
     bool m_bBroadcast = false;

@@ -1,24 +1,26 @@
 // The e-map start and stop of a live window.
 #include "PreviewVideo.h"
 
+#include "KvEquipmentModelEnv.h"
 #include "kvChannelData.h"
 
 namespace {
-// E-map windows show the sub stream (no edition of this client asks for the
-// main stream there).
-constexpr int kEmapStream = 1;
+constexpr int kMainStream = 0;
+constexpr int kSubStream = 1;
 } // namespace
+
+int PreviewVideo::emapStreamKind() { return kvedition::is("EMAPMAINSTREAM") ? kMainStream : kSubStream; }
 
 void PreviewVideo::startPreviewForMap()
 {
-    if (!m_channel || !m_device || !m_conn || m_bPlaying)
+    if (!m_channel || !m_device || !m_conn || m_bPlaying || m_session)
         return;
-    m_channel->setStreamType(kEmapStream);
     startPreview(false);
 }
 
 void PreviewVideo::StopForMap()
 {
+    m_video->hide();
     if (m_bRecording)
         record();
     if (m_bZoom)

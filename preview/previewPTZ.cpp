@@ -97,6 +97,11 @@ void previewPTZ::setupUi()
     resize(258, 731);
     setMinimumWidth(240);
     auto *v = new QVBoxLayout(this);
+    // The panel heading; the PTZ dialog's own title names the panel.
+    m_LabPTZSetting = captionLabel(this, "m_LabPTZSetting", LoadStringFromID(663), 12);
+    m_LabPTZSetting->setAlignment(Qt::AlignCenter);
+    m_LabPTZSetting->hide();
+    v->addWidget(m_LabPTZSetting);
     auto stepRows = [&](QLabel *&heading, const char *headingName, int headingId, QLabel *&caption,
                         const char *captionName, KvXPComboBox *&box, const char *boxName, QPushButton *&minus,
                         const char *minusName, QSlider *&slider, const char *sliderName, QPushButton *&plus,
@@ -118,14 +123,14 @@ void previewPTZ::setupUi()
         moves->setSpacing(20);
         minus = new QPushButton(this);
         minus->setObjectName(QLatin1String(minusName));
-        minus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/BtnMinus"))));
+        minus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/-Btn"))));
         slider = new QSlider(Qt::Horizontal, this);
         slider->setObjectName(QLatin1String(sliderName));
         slider->setRange(0, 100);
         slider->setValue(50);
         plus = new QPushButton(this);
         plus->setObjectName(QLatin1String(plusName));
-        plus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/BtnPlus"))));
+        plus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/+Btn"))));
         for (QPushButton *b : {minus, plus}) {
             b->setIconSize(QSize(24, 24));
             b->setAutoRepeat(true);

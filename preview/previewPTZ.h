@@ -50,6 +50,7 @@ public:
     // The clock of the press-time rule (tests install their own).
     static void setClock(std::function<qint64()> clock);
 
+    QLabel *m_LabPTZSetting = nullptr;
     QLabel *m_LabZOOM = nullptr;
     QLabel *m_LabZoStep = nullptr;
     KvXPComboBox *m_CBxZoStepNum = nullptr;

@@ -3,6 +3,8 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
+#include "KvIpSpeakerFacade.h"
+#include "KvPreviewCommon.h"
 #include "ResFun.h"
 #include "httpObj.h"
 #include "kvChannelData.h"
@@ -120,7 +122,7 @@ previewTalkWidget *previewTalkWidget::GetInstance()
 
 previewTalkWidget::previewTalkWidget()
 {
-    m_showIcon = QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/talkShow")));
+    setShowIcon(QStringLiteral("preview/talkShow"));
     CreateTalkWidget();
 }
 
@@ -139,6 +141,12 @@ void previewTalkWidget::CreateTalkWidget()
     m_pTalkWidget->hide();
     connect(m_pTalkWidget, &previewTalkWidgetPrvate::closeTalkBtnClicked, this, &previewTalkWidget::closeTalk);
     applyLook();
+}
+
+void previewTalkWidget::setShowIcon(const QString &name)
+{
+    m_showIconName = name;
+    m_showIcon = QIcon(ResFun::GetPngResUrlByName(name));
 }
 
 void previewTalkWidget::applyLook()
@@ -225,7 +233,7 @@ void previewTalkWidget::setDevice(DeviceIteminfo *device)
     if (!device)
         return;
     m_labelText = device->m_name;
-    m_showIcon = QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/talkShow")));
+    setShowIcon(QStringLiteral("preview/talkShow"));
     applyLook();
 }
 
@@ -242,9 +250,11 @@ void previewTalkWidget::setChannel(kvChannelData *channel)
     m_nReportProgress = 0;
     m_channel = channel;
     m_labelText = channel->itemName();
-    // A channel with an online IP speaker shows the speaker icon once the IP
-    // speakers are part of the client.
-    m_showIcon = QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/talkShow")));
+    // In the grey live-view edition a camera whose related IP speaker is
+    // online shows the speaker icon: the talk goes through the speaker.
+    DeviceIteminfo *speaker = kvpv::greyLiveEdition() ? IPSpeakerManager::relatedSpeaker(channel) : nullptr;
+    setShowIcon(speaker && speaker->isOnlineDev() ? QStringLiteral("preview/ipspeakerShow")
+                                                  : QStringLiteral("preview/talkShow"));
     applyLook();
 }
 

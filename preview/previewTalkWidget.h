@@ -65,6 +65,9 @@ public:
     DeviceIteminfo *device() const { return m_device; }
     kvChannelData *channel() const { return m_channel; }
     previewTalkWidgetPrvate *bar() const { return m_pTalkWidget; }
+    // The theme picture of the bar's left button ("preview/talkShow" or
+    // "preview/ipspeakerShow").
+    QString showIconName() const { return m_showIconName; }
 
     // The floodlight audio alarm of a device is switched off while it talks.
     static void postAudioAlarmOff(DeviceIteminfo *device, int channel);
@@ -79,9 +82,11 @@ public slots:
 private:
     previewTalkWidget();
     void applyLook();
+    void setShowIcon(const QString &name);
 
     QPointer<previewTalkWidgetPrvate> m_pTalkWidget;
     QIcon m_showIcon;
+    QString m_showIconName;
     QString m_labelText;
     int m_nReportProgress = 0;
     DeviceIteminfo *m_device = nullptr;

@@ -203,4 +203,19 @@ protected:
     std::vector<Start> startsSeen;
 };
 
+// Runs the client as the given edition until it goes out of scope.
+class EditionScope {
+public:
+    explicit EditionScope(const char *edition) : m_settings(KvAppSettings::instance()), m_saved(m_settings->company)
+    {
+        set(edition);
+    }
+    ~EditionScope() { m_settings->company = m_saved; }
+    void set(const char *edition) { m_settings->company = QString::fromLatin1(edition); }
+
+private:
+    KvAppSettings *m_settings;
+    QString m_saved;
+};
+
 } // namespace pvtest

@@ -4,10 +4,12 @@
 #include "PreviewFixture.h"
 
 #include "KvClientSvgPushBtn.h"
+#include "KvAppSettings.h"
 #include "KvEmapVideoScreen.h"
 #include "KvVideoScreenLayout.h"
 #include "KvWidgetAction.h"
 #include "PreviewVideo.h"
+#include "kvChannelOperationLog.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -284,6 +286,62 @@ TEST_F(Emap, cell_menu_drag_logout_and_control_bar)
     cell.show();
     QCoreApplication::processEvents();
     cell.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_cell.png"));
+}
+
+// An e-map window is a reduced start: the edition's e-map stream, its draw
+// callback but no overlay pictures or alarm marks, and the tree's play marks
+// of the channel left to the live grids. Closing a cell that plays writes the
+// stop to the operation log.
+TEST_F(Emap, a_cell_plays_the_edition_stream_without_overlays_and_leaves_the_tree_marks)
+{
+    EditionScope edition("NORMAL");
+    std::vector<std::pair<int, kvChannelData *>> logged;
+    kvchlog::setSink([&](kvchlog::Operation op, kvChannelData *c) { logged.push_back({int(op), c}); });
+    struct SinkGuard {
+        ~SinkGuard() { kvchlog::setSink(kvchlog::Sink()); }
+    } sinkGuard;
+    struct Row {
+        const char *edition;
+        const char *stream;
+    };
+    quint64 deviceId = 20;
+    for (const Row &r : {Row{"NORMAL", "sub stream"}, Row{"EMAPMAINSTREAM", "main stream"}}) {
+        SCOPED_TRACE(r.edition);
+        edition.set(r.edition);
+        logged.clear();
+        const std::vector<kvChannelData *> ch{addChannel(addDevice(++deviceId, 3, 1), 0)};
+        ch[0]->setPreviewStatus(1, false);
+        ch[0]->updateAlarmList(0, true); // motion: an e-map window draws no mark for it
+        const size_t before = starts().size();
+        const int uploads = FakeSdk::instance().count("kv_upload_picture_from_memory");
+        auto cell = std::make_unique<PreviewVideoFrameForEmap>(nullptr);
+        cell->resize(320, 240);
+        cell->setChannel(ch[0]);
+        settleWorker();
+        ASSERT_EQ(starts().size(), before + 1);
+        EXPECT_EQ(starts().back().request.value("stream type").toString(), QLatin1String(r.stream));
+        ASSERT_TRUE(cell->video()->isPlaying());
+        EXPECT_EQ(cell->video()->streamType(), QLatin1String(r.stream) == "main stream" ? 0 : 1);
+        EXPECT_EQ(FakeSdk::instance().count("kv_upload_picture_from_memory"), uploads);
+        EXPECT_TRUE(cell->video()->pictureHandles().isEmpty());
+        EXPECT_EQ(cell->video()->getCurAlarmCount(), 0);
+        EXPECT_EQ(ch[0]->getPreviewStatus(), 1) << "the tree's mark is the live grids'";
+        // Stopping from the menu keeps the mark as well and logs nothing.
+        cell->stopCurPreview();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(cell->video()->isPlaying());
+        EXPECT_EQ(ch[0]->getPreviewStatus(), 1);
+        EXPECT_TRUE(logged.empty());
+        // A cell closed while it plays stops and logs the stop.
+        cell->setChannel(ch[0]);
+        settleWorker();
+        ASSERT_TRUE(cell->video()->isPlaying());
+        cell.reset();
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].first, int(kvchlog::Operation::StopNetworkPreview));
+        EXPECT_EQ(logged[0].second, ch[0]);
+        EXPECT_EQ(ch[0]->getPreviewStatus(), 1);
+    }
 }
 
 } // namespace

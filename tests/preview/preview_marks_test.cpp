@@ -4,6 +4,7 @@
 // changes the window or destroys it.
 #include "PreviewFixture.h"
 
+#include "KvAppSettings.h"
 #include "KvPreview.h"
 #include "KvVideoScreen.h"
 #include "PreviewVideo.h"
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -500,6 +502,55 @@ TEST_F(Marks, an_idle_window_paints_its_plain_background)
     const QImage shot = v->grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2), PreviewVideo::kIdleColour);
+}
+
+// The grey live-view edition: idle windows in grey, and the stream-type mark
+// (main or sub) drawn by a playing window at the right of the alarm marks.
+TEST_F(Marks, the_grey_live_view_edition_paints_grey_idle_windows_and_the_stream_mark)
+{
+    EditionScope edition("NORMAL");
+    struct Row {
+        const char *edition;
+        QRgb idle;
+        bool streamMark;
+    };
+    for (const Row &r : {Row{"NORMAL", PreviewVideo::kIdleColour, false},
+                         Row{"EDITIONR", PreviewVideo::kIdleColourGrey, true}}) {
+        SCOPED_TRACE(r.edition);
+        edition.set(r.edition);
+        const size_t before = drawBlocks().size();
+        KvPreview page;
+        openPage(page, 2);
+        PreviewVideo *idle = page.grid()->windows()[3]->video();
+        ASSERT_FALSE(idle->isPlaying());
+        const QImage shot = idle->grab().toImage();
+        EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2), r.idle);
+        PreviewVideo *v = page.grid()->windows()[0]->video();
+        ASSERT_TRUE(v->isPlaying());
+        v->updatePreviewPic(0, 1); // motion
+        std::vector<std::pair<long long, kv_rect>> drawn;
+        FakeSdk::instance().script("kv_draw_picture", [&](FakeCall &c) {
+            drawn.push_back({c.numbers.at(0), *static_cast<const kv_rect *>(c.pointers.at(1))});
+            return 0;
+        });
+        const std::vector<void *> blocks = drawBlocks();
+        ASSERT_GT(blocks.size(), before);
+        v->publishDrawState();
+        PreviewVideo::drawCallback(nullptr, blocks[before]);
+        ASSERT_EQ(v->pictureHandles().size(), 8);
+        const long long mark = v->pictureHandles().at(v->streamType() != 0 ? kPicSubStream : kPicMainStream);
+        auto it = std::find_if(drawn.begin(), drawn.end(), [&](const auto &d) { return d.first == mark; });
+        EXPECT_EQ(it != drawn.end(), r.streamMark);
+        if (r.streamMark && it != drawn.end()) {
+            // One step left of the motion mark.
+            const int w = v->videoWidget()->width();
+            ASSERT_FALSE(drawn.empty());
+            EXPECT_LT(it->second.right, drawn[0].second.right);
+            EXPECT_GT(it->second.right * w, drawn[0].second.right * w - 40);
+        }
+        page.grid()->windows()[3]->grab().save(kvtest::pictureDir() + QStringLiteral("/grey_edition_") +
+                                               QString::fromLatin1(r.edition) + QStringLiteral(".png"));
+    }
 }
 
 namespace miradlive {

@@ -316,6 +316,33 @@ TEST_F(Ver2, presets_emit_requests_and_the_client_drives_an_ipc_cruise)
     EXPECT_FALSE(t->isActive());
 }
 
+// A preset whose dwell is 0, negative or no number waits the default 15 s
+// instead of calling the next preset at once, over and over.
+TEST_F(Ver2, an_ipc_cruise_over_presets_without_a_usable_dwell_waits_the_default)
+{
+    DeviceIteminfo *ipc = addDevice(1, 4, 1);
+    kvChannelData *ch = addChannel(ipc, 0);
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"speed", QJsonObject{{"min", 1}, {"max", 10}}}}, ch);
+    ASSERT_TRUE(panel.isIpc());
+    const QJsonValue dwells[] = {0, -4, QStringLiteral("soon"), 7};
+    QJsonArray presets;
+    for (int i = 0; i < 4; ++i)
+        presets.append(QJsonObject{{"no", i + 1}, {"name", QStringLiteral("p%1").arg(i + 1)}, {"add", true},
+                                   {"time", dwells[i]}});
+    panel.analysisGet({{"preset_point_obj", presets}});
+    QSignalSpy req(&panel, &PTZControlWidgetVer2::ptzPresetCtrlReq);
+    panel.StartOrStopCriuse(true);
+    QTimer *t = panel.ipcCruiseTimer();
+    for (int expected : {15, 15, 15, 7}) {
+        ASSERT_TRUE(t->isActive());
+        EXPECT_EQ(t->interval(), expected * 1000);
+        EXPECT_EQ(req.last().at(2).toInt(), expected);
+        QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection);
+    }
+    panel.StartOrStopCriuse(false);
+}
+
 TEST_F(Ver2, rectangles_scale_to_the_device_range)
 {
     PTZControlWidgetVer2 panel;

@@ -124,6 +124,35 @@ protected:
     std::unique_ptr<PreviewVideoFrame> frame;
 };
 
+// The talk bar shows the speaker icon only in the grey live-view edition and
+// only while the camera's related speaker is online.
+TEST_F(Speaker, the_talk_bar_shows_the_speaker_icon_in_the_grey_edition_for_an_online_speaker)
+{
+    EditionScope edition("NORMAL");
+    struct Row {
+        const char *edition;
+        int speakerStatus;
+        const char *icon;
+    };
+    for (const Row &r : {Row{"EDITIONR", 1, "preview/ipspeakerShow"}, Row{"EDITIONR", 18, "preview/ipspeakerShow"},
+                         Row{"EDITIONR", 2, "preview/talkShow"}, Row{"NORMAL", 1, "preview/talkShow"}}) {
+        SCOPED_TRACE(std::string(r.edition) + " speaker status " + std::to_string(r.speakerStatus));
+        edition.set(r.edition);
+        fake.speaker->m_connectStatus = r.speakerStatus;
+        video()->openIpSpeakerTalk();
+        ASSERT_TRUE(video()->isIpSpeakerTalkOpen());
+        EXPECT_EQ(previewTalkWidget::GetInstance()->showIconName(), QLatin1String(r.icon));
+        video()->openIpSpeakerTalk();
+        ASSERT_FALSE(video()->isIpSpeakerTalkOpen());
+    }
+    // A camera without a related speaker keeps the talk icon in that edition.
+    edition.set("EDITIONR");
+    fake.speaker->m_connectStatus = 1;
+    previewTalkWidget::GetInstance()->setChannel(addChannel(addDevice(3, 4, 1), 0));
+    EXPECT_EQ(previewTalkWidget::GetInstance()->showIconName(), QLatin1String("preview/talkShow"));
+    previewTalkWidget::GetInstance()->setChannel(nullptr);
+}
+
 TEST_F(Speaker, intercom_opens_with_the_camera_channel_and_closes_on_the_second_call)
 {
     video()->openIpSpeakerTalk();
