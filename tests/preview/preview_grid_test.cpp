@@ -465,6 +465,58 @@ TEST_F(Grid, hidden_windows_stream_up_to_64_channels_and_pause_from_65)
     }
 }
 
+// A directly logged-in Mirad recorder streams only the shown page: windows
+// leaving the page stop (the selected one excepted) and start again when
+// their page is shown; in other editions hidden windows keep streaming.
+TEST_F(Grid, a_mirad_direct_login_streams_only_the_shown_page)
+{
+    const QList<kvChannelData *> chs = someChannels(8);
+    env.direct = env.devs[1];
+    Model_ServiceLocator::kv_nLoginType = 1;
+    KvAppSettings *s = KvAppSettings::instance();
+    for (bool mirad : {false, true}) {
+        SCOPED_TRACE(mirad);
+        s->isMirad = mirad;
+        KvVideoScreen grid(nullptr);
+        grid.resize(400, 300);
+        grid.setLayout(*layout(17)); // every window shown: every channel starts
+        grid.openChannels(chs, -1, false);
+        settleWorker();
+        ASSERT_GE(grid.windows().size(), 8);
+        ASSERT_EQ(playing(grid), 8);
+        grid.setSelectedVideo(grid.windows()[0]);
+        grid.setLayout(*layout(1)); // 2 x 2
+        settleWorker();
+        ASSERT_EQ(grid.selectedVideo(), grid.windows()[0]);
+        auto hiddenPlaying = [&] {
+            int n = 0;
+            for (PreviewVideoFrame *f : grid.windows())
+                n += !f->isVisibleTo(&grid) && f->video()->isPlaying() ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(hiddenPlaying(), mirad ? 0 : 4);
+        grid.windows()[1]->video()->pausePlayer(false); // a shown window that stopped
+        settleWorker();
+        grid.nextScreenPage();
+        settleWorker();
+        for (int i = 4; i < 8; ++i)
+            EXPECT_TRUE(grid.windows()[i]->video()->isPlaying()) << i;
+        // Window 0 was selected when the page changed: it streams on.
+        EXPECT_TRUE(grid.windows()[0]->video()->isPlaying());
+        EXPECT_EQ(grid.windows()[2]->video()->isPlaying(), !mirad);
+        grid.prevScreenPage();
+        settleWorker();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(grid.windows()[i]->video()->isPlaying(), mirad || i != 1) << i;
+        EXPECT_EQ(hiddenPlaying(), mirad ? 1 : 4); // window 4, selected on page 1
+        grid.stopAllPreview();
+        settleWorker();
+    }
+    s->isMirad = false;
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
 TEST_F(Grid, opening_channels_stops_at_the_window_limit_of_the_login_mode)
 {
     struct Row {
