@@ -703,6 +703,9 @@ void KvVideoScreen::openChannels(const QList<kvChannelData *> &chs, int widgetNu
             if (KvVideoScreenLayout *l = layouts->getLayout(widgetNum))
                 wanted = l->count();
         emit ChangeScreenLayoutRequest(wanted);
+        // The Plumvane page shows the stream its windows get for that many.
+        if (KvAppSettings::instance() && KvAppSettings::instance()->isPlumvane)
+            emit sendsetmainstream(wanted);
     }
     const int limit = windowLimit();
     if (!chs.isEmpty() && !m_videoList.isEmpty()) {

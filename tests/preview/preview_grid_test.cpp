@@ -517,6 +517,43 @@ TEST_F(Grid, a_mirad_direct_login_streams_only_the_shown_page)
     Model_ServiceLocator::kv_nLoginType = 0;
 }
 
+// In the Plumvane edition opening channels tells the page how many windows
+// they want, and the page's stream button shows HD for one window and SD for
+// more; other editions leave the button alone.
+TEST_F(Grid, opening_channels_in_the_plumvane_edition_sets_the_stream_button)
+{
+    const QList<kvChannelData *> chs = someChannels(4);
+    KvAppSettings *s = KvAppSettings::instance();
+    struct Row {
+        bool plumvane;
+        int channels;
+        int tooltip; // 0: as the page started
+    };
+    const Row rows[] = {{true, 1, 2949}, {true, 4, 2948}, {false, 1, 0}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.plumvane << " " << r.channels);
+        s->isPlumvane = r.plumvane;
+        KvPreview page;
+        auto *sdHd = page.findChild<QPushButton *>(QStringLiteral("m_pBtnSdHd"));
+        ASSERT_NE(sdHd, nullptr);
+        const QString before = sdHd->toolTip();
+        QSignalSpy told(page.grid(), &KvVideoScreen::sendsetmainstream);
+        page.grid()->openChannels(chs.mid(0, r.channels), -1, true);
+        settleWorker();
+        if (r.plumvane) {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_EQ(told.at(0).at(0).toInt(), r.channels);
+            EXPECT_EQ(sdHd->toolTip(), LoadStringFromID(r.tooltip));
+        } else {
+            EXPECT_TRUE(told.isEmpty());
+            EXPECT_EQ(sdHd->toolTip(), before);
+        }
+        page.grid()->stopAllPreview();
+        settleWorker();
+    }
+    s->isPlumvane = false;
+}
+
 TEST_F(Grid, opening_channels_stops_at_the_window_limit_of_the_login_mode)
 {
     struct Row {
