@@ -16,6 +16,7 @@
 #include "PreviewDevList.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "previewTalkWidget.h"
 
 #include <QDropEvent>
 #include <QtTest/QTest>
@@ -23,6 +24,8 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QSplitter>
+#include <QStackedWidget>
 
 using namespace pvtest;
 
@@ -1195,4 +1198,44 @@ TEST_F(Grid, strategy_button_cycles_main_and_sub_and_switches_playing_windows)
     settleWorker();
 }
 
+// A main window that announces its moves, as the client's does.
+class MovingWindow : public QWidget {
+    Q_OBJECT
+signals:
+    void windowBaseMove();
+};
+
+// The talk bar shown over the grid while it is full screen follows the main
+// window's moves once the grid is back in it.
+TEST_F(Grid, the_talk_bar_follows_the_main_window_after_full_screen)
+{
+    MovingWindow main;
+    main.setGeometry(0, 0, 800, 600);
+    auto *stack = new QStackedWidget(&main);
+    stack->setGeometry(0, 0, 800, 600);
+    auto *splitter = new QSplitter(stack);
+    stack->addWidget(splitter);
+    auto *grid = new KvVideoScreen(nullptr);
+    splitter->addWidget(grid);
+    grid->setLayout(*layout(1));
+    main.show();
+    QCoreApplication::processEvents();
+    grid->dofullOrRestoreScreen();
+    ASSERT_TRUE(grid->isOnFullScreen());
+    previewTalkWidget *talk = previewTalkWidget::GetInstance();
+    talk->ShowWidget(grid);
+    ASSERT_TRUE(talk->isVisible());
+    grid->dofullOrRestoreScreen();
+    ASSERT_FALSE(grid->isOnFullScreen());
+    ASSERT_EQ(talk->widgetParent(), grid);
+    QCoreApplication::processEvents();
+    talk->bar()->move(-500, -500); // somewhere else
+    emit main.windowBaseMove();
+    const QPoint origin = grid->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(talk->bar()->x(), origin.x() + (grid->width() - grid->width() / 4) / 2);
+    talk->HideWidget();
+}
+
 } // namespace
+
+#include "preview_grid_test.moc"
