@@ -77,10 +77,13 @@ void dropToken(void *token)
     g_dialogs.erase(token);
 }
 
+// The record's start; invalid when its date or its time does not read (a
+// valid date alone would otherwise give midnight, and a wrong file).
 QDateTime startOf(const recordInfo &r)
 {
-    return QDateTime(QDate::fromString(r.dateText, QStringLiteral("dd/MM/yyyy")),
-                     QTime::fromString(r.startTimeText, QStringLiteral("hh:mm:ss")));
+    const QDate date = QDate::fromString(r.dateText, QStringLiteral("dd/MM/yyyy"));
+    const QTime time = QTime::fromString(r.startTimeText, QStringLiteral("hh:mm:ss"));
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
 }
 
 } // namespace

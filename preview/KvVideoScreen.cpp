@@ -224,8 +224,14 @@ int KvVideoScreen::restoreLayout(int first)
 {
     if (!m_pCurLayout)
         return first;
-    for (PreviewVideoFrame *f : qAsConst(m_videoList))
+    // A directly logged-in Mirad recorder streams only what is shown: windows
+    // leaving the page stop, except the selected one.
+    const bool showOnlyStreams = isMirad() && loginIsDevice();
+    for (PreviewVideoFrame *f : qAsConst(m_videoList)) {
+        if (showOnlyStreams && f != m_pSelectedVideo && f->video()->isPlaying())
+            f->video()->pausePlayer(false);
         f->hide();
+    }
     if (QLayout *old = QWidget::layout())
         delete old;
     auto *box = new QHBoxLayout;
@@ -253,8 +259,12 @@ int KvVideoScreen::restoreLayout(int first)
         }
     }
     auto showWindows = [&] {
-        for (int i = first; i < k && i < m_videoList.size(); ++i)
+        for (int i = first; i < k && i < m_videoList.size(); ++i) {
+            PreviewVideo *video = m_videoList[i]->video();
+            if (showOnlyStreams && video->channel() && !video->isPlaying())
+                video->startPreview(false);
             m_videoList[i]->setVisible(true);
+        }
     };
     const bool normal = m_pCurLayout == m_pSetLayout && m_pCurLayout != m_pOneLayout;
     if (normal)
@@ -305,11 +315,20 @@ void KvVideoScreen::setSelectedVideo(PreviewVideoFrame *w)
         updatePageInfo();
         return;
     }
-    if (m_pSelectedVideo) {
-        setUnselectedBorder(m_pSelectedVideo);
-        m_pSelectedVideo->openOrCloseSound(false);
+    if (PreviewVideoFrame *o = m_pSelectedVideo) {
+        setUnselectedBorder(o);
+        o->openOrCloseSound(false);
+        // The instant playback's sound follows the selection: it is kept in
+        // mind and turned off while another window is selected.
+        if (o->isPlayback(true)) {
+            o->m_bPlaybackSoundWasOn = o->isOpenPlaybackSound();
+            if (o->m_bPlaybackSoundWasOn)
+                o->setPlaybackSound();
+        }
     }
     m_pSelectedVideo = w;
+    if (w->isPlayback(true) && !w->isOpenPlaybackSound() && w->m_bPlaybackSoundWasOn)
+        w->setPlaybackSound();
     m_pControlBarManager->setSelectedVideo(w);
     syncGroupTree();
     emit curVideoStatusChanged(w);
@@ -426,6 +445,8 @@ void KvVideoScreen::dofullOrRestoreScreen()
         if (isFaceWidgetHidden())
             emit UpdataStrip(true);
         show();
+        if (m_pTalkWidget->isVisible() && m_pTalkWidget->widgetParent() == this)
+            m_pTalkWidget->ConnectWindowMove(window());
     } else {
         setParent(nullptr);
         const QRect area = QApplication::desktop()->availableGeometry(-1);
@@ -682,6 +703,9 @@ void KvVideoScreen::openChannels(const QList<kvChannelData *> &chs, int widgetNu
             if (KvVideoScreenLayout *l = layouts->getLayout(widgetNum))
                 wanted = l->count();
         emit ChangeScreenLayoutRequest(wanted);
+        // The Plumvane page shows the stream its windows get for that many.
+        if (KvAppSettings::instance() && KvAppSettings::instance()->isPlumvane)
+            emit sendsetmainstream(wanted);
     }
     const int limit = windowLimit();
     if (!chs.isEmpty() && !m_videoList.isEmpty()) {

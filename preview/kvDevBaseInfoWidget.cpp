@@ -159,10 +159,10 @@ void kvDevInfoItem::SetTextValue(const QString &value)
     m_strValue = value;
     if (m_pValueLabel)
         m_pValueLabel->setText(value);
-    if (m_pQrcodeBtn) {
-        m_pQrcodeBtn->setText(value);
+    // The QR code button carries the theme's picture only: a text would be
+    // drawn over it.
+    if (m_pQrcodeBtn)
         m_pQrcodeBtn->setVisible(!value.isEmpty());
-    }
 }
 
 void kvDevInfoItem::SetQrcodeString(const QString &code) { m_strQrcode = code; }

@@ -178,11 +178,8 @@ void kvCustomScreen::removeIntersects(const QRect &r)
 
 void kvCustomScreen::mergeLayout()
 {
-    if (selectionEmpty() || !m_selectionValid) {
-        emptySelection();
-        update();
+    if (selectionEmpty() || !m_selectionValid)
         return;
-    }
     removeIntersects(m_selRect);
     const QRect dragged(m_startPoint, m_endPoint);
     selScreenInfo window;
@@ -214,10 +211,8 @@ void kvCustomScreen::mergeLayout()
 
 void kvCustomScreen::unmergeLayout()
 {
-    if (selectionEmpty()) {
-        emptySelection();
+    if (selectionEmpty())
         return;
-    }
     removeIntersects(m_selRect);
     refreshCell(-1);
     emptySelection();

@@ -21,6 +21,8 @@
 #include "ShellTestInstall.h"
 #include "TitleBar.h"
 #include "Widget_Playback.h"
+#include "Widget_Playback_Option.h"
+#include "kvPlayVideoBackupWidget.h"
 #include "widget_basic_playback.h"
 #include "WrapperTestDevice.h"
 #include "devBase.h"
@@ -29,6 +31,7 @@
 #include "kvUpgrade.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -89,12 +92,13 @@ protected:
     }
     // Logs the device in to the simulator and reads its abilities as a
     // successful login does.
-    bool loginToSimulator(int sdkType, uint32_t controlBit)
+    bool loginToSimulator(int sdkType, uint32_t controlBit, int uiType = 0)
     {
         kvwraptest::DeviceFacts facts;
         facts.channels = 1;
         facts.device_type = sdkType;
         facts.control_bit = controlBit;
+        facts.ui_type = uiType;
         sim = std::make_unique<kvwraptest::WrapperTestDevice>(facts);
         device->CreateConnection(); // as the login page does before it logs in
         device->m_conn = devBase::createDev(0);
@@ -320,6 +324,52 @@ TEST_F(DirectLoginShell, a_full_disk_under_the_device_login_folders_is_told)
     settings->file_device_picture.setDefaultValue(oldPicture);
     settings->file_device_video.setDefaultValue(oldVideo);
     settings->file_DiskFree.setDefaultValue(oldLimit);
+}
+
+
+// A recorder of UI type 3 logged in to directly gets the simple search
+// options on the backup tab of its playback page; other UI types get the
+// full panel. The panel opens beside the page's search-options button.
+TEST_F(DirectLoginShell, the_backup_tab_of_a_ui_type_3_recorder_offers_the_simple_search_options)
+{
+    struct Case {
+        int uiType;
+        bool simple;
+    };
+    const Case cases[] = {{3, true}, {0, false}, {2, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.uiType);
+        ASSERT_TRUE(loginToSimulator(kSdkRecorder, 0, c.uiType));
+        ASSERT_EQ(device->m_paramWrap->getDevUIType(), c.uiType);
+        {
+            MainWindow window;
+            auto *page = qobject_cast<Widget_Playback *>(window.isPageExist(kPlaybackKey));
+            ASSERT_NE(page, nullptr);
+            window.resize(1280, 800);
+            window.show();
+            window.titleBar()->setCurrentIndex(tabOf(window, kPlaybackKey));
+            page->setCurrentWidget(page->backupPage());
+            QCoreApplication::processEvents();
+            Widget_Playback_SearchConfig *options = page->backupPage()->searchOption();
+            ASSERT_NE(options, nullptr);
+            EXPECT_EQ(qobject_cast<Widget_Playback_Optionl *>(options) != nullptr, c.simple);
+            EXPECT_EQ(qobject_cast<Widget_Playback_Option *>(options) != nullptr, !c.simple);
+            EXPECT_EQ(options->objectName(),
+                      c.simple ? QStringLiteral("Widget_Playback_Optionl") : QStringLiteral("Widget_Playback_Option"));
+            auto *button = page->backupPage()->findChild<QPushButton *>(QStringLiteral("m_pBtnSearchConfig"));
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(options->isVisible());
+            button->click();
+            EXPECT_TRUE(options->isVisible());
+            QCoreApplication::processEvents();
+            if (c.uiType == 3)
+                EXPECT_TRUE(options->grab().save(kvtest::pictureDir() + QStringLiteral("/direct_login_simple_options.png")));
+            options->hide();
+            window.hide();
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

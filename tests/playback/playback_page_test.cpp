@@ -1242,6 +1242,7 @@ protected:
     }
     static QString shown() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
     QTemporaryDir folder;
+    devBase *savedConn = nullptr; // a session taken away by a case
 };
 
 TEST_F(EventDownload, selection_keeps_every_record_of_a_channel_and_gives_the_folder_back)
@@ -1300,6 +1301,123 @@ TEST_F(EventDownload, a_failing_status_ends_the_run)
         EXPECT_EQ(shown(), LoadStringFromID(r.message)) << r.status;
         EXPECT_EQ(done.count(), 0);
         EXPECT_EQ(int(FakeSdk::instance().callsOf("kv_start_download_by_file").size()) - before, 2) << r.status;
+    }
+}
+
+// The record type setting picks the format button; the hidden AVI button of
+// setting 1 keeps the private format. Above 900 MiB the size reads in GiB.
+TEST_F(EventDownload, the_record_type_setting_picks_the_format_and_large_sizes_read_in_gigabytes)
+{
+    ASSERT_TRUE(folder.isValid());
+    struct Row {
+        int setting;
+        const char *checked; // "" none
+        const char *suffix;
+    } rows[] = {{0, "RF", ".rf"}, {1, "AVI", ".rf"}, {2, "MP4", ".mp4"}, {3, "RF", ".rf"}, {7, "", ".rf"}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.setting);
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), r.setting);
+        KvEventDownloadWidget dialog;
+        QString checked;
+        for (QRadioButton *b : dialog.findChildren<QRadioButton *>())
+            if (b->isChecked())
+                checked = b->text();
+        EXPECT_EQ(checked, QLatin1String(r.checked));
+        dialog.SetChanneInfo({channels[0].get()}, {eventRecord(1, "09:40:00", 901 * 1048576)});
+        EXPECT_EQ(dialog.sizeLabel()->text(), QStringLiteral("0.88GB"));
+        dialog.setTargetFolder(folder.path());
+        dialog.btnDownLoadOk();
+        ASSERT_EQ(dialog.m_selectRecordMap.size(), 1);
+        EXPECT_TRUE(dialog.m_selectRecordMap.first().targetPath.endsWith(QLatin1String(r.suffix)))
+            << dialog.m_selectRecordMap.first().targetPath.toStdString();
+        EXPECT_EQ(dialog.getEncry(), QLatin1String(r.suffix) == QLatin1String(".rf"));
+    }
+    KvAppSettingItemBase::settings()->remove(QStringLiteral("file/RecordType"));
+}
+
+// A direct run says why it cannot start, stops silently at a record whose
+// time does not read, and ends on the last record with its path and the
+// dialog accepted.
+TEST_F(EventDownload, a_direct_run_needs_records_a_folder_and_a_session_and_ends_with_the_last_file)
+{
+    ASSERT_TRUE(folder.isValid());
+    std::intptr_t next = 0x5000;
+    FakeSdk::instance().script("kv_start_download_by_file", [&](FakeCall &) { return next++; });
+    auto starts = [] { return int(FakeSdk::instance().callsOf("kv_start_download_by_file").size()); };
+    struct Row {
+        const char *name;
+        std::function<void(KvEventDownloadWidget &)> arrange;
+        int message;
+    } rows[] = {
+        {"no records", [](KvEventDownloadWidget &d) { d.SetChanneInfo({}, {}); }, 905},
+        {"missing folder",
+         [this](KvEventDownloadWidget &d) { d.setTargetFolder(folder.filePath(QStringLiteral("gone"))); }, 1058},
+        {"no session", [this](KvEventDownloadWidget &) { savedConn = std::exchange(dev->m_conn, nullptr); }, 1720},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const int before = starts();
+        KvEventDownloadWidget dialog;
+        dialog.SetChanneInfo({channels[0].get()}, {eventRecord(1, "09:40:00")});
+        dialog.setTargetFolder(folder.path());
+        dialog.mp4Radio()->setChecked(true);
+        r.arrange(dialog);
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        dialog.downloadFile();
+        EXPECT_EQ(shown(), LoadStringFromID(r.message));
+        EXPECT_FALSE(dialog.isTransferring());
+        EXPECT_EQ(starts(), before);
+        if (savedConn)
+            dev->m_conn = std::exchange(savedConn, nullptr);
+    }
+
+    // The second record's time does not read: the run stops there silently.
+    {
+        KvEventDownloadWidget dialog;
+        dialog.SetChanneInfo({channels[0].get(), channels[0].get()},
+                             {eventRecord(1, "09:40:00"), eventRecord(2, "9h50")});
+        dialog.setTargetFolder(folder.path());
+        dialog.mp4Radio()->setChecked(true);
+        QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
+        dialog.downloadFile();
+        ASSERT_TRUE(dialog.isTransferring());
+        const int before = starts();
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        post(&dialog, kvevent::DownloadByFile, R"({"status":"file net end"})");
+        EXPECT_EQ(dialog.doneCount(), 1);
+        EXPECT_FALSE(dialog.isTransferring());
+        EXPECT_EQ(starts(), before);
+        EXPECT_EQ(shown(), QString());
+        EXPECT_EQ(done.count(), 0);
+        // On OK the record still gets a target of its own.
+        dialog.btnDownLoadOk();
+        ASSERT_EQ(dialog.m_selectRecordMap.size(), 2);
+        for (const recordInfo &r : dialog.m_selectRecordMap)
+            EXPECT_TRUE(r.targetPath.endsWith(QLatin1String(".mp4"))) << r.targetPath.toStdString();
+    }
+    // One record: its end shows the file's path and accepts the dialog.
+    {
+        KvEventDownloadWidget dialog;
+        dialog.SetChanneInfo({channels[1].get()}, {eventRecord(4, "10:10:00")});
+        dialog.setTargetFolder(folder.path());
+        dialog.mp4Radio()->setChecked(true);
+        QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
+        dialog.downloadFile();
+        ASSERT_TRUE(dialog.isTransferring());
+        const QJsonObject asked = QJsonDocument::fromJson(QByteArray::fromStdString(
+                                      FakeSdk::instance().callsOf("kv_start_download_by_file").back().texts.at(0)))
+                                      .object();
+        EXPECT_EQ(asked.value("index").toInt(), 4);
+        EXPECT_FALSE(asked.contains("password"));
+        // The format is the one of the last OK: none here, so the private one.
+        const QString file = asked.value("file name").toString();
+        EXPECT_TRUE(file.startsWith(folder.path()) && file.endsWith(QLatin1String(".rf"))) << file.toStdString();
+        post(&dialog, kvevent::DownloadByFile, R"({"status":"download close"})");
+        EXPECT_EQ(done.count(), 1);
+        EXPECT_TRUE(shown().contains(file)) << shown().toStdString();
+        EXPECT_EQ(dialog.titleLabel()->text(), LoadStringFromID(2581) + QStringLiteral("... 1/1"));
     }
 }
 

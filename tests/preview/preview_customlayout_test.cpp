@@ -13,6 +13,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -337,6 +338,58 @@ TEST_F(CustomLayout, editor_adds_five_reuses_a_deleted_id_and_keeps_saved_merges
     kvcustomcutwidget again(QString(), nullptr);
     EXPECT_EQ(again.listWidget()->item(1)->text(), QStringLiteral("L6"));
     EXPECT_FALSE(again.addButton()->isEnabled());
+}
+
+// The operator's drag in the editor: the red drag rectangle shows while the
+// button is held, a release exactly on a cell's right border joins that cell
+// and marks its right line, the merge button makes the window, and the
+// unmerge button without a selection changes nothing.
+TEST_F(CustomLayout, dragging_in_the_editor_merges_up_to_a_release_on_a_border)
+{
+    answerNames([] { return QStringLiteral("Drag"); });
+    kvcustomcutwidget editor(QString(), nullptr);
+    editor.AddLayout();
+    editor.resize(896, 582);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    kvCustomScreen *s = editor.surface();
+    ASSERT_TRUE(s->isEnabled());
+    ASSERT_EQ(s->m_screens.size(), 9u);
+
+    QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QMouseEvent move(QEvent::MouseMove, QPointF(445, 100), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(s, &move);
+    const QImage dragging = s->grab().toImage();
+    const QColor brush = dragging.pixelColor(300, 80); // inside cell 1, under the drag rectangle
+    EXPECT_GT(brush.red(), 80);
+    EXPECT_LT(brush.green(), 40);
+    EXPECT_EQ(dragging.pixelColor(300, 120 + 100), QColor(0, 0, 0)); // below the drag: plain background
+    QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, QPoint(445, 100));
+    EXPECT_EQ(s->selectionRect(), QRect(QPoint(2, 2), QPoint(445, 150)));
+
+    editor.mergeButton()->click();
+    ASSERT_EQ(s->m_selScreens.size(), 1);
+    EXPECT_EQ(s->m_selScreens[0].cells, (std::vector<int>{0, 1}));
+    EXPECT_EQ(s->m_screens[0].columnSpan, 2);
+    EXPECT_EQ(s->m_screens[1].value, 0);
+    EXPECT_EQ(s->m_screens[1].right_line, 1); // released on x 445, cell 1's right x
+    EXPECT_EQ(s->m_screens[1].buttom_line, 0);
+    EXPECT_TRUE(s->selectionEmpty());
+
+    const auto before = s->m_screens;
+    const QPoint startBefore = s->m_startPoint;
+    editor.unmergeButton()->click(); // nothing selected
+    EXPECT_EQ(s->m_selScreens.size(), 1);
+    EXPECT_EQ(s->m_startPoint, startBefore);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(s->m_screens[i].value, before[i].value) << i;
+    savePicture(editor, "customlayout_editor_drag", true);
+
+    editor.saveButton()->click();
+    kvCustomScreen *stored = kvcustomcutwidget::m_CustomWidgets.value(21);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->m_selScreens.size(), 1);
+    EXPECT_EQ(stored->m_screens[0].columnSpan, 2);
 }
 
 // The name dialog stays above the live view's native video views while it

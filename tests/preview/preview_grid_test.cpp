@@ -16,6 +16,7 @@
 #include "PreviewDevList.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "previewTalkWidget.h"
 
 #include <QDropEvent>
 #include <QtTest/QTest>
@@ -23,6 +24,8 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QSplitter>
+#include <QStackedWidget>
 
 using namespace pvtest;
 
@@ -463,6 +466,95 @@ TEST_F(Grid, hidden_windows_stream_up_to_64_channels_and_pause_from_65)
         grid.stopAllPreview();
         settleWorker();
     }
+}
+
+// A directly logged-in Mirad recorder streams only the shown page: windows
+// leaving the page stop (the selected one excepted) and start again when
+// their page is shown; in other editions hidden windows keep streaming.
+TEST_F(Grid, a_mirad_direct_login_streams_only_the_shown_page)
+{
+    const QList<kvChannelData *> chs = someChannels(8);
+    env.direct = env.devs[1];
+    Model_ServiceLocator::kv_nLoginType = 1;
+    KvAppSettings *s = KvAppSettings::instance();
+    for (bool mirad : {false, true}) {
+        SCOPED_TRACE(mirad);
+        s->isMirad = mirad;
+        KvVideoScreen grid(nullptr);
+        grid.resize(400, 300);
+        grid.setLayout(*layout(17)); // every window shown: every channel starts
+        grid.openChannels(chs, -1, false);
+        settleWorker();
+        ASSERT_GE(grid.windows().size(), 8);
+        ASSERT_EQ(playing(grid), 8);
+        grid.setSelectedVideo(grid.windows()[0]);
+        grid.setLayout(*layout(1)); // 2 x 2
+        settleWorker();
+        ASSERT_EQ(grid.selectedVideo(), grid.windows()[0]);
+        auto hiddenPlaying = [&] {
+            int n = 0;
+            for (PreviewVideoFrame *f : grid.windows())
+                n += !f->isVisibleTo(&grid) && f->video()->isPlaying() ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(hiddenPlaying(), mirad ? 0 : 4);
+        grid.windows()[1]->video()->pausePlayer(false); // a shown window that stopped
+        settleWorker();
+        grid.nextScreenPage();
+        settleWorker();
+        for (int i = 4; i < 8; ++i)
+            EXPECT_TRUE(grid.windows()[i]->video()->isPlaying()) << i;
+        // Window 0 was selected when the page changed: it streams on.
+        EXPECT_TRUE(grid.windows()[0]->video()->isPlaying());
+        EXPECT_EQ(grid.windows()[2]->video()->isPlaying(), !mirad);
+        grid.prevScreenPage();
+        settleWorker();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(grid.windows()[i]->video()->isPlaying(), mirad || i != 1) << i;
+        EXPECT_EQ(hiddenPlaying(), mirad ? 1 : 4); // window 4, selected on page 1
+        grid.stopAllPreview();
+        settleWorker();
+    }
+    s->isMirad = false;
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
+// In the Plumvane edition opening channels tells the page how many windows
+// they want, and the page's stream button shows HD for one window and SD for
+// more; other editions leave the button alone.
+TEST_F(Grid, opening_channels_in_the_plumvane_edition_sets_the_stream_button)
+{
+    const QList<kvChannelData *> chs = someChannels(4);
+    KvAppSettings *s = KvAppSettings::instance();
+    struct Row {
+        bool plumvane;
+        int channels;
+        int tooltip; // 0: as the page started
+    };
+    const Row rows[] = {{true, 1, 2949}, {true, 4, 2948}, {false, 1, 0}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.plumvane << " " << r.channels);
+        s->isPlumvane = r.plumvane;
+        KvPreview page;
+        auto *sdHd = page.findChild<QPushButton *>(QStringLiteral("m_pBtnSdHd"));
+        ASSERT_NE(sdHd, nullptr);
+        const QString before = sdHd->toolTip();
+        QSignalSpy told(page.grid(), &KvVideoScreen::sendsetmainstream);
+        page.grid()->openChannels(chs.mid(0, r.channels), -1, true);
+        settleWorker();
+        if (r.plumvane) {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_EQ(told.at(0).at(0).toInt(), r.channels);
+            EXPECT_EQ(sdHd->toolTip(), LoadStringFromID(r.tooltip));
+        } else {
+            EXPECT_TRUE(told.isEmpty());
+            EXPECT_EQ(sdHd->toolTip(), before);
+        }
+        page.grid()->stopAllPreview();
+        settleWorker();
+    }
+    s->isPlumvane = false;
 }
 
 TEST_F(Grid, opening_channels_stops_at_the_window_limit_of_the_login_mode)
@@ -1106,4 +1198,44 @@ TEST_F(Grid, strategy_button_cycles_main_and_sub_and_switches_playing_windows)
     settleWorker();
 }
 
+// A main window that announces its moves, as the client's does.
+class MovingWindow : public QWidget {
+    Q_OBJECT
+signals:
+    void windowBaseMove();
+};
+
+// The talk bar shown over the grid while it is full screen follows the main
+// window's moves once the grid is back in it.
+TEST_F(Grid, the_talk_bar_follows_the_main_window_after_full_screen)
+{
+    MovingWindow main;
+    main.setGeometry(0, 0, 800, 600);
+    auto *stack = new QStackedWidget(&main);
+    stack->setGeometry(0, 0, 800, 600);
+    auto *splitter = new QSplitter(stack);
+    stack->addWidget(splitter);
+    auto *grid = new KvVideoScreen(nullptr);
+    splitter->addWidget(grid);
+    grid->setLayout(*layout(1));
+    main.show();
+    QCoreApplication::processEvents();
+    grid->dofullOrRestoreScreen();
+    ASSERT_TRUE(grid->isOnFullScreen());
+    previewTalkWidget *talk = previewTalkWidget::GetInstance();
+    talk->ShowWidget(grid);
+    ASSERT_TRUE(talk->isVisible());
+    grid->dofullOrRestoreScreen();
+    ASSERT_FALSE(grid->isOnFullScreen());
+    ASSERT_EQ(talk->widgetParent(), grid);
+    QCoreApplication::processEvents();
+    talk->bar()->move(-500, -500); // somewhere else
+    emit main.windowBaseMove();
+    const QPoint origin = grid->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(talk->bar()->x(), origin.x() + (grid->width() - grid->width() / 4) / 2);
+    talk->HideWidget();
+}
+
 } // namespace
+
+#include "preview_grid_test.moc"

@@ -233,7 +233,18 @@ TEST_F(PanelPeer, device_information_pages_from_the_device)
     EXPECT_EQ(panel.deviceRow("network_state")->value(), LoadStringFromID(1688));
     EXPECT_EQ(panel.deviceRow("software_version")->valueLabel()->text(), QStringLiteral("V2.1.0"));
     EXPECT_TRUE(panel.rowShown(panel.deviceRow("p2p_id")));
+    // The P2P row offers its QR code button, a picture without text.
+    EXPECT_TRUE(panel.deviceRow("p2p_id")->qrcodeButton()->isVisibleTo(&panel));
+    EXPECT_TRUE(panel.deviceRow("p2p_id")->qrcodeButton()->text().isEmpty());
     savePicture(panel, "panels_device_information", true);
+    {
+        // In the client's theme the button is its QR code picture.
+        QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+        ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+        savePicture(panel, "panels_device_information_themed", true);
+        qApp->setStyleSheet(QString());
+    }
 
     panel.tabs()->setCurrentIndex(1);
     ASSERT_TRUE(kvtest::waitUntil([&] { return panel.channelTable()->rowCount() == 4; }, kPeerWaitMs));

@@ -11,6 +11,8 @@
 #include "VideoControlBarManager.h"
 #include "simpPlayback.h"
 
+#include <QMouseEvent>
+
 using namespace pvtest;
 
 namespace {
@@ -210,6 +212,67 @@ TEST_F(InstantPlayback, no_record_within_the_watchdog_goes_back_to_live_and_says
     EXPECT_EQ(lastMessage(), LoadStringFromID(simpPlayback::kMsgNoRecord));
     EXPECT_TRUE(cell->video()->isPlaying());
     EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 0);
+}
+
+// The sound of an instant playback follows the selection: selecting another
+// window turns it off and keeps it in mind, selecting the playing window
+// again turns it back on; a sound that was off stays off.
+TEST_F(InstantPlayback, its_sound_is_off_while_another_window_is_selected)
+{
+    QTime clock(10, 0, 0);
+    simpPlayback::setClock([&] { return clock; });
+    KvPreview page;
+    page.resize(1000, 700);
+    page.show();
+    DeviceIteminfo *dev = addDevice(1, 4, 2);
+    page.grid()->openChannel(addChannel(dev, 0));
+    page.grid()->openChannel(addChannel(dev, 1));
+    settleWorker();
+    ASSERT_GE(page.grid()->windows().size(), 2);
+    PreviewVideoFrame *cell = page.grid()->windows()[0];
+    PreviewVideoFrame *other = page.grid()->windows()[1];
+    auto select = [](PreviewVideoFrame *w) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &release);
+    };
+    select(cell);
+    cell->startPlayback();
+    settleWorker();
+    const QDateTime begin = QDateTime::fromString(
+        QJsonDocument::fromJson(
+            QByteArray::fromStdString(FakeSdk::instance().callsOf("kv_search_record_by_day").at(0).texts.at(0)))
+            .object()
+            .value("begin time")
+            .toString(),
+        "yyyy-MM-dd hh:mm:ss");
+    searchReply({{"time", begin.toString("yyyy-MM-dd hh:mm:ss") + " - " +
+                              begin.addSecs(120).toString("yyyy-MM-dd hh:mm:ss")}});
+    clock = clock.addSecs(3);
+    searchReply({});
+    ASSERT_TRUE(cell->isPlayback(true));
+    ASSERT_NE(PreviewVideoFrame::m_simpePlayback->playHandle(), nullptr);
+    cell->setPlaybackSound(); // the operator's sound button
+    ASSERT_TRUE(cell->isOpenPlaybackSound());
+    const int closes = FakeSdk::instance().count("kv_close_sound");
+
+    select(other);
+    EXPECT_EQ(page.grid()->selectedVideo(), other);
+    EXPECT_FALSE(cell->isOpenPlaybackSound());
+    EXPECT_TRUE(cell->m_bPlaybackSoundWasOn);
+    EXPECT_GT(FakeSdk::instance().count("kv_close_sound"), closes);
+    select(cell);
+    EXPECT_EQ(page.grid()->selectedVideo(), cell);
+    EXPECT_TRUE(cell->isOpenPlaybackSound());
+
+    // Turned off by the operator: it stays off across selections.
+    cell->setPlaybackSound();
+    ASSERT_FALSE(cell->isOpenPlaybackSound());
+    select(other);
+    EXPECT_FALSE(cell->m_bPlaybackSoundWasOn);
+    select(cell);
+    EXPECT_FALSE(cell->isOpenPlaybackSound());
 }
 
 TEST_F(InstantPlayback, control_bar_during_cruise_does_not_start_it)
