@@ -278,6 +278,11 @@ int NVC_Get_NetworkInterfacesInfo(void *handle, KvNet_NetworkInfo_s *info)
 int NVC_Set_NetworkInterfacesInfo(void *handle, KvNet_NetworkInfo_s *info)
 {
     NVC_DEV_OR_FAIL(handle, !info)
+    if (info->dhcp != 1 && !info->ipAddress[0]) {
+        // Neither DHCP nor an address: a manual entry needs its address.
+        NVC_LOG("a manual address is empty: nothing sent");
+        return -1;
+    }
     char url[nvc::kUrlBytes];
     if (!nvc::serviceUrl(dev, dev->services && dev->services->device ? dev->services->device->address : nullptr, url,
                          __func__, __LINE__))

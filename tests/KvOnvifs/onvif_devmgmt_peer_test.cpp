@@ -208,6 +208,10 @@ TEST(NetworkSet, the_interface_is_read_and_set_before_the_profiles_are_known)
     EXPECT_EQ(mask(n), (std::vector<int>{255, 255, 255, 0}));
     EXPECT_TRUE(sim.requests(QStringLiteral("GetDNS")).isEmpty());
 
+    KvNet_NetworkInfo_s empty{};
+    EXPECT_EQ(NVC_Set_NetworkInterfacesInfo(bare.dev, &empty), -1) << "manual, without an address";
+    EXPECT_TRUE(sim.requests(QStringLiteral("SetNetworkInterfaces")).isEmpty());
+
     strcpy(n.ipAddress, "192.168.7.21");
     ASSERT_EQ(NVC_Set_NetworkInterfacesInfo(bare.dev, &n), 0);
     EXPECT_EQ(OnvifSim::value(sim.requests(QStringLiteral("SetNetworkInterfaces")).last(),
