@@ -12,14 +12,15 @@
 
 namespace {
 
-// An opened record with its profiles read, as the device calls need.
+// An opened record with its profiles read, as most device calls need;
+// withProfiles false: as the open leaves it.
 struct Opened {
-    explicit Opened(const OnvifSim &sim)
+    explicit Opened(const OnvifSim &sim, bool withProfiles = true)
     {
         KvNet_Onvif_t req = sim.openRequest();
         KvNet_RetVal_t ret{};
         dev = nvc_dev_open(&req, &ret);
-        if (dev)
+        if (dev && withProfiles)
             NVC_Get_profiles(dev);
     }
     ~Opened() { nvc_dev_close(dev); }
@@ -31,9 +32,7 @@ std::vector<int> mask(const KvNet_NetworkInfo_s &n) { return std::vector<int>(n.
 TEST(DeviceInfo, texts_and_counts_are_read_once_the_profiles_are_known)
 {
     OnvifSim sim(QJsonObject{});
-    KvNet_Onvif_t req = sim.openRequest();
-    KvNet_RetVal_t ret{};
-    DevCloser bare{nvc_dev_open(&req, &ret)};
+    Opened bare(sim, false);
     ASSERT_NE(bare.dev, nullptr);
     KvNet_DevInfo_s info{};
     EXPECT_EQ(NVC_Get_DeviceInfo(bare.dev, &info), -1) << "needs the profile list";
@@ -197,9 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NetworkSet, the_interface_is_read_and_set_before_the_profiles_are_known)
 {
     OnvifSim sim(QJsonObject{});
-    KvNet_Onvif_t req = sim.openRequest();
-    KvNet_RetVal_t ret{};
-    DevCloser bare{nvc_dev_open(&req, &ret)};
+    Opened bare(sim, false);
     ASSERT_NE(bare.dev, nullptr);
     KvNet_NetworkInfo_s n{};
     EXPECT_EQ(NVC_Get_NetworkInterfacesInfo(bare.dev, &n), -1) << "the DNS read needs the profile list";
