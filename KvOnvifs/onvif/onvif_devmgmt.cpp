@@ -235,7 +235,9 @@ int NVC_Set_NetworkDefaultGateway(void *handle, char *gateway)
 int NVC_Get_NetworkInterfacesInfo(void *handle, KvNet_NetworkInfo_s *info)
 {
     NVC_DEV_OR_FAIL(handle, !info)
-    const int first = deviceCall(dev, __func__, __LINE__, true, [&](soap *s, const char *url) {
+    // The interface itself needs only the device service; the DNS, host
+    // name and gateway reads after it need the profile list.
+    const int first = deviceCall(dev, __func__, __LINE__, false, [&](soap *s, const char *url) {
         _tds__GetNetworkInterfaces req{};
         _tds__GetNetworkInterfacesResponse resp{};
         const int e = soap_call___tds__GetNetworkInterfaces(s, url, nullptr, &req, &resp);
@@ -276,11 +278,12 @@ int NVC_Get_NetworkInterfacesInfo(void *handle, KvNet_NetworkInfo_s *info)
 int NVC_Set_NetworkInterfacesInfo(void *handle, KvNet_NetworkInfo_s *info)
 {
     NVC_DEV_OR_FAIL(handle, !info)
-    char url[nvc::kUrlBytes];
-    if (!dev->profiles) {
-        NVC_LOG("Invaild parameter! dev_handle");
+    if (info->dhcp != 1 && !info->ipAddress[0]) {
+        // Neither DHCP nor an address: a manual entry needs its address.
+        NVC_LOG("a manual address is empty: nothing sent");
         return -1;
     }
+    char url[nvc::kUrlBytes];
     if (!nvc::serviceUrl(dev, dev->services && dev->services->device ? dev->services->device->address : nullptr, url,
                          __func__, __LINE__))
         return -1;
@@ -311,7 +314,9 @@ int NVC_Set_NetworkInterfacesInfo(void *handle, KvNet_NetworkInfo_s *info)
     if (cfg) {
         v4.Enabled = nif.IPv4->Enabled;
         if (info->dhcp != 1) {
-            if (cfg->__sizeManual > 0 && cfg->Manual)
+            // The length in use: the manual one while the address is manual,
+            // else the one the DHCP server gave.
+            if (!nvc::isTrue(cfg->DHCP) && cfg->__sizeManual > 0 && cfg->Manual)
                 manual.PrefixLength = cfg->Manual[0].PrefixLength;
             else if (cfg->FromDHCP)
                 manual.PrefixLength = cfg->FromDHCP->PrefixLength;

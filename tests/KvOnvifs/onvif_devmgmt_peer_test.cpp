@@ -12,14 +12,15 @@
 
 namespace {
 
-// An opened record with its profiles read, as the device calls need.
+// An opened record with its profiles read, as most device calls need;
+// withProfiles false: as the open leaves it.
 struct Opened {
-    explicit Opened(const OnvifSim &sim)
+    explicit Opened(const OnvifSim &sim, bool withProfiles = true)
     {
         KvNet_Onvif_t req = sim.openRequest();
         KvNet_RetVal_t ret{};
         dev = nvc_dev_open(&req, &ret);
-        if (dev)
+        if (dev && withProfiles)
             NVC_Get_profiles(dev);
     }
     ~Opened() { nvc_dev_close(dev); }
@@ -31,9 +32,7 @@ std::vector<int> mask(const KvNet_NetworkInfo_s &n) { return std::vector<int>(n.
 TEST(DeviceInfo, texts_and_counts_are_read_once_the_profiles_are_known)
 {
     OnvifSim sim(QJsonObject{});
-    KvNet_Onvif_t req = sim.openRequest();
-    KvNet_RetVal_t ret{};
-    DevCloser bare{nvc_dev_open(&req, &ret)};
+    Opened bare(sim, false);
     ASSERT_NE(bare.dev, nullptr);
     KvNet_DevInfo_s info{};
     EXPECT_EQ(NVC_Get_DeviceInfo(bare.dev, &info), -1) << "needs the profile list";
@@ -149,6 +148,72 @@ TEST(NetworkSet, sends_the_interface_with_a_manual_address)
     const QJsonObject dhcp = sim.requests(QStringLiteral("SetNetworkInterfaces")).last();
     EXPECT_EQ(OnvifSim::value(dhcp, QStringLiteral("NetworkInterface/IPv4/DHCP")), QStringLiteral("true"));
     EXPECT_FALSE(dhcp.value(QStringLiteral("values")).toObject().contains(QStringLiteral("NetworkInterface/IPv4/Manual/Address")));
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
+}
+
+// The prefix length a manual address keeps when the record gives no mask:
+// the length in use on the camera (manual while DHCP is off, else DHCP's).
+struct PrefixCase {
+    QJsonValue manual;
+    QJsonValue fromDhcp;
+    bool dhcp;
+    const char *prefix;
+    const char *name;
+};
+
+class NetworkSetPrefix : public ::testing::TestWithParam<PrefixCase> {};
+
+TEST_P(NetworkSetPrefix, a_manual_address_without_mask_keeps_the_length_in_use)
+{
+    const PrefixCase &c = GetParam();
+    OnvifSim sim(QJsonObject{{"interface", iface(true, c.manual, c.fromDhcp, c.dhcp)}});
+    Opened o(sim);
+    ASSERT_NE(o.dev, nullptr);
+    KvNet_NetworkInfo_s n{};
+    strcpy(n.ipAddress, "192.168.7.20");
+    ASSERT_EQ(NVC_Set_NetworkInterfacesInfo(o.dev, &n), 0);
+    const QJsonObject sent = sim.requests(QStringLiteral("SetNetworkInterfaces")).last();
+    EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("NetworkInterface/IPv4/Manual/Address")),
+              QStringLiteral("192.168.7.20"));
+    EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("NetworkInterface/IPv4/Manual/PrefixLength")),
+              QString::fromLatin1(c.prefix));
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NetworkSetPrefix,
+    ::testing::Values(
+        PrefixCase{QJsonObject{{"Address", "192.168.1.10"}, {"PrefixLength", 24}},
+                   QJsonObject{{"Address", "10.1.2.3"}, {"PrefixLength", 20}}, false, "24", "manual_in_use"},
+        PrefixCase{QJsonObject{{"Address", "192.168.1.10"}, {"PrefixLength", 24}},
+                   QJsonObject{{"Address", "10.1.2.3"}, {"PrefixLength", 20}}, true, "20", "dhcp_in_use"},
+        PrefixCase{QJsonValue(), QJsonObject{{"Address", "10.1.2.3"}, {"PrefixLength", 18}}, false, "18",
+                   "only_dhcp_known"}),
+    [](const ::testing::TestParamInfo<PrefixCase> &i) { return std::string(i.param.name); });
+
+// Right after the open (no profile list yet) the interface is read and set
+// at the device service; the DNS read after it needs the profiles and fails.
+TEST(NetworkSet, the_interface_is_read_and_set_before_the_profiles_are_known)
+{
+    OnvifSim sim(QJsonObject{});
+    Opened bare(sim, false);
+    ASSERT_NE(bare.dev, nullptr);
+    KvNet_NetworkInfo_s n{};
+    EXPECT_EQ(NVC_Get_NetworkInterfacesInfo(bare.dev, &n), -1) << "the DNS read needs the profile list";
+    EXPECT_STREQ(n.ipAddress, "192.168.1.10");
+    EXPECT_STREQ(n.macAddress, "00:1a:2b:3c:4d:5e");
+    EXPECT_EQ(mask(n), (std::vector<int>{255, 255, 255, 0}));
+    EXPECT_TRUE(sim.requests(QStringLiteral("GetDNS")).isEmpty());
+
+    KvNet_NetworkInfo_s empty{};
+    EXPECT_EQ(NVC_Set_NetworkInterfacesInfo(bare.dev, &empty), -1) << "manual, without an address";
+    EXPECT_TRUE(sim.requests(QStringLiteral("SetNetworkInterfaces")).isEmpty());
+
+    strcpy(n.ipAddress, "192.168.7.21");
+    ASSERT_EQ(NVC_Set_NetworkInterfacesInfo(bare.dev, &n), 0);
+    EXPECT_EQ(OnvifSim::value(sim.requests(QStringLiteral("SetNetworkInterfaces")).last(),
+                              QStringLiteral("NetworkInterface/IPv4/Manual/Address")),
+              QStringLiteral("192.168.7.21"));
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
 }
 
