@@ -1514,7 +1514,9 @@ bool CNetStreamPlay::CaptureTrigger()
     if (m_captures.empty())
         return false;
     m_captureScheduled = true;
-    const bool wake = m_captureSleeping || !m_captureWorker.joinable();
+    // A thread napping for the next picture is woken too once the queue is
+    // full: decoding would otherwise pause until the nap ends.
+    const bool wake = m_captureSleeping || !m_captureWorker.joinable() || m_captures.size() >= kCaptureQueue;
     m_captureSleeping = false;  // one wake-up is enough
     return wake;
 }
