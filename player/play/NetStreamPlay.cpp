@@ -1620,7 +1620,7 @@ void CNetStreamPlay::DeliverCaptures()
             backToBack = false;  // set again if a picture comes in time
             if (emptyUs <= kCaptureSpinUs) {
                 // Awake, giving the core to any other thread that wants it
-                // (the decoder itself, on a busy machine).
+                // (the decoder itself, on a busy machine); asleep after it.
                 const uint64_t queued = m_capturesQueued.load(std::memory_order_acquire);
                 const Clock::time_point until = emptyAt + us(kCaptureSpinUs);
                 lk.unlock();
@@ -1628,6 +1628,7 @@ void CNetStreamPlay::DeliverCaptures()
                        && Clock::now() < until)
                     std::this_thread::yield();
                 lk.lock();
+                continue;
             }
             const us nap(std::min(std::max(emptyUs / 2, kCaptureNapMinUs), kCaptureNapMaxUs));
             const Clock::time_point until = emptyAt + us(kCaptureNapWindowUs);

@@ -147,9 +147,10 @@ public:
     // Between two pictures the capture thread waits in one of three ways,
     // chosen by how long the queue stayed empty before the last picture.
     // Under this time (small pictures decoded as fast as they come) it stays
-    // awake for the next one: each picture is converted as soon as it is
-    // decoded, while its lines are still in the cache, and goes back to the
-    // decoder's pool at once, so the decoder cycles through fewer frames.
+    // awake for the next one as long again (then asleep): each picture is
+    // converted as soon as it is decoded, while its lines are still in the
+    // cache, and goes back to the decoder's pool at once, so the decoder
+    // cycles through fewer frames.
     static constexpr int64_t kCaptureSpinUs = 1000;
     // Under this time (large pictures decoded as fast as they come) it naps
     // on its own timer instead of sleeping until the decoder wakes it: on a
