@@ -1540,7 +1540,9 @@ bool CNetStreamPlay::CaptureTrigger()
     if (m_captures.empty())
         return false;
     m_captureScheduled = true;
-    const bool wake = m_captureSleeping || !m_captureWorker.joinable();
+    // A thread napping for the next picture is woken too once the queue is
+    // full: decoding would otherwise pause until the nap ends.
+    const bool wake = m_captureSleeping || !m_captureWorker.joinable() || m_captures.size() >= kCaptureQueue;
     m_captureSleeping = false;  // one wake-up is enough
     return wake;
 }
@@ -1589,17 +1591,20 @@ void CNetStreamPlay::StopCaptureWorker()
 void CNetStreamPlay::DeliverCaptures()
 {
     using Clock = std::chrono::steady_clock;
+    using us = std::chrono::microseconds;
     std::unique_lock<std::mutex> lk(m_lock);
     m_captureThread = std::this_thread::get_id();
-    // When the queue last ran empty, and whether the picture after that came
-    // within the spin time (pictures back to back).
+    // When the queue last ran empty, how long it then stayed empty, and
+    // whether the next picture came within the nap window (back to back).
     Clock::time_point emptyAt = Clock::now();
+    int64_t emptyUs = 0;
     bool backToBack = false;
     bool wasEmpty = false;
     for (;;) {
         if (!m_captures.empty()) {
             if (wasEmpty) {
-                backToBack = Clock::now() - emptyAt <= std::chrono::microseconds(kCaptureSpinUs);
+                emptyUs = std::max<int64_t>(0, std::chrono::duration_cast<us>(m_captureArrival - emptyAt).count());
+                backToBack = emptyUs <= kCaptureNapWindowUs;
                 wasEmpty = false;
             }
             __Kv_PICTURE_S__ *pic = m_captures.front();
@@ -1636,16 +1641,25 @@ void CNetStreamPlay::DeliverCaptures()
             wasEmpty = true;
         }
         if (backToBack) {
-            // Awake for the next picture, giving the core to any other
-            // thread that wants it (the decoder itself, on a busy machine).
-            const uint64_t queued = m_capturesQueued.load(std::memory_order_acquire);
-            const Clock::time_point until = emptyAt + std::chrono::microseconds(kCaptureSpinUs);
-            lk.unlock();
-            while (m_capturesQueued.load(std::memory_order_acquire) == queued && !m_captureExit
-                   && Clock::now() < until)
-                std::this_thread::yield();
-            lk.lock();
-            backToBack = false;  // set again if a picture came in time
+            // m_captureSleeping stays false, so the decoder does not wake
+            // this thread; a stop ends the wait at once.
+            backToBack = false;  // set again if a picture comes in time
+            if (emptyUs <= kCaptureSpinUs) {
+                // Awake, giving the core to any other thread that wants it
+                // (the decoder itself, on a busy machine); asleep after it.
+                const uint64_t queued = m_capturesQueued.load(std::memory_order_acquire);
+                const Clock::time_point until = emptyAt + us(kCaptureSpinUs);
+                lk.unlock();
+                while (m_capturesQueued.load(std::memory_order_acquire) == queued && !m_captureExit
+                       && Clock::now() < until)
+                    std::this_thread::yield();
+                lk.lock();
+                continue;
+            }
+            const us nap(std::min(std::max(emptyUs / 2, kCaptureNapMinUs), kCaptureNapMaxUs));
+            const Clock::time_point until = emptyAt + us(kCaptureNapWindowUs);
+            while (m_captures.empty() && !m_captureExit && Clock::now() < until)
+                m_captureWake.wait_for(lk, nap);
             continue;
         }
         while (m_captures.empty() && !m_captureExit) {
@@ -1660,6 +1674,8 @@ void CNetStreamPlay::DeliverCaptures()
 bool CNetStreamPlay::QueueDecodedWithoutLock(bool *startCapture)
 {
     if (!m_decodedCaptures.empty()) {
+        if (m_captures.empty())
+            m_captureArrival = std::chrono::steady_clock::now();
         for (auto *pic : m_decodedCaptures) {
             if (m_discardNext)
                 ReleasePicture(pic);

@@ -10,6 +10,7 @@
 #include "VideoDecoder.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <thread>
 #include <deque>
@@ -143,15 +144,27 @@ public:
     // soon after its decoding is still in the cache, and the decoder's frames
     // go back to its pool sooner.
     static constexpr size_t kCaptureQueue = 3;
-    // While pictures come back to back (the last one came within this time
-    // of the queue running empty), the capture thread stays awake this long
-    // for the next one instead of sleeping: a sleeping thread costs the
-    // decoder a wake-up per picture, and the kernel tends to wake it on the
-    // decoder's own core, where the two then take turns. Small pictures
-    // decoded as fast as they come (under a millisecond each) are the case;
-    // large ones leave longer gaps, where a wake-up costs a small share, and
-    // live pictures come tens of milliseconds apart: there it sleeps at once.
+    // Between two pictures the capture thread waits in one of three ways,
+    // chosen by how long the queue stayed empty before the last picture.
+    // Under this time (small pictures decoded as fast as they come) it stays
+    // awake for the next one as long again (then asleep): each picture is
+    // converted as soon as it is decoded, while its lines are still in the
+    // cache, and goes back to the decoder's pool at once, so the decoder
+    // cycles through fewer frames.
     static constexpr int64_t kCaptureSpinUs = 1000;
+    // Under this time (large pictures decoded as fast as they come) it naps
+    // on its own timer instead of sleeping until the decoder wakes it: on a
+    // busy machine the kernel places a thread woken by the decoder on the
+    // decoder's own core, where the two then take turns while the other core
+    // runs someone else's work; a timer wakes it on the core it last ran on,
+    // and the decoder makes no wake-up call per picture. Longer (live
+    // pictures tens of milliseconds apart) it sleeps until woken.
+    static constexpr int64_t kCaptureNapWindowUs = 10000;
+    // A nap lasts half the time the queue last stayed empty, within these
+    // bounds: the thread wakes about twice per picture, and a picture waits
+    // at most about that long.
+    static constexpr int64_t kCaptureNapMinUs = 200;
+    static constexpr int64_t kCaptureNapMaxUs = 2000;
 
     CNetStreamPlay();
     ~CNetStreamPlay() override;
@@ -375,6 +388,7 @@ protected:
     bool m_captureSleeping = false;                      // m_lock: the capture thread waits on m_captureWake
     std::atomic<bool> m_captureExit{false};              // written under m_lock, read by a waiting capture thread
     std::atomic<uint64_t> m_capturesQueued{0};           // pictures ever queued, read by a waiting capture thread
+    std::chrono::steady_clock::time_point m_captureArrival;  // m_lock: when a picture came to an empty queue
     std::vector<uint8_t> m_captureBuffer;                // the capture item's image, reused
     std::atomic<KvPlayCapturePictureCallback> m_captureCb{nullptr};  // also read by the decode item
     void *m_captureUser = nullptr;
