@@ -294,8 +294,8 @@ int conn_media::dispatch_message(const std::uint8_t *msg, std::size_t len)
 int conn_media::refuse_login(std::uint32_t ack)
 {
     report(login_ack_status(ack));
-    // The SRP refusals prove the device speaks SRP: a later login of this
-    // connection uses the extended form with the credentials.
+    // These refusals come from the SRP exchange: the device speaks SRP, so
+    // this connection no longer offers SRP nor falls back to the legacy login.
     if (ack == 10001 || ack == 10002 || ack == 10004 || ack == 10005)
         srp_state_ = 1;
     return msg_error;

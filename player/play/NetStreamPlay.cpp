@@ -1870,11 +1870,8 @@ void CNetStreamPlay::Render(bool drop)
         m_pacer.late_renders = lateDrop ? m_pacer.late_renders + 1 : 0;
     }
     while (m_mode == 49 && m_playing) {
-        if (m_black && m_render.Update(m_black, false) == -2) {
-            ++s_lack_resource;
-            std::printf("[%s ch:%d this:%p] ===vest [resources shortage] update fail\n", "null", m_logChannel,
-                        static_cast<void *>(this));
-        }
+        if (m_black && m_render.Update(m_black, false) == -2)
+            CountUpdateFail();
         std::this_thread::sleep_for(std::chrono::milliseconds(kBlackIntervalMs));
     }
     bool haveCurrent;
@@ -2080,11 +2077,8 @@ void CNetStreamPlay::RenderStill(bool black)
             drawn = true;
         }
     }
-    if (rc == -2 && !cur) {
-        ++s_lack_resource;
-        std::printf("[%s ch:%d this:%p] ===vest [resources shortage] update fail\n", "null", m_logChannel,
-                    static_cast<void *>(this));
-    }
+    if (rc == -2 && !cur)
+        CountUpdateFail();
     std::lock_guard<std::mutex> g(m_lock);
     m_renderScheduled = false;
     m_idle.notify_all();
