@@ -291,6 +291,16 @@ int conn_media::dispatch_message(const std::uint8_t *msg, std::size_t len)
     return stopped_ ? msg_error : rc;
 }
 
+int conn_media::refuse_login(std::uint32_t ack)
+{
+    report(login_ack_status(ack));
+    // These refusals come from the SRP exchange: the device speaks SRP, so
+    // this connection no longer offers SRP nor falls back to the legacy login.
+    if (ack == 10001 || ack == 10002 || ack == 10004 || ack == 10005)
+        srp_state_ = 1;
+    return msg_error;
+}
+
 int conn_media::handle_login_reply(const MsgHeadWrap &h, const std::uint8_t *payload, std::size_t len)
 {
     if (!mode_fixed_) {
@@ -307,11 +317,8 @@ int conn_media::handle_login_reply(const MsgHeadWrap &h, const std::uint8_t *pay
             return msg_error;
         return enqueue(build_srp_a(a, identity)) ? 0 : msg_error;
     }
-    if (h.ack == ack_srp_required) {
-        report(login_ack_status(10002));
-        srp_state_ = 1;
-        return msg_error;
-    }
+    if (h.ack == ack_srp_required)
+        return refuse_login(10002);
     if (h.ack == ack_alarm_report) {
         if (supervisor_)
             supervisor_->ProcessAlarmReport(sub_alarm_login_reply, payload, h.size);
@@ -329,8 +336,7 @@ int conn_media::handle_login_reply(const MsgHeadWrap &h, const std::uint8_t *pay
             reconnect_requested_ = true;
             return msg_error;
         }
-        report(login_ack_status(h.ack));
-        return msg_error;
+        return refuse_login(h.ack);
     }
     mode_fixed_ = true;
     if (!login_reply_ok(h, payload, len))
@@ -347,10 +353,8 @@ int conn_media::handle_login_reply(const MsgHeadWrap &h, const std::uint8_t *pay
 
 int conn_media::handle_srp(const MsgHeadWrap &h, const std::uint8_t *payload, std::size_t len)
 {
-    if (h.ack != 0) {
-        report(login_ack_status(h.ack));
-        return msg_error;
-    }
+    if (h.ack != 0)
+        return refuse_login(h.ack);
     if (h.sub == sub_srp_exchange_a) {
         std::string b, salt, m1;
         if (!parse_srp_b(payload, len, b, salt) || !srp_.get_M1(b, salt, m1))
@@ -359,11 +363,8 @@ int conn_media::handle_srp(const MsgHeadWrap &h, const std::uint8_t *payload, st
     }
     if (h.sub == sub_srp_exchange_m) {
         std::string m2;
-        if (!parse_srp_m2(payload, len, m2) || !srp_.authenticated(m2)) {
-            report(KvNetLoginPasswordRejected);
-            srp_state_ = 1;
-            return msg_error;
-        }
+        if (!parse_srp_m2(payload, len, m2) || !srp_.authenticated(m2))
+            return refuse_login(10002);
         mode_ = static_cast<int>(announced_mode_);
         mode_fixed_ = true;
         srp_.set_mode(mode_);

@@ -48,6 +48,8 @@ public:
     // Ends the list request of seq; with a record, tells the device to stop.
     void remote_test_stop(std::uint32_t seq, const void *record);
     std::size_t pending_requests() const { return single_.size() + list_.size(); }
+    // 2 offers SRP, 1 uses SRP or the extended credential login, 0 legacy.
+    int srp_state() const { return srp_state_; }
 
     class timeout_task;
 
@@ -58,6 +60,7 @@ private:
         bool heartbeat = false;
     };
 
+    int refuse_login(std::uint32_t ack);
     void connect();
     void on_connect(const boost::system::error_code &ec);
     void start_session(const boost::system::error_code &ec, std::size_t bytes);

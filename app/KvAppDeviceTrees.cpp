@@ -5,8 +5,13 @@
 #include "KvPlayBackModelDelege.h"
 #include "KvRoleCheckDelegate.h"
 #include "KvTableView.h"
+#include "KvTreeView.h"
+#include "KvDbRecords.h"
+#include "kvaddChannelTreeView.h"
 
 #include <QAbstractItemView>
+
+#include <memory>
 
 namespace kvappdevicetrees {
 
@@ -31,6 +36,20 @@ void install()
     });
     // The online device list takes back its pointing hand when the pointer
     // leaves the table over a button.
+    // The channels ticked for a group go to the database like the import
+    // dialog's; the records live until the database is done with them.
+    KvTreeView::setChannelWriter([](const KvTreeView::PendingChannels &pending, QObject *receiver) {
+        auto records = std::make_shared<QList<KvChannelRecord *>>();
+        for (const KvTreeViewModel::Channel &c : pending.channels) {
+            auto *r = new KvChannelRecord;
+            r->m_deviceId = quint64(c.deviceId);
+            r->m_no = quint64(c.channelNo);
+            r->m_groupId = quint64(pending.groupId);
+            r->m_name = QStringLiteral("%1_%2").arg(c.name, c.deviceName);
+            *records << r;
+        }
+        kvaddChannelTreeView::storeNewChannels(*records, receiver, [records] { qDeleteAll(*records); });
+    });
     KvTableView::setCursorRestorer([](QAbstractItemDelegate *delegate) {
         return qobject_cast<KvOnlineDevicesDelegate *>(delegate) && KvOnlineDevicesDelegate::restoreCursor();
     });

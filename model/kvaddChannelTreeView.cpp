@@ -244,19 +244,29 @@ void kvaddChannelTreeView::addChildChannels(QObject *receiver)
     QList<KvChannelRecord *> records;
     for (kvChannelData *c : qAsConst(m_newChannels))
         records << c;
-    kvgroupChTable().addChannels(records, receiver);
+    storeNewChannels(records, receiver);
+    emit StartWaitForDialg();
+}
+
+void kvaddChannelTreeView::storeNewChannels(const QList<KvChannelRecord *> &records, QObject *receiver,
+                                            std::function<void()> afterStored)
+{
+    QList<KvChannelRecord *> toStore = records;
+    kvgroupChTable().addChannels(toStore, receiver);
     // The rights need the channels' row IDs, which the inserts above give on
     // the same worker: this job runs after them and reads the IDs then.
-    if (DataBaseWrap *base = DataBaseWrap::getSqlDB(QLatin1String(kBaseConnection))) {
-        base->postSqlexec([records](kvDataBase *db) {
-            if (!db)
-                return;
+    DataBaseWrap *base = DataBaseWrap::getSqlDB(QLatin1String(kBaseConnection));
+    if (!base)
+        return; // no worker after the inserts to hand the records back on
+    base->postSqlexec([records, afterStored](kvDataBase *db) {
+        if (db) {
             QList<KvChannelRecord *> added = records;
             const bool begun = db->beginTransaction();
             KvChannelRightTable::InsertForAddChannels(added, db);
             if (begun)
                 db->commitTransaction();
-        });
-    }
-    emit StartWaitForDialg();
+        }
+        if (afterStored)
+            afterStored();
+    });
 }

@@ -9,7 +9,10 @@
 #include <QObject>
 #include <QTreeView>
 
+#include <functional>
+
 class QSortFilterProxyModel;
+struct KvChannelRecord;
 class kvChannelData;
 class kvItemData;
 class kvTreeModel;
@@ -39,6 +42,11 @@ public:
     // the tree model (the list is then empty).
     const QList<kvChannelData *> &newChannels() const { return m_newChannels; }
     QList<kvChannelData *> takeNewChannels();
+    // Stores channels (group id set) into their group and gives them their
+    // rights; receiver gets the completion event of the store. The records
+    // must live until afterStored runs on the database worker, after both.
+    static void storeNewChannels(const QList<KvChannelRecord *> &records, QObject *receiver,
+                                 std::function<void()> afterStored = {});
 
 signals:
     void dragInModReq(QModelIndex source, QModelIndex target);

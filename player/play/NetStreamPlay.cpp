@@ -585,8 +585,7 @@ CNetStreamPlay::~CNetStreamPlay()
     if (m_record)
         m_record->Close();
     m_record.reset();
-    ReleasePicture(m_current);
-    m_current = nullptr;
+    ReplaceCurrent(nullptr);
     kvplay::freePicture(m_black);
     kvplay::freePicture(m_placeholder);
 }
@@ -595,6 +594,8 @@ int CNetStreamPlay::RegisterPictureCallback(const PictureCallbackParam *p)
 {
     m_render.RegisterPictureCallback(p);
     std::lock_guard<std::mutex> g(m_pictureLock);
+    if (m_current == m_placeholder)
+        m_current = nullptr;
     kvplay::freePicture(m_placeholder);
     m_placeholder = nullptr;
     if (p && p->placeholder && p->placeholder_size > 0)
@@ -606,6 +607,14 @@ int CNetStreamPlay::RegisterPictureCallback(const PictureCallbackParam *p)
 void CNetStreamPlay::ReleasePicture(__Kv_PICTURE_S__ *p)
 {
     kvplay::freePicture(p);
+}
+
+void CNetStreamPlay::ReplaceCurrent(__Kv_PICTURE_S__ *next)
+{
+    // The placeholder belongs to the registration, not to the screen.
+    if (m_current != m_placeholder)
+        ReleasePicture(m_current);
+    m_current = next;
 }
 
 void CNetStreamPlay::FreeQueues()
@@ -733,11 +742,6 @@ int CNetStreamPlay::SetPlayWndEx(void *window, const _SetPlayWndParam_ *param)
 
 int CNetStreamPlay::StartPlay()
 {
-    {
-        std::lock_guard<std::mutex> g(m_pictureLock);
-        if (m_placeholder && !m_current)
-            m_render.Update(m_placeholder, false);
-    }
     m_decoder.SetConvertHW2SW(true);
     if (!m_playing.exchange(true))
         ++s_total_player;
@@ -746,6 +750,17 @@ int CNetStreamPlay::StartPlay()
         RenderTrigger();
         return 0;
     }
+    // Until the first picture the placeholder is on screen, redrawn by the
+    // render cycle like a stalled stream's last picture.
+    bool placeholder;
+    {
+        std::lock_guard<std::mutex> pg(m_pictureLock);
+        placeholder = m_placeholder && !m_syncOwner;
+        if (placeholder)
+            ReplaceCurrent(m_placeholder);
+    }
+    if (placeholder)
+        RenderTrigger();
     if (!m_frames.empty())
         DecodeTrigger();
     return 0;
@@ -1021,7 +1036,7 @@ __Kv_PICTURE_S__ *CNetStreamPlay::CopyCurrentPicture(const char *failText)
         return nullptr;
     // Copy under the lock, encode outside it: rendering waits for one copy only.
     std::lock_guard<std::mutex> g(m_pictureLock);
-    if (!m_current)
+    if (!m_current || m_current == m_placeholder)
         return nullptr;
     __Kv_PICTURE_S__ *copy = kvplay::allocPicture(m_current->dec.Width, m_current->dec.Height);
     if (!copy) {
@@ -1191,7 +1206,7 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
                 }
                 if (!have) {
                     std::lock_guard<std::mutex> g(m_pictureLock);
-                    have = m_current != nullptr;
+                    have = m_current != nullptr && m_current != m_placeholder;
                 }
                 if (have)
                     m_resync = true;
@@ -1233,7 +1248,7 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
             uint64_t t = 0;
             {
                 std::lock_guard<std::mutex> g(m_pictureLock);
-                if (m_current)
+                if (m_current && m_current != m_placeholder)
                     t = m_current->head.time_stamp;
             }
             if (t == 0) {
@@ -1746,8 +1761,7 @@ void CNetStreamPlay::ShowHeldPictures()
     for (auto *pic : held) {
         {
             std::lock_guard<std::mutex> g(m_pictureLock);
-            ReleasePicture(m_current);
-            m_current = pic;
+            ReplaceCurrent(pic);
         }
         UpdateCurrent(pic);
     }
@@ -1761,11 +1775,28 @@ int CNetStreamPlay::UpdateCurrent(__Kv_PICTURE_S__ *cur)
         if (m_current == cur)
             m_current = nullptr; // the render hook owns it now
     } else if (rc == -2) {
-        ++s_lack_resource;
-        std::printf("[%s ch:%d this:%p] ===vest [resources shortage] update fail\n", "null", m_logChannel,
-                    static_cast<void *>(this));
+        CountUpdateFail();
     }
     return rc;
+}
+
+int CNetStreamPlay::UpdatePlaceholder()
+{
+    const int rc = m_render.Update(m_current, false);
+    if (rc == 1) {
+        m_current = nullptr; // the render hook kept it
+        m_placeholder = nullptr;
+    } else if (rc == -2) {
+        CountUpdateFail();
+    }
+    return rc;
+}
+
+void CNetStreamPlay::CountUpdateFail()
+{
+    ++s_lack_resource;
+    std::printf("[%s ch:%d this:%p] ===vest [resources shortage] update fail\n", "null", m_logChannel,
+                static_cast<void *>(this));
 }
 
 int CNetStreamPlay::RenderTrigger()
@@ -1855,11 +1886,8 @@ void CNetStreamPlay::Render(bool drop)
         m_pacer.late_renders = lateDrop ? m_pacer.late_renders + 1 : 0;
     }
     while (m_mode == 49 && m_playing) {
-        if (m_black && m_render.Update(m_black, false) == -2) {
-            ++s_lack_resource;
-            std::printf("[%s ch:%d this:%p] ===vest [resources shortage] update fail\n", "null", m_logChannel,
-                        static_cast<void *>(this));
-        }
+        if (m_black && m_render.Update(m_black, false) == -2)
+            CountUpdateFail();
         std::this_thread::sleep_for(std::chrono::milliseconds(kBlackIntervalMs));
     }
     bool haveCurrent;
@@ -1880,23 +1908,23 @@ void CNetStreamPlay::Render(bool drop)
         }
         if (taken) {
             std::lock_guard<std::mutex> g(m_pictureLock);
-            ReleasePicture(m_current);
-            m_current = taken;
+            ReplaceCurrent(taken);
         }
     }
     if (m_mode == 48)
         m_mode = 3;
     int rc = 0;
     bool updated = false;
-    __Kv_PICTURE_S__ *cur;
-    {
-        std::lock_guard<std::mutex> g(m_pictureLock);
-        cur = m_current;
-    }
+    // The placeholder is drawn under the picture lock: a new registration may free it.
+    std::unique_lock<std::mutex> placeholderLock(m_pictureLock);
+    __Kv_PICTURE_S__ *cur = m_current;
+    const bool placeholder = cur && cur == m_placeholder;
+    if (!placeholder)
+        placeholderLock.unlock();
     if (cur) {
         {
             std::lock_guard<std::mutex> g(m_timeLock);
-            if (m_playedTime != 0)
+            if (m_playedTime != 0 && !placeholder)
                 m_playedTime = cur->head.time_stamp;
             if (cur->head.FrameNo != m_lastCountedFrameNo) {
                 m_lastCountedFrameNo = cur->head.FrameNo;
@@ -1923,10 +1951,12 @@ void CNetStreamPlay::Render(bool drop)
             }
         }
         if (!lateDrop) {
-            rc = UpdateCurrent(cur);
+            rc = placeholder ? UpdatePlaceholder() : UpdateCurrent(cur);
             updated = true;
         }
     }
+    if (placeholderLock.owns_lock())
+        placeholderLock.unlock();
     std::lock_guard<std::mutex> g(m_lock);
     m_renderScheduled = false;
     m_idle.notify_all();
@@ -2063,11 +2093,8 @@ void CNetStreamPlay::RenderStill(bool black)
             drawn = true;
         }
     }
-    if (rc == -2 && !cur) {
-        ++s_lack_resource;
-        std::printf("[%s ch:%d this:%p] ===vest [resources shortage] update fail\n", "null", m_logChannel,
-                    static_cast<void *>(this));
-    }
+    if (rc == -2 && !cur)
+        CountUpdateFail();
     std::lock_guard<std::mutex> g(m_lock);
     m_renderScheduled = false;
     m_idle.notify_all();
@@ -2096,8 +2123,7 @@ int CNetStreamPlay::LostPlay(const _LostPlayParam_ *)
         ReleasePicture(p);
     m_pictures.clear();
     std::lock_guard<std::mutex> pg(m_pictureLock);
-    ReleasePicture(m_current);
-    m_current = nullptr;
+    ReplaceCurrent(nullptr);
     return 0;
 }
 
@@ -2120,8 +2146,7 @@ int CNetStreamPlay::ResetPlay(const _ResetPlayParam_ *)
     m_pictures.clear();
     {
         std::lock_guard<std::mutex> pg(m_pictureLock);
-        ReleasePicture(m_current);
-        m_current = nullptr;
+        ReplaceCurrent(nullptr);
     }
     RenderTrigger();
     if (!m_frames.empty())

@@ -304,6 +304,9 @@ protected:
     static long ShowHeldPicturesWorkItem(void *job);
     // Hands the current picture to the renderer or hook; Update's result.
     int UpdateCurrent(__Kv_PICTURE_S__ *cur);
+    // The placeholder as the current picture; picture lock held.
+    int UpdatePlaceholder();
+    void CountUpdateFail();
     void Render(bool drop);
     void RecordWithoutLock(__Kv_FRAME_S__ *frame);
     void RecordQueuedWithoutLock();
@@ -313,6 +316,9 @@ protected:
     void WaitIdle();
     void LiveSmoothing(const __Kv_FRAME_S__ *frame);
     void ReleasePicture(__Kv_PICTURE_S__ *p);
+    // Makes next the current picture, releasing the old one unless it is the
+    // placeholder; picture lock held.
+    void ReplaceCurrent(__Kv_PICTURE_S__ *next);
     // A copy of the picture on screen for a capture, or null (failText logs a short allocation).
     __Kv_PICTURE_S__ *CopyCurrentPicture(const char *failText);
     void PublishSyncWithoutLock();  // instance lock held

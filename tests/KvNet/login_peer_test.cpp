@@ -1101,3 +1101,45 @@ INSTANTIATE_TEST_SUITE_P(
                       RawCase{"header_above_8_kib", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(9000, 'a') + "\r\n\r\n"},
                       RawCase{"not_http", "\x01\x02garbage\r\n\r\n"}),
     [](const ::testing::TestParamInfo<RawCase> &i) { return std::string(i.param.name); });
+
+// The SRP refusals of the login reply leave the connection in SRP state 1:
+// the device speaks SRP, so the connection never falls back to the legacy login.
+struct SrpRefusal {
+    uint16_t ack;
+    int srp_state;
+};
+
+class SrpRefusalState : public ::testing::TestWithParam<SrpRefusal> {};
+
+TEST_P(SrpRefusalState, sets_the_srp_state)
+{
+    const SrpRefusal rc = GetParam();
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    sim.on(main_login_default, [rc](const devsim::Received &msg, devsim::Link &) { return devsim::Action::answer(msg, rc.ack); });
+    kv::io_context io;
+    ASSERT_TRUE(io.start_thread());
+    auto conn = std::make_shared<conn_media>(nullptr, io);
+    login_info info;
+    info.ip = "127.0.0.1";
+    info.port = sim.port();
+    info.user = user;
+    info.password = password;
+    io.sync_call([&] { conn->start(info); });
+    ASSERT_TRUE(sim.wait_received(1, 10000));
+    int state = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (state != rc.srp_state && std::chrono::steady_clock::now() < deadline) {
+        io.sync_call([&] { state = conn->srp_state(); });
+        if (state != rc.srp_state)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(state, rc.srp_state);
+    io.sync_call([&] { conn->stop(); });
+    io.stop_thread();
+}
+
+INSTANTIATE_TEST_SUITE_P(Acks, SrpRefusalState,
+                         ::testing::Values(SrpRefusal{10001, 1}, SrpRefusal{10002, 1}, SrpRefusal{10004, 1},
+                                           SrpRefusal{10005, 1}),
+                         [](const ::testing::TestParamInfo<SrpRefusal> &i) { return "ack_" + std::to_string(i.param.ack); });

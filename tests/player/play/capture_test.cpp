@@ -322,20 +322,31 @@ TEST(PictureCallback, placeholder_then_every_picture_arrives_as_bmp_without_wind
     PictureCallbackParam param{&BmpImages::cb, &images, placeholder.data(), int32_t(placeholder.size())};
     EXPECT_EQ(KvPlayRegisterPictureCallback(&p, &param), 0);
     p.StartPlay();
-    ASSERT_EQ(images.count(), 1u);  // the placeholder
+    // The placeholder comes first, again each time it is redrawn.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return images.count() >= 1; }, 5000));
     for (int i = 0; i < 3; ++i)
         p.InputNetFrame(playtest::asFrame(frames[size_t(i)].bytes), int(frames[size_t(i)].bytes.size()));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return images.count() >= 4; }, 5000));
+    const size_t placeholderBytes = 6u * 4 * 3 + 54;
+    auto leading = [&] {
+        std::lock_guard<std::mutex> g(images.m);
+        size_t n = 0;
+        while (n < images.got.size() && images.got[n].first.size() == placeholderBytes)
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return images.count() >= leading() + 3; }, 5000));
     p.StopPlay();
+    const size_t first = leading();
     std::lock_guard<std::mutex> g(images.m);
-    EXPECT_EQ(images.got[0].first.size(), 6u * 4 * 3 + 54);
-    EXPECT_EQ(images.got[0].second, 0u);
+    ASSERT_GE(first, 1u);
+    for (size_t i = 0; i < first; ++i)
+        EXPECT_EQ(images.got[i].second, 0u) << i;
     const size_t w = frames[0].head().video.width, h = frames[0].head().video.height;
-    for (size_t i = 1; i < 4; ++i) {
-        const auto &img = images.got[i].first;
+    for (size_t i = 0; i < 3; ++i) {
+        const auto &img = images.got[first + i].first;
         ASSERT_EQ(img.size(), w * h * 3 + 54) << i;
         EXPECT_EQ(img[0], 'B');
-        EXPECT_EQ(images.got[i].second, frames[i - 1].head().time_stamp) << i;
+        EXPECT_EQ(images.got[first + i].second, frames[i].head().time_stamp) << i;
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -368,6 +370,65 @@ TEST_F(RenderSettings, redraw_without_a_picture_shows_the_placeholder)
     EXPECT_GT(pics[0].i420[4 * 2 + 2], 200);
     std::lock_guard<std::mutex> g(msgs.m);
     EXPECT_EQ(std::count(msgs.codes.begin(), msgs.codes.end(), 40u), 1);
+}
+
+TEST_F(RenderSettings, placeholder_is_redrawn_until_the_first_picture_and_while_playing_only)
+{
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GE(frames.size(), 3u);
+    const std::vector<uint8_t> image = bmp(4, 2, 0, 0, 255);
+    PictureCallbackParam param{};
+    param.placeholder = image.data();
+    param.placeholder_size = int(image.size());
+    CNetStreamPlay p;
+    int window = 0;
+    p.SetPlayWnd(&window);
+    ASSERT_EQ(p.RegisterPictureCallback(&param), 0);
+    auto isPlaceholder = [](const kv::RecordedPicture &pic) { return pic.width == 4 && pic.height == 2; };
+    auto shown = [&] {
+        std::vector<kv::RecordedPicture> mine;
+        for (auto &pic : m_renderers.pictures())
+            if (pic.window == &window)
+                mine.push_back(std::move(pic));
+        return mine;
+    };
+    p.StartPlay();
+    // Nothing else to show: the placeholder stays on screen, drawn again and again.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return shown().size() >= 3; }, 5000)) << shown().size();
+    for (const auto &pic : shown())
+        EXPECT_TRUE(isPlaceholder(pic));
+    // Real pictures end it for good.
+    for (size_t i = 0; i < 3; ++i)
+        p.InputNetFrame(playtest::asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    auto afterFirstReal = [&] {
+        const auto all = shown();
+        auto it = std::find_if(all.begin(), all.end(), [&](const kv::RecordedPicture &pic) { return !isPlaceholder(pic); });
+        return std::vector<kv::RecordedPicture>(it, all.end());
+    };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return afterFirstReal().size() >= 3; }, 8000)) << afterFirstReal().size();
+    // Long enough for several 40 ms redraws, had the placeholder stayed scheduled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const auto &pic : afterFirstReal())
+        EXPECT_FALSE(isPlaceholder(pic));
+    p.StopPlay();
+
+    // A stopped instance redraws nothing, the placeholder neither.
+    CNetStreamPlay q;
+    int other = 0;
+    q.SetPlayWnd(&other);
+    ASSERT_EQ(q.RegisterPictureCallback(&param), 0);
+    auto count = [&] {
+        size_t n = 0;
+        for (const auto &pic : m_renderers.pictures())
+            n += pic.window == &other ? 1 : 0;
+        return n;
+    };
+    q.StartPlay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count() >= 2; }, 5000));
+    q.StopPlay();
+    const size_t atStop = count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(count(), atStop);
 }
 
 } // namespace
