@@ -193,3 +193,33 @@ TEST_F(PlaybackTabLogout, tag_and_backup_search_panes_fold_into_side_bars)
 }
 
 } // namespace
+
+// The search pages' check boxes live in the shared device tree: closing the
+// playback tab clears every page's checks in account login, so a reopened tab
+// starts with nothing checked; logged in to one device directly they stay.
+TEST_F(PlaybackTabLogout, closing_the_tab_clears_every_pages_checks_in_account_login_only)
+{
+    struct LoginType {
+        int before = Model_ServiceLocator::kv_nLoginType;
+        ~LoginType() { Model_ServiceLocator::kv_nLoginType = before; }
+    } restore;
+    const int roles[] = {kvTree::PlaybackRole, kvTree::SmartPlaybackRole, kvTree::PicturePlaybackRole,
+                         kvTree::TagPlaybackRole, kvTree::EventPlaybackRole, kvTree::BackupPlaybackRole};
+    for (int loginType : {0, 1}) {
+        SCOPED_TRACE(loginType);
+        Model_ServiceLocator::kv_nLoginType = loginType;
+        auto tab = std::make_unique<Widget_Playback>();
+        // Checked while the tab is open, as the pages' trees check them.
+        for (int role : roles)
+            ASSERT_TRUE(model->setData(model->getModelIndex(ch(102)), 2, role)) << role;
+        ASSERT_EQ(model->getPlaybackCheckLs(false).size(), 1);
+        tab.reset();
+        const int expected = loginType == 0 ? Qt::Unchecked : Qt::Checked;
+        for (int role : roles)
+            EXPECT_EQ(ch(102)->checkState(role), expected) << role;
+        EXPECT_EQ(model->getPlaybackCheckLs(false).size(), loginType == 0 ? 0 : 1);
+        EXPECT_EQ(model->getPlaybackCheckLs(true).size(), loginType == 0 ? 0 : 1);
+        for (int role : roles)
+            model->setData(model->getModelIndex(ch(102)), 0, role);
+    }
+}
