@@ -242,9 +242,9 @@ class AccountHandler(http_peers.Handler):
         http_peers.log({"recover_mode": mode, "proof_ok": ok})
         if not ok:
             return self.refuse("verify_failed")
-        # A device that does not ask for sealed passwords takes the new one as
-        # it stands, as its login range told the client.
-        if ARGS.password_enc:
+        # A sealed password is always opened; a device that does not ask for
+        # sealed passwords (its login range) also takes the new one as it stands.
+        if "base_enc_password" in data or ARGS.password_enc:
             password = self.opened("base_enc_password", data.get("base_enc_password"))
         else:
             password = data.get("password")
