@@ -21,6 +21,12 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 #include <QTimer>
+#include <QDataStream>
+#include <QMimeData>
+
+#include "Widget_Playback_Video.h"
+
+#include <memory>
 
 namespace {
 
@@ -223,3 +229,41 @@ TEST_F(PlaybackTabLogout, closing_the_tab_clears_every_pages_checks_in_account_l
             model->setData(model->getModelIndex(ch(102)), 0, role);
     }
 }
+
+namespace {
+
+std::unique_ptr<QMimeData> channelDrag(kvChannelData *channel)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out << qint32(KvTreeView::kDragChannel) << qint64(reinterpret_cast<quintptr>(channel));
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(QLatin1String(KvTreeView::kDragFormat), payload);
+    return mime;
+}
+
+// A channel dropped from the tree on a basic window that shows another
+// channel: the window is selected, the channel it showed leaves the basic
+// check list and the dropped one joins it.
+TEST_F(PlaybackTabLogout, a_channel_dropped_on_a_window_takes_the_place_of_its_channel_in_the_basic_list)
+{
+    Widget_Playback tab;
+    // The simulated devices never answer: any waiting dialog is ended.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, &tab, [&tab] { emit tab.basicPage()->basicStopDialog(); });
+    stopper.start(100);
+    QList<Widget_Playback_Video *> windows = tab.basicPage()->findChildren<Widget_Playback_Video *>();
+    ASSERT_GE(windows.size(), 2);
+    Widget_Playback_Video *target = windows.at(1);
+    ASSERT_TRUE(target->takeDrop(channelDrag(ch(101)).get(), nullptr));
+    EXPECT_EQ(target->getChannel(), ch(101));
+    EXPECT_EQ(ch(101)->checkState(kvTree::PlaybackRole), 2);
+    ASSERT_TRUE(target->takeDrop(channelDrag(ch(103)).get(), nullptr));
+    EXPECT_TRUE(target->isSelected());
+    EXPECT_EQ(target->getChannel(), ch(103));
+    EXPECT_EQ(ch(101)->checkState(kvTree::PlaybackRole), 0);
+    EXPECT_EQ(ch(103)->checkState(kvTree::PlaybackRole), 2);
+    EXPECT_EQ(model->getPlaybackCheckLs(false), QList<kvChannelData *>{ch(103)});
+}
+
+} // namespace
