@@ -8,16 +8,14 @@
 #include "MainWindow.h"
 #include "Widget_Playback.h"
 #include "kvFaceSearch.h"
-#include "kvPlayVideoBackupWidget.h"
 
 namespace kvappfacesearch {
 
 namespace {
 constexpr int kRemotePlaybackPage = 1;
 
-// The backup list of the remote playback page, opening that page first when
-// it is not open yet.
-kvPlayVideoBackupWidget *playbackBackupList()
+// The remote playback page, opened first when it is not open yet.
+Widget_Playback *remotePlaybackPage()
 {
     auto *main = qobject_cast<MainWindow *>(KvWindBase::s_mainwindow);
     if (!main)
@@ -27,7 +25,7 @@ kvPlayVideoBackupWidget *playbackBackupList()
         main->openSubWindow(kRemotePlaybackPage, true);
         playback = main->findChild<Widget_Playback *>();
     }
-    return playback ? playback->backupPage() : nullptr;
+    return playback;
 }
 } // namespace
 
@@ -42,8 +40,9 @@ void install()
         [](QWidget *parent) -> QWidget * { return new KvRepeatVisitors(parent); });
     KvBackupFaceRecordWidget::setPlaybackHandOff(
         [](DeviceIteminfo *device, const QList<_KvFaceRecordTimeInfo> &spans, bool encrypt) {
-            if (kvPlayVideoBackupWidget *backup = playbackBackupList())
-                backup->addFaceRecordBackup(device, spans, encrypt);
+            // The page shows its backup tab with the new tasks.
+            if (Widget_Playback *playback = remotePlaybackPage())
+                playback->addFaceRecordBackup(device, spans, encrypt);
         });
 }
 

@@ -196,6 +196,9 @@ void Widget_Device_Online::ModifyPwdBySecret(DevinceInfo *record)
     if (!m_recoverInfo)
         m_recoverInfo = std::make_unique<useRecoverPwdInfo>();
     m_recoverInfo->reset();
+    // Transfer keys and password rules are fetched only from a device that
+    // wants the new password sealed; others may not offer them at all.
+    m_recoverInfo->m_bNeedKeys = record->passwordEnc;
     postRecover(record, QStringLiteral("API/RecoverPassword/Authorization/Range"), QJsonObject(), kAuthRangeKind);
     postRecover(record, QStringLiteral("API/RecoverPassword/Authorization/Get"), QJsonObject(), kAuthGetKind);
 }

@@ -89,7 +89,23 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     connect(this, &QTabWidget::currentChanged, this, &Widget_Playback::curPageChange);
 }
 
-Widget_Playback::~Widget_Playback() = default;
+Widget_Playback::~Widget_Playback()
+{
+    // The pages' check boxes live in the shared device tree: a closed tab
+    // would leave channels checked for pages that are gone, and a reopened
+    // tab would start with them. Logged in to one device directly the tree
+    // is that device's and keeps its checks.
+    if (Model_ServiceLocator::kv_nLoginType == kHostDirectLogin)
+        return;
+    if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel()) {
+        tree->resetPlaybackCheckLs();
+        tree->resetsmartPlaybackCheckLs();
+        tree->resetImagePlaybackCheckLs();
+        tree->resetTagPlaybackCheckLs();
+        tree->resetEventPlaybackCheckLs();
+        tree->resetBackupPlaybackCheckLs();
+    }
+}
 
 bool Widget_Playback::tabIs(int index, int textId) const { return tabText(index) == LoadStringFromID(textId); }
 

@@ -80,9 +80,24 @@ bool Widget_Playback_Video::takeDrop(const QMimeData *data, QObject *source)
         return false;
     if (drop.kind == KvTreeView::kDragChannel) {
         auto *channel = qobject_cast<kvChannelData *>(node);
-        if (channel)
-            emit searhRequest(channel, this, true);
-        return channel != nullptr;
+        if (!channel)
+            return false;
+        setSelected(true);
+        // The page's check list follows the window: the channel it showed
+        // leaves the list and the dropped one joins it before the search.
+        if (auto *tree = qobject_cast<kvTreeModel *>(model)) {
+            const int role = m_bSmart ? int(kvTree::SmartPlaybackRole) : int(kvTree::PlaybackByProgramRole);
+            if (m_channel && m_channel != channel) {
+                const QModelIndex old = tree->indexFromObject(m_channel);
+                if (old.isValid())
+                    tree->setData(old, 0, role);
+            }
+            const QModelIndex dropped = tree->indexFromObject(channel);
+            if (dropped.isValid())
+                tree->setData(dropped, 2, role);
+        }
+        emit searhRequest(channel, this, true);
+        return true;
     }
     auto *group = qobject_cast<kvGroupData *>(node);
     if (group)

@@ -15,6 +15,7 @@
 #include "ShellTestInstall.h"
 #include "Widget_Playback.h"
 #include "kvFaceSearch.h"
+#include "kvPlayVideoBackupWidget.h"
 #include "Model_MsgHelper.h"
 
 #include <QCoreApplication>
@@ -101,7 +102,10 @@ TEST_F(FaceSearchShell, record_backups_reach_the_remote_playback_page)
     const KvBackupFaceRecordWidget::HandOff &handOff = KvBackupFaceRecordWidget::playbackHandOff();
     ASSERT_TRUE(bool(handOff));
     handOff(nullptr, {}, false);
-    EXPECT_NE(window.findChild<Widget_Playback *>(), nullptr);
+    auto *playback = window.findChild<Widget_Playback *>();
+    ASSERT_NE(playback, nullptr);
+    // The operator sees the new tasks: the page shows its backup tab.
+    EXPECT_EQ(playback->currentWidget(), static_cast<QWidget *>(playback->backupPage()));
 }
 
 } // namespace

@@ -93,6 +93,22 @@ TEST_F(OnlineRecovery, found_device_recovers_its_password_over_its_web_port)
     EXPECT_TRUE(proofs.at(0).value(QStringLiteral("proof_ok")).toBool());
 }
 
+// Without "password_enc" in its login range the device takes the new password
+// as it stands: the dialog asks it for no transfer keys or rules first.
+TEST_F(OnlineRecovery, device_without_sealed_passwords_is_sent_no_key_requests)
+{
+    AccountPeer peer({QStringLiteral("--recover"), QStringLiteral("support_recover_password,use_recover_password")});
+    ASSERT_NE(peer.port(), 0);
+    bool shown = false;
+    EXPECT_EQ(recover(peer, &shown), LoadStringFromID(273));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(peer.saw(QStringLiteral("/API/Login/TransKey/Get")));
+    EXPECT_FALSE(peer.saw(QStringLiteral("/API/AccountRules/Get")));
+    const QList<QJsonObject> plain = peer.entries(QStringLiteral("plain_password"));
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(plain.at(0).value(QStringLiteral("secret")).toString(), QStringLiteral("Found2026"));
+}
+
 TEST_F(OnlineRecovery, device_verdict_phrases_show_their_texts)
 {
     struct Case {

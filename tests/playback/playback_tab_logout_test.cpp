@@ -21,6 +21,12 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 #include <QTimer>
+#include <QDataStream>
+#include <QMimeData>
+
+#include "Widget_Playback_Video.h"
+
+#include <memory>
 
 namespace {
 
@@ -190,6 +196,74 @@ TEST_F(PlaybackTabLogout, tag_and_backup_search_panes_fold_into_side_bars)
         dock->handle()->click();
         EXPECT_TRUE(tree->isVisible());
     }
+}
+
+} // namespace
+
+// The search pages' check boxes live in the shared device tree: closing the
+// playback tab clears every page's checks in account login, so a reopened tab
+// starts with nothing checked; logged in to one device directly they stay.
+TEST_F(PlaybackTabLogout, closing_the_tab_clears_every_pages_checks_in_account_login_only)
+{
+    struct LoginType {
+        int before = Model_ServiceLocator::kv_nLoginType;
+        ~LoginType() { Model_ServiceLocator::kv_nLoginType = before; }
+    } restore;
+    const int roles[] = {kvTree::PlaybackRole, kvTree::SmartPlaybackRole, kvTree::PicturePlaybackRole,
+                         kvTree::TagPlaybackRole, kvTree::EventPlaybackRole, kvTree::BackupPlaybackRole};
+    for (int loginType : {0, 1}) {
+        SCOPED_TRACE(loginType);
+        Model_ServiceLocator::kv_nLoginType = loginType;
+        auto tab = std::make_unique<Widget_Playback>();
+        // Checked while the tab is open, as the pages' trees check them.
+        for (int role : roles)
+            ASSERT_TRUE(model->setData(model->getModelIndex(ch(102)), 2, role)) << role;
+        ASSERT_EQ(model->getPlaybackCheckLs(false).size(), 1);
+        tab.reset();
+        const int expected = loginType == 0 ? Qt::Unchecked : Qt::Checked;
+        for (int role : roles)
+            EXPECT_EQ(ch(102)->checkState(role), expected) << role;
+        EXPECT_EQ(model->getPlaybackCheckLs(false).size(), loginType == 0 ? 0 : 1);
+        EXPECT_EQ(model->getPlaybackCheckLs(true).size(), loginType == 0 ? 0 : 1);
+        for (int role : roles)
+            model->setData(model->getModelIndex(ch(102)), 0, role);
+    }
+}
+
+namespace {
+
+std::unique_ptr<QMimeData> channelDrag(kvChannelData *channel)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out << qint32(KvTreeView::kDragChannel) << qint64(reinterpret_cast<quintptr>(channel));
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(QLatin1String(KvTreeView::kDragFormat), payload);
+    return mime;
+}
+
+// A channel dropped from the tree on a basic window that shows another
+// channel: the window is selected, the channel it showed leaves the basic
+// check list and the dropped one joins it.
+TEST_F(PlaybackTabLogout, a_channel_dropped_on_a_window_takes_the_place_of_its_channel_in_the_basic_list)
+{
+    Widget_Playback tab;
+    // The simulated devices never answer: any waiting dialog is ended.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, &tab, [&tab] { emit tab.basicPage()->basicStopDialog(); });
+    stopper.start(100);
+    QList<Widget_Playback_Video *> windows = tab.basicPage()->findChildren<Widget_Playback_Video *>();
+    ASSERT_GE(windows.size(), 2);
+    Widget_Playback_Video *target = windows.at(1);
+    ASSERT_TRUE(target->takeDrop(channelDrag(ch(101)).get(), nullptr));
+    EXPECT_EQ(target->getChannel(), ch(101));
+    EXPECT_EQ(ch(101)->checkState(kvTree::PlaybackRole), 2);
+    ASSERT_TRUE(target->takeDrop(channelDrag(ch(103)).get(), nullptr));
+    EXPECT_TRUE(target->isSelected());
+    EXPECT_EQ(target->getChannel(), ch(103));
+    EXPECT_EQ(ch(101)->checkState(kvTree::PlaybackRole), 0);
+    EXPECT_EQ(ch(103)->checkState(kvTree::PlaybackRole), 2);
+    EXPECT_EQ(model->getPlaybackCheckLs(false), QList<kvChannelData *>{ch(103)});
 }
 
 } // namespace
