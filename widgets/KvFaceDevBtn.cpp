@@ -1,5 +1,7 @@
 #include "KvFaceDevBtn.h"
 
+#include "KvClientSvgPushBtn.h"
+
 #include "KvDialogsSupport.h"
 #include "ResFun.h"
 
@@ -70,7 +72,7 @@ KvFaceDevBtn::KvFaceDevBtn(QWidget *parent) : QFrame(parent)
     m_layout->setContentsMargins(kFaceBtnMargin, 0, kFaceBtnMargin, 0);
     m_pLabName = new QLabel(this);
     m_pLabName->setObjectName(QStringLiteral("m_pLabName"));
-    m_pBtnClose = new QPushButton(this);
+    m_pBtnClose = new KvClientSvgPushBtn(this);
     m_pBtnClose->setObjectName(QStringLiteral("m_pBtnClose"));
     m_pBtnClose->setMinimumSize(kFaceCloseMin, kFaceCloseMin);
     m_layout->addWidget(m_pLabName);

@@ -4,6 +4,7 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvCalendars.h"
 #include "KvDialogsSupport.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvFaceDevBtn.h"
 #include "KvTableView.h"
 #include "KvSettingsInstall.h"
@@ -439,6 +440,9 @@ TEST_F(DialogControls, tab_button_caption_colours_and_count)
 {
     KvFaceDevBtn btn;
     btn.show();
+    // The close icon is the client's picture button, 20 px wide.
+    ASSERT_NE(qobject_cast<KvClientSvgPushBtn *>(btn.closeButton()), nullptr);
+    EXPECT_EQ(btn.closeButton()->width(), 20);
     EXPECT_TRUE(btn.captionStyle().isEmpty());
     btn.setName(QStringLiteral("Cam"));
     btn.updateBtnName(12);
