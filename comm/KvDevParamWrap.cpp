@@ -1,6 +1,7 @@
 #include "KvDevParamWrap.h"
 
 #include "KvAppSettings.h"
+#include "KvDate.h"
 #include "KvReportSinks.h"
 #include "Model_ServiceLocator.h"
 #include "kvVendorDispatch.h"
@@ -1136,7 +1137,7 @@ QString KvDevParamWrap::getDataTime(DateTime &time) const
 {
     const QDateTime value(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
                           Qt::LocalTime);
-    return value.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss"));
+    return KvDateTime::toString(value, QStringLiteral("MM-dd-yyyy HH:mm:ss"));
 }
 
 bool KvDevParamWrap::isSupportHttpUpgrade() const

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -168,6 +169,71 @@ TEST(EventPosting, payload_from_worker_thread_reaches_receiver_on_its_own_thread
     EXPECT_EQ(receiver.texts.first(), QByteArray("{\"status\":\"open stream success\"}"));
     EXPECT_EQ(receiver.users.first(), &user);
     EXPECT_EQ(receiver.threads.first(), QCoreApplication::instance()->thread());
+}
+
+// An event that notes when Qt frees it.
+class CountedEvent : public QDevDataEvent {
+public:
+    CountedEvent(bool *freed) : QDevDataEvent(kvevent::PreviewStatus, "{\"status\":\"x\"}", nullptr), m_freed(freed) {}
+    ~CountedEvent() override { *m_freed = true; }
+
+private:
+    bool *m_freed;
+};
+
+TEST(EventPosting, pending_events_of_a_deleted_receiver_are_freed)
+{
+    bool freed = false;
+    auto *receiver = new Receiver;
+    QCoreApplication::postEvent(receiver, new CountedEvent(&freed));
+    EXPECT_FALSE(freed);
+    delete receiver;
+    EXPECT_TRUE(freed);
+    QCoreApplication::processEvents();
+}
+
+TEST(EventPosting, delivered_events_are_freed_after_the_handler)
+{
+    bool freed = false;
+    Receiver receiver;
+    QCoreApplication::postEvent(&receiver, new CountedEvent(&freed));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return receiver.texts.size() == 1; }, 5000));
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(receiver.texts.first(), QByteArray("{\"status\":\"x\"}"));
+}
+
+// Every number of the table, by name: posters and handlers in different
+// libraries meet only through these numbers.
+struct NumberRow {
+    int value;
+    int number;
+};
+
+TEST(EventTable, each_name_has_its_own_number)
+{
+    using namespace kvevent;
+    const NumberRow rows[] = {
+        {ConnectStatus, 1000},          {LanSearchResult, 1001},         {PreviewStatus, 1003},
+        {RecordSearchByDay, 1004},      {RecordSearchByMonth, 1005},     {RemotePlaybackStatus, 1006},
+        {AlarmReport, 1007},            {UpgradeProgress, 1008},         {DownloadByFile, 1009},
+        {DownloadByTime, 1010},         {TalkToDevice, 1013},            {TalkToChannel, 1014},
+        {ParamQueryResult, 1027},       {ParamSetResult, 1028},          {SimpleCommandResult, 1029},
+        {DevicesLoaded, 1030},          {GroupsLoaded, 1031},            {ChannelsLoaded, 1032},
+        {FaceAlarmData, 1033},          {FaceOperationData, 1034},       {FileTaskProgress, 1035},
+        {LocalPlayStatus, 1036},        {PictureData, 1037},             {RemoteTestResult, 1038},
+        {StartupDone, 1039},            {LogRows, 1040},                 {JsonAlarmReport, 1044},
+        {WebPageResult, 1045},          {RecordSchedulesLoaded, 1046},   {LocalRecordFiles, 1047},
+        {LocalRecordDays, 1048},        {EmapsLoaded, 1049},             {EmapObjectsLoaded, 1050},
+        {P2PNetStatus, 1051},           {GroupImportDone, 1054},         {RelayAlarmsLoaded, 1056},
+        {RelayCommandsLoaded, 1057},    {LocalSyncPlayStatus, 1058},     {SpeakerRelationLoaded, 1059},
+        {SpeakerAlarmConfigLoaded, 1060}, {ChannelAlarmConfigLoaded, 1061},
+    };
+    QSet<int> used;
+    for (const NumberRow &row : rows) {
+        EXPECT_EQ(row.value, row.number);
+        EXPECT_FALSE(used.contains(row.value)) << row.number << " given twice";
+        used.insert(row.value);
+    }
 }
 
 TEST(EventPosting, events_for_a_deleted_receiver_are_dropped_with_it)

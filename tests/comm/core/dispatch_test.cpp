@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -48,6 +50,80 @@ TEST_P(OwnVendorTest, line_vendors_reach_the_own_library_in_every_group)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vendors, OwnVendorTest, ::testing::Values(0, 6, 7));
+
+// One operation of each dispatch group: the own library's function it reaches
+// for the line's vendors, and the value answered where no back end serves it.
+struct GroupRow {
+    const char *kvName;
+    std::intptr_t (*call)(int vendor);
+    std::intptr_t fallback;
+    bool onvifReachesOwnLibrary;
+};
+
+int g_dummy = 0;
+
+std::intptr_t ptr(void *p) { return std::intptr_t(p); }
+
+const GroupRow kGroupRows[] = {
+    // Own library and 1, 2: ONVIF answers the fallback.
+    {"kv_search_record_by_month", [](int v) { return ptr(qt_search_record_by_month(v, &g_dummy, "{}", nullptr, nullptr)); }, 0, false},
+    {"kv_start_download_by_time", [](int v) { return ptr(qt_start_download_by_time(v, &g_dummy, "{}", nullptr, nullptr)); }, 0, false},
+    {"kv_get_volume", [](int v) { return std::intptr_t(qt_get_volume(v, &g_dummy)); }, -1, false},
+    {"kv_seek_by_time", [](int v) { return std::intptr_t(qt_seek_by_time(v, &g_dummy, "{}")); }, -1, false},
+    // Own library and 1.
+    {"kv_send_simple_command", [](int v) { return std::intptr_t(qt_send_simple_command(v, &g_dummy, nullptr)); }, -1, false},
+    // Own library only, -1.
+    {"kv_modify_device", [](int v) { return std::intptr_t(qt_modify_device(v, "{}")); }, -1, false},
+    {"kv_remote_test", [](int v) { return std::intptr_t(qt_remote_test(v, &g_dummy, 3, "{}", nullptr, nullptr)); }, -1, false},
+    {"kv_query_simple_command", [](int v) { return std::intptr_t(qt_query_simple_command(v, &g_dummy, nullptr)); }, -1, false},
+    // Own library only, 0 or null.
+    {"kv_has_authority", [](int v) { return std::intptr_t(qt_has_authority(v, &g_dummy, "{}")); }, 0, false},
+    {"kv_start_talk_to_device", [](int v) { return ptr(qt_start_talk_to_device(v, &g_dummy, "{}", nullptr, nullptr)); }, 0, false},
+    {"kv_start_async_query_json", [](int v) { return std::intptr_t(qt_start_async_query_json(v, &g_dummy, nullptr)); }, 0, false},
+    // Operations whose ONVIF branch is the own library's function.
+    {"kv_get_file_time", [](int v) { return std::intptr_t(qt_get_file_time(v, "/f", nullptr, 0)); }, -1, true},
+    {"kv_get_current_time", [](int v) { return std::intptr_t(qt_get_current_time(v, &g_dummy, nullptr, 0)); }, -1, true},
+};
+
+class DispatchGroupTest : public ::testing::TestWithParam<GroupRow> {
+protected:
+    void SetUp() override
+    {
+        FakeSdk::instance().reset();
+        kvSetOnvifBackend(&onvif);
+    }
+    void TearDown() override { kvSetOnvifBackend(nullptr); }
+    FakeOnvif onvif;
+};
+
+TEST_P(DispatchGroupTest, each_vendor_reaches_its_back_end_or_answers_the_fallback)
+{
+    const GroupRow row = GetParam();
+    FakeSdk &sdk = FakeSdk::instance();
+    int expected = 0;
+    for (int vendor : {0, 6, 7}) {
+        row.call(vendor);
+        EXPECT_EQ(sdk.count(row.kvName), ++expected) << "vendor " << vendor;
+    }
+    const std::intptr_t onvifAnswer = row.call(3);
+    if (row.onvifReachesOwnLibrary) {
+        EXPECT_EQ(sdk.count(row.kvName), ++expected) << "ONVIF";
+    } else {
+        EXPECT_EQ(onvifAnswer, row.fallback) << "ONVIF";
+        EXPECT_TRUE(onvif.calls.empty());
+    }
+    // The other makers' fixed-answer back ends never reach the own library.
+    row.call(1);
+    row.call(2);
+    for (int vendor : {4, 5, -1}) {
+        EXPECT_EQ(row.call(vendor), row.fallback) << "vendor " << vendor;
+    }
+    EXPECT_EQ(sdk.count(row.kvName), expected) << "no other vendor reaches the own library";
+    EXPECT_EQ(int(sdk.calls().size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, DispatchGroupTest, ::testing::ValuesIn(kGroupRows),
+                         [](const auto &info) { return std::string(info.param.kvName); });
 
 TEST(DispatchUnknownVendor, answers_fallbacks_without_any_call)
 {
