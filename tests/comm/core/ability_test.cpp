@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+
+#include <string>
+
 namespace {
 
 class AbilityTest : public ::testing::Test {
@@ -208,6 +212,73 @@ TEST_F(AbilityTest, api_camera_fixture_answers_from_named_keys)
     wrap.m_chnInfoList[0]->fourthstream = true;
     EXPECT_TRUE(wrap.isSupportFourthstream(0));
 }
+
+// Which word and bit each binary-protocol question reads. "ControlBitArray"
+// rows give the bit across the whole array (word bit/32, bit bit%32).
+struct BitRow {
+    const char *name;
+    int devType;
+    const char *key;
+    int bit;
+    bool (*ask)(const KvDevParamWrap &);
+};
+
+const BitRow kBitRows[] = {
+    {"new_record_search", 3, "ControlBit2", 7, [](const KvDevParamWrap &w) { return w.isNewRecordSearch(); }},
+    {"new_record_download", 3, "ControlBit2", 8, [](const KvDevParamWrap &w) { return w.isNewRecordDownload(); }},
+    {"reverse_playback", 3, "ControlBit2", 1, [](const KvDevParamWrap &w) { return w.isSupportRemotePlaybackReverse(); }},
+    {"smart_search", 3, "ControlBit", 28, [](const KvDevParamWrap &w) { return w.isSupportSmartSearch(); }},
+    {"ipc_sd_card", 4, "ControlBit", 2, [](const KvDevParamWrap &w) { return w.isIPCSupportSDCard(); }},
+    {"http_upgrade", 3, "ControlBit", 25, [](const KvDevParamWrap &w) { return w.isSupportHttpUpgrade(); }},
+    {"intel_analysis", 3, "PageControl2", 3, [](const KvDevParamWrap &w) { return w.isSupportIntelAnalysis(); }},
+    {"pir", 3, "PageControl2", 12, [](const KvDevParamWrap &w) { return w.isSupportPir(); }},
+    {"ipc_loudspeaker", 4, "PageControl2", 28, [](const KvDevParamWrap &w) { return w.isSupportLoudSpeaker(0); }},
+    {"audio", 3, "UserSetRight", 9, [](const KvDevParamWrap &w) { return w.isSupportAudio(); }},
+    {"face_alarm", 3, "ControlBitArray", 6, [](const KvDevParamWrap &w) { return w.isSupportFaceAlarm(); }},
+    {"face_operator", 3, "ControlBitArray", 7, [](const KvDevParamWrap &w) { return w.isSupportFaceOperator(); }},
+    {"pic_playback", 3, "ControlBitArray", 11, [](const KvDevParamWrap &w) { return w.isSupportPicPlayBack(); }},
+    {"json_remote_log", 3, "ControlBitArray", 23, [](const KvDevParamWrap &w) { return w.isSupportJsonQueryRemoteLog(); }},
+    {"human_vehicle", 3, "ControlBitArray", 32, [](const KvDevParamWrap &w) { return w.isSupportHumanVehicle(); }},
+    {"confirm_permission", 3, "ControlBitArray", 41, [](const KvDevParamWrap &w) { return w.isSupportDevConfirmPermission(); }},
+    {"wifi_nvr", 3, "ControlBitArray", 107, [](const KvDevParamWrap &w) { return w.isTolvaWifiNVR(0); }},
+    {"person", 3, "ControlBitArray", 139, [](const KvDevParamWrap &w) { return w.isSupportPerson(); }},
+};
+
+class AbilityBitTest : public ::testing::TestWithParam<BitRow> {
+protected:
+    EditionReset editions;
+
+    // A reply whose word under `key` holds `word` at the row's bit position and
+    // `others` in every other word of the array.
+    static QJsonObject reply(const BitRow &row, quint32 word, quint32 others)
+    {
+        QJsonObject r{{"ChannelNum", 1}};
+        if (QLatin1String(row.key) == QLatin1String("ControlBitArray")) {
+            QJsonArray words;
+            for (int i = 0; i < 5; ++i)
+                words.append(qint64(i == row.bit / 32 ? word : others));
+            r.insert(QStringLiteral("ControlBitArray"), words);
+        } else {
+            r.insert(QLatin1String(row.key), qint64(word));
+        }
+        return r;
+    }
+};
+
+TEST_P(AbilityBitTest, reads_exactly_its_bit)
+{
+    const BitRow row = GetParam();
+    const quint32 only = 1u << (row.bit % 32);
+    KvDevParamWrap alone;
+    initWith(alone, row.devType, reply(row, only, 0));
+    EXPECT_TRUE(row.ask(alone)) << "only bit " << row.bit << " of " << row.key;
+    KvDevParamWrap rest;
+    initWith(rest, row.devType, reply(row, ~only, 0xFFFFFFFFu));
+    EXPECT_FALSE(row.ask(rest)) << "every bit but " << row.bit << " of " << row.key;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, AbilityBitTest, ::testing::ValuesIn(kBitRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AbilityTest, data_time_is_formatted_month_first)
 {
