@@ -250,6 +250,26 @@ int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint)
     });
 }
 
+int NVC_Event_GetCap_tds(void *handle, bool *subscriptionPolicy, bool *pullPoint)
+{
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!subscriptionPolicy || !pullPoint)
+        return -1;
+    if (!hasEventService(dev)) {
+        *subscriptionPolicy = *pullPoint = false;
+        NVC_LOG("no event service");
+        return -1;
+    }
+    return nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
+        _tds__GetServiceCapabilities req{};
+        _tds__GetServiceCapabilitiesResponse resp{};
+        const int e = soap_call___tds__GetServiceCapabilities(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK && resp.Capabilities)
+            *subscriptionPolicy = *pullPoint = false;
+        return e;
+    });
+}
+
 int NVC_Event_SetSynchronizationPoint(void *handle)
 {
     const char *const fn = __func__; // lambdas have their own
