@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,6 +295,11 @@ struct TdsCapCase {
     bool policy, pull;
 };
 
+void PrintTo(const TdsCapCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class EventCapsDeviceForm : public ::testing::TestWithParam<TdsCapCase> {};
 
 TEST_P(EventCapsDeviceForm, answers_false_and_keeps_the_outputs_on_failure)
@@ -318,7 +324,8 @@ TEST_P(EventCapsDeviceForm, answers_false_and_keeps_the_outputs_on_failure)
     if (c.withEventService) {
         ASSERT_FALSE(asked.isEmpty());
         EXPECT_EQ(asked.last().value(QStringLiteral("service")).toString(), QStringLiteral("tds"));
-        EXPECT_EQ(asked.last().value(QStringLiteral("path")).toString(), QStringLiteral("/onvif/device_service?service=events"));
+        EXPECT_EQ(asked.last().value(QStringLiteral("path")).toString(),
+                  QStringLiteral("/onvif/device_service?service=events"));
     } else {
         EXPECT_TRUE(asked.isEmpty());
     }
