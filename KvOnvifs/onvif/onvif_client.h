@@ -674,6 +674,10 @@ struct KvNet_EvnetInfo_s {
 int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info);
 // Outputs: WSSubscriptionPolicySupport, WSPullPointSupport (false when absent).
 int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint);
+// The same question in the device service's form, sent to the event service
+// address; a reply with content sets both outputs to false. On a failure they
+// keep the caller's values, except without an event service (both false).
+int NVC_Event_GetCap_tds(void *handle, bool *subscriptionPolicy, bool *pullPoint);
 int NVC_Event_PullPointSubscription(void *handle, int seconds);
 int NVC_Event_SetSynchronizationPoint(void *handle);
 int NVC_Event_Renew(void *handle, uint64_t seconds);

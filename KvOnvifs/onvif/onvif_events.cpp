@@ -228,17 +228,32 @@ int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
     return rc;
 }
 
-int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint)
+// The capability question of either service's form, ask(s, url), at the
+// event service address. Both outputs are required; without an event service
+// both become false.
+namespace {
+
+template <class Ask>
+int askEventCapabilities(void *handle, bool *subscriptionPolicy, bool *pullPoint, const char *fn, int line, Ask ask)
 {
     auto *dev = static_cast<NVC_Dev_s *>(handle);
     if (!subscriptionPolicy || !pullPoint)
         return -1;
-    *subscriptionPolicy = *pullPoint = false;
     if (!hasEventService(dev)) {
-        NVC_LOG("no event service");
+        *subscriptionPolicy = *pullPoint = false;
+        NVC_LOG("%s: no event service", fn);
         return -1;
     }
-    return nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
+    return nvc::callService(dev, dev->services->events->address, fn, line, ask);
+}
+
+} // namespace
+
+int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint)
+{
+    if (subscriptionPolicy && pullPoint)
+        *subscriptionPolicy = *pullPoint = false;
+    auto ask = [&](soap *s, const char *url) {
         _tev__GetServiceCapabilities req{};
         _tev__GetServiceCapabilitiesResponse resp{};
         const int e = soap_call___tev__GetServiceCapabilities(s, url, nullptr, &req, &resp);
@@ -247,7 +262,23 @@ int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint)
             *pullPoint = nvc::isTrue(resp.Capabilities->WSPullPointSupport);
         }
         return e;
-    });
+    };
+    return askEventCapabilities(handle, subscriptionPolicy, pullPoint, __func__, __LINE__, ask);
+}
+
+// Only shows that the device answers: the reply is not read, and on a
+// failure the outputs keep what the caller set.
+int NVC_Event_GetCap_tds(void *handle, bool *subscriptionPolicy, bool *pullPoint)
+{
+    auto ask = [&](soap *s, const char *url) {
+        _tds__GetServiceCapabilities req{};
+        _tds__GetServiceCapabilitiesResponse resp{};
+        const int e = soap_call___tds__GetServiceCapabilities(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK && resp.Capabilities)
+            *subscriptionPolicy = *pullPoint = false;
+        return e;
+    };
+    return askEventCapabilities(handle, subscriptionPolicy, pullPoint, __func__, __LINE__, ask);
 }
 
 int NVC_Event_SetSynchronizationPoint(void *handle)

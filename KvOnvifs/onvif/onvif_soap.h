@@ -494,6 +494,13 @@ struct _tds__GetDeviceInformationResponse {
     char *HardwareId 1;
 };
 
+// What the reply says is not read: only that the device answers.
+struct tds__DeviceServiceCapabilities { };
+struct _tds__GetServiceCapabilities { };
+struct _tds__GetServiceCapabilitiesResponse {
+    struct tds__DeviceServiceCapabilities *Capabilities 1;
+};
+
 struct _tds__GetZeroConfiguration { };
 struct _tds__GetZeroConfigurationResponse { };
 
@@ -1023,6 +1030,8 @@ int __tds__GetSystemDateAndTime(struct _tds__GetSystemDateAndTime *tds__GetSyste
 int __tds__SetSystemDateAndTime(struct _tds__SetSystemDateAndTime *tds__SetSystemDateAndTime, struct _tds__SetSystemDateAndTimeResponse *tds__SetSystemDateAndTimeResponse);
 //gsoap tds service method-action: GetDeviceInformation http://www.onvif.org/ver10/device/wsdl/GetDeviceInformation
 int __tds__GetDeviceInformation(struct _tds__GetDeviceInformation *tds__GetDeviceInformation, struct _tds__GetDeviceInformationResponse *tds__GetDeviceInformationResponse);
+//gsoap tds service method-action: GetServiceCapabilities http://www.onvif.org/ver10/device/wsdl/GetServiceCapabilities
+int __tds__GetServiceCapabilities(struct _tds__GetServiceCapabilities *tds__GetServiceCapabilities, struct _tds__GetServiceCapabilitiesResponse *tds__GetServiceCapabilitiesResponse);
 //gsoap tds service method-action: GetZeroConfiguration http://www.onvif.org/ver10/device/wsdl/GetZeroConfiguration
 int __tds__GetZeroConfiguration(struct _tds__GetZeroConfiguration *tds__GetZeroConfiguration, struct _tds__GetZeroConfigurationResponse *tds__GetZeroConfigurationResponse);
 //gsoap tds service method-action: GetDNS http://www.onvif.org/ver10/device/wsdl/GetDNS

@@ -215,6 +215,27 @@ TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
+// A camera that refuses the event service's form of the capability question
+// but answers the device service's form at its event address logs in.
+TEST_F(OnvifAdapter, camera_refusing_the_event_form_of_capabilities_logs_in_through_the_device_form)
+{
+    OnvifSim sim(QJsonObject{{"events_path", "onvif/device_service"},
+                             {"faults", QJsonObject{{"tev:GetServiceCapabilities", "500"}}}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_NE(handle_.handle, nullptr);
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmChannelStatus) > 0; }))
+        << sim.errorText() << testing::PrintToString(e.statusCopy());
+    EXPECT_TRUE(hasSequence(e.statusCopy(), {0, 101})) << testing::PrintToString(e.statusCopy());
+    QStringList forms;
+    for (const QJsonObject &r : sim.requests(QStringLiteral("GetServiceCapabilities")))
+        if (r.value(QStringLiteral("path")).toString() == QLatin1String("/onvif/device_service"))
+            forms << r.value(QStringLiteral("service")).toString();
+    EXPECT_TRUE(forms.contains(QStringLiteral("tev")) && forms.contains(QStringLiteral("tds")))
+        << forms.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
 TEST_F(OnvifAdapter, wrong_password_reports_refusal_then_failure_and_retries)
 {
     OnvifSim sim(QJsonObject{{"auth", "digest"}, {"event_caps", kNoEvents}});

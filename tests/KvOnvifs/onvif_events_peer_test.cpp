@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -281,6 +282,71 @@ INSTANTIATE_TEST_SUITE_P(
                               true, true},
                       CapCase{QJsonObject{{"WSSubscriptionPolicySupport", "1"}}, true, false},
                       CapCase{QJsonObject{{"WSPullPointSupport", "false"}}, false, false}, CapCase{QJsonObject{}, false, false}));
+
+// The device service's form of the question, asked at the event address of
+// a camera that serves both services at one path (the event address told
+// from the device's own by its query).
+struct TdsCapCase {
+    const char *name;
+    QJsonObject faults;
+    bool withEventService;
+    bool policyBefore, pullBefore;
+    int result; // 0, -1, or 1 for any other failure
+    bool policy, pull;
+};
+
+void PrintTo(const TdsCapCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EventCapsDeviceForm : public ::testing::TestWithParam<TdsCapCase> {};
+
+TEST_P(EventCapsDeviceForm, answers_false_and_keeps_the_outputs_on_failure)
+{
+    const TdsCapCase &c = GetParam();
+    SimCamera cam(QJsonObject{{"events_path", "onvif/device_service?service=events"}, {"faults", c.faults}}, false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_NE(cam.d.dev->services, nullptr);
+    ASSERT_NE(cam.d.dev->services->events, nullptr);
+    if (!c.withEventService)
+        cam.d.dev->services->events->address[0] = 0;
+    bool policy = c.policyBefore, pull = c.pullBefore;
+    const int rc = NVC_Event_GetCap_tds(cam.d.dev, &policy, &pull);
+    if (c.result == 1)
+        EXPECT_GT(rc, 0);
+    else
+        EXPECT_EQ(rc, c.result);
+    EXPECT_EQ(policy, c.policy);
+    EXPECT_EQ(pull, c.pull);
+
+    const QList<QJsonObject> asked = cam.sim.requests(QStringLiteral("GetServiceCapabilities"));
+    if (c.withEventService) {
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.last().value(QStringLiteral("service")).toString(), QStringLiteral("tds"));
+        EXPECT_EQ(asked.last().value(QStringLiteral("path")).toString(),
+                  QStringLiteral("/onvif/device_service?service=events"));
+    } else {
+        EXPECT_TRUE(asked.isEmpty());
+    }
+    // Both outputs are required: nothing is asked or written without one.
+    policy = pull = true;
+    EXPECT_EQ(NVC_Event_GetCap_tds(cam.d.dev, nullptr, &pull), -1);
+    EXPECT_EQ(NVC_Event_GetCap_tds(cam.d.dev, &policy, nullptr), -1);
+    EXPECT_TRUE(policy && pull);
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetServiceCapabilities")).size(), asked.size());
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventCapsDeviceForm,
+    ::testing::Values(
+        // The camera refuses the event service's form and answers the device service's.
+        TdsCapCase{"answered", QJsonObject{{"tev:GetServiceCapabilities", "500"}}, true, true, true, 0, false, false},
+        TdsCapCase{"refused", QJsonObject{{"tds:GetServiceCapabilities", "500"}}, true, true, false, 1, true, false},
+        TdsCapCase{"cut_reply", QJsonObject{{"tds:GetServiceCapabilities", "cut"}}, true, false, true, 1, false, true},
+        TdsCapCase{"no_event_service", QJsonObject{}, false, true, true, -1, false, false}),
+    [](const ::testing::TestParamInfo<TdsCapCase> &info) { return std::string(info.param.name); });
 
 TEST(EventsSubscription, renew_and_synchronization_point_use_the_subscription)
 {

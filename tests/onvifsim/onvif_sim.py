@@ -111,8 +111,13 @@ DEFAULTS = {
     "pullpoint_path": "onvif/pullpoint/1",  # the pull point's path in its address
     # Attributes of the event service's Capabilities.
     "event_caps": {"WSSubscriptionPolicySupport": "true", "WSPullPointSupport": "true"},
+    # The event service's path in the XAddr of GetCapabilities; a camera that
+    # serves its events at the device service's path also takes the device
+    # service's requests there.
+    "events_path": "onvif/events",
     "faults": {},               # op -> "500" | "silence" | "cut" | "cut_after_reference" | a HOSTILE kind,
-                                # each also as "kind*N" (the first N answers only)
+                                # each also as "kind*N" (the first N answers only); "<service>:op"
+                                # (e.g. "tev:GetServiceCapabilities") faults that service's form only
     "secret_file": "",          # the file an external entity of a hostile reply names
     # Video encoder configurations by token (children and attributes as XML
     # texts, prefixes tt: and v: = urn:vendor:enc); missing tokens get ENC1/ENC2.
@@ -223,6 +228,7 @@ REQUESTS = {
     (TEV, "PullMessages"): ["Timeout", "MessageLimit"],
     (WSNT, "Unsubscribe"): [],
     (TEV, "GetServiceCapabilities"): [],
+    (TDS, "GetServiceCapabilities"): [],
     (WSNT, "Subscribe"): ["ConsumerReference", "Filter?", "InitialTerminationTime?", "SubscriptionPolicy?"],
     (TEV, "SetSynchronizationPoint"): [],
     (WSNT, "Renew"): ["TerminationTime"],
@@ -789,6 +795,11 @@ class Camera:
             return EXTRA_REPLIES[(service, op)](self, op, body)
         if service in ("tev", "wsnt"):
             return self.event_reply(op, body)
+        if service == "tds" and op == "GetServiceCapabilities":
+            p = self.p("tds")
+            return self.el("tds", "GetServiceCapabilitiesResponse", self.el("tds", "Capabilities", (
+                '<{0}:Network ZeroConfiguration="true"/><{0}:Security TLS1.2="true"/>'
+                '<{0}:System DiscoveryBye="true"/>').format(p)))
         tt = lambda n, v: self.el("tt", n, v)
         tds = lambda n, v: self.el("tds", n, v)
         if op == "GetCapabilities":
@@ -809,7 +820,7 @@ class Camera:
                       + tt("KerberosToken", "false") + tt("RELToken", "false")
                       + tt("Extension", tt("TLS1.0", "true")))
             caps += tt("Device", dev)
-            caps += tt("Events", tt("XAddr", self.x("onvif/events")) + tt("WSSubscriptionPolicySupport", "true")
+            caps += tt("Events", tt("XAddr", self.x(cfg["events_path"])) + tt("WSSubscriptionPolicySupport", "true")
                        + tt("WSPullPointSupport", "true")
                        + tt("WSPausableSubscriptionManagerInterfaceSupport", "false"))
             caps += tt("Imaging", tt("XAddr", self.x("onvif/imaging")))
@@ -1203,12 +1214,15 @@ class Handler(BaseHTTPRequestHandler):
                 self.answer(401, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"),
                             {"WWW-Authenticate": challenge})
                 return
-            fault = cfg["faults"].get(key[1])
+            fault_key = "%s:%s" % (service, key[1])
+            if fault_key not in cfg["faults"]:
+                fault_key = key[1]
+            fault = cfg["faults"].get(fault_key)
             if fault and "*" in fault:  # "kind*N": the first N answers of the operation only
                 kind, _, times = fault.partition("*")
                 with cam.lock:
-                    done = cam.faulted.get(key[1], 0)
-                    cam.faulted[key[1]] = done + 1
+                    done = cam.faulted.get(fault_key, 0)
+                    cam.faulted[fault_key] = done + 1
                 fault = kind if done < int(times) else None
             if fault == "500":
                 self.answer(500, cam.fault("Receiver", "Action", "internal error"))

@@ -359,7 +359,11 @@ void device::run_conn()
             bool ok;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                const int capResult = NVC_Event_GetCap(dev_, &policy, &pull);
+                int capResult = NVC_Event_GetCap(dev_, &policy, &pull);
+                // A camera that refuses the event service's own form of the
+                // question may still answer the device service's form there.
+                if (capResult != 0)
+                    capResult = NVC_Event_GetCap_tds(dev_, &policy, &pull);
                 KvNet_SysTemDateAndTime_s clock{};
                 ok = capResult == 0 && NVC_Get_Service(dev_) == 0 && NVC_Get_SystemDateAndTime(dev_, &clock) == 0;
                 if (ok)
