@@ -33,6 +33,14 @@
 
 namespace {
 
+// Runs one statement on Local.db as an earlier run would have left it.
+bool plantLocal(const QString &sql)
+{
+    bool planted = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) { planted = db->execSql(sql); });
+    return planted;
+}
+
 TEST(LocalRecordingShell, the_tree_reaches_the_engine_until_the_close)
 {
     dbtest::Databases dbs;
@@ -123,12 +131,7 @@ TEST(LocalRecordingShell, page_ten_shows_the_listed_channels_and_the_close_keeps
         s->setValue(QStringLiteral("status"), 2);
         s->endArray();
     }
-    bool planted = false;
-    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
-        planted = db->execSql(
-            QStringLiteral("INSERT INTO TLocalRecordSchedule (ChannelID, StrategyID, IsChecked, IsStart) VALUES (101, 7, 0, 0)"));
-    });
-    ASSERT_TRUE(planted);
+    ASSERT_TRUE(plantLocal(QStringLiteral("INSERT INTO TLocalRecordSchedule (ChannelID, StrategyID, IsChecked, IsStart) VALUES (101, 7, 0, 0)")));
 
     kvapplocalrec::installServices();
     kvapplocalrec::start();
@@ -169,12 +172,7 @@ TEST(LocalRecordingShell, a_stored_manual_recording_lists_its_channel_once_with_
 {
     dbtest::Databases dbs;
     ASSERT_TRUE(dbs.ok());
-    bool planted = false;
-    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
-        planted = db->execSql(
-            QStringLiteral("INSERT INTO TAlarmAndManualSchedule (ChannelID, IsChecked, IsStart) VALUES (202, 1, 0)"));
-    });
-    ASSERT_TRUE(planted);
+    ASSERT_TRUE(plantLocal(QStringLiteral("INSERT INTO TAlarmAndManualSchedule (ChannelID, IsChecked, IsStart) VALUES (202, 1, 0)")));
     kvapplocalrec::installServices();
     kvappalarm::installRecordSpanReader();
     localrecordscheduleModelMng *schedules = kvapplocalrec::strategies();
