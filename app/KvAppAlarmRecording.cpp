@@ -1,14 +1,14 @@
 #include "KvAppAlarmRecording.h"
 
 #include "KvAlarmRecorder.h"
+#include "KvAppLocalRecording.h"
 #include "alarmDownloadRec.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalManualRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfoTable.h"
 #include "Model_ServiceLocator.h"
+#include "localrecordscheduleModelMng.h"
 #include "repairRecFile.h"
-
-#include <QSet>
 
 #include <memory>
 
@@ -41,23 +41,12 @@ void installRecordSpanReader()
     };
     KvLocalAlarmRecordFileInfoTable::setSpanReader(ownSpan);
     KvLocalManualRecordFileInfoTable::setSpanReader(ownSpan);
-    // A channel with an alarm or manual recording enters the alarm-and-manual
-    // schedule list once (the list is read from Local.db at the first one).
+    // A channel with an alarm or manual recording enters the schedule
+    // service's alarm-and-manual list once; the service stores it. A direct
+    // device login has no such service and lists nothing.
     const auto registrar = [](quint64 channelId) {
-        static std::unique_ptr<QSet<quint64>> listed;
-        static kvAlarmAndManualSchedule schedule;
-        if (!listed) {
-            listed = std::make_unique<QSet<quint64>>();
-            for (const KvLocalRecordPlan &plan : schedule.GetAlarmAndManualSchedule())
-                listed->insert(plan.ChannelID);
-        }
-        if (listed->contains(channelId))
-            return;
-        listed->insert(channelId);
-        KvLocalRecordPlan plan;
-        plan.ChannelID = channelId;
-        plan.IsChecked = true;
-        schedule.AddAlarmAndManualSchedule(plan);
+        if (localrecordscheduleModelMng *schedules = kvapplocalrec::strategies())
+            schedules->addAlarmManualStrategy(channelId, true);
     };
     KvLocalAlarmRecordFileInfoTable::setChannelRegistrar(registrar);
     KvLocalManualRecordFileInfoTable::setChannelRegistrar(registrar);

@@ -5,7 +5,9 @@
 #include "../database/DbTestSupport.h"
 #include "DataBaseWrap.h"
 #include "GlobalArg.h"
+#include "KvAppAlarmRecording.h"
 #include "KvAppLocalRecording.h"
+#include "KvLocalManualRecordFileInfoTable.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
 #include "KvTestSupport.h"
@@ -17,6 +19,7 @@
 #include "kvChannelData.h"
 #include "kvLocalDiskMng.h"
 #include "kvTreeEnv.h"
+#include "localrecordscheduleModelMng.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -29,6 +32,14 @@
 #include <memory>
 
 namespace {
+
+// Runs one statement on Local.db as an earlier run would have left it.
+bool plantLocal(const QString &sql)
+{
+    bool planted = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) { planted = db->execSql(sql); });
+    return planted;
+}
 
 TEST(LocalRecordingShell, the_tree_reaches_the_engine_until_the_close)
 {
@@ -120,12 +131,7 @@ TEST(LocalRecordingShell, page_ten_shows_the_listed_channels_and_the_close_keeps
         s->setValue(QStringLiteral("status"), 2);
         s->endArray();
     }
-    bool planted = false;
-    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
-        planted = db->execSql(
-            QStringLiteral("INSERT INTO TLocalRecordSchedule (ChannelID, StrategyID, IsChecked, IsStart) VALUES (101, 7, 0, 0)"));
-    });
-    ASSERT_TRUE(planted);
+    ASSERT_TRUE(plantLocal(QStringLiteral("INSERT INTO TLocalRecordSchedule (ChannelID, StrategyID, IsChecked, IsStart) VALUES (101, 7, 0, 0)")));
 
     kvapplocalrec::installServices();
     kvapplocalrec::start();
@@ -157,6 +163,47 @@ TEST(LocalRecordingShell, page_ten_shows_the_listed_channels_and_the_close_keeps
     KvRecordFolders::instance()->setFolders({});
     KvAppSettingItemBase::closeSettings();
     *GlobalArg::settingConfigPath() = savedSettings;
+}
+
+// A stored manual recording puts its channel into the schedule service's
+// alarm-and-manual list, the one the device tree shows at the next start:
+// once per channel, also for a channel listed by an earlier run.
+TEST(LocalRecordingShell, a_stored_manual_recording_lists_its_channel_once_with_the_schedule_service)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    ASSERT_TRUE(plantLocal(QStringLiteral("INSERT INTO TAlarmAndManualSchedule (ChannelID, IsChecked, IsStart) VALUES (202, 1, 0)")));
+    kvapplocalrec::installServices();
+    kvappalarm::installRecordSpanReader();
+    localrecordscheduleModelMng *schedules = kvapplocalrec::strategies();
+    ASSERT_NE(schedules, nullptr);
+    schedules->init(nullptr);
+
+    KvLocalManualRecordFileInfoTable manual;
+    const QDateTime start(QDate(2024, 3, 15), QTime(10, 0, 0));
+    const auto record = [&](quint64 channel) {
+        auto *entry = new KvLocalRecordFileInfo;
+        entry->channelId = channel;
+        entry->path = QStringLiteral("/nowhere/20240315/manual-%1.kv").arg(channel);
+        entry->start = start;
+        entry->saveStartTime = start;
+        manual.AddLocalManualRecordToList(entry);
+        manual.getChannelToDb(channel, start.addSecs(60));
+    };
+    record(101);
+    record(101); // the second store finds the channel listed
+    record(202); // listed by an earlier run
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT ChannelID || ':' || IsChecked || ':' || IsStart FROM "
+                                                 "TAlarmAndManualSchedule ORDER BY ChannelID")),
+              (QStringList{QStringLiteral("101:1:0"), QStringLiteral("202:1:0")}));
+    QStringList listed;
+    for (const KvLocalRecordPlan *plan : schedules->alarmManualPlans())
+        listed << QString::number(plan->ChannelID);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("101"), QStringLiteral("202")}));
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TLocalManualRecordFileInfo")),
+              QStringList{QStringLiteral("3")});
+    kvapplocalrec::stop();
 }
 
 } // namespace
