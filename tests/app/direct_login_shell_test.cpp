@@ -187,7 +187,10 @@ TEST_F(DirectLoginShell, closing_the_client_logs_the_login_device_out)
     device->m_conn = devBase::createDev(0);
     device->m_logined = true;
     int loggedOut = 0;
-    QObject::connect(device, &DeviceIteminfo::DevLogout, device, [&loggedOut] { ++loggedOut; });
+    // The count lives with this case; the fixture's device logs out again
+    // when it goes, after the case.
+    QObject counting;
+    QObject::connect(device, &DeviceIteminfo::DevLogout, &counting, [&loggedOut] { ++loggedOut; });
     {
         MainWindow window;
         window.closeWindowRespone(false);
