@@ -6,7 +6,9 @@
 #include "RecognitionTestAids.h"
 #include "kvLineEdit.h"
 #include "kvRecognition.h"
+#include "kvTreeModel.h"
 #include "kvVerifyPassWord.h"
+#include "Model_ServiceLocator.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -155,4 +157,36 @@ TEST_F(DataBasePageTest, checked_devices_export_and_import_through_the_page)
     extraDevices.clear();
     page.ReFreshDevList();
     EXPECT_EQ(model->rowCount(), 2);
+}
+
+TEST_F(DataBasePageTest, a_change_of_the_device_tree_rebuilds_the_rows)
+{
+    Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
+        auto *m = new kvTreeModel(parent);
+        return Model_ServiceLocator::TreeModelParts{m, m, m};
+    });
+    auto services = std::make_unique<Model_ServiceLocator>();
+    services->createServices();
+    kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+    ASSERT_NE(tree, nullptr);
+
+    const QString dbFile = dir.filePath(QStringLiteral("t.db"));
+    ASSERT_TRUE(facestest::writeFile(dbFile, patternBytes(1000, 2)));
+    DeviceIteminfo *first = recorder(2, dbFile);
+    ASSERT_NE(first, nullptr);
+    first->m_supportPlate = true;
+    for (int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        KvFaceLpdDataBaseWidget page(kind);
+        const int before = page.model()->rowCount();
+        ASSERT_GE(before, 1);
+        DeviceIteminfo *added = recorder(quint64(10 + kind), dbFile);
+        ASSERT_NE(added, nullptr);
+        added->m_supportPlate = true;
+        EXPECT_EQ(page.model()->rowCount(), before) << "rows follow the devices only on a change";
+        emit tree->UpdataConfig();
+        EXPECT_EQ(page.model()->rowCount(), before + 1);
+    }
+    services.reset();
+    Model_ServiceLocator::setTreeModelMaker(nullptr);
 }
