@@ -6,9 +6,7 @@
 #include "RecognitionTestAids.h"
 #include "kvLineEdit.h"
 #include "kvRecognition.h"
-#include "kvTreeModel.h"
 #include "kvVerifyPassWord.h"
-#include "Model_ServiceLocator.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -161,13 +159,8 @@ TEST_F(DataBasePageTest, checked_devices_export_and_import_through_the_page)
 
 TEST_F(DataBasePageTest, a_change_of_the_device_tree_rebuilds_the_rows)
 {
-    Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
-        auto *m = new kvTreeModel(parent);
-        return Model_ServiceLocator::TreeModelParts{m, m, m};
-    });
-    auto services = std::make_unique<Model_ServiceLocator>();
-    services->createServices();
-    kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+    TreeServices services;
+    kvTreeModel *tree = services.tree();
     ASSERT_NE(tree, nullptr);
 
     const QString dbFile = dir.filePath(QStringLiteral("t.db"));
@@ -187,6 +180,4 @@ TEST_F(DataBasePageTest, a_change_of_the_device_tree_rebuilds_the_rows)
         emit tree->UpdataConfig();
         EXPECT_EQ(page.model()->rowCount(), before + 1);
     }
-    services.reset();
-    Model_ServiceLocator::setTreeModelMaker(nullptr);
 }

@@ -10,11 +10,9 @@
 #include <QSignalSpy>
 #include "KvFaceModelConfiguration.h"
 #include "KvThemeResources.h"
-#include "Model_ServiceLocator.h"
 #include "RecognitionTestAids.h"
 #include "kvLPwidget.h"
 #include "kvRecognition.h"
-#include "kvTreeModel.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -565,13 +563,8 @@ TEST_F(RecognitionPageTest, closing_the_page_stops_the_snapped_face_search_of_th
 
 TEST_F(RecognitionPageTest, a_change_of_the_device_tree_lists_a_new_device)
 {
-    Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
-        auto *m = new kvTreeModel(parent);
-        return Model_ServiceLocator::TreeModelParts{m, m, m};
-    });
-    auto services = std::make_unique<Model_ServiceLocator>();
-    services->createServices();
-    kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+    TreeServices services;
+    kvTreeModel *tree = services.tree();
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(groupRecorder(5, "Hall", QJsonArray{fgroup(1, "five")}), nullptr);
     {
@@ -583,6 +576,4 @@ TEST_F(RecognitionPageTest, a_change_of_the_device_tree_lists_a_new_device)
         EXPECT_EQ(page.deviceList()->count(), 2);
         EXPECT_NE(itemOf(page, 7), nullptr);
     }
-    services.reset();
-    Model_ServiceLocator::setTreeModelMaker(nullptr);
 }
