@@ -1,6 +1,7 @@
 #include "kvIntelligentWidget.h"
 
 #include "CXmlLanguage.h"
+#include "KvEditionLook.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -23,8 +24,8 @@ kvIntelligentWidget::kvIntelligentWidget(QWidget *parent) : QWidget(parent, Qt::
     grid->addWidget(m_list, 0, 0);
     m_numbers.clear();
     addRow(LoadStringFromID(kTextAll), kAllNumber);
-    // No client setting names colour edition 6 yet: the SVG form is used.
-    m_list->setStyleSheet(indicatorStyle(false));
+    // The mint edition's theme carries the check box pictures as PNG only.
+    m_list->setStyleSheet(indicatorStyle(kvEditionFlags().quarn));
     connect(m_list, &QListWidget::itemClicked, this, &kvIntelligentWidget::OnListItemClicked);
 }
 

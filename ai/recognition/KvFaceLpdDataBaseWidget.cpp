@@ -8,6 +8,7 @@
 #include "KvFaceConfigDateBaseModel.h"
 #include "Model_ServiceLocator.h"
 #include "kvFacesEnv.h"
+#include "kvTreeModel.h"
 #include "kvVerifyPassWord.h"
 
 #include <QComboBox>
@@ -84,6 +85,9 @@ KvFaceLpdDataBaseWidget::KvFaceLpdDataBaseWidget(int kind, QWidget *parent) : QW
             &KvEquipmentHeadView::onCheckStateChangeToTable);
     if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())
         connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this](qulonglong) { ReFreshDevList(); });
+    // A device added, removed or renamed in the tree changes who is listed.
+    if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
+        connect(tree, &kvTreeModel::UpdataConfig, this, [this] { ReFreshDevList(); });
 
     m_pModel->initData();
     comboBox->setCurrentIndex(0);

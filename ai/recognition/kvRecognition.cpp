@@ -21,6 +21,9 @@
 #include "kvFacesEnv.h"
 #include "kvLPwidget.h"
 #include "kvRecognitionRules.h"
+#include "FaceOperateObj.h"
+#include "kvGroupData.h"
+#include "kvTreeModel.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -43,6 +46,10 @@ namespace {
 constexpr int kRecogTimeoutSec = 20;
 constexpr int kRecogWaitSec = 35;
 constexpr int kDeviceIdRole = Qt::UserRole + 1;
+constexpr int kMediaProtocol = 2;
+constexpr int kStopSearchType = 105;
+// The group node's icon of a device in status 0.
+constexpr int kGroupIconCode = 364;
 
 struct PageButton {
     int tip;
@@ -86,8 +93,21 @@ kvRecognition::kvRecognition(QWidget *parent) : QWidget(parent)
 
 kvRecognition::~kvRecognition()
 {
-    if (m_pSelDev)
-        disconnect(m_pSelDev, &DeviceIteminfo::sendHttpObjSigCognition, this, &kvRecognition::recHttpResp);
+    if (!m_pSelDev)
+        return;
+    disconnect(m_pSelDev, &DeviceIteminfo::sendHttpObjSigCognition, this, &kvRecognition::recHttpResp);
+    // A snapped-face search the face pages started on this device would go
+    // on filling the device's result buffer after the window is gone.
+    const QJsonObject stop{{QStringLiteral("msgType"), QStringLiteral("AI_stopSearchSnapedFaces")},
+                           {QStringLiteral("data"), QJsonObject{{QStringLiteral("MsgId"), QStringLiteral("VMS")},
+                                                                {QStringLiteral("Engine"), QJsonArray{0, 1}}}}};
+    if (m_pSelDev->m_realProtocol == kMediaProtocol) {
+        if (auto *ops = qobject_cast<FaceOperateObj *>(m_pSelDev->m_faceOperate))
+            ops->OnOperateRsp(stop, m_pSelDev);
+    } else if (m_pSelDev->m_httpObj) {
+        m_pSelDev->m_httpObj->postAPI(QStringLiteral("/API/AI/SnapedFaces/StopSearch"), stop, kStopSearchType,
+                                      kRecogTimeoutSec, -1);
+    }
 }
 
 int kvRecognition::currentPage() const { return m_stackedWidget->currentIndex(); }
@@ -251,6 +271,9 @@ void kvRecognition::CreateConnect()
     connect(m_pListGroup, &QListWidget::itemClicked, this, &kvRecognition::OnSingleClicked);
     if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())
         connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this](qulonglong id) { updataDevLogin(id); });
+    // A device added, removed or renamed in the tree changes who is listed.
+    if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
+        connect(tree, &kvTreeModel::UpdataConfig, this, [this] { updataDevLogin(); });
     for (int k = 0; k < 4; ++k)
         connect(m_pageButtons[k], &QPushButton::clicked, this, [this, k] { showPage(k); });
     connect(m_pFaceGroupsDelegate, &KvFaceGroupsDelegate::DeleteGroupFace, this, &kvRecognition::DeleteFaceGroupInfo);
@@ -294,12 +317,13 @@ bool kvRecognition::qualifies(DeviceIteminfo *device, int page) const
     const bool pageFits = page == ModelPage ? face && !device->isIPCDevice()
                           : page == PlatePage ? device->m_supportPlate
                                               : face;
-    return pageFits && device->isOnlineDev() && device->m_realProtocol != 2;
+    return pageFits && device->isOnlineDev() && device->m_realProtocol != kMediaProtocol;
 }
 
 void kvRecognition::updataDevLogin(quint64)
 {
     const int page = currentPage();
+    kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
     m_pListGroup->clear();
     bool chosenListed = false;
     for (DeviceIteminfo *device : kvfaces::env().devices()) {
@@ -309,6 +333,9 @@ void kvRecognition::updataDevLogin(quint64)
         item->setData(kDeviceIdRole, device->deviceId());
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         item->setSizeHint(QSize(0, 30));
+        if (tree)
+            if (kvGroupData *node = tree->getGroupByGrpID(device->m_groupId))
+                item->setIcon(node->icon(kGroupIconCode));
         m_pListGroup->addItem(item);
         if (m_pSelDev && m_pSelDev->deviceId() == device->deviceId()) {
             item->setSelected(true);

@@ -126,7 +126,7 @@ void KvFacePlaybackPopWidget::Init()
     m_playbtn->setFixedSize(25, 25);
     m_playbtn->setIconSize(QSize(20, 20));
     // The theme draws this button as a four-state picture strip.
-    m_playbtn->LoadImagePath(ResFun::GetPngResUrlByName(QStringLiteral("playback/TagPlay")), QString(), 4, 2);
+    m_playbtn->LoadImagePath(ResFun::GetSvgResUrlByName(QStringLiteral("playback/TagPlay")), QString(), 4, 2);
 
     m_table->setColumnCount(4);
     m_table->setHorizontalHeaderLabels({LoadStringFromID(106), LoadStringFromID(751), LoadStringFromID(264),

@@ -2,6 +2,7 @@
 // kept consistent, the reported choice with its numbers, clicks beside the
 // box, equal names and a close that only hides.
 #include "AiTestAids.h"
+#include "KvAppSettings.h"
 #include "kvIntelligentWidget.h"
 
 #include <QCloseEvent>
@@ -90,6 +91,28 @@ TEST_F(TypeList, equal_names_give_one_entry_with_the_later_number_and_a_close_on
     list->show();
     EXPECT_EQ(row(3)->checkState(), Qt::Unchecked);
     EXPECT_EQ(list->list()->count(), 6);
+}
+
+TEST(TypeListEdition, only_the_mint_edition_draws_the_boxes_from_png_pictures)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        bool quarn;
+        bool ruskel;
+        const char *kind;
+    } cases[] = {{false, false, ".svg"}, {true, false, ".png"}, {false, true, ".svg"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        settings->isQuarn = c.quarn;
+        settings->isRuskel = c.ruskel;
+        kvIntelligentWidget list;
+        const QString style = list.list()->styleSheet();
+        EXPECT_EQ(style.count(QLatin1String(c.kind)), 3) << style.toStdString();
+        EXPECT_TRUE(style.contains(QLatin1String("playback/Checkbox_partialselected") + QLatin1String(c.kind)));
+    }
+    settings->isQuarn = false;
+    settings->isRuskel = false;
 }
 
 } // namespace

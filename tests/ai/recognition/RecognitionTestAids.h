@@ -5,6 +5,8 @@
 // system's Python (hashlib for digests, sqlite3 for database files).
 #include "DataBase.h"
 #include "FacesTestAids.h"
+#include "Model_ServiceLocator.h"
+#include "kvTreeModel.h"
 
 #include <QCryptographicHash>
 
@@ -97,6 +99,30 @@ protected:
             ADD_FAILURE() << "the transfer did not end: " << messages.join(',').toStdString();
         return ended;
     }
+};
+
+// The service registry with an empty device tree, for pages that follow the
+// tree's changes; undone when it goes.
+class TreeServices {
+public:
+    TreeServices()
+    {
+        Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
+            auto *m = new kvTreeModel(parent);
+            return Model_ServiceLocator::TreeModelParts{m, m, m};
+        });
+        m_services = std::make_unique<Model_ServiceLocator>();
+        m_services->createServices();
+    }
+    ~TreeServices()
+    {
+        m_services.reset();
+        Model_ServiceLocator::setTreeModelMaker(nullptr);
+    }
+    kvTreeModel *tree() const { return Model_ServiceLocator::getGroupModel(); }
+
+private:
+    std::unique_ptr<Model_ServiceLocator> m_services;
 };
 
 } // namespace recogtest

@@ -156,3 +156,28 @@ TEST_F(DataBasePageTest, checked_devices_export_and_import_through_the_page)
     page.ReFreshDevList();
     EXPECT_EQ(model->rowCount(), 2);
 }
+
+TEST_F(DataBasePageTest, a_change_of_the_device_tree_rebuilds_the_rows)
+{
+    TreeServices services;
+    kvTreeModel *tree = services.tree();
+    ASSERT_NE(tree, nullptr);
+
+    const QString dbFile = dir.filePath(QStringLiteral("t.db"));
+    ASSERT_TRUE(facestest::writeFile(dbFile, patternBytes(1000, 2)));
+    DeviceIteminfo *first = recorder(2, dbFile);
+    ASSERT_NE(first, nullptr);
+    first->m_supportPlate = true;
+    for (int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        KvFaceLpdDataBaseWidget page(kind);
+        const int before = page.model()->rowCount();
+        ASSERT_GE(before, 1);
+        DeviceIteminfo *added = recorder(quint64(10 + kind), dbFile);
+        ASSERT_NE(added, nullptr);
+        added->m_supportPlate = true;
+        EXPECT_EQ(page.model()->rowCount(), before) << "rows follow the devices only on a change";
+        emit tree->UpdataConfig();
+        EXPECT_EQ(page.model()->rowCount(), before + 1);
+    }
+}

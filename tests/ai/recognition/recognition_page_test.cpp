@@ -536,3 +536,44 @@ TEST_F(RecognitionPageTest, the_tolva_edition_has_no_attendance_tab_and_no_plate
     EXPECT_EQ(page->plateDataBasePage(), nullptr);
     settings->isTolva = false;
 }
+
+TEST_F(RecognitionPageTest, closing_the_page_stops_the_snapped_face_search_of_the_chosen_device_only)
+{
+    ASSERT_NE(groupRecorder(5, "Hall", QJsonArray{fgroup(1, "five")}), nullptr);
+    ASSERT_NE(groupRecorder(6, "Gate", QJsonArray{fgroup(1, "six")}), nullptr);
+    const QString stop = QStringLiteral("/API/AI/SnapedFaces/StopSearch");
+    {
+        kvRecognition page;
+        page.showPage(kvRecognition::GroupPage);
+    }
+    {
+        auto page = std::make_unique<kvRecognition>();
+        ASSERT_TRUE(choose(*page, kvRecognition::GroupPage, 5));
+        page.reset();
+    }
+    ASSERT_TRUE(waitFor([&] { return count(0, stop) >= 1; }));
+    QTest::qWait(200);
+    EXPECT_EQ(count(0, stop), 1);
+    EXPECT_EQ(count(1, stop), 0) << "a device never chosen is left alone";
+    for (const auto &r : requests(0)) {
+        if (r.first == stop)
+            EXPECT_EQ(r.second, (QJsonObject{{"MsgId", "VMS"}, {"Engine", QJsonArray{0, 1}}}));
+    }
+}
+
+TEST_F(RecognitionPageTest, a_change_of_the_device_tree_lists_a_new_device)
+{
+    TreeServices services;
+    kvTreeModel *tree = services.tree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(groupRecorder(5, "Hall", QJsonArray{fgroup(1, "five")}), nullptr);
+    {
+        kvRecognition page;
+        ASSERT_EQ(page.deviceList()->count(), 1);
+        ASSERT_NE(groupRecorder(7, "Yard", QJsonArray{fgroup(1, "seven")}), nullptr);
+        EXPECT_EQ(page.deviceList()->count(), 1);
+        emit tree->UpdataConfig();
+        EXPECT_EQ(page.deviceList()->count(), 2);
+        EXPECT_NE(itemOf(page, 7), nullptr);
+    }
+}
