@@ -241,7 +241,7 @@ bool Widget_Playback_Video::startedPlaying()
     m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
     kvchlog::write(m_bRemote ? kvchlog::Operation::StartRemotePlayback : kvchlog::Operation::StartLocalPlayback,
                    m_channel);
-    if (isSelected())
+    if (!m_bInPopup && (isSelected() || (m_bRemote && m_bSmart)))
         emit updateVideoSpeed(m_speed);
     if (needsP2pLimit())
         m_limitTimer->start(kP2pLimitMs);
@@ -255,6 +255,7 @@ void Widget_Playback_Video::stop()
         m_bStopped = false;
         return;
     }
+    emit stopRepeatVistorPlaybackSig();
     m_bStopped = true;
     // Clip, zoom and cut-out end before the session does.
     if (m_bRecording)
@@ -307,6 +308,17 @@ void Widget_Playback_Video::clearData()
     }
     m_title->setText(m_channel ? m_channel->itemName() : QString());
     update();
+    reportSpeed(m_speed);
+}
+
+// The page follows the selected window's speed (and a smart search's
+// window's); the pop-up window follows its own.
+void Widget_Playback_Video::reportSpeed(unsigned char code)
+{
+    if (m_bInPopup && !m_bSmart)
+        emit updateFisheyeWidgetSpeed(code);
+    else if (m_bSmart || isSelected())
+        emit updateVideoSpeed(code);
 }
 
 int Widget_Playback_Video::SetVideoPlayMode(const QString &operation)
@@ -419,8 +431,7 @@ void Widget_Playback_Video::setVideoSpeed(unsigned char code)
     m_speedLabel->setText(QLatin1String(kSpeeds[operation].label));
     if (code != kNormalSpeed)
         m_playState = kvpb::kPlayStatePaused;
-    if (isSelected())
-        emit updateVideoSpeed(m_speed);
+    reportSpeed(m_speed);
 }
 
 void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
