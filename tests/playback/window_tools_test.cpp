@@ -803,7 +803,8 @@ TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_g
 
 // Play refuses a channel the account may not play back (workstation
 // recordings ask their own right), logs start and stop by source, and
-// sends the edition's key-frame strategy.
+// sends the edition's key-frame strategy; de-warping and its mouse go to
+// the workstation player for workstation recordings.
 TEST_F(WindowTools, play_asks_the_right_of_its_source_logs_by_source_and_sends_the_edition_strategy)
 {
     using Op = kvchlog::Operation;
@@ -861,6 +862,21 @@ TEST_F(WindowTools, play_asks_the_right_of_its_source_logs_by_source_and_sends_t
     ASSERT_EQ(logged.size(), 10u);
     EXPECT_EQ(logged.front(), Op::StartLocalPlayback);
     EXPECT_EQ(logged.back(), Op::StopLocalPlayback);
+
+    // De-warping of workstation recordings is the channel's local playback
+    // mode; the device recordings' mode stays.
+    const int remoteMode = channel->getPlayBackFishMode();
+    ASSERT_TRUE(window->play());
+    window->setFisheyeModeRsp(3);
+    EXPECT_EQ(channel->getLocalPlayBackFishMode(), 3);
+    EXPECT_EQ(channel->getPlayBackFishMode(), remoteMode);
+    ASSERT_FALSE(FakeSdk::instance().callsOf("kv_set_fishsye_mode").empty());
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_set_fishsye_mode").back().pointers.at(0),
+              reinterpret_cast<const void *>(0x7000));
+    const int mouse = FakeSdk::instance().count("kv_fisheye_mouse_control");
+    press(QPoint(10, 10));
+    EXPECT_EQ(FakeSdk::instance().count("kv_fisheye_mouse_control"), mouse + 1);
+    window->stop();
 }
 
 // ---- session statuses ----
