@@ -508,6 +508,7 @@ TEST_F(WindowTools, repaired_workstation_files_become_bars_and_a_dropped_list_is
     QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
     window->resetTimeCtrlBarRespone(); // nothing to repair
     EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(window->keepsChannel());
 
     const QList<KvLocalRecordFileInfo> files{
         localFile(QStringLiteral("/nonexistent/b.rf"), "2024-03-05 10:00:00", "2024-03-05 10:30:00", 46),
@@ -517,6 +518,7 @@ TEST_F(WindowTools, repaired_workstation_files_become_bars_and_a_dropped_list_is
     window->resetTimeCtrlBarRespone();
     ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 2; }, 10000));
     EXPECT_EQ(window->repairedCount(), 3);
+    EXPECT_TRUE(window->keepsChannel()) << "shown recordings open the control bar and the menu";
     const QList<_recfile_info_t> *bars = timeCtrl->getAllRecFiles(0);
     ASSERT_NE(bars, nullptr);
     ASSERT_EQ(bars->size(), 3);
