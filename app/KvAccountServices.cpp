@@ -56,6 +56,7 @@ bool kvPreviewRightAllowed(KvPreviewEnv::Right right, kvChannelData *channel)
     case KvPreviewEnv::Record: return kvChannelAllowed(R::Record, channel);
     case KvPreviewEnv::Playback: return kvChannelAllowed(R::Playback, channel);
     case KvPreviewEnv::PtzControl: return kvChannelAllowed(R::PTZ, channel);
+    case KvPreviewEnv::LocalPlayback: return kvChannelAllowed(R::LocalPlayback, channel);
     }
     return false;
 }

@@ -460,6 +460,7 @@ public:
     bool threeStrategyEdition = false;    // the stream button cycles main, sub, mobile
     bool siteInfoEdition = false;         // device information shows site number and service address
     bool longLayoutNameEdition = false;   // custom layout names of any length
+    bool hidePrivateFormatEdition = false; // the download dialogs offer no private record format
     // Editions with looks of their own in the common controls (dates, pop-ups,
     // status bar) and the AI scene window.
     bool isTrevik = false;

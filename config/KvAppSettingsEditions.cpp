@@ -258,6 +258,7 @@ QVector<Edition> buildEditions()
         own("THREESTRATEGY", &KvAppSettings::threeStrategyEdition),
         own("SITEINFO", &KvAppSettings::siteInfoEdition),
         own("LONGLAYOUTNAME", &KvAppSettings::longLayoutNameEdition),
+        own("HIDEPRIVATEFORMAT", &KvAppSettings::hidePrivateFormatEdition),
         own("TREVIK", &KvAppSettings::isTrevik),
         own("JORVANE", &KvAppSettings::isJorvane),
         own("BRETTA", &KvAppSettings::isBretta),

@@ -18,6 +18,7 @@
 #include "kvBaseLineEdit.h"
 #include "kvPlayerListItem.h"
 #include "kvinputpsdwidget.h"
+#include "kvPlaybackCommon.h"
 
 #include <QDebug>
 #include <QDir>
@@ -80,17 +81,6 @@ void ovDrawCallback(void *info, void *user)
         if (info)
             emit window->sendplaymsg(*static_cast<unsigned char *>(info));
     });
-}
-
-// The player's decoding strategy the edition asks for.
-int playStrategy()
-{
-    const KvAppSettings *s = KvAppSettings::instance();
-    if (s && s->isDenvar)
-        return 1;
-    if (s && (s->isTaskelEdition || s->isPlessarEdition))
-        return 2;
-    return 0;
 }
 
 } // namespace
@@ -510,7 +500,7 @@ void Widget_Menu_OpenVideo::play(QListWidgetItem *listitem, QString password)
         decryptfile(item);
         return;
     }
-    QJsonObject request{{QStringLiteral("file name"), path}, {QStringLiteral("strategy"), playStrategy()}};
+    QJsonObject request{{QStringLiteral("file name"), path}, {QStringLiteral("strategy"), kvpb::playStrategy()}};
     QJsonObject logged = request;
     if (!password.isEmpty())
         request.insert(QStringLiteral("password"), password);

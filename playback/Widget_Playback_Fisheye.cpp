@@ -208,6 +208,7 @@ void Widget_Playback_Fisheye::buildForm()
     sideColumn->addWidget(m_formPicker);
     sideColumn->addWidget(m_ptz);
     m_video = new Widget_Playback_Video(this, nullptr);
+    m_video->setInPopup(true);
     m_video->setObjectName(QStringLiteral("videoWidget"));
     m_video->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_top->addWidget(m_side, 1);
@@ -394,6 +395,16 @@ void Widget_Playback_Fisheye::CreateConnection()
         emit restoreRequest();
     });
     connect(m_video, &Widget_Playback_Video::updateVideoSpeed, this, [this](quint32 code) { updateSpeed(code); });
+    connect(m_video, &Widget_Playback_Video::updateFisheyeWidgetSpeed, this,
+            [this](unsigned char code) { updateSpeed(code); });
+    // However the embedded window's playback ended (a stop here, the P2P
+    // time limit, the device logging out), the controls wait again.
+    connect(m_video, &Widget_Playback_Video::stopRepeatVistorPlaybackSig, this, [this] {
+        setPlayOrPauseState(0);
+        button(QStringLiteral("zoomBtn"))->setChecked(false);
+        setPicture(button(QStringLiteral("recordBtn")), QStringLiteral("playback/Record"));
+        m_ctrlBar->updateControlBar(m_video);
+    });
     connect(m_video, &Widget_Playback_Video::curWndPlayFileEnd, this, [this] {
         setPlayOrPauseState(0);
         button(QStringLiteral("zoomBtn"))->setChecked(false);
@@ -503,10 +514,11 @@ void Widget_Playback_Fisheye::setTagCurTime(const QDateTime &begin, const QDateT
 
 void Widget_Playback_Fisheye::SetPBChannel(kvChannelData *channel, int index, bool restoreSound)
 {
-    Q_UNUSED(restoreSound)
     m_video->setChannel(channel);
     m_video->openFisheyeMode(true, false);
     m_video->setWndIndex(index);
+    m_video->setInPopup(true);
+    m_video->setRestoreSound(restoreSound);
 }
 
 void Widget_Playback_Fisheye::setCurPlayTime(const QTime &time)

@@ -4,6 +4,7 @@
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
 #include "KvCustomEvent.h"
+#include "KvPreviewEnv.h"
 #include "Model_MsgHelper.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Video.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr int kTitleTimerMs = 1000;
 constexpr int kTitleHeight = 20;
+constexpr int kMsgNoPlaybackRight = 252;
+constexpr int kNoRightMs = 3000;
 
 using kvpb::kSpeeds;
 constexpr int kFirstFast = 6;
@@ -182,6 +185,13 @@ bool Widget_Playback_Video::play()
         return false;
     if (m_playHandle)
         return true;
+    // The account's playback right of the channel: workstation recordings
+    // have a right of their own.
+    if (!KvPreviewEnv::hasRight(m_bRemote ? KvPreviewEnv::Playback : KvPreviewEnv::LocalPlayback, m_channel)) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(kMsgNoPlaybackRight), false, 0, false, kNoRightMs, true);
+        return false;
+    }
     if (!m_timeCtrl || m_timeCtrl->getAllRecFilesCount(m_wndIndex) == 0)
         return false;
     m_dev = device();
@@ -193,14 +203,13 @@ bool Widget_Playback_Video::play()
     }
     if (!m_dev)
         return false;
-    const KvAppSettings *s = KvAppSettings::instance();
     QJsonObject request{{QStringLiteral("channel"), double(m_channel->getNO())},
                         {QStringLiteral("record type"), double(m_recordType)},
                         {QStringLiteral("stream type"), m_streamType},
                         {QStringLiteral("begin time"), m_beginTime},
                         {QStringLiteral("end time"), m_endTime},
                         {QStringLiteral("sync play"), m_bSyncPlay},
-                        {QStringLiteral("strategy"), s && s->isDenvar ? 1 : 0}};
+                        {QStringLiteral("strategy"), kvpb::playStrategy()}};
     if (!m_recordTypeEx.isEmpty())
         request.insert(QStringLiteral("record type ex"), m_recordTypeEx);
     const QByteArray text = kvpb::compact(request);
@@ -230,8 +239,9 @@ bool Widget_Playback_Video::startedPlaying()
         m_video->RenderImageBySdk(true);
     toolsSessionChanged(true);
     m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
-    kvchlog::write(kvchlog::Operation::StartRemotePlayback, m_channel);
-    if (isSelected())
+    kvchlog::write(m_bRemote ? kvchlog::Operation::StartRemotePlayback : kvchlog::Operation::StartLocalPlayback,
+                   m_channel);
+    if (!m_bInPopup && (isSelected() || (m_bRemote && m_bSmart)))
         emit updateVideoSpeed(m_speed);
     if (needsP2pLimit())
         m_limitTimer->start(kP2pLimitMs);
@@ -245,6 +255,7 @@ void Widget_Playback_Video::stop()
         m_bStopped = false;
         return;
     }
+    emit stopRepeatVistorPlaybackSig();
     m_bStopped = true;
     // Clip, zoom and cut-out end before the session does.
     if (m_bRecording)
@@ -260,6 +271,8 @@ void Widget_Playback_Video::stop()
         // A synchronous session is ended by the page that started it.
         if (!m_bSyncPlay)
             devBase::stopLocalPlay(localVendor(), m_playHandle);
+        if (m_channel)
+            kvchlog::write(kvchlog::Operation::StopLocalPlayback, m_channel);
     } else if (m_playHandle && m_dev) {
         if (m_channel)
             kvchlog::write(kvchlog::Operation::StopRemotePlayback, m_channel);
@@ -295,6 +308,17 @@ void Widget_Playback_Video::clearData()
     }
     m_title->setText(m_channel ? m_channel->itemName() : QString());
     update();
+    reportSpeed(m_speed);
+}
+
+// The page follows the selected window's speed (and a smart search's
+// window's); the pop-up window follows its own.
+void Widget_Playback_Video::reportSpeed(unsigned char code)
+{
+    if (m_bInPopup && !m_bSmart)
+        emit updateFisheyeWidgetSpeed(code);
+    else if (m_bSmart || isSelected())
+        emit updateVideoSpeed(code);
 }
 
 int Widget_Playback_Video::SetVideoPlayMode(const QString &operation)
@@ -407,8 +431,7 @@ void Widget_Playback_Video::setVideoSpeed(unsigned char code)
     m_speedLabel->setText(QLatin1String(kSpeeds[operation].label));
     if (code != kNormalSpeed)
         m_playState = kvpb::kPlayStatePaused;
-    if (isSelected())
-        emit updateVideoSpeed(m_speed);
+    reportSpeed(m_speed);
 }
 
 void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)

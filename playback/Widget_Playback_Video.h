@@ -50,6 +50,12 @@ public:
     ~Widget_Playback_Video() override;
 
     void setWndIndex(int index) { m_wndIndex = index; }
+    // The window embedded in the pop-up playback window is never selected
+    // and reports its speeds to that window.
+    void setInPopup(bool on) { m_bInPopup = on; }
+    bool isInPopup() const { return m_bInPopup; }
+    void setRestoreSound(bool on) { m_bRestoreSound = on; }
+    bool restoreSound() const { return m_bRestoreSound; }
     int getWndIndex() const { return m_wndIndex; }
     void setTimeControl(Widget_Playback_TimeCtrl *control) { m_timeCtrl = control; }
     void setChannel(kvChannelData *channel);
@@ -194,6 +200,10 @@ signals:
     void changeFramPosition(Widget_Playback_Video *source, Widget_Playback_Video *target);
     void curIndexChanged(int index);
     void updateVideoSpeed(quint32 code);
+    // The speed code of a window in the pop-up playback window.
+    void updateFisheyeWidgetSpeed(unsigned char code);
+    // stop() found a running session.
+    void stopRepeatVistorPlaybackSig();
     void curWndPlayFileEnd();
     // A status of the device ended the session (end of the files, the device
     // busy with playback, a failed decoder).
@@ -231,6 +241,7 @@ private:
     devBase *device() const;
     int SetVideoPlayMode(const QString &operation);
     int sendSpeed(int code);
+    void reportSpeed(unsigned char code);
     bool startedPlaying();
     void clearData();
     void updateFrame();
@@ -284,6 +295,7 @@ private:
     bool m_bSingleFrame = false;
     bool m_bStopped = false;
     bool m_bRestoreSound = false;
+    bool m_bInPopup = false;
     bool m_restorePending = false;
     int m_reverseStep = 0;
     bool m_bFisheyeMode = false;

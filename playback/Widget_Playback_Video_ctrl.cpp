@@ -85,7 +85,9 @@ int Widget_Playback_Video::single()
                                           : QLatin1String(kvpb::kSpeeds[kSingleFrameSpeed].label));
     m_bPause = false;
     m_playState = kvpb::kPlayStatePaused;
-    if (isSelected() && !m_bSingleFrame) {
+    if (m_bInPopup) {
+        emit updateFisheyeWidgetSpeed(kSingleFrameSpeed);
+    } else if ((isSelected() || m_bSmart) && !m_bSingleFrame) {
         m_bSingleFrame = true;
         emit updateVideoSpeed(kSingleFrameSpeed);
     }

@@ -43,6 +43,13 @@ void Widget_Playback_Video::setFisheyeModeRsp(int mode)
     if (!m_bPlaying || !m_playHandle)
         return;
     m_bFisheyeMode = mode != kNoDewarping;
+    // Device recordings and workstation recordings keep a mode each.
+    if (!m_bRemote) {
+        if (m_channel)
+            m_channel->setLocalPlayBackFishMode(mode);
+        devBase::setLocalFisheyeMode(localVendor(), m_playHandle, kvFISHEYE_COMB_TYPE_E(mode));
+        return;
+    }
     if (m_channel)
         m_channel->setPlayBackFishMode(mode);
     if (m_dev)
@@ -106,6 +113,9 @@ void Widget_Playback_Video::sendFisheyeMouse(QEvent *event)
     QJsonObject message = FisheyeWidget::mouseRequest(flag, at, m_video->size());
     if (event->type() == QEvent::Wheel)
         message.insert(QStringLiteral("mouse delta"), static_cast<QWheelEvent *>(event)->angleDelta().y());
-    if (m_playHandle && m_dev)
-        m_dev->mouseCtrFisheye(m_playHandle, QJsonDocument(message).toJson().constData());
+    const QByteArray text = QJsonDocument(message).toJson();
+    if (m_playHandle && !m_bRemote)
+        devBase::setLocalmouseCtrFisheye(localVendor(), m_playHandle, text.constData());
+    else if (m_playHandle && m_dev)
+        m_dev->mouseCtrFisheye(m_playHandle, text.constData());
 }

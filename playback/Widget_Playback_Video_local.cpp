@@ -57,10 +57,9 @@ QByteArray Widget_Playback_Video::localPlayRequest() const
     }
     if (list.isEmpty())
         return QByteArray();
-    const KvAppSettings *s = KvAppSettings::instance();
     return kvpb::compact(QJsonObject{{QStringLiteral("file list"), list},
                                      {QStringLiteral("sync play"), m_bSyncPlay},
-                                     {QStringLiteral("strategy"), s && s->isDenvar ? 1 : 0}});
+                                     {QStringLiteral("strategy"), kvpb::playStrategy()}});
 }
 
 void *Widget_Playback_Video::startLocalSession()

@@ -363,4 +363,7 @@ void Widget_Playback_Video::repairToUISlot()
         ++m_repairedCount;
     }
     emit repairFileFinish();
+    // Shown workstation recordings make the window's control bar and menu
+    // work on it, as a search that found recordings does.
+    m_ctrlBarAllowed = m_repairedCount > 0;
 }

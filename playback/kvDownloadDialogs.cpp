@@ -22,6 +22,10 @@ void checkFormatFromSetting(QRadioButton *privateFormat, QRadioButton *mp4)
         privateFormat->setChecked(true);
     else if (recordType == kvplaybackbackup::kMp4Format)
         mp4->setChecked(true);
+    // The edition without the private format hides its choice; a check the
+    // setting gave it stays.
+    if (KvAppSettings::instance()->hidePrivateFormatEdition)
+        privateFormat->hide();
 }
 
 int checkedFormat(QRadioButton *privateFormat, QRadioButton *avi, QRadioButton *mp4, QRadioButton *exe, int current)

@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_209_distinct_strings_208_with_a_flag)
+TEST_F(Editions, table_holds_210_distinct_strings_209_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_209_distinct_strings_208_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 79 more that pages name by their word.
-    EXPECT_EQ(table.size(), 209);
-    EXPECT_EQ(names.size(), 209);
-    EXPECT_EQ(withFlag, 208);
-    // NELVAR sets two flags, so 209 distinct flags in all.
+    // 130 of the start-up edition table, 80 more that pages name by their word.
+    EXPECT_EQ(table.size(), 210);
+    EXPECT_EQ(names.size(), 210);
+    EXPECT_EQ(withFlag, 209);
+    // NELVAR sets two flags, so 210 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 209);
-    EXPECT_EQ(distinct, 209);
+    EXPECT_EQ(flags.size(), 210);
+    EXPECT_EQ(distinct, 210);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -140,6 +140,7 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"THREESTRATEGY", &KvAppSettings::threeStrategyEdition},
         {"SITEINFO", &KvAppSettings::siteInfoEdition},
         {"LONGLAYOUTNAME", &KvAppSettings::longLayoutNameEdition},
+        {"HIDEPRIVATEFORMAT", &KvAppSettings::hidePrivateFormatEdition},
         {"TREVIK", &KvAppSettings::isTrevik},   {"JORVANE", &KvAppSettings::isJorvane},
         {"BRETTA", &KvAppSettings::isBretta},   {"DARVO", &KvAppSettings::isDarvo},
         {"OSKARY", &KvAppSettings::isOskary},   {"CENDRIX", &KvAppSettings::isCendrix},

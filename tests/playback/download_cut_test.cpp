@@ -254,6 +254,27 @@ TEST_F(DownloadCut, record_type_setting_picks_the_format)
     }
 }
 
+// The edition without the private format hides its choice; the check the
+// setting gave it stays, and the download still takes that format.
+TEST_F(DownloadCut, the_edition_without_the_private_format_hides_its_choice)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    for (bool edition : {false, true}) {
+        s->hidePrivateFormatEdition = edition;
+        setRecordType(0);
+        auto d = make();
+        EXPECT_EQ(d->privateRadio()->isHidden(), edition);
+        EXPECT_FALSE(d->mp4Radio()->isHidden());
+        EXPECT_TRUE(d->privateRadio()->isChecked()) << edition;
+        KvDownload_Cut a = cut(0, "10:00:00", "10:30:00", {record("10:00:00", "11:00:00", kMiB)});
+        d->SetCutInfo(a, 0);
+        d->InitDownloadWnd(true);
+        d->downloadFile();
+        EXPECT_TRUE(d->isNeedEncry()) << edition;
+    }
+    s->hidePrivateFormatEdition = false;
+}
+
 TEST_F(DownloadCut, only_the_folder_button_changes_the_folder)
 {
     auto d = make();

@@ -497,4 +497,33 @@ TEST_F(Popup, slower_leaves_the_paused_look_and_play_returns_to_normal_speed)
     EXPECT_FALSE(popup->video()->isPlaying());
 }
 
+// The embedded window reports its speed to the pop-up window, and however
+// its playback ends the controls wait again.
+TEST_F(Popup, the_embedded_window_s_speed_and_end_show_on_the_controls)
+{
+    make(2);
+    popup->setType(2);
+    answer({popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 100)});
+    ASSERT_TRUE(search("2024-03-05 00:00:00", "2024-03-05 23:59:59"));
+    Widget_Playback_Video *w = popup->video();
+    ASSERT_TRUE(w->isPlaying());
+    EXPECT_TRUE(w->isInPopup());
+    QSignalSpy pageSpeed(w, &Widget_Playback_Video::updateVideoSpeed);
+    w->setVideoSpeed(7);
+    EXPECT_EQ(popup->speedPicture(), QStringLiteral("playback/faster_4"));
+    w->single();
+    EXPECT_EQ(popup->speedPicture(), QStringLiteral("playback/SingleShow"));
+    EXPECT_EQ(pageSpeed.count(), 0) << "a page follows only its own windows";
+    w->setVideoSpeed(8);
+    popup->button(QStringLiteral("zoomBtn"))->click();
+    ASSERT_TRUE(popup->button(QStringLiteral("zoomBtn"))->isChecked());
+    ASSERT_FALSE(popup->showsPaused());
+
+    emit dev->DevLogout(dev->deviceId(), -1);
+    EXPECT_FALSE(w->isPlaying());
+    EXPECT_TRUE(popup->showsPaused());
+    EXPECT_FALSE(popup->button(QStringLiteral("zoomBtn"))->isChecked());
+    EXPECT_EQ(popup->speedPicture(), QStringLiteral("playback/faster_nor"));
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "FakeSdk.h"
+#include "KvAppSettings.h"
 #include "KvCustomEvent.h"
 #include "PlaybackFakeDevice.h"
 #include "KvClientSvgPushBtn.h"
@@ -25,6 +26,7 @@
 #include "Widget_Video.h"
 #include "devBase.h"
 #include "kvChannelData.h"
+#include "kvChannelOperationLog.h"
 #include "kvDevThread.h"
 #include "kvModifyDownloadTime.h"
 #include "kv_sdk_wrapper.h"
@@ -198,6 +200,8 @@ protected:
         kvwidgets::setDialogRunner(nullptr);
         Widget_Playback_Video::setZoomClock(nullptr);
         Widget_Playback_Video::setShotGrab(nullptr);
+        KvPreviewEnv::setRightSource(nullptr);
+        kvchlog::setSink(nullptr);
         win.host.reset();
         device.tearDown();
     }
@@ -265,7 +269,8 @@ TEST_F(WindowTools, zoom_and_cut_out_need_a_session)
     EXPECT_FALSE(window->isZoomMode());
     EXPECT_EQ(lastMessage(), LoadStringFromID(787));
     if (Msg()->popup())
-        Msg()->popup()->textLabel()->clear();
+        if (Widget_Popup *shown = Msg()->popup())
+        shown->textLabel()->clear();
     window->videoScreenShot(false);
     EXPECT_FALSE(window->isScreenShotMode());
     EXPECT_EQ(lastMessage(), LoadStringFromID(787));
@@ -503,6 +508,7 @@ TEST_F(WindowTools, repaired_workstation_files_become_bars_and_a_dropped_list_is
     QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
     window->resetTimeCtrlBarRespone(); // nothing to repair
     EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(window->keepsChannel());
 
     const QList<KvLocalRecordFileInfo> files{
         localFile(QStringLiteral("/nonexistent/b.rf"), "2024-03-05 10:00:00", "2024-03-05 10:30:00", 46),
@@ -512,6 +518,7 @@ TEST_F(WindowTools, repaired_workstation_files_become_bars_and_a_dropped_list_is
     window->resetTimeCtrlBarRespone();
     ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 2; }, 10000));
     EXPECT_EQ(window->repairedCount(), 3);
+    EXPECT_TRUE(window->keepsChannel()) << "shown recordings open the control bar and the menu";
     const QList<_recfile_info_t> *bars = timeCtrl->getAllRecFiles(0);
     ASSERT_NE(bars, nullptr);
     ASSERT_EQ(bars->size(), 3);
@@ -796,6 +803,84 @@ TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_g
     EXPECT_EQ(FakeSdk::instance().count("kv_clear_resources_shortage"), clears + 1);
 }
 
+// Play refuses a channel the account may not play back (workstation
+// recordings ask their own right), logs start and stop by source, and
+// sends the edition's key-frame strategy; de-warping and its mouse go to
+// the workstation player for workstation recordings.
+TEST_F(WindowTools, play_asks_the_right_of_its_source_logs_by_source_and_sends_the_edition_strategy)
+{
+    using Op = kvchlog::Operation;
+    std::vector<Op> logged;
+    kvchlog::setSink([&logged](Op op, kvChannelData *) { logged.push_back(op); });
+    QByteArray request;
+    FakeSdk::instance().script("kv_start_local_playback", [&request](FakeCall &c) {
+        request = QByteArray(static_cast<_local_playback_param_ *>(c.pointers.at(0))->json);
+        return std::intptr_t(0x7000);
+    });
+    KvPreviewEnv::Right denied = KvPreviewEnv::Playback;
+    KvPreviewEnv::setRightSource([&denied](KvPreviewEnv::Right r, kvChannelData *) { return r != denied; });
+
+    addRecord("2024-03-05 08:00:00", "2024-03-05 09:00:00");
+    EXPECT_FALSE(window->play());
+    EXPECT_FALSE(window->isPlaying());
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(252));
+    denied = KvPreviewEnv::LocalPlayback;
+    ASSERT_TRUE(window->play()) << "the workstation right does not bind device recordings";
+    window->stop();
+    EXPECT_EQ(logged, (std::vector<Op>{Op::StartRemotePlayback, Op::StopRemotePlayback}));
+
+    window->setPlayMode(false);
+    window->setLocalFiles({localFile(QStringLiteral("/rec/a.mp4"), "2024-03-05 08:00:00", "2024-03-05 08:10:00", 41)});
+    QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
+    window->resetTimeCtrlBarRespone();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 1; }, 10000));
+    if (Widget_Popup *shown = Msg()->popup())
+        shown->textLabel()->clear();
+    EXPECT_FALSE(window->play());
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_local_playback"), 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(252));
+    denied = KvPreviewEnv::Playback;
+    logged.clear();
+
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        bool denvar, taskel, plessar;
+        int strategy;
+    };
+    const Case cases[] = {{false, false, false, 0}, {true, false, false, 1}, {true, true, false, 1},
+                          {false, true, false, 2},  {false, false, true, 2}};
+    for (const Case &c : cases) {
+        s->isDenvar = c.denvar;
+        s->isTaskelEdition = c.taskel;
+        s->isPlessarEdition = c.plessar;
+        ASSERT_TRUE(window->play());
+        EXPECT_EQ(QJsonDocument::fromJson(request).object().value(QStringLiteral("strategy")).toInt(-1), c.strategy)
+            << request.toStdString();
+        window->stop();
+    }
+    s->isDenvar = s->isTaskelEdition = s->isPlessarEdition = false;
+    ASSERT_EQ(logged.size(), 10u);
+    EXPECT_EQ(logged.front(), Op::StartLocalPlayback);
+    EXPECT_EQ(logged.back(), Op::StopLocalPlayback);
+
+    // De-warping of workstation recordings is the channel's local playback
+    // mode; the device recordings' mode stays.
+    const int remoteMode = channel->getPlayBackFishMode();
+    ASSERT_TRUE(window->play());
+    window->setFisheyeModeRsp(3);
+    EXPECT_EQ(channel->getLocalPlayBackFishMode(), 3);
+    EXPECT_EQ(channel->getPlayBackFishMode(), remoteMode);
+    ASSERT_FALSE(FakeSdk::instance().callsOf("kv_set_fishsye_mode").empty());
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_set_fishsye_mode").back().pointers.at(0),
+              reinterpret_cast<const void *>(0x7000));
+    const int mouse = FakeSdk::instance().count("kv_fisheye_mouse_control");
+    press(QPoint(10, 10));
+    EXPECT_EQ(FakeSdk::instance().count("kv_fisheye_mouse_control"), mouse + 1);
+    window->stop();
+}
+
 // ---- session statuses ----
 
 // What each status of a remote session does to its window, alone and in
@@ -825,7 +910,8 @@ TEST_F(WindowTools, remote_statuses_end_switch_or_keep_the_session)
     for (const Row &r : rows) {
         SCOPED_TRACE(std::string(r.status) + (r.sync ? " sync" : ""));
         if (Msg()->popup())
-            Msg()->popup()->textLabel()->clear();
+            if (Widget_Popup *shown = Msg()->popup())
+        shown->textLabel()->clear();
         window->setSyncPlay(r.sync);
         ASSERT_TRUE(window->play());
         QSignalSpy ended(window, &Widget_Playback_Video::otherClientPbNow);
