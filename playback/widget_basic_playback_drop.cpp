@@ -99,7 +99,7 @@ void widget_basic_playback::changeFramPositionRsp(Widget_Playback_Video *source,
     m_grid->addWidget(target, ra, ca, rsa, csa);
 }
 
-void widget_basic_playback::searchResponseByDrag(kvChannelData *channel, QWidget *target, bool)
+void widget_basic_playback::searchResponseByDrag(kvChannelData *channel, QWidget *target, bool single)
 {
     if (!channel)
         return;
@@ -149,6 +149,7 @@ void widget_basic_playback::searchResponseByDrag(kvChannelData *channel, QWidget
     window->setChannel(channel);
     if (search(channel, window->getWndIndex(), QStringLiteral("main stream"))) {
         m_dropWindow = window;
+        m_dropSingle = single;
         emit basicStartDialog();
     }
     m_calendar->setEnabled(!VideoisPlaying());

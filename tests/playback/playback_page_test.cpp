@@ -954,6 +954,23 @@ TEST_F(PlaybackPage, a_drop_after_another_day_was_picked_clears_every_window_and
     page->stopAll();
 }
 
+// In synchronous mode a channel dropped on a window starts the synchronous
+// session once its day is in.
+TEST_F(PlaybackPage, a_drop_in_synchronous_mode_starts_the_synchronous_session)
+{
+    answerDays([](quint64) { return QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, {0})}; });
+    page->setSyncMode(true);
+    ASSERT_EQ(page->syncSession(), nullptr);
+    emit page->window(1)->searhRequest(channels[1].get(), page->window(1), true);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    EXPECT_NE(page->syncSession(), nullptr);
+    EXPECT_TRUE(page->window(1)->isPlaying());
+    EXPECT_EQ(page->playState(), 2); // playing at normal speed
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_sync_playback"), 1);
+    page->stopAll();
+    EXPECT_EQ(page->syncSession(), nullptr);
+}
+
 TEST_F(PlaybackPage, a_drop_while_a_synchronous_session_plays_is_refused)
 {
     searchBothChannels();
