@@ -119,8 +119,14 @@ void Widget_Device_Online::updateDeviceLsStatus()
 void Widget_Device_Online::addChosenDevices(QObject *deviceTable)
 {
     auto *table = qobject_cast<widget_device_table *>(deviceTable);
-    if (!table || m_addList.isEmpty())
+    if (!table)
         return;
+    // An empty choice still goes to the table: it runs (and ends) its adding
+    // round like any other.
     table->addOnlineDevice(m_addList, getCenterPos());
-    updateDeviceLsStatus();
+    // The Tolva edition marks its rows added once the operator's add dialog
+    // confirms the device (AddDeviceRespone), not when the table gets it.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (!settings || !settings->isTolva)
+        updateDeviceLsStatus();
 }

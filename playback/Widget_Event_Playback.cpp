@@ -639,7 +639,9 @@ void Widget_Event_Playback::onLocalDay(const QList<KvLocalRecordFileInfo> &rows)
     if (m_device) {
         const QList<kvChannelData *> tree = treeChannelsOf(m_device);
         for (KvLocalRecordFileInfo *entry : qAsConst(m_localInfos)) {
-            if (!entry->start.isValid() || !entry->end.isValid())
+            // A file still being written (or one the repair left without
+            // times) is not a finished recording yet.
+            if (!entry->hasTimes || !entry->start.isValid() || !entry->end.isValid())
                 continue;
             kvChannelData *channel = nullptr;
             for (kvChannelData *c : tree)

@@ -26,7 +26,10 @@
 #include "kvTreeModelProxy.h"
 #include "widget_playback_SmartRect.h"
 #include "kvTreeEnv.h"
+#include "kvBaseLineEdit.h"
+#include "kvChannelTreePane.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -45,6 +48,7 @@ namespace kvpb_smartpage {
 constexpr int kSmartMsgMs = 3000;
 constexpr int kLeftPaneWidth = 270;
 constexpr int kBarHeight = 60;
+constexpr int kFilterHeight = 35;
 constexpr int kBarButton = 48;
 constexpr quint32 kWholePicture = 0xFFFFFFFFu;
 constexpr double kAllTypes = 4294967295.0;
@@ -102,6 +106,16 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     leftPane->setObjectName(QStringLiteral("m_pLayoutLeft"));
     leftPane->setFixedWidth(kLeftPaneWidth);
     leftPane->setLayout(left);
+    m_filter = new kvBaseLineEdit(leftPane);
+    m_filter->setObjectName(QStringLiteral("m_fiterChannel"));
+    m_filter->setPlaceholderText(LoadStringFromID(475));
+    m_filter->setMinimumHeight(kFilterHeight);
+    m_filter->setClearButtonEnabled(true);
+    QAction *find = m_filter->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"))),
+                                        QLineEdit::TrailingPosition);
+    connect(find, &QAction::triggered, this, &Widget_Playback_Smart::FilterOrg);
+    connect(m_filter, &QLineEdit::textChanged, this, &Widget_Playback_Smart::FilterOrg);
+    left->addWidget(m_filter);
     // The channel tree with the smart check boxes (one channel at a time).
     m_tree = new KvTreeView(leftPane);
     m_tree->setFocusPolicy(Qt::NoFocus);
@@ -109,7 +123,7 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_tree->setChannelDragEnabled(true);
     m_tree->setMouseTracking(true);
     m_tree->header()->hide();
-    auto *proxy = new kvTreeModelProxy(1, this);
+    auto *proxy = m_proxy = new kvTreeModelProxy(1, this);
     proxy->setDynamicSortFilter(true);
     proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
     if (kvTreeModel *model = Model_ServiceLocator::getGroupModel()) {
@@ -118,6 +132,8 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
         if (Model_ServiceLocator::kv_nLoginType == 0)
             connect(model, &kvTreeModel::UpdataSmartPlayback, this, &Widget_Playback_Smart::UpdataSmartPlaybackRes);
     }
+    if (Model_ServiceLocator::kv_nLoginType == 0)
+        connect(m_tree, &QTreeView::doubleClicked, this, &Widget_Playback_Smart::onTreeViewDoubleClicked);
     m_tree->setModel(proxy);
     m_tree->setProxyModel(proxy);
     auto *delegate = new KvPlayBackModelDelege(kSmartCheckKind, m_tree);
@@ -212,14 +228,12 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     connect(button(QStringLiteral("m_pBtnPlay")), &QPushButton::clicked, this, &Widget_Playback_Smart::playOrPause);
     connect(button(QStringLiteral("m_pBtnStop")), &QPushButton::clicked, this, &Widget_Playback_Smart::stopVideo);
     connect(button(QStringLiteral("m_pBtnSlower")), &QPushButton::clicked, this, [this] {
-        if (m_window->isScreenShotMode())
-            m_window->videoScreenShot(false);
+        leaveSnapshotMode();
         m_window->slower();
         setPlayOrPauseState(false, kvpb::kPlayStatePaused);
     });
     connect(button(QStringLiteral("m_pBtnFaster")), &QPushButton::clicked, this, [this] {
-        if (m_window->isScreenShotMode())
-            m_window->videoScreenShot(false);
+        leaveSnapshotMode();
         m_window->faster();
         setPlayOrPauseState(false, kvpb::kPlayStatePaused);
     });
@@ -234,8 +248,7 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
             return;
         }
         if (m_window->reverse() == 0) {
-            if (m_window->isScreenShotMode())
-                m_window->videoScreenShot(false);
+            leaveSnapshotMode();
             setPlayOrPauseState(false, kvpb::kPlayStatePaused);
         }
     });
@@ -271,12 +284,9 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
         m_speedBar->show();
     });
     connect(m_speedBar, &Widget_Playback_PlayControl::updatePlaySpeed, this, [this](unsigned char code) {
-        // The speed button shows the chosen speed.
-        KvClientSvgPushBtn *speed = button(QStringLiteral("m_pBtnPlayControl"));
-        const QString picture = QLatin1String(kvpb::speedButtonPicture(code));
-        speed->LoadImagePath(ResFun::GetPngResUrlByName(picture, true, QStringLiteral("svg")), QString(), 4, 2);
-        speed->setProperty("picture", picture);
         m_window->setVideoSpeed(code);
+        // The speed button shows the chosen speed.
+        updateSpeedIcon(code);
         setPlayOrPauseState(code == Widget_Playback_PlayControl::kNormal, kvpb::kPlayStatePaused);
     });
     connect(m_btnSearchConfig, &QPushButton::clicked, this,
@@ -287,6 +297,7 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
             m_window->clearTime();
         m_window->changeVideoPlayTime(t);
     });
+    connect(m_window, &Widget_Playback_Video::updateVideoSpeed, this, &Widget_Playback_Smart::updateSpeed);
     connect(m_window, &Widget_Playback_Video::searhRequest, this, &Widget_Playback_Smart::searchResponseByDrag);
     connect(m_window, &Widget_Playback_Video::openDragDev, this, &Widget_Playback_Smart::openDragDevResp);
     if (Model_ServiceLocator::kv_nLoginType != 0 && Model_ServiceLocator::getDevForDevLogin())
@@ -673,9 +684,8 @@ void Widget_Playback_Smart::playOrPause()
         if (m_window->isPlaying())
             emit smartPlayBackSig(true);
     } else if (m_playState == kvpb::kPlayStatePaused) {
-        if (m_window->normalPlay() == 0)
-            setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
-        m_calendar->setEnabled(false);
+        leaveSnapshotMode();
+        normalPlayVideo();
     } else {
         m_window->pause(QStringLiteral("pause"));
         if (m_window->isPaused()) {
@@ -684,6 +694,47 @@ void Widget_Playback_Smart::playOrPause()
                 m_window->record();
         }
     }
+}
+
+void Widget_Playback_Smart::normalPlayVideo()
+{
+    if (m_window->normalPlay() == 0) {
+        updateSpeedIcon(Widget_Playback_PlayControl::kNormal);
+        setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
+        m_speedBar->SetCurPlaySpeed(Widget_Playback_PlayControl::kNormal);
+        m_window->setVideoSpeed(Widget_Playback_PlayControl::kNormal);
+    }
+    m_calendar->setEnabled(false);
+}
+
+void Widget_Playback_Smart::leaveSnapshotMode()
+{
+    if (m_window->isScreenShotMode())
+        m_window->videoScreenShot(false);
+}
+
+void Widget_Playback_Smart::updateSpeedIcon(int code)
+{
+    KvClientSvgPushBtn *speed = button(QStringLiteral("m_pBtnPlayControl"));
+    const QString picture = QLatin1String(kvpb::speedButtonPicture(code));
+    speed->LoadImagePath(ResFun::GetPngResUrlByName(picture, true, QStringLiteral("svg")), QString(), 4, 2);
+    speed->setProperty("picture", picture);
+}
+
+void Widget_Playback_Smart::updateSpeed(quint32 code)
+{
+    setPlayOrPauseState(m_window->isPlaying() && m_window->playState() == kvpb::kPlayStatePlaying,
+                        m_window->playState());
+    updateSpeedIcon(int(code));
+    m_speedBar->SetCurPlaySpeed(static_cast<unsigned char>(code));
+    setControlBtnEnable(m_timeCtrl->getAllRecFilesCount(m_window->getWndIndex()) > 0);
+}
+
+void Widget_Playback_Smart::FilterOrg() { kvpb::filterChannelTree(m_proxy, m_tree, m_filter->text()); }
+
+void Widget_Playback_Smart::onTreeViewDoubleClicked(const QModelIndex &index)
+{
+    kvpb::toggleTreeRow(m_proxy, m_tree, index);
 }
 
 void Widget_Playback_Smart::hideEvent(QHideEvent *event)
@@ -698,6 +749,7 @@ void Widget_Playback_Smart::stopVideo()
 {
     const bool wasPlaying = m_playState != kvpb::kPlayStateStopped;
     m_window->stop();
+    updateSpeedIcon(Widget_Playback_PlayControl::kNormal);
     m_speedBar->SetCurPlaySpeed(Widget_Playback_PlayControl::kNormal);
     // The volume pop-up starts again muted at 25.
     m_volume->Reset(false, 25, 0, 100);

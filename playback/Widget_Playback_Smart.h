@@ -17,6 +17,8 @@ class QCheckBox;
 class QVBoxLayout;
 class KvClientSvgPushBtn;
 class KvTreeView;
+class kvBaseLineEdit;
+class kvTreeModelProxy;
 class KvVolumeWidget;
 class QPushButton;
 class Widget_Playback_Controlbar;
@@ -56,6 +58,8 @@ public:
     KvVolumeWidget *volumePopup() const { return m_volume; }
     Widget_Playback_PlayControl *speedPopup() const { return m_speedBar; }
     KvClientSvgPushBtn *button(const QString &name) const;
+    kvBaseLineEdit *filterField() const { return m_filter; }
+    KvTreeView *treeView() const { return m_tree; }
     int outstandingSearches() const { return m_searches.size(); }
     int searchKind() const { return m_searchKind; }
     int playState() const { return m_playState; }
@@ -93,6 +97,12 @@ public slots:
     void openCurDevChannels(const QList<kvChannelData *> &channels);
     // A smart check changed in the tree: the marks follow the checked channel.
     void UpdataSmartPlaybackRes(kvChannelData *channel);
+    // The tree: the filter text shows matching rows, a double click opens
+    // or closes a group or device.
+    void FilterOrg();
+    void onTreeViewDoubleClicked(const QModelIndex &index);
+    // The window's speed changed (a step, the end of a single frame).
+    void updateSpeed(quint32 code);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -112,10 +122,15 @@ private:
     void answered();
     void message(int id) const;
     void setPlayOrPauseState(bool showPause, int state);
+    void normalPlayVideo();
+    void updateSpeedIcon(int code);
+    void leaveSnapshotMode();
 
     std::function<QList<kvChannelData *>()> m_source;
     Widget_Playback_Video *m_window = nullptr;
     KvTreeView *m_tree = nullptr;
+    kvTreeModelProxy *m_proxy = nullptr;
+    kvBaseLineEdit *m_filter = nullptr;
     Widget_Playback_TimeCtrl *m_timeCtrl = nullptr;
     Widget_Playback_Controlbar *m_ctrlBar = nullptr;
     KvCalendar *m_calendar = nullptr;

@@ -3,6 +3,8 @@
 // operator may not play back is refused with its name. In device-login mode
 // check boxes of the login device's channels take the tree's place.
 #include "CXmlLanguage.h"
+#include "KvCalendars.h"
+#include "KvClientSvgPushBtn.h"
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
 #include "KvPreviewEnv.h"
@@ -10,6 +12,7 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback_Smart.h"
+#include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
 #include "kvDevLoginBoxes.h"
 #include "kvGroupData.h"
@@ -32,7 +35,6 @@ constexpr int kMsgNoRightSeveral = 251;
 constexpr int kMsgNoAuthority = 180;
 constexpr int kMaxDropped = 16;
 constexpr int kMaxCheckedBoxes = 1;
-constexpr int kMsgTooManyBoxes = 282;
 constexpr int kSmartChecked = 2;
 constexpr int kSmartUnchecked = 0;
 
@@ -143,8 +145,13 @@ void Widget_Playback_Smart::addDevLoginChannels(DeviceIteminfo *device)
     m_checkBoxMode = true;
     QScrollArea *scroll =
         kvpb::buildChannelBoxes(m_loginDevice, m_channelBoxes, [this](QCheckBox *box) { devChStateChange(box); });
-    // The boxes take the tree's place.
+    // The boxes take the tree's place; the login device plays with the
+    // speed pop-up instead of the step buttons.
     m_tree->hide();
+    m_filter->hide();
+    button(QStringLiteral("m_pBtnPlayControl"))->show();
+    for (const char *name : {"m_pBtnSlower", "m_pBtnFaster", "m_pBtnReverse"})
+        button(QLatin1String(name))->hide();
     m_paneLayout->insertWidget(m_paneLayout->indexOf(m_tree), scroll, 1);
     m_paneLayout->setStretchFactor(m_tree, 0);
 }
@@ -170,13 +177,16 @@ void Widget_Playback_Smart::devChStateChange(QCheckBox *box)
         checked += b->isChecked() ? 1 : 0;
     if (checked > kMaxCheckedBoxes) {
         box->setChecked(false);
-        say(LoadStringFromID(kMsgTooManyBoxes));
+        say(LoadStringFromID(kMsgOneChannel));
         return;
     }
     kvChannelData *channel = getDevLoginChannel(index);
     if (!channel)
         return;
     channel->setCheckState(kvTree::SmartPlaybackRole, box->isChecked() ? kSmartChecked : kSmartUnchecked);
+    // The marks belong to the channel that was checked: they go with it.
+    m_dayMarks.clear();
+    m_calendar->clearAllRecordFlag();
     if (box->isChecked())
         searchRecFilesByMonth(channel);
 }

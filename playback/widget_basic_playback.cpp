@@ -764,7 +764,11 @@ void widget_basic_playback::StopWaitForDialg()
         } else {
             const bool dropped = m_searchKind == DropDaySearch && m_dropWindow;
             if (dropped) {
-                if (!m_dropWindow->isPlaying())
+                // A channel dropped in synchronous mode starts the windows
+                // together, as the play button would.
+                if (m_dropSingle && m_syncMode && !m_syncSession)
+                    playAll();
+                else if (!m_dropWindow->isPlaying())
                     m_dropWindow->play();
                 m_dropWindow = nullptr;
             }

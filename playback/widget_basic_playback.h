@@ -328,4 +328,5 @@ private:
     bool m_persianMonths = false;
     std::function<QList<kvChannelData *>()> m_channelSource;
     Widget_Playback_Video *m_dropWindow = nullptr; // played when its drop search ends
+    bool m_dropSingle = false;                     // the drop came from a window: synchronous play may start
 };

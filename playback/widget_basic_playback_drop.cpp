@@ -99,15 +99,43 @@ void widget_basic_playback::changeFramPositionRsp(Widget_Playback_Video *source,
     m_grid->addWidget(target, ra, ca, rsa, csa);
 }
 
-void widget_basic_playback::searchResponseByDrag(kvChannelData *channel, QWidget *target, bool)
+void widget_basic_playback::searchResponseByDrag(kvChannelData *channel, QWidget *target, bool single)
 {
     if (!channel)
         return;
-    if (kvTreeModel *model = Model_ServiceLocator::getGroupModel()) {
+    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    // The time lines show the day searched last; a drop made after another
+    // day was picked in the calendar starts over, or the new channel's day
+    // would stand beside the old day's bars.
+    const QDate searched = m_timeCtrl->m_searchDate;
+    if (searched.isValid() && searched != m_calendar->getSelectDate()) {
+        if (model) {
+            for (kvChannelData *checked : model->getPlaybackCheckLs(false)) {
+                const QModelIndex index = model->indexFromObject(checked);
+                if (index.isValid())
+                    model->setData(index, 0, kvTree::PlaybackByProgramRole);
+            }
+        }
+        m_calendar->clearAllRecordFlag();
+        for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+            m_timeCtrl->ClearWndRecFile(w->getWndIndex());
+            w->showVideoCtrlBar(false);
+            w->clearChannel();
+        }
+    }
+    if (model) {
         const QModelIndex index = model->indexFromObject(channel);
         if (index.isValid())
             model->setData(index, Qt::Checked, kvTree::PlaybackByProgramRole);
     }
+    // An open synchronous session plays fixed windows together; a new
+    // channel cannot join it.
+    if (m_syncMode && m_syncSession) {
+        message(kMsgPlaying);
+        return;
+    }
+    searchRecFilesByMonth(channel, true);
+    emit basicStartDialog();
     auto *window = qobject_cast<Widget_Playback_Video *>(target);
     if (!window || !m_windows.contains(window))
         return;
@@ -121,6 +149,7 @@ void widget_basic_playback::searchResponseByDrag(kvChannelData *channel, QWidget
     window->setChannel(channel);
     if (search(channel, window->getWndIndex(), QStringLiteral("main stream"))) {
         m_dropWindow = window;
+        m_dropSingle = single;
         emit basicStartDialog();
     }
     m_calendar->setEnabled(!VideoisPlaying());

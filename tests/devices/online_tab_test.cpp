@@ -2,6 +2,9 @@
 // the wrapper) and the multicast half (loopback group, nobody answering),
 // completion, the segment filter flow, sorting and a picture.
 #include "FakeSdk.h"
+#include "DbTestSupport.h"
+#include "DevicesE2eAids.h"
+#include "KvEquipmentmanagement.h"
 #include "MulticastResponder.h"
 #include "devBase.h"
 #include "KvClock.h"
@@ -1095,6 +1098,68 @@ TEST_F(OnlineTab, p2p_action_shows_the_id_as_qr_code)
     emit tab.delegate()->GetP2PIDInfoRequest(0);
     EXPECT_EQ(shown, QStringLiteral("KV12345678"));
     EXPECT_EQ(encoded, QStringLiteral("KV12345678"));
+}
+
+// The device management page hands the rows the online tab chose to its
+// device table; the tab then marks them added and unchecks its rows, except
+// in the Tolva edition, whose add dialog marks a row once its device is
+// confirmed. An empty choice still makes the round.
+TEST_F(OnlineTab, the_page_adds_the_chosen_rows_and_the_tab_marks_them_by_edition)
+{
+    struct Case {
+        const char *name;
+        bool tolva;
+        bool choose; // the rows go through the tab's add button; else nothing is chosen
+        bool marked; // the rows end added and unchecked
+        int listed;  // devices in the device list afterwards
+    };
+    const Case cases[] = {
+        {"normal", false, true, true, 2},
+        {"tolva", true, true, false, 2},
+        {"empty choice", false, false, true, 0},
+    };
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab,
+                                         [](QWidget *parent) { return new Widget_Device_Online(parent); });
+    for (const Case &c : cases) {
+        dbtest::Databases dbs;
+        ASSERT_TRUE(dbs.ok());
+        prepareDevicePages();
+        auto devices = std::make_unique<KvEquipmentModel>();
+        KvAppSettings::instance()->isTolva = c.tolva;
+        {
+            KvEquipmentmanagement page(nullptr, devices.get());
+            auto *tab = qobject_cast<Widget_Device_Online *>(page.onlineDevices());
+            ASSERT_NE(tab, nullptr);
+            searchFinding(*tab, {device("10.0.7.41", "00:11:22:33:4B:01", "gate"),
+                                 device("10.0.7.42", "00:11:22:33:4B:02", "yard")});
+            tab->model()->onCheckStateChange(Qt::Checked);
+            if (c.choose) {
+                kvwidgets::setDialogRunner([](Dialog_Base *dialog) {
+                    auto *add = dialog->findChild<Widget_Device_Online_Add *>();
+                    if (!add)
+                        return int(ResultConfirmed);
+                    add->userField()->setText(QStringLiteral("admin"));
+                    add->addButton()->click();
+                    return int(ResultAccepted);
+                });
+                tab->addButton()->click();
+            } else {
+                emit tab->AddOnlineDeviceRequest();
+            }
+            ASSERT_TRUE(kvtest::waitUntil([&] { return devices->devices().size() == c.listed; }, kWaitMs)) << c.name;
+            DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
+            QCoreApplication::processEvents();
+            EXPECT_EQ(devices->devices().size(), c.listed) << c.name;
+            for (const KvEquipment *row : tab->model()->toList()) {
+                EXPECT_EQ(row->added, c.marked && c.choose) << c.name;
+                EXPECT_EQ(row->checkMark, !c.marked) << c.name;
+            }
+            kvwidgets::setDialogRunner(nullptr);
+        }
+        KvAppSettings::instance()->isTolva = false;
+        releaseDeviceModel(devices);
+    }
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab, nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvCustomEvent.h"
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
 #include "KvEventPlayBack.h"
@@ -112,6 +113,36 @@ TEST_F(EventLocal, an_entry_of_a_channel_not_in_the_tree_is_skipped_and_the_rest
     EXPECT_EQ(r[1].startTimeText, "09:00:00");
     EXPECT_FALSE(page->table()->isColumnHidden(KvEventPlayBackModel::ColLock));
     EXPECT_TRUE(page->deleteButton()->isVisibleTo(page.get()));
+}
+
+// The tables' answer lists every entry of the day; one whose times the
+// tables do not hold as complete is left out even when both are set.
+TEST_F(EventLocal, only_entries_whose_times_are_complete_are_listed)
+{
+    add(102, "06:00:00"); // a stored day, so the tables are asked
+    page->searchRecFilesByDay();
+    ASSERT_FALSE(page->searchButton()->isEnabled());
+    auto row = [&](const char *start, bool complete, bool valid) {
+        KvLocalRecordFileInfo r;
+        r.channelId = 101;
+        r.path = files.path() + QStringLiteral("/%1.rf").arg(QString::fromLatin1(start).remove(':'));
+        r.start = QDateTime(QDate(2024, 3, 5), QTime::fromString(QLatin1String(start), "hh:mm:ss"));
+        r.end = valid ? r.start.addSecs(600) : QDateTime();
+        r.hasTimes = complete;
+        return r;
+    };
+    const QList<KvLocalRecordFileInfo> rows{row("07:00:00", true, true), row("08:00:00", false, true),
+                                            row("09:00:00", true, false), row("10:00:00", true, true)};
+    QLocalPbDataEvent answer(kvevent::LocalRecordFiles, 0, QDate(2024, 3, 5), QVariant::fromValue(rows));
+    QCoreApplication::sendEvent(page.get(), &answer);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->searchButton()->isEnabled(); }, 10000));
+    QStringList starts;
+    for (const recordInfo &r : page->results())
+        starts << r.startTimeText;
+    EXPECT_TRUE(starts.contains("07:00:00")) << starts.join(' ').toStdString();
+    EXPECT_TRUE(starts.contains("10:00:00")) << starts.join(' ').toStdString();
+    EXPECT_FALSE(starts.contains("08:00:00")) << starts.join(' ').toStdString();
+    EXPECT_FALSE(starts.contains("09:00:00")) << starts.join(' ').toStdString();
 }
 
 TEST_F(EventLocal, the_tolva_edition_lists_workstation_results_without_type_and_lock_columns)

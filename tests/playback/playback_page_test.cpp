@@ -31,6 +31,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "Model_MsgHelper.h"
+#include "KvShownMessage.h"
 #include "Widget_Playback_DownloadRecord_Cut.h"
 #include "Widget_Playback_DownloadRecord_File.h"
 #include "KvPBDownloadFileModel.h"
@@ -922,6 +923,71 @@ TEST_F(PlaybackPage, starts_and_stops_reach_the_operation_log_also_in_synchronou
     // No group was started here to end it: the case ends it as a page would.
     EXPECT_TRUE(devBase::isSessionExist(member));
     dev->m_conn->stopRemotePlay(member);
+}
+
+// A channel dropped on a window: after another day was picked every window
+// starts over; the dropped channel's month is asked before its day.
+TEST_F(PlaybackPage, a_drop_after_another_day_was_picked_clears_every_window_and_asks_the_month_first)
+{
+    searchBothChannels();
+    ASSERT_GT(page->timeControl()->getAllRecFilesCount(1), 0);
+    page->calendar()->setSelectDate(QDate(2024, 3, 6));
+    answerDays([](quint64) { return QList<QByteArray>{item("2024-03-06 08:00:00 - 2024-03-06 09:00:00", 1, {0})}; });
+    const int months = FakeSdk::instance().count("kv_search_record_by_month");
+    Widget_Playback_Video *target = page->window(2);
+    emit target->searhRequest(channels[0].get(), target, false);
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), months + 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    for (int i : {0, 1, 3}) {
+        EXPECT_EQ(page->window(i)->getChannel(), nullptr) << i;
+        EXPECT_EQ(page->timeControl()->getAllRecFilesCount(i), 0) << i;
+    }
+    EXPECT_EQ(target->getChannel(), channels[0].get());
+    EXPECT_EQ(page->timeControl()->getAllRecFilesCount(2), 1);
+    target->stop();
+
+    // A drop on the same day keeps what the other windows show.
+    emit page->window(3)->searhRequest(channels[1].get(), page->window(3), false);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    EXPECT_EQ(page->timeControl()->getAllRecFilesCount(2), 1);
+    EXPECT_EQ(page->window(3)->getChannel(), channels[1].get());
+    page->stopAll();
+}
+
+// In synchronous mode a channel dropped on a window starts the synchronous
+// session once its day is in.
+TEST_F(PlaybackPage, a_drop_in_synchronous_mode_starts_the_synchronous_session)
+{
+    answerDays([](quint64) { return QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, {0})}; });
+    page->setSyncMode(true);
+    ASSERT_EQ(page->syncSession(), nullptr);
+    emit page->window(1)->searhRequest(channels[1].get(), page->window(1), true);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    EXPECT_NE(page->syncSession(), nullptr);
+    EXPECT_TRUE(page->window(1)->isPlaying());
+    EXPECT_EQ(page->playState(), 2); // playing at normal speed
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_sync_playback"), 1);
+    page->stopAll();
+    EXPECT_EQ(page->syncSession(), nullptr);
+}
+
+TEST_F(PlaybackPage, a_drop_while_a_synchronous_session_plays_is_refused)
+{
+    searchBothChannels();
+    page->setSyncMode(true);
+    page->playOrPause();
+    ASSERT_NE(page->syncSession(), nullptr);
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    const int days = FakeSdk::instance().count("kv_search_record_by_day");
+    const int months = FakeSdk::instance().count("kv_search_record_by_month");
+    emit page->window(2)->searhRequest(channels[0].get(), page->window(2), false);
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1189));
+    Model_MsgHelper::setInstance(nullptr);
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), days);
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), months);
+    EXPECT_EQ(page->window(2)->getChannel(), nullptr);
+    page->stopAll();
 }
 
 TEST_F(PlaybackPage, fisheye_dialog_opens_for_the_playing_window_and_its_pick_de_warps_it)

@@ -11,6 +11,7 @@
 #include "KvTreeView.h"
 #include "kvItemData.h"
 #include "kvPlayVideoBackupWidget.h"
+#include "Widget_Playback_Smart.h"
 
 using namespace pvtest;
 
@@ -89,6 +90,37 @@ TEST_F(PlaybackTree, backup_page_tree_filters_folds_and_gives_the_backup_checked
     backup.show();
     backup.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_tree_pane.png"));
     kvtest::settleClearButtonFades(&backup);
+}
+
+// The smart page's tree has the same filter; a double click on a device row
+// (through the tree) opens or closes it, one on a channel does nothing.
+TEST_F(PlaybackTree, smart_page_tree_filters_and_folds_devices)
+{
+    Widget_Playback_Smart smart;
+    auto *proxy = qobject_cast<kvTreeModelProxy *>(smart.treeView()->model());
+    ASSERT_NE(proxy, nullptr);
+    auto visible = [&](quint64 id) {
+        return proxy->mapFromSource(model->getModelIndex(model->getmChannel().value(id))).isValid();
+    };
+    EXPECT_TRUE(visible(101) && visible(202));
+    EXPECT_EQ(smart.filterField()->placeholderText(), LoadStringFromID(475));
+    smart.filterField()->setText(QStringLiteral("b2"));
+    EXPECT_TRUE(visible(202));
+    EXPECT_FALSE(visible(101));
+    smart.filterField()->clear();
+    EXPECT_TRUE(visible(101));
+
+    const QModelIndex channel = proxy->mapFromSource(model->getModelIndex(model->getmChannel().value(101)));
+    const QModelIndex device = channel.parent();
+    ASSERT_TRUE(device.isValid());
+    ASSERT_TRUE(smart.treeView()->isExpanded(device));
+    emit smart.treeView()->doubleClicked(channel);
+    EXPECT_TRUE(smart.treeView()->isExpanded(device));
+    emit smart.treeView()->doubleClicked(device);
+    EXPECT_FALSE(smart.treeView()->isExpanded(device));
+    emit smart.treeView()->doubleClicked(device);
+    EXPECT_TRUE(smart.treeView()->isExpanded(device));
+    kvtest::settleClearButtonFades(&smart);
 }
 
 } // namespace

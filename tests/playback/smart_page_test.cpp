@@ -20,6 +20,7 @@
 #include "Widget_Playback_Smart.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "devBase.h"
+#include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
 #include "kvGroupData.h"
 #include "kv_sdk_wrapper.h"
@@ -182,8 +183,14 @@ TEST_F(SmartPage, whole_picture_then_the_marked_cells)
     page->button(QStringLiteral("m_pBtnFaster"))->click();
     EXPECT_EQ(page->window()->speed(), 6);
     EXPECT_EQ(page->playState(), 1);
+    // The window reports its speed: the speed button shows it.
+    emit page->window()->updateVideoSpeed(8);
+    EXPECT_EQ(page->button(QStringLiteral("m_pBtnPlayControl"))->property("picture").toString(),
+              QStringLiteral("playback/faster_8"));
     page->playOrPause(); // back to normal speed
     EXPECT_EQ(page->playState(), 2);
+    EXPECT_EQ(page->button(QStringLiteral("m_pBtnPlayControl"))->property("picture").toString(),
+              QStringLiteral("playback/faster_nor"));
     widget_playback_SmartRect *selector = page->window()->smartRect();
     ASSERT_TRUE(selector->isVisible());
     selector->mousePress(QPoint(1, 1));
@@ -338,6 +345,11 @@ TEST_F(SmartPage, device_login_check_boxes_select_the_one_channel)
 {
     page->setCheckedChannelSource(nullptr);
     page->addDevLoginChannels(device.dev.get());
+    // The login device plays with the speed pop-up, not the step buttons.
+    EXPECT_FALSE(page->filterField()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->button(QStringLiteral("m_pBtnPlayControl"))->isVisibleTo(page.get()));
+    for (const char *name : {"m_pBtnSlower", "m_pBtnFaster", "m_pBtnReverse"})
+        EXPECT_FALSE(page->button(QLatin1String(name))->isVisibleTo(page.get())) << name;
     const QVector<QCheckBox *> &boxes = page->channelBoxes();
     ASSERT_EQ(boxes.size(), 2);
     const int months = FakeSdk::instance().count("kv_search_record_by_month");
@@ -349,7 +361,8 @@ TEST_F(SmartPage, device_login_check_boxes_select_the_one_channel)
     clearMessage();
     boxes[0]->click(); // a second channel is refused
     EXPECT_FALSE(boxes[0]->isChecked());
-    EXPECT_EQ(lastMessage(), LoadStringFromID(282));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1263));
+    EXPECT_TRUE(page->calendar()->curMonthHasRecord()); // the refused box leaves the marks
     EXPECT_EQ(page->getDevLoginCkChannel(), QList<kvChannelData *>{device.channel(1)});
     answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00")});
     page->searchRecFilesByDay();
@@ -359,6 +372,8 @@ TEST_F(SmartPage, device_login_check_boxes_select_the_one_channel)
     boxes[1]->click();
     EXPECT_EQ(device.channel(1)->checkState(kvTree::SmartPlaybackRole), 0);
     EXPECT_TRUE(page->getDevLoginCkChannel().isEmpty());
+    // Unchecking the channel takes its day marks away.
+    EXPECT_FALSE(page->calendar()->curMonthHasRecord());
 }
 
 TEST_F(SmartPage, area_search_needs_hits_and_playback)
