@@ -789,6 +789,12 @@ void widget_device_table::devicesInserted()
         if (tree) {
             tree->addGroup(group, false);
             tree->addChannel(channels);
+        } else {
+            // No tree takes the device's nodes (a table run without one): the
+            // device object keeps them, so they go when the model frees it.
+            group->setParent(device);
+            for (kvChannelData *channel : channels)
+                channel->setParent(device);
         }
         // The models own them now.
         it.value().taken = true;

@@ -33,13 +33,20 @@ constexpr double kSilentSeconds = 4.0;  // the silent switch answers after its r
 constexpr double kLaterSeconds = 0.3;  // the other switches answer a little later
 constexpr int kWaitMs = 30000;
 
+// A slow build (sanitizers) needs more real time for the TLS exchanges with
+// the switches: time runs that much less fast, so that a request that is
+// answered never expires.
+int timeScale() { return qMax(1, kScale / kvtest::slowdown()); }
+// The silent switch still answers well after its request expired.
+double silentSeconds() { return kSilentSeconds * kScale / timeScale(); }
+
 class TopologyPeer : public ::testing::Test {
 protected:
     void SetUp() override
     {
         switchtest::loadLanguage();
         kvInitThemeResources();
-        kv::setTimeScale(kScale);
+        kv::setTimeScale(timeScale());
         kvhttp::setSharedManager(&manager);
         Model_MsgHelper::setInstance(&helper);
         kvfaceops::installServices();
@@ -50,7 +57,7 @@ protected:
             QJsonObject script{{"broadcast", s.value("broadcast")}};
             // The first switch answers first and becomes the root.
             if (i == kSilent)
-                script.insert("broadcast_delay", kSilentSeconds);
+                script.insert("broadcast_delay", silentSeconds());
             else if (i > 0)
                 script.insert("broadcast_delay", kLaterSeconds);
             peers.push_back(std::make_unique<switchtest::SwitchPeer>());

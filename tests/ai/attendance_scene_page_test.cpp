@@ -17,6 +17,7 @@
 #include "KvEmapFaceLink.h"
 #include "KvNetworkSerial.h"
 #include "KvSettingsInstall.h"
+#include "KvSlotLease.h"
 #include "Model_ServiceLocator.h"
 #include "kvAISceneAttendance.h"
 #include "kvAISceneScreen.h"
@@ -64,8 +65,7 @@ protected:
         SceneTest::SetUp();
         ASSERT_TRUE(dbs.ok());
         ASSERT_TRUE(KvDbSchema::repairBaseDB());
-        savedTable = Model_ServiceLocator::attendanceData;
-        Model_ServiceLocator::attendanceData = &table;
+        tableLease.lend(Model_ServiceLocator::attendanceData, &table);
         kvfaceops::installServices();
         for (int no : {0, 1, 2}) {
             auto *c = new kvChannelData;
@@ -89,7 +89,7 @@ protected:
         Model_ServiceLocator::setFaceOperateMaker(nullptr);
         KvEmapFaceLink::install(nullptr);
         qDeleteAll(channels);
-        Model_ServiceLocator::attendanceData = savedTable;
+        tableLease.giveBack();
     }
     // Groups Staff (1), Guests (2), the hidden 4 and "Stranger" (5); Ann and
     // Bo in Staff, Ann also in Guests with Cy; Ann seen twice today, Cy once.
@@ -146,7 +146,7 @@ protected:
 
     dbtest::Databases dbs;
     kvAttentdanceSceneTable table;
-    kvAttentdanceSceneTable *savedTable = nullptr;
+    kvtest::SlotLease<kvAttentdanceSceneTable> tableLease;
     QList<kvChannelData *> channels;
     kvDiskWorkThreadWrap ticker;
     std::unique_ptr<kvAISceneAttendance> page;

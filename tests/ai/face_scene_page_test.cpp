@@ -11,6 +11,7 @@
 #include "KvDbSchema.h"
 #include "KvDialogRunner.h"
 #include "KvSettingsInstall.h"
+#include "KvSlotLease.h"
 #include "KvXPComboBox.h"
 #include "Model_ServiceLocator.h"
 #include "VHDVideoWidget.h"
@@ -48,8 +49,7 @@ protected:
         SceneTest::SetUp();
         ASSERT_TRUE(dbs.ok());
         ASSERT_TRUE(KvDbSchema::repairBaseDB());
-        savedTable = Model_ServiceLocator::attendanceData;
-        Model_ServiceLocator::attendanceData = &table;
+        tableLease.lend(Model_ServiceLocator::attendanceData, &table);
         for (int no : {0, 1, 2}) {
             auto *c = new kvChannelData;
             c->m_no = quint64(no);
@@ -69,7 +69,7 @@ protected:
         page.reset();
         SceneTest::TearDown();
         qDeleteAll(channels);
-        Model_ServiceLocator::attendanceData = savedTable;
+        tableLease.giveBack();
     }
     // Today (the 15th): 2 faces, people of types 1, 3 and 11, one car, two
     // bikes, one hidden object; in February one more face and person.
@@ -143,7 +143,7 @@ protected:
     FixedClock clock{kNow};
     dbtest::Databases dbs;
     kvAttentdanceSceneTable table;
-    kvAttentdanceSceneTable *savedTable = nullptr;
+    kvtest::SlotLease<kvAttentdanceSceneTable> tableLease;
     QList<kvChannelData *> channels;
     DeviceIteminfo *device = nullptr;
     std::unique_ptr<kvAISceneFace> page;

@@ -5,6 +5,7 @@
 #include "CXmlLanguage.h"
 #include "DbTestSupport.h"
 #include "KvDbSchema.h"
+#include "KvSlotLease.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Model_ServiceLocator.h"
@@ -66,11 +67,11 @@ protected:
         ASSERT_TRUE(m_dbs.ok());
         ASSERT_TRUE(KvDbSchema::repairBaseDB());
         m_store = std::make_unique<kvAttendanceConfigTable>();
-        Model_ServiceLocator::attendanceConfig = m_store.get();
+        m_storeLease.lend(Model_ServiceLocator::attendanceConfig, m_store.get());
     }
     void TearDown() override
     {
-        Model_ServiceLocator::attendanceConfig = nullptr;
+        m_storeLease.giveBack();
         m_store.reset();
     }
     // Sign-in 07:00-09:00, sign-out 17:30-18:30, Late 10, no rest periods,
@@ -93,6 +94,7 @@ protected:
 
     dbtest::Databases m_dbs;
     std::unique_ptr<kvAttendanceConfigTable> m_store;
+    kvtest::SlotLease<kvAttendanceConfigTable> m_storeLease;
 };
 
 } // namespace attendancetest

@@ -3,6 +3,7 @@
 // chosen texts, the English table for pictures, saved pictures, and a fake
 // recorder's request log.
 #include "CXmlLanguage.h"
+#include "KvSlotLease.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Model_MsgHelper.h"

@@ -107,7 +107,7 @@ protected:
         persons = Model_ServiceLocator::getPersonModel();
         ASSERT_NE(persons, nullptr);
         m_store = std::make_unique<kvAttendanceConfigTable>();
-        Model_ServiceLocator::attendanceConfig = m_store.get();
+        m_storeLease.lend(Model_ServiceLocator::attendanceConfig, m_store.get());
         const basic rules = rulestest::dayShift(QTime(7, 30), QTime(19, 0));
         ASSERT_TRUE(m_store->insertBasicRulesData(rules));
         Model_ServiceLocator::s_IsGetPersonnelManagement = false;
@@ -136,7 +136,7 @@ protected:
         kvattendancerequests::setSendHook(nullptr);
         kvattendancerequests::setDeviceSource(nullptr);
         kvattendanceexports::setSavePathChooser(nullptr);
-        Model_ServiceLocator::attendanceConfig = nullptr;
+        m_storeLease.giveBack();
         m_store.reset();
         m_services.reset();
     }
@@ -208,6 +208,7 @@ protected:
     dbtest::Databases m_dbs;
     std::unique_ptr<Model_ServiceLocator> m_services;
     std::unique_ptr<kvAttendanceConfigTable> m_store;
+    kvtest::SlotLease<kvAttendanceConfigTable> m_storeLease;
     KvPersonManagementModel *persons = nullptr;
     std::unique_ptr<DeviceIteminfo> recorder;
     std::unique_ptr<DeviceIteminfo> other;

@@ -68,7 +68,7 @@ protected:
         m_services = std::make_unique<Model_ServiceLocator>();
         m_services->createUserServices();
         m_store = std::make_unique<kvAttendanceConfigTable>();
-        Model_ServiceLocator::attendanceConfig = m_store.get();
+        m_storeLease.lend(Model_ServiceLocator::attendanceConfig, m_store.get());
         basic rules = rulestest::dayShift(QTime(7, 0), QTime(20, 0));
         rules.Weekend_settings = 96;
         ASSERT_TRUE(m_store->insertBasicRulesData(rules));
@@ -100,7 +100,7 @@ protected:
     {
         kvattendancerequests::setDeviceSource(nullptr);
         kvattendanceexports::setSavePathChooser(nullptr);
-        Model_ServiceLocator::attendanceConfig = nullptr;
+        m_storeLease.giveBack();
         m_store.reset();
         m_services.reset();
         FacesTest::TearDown();
@@ -119,6 +119,7 @@ protected:
     dbtest::Databases m_dbs;
     std::unique_ptr<Model_ServiceLocator> m_services;
     std::unique_ptr<kvAttendanceConfigTable> m_store;
+    kvtest::SlotLease<kvAttendanceConfigTable> m_storeLease;
     DeviceIteminfo *door = nullptr;
 };
 

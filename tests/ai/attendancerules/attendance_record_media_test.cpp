@@ -62,7 +62,7 @@ protected:
         tree = std::make_unique<platesearch::PlateTree>();
         tree->services->createUserServices();
         store = std::make_unique<kvAttendanceConfigTable>();
-        Model_ServiceLocator::attendanceConfig = store.get();
+        storeLease.lend(Model_ServiceLocator::attendanceConfig, store.get());
         ASSERT_TRUE(store->insertBasicRulesData(rulestest::dayShift(QTime(7, 0), QTime(20, 0))));
         Model_ServiceLocator::s_IsGetPersonnelManagement = false;
 
@@ -94,7 +94,7 @@ protected:
         kvwidgets::setDialogRunner(nullptr);
         window.reset();
         kvattendancerequests::setDeviceSource(nullptr);
-        Model_ServiceLocator::attendanceConfig = nullptr;
+        storeLease.giveBack();
         store.reset();
         peer.reset();
         tree.reset();
@@ -147,6 +147,7 @@ protected:
     devsim::RecorderCatalog recordings;
     std::unique_ptr<platesearch::PlateTree> tree;
     std::unique_ptr<kvAttendanceConfigTable> store;
+    kvtest::SlotLease<kvAttendanceConfigTable> storeLease;
     std::unique_ptr<QNetworkAccessManager> manager;
     std::unique_ptr<platesearch::Peer> peer;
     std::unique_ptr<kvAttendanceDataAnalysis> window;

@@ -74,14 +74,15 @@ protected:
     }
     void TearDown() override
     {
-        Model_ServiceLocator::attendanceConfig = nullptr;
+        m_storeLease.giveBack();
         m_store.reset();
     }
     void restartStore()
     {
-        Model_ServiceLocator::attendanceConfig = nullptr;
+        m_storeLease.giveBack();
+        m_store.reset();
         m_store = std::make_unique<kvAttendanceConfigTable>();
-        Model_ServiceLocator::attendanceConfig = m_store.get();
+        m_storeLease.lend(Model_ServiceLocator::attendanceConfig, m_store.get());
     }
     // Makes the base refuse rows of a table whose column holds value.
     static void refuse(const char *table, const char *column, const char *value)
@@ -93,6 +94,7 @@ protected:
 
     dbtest::Databases m_dbs;
     std::unique_ptr<kvAttendanceConfigTable> m_store;
+    kvtest::SlotLease<kvAttendanceConfigTable> m_storeLease;
 };
 
 TEST_F(AttendanceSettings, settings_reload_identically_after_a_restart)
