@@ -849,6 +849,15 @@ struct JsonTexts {
         return cv.wait_for(l, std::chrono::milliseconds(wait_ms),
                            [&] { return std::count(texts.begin(), texts.end(), text) > 0; });
     }
+    // A remote playback on the connection that reports here.
+    void *start_playback(void *connection)
+    {
+        KvNetRecordPlayParamEx pp{};
+        pp.status_callback = &JsonTexts::on_status;
+        pp.json_status_callback = &JsonTexts::on_json;
+        pp.user = this;
+        return KvNetStartRecordPlayV2(connection, &pp);
+    }
 };
 } // namespace
 
@@ -873,11 +882,7 @@ TEST(PrivateKey, the_relay_mode_of_a_playback_port_reaches_the_playback_caller)
     ASSERT_TRUE(c.start());
 
     JsonTexts play;
-    KvNetRecordPlayParamEx pp{};
-    pp.status_callback = &JsonTexts::on_status;
-    pp.json_status_callback = &JsonTexts::on_json;
-    pp.user = &play;
-    void *ph = KvNetStartRecordPlayV2(c.handle, &pp);
+    void *ph = play.start_playback(c.handle);
     ASSERT_NE(ph, nullptr);
     // What the session's stream client reports once its socket is connected.
     constexpr uint16_t stream_port = 40017;
@@ -928,11 +933,7 @@ TEST(PrivateKey, a_playback_whose_key_is_refused_asks_again_only_after_a_pause)
         return n;
     };
     JsonTexts play;
-    KvNetRecordPlayParamEx pp{};
-    pp.status_callback = &JsonTexts::on_status;
-    pp.json_status_callback = &JsonTexts::on_json;
-    pp.user = &play;
-    void *ph = KvNetStartRecordPlayV2(c.handle, &pp);
+    void *ph = play.start_playback(c.handle);
     ASSERT_NE(ph, nullptr);
     ASSERT_TRUE(kvtest::waitUntil([&] { return key_requests() >= 1; }, wait_ms));
     const auto first = std::chrono::steady_clock::now();
