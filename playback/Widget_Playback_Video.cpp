@@ -14,6 +14,7 @@
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
 #include "kvChannelOperationLog.h"
+#include "widget_playback_SmartRect.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -268,8 +269,10 @@ void Widget_Playback_Video::stop()
     m_bRestoreSound = m_bSoundOn;
     closeSound();
     if (m_playHandle && !m_bRemote) {
-        // A synchronous session is ended by the page that started it.
-        if (!m_bSyncPlay)
+        // A workstation window's session is its own also in synchronous
+        // play: ending it takes it out of the page's group. A group the
+        // page ended first has ended it already.
+        if (devBase::isLocalSessionExist(m_playHandle))
             devBase::stopLocalPlay(localVendor(), m_playHandle);
         if (m_channel)
             kvchlog::write(kvchlog::Operation::StopLocalPlayback, m_channel);
@@ -308,6 +311,9 @@ void Widget_Playback_Video::clearData()
     }
     m_title->setText(m_channel ? m_channel->itemName() : QString());
     update();
+    if (m_smartRect)
+        m_smartRect->hide();
+    emit SmartPlaySig(false);
     reportSpeed(m_speed);
 }
 
@@ -488,6 +494,19 @@ void Widget_Playback_Video::setVolume(int volume)
 }
 
 QString Widget_Playback_Video::titleTime() const { return m_playTime; }
+
+QDateTime Widget_Playback_Video::getCurRemoteTime() const
+{
+    if (m_bRemote && !m_dev)
+        return QDateTime::currentDateTime();
+    char buffer[kvpb::kTimeBufferBytes] = {};
+    const int r = m_bRemote ? m_dev->getRemotePlayTime(m_playHandle, buffer, kvpb::kTimeBufferBytes)
+                            : devBase::getLocalCurTime(localVendor(), m_playHandle, buffer, kvpb::kTimeBufferBytes);
+    if (r != 0)
+        return QDateTime::currentDateTime();
+    buffer[kvpb::kTimeBufferBytes - 1] = 0;
+    return QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
+}
 
 void Widget_Playback_Video::SetTitelTime()
 {
