@@ -297,6 +297,7 @@ void Widget_Playback_Video::clearData()
     m_bSingleFrame = false;
     m_bFisheyeMode = false;
     m_bPortraitFrame = false;
+    m_bFileSwitched = false;
     m_titleTimer->stop();
     m_limitTimer->stop();
     m_video->RenderImageBySdk(false);
@@ -510,11 +511,12 @@ QDateTime Widget_Playback_Video::getCurRemoteTime() const
 
 void Widget_Playback_Video::SetTitelTime()
 {
-    if (!m_playHandle)
+    if (!m_bPlaying || !m_playHandle)
         return;
     QDateTime t;
+    QDateTime fileStart;
     if (!m_bRemote) {
-        if (!localTitleTime(t))
+        if (!localTitleTime(t, fileStart))
             return;
     } else {
         if (!m_dev)
@@ -529,8 +531,28 @@ void Widget_Playback_Video::SetTitelTime()
     }
     m_playTime = t.toString(QLatin1String(kvpb::kDateTimeFormat));
     m_title->setText((m_channel ? m_channel->itemName() + QStringLiteral("  ") : QString()) + m_playTime);
-    if (m_timeCtrl && !m_bSyncPlay)
-        m_timeCtrl->SetPointerPos(m_wndIndex, t.time().hour(), t.time().minute(), t.time().second(), false);
+    const QDateTime end = QDateTime::fromString(m_endTime, QLatin1String(kvpb::kDateTimeFormat));
+    // Playback ends with the last whole second of the span.
+    const auto reachedEnd = [&end](const QDateTime &at) { return end.isValid() && !(at.addSecs(1) < end); };
+    const bool ownPointer = m_timeCtrl && !m_bSyncPlay;
+    if (!m_bFileSwitched) {
+        if (ownPointer)
+            m_timeCtrl->SetPointerPos(m_wndIndex, t.time().hour(), t.time().minute(), t.time().second(), false);
+        if (reachedEnd(t)) {
+            stop();
+            return;
+        }
+    } else if (ownPointer && !m_bRemote && fileStart.isValid()) {
+        // The player went on with the next file: the pointer starts at the
+        // wall-clock start of that file.
+        m_bFileSwitched = false;
+        const QTime at = fileStart.time();
+        m_timeCtrl->SetPointerPos(m_wndIndex, at.hour(), at.minute(), at.second(), false);
+        if (reachedEnd(fileStart)) {
+            stop();
+            return;
+        }
+    }
     followSmartHits();
 }
 

@@ -269,7 +269,7 @@ private:
     void *startLocalSession();
     int sessionPlayMode(const QByteArray &text);
     void seekLocal(const QDateTime &target);
-    bool localTitleTime(QDateTime &now);
+    bool localTitleTime(QDateTime &now, QDateTime &fileStart);
     void onLocalStatus(const QString &status);
     void onRemoteStatus(const QString &status);
     void showStatusMessage(int id);
@@ -289,6 +289,8 @@ private:
     devBase *m_dev = nullptr;
     QString m_beginTime;
     QString m_endTime;
+    // The player went on with the next workstation file by itself.
+    bool m_bFileSwitched = false;
     QString m_streamType;
     qulonglong m_recordType = 0;
     QJsonArray m_recordTypeEx;

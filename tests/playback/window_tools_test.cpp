@@ -504,6 +504,46 @@ TEST_F(WindowTools, the_manual_record_spans_the_sessions_own_play_times)
     EXPECT_LE(now, QDateTime::currentDateTime().addSecs(1));
 }
 
+TEST_F(WindowTools, the_title_update_moves_the_pointer_and_stops_at_the_end_of_the_span)
+{
+    struct Case {
+        const char *now;
+        bool playing;
+    };
+    const Case cases[] = {{"2024-03-05 09:59:57", true},
+                          {"2024-03-05 09:59:58", true},
+                          {"2024-03-05 09:59:59", false},
+                          {"2024-03-05 10:00:05", false}};
+    QByteArray sessionTime;
+    FakeSdk::instance().script("kv_get_current_time", [&](FakeCall &call) {
+        qstrncpy(static_cast<char *>(call.pointers.at(1)), sessionTime.constData(), size_t(call.numbers.at(0)));
+        return std::intptr_t(0);
+    });
+    addRecord("2024-03-05 08:00:00", "2024-03-05 10:00:00");
+    window->setStartRecoedInfo(QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("2024-03-05 10:00:00"),
+                               QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.now);
+        if (!window->isPlaying())
+            ASSERT_TRUE(window->play());
+        sessionTime = c.now;
+        window->SetTitelTime();
+        EXPECT_EQ(window->isPlaying(), c.playing);
+        if (c.playing)
+            EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime::fromString(QLatin1String(c.now + 11), QStringLiteral("hh:mm:ss")));
+    }
+    // A session that cannot tell its time leaves title and pointer alone.
+    ASSERT_TRUE(window->play());
+    sessionTime = "2024-03-05 08:30:00";
+    window->SetTitelTime();
+    FakeSdk::instance().script("kv_get_current_time", [](FakeCall &) { return std::intptr_t(-1); });
+    window->SetTitelTime();
+    EXPECT_TRUE(window->isPlaying());
+    EXPECT_EQ(window->titleTime(), QStringLiteral("2024-03-05 08:30:00"));
+    EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(8, 30, 0));
+    window->stop();
+}
+
 // ---- smart search wiring ----
 
 TEST_F(WindowTools, smart_window_shows_its_selector_while_playing_and_forwards_drags)
