@@ -898,6 +898,20 @@ TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_g
     QDevDataEvent next(kvevent::LocalPlayStatus, R"({"status":"file play next"})", nullptr);
     QCoreApplication::sendEvent(window, &next);
     EXPECT_EQ(window->localFileIndex(), 2);
+    // The next title update puts the pointer at the start of the file the
+    // player went on with, whatever time the player still reports; the one
+    // after follows the player again.
+    QByteArray playerTime = "2024-03-05 09:10:00";
+    FakeSdk::instance().script("kv_get_current_time", [&](FakeCall &call) {
+        qstrncpy(static_cast<char *>(call.pointers.at(1)), playerTime.constData(), size_t(call.numbers.at(0)));
+        return std::intptr_t(0);
+    });
+    window->SetTitelTime();
+    EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(10, 0, 0));
+    playerTime = "2024-03-05 10:00:03";
+    window->SetTitelTime();
+    EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(10, 0, 3));
+    FakeSdk::instance().script("kv_get_current_time", [](FakeCall &) { return std::intptr_t(-1); });
     QSignalSpy ended(window, &Widget_Playback_Video::curWndPlayFileEnd);
     QDevDataEvent end(kvevent::LocalPlayStatus, R"({"status":"file play end"})", nullptr);
     QCoreApplication::sendEvent(window, &end);
