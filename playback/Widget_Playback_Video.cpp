@@ -14,6 +14,7 @@
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
 #include "kvChannelOperationLog.h"
+#include "widget_playback_SmartRect.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -268,8 +269,10 @@ void Widget_Playback_Video::stop()
     m_bRestoreSound = m_bSoundOn;
     closeSound();
     if (m_playHandle && !m_bRemote) {
-        // A synchronous session is ended by the page that started it.
-        if (!m_bSyncPlay)
+        // A workstation window's session is its own also in synchronous
+        // play: ending it takes it out of the page's group. A group the
+        // page ended first has ended it already.
+        if (devBase::isLocalSessionExist(m_playHandle))
             devBase::stopLocalPlay(localVendor(), m_playHandle);
         if (m_channel)
             kvchlog::write(kvchlog::Operation::StopLocalPlayback, m_channel);
@@ -294,6 +297,7 @@ void Widget_Playback_Video::clearData()
     m_bSingleFrame = false;
     m_bFisheyeMode = false;
     m_bPortraitFrame = false;
+    m_bFileSwitched = false;
     m_titleTimer->stop();
     m_limitTimer->stop();
     m_video->RenderImageBySdk(false);
@@ -308,6 +312,9 @@ void Widget_Playback_Video::clearData()
     }
     m_title->setText(m_channel ? m_channel->itemName() : QString());
     update();
+    if (m_smartRect)
+        m_smartRect->hide();
+    emit SmartPlaySig(false);
     reportSpeed(m_speed);
 }
 
@@ -489,13 +496,27 @@ void Widget_Playback_Video::setVolume(int volume)
 
 QString Widget_Playback_Video::titleTime() const { return m_playTime; }
 
+QDateTime Widget_Playback_Video::getCurRemoteTime() const
+{
+    if (m_bRemote && !m_dev)
+        return QDateTime::currentDateTime();
+    char buffer[kvpb::kTimeBufferBytes] = {};
+    const int r = m_bRemote ? m_dev->getRemotePlayTime(m_playHandle, buffer, kvpb::kTimeBufferBytes)
+                            : devBase::getLocalCurTime(localVendor(), m_playHandle, buffer, kvpb::kTimeBufferBytes);
+    if (r != 0)
+        return QDateTime::currentDateTime();
+    buffer[kvpb::kTimeBufferBytes - 1] = 0;
+    return QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
+}
+
 void Widget_Playback_Video::SetTitelTime()
 {
-    if (!m_playHandle)
+    if (!m_bPlaying || !m_playHandle)
         return;
     QDateTime t;
+    QDateTime fileStart;
     if (!m_bRemote) {
-        if (!localTitleTime(t))
+        if (!localTitleTime(t, fileStart))
             return;
     } else {
         if (!m_dev)
@@ -510,8 +531,28 @@ void Widget_Playback_Video::SetTitelTime()
     }
     m_playTime = t.toString(QLatin1String(kvpb::kDateTimeFormat));
     m_title->setText((m_channel ? m_channel->itemName() + QStringLiteral("  ") : QString()) + m_playTime);
-    if (m_timeCtrl && !m_bSyncPlay)
-        m_timeCtrl->SetPointerPos(m_wndIndex, t.time().hour(), t.time().minute(), t.time().second(), false);
+    const QDateTime end = QDateTime::fromString(m_endTime, QLatin1String(kvpb::kDateTimeFormat));
+    // Playback ends with the last whole second of the span.
+    const auto reachedEnd = [&end](const QDateTime &at) { return end.isValid() && !(at.addSecs(1) < end); };
+    const bool ownPointer = m_timeCtrl && !m_bSyncPlay;
+    if (!m_bFileSwitched) {
+        if (ownPointer)
+            m_timeCtrl->SetPointerPos(m_wndIndex, t.time().hour(), t.time().minute(), t.time().second(), false);
+        if (reachedEnd(t)) {
+            stop();
+            return;
+        }
+    } else if (ownPointer && !m_bRemote && fileStart.isValid()) {
+        // The player went on with the next file: the pointer starts at the
+        // wall-clock start of that file.
+        m_bFileSwitched = false;
+        const QTime at = fileStart.time();
+        m_timeCtrl->SetPointerPos(m_wndIndex, at.hour(), at.minute(), at.second(), false);
+        if (reachedEnd(fileStart)) {
+            stop();
+            return;
+        }
+    }
     followSmartHits();
 }
 

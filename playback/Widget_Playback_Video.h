@@ -123,6 +123,9 @@ public:
     void *playHandle() const { return m_playHandle; }
     QWidget *videoView() const { return m_video; }
     QString titleTime() const;
+    // The session's own play time (the clip's start and end); the wall
+    // clock when the session cannot tell it.
+    QDateTime getCurRemoteTime() const;
 
     // ---- clip recording, snapshots, cut-out snapshot and digital zoom ----
     // Starts or stops a clip of what plays; emits updateVideoRecord.
@@ -219,6 +222,8 @@ signals:
     void repairFileFinish();
     void exceedDay();
     void AddTagSig();
+    // The smart-search overlay came up with a session (true) or went with it.
+    void SmartPlaySig(bool shown);
 
 public slots:
     void SetTitelTime();
@@ -264,7 +269,7 @@ private:
     void *startLocalSession();
     int sessionPlayMode(const QByteArray &text);
     void seekLocal(const QDateTime &target);
-    bool localTitleTime(QDateTime &now);
+    bool localTitleTime(QDateTime &now, QDateTime &fileStart);
     void onLocalStatus(const QString &status);
     void onRemoteStatus(const QString &status);
     void showStatusMessage(int id);
@@ -284,6 +289,8 @@ private:
     devBase *m_dev = nullptr;
     QString m_beginTime;
     QString m_endTime;
+    // The player went on with the next workstation file by itself.
+    bool m_bFileSwitched = false;
     QString m_streamType;
     qulonglong m_recordType = 0;
     QJsonArray m_recordTypeEx;

@@ -107,7 +107,7 @@ void Widget_Playback_Video::seekLocal(const QDateTime &target)
     }
 }
 
-bool Widget_Playback_Video::localTitleTime(QDateTime &now)
+bool Widget_Playback_Video::localTitleTime(QDateTime &now, QDateTime &fileStart)
 {
     char buffer[kvpb::kTimeBufferBytes] = {};
     if (devBase::getLocalCurTime(localVendor(), m_playHandle, buffer, kvpb::kTimeBufferBytes) != 0)
@@ -120,6 +120,7 @@ bool Widget_Playback_Video::localTitleTime(QDateTime &now)
         // The file's own time back on the wall clock of the time line.
         if (f.start <= now && now <= f.end && f.saveStartTime.isValid())
             now = kvlocalbars::wallTimeOf(f, now);
+        fileStart = f.saveStartTime;
     }
     return now.isValid();
 }
@@ -133,10 +134,12 @@ void Widget_Playback_Video::onLocalStatus(const QString &status)
         DeviceIteminfo *d = m_channel ? m_channel->getDevice() : nullptr;
         const bool otherMaker = d && (d->m_factoryType == kvpbv_local::kOtherMakerA ||
                                       d->m_factoryType == kvpbv_local::kOtherMakerB);
-        if (otherMaker)
+        if (otherMaker) {
             devBase::nextLocalFilePlay(localVendor(), m_playHandle);
-        else
+        } else {
             ++m_localFileIndex;
+            m_bFileSwitched = true;
+        }
     } else if (status == QLatin1String("normal frame") || status == QLatin1String("fisheye frame")) {
         if (m_channel)
             setFisheyeModeRsp(m_channel->getLocalPlayBackFishMode());

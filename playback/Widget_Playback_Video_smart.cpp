@@ -180,10 +180,11 @@ void Widget_Playback_Video::toolsSessionChanged(bool started)
         m_smartFollow->follow.reset();
     if (!m_smartRect)
         return;
-    if (started && m_bSmartSearch) {
+    if (started && m_bSmartSearch && m_bRemote) {
         moveSmartWidget();
         m_smartRect->show();
         m_smartRect->raise();
+        emit SmartPlaySig(true);
         m_smartRect->RefreshSize();
     } else if (!started) {
         m_smartTimer->stop();

@@ -140,7 +140,9 @@ void Widget_Playback_Video::record()
 {
     if (!m_channel || !m_bPlaying || !m_playHandle)
         return;
-    const QDateTime t = titleDateTime();
+    // The manual record spans the session's own times; the file is named
+    // by the title.
+    const QDateTime t = getCurRemoteTime();
     if (m_bRecording) {
         const int r = !m_bRemote ? devBase::stopLocalRecord(localVendor(), m_playHandle)
                                  : m_dev ? m_dev->stopRecord(m_playHandle) : -1;
@@ -164,7 +166,7 @@ void Widget_Playback_Video::record()
         emit updateVideoRecord(m_bRecording);
         return;
     }
-    const QString path = FileSearch::getRecordFileName(t, m_channel, FileSearch::PlaybackRecord, 0, true, false);
+    const QString path = FileSearch::getRecordFileName(titleDateTime(), m_channel, FileSearch::PlaybackRecord, 0, true, false);
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QString picture = (dot >= 0 ? path.left(dot) : path) + QStringLiteral(".png");
     const QByteArray request = indented(QJsonObject{{QStringLiteral("file name"), path},

@@ -45,6 +45,17 @@ protected:
         page.reset();
         device.tearDown();
     }
+    // One workstation file found for the day, the page in synchronous mode.
+    void syncDayOfOneFile()
+    {
+        addFile("a.mp4", "2024-03-05 08:00:00", "2024-03-05 08:10:00");
+        page->setPlaybackState(false);
+        page->searchRecFilesByDay();
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] { return page->outstandingSearches() == 0 && page->timeControl()->getAllRecFilesCount(0) == 1; },
+            10000));
+        page->setSyncMode(true);
+    }
     QString addFile(const char *name, const char *begin, const char *end)
     {
         const QString path = files.path() + QStringLiteral("/20240305/") + QLatin1String(name);
@@ -147,12 +158,7 @@ TEST_F(LocalSource, a_local_session_draws_the_dragged_zoom_rectangle)
 
 TEST_F(LocalSource, synchronous_play_of_workstation_files_is_one_session_that_its_end_stops)
 {
-    addFile("a.mp4", "2024-03-05 08:00:00", "2024-03-05 08:10:00");
-    page->setPlaybackState(false);
-    page->searchRecFilesByDay();
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] { return page->outstandingSearches() == 0 && page->timeControl()->getAllRecFilesCount(0) == 1; }, 10000));
-    page->setSyncMode(true);
+    syncDayOfOneFile();
     ASSERT_TRUE(page->isSyncMode());
     page->playAll();
     ASSERT_NE(page->syncSession(), nullptr);
@@ -167,6 +173,34 @@ TEST_F(LocalSource, synchronous_play_of_workstation_files_is_one_session_that_it
     EXPECT_EQ(page->syncSession(), nullptr);
     // The window's session ended with the synchronous one, and its record too.
     EXPECT_FALSE(devBase::isLocalSessionExist(member));
+}
+
+TEST_F(LocalSource, a_window_stopped_in_synchronous_play_ends_its_own_workstation_session)
+{
+    syncDayOfOneFile();
+    page->playAll();
+    void *group = page->syncSession();
+    ASSERT_NE(group, nullptr);
+    Widget_Playback_Video *w = page->window(0);
+    void *member = w->playHandle();
+    ASSERT_TRUE(devBase::isLocalSessionExist(member));
+    const auto stopsOf = [](void *handle) {
+        int n = 0;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_stop_playback"))
+            n += c.pointers.at(0) == handle;
+        return n;
+    };
+    w->stop();
+    EXPECT_FALSE(w->isPlaying());
+    EXPECT_EQ(stopsOf(member), 1) << "the player's session of the window ends with it";
+    EXPECT_FALSE(devBase::isLocalSessionExist(member));
+    EXPECT_EQ(stopsOf(group), 0) << "the group stays the page's";
+    // The page still ends its group, once, and the stopped member is not
+    // ended a second time.
+    page->stopAll();
+    EXPECT_EQ(page->syncSession(), nullptr);
+    EXPECT_EQ(stopsOf(group), 1);
+    EXPECT_EQ(stopsOf(member), 1);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "Widget_Video_Controlbar.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
+#include "KvLocalManualRecordFileInfoTable.h"
+#include "DbTestSupport.h"
 #include "KvTagWidget.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
@@ -33,6 +35,9 @@
 #include "repairRecFile.h"
 #include "widget_playback_SmartRect.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -439,6 +444,106 @@ TEST_F(WindowTools, clip_and_snapshot_send_their_requests)
     EXPECT_TRUE(channel->getHasRecord());
 }
 
+TEST_F(WindowTools, the_manual_record_spans_the_sessions_own_play_times)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    KvAppSettings *settings = KvAppSettings::instance();
+    const QString savedVideo = settings->file_video.defaultValue();
+    settings->file_video.setDefaultValue(dbs.dir() + QStringLiteral("/video"));
+    KvLocalManualRecordFileInfoTable manual;
+    Model_ServiceLocator::setManualRecordFile(&manual);
+    struct Restore {
+        QString video;
+        ~Restore()
+        {
+            KvAppSettings::instance()->file_video.setDefaultValue(video);
+            Model_ServiceLocator::setManualRecordFile(nullptr);
+            FakeSdk::instance().script("kv_get_current_time", [](FakeCall &) { return std::intptr_t(-1); });
+        }
+    } restore{savedVideo};
+    playDay();
+    // The title shows a time the session has since left behind: the clip
+    // takes its start and end from the session, not from the title.
+    QByteArray sessionTime = "2024-03-05 08:00:00";
+    int answer = 0;
+    FakeSdk::instance().script("kv_get_current_time", [&](FakeCall &call) {
+        char *buf = static_cast<char *>(call.pointers.at(1));
+        qstrncpy(buf, sessionTime.constData(), size_t(call.numbers.at(0)));
+        return std::intptr_t(answer);
+    });
+    window->SetTitelTime();
+    ASSERT_EQ(window->titleTime(), QStringLiteral("2024-03-05 08:00:00"));
+    sessionTime = "2024-03-05 08:20:17";
+    window->record();
+    ASSERT_TRUE(window->isRecording());
+    // The fake player writes nothing: the clip file stands in for it.
+    QDir().mkpath(QFileInfo(window->recordFilePath()).path());
+    QFile clip(window->recordFilePath());
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.close();
+    sessionTime = "2024-03-05 08:21:42";
+    window->record();
+    ASSERT_FALSE(window->isRecording());
+    QList<KvLocalRecordFileInfo> rows;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            rows = manual.GetManualRecordbyChid(channel->getID(), QDate(2024, 3, 5), QDate::currentDate());
+            return !rows.isEmpty();
+        },
+        10000));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].start, QDateTime(QDate(2024, 3, 5), QTime(8, 20, 17)));
+    EXPECT_EQ(rows[0].end, QDateTime(QDate(2024, 3, 5), QTime(8, 21, 42)));
+
+    // A session that cannot tell its time gives the wall clock.
+    answer = -1;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QDateTime now = window->getCurRemoteTime();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, QDateTime::currentDateTime().addSecs(1));
+}
+
+TEST_F(WindowTools, the_title_update_moves_the_pointer_and_stops_at_the_end_of_the_span)
+{
+    struct Case {
+        const char *now;
+        bool playing;
+    };
+    const Case cases[] = {{"2024-03-05 09:59:57", true},
+                          {"2024-03-05 09:59:58", true},
+                          {"2024-03-05 09:59:59", false},
+                          {"2024-03-05 10:00:05", false}};
+    QByteArray sessionTime;
+    FakeSdk::instance().script("kv_get_current_time", [&](FakeCall &call) {
+        qstrncpy(static_cast<char *>(call.pointers.at(1)), sessionTime.constData(), size_t(call.numbers.at(0)));
+        return std::intptr_t(0);
+    });
+    addRecord("2024-03-05 08:00:00", "2024-03-05 10:00:00");
+    window->setStartRecoedInfo(QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("2024-03-05 10:00:00"),
+                               QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.now);
+        if (!window->isPlaying())
+            ASSERT_TRUE(window->play());
+        sessionTime = c.now;
+        window->SetTitelTime();
+        EXPECT_EQ(window->isPlaying(), c.playing);
+        if (c.playing)
+            EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime::fromString(QLatin1String(c.now + 11), QStringLiteral("hh:mm:ss")));
+    }
+    // A session that cannot tell its time leaves title and pointer alone.
+    ASSERT_TRUE(window->play());
+    sessionTime = "2024-03-05 08:30:00";
+    window->SetTitelTime();
+    FakeSdk::instance().script("kv_get_current_time", [](FakeCall &) { return std::intptr_t(-1); });
+    window->SetTitelTime();
+    EXPECT_TRUE(window->isPlaying());
+    EXPECT_EQ(window->titleTime(), QStringLiteral("2024-03-05 08:30:00"));
+    EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(8, 30, 0));
+    window->stop();
+}
+
 // ---- smart search wiring ----
 
 TEST_F(WindowTools, smart_window_shows_its_selector_while_playing_and_forwards_drags)
@@ -451,7 +556,14 @@ TEST_F(WindowTools, smart_window_shows_its_selector_while_playing_and_forwards_d
     addRecord("2024-03-05 08:00:00", "2024-03-05 09:00:00");
     EXPECT_FALSE(window->isCanOperateSmartSearch());
     EXPECT_EQ(lastMessage(), LoadStringFromID(1272));
+    QSignalSpy overlay(window, &Widget_Playback_Video::SmartPlaySig);
+    bool shownAtSignal = false;
+    QObject::connect(window, &Widget_Playback_Video::SmartPlaySig, window,
+            [&](bool on) { shownAtSignal = on && window->smartRect()->isVisible(); });
     ASSERT_TRUE(window->play());
+    ASSERT_EQ(overlay.count(), 1);
+    EXPECT_TRUE(overlay.at(0).at(0).toBool());
+    EXPECT_TRUE(shownAtSignal) << "the overlay is up when its signal goes";
     EXPECT_TRUE(window->isCanOperateSmartSearch());
     EXPECT_TRUE(window->smartRect()->isVisible());
     EXPECT_EQ(window->smartRect()->geometry(), view()->geometry());
@@ -463,6 +575,8 @@ TEST_F(WindowTools, smart_window_shows_its_selector_while_playing_and_forwards_d
     window->updateSmartWndState();
     EXPECT_FALSE(window->isPlaying());
     EXPECT_FALSE(window->smartRect()->isVisible());
+    ASSERT_EQ(overlay.count(), 2);
+    EXPECT_FALSE(overlay.at(1).at(0).toBool());
 }
 
 // ---- record tags ----
@@ -784,6 +898,20 @@ TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_g
     QDevDataEvent next(kvevent::LocalPlayStatus, R"({"status":"file play next"})", nullptr);
     QCoreApplication::sendEvent(window, &next);
     EXPECT_EQ(window->localFileIndex(), 2);
+    // The next title update puts the pointer at the start of the file the
+    // player went on with, whatever time the player still reports; the one
+    // after follows the player again.
+    QByteArray playerTime = "2024-03-05 09:10:00";
+    FakeSdk::instance().script("kv_get_current_time", [&](FakeCall &call) {
+        qstrncpy(static_cast<char *>(call.pointers.at(1)), playerTime.constData(), size_t(call.numbers.at(0)));
+        return std::intptr_t(0);
+    });
+    window->SetTitelTime();
+    EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(10, 0, 0));
+    playerTime = "2024-03-05 10:00:03";
+    window->SetTitelTime();
+    EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(10, 0, 3));
+    FakeSdk::instance().script("kv_get_current_time", [](FakeCall &) { return std::intptr_t(-1); });
     QSignalSpy ended(window, &Widget_Playback_Video::curWndPlayFileEnd);
     QDevDataEvent end(kvevent::LocalPlayStatus, R"({"status":"file play end"})", nullptr);
     QCoreApplication::sendEvent(window, &end);
