@@ -8,6 +8,7 @@ KV_CORPUS_REPLAY_TEST(ParserCorpus, kvtest::Corpus{"fuzz/corpus/smtp_reply", kvf
                       kvtest::Corpus{"fuzz/corpus/digest_challenge", kvfuzz_digest_challenge},
                       kvtest::Corpus{"fuzz/corpus/http_response", kvfuzz_http_response},
                       kvtest::Corpus{"fuzz/corpus/record_search", kvfuzz_record_search},
+                      kvtest::Corpus{"fuzz/corpus/tool_answer", kvfuzz_tool_answer},
                       kvtest::Corpus{"fuzz/corpus/lan_search", kvfuzz_lan_search},
                       kvtest::Corpus{"fuzz/corpus/login_reply", kvfuzz_login_reply},
                       kvtest::Corpus{"fuzz/corpus/channel_status", kvfuzz_channel_status},

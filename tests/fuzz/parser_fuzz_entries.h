@@ -24,6 +24,10 @@ int kvfuzz_http_response(const std::uint8_t *data, std::size_t size);
 // rest: the reply body, read as a month reply and as a day reply.
 int kvfuzz_record_search(const std::uint8_t *data, std::size_t size);
 
+// One answer datagram of the Wi-Fi broadcast tool (after its message head),
+// turned into the tool's JSON report.
+int kvfuzz_tool_answer(const std::uint8_t *data, std::size_t size);
+
 // Byte 0: bit 0 checks the sequence number (1); the rest: one datagram
 // answering a LAN search, read and turned into the wrapper's report.
 int kvfuzz_lan_search(const std::uint8_t *data, std::size_t size);

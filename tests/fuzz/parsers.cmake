@@ -42,6 +42,7 @@ foreach(parser
     digest_challenge:kv_fuzz_sdk_replies
     http_response:kv_fuzz_sdk_replies:json.dict
     record_search:kv_fuzz_sdk_replies:json.dict
+    tool_answer:kv_fuzz_sdk_replies
     lan_search:kv_fuzz_wrapper_replies
     login_reply:kv_fuzz_wrapper_replies:json.dict
     channel_status:kv_fuzz_wrapper_replies

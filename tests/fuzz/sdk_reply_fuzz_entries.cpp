@@ -8,6 +8,7 @@
 #include "kv_json.h"
 #include "parser_fuzz_entries.h"
 #include "record_search.h"
+#include "search_device.h"
 
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -151,5 +152,19 @@ int kvfuzz_record_search(const std::uint8_t *data, std::size_t size)
     kvnet::parse_day_reply(status, body, form, records, recordSize, texts);
     kvfuzz::require(recordSize != 0 && records.size() % recordSize == 0, "whole records of the form's size");
     kvfuzz::require(texts.size() == (form == 5 ? records.size() / recordSize : 0), "one text per record of form 5");
+    return 0;
+}
+
+int kvfuzz_tool_answer(const std::uint8_t *data, std::size_t size)
+{
+    if (size > kvnet::lan_receive_buffer)
+        return 0; // the tool's client drops a longer datagram
+    const std::string report = kvnet::tool_report(data, std::int32_t(size));
+    Json::Value v;
+    kvfuzz::require(kvnet::parse_json(report, v) && v.isObject(), "the tool's report is a JSON object");
+    kvfuzz::require(v["ip"].isString() && v["ip"].asString().size() <= 15, "the address is a dotted quad");
+    for (const char *key : {"mac addr", "device type", "device version"})
+        kvfuzz::require(!v.isMember(key) || v[key].asString().size() <= kvnet::tool_answer_size,
+                        "texts stay within the answer");
     return 0;
 }
