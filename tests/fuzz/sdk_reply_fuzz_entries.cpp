@@ -163,8 +163,10 @@ int kvfuzz_tool_answer(const std::uint8_t *data, std::size_t size)
     Json::Value v;
     kvfuzz::require(kvnet::parse_json(report, v) && v.isObject(), "the tool's report is a JSON object");
     kvfuzz::require(v["ip"].isString() && v["ip"].asString().size() <= 15, "the address is a dotted quad");
+    // A byte that is no UTF-8 reads back as one replacement character (three
+    // bytes), so a text is at most three times the answer's size.
     for (const char *key : {"mac addr", "device type", "device version"})
-        kvfuzz::require(!v.isMember(key) || v[key].asString().size() <= kvnet::tool_answer_size,
+        kvfuzz::require(!v.isMember(key) || v[key].asString().size() <= 3 * kvnet::tool_answer_size,
                         "texts stay within the answer");
     return 0;
 }
