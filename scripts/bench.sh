@@ -20,9 +20,9 @@
 # without goal) and met "yes", "NO" or "-"; it exits 0 when every goal was met,
 # 3 when one was missed, anything else when it could not measure. The script
 # judges the median ratio against the goal; a figure also misses when a round
-# said NO although its ratio met the goal (a check besides the ratio failed,
-# such as pictures that differ). A benchmark that fails or prints no result
-# line fails the table.
+# said NO although its ratio met the goal by more than its rounding (a check
+# besides the ratio failed, such as pictures that differ). A benchmark that
+# fails or prints no result line fails the table.
 # Full output of each run: <build>/bench-logs/<name>.<round>.log. Exit status 3
 # when a goal was missed, 1 when a benchmark failed.
 set -euo pipefail
@@ -113,6 +113,13 @@ def meets(value, goal):
     return {"<=": value <= bound, "<": value < bound, ">=": value >= bound, ">": value > bound}[op]
 
 
+def meets_beyond_rounding(text, goal):
+    digits = len(text.split(".")[1]) if "." in text else 0
+    half = 0.5 * 10 ** -digits
+    value = float(text)
+    return bool(meets(value - half, goal)) and bool(meets(value + half, goal))
+
+
 table = [("benchmark", "figure (median round)", "ratio", "spread", "goal", "met", "rounds")]
 missed = False
 for bench in order:
@@ -139,7 +146,9 @@ for bench in order:
     else:
         judged = meets(median, goal)
         # A round that said NO although its ratio met the goal failed another check.
-        other = any(m == "NO" and meets(float(r), g) for _, r, g, m in runs if re.match(r"-?[0-9.]+$", r))
+        # The ratio is printed rounded: a round whose exact ratio missed can read as meeting the goal, so
+        # only a ratio that meets it by more than the rounding counts as such a failure.
+        other = any(m == "NO" and meets_beyond_rounding(r, g) for _, r, g, m in runs if re.match(r"-?[0-9.]+$", r))
         if judged is None:
             judged = all(m == "yes" for *_, m in runs)
         verdict = "yes" if judged and not other else "NO"

@@ -486,14 +486,14 @@ int main(int argc, char **argv)
             printResult(std::string("capture ") + kind.name,
                         fixed(n / cap.wall, 0) + " pictures per second to a copying BMP callback (ffmpeg " +
                             fixed(n / ff.wall, 0) + "); of the bests " + fixed(ff.wall / cap.wall, 2),
-                        fixed(captureRatio, 2), ">= " + fixed(kCaptureGoal, 2) + " of ffmpeg, wall time",
+                        fixed(captureRatio, 3), ">= " + fixed(kCaptureGoal, 2) + " of ffmpeg, wall time",
                         captureMet ? "yes" : "NO");
         }
         printResult(std::string("decode ") + kind.name,
                     fixed(n / play.cpu, 0) + " pictures per processor second (ffmpeg " + fixed(n / ff.cpu, 0) +
                         ", libavcodec " + fixed(n / av.cpu, 0) + "); of the bests " + fixed(bestRatio, 2) +
                         ", wall " + fixed(wallRatio, 2) + ", vs libavcodec " + fixed(strict, 2),
-                    fixed(ratio, 2), ">= " + fixed(kSpeedGoal, 2) + " of ffmpeg, MD5 " + (md5Same ? "same" : "DIFFERENT"),
+                    fixed(ratio, 3), ">= " + fixed(kSpeedGoal, 2) + " of ffmpeg, MD5 " + (md5Same ? "same" : "DIFFERENT"),
                     met ? "yes" : "NO");
     }
     if (memory && !memoryStream.empty()) {
