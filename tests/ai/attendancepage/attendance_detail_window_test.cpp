@@ -2,12 +2,14 @@
 // each date with arrival, departure, their states and scene pictures, the
 // date steps and the header check box.
 #include "AttendancePageAids.h"
+#include "KvAppSettings.h"
 #include "KvAttendanceDetail.h"
 #include "KvAttendanceDetailTableModel.h"
 #include "KvFacePicWidget.h"
 #include "Model_MsgHelper.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -177,6 +179,34 @@ TEST_F(DetailWindowTest, the_header_box_ticks_every_row_and_follows_single_ticks
     EXPECT_EQ(w->model->getChkLs().size(), 3);
     w->headerCheckBox->click();
     EXPECT_TRUE(w->model->getChkLs().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DetailWindowTest, the_calendar_speaks_the_clients_language)
+{
+    auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
+    const uint saved = language.defaultValue();
+    struct Case {
+        uint flag;
+        QLocale::Language calendar;
+    };
+    for (const Case c : {Case{1, QLocale::English}, Case{2, QLocale::Chinese}, Case{4, QLocale::Russian},
+                         Case{8, QLocale::German}, Case{16, QLocale::Ukrainian}, Case{32, QLocale::Italian},
+                         Case{64, QLocale::Greek}, Case{128, QLocale::Polish}, Case{256, QLocale::French},
+                         Case{512, QLocale::Spanish}, Case{1024, QLocale::Polish}, Case{2048, QLocale::Korean},
+                         Case{4096, QLocale::Turkish}, Case{8192, QLocale::Portuguese},
+                         Case{16384, QLocale::Portuguese}, Case{32768, QLocale::Dutch},
+                         Case{65536, QLocale::Chinese}, Case{131072, QLocale::Japanese},
+                         Case{0x200000, QLocale::English}, Case{3, QLocale::English}}) {
+        language.setDefaultValue(c.flag);
+        const KvAttendanceDetail w;
+        ASSERT_NE(w.m_pDateTime->calendarWidget(), nullptr);
+        EXPECT_EQ(w.m_pDateTime->calendarWidget()->locale().language(), c.calendar) << c.flag;
+    }
+    language.setDefaultValue(saved);
 }
 
 } // namespace
