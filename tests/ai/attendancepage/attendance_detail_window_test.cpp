@@ -145,6 +145,43 @@ TEST_F(DetailWindowTest, days_without_captures_are_absent_on_working_days_only)
     EXPECT_EQ(w->m_pLineStateOff->text(), text(156));
 }
 
+// Each date's duty page shows that date only: a day with one capture has
+// no departure time or picture of an earlier date, and a capture whose
+// snapshot was not kept still gets its own state.
+TEST_F(DetailWindowTest, a_date_shows_nothing_an_earlier_date_left_behind)
+{
+    const QDate tuesday = kMonday.addDays(1);
+    const QDate wednesday = kMonday.addDays(2);
+    auto w = open({capture(7, kMonday, QTime(8, 0), QTime(8, 5), "arrive", 0, true),
+                   capture(7, kMonday, QTime(17, 40), QTime(17, 45), "leave", 0, true),
+                   capture(7, tuesday, QTime(8, 10), QTime(8, 11), "alone", 0, true),
+                   capture(7, wednesday, QTime(9, 0), QTime(9, 1), "unseen"),
+                   capture(7, wednesday, QTime(17, 0), QTime(17, 1), "early")});
+    ASSERT_EQ(w->m_pLineTimeOff->text(), QStringLiteral("17:45:00"));
+    ASSERT_FALSE(w->m_pFacePicOff->m_picData.isEmpty());
+    // The page keeps snapshots only of captures that came with one.
+    QList<QJsonObject> kept;
+    for (const QJsonObject &p : qAsConst(w->snapPictures))
+        if (p.value("Background").isString())
+            kept << p;
+    w->snapPictures = kept;
+
+    w->on_m_pBtnNextDay_clicked(); // Tuesday: one capture
+    EXPECT_EQ(w->m_pLineTimeOn->text(), QStringLiteral("08:10:00"));
+    EXPECT_FALSE(w->m_pFacePicOn->m_picData.isEmpty());
+    EXPECT_EQ(w->m_pLineStateOff->text(), text(1228));
+    EXPECT_TRUE(w->m_pLineTimeOff->text().isEmpty());
+    EXPECT_TRUE(w->m_pFacePicOff->m_picData.isEmpty());
+
+    w->on_m_pBtnNextDay_clicked(); // Wednesday: late and early, no snapshots kept
+    EXPECT_EQ(w->m_pLineTimeOn->text(), QStringLiteral("09:00:00"));
+    EXPECT_EQ(w->m_pLineStateOn->text(), text(1226));
+    EXPECT_TRUE(w->m_pFacePicOn->m_picData.isEmpty());
+    EXPECT_EQ(w->m_pLineTimeOff->text(), QStringLiteral("17:01:00"));
+    EXPECT_EQ(w->m_pLineStateOff->text(), text(1227));
+    EXPECT_TRUE(w->m_pFacePicOff->m_picData.isEmpty());
+}
+
 TEST_F(DetailWindowTest, a_date_outside_the_range_is_refused)
 {
     auto w = open({capture(7, kMonday, QTime(8, 0), QTime(8, 5), "a")});
