@@ -54,6 +54,9 @@ constexpr int kFirstHiddenColumn = 7;
 constexpr int kRowHeight = 28;
 constexpr int kNarrowColumn = 50;
 constexpr int kHeaderPadding = 20;
+constexpr int kFirstDateColumn = 4;
+// Two status icons of 25 pixels, 20 pixels apart, and a margin.
+constexpr int kDateColumnWidth = 50;
 constexpr int kPagingRightMargin = 8;
 constexpr int kTextNoPicture = 1335;
 constexpr int kTextPlaying = 1260;
@@ -384,11 +387,22 @@ void KvAttendance::fitHeaderTexts()
 {
     if (!m_model)
         return;
-    // No column narrower than its title, so no title is cut.
+    const auto titleWidth = [this](int column) {
+        return tableView->fontMetrics().horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) +
+               kHeaderPadding;
+    };
+    // The date columns of a search are all as wide as the widest of their
+    // titles, and never narrower than a late-and-early day's two icons; the
+    // width a column had under an earlier title is not kept.
+    const int lastDate = qMin(kFirstDateColumn + m_searchDates.size(), m_model->columnCount());
+    int dateWidth = kDateColumnWidth;
+    for (int j = kFirstDateColumn; j < lastDate; ++j)
+        dateWidth = qMax(dateWidth, titleWidth(j));
     for (int j = 0; j < m_model->columnCount(); ++j) {
-        const int title = tableView->fontMetrics().horizontalAdvance(m_model->headerData(j, Qt::Horizontal).toString());
-        if (tableView->columnWidth(j) < title + kHeaderPadding)
-            tableView->setColumnWidth(j, title + kHeaderPadding);
+        if (j >= kFirstDateColumn && j < lastDate)
+            tableView->setColumnWidth(j, dateWidth);
+        else if (tableView->columnWidth(j) < titleWidth(j)) // no title is cut
+            tableView->setColumnWidth(j, titleWidth(j));
     }
 }
 

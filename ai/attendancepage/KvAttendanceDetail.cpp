@@ -392,10 +392,9 @@ void KvAttendanceDetail::updateData()
             last = row;
     }
     m_pLineTimeOn->setText(KvDateTime::toString(first->startDateTime, QStringLiteral("hh:mm:ss")));
-    const QJsonObject onPicture = getPicObj(snapPictures, first->uuid);
-    if (onPicture.isEmpty())
-        return;
-    showPicture(m_pFacePicOn, onPicture.value(QStringLiteral("Background")).toString());
+    // A capture without a kept snapshot shows no picture; its state is still
+    // this date's, never the one an earlier date left behind.
+    showPicture(m_pFacePicOn, getPicObj(snapPictures, first->uuid).value(QStringLiteral("Background")).toString());
     const QTime onDuty = attendance ? attendance->onDuty : QTime(8, 30);
     const QTime offDuty = attendance ? attendance->offDuty : QTime(17, 30);
     if (first->startDateTime.time().msecsSinceStartOfDay() > onDuty.msecsSinceStartOfDay())
@@ -403,14 +402,14 @@ void KvAttendanceDetail::updateData()
     else
         showState(m_pStateOn, m_pLineStateOn, "faceID/attendance_normal", kTextNormal);
     if (model->rows.size() == 1) {
+        // No departure on this date: no time or picture of another date's.
+        m_pLineTimeOff->clear();
+        showPicture(m_pFacePicOff, QString());
         showState(m_pStateOff, m_pLineStateOff, "faceID/attendance_absence", kTextAbsence);
         return;
     }
     m_pLineTimeOff->setText(KvDateTime::toString(last->endDateTime, QStringLiteral("hh:mm:ss")));
-    const QJsonObject offPicture = getPicObj(snapPictures, last->uuid);
-    if (offPicture.isEmpty())
-        return;
-    showPicture(m_pFacePicOff, offPicture.value(QStringLiteral("Background")).toString());
+    showPicture(m_pFacePicOff, getPicObj(snapPictures, last->uuid).value(QStringLiteral("Background")).toString());
     if (last->endDateTime.time().msecsSinceStartOfDay() < offDuty.msecsSinceStartOfDay())
         showState(m_pStateOff, m_pLineStateOff, "faceID/attendance_leaveearly", kTextLeaveEarly);
     else

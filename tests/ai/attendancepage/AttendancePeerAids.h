@@ -67,12 +67,13 @@ inline QJsonArray monthOfCaptures(int persons, const QList<QDate> &dates, int ch
 // The device tree of the page: pickertest's face device "Gate NVR" (group
 // 10, channels "Gate 1".."Gate 4" as tree nodes 101..104, online, no face
 // groups listed) under the device root, and the custom-group root, with the
-// device's online icons.
+// device's online icons and its face ability.
 class AttendanceTree : public pickertest::FaceTree {
 public:
     explicit AttendanceTree(quint64 deviceId = kDevId)
         : FaceTree(deviceId, pickertest::FaceTreeShape{false, true})
     {
+        env.abil[deviceId].face = true; // the page's tree lists face devices only
         model->updateGrpIconStatusForDev(device);
     }
 };

@@ -2,12 +2,14 @@
 // each date with arrival, departure, their states and scene pictures, the
 // date steps and the header check box.
 #include "AttendancePageAids.h"
+#include "KvAppSettings.h"
 #include "KvAttendanceDetail.h"
 #include "KvAttendanceDetailTableModel.h"
 #include "KvFacePicWidget.h"
 #include "Model_MsgHelper.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -143,6 +145,43 @@ TEST_F(DetailWindowTest, days_without_captures_are_absent_on_working_days_only)
     EXPECT_EQ(w->m_pLineStateOff->text(), text(156));
 }
 
+// Each date's duty page shows that date only: a day with one capture has
+// no departure time or picture of an earlier date, and a capture whose
+// snapshot was not kept still gets its own state.
+TEST_F(DetailWindowTest, a_date_shows_nothing_an_earlier_date_left_behind)
+{
+    const QDate tuesday = kMonday.addDays(1);
+    const QDate wednesday = kMonday.addDays(2);
+    auto w = open({capture(7, kMonday, QTime(8, 0), QTime(8, 5), "arrive", 0, true),
+                   capture(7, kMonday, QTime(17, 40), QTime(17, 45), "leave", 0, true),
+                   capture(7, tuesday, QTime(8, 10), QTime(8, 11), "alone", 0, true),
+                   capture(7, wednesday, QTime(9, 0), QTime(9, 1), "unseen"),
+                   capture(7, wednesday, QTime(17, 0), QTime(17, 1), "early")});
+    ASSERT_EQ(w->m_pLineTimeOff->text(), QStringLiteral("17:45:00"));
+    ASSERT_FALSE(w->m_pFacePicOff->m_picData.isEmpty());
+    // The page keeps snapshots only of captures that came with one.
+    QList<QJsonObject> kept;
+    for (const QJsonObject &p : qAsConst(w->snapPictures))
+        if (p.value("Background").isString())
+            kept << p;
+    w->snapPictures = kept;
+
+    w->on_m_pBtnNextDay_clicked(); // Tuesday: one capture
+    EXPECT_EQ(w->m_pLineTimeOn->text(), QStringLiteral("08:10:00"));
+    EXPECT_FALSE(w->m_pFacePicOn->m_picData.isEmpty());
+    EXPECT_EQ(w->m_pLineStateOff->text(), text(1228));
+    EXPECT_TRUE(w->m_pLineTimeOff->text().isEmpty());
+    EXPECT_TRUE(w->m_pFacePicOff->m_picData.isEmpty());
+
+    w->on_m_pBtnNextDay_clicked(); // Wednesday: late and early, no snapshots kept
+    EXPECT_EQ(w->m_pLineTimeOn->text(), QStringLiteral("09:00:00"));
+    EXPECT_EQ(w->m_pLineStateOn->text(), text(1226));
+    EXPECT_TRUE(w->m_pFacePicOn->m_picData.isEmpty());
+    EXPECT_EQ(w->m_pLineTimeOff->text(), QStringLiteral("17:01:00"));
+    EXPECT_EQ(w->m_pLineStateOff->text(), text(1227));
+    EXPECT_TRUE(w->m_pFacePicOff->m_picData.isEmpty());
+}
+
 TEST_F(DetailWindowTest, a_date_outside_the_range_is_refused)
 {
     auto w = open({capture(7, kMonday, QTime(8, 0), QTime(8, 5), "a")});
@@ -177,6 +216,34 @@ TEST_F(DetailWindowTest, the_header_box_ticks_every_row_and_follows_single_ticks
     EXPECT_EQ(w->model->getChkLs().size(), 3);
     w->headerCheckBox->click();
     EXPECT_TRUE(w->model->getChkLs().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DetailWindowTest, the_calendar_speaks_the_clients_language)
+{
+    auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
+    const uint saved = language.defaultValue();
+    struct Case {
+        uint flag;
+        QLocale::Language calendar;
+    };
+    for (const Case c : {Case{1, QLocale::English}, Case{2, QLocale::Chinese}, Case{4, QLocale::Russian},
+                         Case{8, QLocale::German}, Case{16, QLocale::Ukrainian}, Case{32, QLocale::Italian},
+                         Case{64, QLocale::Greek}, Case{128, QLocale::Polish}, Case{256, QLocale::French},
+                         Case{512, QLocale::Spanish}, Case{1024, QLocale::Polish}, Case{2048, QLocale::Korean},
+                         Case{4096, QLocale::Turkish}, Case{8192, QLocale::Portuguese},
+                         Case{16384, QLocale::Portuguese}, Case{32768, QLocale::Dutch},
+                         Case{65536, QLocale::Chinese}, Case{131072, QLocale::Japanese},
+                         Case{0x200000, QLocale::English}, Case{3, QLocale::English}}) {
+        language.setDefaultValue(c.flag);
+        const KvAttendanceDetail w;
+        ASSERT_NE(w.m_pDateTime->calendarWidget(), nullptr);
+        EXPECT_EQ(w.m_pDateTime->calendarWidget()->locale().language(), c.calendar) << c.flag;
+    }
+    language.setDefaultValue(saved);
 }
 
 } // namespace

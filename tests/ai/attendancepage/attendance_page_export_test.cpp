@@ -166,6 +166,17 @@ TEST_F(ExportTest, a_month_of_a_device_fills_table_time_line_details_and_workboo
     EXPECT_EQ(page->snapPictures().size(), 30 * 31 * 2);
     EXPECT_EQ(model->columnCount(), 4 + 31 + 3);
     EXPECT_FALSE(page->tableView->isColumnHidden(6 + 31));
+    // The date columns are even, whatever titles stood there before the
+    // search, and hold a late-and-early day's two icons (25 pixels, 20 apart);
+    // the count columns show their titles whole.
+    const int dateWidth = page->tableView->columnWidth(4);
+    EXPECT_GE(dateWidth, 25 + 20);
+    for (int j = 4; j < 4 + 31; ++j)
+        EXPECT_EQ(page->tableView->columnWidth(j), dateWidth) << "column " << j;
+    for (int j = 4 + 31; j < 4 + 31 + 3; ++j) {
+        const QString title = model->headerData(j, Qt::Horizontal).toString();
+        EXPECT_GT(page->tableView->columnWidth(j), page->tableView->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+    }
 
     // Person 3 arrives at 08:02 (before 08:30) and leaves at 17:45 every day.
     const QModelIndex row2 = model->index(2, 1);

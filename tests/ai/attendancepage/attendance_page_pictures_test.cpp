@@ -143,6 +143,50 @@ TEST_F(PicturesTest, deleting_a_ticked_picture_removes_its_row)
     EXPECT_TRUE(page->m_pBtnFirst->isHidden());
 }
 
+TEST_F(PicturesTest, leaving_the_page_with_the_pop_up_open_takes_its_ticks_and_a_shared_name_asks_for_both_groups)
+{
+    // A second group under the same name, with two faces of its own.
+    constexpr qint64 kOtherStaff = (qint64(1) << 33) + 5;
+    dev->m_faceGroups.insert(kOtherStaff, QJsonObject{{"Id", double(kOtherStaff)}, {"Name", "Staff"}});
+    QJsonArray faces = addedFaces(3);
+    faces.append(person(faceId(50), QStringLiteral("Other 1"), kOtherStaff));
+    faces.append(person(faceId(51), QStringLiteral("Other 2"), kOtherStaff));
+    write({{"added", faces}});
+    tickChannel();
+    page->show();
+    page->openTimeConfig();
+    page->openGroup();
+    ASSERT_TRUE(page->m_groupPopup->isVisible());
+    ASSERT_TRUE(page->m_faceOption->isVisible());
+    QListWidgetItem *staffItem = nullptr;
+    for (QListWidgetItem *item : page->m_groupPopup->getItems())
+        if (!staffItem && item->text() == QLatin1String("Staff"))
+            staffItem = item;
+    ASSERT_NE(staffItem, nullptr);
+    staffItem->setCheckState(Qt::Checked);
+
+    page->hide(); // the operator turns to another page
+    EXPECT_FALSE(page->m_groupPopup->isVisible());
+    EXPECT_FALSE(page->m_faceOption->isVisible());
+    const QList<Logged> ids = requestsTo("/API/AI/AddedFaces/GetId");
+    ASSERT_EQ(ids.size(), 1) << "hiding the pop-up confirmed its ticks";
+    EXPECT_EQ(askedIds(ids[0], "GrpId"), (QList<qint64>{pickertest::kStaffGroup, kOtherStaff}));
+    ASSERT_TRUE(pickertest::waitFor([&] { return tileIds(page->m_pComparePic).size() == 5; }));
+    EXPECT_EQ(tileIds(page->m_pComparePic), (QList<qint64>{faceId(0), faceId(1), faceId(2), faceId(50), faceId(51)}));
+
+    // Deleting tiles leaves no group ticked for the next opening.
+    page->m_pComparePic->setAllPicChkStates(false);
+    page->m_pComparePic->m_mapPicWidget.firstKey()->setChkState(true);
+    page->m_pBtnDeleteSel->click();
+    EXPECT_EQ(tileIds(page->m_pComparePic).size(), 4);
+    EXPECT_TRUE(page->m_pBtnFirst->isHidden());
+    page->show();
+    page->openGroup();
+    for (QListWidgetItem *item : page->m_groupPopup->getItems())
+        EXPECT_NE(item->checkState(), Qt::Checked) << item->text().toStdString();
+    page->m_groupPopup->hide();
+}
+
 // ---- the picture dialog ----
 
 class PickDialogTest : public PagePeerTest {

@@ -14,6 +14,9 @@
 #include "Widget_Playback_Fisheye.h"
 #include <QLabel>
 #include <QValidator>
+#include <QTreeView>
+#include "KvAppSettings.h"
+#include "KvTreeView.h"
 
 using namespace pagetest;
 
@@ -410,6 +413,55 @@ TEST_F(SearchTest, the_full_screen_window_opens_only_with_recordings)
 } // namespace
 
 namespace {
+
+TEST_F(SearchTest, the_customer_edition_colours_the_page_ground)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct Case {
+        bool KvAppSettings::*flag;
+        QColor ground;
+    };
+    for (const Case &c : {Case{&KvAppSettings::isSorvik, QColor(73, 73, 73)},
+                          Case{&KvAppSettings::isTolva, QColor(119, 119, 119)},
+                          Case{&KvAppSettings::isZandor, QColor(242, 225, 207)}}) {
+        settings->*c.flag = true;
+        const KvAttendance edition;
+        settings->*c.flag = false;
+        EXPECT_TRUE(edition.autoFillBackground());
+        EXPECT_EQ(edition.palette().color(QPalette::Window), c.ground);
+    }
+}
+
+// The channel rows the tree shows, and whether their parents are open.
+QStringList shownChannels(QTreeView *view, const QModelIndex &parent = QModelIndex())
+{
+    QStringList out;
+    const QAbstractItemModel *m = view->model();
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        if (m->hasChildren(i)) {
+            EXPECT_TRUE(view->isExpanded(i)) << i.data().toString().toStdString();
+            out << shownChannels(view, i);
+        } else if (i.data().toString().startsWith(QLatin1String("Gate "))) {
+            out << i.data().toString();
+        }
+    }
+    return out;
+}
+
+TEST_F(SearchTest, the_filter_shows_the_channels_whose_names_hold_it_in_any_case)
+{
+    const QStringList all{"Gate 1", "Gate 2", "Gate 3", "Gate 4"};
+    page->m_FilterEdit->setText(QStringLiteral("gATE 3"));
+    EXPECT_EQ(shownChannels(page->treeView), QStringList{"Gate 3"});
+    page->m_FilterEdit->setText(QStringLiteral("Lobby"));
+    EXPECT_TRUE(shownChannels(page->treeView).isEmpty());
+    page->m_FilterEdit->clear();
+    QStringList shown = shownChannels(page->treeView);
+    shown.sort();
+    EXPECT_EQ(shown, all);
+}
 
 TEST_F(SearchTest, the_page_starts_in_group_mode_with_its_defaults)
 {

@@ -2,6 +2,7 @@
 // moves, bars checked at pixels (short captures, colours, captures over
 // midnight), the selection and the capture a release plays.
 #include "AttendancePageAids.h"
+#include "KvAppSettings.h"
 #include "KvAttendanceTimeLine.h"
 
 #include <QApplication>
@@ -215,6 +216,24 @@ TEST_F(TimeLineTest, a_person_without_an_object_leaves_the_chart_empty)
     EXPECT_TRUE(line->dates.isEmpty());
     EXPECT_TRUE(line->records.isEmpty());
     EXPECT_EQ(line->personId, 99);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TimeLineHolder, only_the_grey_edition_gives_the_scroll_area_its_grey_ground)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    for (const bool grey : {true, false}) {
+        settings->isTolva = grey;
+        const KvAttendanceScroll holder;
+        settings->isTolva = false;
+        EXPECT_EQ(holder.scrollArea->styleSheet().contains(QLatin1String("#777777")), grey) << grey;
+        EXPECT_EQ(holder.scrollArea->backgroundRole(), grey ? QPalette::Window : QScrollArea().backgroundRole());
+        EXPECT_EQ(holder.scrollArea->frameShape(), QFrame::NoFrame);
+    }
 }
 
 } // namespace
