@@ -89,10 +89,13 @@ def _answer(path, data, session):
         return {"Result": 0, "FaceInfo": [faces[k] for k in ids if k in faces]}, False
     if path == "/API/AI/Faces/Add":
         added = _dicts(data.get("FaceInfo"))
+        ids = []
         for face in added:
             new = dict(face, Id=_next_id(faces))
             faces[new["Id"]] = new
-        return {"Result": [0] * max(1, len(added))}, bool(added)
+            ids.append(new["Id"])
+        # The new faces' ids, as the device names them in "Id".
+        return {"Result": [0] * max(1, len(added)), "Id": ids}, bool(added)
     if path == "/API/AI/Faces/Modify":
         result = []
         for face in _dicts(data.get("FaceInfo")):
