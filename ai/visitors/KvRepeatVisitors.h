@@ -46,7 +46,8 @@ class KvRepeatVisitorsDelegate : public KvFeatureCheckDelegate {
     Q_OBJECT
 public:
     static constexpr int kRole = 374;
-    explicit KvRepeatVisitorsDelegate(QObject *parent = nullptr) : KvFeatureCheckDelegate(kRole, parent) {}
+    // Keys and moves stay with the view.
+    explicit KvRepeatVisitorsDelegate(QObject *parent = nullptr) : KvFeatureCheckDelegate(kRole, parent, false) {}
 };
 
 class KvRepeatVisitors : public QFrame {
