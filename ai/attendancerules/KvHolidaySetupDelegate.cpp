@@ -10,12 +10,8 @@
 #include <QPainter>
 #include <QStyleOption>
 
-namespace {
-constexpr int kButtonSide = 25;
-} // namespace
-
-kvCheckEditDelegate::kvCheckEditDelegate(int checkRole, int editColumn, QObject *parent)
-    : kvButtonCellDelegate(parent), m_checkRole(checkRole), m_editColumn(editColumn)
+kvCheckEditDelegate::kvCheckEditDelegate(int checkRole, int editColumn, int buttonSide, QObject *parent)
+    : kvButtonCellDelegate(parent), m_checkRole(checkRole), m_editColumn(editColumn), m_buttonSide(buttonSide)
 {
     m_button = new SSPushButton;
     m_button->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Edit"), true, "svg"), 3,
@@ -24,10 +20,10 @@ kvCheckEditDelegate::kvCheckEditDelegate(int checkRole, int editColumn, QObject 
 
 kvCheckEditDelegate::~kvCheckEditDelegate() { delete m_button; }
 
-QRect kvCheckEditDelegate::buttonRect(const QRect &cell)
+QRect kvCheckEditDelegate::buttonRect(const QRect &cell) const
 {
-    return QRect(cell.x() + (cell.width() - kButtonSide) / 2, cell.y() + (cell.height() - kButtonSide) / 2,
-                 kButtonSide, kButtonSide);
+    return QRect(cell.x() + (cell.width() - m_buttonSide) / 2, cell.y() + (cell.height() - m_buttonSide) / 2,
+                 m_buttonSide, m_buttonSide);
 }
 
 void kvCheckEditDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -92,7 +88,8 @@ bool kvCheckEditDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, 
     return false;
 }
 
-KvHolidaySetupDelegate::KvHolidaySetupDelegate(QObject *parent) : kvCheckEditDelegate(Qt::UserRole + 1, kEditColumn, parent)
+KvHolidaySetupDelegate::KvHolidaySetupDelegate(QObject *parent)
+    : kvCheckEditDelegate(Qt::UserRole + 1, kEditColumn, kButtonSide, parent)
 {
 }
 
@@ -220,6 +217,18 @@ void kvLeaveTypeListWidgetDelegate::updateEditorGeometry(QWidget *editor, const 
 {
     const QRect r = option.rect;
     editor->setGeometry(QRect(QPoint(r.x() + groupIcon().width() + 11, r.y()), r.bottomRight()));
+}
+
+void kvLeaveTypeDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && index.column() == kNameColumn)
+        line->setText(index.data(Qt::DisplayRole).toString());
+}
+
+void kvLeaveTypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && index.column() == kNameColumn)
+        model->setData(index, line->text(), Qt::DisplayRole);
 }
 
 bool kvLeaveTypeDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

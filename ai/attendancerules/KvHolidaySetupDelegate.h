@@ -14,10 +14,12 @@ class SSPushButton;
 class kvCheckEditDelegate : public kvButtonCellDelegate {
     Q_OBJECT
 public:
-    kvCheckEditDelegate(int checkRole, int editColumn, QObject *parent = nullptr);
+    // buttonSide: the edit button's square side in pixels.
+    kvCheckEditDelegate(int checkRole, int editColumn, int buttonSide, QObject *parent = nullptr);
     ~kvCheckEditDelegate() override;
 
-    static QRect buttonRect(const QRect &cell);
+    // The edit button, centred in the cell.
+    QRect buttonRect(const QRect &cell) const;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 protected:
@@ -29,6 +31,7 @@ protected:
 private:
     const int m_checkRole;
     const int m_editColumn;
+    const int m_buttonSide;
     SSPushButton *m_button = nullptr;
     int m_mouseState = -1;
     QPoint m_mousePos;
@@ -38,6 +41,7 @@ class KvHolidaySetupDelegate : public kvCheckEditDelegate {
     Q_OBJECT
 public:
     static constexpr int kEditColumn = 6;
+    static constexpr int kButtonSide = 25;
     explicit KvHolidaySetupDelegate(QObject *parent = nullptr);
 
 signals:
@@ -55,7 +59,16 @@ public:
     static constexpr int kEditColumn = 2;
     static constexpr int kNameColumn = 1;
     static constexpr int kMarkRole = Qt::UserRole + 1024;
-    explicit kvLeaveTypeDelegate(QObject *parent = nullptr) : kvCheckEditDelegate(kMarkRole, kEditColumn, parent) {}
+    static constexpr int kButtonSide = 20;
+    explicit kvLeaveTypeDelegate(QObject *parent = nullptr)
+        : kvCheckEditDelegate(kMarkRole, kEditColumn, kButtonSide, parent)
+    {
+    }
+
+    // The name column's editor works on the display text, the only role
+    // under which the model keeps a sub type's name.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 signals:
     void Modifyitemindex(int row, int column);

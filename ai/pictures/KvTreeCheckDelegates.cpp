@@ -9,7 +9,8 @@ namespace {
 const QString kNoCheckBox = QStringLiteral("UnShowCheckBox");
 } // namespace
 
-KvFeatureCheckDelegate::KvFeatureCheckDelegate(int role, QObject *parent) : QStyledItemDelegate(parent), m_role(role)
+KvFeatureCheckDelegate::KvFeatureCheckDelegate(int role, QObject *parent, bool takesOtherEvents)
+    : QStyledItemDelegate(parent), m_role(role), m_takesOtherEvents(takesOtherEvents)
 {
 }
 
@@ -52,7 +53,7 @@ bool KvFeatureCheckDelegate::editorEvent(QEvent *event, QAbstractItemModel *mode
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseButtonDblClick)
-        return true;
+        return m_takesOtherEvents;
     QStyleOptionViewItem copy(option);
     initStyleOption(&copy, index);
     const QStyle *style = option.widget ? option.widget->style() : QApplication::style();

@@ -14,11 +14,14 @@ public:
     int checkRole() const { return m_role; }
 
 protected:
-    KvFeatureCheckDelegate(int role, QObject *parent);
+    // takesOtherEvents: whether events other than mouse presses, releases
+    // and double clicks (keys, moves) are reported as handled.
+    KvFeatureCheckDelegate(int role, QObject *parent, bool takesOtherEvents = true);
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
     const int m_role;
+    const bool m_takesOtherEvents;
 };
 
 class KvFaceIDModelDelege : public KvFeatureCheckDelegate {

@@ -661,6 +661,7 @@ void KvRepeatVisitors::clearState()
     m_pWidPic->DelAllPic();
     m_pLabPage->setText("/1");
     m_pLinePage->setText("1");
+    m_bVisitorTilesStale = false; // the new search draws its own page
     if (m_bDetailMode) {
         m_bDetailMode = false;
         OnExitClick();

@@ -46,7 +46,8 @@ class KvRepeatVisitorsDelegate : public KvFeatureCheckDelegate {
     Q_OBJECT
 public:
     static constexpr int kRole = 374;
-    explicit KvRepeatVisitorsDelegate(QObject *parent = nullptr) : KvFeatureCheckDelegate(kRole, parent) {}
+    // Keys and moves stay with the view.
+    explicit KvRepeatVisitorsDelegate(QObject *parent = nullptr) : KvFeatureCheckDelegate(kRole, parent, false) {}
 };
 
 class KvRepeatVisitors : public QFrame {
@@ -175,6 +176,8 @@ public slots:
     void onDetailPicSelected(int state, QJsonObject record);
     void onBackupClicked();
     void onVideoBackupClicked();
+    // A snap of the details view: the visitor's details dialog on that snap.
+    void onDetailSnapDoubleClicked(QVariant uuid);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -199,7 +202,8 @@ private:
     void SnapedFilter();
     void GetSnapedInfoByNoGrpMap(const QVariant &key);
     void GetFaceInfoByGrpId();
-    void GetSnapedInfoWithBackground(const QVariant &key);
+    void GetSnapedInfoWithBackground(const QVariant &key,
+                                     const QString &msgId = QStringLiteral("Repeat_GetSnapedFacesWithBackground_VMS"));
     void parseRepeatObj_GetAddedFacesId(QJsonObject data);
     void parseRepeatObj_GetAddedFacesById(QJsonObject data);
     void parseRepeatObj_SearchSnapedFacesGrp(QJsonObject data);
@@ -215,6 +219,8 @@ private:
     void parseRepeatObj_GetFaceIds(QJsonObject data);
     void parseRepeatObj_GetInfoByTableClick(QJsonObject data);
     void parseRepeatObj_GetInfoByDouble(QJsonObject data);
+    void parseRepeatObj_GetSnapedFacesForVisitor(QJsonObject data);
+    void openVisitorDetails(const QVariant &key, const QJsonObject &snap);
     void connectSearchDevice(DeviceIteminfo *device, bool on);
     void showGroupPopup();
     void sendStopSearch();
@@ -239,6 +245,11 @@ private:
     int m_nSavedPageCount = -1;
     int m_nSavedPage = -1;
     bool m_bDetailMode = false;
+    // The visitor whose snaps the details view shows.
+    QVariant m_detailVisitorKey;
+    // Its library face changed in its details dialog: the visitor page is
+    // drawn again when the details view is left.
+    bool m_bVisitorTilesStale = false;
     bool m_bGroupSearch = false;
     bool m_bGrpDevChanged = false;
     QString m_strGrpDevName;

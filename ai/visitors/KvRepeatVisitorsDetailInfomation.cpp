@@ -102,6 +102,8 @@ QString dlgTimeText(const QJsonValue &seconds)
     return KvDateTime::display(kvvisitors::recordTime(seconds), KvDateTime::DisplayDateTimeFormat(0));
 }
 
+constexpr int kDlgLibraryFieldWidth = 120;
+
 kvBaseLineEdit *dlgField(QWidget *parent, bool readOnly)
 {
     auto *f = new kvBaseLineEdit(parent);
@@ -278,6 +280,12 @@ void KvRepeatVisitorsDetailInfomation::buildForm()
     m_AddPic = new kvPicSelwidget(matched);
     m_AddPic->setFixedHeight(200);
     matchedBox->addWidget(m_AddPic);
+    // Free text beside the library picture: narrower fields than the time
+    // fields, so that the column fits its half of the dialog.
+    for (kvBaseLineEdit *f : {m_pLineGroup, m_pLineName, m_pLineAge, m_pLineSex, m_pLineCountry, m_pLineNationality,
+                              m_pLineNativePlace, m_pLineIdCode, m_pLineOccupation, m_pLinePhoneNum, m_pLineEmail,
+                              m_pLineResidence, m_pLineRemark})
+        f->setMinimumWidth(kDlgLibraryFieldWidth);
     scroll->setWidget(matched);
     columns->addWidget(scroll, 1);
     m_StackMatchedAndSnaped->addWidget(detail);

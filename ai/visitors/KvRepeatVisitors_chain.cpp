@@ -98,6 +98,7 @@ void KvRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
         {"Repeat_MatchAddedFaces_VMS", &KvRepeatVisitors::parseRepeatObj_MatchAddedFaces},
         {"Repeat_GetInfoByTableClick_VMS", &KvRepeatVisitors::parseRepeatObj_GetInfoByTableClick},
         {"Repeat_GetInfoByDouble_VMS", &KvRepeatVisitors::parseRepeatObj_GetInfoByDouble},
+        {"Repeat_GetSnapedFacesForVisitor_VMS", &KvRepeatVisitors::parseRepeatObj_GetSnapedFacesForVisitor},
         {"Repeat_searchSnapedFacesIds_VMS", &KvRepeatVisitors::parseRepeatObj_GetFaceIds},
     };
     const auto parser = parsers.constFind(id);

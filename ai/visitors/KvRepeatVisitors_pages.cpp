@@ -1,7 +1,8 @@
 // Result pages of the repeat visitors page: page arithmetic, the page
 // controls, pictures one visitor at a time, the details view of one
-// visitor with its selection and exports, the playback of a visitor and the
-// information window of a tile.
+// visitor with its selection and exports, a snap of it in the visitor's
+// details dialog, the playback of a visitor and the information window of a
+// tile.
 #include "KvRepeatVisitors.h"
 
 #include "CXmlLanguage.h"
@@ -14,6 +15,7 @@
 #include "KvDialogRunner.h"
 #include "KvExportFacePicDlg.h"
 #include "KvFaceImageWidget.h"
+#include "KvRepeatVisitorsDetailInfomation.h"
 #include "KvRepeatVisitorsRules.h"
 #include "KvRepeatVisitorsTableModel.h"
 #include "KvSearchPicWidget.h"
@@ -277,6 +279,7 @@ bool KvRepeatVisitors::OnPicClickRsp(QVariant key)
     m_nPendingReplies = m_arrDetailUUIds.size();
     m_mapTableSnaps.clear();
     if (m_bDetailMode) {
+        m_detailVisitorKey = key;
         QList<QJsonObject> none;
         m_pDetail->AddDoubleClickedPic(none);
         m_pCheckAll->setChecked(false);
@@ -328,6 +331,9 @@ void KvRepeatVisitors::parseRepeatObj_GetInfoByDouble(QJsonObject data)
     env().stopWait();
     QList<QJsonObject> shown = valuesOf(m_mapDetailSnaps);
     m_pDetail->AddDoubleClickedPic(shown);
+    for (KvFaceImageWidget *tile : m_pDetail->faceTiles())
+        connect(tile, &KvFaceImageWidget::DoubleClicked, this, &KvRepeatVisitors::onDetailSnapDoubleClicked,
+                Qt::UniqueConnection);
     const bool blocked = m_pDetail->blockSignals(true);
     m_pDetail->setInitCheck(m_listDetailSelUUIds);
     m_pDetail->blockSignals(blocked);
@@ -379,6 +385,11 @@ void KvRepeatVisitors::OnExitClick()
         w->hide();
     QList<QJsonObject> none;
     m_pDetail->AddDoubleClickedPic(none);
+    m_detailVisitorKey = QVariant();
+    if (m_bVisitorTilesStale) {
+        m_bVisitorTilesStale = false;
+        m_pWidPic->AddSearchPic(GetCurPageInfoLs(), true, false);
+    }
     updateFaceBtn();
 }
 
@@ -433,9 +444,9 @@ void KvRepeatVisitors::OnOpenInfoPageReq(QVariant key)
     env().startWait(this, kBusySec);
 }
 
-void KvRepeatVisitors::GetSnapedInfoWithBackground(const QVariant &key)
+void KvRepeatVisitors::GetSnapedInfoWithBackground(const QVariant &key, const QString &msgId)
 {
-    sendStep("Repeat_GetSnapedFacesWithBackground_VMS", "AI_getSnapedFacesById", "/API/AI/SnapedFaces/GetById",
+    sendStep(msgId, "AI_getSnapedFacesById", "/API/AI/SnapedFaces/GetById",
              QJsonObject{{"Engine", FaceOperateObj::s_EngineType},
                          {"UUIds", QJsonArray{QJsonValue::fromVariant(key)}},
                          {"WithFaceImage", 1},
@@ -465,6 +476,49 @@ void KvRepeatVisitors::parseRepeatObj_GetSnapedFacesWithBackground(QJsonObject d
     dialog.raise();
     if (kvwidgets::runDialog(&dialog) == 1)
         activateWindow();
+}
+
+void KvRepeatVisitors::onDetailSnapDoubleClicked(QVariant uuid)
+{
+    if (!m_bDetailMode || !m_mapVisitors.contains(m_detailVisitorKey) || !m_pSearchDev)
+        return;
+    // The snap again, with its scene picture for the dialog's body view.
+    GetSnapedInfoWithBackground(uuid, QStringLiteral("Repeat_GetSnapedFacesForVisitor_VMS"));
+    env().startWait(this, kBusySec);
+}
+
+void KvRepeatVisitors::parseRepeatObj_GetSnapedFacesForVisitor(QJsonObject data)
+{
+    env().stopWait();
+    const QJsonArray records = data.value("SnapedFaceInfo").toArray();
+    if (records.isEmpty() || !m_bDetailMode || !m_mapVisitors.contains(m_detailVisitorKey))
+        return;
+    openVisitorDetails(m_detailVisitorKey, records.first().toObject());
+}
+
+void KvRepeatVisitors::openVisitorDetails(const QVariant &key, const QJsonObject &snap)
+{
+    // The dialog shows the chosen snap on a copy of the visitor; what it
+    // learns of the library face goes back to the visitor itself.
+    KvRepeatVisitorsObj shown = m_mapVisitors.value(key);
+    shown.snapInfo = snap;
+    shown.snapId = snap.value("SnapId").toVariant().toLongLong();
+    auto *content = new KvRepeatVisitorsDetailInfomation;
+    content->updateInfo(&shown, m_pSearchDev, shown.matchedFaceId != -1);
+    Dialog_Base dialog(content, LoadStringFromID(kTextInfoTitle), this, true, 0);
+    dialog.activateWindow();
+    dialog.raise();
+    kvwidgets::runDialog(&dialog);
+    const auto it = m_mapVisitors.find(key);
+    if (it == m_mapVisitors.end())
+        return;
+    if (it->matchedFaceId == shown.matchedFaceId && it->isStranger == shown.isStranger &&
+        it->matchedFaceInfo == shown.matchedFaceInfo)
+        return;
+    it->matchedFaceId = shown.matchedFaceId;
+    it->isStranger = shown.isStranger;
+    it->matchedFaceInfo = shown.matchedFaceInfo;
+    m_bVisitorTilesStale = true;
 }
 
 void KvRepeatVisitors::delDevByIDSlot(quint64 deviceId)

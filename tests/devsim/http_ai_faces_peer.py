@@ -9,8 +9,9 @@ the first time a face path is asked:
   "generate": {"GrpId": g, "count": n, "first_id": i} adds n faces named
     "face<k>" to group g with ids from i (a big group without a big file).
 Paths: AddedFaces/Search|GetByIndex|GetById, Faces/Add|Modify|Remove,
-FDGroup/Add|Change|Get and ExtraFaces/Get|Add|Remove (extra images get ids
-above every id in use; removal goes by "Id"). The catalogue member "knobs"
+FDGroup/Add|Change|Get and ExtraFaces/Get|Add|Remove (added faces and extra
+images get ids above every id in use, the faces' named in the reply's "Id";
+removal goes by "Id"). The catalogue member "knobs"
 (path -> knob) is read for every request: "Result" puts that value as
 "data"/"Result" (the store is left alone), "no_result": true leaves
 "Result" out, "raw" answers with that text, "delay" waits that many seconds
@@ -89,10 +90,13 @@ def _answer(path, data, session):
         return {"Result": 0, "FaceInfo": [faces[k] for k in ids if k in faces]}, False
     if path == "/API/AI/Faces/Add":
         added = _dicts(data.get("FaceInfo"))
+        ids = []
         for face in added:
             new = dict(face, Id=_next_id(faces))
             faces[new["Id"]] = new
-        return {"Result": [0] * max(1, len(added))}, bool(added)
+            ids.append(new["Id"])
+        # The new faces' ids, as the device names them in "Id".
+        return {"Result": [0] * max(1, len(added)), "Id": ids}, bool(added)
     if path == "/API/AI/Faces/Modify":
         result = []
         for face in _dicts(data.get("FaceInfo")):

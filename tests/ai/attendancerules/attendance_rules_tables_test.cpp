@@ -14,13 +14,18 @@
 #include "kvLeaveTypeModel.h"
 #include "kvTriStateHeaderView.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QSpinBox>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +38,31 @@ Holiday_data_ dayOff(const char *name, const QDate &first, int days, bool yearly
     h.Holiday_type = type;
     h.Annual_cycle = yearly;
     return h;
+}
+
+
+// The centre of a cell's edit button of the given side.
+QPoint buttonCentre(const QRect &cell, int side)
+{
+    return QRect(cell.x() + (cell.width() - side) / 2, cell.y() + (cell.height() - side) / 2, side, side).center();
+}
+
+// Where the style draws the check indicator of a column-0 cell.
+QPoint indicatorCentre(QTableView *view, const QModelIndex &index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.rect = view->visualRect(index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view).center();
+}
+
+QStringList columnTexts(QAbstractItemModel *model, int column)
+{
+    QStringList out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, column).data().toString();
+    return out;
 }
 
 class RulesTables : public ::testing::Test {
@@ -50,6 +80,8 @@ protected:
         kvwidgets::setDialogRunner([h, this](Dialog_Base *dialog) {
             ++dialogs;
             auto *content = dialog->findChild<kvHolidayAddWidget *>();
+            if (content)
+                opened << content->getHolidayConfig().Holiday;
             if (!h || !content)
                 return int(ResultCancelled);
             content->setHolidayConfig(*h);
@@ -57,6 +89,7 @@ protected:
         });
     }
     int dialogs = 0;
+    QStringList opened; // the holiday each dialog was opened on
 };
 
 TEST_F(RulesTables, holidays_are_added_changed_and_deleted_with_their_year_and_panel)
@@ -123,6 +156,143 @@ TEST_F(RulesTables, holidays_are_added_changed_and_deleted_with_their_year_and_p
     EXPECT_TRUE(page.getHolidayData().isEmpty()); // the yearly new year counts in 2025 too
     EXPECT_FALSE(page.m_btnDelete->isEnabled());
     EXPECT_EQ(page.headerView()->checkState(), Qt::Unchecked);
+}
+
+TEST_F(RulesTables, the_holiday_table_is_edited_marked_and_sorted_with_the_mouse)
+{
+    const int year = QDate::currentDate().year();
+    Attendance_HolidaySetupWidget page;
+    page.setHolidayData({dayOff("long", QDate(year, 3, 2), 5, false), dayOff("short", QDate(year, 4, 6), 1, false),
+                         dayOff("mid", QDate(year, 5, 4), 3, false)});
+    page.resize(1400, 600);
+    page.show();
+    QApplication::processEvents();
+    QTableView *view = page.tableView;
+    QWidget *viewport = view->viewport();
+    KvHolidaySetupModel *model = page.model();
+    ASSERT_EQ(model->rowCount(), 3);
+    answerDialog(nullptr);
+
+    // The edit button of column 6 opens the modify dialog on its release only,
+    // and only over the button.
+    const QRect edit = view->visualRect(model->index(1, 6));
+    const QPoint button = buttonCentre(edit, KvHolidaySetupDelegate::kButtonSide);
+    const QString second = model->index(1, 1).data().toString();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, button);
+    EXPECT_EQ(dialogs, 0);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, button);
+    EXPECT_EQ(opened, QStringList{second});
+    const QPoint beside(edit.left() + 2, edit.center().y());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, beside);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, beside);
+    EXPECT_EQ(dialogs, 1);
+
+    // A double click opens the row's holiday from columns 1 to 5 only.
+    struct DoubleClick {
+        int column;
+        bool opens;
+    };
+    for (const DoubleClick &c : {DoubleClick{0, false}, DoubleClick{1, true}, DoubleClick{3, true},
+                                 DoubleClick{5, true}, DoubleClick{6, false}}) {
+        SCOPED_TRACE(c.column);
+        opened.clear();
+        const QRect cell = view->visualRect(model->index(2, c.column));
+        // Off the edit button, whose release would open the dialog by itself.
+        // Off the edit button and the check indicator, which take presses.
+        const QPoint at = c.column == 6   ? QPoint(cell.left() + 2, cell.center().y())
+                          : c.column == 0 ? QPoint(cell.center().x(), cell.bottom() - 1)
+                                          : cell.center();
+        // What a window system delivers for a double click.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        EXPECT_EQ(opened, c.opens ? QStringList{model->index(2, 1).data().toString()} : QStringList());
+    }
+
+    // A press on a row's check indicator toggles its mark; the header box
+    // shows some, then a press on it marks all.
+    const QModelIndex mark = model->index(0, 0);
+    for (int row = 0; row < model->rowCount(); ++row)
+        ASSERT_FALSE(model->index(row, 0).data(KvHolidaySetupModel::kCheckRole).toBool()) << row;
+    QTest::mousePress(viewport, Qt::LeftButton, {}, indicatorCentre(view, mark));
+    EXPECT_TRUE(mark.data(KvHolidaySetupModel::kCheckRole).toBool());
+    EXPECT_EQ(page.headerView()->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(page.m_btnDelete->isEnabled());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, indicatorCentre(view, mark));
+    EXPECT_FALSE(mark.data(KvHolidaySetupModel::kCheckRole).toBool());
+    EXPECT_FALSE(page.m_btnDelete->isEnabled());
+
+    // Headings 2 to 5 sort, each further click turns the order round; the
+    // name's heading does not sort.
+    QHeaderView *header = page.headerView();
+    auto clickHeading = [header](int section) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    clickHeading(2);
+    const QStringList byDays = columnTexts(model, 1);
+    EXPECT_TRUE(byDays == (QStringList{"short", "mid", "long"}) || byDays == (QStringList{"long", "mid", "short"}))
+        << byDays.join(',').toStdString();
+    clickHeading(2);
+    QStringList reversed = byDays;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(columnTexts(model, 1), reversed);
+    clickHeading(1);
+    EXPECT_EQ(columnTexts(model, 1), reversed);
+    EXPECT_EQ(dialogs, 4);
+}
+
+TEST_F(RulesTables, a_sub_type_is_renamed_and_marked_with_the_mouse)
+{
+    Attendance_LeaveSetupWidget page;
+    page.setLeaveTypeData({"Group"}, {{"Group", {"a", "b", "c"}}});
+    page.setTypeData(page.listModel()->index(0, 0));
+    page.resize(900, 400);
+    page.show();
+    QApplication::processEvents();
+    QTableView *view = page.m_ChirdView;
+    QWidget *viewport = view->viewport();
+    kvLeaveTypeModel *types = page.typeModel();
+    ASSERT_EQ(types->rowCount(), 3);
+
+    // The 20-pixel edit button of column 2 asks for the name editor of
+    // column 1 on its release; a release just beside it asks for nothing.
+    const QRect edit = view->visualRect(types->index(1, 2));
+    const QPoint button = buttonCentre(edit, kvLeaveTypeDelegate::kButtonSide);
+    const QPoint beside = button + QPoint(kvLeaveTypeDelegate::kButtonSide / 2 + 1, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, beside);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, beside);
+    EXPECT_FALSE(view->isPersistentEditorOpen(types->index(1, 1)));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, button);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, button);
+    ASSERT_TRUE(view->isPersistentEditorOpen(types->index(1, 1)));
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(types->index(1, 1)));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("b"));
+    editor->setText(QStringLiteral("renamed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the delegate commits a Return later
+    EXPECT_EQ(types->index(1, 1).data().toString(), QStringLiteral("renamed"));
+    // The next left press on a cell closes the editor.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, view->visualRect(types->index(2, 1)).center());
+    EXPECT_FALSE(view->isPersistentEditorOpen(types->index(1, 1)));
+
+    // Marks by their indicators, then the header box from some to all.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, indicatorCentre(view, types->index(0, 0)));
+    EXPECT_TRUE(types->index(0, 0).data(kvLeaveTypeModel::kCheckRole).toBool());
+    EXPECT_TRUE(page.m_BtnChirdDel->isEnabled());
+    auto *header = static_cast<KvLeaveTypeHeaderView *>(view->horizontalHeader());
+    EXPECT_EQ(header->checkState(), Qt::PartiallyChecked);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, header->checkBoxRect(0).center());
+    EXPECT_EQ(header->checkState(), Qt::Checked);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(types->index(row, 0).data(kvLeaveTypeModel::kCheckRole).toBool()) << row;
+    page.m_BtnChirdDel->click();
+    EXPECT_EQ(types->rowCount(), 0);
+    EXPECT_EQ(page.saveChirdData().value("Group"), QStringList());
 }
 
 TEST_F(RulesTables, a_date_with_five_holidays_shows_three_and_an_ellipsis)

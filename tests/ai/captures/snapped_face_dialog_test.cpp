@@ -260,6 +260,65 @@ TEST_F(SnappedFaces, single_mode_click_checks_one_tile_and_ok_needs_a_choice)
     EXPECT_EQ(done.first().first().value<ResultType>(), ResultAccepted);
 }
 
+TEST_F(SnappedFaces, multiple_choice_toggles_and_checked_heads_are_deleted)
+{
+    KvRepeatSelSnapedFacePicDialog dlg(&device);
+    dlg.m_nSelMode = 2;
+    dlg.setPic(QJsonObject{{"Id", 1}, {"Image1", capturetest::base64Png(10, 10)}});
+    dlg.headStrip()->AddHeadPicByMore({QJsonObject{{"Id", 1}, {"Image1", capturetest::base64Png(10, 10)}},
+                                       QJsonObject{{"Id", 2}, {"Image1", capturetest::base64Png(10, 10)}},
+                                       QJsonObject{{"Id", 3}, {"Image1", capturetest::base64Png(10, 10)}}});
+    ASSERT_EQ(dlg.headStrip()->tiles().size(), 3);
+    searchWith(dlg, 3);
+    answerPage(dlg);
+
+    // A click toggles a result tile; the select-all box follows none, some, all.
+    auto chosen = [&dlg] {
+        QList<QJsonObject> out;
+        dlg.getSelPic(out);
+        QStringList ids;
+        for (const QJsonObject &f : out)
+            ids << f.value("UUId").toString();
+        ids.sort();
+        return ids;
+    };
+    dlg.OnPicClickReq(QStringLiteral("u0"));
+    dlg.OnPicClickReq(QStringLiteral("u2"));
+    EXPECT_EQ(chosen(), (QStringList{"u0", "u2"}));
+    EXPECT_EQ(dlg.selectAllBox()->checkState(), Qt::PartiallyChecked);
+    dlg.OnPicClickReq(QStringLiteral("u0"));
+    EXPECT_EQ(chosen(), QStringList{"u2"});
+    dlg.selectAllBox()->click();
+    EXPECT_EQ(chosen(), (QStringList{"u0", "u1", "u2"}));
+
+    // Two of three head faces checked and deleted: one left, the box unchecked;
+    // the device is told nothing.
+    dlg.selectAllHeadBox()->click();
+    if (dlg.selectAllHeadBox()->checkState() == Qt::Checked)
+        dlg.selectAllHeadBox()->click();
+    dlg.OnPicClickReq(1);
+    dlg.OnPicClickReq(3);
+    EXPECT_EQ(dlg.selectAllHeadBox()->checkState(), Qt::PartiallyChecked);
+    const int before = sent.size();
+    dlg.deleteButton()->click();
+    EXPECT_EQ(sent.size(), before);
+    ASSERT_EQ(dlg.headStrip()->tiles().size(), 1);
+    EXPECT_EQ(dlg.selectAllHeadBox()->checkState(), Qt::Unchecked);
+
+    // Return on an empty or zero page field is refused; Last with no page
+    // count goes to page 1.
+    for (const char *text : {"", "0"}) {
+        Msg()->setMsg(QString(), false, 0, false, 3000, true);
+        dlg.pageField()->setText(QLatin1String(text));
+        QTest::keyClick(&dlg, Qt::Key_Return);
+        EXPECT_EQ(capturetest::lastMessage(), aitest::T(192)) << text;
+    }
+    EXPECT_EQ(sent.size(), before);
+    dlg.pageLabel()->setText(QStringLiteral("/0"));
+    dlg.lastButton()->click();
+    EXPECT_EQ(dlg.pageField()->text(), QStringLiteral("1"));
+}
+
 TEST_F(SnappedFaces, checked_results_become_comparison_faces_before_the_search)
 {
     KvRepeatSelSnapedFacePicDialog dlg(&device);

@@ -43,7 +43,8 @@ inline QJsonObject catalogue()
                              {"StartTime", double(start)},
                              {"EndTime", double(start + 3)},
                              {"SnapId", 70 + n},
-                             {"FaceImage", jpeg(person)}};
+                             {"FaceImage", jpeg(person)},
+                             {"Background", jpeg(person + 10)}};
             if (person < faceIds.size()) {
                 face.insert("MatchedFaceId", double(faceIds.at(person)));
                 face.insert("GrpId", 1);

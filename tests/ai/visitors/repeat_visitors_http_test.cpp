@@ -2,7 +2,8 @@
 // role of http_peers.py with a catalogue of snapped faces of a few people,
 // reached through its HTTP client, request queue and AI request object.
 // Free and group searches reach page 1 with their pictures; a visitor's
-// appearances go to the playback dialog and its snaps to the exports.
+// appearances go to the playback dialog, its snaps to the exports and to
+// the visitor's details dialog.
 #include "AiPeerAids.h"
 #include "AiTestAids.h"
 #include "FaceOperateObj.h"
@@ -11,8 +12,11 @@
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
 #include "KvExportFacePicDlg.h"
+#include "KvFaceDevBtn.h"
 #include "KvFaceImageWidget.h"
+#include "KvFacePicWidget.h"
 #include "KvRepeatVisitors.h"
+#include "KvRepeatVisitorsDetailInfomation.h"
 #include "KvRepeatVisitorsTableModel.h"
 #include "KvSearchPicWidget.h"
 #include "KvSnapshotPlaybackPopups.h"
@@ -31,6 +35,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace visitorstest;
@@ -204,4 +211,134 @@ TEST_F(RepeatVisitorsHttp, group_search_reaches_page_one_and_a_visitor_plays_and
     aitest::savePicture(page.get(), "repeat_visitors_details");
     page->OnExitClick();
     EXPECT_EQ(page->m_PicWidget->currentIndex(), 0);
+}
+
+// A double click on a snap of the details view opens the visitor's details
+// dialog on that snap with its scene picture; a stranger added to a group
+// there comes back to the visitor page as a library face.
+TEST_F(RepeatVisitorsHttp, a_snap_of_the_details_view_opens_the_visitor_dialog_on_that_snap)
+{
+    struct Seen {
+        QString name;
+        QString faceId;
+        QString start;
+        int page = -1;
+        int width = 0;
+        bool body = false;
+        bool editTab = false;
+    };
+    std::optional<Seen> seen;
+    std::function<void(KvRepeatVisitorsDetailInfomation *)> act = [](KvRepeatVisitorsDetailInfomation *) {};
+    onDialog = [&](QWidget *content) {
+        auto *d = qobject_cast<KvRepeatVisitorsDetailInfomation *>(content);
+        if (!d)
+            return;
+        seen = Seen{d->m_pLineName->text(),
+                    d->m_pLineFaceId->text(),
+                    d->m_StackMatchedAndSnaped->currentIndex() == 0 ? d->m_pLineStartTime->text()
+                                                                   : d->m_pLineStartTimeSnaped->text(),
+                    d->m_StackMatchedAndSnaped->currentIndex(),
+                    d->width(),
+                    !(d->m_StackMatchedAndSnaped->currentIndex() == 0 ? d->m_PicSnapedBody
+                                                                      : d->m_PicSnapedBodyStrangerPage)
+                         ->m_picData.isEmpty(),
+                    !d->m_EditPage->isHidden()};
+        aitest::savePicture(d, seen->page == 0 ? "repeat_visitor_dialog_from_details"
+                                               : "repeat_visitor_stranger_from_details");
+        act(d);
+    };
+    auto visitorNamed = [&](const QString &name) {
+        for (const KvRepeatVisitorsObj &v : page->visitors())
+            if ((v.matchedFaceId == -1 ? v.uuid.toString() : v.matchedFaceInfo.value("Name").toString()) == name)
+                return v.uuid;
+        return QVariant();
+    };
+    auto openSnap = [&](const QVariant &visitor, int snaps, int index) {
+        page->onVisitorDoubleClicked(visitor);
+        EXPECT_TRUE(waitFor([&] { return page->m_pDetail->faceTiles().size() == snaps; }));
+        KvFaceImageWidget *tile = page->m_pDetail->faceTiles().value(index);
+        if (!tile)
+            return QJsonObject();
+        const QJsonObject snap = page->m_pDetail->recordOf(tile);
+        seen.reset();
+        QTest::mouseDClick(tile, Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return seen.has_value(); }));
+        return snap;
+    };
+    auto utcTime = [](const QJsonObject &snap) {
+        return QDateTime::fromSecsSinceEpoch(qint64(snap.value("StartTime").toDouble()), Qt::UTC)
+            .toString("hh:mm:ss");
+    };
+
+    // A library face: its data beside the chosen snap (not the first one).
+    page->OnSearchClick();
+    ASSERT_TRUE(waitFor([&] { return tiles() > 0 || !messages.isEmpty(); }));
+    ASSERT_TRUE(messages.isEmpty()) << messages.first();
+    const QJsonObject third = openSnap(visitorNamed("Person 0"), 4, 2);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->name, "Person 0");
+    EXPECT_EQ(seen->faceId, QString::number(third.value("SnapId").toInt()));
+    EXPECT_TRUE(seen->start.contains(utcTime(third))) << seen->start.toStdString();
+    EXPECT_EQ(seen->page, 0);
+    EXPECT_EQ(seen->width, KvRepeatVisitorsDetailInfomation::kWidth);
+    EXPECT_TRUE(seen->body) << "the scene picture was fetched for the dialog";
+    EXPECT_TRUE(seen->editTab);
+    const QJsonObject asked = logged("/API/AI/SnapedFaces/GetById").last().value("data").toObject();
+    EXPECT_EQ(asked.value("UUIds"), (QJsonArray{third.value("UUId")}));
+    EXPECT_EQ(asked.value("WithBackgroud"), 1);
+    page->OnExitClick();
+
+    // A stranger of a free search, added to group 1 from its dialog: the
+    // device now keeps a face library that takes new faces.
+    QJsonObject withLibrary = visitorstest::catalogue();
+    withLibrary.insert("face_store", QJsonObject{{"groups", withLibrary.value("groups")},
+                                                 {"faces", withLibrary.value("added")}});
+    QFile f(catalogueFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(withLibrary).toJson(QJsonDocument::Compact));
+    f.close();
+    page->getGroupId({});
+    page->OnSearchClick();
+    ASSERT_TRUE(waitFor([&] { return tiles() == 4 || !messages.isEmpty(); }));
+    ASSERT_TRUE(messages.isEmpty()) << messages.first();
+    const QVariant stranger = visitorNamed("c9");
+    ASSERT_TRUE(stranger.isValid());
+    KvRepeatVisitorsDetailInfomation::hooks().pickGroup = [](QWidget *, DeviceIteminfo *, qint64 &group) {
+        group = 1;
+        return true;
+    };
+    act = [&](KvRepeatVisitorsDetailInfomation *d) {
+        d->OnBtnModifyStrangerClick();
+        d->m_pLineNameEditPage->setText("Visitor Nine");
+        const int before = messages.size();
+        d->OnBtnSaveClick();
+        EXPECT_TRUE(waitFor([&] { return messages.size() > before; }));
+    };
+    const QJsonObject only = openSnap(stranger, 1, 0);
+    KvRepeatVisitorsDetailInfomation::resetHooks();
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->page, 1);
+    EXPECT_EQ(seen->width, KvRepeatVisitorsDetailInfomation::kStrangerWidth);
+    EXPECT_FALSE(seen->editTab);
+    EXPECT_TRUE(seen->start.contains(utcTime(only)));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), 1172) << "the device took the new face";
+    ASSERT_FALSE(logged("/API/AI/Faces/Add").isEmpty());
+    const QJsonObject added = logged("/API/AI/Faces/Add").last().value("data").toObject();
+    EXPECT_EQ(added.value("FaceInfo").toArray().first().toObject().value("Name"), "Visitor Nine");
+    const KvRepeatVisitorsObj after = page->visitors().value(stranger);
+    EXPECT_FALSE(after.isStranger);
+    EXPECT_GE(after.matchedFaceId, 1);
+    EXPECT_EQ(after.matchedFaceInfo.value("Name"), "Visitor Nine");
+    EXPECT_EQ(after.snapInfo.value("UUId"), only.value("UUId")) << "the visitor keeps its own snap";
+    // Leaving the details view draws the visitor page again with the new face.
+    page->OnExitClick();
+    bool found = false;
+    for (KvFaceImageWidget *tile : page->m_pWidPic->faceTiles())
+        if (tile->id == stranger) {
+            found = true;
+            EXPECT_EQ(tile->faceId, after.matchedFaceId);
+        }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(tiles(), 4);
 }

@@ -12,7 +12,9 @@
 #include "KvDeviceHooks.h"
 #include "KvDialogRunner.h"
 #include "KvFaceImageWidget.h"
+#include "KvFacePicWidget.h"
 #include "KvRepeatVisitors.h"
+#include "KvRepeatVisitorsDetailInfomation.h"
 #include "KvRepeatVisitorsTableModel.h"
 #include "KvSearchPicWidget.h"
 #include "KvSnapshotPlaybackPopups.h"
@@ -36,6 +38,7 @@
 #include <QTableView>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -244,6 +247,29 @@ TEST_F(RepeatVisitorsMedia, group_search_reaches_page_one_and_a_visitor_plays)
     page->onVisitorClicked(first);
     ASSERT_TRUE(waitFor([&] { return !playbackRows.isEmpty(); }));
     EXPECT_EQ(playbackRows, (QList<int>{4}));
+
+    // A snap of the details view opens the visitor's dialog on that snap,
+    // its scene picture asked over the face session.
+    QString shownName;
+    bool body = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        if (auto *visitor = qobject_cast<KvRepeatVisitorsDetailInfomation *>(d->contentWidget())) {
+            shownName = visitor->m_pLineName->text();
+            body = !visitor->m_PicSnapedBody->m_picData.isEmpty();
+        }
+        return 0;
+    });
+    page->onVisitorDoubleClicked(first);
+    ASSERT_TRUE(waitFor([&] { return page->m_pDetail->faceTiles().size() == playbackRows.first(); }));
+    KvFaceImageWidget *snapTile = page->m_pDetail->faceTiles().last();
+    const QVariant snapId = page->m_pDetail->recordOf(snapTile).value("UUId").toVariant();
+    QTest::mouseDClick(snapTile, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !shownName.isEmpty(); }));
+    EXPECT_EQ(shownName, page->visitors().value(first).matchedFaceInfo.value("Name").toString());
+    EXPECT_TRUE(body);
+    const QJsonObject asked = requests("AI_getSnapedFacesById").last();
+    EXPECT_EQ(asked.value("UUIds"), (QJsonArray{QJsonValue::fromVariant(snapId)}));
+    EXPECT_EQ(asked.value("WithBackgroud"), 1);
     page.reset();
     ASSERT_TRUE(waitFor([&] { return requests("AI_stopSearchSnapedFaces").size() == 1; }));
 }

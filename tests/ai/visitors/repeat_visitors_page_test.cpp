@@ -23,6 +23,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTreeView>
 #include <QValidator>
 #include <gtest/gtest.h>
 
@@ -637,3 +641,74 @@ TEST_F(RepeatVisitorsPage, the_group_pop_up_stands_on_the_picture_area_with_the_
     page->hide();
     EXPECT_FALSE(page->m_pAlarmGrpWidget->isVisible());
 }
+
+namespace {
+
+// The device tree's check boxes of repeat visitors (role 374), pressed and
+// released with the mouse on a small tree: the root shows none.
+TEST(RepeatVisitorsTree, a_press_on_a_check_box_turns_it_and_a_release_does_not)
+{
+    const int role = KvRepeatVisitorsDelegate::kRole;
+    QStandardItemModel model;
+    auto *root = new QStandardItem("Devices");
+    root->setData("UnShowCheckBox", role);
+    model.appendRow(root);
+    const QList<int> states{Qt::Unchecked, Qt::PartiallyChecked, Qt::Checked};
+    for (int s : states) {
+        auto *node = new QStandardItem(QStringLiteral("node %1").arg(s));
+        node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        node->setData(s, role);
+        root->appendRow(node);
+    }
+    root->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    QTreeView view;
+    KvRepeatVisitorsDelegate delegate;
+    view.setItemDelegate(&delegate);
+    view.setModel(&model);
+    view.expandAll();
+    view.resize(300, 200);
+    view.show();
+    QApplication::processEvents();
+    auto box = [&view](const QModelIndex &index) {
+        QStyleOptionViewItem option;
+        option.initFrom(view.viewport());
+        option.rect = view.visualRect(index);
+        option.index = index;
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        option.checkState = Qt::Unchecked;
+        option.text = index.data().toString();
+        return view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
+    };
+    auto stateOf = [&](int row) { return model.index(row, 0, model.index(0, 0)).data(role).toInt(); };
+
+    struct Case {
+        int row;
+        int after;
+    };
+    for (const Case &c : {Case{0, Qt::Checked}, Case{1, Qt::Checked}, Case{2, Qt::Unchecked}}) {
+        SCOPED_TRACE(c.row);
+        const QModelIndex index = model.index(c.row, 0, model.index(0, 0));
+        const QPoint at = box(index).center();
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(stateOf(c.row), states.at(c.row)) << "a release changes nothing";
+        QTest::mousePress(view.viewport(), Qt::RightButton, {}, at);
+        EXPECT_EQ(stateOf(c.row), states.at(c.row)) << "a right press changes nothing";
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(stateOf(c.row), c.after);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(stateOf(c.row), c.after);
+    }
+    // The root has no check box to press; its text stays.
+    const QModelIndex top = model.index(0, 0);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, box(top).center());
+    EXPECT_EQ(top.data(role).toString(), QStringLiteral("UnShowCheckBox"));
+    // A key on a node goes to the view, not to the check box.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QStyleOptionViewItem option;
+    option.state = QStyle::State_Enabled;
+    const QModelIndex first = model.index(0, 0, top);
+    EXPECT_FALSE(delegate.editorEvent(&key, &model, option, first));
+    EXPECT_EQ(stateOf(0), Qt::Checked);
+}
+
+} // namespace
