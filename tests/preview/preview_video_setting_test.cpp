@@ -14,6 +14,7 @@
 #include "PreviewVideoFrame.h"
 #include "PreviewPicStream.h"
 #include "PreviewVideoSetting.h"
+#include "kvChannelOperationLog.h"
 #include "kvDevWrap.h"
 
 #include <QBuffer>
@@ -244,9 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{"siren_only", 6, Abilities{true, false, true, false}, {"tab", "tab_2", "tab_3"}},
         TabCase{"no_color_no_light", 6, Abilities{false, false, false, false}, {"tab"}},
         TabCase{"no_color", 6, Abilities{false, true, false, false}, {"tab", "tab_3"}},
-        // An ONVIF camera loses the name tab and keeps the tabs after it.
-        TabCase{"onvif_color_light", 3, Abilities{true, true, false, false}, {"tab_2", "tab_3"}},
-        TabCase{"onvif_light", 3, Abilities{false, true, false, false}, {"tab_3"}}),
+        // An ONVIF camera loses the name tab and the image tab (nothing can
+        // load it); its light tab stays, with or without colour ability.
+        TabCase{"onvif_color_light", 3, Abilities{true, true, false, false}, {"tab_3"}},
+        TabCase{"onvif_light", 3, Abilities{false, true, false, false}, {"tab_3"}},
+        TabCase{"onvif_color_only", 3, Abilities{true, false, false, false}, {}}),
     [](const ::testing::TestParamInfo<TabCase> &i) { return std::string(i.param.name); });
 
 TEST_F(VideoSetting, camera_light_rows_show_slider_but_no_level_mode_or_strobe_boxes)
@@ -463,6 +466,30 @@ TEST_F(VideoSetting, value_above_one_byte_is_kept_at_the_top_not_wrapped)
     EXPECT_EQ(s[0].value(QStringLiteral("contrast")).toInt(), 255);
 }
 
+// Every image change that leaves over the SDK is one operation log entry
+// of the channel; light changes over the SDK are not logged.
+TEST_F(VideoSetting, each_sent_image_change_is_an_operation_log_entry_of_the_channel)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    answers[PreviewVideoSetting::kMsgLight] = kLight;
+    QList<QPair<kvchlog::Operation, kvChannelData *>> log;
+    kvchlog::setSink([&log](kvchlog::Operation op, kvChannelData *c) { log.append({op, c}); });
+    PreviewVideoSetting *d = open(ownDevice(3, 2, Abilities{true, true, true, false}));
+    EXPECT_TRUE(log.isEmpty()); // loading logs nothing
+    d->ui()->mContrastSlider->setValue(12);
+    d->setAllInfo();
+    d->setAllInfo(); // nothing waits: no entry
+    d->ui()->m_pSetLightValue->setValue(33);
+    d->setAllInfo();
+    settle();
+    kvchlog::setSink(nullptr);
+    ASSERT_EQ(sets(PreviewVideoSetting::kMsgImage).size(), 1u);
+    ASSERT_EQ(sets(PreviewVideoSetting::kMsgLight).size(), 1u);
+    const QList<QPair<kvchlog::Operation, kvChannelData *>> expected{
+        {kvchlog::Operation::SetCameraParameter, d->channel()}};
+    EXPECT_EQ(log, expected);
+}
+
 TEST_F(VideoSetting, failed_set_shows_the_failure_once_every_answer_is_in)
 {
     answers[PreviewVideoSetting::kMsgImage] = kImage;
@@ -572,6 +599,43 @@ TEST_F(VideoSetting, apply_sends_positions_in_grid_units_and_only_keys_the_devic
     EXPECT_TRUE(d->ui()->m_pBtnApply->isEnabled());
     EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(18));
 }
+
+// Recorders show the time overlay through the recording time flag: by their
+// device type or by the UI type of their login reply.
+struct TimeFlagCase {
+    const char *name;
+    int devType;
+    int uiType;
+    bool recordFlag;
+};
+
+class VideoSettingTimeFlag : public VideoSetting, public ::testing::WithParamInterface<TimeFlagCase> {};
+
+TEST_P(VideoSettingTimeFlag, the_time_box_loads_and_saves_the_flag_of_the_device_kind)
+{
+    const TimeFlagCase c = GetParam();
+    answers[PreviewVideoSetting::kMsgOsd] =
+        "[{\"ChnNameFlag\":1,\"PreviewTimeFlag\":1,\"RecTimeFlag\":0,\"ChnName\":\"x\"}]";
+    DeviceIteminfo *dev = ownDevice(c.devType, 2, Abilities{false, false, false, false});
+    dev->m_paramWrap->m_nUiType = c.uiType;
+    PreviewVideoSetting *d = open(dev);
+    EXPECT_EQ(d->ui()->m_pChkShowTime->isChecked(), !c.recordFlag);
+    d->ui()->m_pChkShowTime->setChecked(true);
+    d->ui()->m_pBtnApply->click();
+    settle();
+    const std::vector<QJsonArray> s = osdSets();
+    ASSERT_EQ(s.size(), 1u);
+    const QJsonObject o = s[0].at(0).toObject();
+    EXPECT_EQ(o.value(QStringLiteral("PreviewTimeFlag")).toInt(), 1);
+    EXPECT_EQ(o.value(QStringLiteral("RecTimeFlag")).toInt(), c.recordFlag ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VideoSettingTimeFlag,
+                         ::testing::Values(TimeFlagCase{"camera", 4, 3, false}, TimeFlagCase{"recorder_type", 6, 3, true},
+                                           TimeFlagCase{"ui_type_52", 4, 52, true},
+                                           TimeFlagCase{"ui_type_50", 4, 50, true},
+                                           TimeFlagCase{"ui_type_51", 4, 51, false}),
+                         [](const ::testing::TestParamInfo<TimeFlagCase> &i) { return std::string(i.param.name); });
 
 TEST_F(VideoSetting, short_name_is_cut_to_39_bytes_without_splitting_a_character)
 {
@@ -858,6 +922,32 @@ TEST_F(VideoSetting, http_ranges_values_and_one_set_with_the_last_value)
                                          QJsonObject{{QStringLiteral("result"), QStringLiteral("fail")}}, 0);
     EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(17));
     EXPECT_EQ(d->ui()->mRuvozinessSlider->value(), 50);
+}
+
+// Over HTTP the answers of the colour Set and Default and of the light Set
+// are logged, whatever they say.
+TEST_F(VideoSetting, http_save_answers_are_operation_log_entries_of_the_channel)
+{
+    DeviceIteminfo *dev = ownDevice(4, 0, Abilities{true, true, false, false});
+    PreviewVideoSetting *d = open(dev);
+    QList<QPair<kvchlog::Operation, kvChannelData *>> log;
+    kvchlog::setSink([&log](kvchlog::Operation op, kvChannelData *c) { log.append({op, c}); });
+    const QJsonObject fail{{QStringLiteral("result"), QStringLiteral("fail")}};
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorGet,
+                                         colorReply(d->channelKey(), QJsonObject{{QStringLiteral("hue"), 5}}), 0);
+    EXPECT_TRUE(log.isEmpty()); // a load is no change
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorSet, fail, 0);
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorDefault, fail, 0);
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::LightSet,
+                                         QJsonObject{{QStringLiteral("result"), QStringLiteral("success")}}, 0);
+    // A transport failure never reached the device: nothing to log.
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorSet, QJsonObject{}, -1);
+    kvchlog::setSink(nullptr);
+    ASSERT_EQ(log.size(), 3);
+    for (const auto &entry : log) {
+        EXPECT_EQ(entry.first, kvchlog::Operation::SetCameraParameter);
+        EXPECT_EQ(entry.second, d->channel());
+    }
 }
 
 TEST_F(VideoSetting, http_light_get_hides_rows_for_missing_keys_and_set_sends_all)
