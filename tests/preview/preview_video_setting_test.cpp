@@ -808,37 +808,78 @@ TEST_F(VideoSetting, answers_after_the_dialog_is_gone_are_dropped)
 
 // ---- ONVIF lights ---------------------------------------------------------------------------
 
-TEST_F(VideoSetting, onvif_lights_load_and_change_through_the_wrapper_http_client)
-{
+// The SDK wrapper's HTTP client of an ONVIF camera: every request it is
+// given, answered from a thread of its own as the wrapper does.
+class OnvifWrapper {
+public:
     struct Request {
         QJsonObject json;
         kv_status_callback callback = nullptr;
         void *user = nullptr;
     };
-    QMutex mutex;
-    std::vector<Request> requests;
-    FakeSdk::instance().script("kv_start_http_client", [&](FakeCall &c) {
-        auto *p = static_cast<http_client_param *>(c.pointers.at(0));
-        QMutexLocker lock(&mutex);
-        requests.push_back({QJsonDocument::fromJson(QByteArray(p->json)).object(), p->callback, p->user});
-        return std::intptr_t(0x9000 + requests.size());
-    });
+
+    OnvifWrapper()
+    {
+        FakeSdk::instance().script("kv_start_http_client", [this](FakeCall &c) {
+            auto *p = static_cast<http_client_param *>(c.pointers.at(0));
+            QMutexLocker lock(&m_mutex);
+            m_requests.push_back({QJsonDocument::fromJson(QByteArray(p->json)).object(), p->callback, p->user});
+            return std::intptr_t(0x9000 + m_requests.size());
+        });
+    }
+    size_t count()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_requests.size();
+    }
+    Request at(size_t i)
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_requests.at(i);
+    }
+    void answer(size_t i, const QByteArray &text)
+    {
+        const Request r = at(i);
+        std::thread([&] { r.callback(text.constData(), r.user); }).join();
+    }
+    // Answers the Get request i with one channel's light object.
+    void answerLoad(size_t i, const QJsonObject &light)
+    {
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("channel_info"), QJsonArray{light}}}).toJson();
+        answer(i, QJsonDocument(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                            {QStringLiteral("http_body"), QString::fromUtf8(body)}})
+                      .toJson(QJsonDocument::Compact));
+    }
+    // The light object a Set request carries.
+    QJsonObject sentLight(size_t i)
+    {
+        return QJsonDocument::fromJson(at(i).json.value(QStringLiteral("post_data")).toString().toUtf8())
+            .object()
+            .value(QStringLiteral("channel_info"))
+            .toArray()
+            .at(0)
+            .toObject();
+    }
+
+private:
+    QMutex m_mutex;
+    std::vector<Request> m_requests;
+};
+
+const QJsonObject kOnvifLight{{QStringLiteral("light_switch"), true},   {QStringLiteral("alarmlight_switch"), false},
+                              {QStringLiteral("flood_light_value"), 30}, {QStringLiteral("strobe_frequency"), 2},
+                              {QStringLiteral("flood_light_mode"), 1},  {QStringLiteral("siren_alarm_switch"), false},
+                              {QStringLiteral("siren_value"), 3},       {QStringLiteral("vendor_extra"), 7}};
+
+TEST_F(VideoSetting, onvif_lights_load_and_change_through_the_wrapper_http_client)
+{
+    OnvifWrapper wrapper;
     DeviceIteminfo *dev = ownDevice(4, 2, Abilities{false, true, true, false}, 3);
     PreviewVideoSetting *d = open(dev);
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(requests[0].json.value(QStringLiteral("url")).toString().endsWith(
+    ASSERT_EQ(wrapper.count(), 1u);
+    EXPECT_TRUE(wrapper.at(0).json.value(QStringLiteral("url")).toString().endsWith(
         QStringLiteral("/API/ChannelConfig/Deterrence/Control/Get")));
-    const QJsonObject light{{QStringLiteral("light_switch"), true},   {QStringLiteral("alarmlight_switch"), false},
-                            {QStringLiteral("flood_light_value"), 30}, {QStringLiteral("strobe_frequency"), 2},
-                            {QStringLiteral("flood_light_mode"), 1},  {QStringLiteral("siren_alarm_switch"), false},
-                            {QStringLiteral("siren_value"), 3},       {QStringLiteral("vendor_extra"), 7}};
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("channel_info"), QJsonArray{light}}}).toJson();
-    const QByteArray answer =
-        QJsonDocument(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
-                                  {QStringLiteral("http_body"), QString::fromUtf8(body)}})
-            .toJson(QJsonDocument::Compact);
-    // The wrapper answers on a thread of its own.
-    std::thread([&] { requests[0].callback(answer.constData(), requests[0].user); }).join();
+    wrapper.answerLoad(0, kOnvifLight);
     ASSERT_TRUE(kvtest::waitUntil([&] { return d->ui()->groupBox_light->isEnabled(); }, 5000));
     EXPECT_TRUE(d->closeEnabled());
     EXPECT_EQ(d->ui()->m_pLightControl->currentIndex(), 1);
@@ -848,21 +889,67 @@ TEST_F(VideoSetting, onvif_lights_load_and_change_through_the_wrapper_http_clien
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_http_client"), 1); // the answered client is stopped
 
     d->ui()->m_pSetSirenValue->setValue(6);
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_TRUE(requests[1].json.value(QStringLiteral("url")).toString().endsWith(
+    ASSERT_EQ(wrapper.count(), 2u);
+    EXPECT_TRUE(wrapper.at(1).json.value(QStringLiteral("url")).toString().endsWith(
         QStringLiteral("/API/ChannelConfig/Deterrence/Control/Set")));
-    const QJsonObject sent = QJsonDocument::fromJson(requests[1].json.value(QStringLiteral("post_data")).toString().toUtf8())
-                                 .object()
-                                 .value(QStringLiteral("channel_info"))
-                                 .toArray()
-                                 .at(0)
-                                 .toObject();
+    const QJsonObject sent = wrapper.sentLight(1);
     EXPECT_EQ(sent.value(QStringLiteral("siren_value")).toInt(), 6);
     EXPECT_EQ(sent.value(QStringLiteral("vendor_extra")).toInt(), 7);
-    std::thread([&] { requests[1].callback("{\"status\":\"success\"}", requests[1].user); }).join();
+    wrapper.answer(1, "{\"status\":\"success\"}");
     ASSERT_TRUE(kvtest::waitUntil([&] { return d->ui()->mInfoLabel->text() == LoadStringFromID(18); }, 5000));
     EXPECT_EQ(FakeSdk::instance().count("kv_set_param"), 0);
 }
+
+// The mode and strobe boxes of an ONVIF camera reach it in the Tolva edition
+// only; elsewhere they only enable the strobe row.
+struct OnvifBoxCase {
+    const char *name;
+    bool tolva;
+};
+
+class VideoSettingOnvifBoxes : public VideoSetting, public ::testing::WithParamInterface<OnvifBoxCase> {};
+
+TEST_P(VideoSettingOnvifBoxes, mode_and_strobe_changes_by_edition)
+{
+    const OnvifBoxCase c = GetParam();
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct Edition {
+        KvAppSettings *s;
+        bool saved;
+        ~Edition() { s->isTolva = saved; }
+    } edition{settings, settings->isTolva};
+    settings->isTolva = c.tolva;
+    OnvifWrapper wrapper;
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, true, true, false}, 3));
+    ASSERT_EQ(wrapper.count(), 1u);
+    wrapper.answerLoad(0, kOnvifLight);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return d->ui()->groupBox_light->isEnabled(); }, 5000));
+    const Ui_PreviewVideoSetting &u = *d->ui();
+
+    u.combox_lightMode->setCurrentIndex(0);
+    ASSERT_EQ(wrapper.count(), 2u);
+    if (c.tolva) {
+        EXPECT_FALSE(u.combox_StrobeFrequency->isVisibleTo(u.groupBox_light));
+        EXPECT_EQ(wrapper.sentLight(1).value(QStringLiteral("flood_light_mode")).toInt(), 0);
+    } else {
+        EXPECT_FALSE(u.combox_StrobeFrequency->isEnabled());
+        EXPECT_EQ(wrapper.sentLight(1).value(QStringLiteral("flood_light_mode")).toInt(), 1); // as loaded
+    }
+    u.combox_lightMode->setCurrentIndex(1);
+    EXPECT_TRUE(c.tolva ? u.combox_StrobeFrequency->isVisibleTo(u.groupBox_light)
+                        : u.combox_StrobeFrequency->isEnabled());
+    u.combox_StrobeFrequency->setCurrentIndex(0);
+    ASSERT_EQ(wrapper.count(), 4u);
+    EXPECT_EQ(wrapper.sentLight(3).value(QStringLiteral("strobe_frequency")).toInt(), c.tolva ? 0 : 2);
+    u.combox_Lightlevel->setCurrentIndex(2);
+    ASSERT_EQ(wrapper.count(), 5u);
+    EXPECT_EQ(wrapper.sentLight(4).value(QStringLiteral("flood_light_value")).toInt(), 30); // the level box stores nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VideoSettingOnvifBoxes,
+                         ::testing::Values(OnvifBoxCase{"tolva", true}, OnvifBoxCase{"other_editions", false}),
+                         [](const ::testing::TestParamInfo<OnvifBoxCase> &i) { return std::string(i.param.name); });
 
 // ---- HTTP path -----------------------------------------------------------------------------
 
