@@ -18,7 +18,6 @@ namespace {
 struct Row {
     int logType;
     int content;
-    bool operator==(const Row &o) const { return logType == o.logType && content == o.content; }
 };
 
 std::vector<Row> operationRows(qint64 channelId)
