@@ -609,9 +609,15 @@ void PreviewVideoSetting::startPreview()
 {
     if (!m_dev || !m_channel)
         return;
-    const QJsonObject request{{QStringLiteral("channel"), channelNo()},
-                              {QStringLiteral("stream type"), QStringLiteral("sub stream")},
-                              {QStringLiteral("auto connect"), true}};
+    // The Mirad edition's listed recorder models show their main stream.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    const bool mainStream = settings && settings->isMirad && m_device && m_device->m_paramWrap &&
+                            DeviceIteminfo::editionRules().miradRelayQuietModels.contains(
+                                m_device->m_paramWrap->m_DeviceNameType);
+    const QJsonObject request{
+        {QStringLiteral("channel"), channelNo()},
+        {QStringLiteral("stream type"), mainStream ? QStringLiteral("main stream") : QStringLiteral("sub stream")},
+        {QStringLiteral("auto connect"), true}};
     const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
     _Stream_Params_ param;
     param.receiver = this;

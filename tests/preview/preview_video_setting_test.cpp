@@ -412,6 +412,38 @@ TEST_F(VideoSetting, pictures_reach_the_dialog_at_most_every_200_ms)
     EXPECT_EQ(d->ui()->PictureStream->picture().pixelColor(1, 1), QColor(Qt::green));
 }
 
+// The live picture asks for the sub stream; in the Mirad edition the four
+// listed recorder models show their main stream.
+TEST_F(VideoSetting, the_picture_asks_for_the_stream_of_the_edition_and_model)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const bool savedMirad = settings->isMirad;
+    const QStringList savedModels = DeviceIteminfo::editionRules().miradRelayQuietModels;
+    DeviceIteminfo::editionRules().miradRelayQuietModels = QStringList{QStringLiteral("N4"), QStringLiteral("N8")};
+    QStringList streams;
+    FakeSdk::instance().script("kv_start_preview", [&streams](FakeCall &c) {
+        const auto *p = static_cast<const _preview_param_ *>(c.pointers.at(0));
+        streams << parse(p->json).value(QStringLiteral("stream type")).toString();
+        return std::intptr_t(0x7700);
+    });
+    const struct {
+        bool mirad;
+        const char *model;
+        const char *stream;
+    } cases[] = {{false, "N8", "sub stream"}, {true, "N8", "main stream"}, {true, "N5", "sub stream"}};
+    for (const auto &c : cases) {
+        settings->isMirad = c.mirad;
+        DeviceIteminfo *dev = ownDevice(4, 2, Abilities{false, false, false, false});
+        dev->m_paramWrap->m_DeviceNameType = QString::fromLatin1(c.model);
+        open(dev);
+        ASSERT_FALSE(streams.isEmpty());
+        EXPECT_EQ(streams.takeLast(), QLatin1String(c.stream)) << c.mirad << c.model;
+    }
+    settings->isMirad = savedMirad;
+    DeviceIteminfo::editionRules().miradRelayQuietModels = savedModels;
+}
+
 TEST_F(VideoSetting, failed_load_still_completes_with_the_failure_text)
 {
     answers[PreviewVideoSetting::kMsgImage] = kImage; // the light and name queries fail
