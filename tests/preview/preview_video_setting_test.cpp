@@ -418,8 +418,16 @@ TEST_F(VideoSetting, the_picture_asks_for_the_stream_of_the_edition_and_model)
 {
     KvAppSettings *settings = KvAppSettings::instance();
     ASSERT_NE(settings, nullptr);
-    const bool savedMirad = settings->isMirad;
-    const QStringList savedModels = DeviceIteminfo::editionRules().miradRelayQuietModels;
+    struct Edition {
+        KvAppSettings *s;
+        bool mirad;
+        QStringList models;
+        ~Edition()
+        {
+            s->isMirad = mirad;
+            DeviceIteminfo::editionRules().miradRelayQuietModels = models;
+        }
+    } edition{settings, settings->isMirad, DeviceIteminfo::editionRules().miradRelayQuietModels};
     DeviceIteminfo::editionRules().miradRelayQuietModels = QStringList{QStringLiteral("N4"), QStringLiteral("N8")};
     QStringList streams;
     FakeSdk::instance().script("kv_start_preview", [&streams](FakeCall &c) {
@@ -440,8 +448,6 @@ TEST_F(VideoSetting, the_picture_asks_for_the_stream_of_the_edition_and_model)
         ASSERT_FALSE(streams.isEmpty());
         EXPECT_EQ(streams.takeLast(), QLatin1String(c.stream)) << c.mirad << c.model;
     }
-    settings->isMirad = savedMirad;
-    DeviceIteminfo::editionRules().miradRelayQuietModels = savedModels;
 }
 
 TEST_F(VideoSetting, failed_load_still_completes_with_the_failure_text)
