@@ -36,6 +36,9 @@ void install()
         case kvchlog::Operation::StopLocalPlayback:
             log->StopLocalPlaybackOperation(channel);
             break;
+        case kvchlog::Operation::SetCameraParameter:
+            log->SetCameraParameter(channel);
+            break;
         }
     });
     VideoControlBarManager::setPtzLogSink([](kvChannelData *channel) {

@@ -1,5 +1,6 @@
 #pragma once
-// Operation log entries of the live and playback windows. The log writer
+// Operation log entries of the live and playback windows and of the
+// channel settings dialog. The log writer
 // installs its sink at start-up (the arrow points down: the windows do not
 // link the log pages); without a sink nothing is written.
 #include <functional>
@@ -15,6 +16,7 @@ enum class Operation {
     StopRemotePlayback = 4,
     StartLocalPlayback = 5,
     StopLocalPlayback = 6,
+    SetCameraParameter = 7,
 };
 
 using Sink = std::function<void(Operation, kvChannelData *)>;

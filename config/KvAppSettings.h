@@ -53,6 +53,10 @@ public:
     QString getdefaultCapturePath() const;
     QString getdefaultRecordPath() const;
 
+    // The fisheye controls of the local players: every edition but the
+    // Mirad and Denvar editions offers them.
+    bool isFisheyeSupported() const { return !isMirad && !isDenvar; }
+
     // The item with this key, or nullptr.
     KvAppSettingItemBase *item(const QString &key) const;
     QStringList itemKeys() const;

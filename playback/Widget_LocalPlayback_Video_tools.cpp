@@ -185,7 +185,7 @@ void Widget_LocalPlayback_Video::capture()
     if (!m_pChannel)
         return;
     const QDateTime time = QDateTime::fromString(titleTime(), QLatin1String(kLtTimeFormat));
-    const QString file = FileSearch::getCaptureFileName(time, m_pChannel, FileSearch::PlaybackCapture,
+    const QString file = FileSearch::getCaptureFileName(time, m_pChannel, FileSearch::LocalCapture,
                                                         int(m_pChannel->getStreamType()), false, false, -1);
     if (file.isEmpty()) {
         showMessage(LoadStringFromID(kLtTextCaptureFailed), false, 0);

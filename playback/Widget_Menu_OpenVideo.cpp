@@ -237,6 +237,8 @@ void Widget_Menu_OpenVideo::InitWindows()
     for (KvClientSvgPushBtn *b : {playBtn, stopBtn, slowBtn, fastBtn, single_stepBtn, fishBtn, soundBtn, zoomBtn, captureBtn})
         b->setIconSize(QSize(24, 24));
     fishBtn->setCheckable(true);
+    if (const KvAppSettings *settings = KvAppSettings::instance(); settings && !settings->isFisheyeSupported())
+        fishBtn->hide();
     zoomBtn->setCheckable(true);
     ClearRecFiles->hide();
     m_list->hide();

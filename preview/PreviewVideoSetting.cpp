@@ -14,6 +14,7 @@
 #include "devBase.h"
 #include "httpObj.h"
 #include "kvChannelData.h"
+#include "kvChannelOperationLog.h"
 #include "kvDevWrap.h"
 
 #include <QCheckBox>
@@ -571,10 +572,16 @@ void PreviewVideoSetting::setControlWidgets(bool light, bool siren, bool redBlue
     } else {
         u.groupBox_name->hide();
     }
-    // The name tab leaves by identity, so an ONVIF camera never loses the
-    // image or light tab that happens to be first once the name tab is gone.
-    if (!nameTab || (m_device && m_device->m_factoryType == kVendorOnvif))
+    if (!nameTab)
         u.tabWidget->removeTab(u.tabWidget->indexOf(u.tab));
+    // An ONVIF camera loses the tab after the name tab as well: its image
+    // settings have no path (no query ever leaves), while its lights do. The
+    // image tab is taken by identity, so a camera without colour ability
+    // keeps its light tab instead of being left with no tab at all.
+    if (m_device && m_device->m_factoryType == kVendorOnvif) {
+        u.tabWidget->removeTab(u.tabWidget->indexOf(u.tab));
+        u.tabWidget->removeTab(u.tabWidget->indexOf(u.tab_2));
+    }
     if (m_channel)
         u.lineEdit_LocalName->setText(m_channel->itemName());
     getRgbInfo();
@@ -602,9 +609,15 @@ void PreviewVideoSetting::startPreview()
 {
     if (!m_dev || !m_channel)
         return;
-    const QJsonObject request{{QStringLiteral("channel"), channelNo()},
-                              {QStringLiteral("stream type"), QStringLiteral("sub stream")},
-                              {QStringLiteral("auto connect"), true}};
+    // The Mirad edition's listed recorder models show their main stream.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    const bool mainStream = settings && settings->isMirad && m_device && m_device->m_paramWrap &&
+                            DeviceIteminfo::editionRules().miradRelayQuietModels.contains(
+                                m_device->m_paramWrap->m_DeviceNameType);
+    const QJsonObject request{
+        {QStringLiteral("channel"), channelNo()},
+        {QStringLiteral("stream type"), mainStream ? QStringLiteral("main stream") : QStringLiteral("sub stream")},
+        {QStringLiteral("auto connect"), true}};
     const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
     _Stream_Params_ param;
     param.receiver = this;
@@ -863,6 +876,7 @@ void PreviewVideoSetting::setAllInfo()
             m_dev->setParam(imageHeader, imageText(key), kMsgImage, this);
             ++m_pendingCount;
             setMessageId(19);
+            kvchlog::write(kvchlog::Operation::SetCameraParameter, m_channel);
         }
         const QString lightHeader = QString::fromUtf8(
             QJsonDocument(QJsonObject{{QStringLiteral("type"), channelNo()}, {QStringLiteral("message"), kMsgLight}})

@@ -152,6 +152,7 @@ public:
 
     const Ui_PreviewVideoSetting *ui() const { return m_ui; }
     QString channelKey() const { return m_chnKey; }
+    kvChannelData *channel() const { return m_channel; }
     QJsonObject channelListBody() const { return m_chnListBody; }
     bool closeEnabled() const { return m_closeEnabled; }
     int pendingCount() const { return m_pendingCount; }
@@ -265,6 +266,9 @@ private:
     void onOsdQueryResult(const QString &text);
     void onOsdSetResult(int result);
     QJsonObject sdkOsdObject() const;
+    // Recorders (device type 6, or the UI types 52 and 50) show the time
+    // overlay through the recording time flag.
+    bool usesRecordTimeFlag() const;
     void applyHttpOsd();
     void overlayForTab(int index);
     // The client-side channel name from a line edit (not empty).

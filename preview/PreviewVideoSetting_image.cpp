@@ -6,6 +6,7 @@
 #include "DeviceIteminfo.h"
 #include "Model_MsgHelper.h"
 #include "devBase.h"
+#include "kvChannelOperationLog.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -338,10 +339,12 @@ void PreviewVideoSetting::RevHttpRes(int type, QJsonObject reply, int status)
         if (success && !channelInfo.isEmpty())
             SynchronizeChninfo(channelInfo);
         setMessageId(success ? TextSaveOk : TextSaveFailed);
+        kvchlog::write(kvchlog::Operation::SetCameraParameter, m_channel);
         break;
     case ColorSet:
     case LightSet:
         setMessageId(success ? TextSaveOk : TextSaveFailed);
+        kvchlog::write(kvchlog::Operation::SetCameraParameter, m_channel);
         break;
     case LightGet:
         onLightGet(reply);

@@ -361,8 +361,19 @@ void PreviewVideoSetting::SetLightComboxParams(int)
     Ui_PreviewVideoSetting &u = *m_ui;
     const int mode = u.combox_lightMode->currentIndex();
     if (path() == OnvifPath) {
-        u.label_lightFrequency->setEnabled(mode == 1);
-        u.combox_StrobeFrequency->setEnabled(mode == 1);
+        // The Tolva edition's ONVIF cameras take the mode and the strobe
+        // frequency; the strobe row is there only in strobe mode. Other
+        // editions send neither and only enable the row.
+        if (!tolvaEdition()) {
+            u.label_lightFrequency->setEnabled(mode == 1);
+            u.combox_StrobeFrequency->setEnabled(mode == 1);
+        } else if (sender() == u.combox_lightMode) {
+            u.label_lightFrequency->setVisible(mode == 1);
+            u.combox_StrobeFrequency->setVisible(mode == 1);
+            m_onvifLight[QStringLiteral("flood_light_mode")] = mode;
+        } else if (sender() == u.combox_StrobeFrequency) {
+            m_onvifLight[QStringLiteral("strobe_frequency")] = u.combox_StrobeFrequency->currentIndex();
+        }
     } else {
         m_lightRecord[QStringLiteral("FlashLight")] = mode;
         m_lightRecord[QStringLiteral("StrobeFrequency")] = u.combox_StrobeFrequency->currentIndex();

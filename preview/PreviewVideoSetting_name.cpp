@@ -4,6 +4,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvDevParamWrap.h"
 #include "Model_MsgHelper.h"
 #include "PreviewPicStream.h"
 #include "devBase.h"
@@ -31,6 +32,9 @@ constexpr int kTextTolvaNameTooLong = 2430;
 constexpr int kTextEmptyName = 36;
 constexpr int kTextRenameFailed = 139;
 constexpr int kTextRenamed = 143;
+constexpr int kRecorderDevType = 6;
+constexpr int kRecorderUiType = 52;
+constexpr int kRecorderUiTypeAlt = 50;
 
 // Keys of a channel's object of message 573 that the dialog sends back as
 // the device gave them.
@@ -99,8 +103,7 @@ void PreviewVideoSetting::onOsdQueryResult(const QString &text)
     pic->InitPos(m_nameText, namePos, timePos);
     pic->InitFormat(field("DateMode"), field("TimeMode"));
     m_ui->m_pChkShowName->setChecked(field("ChnNameFlag") != 0);
-    const bool recorderTime = m_device && m_device->m_devType == 6;
-    m_ui->m_pChkShowTime->setChecked((recorderTime ? field("RecTimeFlag") : field("PreviewTimeFlag")) != 0);
+    m_ui->m_pChkShowTime->setChecked((usesRecordTimeFlag() ? field("RecTimeFlag") : field("PreviewTimeFlag")) != 0);
     m_ui->combox_dateFormat->setCurrentIndex(field("DateMode"));
     m_ui->combox_timeFormat->setCurrentIndex(field("TimeMode"));
     m_ui->groupBox_name->setEnabled(true);
@@ -108,12 +111,20 @@ void PreviewVideoSetting::onOsdQueryResult(const QString &text)
     markLoaded(OsdGroup, true);
 }
 
+bool PreviewVideoSetting::usesRecordTimeFlag() const
+{
+    if (!m_device)
+        return false;
+    const int uiType = m_device->m_paramWrap ? m_device->m_paramWrap->getDevUIType() : 0;
+    return m_device->m_devType == kRecorderDevType || uiType == kRecorderUiType || uiType == kRecorderUiTypeAlt;
+}
+
 QJsonObject PreviewVideoSetting::sdkOsdObject() const
 {
     const Ui_PreviewVideoSetting &u = *m_ui;
     const PreviewPicStream *pic = u.PictureStream;
     const bool showTime = u.m_pChkShowTime->isChecked();
-    const bool recorderTime = m_device && m_device->m_devType == 6;
+    const bool recorderTime = usesRecordTimeFlag();
     const QList<QPair<const char *, int>> values{
         {"ChnNameFlag", u.m_pChkShowName->isChecked() ? 1 : 0},
         {"PreviewTimeFlag", showTime ? 1 : 0},

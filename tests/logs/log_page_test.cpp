@@ -9,9 +9,11 @@
 #include "KvLogTypeInfo.h"
 #include "KvXPComboBox.h"
 #include "KvDateTimeEdit.h"
+#include "KvDevParamWrap.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvThemeResources.h"
 #include "LogTestSupport.h"
+#include "ShellDeviceTree.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
 
@@ -102,6 +104,49 @@ TEST_F(LogPage, opens_on_the_local_alarm_log_with_no_paging_bar)
     EXPECT_EQ(page->m_pDateEnd->getDateTime().time(), QTime(23, 59, 59));
     EXPECT_TRUE(page->m_pListDev->count() == 0); // no online device with device logs
     save("start");
+}
+
+// The remote tab lists the online devices with device logs whose group is
+// in the tree and is no PoE switch group; every deletion or connection
+// change of the device model rebuilds the list.
+TEST_F(LogPage, the_remote_tab_lists_online_devices_with_logs_outside_switch_groups)
+{
+    page.reset(); // a page made once the models exist
+    shelltest::DeviceTree models;
+    models.group(1, 0, QStringLiteral("Devices"), kvTree::DeviceRoot);
+    for (quint64 id : {10, 11, 12})
+        models.group(id, 1, QStringLiteral("group %1").arg(id), kvTree::Group);
+    DeviceIteminfo *nvr = models.device(501, 10, QStringLiteral("NVR"));
+    DeviceIteminfo *camera = models.device(502, 11, QStringLiteral("Camera"));
+    DeviceIteminfo *poe = models.device(503, 12, QStringLiteral("Switch"));
+    DeviceIteminfo *lost = models.device(504, 13, QStringLiteral("No group"));
+    DeviceIteminfo *plain = models.device(505, 10, QStringLiteral("No device logs"));
+    KvDeviceRecord record = poe->stored();
+    record.m_devType = kvTreeEnv::kDevTypeSwitch;
+    poe->setStored(record);
+    for (DeviceIteminfo *d : {nvr, camera, poe, lost, plain}) {
+        if (!d->m_paramWrap)
+            d->m_paramWrap = new KvDevParamWrap(d); // what a login makes; the device owns it
+        d->m_paramWrap->m_bApiDev = d != plain;
+        d->m_connectStatus = d == camera ? 0 : 1;
+    }
+    page = std::make_unique<KvLogPage>();
+    const auto listed = [this] {
+        QStringList names;
+        for (int i = 0; i < page->m_pListDev->count(); ++i)
+            names << page->m_pListDev->item(i)->text();
+        return names;
+    };
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("NVR")});
+    camera->m_connectStatus = 1;
+    emit models.devices()->devConnectStatusChange(502);
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("NVR"), QStringLiteral("Camera")}));
+    nvr->m_connectStatus = 0;
+    emit models.devices()->delDevForVMSOpReq(501);
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Camera")});
+    page->m_pTabWidget->setCurrentIndex(1);
+    save("remote_devices");
+    page.reset();
 }
 
 TEST_F(LogPage, model_filters_by_key_and_pages_by_thirty)

@@ -419,6 +419,24 @@ TEST_F(LocalPlayerEditions, the_edition_picks_the_decoding_strategy_and_the_row_
     }
 }
 
+TEST_F(LocalPlayerEditions, the_fisheye_button_is_offered_by_every_edition_but_mirad_and_denvar)
+{
+    const struct {
+        const char *edition;
+        bool fisheye;
+    } rows[] = {{"lumivest", true}, {"MIRAD", false}, {"DENVAR", false}, {"TOLVA", true}, {"TASKEL", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false,
+                                               false);
+        player = std::make_unique<Widget_Menu_OpenVideo>(nullptr, nullptr);
+        EXPECT_EQ(player->button("fishBtn")->isVisibleTo(player.get()), row.fisheye);
+        // Opening a file enables the control bar; a hidden button stays hidden.
+        player->setFileName(file("fisheye.rf"), true);
+        EXPECT_EQ(player->button("fishBtn")->isVisibleTo(player.get()), row.fisheye);
+    }
+}
+
 TEST_F(LocalPlayer, the_row_the_pointer_enters_is_remembered)
 {
     player->setFileName(file("first.rf"), false);

@@ -5,6 +5,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
+#include "FileSearch.h"
 #include "KvAppSettingItem.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
@@ -31,6 +32,9 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -93,7 +97,7 @@ protected:
         channels.clear();
         dev.reset();
         kvTreeEnv::install(nullptr);
-        for (const char *key : {"file/video", "file-device/video"})
+        for (const char *key : {"file/video", "file-device/video", "file/picture", "file-device/picture"})
             KvAppSettingItemBase::settings()->remove(QLatin1String(key));
     }
     Widget_LocalPlayback_Video &w(int i = 0) { return *windows[size_t(i)]; }
@@ -453,6 +457,47 @@ TEST_F(LocalWindow, a_clip_without_a_file_name_is_refused)
     EXPECT_FALSE(recording.at(0).at(0).toBool());
     ASSERT_TRUE(Msg()->popup());
     EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(261));
+}
+
+// A picture of a local recording is filed as a local capture, so the file
+// page's snapshot search finds it under its channel and shows its kind.
+TEST_F(LocalWindow, a_captured_picture_is_found_by_the_file_pages_search_as_a_local_capture)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    for (const char *key : {"file/picture", "file-device/picture"})
+        KvAppSettingItemBase::settings()->setValue(QLatin1String(key), root.path());
+    FakeSdk::instance().script("kv_capture_picture", [](FakeCall &call) {
+        const QString name = QJsonDocument::fromJson(QByteArray::fromStdString(call.texts.at(0)))
+                                 .object()
+                                 .value(QStringLiteral("picture name"))
+                                 .toString();
+        QFile out(name);
+        return std::intptr_t(out.open(QIODevice::WriteOnly) && out.write("png") == 3 ? 0 : -1);
+    });
+    fill();
+    w().play(false);
+    w().SetTitelTime();
+    w().capture();
+    ASSERT_EQ(FakeSdk::instance().count("kv_capture_picture"), 1);
+
+    KvFileSearch search;
+    search.searchWidget = 0;
+    search.fileType = 1; // manual snapshots
+    ASSERT_TRUE(search.setChannels({channels[0]->getID()}));
+    search.beginTime.year = 2024;
+    search.beginTime.month = 3;
+    search.beginTime.day = 5;
+    search.endTime = search.beginTime;
+    search.endTime.hour = 23;
+    search.endTime.minute = 59;
+    search.endTime.second = 59;
+    const QStringList found = FileSearch::fileManagementSearchRespone(search);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(QFileInfo(found.first()).absolutePath(), root.path() + QStringLiteral("/Manual Capture/20240305"));
+    EXPECT_TRUE(QFileInfo(found.first()).fileName().startsWith(QLatin1String("101_11_"))) << found.first().toStdString();
+    EXPECT_TRUE(FileSearch::getFileInfo(found.first()).startsWith(QLatin1String("Type:Local Captrue\nTime:2024-03-05 08:10:00")))
+        << FileSearch::getFileInfo(found.first()).toStdString();
 }
 
 TEST_F(LocalWindow, only_windows_of_this_page_and_nodes_of_this_tree_are_taken_from_drops)

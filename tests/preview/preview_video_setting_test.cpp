@@ -14,6 +14,7 @@
 #include "PreviewVideoFrame.h"
 #include "PreviewPicStream.h"
 #include "PreviewVideoSetting.h"
+#include "kvChannelOperationLog.h"
 #include "kvDevWrap.h"
 
 #include <QBuffer>
@@ -244,9 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{"siren_only", 6, Abilities{true, false, true, false}, {"tab", "tab_2", "tab_3"}},
         TabCase{"no_color_no_light", 6, Abilities{false, false, false, false}, {"tab"}},
         TabCase{"no_color", 6, Abilities{false, true, false, false}, {"tab", "tab_3"}},
-        // An ONVIF camera loses the name tab and keeps the tabs after it.
-        TabCase{"onvif_color_light", 3, Abilities{true, true, false, false}, {"tab_2", "tab_3"}},
-        TabCase{"onvif_light", 3, Abilities{false, true, false, false}, {"tab_3"}}),
+        // An ONVIF camera loses the name tab and the image tab (nothing can
+        // load it); its light tab stays, with or without colour ability.
+        TabCase{"onvif_color_light", 3, Abilities{true, true, false, false}, {"tab_3"}},
+        TabCase{"onvif_light", 3, Abilities{false, true, false, false}, {"tab_3"}},
+        TabCase{"onvif_color_only", 3, Abilities{true, false, false, false}, {}}),
     [](const ::testing::TestParamInfo<TabCase> &i) { return std::string(i.param.name); });
 
 TEST_F(VideoSetting, camera_light_rows_show_slider_but_no_level_mode_or_strobe_boxes)
@@ -409,6 +412,44 @@ TEST_F(VideoSetting, pictures_reach_the_dialog_at_most_every_200_ms)
     EXPECT_EQ(d->ui()->PictureStream->picture().pixelColor(1, 1), QColor(Qt::green));
 }
 
+// The live picture asks for the sub stream; in the Mirad edition the four
+// listed recorder models show their main stream.
+TEST_F(VideoSetting, the_picture_asks_for_the_stream_of_the_edition_and_model)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct Edition {
+        KvAppSettings *s;
+        bool mirad;
+        QStringList models;
+        ~Edition()
+        {
+            s->isMirad = mirad;
+            DeviceIteminfo::editionRules().miradRelayQuietModels = models;
+        }
+    } edition{settings, settings->isMirad, DeviceIteminfo::editionRules().miradRelayQuietModels};
+    DeviceIteminfo::editionRules().miradRelayQuietModels = QStringList{QStringLiteral("N4"), QStringLiteral("N8")};
+    QStringList streams;
+    FakeSdk::instance().script("kv_start_preview", [&streams](FakeCall &c) {
+        const auto *p = static_cast<const _preview_param_ *>(c.pointers.at(0));
+        streams << parse(p->json).value(QStringLiteral("stream type")).toString();
+        return std::intptr_t(0x7700);
+    });
+    const struct {
+        bool mirad;
+        const char *model;
+        const char *stream;
+    } cases[] = {{false, "N8", "sub stream"}, {true, "N8", "main stream"}, {true, "N5", "sub stream"}};
+    for (const auto &c : cases) {
+        settings->isMirad = c.mirad;
+        DeviceIteminfo *dev = ownDevice(4, 2, Abilities{false, false, false, false});
+        dev->m_paramWrap->m_DeviceNameType = QString::fromLatin1(c.model);
+        open(dev);
+        ASSERT_FALSE(streams.isEmpty());
+        EXPECT_EQ(streams.takeLast(), QLatin1String(c.stream)) << c.mirad << c.model;
+    }
+}
+
 TEST_F(VideoSetting, failed_load_still_completes_with_the_failure_text)
 {
     answers[PreviewVideoSetting::kMsgImage] = kImage; // the light and name queries fail
@@ -461,6 +502,30 @@ TEST_F(VideoSetting, value_above_one_byte_is_kept_at_the_top_not_wrapped)
     const std::vector<QJsonObject> s = sets(PreviewVideoSetting::kMsgImage);
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].value(QStringLiteral("contrast")).toInt(), 255);
+}
+
+// Every image change that leaves over the SDK is one operation log entry
+// of the channel; light changes over the SDK are not logged.
+TEST_F(VideoSetting, each_sent_image_change_is_an_operation_log_entry_of_the_channel)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    answers[PreviewVideoSetting::kMsgLight] = kLight;
+    QList<QPair<kvchlog::Operation, kvChannelData *>> log;
+    kvchlog::setSink([&log](kvchlog::Operation op, kvChannelData *c) { log.append({op, c}); });
+    PreviewVideoSetting *d = open(ownDevice(3, 2, Abilities{true, true, true, false}));
+    EXPECT_TRUE(log.isEmpty()); // loading logs nothing
+    d->ui()->mContrastSlider->setValue(12);
+    d->setAllInfo();
+    d->setAllInfo(); // nothing waits: no entry
+    d->ui()->m_pSetLightValue->setValue(33);
+    d->setAllInfo();
+    settle();
+    kvchlog::setSink(nullptr);
+    ASSERT_EQ(sets(PreviewVideoSetting::kMsgImage).size(), 1u);
+    ASSERT_EQ(sets(PreviewVideoSetting::kMsgLight).size(), 1u);
+    const QList<QPair<kvchlog::Operation, kvChannelData *>> expected{
+        {kvchlog::Operation::SetCameraParameter, d->channel()}};
+    EXPECT_EQ(log, expected);
 }
 
 TEST_F(VideoSetting, failed_set_shows_the_failure_once_every_answer_is_in)
@@ -572,6 +637,43 @@ TEST_F(VideoSetting, apply_sends_positions_in_grid_units_and_only_keys_the_devic
     EXPECT_TRUE(d->ui()->m_pBtnApply->isEnabled());
     EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(18));
 }
+
+// Recorders show the time overlay through the recording time flag: by their
+// device type or by the UI type of their login reply.
+struct TimeFlagCase {
+    const char *name;
+    int devType;
+    int uiType;
+    bool recordFlag;
+};
+
+class VideoSettingTimeFlag : public VideoSetting, public ::testing::WithParamInterface<TimeFlagCase> {};
+
+TEST_P(VideoSettingTimeFlag, the_time_box_loads_and_saves_the_flag_of_the_device_kind)
+{
+    const TimeFlagCase c = GetParam();
+    answers[PreviewVideoSetting::kMsgOsd] =
+        "[{\"ChnNameFlag\":1,\"PreviewTimeFlag\":1,\"RecTimeFlag\":0,\"ChnName\":\"x\"}]";
+    DeviceIteminfo *dev = ownDevice(c.devType, 2, Abilities{false, false, false, false});
+    dev->m_paramWrap->m_nUiType = c.uiType;
+    PreviewVideoSetting *d = open(dev);
+    EXPECT_EQ(d->ui()->m_pChkShowTime->isChecked(), !c.recordFlag);
+    d->ui()->m_pChkShowTime->setChecked(true);
+    d->ui()->m_pBtnApply->click();
+    settle();
+    const std::vector<QJsonArray> s = osdSets();
+    ASSERT_EQ(s.size(), 1u);
+    const QJsonObject o = s[0].at(0).toObject();
+    EXPECT_EQ(o.value(QStringLiteral("PreviewTimeFlag")).toInt(), 1);
+    EXPECT_EQ(o.value(QStringLiteral("RecTimeFlag")).toInt(), c.recordFlag ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VideoSettingTimeFlag,
+                         ::testing::Values(TimeFlagCase{"camera", 4, 3, false}, TimeFlagCase{"recorder_type", 6, 3, true},
+                                           TimeFlagCase{"ui_type_52", 4, 52, true},
+                                           TimeFlagCase{"ui_type_50", 4, 50, true},
+                                           TimeFlagCase{"ui_type_51", 4, 51, false}),
+                         [](const ::testing::TestParamInfo<TimeFlagCase> &i) { return std::string(i.param.name); });
 
 TEST_F(VideoSetting, short_name_is_cut_to_39_bytes_without_splitting_a_character)
 {
@@ -744,37 +846,78 @@ TEST_F(VideoSetting, answers_after_the_dialog_is_gone_are_dropped)
 
 // ---- ONVIF lights ---------------------------------------------------------------------------
 
-TEST_F(VideoSetting, onvif_lights_load_and_change_through_the_wrapper_http_client)
-{
+// The SDK wrapper's HTTP client of an ONVIF camera: every request it is
+// given, answered from a thread of its own as the wrapper does.
+class OnvifWrapper {
+public:
     struct Request {
         QJsonObject json;
         kv_status_callback callback = nullptr;
         void *user = nullptr;
     };
-    QMutex mutex;
-    std::vector<Request> requests;
-    FakeSdk::instance().script("kv_start_http_client", [&](FakeCall &c) {
-        auto *p = static_cast<http_client_param *>(c.pointers.at(0));
-        QMutexLocker lock(&mutex);
-        requests.push_back({QJsonDocument::fromJson(QByteArray(p->json)).object(), p->callback, p->user});
-        return std::intptr_t(0x9000 + requests.size());
-    });
+
+    OnvifWrapper()
+    {
+        FakeSdk::instance().script("kv_start_http_client", [this](FakeCall &c) {
+            auto *p = static_cast<http_client_param *>(c.pointers.at(0));
+            QMutexLocker lock(&m_mutex);
+            m_requests.push_back({QJsonDocument::fromJson(QByteArray(p->json)).object(), p->callback, p->user});
+            return std::intptr_t(0x9000 + m_requests.size());
+        });
+    }
+    size_t count()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_requests.size();
+    }
+    Request at(size_t i)
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_requests.at(i);
+    }
+    void answer(size_t i, const QByteArray &text)
+    {
+        const Request r = at(i);
+        std::thread([&] { r.callback(text.constData(), r.user); }).join();
+    }
+    // Answers the Get request i with one channel's light object.
+    void answerLoad(size_t i, const QJsonObject &light)
+    {
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("channel_info"), QJsonArray{light}}}).toJson();
+        answer(i, QJsonDocument(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                            {QStringLiteral("http_body"), QString::fromUtf8(body)}})
+                      .toJson(QJsonDocument::Compact));
+    }
+    // The light object a Set request carries.
+    QJsonObject sentLight(size_t i)
+    {
+        return QJsonDocument::fromJson(at(i).json.value(QStringLiteral("post_data")).toString().toUtf8())
+            .object()
+            .value(QStringLiteral("channel_info"))
+            .toArray()
+            .at(0)
+            .toObject();
+    }
+
+private:
+    QMutex m_mutex;
+    std::vector<Request> m_requests;
+};
+
+const QJsonObject kOnvifLight{{QStringLiteral("light_switch"), true},   {QStringLiteral("alarmlight_switch"), false},
+                              {QStringLiteral("flood_light_value"), 30}, {QStringLiteral("strobe_frequency"), 2},
+                              {QStringLiteral("flood_light_mode"), 1},  {QStringLiteral("siren_alarm_switch"), false},
+                              {QStringLiteral("siren_value"), 3},       {QStringLiteral("vendor_extra"), 7}};
+
+TEST_F(VideoSetting, onvif_lights_load_and_change_through_the_wrapper_http_client)
+{
+    OnvifWrapper wrapper;
     DeviceIteminfo *dev = ownDevice(4, 2, Abilities{false, true, true, false}, 3);
     PreviewVideoSetting *d = open(dev);
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(requests[0].json.value(QStringLiteral("url")).toString().endsWith(
+    ASSERT_EQ(wrapper.count(), 1u);
+    EXPECT_TRUE(wrapper.at(0).json.value(QStringLiteral("url")).toString().endsWith(
         QStringLiteral("/API/ChannelConfig/Deterrence/Control/Get")));
-    const QJsonObject light{{QStringLiteral("light_switch"), true},   {QStringLiteral("alarmlight_switch"), false},
-                            {QStringLiteral("flood_light_value"), 30}, {QStringLiteral("strobe_frequency"), 2},
-                            {QStringLiteral("flood_light_mode"), 1},  {QStringLiteral("siren_alarm_switch"), false},
-                            {QStringLiteral("siren_value"), 3},       {QStringLiteral("vendor_extra"), 7}};
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("channel_info"), QJsonArray{light}}}).toJson();
-    const QByteArray answer =
-        QJsonDocument(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
-                                  {QStringLiteral("http_body"), QString::fromUtf8(body)}})
-            .toJson(QJsonDocument::Compact);
-    // The wrapper answers on a thread of its own.
-    std::thread([&] { requests[0].callback(answer.constData(), requests[0].user); }).join();
+    wrapper.answerLoad(0, kOnvifLight);
     ASSERT_TRUE(kvtest::waitUntil([&] { return d->ui()->groupBox_light->isEnabled(); }, 5000));
     EXPECT_TRUE(d->closeEnabled());
     EXPECT_EQ(d->ui()->m_pLightControl->currentIndex(), 1);
@@ -784,21 +927,67 @@ TEST_F(VideoSetting, onvif_lights_load_and_change_through_the_wrapper_http_clien
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_http_client"), 1); // the answered client is stopped
 
     d->ui()->m_pSetSirenValue->setValue(6);
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_TRUE(requests[1].json.value(QStringLiteral("url")).toString().endsWith(
+    ASSERT_EQ(wrapper.count(), 2u);
+    EXPECT_TRUE(wrapper.at(1).json.value(QStringLiteral("url")).toString().endsWith(
         QStringLiteral("/API/ChannelConfig/Deterrence/Control/Set")));
-    const QJsonObject sent = QJsonDocument::fromJson(requests[1].json.value(QStringLiteral("post_data")).toString().toUtf8())
-                                 .object()
-                                 .value(QStringLiteral("channel_info"))
-                                 .toArray()
-                                 .at(0)
-                                 .toObject();
+    const QJsonObject sent = wrapper.sentLight(1);
     EXPECT_EQ(sent.value(QStringLiteral("siren_value")).toInt(), 6);
     EXPECT_EQ(sent.value(QStringLiteral("vendor_extra")).toInt(), 7);
-    std::thread([&] { requests[1].callback("{\"status\":\"success\"}", requests[1].user); }).join();
+    wrapper.answer(1, "{\"status\":\"success\"}");
     ASSERT_TRUE(kvtest::waitUntil([&] { return d->ui()->mInfoLabel->text() == LoadStringFromID(18); }, 5000));
     EXPECT_EQ(FakeSdk::instance().count("kv_set_param"), 0);
 }
+
+// The mode and strobe boxes of an ONVIF camera reach it in the Tolva edition
+// only; elsewhere they only enable the strobe row.
+struct OnvifBoxCase {
+    const char *name;
+    bool tolva;
+};
+
+class VideoSettingOnvifBoxes : public VideoSetting, public ::testing::WithParamInterface<OnvifBoxCase> {};
+
+TEST_P(VideoSettingOnvifBoxes, mode_and_strobe_changes_by_edition)
+{
+    const OnvifBoxCase c = GetParam();
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct Edition {
+        KvAppSettings *s;
+        bool saved;
+        ~Edition() { s->isTolva = saved; }
+    } edition{settings, settings->isTolva};
+    settings->isTolva = c.tolva;
+    OnvifWrapper wrapper;
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, true, true, false}, 3));
+    ASSERT_EQ(wrapper.count(), 1u);
+    wrapper.answerLoad(0, kOnvifLight);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return d->ui()->groupBox_light->isEnabled(); }, 5000));
+    const Ui_PreviewVideoSetting &u = *d->ui();
+
+    u.combox_lightMode->setCurrentIndex(0);
+    ASSERT_EQ(wrapper.count(), 2u);
+    if (c.tolva) {
+        EXPECT_FALSE(u.combox_StrobeFrequency->isVisibleTo(u.groupBox_light));
+        EXPECT_EQ(wrapper.sentLight(1).value(QStringLiteral("flood_light_mode")).toInt(), 0);
+    } else {
+        EXPECT_FALSE(u.combox_StrobeFrequency->isEnabled());
+        EXPECT_EQ(wrapper.sentLight(1).value(QStringLiteral("flood_light_mode")).toInt(), 1); // as loaded
+    }
+    u.combox_lightMode->setCurrentIndex(1);
+    EXPECT_TRUE(c.tolva ? u.combox_StrobeFrequency->isVisibleTo(u.groupBox_light)
+                        : u.combox_StrobeFrequency->isEnabled());
+    u.combox_StrobeFrequency->setCurrentIndex(0);
+    ASSERT_EQ(wrapper.count(), 4u);
+    EXPECT_EQ(wrapper.sentLight(3).value(QStringLiteral("strobe_frequency")).toInt(), c.tolva ? 0 : 2);
+    u.combox_Lightlevel->setCurrentIndex(2);
+    ASSERT_EQ(wrapper.count(), 5u);
+    EXPECT_EQ(wrapper.sentLight(4).value(QStringLiteral("flood_light_value")).toInt(), 30); // the level box stores nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VideoSettingOnvifBoxes,
+                         ::testing::Values(OnvifBoxCase{"tolva", true}, OnvifBoxCase{"other_editions", false}),
+                         [](const ::testing::TestParamInfo<OnvifBoxCase> &i) { return std::string(i.param.name); });
 
 // ---- HTTP path -----------------------------------------------------------------------------
 
@@ -858,6 +1047,32 @@ TEST_F(VideoSetting, http_ranges_values_and_one_set_with_the_last_value)
                                          QJsonObject{{QStringLiteral("result"), QStringLiteral("fail")}}, 0);
     EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(17));
     EXPECT_EQ(d->ui()->mRuvozinessSlider->value(), 50);
+}
+
+// Over HTTP the answers of the colour Set and Default and of the light Set
+// are logged, whatever they say.
+TEST_F(VideoSetting, http_save_answers_are_operation_log_entries_of_the_channel)
+{
+    DeviceIteminfo *dev = ownDevice(4, 0, Abilities{true, true, false, false});
+    PreviewVideoSetting *d = open(dev);
+    QList<QPair<kvchlog::Operation, kvChannelData *>> log;
+    kvchlog::setSink([&log](kvchlog::Operation op, kvChannelData *c) { log.append({op, c}); });
+    const QJsonObject fail{{QStringLiteral("result"), QStringLiteral("fail")}};
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorGet,
+                                         colorReply(d->channelKey(), QJsonObject{{QStringLiteral("hue"), 5}}), 0);
+    EXPECT_TRUE(log.isEmpty()); // a load is no change
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorSet, fail, 0);
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorDefault, fail, 0);
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::LightSet,
+                                         QJsonObject{{QStringLiteral("result"), QStringLiteral("success")}}, 0);
+    // A transport failure never reached the device: nothing to log.
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorSet, QJsonObject{}, -1);
+    kvchlog::setSink(nullptr);
+    ASSERT_EQ(log.size(), 3);
+    for (const auto &entry : log) {
+        EXPECT_EQ(entry.first, kvchlog::Operation::SetCameraParameter);
+        EXPECT_EQ(entry.second, d->channel());
+    }
 }
 
 TEST_F(VideoSetting, http_light_get_hides_rows_for_missing_keys_and_set_sends_all)
