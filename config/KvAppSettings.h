@@ -244,6 +244,9 @@ public:
     bool isEditionD = false;
     // Light text on the dark style (grey state texts of the backup tables; "LIGHTTEXT").
     bool isLightText = false;
+    // Hot spots on picture maps point the way their camera looks; the object
+    // dialog offers the angle ("DIRECTIONALHOTSPOT").
+    bool isDirectionalHotSpotEdition = false;
     // Set by the device-ability wrapper when a device offers a sub stream;
     // never stored, never cleared.
     bool hasSubStreamDevice = false;

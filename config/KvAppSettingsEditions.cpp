@@ -300,6 +300,7 @@ QVector<Edition> buildEditions()
         own("EDITIONC", &KvAppSettings::isEditionC),
         own("EDITIOND", &KvAppSettings::isEditionD),
         own("LIGHTTEXT", &KvAppSettings::isLightText),
+        own("DIRECTIONALHOTSPOT", &KvAppSettings::isDirectionalHotSpotEdition),
     };
 }
 
