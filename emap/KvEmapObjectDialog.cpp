@@ -1,6 +1,7 @@
 #include "KvEmapObjectDialog.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "KvEmap.h"
 #include "KvEmapCanvasParts.h"
 #include "KvXPComboBox.h"
@@ -204,7 +205,12 @@ void Widget_emap_modify_object::init(KvEmapObject *object)
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
     item->setSizeHint(QSize(0, kLinkRowHeight));
-    m_listWidget->setStyleSheet(QString::fromLatin1(kCheckIndicators));
+    // The Quillon edition draws check indicators from the PNG pictures.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    QString indicators = QString::fromLatin1(kCheckIndicators);
+    if (settings && settings->isQuillon)
+        indicators.replace(QLatin1String(".svg"), QLatin1String(".png"));
+    m_listWidget->setStyleSheet(indicators);
 }
 
 void Widget_emap_modify_object::setTypeChange(int type)

@@ -616,7 +616,7 @@ TEST_F(EmapCanvas, the_modify_dialog_shows_the_object_by_its_kind_and_announces_
     dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_modify_object_dialog.png"));
 }
 
-TEST_F(EmapCanvas, the_directional_edition_turns_hot_spots_to_their_angle_and_offers_it)
+TEST_F(EmapCanvas, editions_turn_hot_spots_to_their_angle_and_choose_the_check_pictures)
 {
     emaptest::loadThemeAndTexts();
     const auto select = [](const char *edition) {
@@ -674,6 +674,14 @@ TEST_F(EmapCanvas, the_directional_edition_turns_hot_spots_to_their_angle_and_of
         dialog.show();
         QCoreApplication::processEvents();
         EXPECT_FALSE(dialog.angleBox()->isVisible());
+        EXPECT_TRUE(dialog.linkList()->styleSheet().contains("Checkbox_selected.svg"));
+    }
+    // The Quillon edition's check indicators are the PNG pictures.
+    select("QUILLON");
+    {
+        Widget_emap_modify_object dialog(&region);
+        EXPECT_FALSE(dialog.linkList()->styleSheet().contains(".svg"));
+        EXPECT_TRUE(dialog.linkList()->styleSheet().contains("Checkbox_selected.png"));
     }
     select("NORMAL");
 }
