@@ -221,16 +221,10 @@ void KvEmapTrackPopup::OnPlayBtnClicked()
 void KvEmapTrackPopup::openFisheyeVideo(bool found)
 {
     auto *window = qobject_cast<Widget_Playback_Fisheye *>(sender());
-    if (!window)
-        return;
-    if (!found) {
-        window->deleteLater();
-        return;
-    }
-    window->setCurPlayTime(QTime());
-    window->SetDisableLayout();
+    if (window && found)
+        window->SetDisableLayout();
     // Framed over the tracking page, which the pop-up itself is not.
-    Widget_Playback_Fisheye::runInDialog(window, LoadStringFromID(kPlayerTitle), parentWidget(), &m_running);
+    Widget_Playback_Fisheye::runWhenFound(window, found, LoadStringFromID(kPlayerTitle), parentWidget(), &m_running);
 }
 
 void KvEmapTrackPopup::fitLastColumn()

@@ -44,6 +44,16 @@ protected:
         EXPECT_TRUE(img.save(path, format));
         return path;
     }
+    // The registry's maps model and map tree, as the client sets them up.
+    static void registryModels(KvEMapsModel **model, KvEmapTreeModel **tree)
+    {
+        emaptest::loadThemeAndTexts();
+        *model = kvemap::installServices(nullptr);
+        ASSERT_TRUE(*model);
+        (*model)->getRootItemEmap();
+        *tree = Model_ServiceLocator::getEmapTreemodel();
+        ASSERT_TRUE(*tree);
+    }
     QStringList emapFiles() const
     {
         return QDir(emapDir()).entryList(QDir::Files, QDir::Name);
@@ -92,12 +102,9 @@ TEST_F(EmapPage, pictures_are_copied_under_generated_names_inside_the_emap_folde
 
 TEST_F(EmapPage, create_open_rename_and_delete_maps)
 {
-    emaptest::loadThemeAndTexts();
-    KvEMapsModel *model = kvemap::installServices(nullptr);
-    ASSERT_TRUE(model);
-    model->getRootItemEmap();
-    KvEmapTreeModel *tree = Model_ServiceLocator::getEmapTreemodel();
-    ASSERT_TRUE(tree);
+    KvEMapsModel *model = nullptr;
+    KvEmapTreeModel *tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(registryModels(&model, &tree));
 
     KvEmapPage page;
     page.resize(1200, 800);
@@ -174,15 +181,11 @@ TEST_F(EmapPage, create_open_rename_and_delete_maps)
     kvwidgets::setDialogRunner(nullptr);
 }
 
-
 TEST_F(EmapPage, online_maps_stay_unshown_without_a_provider_and_the_grey_edition_looks_grey)
 {
-    emaptest::loadThemeAndTexts();
-    KvEMapsModel *model = kvemap::installServices(nullptr);
-    ASSERT_TRUE(model);
-    model->getRootItemEmap();
-    KvEmapTreeModel *tree = Model_ServiceLocator::getEmapTreemodel();
-    ASSERT_TRUE(tree);
+    KvEMapsModel *model = nullptr;
+    KvEmapTreeModel *tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(registryModels(&model, &tree));
     // No provider is set up here: online maps are not offered.
     ASSERT_FALSE(KvCreateEmapWidget::onlineMapsEnabled());
     KvEmap *hall = map(QStringLiteral("Hall"));
