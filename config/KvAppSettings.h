@@ -240,10 +240,17 @@ public:
     bool faceAlarmEnabled = true; // no edition changes it
     bool isOrsandVariant = false; // no edition sets it; tested together with isOrsand
     bool isEdition75 = false;     // no edition string sets it
-    // Shades the hot key rows and the set PTZ presets; no edition string sets it yet.
+    // The editions that shade the set PTZ presets (A to D, first set wins);
+    // edition A also the hot key rows ("EDITIONA" to "EDITIOND").
     bool isEditionA = false;
-    // Light text on the dark style (grey state texts of the backup table); no edition string sets it yet.
+    bool isEditionB = false;
+    bool isEditionC = false;
+    bool isEditionD = false;
+    // Light text on the dark style (grey state texts of the backup tables; "LIGHTTEXT").
     bool isLightText = false;
+    // Hot spots on picture maps point the way their camera looks; the object
+    // dialog offers the angle ("DIRECTIONALHOTSPOT").
+    bool isDirectionalHotSpotEdition = false;
     // Set by the device-ability wrapper when a device offers a sub stream;
     // never stored, never cleared.
     bool hasSubStreamDevice = false;

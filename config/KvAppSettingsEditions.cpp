@@ -295,6 +295,12 @@ QVector<Edition> buildEditions()
         own("TEAL", &KvAppSettings::isTeal),
         own("QUIMBRY", &KvAppSettings::isQuimbry),
         own("LAYOUT64", &KvAppSettings::isLayout64Edition),
+        own("EDITIONA", &KvAppSettings::isEditionA),
+        own("EDITIONB", &KvAppSettings::isEditionB),
+        own("EDITIONC", &KvAppSettings::isEditionC),
+        own("EDITIOND", &KvAppSettings::isEditionD),
+        own("LIGHTTEXT", &KvAppSettings::isLightText),
+        own("DIRECTIONALHOTSPOT", &KvAppSettings::isDirectionalHotSpotEdition),
     };
 }
 

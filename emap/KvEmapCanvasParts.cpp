@@ -1,5 +1,6 @@
 #include "KvEmapCanvasParts.h"
 
+#include "KvAppSettings.h"
 #include "KvEmap.h"
 #include "ResFun.h"
 
@@ -210,6 +211,27 @@ bool Widget_emap_Object::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+bool Widget_emap_Object::directionalHotSpots()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && s->isDirectionalHotSpotEdition;
+}
+
+void Widget_emap_Object::paintDirection(QPainter &p) const
+{
+    // An arrow over a plain background, turned to the camera's angle: the
+    // left picture serves the left half-turn, the right one the rest.
+    p.drawPixmap(QRect(8, 5, 44, 44), themePicture(QStringLiteral("emap/emap-hotspot-background")));
+    const bool left = m_angle >= 181 && m_angle <= 359;
+    const int rotation = left ? m_angle - 270 : m_angle - 90;
+    p.translate(30, 22);
+    p.rotate(rotation);
+    p.translate(-30, -22);
+    p.drawPixmap(QRect(14, 8, 32, 32),
+                 themePicture(left ? QStringLiteral("emap/emap-hotspot-left") : QStringLiteral("emap/emap-hotspot-right")));
+    p.resetTransform();
+}
+
 void Widget_emap_Object::paintArea()
 {
     QPainter p(m_area);
@@ -235,6 +257,8 @@ void Widget_emap_Object::paintArea()
                 picture = QStringLiteral("emap/emap-hotspot-beginend");
             else if (m_picType != 0)
                 picture = QStringLiteral("emap/emap-hotspot_ball");
+            else if (directionalHotSpots())
+                paintDirection(p);
             else
                 picture = QStringLiteral("emap/emap-hotspot");
         }

@@ -10,6 +10,8 @@
 #include <QRectF>
 #include <QWidget>
 
+class QPainter;
+
 #include "KvEMapsModel.h"
 
 class QSlider;
@@ -66,6 +68,9 @@ public:
 
     Widget_emap_Object(KvEmapObject *object, QWidget *parent);
 
+    // The edition whose hot spots show their camera's direction.
+    static bool directionalHotSpots();
+
     KvEmapObject *getEmapObject() const { return m_object; }
     QSize getEmapObjsize() const { return QSize(kAreaWidth, kAreaHeight); }
     void setpaintColor(const QColor &c);
@@ -106,6 +111,7 @@ protected:
 
 private:
     void paintArea();
+    void paintDirection(QPainter &p) const;
 
     bool m_selected = false;
     KvEmapObject *m_object = nullptr;

@@ -6,6 +6,7 @@
 #include "KvDialogRunner.h"
 #include "KvEditEmapWidget.h"
 #include "KvEditWebEmapWidget.h"
+#include "KvEmapDialogs.h"
 #include "KvEmapFilterAlarmDialog.h"
 #include "KvEmapTracking.h"
 #include "KvEmapTreeModel.h"
@@ -259,7 +260,8 @@ void KvEmapMonitor::openSelEmap(KvEmap *map)
     const int type = map->getItemType();
     if (type == KvEmap::PictureMap) {
         m_picture->init(map, m_stackedWidget->width(), m_stackedWidget->height());
-    } else if (type == KvEmap::OnlineMapFirst || type == KvEmap::OnlineMapSecond) {
+    } else if ((type == KvEmap::OnlineMapFirst || type == KvEmap::OnlineMapSecond)
+               && KvCreateEmapWidget::onlineMapsEnabled()) {
         onlineEditor(type)->setCurrentEmap(map);
     } else {
         return;

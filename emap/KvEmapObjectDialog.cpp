@@ -1,7 +1,9 @@
 #include "KvEmapObjectDialog.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "KvEmap.h"
+#include "KvEmapCanvasParts.h"
 #include "KvXPComboBox.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -14,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 namespace {
@@ -118,6 +121,7 @@ Widget_emap_modify_object::Widget_emap_modify_object(KvEmapObject *object, QWidg
     m_pLabAngle = new QLabel(QStringLiteral("TextLabel"), this);
     m_pSpinBoxAngle = new QSpinBox(this);
     m_pSpinBoxAngle->setMinimumSize(120, kBoxHeight);
+    m_pSpinBoxAngle->setRange(0, kMaxAngle);
     angle->addWidget(m_pLabAngle);
     angle->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     angle->addWidget(m_pSpinBoxAngle);
@@ -184,10 +188,14 @@ void Widget_emap_modify_object::init(KvEmapObject *object)
         m_picLabel->setText(LoadStringFromID(kHotSpotPictureText));
         m_picLabel->show();
         m_picComBox->show();
-        // The angle is offered only with the directional hot spot, which no
-        // edition of this client turns on: its controls stay hidden.
-        m_pLabAngle->setText(QString::fromLatin1(kAngleText));
-        m_pSpinBoxAngle->setRange(0, kMaxAngle);
+        // The camera angle is offered where hot spots show their direction.
+        if (Widget_emap_Object::directionalHotSpots()) {
+            m_pLabAngle->setText(QString::fromLatin1(kAngleText));
+            const QSignalBlocker quiet(m_pSpinBoxAngle);
+            m_pSpinBoxAngle->setValue(object->ipcAngle);
+            m_pLabAngle->show();
+            m_pSpinBoxAngle->show();
+        }
     }
     // A colour name outside the seven leaves the first (red) chosen.
     m_comboBox->setCurrentIndex(qMax(0, colourIndex(object->colorName)));
@@ -197,12 +205,22 @@ void Widget_emap_modify_object::init(KvEmapObject *object)
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
     item->setSizeHint(QSize(0, kLinkRowHeight));
-    m_listWidget->setStyleSheet(QString::fromLatin1(kCheckIndicators));
+    // The Quillon edition draws check indicators from the PNG pictures.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    QString indicators = QString::fromLatin1(kCheckIndicators);
+    if (settings && settings->isQuillon)
+        indicators.replace(QLatin1String(".svg"), QLatin1String(".png"));
+    m_listWidget->setStyleSheet(indicators);
 }
 
 void Widget_emap_modify_object::setTypeChange(int type)
 {
     m_pSpinBoxAngle->setValue(kTypeChangeAngle);
+    // A ball camera has no direction.
+    if (Widget_emap_Object::directionalHotSpots()) {
+        m_pLabAngle->setVisible(type != 1);
+        m_pSpinBoxAngle->setVisible(type != 1);
+    }
     emit picTypeChange(type);
 }
 

@@ -18,6 +18,7 @@
 #include "Model_ServiceLocator.h"
 #include "Widget_DialogBase.h"
 #include "kvChannelData.h"
+#include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
 
@@ -106,7 +107,12 @@ KvEmapPage::KvEmapPage(QWidget *parent) : QFrame(parent)
     // first shown: the browser engine starts only when it is needed.
     m_stackedWidget->addWidget(new QWidget(this));
     m_stackedWidget->addWidget(new QWidget(this));
-    m_stackedWidget->setCurrentIndex(0);
+    // The grey edition starts on the picture editor over a grey tool box; the
+    // others on the first online map's page where online maps are offered.
+    const bool grey = kvTreeEnv::instance()->editions().pirrel;
+    if (grey)
+        m_prevView->setStyleSheet(QStringLiteral(".QFrame{background-color:#777777;}"));
+    m_stackedWidget->setCurrentIndex(!grey && KvCreateEmapWidget::onlineMapsEnabled() ? KvEmap::OnlineMapFirst : 0);
     m_stackedWidget->currentWidget()->hide();
     openSelEmap(m_tree ? m_tree->objectFromIndex(m_mapView->currentIndex()) : nullptr);
 
@@ -139,7 +145,9 @@ void KvEmapPage::openSelEmap(KvEmap *map)
         m_picture->init(map, m_stackedWidget->width(), m_stackedWidget->height());
         m_stackedWidget->setCurrentIndex(0);
         m_stackedWidget->currentWidget()->setVisible(true);
-    } else if (kind == KvEmap::OnlineMapFirst || kind == KvEmap::OnlineMapSecond) {
+    } else if ((kind == KvEmap::OnlineMapFirst || kind == KvEmap::OnlineMapSecond)
+               && KvCreateEmapWidget::onlineMapsEnabled()) {
+        // Without online maps in this installation they stay in the tree unshown.
         onlineEditor(kind)->setCurrentEmap(map);
         m_stackedWidget->setCurrentIndex(kind);
         m_stackedWidget->currentWidget()->setVisible(true);
@@ -238,8 +246,13 @@ void KvEmapPage::setselEmap(KvEmap *curemap, bool isdelete)
 {
     if (!curemap || !m_tree)
         return;
-    if (isdelete)
+    if (isdelete) {
+        // The map an editor showed may be gone: none of them may save it later.
         m_picture->init(nullptr, 0, 0);
+        for (KvEditWebEmapWidget *editor : m_online)
+            if (editor)
+                editor->resetCurrentEmap();
+    }
     if (m_tree->isRootItem(curemap)) {
         m_stackedWidget->currentWidget()->hide();
         return;

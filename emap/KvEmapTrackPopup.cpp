@@ -1,9 +1,11 @@
 #include "KvEmapTrackPopup.h"
 
 #include "CXmlLanguage.h"
+#include "Dialog_Base.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
 #include "ResFun.h"
+#include "Widget_Playback_Fisheye.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -27,12 +29,6 @@ const int kPrevTip = 958;
 const int kNextTip = 959;
 const int kLastTip = 2715;
 
-KvEmapTrackPopup::PlaybackOpener &opener()
-{
-    static KvEmapTrackPopup::PlaybackOpener o;
-    return o;
-}
-
 
 KvClientSvgPushBtn *pageButton(QWidget *parent, const char *name, const char *image, int tip)
 {
@@ -44,8 +40,6 @@ KvClientSvgPushBtn *pageButton(QWidget *parent, const char *name, const char *im
     return b;
 }
 } // namespace
-
-void KvEmapTrackPopup::setPlaybackOpener(PlaybackOpener o) { opener() = std::move(o); }
 
 KvEmapTrackPopup::KvEmapTrackPopup(QWidget *parent) : QWidget(parent)
 {
@@ -208,8 +202,29 @@ void KvEmapTrackPopup::OnPlayBtnClicked()
     if (it == m_playButtons.constEnd() || it.value() >= m_entries.size())
         return;
     const KvEmapFaceData d = m_entries.at(it.value());
-    if (opener())
-        opener()(parentWidget(), d.channel, kvemaptrack::playSpan(d.startTime, d.endTime));
+    const kvemaptrack::PlaySpan span = kvemaptrack::playSpan(d.startTime, d.endTime);
+    auto *window = new Widget_Playback_Fisheye(this, Widget_Playback_Fisheye::Item);
+    window->setType(Widget_Playback_Fisheye::Item);
+    window->setTagCurTime(span.tagStart, span.tagEnd);
+    window->setFixedSize(kPlayerWidth, kPlayerHeight);
+    window->searchRecFile(d.channel, 0, span.searchStart, span.searchEnd, Widget_Playback_Fisheye::kMainStreamChoice);
+    // A channel whose device has no session starts no search and would
+    // never report: its window would stay hidden here for good.
+    if (window->runningSearches() == 0) {
+        window->deleteLater();
+        return;
+    }
+    connect(window, &Widget_Playback_Fisheye::getRecSuccess, this, &KvEmapTrackPopup::openFisheyeVideo,
+            Qt::QueuedConnection);
+}
+
+void KvEmapTrackPopup::openFisheyeVideo(bool found)
+{
+    auto *window = qobject_cast<Widget_Playback_Fisheye *>(sender());
+    if (window && found)
+        window->SetDisableLayout();
+    // Framed over the tracking page, which the pop-up itself is not.
+    Widget_Playback_Fisheye::runWhenFound(window, found, LoadStringFromID(kPlayerTitle), parentWidget(), &m_running);
 }
 
 void KvEmapTrackPopup::fitLastColumn()

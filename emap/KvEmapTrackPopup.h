@@ -5,7 +5,6 @@
 #include <QList>
 #include <QMap>
 #include <QWidget>
-#include <functional>
 
 #include "KvEmapTrackData.h"
 
@@ -13,6 +12,7 @@ class QSpinBox;
 class QLabel;
 class QTableWidget;
 class KvClientSvgPushBtn;
+class Dialog_Base;
 
 class KvEmapTrackPopup : public QWidget
 {
@@ -21,11 +21,10 @@ public:
     static constexpr int kPageRows = 12;
     static constexpr int kSide = 430;
 
-    // Opens a sighting's recording: the channel, the tag span and the search
-    // span. The client's playback window is installed at start-up; without
-    // one the play buttons do nothing.
-    using PlaybackOpener = std::function<void(QWidget *parent, kvChannelData *channel, const kvemaptrack::PlaySpan &span)>;
-    static void setPlaybackOpener(PlaybackOpener opener);
+    // The playback window of a sighting's recording.
+    static constexpr int kPlayerWidth = 1027;
+    static constexpr int kPlayerHeight = 768;
+    static constexpr int kPlayerTitle = 422;
 
     explicit KvEmapTrackPopup(QWidget *parent = nullptr);
 
@@ -48,6 +47,9 @@ public slots:
     void OnPageBtnClicked();
     void OnChangePage(int page);
     void OnPlayBtnClicked();
+    // The playback window's first search ended: found recordings show in
+    // its frame, none leave nothing behind.
+    void openFisheyeVideo(bool found);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -72,4 +74,5 @@ private:
     KvClientSvgPushBtn *m_BtnLast = nullptr;
     QSpinBox *m_SpinBoxCurPage = nullptr;
     QLabel *m_LabTotalPage = nullptr;
+    Dialog_Base *m_running = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "ResFun.h"
 #include "kvChannelData.h"
 #include "kvItemData.h"
+#include "kvTreeEnv.h"
 #include "kvTreeTextColour.h"
 
 #include <QApplication>
@@ -58,6 +59,9 @@ KvEmapTreeView::KvEmapTreeView(QWidget *parent) : QTreeView(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setMinimumHeight(0);
     setTextElideMode(Qt::ElideMiddle);
+    // The grey edition's trees stand on a grey panel.
+    if (kvTreeEnv::instance()->editions().pirrel)
+        setStyleSheet(QStringLiteral("background-color:#777777;"));
 }
 
 void KvEmapTreeView::setModel(QAbstractItemModel *model)

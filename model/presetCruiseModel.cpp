@@ -1,6 +1,7 @@
 #include "presetCruiseModel.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 
 #include <QColor>
 
@@ -11,11 +12,9 @@ const QString kTime = QStringLiteral("time");
 const QString kAdd = QStringLiteral("add");
 const QString kTourKeys[] = {QStringLiteral("no"), QStringLiteral("trace_scan_speed"), QStringLiteral("trace_interval")};
 
-presetCruiseModel::Edition s_edition = presetCruiseModel::EditionNone;
-
 QColor setPresetColour()
 {
-    switch (s_edition) {
+    switch (presetCruiseModel::edition()) {
     case presetCruiseModel::EditionA:
         return QColor(73, 73, 73);
     case presetCruiseModel::EditionB:
@@ -41,7 +40,22 @@ QVariant commonHeader(const QStringList &titles, int section, Qt::Orientation or
 
 // ---- preset table --------------------------------------------------------------------------
 
-void presetCruiseModel::setEdition(Edition edition) { s_edition = edition; }
+presetCruiseModel::Edition presetCruiseModel::edition()
+{
+    // The first edition flag set wins.
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (!s)
+        return EditionNone;
+    if (s->isEditionA)
+        return EditionA;
+    if (s->isEditionB)
+        return EditionB;
+    if (s->isEditionC)
+        return EditionC;
+    if (s->isEditionD)
+        return EditionD;
+    return EditionNone;
+}
 
 presetCruiseModel::presetCruiseModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -73,7 +87,7 @@ QVariant presetCruiseModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         return set ? QVariant(setPresetColour()) : QVariant();
     case Qt::ForegroundRole:
-        return set && s_edition == EditionA ? QVariant(QColor(255, 255, 255)) : QVariant();
+        return set && edition() == EditionA ? QVariant(QColor(255, 255, 255)) : QVariant();
     default:
         return QVariant();
     }

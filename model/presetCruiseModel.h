@@ -37,8 +37,8 @@ public:
     void setDevType(int type) { m_devType = type; }
     int devType() const { return m_devType; }
 
-    // The edition whose colours set presets take (none until start-up says).
-    static void setEdition(Edition edition);
+    // The edition whose colours set presets take, from the client settings.
+    static Edition edition();
 
 private:
     QVector<QJsonObject> m_rows;

@@ -362,9 +362,13 @@ TEST_F(BackupModelTest, cells_show_states_times_and_colours)
         model->tasks().at(1)->status = c.status;
         EXPECT_EQ(model->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), c.colour) << c.status;
     }
-    KvAppSettings::instance()->isLightText = true;
+    // The light-text edition, selected by its edition string.
+    KvAppSettings::instance()->InitCampany(QStringLiteral("LIGHTTEXT"), QStringLiteral("1.0.0"), false, false);
     EXPECT_EQ(model->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(221, 221, 221));
-    KvAppSettings::instance()->isLightText = false;
+    model->tasks().at(1)->status = NoBandwidth;
+    EXPECT_EQ(model->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    KvAppSettings::instance()->InitCampany(QStringLiteral("NORMAL"), QStringLiteral("1.0.0"), false, false);
+    EXPECT_FALSE(KvAppSettings::instance()->isLightText);
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 

@@ -3,6 +3,7 @@
 // shows the same objects, zoom and pan stay in range, alarms blink on the
 // objects of their channel, and the tracking route draws its segments.
 #include "EmapTestSupport.h"
+#include "KvAppSettings.h"
 #include "EmapPageSupport.h"
 #include "alarm_tablemodel.h"
 
@@ -582,7 +583,7 @@ TEST_F(EmapCanvas, the_modify_dialog_shows_the_object_by_its_kind_and_announces_
         EXPECT_EQ(dialog.backgroundBox()->currentIndex(), c.backgroundIndex) << c.background;
         EXPECT_EQ(dialog.pictureBox()->isVisible(), c.pictureShown);
         EXPECT_EQ(dialog.getPicType(), c.pictureIndex);
-        // The angle is not offered: no edition turns the directional hot spot on.
+        // The angle is not offered outside the directional edition.
         EXPECT_FALSE(dialog.angleBox()->isVisible());
         EXPECT_EQ(dialog.getIPCAngle(), 0);
         // The link list names the object, ticked and not to be changed.
@@ -613,6 +614,76 @@ TEST_F(EmapCanvas, the_modify_dialog_shows_the_object_by_its_kind_and_announces_
     dialog->show();
     QCoreApplication::processEvents();
     dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_modify_object_dialog.png"));
+}
+
+TEST_F(EmapCanvas, editions_turn_hot_spots_to_their_angle_and_choose_the_check_pictures)
+{
+    emaptest::loadThemeAndTexts();
+    const auto select = [](const char *edition) {
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(edition), QStringLiteral("1.0.0"), false, false);
+    };
+    // The picture area of a plain hot spot at an angle.
+    const auto drawn = [](int angle, quint8 picType = 0) {
+        KvEmapObject spot;
+        spot.Name = QStringLiteral("Gate");
+        spot.picType = picType;
+        Widget_emap_Object w(&spot, nullptr);
+        w.setPicType(picType);
+        w.setIpcAngle(angle);
+        w.resize(w.sizeHint());
+        return w.grab(QRect(0, 0, Widget_emap_Object::kAreaWidth, 50)).toImage();
+    };
+    select("NORMAL");
+    EXPECT_EQ(drawn(0), drawn(90)) << "without the edition the angle is not drawn";
+    select("DIRECTIONALHOTSPOT");
+    ASSERT_TRUE(Widget_emap_Object::directionalHotSpots());
+    const QImage right = drawn(90), down = drawn(180), left = drawn(270), up = drawn(0);
+    EXPECT_NE(right, down);
+    EXPECT_NE(right, left);
+    EXPECT_NE(down, left);
+    EXPECT_NE(up, right);
+    EXPECT_NE(drawn(90), drawn(90, 1)) << "a ball camera keeps its own picture";
+    EXPECT_EQ(drawn(0, 1), drawn(90, 1)) << "and ignores the angle";
+    right.save(kvtest::pictureDir() + QStringLiteral("/emap_directional_hot_spot_90.png"));
+    left.save(kvtest::pictureDir() + QStringLiteral("/emap_directional_hot_spot_270.png"));
+
+    // The dialog offers the angle of a plain camera, 0 to 360, and hides it for a ball camera.
+    KvEmapObject spot;
+    spot.Name = QStringLiteral("Door");
+    spot.ipcAngle = 200;
+    {
+        Widget_emap_modify_object dialog(&spot);
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog.angleBox()->isVisible());
+        EXPECT_EQ(dialog.angleBox()->maximum(), 360);
+        EXPECT_EQ(dialog.getIPCAngle(), 200);
+        dialog.resize(400, 334);
+        dialog.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_modify_object_dialog_directional.png"));
+        dialog.pictureBox()->setCurrentIndex(1);
+        EXPECT_FALSE(dialog.angleBox()->isVisible());
+        EXPECT_EQ(dialog.getIPCAngle(), 90);
+        dialog.pictureBox()->setCurrentIndex(0);
+        EXPECT_TRUE(dialog.angleBox()->isVisible());
+    }
+    KvEmapObject region;
+    region.Type = KvEmapObject::LinkSpot;
+    region.Name = QStringLiteral("Upstairs");
+    {
+        Widget_emap_modify_object dialog(&region);
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dialog.angleBox()->isVisible());
+        EXPECT_TRUE(dialog.linkList()->styleSheet().contains("Checkbox_selected.svg"));
+    }
+    // The Quillon edition's check indicators are the PNG pictures.
+    select("QUILLON");
+    {
+        Widget_emap_modify_object dialog(&region);
+        EXPECT_FALSE(dialog.linkList()->styleSheet().contains(".svg"));
+        EXPECT_TRUE(dialog.linkList()->styleSheet().contains("Checkbox_selected.png"));
+    }
+    select("NORMAL");
 }
 
 TEST_F(EmapCanvas, a_dragged_object_is_stored_at_the_release_and_moves_on_every_canvas)

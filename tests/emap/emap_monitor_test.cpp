@@ -11,6 +11,8 @@
 #include "KvEditEmapWidget.h"
 #include "KvEmapFilterAlarmDialog.h"
 #include "KvEmapMonitor.h"
+#include "KvEditWebEmapWidget.h"
+#include "KvEmapDialogs.h"
 #include "KvEmapPlaybackWidget.h"
 #include "KvEmapTracking.h"
 #include "KvEmapTreeModel.h"
@@ -392,6 +394,20 @@ TEST_F(Monitor, a_deleted_map_leaves_the_monitor_on_the_next_one)
     EXPECT_EQ(m->shownMap(), ground);
     ASSERT_TRUE(maps->updateTree(ground, KvEmapTreeModel::TREE_DELETE, false, nullptr));
     EXPECT_EQ(m->shownMap(), nullptr);
+}
+
+TEST_F(Monitor, without_online_maps_an_online_map_is_listed_but_never_shown)
+{
+    ASSERT_FALSE(KvCreateEmapWidget::onlineMapsEnabled());
+    auto *street = new KvEmap(QStringLiteral("Street"), QString());
+    street->setItemType(KvEmap::OnlineMapSecond);
+    ASSERT_TRUE(maps->updateTree(street, KvEmapTreeModel::TREE_ADD, false, nullptr));
+    auto m = monitor();
+    m->openSelEmap(ground);
+    ASSERT_EQ(m->shownMap(), ground);
+    m->openSelEmap(street);
+    EXPECT_EQ(m->shownMap(), ground);
+    EXPECT_EQ(m->findChild<KvEditWebEmapWidget *>(), nullptr);
 }
 
 TEST_F(Monitor, the_page_holds_the_monitor_and_the_tracking_tab)

@@ -15,7 +15,10 @@
 #include "KvEmapServices.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeView.h"
+#include "KvAppSettings.h"
+#include "KvBaseToolBox.h"
 #include "KvClientStyleSheet.h"
+#include "KvEditWebEmapWidget.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Model_ServiceLocator.h"
@@ -40,6 +43,16 @@ protected:
         const QString path = dbs->dir() + QLatin1Char('/') + name;
         EXPECT_TRUE(img.save(path, format));
         return path;
+    }
+    // The registry's maps model and map tree, as the client sets them up.
+    static void registryModels(KvEMapsModel **model, KvEmapTreeModel **tree)
+    {
+        emaptest::loadThemeAndTexts();
+        *model = kvemap::installServices(nullptr);
+        ASSERT_TRUE(*model);
+        (*model)->getRootItemEmap();
+        *tree = Model_ServiceLocator::getEmapTreemodel();
+        ASSERT_TRUE(*tree);
     }
     QStringList emapFiles() const
     {
@@ -89,12 +102,9 @@ TEST_F(EmapPage, pictures_are_copied_under_generated_names_inside_the_emap_folde
 
 TEST_F(EmapPage, create_open_rename_and_delete_maps)
 {
-    emaptest::loadThemeAndTexts();
-    KvEMapsModel *model = kvemap::installServices(nullptr);
-    ASSERT_TRUE(model);
-    model->getRootItemEmap();
-    KvEmapTreeModel *tree = Model_ServiceLocator::getEmapTreemodel();
-    ASSERT_TRUE(tree);
+    KvEMapsModel *model = nullptr;
+    KvEmapTreeModel *tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(registryModels(&model, &tree));
 
     KvEmapPage page;
     page.resize(1200, 800);
@@ -169,6 +179,55 @@ TEST_F(EmapPage, create_open_rename_and_delete_maps)
     EXPECT_TRUE(model->toList().isEmpty());
     EXPECT_FALSE(page.stack()->currentWidget()->isVisible());
     kvwidgets::setDialogRunner(nullptr);
+}
+
+TEST_F(EmapPage, online_maps_stay_unshown_without_a_provider_and_the_grey_edition_looks_grey)
+{
+    KvEMapsModel *model = nullptr;
+    KvEmapTreeModel *tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(registryModels(&model, &tree));
+    // No provider is set up here: online maps are not offered.
+    ASSERT_FALSE(KvCreateEmapWidget::onlineMapsEnabled());
+    KvEmap *hall = map(QStringLiteral("Hall"));
+    hall->path = sourcePicture("PNG", QStringLiteral("hall.png"));
+    ASSERT_TRUE(tree->updateTree(hall, KvEmapTreeModel::TREE_ADD, false, nullptr));
+    KvEmap *street = map(QStringLiteral("Street"), 0, KvEmap::OnlineMapFirst);
+    ASSERT_TRUE(tree->updateTree(street, KvEmapTreeModel::TREE_ADD, false, nullptr));
+
+    const struct {
+        const char *edition;
+        bool grey;
+    } rows[] = {{"NORMAL", false}, {"PIRREL", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        KvEmapPage page;
+        page.resize(1200, 800);
+        page.show();
+        auto *toolBox = page.findChild<KvBaseToolBox *>();
+        ASSERT_TRUE(toolBox);
+        EXPECT_EQ(toolBox->styleSheet(), row.grey ? QStringLiteral(".QFrame{background-color:#777777;}") : QString());
+        // Every e-map tree is grey (the map tree is the tool box's first
+        // section and takes the section's sheet, grey in that edition too).
+        KvEmapTreeView popup(nullptr);
+        for (KvEmapTreeView *view : {page.deviceTree(), &popup})
+            EXPECT_EQ(view->styleSheet(), row.grey ? QStringLiteral("background-color:#777777;") : QString());
+        EXPECT_EQ(page.mapTree()->styleSheet().contains(QLatin1String("#777777")), row.grey);
+        // The first map opens at start; the online one is listed but never shown.
+        EXPECT_EQ(page.pictureEditor()->currentMap(), hall);
+        EXPECT_TRUE(page.pictureEditor()->isVisible());
+        page.mapTree()->clicked(tree->indexFromObject(street));
+        EXPECT_EQ(page.stack()->currentIndex(), 0);
+        EXPECT_TRUE(page.pictureEditor()->isVisible());
+        EXPECT_EQ(page.pictureEditor()->currentMap(), hall);
+        EXPECT_EQ(page.findChild<KvEditWebEmapWidget *>(), nullptr);
+        EXPECT_EQ(page.getCurrentIndex(), tree->indexFromObject(hall));
+        if (row.grey) {
+            QTest::qWait(300);
+            page.grab().save(kvtest::pictureDir() + "/emap_page_grey_edition.png");
+        }
+    }
+    KvAppSettings::instance()->InitCampany(QStringLiteral("NORMAL"), QStringLiteral("1.0.0"), false, false);
 }
 
 } // namespace

@@ -21,6 +21,9 @@
 #include "KvFacePlaybackWidget.h"
 #include "KvEmapTrackData.h"
 #include "KvEmapTrackPopup.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "Widget_Playback_Fisheye.h"
 #include "KvEmapTracking.h"
 #include "KvEmapTreeModel.h"
 #include "KvClientStyleSheet.h"
@@ -867,20 +870,40 @@ TEST_F(Tracking, a_double_clicked_channel_lists_its_sightings_in_pages_of_twelve
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(popup->pageBox(), &enter);
     EXPECT_EQ(popup->currentPage(), 2);
-    // The play button hands the sighting's spans to the playback window.
-    QList<kvemaptrack::PlaySpan> opened;
-    KvEmapTrackPopup::setPlaybackOpener([&](QWidget *, kvChannelData *ch, const kvemaptrack::PlaySpan &s) {
-        EXPECT_EQ(ch, channel(201));
-        opened << s;
-    });
+    popup->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_track_popup.png"));
+
+    // The play button opens a playback window on the sighting, tagged from
+    // 10 s before it (entry 13: 00:16:52 to 00:16:53); a channel whose device
+    // has no session starts no search, and the window goes at once.
     ASSERT_TRUE(popup->playButton(0));
     QMetaObject::invokeMethod(popup->playButton(0), "click");
-    KvEmapTrackPopup::setPlaybackOpener(nullptr);
-    ASSERT_EQ(opened.size(), 1);
-    // Entry 13: from 00:16:52 to 00:16:53, tagged from 10 s before.
-    EXPECT_EQ(opened.first().tagStart.time(), QTime(0, 16, 42));
-    EXPECT_EQ(opened.first().tagEnd.time(), QTime(0, 16, 53));
-    popup->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_track_popup.png"));
+    const QList<Widget_Playback_Fisheye *> windows = popup->findChildren<Widget_Playback_Fisheye *>();
+    ASSERT_EQ(windows.size(), 1);
+    QPointer<Widget_Playback_Fisheye> window = windows.first();
+    EXPECT_EQ(window->type(), qint64(Widget_Playback_Fisheye::Item));
+    EXPECT_EQ(window->size(), QSize(KvEmapTrackPopup::kPlayerWidth, KvEmapTrackPopup::kPlayerHeight));
+    EXPECT_EQ(window->span().tagBegin.time(), QTime(0, 16, 42));
+    EXPECT_EQ(window->span().tagEnd.time(), QTime(0, 16, 53));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+
+    // A search's answer: nothing found leaves no window; found recordings
+    // run in a frame titled 422, which takes the window along when it closes.
+    QStringList framed;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        framed << dialog->windowTitle();
+        EXPECT_TRUE(dialog->findChild<Widget_Playback_Fisheye *>());
+        return int(ResultCancelled);
+    });
+    for (const bool found : {false, true}) {
+        window = new Widget_Playback_Fisheye(popup, Widget_Playback_Fisheye::Item);
+        QObject::connect(window, &Widget_Playback_Fisheye::getRecSuccess, popup, &KvEmapTrackPopup::openFisheyeVideo);
+        emit window->getRecSuccess(found);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << found;
+    }
+    EXPECT_EQ(framed, QStringList{LoadStringFromID(KvEmapTrackPopup::kPlayerTitle)});
+    kvwidgets::setDialogRunner(nullptr);
 }
 
 } // namespace

@@ -609,6 +609,24 @@ TEST_F(OnlineMap, the_emap_page_edits_online_maps_in_their_browser_view)
         page.savedata();
         EXPECT_EQ(base(QStringLiteral("SELECT CoordinateX, CoordinateY, ZoomRate FROM TEmap WHERE ID=%1").arg(street->getID())),
                   QStringList{QStringLiteral("117.5 40.25 12")});
+
+        // The shown map deleted: the browser view lets go of it, so neither
+        // closing the client nor opening the next map touches the freed record.
+        editor->changeEmapInfo(QVariantMap{{"x", 1.0}, {"y", 2.0}, {"scale", 3}});
+        ASSERT_TRUE(mapTree->updateTree(street, KvEmapTreeModel::TREE_DELETE, false, nullptr));
+        EXPECT_EQ(editor->currentMap(), nullptr);
+        EXPECT_FALSE(page.getCurrentIndex().isValid());
+        EXPECT_FALSE(editor->isVisible());
+        page.savedata();
+        EXPECT_TRUE(base(QStringLiteral("SELECT ID FROM TEmap")).isEmpty());
+        auto *river = new KvEmap(QStringLiteral("River"), KvEditWebEmapWidget::pageUrl(KvEmap::OnlineMapSecond));
+        river->setItemType(KvEmap::OnlineMapSecond);
+        river->setCenterZoom(100.5, 30.5, 10);
+        ASSERT_TRUE(mapTree->updateTree(river, KvEmapTreeModel::TREE_ADD, false, nullptr));
+        page.openSelEmap(river);
+        EXPECT_EQ(editor->currentMap(), river);
+        EXPECT_EQ(base(QStringLiteral("SELECT Name, CoordinateX, CoordinateY, ZoomRate FROM TEmap")),
+                  QStringList{QStringLiteral("River 100.5 30.5 10")});
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -139,6 +139,16 @@ TEST_F(HotkeyModelTest, edition_colours_rows_and_renames_the_monitor_action)
     EXPECT_EQ(model.index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor("#f5f7f8"));
     EXPECT_EQ(model.index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor("#c1c1c1"));
     EXPECT_EQ(model.index(5, 0).data().toString(), LoadStringFromID(2625));
+
+    // Each is selected by its edition string; another edition shades nothing.
+    KvAppSettings::instance()->InitCampany(QStringLiteral("EDITIONA"), QStringLiteral("1.0.0"), false, false);
+    HotkeyItemModel shaded;
+    EXPECT_EQ(shaded.index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor("#c1c1c1"));
+    EXPECT_EQ(shaded.index(5, 0).data().toString(), LoadStringFromID(630));
+    KvAppSettings::instance()->InitCampany(QStringLiteral("TOLVA"), QStringLiteral("1.0.0"), false, false);
+    HotkeyItemModel tolva;
+    EXPECT_FALSE(tolva.index(1, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(tolva.index(5, 0).data().toString(), LoadStringFromID(2625));
 }
 
 TEST_F(HotkeyModelTest, table_shows_every_action_and_key_readably)

@@ -1,4 +1,5 @@
 // The preset and tour tables of the PTZ panels.
+#include "KvAppSettings.h"
 #include "KvTestSupport.h"
 #include "ModelTesterGuard.h"
 #include "presetCruiseModel.h"
@@ -20,7 +21,11 @@ QJsonObject preset(int no, const QString &name, bool add, QJsonValue time = QJso
 
 class PresetModels : public ::testing::Test {
 protected:
-    void TearDown() override { presetCruiseModel::setEdition(presetCruiseModel::EditionNone); }
+    void TearDown() override { selectEdition("NORMAL"); }
+    static void selectEdition(const char *name)
+    {
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(name), QStringLiteral("1.0.0"), false, false);
+    }
 };
 
 TEST_F(PresetModels, dwell_default_15_carried_over_by_position_on_reload)
@@ -70,18 +75,20 @@ TEST_F(PresetModels, edits_flags_roles_and_edition_colours)
     EXPECT_FALSE(m.setData(m.index(0, 1), QStringLiteral("x"), Qt::DisplayRole));
     EXPECT_TRUE(m.setData(m.index(1, 1), QStringLiteral("North"), Qt::EditRole));
     EXPECT_EQ(m.getNameByRow(1), QStringLiteral("North"));
+    // The edition string of the client settings selects the colours.
     struct Case {
-        presetCruiseModel::Edition edition;
+        const char *edition;
         QColor background;
         bool whiteText;
     };
-    const Case cases[] = {{presetCruiseModel::EditionNone, QColor(152, 183, 196), false},
-                          {presetCruiseModel::EditionA, QColor(73, 73, 73), true},
-                          {presetCruiseModel::EditionB, QColor(107, 107, 107), false},
-                          {presetCruiseModel::EditionC, QColor(172, 146, 191), false},
-                          {presetCruiseModel::EditionD, QColor(216, 157, 131), false}};
+    const Case cases[] = {{"NORMAL", QColor(152, 183, 196), false},
+                          {"EDITIONA", QColor(73, 73, 73), true},
+                          {"EDITIONB", QColor(107, 107, 107), false},
+                          {"EDITIONC", QColor(172, 146, 191), false},
+                          {"EDITIOND", QColor(216, 157, 131), false}};
     for (const Case &c : cases) {
-        presetCruiseModel::setEdition(c.edition);
+        SCOPED_TRACE(c.edition);
+        selectEdition(c.edition);
         EXPECT_EQ(m.index(0, 1).data(Qt::BackgroundRole).value<QColor>(), c.background);
         EXPECT_EQ(m.index(0, 1).data(Qt::ForegroundRole).isValid(), c.whiteText);
         EXPECT_FALSE(m.index(1, 1).data(Qt::BackgroundRole).isValid()) << "a free preset has no colour";
