@@ -23,6 +23,7 @@
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
 #include "kvPlaybackWindowRules.h"
+#include "kvLegendFlow.h"
 #include "kvLocalRecordBars.h"
 #include "kvRecordBars.h"
 
@@ -250,16 +251,15 @@ void Widget_Playback_Fisheye::buildForm()
     m_timeCtrl->setMinimumHeight(55);
     m_timeCtrl->setMaximumHeight(65);
     bottom->addWidget(m_timeCtrl);
-    auto *legendRow = new QHBoxLayout;
+    // The legend goes on in a further row rather than cutting a caption.
+    auto *legendRow = new kvLegendFlow;
     legendRow->setObjectName(QStringLiteral("horizontalLayout_4"));
-    legendRow->setSpacing(2);
     for (const LegendRow &l : kLegend) {
         auto *line = new Widget_Playback_CheckBox(this);
         line->setObjectName(QLatin1String(l.name));
         legendRow->addWidget(line);
         m_legend.insert(QLatin1String(l.name), line);
     }
-    legendRow->addStretch(1);
     bottom->addLayout(legendRow);
     outer->addLayout(bottom);
 }
@@ -306,10 +306,9 @@ void Widget_Playback_Fisheye::InitWindows()
         line->OnInitDlg(LoadStringFromID(s.tolva && l.tolvaCaption ? l.tolvaCaption : l.caption), QColor(l.colour),
                         false);
         line->SetcheckHide(true);
-        // One line per caption: the legend row is too low for a wrapped one.
+        // One line per caption, as wide as the caption in the font it is
+        // finally shown in: the legend row is too low for a wrapped one.
         line->label()->setWordWrap(false);
-        line->label()->ensurePolished();
-        line->label()->setMinimumWidth(line->label()->sizeHint().width());
         line->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     }
     if (s.denvar) {

@@ -180,6 +180,58 @@ TEST_F(Popup, legend_lines_follow_the_edition)
     s->isDenvar = false;
 }
 
+// However narrow the window, every shown legend caption stands whole: the
+// lines go on in a further row instead of being squeezed, none overlaps
+// another, and all stay inside the window.
+TEST_F(Popup, legend_captions_stay_whole_at_every_width)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    const char *all[] = {"m_pChkNormal", "m_pChkMotion", "m_pChkIO",     "m_pChkPIR", "m_pChkAI",     "m_pChkAlarm",
+                         "m_pChkSensor", "m_pChkVehicle", "m_pChkManual", "m_pChkANR", "m_pChkThermal"};
+    for (bool tolva : {false, true}) {
+        s->isTolva = tolva;
+        make(5);
+        popup->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.get()));
+        // 680 is the narrowest the window becomes.
+        for (int width : {1100, 860, 680}) {
+            SCOPED_TRACE(std::to_string(width) + (tolva ? " tolva" : ""));
+            popup->resize(width, 620);
+            QCoreApplication::processEvents();
+            QList<QRect> placed;
+            int rows = 0;
+            int lastTop = -1;
+            for (const char *n : all) {
+                Widget_Playback_CheckBox *line = popup->legendLine(QLatin1String(n));
+                if (!line->isVisible())
+                    continue;
+                QLabel *caption = line->label();
+                EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text())) << n;
+                const QRect r(line->mapTo(popup.get(), QPoint(0, 0)), line->size());
+                EXPECT_LE(r.right(), popup->width() - 1) << n;
+                for (const QRect &other : placed)
+                    EXPECT_FALSE(r.intersects(other)) << n;
+                placed << r;
+                if (r.top() != lastTop) {
+                    ++rows;
+                    lastTop = r.top();
+                }
+            }
+            EXPECT_GE(placed.size(), 8);
+            if (width == 1100)
+                EXPECT_EQ(rows, 1);
+            if (width == 680) {
+                EXPECT_EQ(popup->width(), 680);
+                EXPECT_GT(rows, 1);
+            }
+            if (width == 680 && !tolva)
+                popup->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_popup_narrow_legend.png"));
+        }
+    }
+    s->isTolva = false;
+}
+
 TEST_F(Popup, a_search_sends_its_request_and_files_become_clipped_coloured_bars)
 {
     make(0);
