@@ -23,6 +23,7 @@
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
 #include "kvPlaybackWindowRules.h"
+#include "kvEventRecordFields.h"
 #include "kvLegendFlow.h"
 #include "kvLocalRecordBars.h"
 #include "kvRecordBars.h"
@@ -643,7 +644,7 @@ void Widget_Playback_Fisheye::setPlayInfo(kvChannelData *channel, const recordIn
     // The record's own fields only: nothing is read behind an address.
     file.index = quint32(record.index);
     file.unionFlag = record.unionFlag;
-    file.recordType = int(record.extraNumbers.value(0, 0));
+    file.recordType = int(kveventrec::extra(record, kveventrec::SearchedType));
     file.recordTypeEx = record.extraArray;
     file.recordTypeNames = record.typeText;
     if (m_video->getPlayMode()) {

@@ -28,6 +28,7 @@
 #include "Widget_Playback_Video.h"
 #include "Dialog_Base.h"
 #include "kvLocalRecordBars.h"
+#include "kvEventRecordFields.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 
@@ -114,6 +115,10 @@ TEST_F(EventLocal, an_entry_of_a_channel_not_in_the_tree_is_skipped_and_the_rest
     EXPECT_EQ(r[0].endTimeText, "07:10:00");
     EXPECT_EQ(r[0].typeText, "N"); // scheduled recording
     EXPECT_EQ(r[0].sizeBytes, 2048);
+    // The device it belongs to; no device search found it.
+    EXPECT_EQ(kveventrec::extra(r[0], kveventrec::DeviceId), qint64(device.dev->deviceId()));
+    EXPECT_EQ(kveventrec::extra(r[0], kveventrec::Session), 0);
+    EXPECT_GT(kveventrec::extra(r[0], kveventrec::Key), 0); // its table row
     EXPECT_EQ(r[1].startTimeText, "09:00:00");
     EXPECT_FALSE(page->table()->isColumnHidden(KvEventPlayBackModel::ColLock));
     EXPECT_TRUE(page->deleteButton()->isVisibleTo(page.get()));

@@ -25,6 +25,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvRecordBars.h"
+#include "kvEventRecordFields.h"
 #include "kv_sdk_wrapper.h"
 
 #include <QCheckBox>
@@ -446,6 +447,7 @@ TEST_F(Popup, set_play_info_plays_one_record_without_a_search)
         r.sizeBytes = 300;
         r.index = 9;
         r.unionFlag = 2;
+        kveventrec::setExtras(r, 77, 4, dev->deviceId(), nullptr);
         if (c.names)
             r.typeText = QLatin1String(c.names);
         KvLocalRecordFileInfo local;
@@ -468,6 +470,7 @@ TEST_F(Popup, set_play_info_plays_one_record_without_a_search)
         EXPECT_EQ(bars->at(0).beginText, QLatin1String(c.begin)) << c.name;
         EXPECT_EQ(bars->at(0).endText, QLatin1String(c.end)) << c.name;
         EXPECT_EQ(bars->at(0).index, 9u) << c.name;
+        EXPECT_EQ(bars->at(0).recordType, 4) << c.name; // the searched type, not the record's key
         EXPECT_EQ(bars->at(0).fillColor.rgba(), c.colour) << c.name;
         EXPECT_EQ(popup->video()->streamTypeText(), QStringLiteral("main stream")) << c.name;
         EXPECT_EQ(popup->video()->shownLocalFiles().size(), c.remote ? 0 : 1) << c.name;
