@@ -7,7 +7,7 @@
 #include "FakeSdk.h"
 #include "KvAppSettings.h"
 #include "KvDbSchema.h"
-#include "KvDeviceModelHooks.h"
+#include "KvPlainDeviceHooks.h"
 #include "KvEquipmentModel.h"
 #include "Model_ServiceLocator.h"
 
@@ -133,19 +133,6 @@ TEST_F(PlaybackTree, smart_page_tree_filters_and_folds_devices)
     kvtest::settleClearButtonFades(&smart);
 }
 
-// The registry's device model is a plain one holding the tree's devices.
-class PlainDeviceHooks : public KvDeviceModelHooks {
-public:
-    DeviceIteminfo *createLoginDevice(QObject *) override { return nullptr; }
-    KvEquipmentModel *createDevicesModel(QObject *) override { return new KvEquipmentModel; }
-    void destroyDevice(DeviceIteminfo *) override {}
-    void destroyDevicesModel(KvEquipmentModel *m) override { delete m; }
-    void InitData(KvEquipmentModel *, QObject *) override {}
-    void InitListParam(KvEquipmentModel *) override {}
-    void LoginAllDevice(KvEquipmentModel *) override {}
-    void CompleteQueryDevInfo(KvEquipmentModel *) override {}
-};
-
 // The basic page's tree over a real "base" copy, its devices in the
 // registry's device model, as the device row's login button needs them.
 class PlaybackTreeLogin : public PlaybackTree {
@@ -191,7 +178,7 @@ protected:
     }
 
     dbtest::Databases dbs;
-    PlainDeviceHooks hooks;
+    kvtest::PlainDeviceHooks hooks;
 };
 
 // The device row's button logs the device out while it is online and in
