@@ -3,6 +3,8 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvEquipmentModel.h"
+#include "KvEquipmentModelEnv.h"
+#include "KvEquipmentTable.h"
 #include "KvImageButtons.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -132,9 +134,17 @@ bool KvPlayBackModelDelege::editorEvent(QEvent *event, QAbstractItemModel *model
     DeviceIteminfo *dev = group && devices ? devices->getDevItemByGrpID(group->getID()) : nullptr;
     if (!dev)
         return handled;
-    if (group->getStatus() == kOffline)
+    const bool login = group->getStatus() == kOffline;
+    if (login)
         dev->login(true, true, QString());
     else
         dev->logout(false, true, true, true);
+    // The edition that logs in only the devices marked for it keeps the
+    // operator's last choice, as the live tree's button does.
+    if (kvedition::autoLoginOnly()) {
+        dev->m_autoLogin = login;
+        KvEquipmentTable table;
+        table.modifyDeviceForAutoLogin(dev);
+    }
     return handled;
 }

@@ -1,5 +1,7 @@
 #include "Widget_Event_Playback.h"
 
+#include "kvEventRecordFields.h"
+
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FileManagementWork.h"
@@ -615,7 +617,8 @@ void Widget_Event_Playback::onDayItem(Search *record, const QByteArray &text)
         info.newTypes[i] = newTypes[i].toInt();
     if (!info.typeText.isEmpty())
         info.lock = o.value(QStringLiteral("lock")).toBool();
-    info.extraNumbers << qint64(kvrecordbars::exactUnsigned(text, "rsp")) << qint64(record->recordType);
+    kveventrec::setExtras(info, qint64(kvrecordbars::exactUnsigned(text, "rsp")), qint64(record->recordType),
+                          m_device->deviceId(), m_searches.value(record, nullptr));
     info.extraArray = record->recordTypes;
     info.extraTexts << record->recordTypeNames;
     m_results << info;
@@ -661,7 +664,7 @@ void Widget_Event_Playback::onLocalDay(const QList<KvLocalRecordFileInfo> &rows)
             info.endTimeText = timeText(entry->end.time());
             info.channel = int(channel->getNO());
             info.lock = entry->lock;
-            info.extraNumbers << qint64(entry->id);
+            kveventrec::setExtras(info, qint64(entry->id), 0, m_device->deviceId(), nullptr);
             m_results << info;
             m_localMap.insert(entry->path, entry);
         }

@@ -3,6 +3,8 @@
 // files, and play one row.
 #include "Widget_Event_Playback.h"
 
+#include "kvEventRecordFields.h"
+
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "DeviceIteminfo.h"
@@ -44,7 +46,7 @@ QList<quint64> rowIds(const QList<recordInfo> &records)
     QList<quint64> out;
     for (const recordInfo &r : records)
         if (!r.extraNumbers.isEmpty())
-            out << quint64(r.extraNumbers.first());
+            out << quint64(kveventrec::extra(r, kveventrec::Key));
     return out;
 }
 
@@ -61,7 +63,7 @@ QMultiMap<kvChannelData *, KvBackupEventRecord> Widget_Event_Playback::toBackupR
         e.unionFlag = r.unionFlag;
         // Device records carry the wrapper's key of the record first.
         if (r.localFilePath.isEmpty() && !r.extraNumbers.isEmpty())
-            e.rsp = quint64(r.extraNumbers.first());
+            e.rsp = quint64(kveventrec::extra(r, kveventrec::Key));
         e.channel = r.channel;
         e.date = r.dateText;
         e.beginTime = r.startTimeText;

@@ -33,6 +33,7 @@ void Widget_Event_Playback::playInPopup(int row, kvChannelData *channel, const r
     window->setTagCurTime(start, end);
     window->ResetAllRocord();
     window->SetDisableLayout();
+    window->setPlayMode(m_remote);
     window->setFixedSize(kvpb_eventplay::kPopupWidth, kvpb_eventplay::kPopupHeight);
     const bool main = searchStreamType() == QLatin1String(kvpb_eventplay::kMainStreamText);
     if (m_remote)

@@ -6,6 +6,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
+#include "KvEquipmentModel.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvFisheyeModeWidget.h"
@@ -22,6 +23,8 @@
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
 #include "kvPlaybackWindowRules.h"
+#include "kvEventRecordFields.h"
+#include "kvLegendFlow.h"
 #include "kvLocalRecordBars.h"
 #include "kvRecordBars.h"
 
@@ -249,16 +252,15 @@ void Widget_Playback_Fisheye::buildForm()
     m_timeCtrl->setMinimumHeight(55);
     m_timeCtrl->setMaximumHeight(65);
     bottom->addWidget(m_timeCtrl);
-    auto *legendRow = new QHBoxLayout;
+    // The legend goes on in a further row rather than cutting a caption.
+    auto *legendRow = new kvLegendFlow;
     legendRow->setObjectName(QStringLiteral("horizontalLayout_4"));
-    legendRow->setSpacing(2);
     for (const LegendRow &l : kLegend) {
         auto *line = new Widget_Playback_CheckBox(this);
         line->setObjectName(QLatin1String(l.name));
         legendRow->addWidget(line);
         m_legend.insert(QLatin1String(l.name), line);
     }
-    legendRow->addStretch(1);
     bottom->addLayout(legendRow);
     outer->addLayout(bottom);
 }
@@ -305,10 +307,9 @@ void Widget_Playback_Fisheye::InitWindows()
         line->OnInitDlg(LoadStringFromID(s.tolva && l.tolvaCaption ? l.tolvaCaption : l.caption), QColor(l.colour),
                         false);
         line->SetcheckHide(true);
-        // One line per caption: the legend row is too low for a wrapped one.
+        // One line per caption, as wide as the caption in the font it is
+        // finally shown in: the legend row is too low for a wrapped one.
         line->label()->setWordWrap(false);
-        line->label()->ensurePolished();
-        line->label()->setMinimumWidth(line->label()->sizeHint().width());
         line->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     }
     if (s.denvar) {
@@ -546,6 +547,13 @@ int Widget_Playback_Fisheye::StringToInt() const { return m_streamType == QLatin
 
 QList<_recfile_info_t> *Widget_Playback_Fisheye::getAllRecFiles() { return m_timeCtrl->getAllRecFiles(0); }
 
+QList<_recfile_info_t> *Widget_Playback_Fisheye::getAllSeleteFiles()
+{
+    return m_timeCtrl->getAllRecFiles(m_video->getWndIndex());
+}
+
+void Widget_Playback_Fisheye::setPlayMode(bool remote) { m_video->setPlayMode(remote); }
+
 // ---- record search ----
 
 void Widget_Playback_Fisheye::searchRecFile(kvChannelData *channel, int index, const QDateTime &begin,
@@ -573,6 +581,7 @@ void Widget_Playback_Fisheye::searchRecFile(kvChannelData *channel, int index, c
     context->deviceId = d->deviceId();
     m_video->setWndIndex(index);
     m_video->setChannel(channel);
+    m_video->setInPopup(true);
     const bool tolva = editions().tolva;
     bool main = stream == kMainStreamChoice;
     // Tolva devices tell in their login reply which stream their AI
@@ -618,39 +627,36 @@ void Widget_Playback_Fisheye::setPlayInfo(kvChannelData *channel, const recordIn
     m_channel = channel;
     m_video->setWndIndex(0);
     m_video->setChannel(channel);
+    m_video->setInPopup(true);
     button(QStringLiteral("fisheyeBtn"))->hide();
     m_formPicker->hide();
 
     _recfile_info_t file;
     RecordDetailRsp &d = file.detail;
-    d.begin = kvrecordbars::toDateTime(begin);
-    d.end = kvrecordbars::toDateTime(end);
+    d.begin = getDatetime(m_searchBegin);
+    d.end = getDatetime(m_searchEnd);
     d.type = quint32(record.recordType);
     d.fileSize = quint32(record.sizeBytes);
     for (int i = 0; i < 4; ++i)
         d.newType[i] = quint32(record.newTypes[i]);
-    if (!kvrecordbars::clipToDay(d, m_searchBegin.date(), m_searchBegin.time(), m_searchEnd.time()))
+    if (!compareTheRecFileTime(&d))
         return;
     // The record's own fields only: nothing is read behind an address.
     file.index = quint32(record.index);
     file.unionFlag = record.unionFlag;
-    file.recordType = int(record.extraNumbers.value(0, 0));
+    file.recordType = int(kveventrec::extra(record, kveventrec::SearchedType));
     file.recordTypeEx = record.extraArray;
     file.recordTypeNames = record.typeText;
-    const bool mirad = editions().mirad;
-    quint32 barType = d.type;
     if (m_video->getPlayMode()) {
-        file.fillColor = !record.typeText.isNull()
-                             ? kvrecordbars::fillColorByNames(record.typeText, mirad, kvrecordbars::ColorTable::Popup)
-                             : kvrecordbars::fillColorByType(d.type, d.newType, mirad, kvrecordbars::ColorTable::Popup);
+        file.fillColor = !record.typeText.isNull() ? getRecordFileFillColorString(record.typeText)
+                                                   : getRecordFileFillColor(int(d.type), d.newType);
     } else {
         if (localFile)
             m_video->setLocalFiles(m_video->shownLocalFiles() << *localFile);
-        const kvlocalbars::TypeLook look = kvlocalbars::lookOf(int(record.recordType), mirad);
-        file.fillColor = look.colour;
-        barType = look.type;
+        getLocalRecordFillColor(int(record.recordType), file);
         m_video->resetTimeCtrlBarRespone();
     }
+    const quint32 barType = d.type;
     file.beginText = kvrecordbars::dateTimeText(d.begin);
     file.endText = kvrecordbars::dateTimeText(d.end);
     m_timeCtrl->AddWndRecTime(0, file, barType, d.newType, nullptr);
@@ -695,8 +701,11 @@ void Widget_Playback_Fisheye::StopWaitForDialg()
     for (auto it = m_searches.begin(); it != m_searches.end(); ++it) {
         SearchContext *context = it.key();
         if (it.value()) {
-            DeviceIteminfo *d = Model_ServiceLocator::kv_nLoginType == 1 ? Model_ServiceLocator::getDevForDevLogin()
-                                                                          : nullptr;
+            DeviceIteminfo *d = nullptr;
+            if (Model_ServiceLocator::kv_nLoginType == 1)
+                d = Model_ServiceLocator::getDevForDevLogin();
+            else if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())
+                d = devices->getDevItemByID(context->deviceId);
             if (!d && m_channel && m_channel->getDevice() && m_channel->getDevice()->deviceId() == context->deviceId)
                 d = m_channel->getDevice();
             if (d && d->m_conn)
@@ -733,16 +742,14 @@ void Widget_Playback_Fisheye::onResult(SearchContext *context, const QByteArray 
     _recfile_info_t file;
     if (!kvrecordbars::readRecordItem(text, o, file))
         return;
-    const bool mirad = editions().mirad;
     const QJsonValue names = o.value(QStringLiteral("record type arr"));
     if (!names.isNull() && !names.isUndefined()) {
         QString joined;
         for (const QJsonValue &v : names.toArray())
             joined += v.toString();
-        file.fillColor = kvrecordbars::fillColorByNames(joined, mirad, kvrecordbars::ColorTable::Popup);
+        file.fillColor = getRecordFileFillColorString(joined);
     } else {
-        file.fillColor =
-            kvrecordbars::fillColorByType(file.detail.type, file.detail.newType, mirad, kvrecordbars::ColorTable::Popup);
+        file.fillColor = getRecordFileFillColor(int(file.detail.type), file.detail.newType);
     }
     file.recordType = -1;
     file.recordTypeEx = QJsonArray{-1};
@@ -759,15 +766,15 @@ bool Widget_Playback_Fisheye::placeFile(_recfile_info_t file, int windowIndex)
         const QDateTime fullEnd = kvpbwin::constructRecordFileTime(d.end);
         QDateTime begin = fullBegin;
         QDateTime end = fullEnd;
-        if (!kvpopup::clipToSpan(m_span, begin, end))
+        if (!setTagPlayTime(begin, end))
             return false;
         const qint64 full = fullBegin.secsTo(fullEnd);
         if (full > 0)
             d.fileSize = quint32(double(d.fileSize) * double(begin.secsTo(end)) / double(full));
-        d.begin = kvrecordbars::toDateTime(begin);
-        d.end = kvrecordbars::toDateTime(end);
+        d.begin = getDatetime(begin);
+        d.end = getDatetime(end);
     }
-    if (!kvrecordbars::clipToDay(d, m_searchBegin.date(), m_searchBegin.time(), m_searchEnd.time()))
+    if (!compareTheRecFileTime(&d))
         return false;
     file.beginText = kvrecordbars::dateTimeText(d.begin);
     file.endText = kvrecordbars::dateTimeText(d.end);
@@ -803,7 +810,7 @@ void Widget_Playback_Fisheye::onSearchEnd()
     emit getRecSuccess(true);
 }
 
-void Widget_Playback_Fisheye::reChangeTime()
+void Widget_Playback_Fisheye::reChangeTime(bool)
 {
     m_video->pause(QStringLiteral("pause"));
     m_timeCtrl->ClearWndRecFile(m_video->getWndIndex());
@@ -816,6 +823,35 @@ void Widget_Playback_Fisheye::reChangeTime()
         playOrPause();
     else
         m_video->normalPlay();
+}
+
+bool Widget_Playback_Fisheye::compareTheRecFileTime(RecordDetailRsp *detail) const
+{
+    return detail && kvrecordbars::clipToDay(*detail, m_searchBegin.date(), m_searchBegin.time(), m_searchEnd.time());
+}
+
+bool Widget_Playback_Fisheye::setTagPlayTime(QDateTime &begin, QDateTime &end) const
+{
+    return kvpopup::clipToSpan(m_span, begin, end);
+}
+
+DateTime Widget_Playback_Fisheye::getDatetime(const QDateTime &time) { return kvrecordbars::toDateTime(time); }
+
+QColor Widget_Playback_Fisheye::getRecordFileFillColorString(const QString &names)
+{
+    return kvrecordbars::fillColorByNames(names, editions().mirad, kvrecordbars::ColorTable::Popup);
+}
+
+QColor Widget_Playback_Fisheye::getRecordFileFillColor(int type, const unsigned *newTypes)
+{
+    return kvrecordbars::fillColorByType(quint32(type), newTypes, editions().mirad, kvrecordbars::ColorTable::Popup);
+}
+
+void Widget_Playback_Fisheye::getLocalRecordFillColor(int localType, _recfile_info_t &file)
+{
+    const kvlocalbars::TypeLook look = kvlocalbars::lookOf(localType, editions().mirad);
+    file.detail.type = look.type;
+    file.fillColor = look.colour;
 }
 
 // ---- controls ----

@@ -69,6 +69,11 @@ public:
     void *getPlayID() const;
     int StringToInt() const;
     QList<_recfile_info_t> *getAllRecFiles();
+    // The record files of the embedded window's own bar.
+    QList<_recfile_info_t> *getAllSeleteFiles();
+    // true: the embedded window plays device recordings, false: workstation
+    // record files.
+    void setPlayMode(bool remote);
     const QList<_recfile_info_t> &foundFiles() const { return m_found; }
     int runningSearches() const { return m_searches.size(); }
     QString streamType() const { return m_streamType; }
@@ -76,6 +81,23 @@ public:
     bool showsPaused() const;
     void updateSpeed(unsigned int code);
     QString speedPicture() const { return m_speedPicture; }
+
+    // A found file kept on the searched day: false when it does not end on
+    // that day or lies outside the searched times; else its times are held
+    // within them and its size scaled to the part kept.
+    bool compareTheRecFileTime(RecordDetailRsp *detail) const;
+    // A file's times clipped to the clip span: false when it lies outside.
+    bool setTagPlayTime(QDateTime &begin, QDateTime &end) const;
+    // Puts the found files on the time control again after the clip span
+    // changed; the argument is not used.
+    void reChangeTime(bool unused = false);
+    static DateTime getDatetime(const QDateTime &time);
+    // The colour of a record's bar by its record-type names, by its record
+    // type and new types, or (setting the bar's record type as well) by the
+    // type of a workstation recording.
+    static QColor getRecordFileFillColorString(const QString &names);
+    static QColor getRecordFileFillColor(int type, const unsigned *newTypes);
+    static void getLocalRecordFillColor(int localType, _recfile_info_t &file);
 
     Widget_Playback_Video *video() const { return m_video; }
     KvFisheyeModeWidget *picker() const { return m_picker; }
@@ -120,7 +142,6 @@ private:
     void onResult(SearchContext *context, const QByteArray &text);
     void onSearchEnd();
     bool placeFile(_recfile_info_t file, int windowIndex);
-    void reChangeTime();
     bool jumpBack(const QTime &current);
     bool jumpForward(const QTime &current, int margin);
     void set30Enabled(bool on);

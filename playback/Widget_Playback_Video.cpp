@@ -534,26 +534,49 @@ void Widget_Playback_Video::SetTitelTime()
     const QDateTime end = QDateTime::fromString(m_endTime, QLatin1String(kvpb::kDateTimeFormat));
     // Playback ends with the last whole second of the span.
     const auto reachedEnd = [&end](const QDateTime &at) { return end.isValid() && !(at.addSecs(1) < end); };
+    // Smart-search playback skips the gaps between the hits.
+    QDateTime jump;
+    const bool jumps = m_bSmartSearch && m_timeCtrl && reviseSmartRecordPlay(t, jump) && jump.isValid();
     const bool ownPointer = m_timeCtrl && !m_bSyncPlay;
-    if (!m_bFileSwitched) {
+    if (!jumps && !m_bFileSwitched) {
         if (ownPointer)
             m_timeCtrl->SetPointerPos(m_wndIndex, t.time().hour(), t.time().minute(), t.time().second(), false);
-        if (reachedEnd(t)) {
+        if (reachedEnd(t))
             stop();
-            return;
-        }
-    } else if (ownPointer && !m_bRemote && fileStart.isValid()) {
-        // The player went on with the next file: the pointer starts at the
-        // wall-clock start of that file.
-        m_bFileSwitched = false;
-        const QTime at = fileStart.time();
-        m_timeCtrl->SetPointerPos(m_wndIndex, at.hour(), at.minute(), at.second(), false);
-        if (reachedEnd(fileStart)) {
-            stop();
-            return;
+        return;
+    }
+    // The position to go on from is reported, and the page seeks there.
+    if (ownPointer) {
+        if (!m_bRemote && fileStart.isValid()) {
+            // The player went on with the next file: it starts at the
+            // wall-clock start of that file.
+            m_bFileSwitched = false;
+            const QTime at = fileStart.time();
+            m_timeCtrl->SetPointerPos(m_wndIndex, at.hour(), at.minute(), at.second(), false);
+            emit SendChangeSmartRecordPos(at, m_wndIndex, false);
+            if (reachedEnd(fileStart)) {
+                stop();
+                return;
+            }
+        } else if (jumps) {
+            const QTime at = jump.time();
+            m_timeCtrl->SetPointerPos(m_wndIndex, at.hour(), at.minute(), at.second(), false);
+            emit SendChangeSmartRecordPos(at, m_wndIndex, false);
         }
     }
-    followSmartHits();
+    if (jumps && end.isValid() && !(jump < end))
+        stop();
+}
+
+void Widget_Playback_Video::setTimeControl(Widget_Playback_TimeCtrl *control)
+{
+    if (m_timeCtrl)
+        disconnect(this, &Widget_Playback_Video::SendChangeSmartRecordPos, m_timeCtrl.data(),
+                   &Widget_Playback_TimeCtrl::SendChangePos);
+    m_timeCtrl = control;
+    if (control)
+        connect(this, &Widget_Playback_Video::SendChangeSmartRecordPos, control, &Widget_Playback_TimeCtrl::SendChangePos,
+                Qt::UniqueConnection);
 }
 
 void Widget_Playback_Video::setSyncPlaySpeed(const QString &label)

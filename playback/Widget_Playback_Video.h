@@ -57,7 +57,10 @@ public:
     void setRestoreSound(bool on) { m_bRestoreSound = on; }
     bool restoreSound() const { return m_bRestoreSound; }
     int getWndIndex() const { return m_wndIndex; }
-    void setTimeControl(Widget_Playback_TimeCtrl *control) { m_timeCtrl = control; }
+    // The time control the window shows its play position on; the positions
+    // the window reports (SendChangeSmartRecordPos) go out as that control's
+    // SendChangePos.
+    void setTimeControl(Widget_Playback_TimeCtrl *control);
     void setChannel(kvChannelData *channel);
     kvChannelData *getChannel() const { return m_channel; }
     // The stream the window's search asked for ("main stream", "sub stream").
@@ -224,6 +227,10 @@ signals:
     void AddTagSig();
     // The smart-search overlay came up with a session (true) or went with it.
     void SmartPlaySig(bool shown);
+    // The play position to show on the time control after the window jumped
+    // (over the gaps between smart-search hits, or to the start of the next
+    // workstation file).
+    void SendChangeSmartRecordPos(QTime tm, int wndIndex, bool mouse);
 
 public slots:
     void SetTitelTime();
@@ -261,7 +268,6 @@ private:
     void installDrawing(bool on);
     static void drawCallback(void *info, void *user);
     void toolsSessionChanged(bool started);
-    void followSmartHits();
     void dropLocalFiles();
     void resetSmartFollow();
     int localVendor() const;

@@ -192,16 +192,6 @@ void Widget_Playback_Video::toolsSessionChanged(bool started)
     }
 }
 
-void Widget_Playback_Video::followSmartHits()
-{
-    if (!m_bSmartSearch || !m_timeCtrl || !m_playHandle)
-        return;
-    QDateTime now = QDateTime::fromString(m_playTime, QLatin1String(kvpb::kDateTimeFormat));
-    QDateTime jump;
-    if (now.isValid() && reviseSmartRecordPlay(now, jump) && jump.isValid())
-        changeVideoPlayTime(jump.time());
-}
-
 void Widget_Playback_Video::deleteToolsState()
 {
     delete m_smartFollow;

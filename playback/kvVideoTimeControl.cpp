@@ -294,7 +294,6 @@ void kvVideoTimeControl::mouseReleaseEvent(QMouseEvent *event)
             RefreshLinePosition(true);
         }
     }
-    if (event->button() == Qt::RightButton)
-        m_rightButton = false;
+    m_rightButton = false;
     QWidget::mouseReleaseEvent(event);
 }

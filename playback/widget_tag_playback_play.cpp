@@ -121,8 +121,8 @@ void widget_tag_playback::downLoadVideo()
     cut.end = kvplaybackbackup::pack(Model_ServiceLocator::getDateTime(span.end.toString(format)));
     cut.begin = kvplaybackbackup::pack(Model_ServiceLocator::getDateTime(span.begin.toString(format)));
     cut.channel = window->video() ? window->video()->getChannel() : nullptr;
-    if (files)
-        cut.files = kvplaybackbackup::toBackupRecords(*files);
+    if (QList<_recfile_info_t> *selected = window->getAllSeleteFiles())
+        cut.files = kvplaybackbackup::toBackupRecords(*selected);
     cut.streamType = window->StringToInt();
     auto *cutter = new Widget_Playback_DownloadRecord_Cut(span.begin.time(), span.end.time());
     cutter->SetCutInfo(cut, 0);

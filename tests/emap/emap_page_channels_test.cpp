@@ -8,7 +8,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
-#include "KvDeviceModelHooks.h"
+#include "KvPlainDeviceHooks.h"
 #include "KvEMapsModel.h"
 #include "KvEditEmapWidget.h"
 #include "KvEmapPage.h"
@@ -30,19 +30,6 @@
 #include <memory>
 
 namespace {
-
-// The registry's device model is a plain one: the devices come from the tree's environment.
-class PlainDeviceHooks : public KvDeviceModelHooks {
-public:
-    DeviceIteminfo *createLoginDevice(QObject *) override { return nullptr; }
-    KvEquipmentModel *createDevicesModel(QObject *) override { return new KvEquipmentModel; }
-    void destroyDevice(DeviceIteminfo *) override {}
-    void destroyDevicesModel(KvEquipmentModel *model) override { delete model; }
-    void InitData(KvEquipmentModel *, QObject *) override {}
-    void InitListParam(KvEquipmentModel *) override {}
-    void LoginAllDevice(KvEquipmentModel *) override {}
-    void CompleteQueryDevInfo(KvEquipmentModel *) override {}
-};
 
 // Tree: 1 "Devices" (and the empty custom root 2): 10 "NVR-A" (device 1, channels 101, 102), 11 "NVR-B" (device 2, 201, 202).
 class EmapPageChannels : public emaptest::Fixture
@@ -152,7 +139,7 @@ protected:
     }
 
     treetest::FakeEnv env;
-    PlainDeviceHooks hooks;
+    kvtest::PlainDeviceHooks hooks;
     std::unique_ptr<Model_ServiceLocator> services;
     kvTreeModel *tree = nullptr;
     KvEquipmentModel *devices = nullptr;

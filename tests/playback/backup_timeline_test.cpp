@@ -3,6 +3,7 @@
 // the lines follow the ruler and hide off the span, and the rows give their
 // records whole or within a range.
 #include "CXmlLanguage.h"
+#include "KvDate.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "KvClientSvgPushBtn.h"
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,115 @@ TEST_F(BackupTimeLine, rows_give_their_records_whole_or_within_a_range)
 
     ctrl->ClearTimeInfo();
     EXPECT_TRUE(ctrl->getAllRecordList().isEmpty());
+}
+
+// A left press on the ruler or on a channel row reaches the control at the
+// same column (they share its x axis); a press on a selection line starts
+// nothing.
+TEST_F(BackupTimeLine, presses_on_the_ruler_and_the_rows_select_but_not_on_a_line)
+{
+    QSignalSpy range(ctrl.get(), &kvVideoTimeControl::SendIntervalSing);
+    kvVideoTimeItem *row = ctrl->getVideoItem(2);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(ctrl->getVideoItem(4), nullptr);
+    struct Row {
+        const char *name;
+        QWidget *target;
+        QPoint at;
+    } rows[] = {{"ruler", ctrl->ruler(), QPoint(600, 40)}, {"row", row, QPoint(700, 15)}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        range.clear();
+        const int column = r.target->mapTo(ctrl.get(), r.at).x();
+        ASSERT_EQ(column, r.at.x());
+        QTest::mousePress(r.target, Qt::LeftButton, Qt::NoModifier, r.at);
+        QTest::mouseRelease(r.target, Qt::LeftButton, Qt::NoModifier, r.at);
+        EXPECT_EQ(ctrl->selectionBegin(), ctrl->ruler()->geCurDateTime(column));
+        EXPECT_EQ(ctrl->selectionEnd(), ctrl->selectionBegin());
+        EXPECT_EQ(range.count(), 2); // the press and the release
+    }
+    ctrl->setBeginDateTime(on(8, 0), true, false);
+    ctrl->setEndDateTime(on(14, 0), true, false);
+    ASSERT_TRUE(ctrl->beginLine()->isVisible());
+    range.clear();
+    QTest::mousePress(ctrl->beginLine(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 40));
+    QTest::mouseRelease(ctrl->beginLine(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 40));
+    EXPECT_EQ(range.count(), 0);
+    EXPECT_EQ(ctrl->selectionBegin(), on(8, 0));
+    EXPECT_EQ(ctrl->selectionEnd(), on(14, 0));
+}
+
+// A release outside the span keeps the end of the last move and reports
+// nothing; the lines are as high as the control less their top offset.
+TEST_F(BackupTimeLine, a_release_off_the_span_keeps_the_last_moved_end)
+{
+    QSignalSpy range(ctrl.get(), &kvVideoTimeControl::SendIntervalSing);
+    mouse(QEvent::MouseButtonPress, 400);
+    EXPECT_EQ(range.count(), 1);
+    mouse(QEvent::MouseMove, 500);
+    mouse(QEvent::MouseButtonRelease, 1200); // in the right margin
+    EXPECT_EQ(range.count(), 1);
+    EXPECT_EQ(ctrl->selectionEnd(), ctrl->ruler()->geCurDateTime(500));
+    EXPECT_TRUE(ctrl->endLine()->isVisible());
+    // The selection ended: moving no longer drags the end.
+    mouse(QEvent::MouseMove, 900);
+    EXPECT_EQ(ctrl->selectionEnd(), ctrl->ruler()->geCurDateTime(500));
+    ctrl->resize(1240, 260);
+    EXPECT_EQ(ctrl->beginLine()->size(), QSize(2, 250));
+    EXPECT_EQ(ctrl->endLine()->size(), QSize(2, 250));
+}
+
+// Without a button held the pointer's time shows as a tooltip in the user's
+// date-time format; while the right button drags the day it is hidden.
+TEST_F(BackupTimeLine, the_pointer_time_shows_as_a_tooltip_unless_the_right_button_is_held)
+{
+    mouse(QEvent::MouseMove, 620, Qt::NoButton);
+    const QDateTime t = ctrl->ruler()->geCurDateTime(620);
+    ASSERT_TRUE(t.isValid());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), KvDateTime::display(t, KvDateTime::DisplayDateTimeFormat(0)));
+    mouse(QEvent::MouseButtonPress, 620, Qt::RightButton);
+    mouse(QEvent::MouseMove, 640, Qt::RightButton);
+    EXPECT_TRUE(kvtest::waitUntil([] { return !QToolTip::isVisible(); }, 5000));
+    mouse(QEvent::MouseButtonRelease, 640, Qt::RightButton);
+    mouse(QEvent::MouseMove, 660, Qt::NoButton);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(),
+              KvDateTime::display(ctrl->ruler()->geCurDateTime(660), KvDateTime::DisplayDateTimeFormat(0)));
+    // Off the span nothing changes the tip.
+    QToolTip::hideText();
+    ASSERT_TRUE(kvtest::waitUntil([] { return !QToolTip::isVisible(); }, 5000));
+    mouse(QEvent::MouseMove, 60, Qt::NoButton);
+    EXPECT_FALSE(QToolTip::isVisible());
+}
+
+// A row paints its plate, each record in its own colour where the ruler
+// puts it (cut at the margin), and its name in the left margin.
+TEST_F(BackupTimeLine, a_row_paints_its_records_in_their_colours_over_its_plate)
+{
+    _KvDownloadInfo info;
+    info.files << recordOf(on(6, 0), on(9, 0), 100, qRgb(255, 255, 0))
+               << recordOf(QDateTime(kDay.addDays(-1), QTime(22, 0)), on(1, 0), 100, qRgb(255, 0, 0));
+    ctrl->AddRecordInfoList(0, info);
+    kvVideoTimeItem *row = ctrl->getVideoItem(0);
+    ASSERT_EQ(row->width(), ctrl->width());
+    const QImage img = row->grab().toImage();
+    const int y = row->height() / 2;
+    const auto colourAt = [&](const QDateTime &t) { return QColor(img.pixel(ctrl->ruler()->getCurPoint(t), y)); };
+    EXPECT_EQ(colourAt(on(7, 30)), QColor(255, 255, 0));
+    EXPECT_EQ(colourAt(on(0, 30)), QColor(255, 0, 0));
+    EXPECT_EQ(colourAt(on(12, 0)), QColor(199, 214, 222));
+    // Nothing of the record before midnight lands in the left margin, where
+    // the row's name stands in black.
+    int dark = 0;
+    for (int x = 0; x < 120; ++x)
+        for (int yy = 0; yy < row->height(); ++yy) {
+            const QColor c(img.pixel(x, yy));
+            EXPECT_NE(c, QColor(255, 0, 0));
+            dark += c.lightness() < 80 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 10);
+    img.save(kvtest::pictureDir() + QStringLiteral("/playback_backup_row.png"));
 }
 
 TEST_F(BackupTimeLine, zoom_buttons_follow_the_rule_type)

@@ -24,6 +24,11 @@
 #include "PreviewTestEnv.h"
 #include "Widget_DialogBase.h"
 #include "Widget_Event_Playback.h"
+#include "Widget_Playback_Fisheye.h"
+#include "Widget_Playback_Video.h"
+#include "Dialog_Base.h"
+#include "kvLocalRecordBars.h"
+#include "kvEventRecordFields.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 
@@ -110,6 +115,10 @@ TEST_F(EventLocal, an_entry_of_a_channel_not_in_the_tree_is_skipped_and_the_rest
     EXPECT_EQ(r[0].endTimeText, "07:10:00");
     EXPECT_EQ(r[0].typeText, "N"); // scheduled recording
     EXPECT_EQ(r[0].sizeBytes, 2048);
+    // The device it belongs to; no device search found it.
+    EXPECT_EQ(kveventrec::extra(r[0], kveventrec::DeviceId), qint64(device.dev->deviceId()));
+    EXPECT_EQ(kveventrec::extra(r[0], kveventrec::Session), 0);
+    EXPECT_GT(kveventrec::extra(r[0], kveventrec::Key), 0); // its table row
     EXPECT_EQ(r[1].startTimeText, "09:00:00");
     EXPECT_FALSE(page->table()->isColumnHidden(KvEventPlayBackModel::ColLock));
     EXPECT_TRUE(page->deleteButton()->isVisibleTo(page.get()));
@@ -117,6 +126,45 @@ TEST_F(EventLocal, an_entry_of_a_channel_not_in_the_tree_is_skipped_and_the_rest
 
 // The tables' answer lists every entry of the day; one whose times the
 // tables do not hold as complete is left out even when both are set.
+// A workstation record played from the list plays in the pop-up window as
+// a workstation file: its window is in local mode and holds that file, the
+// bar takes the workstation type's record type and colour, and no device is
+// searched.
+TEST_F(EventLocal, a_row_plays_its_workstation_file_in_the_pop_up_window)
+{
+    const QString path = add(101, "09:00:00");
+    search();
+    ASSERT_EQ(page->results().size(), 1);
+    const recordInfo record = page->results().at(0);
+    struct Seen {
+        int shown = 0;
+        bool remote = true;
+        QStringList files;
+        QList<_recfile_info_t> bars;
+    } seen;
+    kvwidgets::setDialogRunner([&seen](Dialog_Base *dialog) {
+        if (auto *w = dialog->findChild<Widget_Playback_Fisheye *>()) {
+            ++seen.shown;
+            seen.remote = w->video()->getPlayMode();
+            for (const KvLocalRecordFileInfo &f : w->video()->shownLocalFiles())
+                seen.files << f.path;
+            if (QList<_recfile_info_t> *bars = w->getAllRecFiles())
+                seen.bars = *bars;
+        }
+        return int(ResultCancelled);
+    });
+    const int searches = FakeSdk::instance().count("kv_search_record_by_day");
+    page->OperateRes(0, 8);
+    ASSERT_TRUE(kvtest::waitUntil([&seen] { return seen.shown == 1; }, 5000));
+    EXPECT_FALSE(seen.remote);
+    EXPECT_EQ(seen.files, QStringList{path});
+    ASSERT_EQ(seen.bars.size(), 1);
+    const kvlocalbars::TypeLook look = kvlocalbars::lookOf(int(record.recordType), false);
+    EXPECT_EQ(seen.bars[0].detail.type, look.type);
+    EXPECT_EQ(seen.bars[0].fillColor, look.colour);
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), searches);
+}
+
 TEST_F(EventLocal, only_entries_whose_times_are_complete_are_listed)
 {
     add(102, "06:00:00"); // a stored day, so the tables are asked

@@ -19,6 +19,8 @@
 #include "PlaybackDeviceFixture.h"
 #include "PreviewTestEnv.h"
 #include "Widget_Event_Playback.h"
+#include "kvEventRecordFields.h"
+#include "Widget_Playback_Option.h"
 #include "Widget_Playback_Fisheye.h"
 #include "Widget_Playback_Video.h"
 #include "Dialog_Base.h"
@@ -134,6 +136,14 @@ TEST_F(EventPage, two_channels_list_clipped_records_earliest_first_and_drop_fore
     EXPECT_EQ(r[1].channel, 1);
     EXPECT_EQ(r[2].recordId, 1);
     EXPECT_EQ(page->model()->rowCount(), 3);
+    // Each entry knows the device it was found on, the search that found it
+    // and the record type that search asked for.
+    const qint64 asked = qint64(page->searchConfig()->getRecordType(device.dev->m_devType == 4));
+    for (const recordInfo &entry : r) {
+        EXPECT_EQ(kveventrec::extra(entry, kveventrec::DeviceId), qint64(device.dev->deviceId()));
+        EXPECT_EQ(kveventrec::extra(entry, kveventrec::Session), 0x2000);
+        EXPECT_EQ(kveventrec::extra(entry, kveventrec::SearchedType), asked);
+    }
     // "rsp" stays the wrapper's exact key and reaches the backup task.
     QMultiMap<kvChannelData *, recordInfo> saved;
     saved.insert(device.channels[0].get(), r[2]);

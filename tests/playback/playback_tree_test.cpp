@@ -3,6 +3,16 @@
 // playback) and the channel filter narrows it by name.
 #include "PreviewTreeFixture.h"
 
+#include "DbTestSupport.h"
+#include "FakeSdk.h"
+#include "KvAppSettings.h"
+#include "KvDbSchema.h"
+#include "KvPlainDeviceHooks.h"
+#include "KvEquipmentModel.h"
+#include "Model_ServiceLocator.h"
+
+#include <QTest>
+
 #include "KvLineEditFades.h"
 
 #include "kvBaseLineEdit.h"
@@ -121,6 +131,106 @@ TEST_F(PlaybackTree, smart_page_tree_filters_and_folds_devices)
     emit smart.treeView()->doubleClicked(device);
     EXPECT_TRUE(smart.treeView()->isExpanded(device));
     kvtest::settleClearButtonFades(&smart);
+}
+
+// The basic page's tree over a real "base" copy, its devices in the
+// registry's device model, as the device row's login button needs them.
+class PlaybackTreeLogin : public PlaybackTree {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        ASSERT_TRUE(KvDbSchema::repairBaseDB());
+        Model_ServiceLocator::setDeviceModelHooks(&hooks);
+        Model_ServiceLocator::kv_nLoginType = 0;
+        PlaybackTree::SetUp();
+        KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
+        ASSERT_NE(devices, nullptr);
+        for (quint64 id : {1, 2})
+            devices->addDeviceInfo(dev(id), false);
+        dbtest::baseRows(QStringLiteral("INSERT INTO TDevice(ID, Name, AutoLogin) VALUES(2, 'NVR-B', 1)"));
+    }
+    void TearDown() override
+    {
+        if (KvAppSettings *s = Model_ServiceLocator::getSettings())
+            s->company.clear();
+        Model_ServiceLocator::kv_nLoginType = 0;
+        PlaybackTree::TearDown();
+        Model_ServiceLocator::setDeviceModelHooks(nullptr);
+    }
+    // A left press and release at the right end of the device row of group
+    // `groupId`, where its login or logout button stands.
+    void pressButton(quint64 groupId)
+    {
+        KvTreeView *view = playback->treeView();
+        const QModelIndex row = playback->treeProxy()->mapFromSource(idx(grp(groupId)));
+        ASSERT_TRUE(row.isValid());
+        view->scrollTo(row);
+        const QRect r = view->visualRect(row);
+        ASSERT_GT(r.width(), 40);
+        const QPoint at(r.right() - 14, r.center().y());
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    static QString storedAutoLogin()
+    {
+        return dbtest::baseRows(QStringLiteral("SELECT AutoLogin FROM TDevice WHERE ID = 2")).value(0);
+    }
+
+    dbtest::Databases dbs;
+    kvtest::PlainDeviceHooks hooks;
+};
+
+// The device row's button logs the device out while it is online and in
+// while it is offline; the edition that logs in only the devices marked for
+// it keeps that choice on the device and in the device table, the others
+// leave both alone. In device-login mode the button does nothing.
+TEST_F(PlaybackTreeLogin, the_device_button_logs_in_and_out_and_the_edition_keeps_the_choice)
+{
+    KvAppSettings *settings = Model_ServiceLocator::getSettings();
+    ASSERT_NE(settings, nullptr);
+    playback = std::make_unique<widget_basic_playback>(nullptr, 4);
+    playback->resize(1280, 720);
+    playback->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(playback.get()));
+    DeviceIteminfo *b = dev(2);
+    struct Case {
+        const char *company;
+        bool keeps;
+    } cases[] = {{"DRUMET", true}, {"", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.company);
+        settings->company = QLatin1String(c.company);
+        b->m_autoLogin = true;
+        dbtest::baseRows(QStringLiteral("UPDATE TDevice SET AutoLogin = 1 WHERE ID = 2"));
+        grp(11)->setStatus(0);
+        pressButton(11);
+        EXPECT_TRUE(kvtest::waitUntil([b] { return !b->m_logined; }, 5000));
+        EXPECT_EQ(b->m_autoLogin, !c.keeps);
+        EXPECT_EQ(storedAutoLogin(), c.keeps ? QStringLiteral("0") : QStringLiteral("1"));
+
+        b->m_autoLogin = !c.keeps ? false : b->m_autoLogin;
+        dbtest::baseRows(QStringLiteral("UPDATE TDevice SET AutoLogin = 0 WHERE ID = 2"));
+        const int logins = FakeSdk::instance().count("kv_device_login_ex");
+        grp(11)->setStatus(1);
+        pressButton(11);
+        EXPECT_TRUE(kvtest::waitUntil(
+            [logins] { return FakeSdk::instance().count("kv_device_login_ex") == logins + 1; }, 5000));
+        EXPECT_EQ(b->m_autoLogin, c.keeps);
+        EXPECT_EQ(storedAutoLogin(), c.keeps ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    // Logged in to one device directly: the button is not there to press.
+    settings->company = QStringLiteral("DRUMET");
+    Model_ServiceLocator::kv_nLoginType = 1;
+    const int logins = FakeSdk::instance().count("kv_device_login_ex");
+    b->m_autoLogin = false;
+    grp(11)->setStatus(1);
+    pressButton(11);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FakeSdk::instance().count("kv_device_login_ex"), logins);
+    EXPECT_FALSE(b->m_autoLogin);
+    Model_ServiceLocator::kv_nLoginType = 0;
+    kvtest::settleClearButtonFades(playback.get());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDevParamWrap.h"
+#include "KvPreviewEnv.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -23,6 +24,8 @@
 #include "Widget_Video_Controlbar.h"
 #include "devBase.h"
 #include "kvChannelData.h"
+#include "kvRecordBars.h"
+#include "kvEventRecordFields.h"
 #include "kv_sdk_wrapper.h"
 
 #include <QCheckBox>
@@ -176,6 +179,58 @@ TEST_F(Popup, legend_lines_follow_the_edition)
     }
     s->isTolva = false;
     s->isDenvar = false;
+}
+
+// However narrow the window, every shown legend caption stands whole: the
+// lines go on in a further row instead of being squeezed, none overlaps
+// another, and all stay inside the window.
+TEST_F(Popup, legend_captions_stay_whole_at_every_width)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    const char *all[] = {"m_pChkNormal", "m_pChkMotion", "m_pChkIO",     "m_pChkPIR", "m_pChkAI",     "m_pChkAlarm",
+                         "m_pChkSensor", "m_pChkVehicle", "m_pChkManual", "m_pChkANR", "m_pChkThermal"};
+    for (bool tolva : {false, true}) {
+        s->isTolva = tolva;
+        make(5);
+        popup->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.get()));
+        // 680 is the narrowest the window becomes.
+        for (int width : {1100, 860, 680}) {
+            SCOPED_TRACE(std::to_string(width) + (tolva ? " tolva" : ""));
+            popup->resize(width, 620);
+            QCoreApplication::processEvents();
+            QList<QRect> placed;
+            int rows = 0;
+            int lastTop = -1;
+            for (const char *n : all) {
+                Widget_Playback_CheckBox *line = popup->legendLine(QLatin1String(n));
+                if (!line->isVisible())
+                    continue;
+                QLabel *caption = line->label();
+                EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text())) << n;
+                const QRect r(line->mapTo(popup.get(), QPoint(0, 0)), line->size());
+                EXPECT_LE(r.right(), popup->width() - 1) << n;
+                for (const QRect &other : placed)
+                    EXPECT_FALSE(r.intersects(other)) << n;
+                placed << r;
+                if (r.top() != lastTop) {
+                    ++rows;
+                    lastTop = r.top();
+                }
+            }
+            EXPECT_GE(placed.size(), 8);
+            if (width == 1100)
+                EXPECT_EQ(rows, 1);
+            if (width == 680) {
+                EXPECT_EQ(popup->width(), 680);
+                EXPECT_GT(rows, 1);
+            }
+            if (width == 680 && !tolva)
+                popup->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_popup_narrow_legend.png"));
+        }
+    }
+    s->isTolva = false;
 }
 
 TEST_F(Popup, a_search_sends_its_request_and_files_become_clipped_coloured_bars)
@@ -392,6 +447,7 @@ TEST_F(Popup, set_play_info_plays_one_record_without_a_search)
         r.sizeBytes = 300;
         r.index = 9;
         r.unionFlag = 2;
+        kveventrec::setExtras(r, 77, 4, dev->deviceId(), nullptr);
         if (c.names)
             r.typeText = QLatin1String(c.names);
         KvLocalRecordFileInfo local;
@@ -414,6 +470,7 @@ TEST_F(Popup, set_play_info_plays_one_record_without_a_search)
         EXPECT_EQ(bars->at(0).beginText, QLatin1String(c.begin)) << c.name;
         EXPECT_EQ(bars->at(0).endText, QLatin1String(c.end)) << c.name;
         EXPECT_EQ(bars->at(0).index, 9u) << c.name;
+        EXPECT_EQ(bars->at(0).recordType, 4) << c.name; // the searched type, not the record's key
         EXPECT_EQ(bars->at(0).fillColor.rgba(), c.colour) << c.name;
         EXPECT_EQ(popup->video()->streamTypeText(), QStringLiteral("main stream")) << c.name;
         EXPECT_EQ(popup->video()->shownLocalFiles().size(), c.remote ? 0 : 1) << c.name;
@@ -524,6 +581,202 @@ TEST_F(Popup, the_embedded_window_s_speed_and_end_show_on_the_controls)
     EXPECT_TRUE(popup->showsPaused());
     EXPECT_FALSE(popup->button(QStringLiteral("zoomBtn"))->isChecked());
     EXPECT_EQ(popup->speedPicture(), QStringLiteral("playback/faster_nor"));
+}
+
+// What stops a search short and what it then tells: a channel whose device
+// has no session sends nothing, a search the device refuses leaves nothing
+// running and tells nothing, an answer that is no JSON object ends the
+// search (nothing found), and found files without the playback right show
+// 252 without playing or reporting.
+TEST_F(Popup, searches_that_end_short_tell_what_the_part_says)
+{
+    struct Case {
+        const char *name;
+        bool noSession;
+        std::intptr_t handle; // what the device returns for the search
+        QList<QByteArray> items;
+        bool right;
+        int searches;
+        int reports; // getRecSuccess signals
+        bool found;
+        int message; // 0: none
+    };
+    const QList<QByteArray> oneFile{popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 100)};
+    const Case cases[] = {
+        {"no device session", true, 0x5000, oneFile, true, 0, 0, false, 0},
+        {"search refused", false, 0, oneFile, true, 1, 0, false, 0},
+        {"answer is no json", false, 0x5000, {QByteArray("not json at all")}, true, 1, 1, false, 151},
+        {"no playback right", false, 0x5000, oneFile, false, 1, 0, false, 252},
+        {"found and allowed", false, 0x5000, oneFile, true, 1, 1, true, 0},
+    };
+    devBase *session = dev->m_conn;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make(2);
+        popup->setType(2);
+        if (Widget_Popup *shown = Msg()->popup())
+            shown->textLabel()->clear();
+        KvPreviewEnv::setRightSource(
+            [&c](KvPreviewEnv::Right r, kvChannelData *) { return c.right || r != KvPreviewEnv::Playback; });
+        dev->m_conn = c.noSession ? nullptr : session;
+        const QList<QByteArray> items = c.items;
+        const std::intptr_t handle = c.handle;
+        FakeSdk::instance().script("kv_search_record_by_day", [items, handle](FakeCall &call) {
+            if (handle) {
+                auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+                for (const QByteArray &text : items)
+                    cb(text.constData(), call.pointers.at(2));
+                cb("{}", call.pointers.at(2));
+            }
+            return handle;
+        });
+        const int before = FakeSdk::instance().count("kv_search_record_by_day");
+        QSignalSpy done(popup.get(), &Widget_Playback_Fisheye::getRecSuccess);
+        popup->searchRecFile(channel, 0, whenAt("2024-03-05 00:00:00"), whenAt("2024-03-05 23:59:59"), 1);
+        // Answers arrive as events: let every one of them in.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (c.reports)
+            ASSERT_TRUE(kvtest::waitUntil([&] { return done.count() == c.reports; }, 5000));
+        EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day") - before, c.searches);
+        EXPECT_EQ(done.count(), c.reports);
+        if (c.reports)
+            EXPECT_EQ(done.at(0).at(0).toBool(), c.found);
+        EXPECT_EQ(popup->runningSearches(), 0);
+        EXPECT_EQ(popup->video()->isPlaying(), c.found);
+        EXPECT_EQ(lastMessage(), c.message ? LoadStringFromID(c.message) : QString());
+    }
+    dev->m_conn = session;
+    KvPreviewEnv::setRightSource(nullptr);
+}
+
+// The request names the new record search's details only for a device that
+// has it, and the record-type names only off the media port.
+TEST_F(Popup, the_request_follows_the_device_s_search_and_protocol)
+{
+    make(2);
+    answer({});
+    struct Case {
+        int protocol;
+        bool newSearch;
+    } cases[] = {{0, false}, {2, false}, {1, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.protocol);
+        dev->m_realProtocol = c.protocol;
+        QJsonObject reply;
+        if (c.newSearch)
+            reply.insert(QStringLiteral("ControlBit2"), 0x80);
+        dev->m_paramWrap->init(1, reply, 0, false);
+        QSignalSpy done(popup.get(), &Widget_Playback_Fisheye::getRecSuccess);
+        popup->searchRecFile(channel, 0, whenAt("2024-03-05 00:00:00"), whenAt("2024-03-05 23:59:59"), 1);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return done.count() == 1; }, 5000));
+        const QJsonObject request = lastRequest("kv_search_record_by_day");
+        EXPECT_EQ(request.contains(QStringLiteral("detail info")), c.newSearch);
+        if (c.newSearch)
+            EXPECT_TRUE(request.value(QStringLiteral("detail info")).toBool());
+        EXPECT_EQ(request.contains(QStringLiteral("fusion type")), c.protocol != 2);
+        EXPECT_EQ(request.contains(QStringLiteral("record type arr")), c.protocol != 2);
+        EXPECT_EQ(request.value(QStringLiteral("begin time")).toString(), QStringLiteral("2024-03-05 00:00:00"));
+        EXPECT_EQ(request.value(QStringLiteral("end time")).toString(), QStringLiteral("2024-03-05 23:59:59"));
+    }
+    dev->m_realProtocol = 0;
+}
+
+// The window's own clipping and colour rules: a found file is kept on the
+// searched day (a file from the evening before starts at midnight with its
+// size, one ending the next day or outside the searched times is dropped),
+// the clip span cuts a file's times, and a workstation recording's type
+// gives both its bar's record type and colour.
+TEST_F(Popup, clipping_and_colours_of_found_files)
+{
+    make(1);
+    answer({});
+    QSignalSpy done(popup.get(), &Widget_Playback_Fisheye::getRecSuccess);
+    popup->searchRecFile(channel, 0, whenAt("2024-03-05 00:00:00"), whenAt("2024-03-05 12:00:00"), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return done.count() == 1; }, 5000));
+    struct Clip {
+        const char *begin;
+        const char *end;
+        quint32 size;
+        bool kept;
+        const char *keptBegin;
+        const char *keptEnd;
+        quint32 keptSize;
+    } clips[] = {
+        {"2024-03-04 23:50:00", "2024-03-05 00:20:00", 1800, true, "2024-03-05 00:00:00", "2024-03-05 00:20:00", 1800},
+        {"2024-03-05 11:00:00", "2024-03-05 13:00:00", 7200, true, "2024-03-05 11:00:00", "2024-03-05 12:00:00", 3600},
+        {"2024-03-05 23:00:00", "2024-03-06 00:10:00", 100, false, nullptr, nullptr, 0},
+        {"2024-03-05 13:00:00", "2024-03-05 14:00:00", 100, false, nullptr, nullptr, 0},
+    };
+    for (const Clip &c : clips) {
+        SCOPED_TRACE(c.begin);
+        RecordDetailRsp d;
+        d.begin = Widget_Playback_Fisheye::getDatetime(whenAt(c.begin));
+        d.end = Widget_Playback_Fisheye::getDatetime(whenAt(c.end));
+        d.fileSize = c.size;
+        ASSERT_EQ(popup->compareTheRecFileTime(&d), c.kept);
+        if (!c.kept)
+            continue;
+        EXPECT_EQ(kvrecordbars::dateTimeText(d.begin), QLatin1String(c.keptBegin));
+        EXPECT_EQ(kvrecordbars::dateTimeText(d.end), QLatin1String(c.keptEnd));
+        EXPECT_EQ(d.fileSize, c.keptSize);
+    }
+    EXPECT_FALSE(popup->compareTheRecFileTime(nullptr));
+
+    popup->setTagCurTime(whenAt("2024-03-05 10:00:00"), whenAt("2024-03-05 10:10:00"));
+    QDateTime b = whenAt("2024-03-05 09:00:00");
+    QDateTime e = whenAt("2024-03-05 10:05:00");
+    EXPECT_TRUE(popup->setTagPlayTime(b, e));
+    EXPECT_EQ(b, whenAt("2024-03-05 10:00:00"));
+    EXPECT_EQ(e, whenAt("2024-03-05 10:05:00"));
+    b = whenAt("2024-03-05 09:00:00");
+    e = whenAt("2024-03-05 10:00:00"); // ends where the span begins
+    EXPECT_FALSE(popup->setTagPlayTime(b, e));
+
+    const unsigned ext4[4] = {4, 0, 0, 0};
+    const unsigned none[4] = {0, 0, 0, 0};
+    EXPECT_EQ(Widget_Playback_Fisheye::getRecordFileFillColor(1, ext4).rgba(), qRgb(0, 180, 255));
+    EXPECT_EQ(Widget_Playback_Fisheye::getRecordFileFillColor(2, none).rgba(), qRgb(0, 128, 0));
+    EXPECT_EQ(Widget_Playback_Fisheye::getRecordFileFillColorString(QStringLiteral("nonvehicle")).rgba(),
+              qRgb(0, 180, 255));
+    EXPECT_EQ(Widget_Playback_Fisheye::getRecordFileFillColorString(QString()).rgba(), qRgb(0, 128, 0));
+    struct Local {
+        int type;
+        quint32 barType;
+        QRgb colour;
+    } locals[] = {{0, 4, qRgb(255, 255, 0)}, {46, 3, qRgb(252, 105, 137)}, {99, 128, qRgb(0, 180, 255)}};
+    for (const Local &l : locals) {
+        _recfile_info_t f;
+        Widget_Playback_Fisheye::getLocalRecordFillColor(l.type, f);
+        EXPECT_EQ(f.detail.type, l.barType) << l.type;
+        EXPECT_EQ(f.fillColor.rgba(), l.colour) << l.type;
+    }
+}
+
+// The window's play mode is its embedded window's, and the selected
+// window's files are those of the embedded window's own bar.
+TEST_F(Popup, play_mode_and_selected_files_are_the_embedded_window_s)
+{
+    make(2);
+    popup->setPlayMode(false);
+    EXPECT_FALSE(popup->video()->getPlayMode());
+    popup->setPlayMode(true);
+    EXPECT_TRUE(popup->video()->getPlayMode());
+    answer({popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 100)});
+    QSignalSpy done(popup.get(), &Widget_Playback_Fisheye::getRecSuccess);
+    popup->searchRecFile(channel, 0, whenAt("2024-03-05 00:00:00"), whenAt("2024-03-05 23:59:59"), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return done.count() == 1; }, 5000));
+    QList<_recfile_info_t> *selected = popup->getAllSeleteFiles();
+    ASSERT_NE(selected, nullptr);
+    ASSERT_EQ(selected->size(), 1);
+    EXPECT_EQ(selected->at(0).beginText, QStringLiteral("2024-03-05 08:00:00"));
+    EXPECT_EQ(selected, popup->getAllRecFiles());
+    // The selected files follow the embedded window's index; the window's
+    // own list stays bar 0's.
+    popup->video()->setWndIndex(5);
+    EXPECT_EQ(popup->getAllSeleteFiles(), popup->timeControl()->getAllRecFiles(5));
+    EXPECT_NE(popup->getAllSeleteFiles(), popup->getAllRecFiles());
+    EXPECT_EQ(popup->getAllRecFiles(), selected);
 }
 
 } // namespace

@@ -546,6 +546,58 @@ TEST_F(WindowTools, the_title_update_moves_the_pointer_and_stops_at_the_end_of_t
 
 // ---- smart search wiring ----
 
+// In smart-search playback the title update skips the gaps between the
+// hits: the pointer goes to the next hit, that position is reported through
+// the time control (whose seek requests the page follows), and a jump to or
+// past the end of the span ends the play.
+TEST_F(WindowTools, smart_playback_reports_the_jump_over_a_gap_between_hits)
+{
+    QByteArray sessionTime;
+    FakeSdk::instance().script("kv_get_current_time", [&](FakeCall &call) {
+        qstrncpy(static_cast<char *>(call.pointers.at(1)), sessionTime.constData(), size_t(call.numbers.at(0)));
+        return std::intptr_t(0);
+    });
+    window->setSmartSearchEnable(true);
+    addRecord("2024-03-05 08:00:00", "2024-03-05 08:10:00");
+    addRecord("2024-03-05 09:00:00", "2024-03-05 09:10:00");
+    struct Case {
+        const char *spanEnd;
+        bool playing;
+    } cases[] = {{"2024-03-05 23:59:59", true}, {"2024-03-05 09:00:00", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.spanEnd);
+        window->setStartRecoedInfo(QStringLiteral("2024-03-05 00:00:00"), QLatin1String(c.spanEnd),
+                                   QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
+        ASSERT_TRUE(window->play());
+        QSignalSpy reported(timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos);
+        sessionTime = "2024-03-05 08:05:00"; // inside the first hit: no jump
+        window->SetTitelTime();
+        EXPECT_EQ(reported.count(), 0);
+        EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(8, 5, 0));
+        sessionTime = "2024-03-05 08:30:00"; // in the gap
+        window->SetTitelTime();
+        ASSERT_EQ(reported.count(), 1);
+        EXPECT_EQ(reported.at(0).at(0).toTime(), QTime(9, 0, 0));
+        EXPECT_EQ(reported.at(0).at(1).toInt(), 0);
+        EXPECT_FALSE(reported.at(0).at(2).toBool());
+        EXPECT_EQ(window->isPlaying(), c.playing);
+        if (c.playing)
+            EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(9, 0, 0));
+        window->stop();
+    }
+    // A window given another time control reports there only.
+    Widget_Playback_TimeCtrl other(nullptr, 1);
+    window->setTimeControl(&other);
+    window->setStartRecoedInfo(QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("2024-03-05 23:59:59"),
+                               QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
+    QSignalSpy old(timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos);
+    QSignalSpy moved(&other, &Widget_Playback_TimeCtrl::SendChangePos);
+    emit window->SendChangeSmartRecordPos(QTime(9, 0, 0), 0, false);
+    EXPECT_EQ(old.count(), 0);
+    EXPECT_EQ(moved.count(), 1);
+    window->setTimeControl(timeCtrl);
+}
+
 TEST_F(WindowTools, smart_window_shows_its_selector_while_playing_and_forwards_drags)
 {
     window->setSmart(true);
@@ -906,11 +958,18 @@ TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_g
         qstrncpy(static_cast<char *>(call.pointers.at(1)), playerTime.constData(), size_t(call.numbers.at(0)));
         return std::intptr_t(0);
     });
+    // That start is reported as the position to go on from.
+    QSignalSpy reported(timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos);
     window->SetTitelTime();
     EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(10, 0, 0));
+    ASSERT_EQ(reported.count(), 1);
+    EXPECT_EQ(reported.at(0).at(0).toTime(), QTime(10, 0, 0));
+    EXPECT_EQ(reported.at(0).at(1).toInt(), 0);
+    EXPECT_FALSE(reported.at(0).at(2).toBool());
     playerTime = "2024-03-05 10:00:03";
     window->SetTitelTime();
     EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(10, 0, 3));
+    EXPECT_EQ(reported.count(), 1);
     FakeSdk::instance().script("kv_get_current_time", [](FakeCall &) { return std::intptr_t(-1); });
     QSignalSpy ended(window, &Widget_Playback_Video::curWndPlayFileEnd);
     QDevDataEvent end(kvevent::LocalPlayStatus, R"({"status":"file play end"})", nullptr);
