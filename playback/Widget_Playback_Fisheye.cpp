@@ -554,6 +554,16 @@ QList<_recfile_info_t> *Widget_Playback_Fisheye::getAllSeleteFiles()
 
 void Widget_Playback_Fisheye::setPlayMode(bool remote) { m_video->setPlayMode(remote); }
 
+void Widget_Playback_Fisheye::SetRecordFile(_WndInfo *info)
+{
+    if (info)
+        m_timeCtrl->AddWndRecTimeFish(info, m_video->getWndIndex());
+}
+
+void Widget_Playback_Fisheye::setFisheyeMode(kvFISHEYE_COMB_TYPE_E mode) { m_video->setFisheyeModeRsp(int(mode)); }
+
+bool Widget_Playback_Fisheye::getPreSound() const { return m_video->restoreSound(); }
+
 // ---- record search ----
 
 void Widget_Playback_Fisheye::searchRecFile(kvChannelData *channel, int index, const QDateTime &begin,

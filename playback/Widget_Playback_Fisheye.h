@@ -9,6 +9,7 @@
 #include "Widget_DialogBase.h"
 #include "kvPlaybackTypes.h"
 #include "kvPopupSpan.h"
+#include "kv_sdk_wrapper.h"
 #include "recordInfo.h"
 
 #include <QDateTime>
@@ -74,6 +75,11 @@ public:
     // true: the embedded window plays device recordings, false: workstation
     // record files.
     void setPlayMode(bool remote);
+    // A window record of another time control, shown on the embedded window's bar.
+    void SetRecordFile(_WndInfo *info);
+    void setFisheyeMode(kvFISHEYE_COMB_TYPE_E mode);
+    // Whether the embedded window gives the sound back when it is closed.
+    bool getPreSound() const;
     const QList<_recfile_info_t> &foundFiles() const { return m_found; }
     int runningSearches() const { return m_searches.size(); }
     QString streamType() const { return m_streamType; }

@@ -779,4 +779,33 @@ TEST_F(Popup, play_mode_and_selected_files_are_the_embedded_window_s)
     EXPECT_EQ(popup->getAllRecFiles(), selected);
 }
 
+// A window record handed over from another time control shows on the
+// embedded window's own bar, and the sound choice is the embedded window's.
+TEST_F(Popup, a_handed_over_record_and_the_sound_choice_are_the_embedded_window_s)
+{
+    make(2);
+    popup->SetPBChannel(channel, 0, true);
+    EXPECT_TRUE(popup->getPreSound());
+    popup->SetPBChannel(channel, 0, false);
+    EXPECT_FALSE(popup->getPreSound());
+
+    _WndInfo source;
+    source.showPointer = true;
+    source.pointer = QTime(8, 30, 0);
+    _recfile_info_t file;
+    file.beginText = QStringLiteral("2024-03-05 08:00:00");
+    source.files.append(file);
+    popup->SetRecordFile(&source);
+    QList<_recfile_info_t> *onBar = popup->timeControl()->getAllRecFiles(0);
+    ASSERT_NE(onBar, nullptr);
+    ASSERT_EQ(onBar->size(), 1);
+    EXPECT_EQ(onBar->at(0).beginText, file.beginText);
+    EXPECT_EQ(popup->getAllSeleteFiles(), onBar);
+    // Nothing handed over changes nothing; a mode set while nothing plays is
+    // not applied.
+    popup->SetRecordFile(nullptr);
+    EXPECT_EQ(onBar->size(), 1);
+    popup->setFisheyeMode(kvFISHEYE_COMB_TYPE_E(0));
+}
+
 } // namespace
