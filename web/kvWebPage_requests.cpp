@@ -297,7 +297,7 @@ bool kvWebPage::exportDVRparam(int number, Json::Value &message, QString &out)
 void kvWebPage::OnMsgImExportParam(Json::Value &data, int subType)
 {
     devBase *conn = getConn();
-    if (!conn || !m_fileWriter)
+    if (!conn || !m_fileWriter || (subType != kExportParam && subType != kImportParam))
         return;
     Json::Value &request = data["data"];
     auto refuse = [this, subType] {

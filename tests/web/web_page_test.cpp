@@ -658,6 +658,13 @@ TEST_F(WebPage, parameter_file_choices_answer_the_page_and_move_the_shared_start
     ASSERT_EQ(choices.size(), 1);
     EXPECT_EQ(choices.at(0).kind, kvweb::Choice::SaveFile);
     EXPECT_EQ(choices.at(0).startFolder, folder);
+
+    // A channel file request of another kind gets no answer; a refused
+    // export (no channel list) is answered.
+    pageSends(QJsonObject{{"msgID", 139}, {"SubType", 142}, {"Data", QJsonObject{}}});
+    pageSends(QJsonObject{{"msgID", 139}, {"SubType", 140}, {"Data", QJsonObject{{"data", QJsonObject{}}}}});
+    ASSERT_TRUE(waitEnvelope(55, 140));
+    EXPECT_TRUE(lastOf(55, 142).isEmpty());
 }
 
 // The page's side of the channel as the pages use it: messages by number,
