@@ -288,6 +288,16 @@ protected:
         pageRuns(
             QStringLiteral("sendText(%1)").arg(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))));
     }
+    // Waits until the device was asked `count` parameter queries in all.
+    bool waitParameterQueries(int count)
+    {
+        return kvtest::waitUntil(
+            [&] {
+                settle();
+                return FakeSdk::instance().count("kv_query_param") == count;
+            },
+            kWaitMs);
+    }
     // The sub types of the simple commands the device was sent.
     QList<quint32> commandsSeen()
     {
@@ -579,12 +589,7 @@ TEST_F(WebPage, files_are_read_and_written_only_where_the_operator_picked)
     pageSendsText(QJsonObject{{"message", 161121},
                               {"optType", 0},
                               {"data", QStringLiteral(R"({"filePath":"%1","fileName":""})").arg(pageFolder)}});
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            settle();
-            return FakeSdk::instance().count("kv_query_param") == 1;
-        },
-        kWaitMs));
+    ASSERT_TRUE(waitParameterQueries(1));
     const QJsonObject query =
         QJsonDocument::fromJson(QByteArray::fromStdString(FakeSdk::instance().callsOf("kv_query_param").at(0).texts.at(0)))
             .object();
@@ -615,30 +620,29 @@ TEST_F(WebPage, parameter_file_choices_answer_the_page_and_move_the_shared_start
         {55, QString(), true, kvweb::Choice::Folder, 1, dir.filePath(QStringLiteral("saved"))},
         {57, folder, false, kvweb::Choice::Folder, 1, dir.filePath(QStringLiteral("saved"))},
     };
-    QString before = start;
+    QString startBefore = start;
     for (const Case &c : cases) {
         choices.clear();
         chooserAnswers = QStringList{c.answer};
-        int replies = 0;
-        for (const QJsonObject &m : messages())
-            replies += m.value("MainType").toInt(-1) == 54 && m.value("SubType").toInt() == c.subType ? 1 : 0;
-        pageSends(QJsonObject{{"msgID", 54}, {"SubType", c.subType}});
-        ASSERT_TRUE(waitFor([&](const QJsonObject &) {
-            int now = 0;
+        auto replies = [&] {
+            int n = 0;
             for (const QJsonObject &m : messages())
-                now += m.value("MainType").toInt(-1) == 54 && m.value("SubType").toInt() == c.subType ? 1 : 0;
-            return now > replies;
-        })) << c.subType;
+                n += m.value("MainType").toInt(-1) == 54 && m.value("SubType").toInt() == c.subType ? 1 : 0;
+            return n;
+        };
+        const int before = replies();
+        pageSends(QJsonObject{{"msgID", 54}, {"SubType", c.subType}});
+        ASSERT_TRUE(kvtest::waitUntil([&] { return replies() > before; }, kWaitMs)) << c.subType;
         const QJsonObject data = lastOf(54, unsigned(c.subType)).value("Data").toObject();
         EXPECT_EQ(data.value("Code").toInt(-1), c.code) << c.subType;
         EXPECT_EQ(data.value("Path").toString(), c.code == 0 ? c.answer : QString()) << c.subType;
         ASSERT_EQ(choices.size(), c.dialog ? 1 : 0) << c.subType;
         if (c.dialog) {
             EXPECT_EQ(choices.at(0).kind, c.kind) << c.subType;
-            EXPECT_EQ(choices.at(0).startFolder, before) << c.subType;
+            EXPECT_EQ(choices.at(0).startFolder, startBefore) << c.subType;
         }
         EXPECT_EQ(Model_ServiceLocator::s_bcurPath, c.startAfter) << c.subType;
-        before = Model_ServiceLocator::s_bcurPath;
+        startBefore = Model_ServiceLocator::s_bcurPath;
     }
 
     // A camera parameter export opens its dialog in the folder the page
@@ -649,12 +653,7 @@ TEST_F(WebPage, parameter_file_choices_answer_the_page_and_move_the_shared_start
     pageSendsText(QJsonObject{{"message", 161121},
                               {"optType", 0},
                               {"data", QStringLiteral(R"({"filePath":"%1","fileName":""})").arg(folder)}});
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            settle();
-            return FakeSdk::instance().count("kv_query_param") == 1;
-        },
-        kWaitMs));
+    ASSERT_TRUE(waitParameterQueries(1));
     ASSERT_EQ(choices.size(), 1);
     EXPECT_EQ(choices.at(0).kind, kvweb::Choice::SaveFile);
     EXPECT_EQ(choices.at(0).startFolder, folder);
