@@ -280,7 +280,9 @@ bool kvWebPage::exportDVRparam(int number, Json::Value &message, QString &out)
         return false;
     kvweb::ChoiceRequest request;
     request.kind = kvweb::Choice::SaveFile;
-    request.startFolder = Model_ServiceLocator::s_bcurPath;
+    // The dialog opens where the page proposes; the operator still decides.
+    const QString proposed = text(inner.get("filePath", Json::Value()));
+    request.startFolder = proposed.isEmpty() ? Model_ServiceLocator::s_bcurPath : proposed;
     const QString chosen = kvweb::chooseFile(request);
     if (chosen.isEmpty())
         return false;
@@ -295,7 +297,7 @@ bool kvWebPage::exportDVRparam(int number, Json::Value &message, QString &out)
 void kvWebPage::OnMsgImExportParam(Json::Value &data, int subType)
 {
     devBase *conn = getConn();
-    if (!conn || !m_fileWriter)
+    if (!conn || !m_fileWriter || (subType != kExportParam && subType != kImportParam))
         return;
     Json::Value &request = data["data"];
     auto refuse = [this, subType] {

@@ -288,6 +288,16 @@ protected:
         pageRuns(
             QStringLiteral("sendText(%1)").arg(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))));
     }
+    // Waits until the device was asked `count` parameter queries in all.
+    bool waitParameterQueries(int count)
+    {
+        return kvtest::waitUntil(
+            [&] {
+                settle();
+                return FakeSdk::instance().count("kv_query_param") == count;
+            },
+            kWaitMs);
+    }
     // The sub types of the simple commands the device was sent.
     QList<quint32> commandsSeen()
     {
@@ -579,18 +589,166 @@ TEST_F(WebPage, files_are_read_and_written_only_where_the_operator_picked)
     pageSendsText(QJsonObject{{"message", 161121},
                               {"optType", 0},
                               {"data", QStringLiteral(R"({"filePath":"%1","fileName":""})").arg(pageFolder)}});
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            settle();
-            return FakeSdk::instance().count("kv_query_param") == 1;
-        },
-        kWaitMs));
+    ASSERT_TRUE(waitParameterQueries(1));
     const QJsonObject query =
         QJsonDocument::fromJson(QByteArray::fromStdString(FakeSdk::instance().callsOf("kv_query_param").at(0).texts.at(0)))
             .object();
     const QJsonObject inner = parse(query.value("data").toString());
     EXPECT_EQ(inner.value("filePath").toString(), dir.filePath(QStringLiteral("cams")));
     EXPECT_EQ(inner.value("fileName").toString(), QStringLiteral("ipc.bin"));
+}
+
+TEST_F(WebPage, parameter_file_choices_answer_the_page_and_move_the_shared_start_folder)
+{
+    openResourcePage();
+    const QString folder = dir.filePath(QStringLiteral("backups"));
+    const QString file = dir.filePath(QStringLiteral("saved/cam.cfg"));
+    QDir().mkpath(folder);
+    QDir().mkpath(dir.filePath(QStringLiteral("saved")));
+    struct Case {
+        int subType;
+        QString answer;  // the operator's choice; empty: cancelled
+        bool dialog;     // a dialog is shown
+        kvweb::Choice kind;
+        int code;
+        QString startAfter; // the shared start folder afterwards
+    };
+    const QString start = dir.path();
+    const Case cases[] = {
+        {55, folder, true, kvweb::Choice::Folder, 0, folder},
+        {56, file, true, kvweb::Choice::ExistingFile, 0, dir.filePath(QStringLiteral("saved"))},
+        {55, QString(), true, kvweb::Choice::Folder, 1, dir.filePath(QStringLiteral("saved"))},
+        {57, folder, false, kvweb::Choice::Folder, 1, dir.filePath(QStringLiteral("saved"))},
+    };
+    QString startBefore = start;
+    for (const Case &c : cases) {
+        choices.clear();
+        chooserAnswers = QStringList{c.answer};
+        auto replies = [&] {
+            int n = 0;
+            for (const QJsonObject &m : messages())
+                n += m.value("MainType").toInt(-1) == 54 && m.value("SubType").toInt() == c.subType ? 1 : 0;
+            return n;
+        };
+        const int before = replies();
+        pageSends(QJsonObject{{"msgID", 54}, {"SubType", c.subType}});
+        ASSERT_TRUE(kvtest::waitUntil([&] { return replies() > before; }, kWaitMs)) << c.subType;
+        const QJsonObject data = lastOf(54, unsigned(c.subType)).value("Data").toObject();
+        EXPECT_EQ(data.value("Code").toInt(-1), c.code) << c.subType;
+        EXPECT_EQ(data.value("Path").toString(), c.code == 0 ? c.answer : QString()) << c.subType;
+        ASSERT_EQ(choices.size(), c.dialog ? 1 : 0) << c.subType;
+        if (c.dialog) {
+            EXPECT_EQ(choices.at(0).kind, c.kind) << c.subType;
+            EXPECT_EQ(choices.at(0).startFolder, startBefore) << c.subType;
+        }
+        EXPECT_EQ(Model_ServiceLocator::s_bcurPath, c.startAfter) << c.subType;
+        startBefore = Model_ServiceLocator::s_bcurPath;
+    }
+
+    // A camera parameter export opens its dialog in the folder the page
+    // names; text that is not JSON shows no dialog and sends nothing.
+    choices.clear();
+    chooserAnswers = QStringList{dir.filePath(QStringLiteral("backups/ipc.bin"))};
+    pageSendsText(QJsonObject{{"message", 161121}, {"optType", 0}, {"data", QStringLiteral("{not json")}});
+    pageSendsText(QJsonObject{{"message", 161121},
+                              {"optType", 0},
+                              {"data", QStringLiteral(R"({"filePath":"%1","fileName":""})").arg(folder)}});
+    ASSERT_TRUE(waitParameterQueries(1));
+    ASSERT_EQ(choices.size(), 1);
+    EXPECT_EQ(choices.at(0).kind, kvweb::Choice::SaveFile);
+    EXPECT_EQ(choices.at(0).startFolder, folder);
+
+    // A channel file request of another kind gets no answer; a refused
+    // export (no channel list) is answered.
+    pageSends(QJsonObject{{"msgID", 139}, {"SubType", 142}, {"Data", QJsonObject{}}});
+    pageSends(QJsonObject{{"msgID", 139}, {"SubType", 140}, {"Data", QJsonObject{{"data", QJsonObject{}}}}});
+    ASSERT_TRUE(waitEnvelope(55, 140));
+    EXPECT_TRUE(lastOf(55, 142).isEmpty());
+}
+
+// The page's side of the channel as the pages use it: messages by number,
+// texts in the forms the page scripts read.
+TEST_F(WebPage, the_bridge_reads_page_messages_by_number_and_sends_the_texts_the_page_reads)
+{
+    openResourcePage();
+    kvWebView *bridge = window->bridgePage();
+    // The window's own upgrade check is not what is looked at here.
+    QObject::disconnect(bridge, SIGNAL(upgradeWebReq()), window.get(), nullptr);
+    QSignalSpy loaded(bridge, &kvWebView::pageLoadFinished);
+    QSignalSpy urls(bridge, &kvWebView::openNewUrl);
+    QSignalSpy upgrades(bridge, &kvWebView::upgradeWebReq);
+    QSignalSpy maintenance(bridge, &kvWebView::remoteTestSig);
+    QSignalSpy login(bridge, &kvWebView::sendLoginRsp);
+    QSignalSpy texts(bridge, &kvWebView::recvMsg);
+    QObject::disconnect(bridge, SIGNAL(recvMsg(QString)), window.get(), nullptr);
+
+    pageRuns(QStringLiteral("send({msgID: 3})"));                  // no Url: an empty address
+    pageRuns(QStringLiteral("send({msgID: 3, Url: null})"));       // null: nothing
+    pageRuns(QStringLiteral("send({msgID: '3'})"));                // a string reads as 0
+    pageRuns(QStringLiteral("window.bridge.recvJsonData('[1]')")); // not an object: 0 too
+    pageRuns(QStringLiteral("send({msgID: 110})"));                // unknown: ignored
+    pageRuns(QStringLiteral("send({msgID: 105})"));                // the automatic upgrade only
+    pageRuns(QStringLiteral("window.bridge.recvFromWebEncode(btoa('{\"message\":7}'))"));
+    pageRuns(QStringLiteral("send({msgID: 1})")); // the last: every earlier one has arrived
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !login.isEmpty(); }, kWaitMs));
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_EQ(urls.at(0).at(0).toString(), QString());
+    EXPECT_EQ(loaded.size(), 2);
+    EXPECT_EQ(upgrades.size(), 1);
+    EXPECT_TRUE(maintenance.isEmpty());
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.at(0).at(0).toString(), QStringLiteral("{\"message\":7}"));
+    EXPECT_EQ(bridge->context()->lastRecvText(), QStringLiteral("{\"message\":7}"));
+
+    // Client to page: compact JSON with its line feed, indented JSON, Base64.
+    bridge->sendMsg(Json::Value());
+    bridge->sendQtJsonToWeb(QJsonObject());
+    bridge->sendDataEncode("abc", 3);
+    QJsonArray got;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            got = received();
+            return !got.isEmpty() && got.last().toObject().value("kind").toString() == QStringLiteral("enc");
+        },
+        kWaitMs));
+    ASSERT_GE(got.size(), 3);
+    auto entry = [&](int fromEnd) { return got.at(got.size() - fromEnd).toObject(); };
+    EXPECT_EQ(entry(3).value("kind").toString(), QStringLiteral("raw"));
+    EXPECT_EQ(entry(3).value("text").toString(), QStringLiteral("null\n"));
+    EXPECT_EQ(entry(2).value("kind").toString(), QStringLiteral("json"));
+    EXPECT_EQ(entry(2).value("text").toString(), QStringLiteral("{\n}\n"));
+    EXPECT_EQ(entry(1).value("text").toString(), QStringLiteral("YWJj"));
+
+    // A reload stops the live picture first; other actions do not.
+    QStringList order;
+    QObject::connect(bridge, &kvWebView::closeVideo, [&] { order << QStringLiteral("close"); });
+    QObject::connect(bridge, &QWebEnginePage::loadStarted, [&] { order << QStringLiteral("load"); });
+    bridge->triggerAction(QWebEnginePage::SelectAll);
+    EXPECT_TRUE(order.isEmpty());
+    bridge->triggerAction(QWebEnginePage::Reload);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return order.contains(QStringLiteral("load")); }, kPageWaitMs));
+    EXPECT_EQ(order.value(0), QStringLiteral("close"));
+    EXPECT_EQ(order.count(QStringLiteral("close")), 1);
+}
+
+TEST_F(WebPage, the_page_is_reported_loaded_only_once_it_loaded_and_opened_the_channel)
+{
+    QWebEngineProfile profile;
+    kvWebView view(&profile);
+    QSignalSpy loaded(&view, &kvWebView::pageLoadFinished);
+    view.context()->recvJsonData(QStringLiteral(R"({"msgID":0})"));
+    EXPECT_TRUE(view.pageReady());
+    EXPECT_TRUE(loaded.isEmpty()); // no load has finished yet
+    view.webLoadFinished(false);
+    view.initView();
+    EXPECT_TRUE(loaded.isEmpty());
+    view.webLoadFinished(true);
+    EXPECT_TRUE(loaded.isEmpty()); // a finished load alone says nothing
+    view.initView();
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_TRUE(loaded.at(0).at(0).toBool());
+    view.context()->recvJsonData(QStringLiteral(R"({"msgID":0})"));
+    EXPECT_EQ(loaded.size(), 2); // each message 0 after a good load
 }
 
 TEST_F(WebPage, the_live_picture_reaches_a_client_with_the_token)
