@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include "devBase.h"
 #include "KvEquipmentModel.h"
+#include "KvFaceAlarmReport.h"
+#include "KvVolumeWidget.h"
 #include "previewTalkWidget.h"
 #include "KvCustomEvent.h"
 #include "CheckCurrentPassword.h"
@@ -20,7 +22,6 @@
 #include "KvDevParamWrap.h"
 #include "KvPreviewCommon.h"
 #include "KvPreviewEnv.h"
-#include "KvPreviewStandIns.h"
 #include "KvIpSpeakerFacade.h"
 #include "KvVideoScreen.h"
 #include "KvVideoScreenLayout.h"

@@ -1,4 +1,5 @@
 #include "KvVideoScreen.h"
+#include "KvFaceAlarmReport.h"
 #include "kvTreeViewModel.h"
 
 #include "CXmlLanguage.h"
@@ -13,7 +14,7 @@
 #include "KvPreviewCommon.h"
 #include "KvPreviewDrag.h"
 #include "KvPreviewEnv.h"
-#include "KvPreviewStandIns.h"
+#include "KvVolumeWidget.h"
 #include "previewTalkWidget.h"
 #include "KvVideoScreenLayout.h"
 #include "KvWidgetAction.h"

@@ -1,5 +1,6 @@
 #include "PreviewTree.h"
 
+#include "KvFaceAlarmReport.h"
 #include "KvPreviewCommon.h"
 #include "kvTreeTextColour.h"
 
@@ -12,7 +13,7 @@
 #include "KvImageButtons.h"
 #include "KvPreview.h"
 #include "KvPreviewDrag.h"
-#include "KvPreviewStandIns.h"
+#include "KvVolumeWidget.h"
 #include "KvWidgetAction.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
