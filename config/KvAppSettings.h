@@ -232,7 +232,7 @@ public:
     // ---- flags shared by several editions ---------------------------------
     bool showTableViews = true;   // false: open-video menu and local playback hide their tables
     bool ipSpeakerEnabled = false;
-    bool alarmPopupAudio = false; // the audio column of the alarm pop-up screen; no edition sets it yet
+    bool alarmPopupAudio = false; // the audio column of the alarm pop-up screen ("POPUPAUDIO")
     bool faceAlarmEnabled = true; // no edition changes it
     bool isOrsandVariant = false; // no edition sets it; tested together with isOrsand
     bool isEdition75 = false;     // no edition string sets it
@@ -461,6 +461,10 @@ public:
     bool siteInfoEdition = false;         // device information shows site number and service address
     bool longLayoutNameEdition = false;   // custom layout names of any length
     bool hidePrivateFormatEdition = false; // the download dialogs offer no private record format
+    // Alarm pages: event clips played with strategy 2; a clip picture without
+    // data drawn black.
+    bool clipStrategyEdition = false;
+    bool blackPlaceholderEdition = false;
     // Editions with looks of their own in the common controls (dates, pop-ups,
     // status bar) and the AI scene window.
     bool isTrevik = false;

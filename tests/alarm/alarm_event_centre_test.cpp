@@ -13,6 +13,7 @@
 #include "KvTestSupport.h"
 #include "KvClientStyleSheet.h"
 #include "KvEquipmentHeadView.h"
+#include "KvAppSettings.h"
 #include "KvFacePicWidget.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Alarm_Event.h"
@@ -283,6 +284,14 @@ TEST(FacePicWidget, play_mark_and_placeholder)
     const QImage empty = w.grab().toImage();
     EXPECT_EQ(empty.pixelColor(5, 5), QColor(18, 27, 35));
     EXPECT_EQ(empty.pixelColor(50, 30), QColor(18, 27, 35));
+    // The black placeholder edition draws the same clip without data black.
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->blackPlaceholderEdition = true;
+    const QImage black = w.grab().toImage();
+    settings->blackPlaceholderEdition = false;
+    EXPECT_EQ(black.pixelColor(5, 5), QColor(0, 0, 0));
+    EXPECT_EQ(black.pixelColor(50, 30), QColor(0, 0, 0));
 }
 
 class CentreTextsEnv : public KvAlarmRowEnv {
