@@ -512,7 +512,10 @@ TEST_F(PopupScreenTest, form_texts_and_channel_list_colours)
     };
     const EditionCase editions[] = {{&KvAppSettings::isQuarn, AlarmVideoNewScreen::ListScheme::Quarn},
                                     {&KvAppSettings::isRuskel, AlarmVideoNewScreen::ListScheme::Violet},
-                                    {&KvAppSettings::isKemro, AlarmVideoNewScreen::ListScheme::Graphite}};
+                                    {&KvAppSettings::isKemro, AlarmVideoNewScreen::ListScheme::Graphite},
+                                    {&KvAppSettings::darkSchemeEdition, AlarmVideoNewScreen::ListScheme::Dark},
+                                    {&KvAppSettings::isOrange, AlarmVideoNewScreen::ListScheme::Orange},
+                                    {&KvAppSettings::isMaroon, AlarmVideoNewScreen::ListScheme::Burgundy}};
     for (const EditionCase &c : editions) {
         settings->*c.flag = true;
         makeScreen();
