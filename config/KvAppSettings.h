@@ -465,6 +465,8 @@ public:
     // data drawn black.
     bool clipStrategyEdition = false;
     bool blackPlaceholderEdition = false;
+    // Local playback windows play with strategy 2.
+    bool localPlayStrategy2Edition = false;
     // Editions with looks of their own in the common controls (dates, pop-ups,
     // status bar) and the AI scene window.
     bool isTrevik = false;

@@ -247,6 +247,7 @@ QVector<Edition> buildEditions()
         own("CLIPSTRATEGY", &KvAppSettings::clipStrategyEdition),
         own("BLACKPLACEHOLDER", &KvAppSettings::blackPlaceholderEdition),
         own("POPUPAUDIO", &KvAppSettings::alarmPopupAudio),
+        own("STRATEGY2", &KvAppSettings::localPlayStrategy2Edition),
         own("WEBLINK", &KvAppSettings::webLinkEdition),
         own("DARKSCHEME", &KvAppSettings::darkSchemeEdition),
         own("GREYSCHEME", &KvAppSettings::greySchemeEdition),

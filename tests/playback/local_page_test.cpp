@@ -8,6 +8,7 @@
 #include "PreviewTreeFixture.h"
 
 #include "Dialog_Base.h"
+#include "KvAppSettings.h"
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDateTimeEdit.h"
@@ -317,6 +318,38 @@ TEST_F(LocalPage, a_group_dropped_on_a_full_check_list_takes_the_places_of_the_c
         if (w->getChannel())
             shownChannels << w->getChannel()->getID();
     EXPECT_EQ(shownChannels, expected);
+}
+
+TEST_F(LocalPage, the_edition_styles_colour_the_page)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(page->palette().color(QPalette::Window), QColor(245, 247, 248));
+    const struct {
+        const char *name;
+        QVector<bool KvAppSettings::*> flags;
+        QColor background;
+    } cases[] = {
+        {"dark style", {&KvAppSettings::greySchemeEdition}, QColor(119, 119, 119)},
+        {"silver style", {&KvAppSettings::silverSchemeEdition}, QColor(185, 185, 185)},
+        {"gray style", {&KvAppSettings::graphiteSchemeEdition}, QColor(73, 73, 73)},
+        {"slate style", {&KvAppSettings::darkSchemeEdition}, QColor(83, 83, 83)},
+        {"the first style that is set wins", {&KvAppSettings::darkSchemeEdition, &KvAppSettings::silverSchemeEdition},
+         QColor(185, 185, 185)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool KvAppSettings::*f : c.flags)
+            settings->*f = true;
+        Widget_LocalPlayback styled(nullptr, 16);
+        for (bool KvAppSettings::*f : c.flags)
+            settings->*f = false;
+        EXPECT_EQ(styled.palette().color(QPalette::Window), c.background);
+        if (c.background == QColor(73, 73, 73)) {
+            styled.resize(1280, 800);
+            styled.grab().save(kvtest::pictureDir() + QStringLiteral("/local_page_gray_style.png"));
+        }
+    }
 }
 
 TEST_F(LocalPage, layouts_choose_their_selected_window)
