@@ -467,6 +467,8 @@ public:
     bool blackPlaceholderEdition = false;
     // Local playback windows play with strategy 2.
     bool localPlayStrategy2Edition = false;
+    // Beside "NORMAL", the record folders offer a free folder row.
+    bool recordFolderPlaceholderEdition = false;
     // Editions with looks of their own in the common controls (dates, pop-ups,
     // status bar) and the AI scene window.
     bool isTrevik = false;

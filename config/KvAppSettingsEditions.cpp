@@ -248,6 +248,7 @@ QVector<Edition> buildEditions()
         own("BLACKPLACEHOLDER", &KvAppSettings::blackPlaceholderEdition),
         own("POPUPAUDIO", &KvAppSettings::alarmPopupAudio),
         own("STRATEGY2", &KvAppSettings::localPlayStrategy2Edition),
+        own("RECORDFOLDERPLACEHOLDER", &KvAppSettings::recordFolderPlaceholderEdition),
         own("WEBLINK", &KvAppSettings::webLinkEdition),
         own("DARKSCHEME", &KvAppSettings::darkSchemeEdition),
         own("GREYSCHEME", &KvAppSettings::greySchemeEdition),
