@@ -469,6 +469,8 @@ public:
     bool localPlayStrategy2Edition = false;
     // Beside "NORMAL", the record folders offer a free folder row.
     bool recordFolderPlaceholderEdition = false;
+    // Pages draw their check indicators from PNG instead of SVG images.
+    bool pngImageEdition = false;
     // Editions with looks of their own in the common controls (dates, pop-ups,
     // status bar) and the AI scene window.
     bool isTrevik = false;

@@ -249,6 +249,7 @@ QVector<Edition> buildEditions()
         own("POPUPAUDIO", &KvAppSettings::alarmPopupAudio),
         own("STRATEGY2", &KvAppSettings::localPlayStrategy2Edition),
         own("RECORDFOLDERPLACEHOLDER", &KvAppSettings::recordFolderPlaceholderEdition),
+        own("PNGIMAGE", &KvAppSettings::pngImageEdition),
         own("WEBLINK", &KvAppSettings::webLinkEdition),
         own("DARKSCHEME", &KvAppSettings::darkSchemeEdition),
         own("GREYSCHEME", &KvAppSettings::greySchemeEdition),

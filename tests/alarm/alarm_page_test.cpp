@@ -803,6 +803,10 @@ TEST_F(AlarmPageTest, the_colour_editions_of_the_settings_reach_the_page)
         {&KvAppSettings::isOrange, "rgba(251,251,194,255)", QColor(242, 225, 207)},
         {&KvAppSettings::isKemro, "rgba(65,67,69,255)", QColor(119, 119, 119)},
     };
+    EXPECT_FALSE(kvalarmpage::editions().pngImages);
+    settings->pngImageEdition = true;
+    EXPECT_TRUE(kvalarmpage::editions().pngImages);
+    settings->pngImageEdition = false;
     for (const Case &c : cases) {
         settings->*c.flag = true;
         makePage();

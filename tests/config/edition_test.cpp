@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_215_distinct_strings_214_with_a_flag)
+TEST_F(Editions, table_holds_216_distinct_strings_215_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_215_distinct_strings_214_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 85 more that pages name by their word.
-    EXPECT_EQ(table.size(), 215);
-    EXPECT_EQ(names.size(), 215);
-    EXPECT_EQ(withFlag, 214);
-    // NELVAR sets two flags, so 215 distinct flags in all.
+    // 130 of the start-up edition table, 86 more that pages name by their word.
+    EXPECT_EQ(table.size(), 216);
+    EXPECT_EQ(names.size(), 216);
+    EXPECT_EQ(withFlag, 215);
+    // NELVAR sets two flags, so 216 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 215);
-    EXPECT_EQ(distinct, 215);
+    EXPECT_EQ(flags.size(), 216);
+    EXPECT_EQ(distinct, 216);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -134,6 +134,7 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"POPUPAUDIO", &KvAppSettings::alarmPopupAudio},
         {"STRATEGY2", &KvAppSettings::localPlayStrategy2Edition},
         {"RECORDFOLDERPLACEHOLDER", &KvAppSettings::recordFolderPlaceholderEdition},
+        {"PNGIMAGE", &KvAppSettings::pngImageEdition},
         {"WEBLINK", &KvAppSettings::webLinkEdition},
         {"DARKSCHEME", &KvAppSettings::darkSchemeEdition}, {"GREYSCHEME", &KvAppSettings::greySchemeEdition},
         {"SILVERSCHEME", &KvAppSettings::silverSchemeEdition},
