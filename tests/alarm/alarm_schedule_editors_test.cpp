@@ -307,6 +307,33 @@ protected:
     kvScheduleBoard board;
 };
 
+TEST_F(WeekBoard, the_orange_and_dark_scheme_editions_colour_normal_cells_and_labels)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        const char *name;
+        bool KvAppSettings::*flag;
+        QColor normal;
+        QColor labels;
+    } cases[] = {{"default", nullptr, QColor(0, 150, 30), QColor(72, 72, 72, 200)},
+                 {"orange", &KvAppSettings::isOrange, QColor(101, 213, 75), QColor(72, 72, 72, 200)},
+                 {"dark", &KvAppSettings::darkSchemeEdition, QColor(0, 150, 30), QColor(221, 221, 221, 200)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.flag)
+            settings->*c.flag = true;
+        kvScheduleFrame frame;
+        if (c.flag)
+            settings->*c.flag = false;
+        QPalette light = frame.palette();
+        light.setColor(QPalette::Window, QColor(245, 247, 248));
+        frame.setPalette(light);
+        EXPECT_EQ(frame.board()->normalColor(), c.normal);
+        EXPECT_EQ(frame.labelColour(), c.labels);
+    }
+}
+
 TEST_F(WeekBoard, a_drag_switches_each_cell_over_and_keeps_the_periods_in_step)
 {
     quint8 data[336] = {};
