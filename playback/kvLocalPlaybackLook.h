@@ -1,11 +1,11 @@
 #pragma once
-// The local playback page's edition looks: the page background, the time
-// line's colours and the play strategy. The page's four background styles
-// and its green, violet and sand time-line styles are the colour schemes of
-// the live view (their colours are the same): dark style the grey scheme,
-// gray style the graphite scheme, silver style the silver scheme, slate
-// style the dark scheme, the two green styles the sage and moss schemes,
-// violet the lilac scheme and sand the sand scheme.
+// The local playback page's edition looks: the time line's colours and the
+// play strategy. The page's styles are the colour schemes of the live view
+// (their colours are the same, and the page's background is the live view's,
+// kvSchemeBackground): dark style the grey scheme, gray style the graphite
+// scheme, silver style the silver scheme, slate style the dark scheme, the
+// two green styles the sage and moss schemes, violet the lilac scheme and
+// sand the sand scheme.
 #include "KvAppSettings.h"
 
 #include <QColor>
@@ -15,8 +15,6 @@ namespace kvlocalpb {
 struct Styles {
     bool dark = false;
     bool gray = false;
-    bool silver = false;
-    bool slate = false;
     bool green = false;
     bool violet = false;
     bool sand = false;
@@ -29,8 +27,6 @@ struct Styles {
         if (const KvAppSettings *a = KvAppSettings::instance()) {
             s.dark = a->greySchemeEdition;
             s.gray = a->graphiteSchemeEdition;
-            s.silver = a->silverSchemeEdition;
-            s.slate = a->darkSchemeEdition;
             s.green = a->sageSchemeEdition || a->mossSchemeEdition;
             s.violet = a->lilacSchemeEdition;
             s.sand = a->sandSchemeEdition;
@@ -40,20 +36,6 @@ struct Styles {
         return s;
     }
 };
-
-// The page's background; the first style that is set wins.
-inline QColor pageBackground(const Styles &s = Styles::fromSettings())
-{
-    if (s.dark)
-        return QColor(119, 119, 119);
-    if (s.silver)
-        return QColor(185, 185, 185);
-    if (s.gray)
-        return QColor(73, 73, 73);
-    if (s.slate)
-        return QColor(83, 83, 83);
-    return QColor(245, 247, 248);
-}
 
 // The player's strategy of a window's local play.
 inline int playStrategy(const Styles &s = Styles::fromSettings())
