@@ -212,6 +212,26 @@ TEST_F(AlarmEventDelegateTest, level_colours_and_highlight_of_the_selected_alarm
     for (int c : {int(KvAlarmEventModel::TextColumn), int(KvAlarmEventModel::LevelColumn),
                   int(KvAlarmEventModel::ProcessedColumn)})
         EXPECT_EQ(paintCell(c).pixelColor(1, 1), QColor(152, 183, 196)) << c;
+    EXPECT_FALSE(delegate.orangeAccent());
+
+    // The orange accent scheme's edition highlights in its own colour.
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->isOrange = true;
+    KvAlarmEventDelegate orange;
+    settings->isOrange = false;
+    EXPECT_TRUE(orange.orangeAccent());
+    orange.setSelectID(7);
+    QImage image(130, 30, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 130, 30);
+        option.state = QStyle::State_Enabled;
+        orange.paint(&painter, option, model->index(0, KvAlarmEventModel::TextColumn));
+    }
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(216, 157, 131));
 }
 
 TEST_F(AlarmEventDelegateTest, presses_toggle_the_check_and_ask_for_the_picture)
