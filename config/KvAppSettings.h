@@ -236,7 +236,7 @@ public:
     // ---- flags shared by several editions ---------------------------------
     bool showTableViews = true;   // false: open-video menu and local playback hide their tables
     bool ipSpeakerEnabled = false;
-    bool alarmPopupAudio = false; // the audio column of the alarm pop-up screen; no edition sets it yet
+    bool alarmPopupAudio = false; // the audio column of the alarm pop-up screen ("POPUPAUDIO")
     bool faceAlarmEnabled = true; // no edition changes it
     bool isOrsandVariant = false; // no edition sets it; tested together with isOrsand
     bool isEdition75 = false;     // no edition string sets it
@@ -472,6 +472,16 @@ public:
     bool siteInfoEdition = false;         // device information shows site number and service address
     bool longLayoutNameEdition = false;   // custom layout names of any length
     bool hidePrivateFormatEdition = false; // the download dialogs offer no private record format
+    // Alarm pages: event clips played with strategy 2; a clip picture without
+    // data drawn black.
+    bool clipStrategyEdition = false;
+    bool blackPlaceholderEdition = false;
+    // Local playback windows play with strategy 2.
+    bool localPlayStrategy2Edition = false;
+    // Beside "NORMAL", the record folders offer a free folder row.
+    bool recordFolderPlaceholderEdition = false;
+    // Pages draw their check indicators from PNG instead of SVG images.
+    bool pngImageEdition = false;
     // Editions with looks of their own in the common controls (dates, pop-ups,
     // status bar) and the AI scene window.
     bool isTrevik = false;

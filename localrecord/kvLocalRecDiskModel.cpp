@@ -87,7 +87,7 @@ void kvLocalRecDiskModel::load()
     }
     const bool anyCustom = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const KvRecordDiskRow &r) { return r.custom; });
     const KvAppSettings *edition = KvAppSettings::instance();
-    if (!anyCustom && edition && edition->isNormal) {
+    if (!anyCustom && edition && (edition->isNormal || edition->recordFolderPlaceholderEdition)) {
         KvRecordDiskRow placeholder;
         placeholder.path = LoadStringFromID(kPlaceholderText);
         placeholder.spaceState = kPlaceholderState;

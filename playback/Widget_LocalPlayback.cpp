@@ -19,6 +19,7 @@
 #include "ResFun.h"
 #include "Widget_LocalPlayback_Controlbar.h"
 #include "Widget_LocalPlayback_Fisheye.h"
+#include "KvEditionLook.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Videos.h"
 #include "Widget_Playback_CheckBox.h"
@@ -234,7 +235,7 @@ KvCalendar *Widget_LocalPlayback::calendar() const
 void Widget_LocalPlayback::CreateWidget()
 {
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(245, 247, 248));
+    p.setColor(QPalette::Window, kvSchemeBackground());
     setPalette(p);
     setAutoFillBackground(true);
 

@@ -21,12 +21,6 @@ constexpr int kLtLabelPixelSize = 12;
 constexpr int kLtRulerPixelSize = 10;
 constexpr int kLtTextRow = 310;
 constexpr int kLtSecondsPerDay = 86400;
-const QColor kLtBand(245, 247, 248);
-const QColor kLtScale(199, 214, 222);
-const QColor kLtLabel(0, 43, 54);
-const QColor kLtRulerText(175, 188, 195);
-const QColor kLtRowFill(199, 214, 222);
-const QColor kLtMouseText(31, 78, 106);
 
 QTime timeOf(const DateTime &d) { return QTime(d.hour, d.minute, d.second); }
 
@@ -43,11 +37,12 @@ Widget_LocalPlayback_TimeCtrl::Widget_LocalPlayback_TimeCtrl(QWidget *parent, in
     setMinimumHeight(kLtMinHeight);
     m_pFont = QFont(QStringLiteral("Arial"), 10);
     m_pFont.setPixelSize(kLtLabelPixelSize);
-    m_rulerFill = kLtBand;
-    m_rowsFill = kLtBand;
-    m_scalePen = kLtScale;
-    m_labelPen = kLtLabel;
-    m_rulerTextPen = kLtRulerText;
+    m_colours = kvlocalpb::timeLineColours();
+    m_rulerFill = m_colours.rulerFill;
+    m_rowsFill = m_colours.rowsFill;
+    m_scalePen = m_colours.scalePen;
+    m_labelPen = m_colours.label;
+    m_rulerTextPen = m_colours.rulerText;
     const struct {
         KvClientSvgPushBtn **button;
         const char *image;
@@ -426,10 +421,10 @@ void Widget_LocalPlayback_TimeCtrl::paintEvent(QPaintEvent *)
         const int number = (m_nSearchChlNum == kFourRows ? row : m_nCurSelWnd) + 1;
         const bool selected = m_nSearchChlNum != kFourRows || row == m_nCurSelWnd;
         p.setFont(m_pFont);
-        p.setPen(selected ? QColor(255, 0, 0) : m_labelPen);
+        p.setPen(selected ? m_colours.selectedLabel : m_labelPen);
         p.drawText(QRect(QPoint(0, y), QPoint(kvTimeRuler::kOrigin - 1, y + kBarHeight - 1)), Qt::AlignCenter,
                    QStringLiteral("%1 %2").arg(LoadStringFromID(kLtTextRow)).arg(number, 2, 10, QLatin1Char('0')));
-        p.fillRect(QRect(QPoint(kvTimeRuler::kOrigin, y), QPoint(w, y + kBarHeight - 1)), kLtRowFill);
+        p.fillRect(QRect(QPoint(kvTimeRuler::kOrigin, y), QPoint(w, y + kBarHeight - 1)), m_colours.rowBackground);
     }
 
     QFont small = font();
@@ -445,7 +440,7 @@ void Widget_LocalPlayback_TimeCtrl::paintEvent(QPaintEvent *)
             p.drawLine(x, 24, x, 29);
         }
     }
-    p.setPen(QPen(kLtMouseText, 1));
+    p.setPen(QPen(m_colours.mouseText, 1));
     p.drawText(QRect(QPoint(m_ptMouse.x() - 30, 0), QPoint(m_ptMouse.x() + 29, 9)), Qt::AlignCenter, m_strTip);
 
     for (int row = 0; row < drawnRows(); ++row) {

@@ -5,6 +5,7 @@
 // window or one shared pointer for synchronous play, and the time under the
 // mouse. A release in a row before the end of that row's last record asks
 // for a seek through SendChangePos. It keeps only what it is given.
+#include "kvLocalPlaybackLook.h"
 #include "kvPlaybackTypes.h"
 #include "kvTimeRuler.h"
 
@@ -131,6 +132,8 @@ private:
     QColor m_scalePen;
     QColor m_labelPen;
     QColor m_rulerTextPen;
+    // The edition's colours, chosen once at construction.
+    kvlocalpb::TimeLineColours m_colours;
     KvClientSvgPushBtn *m_btnLeft = nullptr;
     KvClientSvgPushBtn *m_btnRight = nullptr;
     KvClientSvgPushBtn *m_btnZoomOut = nullptr;

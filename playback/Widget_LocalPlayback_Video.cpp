@@ -1,5 +1,7 @@
 #include "Widget_LocalPlayback_Video.h"
 
+#include "kvLocalPlaybackLook.h"
+
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -319,11 +321,10 @@ void Widget_LocalPlayback_Video::play(bool sync)
     }
     if (files.empty())
         return;
-    const KvAppSettings *settings = KvAppSettings::instance();
     Json::Value root;
     root["file list"] = files;
     root["sync play"] = sync;
-    root["strategy"] = settings && settings->isDenvar ? 1 : 0;
+    root["strategy"] = kvlocalpb::playStrategy();
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     const QByteArray request = QByteArray::fromStdString(Json::writeString(writer, root)) + '\n';

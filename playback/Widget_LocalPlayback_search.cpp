@@ -345,7 +345,9 @@ void Widget_LocalPlayback::openDragDevResp(kvGroupData *group)
     for (const Widget_LocalPlayback_Video *w : qAsConst(m_windows))
         if (w->m_bPlaying && channels.contains(w->getChannel()))
             return message(kLsMsgGroupPlaying);
-    QList<kvChannelData *> checked = model->getLocalPlaybackCheckLs();
+    // The checks as they were before the drop: a full list (one channel per
+    // window) gives up the channel of each idle window to the group.
+    const QList<kvChannelData *> checked = model->getLocalPlaybackCheckLs();
     const auto setCheck = [model](kvChannelData *c, int value) {
         model->setData(model->getModelIndex(c), value, kvTree::LocalPlaybackRole);
     };
@@ -365,7 +367,6 @@ void Widget_LocalPlayback::openDragDevResp(kvGroupData *group)
             setCheck(c, Qt::Checked);
             ++p;
         }
-        checked = model->getLocalPlaybackCheckLs();
         qDebug() << "month time:  " << QTime::currentTime();
     }
     KvCalendar *c = calendar();

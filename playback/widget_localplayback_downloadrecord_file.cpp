@@ -174,9 +174,11 @@ void widget_localplayback_downloadrecord_file::InitWindows()
 {
     m_kfradio->setChecked(true);
     m_aviradio->hide();
-    // AVI is never offered: any other stored format keeps the private one.
-    const KvAppSettings *settings = KvAppSettings::instance();
-    if ((settings ? int(settings->file_RecordType.value()) : kMp4Format) == kMp4Format)
+    // AVI is never offered: any other stored format keeps the private one,
+    // which the edition without it hides (a check it has stays).
+    if (KvAppSettings::instance())
+        kvdownloaddlg::checkFormatFromSetting(m_kfradio, m_mp4radio);
+    else
         m_mp4radio->setChecked(true);
 
     m_pModel = new KvLoDownloadFileModel;

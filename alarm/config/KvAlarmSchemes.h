@@ -3,8 +3,8 @@
 // edition flags in one place. The schemes follow the editions that carry the
 // same looks on the other pages: graphite is the Kemro edition, charcoal the
 // Sorvik edition, violet the Ruskel edition, silver the edition whose face
-// and plate alarms reach the linkage. The dark, orange and burgundy schemes
-// belong to editions the settings have no flag for; they read as not set.
+// and plate alarms reach the linkage, dark the dark scheme edition of the
+// live view, orange and burgundy the orange and maroon colour editions.
 #include "KvAppSettings.h"
 
 struct KvAlarmSchemes {
@@ -24,6 +24,9 @@ struct KvAlarmSchemes {
             s.charcoal = a->isSorvik;
             s.violet = a->isRuskel;
             s.silver = a->isFaceAlarmLinkageEdition;
+            s.dark = a->darkSchemeEdition;
+            s.orange = a->isOrange;
+            s.burgundy = a->isMaroon;
         }
         return s;
     }

@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvAlarmEventModel.h"
+#include "KvAlarmSchemes.h"
 #include "ResFun.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ KvAlarmEventDelegate::KvAlarmEventDelegate(QObject *parent)
     , m_unprocessedIcon(ResFun::GetPngResUrlByName(QStringLiteral("Alarm/UnProcess"), true, QStringLiteral("svg")))
     , m_processedIcon(ResFun::GetPngResUrlByName(QStringLiteral("Alarm/Processed"), true, QStringLiteral("svg")))
     , m_pDrawButton(std::make_unique<QPushButton>())
+    , m_orangeAccent(KvAlarmSchemes::fromSettings().orange)
 {
     m_pDrawButton->setStyleSheet(QStringLiteral("background: transparent;"));
 }

@@ -19,8 +19,9 @@ public:
 
     void setSelectID(quint64 id) { m_selectID = id; }
     quint64 selectID() const { return m_selectID; }
-    // The orange accent scheme of some editions changes the highlight.
-    void setOrangeAccent(bool on) { m_orangeAccent = on; }
+    // The orange accent scheme's edition has its own highlight (read once,
+    // at construction).
+    bool orangeAccent() const { return m_orangeAccent; }
 
     static QColor highlightColour(bool orangeAccent);
     // Badge colour of a level; invalid for an unknown level.

@@ -64,7 +64,7 @@ int clipStrategy()
         return 0;
     if (s->isDenvar)
         return 1;
-    return KvAlarmSchemes::fromSettings().graphite ? 2 : 0;
+    return KvAlarmSchemes::fromSettings().graphite || s->clipStrategyEdition ? 2 : 0;
 }
 
 // The player's message record: its code is the first byte.

@@ -1,14 +1,11 @@
 #include "KvFacePicWidget.h"
 
+#include "KvAppSettings.h"
 #include "ResFun.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-
-namespace {
-bool s_blackPlaceholder = false;
-} // namespace
 
 KvFacePicWidget::KvFacePicWidget(QWidget *parent)
     : QWidget(parent)
@@ -32,8 +29,6 @@ QRect KvFacePicWidget::playMarkRect(const QSize &widget)
     return QRect(widget.width() / 2 - half, widget.height() / 2 - half, kPlayMarkSize, kPlayMarkSize);
 }
 
-void KvFacePicWidget::setBlackPlaceholder(bool on) { s_blackPlaceholder = on; }
-
 void KvFacePicWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -46,8 +41,10 @@ void KvFacePicWidget::paintEvent(QPaintEvent *)
         const QPixmap pixmap = QPixmap::fromImage(picture);
         painter.drawPixmap(QRect(0, 0, width(), height()), pixmap, pixmap.rect());
     }
-    if (m_picData.isEmpty() && m_isVideo)
-        painter.fillRect(rect(), placeholderColour(s_blackPlaceholder));
+    if (m_picData.isEmpty() && m_isVideo) {
+        const KvAppSettings *s = KvAppSettings::instance();
+        painter.fillRect(rect(), placeholderColour(s && s->blackPlaceholderEdition));
+    }
     if (m_isVideo && !m_picData.isEmpty()) {
         const QPixmap mark(ResFun::GetPngResUrlByName(QStringLiteral("file/video_playBtn")));
         painter.drawPixmap(playMarkRect(size()), mark, mark.rect());

@@ -15,8 +15,6 @@ public:
 
     static QColor placeholderColour(bool blackEdition);
     static QRect playMarkRect(const QSize &widget);
-    // The black placeholder of some editions.
-    static void setBlackPlaceholder(bool on);
 
     // Set by the owner, followed by update(); a non-empty path wins over the data.
     QByteArray m_picData;

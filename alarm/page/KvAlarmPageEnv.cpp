@@ -31,6 +31,7 @@ Editions defaultEditions()
         e.quarn = s->isQuarn;
         e.vexlor = s->isVexlor;
         e.ipSpeakers = s->ipSpeakerEnabled;
+        e.pngImages = s->pngImageEdition;
     }
     const KvAlarmSchemes schemes = KvAlarmSchemes::fromSettings();
     e.silver = schemes.silver;

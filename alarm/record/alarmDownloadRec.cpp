@@ -396,6 +396,9 @@ bool alarmDownloadRec::start(downInfo *info, void *search)
     record->channelId = channel->getID();
     record->path = path;
     record->start = now;
+    // The entry is timed by the workstation's clock from now on; the alarm
+    // window's end lies before that, so the entry gets the window's length
+    // (the file's own span replaces it when the download ends).
     record->end = info->end.isValid() && info->begin.isValid() ? now.addSecs(info->begin.secsTo(info->end)) : QDateTime();
     record->vendor = device->getfactoryType();
     record->recordType = info->alarmType;

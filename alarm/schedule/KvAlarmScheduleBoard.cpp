@@ -1,16 +1,12 @@
 #include "KvAlarmScheduleBoard.h"
 
+#include "KvAlarmSchemes.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-KvAlarmScheduleBoard::Edition s_edition;
-} // namespace
-
-void KvAlarmScheduleBoard::setEdition(const Edition &edition) { s_edition = edition; }
 
 KvAlarmScheduleBoard::KvAlarmScheduleBoard(QWidget *parent)
     : QFrame(parent)
@@ -21,10 +17,12 @@ KvAlarmScheduleBoard::KvAlarmScheduleBoard(QWidget *parent)
     m_unarmedColor = QColor(155, 170, 178);
     m_dragColor = QColor(0, 85, 255, 155);
     m_scaleColor = QColor(0, 0, 0);
-    if (s_edition.dark) {
+    // The colour editions are read once per bar; dark wins over orange.
+    const KvAlarmSchemes schemes = KvAlarmSchemes::fromSettings();
+    if (schemes.dark) {
         m_unarmedColor = QColor(40, 40, 40);
         m_scaleColor = QColor(221, 221, 221, 200);
-    } else if (s_edition.orange) {
+    } else if (schemes.orange) {
         m_armedColor = QColor(101, 213, 75);
         m_dragColor = QColor(255, 152, 82, 155);
     }

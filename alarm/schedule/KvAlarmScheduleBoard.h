@@ -17,13 +17,6 @@ public:
     static constexpr int kWidth = 780;
     static constexpr int kHeight = 40;
 
-    // Colour editions (read once per bar, at construction).
-    struct Edition {
-        bool dark = false;
-        bool orange = false;
-    };
-    static void setEdition(const Edition &edition);
-
     explicit KvAlarmScheduleBoard(QWidget *parent = nullptr);
     ~KvAlarmScheduleBoard() override;
 
@@ -40,6 +33,9 @@ public:
     static QString convertTime(int slot);
     double unit() const { return m_unit; }
     QColor armedColor() const { return m_armedColor; }
+    QColor unarmedColor() const { return m_unarmedColor; }
+    QColor dragColor() const { return m_dragColor; }
+    QColor scaleColor() const { return m_scaleColor; }
 
 signals:
     void changeTime(QMap<QString, QString> periods);

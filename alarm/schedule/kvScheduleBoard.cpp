@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvAlarmSchemes.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
 #include "Model_MsgHelper.h"
@@ -19,8 +20,6 @@
 #include <memory>
 
 namespace {
-bool s_accentEdition = false;
-bool s_lightTextEdition = false;
 constexpr int kBoardWeekdayTexts = 1214; // Sunday; Saturday is 1220
 constexpr int kPeriodMapKeys = 8;   // days 0 to 6 and the owner's key 7
 
@@ -32,14 +31,12 @@ QTime boundaryTime(int k)
 }
 } // namespace
 
-void kvScheduleBoard::setAccentEdition(bool on) { s_accentEdition = on; }
-void kvScheduleFrame::setLightTextEdition(bool on) { s_lightTextEdition = on; }
-
 const QColor kvScheduleFrame::kLightLabelColour(221, 221, 221, 200);
 
 kvScheduleBoard::kvScheduleBoard(QWidget *parent)
     : QFrame(parent)
-    , m_normalColor(s_accentEdition ? QColor(101, 213, 75) : QColor(0, 150, 30))
+    // The orange scheme's edition fills normal cells in its own green.
+    , m_normalColor(KvAlarmSchemes::fromSettings().orange ? QColor(101, 213, 75) : QColor(0, 150, 30))
     , m_alarmColor(200, 0, 0)
     , m_majorLineColor(100, 100, 100, 200)
     , m_minorLineColor(100, 100, 100, 80)
@@ -261,7 +258,8 @@ bool kvScheduleBoard::ChangeDetailSchedule(int day, const QList<_KvPERIODTIME> &
 
 kvScheduleFrame::kvScheduleFrame(QWidget *parent)
     : QFrame(parent)
-    , m_textColor(s_lightTextEdition ? kLightLabelColour : QColor(72, 72, 72, 200))
+    // The dark scheme's edition draws the scale and the day names light.
+    , m_textColor(KvAlarmSchemes::fromSettings().dark ? kLightLabelColour : QColor(72, 72, 72, 200))
 {
     for (int i = 0; i < kvScheduleBoard::kDays; ++i)
         m_weekdayNames << LoadStringFromID(kBoardWeekdayTexts + i);

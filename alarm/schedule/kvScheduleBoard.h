@@ -28,9 +28,6 @@ public:
     static constexpr int kTooManyPeriodsText = 2944;
     static constexpr int kMessageMs = 3000;
 
-    // The one customer edition whose flag gives normal recording its own colour.
-    static void setAccentEdition(bool on);
-
     explicit kvScheduleBoard(QWidget *parent = nullptr);
     ~kvScheduleBoard() override;
 
@@ -88,9 +85,6 @@ public:
     // Room left between a day name and the board.
     static constexpr int kDayNameGap = 2;
     static const QColor kLightLabelColour;
-
-    // The one customer edition whose flag gives the labels their light colour.
-    static void setLightTextEdition(bool on);
 
     explicit kvScheduleFrame(QWidget *parent = nullptr);
 

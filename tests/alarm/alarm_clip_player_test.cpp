@@ -234,7 +234,7 @@ TEST_F(AlarmClipPlayerTest, still_written_after_the_choice_appears_by_the_poll)
 } // namespace
 
 // The player's strategy follows the edition: 1 for Denvar, 2 for the graphite
-// scheme (the Kemro edition), 0 otherwise.
+// scheme (the Kemro edition) and the clip strategy edition, 0 otherwise.
 TEST_F(AlarmClipPlayerTest, clip_strategy_follows_the_edition)
 {
     KvAppSettings *settings = KvAppSettings::instance();
@@ -245,7 +245,8 @@ TEST_F(AlarmClipPlayerTest, clip_strategy_follows_the_edition)
     };
     const Case cases[] = {{nullptr, "\"strategy\":0"},
                           {&KvAppSettings::isDenvar, "\"strategy\":1"},
-                          {&KvAppSettings::isKemro, "\"strategy\":2"}};
+                          {&KvAppSettings::isKemro, "\"strategy\":2"},
+                          {&KvAppSettings::clipStrategyEdition, "\"strategy\":2"}};
     for (const Case &c : cases) {
         if (c.flag)
             settings->*c.flag = true;

@@ -13,6 +13,7 @@
 #include "KvTestSupport.h"
 #include "KvClientStyleSheet.h"
 #include "KvEquipmentHeadView.h"
+#include "KvAppSettings.h"
 #include "KvFacePicWidget.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Alarm_Event.h"
@@ -211,6 +212,26 @@ TEST_F(AlarmEventDelegateTest, level_colours_and_highlight_of_the_selected_alarm
     for (int c : {int(KvAlarmEventModel::TextColumn), int(KvAlarmEventModel::LevelColumn),
                   int(KvAlarmEventModel::ProcessedColumn)})
         EXPECT_EQ(paintCell(c).pixelColor(1, 1), QColor(152, 183, 196)) << c;
+    EXPECT_FALSE(delegate.orangeAccent());
+
+    // The orange accent scheme's edition highlights in its own colour.
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->isOrange = true;
+    KvAlarmEventDelegate orange;
+    settings->isOrange = false;
+    EXPECT_TRUE(orange.orangeAccent());
+    orange.setSelectID(7);
+    QImage image(130, 30, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 130, 30);
+        option.state = QStyle::State_Enabled;
+        orange.paint(&painter, option, model->index(0, KvAlarmEventModel::TextColumn));
+    }
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(216, 157, 131));
 }
 
 TEST_F(AlarmEventDelegateTest, presses_toggle_the_check_and_ask_for_the_picture)
@@ -283,6 +304,14 @@ TEST(FacePicWidget, play_mark_and_placeholder)
     const QImage empty = w.grab().toImage();
     EXPECT_EQ(empty.pixelColor(5, 5), QColor(18, 27, 35));
     EXPECT_EQ(empty.pixelColor(50, 30), QColor(18, 27, 35));
+    // The black placeholder edition draws the same clip without data black.
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->blackPlaceholderEdition = true;
+    const QImage black = w.grab().toImage();
+    settings->blackPlaceholderEdition = false;
+    EXPECT_EQ(black.pixelColor(5, 5), QColor(0, 0, 0));
+    EXPECT_EQ(black.pixelColor(50, 30), QColor(0, 0, 0));
 }
 
 class CentreTextsEnv : public KvAlarmRowEnv {

@@ -5,6 +5,8 @@
 // pictures of every tab.
 #include "AlarmPageFixture.h"
 
+#include "KvAppSettings.h"
+
 #include "Dialog_Alarm_SelDev.h"
 #include "KvAlarmLinkagePlan.h"
 #include "Dialog_Base.h"
@@ -783,6 +785,39 @@ TEST_F(AlarmPageTest, speaker_tab_follows_the_edition_and_wide_language_widens_b
     EXPECT_EQ(page->form().tabWidget->count(), 4);
     EXPECT_EQ(page->form().m_btnSave->minimumWidth(), 80);
     EXPECT_FALSE(page->form().m_btnSaveSpk->isEnabled());
+}
+
+TEST_F(AlarmPageTest, the_colour_editions_of_the_settings_reach_the_page)
+{
+    // The page's colours come from the running edition when nothing stands in.
+    kvalarmpage::env().editions = nullptr;
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct Case {
+        bool KvAppSettings::*flag;
+        const char *hover;
+        QColor background;
+    };
+    const Case cases[] = {
+        {&KvAppSettings::darkSchemeEdition, "rgba(107,107,107)", QColor(214, 226, 236)},
+        {&KvAppSettings::isOrange, "rgba(251,251,194,255)", QColor(242, 225, 207)},
+        {&KvAppSettings::isKemro, "rgba(65,67,69,255)", QColor(119, 119, 119)},
+    };
+    EXPECT_FALSE(kvalarmpage::editions().pngImages);
+    settings->pngImageEdition = true;
+    EXPECT_TRUE(kvalarmpage::editions().pngImages);
+    settings->pngImageEdition = false;
+    for (const Case &c : cases) {
+        settings->*c.flag = true;
+        makePage();
+        settings->*c.flag = false;
+        EXPECT_TRUE(page->form().m_pLinkTableView->styleSheet().contains(QLatin1String(c.hover)))
+            << c.hover << " " << page->form().m_pLinkTableView->styleSheet().toStdString();
+        EXPECT_EQ(page->palette().color(QPalette::Window), c.background) << c.hover;
+        page->form().tabWidget->setCurrentIndex(1); // the schedule tab with its day bars' colours
+        page->show();
+        alarmui::savePicture(page.get(), QStringLiteral("alarm_page_edition_%1").arg(int(&c - cases)));
+    }
 }
 
 TEST_F(AlarmPageTest, arming_cells_announce_writes_and_only_the_switch_column_keeps_them)

@@ -249,6 +249,41 @@ TEST_F(PopupScreenTest, plate_block_list_hit_without_picture_hides_processing_an
     EXPECT_EQ(screen->items(a).size(), 1); // the hit was seen and went; the unseen alarm stays
 }
 
+TEST_F(PopupScreenTest, the_pop_up_audio_edition_shows_the_audio_column)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->alarmPopupAudio = true;
+    makeChannels(1);
+    makeScreen();
+    settings->alarmPopupAudio = false;
+    screen->show();
+    kvChannelData *a = channels[0].get();
+    screen->addAlarmItem(a, row(a), QJsonObject());
+    screen->setChannelPreview(a);
+    const AlarmVideoNewScreenForm &f = screen->form();
+    EXPECT_FALSE(f.widget->isHidden());
+    EXPECT_FALSE(f.line_4->isHidden());
+    EXPECT_TRUE(f.m_pBtnVoice->isVisible());
+    EXPECT_TRUE(f.m_pBtnMic->isVisible());
+    EXPECT_TRUE(f.m_pSliderVolmeIn->isVisible());
+    // The narrower details box still shows every value whole once laid out.
+    const QList<const QLabel *> values = {f.m_pLabDevName, f.m_pLabChName, f.m_pLabType, f.m_pLabTime};
+    const auto whole = [&values] {
+        for (const QLabel *value : values)
+            if (value->width() < value->minimumSizeHint().width())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(kvtest::waitUntil(whole, kPictureWaitMs)) << f.m_pLabTime->width();
+    alarmui::savePicture(screen.get(), QStringLiteral("alarm_popup_audio_column"));
+    {
+        const kvtest::ClientStyleSheet style;
+        EXPECT_TRUE(style.ok());
+        alarmui::savePicture(screen.get(), QStringLiteral("alarm_popup_audio_column_client_style"));
+    }
+}
+
 TEST_F(PopupScreenTest, a_snapshot_written_after_the_alarm_was_shown_appears_by_the_retries)
 {
     QTemporaryDir dir;
@@ -477,7 +512,10 @@ TEST_F(PopupScreenTest, form_texts_and_channel_list_colours)
     };
     const EditionCase editions[] = {{&KvAppSettings::isQuarn, AlarmVideoNewScreen::ListScheme::Quarn},
                                     {&KvAppSettings::isRuskel, AlarmVideoNewScreen::ListScheme::Violet},
-                                    {&KvAppSettings::isKemro, AlarmVideoNewScreen::ListScheme::Graphite}};
+                                    {&KvAppSettings::isKemro, AlarmVideoNewScreen::ListScheme::Graphite},
+                                    {&KvAppSettings::darkSchemeEdition, AlarmVideoNewScreen::ListScheme::Dark},
+                                    {&KvAppSettings::isOrange, AlarmVideoNewScreen::ListScheme::Orange},
+                                    {&KvAppSettings::isMaroon, AlarmVideoNewScreen::ListScheme::Burgundy}};
     for (const EditionCase &c : editions) {
         settings->*c.flag = true;
         makeScreen();

@@ -5,6 +5,7 @@
 #include "Dialog_Base.h"
 #include "KvAlarmConfigDelege.h"
 #include "KvAlarmScheduleBoard.h"
+#include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
 #include "KvModifySchedule.h"
@@ -101,6 +102,51 @@ TEST_F(ScheduleEditors, day_bar_drags_arm_and_clear_the_cells_between_the_points
         bar.setSelection(quint8(c.selection));
         alarmui::drag(&bar, QPoint(c.fromX, 20), QPoint(c.toX, 20));
         EXPECT_EQ(armed(bar), c.after);
+    }
+}
+
+TEST_F(ScheduleEditors, day_bar_colours_follow_the_dark_and_orange_editions)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct Case {
+        const char *name;
+        bool dark;
+        bool orange;
+        QColor armed;
+        QColor unarmed;
+        QColor drag;
+        QColor scale;
+    };
+    const QColor armed(0, 150, 30);
+    const QColor unarmed(155, 170, 178);
+    const QColor drag(0, 85, 255, 155);
+    const QColor scale(0, 0, 0);
+    const Case cases[] = {
+        {"default", false, false, armed, unarmed, drag, scale},
+        {"dark", true, false, armed, QColor(40, 40, 40), drag, QColor(221, 221, 221, 200)},
+        {"orange", false, true, QColor(101, 213, 75), unarmed, QColor(255, 152, 82, 155), scale},
+        {"dark wins over orange", true, true, armed, QColor(40, 40, 40), drag, QColor(221, 221, 221, 200)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->darkSchemeEdition = c.dark;
+        settings->isOrange = c.orange;
+        KvAlarmScheduleBoard bar;
+        settings->darkSchemeEdition = false;
+        settings->isOrange = false;
+        EXPECT_EQ(bar.armedColor(), c.armed);
+        EXPECT_EQ(bar.unarmedColor(), c.unarmed);
+        EXPECT_EQ(bar.dragColor(), c.drag);
+        EXPECT_EQ(bar.scaleColor(), c.scale);
+        if (c.dark && !c.orange) {
+            quint8 day[48] = {};
+            for (int s = 16; s < 36; ++s)
+                day[s] = 1;
+            bar.setData(day);
+            bar.show();
+            alarmui::savePicture(&bar, QStringLiteral("alarm_schedule_bar_dark"));
+        }
     }
 }
 
@@ -260,6 +306,33 @@ protected:
     }
     kvScheduleBoard board;
 };
+
+TEST_F(WeekBoard, the_orange_and_dark_scheme_editions_colour_normal_cells_and_labels)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        const char *name;
+        bool KvAppSettings::*flag;
+        QColor normal;
+        QColor labels;
+    } cases[] = {{"default", nullptr, QColor(0, 150, 30), QColor(72, 72, 72, 200)},
+                 {"orange", &KvAppSettings::isOrange, QColor(101, 213, 75), QColor(72, 72, 72, 200)},
+                 {"dark", &KvAppSettings::darkSchemeEdition, QColor(0, 150, 30), QColor(221, 221, 221, 200)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.flag)
+            settings->*c.flag = true;
+        kvScheduleFrame frame;
+        if (c.flag)
+            settings->*c.flag = false;
+        QPalette light = frame.palette();
+        light.setColor(QPalette::Window, QColor(245, 247, 248));
+        frame.setPalette(light);
+        EXPECT_EQ(frame.board()->normalColor(), c.normal);
+        EXPECT_EQ(frame.labelColour(), c.labels);
+    }
+}
 
 TEST_F(WeekBoard, a_drag_switches_each_cell_over_and_keeps_the_periods_in_step)
 {

@@ -603,6 +603,34 @@ TEST_F(LocalRecordPages, an_edition_with_a_free_folder_offers_a_placeholder_that
     edition->isNormal = wasNormal;
 }
 
+TEST_F(LocalRecordPages, the_placeholder_row_belongs_to_normal_and_the_further_placeholder_edition)
+{
+    KvAppSettings *edition = KvAppSettings::instance();
+    ASSERT_NE(edition, nullptr);
+    const bool wasNormal = edition->isNormal;
+    const QString folder = home.path() + QStringLiteral("/rec");
+    QDir().mkpath(folder);
+    saveCurrentFolder(folder);
+    const struct {
+        const char *name;
+        bool normal;
+        bool further;
+        int rows;
+    } cases[] = {{"neither", false, false, 1}, {"NORMAL", true, false, 2}, {"RECORDFOLDERPLACEHOLDER", false, true, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        edition->isNormal = c.normal;
+        edition->recordFolderPlaceholderEdition = c.further;
+        kvLocalRecDiskModel disks;
+        disks.load();
+        ASSERT_EQ(disks.rowCount(), c.rows);
+        if (c.rows == 2)
+            EXPECT_EQ(disks.index(1, 2).data().toString(), LoadStringFromID(3292));
+    }
+    edition->isNormal = wasNormal;
+    edition->recordFolderPlaceholderEdition = false;
+}
+
 TEST_F(LocalRecordPages, pictures_of_both_tabs_and_the_folder_editor)
 {
     listAll();

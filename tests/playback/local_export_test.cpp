@@ -220,6 +220,34 @@ TEST_F(LocalExport, the_stored_format_chooses_the_button_and_avi_is_never_offere
         EXPECT_EQ(d.privateRadio()->isChecked(), c.privateFormat) << c.stored;
         EXPECT_EQ(d.mp4Radio()->isChecked(), !c.privateFormat) << c.stored;
         EXPECT_FALSE(d.findChild<QRadioButton *>(QStringLiteral("m_aviradio"))->isVisibleTo(&d));
+        EXPECT_TRUE(d.privateRadio()->isVisibleTo(&d)) << c.stored;
+    }
+}
+
+TEST_F(LocalExport, the_edition_without_the_private_format_hides_it_but_a_stored_choice_still_plans_it)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    struct EditionOn {
+        KvAppSettings *s;
+        ~EditionOn() { s->hidePrivateFormatEdition = false; }
+    } edition{s};
+    s->hidePrivateFormatEdition = true;
+    const struct {
+        int stored;
+        const char *suffix;
+    } cases[] = {{0, "rf"}, {2, "mp4"}};
+    for (const auto &c : cases) {
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), c.stored);
+        widget_localplayback_downloadrecord_file d;
+        d.SetChannelInfo(nullptr, {&files[0], &files[1]});
+        d.setDownloadPath(target());
+        EXPECT_FALSE(d.privateRadio()->isVisibleTo(&d)) << c.stored;
+        EXPECT_TRUE(d.mp4Radio()->isVisibleTo(&d)) << c.stored;
+        d.model()->setData(d.model()->index(1, 0), Qt::Checked, KvLoDownloadFileModel::CheckRole);
+        d.downloadFile();
+        ASSERT_EQ(d.m_mapDownloadFile.size(), 1) << c.stored;
+        EXPECT_EQ(QFileInfo(d.m_mapDownloadFile.firstKey()).suffix(), QLatin1String(c.suffix)) << c.stored;
     }
 }
 

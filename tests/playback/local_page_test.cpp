@@ -8,6 +8,7 @@
 #include "PreviewTreeFixture.h"
 
 #include "Dialog_Base.h"
+#include "KvAppSettings.h"
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDateTimeEdit.h"
@@ -285,6 +286,70 @@ TEST_F(LocalPage, a_dropped_group_of_20_channels_fills_16_windows_that_play_once
         withChannel += w->getChannel() ? 1 : 0;
     EXPECT_EQ(withChannel, 16);
     EXPECT_EQ(page->currentLayout(), 10); // the 16-window layout
+}
+
+TEST_F(LocalPage, a_group_dropped_on_a_full_check_list_takes_the_places_of_the_checks_made_before)
+{
+    for (quint64 i = 0; i < 20; ++i)
+        addRecord(401 + i, kDay, QTime(8, 0), QTime(9, 0));
+    page->calendar()->setRecordFlag(kDay);
+    // Sixteen checks, one per window: A1 to A4 and C9 to C20.
+    QSet<quint64> before;
+    for (quint64 id = 101; id <= 104; ++id)
+        before << id;
+    for (quint64 id = 409; id <= 420; ++id)
+        before << id;
+    for (quint64 id : qAsConst(before))
+        check(id);
+    ASSERT_EQ(model->getLocalPlaybackCheckLs().size(), 16);
+    page->openDragDevResp(model->getGroupByGrpID(12));
+    // Each idle window gave its place in the list as it was to the group's
+    // next channel: C1 to C16 are checked, nothing of before is left.
+    QSet<quint64> after;
+    for (kvChannelData *c : model->getLocalPlaybackCheckLs())
+        after << c->getID();
+    QSet<quint64> expected;
+    for (quint64 id = 401; id <= 416; ++id)
+        expected << id;
+    EXPECT_EQ(after, expected);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return starts.size() == 16; }, 30000)) << starts.size();
+    QSet<quint64> shownChannels;
+    for (Widget_LocalPlayback_Video *w : page->windows())
+        if (w->getChannel())
+            shownChannels << w->getChannel()->getID();
+    EXPECT_EQ(shownChannels, expected);
+}
+
+TEST_F(LocalPage, the_edition_styles_colour_the_page)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(page->palette().color(QPalette::Window), QColor(245, 247, 248));
+    const struct {
+        const char *name;
+        QVector<bool KvAppSettings::*> flags;
+        QColor background;
+    } cases[] = {
+        {"dark style", {&KvAppSettings::greySchemeEdition}, QColor(119, 119, 119)},
+        {"silver style", {&KvAppSettings::silverSchemeEdition}, QColor(185, 185, 185)},
+        {"gray style", {&KvAppSettings::graphiteSchemeEdition}, QColor(73, 73, 73)},
+        {"slate style", {&KvAppSettings::darkSchemeEdition}, QColor(83, 83, 83)},
+        {"the first style that is set wins", {&KvAppSettings::darkSchemeEdition, &KvAppSettings::silverSchemeEdition},
+         QColor(185, 185, 185)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool KvAppSettings::*f : c.flags)
+            settings->*f = true;
+        Widget_LocalPlayback styled(nullptr, 16);
+        for (bool KvAppSettings::*f : c.flags)
+            settings->*f = false;
+        EXPECT_EQ(styled.palette().color(QPalette::Window), c.background);
+        if (c.background == QColor(73, 73, 73)) {
+            styled.resize(1280, 800);
+            styled.grab().save(kvtest::pictureDir() + QStringLiteral("/local_page_gray_style.png"));
+        }
+    }
 }
 
 TEST_F(LocalPage, layouts_choose_their_selected_window)

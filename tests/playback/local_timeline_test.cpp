@@ -3,6 +3,7 @@
 // and prioritised records, and the seek that a release asks for (none after
 // the row's last record, the gap time inside a gap).
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
@@ -219,6 +220,48 @@ TEST_F(LocalTimeLine, the_picture_shows_rows_spans_and_pointers)
     line.ShowPointer(0, true, false);
     line.SetPointerPos(0, 10, 15, 0, false);
     line.grab().save(kvtest::pictureDir() + QStringLiteral("/local_timeline.png"));
+}
+
+// The edition styles choose the time line's colours at construction.
+TEST(LocalTimeLineStyles, the_edition_styles_colour_the_bands_rows_and_labels)
+{
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    kvInitThemeResources();
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct Case {
+        const char *name;
+        bool KvAppSettings::*flag;
+        QColor band;
+        QColor row;
+    };
+    const Case cases[] = {
+        {"default", nullptr, QColor(245, 247, 248), QColor(199, 214, 222)},
+        {"dark style (grey scheme)", &KvAppSettings::greySchemeEdition, QColor(119, 119, 119), QColor(65, 67, 69)},
+        {"gray style (graphite scheme)", &KvAppSettings::graphiteSchemeEdition, QColor(124, 124, 124),
+         QColor(148, 148, 148)},
+        {"green style (sage scheme)", &KvAppSettings::sageSchemeEdition, QColor(245, 247, 248), QColor(211, 229, 218)},
+        {"green style (moss scheme)", &KvAppSettings::mossSchemeEdition, QColor(245, 247, 248), QColor(211, 229, 218)},
+        {"violet style (lilac scheme)", &KvAppSettings::lilacSchemeEdition, QColor(245, 247, 248),
+         QColor(216, 202, 226)},
+        {"sand style", &KvAppSettings::sandSchemeEdition, QColor(245, 247, 248), QColor(236, 221, 207)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.flag)
+            settings->*c.flag = true;
+        Widget_LocalPlayback_TimeCtrl line(nullptr, 16);
+        if (c.flag)
+            settings->*c.flag = false;
+        line.resize(kWidth, 135);
+        line.setSearchChlNum(Widget_LocalPlayback_TimeCtrl::kFourRows);
+        const QImage shown = line.grab().toImage();
+        EXPECT_EQ(shown.pixelColor(5, 3), c.band);          // the ruler band
+        EXPECT_EQ(shown.pixelColor(5, 128), c.band);        // the rows area below the rows
+        EXPECT_EQ(shown.pixelColor(kWidth - 20, 40), c.row); // row 1's bar, no recording
+        if (c.flag == &KvAppSettings::graphiteSchemeEdition)
+            line.grab().save(kvtest::pictureDir() + QStringLiteral("/local_timeline_gray_style.png"));
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "FakeSdk.h"
 #include "FileSearch.h"
 #include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
@@ -201,6 +202,32 @@ TEST_F(LocalWindow, files_without_valid_times_are_left_out_and_types_choose_colo
     EXPECT_EQ(request.value(QStringLiteral("strategy")).toInt(), 0);
     EXPECT_TRUE(w().m_bPlaying);
     EXPECT_TRUE(timeLine->isPointerShown(0));
+}
+
+TEST_F(LocalWindow, the_play_strategy_follows_the_edition)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        bool KvAppSettings::*flag;
+        int strategy;
+    } cases[] = {{&KvAppSettings::isDenvar, 1},
+                 {&KvAppSettings::greySchemeEdition, 2},
+                 {&KvAppSettings::localPlayStrategy2Edition, 2},
+                 {&KvAppSettings::lilacSchemeEdition, 0}};
+    w().setCurChannel(channels[0].get());
+    *w().recordFileList() << file(QStringLiteral("/rec/a.mp4"), QTime(8, 0), QTime(8, 30), 1);
+    w().repairToUISlot();
+    ASSERT_EQ(w().getRecFileCount(), 1);
+    for (const auto &c : cases) {
+        settings->*c.flag = true;
+        startJson.clear();
+        w().play(false);
+        settings->*c.flag = false;
+        EXPECT_EQ(QJsonDocument::fromJson(startJson).object().value(QStringLiteral("strategy")).toInt(), c.strategy)
+            << startJson.constData();
+        w().stop();
+    }
 }
 
 TEST_F(LocalWindow, an_empty_search_finishes_at_once_and_plays_nothing)
