@@ -3,10 +3,15 @@
 // simulated device, whose parameter channel answers the AI texts) beside an
 // HTTP recorder (the device role of http_peers.py): each gets its requests on
 // its own road. A page playing a hit of the media recorder refuses another
-// device tab.
+// device tab; a hit of the media recorder plays its recording in the page's
+// player and full size, pictures decoded and drawn.
 #include "AiPeerAids.h"
+#include "AiTestAids.h"
 #include "AlarmSim.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "FaceIdPageAids.h"
+#include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvXPComboBox.h"
 #include "KvFaceImageWidget.h"
@@ -20,6 +25,10 @@
 #include "Model_ServiceLocator.h"
 #include "RecorderSim.h"
 #include "SessionE2eFixture.h"
+#include "Widget_Playback_Fisheye.h"
+#include "Widget_Playback_Video.h"
+#include "Widget_Video.h"
+#include "kvChannelData.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,6 +36,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -347,4 +357,99 @@ TEST_F(FaceSearchMediaTest, another_tab_is_refused_while_the_player_plays)
     page->form().m_pVideo->OnStopBtnClick();
     page->devTabs()[0]->btnClicked();
     EXPECT_TRUE(page->devTabs()[0]->isSelectedEx());
+}
+
+// A hit of the media recorder, clicked, fills the detail panel and readies
+// the page's player for the recording around it; played, the simulated
+// device streams that span of its channel and the player draws the decoded
+// pictures. The tile's playback button then plays the hit full size: the
+// page's player stops, the window searches the channel's day around the
+// hit, finds the recording and plays it in its dialog; closed, the dialog
+// is gone and no playback window is left counted.
+TEST_F(FaceSearchMediaTest, a_hit_plays_its_recording_in_the_page_and_full_size)
+{
+    pickertest::loadLanguage();
+    devsim::RecorderCatalog recordings;
+    const QDateTime hour(QDate(2024, 3, 1), QTime(7, 30), Qt::UTC);
+    recordings.add(0, devsim::Recording{hour.toSecsSinceEpoch(), hour.addSecs(3600).toSecsSinceEpoch(), 2, 1 << 20});
+    recordings.install(device.sim());
+    SessionE2e::media.set_playback_timing(devsim::fixture_frame_interval_us, devsim::fixture_frame_interval_us);
+    SessionE2e::media.script_playback(
+        devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240));
+
+    faceidtest::TwoDeviceTree tree;
+    faceidtest::WaitCloser waits;
+    std::unique_ptr<KvFaceID> page;
+    ASSERT_NO_FATAL_FAILURE(searchBothRecorders(tree, page));
+    ASSERT_TRUE(waitFor([&] { return page->session().m_faceResultMap.value(tree.yard).snapList.size() == kSnaps; }));
+    page->devTabs()[1]->btnClicked();
+    KvFaceImageWidget *tile = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        const auto tiles = page->form().m_pSearchPic->faceTiles();
+        tile = tiles.isEmpty() ? nullptr : tiles.first();
+        return tile && page->form().m_pSearchPic->recordOf(tile).value("UUId").toString() == "m0";
+    }));
+
+    // The click: m0 was snapped at 08:00:00 to 08:00:02 on channel 0.
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(10, 40));
+    const KvFaceIDForm &form = page->form();
+    EXPECT_EQ(form.m_pEditDevNameEx->text(), QStringLiteral("Yard NVR"));
+    EXPECT_EQ(form.m_pEditChEx->text(), QStringLiteral("Yard 1(CH1)"));
+    const QDateTime start(QDate(2024, 3, 1), QTime(7, 59, 50), Qt::UTC);
+    EXPECT_EQ(form.m_pEditStartEx->text(), KvDateTime::display(start, KvDateTime::DisplayDateTimeFormat(0)));
+    KvFacePlaybackWidget *player = form.m_pVideo;
+    ASSERT_TRUE(player->isVisibleTo(page.get()));
+    QApplication::processEvents();
+    aitest::savePicture(page.get(), QStringLiteral("face_search_media_hit_details"));
+
+    // The page's player: the hit's span widened by 5 s either side.
+    const std::size_t opensBefore = SessionE2e::media.playback_opens().size();
+    EXPECT_FALSE(player->videoArea()->isRenderBySdk());
+    player->playButton()->click();
+    ASSERT_TRUE(waitFor([&] { return player->isPlaying() && player->videoArea()->isRenderBySdk(); }));
+    auto opens = SessionE2e::media.playback_opens();
+    ASSERT_GT(opens.size(), opensBefore);
+    EXPECT_EQ(opens[opensBefore].channel, 0u);
+    EXPECT_EQ(opens[opensBefore].begin_s, start.addSecs(-5).toSecsSinceEpoch());
+    EXPECT_EQ(opens[opensBefore].end_s, QDateTime(QDate(2024, 3, 1), QTime(8, 0, 7), Qt::UTC).toSecsSinceEpoch());
+
+    // Full size from the tile's own button.
+    int runs = 0;
+    bool drew = false;
+    bool pagePlayerStopped = false;
+    QStringList found;
+    kvChannelData *played = nullptr;
+    std::size_t fullOpens = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        ++runs;
+        pagePlayerStopped = !player->isPlaying();
+        auto *window = frame->findChild<Widget_Playback_Fisheye *>();
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return int(ResultCancelled);
+        EXPECT_EQ(page->playDialogCount(), 1);
+        for (const _recfile_info_t &f : window->foundFiles())
+            found << f.beginText;
+        played = window->video()->getChannel();
+        auto *surface = qobject_cast<Widget_Video *>(window->video()->videoView());
+        drew = waitFor([&] { return window->video()->isPlaying() && surface && surface->isRenderBySdk(); });
+        fullOpens = SessionE2e::media.playback_opens().size();
+        return int(ResultCancelled);
+    });
+    const std::size_t searchesBefore = std::size_t(recordings.searches());
+    tile->m_BtnPlayBack->click();
+    ASSERT_TRUE(waitFor([&] { return runs == 1; }));
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_TRUE(pagePlayerStopped);
+    EXPECT_GT(std::size_t(recordings.searches()), searchesBefore);
+    EXPECT_EQ(found.size(), 1) << found.join(", ").toStdString();
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->getNO(), 0u);
+    EXPECT_EQ(played->getDevice(), tree.yard);
+    EXPECT_TRUE(drew);
+    opens = SessionE2e::media.playback_opens();
+    ASSERT_GE(fullOpens, opensBefore + 2);
+    EXPECT_EQ(opens[fullOpens - 1].channel, 0u);
+    EXPECT_EQ(opens[fullOpens - 1].begin_s, start.toSecsSinceEpoch()); // from the hit's own start
+    EXPECT_EQ(page->playDialogCount(), 0);
 }
