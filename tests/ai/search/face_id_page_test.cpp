@@ -759,10 +759,16 @@ TEST_F(FaceIdPageTest, compare_select_all_box_and_deleting_checked_pictures_send
     for (int i = 0; i < 3; ++i)
         pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(i)}});
     page->OnFillComparePicJson(pics, {tree.gate}, false, kMsgAddCompare);
+    reply(tree.ops(tree.gate), kMsgAddCompare,
+          {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 1}}, QJsonObject{{"Id", 2}}, QJsonObject{{"Id", 3}}}}});
     const QList<kvAttendanceFaceImageWidget *> tiles = page->form().m_pComparePic->tiles();
     ASSERT_EQ(tiles.size(), 3);
     QCheckBox *all = page->form().m_pChkAll;
     QPushButton *del = page->form().m_pBtnDel;
+    // Answered pictures come up checked; the box unchecks them all.
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    EXPECT_TRUE(del->isEnabled());
+    all->click();
     EXPECT_EQ(all->checkState(), Qt::Unchecked);
     EXPECT_FALSE(del->isEnabled());
     tiles[0]->setChkState(true);
@@ -781,6 +787,33 @@ TEST_F(FaceIdPageTest, compare_select_all_box_and_deleting_checked_pictures_send
     EXPECT_EQ(page->form().m_pComparePic->tiles().size(), 1);
     EXPECT_EQ(all->checkState(), Qt::Unchecked);
     EXPECT_FALSE(del->isEnabled());
+}
+
+// A compare picture shows in the strip once a device holds a record of it:
+// the upload alone shows nothing, the first answer shows the answered
+// pictures (with the picture as uploaded), and a picture the answer left
+// out stays off the page, which then holds fewer than twelve.
+TEST_F(FaceIdPageTest, the_strip_shows_only_the_pictures_a_device_holds)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    QMap<kvFaceIdString, QJsonObject> pics;
+    for (int i = 0; i < 3; ++i)
+        pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(i)}});
+    page->OnFillComparePicJson(pics, {tree.gate, tree.yard}, false, kMsgAddCompare);
+    EXPECT_TRUE(page->form().m_pComparePic->tiles().isEmpty());
+    EXPECT_EQ(page->form().m_pLabPage_3->text(), "/1");
+    // Gate holds the first two; Yard has not answered.
+    reply(tree.ops(tree.gate), kMsgAddCompare, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 1}}, QJsonObject{{"Id", 2}}}}});
+    EXPECT_TRUE(page->form().m_pComparePic->tiles().isEmpty()); // the upload waits for Yard
+    reply(tree.ops(tree.yard), kMsgAddCompare, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 7}}, QJsonObject{{"Id", 8}}}}});
+    const QList<kvAttendanceFaceImageWidget *> tiles = page->form().m_pComparePic->tiles();
+    ASSERT_EQ(tiles.size(), 2);
+    QStringList shown;
+    page->form().m_pComparePic->getSelPicByStr(shown, false);
+    EXPECT_EQ(shown, (QStringList{"L:1", "L:2"}));
+    EXPECT_EQ(tiles.first()->m_pWidgetPic->m_picData, QByteArray::fromBase64(pickertest::picture(0).toLatin1()));
 }
 
 TEST_F(FaceIdPageTest, object_page_display_follows_the_selected_tab_and_skips_a_device_without_request_object)
