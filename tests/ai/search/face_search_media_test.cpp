@@ -17,6 +17,8 @@
 #include "KvFaceImageWidget.h"
 #include "KvFacePlaybackWidget.h"
 #include "KvSearchPicWidget.h"
+#include "KvSettingsInstall.h"
+#include "KvSnapshotPlaybackPopups.h"
 #include "MediaRecorderAids.h"
 #include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
@@ -35,6 +37,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -152,6 +155,37 @@ protected:
                 out << o.value("data").toObject();
         }
         return out;
+    }
+    // The media recorder holds channel 0's recording of 07:30 to 08:30 on
+    // 2024-03-01 and plays the fixture's pictures one frame time apart; the
+    // page searched both recorders and shows the media recorder's first
+    // page, whose first tile (m0, 08:00:00 to 08:00:02) is `tile`.
+    void showRecordedYardHits(devsim::RecorderCatalog &recordings, faceidtest::TwoDeviceTree &tree,
+                              std::unique_ptr<KvFaceID> &page, KvFaceImageWidget *&tile)
+    {
+        pickertest::loadLanguage();
+        const QDateTime hour(QDate(2024, 3, 1), QTime(7, 30), Qt::UTC);
+        recordings.add(0,
+                       devsim::Recording{hour.toSecsSinceEpoch(), hour.addSecs(3600).toSecsSinceEpoch(), 2, 1 << 20});
+        recordings.install(device.sim());
+        SessionE2e::media.set_playback_timing(devsim::fixture_frame_interval_us, devsim::fixture_frame_interval_us);
+        SessionE2e::media.script_playback(
+            devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240));
+        ASSERT_NO_FATAL_FAILURE(searchBothRecorders(tree, page));
+        ASSERT_TRUE(
+            waitFor([&] { return page->session().m_faceResultMap.value(tree.yard).snapList.size() == kSnaps; }));
+        page->devTabs()[1]->btnClicked();
+        ASSERT_TRUE(waitFor([&] {
+            const auto tiles = page->form().m_pSearchPic->faceTiles();
+            tile = tiles.isEmpty() ? nullptr : tiles.first();
+            return tile && page->form().m_pSearchPic->recordOf(tile).value("UUId").toString() == "m0";
+        }));
+    }
+    // Whether a playback window plays and its player has drawn a decoded picture.
+    static bool drawsPictures(Widget_Playback_Video *video)
+    {
+        auto *surface = qobject_cast<Widget_Video *>(video->videoView());
+        return waitFor([&] { return video->isPlaying() && surface && surface->isRenderBySdk(); });
     }
     int repliesOf(DeviceIteminfo *d, const QString &msgId) const
     {
@@ -368,27 +402,12 @@ TEST_F(FaceSearchMediaTest, another_tab_is_refused_while_the_player_plays)
 // is gone and no playback window is left counted.
 TEST_F(FaceSearchMediaTest, a_hit_plays_its_recording_in_the_page_and_full_size)
 {
-    pickertest::loadLanguage();
     devsim::RecorderCatalog recordings;
-    const QDateTime hour(QDate(2024, 3, 1), QTime(7, 30), Qt::UTC);
-    recordings.add(0, devsim::Recording{hour.toSecsSinceEpoch(), hour.addSecs(3600).toSecsSinceEpoch(), 2, 1 << 20});
-    recordings.install(device.sim());
-    SessionE2e::media.set_playback_timing(devsim::fixture_frame_interval_us, devsim::fixture_frame_interval_us);
-    SessionE2e::media.script_playback(
-        devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240));
-
     faceidtest::TwoDeviceTree tree;
     faceidtest::WaitCloser waits;
     std::unique_ptr<KvFaceID> page;
-    ASSERT_NO_FATAL_FAILURE(searchBothRecorders(tree, page));
-    ASSERT_TRUE(waitFor([&] { return page->session().m_faceResultMap.value(tree.yard).snapList.size() == kSnaps; }));
-    page->devTabs()[1]->btnClicked();
     KvFaceImageWidget *tile = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        const auto tiles = page->form().m_pSearchPic->faceTiles();
-        tile = tiles.isEmpty() ? nullptr : tiles.first();
-        return tile && page->form().m_pSearchPic->recordOf(tile).value("UUId").toString() == "m0";
-    }));
+    ASSERT_NO_FATAL_FAILURE(showRecordedYardHits(recordings, tree, page, tile));
 
     // The click: m0 was snapped at 08:00:00 to 08:00:02 on channel 0.
     QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(10, 40));
@@ -431,8 +450,7 @@ TEST_F(FaceSearchMediaTest, a_hit_plays_its_recording_in_the_page_and_full_size)
         for (const _recfile_info_t &f : window->foundFiles())
             found << f.beginText;
         played = window->video()->getChannel();
-        auto *surface = qobject_cast<Widget_Video *>(window->video()->videoView());
-        drew = waitFor([&] { return window->video()->isPlaying() && surface && surface->isRenderBySdk(); });
+        drew = drawsPictures(window->video());
         fullOpens = SessionE2e::media.playback_opens().size();
         return int(ResultCancelled);
     });
@@ -451,5 +469,52 @@ TEST_F(FaceSearchMediaTest, a_hit_plays_its_recording_in_the_page_and_full_size)
     ASSERT_GE(fullOpens, opensBefore + 2);
     EXPECT_EQ(opens[fullOpens - 1].channel, 0u);
     EXPECT_EQ(opens[fullOpens - 1].begin_s, start.toSecsSinceEpoch()); // from the hit's own start
+    EXPECT_EQ(page->playDialogCount(), 0);
+}
+
+// In the Tolva edition the tile's playback button plays the hit in the
+// snapshot playback pop-up: it searches the channel around the hit by its
+// own before and after choices, lists the recording, plays it with pictures
+// drawn, and goes with its dialog.
+TEST_F(FaceSearchMediaTest, in_the_tolva_edition_a_hit_plays_full_size_in_the_snapshot_pop_up)
+{
+    kvtest::EditionSettings editions;
+    ASSERT_TRUE(editions.isValid());
+    editions.select("TOLVA");
+    devsim::RecorderCatalog recordings;
+    faceidtest::TwoDeviceTree tree;
+    faceidtest::WaitCloser waits;
+    std::unique_ptr<KvFaceID> page;
+    KvFaceImageWidget *tile = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showRecordedYardHits(recordings, tree, page, tile));
+
+    int runs = 0;
+    bool drew = false;
+    int listed = -1;
+    kvChannelData *played = nullptr;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        ++runs;
+        auto *pop = frame->findChild<KvFacePlaybackPopWidget *>();
+        EXPECT_NE(pop, nullptr);
+        if (!pop)
+            return int(ResultCancelled);
+        EXPECT_EQ(page->playDialogCount(), 1);
+        listed = pop->table()->rowCount();
+        played = pop->playback()->video()->getChannel();
+        drew = drawsPictures(pop->playback()->video());
+        return int(ResultCancelled);
+    });
+    const std::size_t opensBefore = SessionE2e::media.playback_opens().size();
+    tile->m_BtnPlayBack->click();
+    ASSERT_TRUE(waitFor([&] { return runs == 1; }));
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(listed, 1);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->getNO(), 0u);
+    EXPECT_EQ(played->getDevice(), tree.yard);
+    EXPECT_TRUE(drew);
+    const auto opens = SessionE2e::media.playback_opens();
+    ASSERT_GT(opens.size(), opensBefore);
+    EXPECT_EQ(opens.back().channel, 0u);
     EXPECT_EQ(page->playDialogCount(), 0);
 }
