@@ -3,7 +3,10 @@
 // following the checked channels, searches and their one-in-flight rule,
 // page fetch and pager, sort order, tab closing, compare uploads and the
 // comparison, hit details, full-size playback dialogs and the teardown.
+#include "AiTestAids.h"
 #include "FaceIdPageAids.h"
+#include "KvSettingsInstall.h"
+#include "TextFitAids.h"
 #include "KvAppSettings.h"
 #include "kvAttendanceFaceImageWidget.h"
 #include "KvAttributesWidget.h"
@@ -135,6 +138,28 @@ TEST_F(FaceIdPageTest, both_modes_open_with_their_own_controls)
                   c.face ? kvTreeModelProxy::rexFaceDevices : kvTreeModelProxy::rexHumanVehicleDevices);
         EXPECT_EQ(f.m_pDateStart->getDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
         EXPECT_EQ(f.m_pDateEnd->getDateTime(), QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+    }
+}
+
+// In English, in the editions that change the form (Tolva hides the
+// attributes button and some object choices, Sorvik shows the end date
+// alone with the period box), both modes show every text whole, the date
+// fields among them.
+TEST_F(FaceIdPageTest, the_page_shows_its_english_texts_whole_in_every_edition)
+{
+    kvtest::EditionSettings editions;
+    ASSERT_TRUE(editions.isValid());
+    aitest::EnglishThemeLook english;
+    for (const char *edition : {"lumivest", "TOLVA", "SORVIK"}) {
+        editions.select(edition);
+        for (bool face : {true, false}) {
+            SCOPED_TRACE(std::string(edition) + (face ? " face" : " objects"));
+            auto page = makePage(face);
+            EXPECT_EQ(textfit::cutTexts(*page), QString()) << textfit::cutTexts(*page).toStdString();
+            EXPECT_EQ(textfit::cutFields(*page), QString()) << textfit::cutFields(*page).toStdString();
+            aitest::savePicture(page.get(), QStringLiteral("face_search_english_%1_%2")
+                                                .arg(QString::fromLatin1(edition).toLower(), face ? "faces" : "objects"));
+        }
     }
 }
 
