@@ -208,6 +208,10 @@ void KvFaceID::OnFullScreenRsp()
         return;
     const int kind = ui->stackedWidget->currentIndex() == 0 ? 0 : 1;
     kvChannelData *channel = getChByPicID(m_curPicId, kind);
+    // A hit whose channel the device tree does not list has no recording to
+    // search: no window is made that would wait for an outcome never sent.
+    if (!channel)
+        return;
     if (playing())
         ui->m_pVideo->OnStopBtnClick();
     if (kvEditionFlags().tolva) {

@@ -7,6 +7,7 @@
 #include "FaceIdPageAids.h"
 #include "KvSettingsInstall.h"
 #include "TextFitAids.h"
+#include "Widget_Playback_Fisheye.h"
 #include "KvAppSettings.h"
 #include "kvAttendanceFaceImageWidget.h"
 #include "KvAttributesWidget.h"
@@ -670,6 +671,30 @@ TEST_F(FaceIdPageTest, each_page_keeps_its_own_playback_dialog_and_a_missed_sear
     EXPECT_EQ(pageA->faceDialog(), nullptr);
     EXPECT_EQ(pageA->playDialogCount(), before - 2);
     EXPECT_TRUE(foundGuard.isNull()); // closed with its dialog
+}
+
+// A hit on a channel the device tree does not list (channel 10 of a
+// four-channel device) plays nothing full size, in either playback window:
+// no window waits for a search, and none is counted.
+TEST_F(FaceIdPageTest, a_hit_on_a_channel_the_tree_does_not_list_opens_no_playback_window)
+{
+    kvtest::EditionSettings editions;
+    ASSERT_TRUE(editions.isValid());
+    for (const char *edition : {"lumivest", "TOLVA"}) {
+        SCOPED_TRACE(edition);
+        editions.select(edition);
+        auto page = makePage();
+        ASSERT_TRUE(tree.check(101, true));
+        page->session().m_faceResultMap[tree.gate].pageList = {hit(0, kFirst, 9)};
+        page->picClickRsp(QVariant("h0"));
+        EXPECT_EQ(page->form().m_pEditChEx->text(), "(CH10)");
+        const int before = page->playDialogCount();
+        const int popUps = QApplication::topLevelWidgets().size();
+        page->OnFullScreenRsp();
+        EXPECT_EQ(page->playDialogCount(), before);
+        EXPECT_TRUE(page->findChildren<Widget_Playback_Fisheye *>().isEmpty());
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), popUps);
+    }
 }
 
 TEST_F(FaceIdPageTest, result_page_picture_with_tabs_hits_and_details)
