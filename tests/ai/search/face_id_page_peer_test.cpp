@@ -58,6 +58,20 @@ QJsonObject peerCatalogue(const QString &prefix, double searchDelay, const QJson
     return cat;
 }
 
+// Snapped face g-5 of a catalogue as one that matched stored face 7, with
+// the further members given.
+void matchFiveToStoredFaceSeven(QJsonObject &cat, const QJsonObject &more)
+{
+    QJsonArray faces = cat.value("faces").toArray();
+    QJsonObject five = faces.at(5).toObject();
+    five.insert("MatchedFaceId", 7);
+    five.insert("MatchedMD5", "d41d8cd9");
+    for (auto it = more.begin(); it != more.end(); ++it)
+        five.insert(it.key(), it.value());
+    faces.replace(5, five);
+    cat.insert("faces", faces);
+}
+
 class FaceIdPagePeerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -368,12 +382,7 @@ TEST_F(FaceIdPagePeerTest, a_page_with_a_matched_face_waits_for_its_stored_face_
 {
     // Only g-5 matched a stored face; the recorder fails the stored-face lookup.
     start(0, {}, [](QJsonObject &cat) {
-        QJsonArray faces = cat.value("faces").toArray();
-        QJsonObject five = faces.at(5).toObject();
-        five.insert("MatchedFaceId", 7);
-        five.insert("MatchedMD5", "d41d8cd9");
-        faces.replace(5, five);
-        cat.insert("faces", faces);
+        matchFiveToStoredFaceSeven(cat, {});
         QJsonObject knobs = cat.value("knobs").toObject();
         knobs.insert(kPathAddedFacesById, QJsonObject{{"status", 500}});
         cat.insert("knobs", knobs);
@@ -420,13 +429,7 @@ TEST_F(FaceIdPagePeerTest, a_dead_recorder_fails_its_search_and_the_other_record
 TEST_F(FaceIdPagePeerTest, hit_details_show_the_matched_stored_face_and_no_buttons_after_a_comparison)
 {
     start(0, {}, [](QJsonObject &cat) {
-        QJsonArray faces = cat.value("faces").toArray();
-        QJsonObject five = faces.at(5).toObject();
-        five.insert("MatchedFaceId", 7);
-        five.insert("MatchedMD5", "d41d8cd9");
-        five.insert("Similarity", 91.5);
-        faces.replace(5, five);
-        cat.insert("faces", faces);
+        matchFiveToStoredFaceSeven(cat, {{"Similarity", 91.5}});
         cat.insert("added", QJsonArray{QJsonObject{
                                 {"Id", 7}, {"GrpId", 2}, {"Name", "Ann"}, {"Image1", pickertest::picture(40)}}});
     });

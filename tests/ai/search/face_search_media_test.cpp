@@ -160,9 +160,19 @@ protected:
     // 2024-03-01 and plays the fixture's pictures one frame time apart; the
     // page searched both recorders and shows the media recorder's first
     // page, whose first tile (m0, 08:00:00 to 08:00:02) is `tile`.
-    void showRecordedYardHits(devsim::RecorderCatalog &recordings, faceidtest::TwoDeviceTree &tree,
-                              std::unique_ptr<KvFaceID> &page, KvFaceImageWidget *&tile)
+    struct RecordedYard {
+        devsim::RecorderCatalog recordings;
+        faceidtest::TwoDeviceTree tree;
+        faceidtest::WaitCloser waits;
+        std::unique_ptr<KvFaceID> page;
+        KvFaceImageWidget *tile = nullptr;
+    };
+    void showRecordedYardHits(RecordedYard &yard)
     {
+        devsim::RecorderCatalog &recordings = yard.recordings;
+        faceidtest::TwoDeviceTree &tree = yard.tree;
+        std::unique_ptr<KvFaceID> &page = yard.page;
+        KvFaceImageWidget *&tile = yard.tile;
         pickertest::loadLanguage();
         const QDateTime hour(QDate(2024, 3, 1), QTime(7, 30), Qt::UTC);
         recordings.add(0,
@@ -402,12 +412,11 @@ TEST_F(FaceSearchMediaTest, another_tab_is_refused_while_the_player_plays)
 // is gone and no playback window is left counted.
 TEST_F(FaceSearchMediaTest, a_hit_plays_its_recording_in_the_page_and_full_size)
 {
-    devsim::RecorderCatalog recordings;
-    faceidtest::TwoDeviceTree tree;
-    faceidtest::WaitCloser waits;
-    std::unique_ptr<KvFaceID> page;
-    KvFaceImageWidget *tile = nullptr;
-    ASSERT_NO_FATAL_FAILURE(showRecordedYardHits(recordings, tree, page, tile));
+    RecordedYard yard;
+    ASSERT_NO_FATAL_FAILURE(showRecordedYardHits(yard));
+    faceidtest::TwoDeviceTree &tree = yard.tree;
+    std::unique_ptr<KvFaceID> &page = yard.page;
+    KvFaceImageWidget *tile = yard.tile;
 
     // The click: m0 was snapped at 08:00:00 to 08:00:02 on channel 0.
     QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(10, 40));
@@ -454,12 +463,12 @@ TEST_F(FaceSearchMediaTest, a_hit_plays_its_recording_in_the_page_and_full_size)
         fullOpens = SessionE2e::media.playback_opens().size();
         return int(ResultCancelled);
     });
-    const std::size_t searchesBefore = std::size_t(recordings.searches());
+    const std::size_t searchesBefore = std::size_t(yard.recordings.searches());
     tile->m_BtnPlayBack->click();
     ASSERT_TRUE(waitFor([&] { return runs == 1; }));
     kvwidgets::setDialogRunner(nullptr);
     EXPECT_TRUE(pagePlayerStopped);
-    EXPECT_GT(std::size_t(recordings.searches()), searchesBefore);
+    EXPECT_GT(std::size_t(yard.recordings.searches()), searchesBefore);
     EXPECT_EQ(found.size(), 1) << found.join(", ").toStdString();
     ASSERT_NE(played, nullptr);
     EXPECT_EQ(played->getNO(), 0u);
@@ -481,12 +490,11 @@ TEST_F(FaceSearchMediaTest, in_the_tolva_edition_a_hit_plays_full_size_in_the_sn
     kvtest::EditionSettings editions;
     ASSERT_TRUE(editions.isValid());
     editions.select("TOLVA");
-    devsim::RecorderCatalog recordings;
-    faceidtest::TwoDeviceTree tree;
-    faceidtest::WaitCloser waits;
-    std::unique_ptr<KvFaceID> page;
-    KvFaceImageWidget *tile = nullptr;
-    ASSERT_NO_FATAL_FAILURE(showRecordedYardHits(recordings, tree, page, tile));
+    RecordedYard yard;
+    ASSERT_NO_FATAL_FAILURE(showRecordedYardHits(yard));
+    faceidtest::TwoDeviceTree &tree = yard.tree;
+    std::unique_ptr<KvFaceID> &page = yard.page;
+    KvFaceImageWidget *tile = yard.tile;
 
     int runs = 0;
     bool drew = false;
