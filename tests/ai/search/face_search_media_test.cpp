@@ -440,6 +440,12 @@ TEST_F(FaceSearchMediaTest, a_hit_plays_its_recording_in_the_page_and_full_size)
     EXPECT_EQ(opens[opensBefore].channel, 0u);
     EXPECT_EQ(opens[opensBefore].begin_s, start.addSecs(-5).toSecsSinceEpoch());
     EXPECT_EQ(opens[opensBefore].end_s, QDateTime(QDate(2024, 3, 1), QTime(8, 0, 7), Qt::UTC).toSecsSinceEpoch());
+    // While it plays, another hit is refused with its notice and the details stay.
+    pickertest::clearNotice();
+    QTest::mouseClick(page->form().m_pSearchPic->faceTiles().at(1), Qt::LeftButton, {}, QPoint(10, 40));
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1260));
+    EXPECT_EQ(form.m_pEditStartEx->text(), KvDateTime::display(start, KvDateTime::DisplayDateTimeFormat(0)));
+    EXPECT_EQ(page->currentPicJson().value("UUId").toString(), "m0");
 
     // Full size from the tile's own button.
     int runs = 0;
