@@ -16,6 +16,7 @@
 #include "KvExportFacePicDlg.h"
 #include "KvFacePicWidget.h"
 #include "KvFacePlaybackWidget.h"
+#include "KvPictureRecords.h"
 #include "KvSearchPicWidget.h"
 #include "KvSnapshotPlaybackPopups.h"
 #include "Widget_Playback_Fisheye.h"
@@ -61,7 +62,7 @@ FaceOperateObj *hitOpsOf(DeviceIteminfo *dev)
 
 QDateTime utcOfSeconds(const QJsonValue &v)
 {
-    return QDateTime::fromSecsSinceEpoch(qint64(v.toDouble()), Qt::UTC);
+    return QDateTime::fromSecsSinceEpoch(qint64(kvpictures::unsignedValue(v)), Qt::UTC);
 }
 
 } // namespace
