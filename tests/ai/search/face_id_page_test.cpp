@@ -23,6 +23,7 @@
 #include "kvBaseLineEdit.h"
 #include <QHBoxLayout>
 #include "KvFacePicWidget.h"
+#include "kvpopupwidget.h"
 #include "KvFacePlaybackWidget.h"
 #include "KvSearchPicWidget.h"
 #include "kvTreeModelProxy.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 #include <QTreeView>
 
 using namespace faceidtest;
@@ -864,6 +866,92 @@ TEST_F(FaceIdPageTest, the_strip_shows_only_the_pictures_a_device_holds)
     page->form().m_pComparePic->getSelPicByStr(shown, false);
     EXPECT_EQ(shown, (QStringList{"L:1", "L:2"}));
     EXPECT_EQ(tiles.first()->m_pWidgetPic->m_picData, QByteArray::fromBase64(pickertest::picture(0).toLatin1()));
+}
+
+// The compare strip's pager over pictures the device holds: twelve a page;
+// each button moves only where it can and sends nothing for pictures the
+// page already holds records of.
+TEST_F(FaceIdPageTest, the_compare_pager_moves_twelve_at_a_time_only_where_it_can)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    QMap<kvFaceIdString, QJsonObject> pics;
+    QJsonArray answered;
+    for (int i = 0; i < 13; ++i) {
+        pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(i)}});
+        answered.append(QJsonObject{{"Id", 100 + i}});
+    }
+    page->OnFillComparePicJson(pics, {tree.gate}, false, kMsgAddCompare);
+    reply(tree.ops(tree.gate), kMsgAddCompare, {{"FaceInfo", answered}});
+    const KvFaceIDForm &f = page->form();
+    const auto state = [&] {
+        QStringList keys;
+        f.m_pComparePic->getSelPicByStr(keys, false);
+        return QStringLiteral("%1 %2 %3 %4%5%6%7 %8")
+            .arg(f.m_pLinePage_2->text(), f.m_pLabPage_3->text())
+            .arg(keys.size())
+            .arg(int(f.m_pBtnFirst_3->isEnabled()))
+            .arg(int(f.m_pBtnPrev_3->isEnabled()))
+            .arg(int(f.m_pBtnNext_3->isEnabled()))
+            .arg(int(f.m_pBtnLast_3->isEnabled()))
+            .arg(keys.isEmpty() ? QString() : keys.first());
+    };
+    // page, "/count", tiles, first/prev/next/last enabled, first key
+    const struct {
+        const char *click;
+        QString after;
+    } steps[] = {{"none", "1 /2 12 0011 L:1"}, {"prev", "1 /2 12 0011 L:1"},  {"next", "2 /2 1 1100 L:13"},
+                 {"next", "2 /2 1 1100 L:13"}, {"first", "1 /2 12 0011 L:1"}, {"last", "2 /2 1 1100 L:13"}};
+    transport.sent.clear();
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.click);
+        const QString click = QLatin1String(step.click);
+        if (click == "prev")
+            f.m_pBtnPrev_3->click();
+        else if (click == "next")
+            f.m_pBtnNext_3->click();
+        else if (click == "first")
+            f.m_pBtnFirst_3->click();
+        else if (click == "last")
+            f.m_pBtnLast_3->click();
+        EXPECT_EQ(state(), step.after);
+    }
+    EXPECT_TRUE(transport.sent.isEmpty());
+}
+
+// A compare picture the device reported as not uploaded offers the upload
+// entry on a right press; the entry sends that one picture again to the
+// current device alone, without the busy dialog.
+TEST_F(FaceIdPageTest, a_picture_not_on_the_device_is_uploaded_again_from_its_menu)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    QMap<kvFaceIdString, QJsonObject> pics;
+    pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(1)}, {"UIid", 9}});
+    pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(2)}, {"UIid", 10}});
+    page->OnFillComparePicJson(pics, {tree.gate}, false, kMsgAddCompare);
+    reply(tree.ops(tree.gate), kMsgAddCompare,
+          {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 5}, {"UIid", 9}, {"bUpload", true}},
+                                   QJsonObject{{"Id", 6}, {"UIid", 10}, {"bUpload", false}}}}});
+    const QList<kvAttendanceFaceImageWidget *> tiles = page->form().m_pComparePic->tiles();
+    ASSERT_EQ(tiles.size(), 2);
+    KvComparePicWidget *strip = page->form().m_pComparePic;
+    // The uploaded picture offers no menu.
+    QTest::mousePress(tiles[0], Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(strip->menu()->isVisible());
+    QTest::mousePress(tiles[1], Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(strip->menu()->isVisible());
+    strip->menu()->hide();
+    transport.sent.clear();
+    waits.shown = 0;
+    strip->uploadAction()->trigger();
+    const auto again = sentTo(tree.gate, kMsgAddCompare);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].data().value("Count").toInt(), 1);
+    EXPECT_EQ(again[0].data().value("FaceInfo").toArray().first().toObject().value("Id").toInt(), 6);
+    EXPECT_TRUE(sentTo(tree.yard, kMsgAddCompare).isEmpty());
+    EXPECT_EQ(waits.shown, 0);
 }
 
 TEST_F(FaceIdPageTest, object_page_display_follows_the_selected_tab_and_skips_a_device_without_request_object)
