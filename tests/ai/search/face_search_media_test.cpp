@@ -157,7 +157,8 @@ protected:
         return out;
     }
     // The media recorder holds channel 0's recording of 07:30 to 08:30 on
-    // 2024-03-01 and plays the fixture's pictures one frame time apart; the
+    // 2024-03-01 (unless not `recorded`) and plays the fixture's pictures
+    // one frame time apart; the
     // page searched both recorders and shows the media recorder's first
     // page, whose first tile (m0, 08:00:00 to 08:00:02) is `tile`.
     struct RecordedYard {
@@ -167,7 +168,7 @@ protected:
         std::unique_ptr<KvFaceID> page;
         KvFaceImageWidget *tile = nullptr;
     };
-    void showRecordedYardHits(RecordedYard &yard)
+    void showRecordedYardHits(RecordedYard &yard, bool recorded = true)
     {
         devsim::RecorderCatalog &recordings = yard.recordings;
         faceidtest::TwoDeviceTree &tree = yard.tree;
@@ -175,8 +176,9 @@ protected:
         KvFaceImageWidget *&tile = yard.tile;
         pickertest::loadLanguage();
         const QDateTime hour(QDate(2024, 3, 1), QTime(7, 30), Qt::UTC);
-        recordings.add(0,
-                       devsim::Recording{hour.toSecsSinceEpoch(), hour.addSecs(3600).toSecsSinceEpoch(), 2, 1 << 20});
+        if (recorded)
+            recordings.add(
+                0, devsim::Recording{hour.toSecsSinceEpoch(), hour.addSecs(3600).toSecsSinceEpoch(), 2, 1 << 20});
         recordings.install(device.sim());
         SessionE2e::media.set_playback_timing(devsim::fixture_frame_interval_us, devsim::fixture_frame_interval_us);
         SessionE2e::media.script_playback(
@@ -531,4 +533,26 @@ TEST_F(FaceSearchMediaTest, in_the_tolva_edition_a_hit_plays_full_size_in_the_sn
     ASSERT_GT(opens.size(), opensBefore);
     EXPECT_EQ(opens.back().channel, 0u);
     EXPECT_EQ(page->playDialogCount(), 0);
+}
+
+// A hit whose channel holds no recording around it: the full-size window's
+// day search on the recorder finds nothing, and the window goes unseen and
+// uncounted.
+TEST_F(FaceSearchMediaTest, a_hit_without_a_recording_opens_no_playback_dialog)
+{
+    RecordedYard yard;
+    ASSERT_NO_FATAL_FAILURE(showRecordedYardHits(yard, false));
+    int runs = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++runs;
+        return int(ResultCancelled);
+    });
+    const int searchesBefore = yard.recordings.searches();
+    yard.tile->m_BtnPlayBack->click();
+    ASSERT_TRUE(waitFor([&] { return yard.recordings.searches() > searchesBefore; }));
+    EXPECT_TRUE(waitFor([&] { return yard.page->playDialogCount() == 0; }));
+    QApplication::processEvents();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(yard.page->faceDialog(), nullptr);
 }
