@@ -1,18 +1,12 @@
 #include "KvPictureRecords.h"
 
-namespace {
-
-// Devices send capture times and snapshot numbers as numbers or as decimal
-// text; a number outside the unsigned 32-bit range reads as 0, as such a text does.
-uint unsignedValue(const QJsonValue &v)
+uint kvpictures::unsignedValue(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString().trimmed().toUInt();
     const double d = v.toDouble();
     return d >= 0 && d < 4294967296.0 ? static_cast<uint>(d) : 0;
 }
-
-} // namespace
 
 PlatesImage PlatesImage::fromRecord(const QJsonObject &record)
 {
@@ -21,9 +15,9 @@ PlatesImage PlatesImage::fromRecord(const QJsonObject &record)
     p.grpId = record.value(QLatin1String("GrpId")).toInt();
     p.type = record.value(QLatin1String("Type")).toInt();
     p.direction = record.value(QLatin1String("Direct")).toInt();
-    p.endTime = unsignedValue(record.value(QLatin1String("EndTime")));
-    p.snapId = unsignedValue(record.value(QLatin1String("SnapId")));
-    p.startTime = unsignedValue(record.value(QLatin1String("StartTime")));
+    p.endTime = kvpictures::unsignedValue(record.value(QLatin1String("EndTime")));
+    p.snapId = kvpictures::unsignedValue(record.value(QLatin1String("SnapId")));
+    p.startTime = kvpictures::unsignedValue(record.value(QLatin1String("StartTime")));
     p.matchedPlate = record.value(QLatin1String("MatchedPlate")).toString();
     p.plate = record.value(QLatin1String("Plate")).toString();
     p.strChn = record.value(QLatin1String("StrChn")).toString();

@@ -8,6 +8,12 @@
 #include <QString>
 #include <QVariant>
 
+// A capture time or snapshot number of a device record: a number or decimal
+// text; one outside the unsigned 32-bit range, or any other value, reads as 0.
+namespace kvpictures {
+uint unsignedValue(const QJsonValue &v);
+} // namespace kvpictures
+
 // One licence-plate snapshot as a device reply gives it.
 struct PlatesImage {
     int chn = 0;

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "KvFaceImageWidget.h"
 #include "KvFlowlayout.h"
+#include "KvPictureRecords.h"
 #include "kvpopupwidget.h"
 
 #include <QAction>
@@ -157,8 +158,8 @@ void KvSearchPicWidget::sortByRule(QList<QJsonObject> &records)
 {
     for (int i = 0; i < records.size(); ++i) {
         for (int j = i + 1; j < records.size(); ++j) {
-            const uint a = static_cast<uint>(records.at(i).value(kGridKeyStart).toDouble());
-            const uint b = static_cast<uint>(records.at(j).value(kGridKeyStart).toDouble());
+            const uint a = kvpictures::unsignedValue(records.at(i).value(kGridKeyStart));
+            const uint b = kvpictures::unsignedValue(records.at(j).value(kGridKeyStart));
             if (static_cast<qint32>(a - b) > 0)
                 records.swapItemsAt(i, j);
         }

@@ -8,6 +8,7 @@
 #include "KvDate.h"
 #include "KvFaceImageWidget.h"
 #include "KvFlowlayout.h"
+#include "KvPictureRecords.h"
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
@@ -41,7 +42,7 @@ QString timeText(uint seconds)
 
 uint startOf(const QJsonObject &r)
 {
-    return static_cast<uint>(r.value(QStringLiteral("StartTime")).toDouble());
+    return kvpictures::unsignedValue(r.value(QStringLiteral("StartTime")));
 }
 
 int chnOf(const QJsonObject &r) { return r.value(QStringLiteral("Chn")).toInt(); }

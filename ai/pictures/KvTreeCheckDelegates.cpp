@@ -34,7 +34,8 @@ void KvFeatureCheckDelegate::initStyleOption(QStyleOptionViewItem *option, const
         option->features |= QStyleOptionViewItem::HasCheckIndicator;
         option->checkState = static_cast<Qt::CheckState>(value.toInt());
     }
-    QStyledItemDelegate::initStyleOption(option, index);    kvUseViewTextColour(option);
+    QStyledItemDelegate::initStyleOption(option, index);
+    kvUseViewTextColour(option);
 }
 
 bool KvFeatureCheckDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

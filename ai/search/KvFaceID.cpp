@@ -63,6 +63,8 @@ constexpr int kTreeWidth = 300;
 constexpr int kTreeIcon = 21;
 constexpr int kDateWidth = 180;
 constexpr int kDateHeight = 35;
+// The frame, the text margins and the calendar button beside a date's text.
+constexpr int kDateFieldRoom = 56;
 constexpr int kPagerButton = 16;
 constexpr int kPageFieldWidth = 40;
 constexpr int kSimilarityWidth = 60;
@@ -415,6 +417,12 @@ void KvFaceID::Init()
     } else {
         ui->comboBox_FaceType->hide();
         ui->m_pDateEnd->setDateTime(QDateTime(today, QTime(0, 0, 0).addSecs(kEndOfDaySecs)));
+    }
+    // Each date field shows its whole date and time, also where the column
+    // has no button beside it to widen it.
+    for (KvDateTimeEdit *e : {ui->m_pDateStart, ui->m_pDateEnd}) {
+        e->ensurePolished();
+        e->setMinimumWidth(qMax(kDateWidth, e->fontMetrics().horizontalAdvance(e->text()) + kDateFieldRoom));
     }
 
     ui->m_pEditPage->setValidator(new QRegExpValidator(QRegExp(QLatin1String(kPagePattern)), ui->m_pEditPage));

@@ -175,8 +175,10 @@ void KvFaceID::AdjustPage()
     for (int i = page.begin; i < page.end; ++i) {
         const kvFaceIdString key = m_session.m_comparePicIds.at(i);
         const QMap<DeviceIteminfo *, QJsonObject> records = m_session.m_comparePicMap.value(key);
-        // Until a device answered, the tile shows the picture as uploaded.
-        QJsonObject picture = records.isEmpty() ? m_comparePictures.value(key) : records.first();
+        // A picture no device holds yet is not offered for comparison.
+        if (records.isEmpty())
+            continue;
+        QJsonObject picture = records.first();
         if (!picture.contains(kImageKey) && m_comparePictures.contains(key))
             picture.insert(kImageKey, m_comparePictures.value(key).value(kImageKey));
         shown.append(picture);

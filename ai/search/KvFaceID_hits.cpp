@@ -16,6 +16,7 @@
 #include "KvExportFacePicDlg.h"
 #include "KvFacePicWidget.h"
 #include "KvFacePlaybackWidget.h"
+#include "KvPictureRecords.h"
 #include "KvSearchPicWidget.h"
 #include "KvSnapshotPlaybackPopups.h"
 #include "Widget_Playback_Fisheye.h"
@@ -61,7 +62,7 @@ FaceOperateObj *hitOpsOf(DeviceIteminfo *dev)
 
 QDateTime utcOfSeconds(const QJsonValue &v)
 {
-    return QDateTime::fromSecsSinceEpoch(qint64(v.toDouble()), Qt::UTC);
+    return QDateTime::fromSecsSinceEpoch(qint64(kvpictures::unsignedValue(v)), Qt::UTC);
 }
 
 } // namespace
@@ -208,6 +209,10 @@ void KvFaceID::OnFullScreenRsp()
         return;
     const int kind = ui->stackedWidget->currentIndex() == 0 ? 0 : 1;
     kvChannelData *channel = getChByPicID(m_curPicId, kind);
+    // A hit whose channel the device tree does not list has no recording to
+    // search: no window is made that would wait for an outcome never sent.
+    if (!channel)
+        return;
     if (playing())
         ui->m_pVideo->OnStopBtnClick();
     if (kvEditionFlags().tolva) {

@@ -8,6 +8,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyleOptionFrame>
+#include <QToolButton>
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
@@ -57,6 +60,30 @@ inline QString cutTexts(QWidget &page)
         const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
         if (c->fontMetrics().horizontalAdvance(c->currentText()) > field.width())
             cut << QStringLiteral("combo %1: \"%2\"").arg(c->objectName(), c->currentText());
+    }
+    return cut.join(QStringLiteral("; "));
+}
+
+// One line per shown read-only field (a date field, a detail field) whose
+// text is wider than its room; empty when all read whole.
+inline QString cutFields(QWidget &page)
+{
+    QStringList cut;
+    for (QLineEdit *e : page.findChildren<QLineEdit *>()) {
+        if (!e->isVisibleTo(&page) || e->text().isEmpty() || !e->isReadOnly())
+            continue;
+        // The text's room: the style's contents less the text margins, the
+        // line edit's own 2 px on either side and its action buttons.
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        const QMargins m = e->textMargins();
+        int room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - m.left() - m.right() - 4;
+        for (QToolButton *side : e->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+            if (side->isVisibleTo(e))
+                room -= side->width();
+        if (e->fontMetrics().horizontalAdvance(e->text()) > room)
+            cut << QStringLiteral("field %1: \"%2\"").arg(e->objectName(), e->text());
     }
     return cut.join(QStringLiteral("; "));
 }

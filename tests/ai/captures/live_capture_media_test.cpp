@@ -4,8 +4,8 @@
 // type 1) on its report link; the alarm becomes the live column's entry,
 // whose details window shows the capture beside the library face and its
 // extra pictures (asked over the parameter channel), and whose playback finds
-// the recording around the capture with the device's day search and runs it
-// in the list's dialog.
+// the recording around the capture with the device's day search and plays it
+// in the list's dialog, the player drawing the decoded pictures.
 #include "AiTestAids.h"
 #include "Dialog_Base.h"
 #include "FaceItemInfo.h"
@@ -18,6 +18,7 @@
 #include "RecorderSim.h"
 #include "Widget_Playback_Fisheye.h"
 #include "Widget_Playback_Video.h"
+#include "Widget_Video.h"
 #include "kvChannelData.h"
 #include "kvRecordBars.h"
 #include "kvnet_peer_util.h"
@@ -78,6 +79,8 @@ protected:
         recordings.add(0, aitest::scheduledRecording(kCapturedAt.addSecs(9 * 3600), 10));
         recordings.add(1, aitest::scheduledRecording(kCapturedAt.addSecs(-10 * 60), 20));
         recordings.install(device.sim());
+        media.set_playback_timing(devsim::fixture_frame_interval_us, devsim::fixture_frame_interval_us);
+        media.script_playback(devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240));
     }
     // The face alarm as the device pushes it: report type 1, whose text the
     // wrapper passes on as it stands.
@@ -181,8 +184,11 @@ TEST_F(LiveCaptureMedia, a_pushed_face_opens_its_details_and_plays_the_recording
     EXPECT_EQ(asked.first().value("FaceId").toVariant().toLongLong(), kFaceId);
 
     // Playback: the day search of the capture's channel around its time
-    // finds the one recording there, which plays in the list's own dialog.
+    // finds the one recording there, which plays in the list's own dialog:
+    // the device streams it and the player draws its pictures.
     int runs = 0;
+    bool drew = false;
+    const std::size_t opensBefore = media.playback_opens().size();
     QStringList found;
     kvChannelData *playing = nullptr;
     const int searchesBefore = recordings.searches();
@@ -193,6 +199,8 @@ TEST_F(LiveCaptureMedia, a_pushed_face_opens_its_details_and_plays_the_recording
             for (const _recfile_info_t &f : w->foundFiles())
                 found << kvrecordbars::dateTimeText(f.detail.begin);
             playing = w->video()->getChannel();
+            auto *surface = qobject_cast<Widget_Video *>(w->video()->videoView());
+            drew = pickertest::waitFor([&] { return w->video()->isPlaying() && surface && surface->isRenderBySdk(); });
         }
         return int(ResultCancelled);
     });
@@ -205,5 +213,9 @@ TEST_F(LiveCaptureMedia, a_pushed_face_opens_its_details_and_plays_the_recording
     ASSERT_NE(playing, nullptr);
     EXPECT_EQ(playing->getNO(), quint64(kCaptureChannel));
     EXPECT_EQ(playing->getDevice(), recorder);
+    EXPECT_TRUE(drew);
+    const auto opens = media.playback_opens();
+    ASSERT_GT(opens.size(), opensBefore);
+    EXPECT_EQ(opens.back().channel, std::uint32_t(kCaptureChannel));
     EXPECT_EQ(list.playbackDialog(), nullptr);
 }

@@ -489,3 +489,36 @@ TEST_F(PictureTest, grid_quick_compare_speaks_of_the_tile_right_clicked)
     grid.menu()->actions().first()->trigger();
     EXPECT_EQ(compare.size(), 1);
 }
+
+namespace {
+
+// A device's start time outside the unsigned 32-bit range, negative or of no
+// number reads as 0 (1970-01-01 00:00:00); decimal text reads as its number.
+TEST_F(PictureTest, grid_titles_and_order_take_start_times_outside_the_range_as_zero)
+{
+    const struct {
+        const char *name;
+        QJsonValue start;
+        uint read;
+    } cases[] = {{"negative", -5.0, 0},
+                 {"beyond 32 bits", 4294967296.0, 0},
+                 {"huge", 1e30, 0},
+                 {"a word", QStringLiteral("soon"), 0},
+                 {"decimal text", QStringLiteral("1715346245"), kMay10},
+                 {"in range", double(kMay10), kMay10}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KvSearchPicWidget grid;
+        QJsonObject r = snap("u1");
+        r.insert("StartTime", c.start);
+        grid.AddPicWidget({r}, {});
+        ASSERT_EQ(grid.faceTiles().size(), 1);
+        EXPECT_EQ(grid.faceTiles().first()->getTitleText(), timeTitle(c.read));
+        // Sorted by the same reading: a time read as 0 comes before one second past it.
+        QList<QJsonObject> recs{snap("later", c.read + 1), r};
+        KvSearchPicWidget::sortByRule(recs);
+        EXPECT_EQ(recs.first().value("UUId").toString(), "u1");
+    }
+}
+
+} // namespace

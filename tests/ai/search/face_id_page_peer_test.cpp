@@ -9,6 +9,7 @@
 #include "KvXPComboBox.h"
 #include "httpObj.h"
 #include "Dialog_Base.h"
+#include "FaceItemInfo.h"
 #include "KvCalendars.h"
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QPushButton>
@@ -54,6 +56,20 @@ QJsonObject peerCatalogue(const QString &prefix, double searchDelay, const QJson
         knobs.insert(kPathFaceById, byIdKnob);
     cat.insert("knobs", knobs);
     return cat;
+}
+
+// Snapped face g-5 of a catalogue as one that matched stored face 7, with
+// the further members given.
+void matchFiveToStoredFaceSeven(QJsonObject &cat, const QJsonObject &more)
+{
+    QJsonArray faces = cat.value("faces").toArray();
+    QJsonObject five = faces.at(5).toObject();
+    five.insert("MatchedFaceId", 7);
+    five.insert("MatchedMD5", "d41d8cd9");
+    for (auto it = more.begin(); it != more.end(); ++it)
+        five.insert(it.key(), it.value());
+    faces.replace(5, five);
+    cat.insert("faces", faces);
 }
 
 class FaceIdPagePeerTest : public ::testing::Test {
@@ -366,12 +382,7 @@ TEST_F(FaceIdPagePeerTest, a_page_with_a_matched_face_waits_for_its_stored_face_
 {
     // Only g-5 matched a stored face; the recorder fails the stored-face lookup.
     start(0, {}, [](QJsonObject &cat) {
-        QJsonArray faces = cat.value("faces").toArray();
-        QJsonObject five = faces.at(5).toObject();
-        five.insert("MatchedFaceId", 7);
-        five.insert("MatchedMD5", "d41d8cd9");
-        faces.replace(5, five);
-        cat.insert("faces", faces);
+        matchFiveToStoredFaceSeven(cat, {});
         QJsonObject knobs = cat.value("knobs").toObject();
         knobs.insert(kPathAddedFacesById, QJsonObject{{"status", 500}});
         cat.insert("knobs", knobs);
@@ -408,4 +419,93 @@ TEST_F(FaceIdPagePeerTest, a_dead_recorder_fails_its_search_and_the_other_record
     page->form().m_pBtnSearch->click();
     ASSERT_TRUE(waitFor([&] { return faceServices.notices.contains(LoadStringFromID(1201)); }));
     EXPECT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceSearch).size() == 2; }));
+}
+
+// A hit's details through its tile's information button. A hit that matched
+// a stored face shows as a matched face: the stored face's id and group in
+// place of the similarity, its name asked of the recorder, and Modify offered;
+// a hit without a match offers adding it to a group. After a manual compare
+// the details of its results offer no buttons.
+TEST_F(FaceIdPagePeerTest, hit_details_show_the_matched_stored_face_and_no_buttons_after_a_comparison)
+{
+    start(0, {}, [](QJsonObject &cat) {
+        matchFiveToStoredFaceSeven(cat, {{"Similarity", 91.5}});
+        cat.insert("added", QJsonArray{QJsonObject{
+                                {"Id", 7}, {"GrpId", 2}, {"Name", "Ann"}, {"Image1", pickertest::picture(40)}}});
+    });
+    tree.gate->m_faceGroups.insert(2, QJsonObject{{"Id", 2}, {"Name", "Staff"}, {"Policy", 1}});
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28; }));
+    const auto tileOf = [&](const QString &id) -> KvFaceImageWidget * {
+        for (KvFaceImageWidget *t : page->form().m_pSearchPic->faceTiles())
+            if (page->form().m_pSearchPic->recordOf(t).value("UUId").toString() == id)
+                return t;
+        return nullptr;
+    };
+    struct Shown {
+        int runs = 0;
+        QString title;
+        int mode = -1;
+        QJsonObject object;
+        QString name;
+        QString group;
+        QStringList buttons; // the bottom buttons offered
+    } shown;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        ++shown.runs;
+        shown.title = frame->windowTitle();
+        auto *info = frame->findChild<FaceItemInfo *>();
+        EXPECT_NE(info, nullptr);
+        if (!info)
+            return int(ResultCancelled);
+        shown.mode = info->mode();
+        shown.object = info->object();
+        auto *name = qobject_cast<QLineEdit *>(info->field(QStringLiteral("m_EdtName")));
+        if (shown.object.contains("Id") && name)
+            waitFor([&] { return !name->text().isEmpty(); });
+        shown.name = name ? name->text() : QString();
+        if (auto *group = qobject_cast<QLineEdit *>(info->field(QStringLiteral("m_EdtGroup"))))
+            shown.group = group->text();
+        for (const char *b : {"m_BtnAddTo", "m_BtnModify"})
+            if (auto *button = info->findChild<QPushButton *>(QLatin1String(b)); button && button->isVisibleTo(info))
+                shown.buttons << QLatin1String(b);
+        return int(ResultCancelled);
+    });
+    const auto details = [&](KvFaceImageWidget *tile) {
+        shown = Shown{};
+        tile->m_BtnFaceInfo->click();
+        return waitFor([&] { return shown.runs == 1; });
+    };
+
+    KvFaceImageWidget *matched = tileOf("g-5");
+    ASSERT_NE(matched, nullptr);
+    ASSERT_TRUE(details(matched));
+    EXPECT_EQ(shown.mode, FaceItemInfo::SearchFace);
+    EXPECT_EQ(shown.object.value("Id").toInt(), 7);
+    EXPECT_EQ(shown.object.value("GrpId").toInt(), 2);
+    EXPECT_FALSE(shown.object.contains("Similarity"));
+    EXPECT_EQ(shown.name, "Ann");
+    EXPECT_EQ(shown.group, "Staff");
+    EXPECT_EQ(shown.buttons, QStringList{"m_BtnModify"});
+
+    KvFaceImageWidget *plain = tileOf("g-0");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(details(plain));
+    EXPECT_EQ(shown.mode, FaceItemInfo::SearchFace);
+    EXPECT_FALSE(shown.object.contains("Id"));
+    EXPECT_EQ(shown.buttons, QStringList{"m_BtnAddTo"});
+
+    // The manual compare of g-0: its picture goes to both recorders, then
+    // each is searched for it; the results' details offer nothing to do.
+    const int searchesBefore = logged("gate.log", kPathFaceSearch).size();
+    plain->setChkState(true);
+    page->form().m_pBtnMCompare->click();
+    ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceSearch).size() > searchesBefore; }));
+    EXPECT_EQ(logged("gate.log", kPathFaceSearch).last().value("data").toObject().value("FaceInfo").toArray().size(),
+              1);
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28 && tileOf("g-0") && tileOf("g-0") != plain; }));
+    ASSERT_TRUE(details(tileOf("g-0")));
+    EXPECT_EQ(shown.mode, FaceItemInfo::SearchFace);
+    EXPECT_TRUE(shown.buttons.isEmpty()) << shown.buttons.join(", ").toStdString();
+    EXPECT_EQ(shown.title, LoadStringFromID(920));
 }

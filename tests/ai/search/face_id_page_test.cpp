@@ -3,7 +3,11 @@
 // following the checked channels, searches and their one-in-flight rule,
 // page fetch and pager, sort order, tab closing, compare uploads and the
 // comparison, hit details, full-size playback dialogs and the teardown.
+#include "AiTestAids.h"
 #include "FaceIdPageAids.h"
+#include "KvSettingsInstall.h"
+#include "TextFitAids.h"
+#include "Widget_Playback_Fisheye.h"
 #include "KvAppSettings.h"
 #include "kvAttendanceFaceImageWidget.h"
 #include "KvAttributesWidget.h"
@@ -19,6 +23,7 @@
 #include "kvBaseLineEdit.h"
 #include <QHBoxLayout>
 #include "KvFacePicWidget.h"
+#include "kvpopupwidget.h"
 #include "KvFacePlaybackWidget.h"
 #include "KvSearchPicWidget.h"
 #include "kvTreeModelProxy.h"
@@ -28,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 #include <QTreeView>
 
 using namespace faceidtest;
@@ -135,6 +141,28 @@ TEST_F(FaceIdPageTest, both_modes_open_with_their_own_controls)
                   c.face ? kvTreeModelProxy::rexFaceDevices : kvTreeModelProxy::rexHumanVehicleDevices);
         EXPECT_EQ(f.m_pDateStart->getDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
         EXPECT_EQ(f.m_pDateEnd->getDateTime(), QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+    }
+}
+
+// In English, in the editions that change the form (Tolva hides the
+// attributes button and some object choices, Sorvik shows the end date
+// alone with the period box), both modes show every text whole, the date
+// fields among them.
+TEST_F(FaceIdPageTest, the_page_shows_its_english_texts_whole_in_every_edition)
+{
+    kvtest::EditionSettings editions;
+    ASSERT_TRUE(editions.isValid());
+    aitest::EnglishThemeLook english;
+    for (const char *edition : {"lumivest", "TOLVA", "SORVIK"}) {
+        editions.select(edition);
+        for (bool face : {true, false}) {
+            SCOPED_TRACE(std::string(edition) + (face ? " face" : " objects"));
+            auto page = makePage(face);
+            EXPECT_EQ(textfit::cutTexts(*page), QString()) << textfit::cutTexts(*page).toStdString();
+            EXPECT_EQ(textfit::cutFields(*page), QString()) << textfit::cutFields(*page).toStdString();
+            aitest::savePicture(page.get(), QStringLiteral("face_search_english_%1_%2")
+                                                .arg(QString::fromLatin1(edition).toLower(), face ? "faces" : "objects"));
+        }
     }
 }
 
@@ -647,6 +675,30 @@ TEST_F(FaceIdPageTest, each_page_keeps_its_own_playback_dialog_and_a_missed_sear
     EXPECT_TRUE(foundGuard.isNull()); // closed with its dialog
 }
 
+// A hit on a channel the device tree does not list (channel 10 of a
+// four-channel device) plays nothing full size, in either playback window:
+// no window waits for a search, and none is counted.
+TEST_F(FaceIdPageTest, a_hit_on_a_channel_the_tree_does_not_list_opens_no_playback_window)
+{
+    kvtest::EditionSettings editions;
+    ASSERT_TRUE(editions.isValid());
+    for (const char *edition : {"lumivest", "TOLVA"}) {
+        SCOPED_TRACE(edition);
+        editions.select(edition);
+        auto page = makePage();
+        ASSERT_TRUE(tree.check(101, true));
+        page->session().m_faceResultMap[tree.gate].pageList = {hit(0, kFirst, 9)};
+        page->picClickRsp(QVariant("h0"));
+        EXPECT_EQ(page->form().m_pEditChEx->text(), "(CH10)");
+        const int before = page->playDialogCount();
+        const int popUps = QApplication::topLevelWidgets().size();
+        page->OnFullScreenRsp();
+        EXPECT_EQ(page->playDialogCount(), before);
+        EXPECT_TRUE(page->findChildren<Widget_Playback_Fisheye *>().isEmpty());
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), popUps);
+    }
+}
+
 TEST_F(FaceIdPageTest, result_page_picture_with_tabs_hits_and_details)
 {
     aitest::EnglishThemeLook look;
@@ -759,10 +811,16 @@ TEST_F(FaceIdPageTest, compare_select_all_box_and_deleting_checked_pictures_send
     for (int i = 0; i < 3; ++i)
         pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(i)}});
     page->OnFillComparePicJson(pics, {tree.gate}, false, kMsgAddCompare);
+    reply(tree.ops(tree.gate), kMsgAddCompare,
+          {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 1}}, QJsonObject{{"Id", 2}}, QJsonObject{{"Id", 3}}}}});
     const QList<kvAttendanceFaceImageWidget *> tiles = page->form().m_pComparePic->tiles();
     ASSERT_EQ(tiles.size(), 3);
     QCheckBox *all = page->form().m_pChkAll;
     QPushButton *del = page->form().m_pBtnDel;
+    // Answered pictures come up checked; the box unchecks them all.
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    EXPECT_TRUE(del->isEnabled());
+    all->click();
     EXPECT_EQ(all->checkState(), Qt::Unchecked);
     EXPECT_FALSE(del->isEnabled());
     tiles[0]->setChkState(true);
@@ -781,6 +839,119 @@ TEST_F(FaceIdPageTest, compare_select_all_box_and_deleting_checked_pictures_send
     EXPECT_EQ(page->form().m_pComparePic->tiles().size(), 1);
     EXPECT_EQ(all->checkState(), Qt::Unchecked);
     EXPECT_FALSE(del->isEnabled());
+}
+
+// A compare picture shows in the strip once a device holds a record of it:
+// the upload alone shows nothing, the first answer shows the answered
+// pictures (with the picture as uploaded), and a picture the answer left
+// out stays off the page, which then holds fewer than twelve.
+TEST_F(FaceIdPageTest, the_strip_shows_only_the_pictures_a_device_holds)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    QMap<kvFaceIdString, QJsonObject> pics;
+    for (int i = 0; i < 3; ++i)
+        pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(i)}});
+    page->OnFillComparePicJson(pics, {tree.gate, tree.yard}, false, kMsgAddCompare);
+    EXPECT_TRUE(page->form().m_pComparePic->tiles().isEmpty());
+    EXPECT_EQ(page->form().m_pLabPage_3->text(), "/1");
+    // Gate holds the first two; Yard has not answered.
+    reply(tree.ops(tree.gate), kMsgAddCompare, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 1}}, QJsonObject{{"Id", 2}}}}});
+    EXPECT_TRUE(page->form().m_pComparePic->tiles().isEmpty()); // the upload waits for Yard
+    reply(tree.ops(tree.yard), kMsgAddCompare, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 7}}, QJsonObject{{"Id", 8}}}}});
+    const QList<kvAttendanceFaceImageWidget *> tiles = page->form().m_pComparePic->tiles();
+    ASSERT_EQ(tiles.size(), 2);
+    QStringList shown;
+    page->form().m_pComparePic->getSelPicByStr(shown, false);
+    EXPECT_EQ(shown, (QStringList{"L:1", "L:2"}));
+    EXPECT_EQ(tiles.first()->m_pWidgetPic->m_picData, QByteArray::fromBase64(pickertest::picture(0).toLatin1()));
+}
+
+// The compare strip's pager over pictures the device holds: twelve a page;
+// each button moves only where it can and sends nothing for pictures the
+// page already holds records of.
+TEST_F(FaceIdPageTest, the_compare_pager_moves_twelve_at_a_time_only_where_it_can)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    QMap<kvFaceIdString, QJsonObject> pics;
+    QJsonArray answered;
+    for (int i = 0; i < 13; ++i) {
+        pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(i)}});
+        answered.append(QJsonObject{{"Id", 100 + i}});
+    }
+    page->OnFillComparePicJson(pics, {tree.gate}, false, kMsgAddCompare);
+    reply(tree.ops(tree.gate), kMsgAddCompare, {{"FaceInfo", answered}});
+    const KvFaceIDForm &f = page->form();
+    const auto state = [&] {
+        QStringList keys;
+        f.m_pComparePic->getSelPicByStr(keys, false);
+        return QStringLiteral("%1 %2 %3 %4%5%6%7 %8")
+            .arg(f.m_pLinePage_2->text(), f.m_pLabPage_3->text())
+            .arg(keys.size())
+            .arg(int(f.m_pBtnFirst_3->isEnabled()))
+            .arg(int(f.m_pBtnPrev_3->isEnabled()))
+            .arg(int(f.m_pBtnNext_3->isEnabled()))
+            .arg(int(f.m_pBtnLast_3->isEnabled()))
+            .arg(keys.isEmpty() ? QString() : keys.first());
+    };
+    // page, "/count", tiles, first/prev/next/last enabled, first key
+    const struct {
+        const char *click;
+        QString after;
+    } steps[] = {{"none", "1 /2 12 0011 L:1"}, {"prev", "1 /2 12 0011 L:1"},  {"next", "2 /2 1 1100 L:13"},
+                 {"next", "2 /2 1 1100 L:13"}, {"first", "1 /2 12 0011 L:1"}, {"last", "2 /2 1 1100 L:13"}};
+    transport.sent.clear();
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.click);
+        const QString click = QLatin1String(step.click);
+        if (click == "prev")
+            f.m_pBtnPrev_3->click();
+        else if (click == "next")
+            f.m_pBtnNext_3->click();
+        else if (click == "first")
+            f.m_pBtnFirst_3->click();
+        else if (click == "last")
+            f.m_pBtnLast_3->click();
+        EXPECT_EQ(state(), step.after);
+    }
+    EXPECT_TRUE(transport.sent.isEmpty());
+}
+
+// A compare picture the device reported as not uploaded offers the upload
+// entry on a right press; the entry sends that one picture again to the
+// current device alone, without the busy dialog.
+TEST_F(FaceIdPageTest, a_picture_not_on_the_device_is_uploaded_again_from_its_menu)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    QMap<kvFaceIdString, QJsonObject> pics;
+    pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(1)}, {"UIid", 9}});
+    pics.insert(page->session().addLocalPicture(), QJsonObject{{"Image1", pickertest::picture(2)}, {"UIid", 10}});
+    page->OnFillComparePicJson(pics, {tree.gate}, false, kMsgAddCompare);
+    reply(tree.ops(tree.gate), kMsgAddCompare,
+          {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 5}, {"UIid", 9}, {"bUpload", true}},
+                                   QJsonObject{{"Id", 6}, {"UIid", 10}, {"bUpload", false}}}}});
+    const QList<kvAttendanceFaceImageWidget *> tiles = page->form().m_pComparePic->tiles();
+    ASSERT_EQ(tiles.size(), 2);
+    KvComparePicWidget *strip = page->form().m_pComparePic;
+    // The uploaded picture offers no menu.
+    QTest::mousePress(tiles[0], Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(strip->menu()->isVisible());
+    QTest::mousePress(tiles[1], Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(strip->menu()->isVisible());
+    strip->menu()->hide();
+    transport.sent.clear();
+    waits.shown = 0;
+    strip->uploadAction()->trigger();
+    const auto again = sentTo(tree.gate, kMsgAddCompare);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].data().value("Count").toInt(), 1);
+    EXPECT_EQ(again[0].data().value("FaceInfo").toArray().first().toObject().value("Id").toInt(), 6);
+    EXPECT_TRUE(sentTo(tree.yard, kMsgAddCompare).isEmpty());
+    EXPECT_EQ(waits.shown, 0);
 }
 
 TEST_F(FaceIdPageTest, object_page_display_follows_the_selected_tab_and_skips_a_device_without_request_object)

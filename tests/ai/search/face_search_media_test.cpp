@@ -3,15 +3,22 @@
 // simulated device, whose parameter channel answers the AI texts) beside an
 // HTTP recorder (the device role of http_peers.py): each gets its requests on
 // its own road. A page playing a hit of the media recorder refuses another
-// device tab.
+// device tab; a hit of the media recorder plays its recording in the page's
+// player and full size, pictures decoded and drawn.
 #include "AiPeerAids.h"
+#include "AiTestAids.h"
 #include "AlarmSim.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "FaceIdPageAids.h"
+#include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvXPComboBox.h"
 #include "KvFaceImageWidget.h"
 #include "KvFacePlaybackWidget.h"
 #include "KvSearchPicWidget.h"
+#include "KvSettingsInstall.h"
+#include "KvSnapshotPlaybackPopups.h"
 #include "MediaRecorderAids.h"
 #include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
@@ -20,13 +27,19 @@
 #include "Model_ServiceLocator.h"
 #include "RecorderSim.h"
 #include "SessionE2eFixture.h"
+#include "Widget_Playback_Fisheye.h"
+#include "Widget_Playback_Video.h"
+#include "Widget_Video.h"
+#include "kvChannelData.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -142,6 +155,49 @@ protected:
                 out << o.value("data").toObject();
         }
         return out;
+    }
+    // The media recorder holds channel 0's recording of 07:30 to 08:30 on
+    // 2024-03-01 (unless not `recorded`) and plays the fixture's pictures
+    // one frame time apart; the
+    // page searched both recorders and shows the media recorder's first
+    // page, whose first tile (m0, 08:00:00 to 08:00:02) is `tile`.
+    struct RecordedYard {
+        devsim::RecorderCatalog recordings;
+        faceidtest::TwoDeviceTree tree;
+        faceidtest::WaitCloser waits;
+        std::unique_ptr<KvFaceID> page;
+        KvFaceImageWidget *tile = nullptr;
+    };
+    void showRecordedYardHits(RecordedYard &yard, bool recorded = true)
+    {
+        devsim::RecorderCatalog &recordings = yard.recordings;
+        faceidtest::TwoDeviceTree &tree = yard.tree;
+        std::unique_ptr<KvFaceID> &page = yard.page;
+        KvFaceImageWidget *&tile = yard.tile;
+        pickertest::loadLanguage();
+        const QDateTime hour(QDate(2024, 3, 1), QTime(7, 30), Qt::UTC);
+        if (recorded)
+            recordings.add(
+                0, devsim::Recording{hour.toSecsSinceEpoch(), hour.addSecs(3600).toSecsSinceEpoch(), 2, 1 << 20});
+        recordings.install(device.sim());
+        SessionE2e::media.set_playback_timing(devsim::fixture_frame_interval_us, devsim::fixture_frame_interval_us);
+        SessionE2e::media.script_playback(
+            devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240));
+        ASSERT_NO_FATAL_FAILURE(searchBothRecorders(tree, page));
+        ASSERT_TRUE(
+            waitFor([&] { return page->session().m_faceResultMap.value(tree.yard).snapList.size() == kSnaps; }));
+        page->devTabs()[1]->btnClicked();
+        ASSERT_TRUE(waitFor([&] {
+            const auto tiles = page->form().m_pSearchPic->faceTiles();
+            tile = tiles.isEmpty() ? nullptr : tiles.first();
+            return tile && page->form().m_pSearchPic->recordOf(tile).value("UUId").toString() == "m0";
+        }));
+    }
+    // Whether a playback window plays and its player has drawn a decoded picture.
+    static bool drawsPictures(Widget_Playback_Video *video)
+    {
+        auto *surface = qobject_cast<Widget_Video *>(video->videoView());
+        return waitFor([&] { return video->isPlaying() && surface && surface->isRenderBySdk(); });
     }
     int repliesOf(DeviceIteminfo *d, const QString &msgId) const
     {
@@ -347,4 +403,156 @@ TEST_F(FaceSearchMediaTest, another_tab_is_refused_while_the_player_plays)
     page->form().m_pVideo->OnStopBtnClick();
     page->devTabs()[0]->btnClicked();
     EXPECT_TRUE(page->devTabs()[0]->isSelectedEx());
+}
+
+// A hit of the media recorder, clicked, fills the detail panel and readies
+// the page's player for the recording around it; played, the simulated
+// device streams that span of its channel and the player draws the decoded
+// pictures. The tile's playback button then plays the hit full size: the
+// page's player stops, the window searches the channel's day around the
+// hit, finds the recording and plays it in its dialog; closed, the dialog
+// is gone and no playback window is left counted.
+TEST_F(FaceSearchMediaTest, a_hit_plays_its_recording_in_the_page_and_full_size)
+{
+    RecordedYard yard;
+    ASSERT_NO_FATAL_FAILURE(showRecordedYardHits(yard));
+    faceidtest::TwoDeviceTree &tree = yard.tree;
+    std::unique_ptr<KvFaceID> &page = yard.page;
+    KvFaceImageWidget *tile = yard.tile;
+
+    // The click: m0 was snapped at 08:00:00 to 08:00:02 on channel 0.
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(10, 40));
+    const KvFaceIDForm &form = page->form();
+    EXPECT_EQ(form.m_pEditDevNameEx->text(), QStringLiteral("Yard NVR"));
+    EXPECT_EQ(form.m_pEditChEx->text(), QStringLiteral("Yard 1(CH1)"));
+    const QDateTime start(QDate(2024, 3, 1), QTime(7, 59, 50), Qt::UTC);
+    EXPECT_EQ(form.m_pEditStartEx->text(), KvDateTime::display(start, KvDateTime::DisplayDateTimeFormat(0)));
+    KvFacePlaybackWidget *player = form.m_pVideo;
+    ASSERT_TRUE(player->isVisibleTo(page.get()));
+    QApplication::processEvents();
+    aitest::savePicture(page.get(), QStringLiteral("face_search_media_hit_details"));
+
+    // The page's player: the hit's span widened by 5 s either side.
+    const std::size_t opensBefore = SessionE2e::media.playback_opens().size();
+    EXPECT_FALSE(player->videoArea()->isRenderBySdk());
+    player->playButton()->click();
+    ASSERT_TRUE(waitFor([&] { return player->isPlaying() && player->videoArea()->isRenderBySdk(); }));
+    auto opens = SessionE2e::media.playback_opens();
+    ASSERT_GT(opens.size(), opensBefore);
+    EXPECT_EQ(opens[opensBefore].channel, 0u);
+    EXPECT_EQ(opens[opensBefore].begin_s, start.addSecs(-5).toSecsSinceEpoch());
+    EXPECT_EQ(opens[opensBefore].end_s, QDateTime(QDate(2024, 3, 1), QTime(8, 0, 7), Qt::UTC).toSecsSinceEpoch());
+    // While it plays, another hit is refused with its notice and the details stay.
+    pickertest::clearNotice();
+    QTest::mouseClick(page->form().m_pSearchPic->faceTiles().at(1), Qt::LeftButton, {}, QPoint(10, 40));
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1260));
+    EXPECT_EQ(form.m_pEditStartEx->text(), KvDateTime::display(start, KvDateTime::DisplayDateTimeFormat(0)));
+    EXPECT_EQ(page->currentPicJson().value("UUId").toString(), "m0");
+
+    // Full size from the tile's own button.
+    int runs = 0;
+    bool drew = false;
+    bool pagePlayerStopped = false;
+    QStringList found;
+    kvChannelData *played = nullptr;
+    std::size_t fullOpens = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        ++runs;
+        pagePlayerStopped = !player->isPlaying();
+        auto *window = frame->findChild<Widget_Playback_Fisheye *>();
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return int(ResultCancelled);
+        EXPECT_EQ(page->playDialogCount(), 1);
+        for (const _recfile_info_t &f : window->foundFiles())
+            found << f.beginText;
+        played = window->video()->getChannel();
+        drew = drawsPictures(window->video());
+        fullOpens = SessionE2e::media.playback_opens().size();
+        return int(ResultCancelled);
+    });
+    const std::size_t searchesBefore = std::size_t(yard.recordings.searches());
+    tile->m_BtnPlayBack->click();
+    ASSERT_TRUE(waitFor([&] { return runs == 1; }));
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_TRUE(pagePlayerStopped);
+    EXPECT_GT(std::size_t(yard.recordings.searches()), searchesBefore);
+    EXPECT_EQ(found.size(), 1) << found.join(", ").toStdString();
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->getNO(), 0u);
+    EXPECT_EQ(played->getDevice(), tree.yard);
+    EXPECT_TRUE(drew);
+    opens = SessionE2e::media.playback_opens();
+    ASSERT_GE(fullOpens, opensBefore + 2);
+    EXPECT_EQ(opens[fullOpens - 1].channel, 0u);
+    EXPECT_EQ(opens[fullOpens - 1].begin_s, start.toSecsSinceEpoch()); // from the hit's own start
+    EXPECT_EQ(page->playDialogCount(), 0);
+}
+
+// In the Tolva edition the tile's playback button plays the hit in the
+// snapshot playback pop-up: it searches the channel around the hit by its
+// own before and after choices, lists the recording, plays it with pictures
+// drawn, and goes with its dialog.
+TEST_F(FaceSearchMediaTest, in_the_tolva_edition_a_hit_plays_full_size_in_the_snapshot_pop_up)
+{
+    kvtest::EditionSettings editions;
+    ASSERT_TRUE(editions.isValid());
+    editions.select("TOLVA");
+    RecordedYard yard;
+    ASSERT_NO_FATAL_FAILURE(showRecordedYardHits(yard));
+    faceidtest::TwoDeviceTree &tree = yard.tree;
+    std::unique_ptr<KvFaceID> &page = yard.page;
+    KvFaceImageWidget *tile = yard.tile;
+
+    int runs = 0;
+    bool drew = false;
+    int listed = -1;
+    kvChannelData *played = nullptr;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        ++runs;
+        auto *pop = frame->findChild<KvFacePlaybackPopWidget *>();
+        EXPECT_NE(pop, nullptr);
+        if (!pop)
+            return int(ResultCancelled);
+        EXPECT_EQ(page->playDialogCount(), 1);
+        listed = pop->table()->rowCount();
+        played = pop->playback()->video()->getChannel();
+        drew = drawsPictures(pop->playback()->video());
+        return int(ResultCancelled);
+    });
+    const std::size_t opensBefore = SessionE2e::media.playback_opens().size();
+    tile->m_BtnPlayBack->click();
+    ASSERT_TRUE(waitFor([&] { return runs == 1; }));
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(listed, 1);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->getNO(), 0u);
+    EXPECT_EQ(played->getDevice(), tree.yard);
+    EXPECT_TRUE(drew);
+    const auto opens = SessionE2e::media.playback_opens();
+    ASSERT_GT(opens.size(), opensBefore);
+    EXPECT_EQ(opens.back().channel, 0u);
+    EXPECT_EQ(page->playDialogCount(), 0);
+}
+
+// A hit whose channel holds no recording around it: the full-size window's
+// day search on the recorder finds nothing, and the window goes unseen and
+// uncounted.
+TEST_F(FaceSearchMediaTest, a_hit_without_a_recording_opens_no_playback_dialog)
+{
+    RecordedYard yard;
+    ASSERT_NO_FATAL_FAILURE(showRecordedYardHits(yard, false));
+    int runs = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++runs;
+        return int(ResultCancelled);
+    });
+    const int searchesBefore = yard.recordings.searches();
+    yard.tile->m_BtnPlayBack->click();
+    ASSERT_TRUE(waitFor([&] { return yard.recordings.searches() > searchesBefore; }));
+    EXPECT_TRUE(waitFor([&] { return yard.page->playDialogCount() == 0; }));
+    QApplication::processEvents();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(yard.page->faceDialog(), nullptr);
 }
