@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvDate.h"
 #include "KvImageButtons.h"
+#include "KvPictureRecords.h"
 #include "KvRegistrySingleton.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -24,7 +25,8 @@ constexpr int kSliceKind = 6;
 
 QDateTime utcOf(const QJsonObject &r, const char *key)
 {
-    const uint secs = static_cast<uint>(r.value(QLatin1String(key)).toDouble());
+    // A time outside the unsigned 32-bit range reads as 0, as on the picture grids.
+    const uint secs = kvpictures::unsignedValue(r.value(QLatin1String(key)));
     return QDateTime::fromSecsSinceEpoch(qint64(secs), Qt::UTC);
 }
 

@@ -91,6 +91,16 @@ TEST_F(PictureTest, repeat_visitor_model_rows_times_and_headers)
     EXPECT_FALSE(model.index(3, 0).isValid());
     EXPECT_FALSE(model.index(0, 0, model.index(0, 0)).isValid());
 
+    // Times a device could send that fit no unsigned 32-bit second count
+    // read as the epoch, as on the picture grids.
+    model.setInfo({record("n", -5, 1e12), record("h", 4294967296.0, 1e300)}, nullptr);
+    ASSERT_EQ(model.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(model.data(model.index(row, 2)).toString(), day + QStringLiteral(" 00:00:00")) << row;
+        EXPECT_EQ(model.data(model.index(row, 3)).toString(), day + QStringLiteral(" 00:00:00")) << row;
+    }
+    model.setInfo({record("a", 86399, 86400), record("a", 0, 1), QJsonObject{}}, nullptr);
+
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.ClearModel();
     EXPECT_EQ(model.rowCount(), 0);
