@@ -2,6 +2,7 @@
 // line-end and whole-rule drags with their limits), the values it loads and
 // the Set body it builds, driven as the AI setup window drives it.
 #include "AiCanvasPageAids.h"
+#include "KvAlarmConfigBtn.h"
 #include "kvSetupCCountWidget.h"
 
 #include <QComboBox>
@@ -232,6 +233,53 @@ TEST_F(SetupCCPageTest, channel_keys_travel_as_item_data_not_through_the_shown_t
     EXPECT_TRUE(sentChannels.contains("T1051 gate"));
     EXPECT_EQ(sentChannels["T1051 gate"].toObject()["reset_count"], QJsonValue(true));
     EXPECT_FALSE(sentChannels.contains("CH gate"));
+}
+
+// A channel the device could not serve ("reason" in its Get entry) is still
+// offered and shown with defaults, but a Save gives it nothing to send; the
+// operator's pick of a rule type there makes an entry of that rule alone,
+// which then goes out with its missing rectangle as eight zeros.
+TEST_F(SetupCCPageTest, a_channel_without_values_sends_only_a_rule_type_the_operator_picked)
+{
+    auto *channels = child<QComboBox>("m_CombCCchannel");
+    const QStringList listed = [&] {
+        QStringList names;
+        for (int i = 0; i < channels->count(); ++i)
+            names << channels->itemText(i);
+        return names;
+    }();
+    // Listed under its shown name, the channel prefix in the client's words.
+    const QString shown = aisetuptest::T(1051) + QStringLiteral("2");
+    ASSERT_TRUE(listed.contains(shown)) << listed.join(',').toStdString();
+    aisetuptest::pickItem(channels, channels->findText(shown));
+    ASSERT_EQ(page->channel(), "CH2");
+    EXPECT_FALSE(child<KvAlarmConfigBtn>("m_BtnCCenable")->getBtnStatus());
+    EXPECT_EQ(child<QComboBox>("m_CombCCtype")->currentIndex(), 0);
+    QTest::mouseClick(child("m_BtnCCsave"), Qt::LeftButton);
+    QJsonObject channelInfo = page->getJsonObject()["data"].toObject()["channel_info"].toObject();
+    EXPECT_FALSE(channelInfo.contains("CH2"));
+
+    // Its switch shows off, which locks the rule controls until switched on.
+    auto *types = child<QComboBox>("m_CombCCruleType");
+    EXPECT_FALSE(types->isEnabled());
+    auto *enable = child<KvAlarmConfigBtn>("m_BtnCCenable");
+    QSignalSpy switched(enable, &KvAlarmConfigBtn::statusChange);
+    QTest::mouseClick(enable, Qt::LeftButton);
+    ASSERT_TRUE(switched.count() > 0 || switched.wait(10000));
+    ASSERT_TRUE(types->isEnabled());
+    aisetuptest::pickItem(types, types->findText("B->A"));
+    channelInfo = page->getJsonObject()["data"].toObject()["channel_info"].toObject();
+    ASSERT_TRUE(channelInfo.contains("CH2"));
+    EXPECT_EQ(channelInfo["CH2"].toObject().keys(), QStringList{"rule_info"});
+    const QJsonObject r = channelInfo["CH2"].toObject()["rule_info"].toObject()["rule_number1"].toObject();
+    EXPECT_EQ(r["rule_type"].toString(), "B->A");
+    EXPECT_EQ(r["rule_number"].toString(), "rule_number1");
+    EXPECT_EQ(aisetuptest::compact(r["rule_rect"].toObject()),
+              R"({"x1":0,"x2":0,"x3":0,"x4":0,"y1":0,"y2":0,"y3":0,"y4":0})");
+
+    // Emptied for a reload, the page has nothing to send.
+    page->clearData();
+    EXPECT_EQ(aisetuptest::compact(page->getJsonObject()["data"].toObject()["channel_info"].toObject()), "{}");
 }
 
 } // namespace

@@ -2,9 +2,14 @@
 // checked for crossing edges), the detection range modes and the Set body,
 // driven as the AI setup window drives it.
 #include "AiCanvasPageAids.h"
+#include "KvAlarmConfigBtn.h"
 #include "kvSetupCDWidget.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -168,3 +173,95 @@ TEST_F(SetupCDPageTest, a_whole_region_move_may_reach_the_far_edge_but_not_zero)
 }
 
 } // namespace
+
+namespace {
+
+QJsonObject parsed(const char *json) { return QJsonDocument::fromJson(json).object(); }
+
+} // namespace
+
+// The operator edits one channel, looks at another and comes back: the first
+// channel's edits wait in the page, with the enable switch off its controls
+// are disabled yet still saved, and one Save sends every channel the device
+// answered for (not the one that gave a reason).
+TEST_F(SetupCDPageTest, edits_survive_a_channel_change_and_one_save_sends_every_answered_channel)
+{
+    auto *channels = child<QComboBox>("m_ComboxChannel_3");
+    auto *minPixel = child<QSpinBox>("m_SpinBoxMinpix");
+    auto *enable = child<KvAlarmConfigBtn>("m_BtnCDEnable");
+    ASSERT_EQ(page->channel(), "CH1");
+    minPixel->setValue(33);
+    // The switch reports its new state once its knob has slid over.
+    QSignalSpy switched(enable, &KvAlarmConfigBtn::statusChange);
+    QTest::mouseClick(enable, Qt::LeftButton);
+    ASSERT_TRUE(switched.count() > 0 || switched.wait(10000));
+    ASSERT_FALSE(enable->getBtnStatus());
+    EXPECT_FALSE(minPixel->isEnabled());
+    EXPECT_FALSE(child("m_ComboxCDSensitivity")->isEnabled());
+    EXPECT_TRUE(channels->isEnabled());
+
+    aisetuptest::pickItem(channels, channels->findText("CH2"));
+    EXPECT_EQ(page->channel(), "CH2");
+    EXPECT_EQ(minPixel->value(), 10);
+    EXPECT_TRUE(minPixel->isEnabled());
+    aisetuptest::pickItem(channels, channels->findText("CH1"));
+    EXPECT_EQ(minPixel->value(), 33);
+    EXPECT_FALSE(enable->getBtnStatus());
+    EXPECT_FALSE(minPixel->isEnabled());
+
+    QSignalSpy saves(page.get(), &kvSetupCDWidget::saveCDReq);
+    QTest::mouseClick(child("m_BtnSave_3"), Qt::LeftButton);
+    EXPECT_EQ(saves.count(), 1);
+    const QJsonObject ch1 = sent("CH1");
+    EXPECT_EQ(ch1["min_pixel"].toInt(), 33);
+    EXPECT_FALSE(ch1["switch"].toBool());
+    EXPECT_EQ(sent("CH2")["min_pixel"].toInt(), 10);
+    EXPECT_EQ(page->getJsonObject()["data"].toObject()["channel_info"].toObject().keys(),
+              (QStringList{"CH1", "CH2", "CH3"}));
+}
+
+// Values the device's offer does not hold: a sensitivity outside its items
+// shows and saves the first item; a number outside its limits shows and
+// saves the nearest limit, while its range label shows the limits.
+TEST_F(SetupCDPageTest, values_outside_the_offer_show_and_save_the_first_item_or_the_nearest_limit)
+{
+    page->clearData();
+    page->analysisCDRange(parsed(R"({"data":{"channel_info":{"items":{"CH1":{"items":{
+        "sensitivity":{"items":[2,4,6]},"max_pro_time":{"min":5,"max":600},"min_pixel":{"min":10,"max":50}}}}}}})"));
+    page->analysisCDData(parsed(R"({"data":{"channel_info":{"CH1":{
+        "sensitivity":7,"max_pro_time":900,"min_pixel":3,"detection_range":"Customize"}}}})"));
+    page->updateCDInterface(QString());
+    EXPECT_EQ(child<QComboBox>("m_ComboxCDSensitivity")->currentText(), "2");
+    EXPECT_EQ(child<QSpinBox>("m_spinBoxMaxTime")->value(), 600);
+    EXPECT_EQ(child<QLabel>("m_LabMaxProScope")->text(), "(5~600)");
+    EXPECT_EQ(child<QSpinBox>("m_SpinBoxMinpix")->value(), 10);
+    // Rows the offer does not list stay hidden.
+    EXPECT_FALSE(child("m_LabDTyperange")->isVisible());
+    EXPECT_FALSE(child("m_BtnCDEnable")->isVisible());
+    QTest::mouseClick(child("m_BtnSave_3"), Qt::LeftButton);
+    const QJsonObject ch1 = sent("CH1");
+    EXPECT_EQ(ch1["sensitivity"].toInt(), 2);
+    EXPECT_EQ(ch1["max_pro_time"].toInt(), 600);
+    EXPECT_EQ(ch1["min_pixel"].toInt(), 10);
+    EXPECT_EQ(ch1.keys(), (QStringList{"detection_range", "max_pro_time", "min_pixel", "sensitivity"}));
+}
+
+// The Delete and Delete All row stands centred under each new picture.
+TEST_F(SetupCDPageTest, the_delete_row_stands_centred_under_each_picture)
+{
+    auto *row = page->findChild<QHBoxLayout *>(QStringLiteral("hLayout_deleteButton_3"));
+    ASSERT_NE(row, nullptr);
+    auto *column = qobject_cast<QLayout *>(row->parent());
+    ASSERT_NE(column, nullptr);
+    struct Case {
+        QSize picture;
+        int side;
+        int top;
+    };
+    for (const Case &c : {Case{{640, 360}, 230, 396}, Case{{320, 240}, 70, 276}, Case{{181, 100}, 0, 136}}) {
+        page->setPixmap(QPixmap(c.picture));
+        EXPECT_EQ(row->contentsMargins().left(), c.side) << c.picture.width();
+        EXPECT_EQ(row->contentsMargins().right(), c.side) << c.picture.width();
+        EXPECT_EQ(column->contentsMargins().top(), c.top) << c.picture.width();
+    }
+}

@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -872,9 +873,45 @@ TEST_F(AlarmPage, every_chain_runs_inside_the_modal_busy_dialog_and_closes_it)
     EXPECT_FALSE(busy.timeoutTimer().isActive());
 }
 
+// The face group table's header captions that do not read whole: a word
+// wider than its column, wrapped lines taller than the header, or rows the
+// grown header pushes out of the table's fixed height.
+class AlarmPageEnglish : public AlarmPage {
+protected:
+    QHeaderView *header() const { return page->m_FDtabelView->horizontalHeader(); }
+    QString cutHeaderCaptions()
+    {
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+        QStringList cut;
+        QHeaderView *h = header();
+        const QFontMetrics fm = h->fontMetrics();
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int i = 0; i < h->count(); ++i) {
+            const QString text = h->model()->headerData(i, Qt::Horizontal).toString().trimmed();
+            if (text.isEmpty())
+                continue;
+            const int width = h->sectionSize(i) - 2 * margin;
+            for (const QString &word : text.split(QLatin1Char(' '), QString::SkipEmptyParts)) {
+                if (fm.horizontalAdvance(word) > width)
+                    cut << QStringLiteral("%1: word \"%2\" wider than %3").arg(text, word).arg(width);
+            }
+            const int needed =
+                fm.boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, text).height();
+            if (needed > h->height())
+                cut << QStringLiteral("%1: %2 px of text in a %3 px header").arg(text).arg(needed).arg(h->height());
+        }
+        QTableView *table = page->m_FDtabelView;
+        const int rows = table->model()->rowCount();
+        if (rows > 0 && table->rowViewportPosition(rows - 1) + table->rowHeight(rows - 1) > table->viewport()->height())
+            cut << QStringLiteral("the last row lies below the table's %1 px").arg(table->viewport()->height());
+        return cut.join(QLatin1String("; "));
+    }
+};
+
 // The face group table, a linkage function and the attendance page in the
 // client's English texts: every shown text reads whole.
-TEST_F(AlarmPage, the_pages_show_their_english_texts_whole)
+TEST_F(AlarmPageEnglish, the_pages_show_their_english_texts_whole)
 {
     textfit::loadEnglish();
     const QString loaded = LoadStringFromID(1236);
@@ -886,7 +923,16 @@ TEST_F(AlarmPage, the_pages_show_their_english_texts_whole)
     ASSERT_TRUE(saidLast("+" + loaded));
     ASSERT_TRUE(settled());
     EXPECT_EQ(textfit::cutTexts(*page).toStdString(), "") << "face groups";
+    EXPECT_EQ(cutHeaderCaptions().toStdString(), "") << "at 1280 px";
     picture("alarm_config_en_groups");
+    // Wide enough for one line each: the header keeps its one-line height.
+    page->resize(2400, 860);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return header()->width() > 1800; }, 20000));
+    EXPECT_EQ(cutHeaderCaptions().toStdString(), "") << "at 2400 px";
+    EXPECT_EQ(header()->height(), header()->sizeHint().height());
+    page->resize(1280, 860);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return header()->width() < 1100; }, 20000));
+    EXPECT_EQ(cutHeaderCaptions().toStdString(), "") << "back at 1280 px";
     for (const auto &f : {std::make_pair(int(CD), "alarm_config_en_linkage"),
                           std::make_pair(int(FaceAttendance), "alarm_config_en_attendance")}) {
         SCOPED_TRACE(f.second);
