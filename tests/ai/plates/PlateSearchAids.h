@@ -5,6 +5,7 @@
 // test writes; captures with JPEG pictures; the request log of each peer.
 #include "AiPeerAids.h"
 #include "AiTestAids.h"
+#include "TextFitAids.h"
 #include "CXmlLanguage.h"
 #include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
@@ -231,11 +232,13 @@ inline QStringList tileIds(KvSearchPicWidget *grid)
 }
 
 // The picture of a page once the tile grid has laid out what the last
-// replies added (a grab paints without running pending layouts).
+// replies added (a grab paints without running pending layouts); its
+// English texts read whole.
 inline void savePicture(QWidget *w, const QString &name)
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest), QCoreApplication::processEvents();
+    EXPECT_EQ(textfit::cutTexts(*w), QString()) << name.toStdString();
     aitest::savePicture(w, name);
 }
 
