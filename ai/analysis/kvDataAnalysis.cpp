@@ -110,8 +110,8 @@ void kvDataAnalysis::buildForm()
     m_pWidgetHeatMap->setObjectName(QStringLiteral("m_pWidgetHeatMap"));
     m_pWidgetCross = new kvDataAnalysisCross(nullptr, m_tree);
     m_pWidgetCross->setObjectName(QStringLiteral("m_pWidgetCross"));
-    m_pWidgetCross->layout()->setSpacing(0);
-    m_pWidgetCross->layout()->setContentsMargins(0, 0, 0, 0);
+    // The cross page keeps its own layout, margins and row spacing like the
+    // other pages: a second layout cannot be set on a widget that has one.
     m_pWidgetAttendance = new kvAttendanceDataAnalysis();
     m_pWidgetAttendance->setObjectName(QStringLiteral("m_pWidgetAttendance"));
     m_pWidgetFaceAttendance = new KvAttendance();

@@ -7,6 +7,7 @@
 #include "KvDateTimeEdit.h"
 #include "KvDialogsSupport.h"
 #include "KvPlateCaptureProtocol.h"
+#include "KvPlateDateField.h"
 #include "KvSearchPicWidget.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
@@ -70,6 +71,7 @@ constexpr int kNothingFoundId = 1114;
 constexpr int kWeekDays = 7;
 constexpr int kMonthDays = 30;
 constexpr int kMaxCountedDays = 6;
+constexpr int kTopRowSpacing = 4;
 
 KvClientSvgPushBtn *imageButton(const char *image, QWidget *parent)
 {
@@ -115,6 +117,9 @@ void KvLpdPicDialog::setupForm()
     auto *grid = new QGridLayout(this);
 
     auto *top = new QHBoxLayout;
+    // The row holds two whole date fields, the day steps and three buttons
+    // within the dialog's width.
+    top->setSpacing(kTopRowSpacing);
     auto *startLabel = new QLabel(LoadStringFromID(kStartTimeId), this);
     f.start = new KvDateTimeEdit(this);
     f.start->setMinimumSize(190, 35);
@@ -124,7 +129,7 @@ void KvLpdPicDialog::setupForm()
     f.end->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     f.dayPrev = imageButton("faceID/prev", this);
     f.days = new KvXPComboBox(this);
-    f.days->setMinimumSize(110, 35);
+    f.days->setMinimumHeight(35);
     f.dayNext = imageButton("faceID/next", this);
     f.channels = textButton("m_pBtnChannelList", kChannelListId, this);
     f.groups = textButton("m_pBtnAlarmGroup", kAlarmGroupId, this);
@@ -198,12 +203,16 @@ void KvLpdPicDialog::Init()
     const QDate today = QDate::currentDate();
     f.start->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     f.end->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    kvplate::fitWholeDateTime(f.start);
+    kvplate::fitWholeDateTime(f.end);
     f.pageEdit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[1-9]\\d*$")), f.pageEdit));
     f.days->addItem(QStringLiteral("1") + LoadStringFromID(kOneDayId), 1);
     for (int n = 2; n <= kMaxCountedDays; ++n)
         f.days->addItem(QString::number(n) + LoadStringFromID(kDaysId), n);
     f.days->addItem(LoadStringFromID(kWeekId), kWeekDays);
     f.days->addItem(LoadStringFromID(kMonthId), kMonthDays);
+    // As wide as its longest entry, so that the date fields keep their room.
+    f.days->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     f.days->setCurrentIndex(0);
     m_channelPopup = new SelChannelWidget(this);
     m_channelPopup->setWindowFlags(m_channelPopup->windowFlags() | Qt::Popup);

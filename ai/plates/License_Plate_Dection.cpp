@@ -9,6 +9,7 @@
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvPlateCaptureProtocol.h"
+#include "KvPlateDateField.h"
 #include "KvPlateDelegates.h"
 #include "KvSearchPicWidget.h"
 #include "KvXPComboBox.h"
@@ -268,6 +269,8 @@ void License_Plate_Dection::init()
     f.endEdit->setMinimumSize(180, 35);
     f.startEdit->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0, 0)));
     f.endEdit->setDateTime(QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+    kvplate::fitWholeDateTime(f.startEdit);
+    kvplate::fitWholeDateTime(f.endEdit);
 
     f.groupButton->setMinimumHeight(30);
     f.groupButton->setObjectName(QStringLiteral("tablebtn"));

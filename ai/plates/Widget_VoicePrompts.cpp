@@ -23,6 +23,10 @@
 namespace {
 
 constexpr int kMaxOutputKey = 128;
+constexpr int kButtonWidth = 70;
+constexpr int kButtonHeight = 30;
+// Room beside a button text for the frame and padding of the theme's buttons.
+constexpr int kButtonTextPadding = 12;
 
 const char *const kRangePath = "/API/AlarmConfig/VoicePrompts/Range";
 const char *const kGetPath = "/API/AlarmConfig/VoicePrompts/Get";
@@ -131,8 +135,10 @@ void Widget_VoicePrompts::createWidget()
     m_btnCancel->setToolTip(LoadStringFromID(28));
     for (QPushButton *b : {m_btnAdd, m_btnChannel, m_btnOK, m_btnCancel}) {
         b->setObjectName(QStringLiteral("tablebtn"));
+        // 70 x 30, wider only where the font needs it for the whole text.
         if (b != m_btnAdd)
-            b->setFixedSize(70, 30);
+            b->setFixedSize(qMax(kButtonWidth, b->fontMetrics().horizontalAdvance(b->text()) + kButtonTextPadding),
+                            kButtonHeight);
     }
     m_rowCount = 0;
 }

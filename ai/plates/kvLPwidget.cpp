@@ -44,6 +44,8 @@ constexpr int kEditTitleId = 2608;
 constexpr int kCsvListTitleId = 2283;
 constexpr int kPickerTitleId = 2282;
 constexpr int kCheckColumnWidth = 30;
+// High enough for the 25-pixel status and edit buttons.
+constexpr int kRowHeight = 27;
 const int kDetailLabelIds[] = {2020, 796, 2234, 2235, 2228, 1342, 2236, 947, 948, 1234, 950};
 // The first seven detail rows put label and value side by side.
 constexpr int kSideBySide = 7;
@@ -114,6 +116,9 @@ kvLPwidget::kvLPwidget(DeviceIteminfo *device, int groupId, const QMap<int, QStr
     RefreshPageCountRes(1, 1);
 
     f.table->verticalHeader()->hide();
+    // A whole page of rows shows without scrolling in the page's own size.
+    f.table->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    f.table->verticalHeader()->setDefaultSectionSize(kRowHeight);
     f.table->setFocusPolicy(Qt::NoFocus);
     f.table->setSelectionMode(QAbstractItemView::SingleSelection);
     f.table->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -19,6 +19,7 @@
 #include "kvDataAnalysisCross.h"
 #include "kvDataAnalysisFace.h"
 #include "kvStatisticsLook.h"
+#include "TextFitAids.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -251,3 +252,67 @@ TEST_F(AnalysisWindow, the_edition_string_picks_the_window_colour)
 }
 
 } // namespace
+
+// The four statistics pages in the client's English texts, at the window's
+// size on a 1280 x 800 screen: every label, button and combo box entry reads
+// whole (tests on numbered texts cannot see a cut).
+TEST_F(AnalysisWindow, the_statistics_pages_read_whole_in_english)
+{
+    // The other cases of the program read numbered texts again.
+    struct NumberedAgain {
+        ~NumberedAgain() { kvtest::reloadNumberedTexts(); }
+    } numberedAgain;
+    textfit::loadEnglish();
+    ASSERT_EQ(LoadStringFromID(475), QStringLiteral("Search")) << "the English language file";
+    makeWindow();
+    const struct {
+        int button;
+        const char *picture;
+    } pages[] = {{0, "analysis_english_face"},
+                 {1, "analysis_english_human_vehicle"},
+                 {2, "analysis_english_cross"},
+                 {3, "analysis_english_heat_map"}};
+    for (const auto &p : pages) {
+        window->buttons()[p.button]->click();
+        QWidget *page = window->stack()->currentWidget();
+        QApplication::processEvents();
+        EXPECT_EQ(textfit::cutTexts(*page), QString()) << p.picture;
+        // Every entry of a combo box, not only the one shown, fits its field.
+        for (QComboBox *c : page->findChildren<QComboBox *>()) {
+            if (!c->isVisibleTo(page))
+                continue;
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            const int room =
+                c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+            for (int i = 0; i < c->count(); ++i)
+                EXPECT_LE(c->fontMetrics().horizontalAdvance(c->itemText(i)), room)
+                    << p.picture << " " << c->objectName().toStdString() << ": " << c->itemText(i).toStdString();
+        }
+        page->grab().save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(p.picture) + QStringLiteral(".png"));
+    }
+}
+
+// The cross page's rows are spaced like the other pages' rows: no label
+// touches its box and no box the one below it.
+TEST_F(AnalysisWindow, the_cross_page_rows_keep_their_spacing)
+{
+    makeWindow();
+    window->buttons()[2]->click();
+    QWidget *page = window->crossPage();
+    QApplication::processEvents();
+    const char *boxes[] = {"comboBox_5", "comboBox", "comboBox_3", "comboBox_4"};
+    const char *labels[] = {"m_labChartType", "m_labType", "m_labDetectionType", "m_labCrossType"};
+    QWidget *above = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        auto *box = page->findChild<QWidget *>(QLatin1String(boxes[i]));
+        auto *label = page->findChild<QWidget *>(QLatin1String(labels[i]));
+        ASSERT_NE(box, nullptr) << boxes[i];
+        ASSERT_NE(label, nullptr) << labels[i];
+        EXPECT_LT(label->geometry().right() + 1, box->geometry().left()) << labels[i];
+        if (above)
+            EXPECT_LT(above->geometry().bottom() + 1, box->geometry().top()) << boxes[i];
+        above = box;
+    }
+    EXPECT_GT(page->layout()->contentsMargins().left(), 0);
+}

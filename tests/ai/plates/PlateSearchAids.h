@@ -5,10 +5,12 @@
 // test writes; captures with JPEG pictures; the request log of each peer.
 #include "AiPeerAids.h"
 #include "AiTestAids.h"
+#include "TextFitAids.h"
 #include "CXmlLanguage.h"
 #include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
 #include "KvClock.h"
+#include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
 #include "KvFaceImageWidget.h"
 #include "KvSearchPicWidget.h"
@@ -231,11 +233,25 @@ inline QStringList tileIds(KvSearchPicWidget *grid)
 }
 
 // The picture of a page once the tile grid has laid out what the last
-// replies added (a grab paints without running pending layouts).
+// replies added (a grab paints without running pending layouts); its
+// English texts read whole.
 inline void savePicture(QWidget *w, const QString &name)
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest), QCoreApplication::processEvents();
+    EXPECT_EQ(textfit::cutTexts(*w), QString()) << name.toStdString();
+    // A date field shows its whole date and time: with the cursor at the
+    // end, the text still starts inside the field (it is not scrolled).
+    for (KvDateTimeEdit *e : w->findChildren<KvDateTimeEdit *>()) {
+        if (!e->isVisibleTo(w))
+            continue;
+        const int cursor = e->cursorPosition();
+        e->setCursorPosition(e->text().size());
+        EXPECT_GE(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - e->fontMetrics().horizontalAdvance(e->text()), 0)
+            << name.toStdString() << ": " << e->objectName().toStdString() << " \"" << e->text().toStdString()
+            << "\" in " << e->width() << " px";
+        e->setCursorPosition(cursor);
+    }
     aitest::savePicture(w, name);
 }
 

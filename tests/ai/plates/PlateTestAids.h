@@ -6,7 +6,9 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvNumberedTexts.h"
 #include "Model_MsgHelper.h"
+#include "TextFitAids.h"
 
 #include <QLabel>
 #include <functional>
@@ -66,5 +68,20 @@ class Fixture : public ::testing::Test {
 protected:
     void SetUp() override { aitest::loadNumberedTexts(); }
 };
+
+// The client's English texts while it lives, the numbered ones again after,
+// for pictures in which a cut text would show.
+struct EnglishTexts {
+    EnglishTexts() { textfit::loadEnglish(); }
+    ~EnglishTexts() { kvtest::reloadNumberedTexts(); }
+};
+
+// Saves the picture of a shown widget whose English texts read whole.
+inline void saveEnglishPicture(QWidget *w, const QString &name)
+{
+    QApplication::processEvents();
+    EXPECT_EQ(textfit::cutTexts(*w).toStdString(), std::string()) << name.toStdString();
+    aitest::savePicture(w, name);
+}
 
 } // namespace platetest

@@ -4,7 +4,8 @@
 // to the simulated device, whose recordings the playback searches. The page
 // finds the capture; its playback asks the device's day search around the
 // capture's time, finds exactly the recording around it and runs it in the
-// page's playback dialog.
+// page's playback dialog, whose window gets the decoded pictures of the
+// device's stream.
 #include "DeviceIteminfo.h"
 #include "License_Plate_Dection.h"
 #include "MediaRecorderAids.h"
@@ -13,8 +14,11 @@
 #include "RecorderSim.h"
 #include "SessionE2eFixture.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -99,6 +103,16 @@ protected:
         return out;
     }
 
+    // Pictures the renderer was given for a native window.
+    std::vector<kv::RecordedPicture> picturesOf(void *window) const
+    {
+        std::vector<kv::RecordedPicture> out;
+        for (const kv::RecordedPicture &p : renderers.pictures())
+            if (p.window == window)
+                out.push_back(p);
+        return out;
+    }
+
     QTemporaryDir dir;
     devsim::RecorderCatalog recordings;
     std::unique_ptr<PlateTree> tree;
@@ -137,4 +151,62 @@ TEST_F(PlateCaptureMedia, a_capture_without_a_recording_opens_no_playback)
     EXPECT_EQ(p.runs, 0);
     EXPECT_TRUE(page->findChildren<Widget_Playback_Fisheye *>().isEmpty());
     EXPECT_EQ(License_Plate_Dection::s_lpdDialog, nullptr);
+}
+
+TEST_F(PlateCaptureMedia, the_playback_dialog_shows_the_pictures_of_the_recording_around_the_capture)
+{
+    // The device streams its 25 fps test pattern from where the player opens.
+    const auto pattern = devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240);
+    ASSERT_FALSE(pattern.empty());
+    media.script_playback(pattern);
+    media.set_playback_timing(40000, 10000);
+
+    writeJson(peer->catalogue, {{"captures", captures(3)}, {"capture_knobs", QJsonObject{}}});
+    for (quint64 ch : {101, 102, 103})
+        tree->mark(ch, 2);
+    page->form().searchButton->click();
+    ASSERT_TRUE(waitFor([&] { return tileIds(page->form().tiles).size() == 3 && page->outstanding() == 0; }));
+
+    int runs = 0;
+    std::vector<kv::RecordedPicture> shown;
+    void *played = nullptr;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        ++runs;
+        auto *w = frame->findChild<Widget_Playback_Fisheye *>();
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return int(ResultCancelled);
+        frame->show();
+        void *window = reinterpret_cast<void *>(w->video()->videoView()->winId());
+        played = w->getPlayID();
+        // Several pictures, so that the stream goes on past its first one.
+        waitFor([&] { return picturesOf(window).size() >= 5; });
+        shown = picturesOf(window);
+        aitest::savePicture(frame, QStringLiteral("plate_capture_playback_dialog"));
+        return int(ResultCancelled);
+    });
+    emit page->form().tiles->picClickReq(QVariant(uuid(0)));
+    page->form().playButton->click();
+    ASSERT_TRUE(waitFor([&] { return runs == 1; }));
+    EXPECT_NE(played, nullptr);
+    ASSERT_GE(shown.size(), 5u);
+
+    // The pictures are the device's pattern, decoded: its size, and light and
+    // dark picture areas rather than one flat colour.
+    const kv::RecordedPicture &last = shown.back();
+    EXPECT_EQ(last.width, 320);
+    EXPECT_EQ(last.height, 240);
+    ASSERT_GE(last.i420.size(), size_t(last.width * last.height));
+    const auto luma = std::minmax_element(last.i420.begin(), last.i420.begin() + last.width * last.height);
+    EXPECT_GT(int(*luma.second) - int(*luma.first), 64);
+    QImage picture(last.i420.data(), last.width, last.height, last.width, QImage::Format_Grayscale8);
+    picture.copy().save(kvtest::pictureDir() + QStringLiteral("/plate_capture_playback_picture.png"));
+
+    // The player opened the recording of the capture's channel around it.
+    const auto opens = media.playback_opens();
+    ASSERT_FALSE(opens.empty());
+    EXPECT_EQ(opens.back().channel, 0u);
+    const qint64 at = firstCaptureAt().toSecsSinceEpoch();
+    EXPECT_LE(opens.back().begin_s, at);
+    EXPECT_GE(opens.back().end_s, at);
 }

@@ -89,6 +89,9 @@ TEST_F(PlateDbPageTest, pages_clear_ticks_and_the_page_box_takes_only_pages_that
     page->model()->setData(page->model()->index(2, 0), 2, Qt::CheckStateRole);
     EXPECT_TRUE(page->form().remove->isEnabled());
     savePicture(page.get(), "plate_database_page");
+    // The whole page of 18 rows shows without scrolling.
+    const QRect last = page->form().table->visualRect(page->model()->index(17, 2));
+    EXPECT_LE(last.bottom(), page->form().table->viewport()->height()) << last.bottom();
     page->form().next->click();
     ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 1; }));
     EXPECT_FALSE(page->form().remove->isEnabled());

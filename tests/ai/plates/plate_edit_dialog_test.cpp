@@ -232,12 +232,13 @@ TEST_F(PlateEditDialog, save_fills_the_voice_template_only_when_the_times_are_em
 
 TEST_F(PlateEditDialog, picture_of_the_filled_dialog)
 {
+    platetest::EnglishTexts english;
     aitest::applyThemeStyle();
     auto dev = platetest::device(4);
     _LICENSEPLATEINFO info = kvplate::fromJson(QJsonObject{{"Id", "AB123"}, {"Owner", "Kim"}, {"PlateColor", 1}});
     kvModifyLPInfoWidget w(&info, dev.get(), 0, false);
     w.show();
-    aitest::savePicture(&w, QStringLiteral("plate_edit_dialog"));
+    platetest::saveEnglishPicture(&w, QStringLiteral("plate_edit_dialog"));
 }
 
 } // namespace

@@ -102,6 +102,23 @@ TEST_F(PlatePickerPeerTest, opens_with_groups_unticked_and_searches_every_channe
     // Earliest first.
     EXPECT_EQ(tileIds(dialog->form().tiles), (QStringList{uuid(0), uuid(1), uuid(2)}));
     savePicture(dialog.get(), "plate_capture_picker");
+    // The top row's fields and buttons stand side by side, none over another.
+    const auto &f = dialog->form();
+    QWidget *startLabel = nullptr;
+    QWidget *endLabel = nullptr;
+    for (QLabel *l : dialog->findChildren<QLabel *>()) {
+        if (l->text() == LoadStringFromID(264))
+            startLabel = l;
+        else if (l->text() == LoadStringFromID(77))
+            endLabel = l;
+    }
+    ASSERT_NE(startLabel, nullptr);
+    ASSERT_NE(endLabel, nullptr);
+    const QList<QWidget *> row{startLabel, f.start, endLabel, f.end, f.dayPrev, f.days, f.dayNext,
+                               f.channels, f.groups, f.search};
+    for (int i = 1; i < row.size(); ++i)
+        EXPECT_LT(row.at(i - 1)->geometry().right(), row.at(i)->geometry().left()) << i;
+    EXPECT_LE(f.search->geometry().right(), dialog->width());
 }
 
 struct PickerPages {

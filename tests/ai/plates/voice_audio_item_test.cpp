@@ -459,18 +459,19 @@ TEST_F(VoiceAudioItem, channel_form_keeps_select_all_in_step)
 
 TEST_F(VoiceAudioItem, pictures_of_the_item_and_the_upload_dialog)
 {
+    platetest::EnglishTexts english;
     aitest::applyThemeStyle();
     TimeList row(0, true);
     Widget_VoicePrompts_set item(&row, range({"NetworkText", "File"}), "English", "", 2);
     item.show();
-    aitest::savePicture(&item, QStringLiteral("voice_audio_item"));
+    platetest::saveEnglishPicture(&item, QStringLiteral("voice_audio_item"));
     Widget_VoicePrompts_upload up(&item);
     up.getFileInfo("/home/u/welcome_prompt.mp3", 52224);
     up.show();
-    aitest::savePicture(&up, QStringLiteral("voice_upload_dialog"));
+    platetest::saveEnglishPicture(&up, QStringLiteral("voice_upload_dialog"));
     Widget_Channel channels;
     channels.show();
-    aitest::savePicture(&channels, QStringLiteral("voice_channel_form"));
+    platetest::saveEnglishPicture(&channels, QStringLiteral("voice_channel_form"));
 }
 
 } // namespace

@@ -363,11 +363,12 @@ TEST_F(VoicePromptsPage, removing_the_asking_row_drops_its_late_reply)
 
 TEST_F(VoicePromptsPage, picture_of_a_page_with_three_rows)
 {
+    platetest::EnglishTexts english;
     aitest::applyThemeStyle();
     entry = withAudio({0, 1, 3});
     Widget_VoicePrompts page(&entry, 2);
     page.show();
-    aitest::savePicture(&page, QStringLiteral("voice_prompts_page"));
+    platetest::saveEnglishPicture(&page, QStringLiteral("voice_prompts_page"));
 }
 
 } // namespace
