@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -324,6 +326,8 @@ public:
 // The page over a real linkage engine.
 class AlarmEventCentreTest : public ::testing::Test {
 protected:
+    // The engine's model reads its header texts when it is made, before SetUp.
+    static void SetUpTestSuite() { alarmui::loadLanguage(); }
     void SetUp() override
     {
         alarmui::loadLanguage();
@@ -478,6 +482,59 @@ TEST_F(AlarmEventCentreTest, batch_note_reaches_every_checked_alarm_and_tops_the
         EXPECT_TRUE(style.ok());
         alarmui::savePicture(page.get(), QStringLiteral("alarm_event_centre_full_client_style"));
     }
+}
+
+// The header box speaks for the alarms the search shows: ticking it while a
+// search hides some checks only those, a batch note reaches only those, and
+// the box turns partial when the hidden ones come back or a new alarm comes.
+TEST_F(AlarmEventCentreTest, header_box_checks_only_the_alarms_the_search_shows)
+{
+    page->setWidgetShow(true);
+    page->show();
+    QList<alarm_modelitem *> rows;
+    for (const char *text : {"door east", "gate", "Door west", "yard"})
+        rows << add(ALARM_MOTION, 1, QString::fromLatin1(text));
+    QLineEdit *search = nullptr;
+    for (QLineEdit *edit : page->findChildren<QLineEdit *>())
+        if (edit->parentWidget() == page->autoChooseBox()->parentWidget())
+            search = edit;
+    ASSERT_NE(search, nullptr);
+    auto *header = qobject_cast<KvEquipmentHeadView *>(page->table()->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    auto clickHeaderBox = [&] {
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, header->checkBoxRect(0).center());
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, header->checkBoxRect(0).center());
+    };
+
+    QTest::keyClicks(search, QStringLiteral("door"));
+    ASSERT_EQ(page->proxy()->rowCount(), 2);
+    EXPECT_EQ(header->state(), 0);
+    clickHeaderBox();
+    EXPECT_EQ(header->state(), 2);
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i]->m_checkMark, i == 0 || i == 2) << i;
+
+    page->batchButton()->click();
+    ASSERT_TRUE(page->processDialog()->isVisible());
+    page->processDialog()->noteField()->setPlainText(QStringLiteral("doors closed"));
+    page->processDialog()->confirmButton()->click();
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i]->m_processRecords.size(), i == 0 || i == 2 ? 1 : 0) << i;
+
+    search->clear();
+    EXPECT_EQ(header->state(), 1) << "two of four shown alarms are checked";
+    QTest::keyClicks(search, QStringLiteral("door"));
+    EXPECT_EQ(header->state(), 2);
+    add(ALARM_MOTION, 1, QStringLiteral("door north"));
+    EXPECT_EQ(header->state(), 1) << "the new alarm comes unchecked";
+    // Unticking clears the shown alarms only.
+    rows[1]->m_checkMark = true;
+    clickHeaderBox();
+    clickHeaderBox();
+    EXPECT_EQ(header->state(), 0);
+    EXPECT_FALSE(rows[0]->m_checkMark);
+    EXPECT_TRUE(rows[1]->m_checkMark) << "a hidden alarm lost its mark";
+    alarmui::savePicture(page.get(), QStringLiteral("alarm_event_centre_search_checked"));
 }
 
 TEST_F(AlarmEventCentreTest, mail_of_one_alarm_names_the_channel_unless_the_kind_is_device_wide)

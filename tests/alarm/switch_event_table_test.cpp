@@ -70,6 +70,9 @@ protected:
 TEST_F(SwitchEventTable, events_survive_a_restart_grouped_by_switch_in_order)
 {
     EXPECT_TRUE(load().isEmpty()) << "a missing table reads as no events";
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='TSwitchAlarmEvent'")),
+              QStringList{"1"})
+        << "the first load makes the empty table";
     kvSwitchAlarmEventTable::EventMap events;
     events[&switchA] = {event(3, QStringLiteral("PoE overload"), 2, 2), event(-1, QStringLiteral("fan 'stopped'"), 4)};
     events[&switchB] = {event(7, QString::fromUtf8("link down \xe2\x86\x93"), 1)};

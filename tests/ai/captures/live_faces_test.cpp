@@ -226,6 +226,10 @@ TEST_F(LiveFaces, object_types_give_title_and_alarm_kind)
         EXPECT_EQ(text(entry, "SnapedObjInfo_chName"), QStringLiteral("CH2"));
         EXPECT_TRUE(entry.label(QStringLiteral("m_pLabCh"))->isHidden());
         EXPECT_TRUE(entry.matchPicture()->isHidden());
+        EXPECT_EQ(entry.titleFrame()->styleSheet(), QStringLiteral("color:white;background:rgb(22,25,30);"));
+        EXPECT_EQ(entry.styleSheet(),
+                  QStringLiteral("QFrame#faceListItem{border-left:2px solid #16191e;border-top: 2px solid #16191e;"
+                                 "border-right:2px solid #16191e;border-bottom:2px solid #16191e;}"));
     }
     QJsonObject background = liveObject(1);
     background.insert("ObjectImage", "");
@@ -264,6 +268,47 @@ TEST_F(LiveFaces, plates_show_group_colour_and_placeholders)
     present = false;
     PreViewFaceListItem orphan(livePlate(1));
     EXPECT_EQ(text(orphan, "1PlateAttr"), QString());
+}
+
+TEST_F(LiveFaces, plate_values_elide_beside_a_caption_column_as_wide_as_its_widest_caption)
+{
+    const QString owner = QStringLiteral("Bartholomew Maximilian Oppenheimer-Vanderbilt of the North Harbour");
+    QJsonObject r = livePlate(1);
+    r.insert("Owner", owner);
+    PreViewFaceListItem entry(r);
+    entry.setFixedWidth(262);
+    entry.show();
+    QApplication::processEvents();
+    auto *captions = entry.findChild<QWidget *>(QStringLiteral("LPRLeftLabelWidget"));
+    ASSERT_NE(captions, nullptr);
+    const QList<QLabel *> captionLabels = captions->findChildren<QLabel *>();
+    ASSERT_EQ(captionLabels.size(), 5);
+    QFont verdana = captionLabels.first()->font();
+    verdana.setPixelSize(12);
+    verdana.setFamily(QStringLiteral("Verdana"));
+    int widest = 0;
+    for (QLabel *c : captionLabels) {
+        // Each caption reads whole in its own font.
+        EXPECT_GE(captions->width(), c->sizeHint().width()) << c->text().toStdString();
+        widest = qMax(widest, qMax(QFontMetrics(verdana).horizontalAdvance(c->text()), c->sizeHint().width()));
+    }
+    EXPECT_EQ(captions->width(), widest);
+
+    QLabel *value = entry.label(QStringLiteral("2PlateAttr"));
+    EXPECT_TRUE(value->text().endsWith(QChar(0x2026))) << value->text().toStdString();
+    EXPECT_EQ(value->toolTip(), owner);
+    // What is left of the name ends inside the entry, right of the captions.
+    const int textRight = value->mapTo(&entry, QPoint(value->fontMetrics().horizontalAdvance(value->text()), 0)).x();
+    EXPECT_LE(textRight, entry.width());
+    EXPECT_GE(value->mapTo(&entry, QPoint(0, 0)).x(), captions->mapTo(&entry, QPoint(captions->width(), 0)).x());
+    EXPECT_FALSE(entry.label(QStringLiteral("1PlateAttr"))->text().endsWith(QChar(0x2026)));
+    aitest::savePicture(&entry, QStringLiteral("live_plate_long_owner"));
+
+    entry.setFixedWidth(1200);
+    QApplication::processEvents();
+    EXPECT_EQ(value->text(), owner);
+    EXPECT_TRUE(value->toolTip().isEmpty());
+    EXPECT_EQ(captions->width(), widest) << "the caption column does not follow the entry's width";
 }
 
 TEST_F(LiveFaces, block_list_records_need_the_edition_and_the_devices_wish)

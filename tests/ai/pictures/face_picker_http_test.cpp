@@ -11,9 +11,11 @@
 #include "kvChannelData.h"
 #include "kvGroupData.h"
 #include "kvTreeModelProxy.h"
+#include "kvWaitingDialog.h"
 #include "SelChannelWidget.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -359,6 +361,69 @@ TEST_F(FacePickerHttpTest, repeats_short_arrays_and_failed_requests_still_show_t
         ASSERT_TRUE(waitFor([&] { return gridIds(d) == groupFaces; }));
         EXPECT_EQ(requestsTo("/API/AI/AddedFaces/GetById").last().data.value("FacesId").toArray(),
                   (QJsonArray{901, 902, 903}));
+    });
+}
+
+// Empty results, for snapped faces and for a face group: one empty page,
+// every page button off, and the waiting window closed by the reply rather
+// than by its time-out.
+TEST_F(FacePickerHttpTest, empty_results_show_one_empty_page_and_close_the_waiting_window)
+{
+    writeJson(catalogue, {{"faces", snappedFaces(30, today(7, 0, 0))}, {"added", QJsonArray()}});
+    pick(dev, [&](SelDevFacePicDialog *d, Dialog_Base *) {
+        const SelDevFacePicDialogForm &f = d->form();
+        ASSERT_TRUE(waitFor([&] { return gridIds(d).size() == 28; }));
+        kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog();
+        ASSERT_NE(waiting, nullptr);
+        f.m_pBtnNext->click();
+        ASSERT_EQ(f.m_pEditPage->text(), QStringLiteral("2"));
+        kvChannelData *snapped = d->currentItem();
+        ASSERT_NE(snapped, nullptr);
+        auto emptyPage = [&](const char *what) {
+            SCOPED_TRACE(what);
+            EXPECT_TRUE(gridIds(d).isEmpty());
+            EXPECT_EQ(f.m_pLabPage->text(), QStringLiteral("/1"));
+            EXPECT_EQ(f.m_pEditPage->text(), QStringLiteral("1"));
+            EXPECT_EQ(pageButtons(d), (PageButtons{false, false, false, false}));
+            EXPECT_FALSE(waiting->window()->isVisible());
+        };
+
+        // A group without faces: its ids and its page are still asked for,
+        // with a count of 0 and no id, and that page's fill empties the grid.
+        QElapsedTimer clock;
+        clock.start();
+        d->doTreeItemClicked(tree->model->getModelIndex(groupEntry()));
+        ASSERT_TRUE(waitFor([&] { return !requestsTo("/API/AI/AddedFaces/GetById").isEmpty(); }));
+        ASSERT_TRUE(waitFor([&] { return gridIds(d).isEmpty() && !waiting->window()->isVisible(); }));
+        EXPECT_LT(clock.elapsed(), kvWaitingDialog::kDefaultTimeoutMs - 5000) << "closed by its time-out";
+        EXPECT_EQ(requestsTo("/API/AI/AddedFaces/GetByIndex").last().data.value("Count").toInt(), 0);
+        EXPECT_EQ(requestsTo("/API/AI/AddedFaces/GetById").last().data.value("FacesId").toArray(), QJsonArray());
+        emptyPage("group");
+
+        // Snapped faces: a count of 0 ends the chain at the search.
+        d->doTreeItemClicked(tree->model->getModelIndex(snapped));
+        ASSERT_TRUE(waitFor([&] { return gridIds(d).size() == 28; }));
+        f.m_pBtnNext->click();
+        writeJson(catalogue, {{"faces", QJsonArray()}});
+        const int searches = requestsTo("/API/AI/SnapedFaces/Search").size();
+        const int idRequests = requestsTo("/API/AI/SnapedFaces/GetByIndex").size();
+        clock.restart();
+        f.m_pBtnPrevDay->click();
+        ASSERT_TRUE(waitFor([&] {
+            return requestsTo("/API/AI/SnapedFaces/Search").size() == searches + 1
+                   && f.m_pLabPage->text() == QStringLiteral("/1") && !waiting->window()->isVisible();
+        }));
+        EXPECT_LT(clock.elapsed(), kvWaitingDialog::kDefaultTimeoutMs - 5000) << "closed by its time-out";
+        QApplication::processEvents();
+        EXPECT_EQ(requestsTo("/API/AI/SnapedFaces/GetByIndex").size(), idRequests) << "no ids asked for 0 faces";
+        EXPECT_TRUE(d->paging().snapIds().isEmpty());
+        emptyPage("snapped faces");
+        // No result: no page button and no page-box number fetches anything.
+        const int asked = requests().size();
+        for (QPushButton *b : {f.m_pBtnFirst, f.m_pBtnPrev, f.m_pBtnNext, f.m_pBtnLast})
+            QMetaObject::invokeMethod(b, "clicked");
+        QApplication::processEvents();
+        EXPECT_EQ(requests().size(), asked);
     });
 }
 
