@@ -337,7 +337,8 @@ TEST_F(SwitchEvents, notice_only_with_the_topology_open_in_the_editions)
     EXPECT_EQ(shownText(), LoadStringFromID(1851));
     settings->isNormal = normalBefore;
 
-    // The three editions that give the notice, and one that does not.
+    // Quarn and Palvo give the notice as NORMAL does; another edition, or the
+    // name in lower case, gives none.
     const bool quarnBefore = settings->isQuarn;
     const QString companyBefore = settings->company;
     struct Case {
