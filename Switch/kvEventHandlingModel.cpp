@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvDate.h"
+#include "KvEquipmentModelEnv.h"
 #include "KvSwitchEnv.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -197,7 +198,8 @@ void kvEventHandlingModel::notifyNewAlarms(const QList<EventHandling> &rows, boo
     if (rows.isEmpty() || !linkSeen)
         return;
     const KvAppSettings *settings = Model_ServiceLocator::getSettings();
-    if (!settings || !(settings->isNormal || settings->isQuarn))
+    // The Palvo edition has no flag of its own: it answers to its name.
+    if (!settings || !(settings->isNormal || settings->isQuarn || kvedition::is("PALVO")))
         return;
     if (!KvSwitchEnv::topologyOpen())
         return;

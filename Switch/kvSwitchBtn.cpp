@@ -1,5 +1,6 @@
 #include "kvSwitchBtn.h"
 
+#include "KvAppSettings.h"
 #include "kvSwitchPageLook.h"
 
 #include <QGridLayout>
@@ -18,6 +19,20 @@ const char *const kPropPressed = "pressed";
 QString selectedNameSheet()
 {
     return QStringLiteral("color: %1;").arg(kvswitchlook::accentColour("#23a3a4", "#f36c21"));
+}
+
+// The name's look when not selected: the Grey and Violet editions have
+// their own, every other edition the given one.
+QString plainNameSheet(const char *violet, const char *other)
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    const char *colour = other;
+    if (s && s->isGrey)
+        colour = "#dddddd";
+    else if (s && s->isViolet)
+        colour = violet;
+    const QString sheet = QStringLiteral("color: %1;").arg(QLatin1String(colour));
+    return s && s->isGrey ? sheet : sheet + QStringLiteral("background-color: rgba(0, 0, 0, 0);");
 }
 } // namespace
 
@@ -69,7 +84,7 @@ void kvSwitchBtn::setSelectedEx(bool selected, bool force)
     if (selected)
         m_pLabName->setStyleSheet(selectedNameSheet());
     else
-        m_pLabName->setStyleSheet(QStringLiteral("color: #9fc3d6;background-color: rgba(0, 0, 0, 0);"));
+        m_pLabName->setStyleSheet(plainNameSheet("#c3a4db", "#9fc3d6"));
     repolish();
 }
 
@@ -87,7 +102,7 @@ void kvSwitchBtn::enterEvent(QEvent *event)
             return;
         setFlag(kPropHover, true);
     } else if (!m_selected) {
-        m_pLabName->setStyleSheet(QStringLiteral("color: #5c9ae0;background-color: rgba(0, 0, 0, 0);"));
+        m_pLabName->setStyleSheet(plainNameSheet("#ae65e2", "#5c9ae0"));
     }
     repolish();
     QFrame::enterEvent(event);
@@ -100,7 +115,7 @@ void kvSwitchBtn::leaveEvent(QEvent *event)
             return;
         setFlag(kPropHover, false);
     } else {
-        m_pLabName->setStyleSheet(QStringLiteral("color: #9fc3dc;background-color: rgba(0, 0, 0, 0);"));
+        m_pLabName->setStyleSheet(plainNameSheet("#c7a3e0", "#9fc3dc"));
     }
     repolish();
     QFrame::leaveEvent(event);

@@ -138,6 +138,7 @@ void associatedDevAdd::buildForm()
     m_sourceProxy->setSourceModel(tree);
     m_sourceProxy->setDynamicSortFilter(true);
     m_sourceProxy->update();
+    m_sourceTree->setProxyModel(m_sourceProxy);
     m_sourceTree->setModel(m_sourceProxy);
     m_chosenProxy = new kvTreeModelProxy(true, nullptr);
     m_chosenProxy->setRexType(kvTreeModelProxy::rexSpeakerSpeakerSide);

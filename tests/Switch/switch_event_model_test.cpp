@@ -335,9 +335,32 @@ TEST_F(SwitchEvents, notice_only_with_the_topology_open_in_the_editions)
     settings->isNormal = true;
     model.AnalysisAlarmEvent(&sw1, report({portItem(3, "poe", "offline")}));
     EXPECT_EQ(shownText(), LoadStringFromID(1851));
+    settings->isNormal = normalBefore;
+
+    // Quarn and Palvo give the notice as NORMAL does; another edition, or the
+    // name in lower case, gives none.
+    const bool quarnBefore = settings->isQuarn;
+    const QString companyBefore = settings->company;
+    struct Case {
+        const char *company;
+        bool quarnFlag;
+        bool notice;
+    };
+    for (const Case &c : {Case{"QUARN", true, true}, Case{"PALVO", false, true}, Case{"HESTAL", false, false},
+                          Case{"palvo", false, false}}) {
+        Model_MsgHelper fresh;
+        Model_MsgHelper::setInstance(&fresh);
+        settings->company = QString::fromLatin1(c.company);
+        settings->isQuarn = c.quarnFlag;
+        model.AnalysisAlarmEvent(&sw1, report({portItem(4, "poe", "offline")}));
+        EXPECT_EQ(fresh.popup() ? fresh.popup()->getUrlText() : QString(), c.notice ? LoadStringFromID(1851) : QString())
+            << c.company;
+        Model_MsgHelper::setInstance(&helper);
+    }
+    settings->isQuarn = quarnBefore;
+    settings->company = companyBefore;
 
     KvSwitchEnv::setTopologyOpen(nullptr);
-    settings->isNormal = normalBefore;
     Model_MsgHelper::setInstance(nullptr);
 }
 

@@ -25,11 +25,16 @@
 #include "kvpopupwidget.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -603,6 +608,46 @@ TEST_F(TopologyView, nodes_take_the_colour_of_their_state)
     EXPECT_EQ(strange.badgeText(), LoadStringFromID(1969));
 }
 
+// Setting the geometry a node or link already has repaints nothing; a new
+// one is taken at once. A press where a childless node's button would be
+// folds nothing.
+TEST_F(TopologyView, unchanged_geometry_repaints_nothing)
+{
+    QGraphicsScene scene;
+    auto *node = new kvRectItem(1, "n", "10.0.0.2", hexMac(2));
+    scene.addItem(node);
+    auto *link = new kvLineItem(QPoint(0, 70), QPoint(0, 170), node);
+    auto *leaf = new kvRectItem(4, "c", "10.0.0.3", hexMac(3), link);
+    leaf->setPos(0, 230);
+    QGraphicsView view(&scene);
+    view.resize(400, 500);
+    view.show();
+    QApplication::processEvents();
+    QSignalSpy changed(&scene, &QGraphicsScene::changed);
+    node->setRect(QRectF(-120, -60, 240, 120));
+    link->setLine(QPoint(0, 70), QPoint(0, 170));
+    QApplication::processEvents();
+    EXPECT_EQ(changed.size(), 0);
+
+    node->setRect(QRectF(-100, -50, 200, 100));
+    link->setLine(QPoint(0, 60), QPoint(40, 170));
+    QApplication::processEvents();
+    EXPECT_GE(changed.size(), 1);
+    EXPECT_EQ(node->boundingRect(), QRectF(-100, -50, 200, 100));
+    EXPECT_EQ(link->boundingRect(), QRectF(0, 60, 40, 110));
+
+    // The leaf has no children: its button is not drawn, yet its area still takes the press.
+    view.centerOn(leaf);
+    QApplication::processEvents();
+    ASSERT_FALSE(leaf->buttonRect().isEmpty()) << "the button area is set by every paint";
+    const QString before = leaf->buttonPicture();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view.mapFromScene(leaf->mapToScene(leaf->buttonRect().center() + QPointF(0, -5))));
+    EXPECT_EQ(leaf->buttonPicture(), before);
+    EXPECT_TRUE(leaf->isVisible());
+    EXPECT_TRUE(link->isVisible());
+}
+
 TEST_F(TopologyView, uplink_ports_are_labelled_g1_and_g2)
 {
     auto sw16 = makeSwitch(1, hexMac(1), "16", "10.0.0.1", 18);
@@ -828,6 +873,95 @@ TEST_F(Export, the_topology_map_is_exported_from_the_view)
     const Pdf pdf = readPdf(out.filePath("topology.pdf"), QStringLiteral("export_map"));
     ASSERT_FALSE(pdf.page.isNull());
     EXPECT_FALSE(inkBox(pdf.page, 240).isEmpty());
+}
+
+// The save-file dialog starts in the settings file's folder; a chosen name
+// fills the path field, a cancelled choice keeps it and says so.
+TEST_F(Export, the_file_button_asks_for_a_name_and_a_cancel_keeps_the_path)
+{
+    KvAppSettings::instance()->sync(); // the settings file exists, so its folder does
+    const QString settingsFile = KvAppSettings::instance()->fileName();
+    ASSERT_FALSE(settingsFile.isEmpty());
+    const QString folder = QFileInfo(settingsFile).absolutePath();
+    kvExportImage dialog;
+    dialog.show();
+    QPushButton *fileButton = nullptr;
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("..."))
+            fileButton = b;
+    ASSERT_NE(fileButton, nullptr);
+    struct Case {
+        bool accept;
+        QString expectedPath;
+        QString message;
+    };
+    const QString chosen = out.filePath(QStringLiteral("chosen.pdf"));
+    for (const Case &c : {Case{true, chosen, QString()}, Case{false, chosen, LoadStringFromID(1299)}}) {
+        Model_MsgHelper fresh;
+        Model_MsgHelper::setInstance(&fresh);
+        QString startFolder;
+        QString title;
+        bool seen = false;
+        // The dialog runs its own event loop: act on it once it is up.
+        QTimer poll;
+        poll.setInterval(20);
+        int rounds = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QFileDialog *box = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    box = d;
+            if (++rounds > 1500) // no dialog came: end the wait rather than hang
+                QApplication::exit(1);
+            if (!box)
+                return;
+            poll.stop();
+            seen = true;
+            startFolder = box->directory().absolutePath();
+            title = box->windowTitle();
+            // As the user does: type the name and press the dialog's button.
+            QTimer::singleShot(0, box, [box, &c, &chosen] {
+                auto *buttons = box->findChild<QDialogButtonBox *>();
+                if (c.accept) {
+                    if (auto *name = box->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                        name->setText(chosen);
+                    if (buttons && buttons->button(QDialogButtonBox::Save))
+                        buttons->button(QDialogButtonBox::Save)->click();
+                } else if (buttons && buttons->button(QDialogButtonBox::Cancel)) {
+                    buttons->button(QDialogButtonBox::Cancel)->click();
+                }
+                if (box->isVisible()) // the dialog refused: end the wait rather than hang
+                    box->reject();
+            });
+        });
+        poll.start();
+        fileButton->click();
+        poll.stop();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(startFolder, folder);
+        EXPECT_EQ(title, LoadStringFromID(1853));
+        EXPECT_EQ(dialog.pathField()->text(), c.expectedPath) << c.accept;
+        EXPECT_EQ(shownText(fresh), c.message) << c.accept;
+        Model_MsgHelper::setInstance(&helper);
+    }
+}
+
+TEST_F(Export, an_existing_file_is_overwritten_without_asking)
+{
+    const QString path = out.filePath(QStringLiteral("old.pdf"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(200000, 'x'));
+    }
+    QGraphicsScene scene;
+    scene.addRect(0, 0, 300, 100, QPen(Qt::NoPen), QBrush(Qt::black));
+    EXPECT_EQ(save(&scene, path), int(ResultAccepted));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_FALSE(bytes.contains(QByteArray(64, 'x'))) << "nothing of the old file is left";
 }
 
 TEST_F(Export, bad_paths_are_refused_and_the_dialog_stays)

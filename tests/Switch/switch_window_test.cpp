@@ -247,15 +247,19 @@ TEST_F(SwitchWindow, the_edition_string_picks_the_switch_pages_colours)
         const char *tabName;
         const char *divider;
         const char *advancedDivider;
+        // A tab's name not selected, under the pointer and after it (hover colouring on).
+        const char *tabPlain;
+        const char *tabHover;
+        const char *tabLeft;
     } rows[] = {
-        {"lumivest", "#0f4cb2", "#336ed3", "#336ed3", "#336ed3"},
-        {"QUARN", "#16272f", "#16272f", "#16272f", "#16272f"},
-        {"CRIMSON", "#ae2424", "#336ed3", "#336ed3", "#336ed3"},
-        {"TAN", "#932900", "#c99580", "#c99580", "#c99580"},
-        {"GREY", "#dddddd", "#dddddd", "#dddddd", "#dddddd"},
-        {"VIOLET", "#0f4cb2", "#8f32d2", "#8f32d2", "#8f32d2"},
-        {"ORANGE", "#0f4cb2", "#f36c21", "#336ed3", "#336ed3"},
-        {"TEAL", "#0f4cb2", "#23a3a4", "#23a4a4", "#23a3a4"},
+        {"lumivest", "#0f4cb2", "#336ed3", "#336ed3", "#336ed3", "#9fc3d6", "#5c9ae0", "#9fc3dc"},
+        {"QUARN", "#16272f", "#16272f", "#16272f", "#16272f", "#9fc3d6", "#5c9ae0", "#9fc3dc"},
+        {"CRIMSON", "#ae2424", "#336ed3", "#336ed3", "#336ed3", "#9fc3d6", "#5c9ae0", "#9fc3dc"},
+        {"TAN", "#932900", "#c99580", "#c99580", "#c99580", "#9fc3d6", "#5c9ae0", "#9fc3dc"},
+        {"GREY", "#dddddd", "#dddddd", "#dddddd", "#dddddd", "#dddddd", "#dddddd", "#dddddd"},
+        {"VIOLET", "#0f4cb2", "#8f32d2", "#8f32d2", "#8f32d2", "#c3a4db", "#ae65e2", "#c7a3e0"},
+        {"ORANGE", "#0f4cb2", "#f36c21", "#336ed3", "#336ed3", "#9fc3d6", "#5c9ae0", "#9fc3dc"},
+        {"TEAL", "#0f4cb2", "#23a3a4", "#23a4a4", "#23a3a4", "#9fc3d6", "#5c9ae0", "#9fc3dc"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.edition);
@@ -269,6 +273,20 @@ TEST_F(SwitchWindow, the_edition_string_picks_the_switch_pages_colours)
         kvSwitchBtn tab;
         tab.setSelectedEx(true, true);
         EXPECT_EQ(tab.label()->styleSheet(), QStringLiteral("color: %1;").arg(QLatin1String(row.tabName)));
+        const bool grey = QByteArray(row.edition) == "GREY";
+        auto plain = [grey](const char *colour) {
+            return QStringLiteral("color: %1;").arg(QLatin1String(colour)) +
+                   (grey ? QString() : QStringLiteral("background-color: rgba(0, 0, 0, 0);"));
+        };
+        tab.setSelectedEx(false, true);
+        EXPECT_EQ(tab.label()->styleSheet(), plain(row.tabPlain));
+        tab.hoverColorChange(true);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&tab, &enter);
+        EXPECT_EQ(tab.label()->styleSheet(), plain(row.tabHover));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&tab, &leave);
+        EXPECT_EQ(tab.label()->styleSheet(), plain(row.tabLeft));
         const QString divider = QStringLiteral("border-top: 4px solid %1; background-color: %1;");
         auto *line = ui()->m_Information->findChild<QFrame *>(QStringLiteral("line"));
         ASSERT_NE(line, nullptr);

@@ -323,6 +323,37 @@ TEST_F(SpeakerDialog, offline_related_channels_stay_chosen_and_the_top_rows_slot
     EXPECT_TRUE(dialog->getSelectedChannel().isEmpty());
 }
 
+// The operator points at a chosen channel and clicks its remove button: the
+// click travels through the chosen tree's view to its delegate.
+TEST_F(SpeakerDialog, a_click_on_a_chosen_channels_remove_button_takes_it_out)
+{
+    relate(9, {101});
+    open(9);
+    dialog->resize(640, 490);
+    QApplication::processEvents();
+    ASSERT_TRUE(chosenTexts().contains(QStringLiteral("NVR-A ch1")));
+    QTreeView *chosen = dialog->chosenTree();
+    const QModelIndex item = find(chosen, QStringLiteral("NVR-A ch1"));
+    ASSERT_TRUE(item.isValid());
+    const QRect row = chosen->visualRect(item);
+    const QPoint at = kvDevTreeView::hoverButtonRect(row, 0, 30, 30, 3, 2, 30).center();
+    ASSERT_TRUE(chosen->viewport()->rect().contains(at));
+    EXPECT_EQ(find(dialog->sourceTree(), QStringLiteral("NVR-A ch1")).data(kvTree::AlarmSpeakerRole).toInt(), 2);
+    QSignalSpy updated(chosen->itemDelegate(), SIGNAL(UpDateSpeakerView()));
+    // The pointer comes over the row with no button held, then clicks.
+    QMouseEvent over(QEvent::MouseMove, QPointF(at), chosen->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(chosen->viewport(), &over);
+    mouse(chosen->viewport(), QEvent::MouseButtonPress, at);
+    mouse(chosen->viewport(), QEvent::MouseButtonRelease, at);
+    EXPECT_EQ(updated.size(), 1);
+    EXPECT_TRUE(dialog->getSelectedChannel().isEmpty());
+    EXPECT_FALSE(chosenTexts().contains(QStringLiteral("NVR-A ch1")));
+    const QModelIndex left = find(dialog->sourceTree(), QStringLiteral("NVR-A ch1"));
+    ASSERT_TRUE(left.isValid());
+    EXPECT_EQ(left.data(kvTree::AlarmSpeakerRole).toInt(), 0) << "its box on the left is cleared";
+}
+
 TEST_F(SpeakerDialog, a_removed_but_unsaved_channel_is_refused_naming_the_speaker_itself)
 {
     relate(9, {101});
