@@ -27,6 +27,7 @@
 #include "kvPersonelFillCheckTable.h"
 #include "kvTransformWidget.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QProcess>
@@ -86,14 +87,11 @@ protected:
                          checkIn(12, utcAt(monday, QTime(9, 45)), 3), checkIn(12, utcAt(monday, QTime(17, 30)), 4),
                          checkIn(11, utcAt(monday.addDays(1), QTime(8, 50)), 5),
                          checkIn(11, utcAt(monday.addDays(1), QTime(17, 5)), 6)};
-        QFile f(recorders.front()->catalogue);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonObject{{"face_store", QJsonObject{{"groups", QJsonArray{group(1, "Staff")}},
-                                                                     {"faces", faces}}},
-                                          {"added", faces},
-                                          {"faces", snaps}})
-                    .toJson(QJsonDocument::Compact));
-        f.close();
+        m_catalogue = QJsonObject{{"face_store", QJsonObject{{"groups", QJsonArray{group(1, "Staff")}},
+                                                             {"faces", faces}}},
+                                  {"added", faces},
+                                  {"faces", snaps}};
+        ASSERT_TRUE(setDeviceKnobs({}));
         kvattendancerequests::setDeviceSource([this] { return QList<DeviceIteminfo *>{door}; });
     }
     void TearDown() override
@@ -116,6 +114,18 @@ protected:
         ASSERT_TRUE(waitFor([&] { return Model_ServiceLocator::getPersonModel()->rowCount() == 3; }));
     }
 
+    // The device answers the paths of `knobs` as the knobs say (the face
+    // store's own answers otherwise).
+    bool setDeviceKnobs(const QJsonObject &knobs)
+    {
+        QJsonObject cat = m_catalogue;
+        cat.insert("knobs", knobs);
+        QFile f(recorders.front()->catalogue);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               f.write(QJsonDocument(cat).toJson(QJsonDocument::Compact)) > 0;
+    }
+
+    QJsonObject m_catalogue;
     dbtest::Databases m_dbs;
     std::unique_ptr<Model_ServiceLocator> m_services;
     std::unique_ptr<kvAttendanceConfigTable> m_store;
@@ -289,6 +299,143 @@ TEST_F(AttendanceDevice, a_row_button_opens_the_persons_fill_in_checks_which_fli
     EXPECT_TRUE(flipped);
     EXPECT_TRUE(flipEnded);
     EXPECT_TRUE(addingAgain);
+}
+
+// What the operator and the device make of an edit opened from a row's edit
+// button: only a change the device took reaches the table and the store; a
+// refusal says so (text 929), a closed dialog and a face the device no
+// longer returns change nothing.
+TEST_F(AttendanceDevice, a_row_edit_reaches_the_table_and_the_store_only_when_the_device_takes_it)
+{
+    enum Operator { Saves, Closes };
+    struct Case {
+        const char *name;
+        QJsonObject knobs; // set once the persons are listed
+        Operator op;
+        bool dialogShown;
+        int notice; // 0: none
+        const char *nameAfter;
+    };
+    const Case cases[] = {
+        {"refused", {{"/API/AI/Faces/Modify", QJsonObject{{"Result", QJsonArray{1}}}}}, Saves, true, 929, "Ben"},
+        {"closed", {}, Closes, true, 0, "Ben"},
+        // The one-face reply holds no face: no dialog opens.
+        {"no face", {{"/API/AI/AddedFaces/GetById", QJsonObject{{"Result", 0}}}}, Saves, false, 0, "Ben"},
+        // Last: the device keeps the change.
+        {"taken", {}, Saves, true, 0, "Benedict"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(setDeviceKnobs({}));
+        Attendance_PersonnelManagementWidget page;
+        ASSERT_NO_FATAL_FAILURE(showFetched(page));
+        KvPersonManagementModel *persons = Model_ServiceLocator::getPersonModel();
+        ASSERT_EQ(persons->getRowPersonInfo(1)->faceName, QStringLiteral("Ben"));
+        ASSERT_TRUE(setDeviceKnobs(c.knobs));
+        rulestest::clearNotice();
+        dialogTitles.clear();
+        bool faceReplied = false;
+        QMetaObject::Connection seen = QObject::connect(
+            qobject_cast<FaceOperateObj *>(door->m_faceOperate), &FaceOperateObj::OnPersonnelManagementReq, &page, [&](const QJsonObject &reply) {
+                faceReplied |= reply.value("data").toObject().value("MsgId") ==
+                               QLatin1String("PersonnelManagement_GetAddedFace_VMS");
+            });
+        bool closed = false;
+        player = [&](Dialog_Base *dialog) {
+            auto *form = dialog->findChild<KvFaceConfigAddFaceDialog *>();
+            if (!form || c.op == Closes)
+                return int(ResultCancelled);
+            QTimer::singleShot(0, form, [form] {
+                form->nameEdit()->setText(QStringLiteral("Benedict"));
+                form->phoneEdit()->setText(QStringLiteral("555-0142"));
+                form->saveButton()->click();
+            });
+            QTimer::singleShot(20000, dialog, [dialog] { dialog->done(ResultCancelled); });
+            const int code = dialog->exec();
+            closed = code != ResultCancelled;
+            return code;
+        };
+        clickRowButton(page.PersonTable, 1, 8, 0, 84);
+        ASSERT_TRUE(waitFor([&] { return faceReplied; }));
+        QObject::disconnect(seen);
+        player = nullptr;
+        if (c.dialogShown) {
+            ASSERT_EQ(dialogTitles, QStringList{LoadStringFromID(919)});
+            if (c.op == Saves)
+                EXPECT_TRUE(closed) << "the dialog did not close on the device's answer";
+        } else {
+            EXPECT_TRUE(dialogTitles.isEmpty());
+        }
+        EXPECT_EQ(rulestest::lastNotice(), c.notice ? LoadStringFromID(c.notice) : QString());
+        const KvPersonData *ben = persons->getRowPersonInfo(1);
+        EXPECT_EQ(ben->faceName, QLatin1String(c.nameAfter));
+        EXPECT_EQ(persons->index(1, 2).data().toString(), QLatin1String(c.nameAfter));
+        const QString phone = c.notice == 0 && c.op == Saves && c.dialogShown ? QStringLiteral("555-0142") : QString();
+        EXPECT_EQ(ben->phone, phone);
+        EXPECT_EQ(dbtest::baseRows(QStringLiteral("SELECT FACENAME, GRPID, PHONE FROM TPersonnelManagement WHERE "
+                                                  "DeviceID = %1 AND FACEID = 12")
+                                       .arg(kDoorId)),
+                  QStringList{QStringLiteral("%1 1 %2").arg(QLatin1String(c.nameAfter), phone)});
+    }
+}
+
+// The panel turns over when a row's edit button opens a record: while it
+// turns, the panel's place shows the dialog's ground around the turning
+// picture (not the panel standing behind it), and no paint recurses.
+TEST_F(AttendanceDevice, the_fill_in_panel_turns_over_in_place_of_the_panel)
+{
+    Attendance_PersonnelManagementWidget page;
+    ASSERT_NO_FATAL_FAILURE(showFetched(page));
+    const int ana = Model_ServiceLocator::getPersonModel()->getRowPersonInfo(0)->id;
+    FillCheckInfo leave;
+    leave.personId = ana;
+    leave.mainType = QStringLiteral("Leave");
+    leave.startTime = QStringLiteral("2024-03-04 08:30:00");
+    leave.endTime = QStringLiteral("2024-03-04 17:30:00");
+    kvPersonelFillCheckTable::addFillCheckInfos(&leave);
+    ASSERT_GT(leave.id, 0);
+
+    static int recursions = 0;
+    recursions = 0;
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (text.contains(QLatin1String("Recursive")))
+            ++recursions;
+        previous(type, context, text);
+    });
+    QImage turning;
+    QRect panel;
+    QColor ground, panelGround;
+    player = [&](Dialog_Base *dialog) {
+        auto *checks = dialog->findChild<kvAIAttendanceFillCheck *>();
+        if (!checks)
+            return int(ResultCancelled);
+        dialog->show();
+        QApplication::processEvents();
+        auto *turn = checks->findChild<kvTransformWidget *>();
+        QWidget *editPanel = checks->m_pLabTitle->parentWidget();
+        if (!turn || !editPanel)
+            return int(ResultCancelled);
+        clickRowButton(checks->m_pTableView, 0, 2, 0, 24);
+        // Near a quarter turn the picture is a narrow strip in the middle.
+        QTest::qWaitFor([&] { return turn->tranformY() >= 75; }, 20000);
+        turning = checks->grab().toImage();
+        panel = QRect(editPanel->mapTo(checks, QPoint(0, 0)), editPanel->size());
+        ground = checks->palette().color(QPalette::Window);
+        panelGround = editPanel->palette().color(QPalette::Window);
+        rulestest::savePicture(dialog, "attendance_fill_check_turning");
+        QTest::qWaitFor([&] { return !turn->isVisible(); }, 20000);
+        return int(ResultConfirmed);
+    };
+    clickRowButton(page.PersonTable, 0, 8, 1, 84);
+    qInstallMessageHandler(previous);
+    ASSERT_FALSE(turning.isNull());
+    ASSERT_NE(ground, panelGround);
+    // Left and right of the strip, on the panel's middle line.
+    const int y = panel.center().y();
+    for (int x : {panel.left() + 10, panel.right() - 10})
+        EXPECT_EQ(QColor(turning.pixel(x, y)), ground) << "x " << x;
+    EXPECT_EQ(recursions, 0);
 }
 
 } // namespace
