@@ -438,4 +438,57 @@ TEST_F(AttendanceDevice, the_fill_in_panel_turns_over_in_place_of_the_panel)
     EXPECT_EQ(recursions, 0);
 }
 
+// A fill-in check the operator adds in the dialog of a person's row belongs
+// to that person: a new fetch of the persons keeps it with them, and another
+// person's row shows none. Cancel closes the dialog.
+TEST_F(AttendanceDevice, a_fill_in_check_added_from_a_row_stays_with_that_person_across_fetches)
+{
+    Attendance_PersonnelManagementWidget page;
+    ASSERT_NO_FATAL_FAILURE(showFetched(page));
+    KvPersonManagementModel *persons = Model_ServiceLocator::getPersonModel();
+    const int ana = persons->getRowPersonInfo(0)->id;
+
+    QStringList shownRemarks;
+    int closedWith = -2;
+    bool adding = true;
+    player = [&](Dialog_Base *dialog) {
+        auto *checks = dialog->findChild<kvAIAttendanceFillCheck *>();
+        if (!checks)
+            return int(ResultCancelled);
+        shownRemarks.clear();
+        for (const FillCheckInfo *r : checks->records())
+            shownRemarks << r->remark;
+        if (adding) {
+            QTimer::singleShot(0, checks, [checks] {
+                checks->m_pFrameDate->setSelectDates({QDate(2024, 3, 5)});
+                QTest::mouseClick(checks->m_pTextRemark->viewport(), Qt::LeftButton);
+                QTest::keyClicks(checks->m_pTextRemark->viewport(), QStringLiteral("dentist"));
+                QTest::mouseClick(checks->m_pBtnSave, Qt::LeftButton);
+                QTest::mouseClick(checks->m_pBtnCancel, Qt::LeftButton);
+            });
+        } else {
+            QTimer::singleShot(0, checks, [checks] { QTest::mouseClick(checks->m_pBtnCancel, Qt::LeftButton); });
+        }
+        QTimer::singleShot(20000, dialog, [dialog] { dialog->done(ResultCancelled); });
+        closedWith = dialog->exec();
+        return closedWith;
+    };
+    clickRowButton(page.PersonTable, 0, 8, 1, 84);
+    EXPECT_EQ(closedWith, int(ResultConfirmed));
+    EXPECT_TRUE(shownRemarks.isEmpty());
+    EXPECT_EQ(dbtest::baseRows(QStringLiteral("SELECT personID, StartTime, EndTime, Remark FROM TAttendanceFillCheck")),
+              QStringList{QStringLiteral("%1 2024-03-05 08:30:00 2024-03-05 17:30:00 dentist").arg(ana)});
+
+    // The persons fetched again from the device.
+    QTest::mouseClick(page.btnObtain, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return persons->rowCount() == 3; }));
+    EXPECT_EQ(persons->getRowPersonInfo(0)->id, ana);
+    adding = false;
+    clickRowButton(page.PersonTable, 0, 8, 1, 84);
+    EXPECT_EQ(shownRemarks, QStringList{"dentist"});
+    clickRowButton(page.PersonTable, 1, 8, 1, 84);
+    EXPECT_TRUE(shownRemarks.isEmpty());
+    EXPECT_EQ(dialogTitles, QStringList({LoadStringFromID(1635), LoadStringFromID(1635), LoadStringFromID(1635)}));
+}
+
 } // namespace
