@@ -27,6 +27,8 @@
 #include "kvPersonelFillCheckTable.h"
 #include "kvTransformWidget.h"
 
+#include <QPropertyAnimation>
+
 #include <QImage>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -417,13 +419,18 @@ TEST_F(AttendanceDevice, the_fill_in_panel_turns_over_in_place_of_the_panel)
         if (!turn || !editPanel)
             return int(ResultCancelled);
         clickRowButton(checks->m_pTableView, 0, 2, 0, 24);
-        // Near a quarter turn the picture is a narrow strip in the middle.
-        QTest::qWaitFor([&] { return turn->tranformY() >= 75; }, 20000);
+        // Held near a quarter turn, where the picture is a narrow strip in
+        // the middle, whatever the speed of this machine.
+        turn->animation()->pause();
+        turn->animation()->setCurrentTime(585);
+        EXPECT_GT(turn->tranformY(), 75);
+        EXPECT_LT(turn->tranformY(), 90);
         turning = checks->grab().toImage();
         panel = QRect(editPanel->mapTo(checks, QPoint(0, 0)), editPanel->size());
         ground = checks->palette().color(QPalette::Window);
         panelGround = editPanel->palette().color(QPalette::Window);
         rulestest::savePicture(dialog, "attendance_fill_check_turning");
+        turn->animation()->resume();
         QTest::qWaitFor([&] { return !turn->isVisible(); }, 20000);
         return int(ResultConfirmed);
     };
