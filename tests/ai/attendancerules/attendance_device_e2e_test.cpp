@@ -37,6 +37,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -345,16 +346,24 @@ TEST_F(AttendanceDevice, a_row_edit_reaches_the_table_and_the_store_only_when_th
         bool closed = false;
         player = [&](Dialog_Base *dialog) {
             auto *form = dialog->findChild<KvFaceConfigAddFaceDialog *>();
-            if (!form || c.op == Closes)
+            if (!form)
                 return int(ResultCancelled);
-            QTimer::singleShot(0, form, [form] {
+            if (c.op == Saves && c.notice == 0) {
+                dialog->show();
+                QApplication::processEvents();
+                rulestest::savePicture(dialog, "attendance_person_edit_dialog");
+            }
+            QTimer::singleShot(0, form, [form, dialog, op = c.op] {
                 form->nameEdit()->setText(QStringLiteral("Benedict"));
                 form->phoneEdit()->setText(QStringLiteral("555-0142"));
-                form->saveButton()->click();
+                if (op == Saves)
+                    form->saveButton()->click();
+                else // the frame's own close button, the typing unsaved
+                    QTest::mouseClick(dialog->getDialogTitle()->closeButton(), Qt::LeftButton);
             });
             QTimer::singleShot(20000, dialog, [dialog] { dialog->done(ResultCancelled); });
             const int code = dialog->exec();
-            closed = code != ResultCancelled;
+            closed = c.op == Saves ? code != ResultCancelled : code == ResultCancelled;
             return code;
         };
         clickRowButton(page.PersonTable, 1, 8, 0, 84);
@@ -363,8 +372,7 @@ TEST_F(AttendanceDevice, a_row_edit_reaches_the_table_and_the_store_only_when_th
         player = nullptr;
         if (c.dialogShown) {
             ASSERT_EQ(dialogTitles, QStringList{LoadStringFromID(919)});
-            if (c.op == Saves)
-                EXPECT_TRUE(closed) << "the dialog did not close on the device's answer";
+            EXPECT_TRUE(closed) << "the dialog did not close as the device or the operator said";
         } else {
             EXPECT_TRUE(dialogTitles.isEmpty());
         }
