@@ -22,11 +22,8 @@
 #include "kvAttendanceDataAnalysis.h"
 #include "kvAttendanceRequests.h"
 
-#include <QImage>
 #include <QTableView>
 #include <QTest>
-
-#include <algorithm>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -206,25 +203,14 @@ TEST_F(AttendanceRecordMedia, the_playback_dialog_shows_the_pictures_of_the_reco
         played = w->getPlayID();
         // Several pictures, so that the stream goes on past its first one.
         QTest::qWaitFor([&] { return picturesIn(window) >= 5; }, 20000);
-        for (const kv::RecordedPicture &pic : renderers.pictures())
-            if (pic.window == window)
-                shown.push_back(pic);
+        shown = aitest::picturesOf(renderers, window);
         rulestest::savePicture(frame, "attendance_record_playback_dialog");
     });
     ASSERT_EQ(p.runs, 1);
     EXPECT_NE(played, nullptr);
     ASSERT_GE(shown.size(), 5u);
 
-    // The pictures are the device's pattern, decoded: its size, and light and
-    // dark picture areas rather than one flat colour.
-    const kv::RecordedPicture &last = shown.back();
-    EXPECT_EQ(last.width, 320);
-    EXPECT_EQ(last.height, 240);
-    ASSERT_GE(last.i420.size(), size_t(last.width * last.height));
-    const auto luma = std::minmax_element(last.i420.begin(), last.i420.begin() + last.width * last.height);
-    EXPECT_GT(int(*luma.second) - int(*luma.first), 64);
-    QImage picture(last.i420.data(), last.width, last.height, last.width, QImage::Format_Grayscale8);
-    picture.copy().save(kvtest::pictureDir() + QStringLiteral("/attendance_record_playback_picture.png"));
+    aitest::expectTestPattern(shown.back(), QStringLiteral("attendance_record_playback_picture"));
 
     // The player opened the check-in's channel, from ten minutes before the
     // check-in to ten minutes after its tag.
