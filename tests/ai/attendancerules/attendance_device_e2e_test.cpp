@@ -16,6 +16,7 @@
 #include "KvAttendanceRecordOrCalculation.h"
 #include "KvDateTimeEdit.h"
 #include "KvDbSchema.h"
+#include "KvPersonFillCheckModel.h"
 #include "KvPersonManagementModel.h"
 #include "KvSharedModelServices.h"
 #include "KvXPComboBox.h"
@@ -31,6 +32,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -504,6 +506,139 @@ TEST_F(AttendanceDevice, a_fill_in_check_added_from_a_row_stays_with_that_person
     clickRowButton(page.PersonTable, 1, 8, 1, 84);
     EXPECT_TRUE(shownRemarks.isEmpty());
     EXPECT_EQ(dialogTitles, QStringList({LoadStringFromID(1635), LoadStringFromID(1635), LoadStringFromID(1635)}));
+}
+
+// The row buttons act on the left button's release over a button, wherever
+// the press was; a press only selects the row; a release beside the buttons
+// or with the right button does nothing; over a button the cursor is the
+// pointing hand.
+TEST_F(AttendanceDevice, a_row_button_acts_on_the_left_release_over_it_wherever_the_press_was)
+{
+    enum Spot { Edit, FillIn, Delete, Beside };
+    struct Case {
+        const char *name;
+        Spot press;
+        Spot release; // Beside with `noRelease` for a press alone
+        bool noRelease;
+        Qt::MouseButton button;
+        const char *signal; // "" for none
+    };
+    const Case cases[] = {
+        {"a press alone", Edit, Edit, true, Qt::LeftButton, ""},
+        {"released on its own button", Edit, Edit, false, Qt::LeftButton, "ModifyInfo"},
+        {"pressed on edit, released on fill-in", Edit, FillIn, false, Qt::LeftButton, "RemoteInfo"},
+        {"pressed beside, released on delete", Beside, Delete, false, Qt::LeftButton, "deleteInfo"},
+        {"released beside the buttons", FillIn, Beside, false, Qt::LeftButton, ""},
+        {"the right button", Delete, Delete, false, Qt::RightButton, ""},
+    };
+    // A deletion the device refuses, so that every case finds the same rows.
+    ASSERT_TRUE(setDeviceKnobs({{"/API/AI/Faces/Remove", QJsonObject{{"Result", QJsonArray{1}}}}}));
+    Attendance_PersonnelManagementWidget page;
+    ASSERT_NO_FATAL_FAILURE(showFetched(page));
+    auto *delegate = page.findChild<KvPersonnelManagementDelegate *>();
+    ASSERT_NE(delegate, nullptr);
+    QTableView *table = page.PersonTable;
+    const QRect cell = table->visualRect(table->model()->index(2, KvPersonnelManagementDelegate::kButtonColumn));
+    auto at = [&](Spot spot) {
+        return spot == Beside ? QPoint(cell.left() + 3, cell.center().y())
+                              : KvPersonnelManagementDelegate::buttonRect(cell, int(spot)).center();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        table->clearSelection();
+        QStringList emitted;
+        auto note = [&](const char *name) {
+            return [&emitted, name](int row) { emitted << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(row); };
+        };
+        const QList<QMetaObject::Connection> spies{
+            QObject::connect(delegate, &KvPersonnelManagementDelegate::ModifyInfo, note("ModifyInfo")),
+            QObject::connect(delegate, &KvPersonnelManagementDelegate::RemoteInfo, note("RemoteInfo")),
+            QObject::connect(delegate, &KvPersonnelManagementDelegate::deleteInfo, note("deleteInfo"))};
+        QTest::mousePress(table->viewport(), c.button, {}, at(c.press));
+        if (!c.noRelease)
+            QTest::mouseRelease(table->viewport(), c.button, {}, at(c.release));
+        for (const QMetaObject::Connection &spy : spies)
+            QObject::disconnect(spy);
+        EXPECT_EQ(emitted, *c.signal ? QStringList{QStringLiteral("%1 2").arg(QLatin1String(c.signal))} : QStringList());
+        if (c.noRelease) {
+            // The press selected the row.
+            ASSERT_EQ(table->selectionModel()->selectedRows().size(), 1);
+            EXPECT_EQ(table->selectionModel()->selectedRows().first().row(), 2);
+            QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, at(Beside));
+        }
+    }
+    // Let the refused deletion end before the next check.
+    ASSERT_TRUE(waitFor([&] { return rulestest::lastNotice() == LoadStringFromID(1417); }));
+
+    QMouseEvent move(QEvent::MouseMove, at(Delete), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &move);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    QMouseEvent away(QEvent::MouseMove, at(Beside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &away);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Model_ServiceLocator::getPersonModel()->rowCount(), 3);
+}
+
+// The edit button of a fill-in row opens its record on the left button's
+// release inside it only; from one record to another the panel does not
+// turn again.
+TEST_F(AttendanceDevice, a_fill_in_record_opens_on_the_left_release_inside_its_edit_button)
+{
+    Attendance_PersonnelManagementWidget page;
+    ASSERT_NO_FATAL_FAILURE(showFetched(page));
+    const int ana = Model_ServiceLocator::getPersonModel()->getRowPersonInfo(0)->id;
+    for (const char *remark : {"first", "second"}) {
+        FillCheckInfo leave;
+        leave.personId = ana;
+        leave.mainType = QStringLiteral("Leave");
+        leave.startTime = QStringLiteral("2024-03-04 08:30:00");
+        leave.endTime = QStringLiteral("2024-03-04 17:30:00");
+        leave.remark = QLatin1String(remark);
+        kvPersonelFillCheckTable::addFillCheckInfos(&leave);
+    }
+    QStringList seen;
+    bool turnedAgain = true;
+    player = [&](Dialog_Base *dialog) {
+        auto *checks = dialog->findChild<kvAIAttendanceFillCheck *>();
+        if (!checks)
+            return int(ResultCancelled);
+        dialog->show();
+        QApplication::processEvents();
+        QTableView *table = checks->m_pTableView;
+        auto button = [&](int row) {
+            return kvPersonFillCheckDelegate::buttonRect(
+                       table->visualRect(checks->model()->index(row, kvPersonFillCheckDelegate::kEditColumn)))
+                .center();
+        };
+        auto shown = [&] {
+            return checks->modifyMode() ? checks->m_pTextRemark->toPlainText() : QStringLiteral("adding");
+        };
+        const QPoint beside = table->visualRect(checks->model()->index(0, kvPersonFillCheckDelegate::kEditColumn))
+                                  .topLeft() + QPoint(2, 2);
+        QTest::mousePress(table->viewport(), Qt::LeftButton, {}, button(0));
+        seen << QStringLiteral("press: ") + shown();
+        QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, beside);
+        seen << QStringLiteral("release beside: ") + shown();
+        QTest::mouseClick(table->viewport(), Qt::RightButton, {}, button(0));
+        seen << QStringLiteral("right click: ") + shown();
+        QMouseEvent move(QEvent::MouseMove, button(0), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &move);
+        seen << QStringLiteral("hand: %1").arg(QApplication::overrideCursor() &&
+                                               QApplication::overrideCursor()->shape() == Qt::PointingHandCursor);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button(0));
+        seen << QStringLiteral("click: ") + shown();
+        auto *turn = checks->findChild<kvTransformWidget *>();
+        QTest::qWaitFor([&] { return !turn->isVisible(); }, 20000);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button(1));
+        seen << QStringLiteral("other row: ") + shown();
+        turnedAgain = turn->isVisible();
+        return int(ResultConfirmed);
+    };
+    clickRowButton(page.PersonTable, 0, 8, 1, 84);
+    EXPECT_EQ(seen, (QStringList{"press: adding", "release beside: adding", "right click: adding", "hand: 1",
+                                 "click: first", "other row: second"}));
+    EXPECT_FALSE(turnedAgain);
 }
 
 } // namespace
