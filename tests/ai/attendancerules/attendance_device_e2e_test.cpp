@@ -36,6 +36,7 @@
 #include <QTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -639,6 +640,36 @@ TEST_F(AttendanceDevice, a_fill_in_record_opens_on_the_left_release_inside_its_e
     EXPECT_EQ(seen, (QStringList{"press: adding", "release beside: adding", "right click: adding", "hand: 1",
                                  "click: first", "other row: second"}));
     EXPECT_FALSE(turnedAgain);
+}
+
+// In the client's own style sheet the row buttons are drawn with their
+// pictures: edit, fill-in checks and delete look apart.
+TEST_F(AttendanceDevice, the_row_buttons_are_drawn_with_their_pictures_in_the_clients_style)
+{
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    struct Restore {
+        ~Restore() { qApp->setStyleSheet(QString()); }
+    } restore;
+    Attendance_PersonnelManagementWidget page;
+    ASSERT_NO_FATAL_FAILURE(showFetched(page));
+    QApplication::processEvents();
+    const QImage shot = page.PersonTable->viewport()->grab().toImage();
+    rulestest::savePicture(&page, "attendance_personnel_rows_styled");
+    const QRect cell = page.PersonTable->visualRect(page.PersonTable->model()->index(0, 8));
+    QList<QImage> buttons;
+    for (int k = 0; k < 3; ++k) {
+        const QImage b = shot.copy(KvPersonnelManagementDelegate::buttonRect(cell, k));
+        QSet<QRgb> colours;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                colours.insert(b.pixel(x, y));
+        EXPECT_GT(colours.size(), 4) << "button " << k << " is flat";
+        buttons << b;
+    }
+    EXPECT_NE(buttons.at(0), buttons.at(1));
+    EXPECT_NE(buttons.at(1), buttons.at(2));
 }
 
 } // namespace
