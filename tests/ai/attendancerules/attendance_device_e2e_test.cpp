@@ -131,6 +131,31 @@ protected:
                f.write(QJsonDocument(cat).toJson(QJsonDocument::Compact)) > 0;
     }
 
+    // A leave of the first listed person stored from 08:30 on 4 March 2024 to
+    // 17:30 on `lastDay`; its row id.
+    static int storeLeave(const QString &remark, int lastDay = 4)
+    {
+        FillCheckInfo leave;
+        leave.personId = Model_ServiceLocator::getPersonModel()->getRowPersonInfo(0)->id;
+        leave.mainType = QStringLiteral("Leave");
+        leave.startTime = QStringLiteral("2024-03-04 08:30:00");
+        leave.endTime = QStringLiteral("2024-03-%1 17:30:00").arg(lastDay, 2, 10, QLatin1Char('0'));
+        leave.remark = remark;
+        kvPersonelFillCheckTable::addFillCheckInfos(&leave);
+        return leave.id;
+    }
+    // The fill-in checks of a dialog the page runs, on screen; null for any
+    // other dialog.
+    static kvAIAttendanceFillCheck *shownChecks(Dialog_Base *dialog)
+    {
+        auto *checks = dialog->findChild<kvAIAttendanceFillCheck *>();
+        if (checks) {
+            dialog->show();
+            QApplication::processEvents();
+        }
+        return checks;
+    }
+
     QJsonObject m_catalogue;
     dbtest::Databases m_dbs;
     std::unique_ptr<Model_ServiceLocator> m_services;
@@ -267,14 +292,7 @@ TEST_F(AttendanceDevice, a_row_button_opens_the_persons_fill_in_checks_which_fli
     KvPersonManagementModel *persons = Model_ServiceLocator::getPersonModel();
     const int ana = persons->getRowPersonInfo(0)->id;
     ASSERT_GT(ana, 0);
-    FillCheckInfo leave;
-    leave.personId = ana;
-    leave.mainType = QStringLiteral("Leave");
-    leave.startTime = QStringLiteral("2024-03-04 08:30:00");
-    leave.endTime = QStringLiteral("2024-03-06 17:30:00");
-    leave.remark = QStringLiteral("trip");
-    kvPersonelFillCheckTable::addFillCheckInfos(&leave);
-    ASSERT_GT(leave.id, 0);
+    ASSERT_GT(storeLeave(QStringLiteral("trip"), 6), 0);
 
     int records = -1;
     bool changing = false, flipped = false, flipEnded = false, addingAgain = false;
@@ -399,14 +417,7 @@ TEST_F(AttendanceDevice, the_fill_in_panel_turns_over_in_place_of_the_panel)
 {
     Attendance_PersonnelManagementWidget page;
     ASSERT_NO_FATAL_FAILURE(showFetched(page));
-    const int ana = Model_ServiceLocator::getPersonModel()->getRowPersonInfo(0)->id;
-    FillCheckInfo leave;
-    leave.personId = ana;
-    leave.mainType = QStringLiteral("Leave");
-    leave.startTime = QStringLiteral("2024-03-04 08:30:00");
-    leave.endTime = QStringLiteral("2024-03-04 17:30:00");
-    kvPersonelFillCheckTable::addFillCheckInfos(&leave);
-    ASSERT_GT(leave.id, 0);
+    ASSERT_GT(storeLeave(QString()), 0);
 
     static int recursions = 0;
     recursions = 0;
@@ -420,11 +431,9 @@ TEST_F(AttendanceDevice, the_fill_in_panel_turns_over_in_place_of_the_panel)
     QRect panel;
     QColor ground, panelGround;
     player = [&](Dialog_Base *dialog) {
-        auto *checks = dialog->findChild<kvAIAttendanceFillCheck *>();
+        kvAIAttendanceFillCheck *checks = shownChecks(dialog);
         if (!checks)
             return int(ResultCancelled);
-        dialog->show();
-        QApplication::processEvents();
         auto *turn = checks->findChild<kvTransformWidget *>();
         QWidget *editPanel = checks->m_pLabTitle->parentWidget();
         if (!turn || !editPanel)
@@ -442,7 +451,7 @@ TEST_F(AttendanceDevice, the_fill_in_panel_turns_over_in_place_of_the_panel)
         panelGround = editPanel->palette().color(QPalette::Window);
         rulestest::savePicture(dialog, "attendance_fill_check_turning");
         turn->animation()->resume();
-        QTest::qWaitFor([&] { return !turn->isVisible(); }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !turn->isVisible(); }, 20000));
         return int(ResultConfirmed);
     };
     clickRowButton(page.PersonTable, 0, 8, 1, 84);
@@ -588,24 +597,14 @@ TEST_F(AttendanceDevice, a_fill_in_record_opens_on_the_left_release_inside_its_e
 {
     Attendance_PersonnelManagementWidget page;
     ASSERT_NO_FATAL_FAILURE(showFetched(page));
-    const int ana = Model_ServiceLocator::getPersonModel()->getRowPersonInfo(0)->id;
-    for (const char *remark : {"first", "second"}) {
-        FillCheckInfo leave;
-        leave.personId = ana;
-        leave.mainType = QStringLiteral("Leave");
-        leave.startTime = QStringLiteral("2024-03-04 08:30:00");
-        leave.endTime = QStringLiteral("2024-03-04 17:30:00");
-        leave.remark = QLatin1String(remark);
-        kvPersonelFillCheckTable::addFillCheckInfos(&leave);
-    }
+    for (const char *remark : {"first", "second"})
+        ASSERT_GT(storeLeave(QLatin1String(remark)), 0);
     QStringList seen;
     bool turnedAgain = true;
     player = [&](Dialog_Base *dialog) {
-        auto *checks = dialog->findChild<kvAIAttendanceFillCheck *>();
+        kvAIAttendanceFillCheck *checks = shownChecks(dialog);
         if (!checks)
             return int(ResultCancelled);
-        dialog->show();
-        QApplication::processEvents();
         QTableView *table = checks->m_pTableView;
         auto button = [&](int row) {
             return kvPersonFillCheckDelegate::buttonRect(
@@ -630,7 +629,7 @@ TEST_F(AttendanceDevice, a_fill_in_record_opens_on_the_left_release_inside_its_e
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button(0));
         seen << QStringLiteral("click: ") + shown();
         auto *turn = checks->findChild<kvTransformWidget *>();
-        QTest::qWaitFor([&] { return !turn->isVisible(); }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !turn->isVisible(); }, 20000));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button(1));
         seen << QStringLiteral("other row: ") + shown();
         turnedAgain = turn->isVisible();
