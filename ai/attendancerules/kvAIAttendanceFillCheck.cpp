@@ -218,9 +218,14 @@ void kvAIAttendanceFillCheck::init()
     m_pFrameDate->setSelectDates({QDate::currentDate()});
     m_hideTimer = new QTimer(this);
     m_hideTimer->setInterval(kFlipHideMs);
-    m_transformWidget = new kvTransformWidget(m_ptransWidget);
+    // The turn lies over the panel as the panel's sibling: inside the panel
+    // it would draw the panel that holds it from its own paint event (a
+    // recursive repaint), and the panel left standing behind it would hide
+    // the turn. Its own ground, the dialog's, covers the panel while it turns.
+    m_transformWidget = new kvTransformWidget(this);
     m_transformWidget->setFront(m_ptransWidget);
     m_transformWidget->setBack(m_ptransWidget);
+    m_transformWidget->setAutoFillBackground(true);
     m_transformWidget->hide();
 }
 
@@ -333,6 +338,8 @@ void kvAIAttendanceFillCheck::modfiyRow(int row)
 
 void kvAIAttendanceFillCheck::flip()
 {
+    m_transformWidget->move(m_ptransWidget->mapTo(this, QPoint(0, 0)));
+    m_transformWidget->raise();
     m_transformWidget->show();
     m_transformWidget->start();
     m_hideTimer->start();

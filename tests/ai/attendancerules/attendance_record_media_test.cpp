@@ -106,7 +106,8 @@ protected:
     using Played = aitest::PlaybackSeen;
     // Lists the check-ins of the day, then presses the play button of the
     // row on `channel`: what the playback dialog showed.
-    Played play(int channel)
+    // `also` sees the playback dialog first.
+    Played play(int channel, std::function<void(Dialog_Base *)> also = {})
     {
         Played out;
         KvAttendanceRecordOrCalculation *records = window->recordPage();
@@ -127,7 +128,7 @@ protected:
             return out;
         }
         const int searchesBefore = recordings.searches();
-        aitest::watchPlaybackDialogs(out);
+        aitest::watchPlaybackDialogs(out, also);
         QTableView *table = records->AttendanceTable;
         const QRect cell = table->visualRect(model->index(row, model->columnCount() - 1));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
@@ -182,4 +183,41 @@ TEST_F(AttendanceRecordMedia, a_check_in_without_a_recording_opens_no_playback)
     EXPECT_EQ(p.runs, 0);
     EXPECT_EQ(rulestest::lastNotice(), LoadStringFromID(151)); // nothing found
     EXPECT_TRUE(window->recordPage()->findChildren<Widget_Playback_Fisheye *>().isEmpty());
+}
+
+TEST_F(AttendanceRecordMedia, the_playback_dialog_shows_the_pictures_of_the_recording_around_the_check_in)
+{
+    // The device streams its 25 fps test pattern from where the player opens.
+    const auto pattern = devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240);
+    ASSERT_FALSE(pattern.empty());
+    media.script_playback(pattern);
+    media.set_playback_timing(40000, 10000);
+
+    std::vector<kv::RecordedPicture> shown;
+    void *played = nullptr;
+    const Played p = play(0, [&](Dialog_Base *frame) {
+        auto *w = frame->findChild<Widget_Playback_Fisheye *>();
+        ASSERT_NE(w, nullptr);
+        frame->show();
+        void *window = reinterpret_cast<void *>(w->video()->videoView()->winId());
+        played = w->getPlayID();
+        // Several pictures, so that the stream goes on past its first one.
+        QTest::qWaitFor([&] { return picturesIn(window) >= 5; }, 20000);
+        shown = aitest::picturesOf(renderers, window);
+        rulestest::savePicture(frame, "attendance_record_playback_dialog");
+    });
+    ASSERT_EQ(p.runs, 1);
+    EXPECT_NE(played, nullptr);
+    ASSERT_GE(shown.size(), 5u);
+
+    aitest::expectTestPattern(shown.back(), QStringLiteral("attendance_record_playback_picture"));
+
+    // The player opened the check-in's channel, from ten minutes before the
+    // check-in to ten minutes after its tag.
+    const auto opens = media.playback_opens();
+    ASSERT_FALSE(opens.empty());
+    EXPECT_EQ(opens.back().channel, 0u);
+    const qint64 at = kMonday.toSecsSinceEpoch();
+    EXPECT_LE(opens.back().begin_s, at);
+    EXPECT_GE(opens.back().end_s, at + 3);
 }
