@@ -14,7 +14,6 @@
 #include "RecorderSim.h"
 #include "SessionE2eFixture.h"
 
-#include <QImage>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -104,14 +103,7 @@ protected:
     }
 
     // Pictures the renderer was given for a native window.
-    std::vector<kv::RecordedPicture> picturesOf(void *window) const
-    {
-        std::vector<kv::RecordedPicture> out;
-        for (const kv::RecordedPicture &p : renderers.pictures())
-            if (p.window == window)
-                out.push_back(p);
-        return out;
-    }
+    std::vector<kv::RecordedPicture> picturesOf(void *window) const { return aitest::picturesOf(renderers, window); }
 
     QTemporaryDir dir;
     devsim::RecorderCatalog recordings;
@@ -191,16 +183,7 @@ TEST_F(PlateCaptureMedia, the_playback_dialog_shows_the_pictures_of_the_recordin
     EXPECT_NE(played, nullptr);
     ASSERT_GE(shown.size(), 5u);
 
-    // The pictures are the device's pattern, decoded: its size, and light and
-    // dark picture areas rather than one flat colour.
-    const kv::RecordedPicture &last = shown.back();
-    EXPECT_EQ(last.width, 320);
-    EXPECT_EQ(last.height, 240);
-    ASSERT_GE(last.i420.size(), size_t(last.width * last.height));
-    const auto luma = std::minmax_element(last.i420.begin(), last.i420.begin() + last.width * last.height);
-    EXPECT_GT(int(*luma.second) - int(*luma.first), 64);
-    QImage picture(last.i420.data(), last.width, last.height, last.width, QImage::Format_Grayscale8);
-    picture.copy().save(kvtest::pictureDir() + QStringLiteral("/plate_capture_playback_picture.png"));
+    aitest::expectTestPattern(shown.back(), QStringLiteral("plate_capture_playback_picture"));
 
     // The player opened the recording of the capture's channel around it.
     const auto opens = media.playback_opens();
