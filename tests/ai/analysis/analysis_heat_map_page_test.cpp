@@ -7,6 +7,8 @@
 #include "KvDateTimeEdit.h"
 #include "kvDataAnalysisHeatMap.h"
 #include "kvHeatMapViewer.h"
+#include "kvStatisticsLook.h"
+#include "KvAppSettings.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QTimeEdit>
 
 #include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_scale_div.h>
 
 namespace {
@@ -218,6 +221,81 @@ TEST_F(HeatMapPage, daily_export_rows_run_from_the_first_to_the_last_hour)
     EXPECT_EQ(messages, QStringList{QStringLiteral("T470")});
     EXPECT_FALSE(QFile::exists(saveName));
 }
+
+struct BarColourRow {
+    const char *name;
+    bool tolva;
+    bool violet;
+    bool orange;
+    QColor bar;
+};
+
+class HeatMapBarColours : public HeatMapPage, public ::testing::WithParamInterface<BarColourRow> {
+protected:
+    void TearDown() override
+    {
+        kvstats::setEditionsOverride(nullptr);
+        if (KvAppSettings *s = KvAppSettings::instance())
+            s->isTolva = false;
+        HeatMapPage::TearDown();
+    }
+};
+
+// The time chart's bars take the edition's colour: Tolva first, then violet,
+// then orange, else blue; seen in the drawn chart, not in a member.
+TEST_P(HeatMapBarColours, time_chart_bars_take_the_colour_of_the_edition)
+{
+    const BarColourRow row = GetParam();
+    ASSERT_NE(KvAppSettings::instance(), nullptr);
+    KvAppSettings::instance()->isTolva = row.tolva;
+    kvstats::Editions editions;
+    editions.violet = row.violet;
+    editions.orange = row.orange;
+    kvstats::setEditionsOverride(&editions);
+    makePage();
+    tick(101);
+    combo("comboBox_2")->setCurrentIndex(kvDataAnalysisHeatMap::TimeMap);
+    QJsonArray counts;
+    for (int i = 0; i < 24; ++i)
+        counts << 40;
+    const QString name = env.deviceById(1)->getBoardChName(0);
+    emit env.deviceById(1)->sendHttpObjSigConfig(
+        kvanalysis::HeatMapStatistics,
+        QJsonObject{{"result", "success"},
+                    {"data", QJsonObject{{"channel_info", QJsonObject{{name, QJsonObject{{"heat_map_type", 0},
+                                                                                          {"time_heat_map", counts}}}}}}}},
+        0);
+    auto *plot = page->findChild<QwtPlot *>(QStringLiteral("qwtPlot"));
+    ASSERT_TRUE(plot->isVisible());
+    const QImage image = plot->canvas()->grab().toImage();
+    const QRgb bar = row.bar.rgb();
+    int barPixels = 0;
+    int otherBarPixels = 0;
+    const QColor others[] = {QColor(248, 48, 0), QColor(143, 0, 245), QColor(243, 108, 33), QColor(0, 155, 255)};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) | 0xff000000u;
+            if (p == bar)
+                ++barPixels;
+            else
+                for (const QColor &o : others)
+                    if (p == o.rgb())
+                        ++otherBarPixels;
+        }
+    }
+    // 24 bars of the same height: thousands of pixels in the one colour.
+    EXPECT_GT(barPixels, 24 * 20);
+    EXPECT_EQ(otherBarPixels, 0);
+    analysistest::savePicture(page.get(), QByteArray("analysis_heat_map_bars_").append(row.name).constData());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeatMapBarColours,
+    ::testing::Values(BarColourRow{"plain", false, false, false, QColor(0, 155, 255)},
+                      BarColourRow{"tolva_first", true, true, true, QColor(248, 48, 0)},
+                      BarColourRow{"violet_before_orange", false, true, true, QColor(143, 0, 245)},
+                      BarColourRow{"orange", false, false, true, QColor(243, 108, 33)}),
+    [](const ::testing::TestParamInfo<BarColourRow> &info) { return std::string(info.param.name); });
 
 struct HeatFailureRow {
     const char *name;
