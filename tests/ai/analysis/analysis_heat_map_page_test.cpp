@@ -91,6 +91,18 @@ protected:
         return QJsonObject();
     }
 
+    // A time heat-map reply of device 1's first channel, as the device sends it.
+    void sendTimeMap(const QJsonArray &counts)
+    {
+        const QString name = env.deviceById(1)->getBoardChName(0);
+        emit env.deviceById(1)->sendHttpObjSigConfig(
+            kvanalysis::HeatMapStatistics,
+            QJsonObject{{"result", "success"},
+                        {"data", QJsonObject{{"channel_info", QJsonObject{{name, QJsonObject{{"heat_map_type", 0},
+                                                                                              {"time_heat_map", counts}}}}}}}},
+            0);
+    }
+
     std::unique_ptr<kvDataAnalysisHeatMap> page;
     QString board;
 };
@@ -197,13 +209,7 @@ TEST_F(HeatMapPage, daily_export_rows_run_from_the_first_to_the_last_hour)
     QJsonArray counts;
     for (int i = 0; i < 24; ++i)
         counts << i;
-    const QString name = env.deviceById(1)->getBoardChName(0);
-    emit env.deviceById(1)->sendHttpObjSigConfig(
-        kvanalysis::HeatMapStatistics,
-        QJsonObject{{"result", "success"},
-                    {"data", QJsonObject{{"channel_info", QJsonObject{{name, QJsonObject{{"heat_map_type", 0},
-                                                                                          {"time_heat_map", counts}}}}}}}},
-        0);
+    sendTimeMap(counts);
     const QList<QVariantList> rows = page->exportRows();
     ASSERT_EQ(rows.size(), 24);
     const QString day = KvDate::display(QDate(2024, 5, 15), KvDate::DisplayDateFormat(KvDate::FULL_DATE));
@@ -258,13 +264,7 @@ TEST_P(HeatMapBarColours, time_chart_bars_take_the_colour_of_the_edition)
     QJsonArray counts;
     for (int i = 0; i < 24; ++i)
         counts << 40;
-    const QString name = env.deviceById(1)->getBoardChName(0);
-    emit env.deviceById(1)->sendHttpObjSigConfig(
-        kvanalysis::HeatMapStatistics,
-        QJsonObject{{"result", "success"},
-                    {"data", QJsonObject{{"channel_info", QJsonObject{{name, QJsonObject{{"heat_map_type", 0},
-                                                                                          {"time_heat_map", counts}}}}}}}},
-        0);
+    sendTimeMap(counts);
     auto *plot = page->findChild<QwtPlot *>(QStringLiteral("qwtPlot"));
     ASSERT_TRUE(plot->isVisible());
     const QImage image = plot->canvas()->grab().toImage();
