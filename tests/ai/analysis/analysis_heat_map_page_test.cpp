@@ -233,7 +233,9 @@ struct BarColourRow {
     bool tolva;
     bool violet;
     bool orange;
+    bool dark;
     QColor bar;
+    QColor canvas; // the colour most of the canvas shows
 };
 
 class HeatMapBarColours : public HeatMapPage, public ::testing::WithParamInterface<BarColourRow> {
@@ -257,6 +259,7 @@ TEST_P(HeatMapBarColours, time_chart_bars_take_the_colour_of_the_edition)
     kvstats::Editions editions;
     editions.violet = row.violet;
     editions.orange = row.orange;
+    editions.dark = row.dark;
     kvstats::setEditionsOverride(&editions);
     makePage();
     tick(101);
@@ -286,15 +289,20 @@ TEST_P(HeatMapBarColours, time_chart_bars_take_the_colour_of_the_edition)
     // 24 bars of the same height: thousands of pixels in the one colour.
     EXPECT_GT(barPixels, 24 * 20);
     EXPECT_EQ(otherBarPixels, 0);
+    // Above the bars the canvas shows its own colour.
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 3)), row.canvas);
+    EXPECT_EQ(plot->title().color(), row.dark ? QColor(221, 221, 221) : QColor());
     analysistest::savePicture(page.get(), QByteArray("analysis_heat_map_bars_").append(row.name).constData());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HeatMapBarColours,
-    ::testing::Values(BarColourRow{"plain", false, false, false, QColor(0, 155, 255)},
-                      BarColourRow{"tolva_first", true, true, true, QColor(248, 48, 0)},
-                      BarColourRow{"violet_before_orange", false, true, true, QColor(143, 0, 245)},
-                      BarColourRow{"orange", false, false, true, QColor(243, 108, 33)}),
+    ::testing::Values(
+        BarColourRow{"plain", false, false, false, false, QColor(0, 155, 255), QColor(245, 246, 247)},
+        BarColourRow{"tolva_first", true, true, true, false, QColor(248, 48, 0), QColor(245, 246, 247)},
+        BarColourRow{"violet_before_orange", false, true, true, false, QColor(143, 0, 245), QColor(245, 246, 247)},
+        BarColourRow{"orange", false, false, true, false, QColor(243, 108, 33), QColor(245, 246, 247)},
+        BarColourRow{"dark_canvas_and_title", false, false, false, true, QColor(0, 155, 255), QColor(83, 83, 83)}),
     [](const ::testing::TestParamInfo<BarColourRow> &info) { return std::string(info.param.name); });
 
 struct HeatFailureRow {
