@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvDate.h"
+#include "KvAppSettings.h"
 #include "kvStatisticsLook.h"
 
 #include <QApplication>
@@ -30,6 +31,18 @@ void setCanvasColour(QwtPlot *plot, const QColor &colour)
     plot->canvas()->setPalette(palette);
 }
 } // namespace
+
+QColor editionBarColour()
+{
+    if (KvAppSettings::instance() && KvAppSettings::instance()->isTolva)
+        return kTolvaColour;
+    const kvstats::Editions editions = kvstats::editions();
+    if (editions.violet)
+        return QColor(143, 0, 245);
+    if (editions.orange)
+        return QColor(243, 108, 33);
+    return QColor(0, 155, 255);
+}
 
 bool setUpPlots(const QList<QwtPlot *> &plots, const QString &title)
 {

@@ -16,6 +16,9 @@ namespace kvanalysis {
 
 // The chart colour of the Tolva edition.
 extern const QColor kTolvaColour;
+// The bar colour of the face and heat-map statistics: Tolva, then the violet
+// and the orange editions, else blue.
+QColor editionBarColour();
 
 // Title (bold, 18 px), empty axis titles, no backbones or ticks and the
 // canvas colours of the edition on each plot. Returns the theme flag:

@@ -39,17 +39,6 @@ const KvAppSettings *faceSettings()
     return s ? s : &none;
 }
 
-QColor faceBarColour()
-{
-    if (faceSettings()->isTolva)
-        return kvanalysis::kTolvaColour;
-    const kvstats::Editions editions = kvstats::editions();
-    if (editions.violet)
-        return QColor(143, 0, 245);
-    if (editions.orange)
-        return QColor(243, 108, 33);
-    return QColor(0, 155, 255);
-}
 } // namespace
 
 QList<QColor> kvDataAnalysisFace::colourList()
@@ -66,7 +55,7 @@ void kvDataAnalysisFace::setUpCharts()
 {
     const int title = faceSettings()->isTolva ? kTextFaceTitleTolva : kTextFaceTitle;
     m_theme = kvanalysis::setUpPlots({qwtPlot}, LoadStringFromID(title));
-    m_barChart = kvanalysis::makeBarChart(m_theme, faceBarColour());
+    m_barChart = kvanalysis::makeBarChart(m_theme, kvanalysis::editionBarColour());
     m_grid = kvanalysis::makeGrid(qwtPlot);
     m_barChart->attach(qwtPlot);
     m_pFacePieChart->showLegend(false);

@@ -29,8 +29,7 @@ void kvDataAnalysisHeatMap::initChart()
 {
     m_theme = kvanalysis::setUpPlots({qwtPlot}, LoadStringFromID(kTextHeatTitle));
     m_grid = kvanalysis::makeGrid(qwtPlot);
-    const bool tolva = KvAppSettings::instance() && KvAppSettings::instance()->isTolva;
-    m_barChart = kvanalysis::makeBarChart(m_theme, tolva ? kvanalysis::kTolvaColour : QColor(0, 155, 255));
+    m_barChart = kvanalysis::makeBarChart(m_theme, kvanalysis::editionBarColour());
     m_barChart->attach(qwtPlot);
 }
 

@@ -96,22 +96,20 @@ void KvSearchPicWidget::DelSelPic()
 int KvSearchPicWidget::calcPicSizeByUsable(int usable, int &w, int &h) const
 {
     const int hs = m_flowLayout->horizontalSpacing();
-    const auto fill = [&](int columns) { return (usable - (columns - 1) * hs) / columns; };
+    const int d4 = (usable - (kFewColumns - 1) * hs) / kFewColumns;
+    const int d7 = (usable - (kManyColumns - 1) * hs) / kManyColumns;
+    // A tile keeps room for its whole date title where four such tiles fit
+    // a row; below that the floor lets four narrower tiles share the row.
     const int t = fontMetrics().horizontalAdvance(kWidestTitle) + kTitleRoom;
+    const int m = t <= d4 ? t : kMinTileWidth;
     int cols = kFewColumns;
-    if (fill(kManyColumns) > t) {
+    if (d7 > m) {
+        w = d7;
         cols = kManyColumns;
-        w = fill(kManyColumns);
-    } else if (fill(kFewColumns) >= t) {
-        w = fill(kFewColumns);
+    } else if (d4 > m) {
+        w = d4;
     } else {
-        // Fewer columns rather than tiles too narrow for their date title:
-        // the most that still fill the row at the title's width, or one
-        // tile of that width.
-        cols = kFewColumns - 1;
-        while (cols > 1 && fill(cols) < t)
-            --cols;
-        w = qMax(fill(cols), t);
+        w = m;
     }
     h = (4 * w) / 3;
     return cols;

@@ -42,8 +42,7 @@ public:
     void SetCurrentDev(DeviceIteminfo *dev) { m_currentDev = dev; }
     void DelAllPic();
     void DelSelPic();
-    // The tile size for a usable width; returns the column count (7 or 4, or
-    // fewer when four tiles would be too narrow for their date title).
+    // The tile size for a usable width; returns the column count (4 or 7).
     int calcPicSizeByUsable(int usable, int &w, int &h) const;
     void calcPicSize(int &w, int &h) const;
     void changePicSize();
@@ -76,6 +75,7 @@ public:
     // The widest title a tile shows, measured for the minimum tile width.
     static const QString kWidestTitle;
     static constexpr int kTitleRoom = 36;
+    static constexpr int kMinTileWidth = 135;
 
 public slots:
     void selPicStatus(int state);

@@ -7,8 +7,13 @@
 #include "KvAppPlayback.h"
 #include "KvBackupFaceRecordWidget.h"
 #include "KvFaceID.h"
+#include "KvFaceImageWidget.h"
+#include "KvFlowlayout.h"
+#include "KvPictureRecords.h"
+#include "KvSearchPicWidget.h"
 #include "KvRepeatVisitors.h"
 #include "KvShellServices.h"
+#include "KvOperatorFont.h"
 #include "KvTestSupport.h"
 #include "License_Plate_Dection.h"
 #include "MainWindow.h"
@@ -18,7 +23,10 @@
 #include "kvPlayVideoBackupWidget.h"
 #include "Model_MsgHelper.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -93,6 +101,58 @@ TEST_F(FaceSearchShell, the_ai_search_windows_repeat_visitors_tab_holds_the_repe
     QCoreApplication::processEvents();
     EXPECT_TRUE(visitors->isVisible());
     window.grab().save(kvtest::pictureDir() + QStringLiteral("/ai_search_repeat_visitors.png"));
+}
+
+// The operator's window at 1280 x 1024 in the desktop's default font: the
+// plate tab's tile area holds a full page of captures four tiles a row, each
+// wide enough for its whole date and time.
+TEST_F(FaceSearchShell, plate_capture_tiles_show_whole_titles_in_the_window_at_1280_by_1024)
+{
+    const kvtest::OperatorFont font;
+    MainWindow window;
+    window.resize(1280, 1024);
+    window.show();
+    window.openSubWindow(kvFaceSearch::kPageNumber, true);
+    auto *ai = qobject_cast<kvFaceSearch *>(window.isPageExist(QStringLiteral("AI_Search")));
+    ASSERT_NE(ai, nullptr);
+    ai->tabButton(kvFaceSearch::kLicensePlateTab)->click();
+    QCoreApplication::processEvents();
+    auto *plates = ai->findChild<License_Plate_Dection *>();
+    ASSERT_NE(plates, nullptr);
+    auto *grid = plates->findChild<KvSearchPicWidget *>();
+    ASSERT_NE(grid, nullptr);
+    QImage picture(40, 50, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QList<PlatesImage> page;
+    for (int i = 0; i < 28; ++i)
+        page << PlatesImage::fromRecord({{"UUId", QStringLiteral("p%1").arg(i)}, {"Chn", 0},
+                                         {"StartTime", 1715300000.0 + 3600 * 11 + i}, {"Plate", "AB-1234"},
+                                         {"StrChn", "IP 1"}, {"ObjectImage", QString::fromLatin1(png.toBase64())}});
+    grid->AddLicensePlateWidget(page, true);
+    QCoreApplication::processEvents();
+    int w = 0;
+    int h = 0;
+    const int columns = grid->calcPicSizeByUsable(grid->parentWidget()->parentWidget()->width() -
+                                                      2 * grid->flowLayout()->contentsMargins().left() - 1,
+                                                  w, h);
+    EXPECT_TRUE(columns == 4 || columns == 7) << columns;
+    EXPECT_GE(w, grid->fontMetrics().horizontalAdvance(KvSearchPicWidget::kWidestTitle) + KvSearchPicWidget::kTitleRoom);
+    const QList<KvFaceImageWidget *> tiles = grid->plateTiles();
+    ASSERT_EQ(tiles.size(), 28);
+    for (KvFaceImageWidget *tile : tiles) {
+        const QLabel *title = tile->m_pLabTime;
+        EXPECT_TRUE(title->toolTip().isEmpty()) << "tile " << tile->width() << " px, title " << title->width()
+                                                << " px: " << title->text().toStdString();
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+        EXPECT_EQ(tile->width(), w);
+        // The plate and channel line below the picture reads whole too.
+        EXPECT_TRUE(tile->m_pLabCh->toolTip().isEmpty()) << tile->m_pLabCh->toolTip().toStdString();
+    }
+    window.grab().save(kvtest::pictureDir() + QStringLiteral("/ai_search_plate_tiles_1280.png"));
 }
 
 TEST_F(FaceSearchShell, record_backups_reach_the_remote_playback_page)

@@ -13,11 +13,17 @@
 #include "KvDeviceOpsServices.h"
 #include "KvNetworkSerial.h"
 #include "kvDataAnalysisFace.h"
+#include "kvStatisticsLook.h"
+#include "KvAppSettings.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_text.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -334,6 +340,53 @@ TEST_F(FacePage, legend_names_the_groups_and_colours_past_sixteen_repeat_the_las
     EXPECT_DOUBLE_EQ(legend[17].fraction, 1.0 / 19);
     EXPECT_EQ(page->findChild<QListWidget *>(QStringLiteral("m_pieListWidget"))->count(), 19);
     analysistest::savePicture(page.get(), "analysis_face_many_groups");
+}
+
+// The bar colour follows the edition as on the heat-map page; the Tolva
+// edition also titles the chart with its own text.
+TEST_F(FacePage, bars_and_title_follow_the_edition)
+{
+    struct Row {
+        const char *name;
+        bool tolva;
+        bool violet;
+        bool orange;
+        QColor bar;
+        const char *title;
+    };
+    const Row rows[] = {{"plain", false, false, false, QColor(0, 155, 255), "T918"},
+                        {"tolva", true, true, false, QColor(248, 48, 0), "T2682"},
+                        {"violet", false, true, true, QColor(143, 0, 245), "T918"},
+                        {"orange", false, false, true, QColor(243, 108, 33), "T918"}};
+    QJsonArray records;
+    for (int i = 0; i < 6; ++i)
+        records << record(utc({2024, 5, 15}, {10, 0}), 1);
+    faceDevice(QJsonObject{{"Records", records}}, QJsonArray{group(1, "Staff")});
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        KvAppSettings::instance()->isTolva = row.tolva;
+        kvstats::Editions editions;
+        editions.violet = row.violet;
+        editions.orange = row.orange;
+        kvstats::setEditionsOverride(&editions);
+        page.reset();
+        makePage();
+        tick(101);
+        setPeriod(kvDataAnalysisFace::PeriodDay, QDate(2024, 5, 15));
+        ASSERT_TRUE(search());
+        auto *plot = page->findChild<QwtPlot *>(QStringLiteral("qwtPlot"));
+        ASSERT_NE(plot, nullptr);
+        ASSERT_TRUE(plot->isVisible());
+        EXPECT_EQ(plot->title().text(), QLatin1String(row.title));
+        const QImage image = plot->canvas()->grab().toImage();
+        int barPixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                barPixels += QColor(image.pixel(x, y)) == row.bar ? 1 : 0;
+        EXPECT_GT(barPixels, 100);
+    }
+    kvstats::setEditionsOverride(nullptr);
+    KvAppSettings::instance()->isTolva = false;
 }
 
 // Records listed but none counted: the shares are 0, not divisions by zero.

@@ -7,6 +7,8 @@
 #include "KvDateTimeEdit.h"
 #include "kvDataAnalysisHeatMap.h"
 #include "kvHeatMapViewer.h"
+#include "kvStatisticsLook.h"
+#include "KvAppSettings.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QTimeEdit>
 
 #include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_scale_div.h>
 
 namespace {
@@ -86,6 +89,18 @@ protected:
             if (r.first == kStatistics)
                 return r.second["data"].toObject()["channel_info"].toObject()[board].toObject();
         return QJsonObject();
+    }
+
+    // A time heat-map reply of device 1's first channel, as the device sends it.
+    void sendTimeMap(const QJsonArray &counts)
+    {
+        const QString name = env.deviceById(1)->getBoardChName(0);
+        emit env.deviceById(1)->sendHttpObjSigConfig(
+            kvanalysis::HeatMapStatistics,
+            QJsonObject{{"result", "success"},
+                        {"data", QJsonObject{{"channel_info", QJsonObject{{name, QJsonObject{{"heat_map_type", 0},
+                                                                                              {"time_heat_map", counts}}}}}}}},
+            0);
     }
 
     std::unique_ptr<kvDataAnalysisHeatMap> page;
@@ -194,13 +209,7 @@ TEST_F(HeatMapPage, daily_export_rows_run_from_the_first_to_the_last_hour)
     QJsonArray counts;
     for (int i = 0; i < 24; ++i)
         counts << i;
-    const QString name = env.deviceById(1)->getBoardChName(0);
-    emit env.deviceById(1)->sendHttpObjSigConfig(
-        kvanalysis::HeatMapStatistics,
-        QJsonObject{{"result", "success"},
-                    {"data", QJsonObject{{"channel_info", QJsonObject{{name, QJsonObject{{"heat_map_type", 0},
-                                                                                          {"time_heat_map", counts}}}}}}}},
-        0);
+    sendTimeMap(counts);
     const QList<QVariantList> rows = page->exportRows();
     ASSERT_EQ(rows.size(), 24);
     const QString day = KvDate::display(QDate(2024, 5, 15), KvDate::DisplayDateFormat(KvDate::FULL_DATE));
@@ -218,6 +227,83 @@ TEST_F(HeatMapPage, daily_export_rows_run_from_the_first_to_the_last_hour)
     EXPECT_EQ(messages, QStringList{QStringLiteral("T470")});
     EXPECT_FALSE(QFile::exists(saveName));
 }
+
+struct BarColourRow {
+    const char *name;
+    bool tolva;
+    bool violet;
+    bool orange;
+    bool dark;
+    QColor bar;
+    QColor canvas; // the colour most of the canvas shows
+};
+
+class HeatMapBarColours : public HeatMapPage, public ::testing::WithParamInterface<BarColourRow> {
+protected:
+    void TearDown() override
+    {
+        kvstats::setEditionsOverride(nullptr);
+        if (KvAppSettings *s = KvAppSettings::instance())
+            s->isTolva = false;
+        HeatMapPage::TearDown();
+    }
+};
+
+// The time chart's bars take the edition's colour: Tolva first, then violet,
+// then orange, else blue; seen in the drawn chart, not in a member.
+TEST_P(HeatMapBarColours, time_chart_bars_take_the_colour_of_the_edition)
+{
+    const BarColourRow row = GetParam();
+    ASSERT_NE(KvAppSettings::instance(), nullptr);
+    KvAppSettings::instance()->isTolva = row.tolva;
+    kvstats::Editions editions;
+    editions.violet = row.violet;
+    editions.orange = row.orange;
+    editions.dark = row.dark;
+    kvstats::setEditionsOverride(&editions);
+    makePage();
+    tick(101);
+    combo("comboBox_2")->setCurrentIndex(kvDataAnalysisHeatMap::TimeMap);
+    QJsonArray counts;
+    for (int i = 0; i < 24; ++i)
+        counts << 40;
+    sendTimeMap(counts);
+    auto *plot = page->findChild<QwtPlot *>(QStringLiteral("qwtPlot"));
+    ASSERT_TRUE(plot->isVisible());
+    const QImage image = plot->canvas()->grab().toImage();
+    const QRgb bar = row.bar.rgb();
+    int barPixels = 0;
+    int otherBarPixels = 0;
+    const QColor others[] = {QColor(248, 48, 0), QColor(143, 0, 245), QColor(243, 108, 33), QColor(0, 155, 255)};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) | 0xff000000u;
+            if (p == bar)
+                ++barPixels;
+            else
+                for (const QColor &o : others)
+                    if (p == o.rgb())
+                        ++otherBarPixels;
+        }
+    }
+    // 24 bars of the same height: thousands of pixels in the one colour.
+    EXPECT_GT(barPixels, 24 * 20);
+    EXPECT_EQ(otherBarPixels, 0);
+    // Above the bars the canvas shows its own colour.
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 3)), row.canvas);
+    EXPECT_EQ(plot->title().color(), row.dark ? QColor(221, 221, 221) : QColor());
+    analysistest::savePicture(page.get(), QByteArray("analysis_heat_map_bars_").append(row.name).constData());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeatMapBarColours,
+    ::testing::Values(
+        BarColourRow{"plain", false, false, false, false, QColor(0, 155, 255), QColor(245, 246, 247)},
+        BarColourRow{"tolva_first", true, true, true, false, QColor(248, 48, 0), QColor(245, 246, 247)},
+        BarColourRow{"violet_before_orange", false, true, true, false, QColor(143, 0, 245), QColor(245, 246, 247)},
+        BarColourRow{"orange", false, false, true, false, QColor(243, 108, 33), QColor(245, 246, 247)},
+        BarColourRow{"dark_canvas_and_title", false, false, false, true, QColor(0, 155, 255), QColor(83, 83, 83)}),
+    [](const ::testing::TestParamInfo<BarColourRow> &info) { return std::string(info.param.name); });
 
 struct HeatFailureRow {
     const char *name;

@@ -65,10 +65,9 @@ TEST_F(PictureTest, grid_tile_size_follows_its_font_and_reported_spacing)
     const int hs = grid.flowLayout()->horizontalSpacing();
     EXPECT_GE(hs, 0);
     const int t = grid.fontMetrics().horizontalAdvance(KvSearchPicWidget::kWidestTitle) + 36;
-    ASSERT_GT(t, 140);
+    ASSERT_GT(t, 140); // room below for a four-column width between 135 and t
     const auto four = [&](int d) { return 4 * d + 3 * hs; };
     const auto seven = [&](int d) { return 7 * d + 6 * hs; };
-    const auto three = [&](int usable) { return (usable - 2 * hs) / 3; };
     struct Case {
         const char *name;
         int usable;
@@ -76,12 +75,9 @@ TEST_F(PictureTest, grid_tile_size_follows_its_font_and_reported_spacing)
         int width;
     };
     const Case cases[] = {
-        // Below four tiles of the date's width: fewer tiles, never narrower
-        // than the date title.
-        {"narrower than one title: one tile of the title's width", t - 10, 1, t},
-        {"room for two titles", 2 * t + hs, 2, t},
-        {"three tiles fill the row", 3 * t + 2 * hs + 5, 3, t + 1},
-        {"four-column width just below the date: three wider tiles", four(t - 3), 3, three(four(t - 3))},
+        {"narrow: the floor", four(100), 4, 135},
+        {"four-column width below the date: floor only", four(135), 4, 135},
+        {"four-column width above the floor, below the date", four(t - 3), 4, t - 3},
         {"four-column width equal to the date width", four(t), 4, t},
         {"four-column width above the date", four(t + 5), 4, t + 5},
         {"seven-column width equal to the date width", seven(t), 4, (seven(t) - 3 * hs) / 4},

@@ -9,6 +9,7 @@
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
 #include "KvFaceImageWidget.h"
+#include "KvOperatorFont.h"
 #include "KvXPComboBox.h"
 #include "License_Plate_Dection.h"
 #include "PlateSearchAids.h"
@@ -141,6 +142,8 @@ TEST_F(PlateSearchPeerTest, search_on_another_device_first_stops_the_one_searche
 
 TEST_F(PlateSearchPeerTest, thirty_captures_page_by_sort_index_and_tiles_follow_start_time)
 {
+    // The page at its own size in the font of the operator's desktop.
+    const kvtest::OperatorFont font;
     // Device order differs from time order.
     writeCaptures(*peerA, captures(30, [](int n) { return (n * 7) % 30; }));
     tree->mark(101, 2);
@@ -151,7 +154,7 @@ TEST_F(PlateSearchPeerTest, thirty_captures_page_by_sort_index_and_tiles_follow_
     peerA->clearLog();
     search();
     ASSERT_TRUE(pageShown(28));
-    // At the page's own size every tile shows its whole date and time.
+    // Every tile shows its whole date and time.
     QApplication::processEvents();
     for (KvFaceImageWidget *tile : page->findChild<KvSearchPicWidget *>()->plateTiles()) {
         EXPECT_TRUE(tile->m_pLabTime->toolTip().isEmpty()) << tile->m_pLabTime->toolTip().toStdString();
