@@ -813,6 +813,7 @@ TEST_F(AlarmPageTest, the_colour_editions_of_the_settings_reach_the_page)
         settings->*c.flag = false;
         EXPECT_TRUE(page->form().m_pLinkTableView->styleSheet().contains(QLatin1String(c.hover)))
             << c.hover << " " << page->form().m_pLinkTableView->styleSheet().toStdString();
+        EXPECT_TRUE(page->form().m_pSpeakerTableView->styleSheet().contains(QLatin1String(c.hover))) << c.hover;
         EXPECT_EQ(page->palette().color(QPalette::Window), c.background) << c.hover;
         page->form().tabWidget->setCurrentIndex(1); // the schedule tab with its day bars' colours
         page->show();
