@@ -133,6 +133,9 @@ TEST_F(AlarmPageTest, columns_follow_the_alarm_type_class)
         KvChannelAlarmConfig::setEdition(ed);
         email = c.email;
         makePage();
+        // The first load meets a table without columns: the e-mail column
+        // shows until the first reload, with or without e-mail support.
+        EXPECT_FALSE(page->form().m_pLinkTableView->isColumnHidden(kvAlarmLinkModel::ColEmail));
         page->setConfigStyle(c.type, c.channelRows);
         QList<int> shown;
         for (int col = 2; col <= 11; ++col) {
