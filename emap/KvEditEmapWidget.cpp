@@ -425,8 +425,10 @@ void KvEditEmapWidget::paintEvent(QPaintEvent *)
     for (const Segment &s : routeSegments()) {
         QPen pen(s.current ? Qt::red : Qt::blue, 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         p.setPen(pen);
-        p.drawLine(s.from, s.to);
-        if (!s.arrow)
+        if (s.line)
+            p.drawLine(s.from, s.to);
+        // Two objects placed on one spot give no direction to point in.
+        if (!s.arrow || s.from == s.to)
             continue;
         const QPoint tip = s.from + QPoint(qRound(0.8 * (s.to.x() - s.from.x())), qRound(0.8 * (s.to.y() - s.from.y())));
         const QPointF back = QPointF(s.from - s.to) / qSqrt(qreal(QPoint::dotProduct(s.from - s.to, s.from - s.to)));
@@ -700,14 +702,20 @@ void KvEditEmapWidget::removeEmapObj(KvEmapObject *object)
 
 void KvEditEmapWidget::onTreeChannelResp(quint64 channelId)
 {
+    Widget_emap_Object *found = nullptr;
     for (Widget_emap_Object *w : m_thumb->objectWidgets) {
         const KvEmapObject *o = w->getEmapObject();
-        if (o && o->Type == KvEmapObject::HotSpot && o->ChannelID == channelId) {
-            selectWidget(w, true);
-            emit showEditEmapObjectButton(m_editMode, o->Type);
-            return;
+        if (o && o->Type == KvEmapObject::HotSpot && o->ChannelID == channelId && m_map && o->EmapID == m_map->getID()) {
+            found = w;
+            break;
         }
     }
+    // A channel that is not on this map leaves nothing selected.
+    if (m_thumb->selected)
+        m_thumb->selected->clearMousePress();
+    m_thumb->selected = found;
+    if (found)
+        found->mousePress();
 }
 
 // ---- alarms -------------------------------------------------------------------------
@@ -814,11 +822,12 @@ QList<KvEditEmapWidget::Segment> KvEditEmapWidget::routeSegments() const
         const QPoint b = w2->pos() + kRouteAnchor;
         const bool current = j == m_trackStep;
         const bool seen = drawn.contains(qMakePair(a, b)) || drawn.contains(qMakePair(b, a));
-        if (!current && seen)
-            continue;
-        drawn.append(qMakePair(a, b));
-        drawn.append(qMakePair(b, a));
-        out.append(Segment{a, b, current, w1 != w2});
+        const bool line = current || !seen;
+        if (line) {
+            drawn.append(qMakePair(a, b));
+            drawn.append(qMakePair(b, a));
+        }
+        out.append(Segment{a, b, current, w1 != w2, line});
     }
     return out;
 }

@@ -70,6 +70,9 @@ public:
         QPoint to;
         bool current;
         bool arrow;
+        // False for a step whose line an earlier step already drew: only its
+        // arrow head is drawn, so the direction of every step stays visible.
+        bool line = true;
     };
     QList<Segment> routeSegments() const;
     // The capture-time labels of the current step: rectangle and time (s).

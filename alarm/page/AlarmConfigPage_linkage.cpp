@@ -202,6 +202,7 @@ void AlarmConfigPage::InitLinkage()
     m_pLinkHead->setDefaultAlignment(Qt::AlignCenter);
     table->viewport()->installEventFilter(this);
     table->setStyleSheet(hoverStyle(e));
+    ui.m_pSpeakerTableView->setStyleSheet(hoverStyle(e));
 
     table->setColumnWidth(kvAlarmLinkModel::ColNumber, 20);
     table->setColumnWidth(kvAlarmLinkModel::ColDevice, 190);

@@ -133,6 +133,9 @@ TEST_F(AlarmPageTest, columns_follow_the_alarm_type_class)
         KvChannelAlarmConfig::setEdition(ed);
         email = c.email;
         makePage();
+        // The first load meets a table without columns: the e-mail column
+        // shows until the first reload, with or without e-mail support.
+        EXPECT_FALSE(page->form().m_pLinkTableView->isColumnHidden(kvAlarmLinkModel::ColEmail));
         page->setConfigStyle(c.type, c.channelRows);
         QList<int> shown;
         for (int col = 2; col <= 11; ++col) {
@@ -813,6 +816,7 @@ TEST_F(AlarmPageTest, the_colour_editions_of_the_settings_reach_the_page)
         settings->*c.flag = false;
         EXPECT_TRUE(page->form().m_pLinkTableView->styleSheet().contains(QLatin1String(c.hover)))
             << c.hover << " " << page->form().m_pLinkTableView->styleSheet().toStdString();
+        EXPECT_TRUE(page->form().m_pSpeakerTableView->styleSheet().contains(QLatin1String(c.hover))) << c.hover;
         EXPECT_EQ(page->palette().color(QPalette::Window), c.background) << c.hover;
         page->form().tabWidget->setCurrentIndex(1); // the schedule tab with its day bars' colours
         page->show();

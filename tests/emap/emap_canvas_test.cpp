@@ -337,6 +337,18 @@ TEST_F(EmapCanvas, alarms_light_every_object_of_their_channel_and_blink)
     EXPECT_TRUE(c->objectWidgets()[0]->isPressed());
     c->setHotSpotFocus(77);
     EXPECT_FALSE(c->objectWidgets()[0]->isPressed());
+    EXPECT_EQ(c->selectedWidget(), c->objectWidgets()[0]);
+
+    // A channel picked in the tree selects its object with the pressed look
+    // and leaves the alarm lights alone; one not on the map selects nothing.
+    c->AlarmAnimation({0, true}, 10);
+    c->onTreeChannelResp(10);
+    EXPECT_EQ(c->selectedWidget(), c->objectWidgets()[2]);
+    EXPECT_TRUE(c->objectWidgets()[2]->isPressed());
+    EXPECT_TRUE(c->objectWidgets()[2]->labelForType(0)->isVisible());
+    c->onTreeChannelResp(77);
+    EXPECT_EQ(c->selectedWidget(), nullptr);
+    EXPECT_FALSE(c->objectWidgets()[2]->isPressed());
 }
 
 TEST_F(EmapCanvas, alarm_icons_by_type)
@@ -401,13 +413,21 @@ TEST_F(EmapCanvas, tracking_route_marks_its_ends_and_draws_each_segment_once)
     c->setCurrentTrackingStep(3);
     segments = c->routeSegments();
     // Steps 1 and 3 share a segment: the earlier one in blue, the current one
-    // again in red; step 2 runs the same way back and is not drawn again.
-    ASSERT_EQ(segments.size(), 2);
+    // again in red; step 2 runs the same way back: its line is not drawn
+    // again, but its arrow head shows the way back.
+    ASSERT_EQ(segments.size(), 3);
     EXPECT_EQ(segments[0].from, anchorA);
     EXPECT_EQ(segments[0].to, anchorB);
     EXPECT_FALSE(segments[0].current);
-    EXPECT_TRUE(segments[1].current);
-    EXPECT_EQ(segments[1].from, anchorA);
+    EXPECT_TRUE(segments[0].line);
+    EXPECT_EQ(segments[1].from, anchorB);
+    EXPECT_EQ(segments[1].to, anchorA);
+    EXPECT_FALSE(segments[1].line);
+    EXPECT_TRUE(segments[1].arrow);
+    EXPECT_FALSE(segments[1].current);
+    EXPECT_TRUE(segments[2].current);
+    EXPECT_TRUE(segments[2].line);
+    EXPECT_EQ(segments[2].from, anchorA);
     labels = c->routeLabels();
     ASSERT_EQ(labels.size(), 2);
     EXPECT_EQ(labels[1].first.topLeft(), b->pos() + QPoint(50, 10));
