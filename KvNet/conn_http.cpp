@@ -370,8 +370,10 @@ void conn_http_or_https::write(which w, bool read_after)
     if (!s)
         return;
     s->tcp().expires_after(scaled_ms(http_step_timeout_ms));
-    if (w == main_s)
+    if (w == main_s) {
         writing_ = true;
+        request_in_write_ = true;
+    }
     auto self = shared_from_this();
     auto done = [self, w, s, read_after](const boost::system::error_code &ec, std::size_t) {
         self->on_write(w, s, read_after, ec);
@@ -384,6 +386,18 @@ void conn_http_or_https::write(which w, bool read_after)
 
 void conn_http_or_https::on_write(which w, std::shared_ptr<stream> s, bool read_after, const boost::system::error_code &ec)
 {
+    if (w == main_s && ch_[main_s].s == s) {
+        request_in_write_ = false;
+        if (logout_after_write_) {
+            logout_after_write_ = false;
+            writing_ = false;
+            if (ec)
+                close_stream(main_s);
+            else
+                send_logout();
+            return;
+        }
+    }
     if (stopped_ || stale(w, s))
         return;
     if (w == main_s) {
@@ -647,6 +661,19 @@ void conn_http_or_https::logout()
     if (logging_out_)
         return;
     logging_out_ = true;
+    if (request_in_write_ && ch_[main_s].s && !info_.cookie.empty() && !info_.token.empty()) {
+        // The session's next request is still going out: the log-out is
+        // written right after it instead of being dropped.
+        logout_after_write_ = true;
+        log_status(log_info, log_cat_important, "[%s:%d this:%p] logout follows the request being written\n",
+                   info_.ip.c_str(), int(info_.port), static_cast<void *>(this));
+        return;
+    }
+    send_logout();
+}
+
+void conn_http_or_https::send_logout()
+{
     auto s = ch_[main_s].s;
     if (s && !info_.cookie.empty() && !info_.token.empty() && !writing_) {
         prepare(main_s, "/API/Web/Logout", std::string());

@@ -70,6 +70,7 @@ private:
     void arm_heartbeat_timer();
     void prepare(which w, const std::string &target, const std::string &body);
     void logout();
+    void send_logout();
     void fail(const boost::system::error_code &ec, const std::string &text);
     void close_stream(which w);
     bool stale(which w, const std::shared_ptr<stream> &s);
@@ -97,6 +98,10 @@ private:
     bool range_answered_ = false;
     int held_login_stage_ = 0;
     bool logging_out_ = false;
+    // A request is being written on the main link (two writes may not
+    // overlap on one stream); a log-out asked for meanwhile follows it.
+    bool request_in_write_ = false;
+    bool logout_after_write_ = false;
     bool heartbeat_answered_ = false;
     int heartbeat_mode_ = 2;
     bool timer_started_ = false;

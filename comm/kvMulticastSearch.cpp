@@ -120,7 +120,6 @@ kvMulticastSearch::kvMulticastSearch(const KvMulticastTransport &transport, QObj
 {
     m_worker = new SearchWork(transport);
     m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(&m_thread, &QThread::started, m_worker, &SearchWork::init_udp);
     connect(this, &kvMulticastSearch::sendData, m_worker, &SearchWork::sendWorkRes);
     connect(m_worker, &SearchWork::recvDataSig, this, &kvMulticastSearch::recvSearchWork);
@@ -132,6 +131,12 @@ kvMulticastSearch::~kvMulticastSearch()
 {
     m_thread.quit();
     m_thread.wait();
+    // Freed here, not by a deleteLater at the thread's end: a thread delivers
+    // no events once the application object is gone, so an object that
+    // outlives it (a process-wide one) would keep its worker, sockets and the
+    // thread's data for good. The thread has ended: nothing of it runs now.
+    delete m_worker;
+    m_worker = nullptr;
 }
 
 void kvMulticastSearch::sendSearchWork(const QByteArray &message)

@@ -10,6 +10,7 @@
 #include "kvWaitingDialog.h"
 
 #include <QSet>
+#include <QThread>
 
 #include <memory>
 
@@ -37,6 +38,11 @@ kvChannelAlarm::~kvChannelAlarm()
     if (KvChannelAlarmConfigTable::sink() == this)
         KvChannelAlarmConfigTable::setSink(nullptr);
     qDeleteAll(m_schedules);
+    // The records handed to the service are its own: the process-wide map
+    // only lets the pages find them while the service lives.
+    qDeleteAll(m_alarmChs);
+    m_alarmChs.clear();
+    s_alarmChsCount.store(0);
 }
 
 void kvChannelAlarm::setDeviceChannels(std::function<QList<quint64>(quint64)> lookup)
@@ -115,7 +121,13 @@ void kvChannelAlarm::addAlarmConfigs(const QList<KvChannelAlarmConfig *> &record
 {
     // The records come from the database thread. Until the GUI thread takes
     // them the holder owns them: a call dropped because this object went
-    // first frees them with it.
+    // first frees them with it. They live in this object's thread from now
+    // on, so that a later deleteLater runs there and not on the worker
+    // (which may be gone by then, and would otherwise free them under the GUI).
+    for (KvChannelAlarmConfig *r : records) {
+        if (r && r->thread() == QThread::currentThread())
+            r->moveToThread(thread());
+    }
     std::shared_ptr<QList<KvChannelAlarmConfig *>> held(new QList<KvChannelAlarmConfig *>(records),
                                                         [](QList<KvChannelAlarmConfig *> *list) {
                                                             qDeleteAll(*list);

@@ -480,7 +480,7 @@ TEST_F(AccountPages, a_password_over_32_bytes_is_stored_whole_and_opens_the_acco
 TEST_F(AccountPages, modifying_another_user_keeps_the_stored_password_when_the_fields_stay_empty)
 {
     addGuard();
-    const QString before = KvUserTable().getUser(QStringLiteral("guard"))->Password;
+    const QString before = std::unique_ptr<KvUser>(KvUserTable().getUser(QStringLiteral("guard")))->Password;
     const int row = rowOf(QStringLiteral("guard"));
     Widget_Account_Add d(false, users()->GetUserByRow(row), row);
     EXPECT_TRUE(d.currentPasswordField()->isHidden());

@@ -29,6 +29,7 @@
 #include "kvLocalDiskMng.h"
 #include "KvUser.h"
 #include "kvUpgrade.h"
+#include "kvVendorDispatch.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -102,6 +103,8 @@ protected:
         sim = std::make_unique<kvwraptest::WrapperTestDevice>(facts);
         device->CreateConnection(); // as the login page does before it logs in
         device->m_conn = devBase::createDev(0);
+        // The simulator's wrapper device takes the place of the one the connection made.
+        qt_destroy_device(0, device->m_conn->m_devHandle);
         device->m_conn->m_devHandle = sim->login();
         if (!device->m_conn->m_devHandle) {
             ADD_FAILURE() << "login: " << sim->status().joined();

@@ -569,13 +569,21 @@ QString DevicesE2e::pinCertificateAndStop(const kvnettest::Peer &peer, const QSt
     KvCertStore::install(storeFile);
     *device = loginHttpsDevice(peer);
     const QString sha = controlSha(log, "\"cert\"");
-    if (!*device || sha.isEmpty() || !kvtest::waitUntil([&] { return QFile(storeFile).size() > 0; }, kWaitMs))
+    if (!*device || sha.isEmpty() || !kvtest::waitUntil([&] { return QFile(storeFile).size() > 0; }, kWaitMs)) {
+        ADD_FAILURE() << "no pinned login: device " << bool(*device) << ", certificate logged " << !sha.isEmpty();
         return QString();
+    }
     (*device)->logout(false, false, false, true);
     // The log-out request still travels over the trusted link: let it arrive
     // before the device changes its certificate.
     const bool loggedOut = kvtest::waitUntil(
         [&] { return countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Logout") > 0; }, kWaitMs);
+    if (!loggedOut) {
+        QStringList paths;
+        for (const QJsonObject &l : peerLog(log, QStringLiteral("\"cert\"")))
+            paths << l.value(QStringLiteral("path")).toString();
+        ADD_FAILURE() << "no log-out reached the device; it saw: " << paths.join(' ').toStdString();
+    }
     kvnet::set_cert_pin_store(nullptr);
     kvhttp::setCertPinStore(nullptr);
     return loggedOut ? sha : QString();

@@ -27,6 +27,8 @@
 
 namespace clientx {
 
+// Programs of this build (seed_install, the client) run slower under the
+// sanitizers: waits on them go through kvtest::deadlineMs.
 constexpr int kStartMs = 60000;
 constexpr int kPictureMs = 30000;
 constexpr int kScreenW = 1280;
@@ -62,7 +64,7 @@ protected:
     {
         if (client.state() != QProcess::NotRunning) {
             client.kill();
-            client.waitForFinished(5000);
+            client.waitForFinished(kvtest::deadlineMs(5000));
         }
         media.stop();
         if (m_x)
@@ -102,7 +104,7 @@ protected:
                                QString::fromLatin1(kvwraptest::WrapperTestDevice::password()),
                                QStringLiteral("--program"), kvtest::programName()} +
                        extra);
-        ASSERT_TRUE(seed.waitForFinished(kStartMs));
+        ASSERT_TRUE(seed.waitForFinished(kvtest::deadlineMs(kStartMs)));
         const QByteArray seeded = seed.readAll();
         ASSERT_EQ(seed.exitCode(), 0) << seeded.constData();
         ASSERT_TRUE(seeded.contains("seeded device")) << seeded.constData();
@@ -121,7 +123,7 @@ protected:
         client.setWorkingDirectory(install.appDir());
         client.setProcessChannelMode(QProcess::MergedChannels);
         client.start(install.programPath(), QStringList());
-        ASSERT_TRUE(client.waitForStarted(kStartMs));
+        ASSERT_TRUE(client.waitForStarted(kvtest::deadlineMs(kStartMs)));
     }
     void seedAndStart(const QStringList &extra)
     {

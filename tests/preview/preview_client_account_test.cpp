@@ -45,7 +45,7 @@ protected:
         show.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
                    {QStringLiteral("--app"), install.appDir(), QStringLiteral("--show-accounts"),
                     QStringLiteral("--program"), kvtest::programName()});
-        if (!show.waitForFinished(kStartMs) || show.exitCode() != 0)
+        if (!show.waitForFinished(kvtest::deadlineMs(kStartMs)) || show.exitCode() != 0)
             ADD_FAILURE() << show.readAll().constData();
         return show.readAll();
     }
@@ -155,7 +155,7 @@ TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_aft
     Item ok;
     ASSERT_TRUE(waitForButton("Widget_ConfirmBox", kAccountTestOkText, &ok)) << tail();
     ASSERT_TRUE(click(ok.rect.center()));
-    ASSERT_TRUE(client.waitForFinished(kStartMs)) << tail();
+    ASSERT_TRUE(client.waitForFinished(kvtest::deadlineMs(kStartMs))) << tail();
     EXPECT_TRUE(systemLog().contains(QStringLiteral("2 user 1"))) << "closing logs the administrator off";
     // Migrated at that login; the automatic login is stored.
     EXPECT_TRUE(accounts().contains("account admin form current auto-login 1 logins 1"));
@@ -165,7 +165,7 @@ TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_aft
     ASSERT_TRUE(waitFor([&] { return output().contains("main window shown") && liveVideoShows(); })) << tail();
     EXPECT_FALSE(output().contains("login dialog shown"));
     client.kill();
-    client.waitForFinished(kStartMs);
+    client.waitForFinished(kvtest::deadlineMs(kStartMs));
     EXPECT_TRUE(accounts().contains("account admin form current auto-login 1 logins 1"));
 }
 

@@ -262,7 +262,7 @@ TEST_F(ClientOperator, switches_layouts_and_a_custom_layout_survives_a_restart)
     // Closed as a window manager closes it, confirmed in the client's box.
     requestClose(windowOf(QStringLiteral("KvPreview")));
     ASSERT_TRUE(clickButton("Widget_ConfirmBox", LoadStringFromID(kTextOk))) << tail();
-    ASSERT_TRUE(client.waitForFinished(kStartMs)) << tail();
+    ASSERT_TRUE(client.waitForFinished(kvtest::deadlineMs(kStartMs))) << tail();
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << tail();
 
     // The layout is in screen.xml beside the settings.
