@@ -405,6 +405,65 @@ TEST_F(AttendanceScenePage, search_and_setup_go_to_the_main_window_only_with_a_l
     EXPECT_EQ(messageTexts().mid(0, 2), (QStringList{T(1694), T(1199)}));
 }
 
+// Each edition frames the two choosers in its own colours; the violet and
+// tangerine borders mark the channel chooser only. The frame opens beside its
+// button and, once shown, drops to align its bottom edge with the button's.
+TEST_F(AttendanceScenePage, the_choosers_are_framed_by_the_edition_and_placed_beside_their_buttons)
+{
+    const kvtest::EditionSettings settings;
+    ASSERT_TRUE(settings.isValid());
+    DeviceIteminfo *d = gate();
+    const QString blue = QStringLiteral("#2b3741; border:1px solid #0f4cb2;");
+    const struct {
+        const char *edition;
+        QString channels;
+        QString groups;
+    } rows[] = {
+        {"QUARN", "#2b3741; border:1px solid #00b450;", "#2b3741; border:1px solid #00b450;"},
+        {"TOLVA", "#777777; border:1px solid #414345;", "#777777; border:1px solid #414345;"},
+        {"MAROON", "#2b3741; border:1px solid #932900;", "#2b3741; border:1px solid #932900;"},
+        {"KEMRO", "#535353; border:1px solid #666666;", "#535353; border:1px solid #424242;"},
+        {"RUSKEL", "#2b3741; border:1px solid #7414b8;", blue},
+        {"TANGERINE", "#2b3741; border:1px solid #ef5b11;", blue},
+        {"NORMAL", blue, blue},
+    };
+    for (const auto &row : rows) {
+        settings.select(row.edition);
+        makePage(d);
+        page->move(40, 30);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(filled()) << row.edition;
+        for (QPushButton *button : {page->channelButton(), page->groupButton()}) {
+            QString sheet;
+            QPoint opened;
+            QPoint shown;
+            int height = 0;
+            kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+                sheet = frame->styleSheet();
+                opened = frame->pos();
+                frame->show(); // the chooser asks to be placed again
+                QCoreApplication::processEvents();
+                shown = frame->pos();
+                height = frame->height();
+                return -1;
+            });
+            const QStringList before = QStringList{stored().ChannelIDList, stored().GroupIDList};
+            button->click();
+            const QString expected = button == page->channelButton() ? row.channels : row.groups;
+            EXPECT_EQ(sheet, ".Dialog_Base{background-color: " + expected + "}") << row.edition;
+            const QPoint corner = button->mapToGlobal(QPoint(0, 0));
+            EXPECT_EQ(opened, QPoint(corner.x() + button->width() + 6, corner.y())) << row.edition;
+            EXPECT_EQ(shown, QPoint(corner.x() + button->width() + 6, corner.y() + button->height() - height))
+                << row.edition;
+            EXPECT_EQ((QStringList{stored().ChannelIDList, stored().GroupIDList}), before)
+                << "a closed chooser stores nothing";
+        }
+    }
+    kvwidgets::setDialogRunner(nullptr);
+    page.reset();
+}
+
 TEST_F(AttendanceScenePage, the_tan_vermilion_and_red_editions_colour_the_online_state)
 {
     const kvtest::EditionSettings settings;

@@ -147,6 +147,110 @@ TEST_F(RulePage, refusals_are_explained)
     EXPECT_FALSE(messages.front().success);
 }
 
+// What the page shows for each answer of the device: a failed range read
+// hides the form behind its hint, a channel the range does not offer gets
+// the other hint, a channel the device answers with "reason" shows its rows
+// with defaults and is never sent, and a range without a rule hides only
+// the rule-type row.
+TEST_F(RulePage, each_answer_of_the_device_shows_its_rows_or_its_hint)
+{
+    QJsonObject noRule = ccRange();
+    {
+        QJsonObject channels = noRule.value("channel_info").toObject();
+        QJsonObject items = channels.value("items").toObject();
+        QJsonObject ch1 = items.value("CH1").toObject();
+        QJsonObject fields = ch1.value("items").toObject();
+        fields.remove("rule_info");
+        ch1.insert("items", fields);
+        items.insert("CH1", ch1);
+        channels.insert("items", items);
+        noRule.insert("channel_info", channels);
+    }
+    QJsonObject withCh3 = ccRange();
+    {
+        QJsonObject channels = withCh3.value("channel_info").toObject();
+        QJsonObject items = channels.value("items").toObject();
+        items.insert("CH3", items.value("CH1"));
+        channels.insert("items", items);
+        withCh3.insert("channel_info", channels);
+    }
+    const struct Row {
+        const char *name;
+        QJsonValue range; // null: the device's range read fails
+        int channel;
+        int hint; // 0: the form shows
+        bool ruleRow;
+    } rows[] = {
+        {"failed range", QJsonValue(), 0, 373, false},
+        {"channel not offered", ccRange(), 2, 1039, false},
+        {"channel answered with reason", withCh3, 2, 0, true},
+        {"range without a rule", noRule, 0, 0, false},
+    };
+    for (const Row &row : rows) {
+        if (row.range.isObject()) {
+            setSceneMember("cc_range", row.range);
+        } else {
+            // The range read of the device answers with a body that is no JSON.
+            setSceneMember("cc_range", QJsonValue(false));
+            QFile f(catalogue);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QJsonObject all = QJsonDocument::fromJson(f.readAll()).object();
+            all.insert("setup", QJsonObject{{"knobs", QJsonObject{{"/API/AI/Setup/CrossCount/Range",
+                                                                   QJsonObject{{"raw", "not json"}}}}}});
+            f.resize(0);
+            f.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
+        }
+        messages.clear();
+        const int setsBefore = sets();
+        page = std::make_unique<kvSceneCCountWidget>(device, row.channel);
+        page->show();
+        ASSERT_TRUE(wait([&] { return !busy && (page->saveButton()->isVisible() || page->hintLabel()->isVisible()); }))
+            << row.name;
+        if (row.hint) {
+            EXPECT_EQ(page->hintLabel()->text(), aitest::T(row.hint)) << row.name;
+            EXPECT_FALSE(page->saveButton()->isVisible()) << row.name;
+            EXPECT_FALSE(page->removeButton()->isVisible()) << row.name;
+            EXPECT_FALSE(page->typeBox()->isVisible()) << row.name;
+            EXPECT_FALSE(page->saveButton()->isEnabled()) << row.name;
+            EXPECT_EQ(messageTexts(), row.hint == 373 ? QStringList{aitest::T(373)} : QStringList()) << row.name;
+            continue;
+        }
+        EXPECT_TRUE(page->hintLabel()->isHidden()) << row.name;
+        EXPECT_TRUE(page->removeButton()->isVisible()) << row.name;
+        EXPECT_EQ(page->ruleTypeBox()->isVisible(), row.ruleRow) << row.name;
+        EXPECT_TRUE(page->typeBox()->isVisible()) << row.name;
+        if (row.channel == 2) {
+            // No settings: switch off, marking off, first entries, midnight.
+            EXPECT_FALSE(page->switchButton()->getBtnStatus());
+            EXPECT_EQ(page->dynamicBox()->currentIndex(), 0);
+            EXPECT_EQ(page->typeBox()->currentIndex(), 0);
+            EXPECT_EQ(page->sensitivityBox()->currentText(), "1");
+            EXPECT_EQ(page->startEdit()->time(), QTime(0, 0));
+            EXPECT_EQ(page->endEdit()->time(), QTime(0, 0));
+            page->saveButton()->click();
+            ASSERT_TRUE(wait([&] { return sets() == setsBefore + 1; }));
+            EXPECT_EQ(lastSetBody().value("data").toObject().value("channel_info").toObject().keys(),
+                      (QStringList{"CH1", "CH2"}))
+                << "the channel answered with a reason is not sent";
+        }
+    }
+    page.reset();
+}
+
+// Saving needs the device online.
+TEST_F(RulePage, saving_an_offline_device_says_so_and_sends_nothing)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    device->m_connectStatus = 0;
+    device->m_logined = false;
+    ASSERT_FALSE(device->isOnlineDev());
+    messages.clear();
+    page->saveButton()->click();
+    EXPECT_EQ(messageTexts(), QStringList{aitest::T(1199)});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sets(), 0);
+}
+
 // A line drawn with the mouse gets its rectangle, is saved, and a new page
 // reads it back from the store.
 TEST_F(RulePage, a_rule_drawn_with_the_mouse_round_trips_through_the_store)

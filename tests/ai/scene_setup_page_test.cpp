@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 using namespace scenetest;
@@ -351,6 +352,59 @@ TEST(SceneAlarmWidget, output_pop_up_edits_the_chosen_list_and_goes_with_the_wid
     EXPECT_EQ(w->getAlarmOut(), QStringList{"C"});
     w.reset();
     EXPECT_TRUE(popup.isNull());
+}
+
+// The operator ticks the outputs in the pop-up under the button: each box
+// that changes edits the chosen list at once, in the order of the ticks.
+TEST(SceneAlarmWidget, ticking_the_output_boxes_edits_the_chosen_list)
+{
+    aitest::loadNumberedTexts();
+    const struct {
+        QStringList all, chosen;
+        QStringList tick, untick;
+        QStringList after;
+    } rows[] = {
+        {{"A", "B", "C"}, {"B"}, {"C", "A"}, {}, {"B", "C", "A"}},
+        {{"A", "B", "C"}, {"A", "B"}, {}, {"A"}, {"B"}},
+        {{}, {"B"}, {}, {}, {"B"}}, // no outputs: no boxes, the choice stays
+    };
+    // The platform may shift a window placed before it is shown by its own
+    // frame margins: a probe pop-up measures that shift.
+    QPoint shift;
+    {
+        kvScenePopupWidget probe;
+        probe.move(200, 200);
+        probe.show();
+        shift = probe.geometry().topLeft() - QPoint(200, 200);
+    }
+    for (const auto &row : rows) {
+        kvSceneAlarmWidget w;
+        w.setAlarmOut(QString(), row.all, row.chosen);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.outputButton()->click();
+        kvScenePopupWidget *popup = w.outputPopup();
+        ASSERT_TRUE(popup);
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->geometry().topLeft() - shift,
+                  w.mapToGlobal(w.outputButton()->pos()) + QPoint(0, w.outputButton()->height()));
+        QStringList shown;
+        for (QCheckBox *box : popup->boxes())
+            shown << box->text();
+        shown.sort();
+        EXPECT_EQ(shown, row.all);
+        auto box = [&](const QString &name) -> QCheckBox * {
+            for (QCheckBox *b : popup->boxes())
+                if (b->text() == name)
+                    return b;
+            return nullptr;
+        };
+        for (const QString &name : row.tick)
+            box(name)->click();
+        for (const QString &name : row.untick)
+            box(name)->click();
+        EXPECT_EQ(w.getAlarmOut(), row.after) << row.all.join(",").toStdString();
+    }
 }
 
 TEST_F(SetupPage, picture_dialog_asks_for_the_list_only_while_open)
