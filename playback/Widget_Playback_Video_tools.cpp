@@ -207,8 +207,8 @@ void Widget_Playback_Video::capture()
     if (!m_channel || !m_bPlaying)
         return;
     const QDateTime t = titleDateTime();
-    const QString path =
-        FileSearch::getCaptureFileName(t, m_channel, FileSearch::PlaybackCapture, 0, false, false, -1);
+    const QString path = FileSearch::getCaptureFileName(t, m_channel, FileSearch::PlaybackCapture,
+                                                        int(m_channel->getStreamType()), false, false, -1);
     const QByteArray request = indented(QJsonObject{{QStringLiteral("picture name"), path}});
     int r = -1;
     if (m_playHandle && !m_bRemote)
@@ -428,8 +428,9 @@ void Widget_Playback_Video::handleShotEvent(QEvent *event)
         const int result = kvwidgets::runDialog(&dialog);
         if (!self || result != ResultConfirmed || !self->m_channel)
             return;
-        const QString path = FileSearch::getCaptureFileName(QDateTime::currentDateTime(), self->m_channel,
-                                                            FileSearch::PlaybackCapture, 0, false, false, -1);
+        const QString path =
+            FileSearch::getCaptureFileName(QDateTime::currentDateTime(), self->m_channel, FileSearch::PlaybackCapture,
+                                           int(self->m_channel->getStreamType()), false, false, -1);
         if (picture.isNull() || !picture.save(path)) {
             errorMessage(kMsgShotSaveFailed, false);
             return;

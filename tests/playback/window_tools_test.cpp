@@ -444,6 +444,25 @@ TEST_F(WindowTools, clip_and_snapshot_send_their_requests)
     EXPECT_TRUE(channel->getHasRecord());
 }
 
+// A snapshot's file name ends in the channel's stream type, as the file
+// page's search and the other snapshot writers name theirs.
+TEST_F(WindowTools, a_snapshot_is_named_with_the_channels_stream_type)
+{
+    playDay();
+    channel->setStreamType(1);
+    window->capture();
+    ASSERT_EQ(FakeSdk::instance().count("kv_capture_picture"), 1);
+    const QString path =
+        QJsonDocument::fromJson(QByteArray(FakeSdk::instance().callsOf("kv_capture_picture").back().texts.at(0).c_str()))
+            .object()
+            .value(QStringLiteral("picture name"))
+            .toString();
+    const QString base = QFileInfo(path).completeBaseName();
+    EXPECT_TRUE(base.endsWith(QStringLiteral("_1"))) << qPrintable(path);
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QString::number(channel->getID()) + QLatin1Char('_')))
+        << qPrintable(path);
+}
+
 TEST_F(WindowTools, the_manual_record_spans_the_sessions_own_play_times)
 {
     dbtest::Databases dbs;
