@@ -14,6 +14,8 @@
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
 #include "KvExportFacePicDlg.h"
+#include "AlarmGrpWidget.h"
+#include "KvAttributesWidget.h"
 #include "KvFaceImageWidget.h"
 #include "KvSearchPicWidget.h"
 
@@ -671,4 +673,60 @@ TEST_F(FaceIdPagePeerTest, object_search_refusals_send_nothing_and_an_empty_resu
               QJsonArray{2});
     EXPECT_TRUE(logged("gate.log", kPathObjectById).isEmpty());
     EXPECT_TRUE(shownIds().isEmpty());
+}
+
+// The face search narrowed by attributes and by face groups: the recorder
+// gets the whole search body and answers only the faces of the checked
+// groups, which the page then shows; the other recorder, with no groups
+// chosen, is asked for every group.
+TEST_F(FaceIdPagePeerTest, face_search_narrowed_by_groups_and_attributes_shows_only_the_groups_faces)
+{
+    start(0, {}, [](QJsonObject &cat) {
+        QJsonArray faces = cat.value("faces").toArray();
+        for (int i = 0; i < faces.size(); ++i) {
+            QJsonObject face = faces.at(i).toObject();
+            face.insert("GrpId", 1 + i % 3);
+            faces.replace(i, face);
+        }
+        cat.insert("faces", faces);
+    });
+    KvAttributesWidget *attributes = page->attributesWidget();
+    attributes->GenderCheckAll(false);
+    attributes->genderBoxes().at(1)->click();
+    attributes->ExpressCheckAll(true);
+    QJsonArray allExpressions;
+    for (int i = 0; i < attributes->expressBoxes().size(); ++i)
+        allExpressions.append(i);
+    tree.gate->m_faceGroups = {{1, QJsonObject{{"Id", 1}, {"Name", "Staff"}}},
+                               {2, QJsonObject{{"Id", 2}, {"Name", "Visitors"}}},
+                               {3, QJsonObject{{"Id", 3}, {"Name", "Stranger"}}}};
+    page->form().m_btnfiltergrp->click();
+    ASSERT_TRUE(page->filterGroupPopup()->isVisible());
+    page->filterGroupPopup()->setCheckedItems({1, 3});
+    page->filterGroupPopup()->hide(); // the first choice of groups searches
+    ASSERT_TRUE(waitFor([&] {
+        return !logged("gate.log", kPathFaceSearch).isEmpty() && !logged("yard.log", kPathFaceSearch).isEmpty();
+    }));
+    const QJsonObject data = logged("gate.log", kPathFaceSearch).first().value("data").toObject();
+    EXPECT_EQ(data.value("AlarmGroup").toArray(), (QJsonArray{1, 3}));
+    EXPECT_EQ(data.value("Gender").toArray(), QJsonArray{1});
+    EXPECT_EQ(data.value("Expression").toArray(), allExpressions);
+    EXPECT_EQ(data.value("Similarity").toInt(), -1);
+    EXPECT_EQ(data.value("WithRecord").toInt(-1), 0);
+    EXPECT_EQ(data.value("Engine").toInt(-1), 0);
+    EXPECT_EQ(data.value("count").toInt(-1), 0);
+    EXPECT_EQ(data.value("StartTime").toString(),
+              page->form().m_pDateStart->getDateTime().toString("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_EQ(data.value("EndTime").toString(),
+              page->form().m_pDateEnd->getDateTime().toString("yyyy-MM-dd hh:mm:ss"));
+    for (const char *key : {"fAttrAge", "MouthMask", "GlassesType"})
+        EXPECT_TRUE(data.value(key).isArray()) << key;
+    EXPECT_EQ(logged("yard.log", kPathFaceSearch).first().value("data").toObject().value("AlarmGroup").toArray(),
+              QJsonArray{});
+    // Groups 1 and 3 hold 20 of the 30 faces: one page.
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 20; }));
+    EXPECT_EQ(page->facePageCount(), 1);
+    for (const QString &id : shownIds())
+        EXPECT_NE(id.mid(2).toInt() % 3, 1) << id.toStdString(); // no face of group 2
+    EXPECT_EQ(logged("gate.log", kPathFaceById).size(), 20);
 }
