@@ -17,6 +17,7 @@
 #include "AlarmGrpWidget.h"
 #include "KvAttributesWidget.h"
 #include "KvFaceImageWidget.h"
+#include "KvFacePicWidget.h"
 #include "KvSearchPicWidget.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -592,6 +594,19 @@ TEST_F(FaceIdPagePeerTest, object_search_sends_the_kind_codes_and_shows_only_the
     ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28 && shownIds().first().startsWith("y-"); }));
     EXPECT_EQ(page->currentDevice(), tree.yard);
     EXPECT_EQ(logged("yard.log", kPathObjectById).size(), 28);
+    // A click on a hit fills the object details; the next search clears them
+    // before anything comes back.
+    QTest::mouseClick(page->form().m_pSearchPic->faceTiles().first(), Qt::LeftButton, {}, QPoint(10, 40));
+    EXPECT_EQ(f.m_pEditDevName->text(), tree.yard->m_name);
+    EXPECT_FALSE(f.m_pEditStart->text().isEmpty());
+    EXPECT_FALSE(f.m_pHVPicWidget->m_picData.isEmpty());
+    f.m_pBtnSearchHV->click();
+    for (QLineEdit *e : {f.m_pEditCh, f.m_pEditStart, f.m_pEditID, f.m_pEditType, f.m_pEditDevName})
+        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+    EXPECT_TRUE(f.m_pHVPicWidget->m_picData.isEmpty());
+    EXPECT_TRUE(shownIds().isEmpty());
+    EXPECT_TRUE(page->session().m_hvResultMap.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathObjectSearch).size() == 2; }));
 }
 
 // A failed picture request in the middle of the page leaves the rest shown;
