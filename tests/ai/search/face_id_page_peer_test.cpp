@@ -182,6 +182,17 @@ protected:
         return out;
     }
     bool waitFor(const std::function<bool()> &condition) { return pickertest::waitFor(condition); }
+    // The object search for intrusions by people and non-motor vehicles
+    // (codes 11 and 13): half of an object catalogue.
+    void searchIntrusionHumansAndNonMotorVehicles()
+    {
+        const KvFaceIDForm &f = page->form();
+        f.radioIntrusion->setChecked(true);
+        f.m_pChkHuman->setChecked(true);
+        f.m_pChkVehicle->setChecked(false);
+        f.m_pChkNoVehicle->setChecked(true);
+        f.m_pBtnSearchHV->click();
+    }
 
     QTemporaryDir dir;
     pickertest::FaceServices faceServices;
@@ -547,11 +558,7 @@ TEST_F(FaceIdPagePeerTest, object_search_sends_the_kind_codes_and_shows_only_the
     faceMode = false;
     start();
     const KvFaceIDForm &f = page->form();
-    f.radioIntrusion->setChecked(true);
-    f.m_pChkHuman->setChecked(true);
-    f.m_pChkVehicle->setChecked(false);
-    f.m_pChkNoVehicle->setChecked(true);
-    f.m_pBtnSearchHV->click();
+    searchIntrusionHumansAndNonMotorVehicles();
     ASSERT_TRUE(waitFor([&] {
         return !logged("gate.log", kPathObjectSearch).isEmpty() && !logged("yard.log", kPathObjectSearch).isEmpty();
     }));
@@ -616,11 +623,7 @@ TEST_F(FaceIdPagePeerTest, object_page_shows_without_a_failed_record_but_not_whe
     faceMode = false;
     start(0, QJsonObject{{"fail_ids", QJsonArray{"g-8"}}});
     const KvFaceIDForm &f = page->form();
-    f.radioIntrusion->setChecked(true);
-    f.m_pChkHuman->setChecked(true);
-    f.m_pChkVehicle->setChecked(false);
-    f.m_pChkNoVehicle->setChecked(true);
-    f.m_pBtnSearchHV->click();
+    searchIntrusionHumansAndNonMotorVehicles();
     ASSERT_TRUE(waitFor([&] { return shownIds().size() == 27; }));
     EXPECT_FALSE(shownIds().contains("g-8"));
     EXPECT_EQ(page->session().m_hvByIdPending, 0);
