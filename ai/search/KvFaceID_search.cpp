@@ -186,7 +186,7 @@ void KvFaceID::OnHVSearchBtnClick()
     const QRadioButton *events[] = {ui->radioPD, ui->radioPID, ui->radioIntrusion, ui->radioEntrance,
                                     ui->radioExiting};
     int eventIndex = int(std::size(events));
-    for (int i = 0; i < int(std::size(events)); ++i)
+    for (int i = 0; i < int(std::size(events)) && eventIndex == int(std::size(events)); ++i)
         if (events[i]->isChecked())
             eventIndex = i;
     const QJsonArray types = objectTypeCodes(human, vehicle, nonMotor, eventIndex);

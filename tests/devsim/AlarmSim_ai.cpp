@@ -93,6 +93,10 @@ bool matches(const Json::Value &record, const Json::Value &query)
     const Json::Value groups = query["AlarmGroup"];
     if (groups.isArray() && !groups.empty() && !contains(groups, record["GrpId"]))
         return false;
+    // Snapped objects carrying a "Type" code answer only a search for it.
+    const Json::Value types = query["Type"];
+    if (types.isArray() && !types.empty() && record.isMember("Type") && !contains(types, record["Type"]))
+        return false;
     Json::Value ids(Json::arrayValue);
     for (const Json::Value &f : query["FaceInfo"])
         if (!f.isObject())

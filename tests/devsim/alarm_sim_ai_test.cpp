@@ -71,6 +71,8 @@ const Ask kAsks[] = {
     {"AI_searchSnapedObjects", "/API/AI/SnapedObjects/Search", R"({"MsgId": "FaceID_o_VMS", "AlarmGroup": [2]})"},
     {"AI_getSnapedObjects", "/API/AI/SnapedObjects/GetByIndex", R"({"MsgId": "FaceID_op_VMS", "StartIndex": 0, "Count": 9})"},
     {"AI_getSnapedObjectsById", "/API/AI/SnapedObjects/GetById", R"({"MsgId": "FaceID_oi_VMS", "UUIds": ["o2"]})"},
+    {"AI_searchSnapedObjects", "/API/AI/SnapedObjects/Search", R"({"MsgId": "FaceID_ot_VMS", "Type": [4, 11]})"},
+    {"AI_getSnapedObjects", "/API/AI/SnapedObjects/GetByIndex", R"({"MsgId": "FaceID_otp_VMS", "StartIndex": 0, "Count": 9})"},
     {"AI_searchAddedFaces", "/API/AI/AddedFaces/Search", R"({"MsgId": "DataBase_a_VMS", "FaceInfo": [8, {"Id": 7}]})"},
     {"AI_getAddedFaces", "/API/AI/AddedFaces/GetByIndex", R"({"MsgId": "DataBase_ap_VMS", "StartIndex": 0, "Count": 3})"},
     {"AI_getAddedFacesById", "/API/AI/AddedFaces/GetById", R"({"MsgId": "DataBase_ai_VMS", "FacesId": [7]})"},

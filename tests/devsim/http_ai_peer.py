@@ -35,7 +35,8 @@ under "FaceIds" too; /API/Playback/SearchMonth/Get with "search_type"
 "CompareFaces/Add" returns the "FaceInfo" of the request (map tracking) with
 the device's "Id" of each face. Every answer echoes "msgType" and "data"/"MsgId" verbatim. Searches are kept
 per session (the request's cookie) and per kind, filtered by "StartTime" and
-"EndTime", "Chn", "AlarmGroup" and "FaceInfo" (a list of face ids), and sliced
+"EndTime", "Chn", "AlarmGroup", "Type" (of records that carry one) and
+"FaceInfo" (a list of face ids), and sliced
 by "StartIndex" and "Count" of the GetByIndex that follows ("MatchedFaces": 1
 asks for the matches of a compare search, under "SnapedFaceInfo"); compare
 faces in "FaceInfo" (objects, not ids) do not filter. Snapped faces by index
@@ -90,6 +91,10 @@ def _matches(record, query):
         return False
     groups = query.get("AlarmGroup")
     if isinstance(groups, list) and groups and record.get("GrpId") not in groups:
+        return False
+    # Snapped objects carrying a "Type" code answer only a search for it.
+    types = query.get("Type")
+    if isinstance(types, list) and types and "Type" in record and record.get("Type") not in types:
         return False
     faces = query.get("FaceInfo")
     faces = [f for f in faces if not isinstance(f, dict)] if isinstance(faces, list) else faces

@@ -14,7 +14,10 @@
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
 #include "KvExportFacePicDlg.h"
+#include "AlarmGrpWidget.h"
+#include "KvAttributesWidget.h"
 #include "KvFaceImageWidget.h"
+#include "KvFacePicWidget.h"
 #include "KvSearchPicWidget.h"
 
 #include <QApplication>
@@ -27,7 +30,9 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -56,6 +61,27 @@ QJsonObject peerCatalogue(const QString &prefix, double searchDelay, const QJson
         knobs.insert(kPathFaceById, byIdKnob);
     cat.insert("knobs", knobs);
     return cat;
+}
+
+// 60 snapped objects, one a minute, whose kinds go round intrusion human
+// (11), intrusion vehicle (12), intrusion non-motor vehicle (13) and
+// pedestrian human (1).
+constexpr int kPeerObjects = 60;
+const int kObjectTypeCycle[] = {11, 12, 13, 1};
+
+QJsonObject objectCatalogue(const QString &prefix, const QJsonObject &byIdKnob = {})
+{
+    QJsonArray objects;
+    for (int i = 0; i < kPeerObjects; ++i)
+        objects.append(QJsonObject{{"UUId", QStringLiteral("%1-%2").arg(prefix).arg(i)},
+                                   {"Chn", 0},
+                                   {"Type", kObjectTypeCycle[i % 4]},
+                                   {"StartTime", double(kPeerFirst.addSecs(60 * i).toSecsSinceEpoch())},
+                                   {"ObjectImage", pickertest::picture(i)}});
+    QJsonObject knobs{{kPathObjectListing, QJsonObject{{"drop", QJsonArray{"ObjectImage"}}}}};
+    if (!byIdKnob.isEmpty())
+        knobs.insert(kPathObjectById, byIdKnob);
+    return {{"objects", objects}, {"knobs", knobs}};
 }
 
 // Snapped face g-5 of a catalogue as one that matched stored face 7, with
@@ -106,11 +132,13 @@ protected:
     void start(double searchDelay = 0, const QJsonObject &gateByIdKnob = {},
                const std::function<void(QJsonObject &)> &gateTweak = {})
     {
-        QJsonObject gateCatalogue = peerCatalogue("g", searchDelay, gateByIdKnob);
+        QJsonObject gateCatalogue =
+            faceMode ? peerCatalogue("g", searchDelay, gateByIdKnob) : objectCatalogue("g", gateByIdKnob);
         if (gateTweak)
             gateTweak(gateCatalogue);
         pickertest::writeJson(dir.filePath("gate.json"), gateCatalogue);
-        pickertest::writeJson(dir.filePath("yard.json"), peerCatalogue("y", searchDelay));
+        pickertest::writeJson(dir.filePath("yard.json"),
+                              faceMode ? peerCatalogue("y", searchDelay) : objectCatalogue("y"));
         const int gatePort = aitest::startAiDevicePeer(gatePeer, dir.filePath("gate.json"), dir.filePath("gate.log"));
         const int yardPort = aitest::startAiDevicePeer(yardPeer, dir.filePath("yard.json"), dir.filePath("yard.log"));
         ASSERT_GT(gatePort, 0);
@@ -120,12 +148,12 @@ protected:
         // Replies that carry a user value (month marks), as the login wires them.
         for (DeviceIteminfo *d : {tree.gate, tree.yard})
             QObject::connect(d->m_httpObj, &httpObj::httpRespWithParam, d, &DeviceIteminfo::recHttpRespWithParam);
-        page = std::make_unique<KvFaceID>(true, nullptr);
+        page = std::make_unique<KvFaceID>(faceMode, nullptr);
         page->resize(1280, 800);
         page->show();
-        ASSERT_TRUE(tree.check(101, true));
-        ASSERT_TRUE(tree.check(103, true));
-        ASSERT_TRUE(tree.check(201, true));
+        ASSERT_TRUE(tree.check(101, true, faceMode));
+        ASSERT_TRUE(tree.check(103, true, faceMode));
+        ASSERT_TRUE(tree.check(201, true, faceMode));
     }
     // Counts the current search answers the page's chain took.
     void onReply(KvFaceID *, DeviceIteminfo *dev, const QJsonObject &data)
@@ -154,6 +182,17 @@ protected:
         return out;
     }
     bool waitFor(const std::function<bool()> &condition) { return pickertest::waitFor(condition); }
+    // The object search for intrusions by people and non-motor vehicles
+    // (codes 11 and 13): half of an object catalogue.
+    void searchIntrusionHumansAndNonMotorVehicles()
+    {
+        const KvFaceIDForm &f = page->form();
+        f.radioIntrusion->setChecked(true);
+        f.m_pChkHuman->setChecked(true);
+        f.m_pChkVehicle->setChecked(false);
+        f.m_pChkNoVehicle->setChecked(true);
+        f.m_pBtnSearchHV->click();
+    }
 
     QTemporaryDir dir;
     pickertest::FaceServices faceServices;
@@ -164,6 +203,7 @@ protected:
     QProcess yardPeer;
     std::unique_ptr<KvFaceID> page;
     QMap<DeviceIteminfo *, int> currentAnswers;
+    bool faceMode = true; // false: the human and vehicle search page
 };
 
 } // namespace
@@ -508,4 +548,203 @@ TEST_F(FaceIdPagePeerTest, hit_details_show_the_matched_stored_face_and_no_butto
     EXPECT_EQ(shown.mode, FaceItemInfo::SearchFace);
     EXPECT_TRUE(shown.buttons.isEmpty()) << shown.buttons.join(", ").toStdString();
     EXPECT_EQ(shown.title, LoadStringFromID(920));
+}
+
+// The human and vehicle search on two recorders: the checked classes and the
+// event choose the type codes, the recorder answers only those kinds, and
+// the page shows the selected device's objects 28 at a time.
+TEST_F(FaceIdPagePeerTest, object_search_sends_the_kind_codes_and_shows_only_the_matching_objects_page_by_page)
+{
+    faceMode = false;
+    start();
+    const KvFaceIDForm &f = page->form();
+    searchIntrusionHumansAndNonMotorVehicles();
+    ASSERT_TRUE(waitFor([&] {
+        return !logged("gate.log", kPathObjectSearch).isEmpty() && !logged("yard.log", kPathObjectSearch).isEmpty();
+    }));
+    const QJsonObject search = logged("gate.log", kPathObjectSearch).first();
+    const QJsonObject data = search.value("data").toObject();
+    EXPECT_EQ(search.value("msgType").toString(), "AI_searchSnapedObjects");
+    EXPECT_EQ(data.value("MsgId").toString(), kMsgSearchObjects);
+    EXPECT_EQ(data.value("Type").toArray(), (QJsonArray{11, 13}));
+    EXPECT_EQ(data.value("Chn").toArray(), (QJsonArray{0, 2}));
+    EXPECT_EQ(data.value("Engine").toInt(-1), 0);
+    EXPECT_EQ(data.value("StartTime").toString(), f.m_pDateStart->getDateTime().toString("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_EQ(logged("yard.log", kPathObjectSearch).first().value("data").toObject().value("Chn").toArray(),
+              QJsonArray{0});
+    // Half of the 60 objects are intrusion humans or non-motor vehicles.
+    ASSERT_TRUE(waitFor([&] { return page->session().m_hvResultMap.value(tree.gate).snapList.size() == 30; }));
+    EXPECT_EQ(page->facePageCount(), 2);
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28; }));
+    EXPECT_EQ(page->session().m_hvByIdPending, 0);
+    const QList<QJsonObject> byId = logged("gate.log", kPathObjectById);
+    ASSERT_EQ(byId.size(), 28);
+    const QJsonObject asked = byId.first().value("data").toObject();
+    EXPECT_EQ(byId.first().value("msgType").toString(), "AI_getSnapedObjectsById");
+    EXPECT_EQ(asked.value("WithObjectImage").toInt(), 1);
+    EXPECT_EQ(asked.value("WithBackgroud").toInt(), 1);
+    EXPECT_EQ(asked.value("UUIds").toArray(), QJsonArray{"g-0"}); // one id a request, as text
+    for (const QString &id : shownIds()) {
+        const int i = id.mid(2).toInt();
+        EXPECT_TRUE(id.startsWith("g-") && (i % 4 == 0 || i % 4 == 2)) << id.toStdString();
+    }
+    QApplication::processEvents();
+    aitest::savePicture(page.get(), QStringLiteral("object_search_peer_results"));
+    // Page two holds the last two of the thirty.
+    f.m_pBtnNext->click();
+    ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathObjectById).size() == 30; }));
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 2; }));
+    EXPECT_EQ(shownIds().toSet(), (QSet<QString>{"g-56", "g-58"}));
+    // The yard's objects wait for its tab, then show in the grid.
+    EXPECT_TRUE(logged("yard.log", kPathObjectById).isEmpty());
+    emit page->devTabs()[1]->btnClicked();
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28 && shownIds().first().startsWith("y-"); }));
+    EXPECT_EQ(page->currentDevice(), tree.yard);
+    EXPECT_EQ(logged("yard.log", kPathObjectById).size(), 28);
+    // A click on a hit fills the object details; the next search clears them
+    // before anything comes back.
+    QTest::mouseClick(page->form().m_pSearchPic->faceTiles().first(), Qt::LeftButton, {}, QPoint(10, 40));
+    EXPECT_EQ(f.m_pEditDevName->text(), tree.yard->m_name);
+    EXPECT_FALSE(f.m_pEditStart->text().isEmpty());
+    EXPECT_FALSE(f.m_pHVPicWidget->m_picData.isEmpty());
+    f.m_pBtnSearchHV->click();
+    for (QLineEdit *e : {f.m_pEditCh, f.m_pEditStart, f.m_pEditID, f.m_pEditType, f.m_pEditDevName})
+        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+    EXPECT_TRUE(f.m_pHVPicWidget->m_picData.isEmpty());
+    EXPECT_TRUE(shownIds().isEmpty());
+    EXPECT_TRUE(page->session().m_hvResultMap.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathObjectSearch).size() == 2; }));
+}
+
+// A failed picture request in the middle of the page leaves the rest shown;
+// when the page's last request fails, the page is not shown at all.
+TEST_F(FaceIdPagePeerTest, object_page_shows_without_a_failed_record_but_not_when_its_last_request_failed)
+{
+    faceMode = false;
+    start(0, QJsonObject{{"fail_ids", QJsonArray{"g-8"}}});
+    const KvFaceIDForm &f = page->form();
+    searchIntrusionHumansAndNonMotorVehicles();
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 27; }));
+    EXPECT_FALSE(shownIds().contains("g-8"));
+    EXPECT_EQ(page->session().m_hvByIdPending, 0);
+
+    // g-54 is the last of page one's 28 requests (listing order).
+    QJsonObject cat = objectCatalogue("g", QJsonObject{{"fail_ids", QJsonArray{"g-54"}}});
+    pickertest::writeJson(dir.filePath("gate.json"), cat);
+    f.m_pBtnSearchHV->click();
+    ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathObjectById).size() == 56; }));
+    ASSERT_TRUE(waitFor([&] { return page->session().m_hvByIdPending == 0; }));
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(shownIds().isEmpty()) << shownIds().join(' ').toStdString();
+    EXPECT_EQ(logged("gate.log", kPathObjectById).last().value("data").toObject().value("UUIds").toArray(),
+              QJsonArray{"g-54"});
+}
+
+// What stops an object search before anything is sent, and a search that
+// finds nothing on either recorder.
+TEST_F(FaceIdPagePeerTest, object_search_refusals_send_nothing_and_an_empty_result_says_so)
+{
+    faceMode = false;
+    start();
+    const KvFaceIDForm &f = page->form();
+    f.radioPD->setChecked(true);
+    struct Case {
+        const char *what;
+        bool classes;
+        bool emptySpan;
+        bool channels;
+        int text;
+    };
+    const Case cases[] = {{"no class", false, false, true, 1305},
+                          {"empty span", true, true, true, 473},
+                          {"no channel", true, false, false, 605}};
+    const QDateTime end = f.m_pDateEnd->getDateTime();
+    for (const Case &c : cases) {
+        f.m_pChkHuman->setChecked(c.classes);
+        f.m_pChkVehicle->setChecked(false);
+        f.m_pChkNoVehicle->setChecked(false);
+        f.m_pDateEnd->setDateTime(c.emptySpan ? f.m_pDateStart->getDateTime() : end);
+        if (!c.channels)
+            for (quint64 id : {101, 103, 201})
+                ASSERT_TRUE(tree.check(id, false, false));
+        pickertest::clearNotice();
+        f.m_pBtnSearchHV->setEnabled(true);
+        f.m_pBtnSearchHV->click();
+        EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(c.text)) << c.what;
+    }
+    EXPECT_TRUE(logged("gate.log", kPathObjectSearch).isEmpty());
+    EXPECT_TRUE(logged("yard.log", kPathObjectSearch).isEmpty());
+    for (quint64 id : {101, 103, 201})
+        ASSERT_TRUE(tree.check(id, true, false));
+    // A vehicle passing by (code 2): the recorders keep none.
+    f.m_pChkHuman->setChecked(false);
+    f.m_pChkVehicle->setChecked(true);
+    pickertest::clearNotice();
+    f.m_pBtnSearchHV->click();
+    ASSERT_TRUE(waitFor([&] {
+        return !logged("gate.log", kPathObjectListing).isEmpty() && !logged("yard.log", kPathObjectListing).isEmpty() &&
+               pickertest::lastNotice() == LoadStringFromID(1201);
+    }));
+    EXPECT_EQ(logged("gate.log", kPathObjectSearch).size(), 1);
+    EXPECT_EQ(logged("gate.log", kPathObjectSearch).first().value("data").toObject().value("Type").toArray(),
+              QJsonArray{2});
+    EXPECT_TRUE(logged("gate.log", kPathObjectById).isEmpty());
+    EXPECT_TRUE(shownIds().isEmpty());
+}
+
+// The face search narrowed by attributes and by face groups: the recorder
+// gets the whole search body and answers only the faces of the checked
+// groups, which the page then shows; the other recorder, with no groups
+// chosen, is asked for every group.
+TEST_F(FaceIdPagePeerTest, face_search_narrowed_by_groups_and_attributes_shows_only_the_groups_faces)
+{
+    start(0, {}, [](QJsonObject &cat) {
+        QJsonArray faces = cat.value("faces").toArray();
+        for (int i = 0; i < faces.size(); ++i) {
+            QJsonObject face = faces.at(i).toObject();
+            face.insert("GrpId", 1 + i % 3);
+            faces.replace(i, face);
+        }
+        cat.insert("faces", faces);
+    });
+    KvAttributesWidget *attributes = page->attributesWidget();
+    attributes->GenderCheckAll(false);
+    attributes->genderBoxes().at(1)->click();
+    attributes->ExpressCheckAll(true);
+    QJsonArray allExpressions;
+    for (int i = 0; i < attributes->expressBoxes().size(); ++i)
+        allExpressions.append(i);
+    tree.gate->m_faceGroups = {{1, QJsonObject{{"Id", 1}, {"Name", "Staff"}}},
+                               {2, QJsonObject{{"Id", 2}, {"Name", "Visitors"}}},
+                               {3, QJsonObject{{"Id", 3}, {"Name", "Stranger"}}}};
+    page->form().m_btnfiltergrp->click();
+    ASSERT_TRUE(page->filterGroupPopup()->isVisible());
+    page->filterGroupPopup()->setCheckedItems({1, 3});
+    page->filterGroupPopup()->hide(); // the first choice of groups searches
+    ASSERT_TRUE(waitFor([&] {
+        return !logged("gate.log", kPathFaceSearch).isEmpty() && !logged("yard.log", kPathFaceSearch).isEmpty();
+    }));
+    const QJsonObject data = logged("gate.log", kPathFaceSearch).first().value("data").toObject();
+    EXPECT_EQ(data.value("AlarmGroup").toArray(), (QJsonArray{1, 3}));
+    EXPECT_EQ(data.value("Gender").toArray(), QJsonArray{1});
+    EXPECT_EQ(data.value("Expression").toArray(), allExpressions);
+    EXPECT_EQ(data.value("Similarity").toInt(), -1);
+    EXPECT_EQ(data.value("WithRecord").toInt(-1), 0);
+    EXPECT_EQ(data.value("Engine").toInt(-1), 0);
+    EXPECT_EQ(data.value("count").toInt(-1), 0);
+    EXPECT_EQ(data.value("StartTime").toString(),
+              page->form().m_pDateStart->getDateTime().toString("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_EQ(data.value("EndTime").toString(),
+              page->form().m_pDateEnd->getDateTime().toString("yyyy-MM-dd hh:mm:ss"));
+    for (const char *key : {"fAttrAge", "MouthMask", "GlassesType"})
+        EXPECT_TRUE(data.value(key).isArray()) << key;
+    EXPECT_EQ(logged("yard.log", kPathFaceSearch).first().value("data").toObject().value("AlarmGroup").toArray(),
+              QJsonArray{});
+    // Groups 1 and 3 hold 20 of the 30 faces: one page.
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 20; }));
+    EXPECT_EQ(page->facePageCount(), 1);
+    for (const QString &id : shownIds())
+        EXPECT_NE(id.mid(2).toInt() % 3, 1) << id.toStdString(); // no face of group 2
+    EXPECT_EQ(logged("gate.log", kPathFaceById).size(), 20);
 }

@@ -14,6 +14,7 @@
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvXPComboBox.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvFaceImageWidget.h"
 #include "KvFacePlaybackWidget.h"
 #include "KvSearchPicWidget.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTableWidget>
@@ -399,6 +401,14 @@ TEST_F(FaceSearchMediaTest, another_tab_is_refused_while_the_player_plays)
     EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1260));
     EXPECT_TRUE(page->devTabs()[1]->isSelectedEx());
     EXPECT_FALSE(page->devTabs()[0]->isSelectedEx());
+    // A new search is refused too: the shown hits and the player stay.
+    const int shownHits = page->form().m_pSearchPic->faceTiles().size();
+    ASSERT_GT(shownHits, 0);
+    pickertest::clearNotice();
+    page->form().m_pBtnSearch->click();
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1260));
+    EXPECT_EQ(page->form().m_pSearchPic->faceTiles().size(), shownHits);
+    EXPECT_TRUE(page->form().m_pVideo->isPlaying());
     // Stopped, the same click switches.
     page->form().m_pVideo->OnStopBtnClick();
     page->devTabs()[0]->btnClicked();
