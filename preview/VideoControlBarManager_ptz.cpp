@@ -421,6 +421,8 @@ void VideoControlBarManager::recHttpResp(int index, QJsonObject obj, int res)
         return;
     }
     case kTypeControl: {
+        if (!m_pSelVideo || !m_pSelVideo->channel())
+            return;
         const QJsonObject sent = obj.value(QStringLiteral("vmssendobj")).toObject().value(QStringLiteral("data")).toObject();
         const QString cmd = sent.value(QStringLiteral("cmd")).toString();
         if (cmd.isEmpty())
@@ -441,10 +443,9 @@ void VideoControlBarManager::recHttpResp(int index, QJsonObject obj, int res)
                 showText(LoadStringFromID(kMsgPatternDeleted), true);
             else if (!reason.isEmpty())
                 showText(reason);
-        } else if (!good && !reason.isEmpty()) {
-            // Any other refused command says why.
-            showText(reason);
         }
+        // Other commands (direction, lens, scans, coaxial, cruise) have no
+        // answer to show: the camera's movement is the answer.
         return;
     }
     case kTypeProgress:
@@ -455,7 +456,9 @@ void VideoControlBarManager::recHttpResp(int index, QJsonObject obj, int res)
             m_pPtzLens->analyPTZData(obj.value(QStringLiteral("data")).toObject());
         else
             m_pPtzLens->httpError(obj);
-        // The next progress request one second later, not back to back.
+        // The next progress request one second later, not back to back; and
+        // no operation-log row per answer (a row a second would bury the log):
+        // the operator's command wrote its row when it was sent.
         if (m_ptzPage == 0 && m_pPtzDialog->isVisible())
             m_pProgressTimer->start();
         return;
