@@ -1016,6 +1016,120 @@ TEST_F(PtzBarHttp, preset_cruise_coaxial_and_focus_mode_bodies)
     EXPECT_EQ(posts[1].data.value("preset_point_time").toInt(), 3);
 }
 
+// The range answer to the panel's opening chooses the page; refused,
+// unknown and timed-out answers leave the dialog closed.
+TEST_F(PtzBarHttp, the_range_answer_chooses_the_page_and_what_follows)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    KvAppSettings *settings = KvAppSettings::instance();
+    const bool tolva = settings->isTolva;
+    struct Case {
+        const char *answer;
+        int res;
+        bool tolva;
+        int page;   // -1: the dialog stays closed
+        int follow; // the request that follows, 0: none
+        QString shown;
+    };
+    const Case cases[] = {
+        {R"({"result":"failed","reason":"no PTZ here","data":{"channel":"CH1"}})", 0, false, -1, 0, QStringLiteral("no PTZ here")},
+        {R"({})", 2, false, -1, 0, {}},
+        {R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1},"ptz_version":"9.9"}})", 0, false, -1, 0, {}},
+        {R"({"result":"success","data":{"channel":"CH1","zoom_minus_add":{}}})", 0, false, 0, 254, {}},
+        {R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{},"ptz_version":"2.0"}})", 0, true, 0, 254, {}},
+        {R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1}}})", 0, false, 1, 0, {}},
+        {R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1}}})", 0, true, 2, 186, {}},
+        {R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1},"ptz_version":"1.0"}})", 0, false, 2, 186, {}},
+        {R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{},"ptz_version":"3.0"}})", 0, false, 2, 186, {}},
+    };
+    for (const Case &c : cases) {
+        settings->isTolva = c.tolva;
+        m->ptzDialog()->hide();
+        m->OnPtzBtnClick(true);
+        posts.clear();
+        clearMessage();
+        emit dev->sendHttpObjSigPreviewPTZ(97, parse(c.answer), c.res);
+        settings->isTolva = tolva;
+        EXPECT_EQ(m->ptzDialog()->isVisible(), c.page >= 0) << c.answer;
+        if (c.page >= 0)
+            EXPECT_EQ(m->ptzPage(), c.page) << c.answer;
+        if (c.page == 0)
+            EXPECT_TRUE(m->ptzLensPanel()->m_comboBoxAFModeAPI->isHidden()) << "no focus mode box from a range answer";
+        // (The newer panel may stop a cruise it finds running: a control
+        // request of its own.)
+        std::vector<int> follow;
+        for (const Post &p : posts)
+            if (p.path == QLatin1String("/API/PreviewChannel/PTZ/Get"))
+                follow.push_back(p.type);
+        EXPECT_EQ(follow, c.follow ? std::vector<int>{c.follow} : std::vector<int>{}) << c.answer;
+        if (c.page < 0)
+            EXPECT_TRUE(posts.empty()) << c.answer;
+        EXPECT_EQ(lastMessage(), c.shown) << c.answer;
+    }
+}
+
+// The lens panel's answers: state answers fill its sliders, refusals give the
+// device's reason, and a progress answer that timed out clears the mark so
+// that the poll goes on.
+TEST_F(PtzBarHttp, lens_answers_fill_the_panel_and_a_timed_out_progress_answer_keeps_the_poll)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    // A client that sends nowhere: the progress mark needs one.
+    dev->m_httpObj = new httpObj(dev, dev);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    m->OnPtzBtnClick(true);
+    emit dev->sendHttpObjSigPreviewPTZ(97, parse(R"({"result":"success","data":{"channel":"CH1"}})"), 0);
+    ASSERT_EQ(m->ptzPage(), 0);
+    ASSERT_TRUE(m->ptzDialog()->isVisible());
+    m->GetProgressPtzStat();
+    ASSERT_TRUE(m->progressPending());
+    posts.clear();
+    m->GetProgressPtzStat();
+    EXPECT_TRUE(posts.empty()) << "one progress request at a time";
+    // Time-out: no text, the mark clears and the next request is timed.
+    clearMessage();
+    emit dev->sendHttpObjSigPreviewPTZ(126, QJsonObject(), 2);
+    EXPECT_FALSE(m->progressPending());
+    EXPECT_TRUE(m->progressTimer()->isActive());
+    EXPECT_EQ(lastMessage(), QString());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m->progressPending(); }, 20000)) << "the poll resumed";
+
+    previewPTZ *lens = m->ptzLensPanel();
+    lens->m_HSZoStep->setRange(0, 100);
+    lens->m_HSFoStep->setRange(0, 100);
+    struct Case {
+        int type;
+        const char *answer;
+        QString shown;
+        int zoom; // -1: unchanged
+    };
+    const Case cases[] = {
+        {126, R"({"result":"success","data":{"zoom_slider":11,"focus_slider":12}})", {}, 11},
+        {254, R"({"result":"success","data":{"zoom_slider":21,"focus_slider":22}})", {}, 21},
+        {130, R"({"result":"success","data":{"zoom_slider":31,"focus_slider":32}})", {}, 31},
+        {129, R"({"result":"success","data":{"zoom_slider":41,"focus_slider":42}})", {}, 41},
+        {126, R"({"result":"failed","reason":"lens busy","data":{"zoom_slider":5,"focus_slider":5}})", QStringLiteral("lens busy"), -1},
+        {254, R"({"result":"failed","reason":"no lens"})", QStringLiteral("no lens"), -1},
+        {128, R"({"result":"failed","reason":"step refused"})", QStringLiteral("step refused"), -1},
+        {128, R"({"result":"success","data":{"zoom_slider":7,"focus_slider":7}})", {}, -1},
+        {127, R"({"result":"failed","reason":"start refused"})", {}, -1},
+        {130, R"({"result":"failed","reason":"focus refused"})", QStringLiteral("focus refused"), -1},
+        {130, R"({})", {}, -1},
+    };
+    for (const Case &c : cases) {
+        clearMessage();
+        const int before = lens->m_HSZoStep->value();
+        emit dev->sendHttpObjSigPreviewPTZ(c.type, parse(c.answer), c.answer[1] == '}' ? 2 : 0);
+        EXPECT_EQ(lastMessage(), c.shown) << c.type << " " << c.answer;
+        EXPECT_EQ(lens->m_HSZoStep->value(), c.zoom < 0 ? before : c.zoom) << c.type << " " << c.answer;
+    }
+}
+
 // ---- the whole route: a live window, the HTTP client and the device role ---------------------
 
 class PtzPeer {
@@ -1217,6 +1331,7 @@ TEST_F(PtzRoute, the_lens_panel_polls_the_progress_and_steps_the_zoom)
     EXPECT_EQ(zoom[0].value("channel").toString(), QStringLiteral("CH1"));
     const QList<int> control = typesOf("/API/PreviewChannel/PTZ/Control");
     EXPECT_EQ(control, (QList<int>{127, 128}));
+    m->ptzDialog()->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_panel_lens.png"));
 
     // Closing the panel ends the poll once the outstanding answer is in.
     m->ptzDialog()->hide();
