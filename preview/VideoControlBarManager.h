@@ -254,6 +254,7 @@ protected:
     void customEvent(QEvent *event) override;
 
 private:
+    void fitPtzDialog();
     void ReNewControlBar();
     bool locateControlBar(PreviewVideoFrame *frame);
     void takeWindow(PreviewVideoFrame *frame);
@@ -303,6 +304,7 @@ private:
     void presetAnswer(DeviceIteminfo *device, const QJsonObject &sent, bool ok, const QJsonObject &obj);
     void setwidgetheight(const QJsonObject &obj);
     QStackedWidget *m_pPtzStack = nullptr;
+    QSize m_ptzDialogChrome; // the PTZ dialog's title bar and margins around its stack
     previewPTZ *m_pPtzLens = nullptr;
     PTZControlWidget *m_pPtzCtrl = nullptr;
     PTZControlWidgetVer2 *m_pPtzVer2 = nullptr;

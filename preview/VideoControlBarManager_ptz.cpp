@@ -136,6 +136,7 @@ void VideoControlBarManager::createPtzDialog()
     dialog->move(kSideDialogPos);
     dialog->hide();
     m_pPtzDialog = dialog;
+    m_ptzDialogChrome = dialog->size() - content->size();
 
     m_pProgressTimer = new QTimer(this);
     m_pProgressTimer->setSingleShot(true);
@@ -179,8 +180,7 @@ void VideoControlBarManager::switchPtzPage(int page)
     }
     m_ptzPage = page;
     m_pPtzStack->setCurrentIndex(page);
-    m_pPtzStack->setFixedSize(m_pPtzStack->currentWidget()->sizeHint());
-    m_pPtzDialog->adjustSize();
+    fitPtzDialog();
     if (QWidget *top = m_pControlBar ? m_pControlBar->window() : window()) {
         const QRect frame = top->frameGeometry();
         QPoint target(frame.left(), frame.bottom() - m_pPtzDialog->height());
@@ -198,6 +198,17 @@ void VideoControlBarManager::switchPtzPage(int page)
     m_pPtzDialog->show();
     m_pPtzDialog->raise();
     m_bPtzOpening = false;
+}
+
+// The stack takes the shown page's least size, and the dialog, whose frame was
+// fixed to its first content (the tallest page), follows it; again after a
+// panel showed or hid its parts for the device's answer.
+void VideoControlBarManager::fitPtzDialog()
+{
+    QWidget *shown = m_pPtzStack->currentWidget();
+    const QSize least = shown->minimumSizeHint();
+    m_pPtzStack->setFixedSize(std::max(shown->minimumWidth(), least.width()), least.height());
+    m_pPtzDialog->setFixedSize(m_pPtzStack->size() + m_ptzDialogChrome);
 }
 
 // ---- ways and rights ----------------------------------------------------------------------
@@ -337,6 +348,7 @@ void VideoControlBarManager::analyseRange(QJsonObject obj, int res)
         switchPtzPage(0);
         m_pPtzLens->setVisibleAFMode(false);
         m_pPtzLens->analyPTZData(d);
+        fitPtzDialog();
         m_pPtzLens->ZoomPtzGet();
         return;
     case 1: {
@@ -346,11 +358,13 @@ void VideoControlBarManager::analyseRange(QJsonObject obj, int res)
         m_pPtzCtrl->setIpcMinInterval(dev && dev->m_paramWrap && dev->m_paramWrap->isIPCDevice());
         if (c)
             m_pPtzCtrl->SetAllCruise(c->m_presetTimes);
+        fitPtzDialog();
         return;
     }
     case 2:
         switchPtzPage(2);
         m_pPtzVer2->analysisRange(d, c);
+        fitPtzDialog();
         PtzVer2InfoGet(kTypeVer2Get);
         return;
     default:

@@ -1058,6 +1058,15 @@ TEST_F(PtzBarHttp, the_range_answer_chooses_the_page_and_what_follows)
             EXPECT_EQ(m->ptzPage(), c.page) << c.answer;
         if (c.page == 0)
             EXPECT_TRUE(m->ptzLensPanel()->m_comboBoxAFModeAPI->isHidden()) << "no focus mode box from a range answer";
+        if (c.page >= 0) {
+            // The dialog fits the page: nothing of it cut, no empty band below.
+            QWidget *shown = c.page == 0 ? static_cast<QWidget *>(m->ptzLensPanel())
+                             : c.page == 1 ? static_cast<QWidget *>(m->ptzPanel())
+                                           : static_cast<QWidget *>(m->ptzPanelVer2());
+            EXPECT_GE(shown->parentWidget()->width(), shown->minimumWidth()) << c.answer;
+            EXPECT_LE(m->ptzDialog()->height() - shown->parentWidget()->height(), 80) << c.answer;
+            m->ptzDialog()->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_dialog_page%1.png").arg(c.page));
+        }
         // (The newer panel may stop a cruise it finds running: a control
         // request of its own.)
         std::vector<int> follow;
