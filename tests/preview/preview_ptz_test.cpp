@@ -759,6 +759,14 @@ protected:
         dev->m_realProtocol = 0;
         return dev;
     }
+    // Opens the PTZ panel on the first window with the device's range answer `data`.
+    static void openPanel(KvPreview &page, DeviceIteminfo *dev, const char *data)
+    {
+        enter(page.grid()->windows()[0]);
+        page.grid()->controlBar()->OnPtzBtnClick(true);
+        emit dev->sendHttpObjSigPreviewPTZ(
+            97, QJsonObject{{"result", "success"}, {"data", parse(data)}}, 0);
+    }
 };
 
 TEST_F(PtzBarHttp, preset_answers_keep_the_books_of_the_channel_they_were_for)
@@ -836,10 +844,7 @@ TEST_F(PtzBarHttp, control_answers_show_what_their_command_asks_and_nothing_else
     KvPreview page;
     DeviceIteminfo *dev = openHttpPage(page);
     VideoControlBarManager *m = page.grid()->controlBar();
-    enter(page.grid()->windows()[0]);
-    m->OnPtzBtnClick(true);
-    emit dev->sendHttpObjSigPreviewPTZ(
-        97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1}}})"), 0);
+    openPanel(page, dev, R"({"channel":"CH1","ptz_direction_control":{"a":1}})");
     ASSERT_EQ(m->ptzPage(), 1);
     const QString saved = LoadStringFromID(VideoControlBarManager::kMsgSaved);
     const QString deleted = LoadStringFromID(VideoControlBarManager::kMsgPatternDeleted);
@@ -889,10 +894,7 @@ TEST_F(PtzBarHttp, preset_answers_change_the_books_only_where_the_preset_list_ch
     KvPreview page;
     DeviceIteminfo *dev = openHttpPage(page);
     VideoControlBarManager *m = page.grid()->controlBar();
-    enter(page.grid()->windows()[0]);
-    m->OnPtzBtnClick(true);
-    emit dev->sendHttpObjSigPreviewPTZ(
-        97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1}}})"), 0);
+    openPanel(page, dev, R"({"channel":"CH1","ptz_direction_control":{"a":1}})");
     ASSERT_EQ(m->ptzPage(), 1);
     kvChannelData *c = page.grid()->windows()[0]->channel();
     auto answer = [&](const char *cmd, int n, int time) {
@@ -941,10 +943,7 @@ TEST_F(PtzBarHttp, preset_cruise_coaxial_and_focus_mode_bodies)
     KvPreview page;
     DeviceIteminfo *dev = openHttpPage(page);
     VideoControlBarManager *m = page.grid()->controlBar();
-    enter(page.grid()->windows()[0]);
-    m->OnPtzBtnClick(true);
-    emit dev->sendHttpObjSigPreviewPTZ(
-        97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1}}})"), 0);
+    openPanel(page, dev, R"({"channel":"CH1","ptz_direction_control":{"a":1}})");
     ASSERT_EQ(m->ptzPage(), 1);
     const std::string lens = R"("zoom_step":1,"zoom_slider":50,"focus_step":1,"focus_slider":50)";
     struct Case {
