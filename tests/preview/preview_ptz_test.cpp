@@ -1212,20 +1212,32 @@ protected:
         QObject::connect(dev->m_httpObj, &httpObj::httpRespWithParam, dev, &DeviceIteminfo::recHttpRespWithParam);
         return dev;
     }
+    // Opens the PTZ panel on the first window of the device at `peer` and
+    // waits for page `pageNo` to show.
+    ::testing::AssertionResult openPanelAt(KvPreview &page, const PtzPeer &peer, int pageNo,
+                                           DeviceIteminfo **opened = nullptr)
+    {
+        if (peer.port == 0)
+            return ::testing::AssertionFailure() << "no device role";
+        DeviceIteminfo *dev = openHttpDevicePage(page, peer.port);
+        if (opened)
+            *opened = dev;
+        VideoControlBarManager *m = page.grid()->controlBar();
+        enter(page.grid()->windows()[0]);
+        m->OnPtzBtnClick(true);
+        if (kvtest::waitUntil([&] { return m->ptzPage() == pageNo && m->ptzDialog()->isVisible(); }, 20000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << peer.dump().toStdString();
+    }
     QNetworkAccessManager manager;
 };
 
 TEST_F(PtzRoute, open_ptz_on_a_live_window_and_press_and_release_up)
 {
     PtzPeer peer({});
-    ASSERT_NE(peer.port, 0);
     KvPreview page;
-    openHttpDevicePage(page, peer.port);
+    ASSERT_TRUE(openPanelAt(page, peer, 2));
     VideoControlBarManager *m = page.grid()->controlBar();
-    enter(page.grid()->windows()[0]);
-    m->OnPtzBtnClick(true);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return m->ptzPage() == 2 && m->ptzDialog()->isVisible(); }, 20000))
-        << peer.dump().toStdString();
     PTZControlWidgetVer2 *panel = m->ptzPanelVer2();
     // The state answer filled the preset table.
     ASSERT_TRUE(kvtest::waitUntil([&] { return panel->presetModel()->rowCount() == 2; }, 20000));
@@ -1259,13 +1271,10 @@ TEST_F(PtzRoute, open_ptz_on_a_live_window_and_press_and_release_up)
 TEST_F(PtzRoute, a_refused_command_shows_nothing_and_a_refused_preset_the_devices_reason)
 {
     PtzPeer peer({"--ptz-answer", "failed", "--ptz-reason", "PTZ locked by another user"});
-    ASSERT_NE(peer.port, 0);
     KvPreview page;
-    DeviceIteminfo *dev = openHttpDevicePage(page, peer.port);
+    DeviceIteminfo *dev = nullptr;
+    ASSERT_TRUE(openPanelAt(page, peer, 2, &dev));
     VideoControlBarManager *m = page.grid()->controlBar();
-    enter(page.grid()->windows()[0]);
-    m->OnPtzBtnClick(true);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return m->ptzPage() == 2; }, 20000));
     // Connected after the manager: it sees an answer once the manager has.
     QStringList answered;
     QObject::connect(dev, &DeviceIteminfo::sendHttpObjSigPreviewPTZ, &page, [&](int type, QJsonObject obj, int) {
@@ -1291,14 +1300,9 @@ TEST_F(PtzRoute, a_refused_command_shows_nothing_and_a_refused_preset_the_device
 TEST_F(PtzRoute, the_lens_panel_polls_the_progress_and_steps_the_zoom)
 {
     PtzPeer peer({"--ptz-panel", "lens"});
-    ASSERT_NE(peer.port, 0);
     KvPreview page;
-    openHttpDevicePage(page, peer.port);
+    ASSERT_TRUE(openPanelAt(page, peer, 0));
     VideoControlBarManager *m = page.grid()->controlBar();
-    enter(page.grid()->windows()[0]);
-    m->OnPtzBtnClick(true);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return m->ptzPage() == 0 && m->ptzDialog()->isVisible(); }, 20000))
-        << peer.dump().toStdString();
     const QString progress = QStringLiteral("/API/PreviewChannel/PTZ/Control/Progress");
     // Each answer asks again: a second request shows the poll goes on.
     ASSERT_TRUE(kvtest::waitUntil([&] { return peer.requests(progress).size() >= 2; }, 20000))
