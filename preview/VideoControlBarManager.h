@@ -232,6 +232,9 @@ public slots:
     void GetProgressPtzStat();
     void PtzVer2InfoGet(int type);
     void PtzVer2GetRespone(QJsonObject obj, int res);
+    void RefreshRespone(QJsonObject obj, int res);
+    void AddMinusRespone(QJsonObject obj, int res);
+    void KeepFocusRespone(QJsonObject obj, int res);
     void recHttpResp(int index, QJsonObject obj, int res);
     void ptzNormalRes(int Type, bool flag, int Speed, QString cmd);
     void ptzNormalResVer2(PtzParamVer2 *param);

@@ -411,6 +411,23 @@ void VideoControlBarManager::PtzVer2GetRespone(QJsonObject obj, int res)
 
 // ---- answers ----------------------------------------------------------------------------------
 
+// The lens panel's state from an answer, or the device's reason.
+void VideoControlBarManager::RefreshRespone(QJsonObject obj, int res)
+{
+    if (ok(obj, res))
+        m_pPtzLens->analyPTZData(obj.value(QStringLiteral("data")).toObject());
+    else
+        m_pPtzLens->httpError(obj);
+}
+
+void VideoControlBarManager::AddMinusRespone(QJsonObject obj, int res)
+{
+    if (!ok(obj, res))
+        m_pPtzLens->httpError(obj);
+}
+
+void VideoControlBarManager::KeepFocusRespone(QJsonObject obj, int res) { RefreshRespone(obj, res); }
+
 void VideoControlBarManager::recHttpResp(int index, QJsonObject obj, int res)
 {
     if (obj.value(QStringLiteral("error_code")).toString() == QLatin1String("preset_point_cruising")) {
@@ -466,10 +483,7 @@ void VideoControlBarManager::recHttpResp(int index, QJsonObject obj, int res)
         m_bProgressPending = false;
         [[fallthrough]];
     case kTypeZoomGet:
-        if (ok(obj, res))
-            m_pPtzLens->analyPTZData(obj.value(QStringLiteral("data")).toObject());
-        else
-            m_pPtzLens->httpError(obj);
+        RefreshRespone(obj, res);
         // The next progress request one second later, not back to back; and
         // no operation-log row per answer (a row a second would bury the log):
         // the operator's command wrote its row when it was sent.
@@ -479,15 +493,11 @@ void VideoControlBarManager::recHttpResp(int index, QJsonObject obj, int res)
     case kTypeStepStart:
         return;
     case kTypeStepStop:
-        if (!ok(obj, res))
-            m_pPtzLens->httpError(obj);
+        AddMinusRespone(obj, res);
         return;
     case kTypeKeepFocus129:
     case kTypeKeepFocus:
-        if (ok(obj, res))
-            m_pPtzLens->analyPTZData(obj.value(QStringLiteral("data")).toObject());
-        else
-            m_pPtzLens->httpError(obj);
+        KeepFocusRespone(obj, res);
         return;
     case kTypeVer2Get:
         PtzVer2GetRespone(obj, res);
