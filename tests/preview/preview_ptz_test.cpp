@@ -1343,6 +1343,8 @@ TEST_F(PtzRoute, the_lens_panel_polls_the_progress_and_steps_the_zoom)
     EXPECT_EQ(zoom[0].value("channel").toString(), QStringLiteral("CH1"));
     const QList<int> control = typesOf("/API/PreviewChannel/PTZ/Control");
     EXPECT_EQ(control, (QList<int>{127, 128}));
+    // The step locked the panel; the device's next progress answer frees it.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return lens->m_pBtnZoStepAdd->isEnabled(); }, 20000));
     m->ptzDialog()->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_panel_lens.png"));
 
     // Closing the panel ends the poll once the outstanding answer is in.
