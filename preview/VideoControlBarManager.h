@@ -232,6 +232,9 @@ public slots:
     void GetProgressPtzStat();
     void PtzVer2InfoGet(int type);
     void PtzVer2GetRespone(QJsonObject obj, int res);
+    void RefreshRespone(QJsonObject obj, int res);
+    void AddMinusRespone(QJsonObject obj, int res);
+    void KeepFocusRespone(QJsonObject obj, int res);
     void recHttpResp(int index, QJsonObject obj, int res);
     void ptzNormalRes(int Type, bool flag, int Speed, QString cmd);
     void ptzNormalResVer2(PtzParamVer2 *param);
@@ -254,6 +257,7 @@ protected:
     void customEvent(QEvent *event) override;
 
 private:
+    void fitPtzDialog();
     void ReNewControlBar();
     bool locateControlBar(PreviewVideoFrame *frame);
     void takeWindow(PreviewVideoFrame *frame);
@@ -303,6 +307,7 @@ private:
     void presetAnswer(DeviceIteminfo *device, const QJsonObject &sent, bool ok, const QJsonObject &obj);
     void setwidgetheight(const QJsonObject &obj);
     QStackedWidget *m_pPtzStack = nullptr;
+    QSize m_ptzDialogChrome; // the PTZ dialog's title bar and margins around its stack
     previewPTZ *m_pPtzLens = nullptr;
     PTZControlWidget *m_pPtzCtrl = nullptr;
     PTZControlWidgetVer2 *m_pPtzVer2 = nullptr;

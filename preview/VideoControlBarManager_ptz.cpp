@@ -136,6 +136,7 @@ void VideoControlBarManager::createPtzDialog()
     dialog->move(kSideDialogPos);
     dialog->hide();
     m_pPtzDialog = dialog;
+    m_ptzDialogChrome = dialog->size() - content->size();
 
     m_pProgressTimer = new QTimer(this);
     m_pProgressTimer->setSingleShot(true);
@@ -179,8 +180,7 @@ void VideoControlBarManager::switchPtzPage(int page)
     }
     m_ptzPage = page;
     m_pPtzStack->setCurrentIndex(page);
-    m_pPtzStack->setFixedSize(m_pPtzStack->currentWidget()->sizeHint());
-    m_pPtzDialog->adjustSize();
+    fitPtzDialog();
     if (QWidget *top = m_pControlBar ? m_pControlBar->window() : window()) {
         const QRect frame = top->frameGeometry();
         QPoint target(frame.left(), frame.bottom() - m_pPtzDialog->height());
@@ -198,6 +198,17 @@ void VideoControlBarManager::switchPtzPage(int page)
     m_pPtzDialog->show();
     m_pPtzDialog->raise();
     m_bPtzOpening = false;
+}
+
+// The stack takes the shown page's least size, and the dialog, whose frame was
+// fixed to its first content (the tallest page), follows it; again after a
+// panel showed or hid its parts for the device's answer.
+void VideoControlBarManager::fitPtzDialog()
+{
+    QWidget *shown = m_pPtzStack->currentWidget();
+    const QSize least = shown->minimumSizeHint();
+    m_pPtzStack->setFixedSize(std::max(shown->minimumWidth(), least.width()), least.height());
+    m_pPtzDialog->setFixedSize(m_pPtzStack->size() + m_ptzDialogChrome);
 }
 
 // ---- ways and rights ----------------------------------------------------------------------
@@ -337,6 +348,7 @@ void VideoControlBarManager::analyseRange(QJsonObject obj, int res)
         switchPtzPage(0);
         m_pPtzLens->setVisibleAFMode(false);
         m_pPtzLens->analyPTZData(d);
+        fitPtzDialog();
         m_pPtzLens->ZoomPtzGet();
         return;
     case 1: {
@@ -346,11 +358,13 @@ void VideoControlBarManager::analyseRange(QJsonObject obj, int res)
         m_pPtzCtrl->setIpcMinInterval(dev && dev->m_paramWrap && dev->m_paramWrap->isIPCDevice());
         if (c)
             m_pPtzCtrl->SetAllCruise(c->m_presetTimes);
+        fitPtzDialog();
         return;
     }
     case 2:
         switchPtzPage(2);
         m_pPtzVer2->analysisRange(d, c);
+        fitPtzDialog();
         PtzVer2InfoGet(kTypeVer2Get);
         return;
     default:
@@ -397,6 +411,23 @@ void VideoControlBarManager::PtzVer2GetRespone(QJsonObject obj, int res)
 
 // ---- answers ----------------------------------------------------------------------------------
 
+// The lens panel's state from an answer, or the device's reason.
+void VideoControlBarManager::RefreshRespone(QJsonObject obj, int res)
+{
+    if (ok(obj, res))
+        m_pPtzLens->analyPTZData(obj.value(QStringLiteral("data")).toObject());
+    else
+        m_pPtzLens->httpError(obj);
+}
+
+void VideoControlBarManager::AddMinusRespone(QJsonObject obj, int res)
+{
+    if (!ok(obj, res))
+        m_pPtzLens->httpError(obj);
+}
+
+void VideoControlBarManager::KeepFocusRespone(QJsonObject obj, int res) { RefreshRespone(obj, res); }
+
 void VideoControlBarManager::recHttpResp(int index, QJsonObject obj, int res)
 {
     if (obj.value(QStringLiteral("error_code")).toString() == QLatin1String("preset_point_cruising")) {
@@ -421,6 +452,8 @@ void VideoControlBarManager::recHttpResp(int index, QJsonObject obj, int res)
         return;
     }
     case kTypeControl: {
+        if (!m_pSelVideo || !m_pSelVideo->channel())
+            return;
         const QJsonObject sent = obj.value(QStringLiteral("vmssendobj")).toObject().value(QStringLiteral("data")).toObject();
         const QString cmd = sent.value(QStringLiteral("cmd")).toString();
         if (cmd.isEmpty())
@@ -441,36 +474,30 @@ void VideoControlBarManager::recHttpResp(int index, QJsonObject obj, int res)
                 showText(LoadStringFromID(kMsgPatternDeleted), true);
             else if (!reason.isEmpty())
                 showText(reason);
-        } else if (!good && !reason.isEmpty()) {
-            // Any other refused command says why.
-            showText(reason);
         }
+        // Other commands (direction, lens, scans, coaxial, cruise) have no
+        // answer to show: the camera's movement is the answer.
         return;
     }
     case kTypeProgress:
         m_bProgressPending = false;
         [[fallthrough]];
     case kTypeZoomGet:
-        if (ok(obj, res))
-            m_pPtzLens->analyPTZData(obj.value(QStringLiteral("data")).toObject());
-        else
-            m_pPtzLens->httpError(obj);
-        // The next progress request one second later, not back to back.
+        RefreshRespone(obj, res);
+        // The next progress request one second later, not back to back; and
+        // no operation-log row per answer (a row a second would bury the log):
+        // the operator's command wrote its row when it was sent.
         if (m_ptzPage == 0 && m_pPtzDialog->isVisible())
             m_pProgressTimer->start();
         return;
     case kTypeStepStart:
         return;
     case kTypeStepStop:
-        if (!ok(obj, res))
-            m_pPtzLens->httpError(obj);
+        AddMinusRespone(obj, res);
         return;
     case kTypeKeepFocus129:
     case kTypeKeepFocus:
-        if (ok(obj, res))
-            m_pPtzLens->analyPTZData(obj.value(QStringLiteral("data")).toObject());
-        else
-            m_pPtzLens->httpError(obj);
+        KeepFocusRespone(obj, res);
         return;
     case kTypeVer2Get:
         PtzVer2GetRespone(obj, res);

@@ -755,6 +755,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "preset_point_obj": [{"no": 1, "name": "Gate", "add": True, "time": 10},
                                      {"no": 2, "name": "Yard", "add": False}],
                 "zoom_slider": 30, "focus_slider": 60}}))
+        if p == "/API/PreviewChannel/PTZ/Control/Progress":  # the lens has finished: control accepted again
+            return self.json_reply(200, json.dumps({"result": "success", "data": {"channel": channel, "isctl": True}}))
         if p == "/API/SystemConfig/DateTime/Get":
             return self.json_reply(200, json.dumps({"result": "success", "data": {
                 "date": opt("device_date", "31/12/2023"), "time": "23:59:58",

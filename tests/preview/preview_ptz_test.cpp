@@ -759,6 +759,14 @@ protected:
         dev->m_realProtocol = 0;
         return dev;
     }
+    // Opens the PTZ panel on the first window with the device's range answer `data`.
+    static void openPanel(KvPreview &page, DeviceIteminfo *dev, const char *data)
+    {
+        enter(page.grid()->windows()[0]);
+        page.grid()->controlBar()->OnPtzBtnClick(true);
+        emit dev->sendHttpObjSigPreviewPTZ(
+            97, QJsonObject{{"result", "success"}, {"data", parse(data)}}, 0);
+    }
 };
 
 TEST_F(PtzBarHttp, preset_answers_keep_the_books_of_the_channel_they_were_for)
@@ -826,6 +834,308 @@ TEST_F(PtzBarHttp, range_answer_for_another_window_is_ignored)
         97, parse(R"({"result":"success","data":{"channel":"CH2","ptz_version":"2.0","ptz_direction_control":{"a":1}}})"), 0);
     EXPECT_EQ(m->ptzPage(), -1);
     EXPECT_FALSE(m->ptzDialog()->isVisible());
+}
+
+// What a control answer shows depends on the command it answers: saves and
+// deletions say so, refused presets, saves and deletions give the device's
+// reason, and everything else (direction, lens, scans) shows nothing.
+TEST_F(PtzBarHttp, control_answers_show_what_their_command_asks_and_nothing_else)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    openPanel(page, dev, R"({"channel":"CH1","ptz_direction_control":{"a":1}})");
+    ASSERT_EQ(m->ptzPage(), 1);
+    const QString saved = LoadStringFromID(VideoControlBarManager::kMsgSaved);
+    const QString deleted = LoadStringFromID(VideoControlBarManager::kMsgPatternDeleted);
+    const QString cruising = LoadStringFromID(VideoControlBarManager::kMsgPresetCruising);
+    struct Case {
+        const char *answer;
+        int res;
+        QString shown; // empty: nothing
+    };
+    const Case cases[] = {
+        {R"({"result":"failed","reason":"locked","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Cmd_Up"}}})", 0, {}},
+        {R"({"result":"failed","reason":"locked","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Cmd_Cruise"}}})", 0, {}},
+        {R"({"result":"failed","reason":"locked","vmssendobj":{"data":{"channel":"CH1","utc_cmd":"Coax_Cmd_Up"}}})", 0, {}},
+        {R"({"result":"success","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Tour_Save"}}})", 0, saved},
+        {R"({"result":"success","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_WatchMode_Save"}}})", 0, saved},
+        {R"({"result":"success","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_LineScan_Save"}}})", 0, saved},
+        {R"({"result":"failed","reason":"tour full","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Tour_Save"}}})", 0,
+         QStringLiteral("tour full")},
+        {R"({"result":"failed","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_LineScan_Save"}}})", 0, {}},
+        {R"({"result":"success","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Pattern_Delete"}}})", 0, deleted},
+        {R"({"result":"failed","reason":"pattern busy","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Pattern_Delete"}}})",
+         0, QStringLiteral("pattern busy")},
+        {R"({"result":"success","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Tour_Save"}}})", 2, {}},
+        {R"({"vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Tour_Save"}}})", 2, {}},
+        {R"({"result":"success","data":{"cmd":"Ptz_Tour_Save"}})", 0, {}},
+        {R"({"result":"success","vmssendobj":{}})", 0, {}},
+        {R"({"result":"failed","reason":"x","error_code":"preset_point_cruising",
+             "vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Tour_Save"}}})", 0, cruising},
+    };
+    for (const Case &c : cases) {
+        clearMessage();
+        emit dev->sendHttpObjSigPreviewPTZ(98, parse(c.answer), c.res);
+        EXPECT_EQ(lastMessage(), c.shown) << c.answer << " res " << c.res;
+    }
+    // With no window selected an answer has nobody to speak to.
+    page.grid()->setSelectedVideo(nullptr);
+    clearMessage();
+    emit dev->sendHttpObjSigPreviewPTZ(
+        98, parse(R"({"result":"success","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Tour_Save"}}})"), 0);
+    EXPECT_EQ(lastMessage(), QString());
+}
+
+// The books change only for a new set, a clear of a known number and a new
+// dwell of a known one, and only while the older panel is shown.
+TEST_F(PtzBarHttp, preset_answers_change_the_books_only_where_the_preset_list_changed)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    openPanel(page, dev, R"({"channel":"CH1","ptz_direction_control":{"a":1}})");
+    ASSERT_EQ(m->ptzPage(), 1);
+    kvChannelData *c = page.grid()->windows()[0]->channel();
+    auto answer = [&](const char *cmd, int n, int time) {
+        const QJsonObject sent{{"channel", "CH1"}, {"cmd", cmd}, {"preset_point_index", n}, {"preset_point_time", time}};
+        emit dev->sendHttpObjSigPreviewPTZ(
+            98, QJsonObject{{"result", "success"}, {"vmssendobj", QJsonObject{{"data", sent}}}}, 0);
+    };
+    struct Step {
+        const char *cmd;
+        int n;
+        int time;
+        int count;
+        QList<int> list;
+        QMap<int, int> times;
+    };
+    const Step steps[] = {
+        {"Ptz_Cmd_CallPreset", 4, 15, 0, {}, {}},
+        {"Ptz_Cmd_ClearPreset", 4, 15, 0, {}, {}},
+        {"Ptz_Cmd_AddPreset", 4, 30, 1, {4}, {{4, 30}}},
+        {"Ptz_Cmd_AddPreset", 2, 15, 2, {4, 2}, {{4, 30}, {2, 15}}},
+        {"Ptz_Cmd_AddPreset", 4, 40, 2, {4, 2}, {{4, 40}, {2, 15}}},
+        {"Ptz_Cmd_CallPreset", 2, 99, 2, {4, 2}, {{4, 40}, {2, 15}}},
+        {"Ptz_Cmd_ClearPreset", 4, 15, 1, {2}, {{2, 15}}},
+    };
+    for (const Step &s : steps) {
+        answer(s.cmd, s.n, s.time);
+        EXPECT_EQ(c->m_presetCount, s.count) << s.cmd << " " << s.n;
+        EXPECT_EQ(c->m_presetList, s.list) << s.cmd << " " << s.n;
+        EXPECT_EQ((QMap<int, int>(c->m_presetTimes)), s.times) << s.cmd << " " << s.n;
+    }
+    // The newer panel keeps its presets on the device: its answers leave the books.
+    m->OnPtzBtnClick(true);
+    emit dev->sendHttpObjSigPreviewPTZ(
+        97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_version":"2.0","ptz_direction_control":{"a":1}}})"), 0);
+    ASSERT_EQ(m->ptzPage(), 2);
+    answer("Ptz_Cmd_AddPreset", 7, 15);
+    answer("Ptz_Cmd_ClearPreset", 2, 15);
+    EXPECT_EQ(c->m_presetCount, 1);
+    EXPECT_EQ(c->m_presetList, QList<int>{2});
+}
+
+// The bodies of the older panel's presets and cruise, the coaxial commands,
+// the auto-focus mode and the newer panel's presets on the HTTP way.
+TEST_F(PtzBarHttp, preset_cruise_coaxial_and_focus_mode_bodies)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    openPanel(page, dev, R"({"channel":"CH1","ptz_direction_control":{"a":1}})");
+    ASSERT_EQ(m->ptzPage(), 1);
+    const std::string lens = R"("zoom_step":1,"zoom_slider":50,"focus_step":1,"focus_slider":50)";
+    struct Case {
+        const char *name;
+        std::function<void()> send;
+        int type; // 0: nothing posted
+        std::string data;
+    };
+    const Case cases[] = {
+        {"set preset, no time: default dwell; no token or name", [&] { m->ptzPresetRes(3, 16, 0, 5, 9, "Gate"); }, 98,
+         R"({"channel":"CH1","cmd":"Ptz_Cmd_AddPreset","speed":5,"preset_point_index":4,"preset_point_time":15,)" + lens + "}"},
+        {"call keeps its time", [&] { m->ptzPresetRes(0, 18, 20, 2, 0, ""); }, 98,
+         R"({"channel":"CH1","cmd":"Ptz_Cmd_CallPreset","speed":2,"preset_point_index":1,"preset_point_time":20,)" + lens + "}"},
+        {"clear", [&] { m->ptzPresetRes(1, 17, 8, 2, 0, ""); }, 98,
+         R"({"channel":"CH1","cmd":"Ptz_Cmd_ClearPreset","speed":2,"preset_point_index":2,"preset_point_time":8,)" + lens + "}"},
+        {"other preset type", [&] { m->ptzPresetRes(1, 26, 8, 2, 0, ""); }, 0, ""},
+        {"cruise start, no interval", [&] { m->ptzCruiseRes(20, true, 6); }, 98,
+         R"({"channel":"CH1","cmd":"Ptz_Cmd_Cruise","speed":6,"state":"Start",)" + lens + "}"},
+        {"cruise stop", [&] { m->ptzCruiseRes(20, false, 6); }, 98,
+         R"({"channel":"CH1","cmd":"Ptz_Cmd_Cruise","speed":6,"state":"Stop",)" + lens + "}"},
+        {"coaxial up", [&] { m->ptzUtcProtocol(1, "AHD"); }, 98, R"({"channel":"CH1","utc_cmd":"Coax_Cmd_Up","utc_protocol":"AHD"})"},
+        {"coaxial right", [&] { m->ptzUtcProtocol(3, "AHD"); }, 98, R"({"channel":"CH1","utc_cmd":"Coax_Cmd_Right","utc_protocol":"AHD"})"},
+        {"coaxial down", [&] { m->ptzUtcProtocol(6, "CVI"); }, 98, R"({"channel":"CH1","utc_cmd":"Coax_Cmd_Down","utc_protocol":"CVI"})"},
+        {"coaxial left", [&] { m->ptzUtcProtocol(8, "CVI"); }, 98, R"({"channel":"CH1","utc_cmd":"Coax_Cmd_Left","utc_protocol":"CVI"})"},
+        {"coaxial diagonal 4", [&] { m->ptzUtcProtocol(4, "CVI"); }, 0, ""},
+        {"coaxial diagonal 7", [&] { m->ptzUtcProtocol(7, "CVI"); }, 0, ""},
+        {"coaxial diagonal 9", [&] { m->ptzUtcProtocol(9, "CVI"); }, 0, ""},
+        {"focus mode from the lens panel's box",
+         [&] {
+             QComboBox *box = m->ptzLensPanel()->m_comboBoxAFModeAPI;
+             {
+                 const QSignalBlocker quiet(box);
+                 box->clear();
+                 box->addItems({QStringLiteral("Auto"), QStringLiteral("Semi-auto")});
+                 box->setCurrentIndex(0);
+             }
+             box->setCurrentIndex(1);
+         },
+         98, R"({"channel":"CH1","cmd":"Ptz_Param_AutoFocus","auto_focus":{"AF Mode":"Semi-auto"}})"},
+        {"newer panel: set", [&] { m->ptzPresetResVer2(0, 16, 9, 3, "Gate"); }, 187,
+         R"({"channel":"CH1","cmd":"Ptz_Cmd_AddPreset","speed":3,"preset_point_no":1,"preset_point_name":"Gate","preset_point_time":9,)" + lens + "}"},
+        {"newer panel: clear", [&] { m->ptzPresetResVer2(1, 17, 9, 3, ""); }, 187,
+         R"({"channel":"CH1","cmd":"Ptz_Cmd_ClearPreset","speed":3,"preset_point_no":2,"preset_point_name":"","preset_point_time":9,)" + lens + "}"},
+        {"newer panel: rename", [&] { m->ptzPresetResVer2(4, 23, 9, 3, "Yard"); }, 187,
+         R"({"channel":"CH1","cmd":"Ptz_PresetPoint_ChangeName","speed":3,"preset_point_no":5,"preset_point_name":"Yard","preset_point_time":9,)" + lens + "}"},
+        {"newer panel: dwell", [&] { m->ptzPresetResVer2(4, 25, 40, 3, "Yard"); }, 187,
+         R"({"channel":"CH1","cmd":"Ptz_Change_CruiseTime","speed":3,"preset_point_no":5,"preset_point_name":"Yard","preset_point_time":40,)" + lens + "}"},
+    };
+    for (const Case &c : cases) {
+        posts.clear();
+        c.send();
+        ASSERT_EQ(posts.size(), c.type ? 1u : 0u) << c.name;
+        if (!c.type)
+            continue;
+        EXPECT_EQ(posts[0].path, QStringLiteral("/API/PreviewChannel/PTZ/Control")) << c.name;
+        EXPECT_EQ(posts[0].type, c.type) << c.name;
+        EXPECT_EQ(posts[0].data, parse(c.data.c_str())) << c.name;
+    }
+    // The Tolva edition's default dwell.
+    KvAppSettings *settings = KvAppSettings::instance();
+    const bool tolva = settings->isTolva;
+    settings->isTolva = true;
+    posts.clear();
+    m->ptzPresetResVer2(0, 18, 0, 3, "Gate");
+    m->ptzPresetRes(0, 16, 0, 3, 0, "");
+    settings->isTolva = tolva;
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].data.value("preset_point_time").toInt(), 3);
+    EXPECT_EQ(posts[1].data.value("preset_point_time").toInt(), 3);
+}
+
+// The range answer to the panel's opening chooses the page; refused,
+// unknown and timed-out answers leave the dialog closed.
+TEST_F(PtzBarHttp, the_range_answer_chooses_the_page_and_what_follows)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    KvAppSettings *settings = KvAppSettings::instance();
+    const bool tolva = settings->isTolva;
+    struct Case {
+        const char *answer;
+        int res;
+        bool tolva;
+        int page;   // -1: the dialog stays closed
+        int follow; // the request that follows, 0: none
+        QString shown;
+    };
+    const Case cases[] = {
+        {R"({"result":"failed","reason":"no PTZ here","data":{"channel":"CH1"}})", 0, false, -1, 0, QStringLiteral("no PTZ here")},
+        {R"({})", 2, false, -1, 0, {}},
+        {R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1},"ptz_version":"9.9"}})", 0, false, -1, 0, {}},
+        {R"({"result":"success","data":{"channel":"CH1","zoom_minus_add":{}}})", 0, false, 0, 254, {}},
+        {R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{},"ptz_version":"2.0"}})", 0, true, 0, 254, {}},
+        {R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1}}})", 0, false, 1, 0, {}},
+        {R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1}}})", 0, true, 2, 186, {}},
+        {R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1},"ptz_version":"1.0"}})", 0, false, 2, 186, {}},
+        {R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{},"ptz_version":"3.0"}})", 0, false, 2, 186, {}},
+    };
+    for (const Case &c : cases) {
+        settings->isTolva = c.tolva;
+        m->ptzDialog()->hide();
+        m->OnPtzBtnClick(true);
+        posts.clear();
+        clearMessage();
+        emit dev->sendHttpObjSigPreviewPTZ(97, parse(c.answer), c.res);
+        settings->isTolva = tolva;
+        EXPECT_EQ(m->ptzDialog()->isVisible(), c.page >= 0) << c.answer;
+        if (c.page >= 0)
+            EXPECT_EQ(m->ptzPage(), c.page) << c.answer;
+        if (c.page == 0)
+            EXPECT_TRUE(m->ptzLensPanel()->m_comboBoxAFModeAPI->isHidden()) << "no focus mode box from a range answer";
+        if (c.page >= 0) {
+            // The dialog fits the page: nothing of it cut, no empty band below.
+            QWidget *shown = c.page == 0 ? static_cast<QWidget *>(m->ptzLensPanel())
+                             : c.page == 1 ? static_cast<QWidget *>(m->ptzPanel())
+                                           : static_cast<QWidget *>(m->ptzPanelVer2());
+            EXPECT_GE(shown->parentWidget()->width(), shown->minimumWidth()) << c.answer;
+            EXPECT_LE(m->ptzDialog()->height() - shown->parentWidget()->height(), 80) << c.answer;
+            m->ptzDialog()->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_dialog_page%1.png").arg(c.page));
+        }
+        // (The newer panel may stop a cruise it finds running: a control
+        // request of its own.)
+        std::vector<int> follow;
+        for (const Post &p : posts)
+            if (p.path == QLatin1String("/API/PreviewChannel/PTZ/Get"))
+                follow.push_back(p.type);
+        EXPECT_EQ(follow, c.follow ? std::vector<int>{c.follow} : std::vector<int>{}) << c.answer;
+        if (c.page < 0)
+            EXPECT_TRUE(posts.empty()) << c.answer;
+        EXPECT_EQ(lastMessage(), c.shown) << c.answer;
+    }
+}
+
+// The lens panel's answers: state answers fill its sliders, refusals give the
+// device's reason, and a progress answer that timed out clears the mark so
+// that the poll goes on.
+TEST_F(PtzBarHttp, lens_answers_fill_the_panel_and_a_timed_out_progress_answer_keeps_the_poll)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    // A client that sends nowhere: the progress mark needs one.
+    dev->m_httpObj = new httpObj(dev, dev);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    m->OnPtzBtnClick(true);
+    emit dev->sendHttpObjSigPreviewPTZ(97, parse(R"({"result":"success","data":{"channel":"CH1"}})"), 0);
+    ASSERT_EQ(m->ptzPage(), 0);
+    ASSERT_TRUE(m->ptzDialog()->isVisible());
+    m->GetProgressPtzStat();
+    ASSERT_TRUE(m->progressPending());
+    posts.clear();
+    m->GetProgressPtzStat();
+    EXPECT_TRUE(posts.empty()) << "one progress request at a time";
+    // Time-out: no text, the mark clears and the next request is timed.
+    clearMessage();
+    emit dev->sendHttpObjSigPreviewPTZ(126, QJsonObject(), 2);
+    EXPECT_FALSE(m->progressPending());
+    EXPECT_TRUE(m->progressTimer()->isActive());
+    EXPECT_EQ(lastMessage(), QString());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m->progressPending(); }, 20000)) << "the poll resumed";
+
+    previewPTZ *lens = m->ptzLensPanel();
+    lens->m_HSZoStep->setRange(0, 100);
+    lens->m_HSFoStep->setRange(0, 100);
+    struct Case {
+        int type;
+        const char *answer;
+        QString shown;
+        int zoom; // -1: unchanged
+    };
+    const Case cases[] = {
+        {126, R"({"result":"success","data":{"zoom_slider":11,"focus_slider":12}})", {}, 11},
+        {254, R"({"result":"success","data":{"zoom_slider":21,"focus_slider":22}})", {}, 21},
+        {130, R"({"result":"success","data":{"zoom_slider":31,"focus_slider":32}})", {}, 31},
+        {129, R"({"result":"success","data":{"zoom_slider":41,"focus_slider":42}})", {}, 41},
+        {126, R"({"result":"failed","reason":"lens busy","data":{"zoom_slider":5,"focus_slider":5}})", QStringLiteral("lens busy"), -1},
+        {254, R"({"result":"failed","reason":"no lens"})", QStringLiteral("no lens"), -1},
+        {128, R"({"result":"failed","reason":"step refused"})", QStringLiteral("step refused"), -1},
+        {128, R"({"result":"success","data":{"zoom_slider":7,"focus_slider":7}})", {}, -1},
+        {127, R"({"result":"failed","reason":"start refused"})", {}, -1},
+        {130, R"({"result":"failed","reason":"focus refused"})", QStringLiteral("focus refused"), -1},
+        {130, R"({})", {}, -1},
+    };
+    for (const Case &c : cases) {
+        clearMessage();
+        const int before = lens->m_HSZoStep->value();
+        emit dev->sendHttpObjSigPreviewPTZ(c.type, parse(c.answer), c.answer[1] == '}' ? 2 : 0);
+        EXPECT_EQ(lastMessage(), c.shown) << c.type << " " << c.answer;
+        EXPECT_EQ(lens->m_HSZoStep->value(), c.zoom < 0 ? before : c.zoom) << c.type << " " << c.answer;
+    }
 }
 
 // ---- the whole route: a live window, the HTTP client and the device role ---------------------
@@ -902,20 +1212,32 @@ protected:
         QObject::connect(dev->m_httpObj, &httpObj::httpRespWithParam, dev, &DeviceIteminfo::recHttpRespWithParam);
         return dev;
     }
+    // Opens the PTZ panel on the first window of the device at `peer` and
+    // waits for page `pageNo` to show.
+    ::testing::AssertionResult openPanelAt(KvPreview &page, const PtzPeer &peer, int pageNo,
+                                           DeviceIteminfo **opened = nullptr)
+    {
+        if (peer.port == 0)
+            return ::testing::AssertionFailure() << "no device role";
+        DeviceIteminfo *dev = openHttpDevicePage(page, peer.port);
+        if (opened)
+            *opened = dev;
+        VideoControlBarManager *m = page.grid()->controlBar();
+        enter(page.grid()->windows()[0]);
+        m->OnPtzBtnClick(true);
+        if (kvtest::waitUntil([&] { return m->ptzPage() == pageNo && m->ptzDialog()->isVisible(); }, 20000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << peer.dump().toStdString();
+    }
     QNetworkAccessManager manager;
 };
 
 TEST_F(PtzRoute, open_ptz_on_a_live_window_and_press_and_release_up)
 {
     PtzPeer peer({});
-    ASSERT_NE(peer.port, 0);
     KvPreview page;
-    openHttpDevicePage(page, peer.port);
+    ASSERT_TRUE(openPanelAt(page, peer, 2));
     VideoControlBarManager *m = page.grid()->controlBar();
-    enter(page.grid()->windows()[0]);
-    m->OnPtzBtnClick(true);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return m->ptzPage() == 2 && m->ptzDialog()->isVisible(); }, 20000))
-        << peer.dump().toStdString();
     PTZControlWidgetVer2 *panel = m->ptzPanelVer2();
     // The state answer filled the preset table.
     ASSERT_TRUE(kvtest::waitUntil([&] { return panel->presetModel()->rowCount() == 2; }, 20000));
@@ -946,20 +1268,92 @@ TEST_F(PtzRoute, open_ptz_on_a_live_window_and_press_and_release_up)
     m->ptzDialog()->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_panel_ver2.png"));
 }
 
-TEST_F(PtzRoute, a_refused_command_shows_the_devices_reason)
+TEST_F(PtzRoute, a_refused_command_shows_nothing_and_a_refused_preset_the_devices_reason)
 {
     PtzPeer peer({"--ptz-answer", "failed", "--ptz-reason", "PTZ locked by another user"});
-    ASSERT_NE(peer.port, 0);
     KvPreview page;
-    openHttpDevicePage(page, peer.port);
+    DeviceIteminfo *dev = nullptr;
+    ASSERT_TRUE(openPanelAt(page, peer, 2, &dev));
     VideoControlBarManager *m = page.grid()->controlBar();
-    enter(page.grid()->windows()[0]);
-    m->OnPtzBtnClick(true);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return m->ptzPage() == 2; }, 20000));
+    // Connected after the manager: it sees an answer once the manager has.
+    QStringList answered;
+    QObject::connect(dev, &DeviceIteminfo::sendHttpObjSigPreviewPTZ, &page, [&](int type, QJsonObject obj, int) {
+        answered << QStringLiteral("%1 %2").arg(type).arg(
+            obj.value("vmssendobj").toObject().value("data").toObject().value("cmd").toString());
+    });
     clearMessage();
     m->ptzNormalRes(1, true, 3, QStringLiteral("Ptz_Cmd_Up"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answered.contains(QStringLiteral("98 Ptz_Cmd_Up")); }, 20000))
+        << peer.dump().toStdString();
+    EXPECT_EQ(lastMessage(), QString()) << "a refused move shows nothing";
+    m->ptzPresetResVer2(0, 18, 0, 3, QStringLiteral("Gate"));
     EXPECT_TRUE(kvtest::waitUntil([&] { return lastMessage() == QStringLiteral("PTZ locked by another user"); }, 20000))
         << lastMessage().toStdString();
+    EXPECT_EQ(peer.requests("/API/PreviewChannel/PTZ/Control").back().value("data").toObject().value("cmd").toString(),
+              QStringLiteral("Ptz_Cmd_CallPreset"));
+}
+
+// The lens panel of a camera without a direction disc: the device's lens
+// state is asked, its progress polled one request at a time while the panel
+// is shown, and a zoom button's press and release go out as a step start and
+// stop with the panel's own step and slider values.
+TEST_F(PtzRoute, the_lens_panel_polls_the_progress_and_steps_the_zoom)
+{
+    PtzPeer peer({"--ptz-panel", "lens"});
+    KvPreview page;
+    ASSERT_TRUE(openPanelAt(page, peer, 0));
+    VideoControlBarManager *m = page.grid()->controlBar();
+    const QString progress = QStringLiteral("/API/PreviewChannel/PTZ/Control/Progress");
+    // Each answer asks again: a second request shows the poll goes on.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.requests(progress).size() >= 2; }, 20000))
+        << peer.dump().toStdString();
+    EXPECT_EQ(peer.requests(progress).front(), parse(R"({"version":"1.0","data":{"channel":"CH1"}})"));
+    const std::vector<QJsonObject> gets = peer.requests("/API/PreviewChannel/PTZ/Get");
+    ASSERT_FALSE(gets.empty()) << "the lens state is asked on opening";
+    EXPECT_EQ(gets.front().value("data").toObject(), parse(R"({"channel":"CH1"})"));
+    auto typesOf = [&](const QString &path) {
+        QList<int> out;
+        for (const Post &p : posts)
+            if (p.path == path)
+                out << p.type;
+        return out;
+    };
+    EXPECT_TRUE(typesOf("/API/PreviewChannel/PTZ/Get").contains(254));
+    for (int type : typesOf(progress))
+        EXPECT_EQ(type, 126);
+
+    previewPTZ *lens = m->ptzLensPanel();
+    ASSERT_TRUE(lens->m_pBtnZoStepAdd->isEnabled());
+    lens->m_CBxZoStepNum->setCurrentIndex(1); // a step of 5
+    QTest::mousePress(lens->m_pBtnZoStepAdd, Qt::LeftButton);
+    QTest::mouseRelease(lens->m_pBtnZoStepAdd, Qt::LeftButton);
+    auto zoomRequests = [&] {
+        std::vector<QJsonObject> out;
+        for (const QJsonObject &o : peer.requests("/API/PreviewChannel/PTZ/Control"))
+            if (o.value("data").toObject().value("cmd").toString() == QLatin1String("Ptz_Cmd_ZoomAdd"))
+                out.push_back(o.value("data").toObject());
+        return out;
+    };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return zoomRequests().size() >= 2; }, 20000)) << peer.dump().toStdString();
+    const std::vector<QJsonObject> zoom = zoomRequests();
+    EXPECT_EQ(zoom[0].value("state").toString(), QStringLiteral("Start"));
+    EXPECT_EQ(zoom[1].value("state").toString(), QStringLiteral("Stop"));
+    EXPECT_EQ(zoom[0].value("zoom_step").toInt(), 5);
+    EXPECT_EQ(zoom[1].value("zoom_slider").toInt(), lens->m_HSZoStep->value());
+    EXPECT_EQ(zoom[0].value("channel").toString(), QStringLiteral("CH1"));
+    const QList<int> control = typesOf("/API/PreviewChannel/PTZ/Control");
+    EXPECT_EQ(control, (QList<int>{127, 128}));
+    // The step locked the panel; the device's next progress answer frees it.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return lens->m_pBtnZoStepAdd->isEnabled(); }, 20000));
+    m->ptzDialog()->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_panel_lens.png"));
+
+    // Closing the panel ends the poll once the outstanding answer is in.
+    m->ptzDialog()->hide();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m->progressPending() && !m->progressTimer()->isActive(); }, 30000));
+    const size_t asked = peer.requests(progress).size();
+    m->GetProgressPtzStat();
+    EXPECT_EQ(peer.requests(progress).size(), asked);
+    EXPECT_FALSE(m->progressPending()) << "no progress request while the panel is hidden";
 }
 
 } // namespace
