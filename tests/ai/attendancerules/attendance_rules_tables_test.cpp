@@ -390,3 +390,21 @@ TEST_F(RulesTables, a_press_chooses_a_group_and_its_edit_button_opens_the_name_e
 }
 
 } // namespace
+
+TEST_F(RulesTables, the_header_check_box_lies_wholly_inside_the_header)
+{
+    Attendance_LeaveSetupWidget leave;
+    leave.setLeaveTypeData({"T1729"}, {{"T1729", {"T2204"}}});
+    Attendance_HolidaySetupWidget holidays;
+    const QList<QPair<QWidget *, QTableView *>> pages{{&leave, leave.m_ChirdView}, {&holidays, holidays.tableView}};
+    for (const auto &page : pages) {
+        page.first->resize(900, 400);
+        page.first->show();
+        QApplication::processEvents();
+        auto *header = qobject_cast<kvTriStateHeaderView *>(page.second->horizontalHeader());
+        ASSERT_NE(header, nullptr);
+        const QRect box = header->checkBoxRect(0);
+        EXPECT_TRUE(header->rect().contains(box))
+            << "box " << box.top() << "+" << box.height() << " in a header " << header->height() << " high";
+    }
+}
