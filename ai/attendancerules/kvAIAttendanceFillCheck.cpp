@@ -4,6 +4,7 @@
 #include "KvCalendars.h"
 #include "KvDate.h"
 #include "KvEquipmentHeadView.h"
+#include "kvTriStateHeaderView.h"
 #include "KvImageButtons.h"
 #include "KvPersonFillCheckModel.h"
 #include "KvXPComboBox.h"
@@ -185,10 +186,7 @@ void kvAIAttendanceFillCheck::init()
     outer->addLayout(bottom);
 
     m_headerView = new KvEquipmentHeadView(0, Qt::Horizontal, this);
-    // The header's check box sits at a fixed place: the header is tall enough
-    // to show it whole, with as much room below it as above.
-    const QRect box = m_headerView->checkBoxRect(0);
-    m_headerView->setMinimumHeight(2 * box.top() + box.height());
+    fitHeaderToCheckBox(m_headerView, m_headerView->checkBoxRect(0));
     m_model = new KvPersonFillCheckModel(this);
     m_delegate = new kvPersonFillCheckDelegate(m_pTableView);
     m_pTableView->setHorizontalHeader(m_headerView);

@@ -14,9 +14,7 @@ kvTriStateHeaderView::kvTriStateHeaderView(Qt::Orientation orientation, QWidget 
 {
     m_checkBox.setObjectName(QStringLiteral("HeadercheckBox"));
     setSectionsClickable(true);
-    // The box sits at a fixed place; the header is tall enough to show it
-    // whole, with as much room below it as above.
-    setMinimumHeight(2 * kBox.y() + kBox.height());
+    fitHeaderToCheckBox(this, kBox);
 }
 
 QRect kvTriStateHeaderView::checkBoxRect(int logicalIndex) const

@@ -13,6 +13,7 @@
 #include "kvLeaveTypeListWidgetModel.h"
 #include "kvLeaveTypeModel.h"
 #include "kvTriStateHeaderView.h"
+#include "Attendance_PersonnelManagementWidget.h"
 #include "KvAttendanceRecordOrCalculation.h"
 #include "KvEquipmentHeadView.h"
 #include "kvAIAttendanceFillCheck.h"
@@ -402,10 +403,12 @@ TEST_F(RulesTables, the_header_check_box_lies_wholly_inside_the_header)
     KvAttendanceRecordOrCalculation calculation;
     calculation.SetAttendancePage(false);
     kvAIAttendanceFillCheck fillCheck;
+    Attendance_PersonnelManagementWidget personnel;
     const QList<QPair<QWidget *, QTableView *>> pages{{&leave, leave.m_ChirdView},
                                                       {&holidays, holidays.tableView},
                                                       {&calculation, calculation.AttendanceTable},
-                                                      {&fillCheck, fillCheck.m_pTableView}};
+                                                      {&fillCheck, fillCheck.m_pTableView},
+                                                      {&personnel, personnel.PersonTable}};
     for (const auto &page : pages) {
         page.first->resize(1000, 500);
         page.first->show();
