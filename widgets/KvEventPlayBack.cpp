@@ -507,12 +507,16 @@ kvPBBackUpRecordDelegate::~kvPBBackUpRecordDelegate()
 QList<QRect> kvPBBackUpRecordDelegate::buttonRects(const QRect &cell, bool downloading) const
 {
     const int n = downloading ? 2 : 1;
-    const int total = n * m_width + (n - 1) * m_spacing;
+    // A row lower than the buttons gets smaller buttons, not buttons over the
+    // rows next to it.
+    const int height = qMax(1, qMin(m_height, cell.height() - 2));
+    const int width = m_width * height / m_height;
+    const int total = n * width + (n - 1) * m_spacing;
     const int left = cell.left() + (cell.width() - total) / 2;
-    const int top = cell.top() + (cell.height() - m_height) / 2;
+    const int top = cell.top() + (cell.height() - height) / 2;
     QList<QRect> rects;
     for (int i = 0; i < n; ++i)
-        rects << QRect(left + i * (m_width + m_spacing), top, m_width, m_height);
+        rects << QRect(left + i * (width + m_spacing), top, width, height);
     return rects;
 }
 

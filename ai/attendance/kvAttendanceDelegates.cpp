@@ -191,7 +191,11 @@ void KvAttendanceDelegate::initStyleOption(QStyleOptionViewItem *option, const Q
         option->features |= QStyleOptionViewItem::HasCheckIndicator;
         option->checkState = Qt::CheckState(check.toInt());
     }
+    // Names take the view's themed text colour: the shared tree model's fixed
+    // colour is black, unreadable on the dark client style.
+    const QBrush themed = option->palette.brush(QPalette::Text);
     QStyledItemDelegate::initStyleOption(option, index);
+    option->palette.setBrush(QPalette::Text, themed);
 }
 
 bool KvAttendanceDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -6,6 +6,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentHeadView.h"
+#include "kvTriStateHeaderView.h"
 #include "KvEquipmentModel.h"
 #include "KvFaceConfigAddFaceDialog.h"
 #include "KvImageButtons.h"
@@ -187,6 +188,7 @@ void Attendance_PersonnelManagementWidget::Init()
     m_personModel = Model_ServiceLocator::getPersonModel();
     fillDevices();
     m_headView = new KvEquipmentHeadView(0, Qt::Horizontal, this);
+    fitHeaderToCheckBox(m_headView, m_headView->checkBoxRect(0));
     m_headView->setStretchLastSection(true);
     PersonTable->setHorizontalHeader(m_headView);
     PersonTable->setModel(m_personModel);

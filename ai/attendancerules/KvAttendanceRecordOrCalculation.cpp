@@ -10,6 +10,7 @@
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentHeadView.h"
+#include "kvTriStateHeaderView.h"
 #include "KvEquipmentModel.h"
 #include "KvPersonManagementModel.h"
 #include "KvRecordCalculationDelegate.h"
@@ -142,6 +143,7 @@ void KvAttendanceRecordOrCalculation::SetAttendancePage(bool record)
 {
     m_headerView = new KvEquipmentHeadView(0, Qt::Horizontal, this);
     AttendanceTable->setHorizontalHeader(m_headerView);
+    fitHeaderToCheckBox(m_headerView, m_headerView->checkBoxRect(0));
     m_isRecordPage = record;
     if (record) {
         m_recordModel = new KvAttendanceDataModel(this);

@@ -4,6 +4,7 @@
 #include "KvCalendars.h"
 #include "KvDate.h"
 #include "KvEquipmentHeadView.h"
+#include "kvTriStateHeaderView.h"
 #include "KvImageButtons.h"
 #include "KvPersonFillCheckModel.h"
 #include "KvXPComboBox.h"
@@ -185,6 +186,7 @@ void kvAIAttendanceFillCheck::init()
     outer->addLayout(bottom);
 
     m_headerView = new KvEquipmentHeadView(0, Qt::Horizontal, this);
+    fitHeaderToCheckBox(m_headerView, m_headerView->checkBoxRect(0));
     m_model = new KvPersonFillCheckModel(this);
     m_delegate = new kvPersonFillCheckDelegate(m_pTableView);
     m_pTableView->setHorizontalHeader(m_headerView);

@@ -14,6 +14,7 @@ kvTriStateHeaderView::kvTriStateHeaderView(Qt::Orientation orientation, QWidget 
 {
     m_checkBox.setObjectName(QStringLiteral("HeadercheckBox"));
     setSectionsClickable(true);
+    fitHeaderToCheckBox(this, kBox);
 }
 
 QRect kvTriStateHeaderView::checkBoxRect(int logicalIndex) const

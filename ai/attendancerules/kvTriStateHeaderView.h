@@ -4,6 +4,13 @@
 #include <QCheckBox>
 #include <QHeaderView>
 
+// Check-box headers draw their box at a fixed place: a header at least this
+// tall shows it whole, with as much room below it as above.
+inline void fitHeaderToCheckBox(QHeaderView *header, const QRect &box)
+{
+    header->setMinimumHeight(2 * box.top() + box.height());
+}
+
 class kvTriStateHeaderView : public QHeaderView {
     Q_OBJECT
 public:

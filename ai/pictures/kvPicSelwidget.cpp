@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPixmap>
 #include <QToolButton>
 #include <algorithm>
 
@@ -13,8 +14,25 @@ namespace {
 enum StripKind { kStripPlain = 0, kStripHead = 1, kStripHeadEngine = 2 };
 constexpr int kArrowMinWidth = 36;
 constexpr int kArrowIcon = 32;
+constexpr int kArrowLooks = 4;
 constexpr int kStripWidth = 582;
 constexpr int kStripHeight = 130;
+
+// The arrow pictures hold four looks side by side (normal, hover, pressed,
+// disabled); the icon takes one look per mode, not the four together.
+QIcon arrowIcon(const QString &picture)
+{
+    const QPixmap sprite(ResFun::GetPngResUrlByName(picture, true));
+    if (sprite.isNull())
+        return QIcon();
+    const int w = sprite.width() / kArrowLooks;
+    const auto look = [&](int i) { return sprite.copy(i * w, 0, w, sprite.height()); };
+    QIcon icon;
+    icon.addPixmap(look(0), QIcon::Normal);
+    icon.addPixmap(look(1), QIcon::Active);
+    icon.addPixmap(look(3), QIcon::Disabled);
+    return icon;
+}
 
 QToolButton *arrowButton(const char *name, const QString &icon, QWidget *parent)
 {
@@ -23,7 +41,7 @@ QToolButton *arrowButton(const char *name, const QString &icon, QWidget *parent)
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     b->setMinimumWidth(kArrowMinWidth);
     b->setIconSize(QSize(kArrowIcon, kArrowIcon));
-    b->setIcon(QIcon(ResFun::GetPngResUrlByName(icon, true, QStringLiteral("svg"))));
+    b->setIcon(arrowIcon(icon));
     return b;
 }
 } // namespace

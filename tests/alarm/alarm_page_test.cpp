@@ -39,9 +39,11 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
@@ -993,3 +995,21 @@ TEST_F(AlarmPageTest, the_speaker_tab_shows_the_chosen_speakers_cameras_and_its_
 }
 
 } // namespace
+
+TEST_F(AlarmPageTest, every_arming_header_text_fits_its_column)
+{
+    makePage();
+    page->resize(1280, 720);
+    page->show();
+    page->form().tabWidget->setCurrentIndex(2);
+    QApplication::processEvents();
+    QHeaderView *header = page->form().tableView->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    ASSERT_EQ(header->count(), 4);
+    for (int c = 0; c < header->count(); ++c) {
+        const QString text = page->armingModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        ASSERT_FALSE(text.isEmpty()) << c;
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(text) + 2 * margin)
+            << c << " \"" << text.toStdString() << "\"";
+    }
+}

@@ -275,6 +275,25 @@ TEST_F(Tables, backup_delegate_buttons_and_reveal)
     view.setItemDelegate(nullptr);
 }
 
+TEST_F(Tables, backup_delegate_buttons_stay_inside_their_row)
+{
+    kvPBBackUpRecordDelegate d;
+    // Rows of the backup page's usual height and lower, each with and
+    // without the stop button.
+    for (const QRect cell : {QRect(0, 0, 120, 30), QRect(10, 90, 120, 24), QRect(0, 0, 120, 60)}) {
+        for (bool downloading : {false, true}) {
+            const QList<QRect> rects = d.buttonRects(cell, downloading);
+            ASSERT_EQ(rects.size(), downloading ? 2 : 1);
+            for (const QRect &r : rects) {
+                EXPECT_TRUE(cell.contains(r)) << cell.height() << " " << r.top() << "+" << r.height();
+                EXPECT_EQ(r.width(), r.height());
+            }
+            if (rects.size() > 1)
+                EXPECT_FALSE(rects[0].intersects(rects[1]));
+        }
+    }
+}
+
 // ---- PTZ and hot-key delegates ----
 
 TEST_F(Tables, preset_buttons_sit_centred_in_the_cell)

@@ -4,6 +4,7 @@
 #include "KvAttendanceTableModel.h"
 #include "kvAttendanceDelegates.h"
 #include "tree_fixture.h"
+#include "KvClientStyleSheet.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -222,3 +223,25 @@ TEST_F(TreeDelegateTest, check_boxes_follow_the_attendance_role)
 }
 
 } // namespace
+
+TEST_F(TreeDelegateTest, names_read_light_on_the_dark_client_style)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    view.resize(320, 360);
+    QApplication::processEvents();
+    const QImage shown = view.viewport()->grab().toImage();
+    // A name's own part of its row: the check box and branch arrow are light
+    // on this style whatever colour the name takes.
+    for (const QModelIndex &item : {idx(grp(1)), idx(grp(10)), idx(ch(101))}) {
+        ASSERT_TRUE(item.isValid());
+        QStyleOptionViewItem option;
+        option.initFrom(view.viewport());
+        option.rect = view.visualRect(item);
+        option.widget = &view;
+        delegate.initStyleOption(&option, item);
+        const QRect text = view.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &view);
+        EXPECT_GE(kvtest::brightestGray(shown, text), 150) << item.data().toString().toStdString();
+    }
+    savePicture(&view, "attendance_device_tree_client_style");
+}

@@ -13,6 +13,10 @@
 #include "kvLeaveTypeListWidgetModel.h"
 #include "kvLeaveTypeModel.h"
 #include "kvTriStateHeaderView.h"
+#include "Attendance_PersonnelManagementWidget.h"
+#include "KvAttendanceRecordOrCalculation.h"
+#include "KvEquipmentHeadView.h"
+#include "kvAIAttendanceFillCheck.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -390,3 +394,35 @@ TEST_F(RulesTables, a_press_chooses_a_group_and_its_edit_button_opens_the_name_e
 }
 
 } // namespace
+
+TEST_F(RulesTables, the_header_check_box_lies_wholly_inside_the_header)
+{
+    Attendance_LeaveSetupWidget leave;
+    leave.setLeaveTypeData({"T1729"}, {{"T1729", {"T2204"}}});
+    Attendance_HolidaySetupWidget holidays;
+    KvAttendanceRecordOrCalculation calculation;
+    calculation.SetAttendancePage(false);
+    kvAIAttendanceFillCheck fillCheck;
+    Attendance_PersonnelManagementWidget personnel;
+    const QList<QPair<QWidget *, QTableView *>> pages{{&leave, leave.m_ChirdView},
+                                                      {&holidays, holidays.tableView},
+                                                      {&calculation, calculation.AttendanceTable},
+                                                      {&fillCheck, fillCheck.m_pTableView},
+                                                      {&personnel, personnel.PersonTable}};
+    for (const auto &page : pages) {
+        page.first->resize(1000, 500);
+        page.first->show();
+        QApplication::processEvents();
+        QHeaderView *header = page.second->horizontalHeader();
+        QRect box;
+        if (auto *tri = qobject_cast<kvTriStateHeaderView *>(header))
+            box = tri->checkBoxRect(0);
+        else if (auto *equipment = qobject_cast<KvEquipmentHeadView *>(header))
+            box = equipment->checkBoxRect(0);
+        ASSERT_FALSE(box.isNull()) << page.first->metaObject()->className();
+        EXPECT_TRUE(header->rect().contains(box)) << page.first->metaObject()->className() << ": box " << box.top()
+                                                  << "+" << box.height() << " in a header " << header->height()
+                                                  << " high";
+        page.first->hide();
+    }
+}

@@ -5,6 +5,7 @@
 #include "KvFaceImageWidget.h"
 #include "KvFacePicWidget.h"
 #include "PictureTestAids.h"
+#include "KvThemeResources.h"
 #include "kvPicSelwidget.h"
 
 #include <QLabel>
@@ -169,4 +170,23 @@ TEST_F(PictureTest, selection_strip_removes_by_id_or_snapshot_id_and_walks_with_
     strip.setBtn(true);
     EXPECT_FALSE(strip.forwardButton()->isEnabled());
     EXPECT_FALSE(strip.backwardButton()->isEnabled());
+}
+
+TEST_F(PictureTest, selection_strip_arrows_show_one_arrow_each)
+{
+    kvInitThemeResources();
+    kvPicSelwidget strip;
+    for (QToolButton *b : {strip.forwardButton(), strip.backwardButton()}) {
+        ASSERT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+        // The picture holds the button's four looks side by side; the icon is
+        // one of them, as tall as it is wide, not all four squeezed.
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QSize shown = b->icon().actualSize(b->iconSize(), mode);
+            EXPECT_EQ(shown.width(), shown.height()) << b->objectName().toStdString() << " " << mode;
+        }
+    }
+    strip.resize(300, 130);
+    strip.show();
+    QApplication::processEvents();
+    strip.grab().save(kvtest::pictureDir() + QStringLiteral("/selection_strip_arrows.png"));
 }
