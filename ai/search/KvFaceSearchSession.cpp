@@ -86,7 +86,6 @@ void KvFaceSearchSession::setListing(DeviceIteminfo *dev, const QList<QJsonObjec
 {
     QVector<QString> uuids;
     uuids.reserve(snapList.size());
-    // The Latin-1 key is matched without widening each record's keys.
     const QLatin1String uuidKey("UUId");
     for (const QJsonObject &o : snapList)
         uuids.append(uuidText(o.value(uuidKey)));
