@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFileInfo>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -11,7 +13,42 @@
 
 namespace kvctl_svgbtn {
 constexpr int kLeaveCheckMs = 1000;
+
+// One parsed picture per file, shared by every button showing it: a page of
+// result tiles makes dozens of buttons from the same two files, and parsing
+// is what costs. Each button sets its own view box before it draws, so the
+// whole picture's box is kept beside the renderer. A file changed on disk is
+// parsed anew. Null without an application (nothing would own it) or when
+// the file does not load.
+struct SharedSvg {
+    QPointer<QSvgRenderer> renderer;
+    QRectF box;
+};
+
+const SharedSvg *sharedSvg(const QString &path)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    static QHash<QString, SharedSvg> cache;
+    const QFileInfo info(path);
+    const QString key = path + QLatin1Char('\n') + QString::number(info.lastModified().toMSecsSinceEpoch()) +
+                        QLatin1Char('/') + QString::number(info.size());
+    auto it = cache.find(key);
+    if (it != cache.end() && it->renderer)
+        return &it.value();
+    auto *renderer = new QSvgRenderer(app);
+    if (!renderer->load(path)) {
+        delete renderer;
+        cache.remove(key);
+        return nullptr;
+    }
+    SharedSvg &entry = cache[key];
+    entry.renderer = renderer;
+    entry.box = renderer->viewBoxF();
+    return &entry;
 }
+} // namespace kvctl_svgbtn
 
 KvClientSvgPushBtn::KvClientSvgPushBtn(QWidget *parent) : QPushButton(parent)
 {
@@ -54,7 +91,12 @@ void KvClientSvgPushBtn::LoadImagePath(QString path, QString text, int frames, i
 
 bool KvClientSvgPushBtn::loadSvg(const QString &path)
 {
-    if (!m_svg)
+    if (const kvctl_svgbtn::SharedSvg *shared = kvctl_svgbtn::sharedSvg(path)) {
+        m_svg = shared->renderer;
+        m_imageRect = shared->box;
+        return true;
+    }
+    if (!m_svg || m_svg->parent() != this)
         m_svg = new QSvgRenderer(this);
     if (!m_svg->load(path))
         return false;

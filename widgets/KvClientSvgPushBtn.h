@@ -1,5 +1,6 @@
 #pragma once
 #include <QFont>
+#include <QPointer>
 #include <QPushButton>
 #include <QRectF>
 
@@ -68,7 +69,7 @@ private:
     QFont m_captionFont;
     QRectF m_imageRect{0, 0, 0, 0};
     QRectF m_viewBox{0, 0, 0, 0};
-    QSvgRenderer *m_svg = nullptr;
+    QPointer<QSvgRenderer> m_svg; // shared with the buttons showing the same file
     bool m_hover = false;
     QTimer *m_checkTimer = nullptr;
 };

@@ -638,11 +638,23 @@ void KvFaceID::updateComparePagerButtons()
     ui->m_pBtnLast_3->setEnabled(m_compareCurPage < m_comparePageCount);
 }
 
-QList<QVariant> KvFaceID::currentResultIds() const
+QList<QJsonObject> KvFaceID::currentResults() const
 {
     if (ui->stackedWidget->currentIndex() == 0)
-        return m_session.m_faceResultMap.value(m_pCurDev).uuidList;
-    return m_session.m_hvResultMap.value(m_pCurDev).uuidList;
+        return m_session.m_faceResultMap.value(m_pCurDev).snapList;
+    return m_session.m_hvResultMap.value(m_pCurDev).snapList;
+}
+
+QList<QVariant> KvFaceID::currentResultIds() const
+{
+    // Made when all are checked only: a listing can hold hundreds of
+    // thousands of results, which the search itself never converts.
+    const QList<QJsonObject> results = currentResults();
+    QList<QVariant> ids;
+    ids.reserve(results.size());
+    for (const QJsonObject &o : results)
+        ids.append(o.value(QStringLiteral("UUId")).toVariant());
+    return ids;
 }
 
 void KvFaceID::onResultChecked(int state, const QJsonObject &record)
@@ -657,7 +669,7 @@ void KvFaceID::onResultChecked(int state, const QJsonObject &record)
     const QSignalBlocker block(ui->m_pChkAllEx);
     if (m_chkPicIds.isEmpty() && checkedTiles.isEmpty())
         ui->m_pChkAllEx->setCheckState(Qt::Unchecked);
-    else if (m_chkPicIds.size() == currentResultIds().size())
+    else if (m_chkPicIds.size() == currentResults().size())
         ui->m_pChkAllEx->setCheckState(Qt::Checked);
     else
         ui->m_pChkAllEx->setCheckState(Qt::PartiallyChecked);

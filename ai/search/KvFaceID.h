@@ -339,6 +339,7 @@ private:
     bool deviceHasTab(DeviceIteminfo *dev) const;
     DeviceIteminfo *deviceOfSender() const;
     void showPlaybackDialog(QWidget *window);
+    QList<QJsonObject> currentResults() const;
     QList<QVariant> currentResultIds() const;
 
     KvFaceIDForm *ui = nullptr;

@@ -18,37 +18,41 @@ kvFaceIdString kvFaceIdString::fromString(const QString &text)
     return kvFaceIdString(text.at(0), ok ? number : 0);
 }
 
-KvUuidIndex::KvUuidIndex(const QList<QVariant> &uuids)
+KvUuidIndex::KvUuidIndex(QVector<QString> texts) : m_texts(std::move(texts))
 {
-    if (uuids.isEmpty())
+    if (m_texts.isEmpty())
         return;
     int size = 16;
-    while (size < 2 * uuids.size())
+    while (size < 2 * m_texts.size())
         size *= 2;
     m_slots.fill(0, size);
     const uint mask = uint(size - 1);
-    for (int i = 0; i < uuids.size(); ++i) {
-        uint at = qHash(uuids.at(i).toString()) & mask;
+    for (int i = 0; i < m_texts.size(); ++i) {
+        uint at = qHash(m_texts.at(i)) & mask;
         while (m_slots.at(int(at)) != 0)
             at = (at + 1) & mask;
         m_slots[int(at)] = i + 1;
     }
 }
 
-QVector<int> KvUuidIndex::positions(const QList<QVariant> &uuids, const QVariant &uuid) const
+QVector<int> KvUuidIndex::positions(const QString &text) const
 {
     QVector<int> out;
     if (m_slots.isEmpty())
         return out;
-    const QString text = uuid.toString();
     const uint mask = uint(m_slots.size() - 1);
     for (uint at = qHash(text) & mask; m_slots.at(int(at)) != 0; at = (at + 1) & mask) {
         const int position = m_slots.at(int(at)) - 1;
-        if (position < uuids.size() && uuids.at(position).toString() == text)
+        if (m_texts.at(position) == text)
             out.append(position);
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+QString uuidText(const QJsonValue &uuid)
+{
+    return uuid.isString() ? uuid.toString() : uuid.toVariant().toString();
 }
 
 namespace kvfacesearch {

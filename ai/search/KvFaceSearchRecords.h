@@ -38,17 +38,24 @@ private:
 // Where each "UUId" of a listing stands, as one flat table of positions
 // (open addressing on the UUId's text): a listing can hold hundreds of
 // thousands of records, so building it allocates once and a page's records
-// find their entries without walking the listing.
+// find their entries without walking the listing. It keeps the texts it was
+// built from; nothing else of the listing is converted.
 class KvUuidIndex {
 public:
     KvUuidIndex() = default;
-    explicit KvUuidIndex(const QList<QVariant> &uuids);
-    // The positions in uuids whose text equals the uuid's, ascending.
-    QVector<int> positions(const QList<QVariant> &uuids, const QVariant &uuid) const;
+    explicit KvUuidIndex(QVector<QString> texts);
+    // The positions whose text equals `text`, ascending.
+    QVector<int> positions(const QString &text) const;
+    int size() const { return m_texts.size(); }
 
 private:
+    QVector<QString> m_texts;
     QVector<int> m_slots; // position + 1; 0 marks a free slot
 };
+
+// The text a "UUId" is matched by: a string as it stands, a number as its
+// text (a device may send either).
+QString uuidText(const QJsonValue &uuid);
 
 // One device's snapped-face results. The matched-face records are keyed by
 // the hit's "UUId" as text.
@@ -56,20 +63,18 @@ struct FaceSearchResult {
     int total = 0;
     QList<QVariant> ids;
     QList<QJsonObject> objects;
-    QList<QVariant> uuidList;
     QList<QJsonObject> pageList;
     QList<QJsonObject> snapList;
-    KvUuidIndex uuidIndex; // of uuidList
+    KvUuidIndex uuidIndex; // of snapList's "UUId"s
     QList<QVariant> matchedIds;
     QMap<QString, QJsonObject> matchedFaceMap;
 };
 
 // One device's human and vehicle results.
 struct HVSearchResult {
-    QList<QVariant> uuidList;
     QList<QJsonObject> pageList;
     QList<QJsonObject> snapList;
-    KvUuidIndex uuidIndex; // of uuidList
+    KvUuidIndex uuidIndex; // of snapList's "UUId"s
 };
 
 namespace kvfacesearch {

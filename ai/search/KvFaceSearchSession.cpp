@@ -84,22 +84,21 @@ void KvFaceSearchSession::searchFailed(DeviceIteminfo *dev)
 
 void KvFaceSearchSession::setListing(DeviceIteminfo *dev, const QList<QJsonObject> &snapList)
 {
-    QList<QVariant> uuids;
+    QVector<QString> uuids;
     uuids.reserve(snapList.size());
+    const QLatin1String uuidKey("UUId");
     for (const QJsonObject &o : snapList)
-        uuids.append(o.value(kUuidKey).toVariant());
-    const KvUuidIndex index(uuids);
+        uuids.append(uuidText(o.value(uuidKey)));
+    KvUuidIndex index(std::move(uuids));
     if (m_faces) {
         FaceSearchResult result;
-        result.uuidList = uuids;
         result.snapList = snapList;
-        result.uuidIndex = index;
+        result.uuidIndex = std::move(index);
         m_faceResultMap.insert(dev, result);
     } else {
         HVSearchResult result;
-        result.uuidList = uuids;
         result.snapList = snapList;
-        result.uuidIndex = index;
+        result.uuidIndex = std::move(index);
         m_hvResultMap.insert(dev, result);
     }
 }
@@ -390,7 +389,6 @@ KvFaceSearchSession::PageStep KvFaceSearchSession::takePageRecords(DeviceIteminf
     const QString similarity = QStringLiteral("Similarity");
     const QString matchedId = QStringLiteral("MatchedId");
     const QList<QJsonObject> snaps = m_faces ? m_faceResultMap.value(dev).snapList : m_hvResultMap.value(dev).snapList;
-    const QList<QVariant> uuids = m_faces ? m_faceResultMap.value(dev).uuidList : m_hvResultMap.value(dev).uuidList;
     const KvUuidIndex index = m_faces ? m_faceResultMap.value(dev).uuidIndex : m_hvResultMap.value(dev).uuidIndex;
     QList<QJsonObject> page = m_faces ? m_faceResultMap.value(dev).pageList : m_hvResultMap.value(dev).pageList;
     auto onPage = [&page](const QJsonValue &uuid) {
@@ -402,10 +400,9 @@ KvFaceSearchSession::PageStep KvFaceSearchSession::takePageRecords(DeviceIteminf
     for (const QJsonValue &v : info) {
         QJsonObject record = v.toObject();
         const QJsonValue uuid = record.value(kUuidKey);
-        const QVariant uuidValue = uuid.toVariant();
-        for (int at : index.positions(uuids, uuidValue)) {
-            if (uuids.at(at) != uuidValue)
-                continue;
+        for (int at : index.positions(uuidText(uuid))) {
+            if (at >= snaps.size())
+                break;
             const QJsonObject &snap = snaps.at(at);
             if (m_faces) {
                 if (snap.contains(similarity))

@@ -5,6 +5,7 @@
 #include "kvDisplayNumbar.h"
 #include "kvpopupwidget.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -107,6 +108,52 @@ TEST_F(Controls, press_and_release_report_mouse_and_pick_tiles)
     ASSERT_EQ(mouse.count(), 2);
     EXPECT_TRUE(mouse.at(0).at(0).toBool());
     EXPECT_FALSE(mouse.at(1).at(0).toBool());
+}
+
+// An SVG sprite of two 20 x 20 tiles side by side.
+QString svgSprite(const QString &path, const char *left, const char *right)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\" viewBox=\"0 0 40 20\">"
+                       "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"") + left +
+            "\"/><rect x=\"20\" y=\"0\" width=\"20\" height=\"20\" fill=\"" + right + "\"/></svg>");
+    return path;
+}
+
+QColor centreOf(QWidget &w) { return w.grab().toImage().pixelColor(w.width() / 2, w.height() / 2); }
+
+TEST_F(Controls, buttons_of_one_svg_file_each_draw_their_own_state_tile)
+{
+    const QString path = svgSprite(m_dir.filePath(QStringLiteral("two.svg")), "#ff0000", "#0000ff");
+    KvClientSvgPushBtn hovered;
+    KvClientSvgPushBtn plain;
+    for (KvClientSvgPushBtn *b : {&hovered, &plain}) {
+        b->resize(20, 20);
+        b->LoadImagePath(path, QString(), 2, 2);
+    }
+    sendEnter(&hovered);
+    // Drawn in turn, twice: a picture shared between the two must not carry
+    // one button's tile into the other's drawing or its size.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(centreOf(hovered), QColor(Qt::blue)) << round;
+        EXPECT_EQ(centreOf(plain), QColor(Qt::red)) << round;
+    }
+    KvClientSvgPushBtn later;
+    later.resize(20, 20);
+    later.LoadImagePath(path, QString(), 2, 2);
+    EXPECT_EQ(later.tileSize(), QSizeF(20, 20));
+    EXPECT_EQ(later.viewBox(), QRectF(0, 0, 20, 20));
+
+    // The file rewritten (another size, so the change shows whatever the
+    // clock's resolution): a button loading it now shows the new picture.
+    svgSprite(path, "#00ff00", "blue");
+    KvClientSvgPushBtn renewed;
+    renewed.resize(20, 20);
+    renewed.LoadImagePath(path, QString(), 2, 2);
+    EXPECT_EQ(centreOf(renewed), QColor(Qt::green));
+    EXPECT_EQ(centreOf(plain), QColor(Qt::red)); // loaded before: unchanged
 }
 
 struct ScaleCase {

@@ -101,21 +101,25 @@ TEST(FaceSearchRules, a_start_time_beyond_any_count_of_seconds_orders_as_none)
 TEST(FaceSearchRules, uuid_index_finds_every_position_of_a_uuid_in_listing_order)
 {
     // A listing with repeats, a numeric UUId and many near-colliding texts.
-    QList<QVariant> uuids;
+    QList<QJsonValue> uuids;
     for (int i = 0; i < 5000; ++i)
-        uuids << QVariant(QStringLiteral("f%1").arg(i));
-    uuids[4999] = QVariant(QStringLiteral("f17"));
-    uuids[30] = QVariant(QStringLiteral("f17"));
-    uuids[2] = QVariant(double(5));
-    const KvUuidIndex index(uuids);
-    EXPECT_EQ(index.positions(uuids, QStringLiteral("f17")), (QVector<int>{17, 30, 4999}));
-    EXPECT_EQ(index.positions(uuids, QStringLiteral("f4998")), QVector<int>{4998});
-    EXPECT_EQ(index.positions(uuids, double(5)), QVector<int>{2});
-    EXPECT_EQ(index.positions(uuids, QStringLiteral("5")), QVector<int>{2}); // text as the device may send it
-    EXPECT_TRUE(index.positions(uuids, QStringLiteral("f30")).isEmpty());   // replaced
-    EXPECT_TRUE(index.positions(uuids, QStringLiteral("nope")).isEmpty());
-    EXPECT_TRUE(KvUuidIndex().positions(uuids, QStringLiteral("f1")).isEmpty());
-    EXPECT_TRUE(KvUuidIndex(QList<QVariant>()).positions({}, QStringLiteral("f1")).isEmpty());
+        uuids << QJsonValue(QStringLiteral("f%1").arg(i));
+    uuids[4999] = QStringLiteral("f17");
+    uuids[30] = QStringLiteral("f17");
+    uuids[2] = double(5);
+    QVector<QString> texts;
+    for (const QJsonValue &v : uuids)
+        texts << uuidText(v);
+    const KvUuidIndex index(texts);
+    EXPECT_EQ(index.size(), 5000);
+    EXPECT_EQ(index.positions(QStringLiteral("f17")), (QVector<int>{17, 30, 4999}));
+    EXPECT_EQ(index.positions(QStringLiteral("f4998")), QVector<int>{4998});
+    EXPECT_EQ(index.positions(uuidText(double(5))), QVector<int>{2});
+    EXPECT_EQ(index.positions(QStringLiteral("5")), QVector<int>{2}); // text as the device may send it
+    EXPECT_TRUE(index.positions(QStringLiteral("f30")).isEmpty());   // replaced
+    EXPECT_TRUE(index.positions(QStringLiteral("nope")).isEmpty());
+    EXPECT_TRUE(KvUuidIndex().positions(QStringLiteral("f1")).isEmpty());
+    EXPECT_TRUE(KvUuidIndex(QVector<QString>()).positions(QStringLiteral("f1")).isEmpty());
 }
 
 TEST(FaceSearchRules, page_counts)
