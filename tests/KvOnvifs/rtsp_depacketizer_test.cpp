@@ -118,6 +118,24 @@ bytes add_emulation_prevention(const bytes &rbsp)
     return out;
 }
 
+// Ends an SPS after its picture-order fields: 320 x 240 progressive, no
+// cropping, no VUI; returns the NAL unit with emulation prevention.
+bytes end_sps_320x240(bit_writer &w)
+{
+    w.ue(1);          // max_num_ref_frames
+    w.bit(0);
+    w.ue(19);         // 20 macroblocks wide
+    w.ue(14);         // 15 high
+    w.bit(1);         // frame_mbs_only
+    w.bit(1);
+    w.bit(0);         // no cropping
+    w.bit(0);         // no VUI
+    bytes nal = {0x67};
+    const bytes ep = add_emulation_prevention(w.rbsp());
+    nal.insert(nal.end(), ep.begin(), ep.end());
+    return nal;
+}
+
 // A baseline SPS of 320 x 240 whose picture-order fields hold a run of zero
 // bytes, so that an emulation-prevention byte sits before the picture size.
 bytes sps_320x240_with_epb()
@@ -133,18 +151,7 @@ bytes sps_320x240_with_epb()
     w.se(-16777215);  // offset_for_non_ref_pic: 24 zero bits in its code
     w.se(0);
     w.ue(0);          // cycle
-    w.ue(1);          // max_num_ref_frames
-    w.bit(0);
-    w.ue(19);         // 20 macroblocks wide
-    w.ue(14);         // 15 high
-    w.bit(1);         // frame_mbs_only
-    w.bit(1);
-    w.bit(0);         // no cropping
-    w.bit(0);         // no VUI
-    bytes nal = {0x67};
-    const bytes ep = add_emulation_prevention(w.rbsp());
-    nal.insert(nal.end(), ep.begin(), ep.end());
-    return nal;
+    return end_sps_320x240(w);
 }
 
 TEST(H264Sps, size_is_read_after_emulation_prevention_is_removed)
@@ -184,18 +191,7 @@ bytes high_sps_with_scaling_delta(int64_t delta)
     w.ue(0);    // log2_max_frame_num_minus4
     w.ue(0);    // pic_order_cnt_type 0
     w.ue(0);    // log2_max_pic_order_cnt_lsb_minus4
-    w.ue(1);    // max_num_ref_frames
-    w.bit(0);
-    w.ue(19);   // 20 macroblocks wide
-    w.ue(14);   // 15 high
-    w.bit(1);   // frame_mbs_only
-    w.bit(1);
-    w.bit(0);   // no cropping
-    w.bit(0);   // no VUI
-    bytes nal = {0x67};
-    const bytes ep = add_emulation_prevention(w.rbsp());
-    nal.insert(nal.end(), ep.begin(), ep.end());
-    return nal;
+    return end_sps_320x240(w);
 }
 
 TEST(H264Sps, scaling_list_deltas_outside_their_range_refuse_the_sps)
