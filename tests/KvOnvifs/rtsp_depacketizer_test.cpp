@@ -118,6 +118,24 @@ bytes add_emulation_prevention(const bytes &rbsp)
     return out;
 }
 
+// Ends an SPS after its picture-order fields: 320 x 240 progressive, no
+// cropping, no VUI; returns the NAL unit with emulation prevention.
+bytes end_sps_320x240(bit_writer &w)
+{
+    w.ue(1);          // max_num_ref_frames
+    w.bit(0);
+    w.ue(19);         // 20 macroblocks wide
+    w.ue(14);         // 15 high
+    w.bit(1);         // frame_mbs_only
+    w.bit(1);
+    w.bit(0);         // no cropping
+    w.bit(0);         // no VUI
+    bytes nal = {0x67};
+    const bytes ep = add_emulation_prevention(w.rbsp());
+    nal.insert(nal.end(), ep.begin(), ep.end());
+    return nal;
+}
+
 // A baseline SPS of 320 x 240 whose picture-order fields hold a run of zero
 // bytes, so that an emulation-prevention byte sits before the picture size.
 bytes sps_320x240_with_epb()
@@ -133,18 +151,7 @@ bytes sps_320x240_with_epb()
     w.se(-16777215);  // offset_for_non_ref_pic: 24 zero bits in its code
     w.se(0);
     w.ue(0);          // cycle
-    w.ue(1);          // max_num_ref_frames
-    w.bit(0);
-    w.ue(19);         // 20 macroblocks wide
-    w.ue(14);         // 15 high
-    w.bit(1);         // frame_mbs_only
-    w.bit(1);
-    w.bit(0);         // no cropping
-    w.bit(0);         // no VUI
-    bytes nal = {0x67};
-    const bytes ep = add_emulation_prevention(w.rbsp());
-    nal.insert(nal.end(), ep.begin(), ep.end());
-    return nal;
+    return end_sps_320x240(w);
 }
 
 TEST(H264Sps, size_is_read_after_emulation_prevention_is_removed)
@@ -159,6 +166,53 @@ TEST(H264Sps, size_is_read_after_emulation_prevention_is_removed)
     ASSERT_TRUE(rtsp::codec::h264::sps_size(sps.data() + 1, sps.size() - 1, w, h));
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 240);
+}
+
+// A high-profile SPS of 320 x 240 with one 4 x 4 scaling list whose first
+// delta_scale is <delta> and whose other deltas are zero.
+bytes high_sps_with_scaling_delta(int64_t delta)
+{
+    bit_writer w;
+    w.bits(100, 8);
+    w.bits(0, 8);
+    w.bits(30, 8);
+    w.ue(0);    // sps id
+    w.ue(1);    // chroma_format_idc 4:2:0
+    w.ue(0);    // bit depths
+    w.ue(0);
+    w.bit(0);   // qpprime_y_zero_transform_bypass_flag
+    w.bit(1);   // seq_scaling_matrix_present_flag
+    w.bit(1);   // the first list is present
+    w.se(delta);
+    for (int j = 1; j < 16; ++j)
+        w.se(0);
+    for (int i = 1; i < 8; ++i)
+        w.bit(0);
+    w.ue(0);    // log2_max_frame_num_minus4
+    w.ue(0);    // pic_order_cnt_type 0
+    w.ue(0);    // log2_max_pic_order_cnt_lsb_minus4
+    return end_sps_320x240(w);
+}
+
+TEST(H264Sps, scaling_list_deltas_outside_their_range_refuse_the_sps)
+{
+    const struct {
+        int64_t delta;
+        bool read;
+    } cases[] = {
+        {0, true}, {-128, true}, {127, true}, {128, false}, {-129, false}, {2147483605, false}, {-2147483647, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.delta);
+        const bytes sps = high_sps_with_scaling_delta(c.delta);
+        uint16_t w = 0;
+        uint16_t h = 0;
+        EXPECT_EQ(rtsp::codec::h264::sps_size(sps.data() + 1, sps.size() - 1, w, h), c.read);
+        if (c.read) {
+            EXPECT_EQ(w, 320);
+            EXPECT_EQ(h, 240);
+        }
+    }
 }
 
 stream_handler h264_handler(bool audio = false)

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the RTSP fuzz targets (corpus/rtsp_*)."""
+import base64
 import os
 import struct
 
@@ -70,6 +71,10 @@ put("rtsp_interleaved", "g711", bytes([0x00 | (1 << 2), 0]) + rtp(2, 8, 1, 0, Fa
 put("rtsp_interleaved", "server_requests", bytes([0x00, 5]) + h264[:40]
     + b"OPTIONS rtsp://c/ RTSP/1.0\r\nCSeq: 9\r\n\r\n"
     + b"SET_PARAMETER rtsp://c/ RTSP/1.0\r\nCSeq: 10\r\nContent-Length: 3\r\n\r\nabc" + h264[40:])
+
+# Found by fuzzing: a high-profile SPS whose scaling-list delta is near 2^31.
+put("rtsp_interleaved", "sps_scaling_delta_overflow",
+    base64.b64decode("IAckAAAogOAAAQQAAAAyGAAOZ4cAAACoABIYAA5nQv////8h//8AAAAB////NEE0AQ=="))
 
 OK_HEAD = "HTTP/1.0 200 OK\r\nContent-Type: application/x-rtsp-tunnelled\r\n\r\n"
 put("rtsp_tunnel_reply", "ok_whole", "\x00" + OK_HEAD + "RTSP/1.0 200 OK\r\n")

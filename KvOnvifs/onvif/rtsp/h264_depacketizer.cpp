@@ -32,18 +32,23 @@ constexpr int kStapA = 24;
 constexpr int kMtap24 = 27;
 constexpr int kFuA = 28;
 
-void skip_scaling_list(bit_reader &r, int size)
+// A delta_scale lies in -128..127 (H.264 7.4.2.1.1.1); one outside it marks
+// the SPS as damaged, and is never added to the running scale, where a
+// camera's 32-bit value would overflow.
+bool skip_scaling_list(bit_reader &r, int size)
 {
     int last = 8;
     int next = 8;
     for (int j = 0; j < size; ++j) {
         if (next != 0) {
-            next = (last + r.se() + 256) % 256;
-            if (!r.ok())
-                return;
+            const int32_t delta = r.se();
+            if (!r.ok() || delta < -128 || delta > 127)
+                return false;
+            next = (last + delta + 256) % 256;
         }
         last = next == 0 ? last : next;
     }
+    return true;
 }
 } // namespace
 
@@ -124,8 +129,8 @@ bool sps_size(const uint8_t *data, std::size_t size, uint16_t &width, uint16_t &
         if (r.bits(1)) {
             const int lists = chroma_format != 3 ? 8 : 12;
             for (int i = 0; i < lists && r.ok(); ++i)
-                if (r.bits(1))
-                    skip_scaling_list(r, i < 6 ? 16 : 64);
+                if (r.bits(1) && !skip_scaling_list(r, i < 6 ? 16 : 64))
+                    return false;
         }
     }
     r.ue(); // log2_max_frame_num_minus4
