@@ -22,6 +22,7 @@
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
 #include "kvWaitingDialog.h"
+#include "kvAlarmSpkTableView.h"
 #include "kvArmingModel.h"
 
 #include <QAction>

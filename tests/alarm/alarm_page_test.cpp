@@ -11,6 +11,7 @@
 #include "KvAlarmLinkagePlan.h"
 #include "Dialog_Base.h"
 #include "KvAlarmLinkDelegate.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvEquipmentHeadView.h"
 #include "KvModifySchedule.h"
 #include "KvAlarmScheduleBoard.h"
@@ -35,6 +36,7 @@
 #include <QAction>
 #include <QApplication>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>

@@ -2,6 +2,7 @@
 // The device model and the device tree as start-up makes them in account
 // mode: the tree environment and device model hooks installed, the service
 // locator creating both; groups and channels placed without database rows.
+#include "DeviceIteminfo.h"
 #include "KvDeviceTreeEnv.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelHooks.h"

@@ -28,6 +28,7 @@
 #include "KvAppSettings.h"
 #include "KvOnlineDevicesDelegate.h"
 #include "QBarcode.h"
+#include <QApplication>
 #include <QJsonArray>
 #include <QCheckBox>
 #include "kvBaseLineEdit.h"

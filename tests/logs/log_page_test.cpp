@@ -1,6 +1,7 @@
 // The log page: its start state, the result model's filter and paging, the
 // order and texts of an answer, the search refusals, a search through
 // Alarm.db that survives a restart, and the workbook export read by openpyxl.
+#include "DeviceIteminfo.h"
 #include "KvLineEditFades.h"
 #include "KvLocalLogsModel.h"
 #include "KvLog.h"

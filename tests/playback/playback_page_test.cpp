@@ -63,6 +63,7 @@
 #include <QPushButton>
 #include <QJsonObject>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QWheelEvent>
 #include <QRadioButton>
 #include <QCursor>

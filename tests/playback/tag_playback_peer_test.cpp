@@ -31,6 +31,7 @@
 #include "Widget_DialogBase.h"
 
 #include <QFile>
+#include <QTableView>
 #include <QTest>
 #include <QNetworkAccessManager>
 #include <QProcess>

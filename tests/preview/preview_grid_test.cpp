@@ -2,6 +2,7 @@
 // channels, paging, the pause of hidden windows from 65 channels on, the
 // window limits and reports of opening channels, the right-click menu, the
 // state saved for the next run and restored from it, and drops.
+#include "KvVolumeWidget.h"
 #include "PreviewFixture.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"

@@ -22,6 +22,7 @@
 #include "TextFitAids.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
