@@ -85,16 +85,7 @@ const GroupRow kGroupRows[] = {
     {"kv_get_current_time", [](int v) { return std::intptr_t(qt_get_current_time(v, &g_dummy, nullptr, 0)); }, -1, true},
 };
 
-class DispatchGroupTest : public ::testing::TestWithParam<GroupRow> {
-protected:
-    void SetUp() override
-    {
-        FakeSdk::instance().reset();
-        kvSetOnvifBackend(&onvif);
-    }
-    void TearDown() override { kvSetOnvifBackend(nullptr); }
-    FakeOnvif onvif;
-};
+class DispatchGroupTest : public DispatchTest, public ::testing::WithParamInterface<GroupRow> {};
 
 TEST_P(DispatchGroupTest, each_vendor_reaches_its_back_end_or_answers_the_fallback)
 {
