@@ -847,9 +847,17 @@ int CNetStreamPlay::GetPlayMode()
 
 int CNetStreamPlay::SetPlayMode(int mode, int source)
 {
+    // A mode change that restarts the instance tidies what the frame intake
+    // reads and writes; frames arriving meanwhile wait for it to end. A local
+    // file instance feeds itself from a reader that its StopPlay stops and
+    // waits for, so it restarts without the lock.
+    std::unique_lock<std::mutex> intake(m_intakeLock, std::defer_lock);
+    const bool fedFromOutside = m_kind != 0 && m_kind != 7;
     if (mode == 49) {
         if (m_mode != 49) {
             if (m_playing) {
+                if (fedFromOutside)
+                    intake.lock();
                 StopPlay();
                 m_prevMode = m_mode;
                 m_mode = 49;
@@ -870,6 +878,8 @@ int CNetStreamPlay::SetPlayMode(int mode, int source)
             const int volume = GetVolume_s();
             const int mute = GetMute_s();
             const int before = m_mode;
+            if (fedFromOutside)
+                intake.lock();
             StopPlay();
             if (mode == 50)
                 m_reverse = true;
@@ -1175,6 +1185,7 @@ void CNetStreamPlay::LiveSmoothing(const __Kv_FRAME_S__ *frame)
 
 int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
 {
+    std::lock_guard<std::mutex> intake(m_intakeLock);
     if (frame && frame->head.FrameSize != 0 && size != 0 && !knownType(frame->head.frame_type)) {
         std::printf("[%s ch:%d this:%p] ===unknown_frame, type:%d, size:%d, ch:%d\n", "null", m_logChannel,
                     static_cast<void *>(this), frame->head.frame_type, int(frame->head.FrameSize), frame->head.channel);

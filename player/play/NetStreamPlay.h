@@ -340,6 +340,9 @@ protected:
     bool m_keyFramesOnlyUsed = false;
     VideoDecodeWrapper m_decoder;
     std::mutex m_lock;
+    // Held by InputNetFrame throughout and by a mode change while it restarts
+    // the instance (taken before m_lock, m_timeLock and m_pictureLock).
+    std::mutex m_intakeLock;
     std::deque<__Kv_FRAME_S__ *> m_frames;
     std::deque<__Kv_PICTURE_S__ *> m_pictures;
     std::atomic<bool> m_decodeScheduled{false};
