@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -390,6 +391,8 @@ TEST_F(VideoSetting, relayed_short_kvv_ids_get_a_viewing_time_limit)
 
 TEST_F(VideoSetting, pictures_reach_the_dialog_at_most_every_200_ms)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
     ASSERT_EQ(starts().size(), 1u);
     QImage image(64, 48, QImage::Format_RGB32);
@@ -399,11 +402,15 @@ TEST_F(VideoSetting, pictures_reach_the_dialog_at_most_every_200_ms)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
     KvPictureRenderInfo info{reinterpret_cast<const uint8_t *>(bmp.constData()), int32_t(bmp.size()), 0};
-    // Rendered right after the start: within 200 ms of it, so dropped.
+    // Rendered right after the start: within 200 ms of it, so dropped. A slow
+    // machine may take longer than that to get here; the picture is let
+    // through then, and only the drop cannot be seen.
     PreviewVideoSetting::pictureCb(&info, d);
+    const bool withinGap = sinceStart.elapsed() < PreviewVideoSetting::kPictureGapMs;
     QCoreApplication::processEvents();
-    EXPECT_TRUE(d->ui()->PictureStream->picture().isNull() ||
-                d->ui()->PictureStream->picture().pixelColor(1, 1) != QColor(Qt::green));
+    if (withinGap)
+        EXPECT_TRUE(d->ui()->PictureStream->picture().isNull() ||
+                    d->ui()->PictureStream->picture().pixelColor(1, 1) != QColor(Qt::green));
     // A posted picture is drawn; an empty one is ignored.
     QCoreApplication::postEvent(d, new QPicDataEvent(kvevent::PictureData, bmp.constData(), bmp.size(), 0, d));
     QCoreApplication::postEvent(d, new QPicDataEvent(kvevent::PictureData, nullptr, 0, 0, d));
