@@ -112,8 +112,11 @@ int CKvDevice::login(const device_login_param *param)
         c.port = int32_t(kvwrap::get_int(req, "media port"));
     c.password = kvwrap::get_text(req, "password");
 
-    std::memset(c.deviceInfo, 0, sizeof c.deviceInfo);
-    std::memset(c.httpDeviceInfo, 0, sizeof c.httpDeviceInfo);
+    {
+        std::lock_guard<std::mutex> lock(c.infoMutex);
+        std::memset(c.deviceInfo, 0, sizeof c.deviceInfo);
+        std::memset(c.httpDeviceInfo, 0, sizeof c.httpDeviceInfo);
+    }
     connection_messages::reset_tables(c);
     c.loginState = 0;
     c.connectionMode.clear();
@@ -214,7 +217,7 @@ const std::string &CKvDevice::name() const { return conn_->name; }
 std::string CKvDevice::password() const { return conn_->password; }
 int CKvDevice::port() const { return conn_->port; }
 int CKvDevice::channel_number() const { return conn_->channelCount; }
-int CKvDevice::analogy_channel_number() const { return conn_->deviceInfo[dev_analog_channel_offset]; }
+int CKvDevice::analogy_channel_number() const { return device_info_copy()[dev_analog_channel_offset]; }
 
 int CKvDevice::device_type() const
 {
@@ -225,6 +228,14 @@ int CKvDevice::device_type() const
 
 int CKvDevice::login_state() const { return conn_->loginState; }
 const uint8_t *CKvDevice::device_info() const { return conn_->deviceInfo; }
+std::array<uint8_t, 1232> CKvDevice::device_info_copy() const
+{
+    std::array<uint8_t, 1232> copy;
+    static_assert(sizeof conn_->deviceInfo == copy.size(), "the record's size");
+    std::lock_guard<std::mutex> lock(conn_->infoMutex);
+    std::memcpy(copy.data(), conn_->deviceInfo, copy.size());
+    return copy;
+}
 const uint8_t *CKvDevice::http_device_info() const { return conn_->httpDeviceInfo; }
 record_info *CKvDevice::record_index() { return recordIndex_.get(); }
 

@@ -7,6 +7,7 @@
 // defines them in its own source files.
 #include "kv_sdk_wrapper.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -68,7 +69,10 @@ public:
     int analogy_channel_number() const;
     int device_type() const;
     int login_state() const;             // 3 media port, 2 or 1 HTTP, 0 not logged in
-    const uint8_t *device_info() const;  // 1232-byte device information record
+    const uint8_t *device_info() const;  // 1232-byte device information record (callback thread)
+    // A copy of the device information record, for the caller's threads: the
+    // SDK's callback thread may be reading it again meanwhile.
+    std::array<uint8_t, 1232> device_info_copy() const;
     const uint8_t *http_device_info() const; // 1512-byte HTTP device information record
     kv_login_facts login_facts() const;
     record_info *record_index();         // the device's record index

@@ -82,7 +82,11 @@ int http_ability(const connection_record &conn, const std::string &term, int64_t
 
 int media_ability(const connection_record &conn, const std::string &term, int64_t c)
 {
-    const uint8_t *d = conn.deviceInfo;
+    uint8_t d[sizeof conn.deviceInfo];
+    {
+        std::lock_guard<std::mutex> lock(conn.infoMutex);
+        std::memcpy(d, conn.deviceInfo, sizeof d);
+    }
     const int type = connection_messages::device_type_of(d);
     const bool ipc = type == device_type_ipc_a || type == device_type_ipc_b;
     const bool dvr = type == device_type_dvr;
@@ -91,7 +95,7 @@ int media_ability(const connection_record &conn, const std::string &term, int64_
     const uint32_t ab = rpt.Abilities;
     const uint8_t talk_mode = d[off_talk_mode];
     const uint32_t control2 = rd32(d + off_control_bit2);
-    auto control_array_bit = [d](unsigned n) { return bit(rd32(d + off_control_bit_array + 4 * (n / 32)), n % 32); };
+    auto control_array_bit = [&d](unsigned n) { return bit(rd32(d + off_control_bit_array + 4 * (n / 32)), n % 32); };
 
     if (term == "main stream") return ipc ? bit(ab, 0) : 1;
     if (term == "sub stream") return ipc ? bit(ab, 1) : 1;
@@ -128,6 +132,7 @@ int has_authority(const connection_record &conn, const char *json)
             continue;
         if (c < 0 || c > last_authority_channel)
             return 0;
+        std::lock_guard<std::mutex> lock(conn.infoMutex);
         if (c < first_mask_channels)
             return bit(rd32(conn.deviceInfo + t.mask), unsigned(c));
         const std::size_t word = std::size_t(c - first_mask_channels) / 32;

@@ -112,15 +112,39 @@ void *await_handle(const connection_record &conn)
 // (handle: the connection's handle); false when the device gave none.
 bool reread_device_info(connection_record &conn, void *&handle)
 {
-    std::memset(conn.deviceInfo, 0, sizeof conn.deviceInfo);
-    std::memset(conn.httpDeviceInfo, 0, sizeof conn.httpDeviceInfo);
+    {
+        std::lock_guard<std::mutex> lock(conn.infoMutex);
+        std::memset(conn.deviceInfo, 0, sizeof conn.deviceInfo);
+        std::memset(conn.httpDeviceInfo, 0, sizeof conn.httpDeviceInfo);
+    }
     connection_messages::reset_tables(conn);
     handle = await_handle(conn);
-    if (!KvNetGetDevInfo(handle, conn.deviceInfo, sizeof conn.deviceInfo))
+    uint8_t info[sizeof conn.deviceInfo] = {};
+    if (!KvNetGetDevInfo(handle, info, sizeof info))
         return false;
+    {
+        std::lock_guard<std::mutex> lock(conn.infoMutex);
+        std::memcpy(conn.deviceInfo, info, sizeof info);
+    }
     const int channels = conn.deviceInfo[dev_channel_count_offset];
     conn.channelCount = channels == 255 ? 256 : channels;
     return true;
+}
+
+// The device's HTTP information record, put in place under the lock; the
+// stored one stays when the connection has none to give.
+void store_http_device_info(connection_record &conn, void *handle)
+{
+    // The SDK fills in its fields over the record it is given.
+    uint8_t info[sizeof conn.httpDeviceInfo];
+    {
+        std::lock_guard<std::mutex> lock(conn.infoMutex);
+        std::memcpy(info, conn.httpDeviceInfo, sizeof info);
+    }
+    if (!KvNetGetHttpDevInfo(handle, info, sizeof info))
+        return;
+    std::lock_guard<std::mutex> lock(conn.infoMutex);
+    std::memcpy(conn.httpDeviceInfo, info, sizeof info);
 }
 
 // Kind 101: the device information is read again and the start-up commands
@@ -143,7 +167,7 @@ void read_media_device_info(connection_record &conn)
             send_simple_command(handle, command_613);
         }
     }
-    KvNetGetHttpDevInfo(handle, conn.httpDeviceInfo, sizeof conn.httpDeviceInfo);
+    store_http_device_info(conn, handle);
 }
 
 // Kinds 151 and 152: an HTTP login.
@@ -152,7 +176,7 @@ void read_http_device_info(connection_record &conn)
     void *handle = nullptr;
     if (!reread_device_info(conn, handle))
         return;
-    KvNetGetHttpDevInfo(handle, conn.httpDeviceInfo, sizeof conn.httpDeviceInfo);
+    store_http_device_info(conn, handle);
 }
 
 void add_info(connection_record &conn, uint32_t kind, Json::Value &msg, const char *deviceInfo,
@@ -238,7 +262,7 @@ void on_status(connection_record &conn, uint32_t kind, void *detail, const char 
         read_http_device_info(conn);
         break;
     case 154:
-        KvNetGetHttpDevInfo(await_handle(conn), conn.httpDeviceInfo, sizeof conn.httpDeviceInfo);
+        store_http_device_info(conn, await_handle(conn));
         break;
     case 121:
         conn.connectionMode = "p2p mode";

@@ -124,18 +124,22 @@ void apply_device_description(connection_record &conn, const char *json)
     const Json::Value &d = root["data"];
     const int channels = int(std::clamp<int64_t>(kvwrap::get_int(d, "channel_num"), 0, kv_max_channels));
     conn.channelCount = channels;
-    conn.deviceInfo[dev_channel_count_offset] = uint8_t(channels == kv_max_channels ? 255 : channels);
-    conn.deviceInfo[dev_analog_channel_offset] =
-        uint8_t(std::clamp<int64_t>(kvwrap::get_int(d, "analog_channel_num"), 0, 255));
-    conn.deviceInfo[dev_preview_num_offset] = uint8_t(std::clamp<int64_t>(kvwrap::get_int(d, "preview_num"), 0, 255));
     const Json::Value &type = d["dev_type"];
     uint64_t word = 0;
     if (type.isUInt64())
         word = type.asUInt64();
     else if (type.isInt64())
         word = uint64_t(type.asInt64());
-    for (int i = 0; i < 8; ++i)
-        conn.deviceInfo[i] = uint8_t(word >> (8 * i));
+    {
+        std::lock_guard<std::mutex> lock(conn.infoMutex);
+        conn.deviceInfo[dev_channel_count_offset] = uint8_t(channels == kv_max_channels ? 255 : channels);
+        conn.deviceInfo[dev_analog_channel_offset] =
+            uint8_t(std::clamp<int64_t>(kvwrap::get_int(d, "analog_channel_num"), 0, 255));
+        conn.deviceInfo[dev_preview_num_offset] =
+            uint8_t(std::clamp<int64_t>(kvwrap::get_int(d, "preview_num"), 0, 255));
+        for (int i = 0; i < 8; ++i)
+            conn.deviceInfo[i] = uint8_t(word >> (8 * i));
+    }
     const std::string talk = kvwrap::get_text(d, "talkback");
     const Json::Value &aiItems = d["device_preview_AI_item"];
     const bool aiItemsPresent = (aiItems.isString() && !aiItems.asString().empty()) ||

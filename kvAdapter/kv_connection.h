@@ -21,6 +21,11 @@ struct connection_record {
     std::string password;
     int32_t port = 0;
     bool noAutoCommands = false;     // "disable auto send msg"
+    // The device information records. The SDK's callback thread writes them
+    // (at login and when the device reports a change) under infoMutex while
+    // the caller's threads read them: those read a copy taken under it
+    // (CKvDevice::device_info_copy).
+    mutable std::mutex infoMutex;
     uint8_t deviceInfo[1232] = {};   // KvNetGetDevInfo
     uint8_t httpDeviceInfo[1512] = {}; // KvNetGetHttpDevInfo
     connection_tables tables;        // alarm and status tables

@@ -39,8 +39,7 @@ int CKvDevice::stop_preview(void *handle)
 
 int CKvDevice::ptz_operation(const char *json)
 {
-    const uint8_t *info = device_info();
-    const uint8_t version = info ? info[kvptz::kPtzVersionOffset] : 0;
+    const uint8_t version = device_info_copy()[kvptz::kPtzVersionOffset];
     kvptz::ptz_plan plan = kvptz::plan_ptz(json, version != 0);
     if (plan.result == kvptz::kBadJson) {
         kvwrap::log_line("[%s] call <ptz_control start> error:kv_parse_json_error\n", name().c_str());

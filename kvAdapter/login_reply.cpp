@@ -317,7 +317,8 @@ std::string build(const connection_record &conn)
 kv_login_facts CKvDevice::login_facts() const
 {
     using namespace login_reply;
-    const uint8_t *d = conn_->deviceInfo;
+    const auto info = device_info_copy();
+    const uint8_t *d = info.data();
     kv_login_facts f;
     f.AlarmOutNum = d[offset_of("AlarmOutNum")];
     f.AnalogChNum = d[offset_of("AnalogChNum")];
@@ -352,7 +353,7 @@ extern "C" int kv_get_login_rsp(void *dev, char *buf, int size)
 int CKvDevice::get_device_playback_capability() const
 {
     constexpr std::size_t playback_capability_offset = 282;
-    return conn_->deviceInfo[playback_capability_offset];
+    return device_info_copy()[playback_capability_offset];
 }
 
 void CKvDevice::get_channel_status_rpt(int channel, RemoteChnStatusRpt *rpt) const

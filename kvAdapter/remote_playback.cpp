@@ -571,8 +571,8 @@ constexpr uint32_t kReversePlaybackBit = 1u << 1;
 uint32_t control_bit2(const CKvDevice &device)
 {
     uint32_t v = 0;
-    if (const uint8_t *info = device.device_info())
-        std::memcpy(&v, info + kPlaybackControlBit2Offset, sizeof v);
+    const auto info = device.device_info_copy();
+    std::memcpy(&v, info.data() + kPlaybackControlBit2Offset, sizeof v);
     return v;
 }
 
@@ -582,8 +582,7 @@ void *CKvDevice::start_remote_playback(const remote_playback_param *param)
 {
     remote_playback::device_facts facts;
     facts.connection = login_handle();
-    if (const uint8_t *info = device_info())
-        facts.playbackCapability = info[kPlaybackCapabilityOffset];
+    facts.playbackCapability = device_info_copy()[kPlaybackCapabilityOffset];
     facts.reversePlayback = (control_bit2(*this) & kReversePlaybackBit) != 0;
     auto *session = new (std::nothrow) remote_playback(this, name(), facts);
     if (!session)

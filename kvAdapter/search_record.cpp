@@ -455,8 +455,8 @@ bool supports_new_record_detail(CKvDevice &device)
     }
     // Media-port login: "ControlBit2" bit 7 of the device information.
     uint32_t v = 0;
-    if (const uint8_t *info = device.device_info())
-        std::memcpy(&v, info + kControlBit2Offset, sizeof v);
+    const auto info = device.device_info_copy();
+    std::memcpy(&v, info.data() + kControlBit2Offset, sizeof v);
     return (v & kNewRecordDetailBit) != 0;
 }
 

@@ -196,8 +196,7 @@ int CParamRemoteUpgrade::StartRemoteUpgrade(const char *path, int channelMask, l
         p.type = KvNetUpgradePlain;
         upgradeType_ = upgrade_type_device;
     } else if (kind == remote_upgrade_device) {
-        const uint8_t *info = device_->device_info();
-        p.type = info && info[login_upgrade_type_offset] != 0 ? KvNetUpgradePackaged : 0;
+        p.type = device_->device_info_copy()[login_upgrade_type_offset] != 0 ? KvNetUpgradePackaged : 0;
         upgradeType_ = upgrade_type_device;
     } else {
         p.type = int32_t(kind);
