@@ -1,5 +1,6 @@
 // Table classes of "base": statements, reply events and operation codes.
 #include "DataBaseWrap.h"
+#include "DbTemplateKey.h"
 #include "DbTestSupport.h"
 #include "KvChannelRightTable.h"
 #include "KvDbRecords.h"
@@ -67,7 +68,8 @@ protected:
     }
     static void barrier() { DataBaseWrap::getSqlDB("base")->sendSqlexec(sqlCallback()); }
 
-    dbtest::Databases dbs;
+    // Opened with the template's derived key: the cases are about the tables.
+    dbtest::Databases dbs{dbtest::templateRawKey()};
     QMutex hookMutex;
     QList<quint64> removedChannelAlarms;
     QList<quint64> removedDeviceAlarms;
