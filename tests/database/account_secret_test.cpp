@@ -128,7 +128,7 @@ protected:
     void SetUp() override
     {
         AccountSecret::SetUp();
-        ASSERT_TRUE(dbs.ok());
+        ASSERT_TRUE(dbs.ok()) << "the template copies did not open with the derived key";
     }
     static QStringList column(const QString &sql)
     {

@@ -35,7 +35,8 @@ class TableTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dbs.ok());
+        ASSERT_FALSE(dbtest::templateRawKey().isEmpty()) << "the template base.db could not be read";
+        ASSERT_TRUE(dbs.ok()) << "the template copies did not open with the derived key";
         ASSERT_TRUE(KvDbSchema::repairBaseDB());
         KvDbHooks::setAlarmConfigRemover([this](const QList<quint64> &ids, bool channels) {
             QMutexLocker l(&hookMutex);
