@@ -91,7 +91,7 @@ void Receiver::customEvent(QEvent *event)
     replies.append({int(e->type()), e->operation(), e->result(), e->text(), e->ids(), e->user()});
 }
 
-Databases::Databases()
+Databases::Databases(const QString &baseKey)
 {
     loadPlugins();
     if (!m_dir.isValid())
@@ -100,6 +100,11 @@ Databases::Databases()
         || copyTemplate(QStringLiteral("Alarm.db"), m_dir.path()).isEmpty()
         || copyTemplate(QStringLiteral("Local.db"), m_dir.path()).isEmpty())
         return;
+    if (!baseKey.isEmpty()) {
+        // Read by the worker as it opens the file, so set before its start.
+        DataBaseWrap::setDatabasePassword(baseKey);
+        m_keySet = true;
+    }
     DataBaseWrap *base = DataBaseWrap::getSqlDB(QStringLiteral("base"));
     base->setPwdExist(true);
     base->setDBpath(basePath());
@@ -110,7 +115,12 @@ Databases::Databases()
     m_ok = opened;
 }
 
-Databases::~Databases() { releaseConnections(); }
+Databases::~Databases()
+{
+    releaseConnections();
+    if (m_keySet)
+        DataBaseWrap::setDatabasePassword(QString());
+}
 
 QStringList localColumn(const QString &sql)
 {

@@ -48,7 +48,9 @@ class Receiver : public QObject
 {
 public:
     QList<ReplyRecord> replies;
-    bool waitFor(int count, int timeoutMs = 5000);
+    // A case that gives up waiting leaves its job running against the case's
+    // locals: the default deadline is one that only a lost reply misses.
+    bool waitFor(int count, int timeoutMs = 30000);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -64,11 +66,13 @@ inline void releaseConnections()
 }
 
 // Starts "base" (template copy, default password), "Alarm" and "Local" in a
-// temporary folder and releases them at the end.
+// temporary folder and releases them at the end. A non-empty baseKey opens
+// "base" with that key text instead (the client's password setting is set to
+// it for the fixture's life and cleared after).
 class Databases
 {
 public:
-    Databases();
+    explicit Databases(const QString &baseKey = QString());
     ~Databases();
     bool ok() const { return m_ok; }
     QString dir() const { return m_dir.path(); }
@@ -77,6 +81,7 @@ public:
 private:
     QTemporaryDir m_dir;
     bool m_ok = false;
+    bool m_keySet = false;
 };
 
 } // namespace dbtest

@@ -1,5 +1,6 @@
 // The stored form of account passwords and security answers, and the account
 // login over a base.db holding forms of the earlier, reversible kind.
+#include "DbTemplateKey.h"
 #include "DbTestSupport.h"
 #include "KvAccountSecret.h"
 #include "KvStoredPassword.h"
@@ -127,7 +128,7 @@ protected:
     void SetUp() override
     {
         AccountSecret::SetUp();
-        ASSERT_TRUE(dbs.ok());
+        ASSERT_TRUE(dbs.ok()) << "the template copies did not open with the derived key";
     }
     static QStringList column(const QString &sql)
     {
@@ -163,7 +164,7 @@ protected:
     {
         return std::unique_ptr<KvUser>(KvUser::login(name, secret, false, true));
     }
-    dbtest::Databases dbs;
+    dbtest::Databases dbs{dbtest::templateRawKey()};
 };
 
 TEST_F(AccountLogin, names_are_exact_and_wrong_or_empty_entries_change_nothing)

@@ -1,5 +1,6 @@
 // Table classes of "base": statements, reply events and operation codes.
 #include "DataBaseWrap.h"
+#include "DbTemplateKey.h"
 #include "DbTestSupport.h"
 #include "KvChannelRightTable.h"
 #include "KvDbRecords.h"
@@ -34,7 +35,8 @@ class TableTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dbs.ok());
+        ASSERT_FALSE(dbtest::templateRawKey().isEmpty()) << "the template base.db could not be read";
+        ASSERT_TRUE(dbs.ok()) << "the template copies did not open with the derived key";
         ASSERT_TRUE(KvDbSchema::repairBaseDB());
         KvDbHooks::setAlarmConfigRemover([this](const QList<quint64> &ids, bool channels) {
             QMutexLocker l(&hookMutex);
@@ -67,7 +69,8 @@ protected:
     }
     static void barrier() { DataBaseWrap::getSqlDB("base")->sendSqlexec(sqlCallback()); }
 
-    dbtest::Databases dbs;
+    // Opened with the template's derived key: the cases are about the tables.
+    dbtest::Databases dbs{dbtest::templateRawKey()};
     QMutex hookMutex;
     QList<quint64> removedChannelAlarms;
     QList<quint64> removedDeviceAlarms;

@@ -1,0 +1,46 @@
+#include "DbTemplateKey.h"
+
+#include "DataBaseWrap.h"
+#include "DbTestSupport.h"
+
+#include <QFile>
+
+#include <openssl/evp.h>
+
+namespace dbtest {
+
+namespace {
+
+// The cipher's defaults for files of format version 4 (the template's).
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+constexpr int kKdfRounds = 256000;
+
+QString deriveTemplateKey()
+{
+    QFile file(templatePath(QStringLiteral("base.db")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray salt = file.read(kSaltBytes);
+    if (salt.size() != kSaltBytes)
+        return QString();
+    const QByteArray password = DataBaseWrap::defaultDatabasePassword().toUtf8();
+    unsigned char key[kKeyBytes];
+    if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          salt.size(), kKdfRounds, EVP_sha512(), kKeyBytes, key)
+        != 1)
+        return QString();
+    const QByteArray hex = QByteArray(reinterpret_cast<const char *>(key), kKeyBytes).toHex();
+    return QStringLiteral("x'%1'").arg(QString::fromLatin1(hex));
+}
+
+} // namespace
+
+QString templateRawKey()
+{
+    // A function-local static: derived on first use, thread-safe.
+    static const QString key = deriveTemplateKey();
+    return key;
+}
+
+} // namespace dbtest
