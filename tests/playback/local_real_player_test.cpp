@@ -92,6 +92,19 @@ protected:
         kv::setVideoRendererFactory(nullptr);
     }
     static QString shown() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+    // Password dialogs are answered with *answer (read when asked), counted in *asked.
+    static void answerPasswords(const QString *answer, int *asked = nullptr)
+    {
+        kvwidgets::setDialogRunner([answer, asked](Dialog_Base *d) {
+            if (asked)
+                ++*asked;
+            auto *input = qobject_cast<kvinputpsdwidget *>(d->contentWidget());
+            if (!input)
+                return int(ResultCancelled);
+            input->m_strPassword = *answer;
+            return int(ResultAccepted);
+        });
+    }
 
     QTemporaryDir dir;
     kv::NullVideoRendererFactory renderers;
@@ -103,14 +116,7 @@ TEST_F(LocalRealPlayer, a_password_protected_file_plays_in_the_player)
     ASSERT_TRUE(writeProtected(path, "secret-42", rectest::kStart));
     QString answer = QStringLiteral("wrong-pass");
     int asked = 0;
-    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
-        ++asked;
-        auto *input = qobject_cast<kvinputpsdwidget *>(d->contentWidget());
-        if (!input)
-            return int(ResultCancelled);
-        input->m_strPassword = answer;
-        return int(ResultAccepted);
-    });
+    answerPasswords(&answer, &asked);
     Widget_Menu_OpenVideo player(nullptr, nullptr);
     player.resize(1300, 700);
     player.show();
@@ -161,13 +167,8 @@ TEST_F(LocalRealPlayer, a_protected_file_of_any_length_plays_to_its_end)
         SCOPED_TRACE(clip.name);
         const QString path = dir.filePath(QStringLiteral("clip%1.rf").arg(clip.frames));
         ASSERT_TRUE(writeProtected(path, "secret-42", rectest::kStart, clip.frames));
-        kvwidgets::setDialogRunner([](Dialog_Base *d) {
-            auto *input = qobject_cast<kvinputpsdwidget *>(d->contentWidget());
-            if (!input)
-                return int(ResultCancelled);
-            input->m_strPassword = QStringLiteral("secret-42");
-            return int(ResultAccepted);
-        });
+        const QString password = QStringLiteral("secret-42");
+        answerPasswords(&password);
         Widget_Menu_OpenVideo player(nullptr, nullptr);
         player.resize(1300, 700);
         player.show();
