@@ -6,7 +6,9 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvTestSupport.h"
+#include "KvPlayer.h"
 #include "KvThemeResources.h"
+#include "KvVideoSink.h"
 #include "Model_MsgHelper.h"
 #include "PlayTestUtil.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
@@ -26,29 +28,48 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-// Generous: the suite runs on loaded machines.
+// Generous (scaled on slow builds): the suite runs on loaded machines.
 constexpr int kWaitMs = 60000;
 
 // The fixture's H.264 frames in a private-format file protected with a
-// password; the first frame at `startUs`.
-bool writeProtected(const QString &path, const char *password, uint64_t startUs)
+// password; the first frame at `startUs`. A count other than the fixture's
+// own repeats its frames (each repetition opens with its key frame), numbered
+// and timed on, 25 a second.
+bool writeProtected(const QString &path, const char *password, uint64_t startUs, size_t count = 0)
 {
-    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, startUs, rectest::kStep);
+    const auto fixture = rectest::videoFrames(playtest::videoFixture("h264"), 2, startUs, rectest::kStep);
+    if (fixture.empty())
+        return false;
     CKvPrivateRecordFile rf;
     if (rf.Open(path.toStdString().c_str(), false, password) != 0)
         return false;
-    for (auto &f : frames) {
+    const size_t n = count ? count : fixture.size();
+    for (size_t i = 0; i < n; ++i) {
+        rectest::Frame f = fixture[i % fixture.size()];
+        f.head().FrameNo = uint32_t(i + 1);
+        f.head().time_stamp = f.head().time_stamp2 = startUs + rectest::kStep * i;
         rectest::normaliseStartCodes(f);
-        std::vector<uint8_t> copy = f.bytes;
-        int size = int(copy.size());
-        if (rf.WriteFrame(copy.data(), size) < 0)
+        int size = int(f.bytes.size());
+        if (rf.WriteFrame(f.bytes.data(), size) < 0)
             return false;
     }
     return rf.Close() == 0;
+}
+
+// The distinct times of the pictures drawn into a window, in drawing order (a
+// stalled stream redraws its last picture).
+std::vector<uint64_t> drawnTimes(const kv::NullVideoRendererFactory &renderers, void *window)
+{
+    std::vector<uint64_t> times;
+    for (const kv::RecordedPicture &p : renderers.pictures())
+        if (p.window == window && (times.empty() || times.back() != p.time_us))
+            times.push_back(p.time_us);
+    return times;
 }
 
 class LocalRealPlayer : public ::testing::Test {
@@ -57,14 +78,36 @@ protected:
     {
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         kvInitThemeResources();
+        // As the client's start-up does: without it the player decodes nothing.
+        KvPlayInitPlayLib(4, 0, nullptr);
+        renderers.setKeepPixels(false);
+        kv::setVideoRendererFactory(&renderers);
         ASSERT_TRUE(dir.isValid());
         if (Msg()->popup())
             Msg()->popup()->textLabel()->clear();
     }
-    void TearDown() override { kvwidgets::setDialogRunner(nullptr); }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        kv::setVideoRendererFactory(nullptr);
+    }
     static QString shown() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+    // Password dialogs are answered with *answer (read when asked), counted in *asked.
+    static void answerPasswords(const QString *answer, int *asked = nullptr)
+    {
+        kvwidgets::setDialogRunner([answer, asked](Dialog_Base *d) {
+            if (asked)
+                ++*asked;
+            auto *input = qobject_cast<kvinputpsdwidget *>(d->contentWidget());
+            if (!input)
+                return int(ResultCancelled);
+            input->m_strPassword = *answer;
+            return int(ResultAccepted);
+        });
+    }
 
     QTemporaryDir dir;
+    kv::NullVideoRendererFactory renderers;
 };
 
 TEST_F(LocalRealPlayer, a_password_protected_file_plays_in_the_player)
@@ -73,14 +116,7 @@ TEST_F(LocalRealPlayer, a_password_protected_file_plays_in_the_player)
     ASSERT_TRUE(writeProtected(path, "secret-42", rectest::kStart));
     QString answer = QStringLiteral("wrong-pass");
     int asked = 0;
-    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
-        ++asked;
-        auto *input = qobject_cast<kvinputpsdwidget *>(d->contentWidget());
-        if (!input)
-            return int(ResultCancelled);
-        input->m_strPassword = answer;
-        return int(ResultAccepted);
-    });
+    answerPasswords(&answer, &asked);
     Widget_Menu_OpenVideo player(nullptr, nullptr);
     player.resize(1300, 700);
     player.show();
@@ -96,9 +132,70 @@ TEST_F(LocalRealPlayer, a_password_protected_file_plays_in_the_player)
     ASSERT_TRUE(player.isOpen());
     // The player plays the file to its end and says so; the file passed its
     // checks on the way.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.isOpen(); }, kWaitMs));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs));
     EXPECT_NE(shown(), LoadStringFromID(2396));
     EXPECT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Stopped));
+    // Its pictures were decoded and drawn in the file's order, from its first
+    // on, none left out (the end may come before the last few are drawn).
+    const auto times = drawnTimes(renderers, reinterpret_cast<void *>(player.videoArea()->winId()));
+    ASSERT_FALSE(times.empty());
+    EXPECT_LE(times.size(), 20u);
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(times[i], rectest::kStart + rectest::kStep * i) << "picture " << i;
+}
+
+// The end of a file is the player's only sign to close it, however soon or
+// late it comes: a single picture ends while the start call still runs; a
+// file longer than the player's frame queue is read in turns (the reader
+// stops when the queue pushes back and starts again once it drains), here
+// at the fastest speed so that it takes several turns in a few seconds.
+TEST_F(LocalRealPlayer, a_protected_file_of_any_length_plays_to_its_end)
+{
+    struct Clip {
+        const char *name;
+        size_t frames;
+        int faster; // presses of the fast button once the file plays
+        // The end comes once the last frame is decoded: a stop then leaves
+        // the few pictures still queued undrawn, a file's only one among them.
+        bool somePictureDrawn;
+    };
+    const Clip clips[] = {
+        {"one picture", 1, 0, false},
+        {"more pictures than the frame queue holds", 1000, 4, true},
+    };
+    for (const Clip &clip : clips) {
+        SCOPED_TRACE(clip.name);
+        const QString path = dir.filePath(QStringLiteral("clip%1.rf").arg(clip.frames));
+        ASSERT_TRUE(writeProtected(path, "secret-42", rectest::kStart, clip.frames));
+        const QString password = QStringLiteral("secret-42");
+        answerPasswords(&password);
+        Widget_Menu_OpenVideo player(nullptr, nullptr);
+        player.resize(1300, 700);
+        player.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+        player.setFileName(path, true);
+        ASSERT_TRUE(player.isOpen());
+        for (int i = 0; i < clip.faster; ++i)
+            player.fast();
+        if (clip.faster) {
+            EXPECT_EQ(player.speedText(), QStringLiteral("x16"));
+        }
+        EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs));
+        EXPECT_NE(shown(), LoadStringFromID(2396));
+        EXPECT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Stopped));
+        // Pictures from the file's first on, in its order; at the fastest
+        // speed late ones are skipped, never drawn out of order.
+        const auto times = drawnTimes(renderers, reinterpret_cast<void *>(player.videoArea()->winId()));
+        if (clip.somePictureDrawn) {
+            ASSERT_FALSE(times.empty());
+        }
+        if (!times.empty()) {
+            EXPECT_EQ(times.front(), rectest::kStart);
+            EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+            EXPECT_LE(times.back(), rectest::kStart + rectest::kStep * (clip.frames - 1));
+        }
+        renderers.clear();
+    }
 }
 
 TEST_F(LocalRealPlayer, a_window_plays_its_files_until_the_player_reports_their_end)
@@ -126,7 +223,7 @@ TEST_F(LocalRealPlayer, a_window_plays_its_files_until_the_player_reports_their_
     QSignalSpy ended(&window, &Widget_LocalPlayback_Video::curWndPlayFileEnd);
     window.play(false);
     ASSERT_TRUE(window.m_bPlaying);
-    EXPECT_TRUE(ended.wait(kWaitMs));
+    EXPECT_TRUE(ended.wait(kvtest::deadlineMs(kWaitMs)));
     // The player's end of the files, not a failure.
     EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
     EXPECT_FALSE(window.m_bPlaying);
