@@ -75,7 +75,7 @@ struct DeviceSim::Impl {
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     tcp::acceptor acceptor{io};
     std::thread thread;
-    bool running = false;
+    std::atomic<bool> running{false};  // also read by the scripted stream threads
 
     // Shared with test threads.
     mutable std::mutex mutex;
