@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -135,6 +136,40 @@ TEST(PlayModes, direction_change_keeps_the_speed_and_idle_instance_keeps_its_mod
     p.SetPlayMode(50, 0);
     EXPECT_EQ(p.GetPlayMode(), 17);
     EXPECT_TRUE(p.KeyFramesOnly());
+    p.StopPlay();
+}
+
+// A direction change restarts the instance while the network goes on
+// handing frames in from its own thread: the frames wait for the restart
+// (under ThreadSanitizer the tidy-up and the intake met on the same fields
+// before). Every frame is taken in, and the speed survives each change.
+TEST(PlayModes, direction_changes_while_frames_come_in_from_another_thread)
+{
+    CNetFilePlay p;
+    p.StartPlay();
+    p.SetPlayMode(17, 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0};
+    std::atomic<uint32_t> fed{0};
+    std::thread network([&] {
+        uint32_t no = 0;
+        while (!stop) {
+            ++no;
+            if (push(p, no % 25 == 1 ? 'I' : 'P', no, uint64_t(no) * 40000) < 0)
+                ++refused;
+            fed = no;
+        }
+    });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fed.load() > 50; }, 10000));
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(p.SetPlayMode(i % 2 ? 2 : 50, 0), 0);
+        EXPECT_EQ(p.GetPlayMode(), 17) << i;
+    }
+    const uint32_t before = fed;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fed.load() > before + 50; }, 10000));
+    stop = true;
+    network.join();
+    EXPECT_EQ(refused.load(), 0);
     p.StopPlay();
 }
 
