@@ -149,11 +149,21 @@ TEST(PlayModes, direction_changes_while_frames_come_in_from_another_thread)
     CNetFilePlay p;
     p.StartPlay();
     p.SetPlayMode(17, 0);
-    std::atomic<bool> stop{false};
     std::atomic<uint32_t> fed{0};
-    std::thread network([&] {
+    // Ends the network's thread however the case ends.
+    struct Network {
+        std::atomic<bool> stop{false};
+        std::thread thread;
+        ~Network()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } network;
+    network.thread = std::thread([&] {
         uint32_t no = 0;
-        while (!stop) {
+        while (!network.stop) {
             ++no;
             // A full queue pushes back; the network goes on as a device would.
             push(p, no % 25 == 1 ? 'I' : 'P', no, uint64_t(no) * 40000);
@@ -167,8 +177,8 @@ TEST(PlayModes, direction_changes_while_frames_come_in_from_another_thread)
     }
     const uint32_t before = fed;
     ASSERT_TRUE(kvtest::waitUntil([&] { return fed.load() > before + 50; }, 10000));
-    stop = true;
-    network.join();
+    network.stop = true;
+    network.thread.join();
     p.StopPlay();
 }
 
