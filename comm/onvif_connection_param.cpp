@@ -298,7 +298,9 @@ int onvif_connection::set_param(const char *json, const char *)
         s.message = kMsgLive;
         live.size = sizeof live;
         set_text(live.ChnName, kvwrap::get_text(req, "ChnName"), kChnNameBytes);
-        live.DateTimeMode = uint8_t((kvwrap::get_int(req, "DateMode") << 4) | (kvwrap::get_int(req, "TimeMode") & 0x0F));
+        // Date mode in the high half of the byte, time mode in the low half.
+        live.DateTimeMode =
+            uint8_t(((kvwrap::get_int(req, "DateMode") & 0x0F) << 4) | (kvwrap::get_int(req, "TimeMode") & 0x0F));
         live.ShowDateTimeFlag = uint8_t(kvwrap::get_int(req, "ShowDateTimeFlag"));
         live.ShowChnNameFlag = uint8_t(kvwrap::get_int(req, "ShowChnNameFlag"));
         live.DateTimePosX = uint16_t(kvwrap::get_int(req, "DateTimePosX"));

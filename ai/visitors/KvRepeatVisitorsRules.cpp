@@ -197,6 +197,7 @@ FilterOutcome applyFilterReply(const QJsonObject &data, const QVariant &referenc
     // Never read past the arrays the device sent.
     const int n = std::min(data.value("Count").toInt(), matched.size());
     bool referenceListed = false;
+    const int referenceCopies = reference.isValid() ? pending.count(reference) : 0;
     QJsonArray occurrences;
     for (int i = 0; i < n; ++i) {
         const QVariant id = matched.at(i).toVariant();
@@ -208,7 +209,10 @@ FilterOutcome applyFilterReply(const QJsonObject &data, const QVariant &referenc
     }
     if (!occurrences.isEmpty())
         out.visitors << occurrences;
-    if (!referenceListed && reference.isValid()) {
+    // A listed id of another type can compare equal to the reference without
+    // taking it out (true equals "u3"): whether it left is what counts.
+    const bool referenceLeft = !reference.isValid() || pending.count(reference) < referenceCopies;
+    if (!referenceLeft || (!referenceListed && reference.isValid())) {
         // The device left the reference out: it still leaves the pending set,
         // or the next step would ask for it again and again.
         take(reference);

@@ -126,6 +126,10 @@ TEST(RepeatVisitorsRules, a_reply_without_its_reference_still_takes_the_referenc
         {R"({"MatchedIds":["a","b"],"Counting":[1],"Count":9})", {QJsonArray{"a", "b"}}, {"c"}},
         // Everything uncounted: no visitor with an empty key.
         {R"({"MatchedIds":["a"],"Counting":[0],"Count":1})", {}, {"b", "c"}},
+        // An id that only compares equal to the reference (true == "a") does
+        // not take it out: the reference still leaves, or it is asked for
+        // again and again.
+        {R"({"MatchedIds":[true],"Counting":[1],"Count":1})", {QJsonArray{true}, QJsonArray{"a"}}, {"b", "c"}},
     };
     for (const Case &c : cases) {
         QList<QVariant> pending{"a", "b", "c"};
