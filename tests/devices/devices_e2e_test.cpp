@@ -459,7 +459,10 @@ TEST_F(DevicesE2e, first_password_leads_to_the_recovery_set_up_with_sealed_answe
     QFile certificate(dir.filePath(QStringLiteral("device.txt")));
     ASSERT_TRUE(certificate.open(QIODevice::ReadOnly));
     EXPECT_EQ(certificate.readAll(), QByteArray("CERT-7f3a-19c2-ab44"));
+    // Online again with the new password; the new login's range says the
+    // ways are set, and the row keeps showing it.
     ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 1; }, kWaitMs));
+    EXPECT_TRUE(device->m_setRecoverPwdFlag);
 
     // The password is then recovered by each way the device offers.
     useRecoverPwdInfo record;
