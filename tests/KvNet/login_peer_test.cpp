@@ -806,6 +806,10 @@ TEST(HttpLogin, a_logout_during_a_request_write_reaches_the_device)
     Peer dev({"device", "--user", user, "--password", password, "--log", log});
     ASSERT_NE(dev.port(), 0);
     std::atomic<int> checks{0};
+    // The seam is process-wide: it goes however the case ends.
+    struct ClearHook {
+        ~ClearHook() { conn_http_or_https::set_main_write_hook(nullptr); }
+    } clear_hook;
     conn_http_or_https::set_main_write_hook([&checks](conn_http_or_https &conn, const std::string &target) {
         if (target.rfind("/API/Event/Check", 0) == 0 && ++checks == 2)
             conn.stop();
@@ -824,7 +828,6 @@ TEST(HttpLogin, a_logout_during_a_request_write_reaches_the_device)
         EXPECT_TRUE(kvtest::waitUntil([&] { return seen("/API/Web/Logout"); }, wait_ms))
             << "the device never read the log-out";
     }
-    conn_http_or_https::set_main_write_hook(nullptr);
 }
 
 // --- stream key and the SDK HTTP client ------------------------------------
