@@ -760,6 +760,10 @@ TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quiet
 // refused and the row shows the password error once, with no login loop.
 TEST_F(DevicesE2e, a_wrong_password_after_an_ended_session_shows_the_error_once)
 {
+    // On the fast clock the replaced session tries again 100 ms after the
+    // device refused it, before its log-out reaches the SDK on a loaded
+    // machine; on real time it would wait 5 s.
+    const SdkRealTime realTime;
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log,
@@ -770,8 +774,9 @@ TEST_F(DevicesE2e, a_wrong_password_after_an_ended_session_shows_the_error_once)
 
     ASSERT_TRUE(peer.signal(SIGUSR2));
     ASSERT_TRUE(kvtest::waitUntil([&] { return states.contains(5); }, kWaitMs));
-    // Long enough for a second login attempt to have shown in the log.
-    kvtest::waitUntil([] { return false; }, 3000);
+    // Long enough for a second login attempt to have shown in the log: a
+    // session the SDK kept would try again 5 s after the refusal.
+    kvtest::waitUntil([] { return false; }, 8000);
     EXPECT_EQ(states.count(5), 1);
     EXPECT_EQ(device->m_connectStatus, 5);
     EXPECT_FALSE(device->m_logined);
