@@ -58,6 +58,12 @@ int oem_number(const std::string &code)
 
 bool keep_alive(const http::response<http::string_body> &r) { return r.keep_alive(); }
 
+conn_http_or_https::write_hook &main_write_hook()
+{
+    static conn_http_or_https::write_hook hook;
+    return hook;
+}
+
 } // namespace
 
 std::string first_event_check_body(const std::string &subscription)
@@ -162,6 +168,8 @@ void conn_http_or_https::start(const login_info &info)
                                 self->open_stream(range_s);
                             });
 }
+
+void conn_http_or_https::set_main_write_hook(write_hook hook) { main_write_hook() = std::move(hook); }
 
 void conn_http_or_https::set_check_even(const std::string &text)
 {
@@ -373,6 +381,8 @@ void conn_http_or_https::write(which w, bool read_after)
     if (w == main_s) {
         writing_ = true;
         request_in_write_ = true;
+        if (main_write_hook())
+            main_write_hook()(*this, std::string(ch_[w].req.target()));
     }
     auto self = shared_from_this();
     auto done = [self, w, s, read_after](const boost::system::error_code &ec, std::size_t) {
@@ -391,10 +401,16 @@ void conn_http_or_https::on_write(which w, std::shared_ptr<stream> s, bool read_
         if (logout_after_write_) {
             logout_after_write_ = false;
             writing_ = false;
-            if (ec)
+            if (ec) {
                 close_stream(main_s);
-            else
-                send_logout();
+                return;
+            }
+            // The device answers the request just written: its reply is read
+            // before the link closes. A link closed under that reply is
+            // reset, and the device may then drop the log-out behind it.
+            if (read_after && !main_read_pending_)
+                read(main_s);
+            send_logout();
             return;
         }
     }

@@ -12,6 +12,7 @@
 #include <boost/beast/ssl/ssl_stream.hpp>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,11 @@ public:
     void start(const login_info &info);
     void stop();
     void set_check_even(const std::string &text);
+
+    // Test seam: called on the I/O thread as a request of the main link
+    // starts going out (with its path), while it is being written.
+    using write_hook = std::function<void(conn_http_or_https &, const std::string &target)>;
+    static void set_main_write_hook(write_hook hook);
 
 private:
     using request = boost::beast::http::request<boost::beast::http::string_body>;

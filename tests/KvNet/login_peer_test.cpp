@@ -5,6 +5,7 @@
 #include "DeviceSim.h"
 #include "MediaSim.h"
 #include "KvNetConnection.h"
+#include "conn_http.h"
 #include "conn_media.h"
 #include "io_context_pool.h"
 #include "kv_line_constants.h"
@@ -791,6 +792,42 @@ TEST(HttpLogin, refusal_error_code_maps_to_status)
     c.p.auto_reconnect = 0;
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(c.rec.wait_for(KvNetHttpBlackIp));
+}
+
+// A log-out asked for while the next event check is still being written goes
+// out after it, and the link stays open for the device's answer to that check
+// (the device holds it 0.2 s): an answer that met a closed link would reset it
+// and the device would never read the log-out queued behind the check.
+TEST(HttpLogin, a_logout_during_a_request_write_reaches_the_device)
+{
+    const TimeScale real_time; // the log-out waits up to 3 s for the answer
+    QTemporaryDir dir;
+    const QString log = dir.filePath("requests.log");
+    Peer dev({"device", "--user", user, "--password", password, "--log", log});
+    ASSERT_NE(dev.port(), 0);
+    std::atomic<int> checks{0};
+    // The seam is process-wide: it goes however the case ends.
+    struct ClearHook {
+        ~ClearHook() { conn_http_or_https::set_main_write_hook(nullptr); }
+    } clear_hook;
+    conn_http_or_https::set_main_write_hook([&checks](conn_http_or_https &conn, const std::string &target) {
+        if (target.rfind("/API/Event/Check", 0) == 0 && ++checks == 2)
+            conn.stop();
+    });
+    const auto seen = [&](const char *path) {
+        for (const auto &l : log_lines(log))
+            if (l.find(std::string("\"") + path) != std::string::npos)
+                return true;
+        return false;
+    };
+    {
+        Connection c("127.0.0.1", dev.port(), 2);
+        c.p.auto_reconnect = 0;
+        ASSERT_TRUE(c.start());
+        ASSERT_TRUE(kvtest::waitUntil([&] { return checks >= 2; }, wait_ms));
+        EXPECT_TRUE(kvtest::waitUntil([&] { return seen("/API/Web/Logout"); }, wait_ms))
+            << "the device never read the log-out";
+    }
 }
 
 // --- stream key and the SDK HTTP client ------------------------------------

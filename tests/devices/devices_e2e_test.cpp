@@ -70,6 +70,14 @@ namespace {
 constexpr int kDevices = 40;
 constexpr int kWaitMs = 60000;
 
+// The SDK's protocol clock at real speed for one case. A case that counts
+// the device's logins, or waits for a login to hold, needs it: on the fast
+// test clock a whole login has some 320 ms and each answer 300 ms, so one
+// late answer of a loaded machine drops the link and the SDK logs in again.
+struct SdkRealTime {
+    kvnettest::TimeScale scale{1};
+};
+
 class DevicesE2e : public ::testing::Test {
 protected:
     void SetUp() override
@@ -221,6 +229,7 @@ TEST_F(DevicesE2e, forty_stored_devices_log_in_paced_and_two_checked_ones_are_de
 
 TEST_F(DevicesE2e, http_devices_show_online_first_login_and_blocked_states)
 {
+    const SdkRealTime realTime;
     kvnettest::Peer plain({QStringLiteral("device")});
     kvnettest::Peer fresh({QStringLiteral("device"), QStringLiteral("--first-login"), QStringLiteral("--recover"),
                            QStringLiteral("support_recover_password,use_recover_password")});
@@ -450,7 +459,10 @@ TEST_F(DevicesE2e, first_password_leads_to_the_recovery_set_up_with_sealed_answe
     QFile certificate(dir.filePath(QStringLiteral("device.txt")));
     ASSERT_TRUE(certificate.open(QIODevice::ReadOnly));
     EXPECT_EQ(certificate.readAll(), QByteArray("CERT-7f3a-19c2-ab44"));
+    // Online again with the new password; the new login's range says the
+    // ways are set, and the row keeps showing it.
     ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 1; }, kWaitMs));
+    EXPECT_TRUE(device->m_setRecoverPwdFlag);
 
     // The password is then recovered by each way the device offers.
     useRecoverPwdInfo record;
@@ -589,8 +601,6 @@ QString DevicesE2e::pinCertificateAndStop(const kvnettest::Peer &peer, const QSt
     return loggedOut ? sha : QString();
 }
 
-// The device ends the session of a logged-in client (401 to the next
-// heartbeat): one login with the stored credentials, no password error.
 // The device is deleted while the recovery set-up after its first password
 // is open: the set-up ends, and the device is asked for no key and sent no
 // set-up, not even the one that switches every way off.
@@ -631,8 +641,11 @@ TEST_F(DevicesE2e, device_deleted_during_the_set_up_after_its_first_password_is_
     EXPECT_EQ(peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size(), keysBefore);
 }
 
+// The device ends the session of a logged-in client (401 to the next
+// heartbeat): one login with the stored credentials, no password error.
 TEST_F(DevicesE2e, an_ended_session_logs_in_again_quietly_and_stays_online)
 {
+    const SdkRealTime realTime;
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log});
@@ -661,6 +674,7 @@ TEST_F(DevicesE2e, an_ended_session_logs_in_again_quietly_and_stays_online)
 // behind the refused one waits for it and goes out in the new session.
 TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quietly)
 {
+    const SdkRealTime realTime;
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     // The heartbeat and event polls of the ended session are answered only
@@ -746,6 +760,10 @@ TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quiet
 // refused and the row shows the password error once, with no login loop.
 TEST_F(DevicesE2e, a_wrong_password_after_an_ended_session_shows_the_error_once)
 {
+    // On the fast clock the replaced session tries again 100 ms after the
+    // device refused it, before its log-out reaches the SDK on a loaded
+    // machine; on real time it would wait 5 s.
+    const SdkRealTime realTime;
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log,
@@ -756,8 +774,9 @@ TEST_F(DevicesE2e, a_wrong_password_after_an_ended_session_shows_the_error_once)
 
     ASSERT_TRUE(peer.signal(SIGUSR2));
     ASSERT_TRUE(kvtest::waitUntil([&] { return states.contains(5); }, kWaitMs));
-    // Long enough for a second login attempt to have shown in the log.
-    kvtest::waitUntil([] { return false; }, 3000);
+    // Long enough for a second login attempt to have shown in the log: a
+    // session the SDK kept would try again 5 s after the refusal.
+    kvtest::waitUntil([] { return false; }, 8000);
     EXPECT_EQ(states.count(5), 1);
     EXPECT_EQ(device->m_connectStatus, 5);
     EXPECT_FALSE(device->m_logined);
@@ -770,6 +789,7 @@ TEST_F(DevicesE2e, a_wrong_password_after_an_ended_session_shows_the_error_once)
 // its own with both fingerprints, and logs in once the operator trusts it.
 TEST_F(DevicesE2e, a_changed_certificate_after_a_restart_is_refused_until_trusted)
 {
+    const SdkRealTime realTime;
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     const QString storeFile = dir.filePath(KvCertStore::defaultFileName());
@@ -972,6 +992,7 @@ TEST_F(DevicesE2e, a_second_client_process_refuses_a_changed_certificate_until_t
 // The second process of the test above; it runs only when started by it.
 TEST_F(DevicesE2e, DISABLED_second_process_on_the_same_data_folder)
 {
+    const SdkRealTime realTime;
     const QString dir = qEnvironmentVariable(kRestartDir);
     const quint16 port = quint16(qEnvironmentVariableIntValue(kRestartPort));
     const QString log = qEnvironmentVariable(kRestartLog);

@@ -6,7 +6,9 @@ range with --first-login and --password-enc) plus the account interface:
 password rules, transport keys (a 32-byte salt with its sequence number and
 iteration count, and an X25519 public key), the first password, the
 recovery set-up, the certificate export and recovery by answers,
-certificate or super code, and the users of the device.
+certificate or super code, and the users of the device. Once a recovery
+set-up with a way switched on succeeded, the login range reports
+set_recover_password_flag, as the device keeps the ways.
 
 Salt proofs are checked with hashlib's PBKDF2-HMAC-SHA256 and base-X
 ciphers opened with python3-cryptography (X25519, HKDF-Expand with the info
@@ -214,6 +216,11 @@ class AccountHandler(http_peers.Handler):
             if len(questions) != 3 or len(answers) != 3 or None in answers:
                 return self.refuse("verify_failed")
             ACCOUNT["questions"], ACCOUNT["answers"] = questions, answers
+        # The device keeps the ways: its login range says they are set from now on.
+        if any(ACCOUNT["flags"].values()):
+            flags = [f for f in http_peers.ARGS.recover.split(",") if f]
+            if "set_recover_password_flag" not in flags:
+                http_peers.ARGS.recover = ",".join(flags + ["set_recover_password_flag"])
         return self.answer()
 
     def api_API_RecoverPassword_Certificate_Export(self, data):
