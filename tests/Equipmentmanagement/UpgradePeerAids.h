@@ -29,9 +29,7 @@ public:
                                       logPath, QStringLiteral("--password"), QString::fromLatin1(kPassword)} +
                           args);
         proc.start();
-        if (!proc.waitForReadyRead(kWaitMs))
-            return false;
-        port = quint16(proc.readLine().trimmed().toUInt());
+        port = quint16(kvtest::readFirstLine(proc, kWaitMs).toUInt());
         return port > 0;
     }
     ~Peer()

@@ -3,6 +3,7 @@
 // password proof checked against Python's hashlib, and the row states the
 // replies lead to. No request carries the plain password.
 #include "CheckCurrentPassword.h"
+#include "KvTestSupport.h"
 #include "DeviceOpsTestAids.h"
 #include "Dialog_Base.h"
 #include "KvDeviceHealthModel.h"
@@ -301,9 +302,9 @@ protected:
         peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--log", logPath,
                            "--salt-keys", saltKeys});
         peer.start();
-        if (!peer.waitForReadyRead(10000))
+        device->m_realPort = int(kvtest::readFirstLine(peer, 10000).toUInt());
+        if (device->m_realPort == 0)
             return false;
-        device->m_realPort = int(peer.readLine().trimmed().toUInt());
         device->m_port = device->m_realPort;
         device->m_cookie = QStringLiteral("session=5f2c1e9d");
         device->m_token = QStringLiteral("tok-81af");

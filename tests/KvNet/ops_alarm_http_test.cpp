@@ -42,8 +42,7 @@ public:
                          "--user", kvnettest::user, "--password", kvnettest::password};
         proc_.setArguments(args + extra);
         proc_.start();
-        if (proc_.waitForReadyRead(kvnettest::wait_ms))
-            port_ = static_cast<uint16_t>(proc_.readLine().trimmed().toUInt());
+        port_ = static_cast<uint16_t>(kvtest::readFirstLine(proc_, kvnettest::wait_ms).toUInt());
     }
     ~AlarmPeer()
     {

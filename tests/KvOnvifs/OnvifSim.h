@@ -38,8 +38,7 @@ public:
         m_proc.setArguments(args);
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_proc.start();
-        if (m_proc.waitForReadyRead(kStartWaitMs))
-            m_port = quint16(m_proc.readLine().trimmed().toUInt());
+        m_port = quint16(kvtest::readFirstLine(m_proc, kStartWaitMs).toUInt());
         EXPECT_NE(m_port, 0) << "the ONVIF simulator did not start";
     }
     ~OnvifSim()

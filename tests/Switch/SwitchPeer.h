@@ -51,9 +51,7 @@ public:
                                       QStringLiteral("device"), QStringLiteral("--log"), logPath()}
                           + extra);
         peer.start();
-        if (!peer.waitForReadyRead(kPeerWaitMs))
-            return false;
-        port = quint16(peer.readLine().trimmed().toUInt());
+        port = quint16(kvtest::readFirstLine(peer, kPeerWaitMs).toUInt());
         return port != 0;
     }
     void stop()

@@ -96,9 +96,7 @@ protected:
                                       QLatin1String(kPassword)}
                           + args);
         peer.start();
-        if (!peer.waitForReadyRead(kWaitMs))
-            return 0;
-        return quint16(peer.readLine().trimmed().toUInt());
+        return quint16(kvtest::readFirstLine(peer, kWaitMs).toUInt());
     }
     QJsonObject info(quint16 port, int https, bool passwordEnc) const
     {
@@ -432,8 +430,7 @@ TEST_F(SubDevice, helper_check_gives_the_media_port)
     helper.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("helper"),
                          QStringLiteral("--target-port"), QStringLiteral("9123"), QStringLiteral("--log"), logPath()});
     helper.start();
-    ASSERT_TRUE(helper.waitForReadyRead(kWaitMs));
-    const quint16 port = quint16(helper.readLine().trimmed().toUInt());
+    const quint16 port = quint16(kvtest::readFirstLine(helper, kWaitMs).toUInt());
     ASSERT_NE(port, 0);
     const quint16 before = kvDoublecheckPross::helperPort();
     kvDoublecheckPross::setHelperPort(port);

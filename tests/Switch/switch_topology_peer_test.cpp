@@ -5,6 +5,7 @@
 // in upper case with colons. The page asks, builds and draws the map; the
 // show-path dialog asks the recorder. Time runs scaled.
 #include "Dialog_Base.h"
+#include "KvTestSupport.h"
 #include "FaceOperateServices.h"
 #include "KvClock.h"
 #include "KvDialogRunner.h"
@@ -116,8 +117,7 @@ protected:
         recorderPeer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--self-signed",
                                    "--script", script.fileName(), "--log", dir.filePath("recorder.log")});
         recorderPeer.start();
-        ASSERT_TRUE(recorderPeer.waitForReadyRead(switchtest::kPeerWaitMs));
-        recorderPort = quint16(recorderPeer.readLine().trimmed().toUInt());
+        recorderPort = quint16(kvtest::readFirstLine(recorderPeer, switchtest::kPeerWaitMs).toUInt());
         ASSERT_NE(recorderPort, 0);
     }
     void openPage()

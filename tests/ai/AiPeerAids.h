@@ -54,9 +54,7 @@ inline int startAiDevicePeer(QProcess &peer, const QString &catalogue, const QSt
         args << QStringLiteral("--log") << logPath;
     peer.setArguments(args);
     peer.start();
-    if (!peer.waitForReadyRead(10000))
-        return 0;
-    return int(peer.readLine().trimmed().toUInt());
+    return int(kvtest::readFirstLine(peer, 10000).toUInt());
 }
 
 // Points the device at the peer with the peer's login session.

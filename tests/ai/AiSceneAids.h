@@ -212,8 +212,7 @@ protected:
         peer.setProgram(kvtest::systemPython());
         peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--log", logFile});
         peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(10000));
-        port = int(peer.readLine().trimmed().toUInt());
+        port = int(kvtest::readFirstLine(peer, 10000).toUInt());
         ASSERT_GT(port, 0);
     }
 

@@ -92,9 +92,7 @@ inline int startDevicePeer(QProcess &process, const QString &catalogue, const QS
     process.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
                           QStringLiteral("--log"), log});
     process.start();
-    if (!process.waitForReadyRead(10000))
-        return 0;
-    return int(process.readLine().trimmed().toUInt());
+    return int(kvtest::readFirstLine(process, 10000).toUInt());
 }
 
 } // namespace setupwindowtest

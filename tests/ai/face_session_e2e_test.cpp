@@ -5,6 +5,7 @@
 // tests/devsim/alarm_http_peer.py whose alarm long poll carries the reports.
 // Alarm.db comes from the template, in a temporary folder.
 #include "AiAlarmLogAids.h"
+#include "KvTestSupport.h"
 #include "AiPeerAids.h"
 #include "AlarmSim.h"
 #include "DataBaseWrap.h"
@@ -343,8 +344,7 @@ TEST_F(FaceSessionE2e, http_long_poll_reports_reach_the_live_feed)
                        scriptFile.fileName(), "--log", log, "--user", kvnettest::user, "--password",
                        kvnettest::password});
     peer.start();
-    ASSERT_TRUE(peer.waitForReadyRead(kWaitMs));
-    const int port = peer.readLine().trimmed().toInt();
+    const int port = kvtest::readFirstLine(peer, kWaitMs).toInt();
     ASSERT_GT(port, 0);
 
     ASSERT_EQ(startConnect("{\"port\": " + std::to_string(port) + ", \"real_protocol\": \"http\"}"), 0);

@@ -4,6 +4,7 @@
 // device that was asked has answered, also when one device does not announce
 // "support_disarming".
 #include "AlarmPageFixture.h"
+#include "KvTestSupport.h"
 
 #include "KvAlarmConfigBtn.h"
 #include "KvNetworkSerial.h"
@@ -32,8 +33,7 @@ protected:
         peer.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
                            QStringLiteral("--log"), logPath(), QStringLiteral("--disarming"), QStringLiteral("true")});
         peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(kPeerWaitMs));
-        const quint16 port = quint16(peer.readLine().trimmed().toUInt());
+        const quint16 port = quint16(kvtest::readFirstLine(peer, kPeerWaitMs).toUInt());
         ASSERT_NE(port, 0);
         // Device 1 speaks the newer arming API; 2 and 3 the older one; 3 does
         // not announce that it reports its arming state.

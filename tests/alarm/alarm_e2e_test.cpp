@@ -2,6 +2,7 @@
 // pushes alarm reports; the alarm engine turns them into alarm JSON.
 #include "AlarmSim.h"
 #include "KvAlarmHandling.h"
+#include "KvTestSupport.h"
 #include "kvDiskWorkThreadWrap.h"
 #include "SessionE2eFixture.h"
 
@@ -130,8 +131,7 @@ TEST_F(AlarmE2e, http_device_event_check_pushes_arrive_as_alarm_json)
     peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--user", kvnettest::user,
                        "--password", kvnettest::password, "--event-script", script.fileName()});
     peer.start();
-    ASSERT_TRUE(peer.waitForReadyRead(kWaitMs));
-    const int port = peer.readLine().trimmed().toInt();
+    const int port = kvtest::readFirstLine(peer, kWaitMs).toInt();
     ASSERT_GT(port, 0);
 
     const std::string extra = "{\"port\": " + std::to_string(port) + ", \"real_protocol\": \"http\"}";

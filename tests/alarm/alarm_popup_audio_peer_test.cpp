@@ -3,6 +3,7 @@
 // shown channel ask nothing more, a channel without audio settings disables
 // the controls, and a slider drag sends one write of the whole configuration.
 #include "AlarmPopupFixture.h"
+#include "KvTestSupport.h"
 
 #include "KvDevParamWrap.h"
 #include "KvNetworkSerial.h"
@@ -34,8 +35,7 @@ protected:
         peer.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
                            QStringLiteral("--log"), logPath()});
         peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(kPeerWaitMs));
-        const quint16 port = quint16(peer.readLine().trimmed().toUInt());
+        const quint16 port = quint16(kvtest::readFirstLine(peer, kPeerWaitMs).toUInt());
         ASSERT_NE(port, 0);
         device.m_devType = 0; // channels are "CH<n>" on the device
         device.m_realProtocol = 0;

@@ -38,8 +38,7 @@ public:
         proc_.setProgram(kvtest::systemPython());
         proc_.setArguments({kvtest::sourceDir() + "/kvAdapter/tools_http_peer.py"});
         proc_.start();
-        if (proc_.waitForReadyRead(kvwraptest::wait_ms))
-            port_ = uint16_t(proc_.readLine().trimmed().toUInt());
+        port_ = uint16_t(kvtest::readFirstLine(proc_, kvwraptest::wait_ms).toUInt());
     }
     ~HttpPeer()
     {

@@ -24,8 +24,7 @@ public:
                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted(5000))
             return;
-        if (m_daemon.waitForReadyRead(5000))
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        m_address = QString::fromUtf8(kvtest::readFirstLine(m_daemon, 5000));
     }
     ~PrivateBus()
     {
@@ -71,8 +70,7 @@ TEST(RevealFile, show_items_reaches_the_file_manager_then_the_opener_takes_over)
     manager.setProcessEnvironment(env);
     manager.start(kvtest::systemPython(),
                   {kvtest::sourceDir() + QStringLiteral("/localfiles/fake_file_manager.py"), record});
-    ASSERT_TRUE(manager.waitForReadyRead(10000)) << manager.readAllStandardError().toStdString();
-    EXPECT_EQ(manager.readLine().trimmed(), QByteArray("ready"));
+    EXPECT_EQ(kvtest::readFirstLine(manager, 10000), QByteArray("ready")) << manager.readAllStandardError().toStdString();
 
     EXPECT_EQ(kv::revealFile(file, opener), kv::RevealRoute::FileManager);
     EXPECT_EQ(readText(record).trimmed(), QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded));

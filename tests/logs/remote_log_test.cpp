@@ -4,6 +4,7 @@
 // later searches replacing earlier ones.
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
+#include "KvTestSupport.h"
 #include "KvNetworkSerial.h"
 #include "KvRemoteLogObj.h"
 #include "LogTestSupport.h"
@@ -340,8 +341,7 @@ public:
         m_proc.setProgram(kvtest::systemPython());
         m_proc.setArguments(QStringList{kvtest::sourceDir() + "/devsim/http_peers.py", "device"} + extra);
         m_proc.start();
-        if (m_proc.waitForReadyRead(15000))
-            m_port = quint16(m_proc.readLine().trimmed().toUInt());
+        m_port = quint16(kvtest::readFirstLine(m_proc, 15000).toUInt());
     }
     ~HttpPeer()
     {

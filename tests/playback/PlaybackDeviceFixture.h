@@ -104,9 +104,7 @@ inline quint16 startDevicePeer(QProcess &peer, const QStringList &arguments, int
     peer.setArguments(QStringList{kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device")} +
                       arguments);
     peer.start();
-    if (!peer.waitForReadyRead(waitMs))
-        return 0;
-    return quint16(peer.readLine().trimmed().toUInt());
+    return quint16(kvtest::readFirstLine(peer, waitMs).toUInt());
 }
 
 inline void stopPeer(QProcess &peer, int waitMs)

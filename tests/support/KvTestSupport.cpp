@@ -194,6 +194,17 @@ int deadlineMs(int ms)
     return int(qMin<qint64>(scaled, std::numeric_limits<int>::max()));
 }
 
+QByteArray readFirstLine(QProcess &process, int timeoutMs)
+{
+    QDeadlineTimer deadline(deadlineMs(timeoutMs));
+    while (!process.canReadLine()) {
+        if (process.state() == QProcess::NotRunning || deadline.hasExpired())
+            return QByteArray();
+        process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    return process.readLine().trimmed();
+}
+
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
 {
     QDeadlineTimer deadline(deadlineMs(timeoutMs));

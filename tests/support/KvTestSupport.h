@@ -2,6 +2,7 @@
 // Aids shared by the tests: a temporary installation laid out like the
 // client's own, free loopback ports, waiting on the event loop with a bound,
 // and the paths of the test peers.
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -77,5 +78,11 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs);
 
 // Debian's own interpreter, which sees the packaged test peers.
 QString systemPython();
+
+// The first whole line a helper process writes to its output (a test peer
+// prints its port there), trimmed; empty when none comes within
+// deadlineMs(timeoutMs) or the process ends first. A line may arrive in
+// pieces on a loaded machine.
+QByteArray readFirstLine(QProcess &process, int timeoutMs);
 
 } // namespace kvtest

@@ -904,8 +904,7 @@ public:
                                         log}
                             + extra);
         m_proc.start();
-        if (m_proc.waitForReadyRead(kWaitMs))
-            m_port = quint16(m_proc.readLine().trimmed().toUInt());
+        m_port = quint16(kvtest::readFirstLine(m_proc, kWaitMs).toUInt());
     }
     ~DevicePeer()
     {

@@ -139,12 +139,12 @@ protected:
         peer.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
                            QStringLiteral("--log"), logPath});
         peer.start();
-        if (!peer.waitForReadyRead(10000)) {
+        port = int(kvtest::readFirstLine(peer, 10000).toUInt());
+        if (port <= 0) {
             ADD_FAILURE() << "the device peer did not start: " << peer.readAllStandardError().toStdString();
             return false;
         }
-        port = int(peer.readLine().trimmed().toUInt());
-        return port > 0;
+        return true;
     }
     void writeStats(const QJsonObject &stats) const
     {

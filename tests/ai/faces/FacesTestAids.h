@@ -171,11 +171,11 @@ protected:
         r->peer.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
                               QStringLiteral("--log"), r->log});
         r->peer.start();
-        if (!r->peer.waitForReadyRead(10000)) {
+        r->port = int(kvtest::readFirstLine(r->peer, 10000).toUInt());
+        if (r->port <= 0) {
             ADD_FAILURE() << "the device peer did not start: " << r->peer.readAllStandardError().toStdString();
             return nullptr;
         }
-        r->port = int(r->peer.readLine().trimmed().toUInt());
         r->device = std::make_unique<DeviceIteminfo>(nullptr);
         DeviceIteminfo *dev = r->device.get();
         dev->m_id = qint64(id);

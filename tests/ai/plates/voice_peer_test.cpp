@@ -3,6 +3,7 @@
 // prompts page; both reach the device, play back from it to their end, and
 // the entry carries the rows when the dialog saves.
 #include "PlateTestAids.h"
+#include "KvTestSupport.h"
 #include "KvClientSvgPushBtn.h"
 #include "PulseNullSink.h"
 #include "KvFileDialog.h"
@@ -53,8 +54,7 @@ protected:
         peer.setProgram(kvtest::systemPython());
         peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--log", logPath});
         peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(10000));
-        port = int(peer.readLine().trimmed().toUInt());
+        port = int(kvtest::readFirstLine(peer, 10000).toUInt());
         ASSERT_GT(port, 0);
 
         manager = std::make_unique<QNetworkAccessManager>();

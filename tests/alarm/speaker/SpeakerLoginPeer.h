@@ -32,9 +32,7 @@ public:
                              QStringLiteral("--user"), user, QStringLiteral("--password"), password,
                              QStringLiteral("--log"), logPath()});
         m_proc.start();
-        if (!m_proc.waitForReadyRead(kSpeakerLoginWaitMs))
-            return false;
-        m_port = quint16(m_proc.readLine().trimmed().toUInt());
+        m_port = quint16(kvtest::readFirstLine(m_proc, kSpeakerLoginWaitMs).toUInt());
         return m_port != 0;
     }
     void stop()
