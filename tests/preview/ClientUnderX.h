@@ -137,10 +137,21 @@ protected:
         return clientOut;
     }
     bool running() { return output(), client.state() == QProcess::Running; }
-    // Polls `pred` until it holds or the client ends, within `ms`.
+    // Polls `pred` until it holds or the client ends, within `ms`. The
+    // answer is the poll's own: asking again could meet a passing state (a
+    // database the client is writing, a window being redrawn).
     bool waitFor(const std::function<bool()> &pred, int ms = kPictureMs)
     {
-        return kvtest::waitUntil([&] { return !running() || pred(); }, kv::scaledMs(ms)) && running() && pred();
+        bool held = false;
+        kvtest::waitUntil(
+            [&] {
+                if (!running())
+                    return true;
+                held = pred();
+                return held;
+            },
+            kv::scaledMs(ms));
+        return held && running();
     }
 
     // ---- the client's geometry dump ----

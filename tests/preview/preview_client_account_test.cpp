@@ -54,10 +54,12 @@ protected:
     QStringList systemLog()
     {
         QProcess sqlite;
+        // The client may be writing the database: wait for its lock.
         sqlite.start(QStringLiteral("sqlite3"),
-                     {install.appDir() + QStringLiteral("/sqldatabase/Alarm.db"),
+                     {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"),
+                      install.appDir() + QStringLiteral("/sqldatabase/Alarm.db"),
                       QStringLiteral("SELECT LogType || ' user ' || UserID FROM TSystemLog ORDER BY ID")});
-        if (!sqlite.waitForFinished(kStartMs) || sqlite.exitCode() != 0)
+        if (!sqlite.waitForFinished(kvtest::deadlineMs(kStartMs)) || sqlite.exitCode() != 0)
             return {};
         QStringList rows = QString::fromUtf8(sqlite.readAllStandardOutput()).split(QLatin1Char('\n'));
         rows.removeAll(QString());
