@@ -282,6 +282,12 @@ void kvDoublecheckPross::StartPross()
     const QString tempstr = QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact));
     const QStringList argumentsList{tempstr};
     const QString program = helperProgramPath();
+    // A missing helper would fail to start all the same (no restart follows a
+    // failed start); without it no child process is forked for nothing.
+    if (!QFileInfo(program).isExecutable()) {
+        qInfo() << "StartPross: no P2P helper at" << program;
+        return;
+    }
     m_press.setProgram(program);
     m_press.setArguments(argumentsList);
     m_press.setProcessChannelMode(QProcess::SeparateChannels);
