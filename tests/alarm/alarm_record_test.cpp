@@ -232,7 +232,8 @@ TEST_F(AlarmRecordTest, snapshots_run_on_the_worker_and_a_failed_one_leaves_no_p
     ASSERT_TRUE(waitUntil([&] { return !good->m_capturePending && !bad->m_capturePending; }));
     EXPECT_EQ(good->m_capturePath, dir.path() + QStringLiteral("/ok.jpg"));
     EXPECT_TRUE(bad->m_capturePath.isEmpty());
-    EXPECT_EQ(recorder->queuedCaptures(), 0);
+    // The worker lets the row go before it takes the task off its queue.
+    EXPECT_TRUE(waitUntil([&] { return recorder->queuedCaptures() == 0; }));
     EXPECT_EQ(todayCell().pictures.low, quint64(1) << 3); // the taken snapshot only
 }
 
