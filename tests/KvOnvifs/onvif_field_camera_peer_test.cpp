@@ -8,6 +8,7 @@
 #include "AlarmLog.h"
 
 #include "KvOnvif.h"
+#include "KvTestSupport.h"
 #include "onvif/adapter/alarm_text.h"
 #include "onvif/adapter/onvif_device_session.h"
 
@@ -143,6 +144,9 @@ TEST_F(FieldCamera, a_broken_subscribe_reply_is_unsubscribed_before_the_pull_poi
     Connection c(connection(sim.port(), a));
     ASSERT_TRUE(loggedIn(a)) << sim.errorText() << summary(sim);
     ASSERT_TRUE(bothChannels(a, 1, kLongWaitMs)) << summary(sim);
+    // The simulator's log may not hold the pull point and the ending yet.
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] { return sim.ofKind("subscription").size() >= 2 && !sim.ofKind("unsubscribed").isEmpty(); }, kLongWaitMs));
     const QList<QJsonObject> subscriptions = sim.ofKind("subscription");
     ASSERT_GE(subscriptions.size(), 2) << summary(sim);
     EXPECT_EQ(subscriptions[0].value(QStringLiteral("mode")).toString(), QStringLiteral("push"));
