@@ -44,7 +44,9 @@ echo "stress: $rounds rounds of ctest -j $jobs $* on $cores cores under $(( core
 # free number, and the round whose server then fails to start runs its GUI
 # groups on the other round's server, which refuses them ("Authorization
 # required").
-display=500
+# Two stress runs at once (say one on two cores beside one on all) start from
+# numbers of their own.
+display=$(( 500 + ($$ % 400) * 8 ))
 start=$(date +%s)
 for r in $(seq 1 "$rounds"); do
   while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$(( display + 1 )); done
