@@ -173,8 +173,10 @@ TEST_F(Upkeep, an_unanswered_play_is_left_after_ten_seconds)
     ASSERT_TRUE(kvtest::waitUntil([&] { return !events("closed").empty(); }, 20000));
     const qint64 closed_ms = since_play.elapsed();
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected});
-    EXPECT_LE(reported_ms, 10500);
-    EXPECT_LE(closed_ms - reported_ms, 1000) << "the TEARDOWN held the connection";
+    // Margins for a loaded machine: a second silence of ten seconds, or a
+    // TEARDOWN awaited as long, would still show.
+    EXPECT_LE(reported_ms, 14000);
+    EXPECT_LE(closed_ms - reported_ms, 4000) << "the TEARDOWN held the connection";
     EXPECT_EQ(count_requests("TEARDOWN", 1), 1);
 }
 

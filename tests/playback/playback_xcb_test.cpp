@@ -6,6 +6,8 @@
 // play, seek by a release on the time line, speeds, pause, stop, and two
 // channels played synchronously.
 #include "PlaybackXcbFixture.h"
+#include "KvPlayer.h"
+#include "base_instance.h"
 
 #include <set>
 
@@ -53,18 +55,18 @@ TEST_F(PlaybackXcb, searches_the_day_draws_its_bars_and_plays_seeks_speeds_pause
     EXPECT_EQ(media.playback_opens().back().begin_s, devsim::utc_seconds(2024, 3, 5, 9, 45));
     ASSERT_TRUE(wait([&] { return playSecond(w) >= 9 * 3600 + 45 * 60 + 1; }));
 
-    // 4x: the play time advances at least twice as fast as at normal speed.
-    const int normalFrom = playSecond(w);
-    QTest::qWait(2000);
-    const int normalAdvance = playSecond(w) - normalFrom;
+    // 4x: the window shows the speed, the player paces at it (its pacing
+    // per mode is the player's own tests' matter: a rate measured here would
+    // follow the machine's load) and the play time goes on.
     page->fasterVideo();
     page->fasterVideo();
     EXPECT_EQ(w->speed(), 7);
-    QTest::qWait(1000);
+    EXPECT_EQ(w->speedLabel(), QStringLiteral(">>4x"));
+    base_instance *session = base_instance::from_handle(w->playHandle());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(KvPlayGetPlayMode(session->play_instance()), 17);
     const int fastFrom = playSecond(w);
-    QTest::qWait(2000);
-    const int fastAdvance = playSecond(w) - fastFrom;
-    EXPECT_GE(fastAdvance, 2 * std::max(1, normalAdvance)) << normalAdvance << " " << fastAdvance;
+    EXPECT_TRUE(wait([&] { return playSecond(w) >= fastFrom + 4; })) << fastFrom << " " << playSecond(w);
 
     // Pause holds the play time.
     page->pauseVideo(QStringLiteral("pause"));

@@ -217,15 +217,17 @@ TEST_F(FisheyeCtrl, slow_release_starts_no_inertia_and_fast_release_coasts_about
 
 TEST_F(FisheyeCtrl, a_press_stops_the_inertia)
 {
-    setInertiaTick(std::chrono::milliseconds(5));
+    // Ticks long enough that the full coast (100 ticks) outlasts any stall
+    // of this thread on a loaded machine.
+    setInertiaTick(std::chrono::milliseconds(50));
     CtrlCorrector c(6);
     c.drag(100, 250, 120, 250);
     c.mouse(KV_FISH_MOUSE_LEFT_UP, 120, 250);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
     c.mouse(KV_FISH_MOUSE_LEFT_DOWN, 120, 250);
     ASSERT_TRUE(waitInertiaEnd(c.c->fishGetFishCtrl()));
     const float stopped = c.block().astChn[0].stRoam.fPan;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FLOAT_EQ(c.block().astChn[0].stRoam.fPan, stopped);
     EXPECT_LT(stopped - (-45.0f + 4.0f), 99.0f * 0.95f);  // well short of the full coast
 }
