@@ -312,10 +312,10 @@ TEST(StreamLive, answered_heartbeats_keep_an_idle_stream_open)
     kv_net_stream_handle h = start_preview(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("open stream success"));
-    // Two read time-outs long: only heartbeats and their answers flow.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    // Two read time-outs long (nine heartbeats a quarter second apart): only
+    // heartbeats and their answers flow.
+    ASSERT_TRUE(sim.wait_for([](const auto &m) { return count(m, 9) >= 9; }, wait_ms));
     EXPECT_EQ(c.count_status("network closed"), 0);
-    EXPECT_GE(count(sim.received(), 9), 5);
     EXPECT_EQ(kv_net_stop_preview(h), 0);
     EXPECT_EQ(c.count_status("network closed"), 1);
 }
