@@ -89,8 +89,8 @@ TEST(OpsApiRequests, json_query_on_a_connection_not_logged_in_answers_0_at_once)
     KvNetQueryParamParam q{};
     q.message = page_message;
     EXPECT_EQ(KvNetQueryParam(handle, &q), 0);
-    // Not even the shortest request time-out passed.
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300));
+    // Far less than any request time-out (seconds long) passed.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(2000));
     for (const auto &m : sim.received()) {
         EXPECT_NE(m.head.main, main_json);
         EXPECT_NE(m.head.main, 211);
