@@ -201,22 +201,37 @@ public:
 protected:
     bool makeCurrent() override
     {
+        // The window is resized and destroyed by the GUI thread; this
+        // surface's own connection asks the server. A window that is gone is
+        // never drawn into again (the driver's buffers for it are no longer
+        // whole, and its id may come back for another window): its size reads
+        // 0 x 0, and the context is made current without it, so that the
+        // renderer can still let its objects go.
+        XWindowAttributes a;
+        std::memset(&a, 0, sizeof a);
+        if (m_windowGone || !XGetWindowAttributes(m_x, m_window, &a)) {
+            m_windowGone = true;
+            m_windowWidth = 0;
+            m_windowHeight = 0;
+            return eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context) == EGL_TRUE;
+        }
+        m_windowWidth = a.width;
+        m_windowHeight = a.height;
         if (!eglMakeCurrent(m_display, m_surface, m_surface, m_context))
             return false;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return true;
     }
-    void present() override { eglSwapBuffers(m_display, m_surface); }
+    void present() override
+    {
+        if (!m_windowGone)
+            eglSwapBuffers(m_display, m_surface);
+    }
     void doneCurrent() override { eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
     void querySize(int &width, int &height) override
     {
-        // The window is resized by the GUI thread; its own connection asks the server.
-        XWindowAttributes a;
-        std::memset(&a, 0, sizeof a);
-        if (XGetWindowAttributes(m_x, m_window, &a)) {
-            width = a.width;
-            height = a.height;
-        }
+        width = m_windowWidth;
+        height = m_windowHeight;
     }
 
 private:
@@ -225,6 +240,9 @@ private:
     EGLContext m_context;
     EGLSurface m_surface;
     Window m_window;
+    int m_windowWidth = 0;
+    int m_windowHeight = 0;
+    bool m_windowGone = false;
 };
 
 } // namespace

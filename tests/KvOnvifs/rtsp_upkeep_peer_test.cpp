@@ -2,6 +2,7 @@
 // session time-out, a checked PLAY, TEARDOWN for a session-limited server,
 // redirects and busy servers, requests of the server between packets, UTF-8
 // header values, track URL forms and granted interleaved channels.
+#include "process.h"
 #include "request_context.h"
 #include "rtsp_script_fixture.h"
 
@@ -18,6 +19,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace rtsptest;
 
@@ -156,6 +164,75 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayRefused,
                          ::testing::Values(play_row{"session_not_found_454", "454 Session Not Found"},
                                            play_row{"server_error_500", "500 Internal Server Error"}),
                          [](const ::testing::TestParamInfo<play_row> &i) { return std::string(i.param.name); });
+
+// ---- a session closed while it writes ---------------------------------------
+
+// A server that takes the connection and never reads from it.
+class DeafServer {
+public:
+    DeafServer()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+            ::listen(m_listen, 1) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+    }
+    ~DeafServer()
+    {
+        if (m_peer >= 0)
+            ::close(m_peer);
+        if (m_listen >= 0)
+            ::close(m_listen);
+    }
+    std::string port() const { return std::to_string(m_port); }
+    bool ok() const { return m_port != 0; }
+    // True once the client connected and its first bytes wait, unread.
+    bool wait_for_bytes()
+    {
+        return kvtest::waitUntil(
+            [&] {
+                if (m_peer < 0) {
+                    pollfd p{m_listen, POLLIN, 0};
+                    if (::poll(&p, 1, 0) == 1)
+                        m_peer = ::accept(m_listen, nullptr, nullptr);
+                    return false;
+                }
+                int pending = 0;
+                return ::ioctl(m_peer, FIONREAD, &pending) == 0 && pending > 0;
+            },
+            kScriptWaitMs);
+    }
+
+private:
+    int m_listen = -1;
+    int m_peer = -1;
+    std::uint16_t m_port = 0;
+};
+
+// The request is larger than both ends' socket buffers, so its write never
+// completes; closing the client then lets the session go (nothing it queued
+// for that write keeps it alive).
+TEST(SessionWrite, a_session_closed_during_a_write_is_let_go)
+{
+    using rtsp::rtsp_client::process;
+    const int before = process::live_count();
+    DeafServer server;
+    ASSERT_TRUE(server.ok());
+    auto c = std::make_shared<collector>();
+    auto client = boost::make_shared<rtsp::client>();
+    client->connect(make_param(c, server.port(), "/" + std::string(32u << 20, 'a')));
+    ASSERT_TRUE(server.wait_for_bytes());
+    EXPECT_EQ(process::live_count(), before + 1);
+    client->close();
+    client.reset();
+    EXPECT_TRUE(kvtest::waitUntil([&] { return process::live_count() == before; }, kScriptWaitMs))
+        << process::live_count() - before << " sessions left";
+}
 
 // The ten-second silence ends an unanswered PLAY, and the TEARDOWN sent to
 // a server that does not answer adds nothing to it.

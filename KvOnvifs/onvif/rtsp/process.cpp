@@ -21,6 +21,7 @@ constexpr auto kRtcpPeriod = std::chrono::seconds(5);
 constexpr uint16_t kChannelBits = 0x7F;
 constexpr uint8_t kVideoFlagA = 0x02; // head byte 38
 constexpr uint8_t kVideoFlagB = 0x20; // head byte 39
+std::atomic<int> g_live_sessions{0};
 } // namespace
 
 // Half the time-out leaves a whole period of margin for a late or lost request.
@@ -31,7 +32,12 @@ process::process(const client_types::connect_param &param, report_callback repor
     : m_param(param), m_ctx(param), m_handler(param), m_report(std::move(report)), m_cancelled(std::move(cancelled)),
       m_keepalive_timer(m_strand.context()), m_rtcp_timer(m_strand.context())
 {
+    ++g_live_sessions;
 }
+
+process::~process() { --g_live_sessions; }
+
+int process::live_count() { return g_live_sessions.load(); }
 
 void process::start()
 {
@@ -84,6 +90,10 @@ void process::close(error_type error)
         } else {
             m_conn->stop();
             m_conn.reset();
+            // A stopped connection completes no write: the queued ones, whose
+            // completions hold this session, are dropped with it.
+            m_outbox.clear();
+            m_writing = false;
         }
     }
     if (m_talk)

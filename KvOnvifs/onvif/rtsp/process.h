@@ -63,6 +63,10 @@ public:
     void talk_send(const hl::shared_buffer &frame, int payload_type);
     void talk_stop();
 
+    // Sessions not yet destroyed, over all clients.
+    static int live_count();
+    ~process();
+
     // Figures for tests and statistics (read on the strand or after the end).
     uint32_t keepalive_count() const { return m_keepalive_count; }
     int stage() const { return m_stage; }

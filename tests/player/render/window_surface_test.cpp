@@ -96,13 +96,16 @@ TEST_F(WindowSurface, window_destroyed_before_its_renderer_ends_nothing)
 {
     auto surface = kv::createWindowGlSurface(uintptr_t(m_window));
     ASSERT_NE(surface, nullptr);
+    kv::GlSurface *s = surface.get();
     auto render = std::make_unique<CAppleRender>(reinterpret_cast<void *>(m_window), false, std::move(surface));
     const rtest::I420 pic = rtest::makeBars(64, 64, {{235, 128, 128}}, 0);
     ASSERT_EQ(render->update(view(pic)), 0);
     XDestroyWindow(m_x, m_window);
     XSync(m_x, False);
     m_window = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 0, 0, 10, 10, 0, 0, 0);  // for TearDown
-    render->update(view(pic));  // may fail; must not end the process
+    render->update(view(pic));  // must not end the process
+    EXPECT_EQ(s->width(), 0) << "a window that is gone has nothing to draw into";
+    EXPECT_EQ(s->height(), 0);
     render.reset();
     SUCCEED();
 }
