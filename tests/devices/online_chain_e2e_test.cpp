@@ -121,6 +121,9 @@ void runChain()
     KvMulticastTransport transport;
     transport.group = QHostAddress(QString::fromLatin1(kGroup));
     transport.port = kGroupPort;
+    // The answers come back to the search's port: one that no other search
+    // on this machine drew (two started in the same second draw the same).
+    transport.localPort = kvtest::freeUdpPort();
     transport.addresses = [] {
         QNetworkAddressEntry entry;
         entry.setIp(QHostAddress(QStringLiteral("127.0.0.2")));

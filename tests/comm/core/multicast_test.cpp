@@ -88,7 +88,12 @@ TEST_F(MulticastTest, sends_through_one_socket_per_interface_on_one_port)
 
 TEST_F(MulticastTest, reply_is_passed_on_once_and_again_after_a_new_send)
 {
-    kvMulticastSearch search(transport(1), nullptr);
+    // The replies come back to the search's port: one that no other search
+    // on this machine drew (two started in the same second draw the same).
+    KvMulticastTransport t = transport(1);
+    t.localPort = kvtest::freeUdpPort();
+    ASSERT_NE(t.localPort, 0);
+    kvMulticastSearch search(t, nullptr);
     QList<QByteArray> replies;
     QObject::connect(&search, &kvMulticastSearch::resvData, [&](QByteArray data) { replies.append(data); });
     const QList<QPair<QByteArray, quint16>> got = sendUntilHeard(search, "probe");

@@ -238,6 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         PaceCase{"reverse_allows_20s", 1, 1, true, 9000000, 4000000, 0, 0, 0, 1, A::Now, 5000000},
         PaceCase{"slow_mode_doubles", 1, 4, false, 5000000, 5040000, 0, 0, 0, 0, A::Recheck, 80000},
         PaceCase{"fast_mode_halves", 1, 16, false, 5000000, 5040000, 0, 0, 0, 0, A::TimerAt, 20000},
+        PaceCase{"fast_4x_quarters", 1, 17, false, 5000000, 5040000, 0, 0, 0, 0, A::TimerAt, 10000},
         PaceCase{"late_fast_file_picture_dropped", 1, 16, false, 5000000, 5040000, 0, 0, 0, 10000, A::Drop, 20000},
         PaceCase{"third_late_picture_drawn", 1, 16, false, 5000000, 5040000, 2, 0, 0, 10000, A::Now, 20000},
         PaceCase{"live_backlog_beyond_cushion_runs_5_percent_fast", 2, 1, false, 5000000, 5040000, 0, 200, 5400000, 0,
