@@ -1,8 +1,8 @@
 #pragma once
 // A TCP listener on loopback for connect tests. Unanswering: its accept queue
 // is full, so a further connect is never answered (the kernel drops the SYN),
-// like a device that went away mid-route. Closing it right away gives a port
-// that refuses.
+// like a device that went away mid-route. (A port that refuses:
+// kvtest::RefusingPort.)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -46,13 +46,6 @@ public:
 
     // 0 when the listener could not be set up.
     std::uint16_t port() const { return port_; }
-
-    // A loopback port that nobody listens on (connects are refused).
-    static std::uint16_t refusing_port()
-    {
-        LoopbackListener gone(Kind::answering);
-        return gone.port();
-    }
 
 private:
     int fd_ = -1;

@@ -174,7 +174,9 @@ TEST(HttpClientHandle, time_outs_beyond_an_hour_are_taken_and_the_request_runs)
 TEST(HttpClientHandle, a_refused_connection_is_reported_with_code_0)
 {
     Reports r;
-    const quint16 port = kvtest::freeLoopbackPort();
+    const kvtest::RefusingPort refusing;
+    const quint16 port = refusing.port();
+    ASSERT_NE(port, 0);
     KvNetHttpClientInfo i = request(r, "http://127.0.0.1:" + std::to_string(port) + "/x");
     void *h = KvNetStartHttpClient(&i);
     ASSERT_NE(h, nullptr);

@@ -3,6 +3,7 @@
 // payloads, scrambled messages, frame envelopes, pack checks, the frame cut
 // into packs, shutdown from another thread; and the assembly of packs into
 // frames with its key-frame rules.
+#include "KvTestSupport.h"
 #include "sync_media_socket.h"
 
 #include "DevConnection.h"
@@ -329,7 +330,8 @@ TEST(SyncSocket, connect_with_time_limit_tells_a_silent_device_from_a_refusing_o
         EXPECT_TRUE(timed_out);
         EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(limit_ms - 50));
     }
-    const std::uint16_t refused_port = LoopbackListener::refusing_port();
+    const kvtest::RefusingPort refusing;
+    const std::uint16_t refused_port = refusing.port();
     {
         SyncSocket s;
         ASSERT_TRUE(s.Socket("127.0.0.1", refused_port, "[refused]"));

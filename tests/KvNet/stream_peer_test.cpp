@@ -3,6 +3,7 @@
 // connection, remote playback with pause and request-more, download to the
 // end and after a reconnection, talk both ways, refusals and hostile frames.
 #include "KvTestGroups.h"
+#include "KvTestSupport.h"
 #include "StreamSim.h"
 #include "stream_test_util.h"
 
@@ -890,7 +891,8 @@ INSTANTIATE_TEST_SUITE_P(AutoConnect, StreamUnansweredConnect, ::testing::Bool()
 TEST(StreamTransport, stop_during_the_reconnection_wait_does_not_wait_for_the_delay)
 {
     // A port with nobody listening: every attempt is refused at once.
-    const int closed_port = LoopbackListener::refusing_port();
+    const kvtest::RefusingPort refusing;
+    const int closed_port = refusing.port();
     ASSERT_NE(closed_port, 0);
     constexpr std::uint32_t delay_ms = 40000;
     ScopedTiming timing([](kv::stream_timing &t) { t.reconnect_delay_ms = delay_ms; });

@@ -160,7 +160,8 @@ TEST_F(AlarmEventMailPeer, refused_login_and_missing_server_are_reported)
     ASSERT_TRUE(sendAndWaitResult());
     EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(2709));
 
-    ASSERT_TRUE(m_mail->UpdateMailSetting(account(kvtest::freeLoopbackPort(), kMailPassword)));
+    const kvtest::RefusingPort refusing;
+    ASSERT_TRUE(m_mail->UpdateMailSetting(account(refusing.port(), kMailPassword)));
     ASSERT_TRUE(sendAndWaitResult());
     EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(2708));
     EXPECT_EQ(peer.messageCount(), 0);

@@ -398,7 +398,8 @@ TEST_F(EMailManagerTest, send_now_to_a_dead_server_reports_connection_error)
 {
     auto manager = makeLoaded();
     MailInfo account = peerAccount();
-    account.port = kvtest::freeLoopbackPort();
+    const kvtest::RefusingPort refusing;
+    account.port = refusing.port();
     ASSERT_TRUE(manager->UpdateMailSetting(account));
     QList<int> results;
     QObject::connect(manager.get(), &KvEMailManager::SendMailResultSig, [&](int code) { results << code; });

@@ -143,12 +143,8 @@ TEST(ToolsHttpClient, method_and_body_reach_the_server)
 
 TEST(ToolsHttpClient, network_error_reports_its_message_and_code_0)
 {
-    // A port that was free a moment ago: nobody listens there.
-    uint16_t port = 0;
-    {
-        HttpPeer peer;
-        port = peer.port();
-    }
+    const kvtest::RefusingPort refusing;
+    const uint16_t port = refusing.port();
     ASSERT_NE(port, 0);
     const Json::Value out =
         parse(run(request_text("http://127.0.0.1:" + std::to_string(port) + "/token", "get", nullptr)));

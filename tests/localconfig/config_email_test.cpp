@@ -118,7 +118,8 @@ TEST_F(ConfigEmail, refusals_show_their_texts)
     ASSERT_TRUE(waitForResult(page));
     EXPECT_EQ(page.m_LabTest->text(), LoadStringFromID(2709));
     EXPECT_EQ(peer.messageCount(), 0);
-    fill(page, kvtest::freeLoopbackPort(), 0, QLatin1String(kSecret));
+    const kvtest::RefusingPort refusing;
+    fill(page, refusing.port(), 0, QLatin1String(kSecret));
     page.SendTestEMail();
     ASSERT_TRUE(waitForResult(page));
     EXPECT_EQ(page.m_LabTest->text(), LoadStringFromID(2708));

@@ -183,7 +183,8 @@ TEST(SmtpClient, multi_line_replies_split_across_reads_are_read_to_their_last_li
 
 TEST(SmtpClient, refused_connection_reports_connection_error_once)
 {
-    const quint16 port = kvtest::freeLoopbackPort();
+    const kvtest::RefusingPort refusing;
+    const quint16 port = refusing.port();
     ASSERT_NE(port, 0);
     KvSmtpClient client(account(port), nullptr);
     ResultSpy spy(&client);

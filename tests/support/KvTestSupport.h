@@ -59,6 +59,22 @@ quint16 freeLoopbackPort();
 // A UDP port that was free on every IPv4 address a moment ago.
 quint16 freeUdpPort();
 
+// A TCP port on 127.0.0.1 that refuses every connection for as long as this
+// object lives: bound and never listening, so that no other socket (of this
+// or another test program) can take it meanwhile. 0 when none was bound.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
 // Replaces a settings file that the program may have read before, as an
 // operator's editor would. Qt keeps what it read of a settings file and reads
 // it again only when its size or modification time changed; two same-sized
