@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QThread>
@@ -148,8 +149,36 @@ bool TempInstall::writeAppFile(const QString &relativePath, const QByteArray &co
     return f.write(content) == content.size();
 }
 
+namespace {
+
+// The first port of the range the system hands out by itself (to port-0
+// binds and outgoing connections); 32768 when it cannot be read.
+int ephemeralLow()
+{
+    QFile f(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    int low = 0;
+    if (f.open(QIODevice::ReadOnly))
+        low = QString::fromLatin1(f.readAll()).simplified().section(QLatin1Char(' '), 0, 0).toInt();
+    return low > 0 ? low : 32768;
+}
+
+} // namespace
+
 quint16 freeLoopbackPort()
 {
+    // Below the system's own range: a port freed here stays free until the
+    // peer binds it, as the system gives it to no other socket meanwhile
+    // (outgoing connections of the whole suite take ports of that range).
+    constexpr int kLowest = 10000;
+    const int below = ephemeralLow();
+    for (int attempt = 0; below - kLowest > 1000 && attempt < 200; ++attempt) {
+        const quint16 port = quint16(kLowest + int(QRandomGenerator::global()->bounded(below - kLowest)));
+        QTcpServer server;
+        if (server.listen(QHostAddress::LocalHost, port)) {
+            server.close();
+            return port;
+        }
+    }
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost, 0))
         return 0;

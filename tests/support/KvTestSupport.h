@@ -54,7 +54,9 @@ private:
     bool m_copied = false;
 };
 
-// A TCP port on 127.0.0.1 that was free a moment ago. Never a fixed port.
+// A TCP port on 127.0.0.1 that was free a moment ago, for a peer to listen
+// on. Never a fixed port; drawn below the range the system hands out itself,
+// so that no other socket takes it before the peer binds it.
 quint16 freeLoopbackPort();
 // A UDP port that was free on every IPv4 address a moment ago.
 quint16 freeUdpPort();
