@@ -170,7 +170,7 @@ quint16 freeLoopbackPort()
     // peer binds it, as the system gives it to no other socket meanwhile
     // (outgoing connections of the whole suite take ports of that range).
     constexpr int kLowest = 10000;
-    const int below = ephemeralLow();
+    static const int below = ephemeralLow();
     for (int attempt = 0; below - kLowest > 1000 && attempt < 200; ++attempt) {
         const quint16 port = quint16(kLowest + int(QRandomGenerator::global()->bounded(below - kLowest)));
         QTcpServer server;
@@ -195,19 +195,26 @@ quint16 freeUdpPort()
     return socket.localPort();
 }
 
-RefusingPort::RefusingPort()
+int bindLoopbackTcp(quint16 *port)
 {
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_fd < 0)
-        return;
+    *port = 0;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
-    if (::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-        m_port = ntohs(a.sin_port);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    *port = ntohs(a.sin_port);
+    return fd;
 }
+
+RefusingPort::RefusingPort() { m_fd = bindLoopbackTcp(&m_port); }
 
 RefusingPort::~RefusingPort()
 {

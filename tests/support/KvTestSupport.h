@@ -61,6 +61,10 @@ quint16 freeLoopbackPort();
 // A UDP port that was free on every IPv4 address a moment ago.
 quint16 freeUdpPort();
 
+// A TCP socket bound to 127.0.0.1 on a port the system chose (in *port), not
+// listening yet; -1 when none could be bound.
+int bindLoopbackTcp(quint16 *port);
+
 // A TCP port on 127.0.0.1 that refuses every connection for as long as this
 // object lives: bound and never listening, so that no other socket (of this
 // or another test program) can take it meanwhile. 0 when none was bound.
