@@ -444,6 +444,43 @@ TEST_F(LiveBar, fisheye_over_3d_positioning_asks_and_a_refusal_leaves_the_picker
     EXPECT_FALSE(f->video()->is3DPosition());
 }
 
+// The PTZ dialog opening over a window whose fisheye picker is open asks
+// first; a refusal keeps the picker and shows no PTZ dialog.
+TEST_F(LiveBar, ptz_over_the_open_fisheye_picker_asks_and_a_yes_closes_the_picker)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(f);
+    m->OnFisheyeBtnClick(true);
+    ASSERT_TRUE(m->fisheyeDialog()->isVisible());
+    ASSERT_EQ(m->selectedWindow(), f);
+    int questions = 0;
+    int answer = 1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++questions;
+        return answer;
+    });
+    m->switchPtzPage(1);
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(m->ptzDialog()->isVisible());
+    EXPECT_TRUE(m->fisheyeDialog()->isVisible());
+    EXPECT_TRUE(f->video()->isFisheyeOpen());
+    answer = 0;
+    m->switchPtzPage(1);
+    EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(m->ptzDialog()->isVisible());
+    EXPECT_FALSE(m->fisheyeDialog()->isVisible());
+    EXPECT_FALSE(f->video()->isFisheyeOpen());
+    // Nothing to give way: no question.
+    m->hidePtzPanel();
+    m->switchPtzPage(1);
+    EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(m->ptzDialog()->isVisible());
+    m->hidePtzPanel();
+}
+
 TEST_F(LiveBar, zoom_over_3d_positioning_asks_and_a_yes_ends_positioning_before_zooming)
 {
     KvPreview page;
