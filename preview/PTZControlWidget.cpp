@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFont>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,29 +104,32 @@ void PTZControlWidget::setupUi()
 
     auto *lens = new QGridLayout;
     lens->setVerticalSpacing(4);
-    auto lensRow = [&](int row, QPushButton *&minus, QPushButton *&plus, const char *icon, int minusTip, int plusTip) {
+    const QSize lensIcon(24, 24);
+    auto lensRow = [&](int row, QPushButton *&minus, QPushButton *&pic, QPushButton *&plus, const char *icon,
+                       int minusTip, int plusTip) {
         minus = new QPushButton(this);
         plus = new QPushButton(this);
-        auto *pic = new QPushButton(this);
+        pic = new QPushButton(this);
         pic->setIcon(QIcon(ResFun::GetPngResUrlByName(QLatin1String(icon))));
+        pic->setIconSize(lensIcon);
         pic->setMinimumSize(30, 24);
         pic->setStyleSheet(QStringLiteral("background-color: transparent;\nborder: none;"));
-        minus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/BtnMinus"))));
-        plus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/BtnPlus"))));
+        minus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/-Btn"))));
+        plus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/+Btn"))));
         minus->setToolTip(LoadStringFromID(minusTip));
         plus->setToolTip(LoadStringFromID(plusTip));
         for (QPushButton *b : {minus, plus}) {
             b->setMinimumSize(36, 24);
+            b->setIconSize(lensIcon);
             b->setObjectName(QStringLiteral("tablebtn"));
-            b->installEventFilter(this);
         }
         lens->addWidget(minus, row, 0);
         lens->addWidget(pic, row, 1);
         lens->addWidget(plus, row, 2);
     };
-    lensRow(0, PTZZoomOut, PTZZoomIn, "preview/Zoom", 318, 317);
-    lensRow(1, PTZFocusNear, PTZFocusFar, "preview/Focus", 90, 89);
-    lensRow(2, PTZIRISClose, PTZIRISOpen, "preview/Iris", 16, 15);
+    lensRow(0, PTZZoomOut, PicZoomIn, PTZZoomIn, "preview/Zoom", 318, 317);
+    lensRow(1, PTZFocusNear, PicFocus, PTZFocusFar, "preview/Focus", 90, 89);
+    lensRow(2, PTZIRISClose, PicIRIS, PTZIRISOpen, "preview/Iris", 16, 15);
     auto *tools = new QGridLayout;
     btn_AutoFocus = new QPushButton(LoadStringFromID(1634), this);
     btn_restore = new QPushButton(LoadStringFromID(218), this);
@@ -204,6 +208,8 @@ void PTZControlWidget::setupUi()
     presettable->setObjectName(QStringLiteral("swiftWidget"));
     presettable->verticalHeader()->hide();
     presettable->setMinimumHeight(165);
+    presettable->horizontalHeader()->setFont(QFont(QStringLiteral("Helvetica")));
+    // Wider than 30 and 40: the headers "No." and "Time" are cut at those.
     presettable->setColumnWidth(0, 34);
     presettable->setColumnWidth(1, 52);
     presettable->setColumnWidth(2, 115);
@@ -227,6 +233,11 @@ void PTZControlWidget::setupUi()
     m_pPresetDelegate = new presetCruiseDelegate(this);
     onvifpresettable->setModel(m_pPresetModel);
     onvifpresettable->setItemDelegate(m_pPresetDelegate);
+    onvifpresettable->resizeColumnToContents(0);
+    onvifpresettable->resizeColumnToContents(2);
+    const int foreignWidths[] = {30, 50, 50, 80};
+    for (int c = 0; c < 4; ++c)
+        onvifpresettable->setColumnWidth(c, foreignWidths[c]);
     onvifpresettable->setFocusPolicy(Qt::NoFocus);
     onvifpresettable->setSelectionMode(QAbstractItemView::NoSelection);
     onvifpresettable->setMouseTracking(true);
@@ -279,29 +290,47 @@ void PTZControlWidget::setupUi()
     connect(m_clearall_preset, &QPushButton::clicked, this, &PTZControlWidget::clearAllPreviewPoint);
     connect(m_patrol_play, &QPushButton::clicked, this, &PTZControlWidget::CurisePlay);
     connect(m_patrol_stop, &QPushButton::clicked, this, &PTZControlWidget::CuriseStop);
-    auto foreign = [this](int type) {
-        return [this, type](int row, QString name, int time) {
-            const onvifPreset *p = row < 0 ? nullptr : presetOfRow(row);
-            if (!p || (type == 17 && !confirm()))
-                return;
-            emit ptzPresetCtrlReq(row, type, time, speed(), p->token.toInt(), name);
-        };
-    };
-    connect(m_pPresetDelegate, &presetCruiseDelegate::addPoint, this, foreign(16));
-    connect(m_pPresetDelegate, &presetCruiseDelegate::callPoint, this, foreign(18));
-    connect(m_pPresetDelegate, &presetCruiseDelegate::deletePoint, this, foreign(17));
-    connect(m_pPresetDelegate, &presetCruiseDelegate::renamePoint, this, [this](int row, QString name, int) {
-        if (!m_bOnvifDev)
-            return;
-        if (name.size() > kMaxRenameLength) {
-            if (Model_MsgHelper *m = Msg())
-                m->setMsg(LoadStringFromID(1255), false, 0, false, 3000, true);
-            return;
-        }
-        if (const onvifPreset *p = presetOfRow(row))
-            emit changeHikName(p->token.toInt(), name);
-    });
+    connect(m_pPresetDelegate, &presetCruiseDelegate::addPoint, this, &PTZControlWidget::presetAdd);
+    connect(m_pPresetDelegate, &presetCruiseDelegate::callPoint, this, &PTZControlWidget::presetCall1);
+    connect(m_pPresetDelegate, &presetCruiseDelegate::deletePoint, this, &PTZControlWidget::presetDelete);
+    connect(m_pPresetDelegate, &presetCruiseDelegate::renamePoint, this, &PTZControlWidget::presetRename);
+    connect(m_pPresetDelegate, &presetCruiseDelegate::changeCruiseTime, this,
+            &PTZControlWidget::presetChangeCruiseTime);
+    for (QPushButton *b : {PTZZoomOut, PTZZoomIn, PTZFocusNear, PTZFocusFar, PTZIRISClose, PTZIRISOpen})
+        b->installEventFilter(this);
 }
+
+// ---- presets of a foreign device -------------------------------------------------------------
+
+void PTZControlWidget::foreignPreset(int row, int type, QString name, int time)
+{
+    const onvifPreset *p = row < 0 ? nullptr : presetOfRow(row);
+    if (!p || !speedOk() || (type == 17 && !confirm()))
+        return;
+    emit ptzPresetCtrlReq(row, type, time, speed(), p->token.toInt(), name);
+}
+
+void PTZControlWidget::presetAdd(int row, QString name, int time) { foreignPreset(row, 16, name, time); }
+
+void PTZControlWidget::presetCall1(int row, QString name, int time) { foreignPreset(row, 18, name, time); }
+
+void PTZControlWidget::presetDelete(int row, QString name, int time) { foreignPreset(row, 17, name, time); }
+
+void PTZControlWidget::presetRename(int row, QString name, int)
+{
+    if (!m_bOnvifDev)
+        return;
+    if (name.size() > kMaxRenameLength) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(1255), false, 0, false, 3000, true);
+        return;
+    }
+    if (const onvifPreset *p = presetOfRow(row))
+        emit changeHikName(p->token.toInt(), name);
+}
+
+// The dwell of a foreign preset is the device's own.
+void PTZControlWidget::presetChangeCruiseTime(int, QString, int) {}
 
 // ---- lens buttons ---------------------------------------------------------------------------
 
@@ -326,8 +355,9 @@ bool PTZControlWidget::eventFilter(QObject *watched, QEvent *event)
         {PTZFocusFar, 13, "Ptz_Cmd_FocusAdd"}, {PTZFocusNear, 12, "Ptz_Cmd_FocusMinus"},
         {PTZZoomIn, 10, "Ptz_Cmd_ZoomAdd"},    {PTZZoomOut, 11, "Ptz_Cmd_ZoomMinus"},
         {PTZIRISClose, 15, "Ptz_Cmd_IrisMinus"}, {PTZIRISOpen, 14, "Ptz_Cmd_IrisAdd"}};
+    // A move while the button is held starts the command again.
     for (const auto &b : buttons)
-        if (watched == std::get<0>(b) && t != QEvent::MouseMove)
+        if (watched == std::get<0>(b))
             emit ptzNormalCtrl(std::get<1>(b), flag, speed(), QLatin1String(std::get<2>(b)));
     return false;
 }
@@ -344,12 +374,12 @@ void PTZControlWidget::analyPTZData(const QJsonObject &range)
     btn_restore->setVisible(has("btn_default") && !mirad);
     btn_AutoFocus->setVisible(has("btn_autofocus") && !mirad);
     btn_Refresh->setVisible(has("btn_refresh") && !mirad);
-    PTZZoomOut->setVisible(has("zoom_minus_add"));
-    PTZZoomIn->setVisible(has("zoom_minus_add"));
-    PTZFocusFar->setVisible(has("focus_minus_add"));
-    PTZFocusNear->setVisible(has("focus_minus_add"));
-    PTZIRISClose->setVisible(has("iris_minus_add"));
-    PTZIRISOpen->setVisible(has("iris_minus_add"));
+    for (QWidget *w : {PTZZoomOut, PTZZoomIn, PicZoomIn})
+        w->setVisible(has("zoom_minus_add"));
+    for (QWidget *w : {PTZFocusFar, PTZFocusNear, PicFocus})
+        w->setVisible(has("focus_minus_add"));
+    for (QWidget *w : {PTZIRISClose, PTZIRISOpen, PicIRIS})
+        w->setVisible(has("iris_minus_add"));
     if (has("speed")) {
         const QJsonObject s = range.value(QStringLiteral("speed")).toObject();
         const int min = s.value(QStringLiteral("min")).toInt();
@@ -432,8 +462,9 @@ bool PTZControlWidget::isHideMiradBtn()
 void PTZControlWidget::setModeHide(bool visible)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{PtzDisc, PTZwidget, sliderminusButton, sliderplusButton,
-                                                       ptzhorizontalSlider, PTZZoomOut, PTZZoomIn, PTZFocusNear,
-                                                       PTZFocusFar, PTZIRISClose, PTZIRISOpen})
+                                                       ptzhorizontalSlider, PTZZoomOut, PicZoomIn, PTZZoomIn,
+                                                       PTZFocusNear, PicFocus, PTZFocusFar, PTZIRISClose, PicIRIS,
+                                                       PTZIRISOpen})
         w->setVisible(visible);
     if (!isHideMiradBtn())
         for (QWidget *w : {btn_AutoFocus, btn_restore, btn_Refresh})
@@ -456,6 +487,12 @@ void PTZControlWidget::setDisable(bool disable)
 }
 
 void PTZControlWidget::setAFDisable(bool disable) { m_comboBoxAFMode->setDisabled(disable); }
+
+void PTZControlWidget::setClearbtnVisible(bool visible)
+{
+    m_clearall_preset->setVisible(visible);
+    setUtcHide(false);
+}
 
 void PTZControlWidget::setUtcHide(bool visible)
 {
@@ -559,6 +596,21 @@ void PTZControlWidget::presetDeleteSuccess(int row)
     const auto it = std::find(m_presetRows.begin(), m_presetRows.end(), row);
     if (it != m_presetRows.end())
         m_presetRows.erase(it);
+}
+
+void PTZControlWidget::presetDeleteAllSuccess()
+{
+    for (int row = 0; row < kPresetRows; ++row)
+        presetDeleteSuccess(row);
+}
+
+void PTZControlWidget::clearAllCruise()
+{
+    // A copy: the results of these requests may change the list.
+    const std::vector<int> rows = m_presetRows;
+    for (int row : rows)
+        if (speedOk())
+            emit ptzPresetCtrlReq(row, 17, rowTime(row), speed(), 0, QString());
 }
 
 void PTZControlWidget::SetAllCruise(const QMap<int, int> &times)

@@ -61,6 +61,11 @@ public:
     void SetAllCruise(const QMap<int, int> &times);
     void setIpcMinInterval(bool ipc);
     void startCruise(bool running);
+    // Shows or hides the clear-all button; the coaxial controls go away.
+    void setClearbtnVisible(bool visible);
+    void presetDeleteAllSuccess();
+    // Clears every preset this panel set (in ascending row order).
+    void clearAllCruise();
     // The fisheye window's panel has no presets or cruise.
     void hideTabWiget() { PTZwidget->hide(); }
     QTableWidget *getPresetTable() const { return presettable; }
@@ -80,6 +85,10 @@ public:
     QPushButton *PTZFocusFar = nullptr;
     QPushButton *PTZIRISClose = nullptr;
     QPushButton *PTZIRISOpen = nullptr;
+    // The zoom, focus and iris pictures between their buttons.
+    QPushButton *PicZoomIn = nullptr;
+    QPushButton *PicFocus = nullptr;
+    QPushButton *PicIRIS = nullptr;
     QPushButton *btn_AutoFocus = nullptr;
     QPushButton *btn_restore = nullptr;
     QPushButton *btn_Refresh = nullptr;
@@ -125,6 +134,12 @@ public slots:
     void clearAllPreviewPoint();
     void CurisePlay();
     void CuriseStop();
+    // The foreign device's preset table (its delegate's buttons and edits).
+    void presetAdd(int row, QString name, int time);
+    void presetCall1(int row, QString name, int time);
+    void presetDelete(int row, QString name, int time);
+    void presetRename(int row, QString name, int time);
+    void presetChangeCruiseTime(int row, QString name, int time);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -135,6 +150,7 @@ private:
     bool confirm();
     int rowTime(int row) const;
     const onvifPreset *presetOfRow(int row) const;
+    void foreignPreset(int row, int type, QString name, int time);
 
     std::vector<int> m_presetRows;
     bool m_bPtzEnable = true;

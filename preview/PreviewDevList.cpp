@@ -14,6 +14,7 @@
 #include "ResFun.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
+#include "kvpopupwidget.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -52,7 +53,7 @@ PreviewDevList::PreviewDevList(QWidget *parent) : QListWidget(parent)
             }
         }
     }
-    m_pMenu = new QMenu(this);
+    m_pMenu = new kvPopMenuWidget(this);
     auto *group = new QActionGroup(this);
     const bool hdsd = m_device && m_device->m_paramWrap && m_device->m_paramWrap->isUseHDAndSD();
     const QString texts[3] = {hdsd ? QStringLiteral("HD") : LoadStringFromID(235),

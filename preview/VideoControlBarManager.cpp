@@ -15,6 +15,7 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewVideo.h"
+#include "PreviewRgbPanel.h"
 #include "PreviewVideoFrame.h"
 #include "ResFun.h"
 #include "Widget_DialogBase.h"
@@ -234,7 +235,13 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
     connect(m_pPlaybackBtn, &QPushButton::clicked, this, &VideoControlBarManager::OnPlaybackBtnClick);
     connect(m_pPtzBtn, &QPushButton::clicked, this, [this] { OnPtzBtnClick(true); });
     connect(m_p3DBtn, &QPushButton::clicked, this, &VideoControlBarManager::On3DPostionClick);
+    connect(m_pColorBtn, &QPushButton::clicked, this, &VideoControlBarManager::OnRGBBtnClick);
     connect(this, &VideoControlBarManager::ParsePTZJsonData, this, &VideoControlBarManager::recvPTZJsonData);
+
+    m_pRgbPanel = new PreviewRgbPanel(nullptr);
+    m_pRgbPanel->hide();
+    connect(m_pRgbPanel, &PreviewRgbPanel::refreshRgbRequest, this, &VideoControlBarManager::doRgbRefresh);
+    connect(m_pRgbPanel, &PreviewRgbPanel::resetRgbRequest, this, &VideoControlBarManager::doRgbResetDefault);
 
     m_pHideTimer = new QTimer(this);
     m_pHideTimer->setInterval(kHidePollMs);
@@ -255,6 +262,7 @@ VideoControlBarManager::~VideoControlBarManager()
     ptzQueryStopped(this);
     if (m_pHideTimer->isActive())
         m_pHideTimer->stop();
+    delete m_pRgbPanel; // a top-level pop-up without parent
     // The bar lives in the window it is shown over (or the grid); one that
     // never had a parent (a manager without a grid) belongs to the manager.
     if (m_pControlBar && !m_pControlBar->parent())
@@ -366,6 +374,7 @@ void VideoControlBarManager::setFishDialog(bool show)
 
 void VideoControlBarManager::hideEvent(QHideEvent *event)
 {
+    m_pRgbPanel->hide();
     m_pIntercomMenu->hide();
     QWidget::hideEvent(event);
 }
@@ -423,12 +432,18 @@ void VideoControlBarManager::closeZoomorScreenShot(PreviewVideo *from, PreviewVi
 
 void VideoControlBarManager::takeWindow(PreviewVideoFrame *frame)
 {
+    // Rectangles of 3D positioning are taken from the hovered window only.
+    if (m_pCurVideo && m_pCurVideo != frame && m_pCurVideo->video())
+        disconnect(m_pCurVideo->video(), &PreviewVideo::ptzBoundRect, this, &VideoControlBarManager::Set3DPostion);
     if (frame == m_pCurVideo)
         return;
     PreviewVideoFrame *from = m_pCurVideo;
     m_pCurVideo = frame;
     if (from)
         closeZoomorScreenShot(from->video(), frame ? frame->video() : nullptr);
+    if (frame && frame->video())
+        connect(frame->video(), &PreviewVideo::ptzBoundRect, this, &VideoControlBarManager::Set3DPostion,
+                Qt::UniqueConnection);
 }
 
 bool VideoControlBarManager::eventFilter(QObject *watched, QEvent *event)
@@ -789,6 +804,57 @@ void VideoControlBarManager::intercomTypeSlot(bool isIntercom)
     BroadcastInfo info;
     if (kvAskVoiceBroadcast(this, &info))
         v->openOrCloseVoiceBroadcast(info);
+}
+
+// ---- colour pop-up -----------------------------------------------------------------------
+
+namespace {
+// What the default button hands to the window: colour, brightness, contrast
+// and saturation at 0, sharpness at 120.
+constexpr uchar kRgbDefaultSharpness = 120;
+} // namespace
+
+void VideoControlBarManager::loadRgbPanel()
+{
+    PreviewVideo *v = m_pRgbWindow ? m_pRgbWindow->video() : nullptr;
+    if (!v)
+        return;
+    uchar chroma = 0, ruvoziness = 0, contrast = 0, saturation = 0, sharpness = 0, colourMode = 0;
+    v->getRgbInfo(chroma, ruvoziness, contrast, saturation, sharpness, colourMode);
+    m_pRgbPanel->setValues(chroma, ruvoziness, contrast, saturation, sharpness);
+}
+
+void VideoControlBarManager::OnRGBBtnClick()
+{
+    if (!m_pCurVideo || !m_pCurVideo->channel() || !m_pCurVideo->video())
+        return;
+    m_pRgbWindow = m_pCurVideo;
+    loadRgbPanel();
+    // Over the bottom-left corner of the window, above the bar.
+    const QPoint corner = m_pCurVideo->mapToGlobal(QPoint(1, m_pCurVideo->height() - 1));
+    m_pRgbPanel->move(corner.x(), corner.y() - Widget_Video_Controlbar::kHeight - m_pRgbPanel->height());
+    m_pRgbPanel->show();
+    m_pRgbPanel->raise();
+}
+
+void VideoControlBarManager::doRgbRefresh()
+{
+    PreviewVideo *v = m_pRgbWindow ? m_pRgbWindow->video() : nullptr;
+    if (!v)
+        return;
+    using Row = PreviewRgbPanel::Row;
+    v->setRgbInfo(m_pRgbPanel->value(Row::Chroma), m_pRgbPanel->value(Row::Ruvoziness),
+                  m_pRgbPanel->value(Row::Contrast), m_pRgbPanel->value(Row::Saturation),
+                  m_pRgbPanel->value(Row::Sharpness), false);
+}
+
+void VideoControlBarManager::doRgbResetDefault()
+{
+    PreviewVideo *v = m_pRgbWindow ? m_pRgbWindow->video() : nullptr;
+    if (!v)
+        return;
+    v->setRgbInfo(0, 0, 0, 0, kRgbDefaultSharpness, false);
+    loadRgbPanel();
 }
 
 void VideoControlBarManager::OnPlaybackBtnClick()

@@ -24,6 +24,7 @@ struct PtzParamVer2;
 class KvClientSvgPushBtn;
 class KvFisheyeModeWidget;
 class KvVideoScreen;
+class PreviewRgbPanel;
 class PreviewVideo;
 class PreviewVideoFrame;
 class QTimer;
@@ -139,6 +140,7 @@ public:
     PreviewVideoFrame *selectedWindow() const { return m_pSelVideo; }
     Widget_Video_Controlbar *bar() const { return m_pControlBar; }
     KvClientSvgPushBtn *buttonByName(const QString &name) const;
+    PreviewRgbPanel *rgbPanel() const { return m_pRgbPanel; }
     QTimer *hidePollTimer() const { return m_pHideTimer; }
     QTimer *hideTimer() const { return m_pUpTimer; }
     bool m_bCruiseRunning = false;
@@ -224,6 +226,11 @@ public slots:
     void OnSpeakerTalkBtnClick();
     void OnPlaybackBtnClick();
     void intercomTypeSlot(bool isIntercom);
+    // The colour pop-up of the hovered window (the bar does not carry its
+    // button).
+    void OnRGBBtnClick();
+    void doRgbRefresh();
+    void doRgbResetDefault();
     // ---- PTZ side ----
     void OnPtzBtnClick(bool bclicked = true);
     void switchPtzPage(int page);
@@ -295,6 +302,9 @@ private:
     QWidget *m_pFisheyeDialog = nullptr;
     KvFisheyeModeWidget *m_pFisheyeWidget = nullptr;
     QWidget *m_pIntercomMenu = nullptr;
+    PreviewRgbPanel *m_pRgbPanel = nullptr;
+    QPointer<PreviewVideoFrame> m_pRgbWindow; // the window the colour pop-up shows
+    void loadRgbPanel();
 
     // ---- PTZ side ----
     void createPtzDialog();

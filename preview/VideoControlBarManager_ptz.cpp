@@ -194,6 +194,18 @@ void VideoControlBarManager::switchPtzPage(int page)
         }
         m_pPtzDialog->move(target);
     }
+    // PTZ and the fisheye dialog do not share a window: the operator chooses.
+    if (m_pSelVideo) {
+        PreviewVideo *sel = m_pSelVideo->video();
+        if (!sel)
+            return;
+        if (sel->isFisheyeOpen()) {
+            if (!setMsgPopup(LoadStringFromID(kStrFisheye), QStringLiteral("Ptz")))
+                return;
+            m_pFisheyeDialog->hide();
+            sel->setFisheyeOpen(false);
+        }
+    }
     hideOtherPtzPanels();
     m_pPtzDialog->show();
     m_pPtzDialog->raise();

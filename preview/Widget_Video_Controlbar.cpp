@@ -1,6 +1,7 @@
 #include "Widget_Video_Controlbar.h"
 
 #include "KvClientSvgPushBtn.h"
+#include "KvEquipmentModelEnv.h"
 #include "ResFun.h"
 
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 
 namespace {
 constexpr int kCtrlMenuIcon = 8;
+constexpr int kCtrlMenuIconTransparent = 24;
 const QColor kCtrlBarColour(43, 44, 46);
 
 int rowWidth(const QList<KvClientSvgPushBtn *> &buttons)
@@ -95,6 +97,13 @@ Widget_Video_Controlbar::Widget_Video_Controlbar(QWidget *parent, QList<KvClient
 // The buttons are children of the bar or of its menu and go with them.
 Widget_Video_Controlbar::~Widget_Video_Controlbar() = default;
 
+bool Widget_Video_Controlbar::s_transparentMenuButton = false;
+
+bool Widget_Video_Controlbar::transparentMenuButtonEdition()
+{
+    return s_transparentMenuButton || kvedition::is("TRANSPARENTMENUBUTTON");
+}
+
 int Widget_Video_Controlbar::capacity(int width)
 {
     const int n = (width - 1 - 2 * kMargin + kSpacing + 1) / (kSpacing + kButtonWidth);
@@ -105,7 +114,12 @@ void Widget_Video_Controlbar::Init()
 {
     m_menuBtn = new QToolButton(this);
     m_menuBtn->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("common/menubutton"))));
-    m_menuBtn->setIconSize(QSize(kCtrlMenuIcon, kCtrlMenuIcon));
+    if (transparentMenuButtonEdition()) {
+        m_menuBtn->setStyleSheet(QStringLiteral("background-color: transparent;"));
+        m_menuBtn->setIconSize(QSize(kCtrlMenuIconTransparent, kCtrlMenuIconTransparent));
+    } else {
+        m_menuBtn->setIconSize(QSize(kCtrlMenuIcon, kCtrlMenuIcon));
+    }
     m_menuBtn->setObjectName(QStringLiteral("right"));
     m_menuBtn->hide();
     m_menu = new Widget_Video_Controlbar_Menu(this, {}, {});

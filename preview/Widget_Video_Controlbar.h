@@ -49,6 +49,11 @@ public:
     Widget_Video_Controlbar(QWidget *parent, QList<KvClientSvgPushBtn *> &buttons, bool unused);
     ~Widget_Video_Controlbar() override;
 
+    // The edition whose menu button is a transparent 24 x 24 icon: the
+    // edition string "TRANSPARENTMENUBUTTON", or this flag (set by tests).
+    static bool s_transparentMenuButton;
+    static bool transparentMenuButtonEdition();
+
     // How many buttons a bar of this width holds.
     static int capacity(int width);
 

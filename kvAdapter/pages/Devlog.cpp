@@ -152,6 +152,12 @@ void Devlog::KvSearchLogCallback(const void *data, uint32_t length, void *user)
         static_cast<Devlog *>(user)->store(static_cast<const uint8_t *>(data), length);
 }
 
+void Devlog::SearchLogProc(const void *data, uint32_t length)
+{
+    if (data && length)
+        store(static_cast<const uint8_t *>(data), length);
+}
+
 void Devlog::store(const uint8_t *payload, uint32_t length)
 {
     if (length < payload_head)

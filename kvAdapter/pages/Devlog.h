@@ -16,6 +16,10 @@ public:
 
     // The answer store handed to the log query.
     static void KvSearchLogCallback(const void *data, uint32_t length, void *user);
+    // The same store for a caller that holds an answer payload itself.
+    void SearchLogProc(const void *data, uint32_t length);
+    // Whole records of the last answer stored (0 before any).
+    std::size_t storedRecords() const { return record_count_; }
 
     static constexpr uint32_t message = 160608;
     static constexpr std::size_t condition_size = 24;

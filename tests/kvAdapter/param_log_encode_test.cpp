@@ -2,6 +2,7 @@
 // simulated devices: the log answers of TransferSim (main 328) and the
 // parameter stores filled from fixtures typed from the offsets.
 #include "ApiSim.h"
+#include "pages/Devlog.h"
 #include "ParamStore.h"
 #include "param_fields.h"
 #include "param_test_device.h"
@@ -195,6 +196,36 @@ TEST(DevlogPeer, first_search_without_records_is_an_empty_object)
     ASSERT_NE(a.login(), nullptr);
     log.set_payload(devsim::TransferSim::log_payload(0, 64, {}));
     EXPECT_EQ(search_log(a, "{}"), "{}\n");
+}
+
+// The answer store as a member call: the same bounds as the callback's.
+TEST(DevlogStore, a_payload_handed_over_keeps_only_the_whole_records_it_holds)
+{
+    Devlog page;
+    EXPECT_EQ(page.storedRecords(), 0u);
+    const std::vector<uint8_t> two = [] {
+        std::vector<uint8_t> r = playback_record();
+        r.insert(r.end(), r.begin(), r.end());
+        return r;
+    }();
+    struct Row {
+        const char *name;
+        std::vector<uint8_t> payload;
+        std::size_t stored;
+    };
+    const Row rows[] = {
+        {"two records", devsim::TransferSim::log_payload(2, 64, two), 2},
+        {"a head cut short stores nothing new", std::vector<uint8_t>{1, 0, 0}, 2},
+        {"seven announced, two and a half present", devsim::TransferSim::log_payload(7, 64, resized(two, 160)), 2},
+        {"records of no bytes", devsim::TransferSim::log_payload(5, 0, {}), 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        page.SearchLogProc(row.payload.data(), uint32_t(row.payload.size()));
+        EXPECT_EQ(page.storedRecords(), row.stored);
+    }
+    page.SearchLogProc(nullptr, 64);
+    EXPECT_EQ(page.storedRecords(), 0u);
 }
 
 // ---------------------------------------------------------------------------

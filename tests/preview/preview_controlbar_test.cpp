@@ -16,6 +16,7 @@
 #include "KvVolumeWidget.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "PreviewRgbPanel.h"
 #include "KvFisheyeModeWidget.h"
 #include "PTZControlWidgetVer2.h"
 #include "VideoControlBarManager.h"
@@ -28,7 +29,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QToolButton>
+#include <cstring>
 #include <memory>
 #include "KvCustomEvent.h"
 
@@ -88,6 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{"no_visible_button_no_menu_button", 286, 4, 4, 0, 0, false},
                       BarCase{"exactly_capacity_no_menu", 34, 1, 0, 1, 0, false}),
     [](const ::testing::TestParamInfo<BarCase> &i) { return std::string(i.param.name); });
+
+// The menu button of the edition with a transparent one: a 24 x 24 icon on
+// no background; every other edition has the small 8 x 8 icon.
+TEST(BarMenuButton, the_transparent_edition_has_a_large_icon_on_no_background)
+{
+    for (bool transparent : {false, true}) {
+        Widget_Video_Controlbar::s_transparentMenuButton = transparent;
+        QList<KvClientSvgPushBtn *> none;
+        Widget_Video_Controlbar bar(nullptr, none, true);
+        EXPECT_EQ(bar.menuButton()->objectName(), QStringLiteral("right"));
+        EXPECT_EQ(bar.menuButton()->iconSize(), transparent ? QSize(24, 24) : QSize(8, 8));
+        EXPECT_EQ(bar.menuButton()->styleSheet(),
+                  transparent ? QStringLiteral("background-color: transparent;") : QString());
+    }
+    Widget_Video_Controlbar::s_transparentMenuButton = false;
+}
 
 TEST(BarCapacityFormula, follows_width_minus_six_over_twenty_eight)
 {
@@ -423,6 +444,43 @@ TEST_F(LiveBar, fisheye_over_3d_positioning_asks_and_a_refusal_leaves_the_picker
     EXPECT_FALSE(f->video()->is3DPosition());
 }
 
+// The PTZ dialog opening over a window whose fisheye picker is open asks
+// first; a refusal keeps the picker and shows no PTZ dialog.
+TEST_F(LiveBar, ptz_over_the_open_fisheye_picker_asks_and_a_yes_closes_the_picker)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(f);
+    m->OnFisheyeBtnClick(true);
+    ASSERT_TRUE(m->fisheyeDialog()->isVisible());
+    ASSERT_EQ(m->selectedWindow(), f);
+    int questions = 0;
+    int answer = 1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++questions;
+        return answer;
+    });
+    m->switchPtzPage(1);
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(m->ptzDialog()->isVisible());
+    EXPECT_TRUE(m->fisheyeDialog()->isVisible());
+    EXPECT_TRUE(f->video()->isFisheyeOpen());
+    answer = 0;
+    m->switchPtzPage(1);
+    EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(m->ptzDialog()->isVisible());
+    EXPECT_FALSE(m->fisheyeDialog()->isVisible());
+    EXPECT_FALSE(f->video()->isFisheyeOpen());
+    // Nothing to give way: no question.
+    m->hidePtzPanel();
+    m->switchPtzPage(1);
+    EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(m->ptzDialog()->isVisible());
+    m->hidePtzPanel();
+}
+
 TEST_F(LiveBar, zoom_over_3d_positioning_asks_and_a_yes_ends_positioning_before_zooming)
 {
     KvPreview page;
@@ -524,6 +582,79 @@ TEST_F(LiveBar, the_fisheye_dialog_of_one_grid_closes_when_another_grid_opens_it
     second.grid()->controlBar()->OnFisheyeBtnClick(true);
     EXPECT_TRUE(second.grid()->controlBar()->fisheyeDialog()->isVisible());
     EXPECT_FALSE(first.grid()->controlBar()->fisheyeDialog()->isVisible());
+}
+
+// The colour pop-up of the hovered window: it opens on the window's picture
+// values, reports every move, and the default button reloads the values.
+TEST_F(LiveBar, the_colour_panel_shows_the_window_values_and_reloads_them_after_the_default)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    f->channel()->getDevice()->m_conn->m_devHandle = reinterpret_cast<void *>(0x77);
+    int queries = 0;
+    const char *answer = "{\"Chroma\":10,\"Ruvoziness\":20,\"contrast\":30,\"saturation\":40,\"Sharpness\":50}";
+    FakeSdk::instance().script("kv_query_param", [&](FakeCall &c) {
+        ++queries;
+        std::strcpy(static_cast<char *>(const_cast<void *>(c.pointers.at(1))), answer);
+        return std::intptr_t(0);
+    });
+    enter(f);
+    PreviewRgbPanel *panel = m->rgbPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), QStringLiteral("rgbPanel"));
+    EXPECT_EQ(panel->size(), QSize(230, 170));
+    EXPECT_FALSE(panel->isVisible());
+    m->buttonByName("color")->click();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(queries, 1);
+    using Row = PreviewRgbPanel::Row;
+    EXPECT_EQ((std::vector<int>{panel->value(Row::Chroma), panel->value(Row::Ruvoziness), panel->value(Row::Contrast),
+                                panel->value(Row::Saturation), panel->value(Row::Sharpness)}),
+              (std::vector<int>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(panel->spinBox(Row::Contrast)->value(), 30);
+    EXPECT_FALSE(panel->slider(Row::Sharpness)->isVisibleTo(panel));
+    EXPECT_FALSE(panel->applyButton()->isVisibleTo(panel));
+    EXPECT_TRUE(panel->defaultButton()->isVisibleTo(panel));
+    panel->grab().save(kvtest::pictureDir() + "/preview_colour_panel.png");
+
+    QSignalSpy refresh(panel, &PreviewRgbPanel::refreshRgbRequest);
+    panel->slider(Row::Chroma)->setValue(99);
+    EXPECT_EQ(refresh.count(), 1);
+    EXPECT_EQ(panel->spinBox(Row::Chroma)->value(), 99);
+    panel->spinBox(Row::Saturation)->setValue(7);
+    EXPECT_EQ(refresh.count(), 2);
+    EXPECT_EQ(panel->value(Row::Saturation), 7);
+    panel->defaultButton()->click();
+    EXPECT_EQ(queries, 2) << "the default reloads the window's values";
+    EXPECT_EQ(panel->value(Row::Chroma), 10);
+    EXPECT_EQ(refresh.count(), 2) << "a reload is not a move";
+    m->hide();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+// 3D positioning takes its rectangles from the window under the bar: the
+// window the pointer left no longer reaches the manager.
+TEST_F(LiveBar, rectangles_of_3d_positioning_follow_the_hovered_window)
+{
+    KvPreview page;
+    openPage(page, 2);
+    PreviewVideoFrame *first = page.grid()->windows()[0];
+    PreviewVideoFrame *second = page.grid()->windows()[1];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(first);
+    ASSERT_EQ(m->hoveredWindow(), first);
+    // Probing takes the connection away; the next enter makes it again.
+    auto receivers = [m](PreviewVideo *v) {
+        return QObject::disconnect(v, &PreviewVideo::ptzBoundRect, m, &VideoControlBarManager::Set3DPostion);
+    };
+    enter(second);
+    ASSERT_EQ(m->hoveredWindow(), second);
+    EXPECT_FALSE(receivers(first->video())) << "the window left is let go";
+    EXPECT_TRUE(receivers(second->video())) << "the hovered window is followed";
+    enter(first);
+    EXPECT_TRUE(receivers(first->video()));
 }
 
 TEST_F(LiveBar, one_talk_at_a_time_and_the_counter_never_goes_below_zero)

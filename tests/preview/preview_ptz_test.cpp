@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
@@ -1909,6 +1910,118 @@ TEST_F(Ver2, older_panel_preset_rows)
     panel.setOnvifPreset(list, 0);
     EXPECT_EQ(model->rowCount(), 3);
     EXPECT_EQ(panel.onvifPresets().size(), 3);
+    kvwidgets::setDialogRunner(nullptr);
+}
+
+// The older panel's lens rows: the pictures between the buttons follow the
+// device's range like their buttons, and a held lens button that the mouse
+// moves over starts its command again until the release stops it.
+TEST_F(Ver2, older_panel_lens_rows_follow_the_range_and_a_held_button_starts_again)
+{
+    PTZControlWidget panel;
+    panel.resize(240, 751);
+    panel.show();
+    for (QPushButton *b : {panel.PTZZoomOut, panel.PTZZoomIn, panel.PTZIRISOpen, panel.PicZoomIn, panel.PicFocus}) {
+        ASSERT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->icon().pixmap(24, 24).isNull()) << "a picture of the theme";
+    }
+    EXPECT_EQ(panel.PTZZoomIn->iconSize(), QSize(24, 24));
+    const QJsonObject some{{QStringLiteral("k"), 1}};
+    panel.analyPTZData({{QStringLiteral("ptz_direction_control"), some}, {QStringLiteral("zoom_minus_add"), some},
+                        {QStringLiteral("speed"), QJsonObject{{"min", 1}, {"max", 100}}}});
+    EXPECT_TRUE(panel.PicZoomIn->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.PicFocus->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.PicIRIS->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.PTZFocusFar->isVisibleTo(&panel));
+    panel.setModeHide(false);
+    EXPECT_FALSE(panel.PicZoomIn->isVisibleTo(&panel));
+    panel.setModeHide(true);
+    for (QPushButton *b : {panel.PicZoomIn, panel.PicFocus, panel.PicIRIS})
+        EXPECT_TRUE(b->isVisibleTo(&panel));
+    panel.grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_panel_older.png"));
+
+    QSignalSpy spy(&panel, &PTZControlWidget::ptzNormalCtrl);
+    const QPoint at = panel.PTZZoomIn->rect().center();
+    QTest::mousePress(panel.PTZZoomIn, Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, at + QPoint(1, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.PTZZoomIn, &move);
+    QTest::mouseRelease(panel.PTZZoomIn, Qt::LeftButton, {}, at);
+    ASSERT_EQ(spy.count(), 3);
+    const QString zoom = QStringLiteral("Ptz_Cmd_ZoomAdd");
+    EXPECT_EQ(spy.at(0), (QList<QVariant>{10, true, panel.speed(), zoom}));
+    EXPECT_EQ(spy.at(1), (QList<QVariant>{10, true, panel.speed(), zoom}));
+    EXPECT_EQ(spy.at(2), (QList<QVariant>{10, false, panel.speed(), zoom}));
+    // While the focus mode is off the lens buttons send nothing, moves neither.
+    panel.setDisable(true);
+    spy.clear();
+    QCoreApplication::sendEvent(panel.PTZZoomIn, &move);
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(Ver2, older_panel_clears_what_it_set_and_the_foreign_table_keeps_its_rules)
+{
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return 0; });
+    PTZControlWidget panel;
+    // Each header text fits its column.
+    const QFontMetrics header(panel.presettable->horizontalHeader()->font());
+    for (int c = 0; c < 2; ++c)
+        EXPECT_GE(panel.presettable->columnWidth(c),
+                  header.horizontalAdvance(panel.presettable->horizontalHeaderItem(c)->text()) + 4);
+    EXPECT_EQ(panel.presettable->horizontalHeader()->font().family(), QStringLiteral("Helvetica"));
+    EXPECT_EQ(panel.onvifpresettable->columnWidth(3), 80);
+
+    // The clear-all button comes with the coaxial controls gone.
+    panel.setUtcHide(true);
+    panel.m_chkUtcProtocol->setChecked(true);
+    panel.setClearbtnVisible(true);
+    EXPECT_TRUE(panel.m_clearall_preset->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.m_chkUtcProtocol->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.m_chkUtcProtocol->isChecked());
+    panel.setClearbtnVisible(false);
+    EXPECT_FALSE(panel.m_clearall_preset->isVisibleTo(&panel));
+
+    // Rows set through the panel are cleared in ascending order with their dwell.
+    QSignalSpy req(&panel, &PTZControlWidget::ptzPresetCtrlReq);
+    panel.PTZ_Intervals->setValue(20);
+    panel.presetEditSuccess(6);
+    panel.PTZ_Intervals->setValue(30);
+    panel.presetEditSuccess(2);
+    panel.clearAllCruise();
+    ASSERT_EQ(req.count(), 2);
+    EXPECT_EQ(req.at(0), (QList<QVariant>{2, 17, 30, 50, 0, QString()}));
+    EXPECT_EQ(req.at(1), (QList<QVariant>{6, 17, 20, 50, 0, QString()}));
+    panel.presetDeleteAllSuccess();
+    EXPECT_TRUE(panel.presetRows().empty());
+    EXPECT_TRUE(panel.presettable->item(6, 2)->text().isEmpty());
+    EXPECT_EQ(panel.presettable->item(6, 1)->data(Qt::UserRole).toInt(), 20) << "the dwell stays as user data";
+
+    // A foreign device: add, call and delete carry the preset's token; a
+    // rename of more than 16 characters is refused.
+    panel.isonvifDev(true, 3);
+    QList<onvifPreset> list;
+    onvifPreset p;
+    p.name = QStringLiteral("gate");
+    p.token = QStringLiteral("7");
+    list << p;
+    panel.setOnvifPreset(list, 0);
+    req.clear();
+    panel.presetAdd(0, QStringLiteral("gate"), 15);
+    panel.presetCall1(0, QStringLiteral("gate"), 15);
+    panel.presetDelete(0, QStringLiteral("gate"), 15);
+    panel.presetAdd(-1, QStringLiteral("none"), 15);
+    panel.presetAdd(3, QStringLiteral("none"), 15);
+    ASSERT_EQ(req.count(), 3);
+    EXPECT_EQ(req.at(0), (QList<QVariant>{0, 16, 15, 50, 7, QStringLiteral("gate")}));
+    EXPECT_EQ(req.at(1).at(1).toInt(), 18);
+    EXPECT_EQ(req.at(2).at(1).toInt(), 17);
+    QSignalSpy rename(&panel, &PTZControlWidget::changeHikName);
+    panel.presetRename(0, QString(17, QLatin1Char('x')), 15);
+    EXPECT_EQ(rename.count(), 0);
+    panel.presetRename(0, QStringLiteral("front gate"), 15);
+    ASSERT_EQ(rename.count(), 1);
+    EXPECT_EQ(rename.at(0), (QList<QVariant>{7, QStringLiteral("front gate")}));
+    panel.presetChangeCruiseTime(0, QStringLiteral("gate"), 30);
+    EXPECT_EQ(req.count(), 3);
     kvwidgets::setDialogRunner(nullptr);
 }
 
