@@ -72,6 +72,20 @@ protected:
         return path;
     }
 
+    // Clicks a node of the page's tree as the operator does; false when the
+    // node is not shown.
+    bool clickInTree(kvItemData *node)
+    {
+        m_page->treeView()->expandAll();
+        const QModelIndex index = qobject_cast<QSortFilterProxyModel *>(m_page->treeView()->model())
+                                      ->mapFromSource(m_model->getModelIndex(node));
+        if (!index.isValid())
+            return false;
+        QTest::mouseClick(m_page->treeView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          m_page->treeView()->visualRect(index).center());
+        return true;
+    }
+
     QList<KvFileSearch> searchFrom(Widget_FileSearch *tab)
     {
         QList<KvFileSearch> sent;
@@ -94,12 +108,7 @@ TEST_F(FilePage, search_through_the_worker_shows_the_files_of_the_clicked_channe
     const QString door = snapshot(100, 1);
     snapshot(110, 2); // another channel
     Widget_FileSearch *tab = m_page->pictureTab();
-    m_page->treeView()->expandAll();
-    const QModelIndex doorIndex = qobject_cast<QSortFilterProxyModel *>(m_page->treeView()->model())
-                                      ->mapFromSource(m_model->getModelIndex(m_door));
-    ASSERT_TRUE(doorIndex.isValid());
-    QTest::mouseClick(m_page->treeView()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      m_page->treeView()->visualRect(doorIndex).center());
+    ASSERT_TRUE(clickInTree(m_door));
     // The click reaches both tabs.
     EXPECT_EQ(m_page->videoTab()->channelID, 100);
     EXPECT_EQ(tab->channelID, 100);
@@ -198,12 +207,7 @@ TEST_F(FilePage, save_as_converts_a_recording_through_the_device_of_the_clicked_
     m_env.deviceById(501)->m_conn = &session;
     m_page->tabs()->setCurrentIndex(1);
     Widget_FileSearch *tab = m_page->videoTab();
-    m_page->treeView()->expandAll();
-    const QModelIndex doorIndex = qobject_cast<QSortFilterProxyModel *>(m_page->treeView()->model())
-                                      ->mapFromSource(m_model->getModelIndex(m_door));
-    ASSERT_TRUE(doorIndex.isValid());
-    QTest::mouseClick(m_page->treeView()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      m_page->treeView()->visualRect(doorIndex).center());
+    ASSERT_TRUE(clickInTree(m_door));
     tab->updatePicureView({src});
     QTest::mouseClick(tab->pictureView(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 70));
     ASSERT_EQ(tab->pictureView()->getSelectedFiles(), QStringList({src}));
