@@ -26,13 +26,18 @@ namespace KvAccountLog {
 
 void setWriter(Writer w) { writer() = std::move(w); }
 
-Entry entryFor(kvAccountTableModel::LogKind kind, const KvUser &user, const QDateTime &when)
+Entry entryFor(kvAccountTableModel::LogKind kind, const KvUser &user, const KvUser *acting, const QDateTime &when)
 {
     using Kind = kvAccountTableModel::LogKind;
     Entry e;
     e.userId = user.ID;
     e.time = when.toString(kTimeFormat);
     auto change = [&](int textId) {
+        if (!acting) {
+            e.userId = 0;
+            return;
+        }
+        e.userId = acting->ID;
         e.subType = kAccountChange;
         e.text = LoadStringFromID(textId) + QStringLiteral(": ") + user.Name;
     };
@@ -56,9 +61,11 @@ Entry entryFor(kvAccountTableModel::LogKind kind, const KvUser &user, const QDat
     return e;
 }
 
-void write(kvAccountTableModel::LogKind kind, const KvUser &user)
+void write(kvAccountTableModel::LogKind kind, const KvUser &user, const KvUser *acting)
 {
-    hand(entryFor(kind, user, QDateTime::currentDateTime()));
+    const Entry e = entryFor(kind, user, acting, QDateTime::currentDateTime());
+    if (e.subType != 0)
+        hand(e);
 }
 
 void writeLock(bool locked, const KvUser *current)

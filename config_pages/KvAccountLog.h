@@ -28,9 +28,15 @@ using Writer = std::function<void(const Entry &)>;
 // Null drops every row.
 void setWriter(Writer writer);
 
-// The row of an account model's log kind about `user` at `when`.
-Entry entryFor(kvAccountTableModel::LogKind kind, const KvUser &user, const QDateTime &when);
-void write(kvAccountTableModel::LogKind kind, const KvUser &user);
+// The row of an account model's log kind about `user` at `when`. A login or
+// logoff is the row of `user`; an added, modified or deleted account is the
+// row of the operator who changed it (`acting`, the current user), so that
+// it shows under that operator and outlives the deleted account. Without an
+// acting user an account change has no row (userId 0, subType 0).
+Entry entryFor(kvAccountTableModel::LogKind kind, const KvUser &user, const KvUser *acting, const QDateTime &when);
+// Hands the row to the installed writer; an account change without an
+// acting user writes nothing.
+void write(kvAccountTableModel::LogKind kind, const KvUser &user, const KvUser *acting);
 // The lock (true) or unlock (false) of the screen by the current user.
 void writeLock(bool locked, const KvUser *current);
 

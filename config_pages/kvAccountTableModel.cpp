@@ -462,5 +462,5 @@ void kvAccountTableModel::writeLog(LogKind kind, const KvUser &user)
     if (seams().writeLog)
         seams().writeLog(kind, user);
     else
-        KvAccountLog::write(kind, user);
+        KvAccountLog::write(kind, user, currentUser());
 }

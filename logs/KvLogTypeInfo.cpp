@@ -34,7 +34,7 @@ KvLogTypeInfo::Editions KvLogTypeInfo::Editions::fromSettings()
         e.tolva = s->isTolva;
         e.denvar = s->isDenvar;
         e.vexlor = s->isVexlor;
-        // No customer edition of this client selects the Gristan list.
+        e.gristan = s->isGristanEdition;
     }
     return e;
 }

@@ -265,6 +265,13 @@ int PreviewVideoSetting::sliderValueAt(double x, int width, int minimum, int max
     return int(qBound(double(minimum), value, double(maximum)));
 }
 
+int PreviewVideoSetting::msecsForward(const QTime &from, const QTime &to)
+{
+    constexpr int kMsPerDay = 24 * 60 * 60 * 1000;
+    const int ms = from.msecsTo(to);
+    return ms < 0 ? ms + kMsPerDay : ms;
+}
+
 int PreviewVideoSetting::toGrid(int pixels, int size, int grid)
 {
     return size > 0 ? int(qint64(pixels) * grid / size) : 0;
@@ -654,7 +661,7 @@ void PreviewVideoSetting::pictureCb(KvPictureRenderInfo *info, void *user)
     if (!info || !user)
         return;
     const QTime now = QTime::currentTime();
-    if (s_oldtime.isValid() && s_oldtime.msecsTo(now) <= kPictureGapMs)
+    if (s_oldtime.isValid() && msecsForward(s_oldtime, now) <= kPictureGapMs)
         return;
     s_oldtime = now;
     auto *event = new QPicDataEvent(kvevent::PictureData, reinterpret_cast<const char *>(info->bmp), info->size,
@@ -666,7 +673,7 @@ void PreviewVideoSetting::keepAlive()
 {
     if (m_lastImage.isNull())
         return;
-    if (m_lastPictureTime.isValid() && m_lastPictureTime.msecsTo(QTime::currentTime()) <= kStaleAfterMs)
+    if (m_lastPictureTime.isValid() && msecsForward(m_lastPictureTime, QTime::currentTime()) <= kStaleAfterMs)
         return;
     m_ui->PictureStream->drawPic(m_lastImage);
     m_ui->PictureStream->UpdataTime(QDateTime::currentDateTime());

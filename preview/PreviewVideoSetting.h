@@ -167,6 +167,10 @@ public:
     // value = trunc(x / width * (max - min) + min), x rounded half away from
     // zero, kept inside [min, max]; min when the width is not positive.
     static int sliderValueAt(double x, int width, int minimum, int maximum);
+    // Milliseconds from one time of day to a later one, counted forward
+    // across midnight (and across a clock set back): a picture time taken
+    // before midnight must not hold the next day's pictures back.
+    static int msecsForward(const QTime &from, const QTime &to);
     // Picture pixels to device grid units and back (truncating).
     static int toGrid(int pixels, int size, int grid);
     static int toPixels(int units, int size, int grid);

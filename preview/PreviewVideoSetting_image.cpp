@@ -9,6 +9,7 @@
 #include "kvChannelOperationLog.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -312,6 +313,7 @@ void PreviewVideoSetting::SynchronizeChninfo(const QJsonObject &channelInfo)
 
 void PreviewVideoSetting::RevHttpRes(int type, QJsonObject reply, int status)
 {
+    qDebug() << "RevHttpRes" << type << status << QJsonDocument(reply).toJson(QJsonDocument::Compact);
     if (status != 0 || reply.isEmpty()) {
         if (type == ColorRange || type == ColorGet || type == LightGet) {
             markLoaded(type == LightGet ? LightGroup : ImageGroup, false);

@@ -286,6 +286,7 @@ void PreviewVideoSetting::setLightInfo(int kind)
         m_httpLight[QStringLiteral("operation_type")] =
             QString::fromLatin1(operations[(kind >= 1 && kind <= 3) ? kind : 0]);
         m_httpLight[QStringLiteral("redBlueLight_switch")] = u.combox_RbLight->currentIndex() == 1;
+        qDebug() << "setLightInfo" << QJsonDocument(m_httpLight).toJson(QJsonDocument::Compact);
         postHttp(LightSet);
         return;
     }

@@ -230,6 +230,7 @@ void PreviewVideoSetting::onOsdSetResult(int result)
 
 void PreviewVideoSetting::analyzeLiveChannelInfo(QJsonObject reply, int status)
 {
+    qDebug() << "analyzeLiveChannelInfo" << "ChnNameInfo:" << QJsonDocument(reply).toJson(QJsonDocument::Compact);
     Ui_PreviewVideoSetting &u = *m_ui;
     const QJsonObject obj = reply.value(QStringLiteral("data"))
                                 .toObject()
@@ -305,6 +306,7 @@ void PreviewVideoSetting::analyzeLiveChannelInfo(QJsonObject reply, int status)
 
 void PreviewVideoSetting::analyzeLiveRes(QJsonObject reply, int status)
 {
+    qDebug() << "analyzeLiveRes" << "LiveRes obj:" << QJsonDocument(reply).toJson(QJsonDocument::Compact);
     m_osdApplied = true;
     m_ui->m_pBtnApply->setEnabled(true);
     if (status != 0 || reply.isEmpty() || reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))

@@ -76,7 +76,8 @@ TEST(ShellRights, come_from_the_user_and_without_one_from_the_login_kind)
 struct LogCase {
     kvAccountTableModel::LogKind kind;
     int subType;
-    int textId; // 0: no text
+    int textId;    // 0: no text
+    bool byActing; // the row is the acting operator's, not the account's
 };
 
 class AccountLog : public ::testing::TestWithParam<LogCase> {
@@ -103,17 +104,21 @@ TEST_P(AccountLog, rows_carry_the_sub_type_user_time_and_change_text_on_account_
     const LogCase &c = GetParam();
     KvUser guard(QStringLiteral("guard"), 1);
     guard.ID = 42;
+    KvUser admin(QStringLiteral("admin"), 0);
+    admin.ID = 1;
     Model_ServiceLocator::kv_nLoginType = 1;
-    KvAccountLog::write(c.kind, guard);
+    KvAccountLog::write(c.kind, guard, &admin);
     EXPECT_TRUE(rows.isEmpty()) << "a direct device login writes no log rows";
 
     Model_ServiceLocator::kv_nLoginType = 0;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    KvAccountLog::write(c.kind, guard);
+    KvAccountLog::write(c.kind, guard, &admin);
     ASSERT_EQ(rows.size(), 1);
     const KvAccountLog::Entry &e = rows.first();
     EXPECT_EQ(e.subType, c.subType);
-    EXPECT_EQ(e.userId, 42);
+    // Logins are the account's own rows; an account change is the row of the
+    // operator who made it.
+    EXPECT_EQ(e.userId, c.byActing ? 1 : 42);
     const QDateTime at = QDateTime::fromString(e.time, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     ASSERT_TRUE(at.isValid()) << e.time.toStdString();
     EXPECT_GE(at, before.addMSecs(-before.time().msec()));
@@ -122,9 +127,35 @@ TEST_P(AccountLog, rows_carry_the_sub_type_user_time_and_change_text_on_account_
 
 using Kind = kvAccountTableModel::LogKind;
 INSTANTIATE_TEST_SUITE_P(Kinds, AccountLog,
-                         ::testing::Values(LogCase{Kind::Login, 1, 0}, LogCase{Kind::Logoff, 2, 0},
-                                           LogCase{Kind::AddAccount, 7, 680}, LogCase{Kind::ModifyAccount, 7, 682},
-                                           LogCase{Kind::DeleteAccount, 7, 681}));
+                         ::testing::Values(LogCase{Kind::Login, 1, 0, false}, LogCase{Kind::Logoff, 2, 0, false},
+                                           LogCase{Kind::AddAccount, 7, 680, true},
+                                           LogCase{Kind::ModifyAccount, 7, 682, true},
+                                           LogCase{Kind::DeleteAccount, 7, 681, true}));
+
+// The account model hands its changes over with the registry's current user
+// as the operator; without one an account change writes no row.
+TEST_F(AccountLog, account_model_changes_are_rows_of_the_current_operator)
+{
+    KvUser admin(QStringLiteral("admin"), 0);
+    admin.ID = 1;
+    KvUser guard(QStringLiteral("guard"), 1);
+    guard.ID = 42;
+    KvUser *current = &admin;
+    kvAccountTableModel::Seams seams;
+    seams.current = [&current] { return current; };
+    kvAccountTableModel::setSeams(seams);
+    Model_ServiceLocator::kv_nLoginType = 0;
+    kvAccountTableModel::writeLog(Kind::DeleteAccount, guard);
+    kvAccountTableModel::writeLog(Kind::AddAccount, guard);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].userId, 1);
+    EXPECT_EQ(rows[0].text, LoadStringFromID(681) + QStringLiteral(": guard"));
+    EXPECT_EQ(rows[1].userId, 1);
+    current = nullptr;
+    kvAccountTableModel::writeLog(Kind::ModifyAccount, guard);
+    EXPECT_EQ(rows.size(), 2);
+    kvAccountTableModel::setSeams({});
+}
 
 TEST_F(AccountLog, lock_and_unlock_name_the_current_user)
 {

@@ -13,6 +13,9 @@
 #include "KvClientStyleSheet.h"
 #include "KvTreeView.h"
 #include "KvXPComboBox.h"
+#include "KvFileDialog.h"
+#include "PlayTestUtil.h"
+#include "devBase.h"
 #include "Widget_FileManagement.h"
 #include "Widget_FileSearch.h"
 #include "kvBaseLineEdit.h"
@@ -22,6 +25,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -68,6 +72,20 @@ protected:
         return path;
     }
 
+    // Clicks a node of the page's tree as the operator does; false when the
+    // node is not shown.
+    bool clickInTree(kvItemData *node)
+    {
+        m_page->treeView()->expandAll();
+        const QModelIndex index = qobject_cast<QSortFilterProxyModel *>(m_page->treeView()->model())
+                                      ->mapFromSource(m_model->getModelIndex(node));
+        if (!index.isValid())
+            return false;
+        QTest::mouseClick(m_page->treeView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          m_page->treeView()->visualRect(index).center());
+        return true;
+    }
+
     QList<KvFileSearch> searchFrom(Widget_FileSearch *tab)
     {
         QList<KvFileSearch> sent;
@@ -90,12 +108,7 @@ TEST_F(FilePage, search_through_the_worker_shows_the_files_of_the_clicked_channe
     const QString door = snapshot(100, 1);
     snapshot(110, 2); // another channel
     Widget_FileSearch *tab = m_page->pictureTab();
-    m_page->treeView()->expandAll();
-    const QModelIndex doorIndex = qobject_cast<QSortFilterProxyModel *>(m_page->treeView()->model())
-                                      ->mapFromSource(m_model->getModelIndex(m_door));
-    ASSERT_TRUE(doorIndex.isValid());
-    QTest::mouseClick(m_page->treeView()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      m_page->treeView()->visualRect(doorIndex).center());
+    ASSERT_TRUE(clickInTree(m_door));
     // The click reaches both tabs.
     EXPECT_EQ(m_page->videoTab()->channelID, 100);
     EXPECT_EQ(tab->channelID, 100);
@@ -178,6 +191,38 @@ TEST_F(FilePage, delete_removes_selected_files_without_asking_and_nothing_withou
     EXPECT_FALSE(QFileInfo::exists(picked));
     EXPECT_TRUE(QFileInfo::exists(picked == a ? b : a));
     EXPECT_EQ(tab->pictureView()->files(), QStringList({picked == a ? b : a}));
+}
+
+// Save as on the video tab converts one recording through the session of its
+// channel's device: the page hands the worker the group of the clicked
+// channel, and the worker finds the channel there by the file's first field.
+TEST_F(FilePage, save_as_converts_a_recording_through_the_device_of_the_clicked_channel)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString src = m_install.root() + QStringLiteral("/videos/Manual Record/20240305/100_1_D_C_20240305100000_1.rf");
+    QDir().mkpath(QFileInfo(src).absolutePath());
+    ASSERT_TRUE(playtest::writeH264Record(src.toStdString(), 1700000000000000ull));
+    kvDev session(0);
+    m_env.deviceById(501)->m_conn = &session;
+    m_page->tabs()->setCurrentIndex(1);
+    Widget_FileSearch *tab = m_page->videoTab();
+    ASSERT_TRUE(clickInTree(m_door));
+    tab->updatePicureView({src});
+    QTest::mouseClick(tab->pictureView(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 70));
+    ASSERT_EQ(tab->pictureView()->getSelectedFiles(), QStringList({src}));
+    const QString dst = out.path() + QStringLiteral("/door.mp4");
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        d->selectFile(dst);
+        return int(QDialog::Accepted);
+    });
+    m_page->findChild<QPushButton *>(QStringLiteral("m_pSaveAsBtn"))->click();
+    KvFileDialog::setDialogRunner(nullptr);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_shown.isEmpty(); }, 30000));
+    EXPECT_EQ(m_shown.first(), dst) << m_shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(m_page->worker()->isConverting());
+    EXPECT_TRUE(QFileInfo(dst).size() > 0);
+    m_env.deviceById(501)->m_conn = nullptr;
 }
 
 TEST_F(FilePage, filter_and_panel_toggle)

@@ -2,6 +2,10 @@
 #include "KvLogTypeInfo.h"
 #include "LogTestSupport.h"
 
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
+
 namespace {
 
 using logtest::t;
@@ -50,6 +54,39 @@ TEST_F(LogTypeInfo, alarm_list_per_edition)
     const auto g = KvLogTypeInfo(gristan, nullptr).m_alarmTypes;
     EXPECT_EQ(g.last().second, t(1143));
     EXPECT_EQ(codes(g).count(40), 1);
+}
+
+// The table the log page builds reads the edition of the client settings:
+// each edition name gives the list of its flag.
+TEST_F(LogTypeInfo, the_edition_of_the_client_settings_chooses_the_alarm_list)
+{
+    kvtest::TempInstall install;
+    ASSERT_TRUE(install.isValid());
+    *GlobalArg::programName() = QStringLiteral("Lumivest");
+    *GlobalArg::settingConfigPath() = install.appDir() + QStringLiteral("/lumivest.ini");
+    KvAppSettingItemBase::closeSettings();
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct Case {
+        const char *company;
+        bool KvLogTypeInfo::Editions::*flag;
+    };
+    const Case cases[] = {{"GRISTAN", &KvLogTypeInfo::Editions::gristan}, {"TOLVA", &KvLogTypeInfo::Editions::tolva},
+                          {"QUARN", &KvLogTypeInfo::Editions::quarn},     {"DENVAR", &KvLogTypeInfo::Editions::denvar},
+                          {"VEXLOR", &KvLogTypeInfo::Editions::vexlor},   {"lumivest", nullptr}};
+    for (const Case &c : cases) {
+        settings->InitCampany(QString::fromLatin1(c.company), QStringLiteral("1.0.0"), false, false);
+        KvLogTypeInfo::Editions expected;
+        if (c.flag)
+            expected.*(c.flag) = true;
+        EXPECT_EQ(codes(KvLogTypeInfo(nullptr).m_alarmTypes), codes(KvLogTypeInfo(expected, nullptr).m_alarmTypes))
+            << c.company;
+    }
+    // The Gristan list ends with the four one-part device log rows.
+    settings->InitCampany(QStringLiteral("GRISTAN"), QStringLiteral("1.0.0"), false, false);
+    EXPECT_EQ(codes(KvLogTypeInfo(nullptr).m_alarmTypes).mid(45), (QList<int>{37, 38, 39, 40}));
+    settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+    KvAppSettingItemBase::closeSettings();
 }
 
 TEST_F(LogTypeInfo, texts_are_two_part_with_the_separator)

@@ -26,6 +26,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -77,6 +78,31 @@ TEST(VideoSettingRules, positions_travel_on_the_704_by_576_grid)
     EXPECT_EQ(PreviewVideoSetting::toPixels(3, 352, 704), 1); // truncates
     EXPECT_EQ(PreviewVideoSetting::toGrid(10, 0, 704), 0);
 }
+
+struct ForwardCase {
+    QTime from;
+    QTime to;
+    int expected;
+};
+
+class PictureGap : public ::testing::TestWithParam<ForwardCase> {};
+
+// The gap between two pictures is counted forward: a picture posted just
+// before midnight must not hold back the pictures after it.
+TEST_P(PictureGap, milliseconds_forward_across_midnight)
+{
+    const ForwardCase c = GetParam();
+    EXPECT_EQ(PreviewVideoSetting::msecsForward(c.from, c.to), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PictureGap,
+    ::testing::Values(ForwardCase{QTime(10, 0, 0, 0), QTime(10, 0, 0, 150), 150},
+                      ForwardCase{QTime(10, 0, 0, 0), QTime(10, 0, 0, 201), 201},
+                      ForwardCase{QTime(23, 59, 59, 900), QTime(0, 0, 0, 100), 200},  // still within the gap
+                      ForwardCase{QTime(23, 59, 59, 900), QTime(0, 0, 0, 101), 201},  // passes
+                      ForwardCase{QTime(23, 59, 59, 500), QTime(0, 0, 0, 0), 500},    // keep-alive: stale
+                      ForwardCase{QTime(12, 0, 0, 0), QTime(11, 59, 59, 900), 86399900})); // clock set back
 
 TEST(VideoSettingRules, recorder_light_level_box)
 {
@@ -417,6 +443,38 @@ TEST_F(VideoSetting, pictures_reach_the_dialog_at_most_every_200_ms)
     QCoreApplication::processEvents();
     ASSERT_FALSE(d->ui()->PictureStream->picture().isNull());
     EXPECT_EQ(d->ui()->PictureStream->picture().pixelColor(1, 1), QColor(Qt::green));
+}
+
+// The small live picture: the theme's black picture until the first frame
+// (kept alive with a running clock), then the frames the preview renders.
+TEST_F(VideoSetting, live_picture_shows_black_until_the_first_frame_then_the_frame)
+{
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{true, true, true, false}));
+    ASSERT_EQ(starts().size(), 1u);
+    PreviewPicStream *pic = d->ui()->PictureStream;
+    d->show();
+    ASSERT_TRUE(kvtest::waitUntil([pic] { return !pic->picture().isNull(); }, 5000));
+    EXPECT_EQ(pic->picture().pixelColor(pic->picture().width() / 2, pic->picture().height() / 2), QColor(Qt::black));
+    savePicture(QStringLiteral("video_setting_picture_waiting.png"));
+
+    QImage frame(704, 576, QImage::Format_RGB32);
+    frame.fill(QColor(40, 110, 160));
+    {
+        QPainter p(&frame);
+        p.fillRect(QRect(250, 200, 200, 180), QColor(230, 200, 60));
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(frame.save(&buffer, "JPG"));
+    QCoreApplication::postEvent(d, new QPicDataEvent(kvevent::PictureData, jpeg.constData(), jpeg.size(), 0, d));
+    QCoreApplication::processEvents();
+    const QImage shown = pic->picture();
+    ASSERT_FALSE(shown.isNull());
+    const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_NEAR(centre.red(), 230, 20);
+    EXPECT_NEAR(centre.blue(), 60, 20);
+    savePicture(QStringLiteral("video_setting_picture_frame.png"));
 }
 
 // The live picture asks for the sub stream; in the Mirad edition the four
