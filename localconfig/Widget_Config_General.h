@@ -119,6 +119,8 @@ private:
     // share reports the end (not at all when it ended at once).
     void runCloudTransfer(const std::function<void()> &request);
     QString settingsFolder() const;
+    // The page's pop-up message of a text id (3000 ms, no title).
+    static void showText(int textId, bool success);
     KvAppSettings *m_settings = nullptr;
     kvAuth *m_pAuth = nullptr;
     std::unique_ptr<CloudShareUi> m_cloudUi;

@@ -2,10 +2,8 @@
 // database and download into the staging file that the restart swaps in.
 #include "Widget_Config_General.h"
 
-#include "CXmlLanguage.h"
 #include "KvCurUserRight.h"
 #include "KvDbExportFile.h"
-#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvAuth.h"
 #include "kvWaitingDialog.h"
@@ -17,17 +15,11 @@
 
 namespace {
 
-constexpr int kCloudMessageMs = 3000;
 constexpr int kTextNoPermission = 180;
 constexpr int kTextUploadFailed = 2037;
 // The token request (60 s) and the transfer (180 s) with a margin: the
 // share itself ends the wait, this only bounds it.
 constexpr int kCloudWaitSeconds = 250;
-
-void showCloudMessage(int textId, bool style)
-{
-    Msg()->setMsg(LoadStringFromID(textId), style, 0, false, kCloudMessageMs, true);
-}
 
 } // namespace
 
@@ -35,7 +27,7 @@ void showCloudMessage(int textId, bool style)
 // and the shared waiting dialog.
 class Widget_Config_General::CloudShareUi : public kvAuthUi {
 public:
-    void showMessage(int stringId, bool style) override { showCloudMessage(stringId, style); }
+    void showMessage(int stringId, bool style) override { showText(stringId, style); }
     void stopWaiting() override
     {
         ended = true;
@@ -71,13 +63,13 @@ void Widget_Config_General::UpLoadQuarnDB()
 {
     const KvCurUserRight *rights = Model_ServiceLocator::getCurUserRight();
     if (!rights || !rights->isPermissionUploadCloudOP()) {
-        showCloudMessage(kTextNoPermission, false);
+        showText(kTextNoPermission, false);
         return;
     }
     const QString path = kvdbexport::Installation(settingsFolder()).basePath();
     if (!QFileInfo(path).isFile()) {
         qWarning() << "cloud upload: no base database at" << path;
-        showCloudMessage(kTextUploadFailed, false);
+        showText(kTextUploadFailed, false);
         return;
     }
     m_pAuth->readFile(path);
