@@ -234,6 +234,7 @@ void kvAuth::get_httpFile(const QString &objectName)
     if (tokenUsable()) {
         m_pendingObject.clear();
         m_pendingOp = kOpNone;
+        m_downloadArrived = false;
         m_http->getDownloadFile(m_accessToken, downloadUrl(objectName), kOpDownload, kTransferTimeoutSec);
         return;
     }
@@ -268,7 +269,9 @@ void kvAuth::httpReplySlot(int msgType, QJsonObject reply, int code)
         showMessage(status == 200 ? kMsgUploadDone : kMsgUploadFailed, status == 200);
         break;
     case kOpDownload:
-        if (status != 200) {
+        // A success without a body (an empty object) wrote nothing: it failed
+        // too, and nothing else would end the wait.
+        if (status != 200 || !m_downloadArrived) {
             stopWaiting();
             showMessage(kMsgDownloadFailed, false);
         }
@@ -284,6 +287,7 @@ void kvAuth::writeData(int msgType, QByteArray data)
     // Only a download may replace the database, never another reply's body.
     if (msgType != kOpDownload)
         return;
+    m_downloadArrived = true;
     // Replaced in one step: a failed write leaves the database as it was.
     QSaveFile file(m_localPath);
     if (!m_localPath.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(data) == data.size()

@@ -96,6 +96,7 @@ private:
     QByteArray m_fileContents;
     QString m_localPath;
     QTimer *m_rebootTimer = nullptr;
+    bool m_downloadArrived = false; // the body of the running download was handed over
     kvAuthAccount m_account;
     kvAuthUi *m_ui = nullptr;
 };

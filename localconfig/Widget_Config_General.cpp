@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -86,6 +87,7 @@ Widget_Config_General::Widget_Config_General(QWidget *parent) : QWidget(parent)
     buildForm();
     init();
     InitText();
+    initCloudShare();
 }
 
 void Widget_Config_General::setGpuDecodeProbe(std::function<bool()> probe)
@@ -188,6 +190,9 @@ void Widget_Config_General::buildForm()
     autoStartBox = box(1455, false);
     showSavePathBox = box(2239, false);
     autoLoginDevBox = box(2548, false);
+    m_pLineCloudFolder = new QLineEdit(this);
+    m_pLineCloudFolder->setObjectName(QStringLiteral("m_pLineCloudFolder"));
+    m_pLineCloudFolder->hide();
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(2, 1);
 }

@@ -6,11 +6,14 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class KvAppSettings;
 class KvXPComboBox;
+class kvAuth;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -19,6 +22,7 @@ class Widget_Config_General : public QWidget {
     Q_OBJECT
 public:
     explicit Widget_Config_General(QWidget *parent = nullptr);
+    ~Widget_Config_General() override;
 
     void init();
     void InitText();
@@ -54,6 +58,11 @@ public:
     static QString getRandomString(int length);
     static QByteArray randomArrangement(const QByteArray &bytes);
 
+    // The cloud share of the base database: the object is named by the
+    // cloud folder field followed by "/base.db".
+    QString cloudObjectName() const;
+    kvAuth *cloudShare() const { return m_pAuth; }
+
     // Hardware decoding: the shell installs its probe; none means no.
     static void setGpuDecodeProbe(std::function<bool()> probe);
     static bool gpuDecodeSupported();
@@ -86,6 +95,9 @@ public:
     QCheckBox *autoStartBox = nullptr;
     QCheckBox *showSavePathBox = nullptr;
     QCheckBox *autoLoginDevBox = nullptr;
+    // The cloud folder of the base database; hidden, as no control starts a
+    // cloud transfer.
+    QLineEdit *m_pLineCloudFolder = nullptr;
 
 signals:
     void rebootVMS();
@@ -96,9 +108,20 @@ public slots:
     void SideBarTimeboxtip(const QString &text);
     void ExportLocalDB();
     void ImportLocalDB();
+    void UpLoadQuarnDB();
+    void DownLoadQuarnDB();
 
 private:
+    class CloudShareUi;
     void buildForm();
+    void initCloudShare();
+    // Runs a cloud transfer request, then shows the waiting dialog until the
+    // share reports the end (not at all when it ended at once).
+    void runCloudTransfer(const std::function<void()> &request);
     QString settingsFolder() const;
+    // The page's pop-up message of a text id (3000 ms, no title).
+    static void showText(int textId, bool success);
     KvAppSettings *m_settings = nullptr;
+    kvAuth *m_pAuth = nullptr;
+    std::unique_ptr<CloudShareUi> m_cloudUi;
 };

@@ -25,11 +25,6 @@ constexpr int kTextBadFile = 2264;
 constexpr int kTextWrongPassword = 853;
 constexpr int kSuccessTitleKind = 3;
 
-void failure(int textId)
-{
-    Msg()->setMsg(LoadStringFromID(textId), false, 0, false, kMessageMs, true);
-}
-
 // The client's file dialog; empty when cancelled.
 QString chooseFile(QFileDialog::FileMode mode, const QString &filter)
 {
@@ -46,6 +41,11 @@ QString chooseFile(QFileDialog::FileMode mode, const QString &filter)
 }
 
 } // namespace
+
+void Widget_Config_General::showText(int textId, bool success)
+{
+    Msg()->setMsg(LoadStringFromID(textId), success, 0, false, kMessageMs, true);
+}
 
 QString Widget_Config_General::settingsFolder() const
 {
@@ -121,10 +121,10 @@ bool Widget_Config_General::ImportBinfile(const QString &path)
         return true;
     case kvdbexport::ImportResult::BadLine:
     case kvdbexport::ImportResult::Truncated:
-        failure(kTextBadFile);
+        showText(kTextBadFile, false);
         return false;
     case kvdbexport::ImportResult::WrongPassword:
-        failure(kTextWrongPassword);
+        showText(kTextWrongPassword, false);
         return false;
     case kvdbexport::ImportResult::Unreadable:
     case kvdbexport::ImportResult::StageFailed:

@@ -99,6 +99,13 @@ kvCustomTreeWidget::kvCustomTreeWidget(int filterKind, CUSTOM_TREE treeKind, QWi
         m_proxy->setSourceModel(kvctl_tree::defaultModel());
     if (treeKind == PreviewTreeKind && kvctl_tree::previewFactory()) {
         m_view = kvctl_tree::previewFactory()(this, m_proxy);
+        // The live view's tree class lies above this layer: its click
+        // signals are relayed by name.
+        const QMetaObject *tree = m_view->metaObject();
+        if (tree->indexOfSignal("clickGroup(kvGroupData*,int)") >= 0)
+            connect(m_view, SIGNAL(clickGroup(kvGroupData*,int)), this, SIGNAL(clickGroup(kvGroupData*,int)));
+        if (tree->indexOfSignal("clickChannel(kvChannelData*,int)") >= 0)
+            connect(m_view, SIGNAL(clickChannel(kvChannelData*,int)), this, SIGNAL(clickChannel(kvChannelData*,int)));
     } else {
         m_view = new QTreeView(this);
         m_view->setHeaderHidden(true);

@@ -4,6 +4,8 @@
 #include <functional>
 
 class DeviceIteminfo;
+class kvChannelData;
+class kvGroupData;
 class QAction;
 class QTreeView;
 class kvBaseLineEdit;
@@ -64,6 +66,9 @@ public:
     int filterKind() const { return m_filterKind; }
 
 signals:
+    // Relayed from the live view's tree (tree kind 0).
+    void clickGroup(kvGroupData *group, int kind);
+    void clickChannel(kvChannelData *channel, int kind);
     void clicked(QModelIndex index);
     void doubleClicked(QModelIndex index);
 

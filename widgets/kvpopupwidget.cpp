@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QSettings>
 #include <QTimer>
@@ -27,6 +28,8 @@ void fillBackground(QWidget *w, const QColor &c)
     pal.setColor(QPalette::All, QPalette::Window, c);
     w->setPalette(pal);
 }
+
+QColor overlayColour() { return QColor(43, 44, 46, kOverlayAlpha); }
 
 QIcon themeIcon(const char *name)
 {
@@ -82,7 +85,11 @@ kvpopupdialog::kvpopupdialog(kvpopupwidget *content, QWidget *parent) : QWidget(
     m_animation = new QPropertyAnimation(m_frame, "pos", this);
     connect(m_animation, &QPropertyAnimation::finished, this, &kvpopupdialog::onAnimationFinished);
     connect(m_close, &QToolButton::clicked, this, &kvpopupdialog::hidewidget);
-    kvctl_popup::fillBackground(this, QColor(43, 44, 46, kvctl_popup::kOverlayAlpha));
+    // The palette names the colour; paintEvent paints it (once, translucent).
+    kvctl_popup::fillBackground(this, kvctl_popup::overlayColour());
+    setAutoFillBackground(false);
+    // The filler lets the darkened page show through beside the panel.
+    m_filler->setStyleSheet(QStringLiteral("background: transparent;"));
     hidewidget();
 }
 
@@ -96,6 +103,12 @@ void kvpopupdialog::resetLayout(bool withFrame)
     row->addWidget(m_filler, 1);
     if (withFrame)
         row->addWidget(m_frame, 0);
+}
+
+void kvpopupdialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kvctl_popup::overlayColour());
 }
 
 void kvpopupdialog::hidewidget()

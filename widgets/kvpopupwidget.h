@@ -38,6 +38,11 @@ signals:
 public slots:
     void hidewidget();
 
+protected:
+    // Paints the darkening colour itself: the theme's opaque background of
+    // plain widgets would hide the page.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void onAnimationFinished();
     void resetLayout(bool withFrame);

@@ -2,6 +2,7 @@
 // endpoint checks the JWT with PyJWT (the referee): token reuse for 3300 s,
 // object names in both URLs, the whole-file download and restart request,
 // and the operator's messages for each failure.
+#include "CloudStorePeer.h"
 #include "KvClock.h"
 #include "KvTestSupport.h"
 #include "httpObj.h"
@@ -19,65 +20,10 @@
 
 namespace {
 
-const char kBucket[] = "kv-share";
+using cloudtest::kBucket;
+using cloudtest::StorePeer;
 
-std::unique_ptr<QTemporaryDir> g_keys;
-
-QString keyPath(const char *name) { return g_keys->path() + QLatin1Char('/') + QLatin1String(name); }
-
-class StorePeer {
-public:
-    ~StorePeer()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.closeWriteChannel();
-            if (!m_proc.waitForFinished(3000)) {
-                m_proc.kill();
-                m_proc.waitForFinished(1000);
-            }
-        }
-    }
-    bool start(bool noToken = false)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            port = kvtest::freeLoopbackPort();
-            QStringList args{kvtest::sourceDir() + QStringLiteral("/comm/fakes/fake_cloud_store.py"), "--port",
-                             QString::number(port), "--out", m_out.path(), "--public-key", keyPath("pub.pem"),
-                             "--bucket", kBucket};
-            if (noToken)
-                args << QStringLiteral("--no-token");
-            m_proc.start(kvtest::systemPython(), args);
-            QByteArray out;
-            kvtest::waitUntil([&] {
-                out += m_proc.readAllStandardOutput();
-                return out.contains("READY") || m_proc.state() == QProcess::NotRunning;
-            }, 10000);
-            if (out.contains("READY"))
-                return true;
-            m_proc.kill();
-            m_proc.waitForFinished(1000);
-        }
-        return false;
-    }
-    QList<QJsonObject> requests() const
-    {
-        QList<QJsonObject> list;
-        QFile f(m_out.path() + QStringLiteral("/requests.jsonl"));
-        if (f.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &line : f.readAll().split('\n')) {
-                if (!line.trimmed().isEmpty())
-                    list << QJsonDocument::fromJson(line).object();
-            }
-        }
-        return list;
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
-    quint16 port = 0;
-
-private:
-    QProcess m_proc;
-    QTemporaryDir m_out;
-};
+std::unique_ptr<cloudtest::KeyPair> g_keys;
 
 struct UiRecorder : kvAuthUi {
     void showMessage(int stringId, bool style) override { messages.append({stringId, style}); }
@@ -102,17 +48,13 @@ class CloudShareTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_keys = std::make_unique<QTemporaryDir>();
-        QProcess::execute(QStringLiteral("openssl"), {"genpkey", "-algorithm", "RSA", "-pkeyopt",
-                                                      "rsa_keygen_bits:2048", "-out", keyPath("key.pem")});
-        QProcess::execute(QStringLiteral("openssl"),
-                          {"pkey", "-in", keyPath("key.pem"), "-pubout", "-out", keyPath("pub.pem")});
+        g_keys = std::make_unique<cloudtest::KeyPair>();
     }
     static void TearDownTestSuite() { g_keys.reset(); }
 
     void SetUp() override
     {
-        ASSERT_FALSE(fileBytes(keyPath("key.pem")).isEmpty());
+        ASSERT_FALSE(g_keys->privatePem().isEmpty());
         kvhttp::setSharedManager(&m_manager);
         kv::setClock(&m_clock);
         m_localDb = m_dir.path() + QStringLiteral("/base.db");
@@ -127,7 +69,7 @@ protected:
     {
         kvAuthAccount a;
         a.serviceAccount = QStringLiteral("share@kv-project.example");
-        a.privateKeyPem = fileBytes(keyPath("key.pem"));
+        a.privateKeyPem = g_keys->privatePem();
         a.tokenUrl = store.base() + QStringLiteral("/token");
         a.scope = QStringLiteral("https://auth.example/auth/devstorage.full_control");
         a.uploadBase = store.base();
@@ -160,7 +102,7 @@ protected:
 TEST_F(CloudShareTest, upload_signs_a_valid_jwt_then_reuses_the_token_for_3300_s)
 {
     StorePeer store;
-    ASSERT_TRUE(store.start());
+    ASSERT_TRUE(store.start(g_keys->publicPath()));
     ASSERT_TRUE(writeFile(m_localDb, QByteArray("SQLCIPHERDATA-1")));
     auto auth = makeAuth(store);
     auth->readFile(m_localDb);
@@ -204,7 +146,7 @@ TEST_F(CloudShareTest, upload_signs_a_valid_jwt_then_reuses_the_token_for_3300_s
 TEST_F(CloudShareTest, download_replaces_the_whole_file_and_asks_for_a_restart)
 {
     StorePeer store;
-    ASSERT_TRUE(store.start());
+    ASSERT_TRUE(store.start(g_keys->publicPath()));
     ASSERT_TRUE(writeFile(m_localDb, QByteArray("NEW")));
     auto auth = makeAuth(store);
     auth->readFile(m_localDb);
@@ -228,10 +170,35 @@ TEST_F(CloudShareTest, download_replaces_the_whole_file_and_asks_for_a_restart)
     EXPECT_EQ(m_ui.messages.size(), 2) << "a successful download shows nothing further";
 }
 
+TEST_F(CloudShareTest, download_of_an_empty_object_fails_and_ends_the_wait)
+{
+    StorePeer store;
+    ASSERT_TRUE(store.start(g_keys->publicPath()));
+    auto auth = makeAuth(store);
+    // No file: the upload sends no bytes, so the object is empty.
+    auth->readFile(m_dir.path() + QStringLiteral("/missing.db"));
+    auth->post_httpFile(QStringLiteral("empty/base.db"));
+    ASSERT_TRUE(waitMessages(1));
+    ASSERT_EQ(m_ui.messages.last().first, 2036);
+    const int stopsBefore = m_ui.stops;
+
+    ASSERT_TRUE(writeFile(m_localDb, QByteArray("LOCAL")));
+    auth->readFile(m_localDb);
+    int reboots = 0;
+    QObject::connect(auth.get(), &kvAuth::rebootVMS, [&] { ++reboots; });
+    auth->get_httpFile(QStringLiteral("empty/base.db"));
+    ASSERT_TRUE(waitMessages(2));
+    EXPECT_EQ(m_ui.messages.last(), qMakePair(2038, false));
+    EXPECT_EQ(m_ui.stops, stopsBefore + 1);
+    EXPECT_EQ(fileBytes(m_localDb), QByteArray("LOCAL"));
+    kvtest::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(reboots, 0);
+}
+
 TEST_F(CloudShareTest, refused_token_shows_2035_once_and_transfers_nothing)
 {
     StorePeer store;
-    ASSERT_TRUE(store.start(true));
+    ASSERT_TRUE(store.start(g_keys->publicPath(), true));
     auto auth = makeAuth(store);
     auth->readFile(m_localDb);
     auth->post_httpFile(QStringLiteral("x/base.db"));
@@ -247,7 +214,7 @@ TEST_F(CloudShareTest, refused_token_shows_2035_once_and_transfers_nothing)
 TEST_F(CloudShareTest, failed_transfers_show_their_messages_and_keep_the_local_file)
 {
     StorePeer store;
-    ASSERT_TRUE(store.start());
+    ASSERT_TRUE(store.start(g_keys->publicPath()));
     ASSERT_TRUE(writeFile(m_localDb, QByteArray("LOCAL")));
     auto auth = makeAuth(store);
     auth->readFile(m_localDb);
@@ -280,7 +247,7 @@ TEST_F(CloudShareTest, dead_store_reports_no_token)
 TEST_F(CloudShareTest, without_a_key_nothing_is_sent_and_2035_is_shown)
 {
     StorePeer store;
-    ASSERT_TRUE(store.start());
+    ASSERT_TRUE(store.start(g_keys->publicPath()));
     kvAuthAccount a = account(store);
     a.privateKeyPem = "-----BEGIN PRIVATE KEY-----\nnot a key\n-----END PRIVATE KEY-----\n";
     EXPECT_TRUE(kvAuth::signJwt(a, 1700000000).isEmpty());
@@ -336,7 +303,7 @@ TEST_F(CloudShareTest, only_a_download_reply_may_replace_the_database)
 TEST_F(CloudShareTest, missing_file_keeps_the_contents_read_before_for_the_upload)
 {
     StorePeer store;
-    ASSERT_TRUE(store.start());
+    ASSERT_TRUE(store.start(g_keys->publicPath()));
     ASSERT_TRUE(writeFile(m_localDb, QByteArray("ONE")));
     auto auth = makeAuth(store);
     auth->readFile(m_localDb);

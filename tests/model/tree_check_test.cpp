@@ -387,3 +387,28 @@ TEST_F(TreeCheckTest, smart_and_tag_playback_list_the_checked_channel_numbers)
     model->getSmartChNoList(smart);
     EXPECT_EQ(smart, QList<int>{1});
 }
+
+TEST_F(TreeCheckTest, each_playback_mode_names_the_device_of_its_first_ticked_channel)
+{
+    load();
+    struct Row {
+        const char *mode;
+        int role;
+        DeviceIteminfo *(kvTreeModel::*device)() const;
+    } rows[] = {
+        {"picture", kvTree::PicturePlaybackRole, &kvTreeModel::getSelPicDev},
+        {"tag", kvTree::TagPlaybackRole, &kvTreeModel::getSelTagDev},
+        {"smart", kvTree::SmartPlaybackRole, &kvTreeModel::getSelSmartDev},
+        {"event", kvTree::EventPlaybackRole, &kvTreeModel::getSelEventDev},
+        {"backup", kvTree::BackupPlaybackRole, &kvTreeModel::getSelBackupDev},
+    };
+    for (const Row &r : rows) {
+        EXPECT_EQ((model.get()->*r.device)(), nullptr) << r.mode;
+        ASSERT_TRUE(set(ch(202), 2, r.role)) << r.mode;
+        EXPECT_EQ((model.get()->*r.device)(), env.deviceById(2)) << r.mode;
+        // Only a full tick names the device.
+        ch(202)->setCheckState(r.role, 1);
+        EXPECT_EQ((model.get()->*r.device)(), nullptr) << r.mode;
+        ch(202)->setCheckState(r.role, 0);
+    }
+}

@@ -93,3 +93,21 @@ TEST_F(TreeDbTest, load_edit_and_delete_reach_the_tables)
     EXPECT_TRUE(base(QStringLiteral("SELECT ID FROM TGroup WHERE ID=%1").arg(lobbyId)).isEmpty());
     EXPECT_EQ(model->getGroupByGrpID(lobbyId), nullptr);
 }
+
+TEST_F(TreeDbTest, stored_alarm_strategies_reach_their_channels)
+{
+    QStringList failed;
+    DataBaseWrap::getSqlDB("Alarm")->sendSqlexec([&](kvDataBase *db) {
+        for (const char *sql : {"CREATE TABLE IF NOT EXISTS TChannelAlarmStrategy(ChannelID INTEGER, StrategyID INTEGER)",
+                                "DELETE FROM TChannelAlarmStrategy",
+                                "INSERT INTO TChannelAlarmStrategy VALUES(102,7)",
+                                "INSERT INTO TChannelAlarmStrategy VALUES(999,3)"}) {
+            if (!db || !db->execSql(QLatin1String(sql)))
+                failed << QLatin1String(sql);
+        }
+    });
+    ASSERT_TRUE(failed.isEmpty()) << qPrintable(failed.join(QLatin1Char('\n')));
+    model->initAlarmStrategy();
+    EXPECT_EQ(model->getChForID(101, kvTreeModel::chType(3))->getAlarmStrategyID(), -1);
+    EXPECT_EQ(model->getChForID(102, kvTreeModel::chType(3))->getAlarmStrategyID(), 7);
+}

@@ -366,6 +366,29 @@ TEST_F(Controls, pop_up_slides_in_once_and_stays_at_the_right_edge)
     EXPECT_GE(dlg.slidingFrame()->x(), 600);
 }
 
+TEST_F(Controls, pop_up_overlay_darkens_the_page_under_it)
+{
+    QWidget page;
+    page.setObjectName(QStringLiteral("overlayTestPage"));
+    page.setStyleSheet(QStringLiteral("QWidget#overlayTestPage{background-color: #ffffff;}"));
+    page.setAttribute(Qt::WA_StyledBackground);
+    page.resize(800, 400);
+    auto *panel = new Panel;
+    auto *dlg = new kvpopupdialog(panel, &page);
+    dlg->resize(page.size());
+    dlg->setPopAnimation();
+    dlg->animation()->setCurrentTime(kvpopupdialog::kSlideMs);
+    QCoreApplication::processEvents();
+    const QImage img = save(page, "control_popup_over_page");
+    // White seen through the overlay's 150/255 of (43, 44, 46), in the theme's look too.
+    const QColor through = img.pixelColor(100, 200);
+    for (int c : {through.red(), through.green(), through.blue()}) {
+        EXPECT_GT(c, 110);
+        EXPECT_LT(c, 150);
+    }
+    EXPECT_EQ(img.pixelColor(700, 10), QColor(0xf5, 0xf7, 0xf8)) << "the title strip";
+}
+
 TEST_F(Controls, pop_up_menu_hides_on_close_and_stays_alive)
 {
     QPointer<kvPopMenuWidget> menu = new kvPopMenuWidget;

@@ -18,6 +18,31 @@
 #include <QToolButton>
 #include <QTreeView>
 
+class kvGroupData;
+class kvChannelData;
+
+// The live view's tree as the searchable tree meets it: a view with click signals.
+class ClickingTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    using QTreeView::QTreeView;
+signals:
+    void clickGroup(kvGroupData *group, int kind);
+    void clickChannel(kvChannelData *channel, int kind);
+};
+
+// Records the clicks the searchable tree relays (by name: the node types
+// stay incomplete here).
+class ClickRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QPair<void *, int>> groups;
+    QList<QPair<void *, int>> channels;
+public slots:
+    void onGroup(kvGroupData *group, int kind) { groups.append({group, kind}); }
+    void onChannel(kvChannelData *channel, int kind) { channels.append({channel, kind}); }
+};
+
 // A tree model that asks the live view's device list to open fully.
 class ExpandingTreeModel : public QStandardItemModel {
     Q_OBJECT
@@ -553,6 +578,30 @@ TEST_F(Tables, device_list_tree_opens_when_the_model_asks)
     emit model.SendExpandPreviewSig();
     EXPECT_TRUE(live.getPreviewTree()->isExpanded(live.proxy()->index(0, 0)));
     EXPECT_FALSE(other.getPreviewTree()->isExpanded(other.proxy()->index(0, 0)));
+}
+
+TEST_F(Tables, live_view_tree_clicks_reach_the_widget)
+{
+    ClickingTreeView *made = nullptr;
+    kvCustomTreeWidget::setPreviewViewFactory([&made](QWidget *parent, QSortFilterProxyModel *proxy) {
+        made = new ClickingTreeView(parent);
+        made->setModel(proxy);
+        return made;
+    });
+    kvCustomTreeWidget live(15, kvCustomTreeWidget::PreviewTreeKind);
+    kvCustomTreeWidget::setPreviewViewFactory(nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(live.getPreviewTree(), made);
+    ClickRecorder seen;
+    ASSERT_TRUE(QObject::connect(&live, SIGNAL(clickGroup(kvGroupData*,int)), &seen, SLOT(onGroup(kvGroupData*,int))));
+    ASSERT_TRUE(QObject::connect(&live, SIGNAL(clickChannel(kvChannelData*,int)), &seen,
+                                 SLOT(onChannel(kvChannelData*,int))));
+    auto *group = reinterpret_cast<kvGroupData *>(0x10);
+    auto *channel = reinterpret_cast<kvChannelData *>(0x20);
+    emit made->clickGroup(group, 3);
+    emit made->clickChannel(channel, 4);
+    EXPECT_EQ(seen.groups, (QList<QPair<void *, int>>{{group, 3}}));
+    EXPECT_EQ(seen.channels, (QList<QPair<void *, int>>{{channel, 4}}));
 }
 
 // ---- device table proxy ----

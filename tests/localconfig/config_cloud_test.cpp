@@ -1,0 +1,193 @@
+// The general page's cloud share of the base database against the fake
+// object store: the object named by the page's field, the upload right of
+// the logged-in user, the download staged for the restart and the restart
+// request that the window passes on.
+#include "CloudStorePeer.h"
+#include "ConfigWindowAids.h"
+#include "FileAids.h"
+
+#include "KvUser.h"
+#include "httpObj.h"
+#include "Widget_Config.h"
+#include "kvAuth.h"
+#include "kvWaitingDialog.h"
+
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+
+namespace {
+
+using lctest::bytesOf;
+using lctest::writeBytes;
+
+class ConfigCloud : public ConfigWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ConfigWindowTest::SetUpTestSuite();
+        s_keys = new cloudtest::KeyPair;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_keys;
+        s_keys = nullptr;
+        ConfigWindowTest::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        ConfigWindowTest::SetUp();
+        ASSERT_FALSE(s_keys->privatePem().isEmpty());
+        ASSERT_TRUE(m_store.start(s_keys->publicPath()));
+        const QString b = m_store.base();
+        writeSettings(QStringLiteral("[cloudShare]\n"
+                                     "serviceAccount=share@kv-project.example\n"
+                                     "keyFile=%1\n"
+                                     "tokenUrl=%2/token\n"
+                                     "scope=https://auth.example/auth/devstorage.full_control\n"
+                                     "uploadBase=%2\n"
+                                     "downloadBase=%2\n"
+                                     "bucket=%3\n")
+                          .arg(s_keys->privatePath(), b, QLatin1String(cloudtest::kBucket))
+                          .toUtf8());
+        kvhttp::setSharedManager(&m_manager);
+        app = s_install->appDir();
+        QFile::remove(live("/sqldatabase/newbase.db"));
+        ASSERT_TRUE(writeBytes(live("/sqldatabase/base.db"), "BASE-live"));
+        Model_ServiceLocator::setCurUser(&m_admin);
+    }
+    void TearDown() override
+    {
+        Model_ServiceLocator::setCurUser(nullptr);
+        kvhttp::setSharedManager(nullptr);
+        QFile::remove(live("/sqldatabase/newbase.db"));
+        ConfigWindowTest::TearDown();
+    }
+
+    QString live(const char *rel) const { return app + QLatin1String(rel); }
+    QList<QJsonObject> transfers() const
+    {
+        QList<QJsonObject> list;
+        for (const QJsonObject &r : m_store.requests()) {
+            if (r.value("raw_path").toString() != QLatin1String("/token"))
+                list << r;
+        }
+        return list;
+    }
+
+    static inline cloudtest::KeyPair *s_keys = nullptr;
+    cloudtest::StorePeer m_store;
+    QNetworkAccessManager m_manager;
+    KvUser m_admin{QStringLiteral("admin"), 0};
+    QString app;
+};
+
+TEST_F(ConfigCloud, the_page_owns_one_share_that_asks_the_window_for_a_restart)
+{
+    Widget_Config window;
+    Widget_Config_General *page = window.generalPage();
+    ASSERT_NE(page->cloudShare(), nullptr);
+    EXPECT_EQ(page->cloudShare()->parent(), page);
+    EXPECT_EQ(page->findChildren<kvAuth *>().size(), 1);
+    EXPECT_FALSE(page->m_pLineCloudFolder->isVisibleTo(page)) << "no control starts a transfer";
+    QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
+    emit page->cloudShare()->rebootVMS();
+    EXPECT_EQ(restart.count(), 1);
+}
+
+TEST_F(ConfigCloud, upload_then_download_stage_the_cloud_copy_for_the_restart)
+{
+    Widget_Config window;
+    QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
+    Widget_Config_General *page = window.generalPage();
+    page->m_pLineCloudFolder->setText(QStringLiteral("site a"));
+    EXPECT_EQ(page->cloudObjectName(), QStringLiteral("site a/base.db"));
+
+    // The waiting dialog holds the slot until the share reports the end.
+    page->UpLoadQuarnDB();
+    EXPECT_EQ(message(), LoadStringFromID(2036));
+    EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
+    QList<QJsonObject> sent = transfers();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("raw_path").toString(),
+              QStringLiteral("/upload/storage/v1/b/kv-share/o?uploadType=media&name=site%20a/base.db"));
+    EXPECT_EQ(sent[0].value("body_size").toInt(), 9);
+
+    // Another profile is live now; the download brings the cloud copy back.
+    ASSERT_TRUE(writeBytes(live("/sqldatabase/base.db"), "OTHER-live-database"));
+    clearMessage();
+    page->DownLoadQuarnDB();
+    EXPECT_EQ(message(), LoadStringFromID(2039));
+    sent = transfers();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].value("raw_path").toString(),
+              QStringLiteral("/download/storage/v1/b/kv-share/o/site%20a%2Fbase.db?alt=media"));
+    EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), QByteArray("BASE-live"));
+    EXPECT_EQ(bytesOf(live("/sqldatabase/base.db")), QByteArray("OTHER-live-database"))
+        << "the open database is replaced only at the restart";
+    EXPECT_TRUE(kvtest::waitUntil([&] { return restart.count() == 1; }, 20000));
+}
+
+TEST_F(ConfigCloud, upload_needs_the_cloud_upload_right)
+{
+    KvUser withRight(QStringLiteral("op"), 1);
+    KvUser withoutRight(QStringLiteral("guest"), 1);
+    withoutRight.UploadCloudOP = false;
+    KvUser adminWithoutFlag(QStringLiteral("root"), 0);
+    adminWithoutFlag.UploadCloudOP = false;
+    struct Case {
+        const char *name;
+        KvUser *user;
+        bool allowed;
+    } cases[] = {
+        {"administrator", &adminWithoutFlag, true},
+        {"user with the right", &withRight, true},
+        {"user without the right", &withoutRight, false},
+        {"nobody logged in", nullptr, false},
+    };
+    Widget_Config window;
+    Widget_Config_General *page = window.generalPage();
+    page->m_pLineCloudFolder->setText(QStringLiteral("rights"));
+    int uploads = 0;
+    for (const Case &c : cases) {
+        Model_ServiceLocator::setCurUser(c.user);
+        clearMessage();
+        page->UpLoadQuarnDB();
+        if (c.allowed)
+            ++uploads;
+        EXPECT_EQ(message(), LoadStringFromID(c.allowed ? 2036 : 180)) << c.name;
+        EXPECT_EQ(transfers().size(), uploads) << c.name;
+    }
+}
+
+TEST_F(ConfigCloud, failures_end_the_wait_with_their_message_and_keep_the_files)
+{
+    Widget_Config window;
+    QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
+    Widget_Config_General *page = window.generalPage();
+
+    page->m_pLineCloudFolder->setText(QStringLiteral("never uploaded"));
+    page->DownLoadQuarnDB();
+    EXPECT_EQ(message(), LoadStringFromID(2038));
+    EXPECT_FALSE(QFile::exists(live("/sqldatabase/newbase.db")));
+
+    // The caller reports a missing database before the share is asked.
+    QFile::remove(live("/sqldatabase/base.db"));
+    clearMessage();
+    page->UpLoadQuarnDB();
+    EXPECT_EQ(message(), LoadStringFromID(2037));
+    EXPECT_EQ(transfers().size(), 1);
+
+    // A share that cannot sign ends before the wait would begin.
+    writeSettings(QByteArray("[cloudShare]\nserviceAccount=x\n"));
+    Widget_Config unsigned_;
+    ASSERT_TRUE(writeBytes(live("/sqldatabase/base.db"), "BASE-live"));
+    clearMessage();
+    unsigned_.generalPage()->UpLoadQuarnDB();
+    EXPECT_EQ(message(), LoadStringFromID(2035));
+    EXPECT_EQ(transfers().size(), 1);
+    EXPECT_EQ(restart.count(), 0);
+}
+
+} // namespace
