@@ -11,6 +11,7 @@
 #include "Model_MsgHelper.h"
 #include "SwitchTestAids.h"
 #include "kvDoublecheckPross.h"
+#include "kv_sdk_wrapper.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -197,6 +198,42 @@ TEST_F(SubDevice, login_times_out_and_drops_the_device)
     status(s, "success");
     flush();
     EXPECT_EQ(s.m_status, 16);
+}
+
+// Every record the device sends reaches the session as an event of its own
+// kind (binary alarm records are smaller than status events): none may be
+// read as a status, and the statuses after them still count.
+TEST_F(SubDevice, device_reports_are_not_read_as_statuses)
+{
+    kv_status_callback statusCb = nullptr;
+    kv_alarm_json_callback jsonCb = nullptr;
+    kv_alarm_binary_callback binaryCb = nullptr;
+    void *user = nullptr;
+    FakeSdk::instance().script("kv_device_login_ex", [&](FakeCall &call) -> std::intptr_t {
+        const auto *param = static_cast<const device_login_param *>(call.pointers.at(0));
+        statusCb = param->status_callback;
+        jsonCb = param->alarm_json_callback;
+        binaryCb = param->alarm_binary_callback;
+        user = param->user;
+        return 0;
+    });
+    Session &s = make();
+    start(s, firmware);
+    ASSERT_TRUE(statusCb && jsonCb && binaryCb && user);
+    statusCb("{\"status\":\"connecting\"}", user);
+    // The kinds the device handle passes on to its receiver, each with a
+    // record that would read as a login failure if taken for a status.
+    const QByteArray record("{\"status\":\"connect fail\"}");
+    for (const int kind : {113, 190, 203, 213, 253, 257, 258, 610, 611, 615})
+        binaryCb(kind, record.constData(), record.size(), user);
+    binaryCb(113, nullptr, 0, user);
+    jsonCb("KvSDKSwitchAlarmStatusEx", record.constData(), user);
+    flush();
+    EXPECT_EQ(s.m_status, 1);
+    EXPECT_TRUE(s.isLoggingIn());
+    statusCb("{\"status\":\"user no right\"}", user);
+    flush();
+    EXPECT_EQ(s.m_status, 7);
 }
 
 TEST_F(SubDevice, sdk_road_file_types_and_texts)
