@@ -9,6 +9,7 @@
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
+#include "KvSettingsInstall.h"
 #include "KvThemeResources.h"
 #include "KvWidgetAction.h"
 #include "KvXPComboBox.h"
@@ -606,6 +607,44 @@ TEST_F(TopologyView, nodes_take_the_colour_of_their_state)
     kvRectItem strange(8, "x", "", "");
     EXPECT_TRUE(strange.pictureName().isEmpty());
     EXPECT_EQ(strange.badgeText(), LoadStringFromID(1969));
+}
+
+// The Maroon edition draws frames, badges and links in its dark-red accent;
+// alarm and offline keep their own colours.
+TEST_F(TopologyView, the_maroon_edition_draws_the_picture_in_dark_red)
+{
+    auto near = [](const QColor &seen, const QColor &wanted) {
+        return qAbs(seen.red() - wanted.red()) + qAbs(seen.green() - wanted.green()) +
+                   qAbs(seen.blue() - wanted.blue()) <
+               60;
+    };
+    kvtest::selectEdition("MAROON");
+    kvRectItem node(1, "n", "10.0.0.2", hexMac(2));
+    EXPECT_TRUE(near(frameColour(node), QColor("#932900"))) << frameColour(node).name().toStdString();
+    EXPECT_EQ(node.stateColour(), QColor("#932900"));
+    node.setCurStatus(1);
+    EXPECT_EQ(node.stateColour(), QColor("#ff0000"));
+    node.setCurStatus(2);
+    EXPECT_EQ(node.stateColour(), QColor("#666666"));
+    kvLineItem link(QPoint(0, 70), QPoint(0, 170), nullptr);
+    QImage image(40, 200, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.translate(20, 0);
+    link.paint(&p, nullptr, nullptr);
+    p.end();
+    EXPECT_TRUE(near(image.pixelColor(20, 120), QColor("#932900"))) << image.pixelColor(20, 120).name().toStdString();
+
+    Net net;
+    devices = net.list();
+    net.collect(*page);
+    page->resize(1280, 900);
+    page->view()->centerOn(page->rootSwitchItem());
+    for (int i = 0; i < 4; ++i)
+        page->slotZoom(-1);
+    savePicture(page.get(), QStringLiteral("page_maroon"));
+    kvtest::selectEdition("lumivest");
+    EXPECT_EQ(kvtopology::accentColour(), QStringLiteral("#6e95fa"));
 }
 
 // Setting the geometry a node or link already has repaints nothing; a new
