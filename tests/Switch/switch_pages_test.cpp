@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
@@ -347,7 +348,22 @@ TEST_F(SwitchEventPage, rows_checks_and_clear)
     EXPECT_EQ(page.header()->state(), 1);
     emit page.header()->checkStateChange(2);
     EXPECT_EQ(model->data(model->index(2, 0), Qt::CheckStateRole).toInt(), 2);
+    // Resets close together paint once the table's cool-down has passed.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page.m_pTableViewEvent->viewport()->updatesEnabled(); }, 5000));
     savePicture(&page, "event_page");
+    // The event text is never cut: on a narrow page the table scrolls, on a
+    // wide one the last column reaches the page's edge.
+    QTableView *table = page.m_pTableViewEvent;
+    const int eventText = static_cast<QAbstractItemView *>(table)->sizeHintForColumn(5);
+    EXPECT_GE(table->columnWidth(5), eventText);
+    page.resize(1600, 618);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            return table->horizontalHeader()->sectionViewportPosition(5) + table->columnWidth(5) ==
+                   table->viewport()->width();
+        },
+        5000));
+    EXPECT_GE(table->columnWidth(5), eventText);
 
     // Clear drops the checked rows; the node returns to normal.
     model->setData(model->index(2, 0), 0, Qt::CheckStateRole);
