@@ -346,6 +346,7 @@ TEST_F(SwitchEventPage, rows_checks_and_clear)
     page.fitColumns(); // else shortly after the rows changed
     model->setData(model->index(0, 0), 2, Qt::CheckStateRole);
     EXPECT_EQ(page.header()->state(), 1);
+    page.header()->onCheckStateChangeToTable(2); // as a click on the box sets it
     emit page.header()->checkStateChange(2);
     EXPECT_EQ(model->data(model->index(2, 0), Qt::CheckStateRole).toInt(), 2);
     // Resets close together paint once the table's cool-down has passed.
