@@ -3,6 +3,7 @@
 #include "KvEquipment.h"
 
 #include <QJsonArray>
+#include <QVariant>
 
 #include <cmath>
 
@@ -30,6 +31,13 @@ quint64 readU64(const QJsonValue &value)
         return ok ? number : 0;
     }
     if (value.isDouble()) {
+        // A whole number within 63 bits is kept exactly; only larger ones
+        // and fractions come as a double, whose 53 bits would round it.
+        const QVariant exact = value.toVariant();
+        if (exact.type() == QVariant::LongLong) {
+            const qint64 number = exact.toLongLong();
+            return number < 0 ? 0 : quint64(number);
+        }
         const double number = value.toDouble();
         if (!std::isfinite(number) || number < 0 || number >= kTwoTo64)
             return 0;

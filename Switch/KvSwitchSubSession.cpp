@@ -143,13 +143,16 @@ void KvSwitchSubSession::loginSwsubDev()
 
 void KvSwitchSubSession::customEvent(QEvent *event)
 {
-    if (!m_pDev)
+    // The device handle also posts its alarm records here, in events of
+    // another class: only the two status kinds carry a QDevDataEvent.
+    const bool connectStatus = event->type() == QEvent::Type(kvevent::ConnectStatus);
+    if (!m_pDev || (!connectStatus && event->type() != QEvent::Type(kvevent::UpgradeProgress)))
         return;
     auto *data = static_cast<QDevDataEvent *>(event);
     const QByteArray text(data->data ? data->data : "", data->data ? data->length : 0);
-    if (event->type() == QEvent::Type(kvevent::ConnectStatus))
+    if (connectStatus)
         onConnectStatus(text);
-    else if (event->type() == QEvent::Type(kvevent::UpgradeProgress))
+    else
         onUpgradeStatus(text);
 }
 

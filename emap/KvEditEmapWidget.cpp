@@ -956,8 +956,10 @@ void KvEditEmapWidget::addHotRegion()
 
 void KvEditEmapWidget::customEvent(QEvent *event)
 {
+    if (int(event->type()) != CustomEventType::EmapsLoaded)
+        return;
     auto *e = static_cast<QDataBaseEvent *>(event);
-    if (int(event->type()) != CustomEventType::EmapsLoaded || e->operation() != DBOperationCode::Load)
+    if (e->operation() != DBOperationCode::Load)
         return;
     m_linkQueryPending = false;
     if (!m_map || !maps())

@@ -204,7 +204,7 @@ void KvDevUpgradeWidget::AnalyseSubDevInfo(int type, QJsonObject reply, int stat
         return;
     QMap<int, KvPortRecord> ports;
     if (portSource())
-        ports = portSource()(m_device ? m_device->m_macAddr : QString(), m_device ? int(m_device->m_sysChannelNum) : 0);
+        ports = portSource()(m_device ? m_device->m_macAddr : QString(), m_device ? int(m_device->m_channelNum) : 0);
     QList<KvSubDevInfo *> rows;
     const QJsonArray portInfo =
         reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("port_info")).toArray();

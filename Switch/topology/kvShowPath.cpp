@@ -47,11 +47,13 @@ kvShowPath::kvShowPath(QWidget *parent) : Widget_DialogBase(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
     m_pLabIPCDevice = new QLabel(LoadStringFromID(kCameraText), this);
+    m_pLabIPCDevice->setObjectName(QStringLiteral("m_pLabIPCDevice"));
     m_pLabIPCDevice->setMinimumHeight(25);
     m_pComIPCDevice = new KvXPComboBox(this);
     m_pComIPCDevice->setObjectName(QStringLiteral("m_pComIPCDevice"));
     m_pComIPCDevice->setMinimumSize(250, 35);
     m_pLabNVRDevice = new QLabel(LoadStringFromID(kTargetText), this);
+    m_pLabNVRDevice->setObjectName(QStringLiteral("m_pLabNVRDevice"));
     m_pLabNVRDevice->setMinimumHeight(25);
     m_pComNVRDevice = new KvXPComboBox(this);
     m_pComNVRDevice->setObjectName(QStringLiteral("m_pComNVRDevice"));

@@ -1,6 +1,8 @@
 #include "kvTopologyRecords.h"
 
 #include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
+#include "KvPortStatistics.h"
 #include "KvEquipmentModel.h"
 #include "Model_ServiceLocator.h"
 
@@ -34,15 +36,9 @@ qint64 wholeNumber(const QJsonValue &v)
     return d == double(qint64(d)) ? qint64(d) : 0;
 }
 
-quint64 typeCode(const QJsonValue &v)
-{
-    if (!v.isDouble())
-        return 0;
-    const double d = v.toDouble();
-    if (d < 0 || d >= 18446744073709551616.0)
-        return 0;
-    return quint64(d);
-}
+// A number only (a text reads as 0), kept exact: its class nibble sits above
+// the 53 bits a double holds.
+quint64 typeCode(const QJsonValue &v) { return v.isDouble() ? kvSwitchPorts::readU64(v) : 0; }
 
 int portValue(const QJsonObject &o, const char *key) { return int(quint32(wholeNumber(o.value(QLatin1String(key))))); }
 
@@ -153,8 +149,9 @@ QString groupMac(const QString &switchMac, int port)
 
 QString accentColour()
 {
-    // No edition of this client selects the dark-red accent ("#932900") yet.
-    return QStringLiteral("#6e95fa");
+    // The Maroon edition draws the picture in its dark-red accent.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    return settings && settings->isMaroon ? QStringLiteral("#932900") : QStringLiteral("#6e95fa");
 }
 
 namespace {

@@ -82,7 +82,7 @@ _otherdevInfo otherDevOf(const _PortdevInfo &info);
 QString recorderOrCameraName(int kind);
 // The placeholder MAC of the devices behind one switch port.
 QString groupMac(const QString &switchMac, int port);
-// The accent colour of the picture.
+// The accent colour of the picture: "#6e95fa", the Maroon edition "#932900".
 QString accentColour();
 // The configured devices in the device model's list order; the source can be
 // replaced (tests). byId: sorted by ascending device id.

@@ -1,6 +1,7 @@
 // The switch upgrade page and its table, with sub-device doubles in place of
 // the topology's device objects.
 #include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
 #include "KvDevUpgradeDelegate.h"
 #include "KvDevUpgradeModel.h"
 #include "KvDevUpgradeWidget.h"
@@ -199,6 +200,30 @@ TEST_F(SwitchPageTest, port_reply_builds_rows_from_the_topology_records)
     page.show();
     QCoreApplication::processEvents();
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/switch_upgrade_page.png"));
+}
+
+// The topology is asked for the switch's own ports: its channel count, not the
+// system channel number, which a switch leaves at 0.
+TEST_F(SwitchPageTest, the_topology_is_asked_for_every_port_of_the_switch)
+{
+    QString askedMac;
+    int askedPorts = -1;
+    KvDevUpgradeWidget::setPortListSource([&](const QString &mac, int ports) {
+        askedMac = mac;
+        askedPorts = ports;
+        QMap<int, KvPortRecord> records;
+        records.insert(10, KvPortRecord{4, 80, 1, "uplink camera", "10.0.0.10", "V1", "aa-10"});
+        return records;
+    });
+    DeviceIteminfo sw(nullptr);
+    sw.m_macAddr = QStringLiteral("00-11-22-33-44-55");
+    sw.m_channelNum = 10;
+    sw.m_sysChannelNum = 0;
+    KvDevUpgradeWidget page(&sw, nullptr);
+    page.AnalyseSubDevInfo(161, portReply({10}), 0);
+    EXPECT_EQ(askedMac, sw.m_macAddr);
+    EXPECT_EQ(askedPorts, 10);
+    EXPECT_EQ(page.model()->rowCount(), 1);
 }
 
 TEST_F(SwitchPageTest, upgrade_checks_its_inputs_then_hands_the_file_to_each_ticked_device)

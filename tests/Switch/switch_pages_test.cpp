@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
@@ -345,9 +346,25 @@ TEST_F(SwitchEventPage, rows_checks_and_clear)
     page.fitColumns(); // else shortly after the rows changed
     model->setData(model->index(0, 0), 2, Qt::CheckStateRole);
     EXPECT_EQ(page.header()->state(), 1);
+    page.header()->onCheckStateChangeToTable(2); // as a click on the box sets it
     emit page.header()->checkStateChange(2);
     EXPECT_EQ(model->data(model->index(2, 0), Qt::CheckStateRole).toInt(), 2);
+    // Resets close together paint once the table's cool-down has passed.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page.m_pTableViewEvent->viewport()->updatesEnabled(); }, 5000));
     savePicture(&page, "event_page");
+    // The event text is never cut: on a narrow page the table scrolls, on a
+    // wide one the last column reaches the page's edge.
+    QTableView *table = page.m_pTableViewEvent;
+    const int eventText = static_cast<QAbstractItemView *>(table)->sizeHintForColumn(5);
+    EXPECT_GE(table->columnWidth(5), eventText);
+    page.resize(1600, 618);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            return table->horizontalHeader()->sectionViewportPosition(5) + table->columnWidth(5) ==
+                   table->viewport()->width();
+        },
+        5000));
+    EXPECT_GE(table->columnWidth(5), eventText);
 
     // Clear drops the checked rows; the node returns to normal.
     model->setData(model->index(2, 0), 0, Qt::CheckStateRole);

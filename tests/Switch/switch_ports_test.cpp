@@ -4,6 +4,8 @@
 #include "SwitchTestAids.h"
 #include "kvDevStatusModel.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,14 @@ TEST(SwitchPortValues, u64_reads_numbers_and_decimal_texts)
     };
     for (const Case &c : cases)
         EXPECT_EQ(readU64(c.value), c.expected) << c.value.toVariant().toString().toStdString();
+    // Numbers as a reply carries them: beyond 2^53 a double would round.
+    const QJsonArray parsed = QJsonDocument::fromJson("[9007199254740993, 5437541296697972738, 4294967297, -7, 12.5]")
+                                  .array();
+    const quint64 expected[] = {Q_UINT64_C(9007199254740993), Q_UINT64_C(0x4B76070001331802), Q_UINT64_C(4294967297), 0, 12};
+    ASSERT_EQ(parsed.size(), int(sizeof(expected) / sizeof(expected[0])));
+    for (int i = 0; i < parsed.size(); ++i)
+        EXPECT_EQ(readU64(parsed.at(i)), expected[i]) << i;
+    EXPECT_EQ(counterText(readU64(parsed.at(0))), "9,007,199,254,740,993");
 }
 
 TEST(SwitchPortValues, device_type_text_by_class_nibble)

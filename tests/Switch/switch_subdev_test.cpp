@@ -11,6 +11,7 @@
 #include "Model_MsgHelper.h"
 #include "SwitchTestAids.h"
 #include "kvDoublecheckPross.h"
+#include "kv_sdk_wrapper.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -51,6 +52,20 @@ void status(Session &s, const QString &text, const QJsonObject &info = QJsonObje
 }
 
 void flush() { QCoreApplication::processEvents(); }
+
+// The login text that `login` hands to the device library.
+template <class Login>
+QJsonObject loginRequestOf(Login login)
+{
+    QByteArray text;
+    FakeSdk::instance().script("kv_device_login_ex", [&](FakeCall &call) -> std::intptr_t {
+        const auto *param = static_cast<const device_login_param *>(call.pointers.at(0));
+        text = QByteArray(param->json ? param->json : "");
+        return 0;
+    });
+    login();
+    return QJsonDocument::fromJson(text).object();
+}
 
 class SubDevice : public ::testing::Test {
 protected:
@@ -176,10 +191,18 @@ TEST_F(SubDevice, connection_statuses_become_states)
     // The login request: at most 40 characters of the address, the typed account.
     Session &s = make();
     s.m_ip = QString(45, QLatin1Char('a'));
+    s.m_port = 9101;
     FakeSdk::instance().reset();
-    start(s, firmware);
+    const QJsonObject login = loginRequestOf([&] { start(s, firmware); });
     ASSERT_EQ(FakeSdk::instance().count("kv_device_login_ex"), 1);
     EXPECT_FALSE(Session::s_uuid.isEmpty());
+    EXPECT_EQ(login.value("ip or id").toString(), QString(40, QLatin1Char('a')));
+    EXPECT_EQ(login.value("media port").toInt(), 9101);
+    EXPECT_EQ(login.value("user").toString(), "admin");
+    EXPECT_EQ(login.value("password").toString(), kPassword);
+    EXPECT_EQ(login.value("oem type").toString(), "default");
+    EXPECT_EQ(login.value("p2p type").toString(), "ip");
+    EXPECT_EQ(login.value("enable_http_check"), QJsonValue(true));
 }
 
 TEST_F(SubDevice, login_times_out_and_drops_the_device)
@@ -197,6 +220,42 @@ TEST_F(SubDevice, login_times_out_and_drops_the_device)
     status(s, "success");
     flush();
     EXPECT_EQ(s.m_status, 16);
+}
+
+// Every record the device sends reaches the session as an event of its own
+// kind (binary alarm records are smaller than status events): none may be
+// read as a status, and the statuses after them still count.
+TEST_F(SubDevice, device_reports_are_not_read_as_statuses)
+{
+    kv_status_callback statusCb = nullptr;
+    kv_alarm_json_callback jsonCb = nullptr;
+    kv_alarm_binary_callback binaryCb = nullptr;
+    void *user = nullptr;
+    FakeSdk::instance().script("kv_device_login_ex", [&](FakeCall &call) -> std::intptr_t {
+        const auto *param = static_cast<const device_login_param *>(call.pointers.at(0));
+        statusCb = param->status_callback;
+        jsonCb = param->alarm_json_callback;
+        binaryCb = param->alarm_binary_callback;
+        user = param->user;
+        return 0;
+    });
+    Session &s = make();
+    start(s, firmware);
+    ASSERT_TRUE(statusCb && jsonCb && binaryCb && user);
+    statusCb("{\"status\":\"connecting\"}", user);
+    // The kinds the device handle passes on to its receiver, each with a
+    // record that would read as a login failure if taken for a status.
+    const QByteArray record("{\"status\":\"connect fail\"}");
+    for (const int kind : {113, 190, 203, 213, 253, 257, 258, 610, 611, 615})
+        binaryCb(kind, record.constData(), record.size(), user);
+    binaryCb(113, nullptr, 0, user);
+    jsonCb("KvSDKSwitchAlarmStatusEx", record.constData(), user);
+    flush();
+    EXPECT_EQ(s.m_status, 1);
+    EXPECT_TRUE(s.isLoggingIn());
+    statusCb("{\"status\":\"user no right\"}", user);
+    flush();
+    EXPECT_EQ(s.m_status, 7);
 }
 
 TEST_F(SubDevice, sdk_road_file_types_and_texts)
@@ -448,6 +507,8 @@ TEST_F(SubDevice, helper_check_gives_the_media_port)
     EXPECT_EQ(body.value("ip or id").toString(), "10.1.1.9");
     EXPECT_EQ(body.value("web port").toInt(), 8080);
     EXPECT_EQ(body.value("p2p type").toString(), "ip");
+    // The login goes to the media port the helper named.
+    EXPECT_EQ(loginRequestOf([&] { start(s, firmware); }).value("media port").toInt(), 9123);
     kvDoublecheckPross::setHelperPort(before);
     helper.kill();
     helper.waitForFinished(kWaitMs);

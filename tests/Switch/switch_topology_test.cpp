@@ -9,6 +9,7 @@
 #include "kvLineItem.h"
 #include "kvSwitchConfig.h"
 
+#include <QJsonDocument>
 #include <QSlider>
 #include "kvTopologyRecords.h"
 
@@ -101,6 +102,24 @@ INSTANTIATE_TEST_SUITE_P(
         ElementCase{"port_beyond_64_bits", {{"web_port", 1e300}}, false, 0, 2, "", 7},
         ElementCase{"port_below_64_bits", {{"media_port", -1e19}}, true, 0, 2, "", 7}),
     [](const ::testing::TestParamInfo<ElementCase> &info) { return std::string(info.param.name); });
+
+// The class nibble lies above the 53 bits of a double: a code whose lower
+// bits are all set must not round up into the next class.
+TEST_F(Topology, type_codes_keep_their_class_as_the_reply_carries_them)
+{
+    const struct {
+        const char *json;
+        int kind;
+    } cases[] = {{"{\"dev_type\": 5437539097654591487}", kvtopology::kKindCamera}, // 0x4B7604FFFFFFFFFF
+                 {"{\"dev_type\": 5437542396189474815}", kvtopology::kKindSwitch}, // 0x4B7607FFFFFFFFFF
+                 {"{\"dev_type\": 5437537998142963201}", kvtopology::kKindNvr},    // 0x4B7603FFFFFFFE01
+                 {"{\"dev_type\": 5437541296697972738}", kvtopology::kKindSwitch}}; // the 16-port model
+    for (const auto &c : cases) {
+        const QJsonObject element = QJsonDocument::fromJson(c.json).object();
+        EXPECT_EQ(kvtopology::portDevFromJson(element).nDevType, c.kind) << c.json;
+        EXPECT_EQ(kvtopology::otherDevFromJson(element).nDevType, c.kind) << c.json;
+    }
+}
 
 TEST_F(Topology, names_are_base64_utf8_and_indexes_whole_numbers)
 {

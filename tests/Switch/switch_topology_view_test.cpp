@@ -9,6 +9,7 @@
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
+#include "KvSettingsInstall.h"
 #include "KvThemeResources.h"
 #include "KvWidgetAction.h"
 #include "KvXPComboBox.h"
@@ -561,15 +562,23 @@ TEST_F(TopologyView, the_page_shows_the_network)
 
 // ---- items ----
 
-QColor frameColour(kvRectItem &node)
+// The item painted alone on white, its origin at `origin`.
+QImage paintedAlone(QGraphicsItem &item, QSize size, QPoint origin)
 {
-    QImage image(300, 200, QImage::Format_ARGB32);
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    p.translate(150, 100);
-    node.paint(&p, nullptr, nullptr);
+    p.translate(origin);
+    item.paint(&p, nullptr, nullptr);
     p.end();
-    return image.pixelColor(150 - 120, 100);
+    return image;
+}
+
+QColor frameColour(kvRectItem &node) { return paintedAlone(node, QSize(300, 200), QPoint(150, 100)).pixelColor(150 - 120, 100); }
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
 }
 
 TEST_F(TopologyView, nodes_take_the_colour_of_their_state)
@@ -590,9 +599,7 @@ TEST_F(TopologyView, nodes_take_the_colour_of_their_state)
                           Case{0, QColor("#6e95fa"), "Switch/Switchdevice", "Switch/b-"}}) {
         node.setCurStatus(c.state);
         const QColor seen = frameColour(node);
-        EXPECT_LT(qAbs(seen.red() - c.colour.red()) + qAbs(seen.green() - c.colour.green()) +
-                      qAbs(seen.blue() - c.colour.blue()),
-                  60)
+        EXPECT_LT(colourDistance(seen, c.colour), 60)
             << c.state << " " << seen.name().toStdString();
         EXPECT_EQ(node.pictureName(), c.picture);
         EXPECT_EQ(node.buttonPicture(), c.button);
@@ -606,6 +613,35 @@ TEST_F(TopologyView, nodes_take_the_colour_of_their_state)
     kvRectItem strange(8, "x", "", "");
     EXPECT_TRUE(strange.pictureName().isEmpty());
     EXPECT_EQ(strange.badgeText(), LoadStringFromID(1969));
+}
+
+// The Maroon edition draws frames, badges and links in its dark-red accent;
+// alarm and offline keep their own colours.
+TEST_F(TopologyView, the_maroon_edition_draws_the_picture_in_dark_red)
+{
+    auto near = [](const QColor &seen, const QColor &wanted) { return colourDistance(seen, wanted) < 60; };
+    kvtest::selectEdition("MAROON");
+    kvRectItem node(1, "n", "10.0.0.2", hexMac(2));
+    EXPECT_TRUE(near(frameColour(node), QColor("#932900"))) << frameColour(node).name().toStdString();
+    EXPECT_EQ(node.stateColour(), QColor("#932900"));
+    node.setCurStatus(1);
+    EXPECT_EQ(node.stateColour(), QColor("#ff0000"));
+    node.setCurStatus(2);
+    EXPECT_EQ(node.stateColour(), QColor("#666666"));
+    kvLineItem link(QPoint(0, 70), QPoint(0, 170), nullptr);
+    const QImage image = paintedAlone(link, QSize(40, 200), QPoint(20, 0));
+    EXPECT_TRUE(near(image.pixelColor(20, 120), QColor("#932900"))) << image.pixelColor(20, 120).name().toStdString();
+
+    Net net;
+    devices = net.list();
+    net.collect(*page);
+    page->resize(1280, 900);
+    page->view()->centerOn(page->rootSwitchItem());
+    for (int i = 0; i < 4; ++i)
+        page->slotZoom(-1);
+    savePicture(page.get(), QStringLiteral("page_maroon"));
+    kvtest::selectEdition("lumivest");
+    EXPECT_EQ(kvtopology::accentColour(), QStringLiteral("#6e95fa"));
 }
 
 // Setting the geometry a node or link already has repaints nothing; a new

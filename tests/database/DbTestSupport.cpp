@@ -87,7 +87,9 @@ bool Receiver::waitFor(int count, int timeoutMs)
 
 void Receiver::customEvent(QEvent *event)
 {
-    auto *e = static_cast<QDataBaseEvent *>(event);
+    auto *e = dynamic_cast<QDataBaseEvent *>(event);
+    if (!e)
+        return;
     replies.append({int(e->type()), e->operation(), e->result(), e->text(), e->ids(), e->user()});
 }
 

@@ -25,7 +25,9 @@ public:
 protected:
     void customEvent(QEvent *e) override
     {
-        auto *ev = static_cast<QLocalPbDataEvent *>(e);
+        auto *ev = dynamic_cast<QLocalPbDataEvent *>(e);
+        if (!ev)
+            return;
         lists << ev->payload.value<QList<KvLocalRecordFileInfo>>();
         channels << ev->first;
     }

@@ -54,7 +54,9 @@ public:
 protected:
     void customEvent(QEvent *e) override
     {
-        auto *ev = static_cast<QLocalPbDataEvent *>(e);
+        auto *ev = dynamic_cast<QLocalPbDataEvent *>(e);
+        if (!ev)
+            return;
         got << Answer{int(e->type()), ev->first, ev->second, ev->date, ev->payload.value<QList<KvLocalRecordFileInfo>>()};
     }
 };

@@ -44,7 +44,9 @@ public:
 protected:
     void customEvent(QEvent *e) override
     {
-        auto *ev = static_cast<QDataBaseEvent *>(e);
+        auto *ev = dynamic_cast<QDataBaseEvent *>(e);
+        if (!ev)
+            return;
         seen << Seen{int(e->type()), ev->value(), ev->result(), alarms.size(), commands.size()};
     }
 };

@@ -32,8 +32,8 @@ public:
 protected:
     void customEvent(QEvent *event) override
     {
-        auto *e = static_cast<QDataBaseEvent *>(event);
-        if (e->operation() != DBOperationCode::Load)
+        auto *e = dynamic_cast<QDataBaseEvent *>(event);
+        if (!e || e->operation() != DBOperationCode::Load)
             return;
         if (int(event->type()) == CustomEventType::EmapsLoaded)
             m_model->createList();
