@@ -43,11 +43,10 @@ int aac_decode::init(const KvFrameHead &head)
 
 int aac_decode::decode(const void *in, int in_bytes, KvAudioBuffer &out, pcm_target &target)
 {
-    const auto *p = static_cast<const uint8_t *>(in);
-    int n = in_bytes;
-    if (!p || n <= 0)
+    const uint8_t *p = nullptr;
+    int n = 0;
+    if (!codec_payload(in, in_bytes, p, n))
         return -1;
-    strip_packet_header(p, n);
     if (!m_decoder) {
         auto decoder = std::make_unique<ffmpeg_audio_decoder>();
         bool opened = false;

@@ -17,12 +17,17 @@ namespace {
 constexpr int kPcmSampleBytes = 2;
 } // namespace
 
-void strip_packet_header(const uint8_t *&data, int &bytes)
+bool codec_payload(const void *packet, int packet_bytes, const uint8_t *&data, int &bytes)
 {
+    data = static_cast<const uint8_t *>(packet);
+    bytes = packet_bytes;
+    if (!data || bytes <= 0)
+        return false;
     if (bytes >= 4 && data[0] == 0x00 && data[1] == 0x01 && (data[2] | (data[3] << 8)) == (bytes - 4) / 2) {
         data += 4;
         bytes -= 4;
     }
+    return true;
 }
 
 ffmpeg_audio_decoder::~ffmpeg_audio_decoder()

@@ -15,9 +15,10 @@ struct SwrContext;
 
 namespace kv {
 
-// A packet of the frame format may begin with the 4-byte packet header (00
-// 01, then its code length in 16-bit words); the codec's data follows it.
-void strip_packet_header(const uint8_t *&data, int &bytes);
+// The codec's data of one packet of the frame format: the packet without the
+// 4-byte packet header (00 01, then its code length in 16-bit words) it may
+// begin with. False for a null or empty packet.
+bool codec_payload(const void *packet, int packet_bytes, const uint8_t *&data, int &bytes);
 
 class ffmpeg_audio_decoder {
 public:

@@ -146,7 +146,8 @@ class AacFromDevices : public CodecOut, public ::testing::WithParamInterface<Cod
 
 // ADTS frames, one per audio frame as devices and the RTSP path send them,
 // play as ffmpeg decodes them; so do the same access units without their
-// ADTS headers, configured from the frame head.
+// ADTS headers, configured from the frame head, and ADTS frames behind the
+// frame format's own packet header.
 TEST_P(AacFromDevices, plays_what_ffmpeg_decodes_with_or_without_adts_headers)
 {
     const CodecFormatCase c = GetParam();
@@ -158,8 +159,9 @@ TEST_P(AacFromDevices, plays_what_ffmpeg_decodes_with_or_without_adts_headers)
     const Bytes want = codecReadFile(ref);
     ASSERT_GE(frames.size(), 5u);
 
-    for (bool adts : {true, false}) {
-        SCOPED_TRACE(adts ? "adts" : "raw");
+    enum class Form { adts, raw, packetHeader };
+    for (Form form : {Form::adts, Form::raw, Form::packetHeader}) {
+        SCOPED_TRACE(form == Form::adts ? "adts" : form == Form::raw ? "raw" : "packet header");
         TearDown();
         kv::NullAudioBackend backend{1u << 24};
         kv::setAudioBackend(&backend);
@@ -167,7 +169,11 @@ TEST_P(AacFromDevices, plays_what_ffmpeg_decodes_with_or_without_adts_headers)
             AudioRenderWrapper w(false);
             uint32_t no = 1;
             for (const Bytes &f : frames) {
-                const Bytes unit = adts ? f : Bytes(f.begin() + 7, f.end());
+                Bytes unit = form == Form::raw ? Bytes(f.begin() + 7, f.end()) : f;
+                if (form == Form::packetHeader) {
+                    const size_t words = f.size() / 2;
+                    unit.insert(unit.begin(), {0x00, 0x01, uint8_t(words), uint8_t(words >> 8)});
+                }
                 Bytes a = codedAudioFrame(10, no++, unit, c.rate, c.channels);
                 ASSERT_EQ(w.Update(asFrame(a)), 0);
             }
