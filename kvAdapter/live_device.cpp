@@ -196,9 +196,11 @@ void *kv_start_talk_to_channel_v1(talk_to_channel_param *param)
 
 int kv_talk_send_record_data(talk_send_record_data_param *param)
 {
-    if (!param || !param->session)
+    // A session its device's logout has deleted is refused like a null one.
+    base_instance *session = param ? base_instance::from_handle(param->session) : nullptr;
+    if (!session)
         return kLiveNullSession;
-    return base_instance::from_handle(param->session)->talk_send_record_data(param->data, int(param->length));
+    return session->talk_send_record_data(param->data, int(param->length));
 }
 
 int kv_stop_talk(void *ses)

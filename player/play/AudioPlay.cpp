@@ -83,6 +83,12 @@ int g726::encode(const void *in, int samples, void *out)
 
 // ---- BaseAudio: playback ----
 
+namespace {
+constexpr int kCodecAac = 10;
+constexpr int kCodecFlac = 200;
+constexpr int kPcmBits = 16;
+} // namespace
+
 BaseAudio::BaseAudio(int kind)
     : m_kind(kind), m_useRunMutex(kind == kPlayback || kind == (kPlayback | kCapture))
 {
@@ -189,8 +195,17 @@ int BaseAudio::UpdateInside(__Kv_FRAME_S__ *frame)
         m_codec = h.encode_type;
         m_pcm.retrieveAll();
         m_priming = true;
-        if (!m_callbacks.audio_decode && m_codec >= 36 && m_codec <= 39)
-            m_g726 = std::make_unique<kv::g726>(m_codec - 36);
+        if (!m_callbacks.audio_decode) {
+            if (m_codec >= 36 && m_codec <= 39) {
+                m_g726 = std::make_unique<kv::g726>(m_codec - 36);
+            } else if (m_codec == kCodecAac) {
+                m_aac = std::make_unique<kv::aac_decode>();
+                m_aac->init(h);
+            } else if (m_codec == kCodecFlac) {
+                m_flac = std::make_unique<kv::flac_decoder>();
+                m_flac->init(h);
+            }
+        }
         std::printf("===vest [audio play]:channel:%d, bit_per_sample:%d, sample_rate:%d, encode:%d\n",
                     h.AudioHead.channels, h.AudioHead.bits_per_sample, int(h.AudioHead.sample_rate), m_codec);
     }
@@ -244,8 +259,21 @@ int BaseAudio::UpdateInside(__Kv_FRAME_S__ *frame)
             samples = m_g726->decode(code, codeBytes, m_pcm.beginWrite());
             if (samples < 1)
                 return -1;
-        } else if (m_codec == 10 || m_codec == 200) {
-            return -1; // no AAC or FLAC decoder on this platform
+        } else if (m_codec == kCodecAac || m_codec == kCodecFlac) {
+            // These decoders take the whole packet and append their PCM
+            // themselves; a stream without a rate or channel count in its
+            // heads plays at the decoded one.
+            const uint8_t *packet = payload + size_t(i) * packLen;
+            kv::pcm_target target{m_channels, m_sampleRate};
+            const int appended = m_codec == kCodecAac
+                                     ? (m_aac ? m_aac->decode(packet, int(packLen), m_pcm, target) : -1)
+                                     : (m_flac ? m_flac->decode(packet, int(packLen), m_pcm, target) : -1);
+            if (appended < 0)
+                return -1;
+            m_channels = target.channels;
+            m_sampleRate = target.sample_rate;
+            m_bits = kPcmBits;
+            continue;
         } else {
             continue;
         }
@@ -285,9 +313,10 @@ BaseAudio *BaseAudio::SetAudioCaptureConfig(const AudioTalkConfig_Ex *c)
     m_capBits = c->bits_per_sample;
     m_capRate = c->sample_rate;
     m_external = c->external_capture;
-    if (c->codec == 10) {
-        m_capCodec = 10;
-        m_blockBytes = 0; // no AAC encoder on this platform
+    if (c->codec == kCodecAac) {
+        m_capCodec = kCodecAac;
+        m_capAac = std::make_unique<kv::aac_encode>(c->sample_rate, 1, c->bits_per_sample, kv::aac_encode::kProfileLc);
+        m_blockBytes = m_capAac->get_pcm_length();
     } else if (c->codec >= 36 && c->codec <= 39) {
         m_capCodec = c->codec;
         m_capG726 = std::make_unique<kv::g726>(c->codec - 36);
@@ -408,28 +437,47 @@ int BaseAudio::process_record_data(const char *block)
     if (m_outPos < 0)
         m_outPos = 0;
     uint8_t *payload = m_outFrame + 40;
-    const int room = kTalkPayloadBytes - m_outPos - 4;
     int encoded = -1;
-    if (m_capCodec == 1) {
-        if (m_blockBytes / 2 > room)
+    int packetBytes = 0;
+    bool send = false;
+    if (m_capCodec == kCodecAac) {
+        // One ADTS frame per talk frame, with no packet header: AAC frames
+        // differ in length, and a frame's packets must all have one.
+        if (!m_capAac)
             return -1;
-        encoded = m_capAlaw.encode(block, m_blockBytes, payload + m_outPos + 4);
-    } else if (m_capCodec >= 36 && m_capCodec <= 39 && m_capG726) {
-        if (m_blockBytes / 2 > room) // at most one code byte per sample
+        encoded = m_capAac->encode(block, m_blockBytes, payload + m_outPos, kTalkPayloadBytes - m_outPos);
+        if (encoded < 0)
             return -1;
-        encoded = m_capG726->encode(block, m_blockBytes / 2, payload + m_outPos + 4);
+        if (encoded == 0)
+            return 0; // the encoder still gathers its look-ahead
+        m_outPos += encoded;
+        packetBytes = encoded;
+        send = true;
     } else {
-        return -1;
+        const int room = kTalkPayloadBytes - m_outPos - 4;
+        if (m_capCodec == 1) {
+            if (m_blockBytes / 2 > room)
+                return -1;
+            encoded = m_capAlaw.encode(block, m_blockBytes, payload + m_outPos + 4);
+        } else if (m_capCodec >= 36 && m_capCodec <= 39 && m_capG726) {
+            if (m_blockBytes / 2 > room) // at most one code byte per sample
+                return -1;
+            encoded = m_capG726->encode(block, m_blockBytes / 2, payload + m_outPos + 4);
+        } else {
+            return -1;
+        }
+        if (encoded <= 0)
+            return -1;
+        payload[m_outPos] = 0x00;
+        payload[m_outPos + 1] = 0x01;
+        payload[m_outPos + 2] = uint8_t((encoded / 2) & 0xFF);
+        payload[m_outPos + 3] = uint8_t((encoded / 2) >> 8);
+        m_outPos += encoded + 4;
+        packetBytes = encoded + 4;
+        const int collected = 40 + m_outPos;
+        send = collected > kTalkFrameLimit || (collected < kTalkFrameLimit && collected + encoded > kTalkFrameLimit);
     }
-    if (encoded <= 0)
-        return -1;
-    payload[m_outPos] = 0x00;
-    payload[m_outPos + 1] = 0x01;
-    payload[m_outPos + 2] = uint8_t((encoded / 2) & 0xFF);
-    payload[m_outPos + 3] = uint8_t((encoded / 2) >> 8);
-    m_outPos += encoded + 4;
     const int total = 40 + m_outPos;
-    const bool send = total > kTalkFrameLimit || (total < kTalkFrameLimit && total + encoded > kTalkFrameLimit);
     if (!send)
         return 0;
     if (m_talkCallback) {
@@ -447,7 +495,7 @@ int BaseAudio::process_record_data(const char *block)
         head.AudioHead.sample_rate = uint32_t(m_capRate);
         head.AudioHead.channels = uint8_t(m_capChannels);
         head.AudioHead.bits_per_sample = uint8_t(m_capBits);
-        head.AudioHead.PackLen = uint16_t(encoded + 4);
+        head.AudioHead.PackLen = uint16_t(packetBytes);
         std::memcpy(m_outFrame, &head, 40);
         if (!m_captureLinePrinted) {
             m_captureLinePrinted = true;
@@ -601,7 +649,8 @@ int AudioRenderWrapper::Update(__Kv_FRAME_S__ *frame)
 
 int AudioRenderWrapper::Start()
 {
-    if (m_talkCodec == 10)
+    // AAC talk needs an encoder: one that could not be made refuses the start.
+    if (m_talkCodec == kCodecAac && (!m_capture || m_capture->captureBlockBytes() <= 0))
         return -4;
     if (m_capture)
         m_capture->Start();

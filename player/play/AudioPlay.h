@@ -1,7 +1,9 @@
 #pragma once
-// Sound of the play instances: G.711/G.726 decoding into 16-bit PCM played in
-// 960-byte blocks, and the capture side of two-way talk that encodes PCM into
-// talk frames. Devices come from the platform's audio back end.
+// Sound of the play instances: G.711/G.726 (spandsp) and AAC/FLAC (libavcodec)
+// decoding into 16-bit PCM played in 960-byte blocks, and the capture side of
+// two-way talk that encodes PCM into talk frames. Devices come from the
+// platform's audio back end.
+#include "AudioCodecs.h"
 #include "KvPlayTypes.h"
 #include "TaskPool.h"
 
@@ -111,6 +113,8 @@ public:
     void HandleRecordData(_RECORD_AUDIO_INFO_ *record);
     void HandleRecordData(const char *pcm, int length);
     int process_record_data(const char *block);
+    // Bytes of PCM one talk block takes; 0 when the codec has no encoder.
+    int captureBlockBytes() const { return m_blockBytes; }
 
 protected:
     int StopInside();
@@ -132,6 +136,8 @@ protected:
     kv::g711 m_alaw{0};
     kv::g711 m_ulaw{1};
     std::unique_ptr<kv::g726> m_g726;
+    std::unique_ptr<kv::aac_decode> m_aac;
+    std::unique_ptr<kv::flac_decoder> m_flac;
     std::atomic<bool> m_running{true};
     kv_mutex m_runMutex;
     bool m_useRunMutex;
@@ -148,6 +154,7 @@ protected:
     int m_capCodec = 0;
     kv::g711 m_capAlaw{0};
     std::unique_ptr<kv::g726> m_capG726;
+    std::unique_ptr<kv::aac_encode> m_capAac;
     int m_blockBytes = kBlockBytes;
     KvAudioBuffer m_captured;
     uint8_t m_outFrame[40 + kTalkPayloadBytes] = {};

@@ -19,7 +19,9 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -27,6 +29,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -561,6 +565,84 @@ void *start_talk(void *device, const std::string &json, TalkCaller &caller)
     return kv_start_talk_to_device_v1(&p);
 }
 
+// The device's AAC voice: the ADTS frames of a tone ffmpeg encoded, one
+// frame each, as devices send them.
+std::vector<devsim::Frame> device_aac_voice(const std::string &path)
+{
+    const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                            "sine=frequency=440:sample_rate=8000 -t 2 -c:a aac -b:a 32k -f adts " + path;
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(path, std::ios::binary);
+    const Bytes s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<devsim::Frame> out;
+    for (size_t at = 0; at + 7 <= s.size() && s[at] == 0xFF;) {
+        const size_t len = (size_t(s[at + 3] & 0x03) << 11) | (size_t(s[at + 4]) << 3) | (s[at + 5] >> 5);
+        if (len < 7 || at + len > s.size())
+            break;
+        Bytes f(40, 0);
+        auto *h = reinterpret_cast<KvFrameHead *>(f.data());
+        std::memcpy(h->magic, "KvFm", 4);
+        h->frame_type = 'A';
+        h->encode_type = 10;
+        h->FrameNo = uint32_t(out.size() + 1);
+        h->FrameSize = uint32_t(len);
+        h->time_stamp = devsim::fixture_base_time_us + uint64_t(out.size()) * 128000;
+        h->time_stamp2 = h->time_stamp;
+        h->AudioHead.sample_rate = 8000;
+        h->AudioHead.channels = 1;
+        h->AudioHead.bits_per_sample = 16;
+        h->AudioHead.PackLen = uint16_t(len);
+        f.insert(f.end(), s.begin() + long(at), s.begin() + long(at + len));
+        out.push_back(f);
+        at += len;
+    }
+    return out;
+}
+
+// Talk in "aac lc" both ways: the device's AAC voice is heard, and what the
+// caller says reaches the device as AAC frames, one ADTS frame each.
+TEST_F(LivePeer, aac_talk_plays_the_device_and_sends_aac_frames)
+{
+    const std::string voicePath = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                                  "/kv_live_peer_aac_voice_" + std::to_string(::getpid()) + ".aac";
+    const auto voice = device_aac_voice(voicePath);
+    std::remove(voicePath.c_str());
+    ASSERT_GE(voice.size(), 10u);
+    media.script_talk(voice);
+    void *device = dev.login();
+    ASSERT_NE(device, nullptr);
+    TalkCaller caller;
+    void *t = start_talk(device, R"({"talk mode":"full duplex","audio format":"aac lc","disable record":true})",
+                         caller);
+    ASSERT_NE(t, nullptr) << caller.status.joined();
+    ASSERT_TRUE(wait_until([&] { return caller.frames.load() >= 1; }));
+
+    Bytes pcm(2048 * 6, 0);
+    for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+        const auto v = int16_t(8000 * std::sin(2 * M_PI * 440 * double(i / 2) / 8000));
+        pcm[i] = uint8_t(v);
+        pcm[i + 1] = uint8_t(uint16_t(v) >> 8);
+    }
+    talk_send_record_data_param send{t, reinterpret_cast<const char *>(pcm.data()), uint32_t(pcm.size())};
+    EXPECT_EQ(kv_talk_send_record_data(&send), 0);
+    ASSERT_TRUE(dev.sim().wait_frames(3, kvwraptest::wait_ms));
+    for (const auto &sent : dev.sim().received_frames()) {
+        ASSERT_GE(sent.frame.size(), 40u + 7u);
+        const auto &h = *reinterpret_cast<const KvFrameHead *>(sent.frame.data());
+        EXPECT_EQ(h.frame_type, 'A');
+        EXPECT_EQ(h.encode_type, 10);
+        EXPECT_EQ(h.AudioHead.PackLen, h.FrameSize);
+        EXPECT_EQ(sent.frame[40], 0xFF); // ADTS sync word
+        EXPECT_EQ(sent.frame[41] & 0xF6, 0xF0);
+    }
+    // The device's AAC voice reaches the speaker.
+    ASSERT_TRUE(wait_until([&] {
+        std::lock_guard<std::mutex> g(audio.log().mutex);
+        return audio.log().played.size() > 960u * 4;
+    }));
+    EXPECT_EQ(kv_stop_talk(t), 0);
+}
+
 struct PeerTalkCase {
     const char *name;
     bool enableDb;
@@ -722,9 +804,10 @@ TEST_F(LivePeer, talk_start_failures_return_null)
     TextLog status;
     EXPECT_EQ(kv_start_talk_to_device(device, "{talk", &on_text, &status), nullptr);
     EXPECT_EQ(kv_start_talk_to_device(device, "[]", &on_text, &status), nullptr);
-    // The player refuses AAC for talk: everything started is stopped again.
+    // The player has no AAC encoder for 7000 Hz: everything started is stopped again.
     media.script_talk({});
-    EXPECT_EQ(kv_start_talk_to_device(device, R"({"audio format":"aac lc","disable record":true})", &on_text, &status),
+    EXPECT_EQ(kv_start_talk_to_device(device, R"({"audio format":"aac lc","sample rate":7000,"disable record":true})",
+                                      &on_text, &status),
               nullptr);
     void *offline = kv_create_device();
     EXPECT_EQ(kv_start_talk_to_device(offline, R"({"talk mode":"full duplex"})", &on_text, &status), nullptr);
@@ -767,6 +850,24 @@ TEST_F(LivePeer, talk_session_operations)
     EXPECT_GE(closes, 1u);
     EXPECT_EQ(http, 1u);
     EXPECT_EQ(kv_stop_talk(t), 0);
+}
+
+// A talk session that the device's logout deleted is refused like a null
+// one when the caller still sends with its handle.
+TEST_F(LivePeer, sending_to_a_talk_its_device_logout_deleted_is_refused)
+{
+    media.script_talk({});
+    void *device = dev.login();
+    ASSERT_NE(device, nullptr);
+    TextLog status;
+    void *t = kv_start_talk_to_device(device, R"({"talk mode":"full duplex","disable record":true})", &on_text,
+                                      &status);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(kv_device_logout(device), 0);
+    const Bytes pcm(960, 0);
+    talk_send_record_data_param send{t, reinterpret_cast<const char *>(pcm.data()), uint32_t(pcm.size())};
+    EXPECT_EQ(kv_talk_send_record_data(&send), -5);
+    EXPECT_EQ(kv_stop_talk(t), -5);
 }
 
 } // namespace

@@ -42,6 +42,11 @@ kv_add_test(player_audio_test LABEL unit
   LIBS kv_playcore_testutil ${KV_TEST_SPANDSP_LIB}
   TIMEOUT 300)
 
+kv_add_test(player_audio_codec_test LABEL unit
+  SOURCES play/audio_codec_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 300)
+
 kv_add_test(player_talk_test LABEL unit
   SOURCES play/talk_test.cpp
   LIBS kv_playcore_testutil

@@ -33,9 +33,9 @@ std::vector<uint8_t> readAll(const std::string &path)
 }
 
 // A 6 x 4 picture (width not a multiple of 4) with colour in every plane.
-struct Picture {
+struct CapturedPicture {
     __Kv_PICTURE_S__ *p;
-    Picture(uint32_t w = 6, uint32_t h = 4) : p(kvplay::allocPicture(w, h))
+    CapturedPicture(uint32_t w = 6, uint32_t h = 4) : p(kvplay::allocPicture(w, h))
     {
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w; ++x)
@@ -46,7 +46,7 @@ struct Picture {
                 p->dec.PlaneV[y * p->dec.StrideUV + x] = uint8_t(200 - 50 * y);
             }
     }
-    ~Picture() { kvplay::freePicture(p); }
+    ~CapturedPicture() { kvplay::freePicture(p); }
 };
 
 bool save(const __Kv_DEC_FRAME_S__ &dec, const std::string &path)
@@ -81,7 +81,7 @@ protected:
 
 TEST_F(Capture, format_follows_exact_extension)
 {
-    Picture pic;
+    CapturedPicture pic;
     // The BMP pixels (B, G, R) are the reference for the encoded formats.
     ASSERT_TRUE(save(pic.p->dec, file("ref.bmp")));
     const std::vector<uint8_t> bmp = readAll(file("ref.bmp"));
@@ -119,7 +119,7 @@ TEST_F(Capture, format_follows_exact_extension)
 
 TEST_F(Capture, bmp_is_top_down_without_row_padding)
 {
-    Picture pic(6, 4);
+    CapturedPicture pic(6, 4);
     ASSERT_TRUE(save(pic.p->dec, file("p.bmp")));
     const std::vector<uint8_t> b = readAll(file("p.bmp"));
     ASSERT_EQ(b.size(), 54u + 72);
@@ -137,7 +137,7 @@ TEST_F(Capture, bmp_is_top_down_without_row_padding)
 
 TEST_F(Capture, raw_formats_have_exact_sizes)
 {
-    Picture pic(16, 8);
+    CapturedPicture pic(16, 8);
     ASSERT_TRUE(save(pic.p->dec, file("p.yuv420")));
     EXPECT_EQ(readAll(file("p.yuv420")).size(), size_t(pic.p->dec.StrideY) * 8 * 3 / 2);
     ASSERT_TRUE(save(pic.p->dec, file("p.rgb24")));
@@ -146,7 +146,7 @@ TEST_F(Capture, raw_formats_have_exact_sizes)
 
 TEST_F(Capture, refuses_paths_it_cannot_use)
 {
-    Picture pic;
+    CapturedPicture pic;
     EXPECT_FALSE(save(pic.p->dec, file("noextension")));
     // A dot in a folder's name is no extension of the file.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.d")));
@@ -170,7 +170,7 @@ struct Buffers {
 
 TEST_F(Capture, buffer_delivery_of_encoded_formats_is_png)
 {
-    Picture pic;
+    CapturedPicture pic;
     for (int format : {1, 2}) {
         Buffers got;
         kvplay::_CAPTURE_CALLBACK_PARAM_ req;

@@ -164,7 +164,9 @@ TEST_F(Talk, refusals)
 {
     CDualTalk talk;
     talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+    // AAC needs an encoder for the talk's format; none exists for 7000 Hz.
     AudioTalkConfig_Ex aac = config(10, 1);
+    aac.sample_rate = 7000;
     EXPECT_EQ(talk.StartDualTalk(&aac), -4);
     AudioTalkConfig_Ex mic = config(1, 0);
     talk.StartDualTalk(&mic);
