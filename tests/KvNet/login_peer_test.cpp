@@ -4,6 +4,7 @@
 // login against a JSON device peer (Digest, cookie, token, certificate pin).
 #include "DeviceSim.h"
 #include "MediaSim.h"
+#include "KvNetApi.h"
 #include "KvNetConnection.h"
 #include "conn_http.h"
 #include "conn_media.h"
@@ -121,6 +122,40 @@ TEST(MediaLogin, srp_login_reports_the_expected_status_sequence)
         if (m.head.main == main_login_default && m.payload.size() == login_basic_size)
             enveloped = m.envelope;
     EXPECT_TRUE(enveloped);
+}
+
+// A reset of a logged-in connection reports 4, logs in again from the stored
+// start block, and takes the reconnect switch from that block again: a value
+// set on the handle after the start does not survive it.
+TEST(MediaLogin, reset_reports_4_and_logs_in_again_from_the_start_block)
+{
+    forget_srp_devices();
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    Connection c("127.0.0.1", sim.port());
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    auto *conn = static_cast<DevConnection *>(c.handle);
+    EXPECT_EQ(conn->auto_reconnect(), 1);
+    EXPECT_EQ(KvNetSetAutoReconect(c.handle, 0), 1);
+    EXPECT_EQ(conn->auto_reconnect(), 0);
+    KvNetResetConnection(c.handle);
+    KvNetResetConnection(nullptr);
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess, 2));
+    const auto codes = c.rec.codes();
+    const auto first = std::find(codes.begin(), codes.end(), KvNetLoginSuccess);
+    const auto reset = std::find(first, codes.end(), KvNetConnectionReset);
+    ASSERT_NE(reset, codes.end());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetConnectionReset), 1);
+    // The second login ran its whole road again after the 4.
+    const std::vector<uint32_t> again(reset + 1, codes.end());
+    const std::vector<uint32_t> want = {156, 0, 1, 100, 157, 101};
+    EXPECT_EQ(again, want);
+    EXPECT_EQ(conn->auto_reconnect(), 1);
+    EXPECT_TRUE(conn->Info().auto_reconnect);
+    EXPECT_TRUE(conn->logged_in());
+    EXPECT_EQ(sim.connection_count(), 2);
 }
 
 TEST(MediaLogin, wrong_password_is_reported_as_rejected_password)
