@@ -663,6 +663,21 @@ TEST(Supervisor, silent_device_is_retried_and_the_route_restarts_after_six_start
     ASSERT_TRUE(kvtest::waitUntil([&] { return sim.connection_count() >= 7; }, wait_ms));
 }
 
+// A route to the tunnel protocol "65000" has no transport: nothing connects,
+// and the connect phase ends at its limit with one failure report.
+TEST(Supervisor, a_route_of_protocol_65000_starts_no_transport_and_ends_at_the_connect_limit)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    Connection c("127.0.0.1", sim.port(), 8);
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetConnectFailed));
+    EXPECT_EQ(c.rec.codes(), (std::vector<uint32_t>{KvNetRouteWithoutP2P, KvNetConnectFailed}));
+    EXPECT_EQ(static_cast<DevConnection *>(c.handle)->Info().protocol, "65000");
+    EXPECT_EQ(sim.connection_count(), 0);
+}
+
 // Without automatic reconnection one failed start is the end: one status 2
 // and no new connection however long the caller waits.
 TEST(Supervisor, without_auto_reconnect_a_silent_device_gets_one_attempt)
