@@ -9,6 +9,7 @@
 #include "conn_http.h"
 #include "conn_media.h"
 #include "io_context_pool.h"
+#include "kv_json.h"
 #include "kv_line_constants.h"
 #include "kv_net_log.h"
 #include "kv_time.h"
@@ -21,6 +22,7 @@
 #include "media_http_peer_util.h"
 
 #include <boost/asio/write.hpp>
+#include <json/json.h>
 
 #include <QDir>
 #include <QProcess>
@@ -549,6 +551,105 @@ private:
     std::thread thread_;
 };
 } // namespace
+
+namespace {
+// The device behind a relay tunnel as far as the protocol probe sees it: its
+// CGI page names the port of the media service; every other probe (the media
+// port's login probe, TLS, the new page) gets the connection closed without
+// an answer.
+class TunnelCgiPage {
+public:
+    explicit TunnelCgiPage(uint16_t media_port) : media_port_(media_port), fd_(listen_on_loopback(port_))
+    {
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TunnelCgiPage()
+    {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    uint16_t port() const { return port_; }
+    int pages() const { return pages_.load(); }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            std::string q;
+            char buf[512];
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n > 0)
+                q.assign(buf, std::size_t(n));
+            if (q.rfind("GET /cgi-bin/mediaport.cgi", 0) == 0) {
+                ++pages_;
+                const std::string body = "<port>" + std::to_string(media_port_) + "</port>";
+                const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                          "\r\nConnection: close\r\n\r\n" + body;
+                ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
+            ::close(c);
+        }
+    }
+    uint16_t media_port_;
+    uint16_t port_ = 0;
+    int fd_ = -1;
+    std::atomic<int> pages_{0};
+    std::thread thread_;
+};
+} // namespace
+
+// A CGI page behind the tunnel that names another port moves the login port:
+// the helper is told to stop the old tunnel and asked for a new one with the
+// new web port; no route success comes before the new tunnel's answer.
+TEST(Route, a_cgi_port_behind_the_tunnel_restarts_the_helper_with_the_new_web_port)
+{
+    TunnelCgiPage page(9000);
+    QTemporaryDir dir;
+    const QString log = dir.filePath("helper.log");
+    Peer helper({"helper", "--target-port", QString::number(page.port()), "--log", log});
+    ASSERT_NE(helper.port(), 0);
+    set_p2p_helper_port(helper.port());
+    Connection c("DEV-UID-2", 80, 3, 2);
+    c.p.has_real_protocol = 0;
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    std::vector<Json::Value> starts, stops;
+    const auto read = [&] {
+        starts.clear();
+        stops.clear();
+        std::ifstream in(log.toStdString());
+        std::string l;
+        while (std::getline(in, l)) {
+            Json::Value e, body;
+            if (!parse_json(l, e) || !e.isObject())
+                continue;
+            parse_json(e["body"].asString(), body);
+            if (e["path"].asString() == "/StartP2P")
+                starts.push_back(body);
+            else if (e["path"].asString() == "/StopP2P")
+                stops.push_back(body);
+        }
+        return starts.size() >= 2;
+    };
+    ASSERT_TRUE(kvtest::waitUntil(read, wait_ms));
+    EXPECT_EQ(starts[0]["web port"].asUInt(), 80u);
+    EXPECT_EQ(starts[0]["p2p type"].asString(), "tutk");
+    EXPECT_EQ(starts[1]["web port"].asUInt(), 9000u);
+    ASSERT_GE(stops.size(), 1u);
+    EXPECT_EQ(stops[0]["p2p_seq"].asInt64(), 7);
+    EXPECT_EQ(stops[0]["p2p_type"].asString(), "tutk");
+    EXPECT_EQ(page.pages(), 1); // the second tunnel's answer needs no probe: the protocol is known
+    // The first tunnel's result gave no success: the route's first report
+    // comes from the second one.
+    ASSERT_TRUE(c.rec.wait_for(KvNetModeRelay));
+    EXPECT_EQ(c.rec.codes().front(), uint32_t(KvNetModeRelay));
+    EXPECT_EQ(c.rec.count(KvNetModeRelay), 1);
+    set_p2p_helper_port(0);
+}
 
 // The Velmor route asks only the directories named in KvNet.ini: a listed one
 // is asked over TCP and its answer leads to the device; any other directory is
