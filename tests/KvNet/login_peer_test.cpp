@@ -39,6 +39,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -103,17 +105,33 @@ std::vector<uint32_t> without_modes(const std::vector<uint32_t> &codes)
 
 } // namespace
 
+namespace {
+// The status codes of a direct SRP login over the media port, in order.
+const std::vector<uint32_t> srp_login_road = {156, 0, 1, 100, 157, 101};
+
+// A device scripted for the SRP login and a connection logged in to it.
+struct SrpLoggedIn {
+    devsim::DeviceSim sim;
+    std::unique_ptr<Connection> c;
+    bool up()
+    {
+        forget_srp_devices();
+        if (!sim.start())
+            return false;
+        script_srp_login(sim);
+        c = std::make_unique<Connection>("127.0.0.1", sim.port());
+        return c->start() && c->rec.wait_for(KvNetLoginSuccess);
+    }
+};
+} // namespace
+
 TEST(MediaLogin, srp_login_reports_the_expected_status_sequence)
 {
-    forget_srp_devices();
-    devsim::DeviceSim sim;
-    ASSERT_TRUE(sim.start());
-    script_srp_login(sim);
-    Connection c("127.0.0.1", sim.port());
-    ASSERT_TRUE(c.start());
-    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
-    const std::vector<uint32_t> want = {156, 0, 1, 100, 157, 101};
-    EXPECT_EQ(c.rec.codes(), want);
+    SrpLoggedIn d;
+    ASSERT_TRUE(d.up());
+    devsim::DeviceSim &sim = d.sim;
+    Connection &c = *d.c;
+    EXPECT_EQ(c.rec.codes(), srp_login_road);
     uint8_t info[2048] = {};
     EXPECT_EQ(KvNetGetDevInfoEx(c.handle, info, sizeof info), 1);
     EXPECT_EQ(get_u16(info + login_reply_marker_offset), device_line_marker);
@@ -131,13 +149,9 @@ TEST(MediaLogin, srp_login_reports_the_expected_status_sequence)
 // set on the handle after the start does not survive it.
 TEST(MediaLogin, reset_reports_4_and_logs_in_again_from_the_start_block)
 {
-    forget_srp_devices();
-    devsim::DeviceSim sim;
-    ASSERT_TRUE(sim.start());
-    script_srp_login(sim);
-    Connection c("127.0.0.1", sim.port());
-    ASSERT_TRUE(c.start());
-    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    SrpLoggedIn d;
+    ASSERT_TRUE(d.up());
+    Connection &c = *d.c;
     auto *conn = static_cast<DevConnection *>(c.handle);
     EXPECT_EQ(conn->auto_reconnect(), 1);
     EXPECT_EQ(KvNetSetAutoReconect(c.handle, 0), 1);
@@ -152,12 +166,11 @@ TEST(MediaLogin, reset_reports_4_and_logs_in_again_from_the_start_block)
     EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetConnectionReset), 1);
     // The second login ran its whole road again after the 4.
     const std::vector<uint32_t> again(reset + 1, codes.end());
-    const std::vector<uint32_t> want = {156, 0, 1, 100, 157, 101};
-    EXPECT_EQ(again, want);
+    EXPECT_EQ(again, srp_login_road);
     EXPECT_EQ(conn->auto_reconnect(), 1);
     EXPECT_TRUE(conn->Info().auto_reconnect);
     EXPECT_TRUE(conn->logged_in());
-    EXPECT_EQ(sim.connection_count(), 2);
+    EXPECT_EQ(d.sim.connection_count(), 2);
 }
 
 TEST(MediaLogin, wrong_password_is_reported_as_rejected_password)
@@ -494,21 +507,44 @@ int listen_on_loopback(uint16_t &port)
     return fd;
 }
 
-// A TCP directory of the Velmor service: answers each DIRGETSVRINFO query
-// with the given address and the simulator's port for web and media.
-class TcpDirectory {
+// A TCP server on a free loopback port that hands each accepted connection
+// to `serve_one`, one after another, and closes it afterwards.
+class LoopbackTcpServer {
 public:
-    explicit TcpDirectory(uint16_t target) : target_(target), fd_(listen_on_loopback(port_))
+    explicit LoopbackTcpServer(std::function<void(int)> serve_one)
+        : serve_one_(std::move(serve_one)), fd_(listen_on_loopback(port_))
     {
-        thread_ = std::thread([this] { serve(); });
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                serve_one_(c);
+                ::close(c);
+            }
+        });
     }
-    ~TcpDirectory()
+    ~LoopbackTcpServer()
     {
         ::shutdown(fd_, SHUT_RDWR);
         ::close(fd_);
         thread_.join();
     }
     uint16_t port() const { return port_; }
+
+private:
+    std::function<void(int)> serve_one_;
+    uint16_t port_ = 0;
+    int fd_ = -1;
+    std::thread thread_;
+};
+
+// A TCP directory of the Velmor service: answers each DIRGETSVRINFO query
+// with the given address and the simulator's port for web and media.
+class TcpDirectory {
+public:
+    explicit TcpDirectory(uint16_t target) : target_(target), server_([this](int c) { answer(c); }) {}
+    uint16_t port() const { return server_.port(); }
     int queries() const { return queries_.load(); }
     std::string last_query()
     {
@@ -517,38 +553,30 @@ public:
     }
 
 private:
-    void serve()
+    void answer(int c)
     {
-        for (;;) {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0)
-                return;
-            std::string q;
-            char buf[256];
-            while (q.find("\r\n\r\n\r\n") == std::string::npos) {
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0)
-                    break;
-                q.append(buf, std::size_t(n));
-            }
-            {
-                std::lock_guard<std::mutex> l(m_);
-                last_ = q;
-            }
-            ++queries_;
-            const std::string reply = "IP: 127.0.0.1\r\nWEB_PORT: " + std::to_string(target_) +
-                                      "\r\nSTREAM_PORT: " + std::to_string(target_) + "\r\n\r\n";
-            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-            ::close(c);
+        std::string q;
+        char buf[256];
+        while (q.find("\r\n\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            q.append(buf, std::size_t(n));
         }
+        {
+            std::lock_guard<std::mutex> l(m_);
+            last_ = q;
+        }
+        ++queries_;
+        const std::string reply = "IP: 127.0.0.1\r\nWEB_PORT: " + std::to_string(target_) +
+                                  "\r\nSTREAM_PORT: " + std::to_string(target_) + "\r\n\r\n";
+        ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
     }
     uint16_t target_;
-    uint16_t port_ = 0;
-    int fd_ = -1;
     std::atomic<int> queries_{0};
     std::mutex m_;
     std::string last_;
-    std::thread thread_;
+    LoopbackTcpServer server_;
 };
 } // namespace
 
@@ -559,46 +587,26 @@ namespace {
 // an answer.
 class TunnelCgiPage {
 public:
-    explicit TunnelCgiPage(uint16_t media_port) : media_port_(media_port), fd_(listen_on_loopback(port_))
-    {
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~TunnelCgiPage()
-    {
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    uint16_t port() const { return port_; }
+    explicit TunnelCgiPage(uint16_t media_port) : media_port_(media_port), server_([this](int c) { answer(c); }) {}
+    uint16_t port() const { return server_.port(); }
     int pages() const { return pages_.load(); }
 
 private:
-    void serve()
+    void answer(int c)
     {
-        for (;;) {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0)
-                return;
-            std::string q;
-            char buf[512];
-            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-            if (n > 0)
-                q.assign(buf, std::size_t(n));
-            if (q.rfind("GET /cgi-bin/mediaport.cgi", 0) == 0) {
-                ++pages_;
-                const std::string body = "<port>" + std::to_string(media_port_) + "</port>";
-                const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                          "\r\nConnection: close\r\n\r\n" + body;
-                ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-            }
-            ::close(c);
-        }
+        char buf[512];
+        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0 || std::string(buf, std::size_t(n)).rfind("GET /cgi-bin/mediaport.cgi", 0) != 0)
+            return;
+        ++pages_;
+        const std::string body = "<port>" + std::to_string(media_port_) + "</port>";
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body;
+        ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
     }
     uint16_t media_port_;
-    uint16_t port_ = 0;
-    int fd_ = -1;
     std::atomic<int> pages_{0};
-    std::thread thread_;
+    LoopbackTcpServer server_;
 };
 } // namespace
 
