@@ -141,6 +141,7 @@ bool DevConnection::StartEx(const KvNetConnectionParamV1 *block, bool reset)
         event_ext_ = text_of(block->event_check_ext_data);
     }
     login_type_ = login_type;
+    auto_reconnect_ = block->auto_reconnect;
     std::string ddns_server;
     if (id_type)
         ddns_server = ddns_;
@@ -251,6 +252,7 @@ void DevConnection::Stop(bool reset)
                reset ? "[%s ch:%d this:%p] call logout by reset\n" : "[%s ch:%d this:%p] user call logout\n",
                log_tag_.c_str(), 0, static_cast<void *>(this));
     started_ = false;
+    auto_reconnect_ = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         logged_in_ = false;

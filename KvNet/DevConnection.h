@@ -128,6 +128,11 @@ public:
     std::vector<std::string> ChannelNames() const;
     login_info Info() const;
 
+    // The reconnect switch of the handle: taken from the block at each start,
+    // cleared by a stop, set by KvNetSetAutoReconect. A running supervisor
+    // decides with the copy its login record was made with.
+    void SetAutoReconnect(std::uint8_t value) { auto_reconnect_ = value; }
+    std::uint8_t auto_reconnect() const { return auto_reconnect_.load(); }
     bool logged_in() const { return logged_in_.load(); }
     bool started() const { return started_.load(); }
     manual_event &login_event() { return login_event_; }
@@ -146,6 +151,7 @@ private:
     manual_event login_event_;
     login_info info_;
     std::atomic<bool> started_{false};
+    std::atomic<std::uint8_t> auto_reconnect_{0};
     kv::io_context &io_;
     std::shared_ptr<session_conn> session_;   // touched on the I/O thread only
     KvNetConnectionParamV1 param_{};

@@ -14,11 +14,14 @@ extern "C" {
 int KvNetSetIPAndPort(void **address) { return address && *address ? 1 : 0; }
 
 // Every start takes the reconnect switch from the stored start block, and a
-// running supervisor keeps the copy it was made with, so the value reaches no
-// decision; the call only answers as the interface promises.
-int KvNetSetAutoReconect(void *connection, int)
+// running supervisor keeps the copy it was made with, so the stored value
+// reaches no decision of the running login.
+int KvNetSetAutoReconect(void *connection, int value)
 {
-    return connection ? 1 : 0;
+    if (!connection)
+        return 0;
+    static_cast<DevConnection *>(connection)->SetAutoReconnect(static_cast<std::uint8_t>(value));
+    return 1;
 }
 
 void *KvNetStartSendPushParam(const void *param) { return param ? new DevConnection() : nullptr; }

@@ -342,6 +342,10 @@ bool KvRecordSearchV1Handle::StartMonth(const KvNetQueryRecordFileByMonthParam &
             copy.array_callback(rs.data(), int(rs.size()), copy.user);
         };
         query_id_ = connection_->_QuerySet(&request_, main_record_query, tt_async_month, 0);
+        // A query the media link could not take (logged out meanwhile) gets no
+        // reply: the caller still gets its end call, from the search's own thread.
+        if (query_id_ == 0)
+            run_task([this, copy] { month_end(copy); });
         return true;
     }
     const KvNetQueryRecordFileByMonthParam copy = q;
@@ -410,6 +414,8 @@ bool KvRecordSearchV1Handle::StartDay(const KvNetQueryRecordFileByDayParam &q)
         };
         const std::uint16_t main = form == 1 || form == 3 ? main_record_query : main_record_query_new;
         query_id_ = connection_->_QuerySet(&request_, main, tt_async_day, 0);
+        if (query_id_ == 0)
+            run_task([this, copy] { day_end(copy); });
         return true;
     }
     run_task([this, copy] { search_day(copy); });
@@ -421,13 +427,13 @@ void KvRecordSearchV1Handle::Stop()
     if (media_) {
         if (query_id_ && connection_->logged_in())
             connection_->RemoteTestStop(query_id_, nullptr);
-        return;
+    } else {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        client_->stop("KvRecordSearchV1Handle", false);
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopped_ = true;
-    }
-    client_->stop("KvRecordSearchV1Handle", false);
     if (task_thread_.joinable())
         task_thread_.join();
     else if (deferred_task_) {

@@ -460,7 +460,12 @@ bool session_conn::LoginStatusFunc(int status, const std::string &body, int stag
             if (!parse_json(body, root) || !root.isObject())
                 return false;
             std::vector<std::string> names;
-            const Json::Value &items = root["data"]["channel_param"]["items"];
+            // Each level is looked into only when it is an object: a member
+            // of another type from the device means no names, not a throw.
+            static const Json::Value none;
+            const Json::Value &data = root["data"];
+            const Json::Value &param = data.isObject() ? data["channel_param"] : none;
+            const Json::Value &items = param.isObject() ? param["items"] : none;
             if (items.isArray()) {
                 for (Json::ArrayIndex i = 0; i < items.size() && names.size() < max_channel_names; ++i) {
                     const Json::Value &c = items[i].isObject() ? items[i]["channel"] : Json::Value();

@@ -4,10 +4,12 @@
 // login against a JSON device peer (Digest, cookie, token, certificate pin).
 #include "DeviceSim.h"
 #include "MediaSim.h"
+#include "KvNetApi.h"
 #include "KvNetConnection.h"
 #include "conn_http.h"
 #include "conn_media.h"
 #include "io_context_pool.h"
+#include "kv_json.h"
 #include "kv_line_constants.h"
 #include "kv_net_log.h"
 #include "kv_time.h"
@@ -20,6 +22,7 @@
 #include "media_http_peer_util.h"
 
 #include <boost/asio/write.hpp>
+#include <json/json.h>
 
 #include <QDir>
 #include <QProcess>
@@ -36,6 +39,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -100,17 +105,33 @@ std::vector<uint32_t> without_modes(const std::vector<uint32_t> &codes)
 
 } // namespace
 
+namespace {
+// The status codes of a direct SRP login over the media port, in order.
+const std::vector<uint32_t> srp_login_road = {156, 0, 1, 100, 157, 101};
+
+// A device scripted for the SRP login and a connection logged in to it.
+struct SrpLoggedIn {
+    devsim::DeviceSim sim;
+    std::unique_ptr<Connection> c;
+    bool up()
+    {
+        forget_srp_devices();
+        if (!sim.start())
+            return false;
+        script_srp_login(sim);
+        c = std::make_unique<Connection>("127.0.0.1", sim.port());
+        return c->start() && c->rec.wait_for(KvNetLoginSuccess);
+    }
+};
+} // namespace
+
 TEST(MediaLogin, srp_login_reports_the_expected_status_sequence)
 {
-    forget_srp_devices();
-    devsim::DeviceSim sim;
-    ASSERT_TRUE(sim.start());
-    script_srp_login(sim);
-    Connection c("127.0.0.1", sim.port());
-    ASSERT_TRUE(c.start());
-    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
-    const std::vector<uint32_t> want = {156, 0, 1, 100, 157, 101};
-    EXPECT_EQ(c.rec.codes(), want);
+    SrpLoggedIn d;
+    ASSERT_TRUE(d.up());
+    devsim::DeviceSim &sim = d.sim;
+    Connection &c = *d.c;
+    EXPECT_EQ(c.rec.codes(), srp_login_road);
     uint8_t info[2048] = {};
     EXPECT_EQ(KvNetGetDevInfoEx(c.handle, info, sizeof info), 1);
     EXPECT_EQ(get_u16(info + login_reply_marker_offset), device_line_marker);
@@ -121,6 +142,35 @@ TEST(MediaLogin, srp_login_reports_the_expected_status_sequence)
         if (m.head.main == main_login_default && m.payload.size() == login_basic_size)
             enveloped = m.envelope;
     EXPECT_TRUE(enveloped);
+}
+
+// A reset of a logged-in connection reports 4, logs in again from the stored
+// start block, and takes the reconnect switch from that block again: a value
+// set on the handle after the start does not survive it.
+TEST(MediaLogin, reset_reports_4_and_logs_in_again_from_the_start_block)
+{
+    SrpLoggedIn d;
+    ASSERT_TRUE(d.up());
+    Connection &c = *d.c;
+    auto *conn = static_cast<DevConnection *>(c.handle);
+    EXPECT_EQ(conn->auto_reconnect(), 1);
+    EXPECT_EQ(KvNetSetAutoReconect(c.handle, 0), 1);
+    EXPECT_EQ(conn->auto_reconnect(), 0);
+    KvNetResetConnection(c.handle);
+    KvNetResetConnection(nullptr);
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess, 2));
+    const auto codes = c.rec.codes();
+    const auto first = std::find(codes.begin(), codes.end(), KvNetLoginSuccess);
+    const auto reset = std::find(first, codes.end(), KvNetConnectionReset);
+    ASSERT_NE(reset, codes.end());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetConnectionReset), 1);
+    // The second login ran its whole road again after the 4.
+    const std::vector<uint32_t> again(reset + 1, codes.end());
+    EXPECT_EQ(again, srp_login_road);
+    EXPECT_EQ(conn->auto_reconnect(), 1);
+    EXPECT_TRUE(conn->Info().auto_reconnect);
+    EXPECT_TRUE(conn->logged_in());
+    EXPECT_EQ(d.sim.connection_count(), 2);
 }
 
 TEST(MediaLogin, wrong_password_is_reported_as_rejected_password)
@@ -457,21 +507,44 @@ int listen_on_loopback(uint16_t &port)
     return fd;
 }
 
-// A TCP directory of the Velmor service: answers each DIRGETSVRINFO query
-// with the given address and the simulator's port for web and media.
-class TcpDirectory {
+// A TCP server on a free loopback port that hands each accepted connection
+// to `serve_one`, one after another, and closes it afterwards.
+class LoopbackTcpServer {
 public:
-    explicit TcpDirectory(uint16_t target) : target_(target), fd_(listen_on_loopback(port_))
+    explicit LoopbackTcpServer(std::function<void(int)> serve_one)
+        : serve_one_(std::move(serve_one)), fd_(listen_on_loopback(port_))
     {
-        thread_ = std::thread([this] { serve(); });
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                serve_one_(c);
+                ::close(c);
+            }
+        });
     }
-    ~TcpDirectory()
+    ~LoopbackTcpServer()
     {
         ::shutdown(fd_, SHUT_RDWR);
         ::close(fd_);
         thread_.join();
     }
     uint16_t port() const { return port_; }
+
+private:
+    std::function<void(int)> serve_one_;
+    uint16_t port_ = 0;
+    int fd_ = -1;
+    std::thread thread_;
+};
+
+// A TCP directory of the Velmor service: answers each DIRGETSVRINFO query
+// with the given address and the simulator's port for web and media.
+class TcpDirectory {
+public:
+    explicit TcpDirectory(uint16_t target) : target_(target), server_([this](int c) { answer(c); }) {}
+    uint16_t port() const { return server_.port(); }
     int queries() const { return queries_.load(); }
     std::string last_query()
     {
@@ -480,40 +553,111 @@ public:
     }
 
 private:
-    void serve()
+    void answer(int c)
     {
-        for (;;) {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0)
-                return;
-            std::string q;
-            char buf[256];
-            while (q.find("\r\n\r\n\r\n") == std::string::npos) {
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0)
-                    break;
-                q.append(buf, std::size_t(n));
-            }
-            {
-                std::lock_guard<std::mutex> l(m_);
-                last_ = q;
-            }
-            ++queries_;
-            const std::string reply = "IP: 127.0.0.1\r\nWEB_PORT: " + std::to_string(target_) +
-                                      "\r\nSTREAM_PORT: " + std::to_string(target_) + "\r\n\r\n";
-            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-            ::close(c);
+        std::string q;
+        char buf[256];
+        while (q.find("\r\n\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            q.append(buf, std::size_t(n));
         }
+        {
+            std::lock_guard<std::mutex> l(m_);
+            last_ = q;
+        }
+        ++queries_;
+        const std::string reply = "IP: 127.0.0.1\r\nWEB_PORT: " + std::to_string(target_) +
+                                  "\r\nSTREAM_PORT: " + std::to_string(target_) + "\r\n\r\n";
+        ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
     }
     uint16_t target_;
-    uint16_t port_ = 0;
-    int fd_ = -1;
     std::atomic<int> queries_{0};
     std::mutex m_;
     std::string last_;
-    std::thread thread_;
+    LoopbackTcpServer server_;
 };
 } // namespace
+
+namespace {
+// The device behind a relay tunnel as far as the protocol probe sees it: its
+// CGI page names the port of the media service; every other probe (the media
+// port's login probe, TLS, the new page) gets the connection closed without
+// an answer.
+class TunnelCgiPage {
+public:
+    explicit TunnelCgiPage(uint16_t media_port) : media_port_(media_port), server_([this](int c) { answer(c); }) {}
+    uint16_t port() const { return server_.port(); }
+    int pages() const { return pages_.load(); }
+
+private:
+    void answer(int c)
+    {
+        char buf[512];
+        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0 || std::string(buf, std::size_t(n)).rfind("GET /cgi-bin/mediaport.cgi", 0) != 0)
+            return;
+        ++pages_;
+        const std::string body = "<port>" + std::to_string(media_port_) + "</port>";
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body;
+        ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+    uint16_t media_port_;
+    std::atomic<int> pages_{0};
+    LoopbackTcpServer server_;
+};
+} // namespace
+
+// A CGI page behind the tunnel that names another port moves the login port:
+// the helper is told to stop the old tunnel and asked for a new one with the
+// new web port; no route success comes before the new tunnel's answer.
+TEST(Route, a_cgi_port_behind_the_tunnel_restarts_the_helper_with_the_new_web_port)
+{
+    TunnelCgiPage page(9000);
+    QTemporaryDir dir;
+    const QString log = dir.filePath("helper.log");
+    Peer helper({"helper", "--target-port", QString::number(page.port()), "--log", log});
+    ASSERT_NE(helper.port(), 0);
+    set_p2p_helper_port(helper.port());
+    Connection c("DEV-UID-2", 80, 3, 2);
+    c.p.has_real_protocol = 0;
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    std::vector<Json::Value> starts, stops;
+    const auto read = [&] {
+        starts.clear();
+        stops.clear();
+        std::ifstream in(log.toStdString());
+        std::string l;
+        while (std::getline(in, l)) {
+            Json::Value e, body;
+            if (!parse_json(l, e) || !e.isObject())
+                continue;
+            parse_json(e["body"].asString(), body);
+            if (e["path"].asString() == "/StartP2P")
+                starts.push_back(body);
+            else if (e["path"].asString() == "/StopP2P")
+                stops.push_back(body);
+        }
+        return starts.size() >= 2;
+    };
+    ASSERT_TRUE(kvtest::waitUntil(read, wait_ms));
+    EXPECT_EQ(starts[0]["web port"].asUInt(), 80u);
+    EXPECT_EQ(starts[0]["p2p type"].asString(), "tutk");
+    EXPECT_EQ(starts[1]["web port"].asUInt(), 9000u);
+    ASSERT_GE(stops.size(), 1u);
+    EXPECT_EQ(stops[0]["p2p_seq"].asInt64(), 7);
+    EXPECT_EQ(stops[0]["p2p_type"].asString(), "tutk");
+    EXPECT_EQ(page.pages(), 1); // the second tunnel's answer needs no probe: the protocol is known
+    // The first tunnel's result gave no success: the route's first report
+    // comes from the second one.
+    ASSERT_TRUE(c.rec.wait_for(KvNetModeRelay));
+    EXPECT_EQ(c.rec.codes().front(), uint32_t(KvNetModeRelay));
+    EXPECT_EQ(c.rec.count(KvNetModeRelay), 1);
+    set_p2p_helper_port(0);
+}
 
 // The Velmor route asks only the directories named in KvNet.ini: a listed one
 // is asked over TCP and its answer leads to the device; any other directory is
@@ -626,6 +770,21 @@ TEST(Supervisor, silent_device_is_retried_and_the_route_restarts_after_six_start
     EXPECT_GE(std::count(codes.begin(), second_route, KvNetConnectFailed), 6);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetLoginSuccess), 0);
     ASSERT_TRUE(kvtest::waitUntil([&] { return sim.connection_count() >= 7; }, wait_ms));
+}
+
+// A route to the tunnel protocol "65000" has no transport: nothing connects,
+// and the connect phase ends at its limit with one failure report.
+TEST(Supervisor, a_route_of_protocol_65000_starts_no_transport_and_ends_at_the_connect_limit)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    Connection c("127.0.0.1", sim.port(), 8);
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetConnectFailed));
+    EXPECT_EQ(c.rec.codes(), (std::vector<uint32_t>{KvNetRouteWithoutP2P, KvNetConnectFailed}));
+    EXPECT_EQ(static_cast<DevConnection *>(c.handle)->Info().protocol, "65000");
+    EXPECT_EQ(sim.connection_count(), 0);
 }
 
 // Without automatic reconnection one failed start is the end: one status 2

@@ -534,6 +534,61 @@ TEST(RecordSearchMedia, day_search_uses_message_112_for_the_new_forms_and_clears
     EXPECT_EQ(kvnet::get_u32(asked[0].payload.data()), 5u);
 }
 
+// A search asked of a media login whose device is gone (the link waits to
+// reconnect) cannot be sent; it still ends with the end call of its form, so
+// that the caller's search does not wait for ever. A day search of an unknown
+// result form gets no call at all.
+struct LostLinkCase {
+    const char *name;
+    bool month;
+    int form; // day search: result form; month search: 1 per-day, 3 array
+    int ends;
+};
+
+class RecordSearchLostLink : public ::testing::TestWithParam<LostLinkCase> {};
+
+TEST_P(RecordSearchLostLink, search_that_cannot_be_sent_ends_with_its_end_call)
+{
+    const LostLinkCase c = GetParam();
+    Device d;
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    d.sim.stop();
+    ASSERT_TRUE(wait_until([&] { return !d.conn()->logged_in(); }));
+    ASSERT_TRUE(d.conn()->IsMediaConnection());
+    Results r;
+    void *h = nullptr;
+    if (c.month) {
+        KvNetQueryRecordFileByMonthParam q = month_query(r);
+        if (c.form == 3) {
+            q.day_callback = nullptr;
+            q.array_callback = &Results::on_days;
+        }
+        h = KvNetAsyncQueryRecordFileByMonthV1(d.handle, &q);
+    } else {
+        KvNetQueryRecordFileByDayParam q = day_query(r, c.form);
+        q.callback = c.form <= 2 ? reinterpret_cast<void *>(&Results::on_record<sizeof(KvNetRecordFile)>)
+                                 : reinterpret_cast<void *>(&Results::on_records<sizeof(KvNetRecordFile)>);
+        h = KvNetAsyncQueryRecordFileByDayV1(d.handle, &q);
+    }
+    ASSERT_NE(h, nullptr);
+    if (c.ends > 0) {
+        EXPECT_TRUE(wait_until([&] { return r.ends.load() >= c.ends; }));
+    }
+    KvNetAsyncQueryRecordFileStopV1(d.handle, h);
+    // The stop waited for the search's thread: nothing more can arrive.
+    EXPECT_EQ(r.ends.load(), c.ends);
+    EXPECT_TRUE(r.days.empty());
+    EXPECT_TRUE(r.records.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RecordSearchLostLink,
+    ::testing::Values(LostLinkCase{"month_per_day", true, 1, 1}, LostLinkCase{"month_array", true, 3, 1},
+                      LostLinkCase{"day_form_1", false, 1, 1}, LostLinkCase{"day_form_2", false, 2, 1},
+                      LostLinkCase{"day_form_4", false, 4, 1}, LostLinkCase{"day_form_5", false, 5, 1},
+                      LostLinkCase{"day_form_6_gets_no_call", false, 6, 0}),
+    [](const ::testing::TestParamInfo<LostLinkCase> &i) { return std::string(i.param.name); });
+
 TEST(RecordSearchMedia, busy_device_reaches_the_no_permission_callback)
 {
     Device d;
