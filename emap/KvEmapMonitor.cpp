@@ -137,12 +137,10 @@ KvEmapMonitor::KvEmapMonitor(QWidget *parent, const Models &models)
     m_tree = models.tree ? models.tree : Model_ServiceLocator::getEmapTreemodel();
     // The map tree under its search field: the maps whose names hold the
     // typed text (literally, any case) and their ancestors stay.
-    const kvemap::MapTreeColumn mapTree = kvemap::makeMapTree(toolBox, m_tree, this);
+    const kvemap::MapTreeColumn mapTree = kvemap::addMapTree(toolBox, m_tree, this);
     m_mapProxy = mapTree.proxy;
     m_mapView = mapTree.view;
     m_mapSearch = mapTree.search;
-    m_mapSearch->setObjectName(QStringLiteral("m_mapSearch"));
-    toolBox->AddItem(LoadStringFromID(kMapsTitle), mapTree.column);
 
     m_picture = new KvEditEmapWidget(m_stackedWidget, false);
     m_picture->setModels(maps(), m_channels);

@@ -51,7 +51,6 @@
 
 namespace {
 const int kLeftWidth = 270;
-const int kMapsTitle = 2298;
 const int kStartTip = 264;
 const int kEndTip = 77;
 const int kAddTip = 1542;
@@ -117,12 +116,10 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
     auto *toolBox = new KvBaseToolBox(left);
     toolBox->setObjectName(QStringLiteral("m_EmapWidget"));
     // The maps under their search field, as on the monitor.
-    const kvemap::MapTreeColumn mapTree = kvemap::makeMapTree(toolBox, m_tree, this);
+    const kvemap::MapTreeColumn mapTree = kvemap::addMapTree(toolBox, m_tree, this);
     m_mapProxy = mapTree.proxy;
     m_mapView = mapTree.view;
     m_mapSearch = mapTree.search;
-    m_mapSearch->setObjectName(QStringLiteral("m_mapSearch"));
-    toolBox->AddItem(LoadStringFromID(kMapsTitle), mapTree.column);
     leftColumn->addWidget(toolBox, 1);
     m_DateEditStart = new KvDateTimeEdit(left);
     m_DateEditStart->setObjectName(QStringLiteral("m_DateEditStart"));

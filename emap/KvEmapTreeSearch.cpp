@@ -1,6 +1,7 @@
 #include "KvEmapTreeSearch.h"
 
 #include "CXmlLanguage.h"
+#include "KvBaseToolBox.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeProxy.h"
 #include "KvEmapTreeView.h"
@@ -12,13 +13,14 @@
 #include <QVBoxLayout>
 
 namespace {
-const int kSearchPlaceholder = 475;
+const int kTreeSearchPlaceholder = 475;
+const int kMapTreeTitle = 2298;
 } // namespace
 
 QLineEdit *kvemap::makeTreeSearch(QWidget *parent, QTreeView *view, std::function<void(const QRegExp &)> filter)
 {
     auto *field = new QLineEdit(parent);
-    field->setPlaceholderText(LoadStringFromID(kSearchPlaceholder));
+    field->setPlaceholderText(LoadStringFromID(kTreeSearchPlaceholder));
     field->setClearButtonEnabled(true);
     auto *search = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"))), QString(), field);
     field->addAction(search, QLineEdit::TrailingPosition);
@@ -42,10 +44,10 @@ void kvemap::followMapTree(KvEmapTreeModel *tree, KvEmapTreeProxy *proxy)
     QObject::connect(tree, &QAbstractItemModel::modelReset, proxy, rebuild, Qt::QueuedConnection);
 }
 
-kvemap::MapTreeColumn kvemap::makeMapTree(QWidget *parent, KvEmapTreeModel *tree, QObject *proxyOwner)
+kvemap::MapTreeColumn kvemap::addMapTree(KvBaseToolBox *toolBox, KvEmapTreeModel *tree, QObject *proxyOwner)
 {
     MapTreeColumn out;
-    out.column = new QWidget(parent);
+    out.column = new QWidget(toolBox);
     auto *layout = new QVBoxLayout(out.column);
     layout->setContentsMargins(0, 0, 0, 0);
     out.proxy = new KvEmapTreeProxy(nullptr);
@@ -61,8 +63,10 @@ kvemap::MapTreeColumn kvemap::makeMapTree(QWidget *parent, KvEmapTreeModel *tree
         proxy->setRegExp(text);
         proxy->update();
     });
+    out.search->setObjectName(QStringLiteral("m_mapSearch"));
     layout->addWidget(out.search);
     layout->addWidget(out.view, 1);
+    toolBox->AddItem(LoadStringFromID(kMapTreeTitle), out.column);
     followMapTree(tree, out.proxy);
     return out;
 }

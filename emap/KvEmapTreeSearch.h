@@ -5,6 +5,7 @@
 #include <QRegExp>
 #include <functional>
 
+class KvBaseToolBox;
 class KvEmapTreeModel;
 class KvEmapTreeProxy;
 class KvEmapTreeView;
@@ -16,14 +17,15 @@ class QWidget;
 namespace kvemap {
 
 // The map tree of the viewing pages: a search field above a view (no drags)
-// over a name filter of the map tree, in one column.
+// over a name filter of the map tree, in one column that becomes the tool
+// box's item of the maps.
 struct MapTreeColumn {
     QWidget *column = nullptr;
     QLineEdit *search = nullptr;
     KvEmapTreeProxy *proxy = nullptr;
     KvEmapTreeView *view = nullptr;
 };
-MapTreeColumn makeMapTree(QWidget *parent, KvEmapTreeModel *tree, QObject *proxyOwner);
+MapTreeColumn addMapTree(KvBaseToolBox *toolBox, KvEmapTreeModel *tree, QObject *proxyOwner);
 
 QLineEdit *makeTreeSearch(QWidget *parent, QTreeView *view, std::function<void(const QRegExp &)> filter);
 
