@@ -7,6 +7,7 @@
 #include "KvEmapTreeView.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "ResFun.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -14,7 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,19 +28,19 @@
 
 namespace {
 
-const int kMessageMs = 3000;
-const int kNameText = 2326;
-const int kLocationText = 2333;
-const int kParentText = 2327;
-const int kOkText = 715;
-const int kCancelText = 28;
-const int kPreviewWidth = 300;
-const int kPreviewHeight = 200;
+const int kFormMessageMs = 3000;
+const int kFormNameText = 2326;
+const int kFormParentText = 2327;
+const int kFormOkText = 715;
+const int kFormCancelText = 28;
+const int kFormFieldWidth = 230;
+const int kFormButtonWidth = 70;
+const int kFormButtonHeight = 35;
 
 void popup(int id)
 {
     if (Model_MsgHelper *msg = Msg())
-        msg->setMsg(LoadStringFromID(id), kMessageMs);
+        msg->setMsg(LoadStringFromID(id), kFormMessageMs);
 }
 
 void tip(QWidget *field, int id)
@@ -48,10 +49,25 @@ void tip(QWidget *field, int id)
     QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), LoadStringFromID(id), field);
 }
 
+QLabel *formLabel(QWidget *owner, const char *name, int text)
+{
+    auto *l = new QLabel(LoadStringFromID(text), owner);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+template <class Field> Field *formField(QWidget *owner, const char *name)
+{
+    auto *f = new Field(owner);
+    f->setObjectName(QLatin1String(name));
+    f->setMinimumWidth(kFormFieldWidth);
+    return f;
+}
+
 // A parent chooser: a combo box whose pop-up is the map tree.
 QComboBox *parentChooser(QWidget *owner, KvEmapTreeModel *tree, KvEmapTreeView **view)
 {
-    auto *box = new QComboBox(owner);
+    auto *box = formField<QComboBox>(owner, "m_boxParMap");
     *view = new KvEmapTreeView(nullptr);
     (*view)->setEditMode(false);
     box->setModel(tree);
@@ -75,16 +91,18 @@ void selectInChooser(QComboBox *box, KvEmapTreeView *view, KvEmapTreeModel *tree
 }
 
 // The form above a row of OK and Cancel.
-void layOut(QWidget *owner, QFormLayout *form, QPushButton **ok, QPushButton **cancel)
+void layOut(QWidget *owner, QLayout *form, QPushButton **ok, QPushButton **cancel)
 {
-    *ok = new QPushButton(LoadStringFromID(kOkText), owner);
-    *cancel = new QPushButton(LoadStringFromID(kCancelText), owner);
-    (*ok)->setObjectName(QStringLiteral("tablebtn"));
-    (*cancel)->setObjectName(QStringLiteral("tablebtn"));
+    *ok = new QPushButton(LoadStringFromID(kFormOkText), owner);
+    *cancel = new QPushButton(LoadStringFromID(kFormCancelText), owner);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(*ok);
-    buttons->addWidget(*cancel);
+    for (QPushButton *b : {*ok, *cancel}) {
+        b->setMinimumSize(kFormButtonWidth, kFormButtonHeight);
+        buttons->addWidget(b);
+    }
+    (*ok)->setObjectName(QStringLiteral("tablebtn"));
+    (*cancel)->setObjectName(QStringLiteral("tablebtn"));
     auto *column = new QVBoxLayout(owner);
     column->addLayout(form);
     column->addLayout(buttons);
@@ -131,45 +149,73 @@ QString kvemap::copyPicture(const QString &source, const QString &folder)
 
 KvCreateEmapWidget::KvCreateEmapWidget(QWidget *parent) : Widget_DialogBase(parent)
 {
-    setFixedWidth(520);
+    setFixedWidth(kDialogWidth);
     m_tree = new KvEmapTreeModel(this, true);
-    m_name = new QLineEdit(this);
-    m_location = new QLineEdit(this);
-    m_location->setReadOnly(true);
-    auto *fileButton = new QPushButton(QStringLiteral("..."), this);
-    fileButton->setObjectName(QStringLiteral("tablebtn"));
-    m_preview = new QLabel(this);
-    m_preview->setFixedSize(kPreviewWidth, kPreviewHeight);
-    m_preview->setFrameShape(QFrame::Box);
+    auto *grid = new QGridLayout;
+    m_name = formField<QLineEdit>(this, "m_editMapName");
+    grid->addWidget(formLabel(this, "m_labMapName", kFormNameText), 0, 0);
+    grid->addWidget(m_name, 0, 1, 1, 3);
     m_parentBox = parentChooser(this, m_tree, &m_parentView);
-    auto *form = new QFormLayout;
-    form->addRow(LoadStringFromID(kNameText), m_name);
+    grid->addWidget(formLabel(this, "m_labParMap", kFormParentText), 1, 0);
+    grid->addWidget(m_parentBox, 1, 1, 1, 3);
     m_btnOnline = new QRadioButton(LoadStringFromID(kOnlineText), this);
+    m_btnOnline->setObjectName(QStringLiteral("m_btnBaiduMap"));
     m_btnPicture = new QRadioButton(LoadStringFromID(kPictureText), this);
+    m_btnPicture->setObjectName(QStringLiteral("m_btnPicMap"));
     auto *typeRow = new QHBoxLayout;
     typeRow->addWidget(m_btnOnline);
     typeRow->addWidget(m_btnPicture);
     typeRow->addStretch();
-    form->addRow(LoadStringFromID(kMapTypeText), typeRow);
+    grid->addWidget(formLabel(this, "m_labMapType", kMapTypeText), 2, 0);
+    grid->addLayout(typeRow, 2, 1, 1, 3);
+    m_locationLabel = formLabel(this, "m_labLocation", kPictureLocationText);
+    m_location = formField<QLineEdit>(this, "m_editLocation");
+    m_location->setReadOnly(true);
+    m_fileButton = new QPushButton(this);
+    m_fileButton->setObjectName(QStringLiteral("m_btnSel"));
+    m_fileButton->setIcon(QIcon(ResFun::GetSvgResUrlByName(QStringLiteral("emap/folderEmap"))));
+    m_fileButton->setIconSize(QSize(kFileIconSide, kFileIconSide));
+    m_fileButton->setFixedSize(kFileIconSide, kFileIconSide);
+    m_fileButton->setStyleSheet(
+        QStringLiteral("QPushButton{background: #d6e2ec; border:0px;}QPushButton:hover{background-color:#f5f7f8;}"));
     m_btnSearch = new QPushButton(LoadStringFromID(kSearchText), this);
     m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
-    auto *locationRow = new QHBoxLayout;
-    locationRow->addWidget(m_location);
-    locationRow->addWidget(fileButton);
-    locationRow->addWidget(m_btnSearch);
-    auto *locationLabel = new QLabel(LoadStringFromID(kLocationText), this);
-    form->addRow(locationLabel, locationRow);
-    form->addRow(LoadStringFromID(kParentText), m_parentBox);
+    m_btnSearch->setFixedWidth(kSearchWidth);
+    grid->addWidget(m_locationLabel, 3, 0);
+    grid->addWidget(m_location, 3, 1);
+    grid->addWidget(m_fileButton, 3, 2);
+    grid->addWidget(m_btnSearch, 3, 3);
+    grid->setColumnStretch(1, 1);
+
+    // The online map's page (its browser view comes with online maps) and the
+    // picture's preview.
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(m_preview);
-    form->addRow(m_stack);
+    m_stack->setObjectName(QStringLiteral("stackedWidget"));
+    m_stack->setFixedSize(kStackWidth, kStackHeight);
+    m_onlinePage = new QWidget(m_stack);
+    m_onlinePage->setObjectName(QStringLiteral("m_baiduWidget"));
+    auto *onlineLayout = new QVBoxLayout(m_onlinePage);
+    onlineLayout->setContentsMargins(0, 0, 0, 0);
+    auto *picturePage = new QWidget(m_stack);
+    picturePage->setObjectName(QStringLiteral("m_picWidget"));
+    auto *pictureLayout = new QVBoxLayout(picturePage);
+    pictureLayout->setContentsMargins(0, 0, 0, 0);
+    m_preview = new QLabel(picturePage);
+    m_preview->setObjectName(QStringLiteral("m_picView"));
+    m_preview->setStyleSheet(QStringLiteral("background-color: #F3F1EC"));
+    m_preview->setFixedSize(kStackWidth, kStackHeight);
+    pictureLayout->addWidget(m_preview);
+    m_stack->addWidget(m_onlinePage);
+    m_stack->addWidget(picturePage);
+    grid->addWidget(m_stack, 4, 0, 1, 4);
+
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
-    layOut(this, form, &ok, &cancel);
+    layOut(this, grid, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, &KvCreateEmapWidget::onbtnOKRespond);
     connect(cancel, &QPushButton::clicked, this, &KvCreateEmapWidget::onbtnCancelRespond);
-    connect(fileButton, &QPushButton::clicked, this, &KvCreateEmapWidget::openFile);
-    setUpOnline(fileButton, locationLabel);
+    connect(m_fileButton, &QPushButton::clicked, this, &KvCreateEmapWidget::openFile);
+    setUpOnline();
 }
 
 void KvCreateEmapWidget::setComboxBoxIndexbyEmap(KvEmap *map)
@@ -248,16 +294,17 @@ void KvCreateEmapWidget::onbtnCancelRespond() { emit doneRequest(ResultCancelled
 
 KvModifyEmapWidget::KvModifyEmapWidget(QWidget *parent) : Widget_DialogBase(parent)
 {
-    setFixedWidth(420);
     m_tree = new KvEmapTreeModel(this, true);
-    m_name = new QLineEdit(this);
+    m_name = formField<QLineEdit>(this, "m_editMapName");
     m_parentBox = parentChooser(this, m_tree, &m_parentView);
-    auto *form = new QFormLayout;
-    form->addRow(LoadStringFromID(kNameText), m_name);
-    form->addRow(LoadStringFromID(kParentText), m_parentBox);
+    auto *grid = new QGridLayout;
+    grid->addWidget(formLabel(this, "m_labMapName", kFormNameText), 0, 0);
+    grid->addWidget(m_name, 0, 1);
+    grid->addWidget(formLabel(this, "m_labParMap", kFormParentText), 1, 0);
+    grid->addWidget(m_parentBox, 1, 1);
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
-    layOut(this, form, &ok, &cancel);
+    layOut(this, grid, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, &KvModifyEmapWidget::onbtnOKRespond);
     connect(cancel, &QPushButton::clicked, this, [this] { emit doneRequest(ResultCancelled, nullptr); });
 }

@@ -51,6 +51,12 @@ public:
     static constexpr int kMapTypeText = 2328;
     static constexpr int kPlaceText = 2329;
     static constexpr int kSearchText = 475;
+    static constexpr int kPictureLocationText = 2333;
+    static constexpr int kDialogWidth = 435;
+    static constexpr int kStackWidth = 415;
+    static constexpr int kStackHeight = 220;
+    static constexpr int kSearchWidth = 65;
+    static constexpr int kFileIconSide = 24;
 
     explicit KvCreateEmapWidget(QWidget *parent = nullptr);
     // Online maps can be made when the installation names a map provider.
@@ -66,6 +72,8 @@ public:
     QRadioButton *onlineButton() const { return m_btnOnline; }
     QRadioButton *pictureButton() const { return m_btnPicture; }
     QPushButton *searchButton() const { return m_btnSearch; }
+    QPushButton *fileButton() const { return m_fileButton; }
+    QLabel *preview() const { return m_preview; }
     KvMapView *mapView() const { return m_webView; }
 
 public slots:
@@ -87,15 +95,16 @@ private:
     KvEmap *m_emap = nullptr;
     KvEmap *m_parent = nullptr;
     // The online part (KvEmapDialogs_online.cpp).
-    void setUpOnline(QWidget *fileButton, QLabel *locationLabel);
+    void setUpOnline();
     void showOnline(bool online);
     void makeOnlineMap(const QString &name);
     QRadioButton *m_btnOnline = nullptr;
     QRadioButton *m_btnPicture = nullptr;
     QPushButton *m_btnSearch = nullptr;
-    QWidget *m_fileButton = nullptr;
+    QPushButton *m_fileButton = nullptr;
     QLabel *m_locationLabel = nullptr;
     QStackedWidget *m_stack = nullptr;
+    QWidget *m_onlinePage = nullptr;
     KvMapView *m_webView = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "MapChannel.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -20,10 +21,6 @@
 #include <QWebEnginePage>
 
 namespace {
-const int kStackWidth = 415;
-const int kStackHeight = 220;
-const int kPictureLocationText = 2333;
-
 bool readCentre(const QVariant &answer, kvemap::PlaceCentre *out)
 {
     const QVariantMap m = answer.toMap();
@@ -55,11 +52,8 @@ bool KvCreateEmapWidget::onlineMapsEnabled()
     return !MapChannel::providerScriptUrl(MapChannel::kFirstKind, MapChannel::mapKey(MapChannel::kFirstKind)).isEmpty();
 }
 
-void KvCreateEmapWidget::setUpOnline(QWidget *fileButton, QLabel *locationLabel)
+void KvCreateEmapWidget::setUpOnline()
 {
-    m_fileButton = fileButton;
-    m_locationLabel = locationLabel;
-    m_stack->setFixedSize(kStackWidth, kStackHeight);
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     group->addButton(m_btnOnline);
@@ -71,8 +65,9 @@ void KvCreateEmapWidget::setUpOnline(QWidget *fileButton, QLabel *locationLabel)
     m_btnPicture->setChecked(!enabled);
     if (enabled) {
         // The browser engine starts only when online maps can be made.
-        m_webView = new KvMapView(m_stack);
-        m_stack->insertWidget(0, m_webView);
+        m_webView = new KvMapView(m_onlinePage);
+        m_webView->setObjectName(QStringLiteral("m_subWebView"));
+        m_onlinePage->layout()->addWidget(m_webView);
         connect(m_webView->bridge(), &MapChannel::getSearchLocationRecv, this, &KvCreateEmapWidget::getSearchLocation);
         m_webView->mapPage()->load(QUrl(KvEditWebEmapWidget::pageUrl(KvEmap::OnlineMapFirst)));
     }
@@ -89,7 +84,7 @@ void KvCreateEmapWidget::showOnline(bool online)
     m_location->setReadOnly(!online);
     m_location->setText(online ? QString() : m_picture);
     m_locationLabel->setText(LoadStringFromID(online ? kPlaceText : kPictureLocationText));
-    m_stack->setCurrentWidget(online && m_webView ? static_cast<QWidget *>(m_webView) : m_preview);
+    m_stack->setCurrentWidget(online ? m_onlinePage : m_preview->parentWidget());
 }
 
 void KvCreateEmapWidget::SwitchMap()

@@ -11,6 +11,7 @@
 #include "KvEmapTracking.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeProxy.h"
+#include "KvEmapTreeSearch.h"
 #include "KvEmapTreeView.h"
 #include "KvEmapVideoScreen.h"
 #include "Model_ServiceLocator.h"
@@ -62,6 +63,7 @@ KvEmapMonitor::KvEmapMonitor(QWidget *parent, const Models &models)
     left->addWidget(toolBox, 1);
     // The question on a line of its own: its translations are long.
     auto *autoLabel = new QLabel(LoadStringFromID(kAutoVideoText), m_pLeftWidget);
+    autoLabel->setObjectName(QStringLiteral("m_pAutoAlarm"));
     autoLabel->setWordWrap(true);
     left->addWidget(autoLabel);
     auto *autoRow = new QHBoxLayout;
@@ -109,8 +111,11 @@ KvEmapMonitor::KvEmapMonitor(QWidget *parent, const Models &models)
 
     // Bottom: the counter and the buttons.
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(LoadStringFromID(kPendingText), this));
+    auto *pending = new QLabel(LoadStringFromID(kPendingText), this);
+    pending->setObjectName(QStringLiteral("m_pPending"));
+    bottom->addWidget(pending);
     m_pAlarmCount = new QLabel(QStringLiteral("0"), this);
+    m_pAlarmCount->setObjectName(QStringLiteral("m_pAlarmCount"));
     bottom->addWidget(m_pAlarmCount);
     bottom->addStretch();
     auto button = [this, bottom](int text) {
@@ -132,37 +137,10 @@ KvEmapMonitor::KvEmapMonitor(QWidget *parent, const Models &models)
     m_tree = models.tree ? models.tree : Model_ServiceLocator::getEmapTreemodel();
     // The map tree under its search field: the maps whose names hold the
     // typed text (literally, any case) and their ancestors stay.
-    auto *mapColumn = new QWidget(toolBox);
-    auto *mapLayout = new QVBoxLayout(mapColumn);
-    mapLayout->setContentsMargins(0, 0, 0, 0);
-    m_mapSearch = new QLineEdit(mapColumn);
-    m_mapSearch->setObjectName(QStringLiteral("m_mapSearch"));
-    m_mapSearch->setPlaceholderText(LoadStringFromID(kSearchPlaceholder));
-    m_mapSearch->setClearButtonEnabled(true);
-    m_mapProxy = new KvEmapTreeProxy(this);
-    m_mapProxy->setSourceModel(m_tree);
-    m_mapProxy->update();
-    m_mapView = new KvEmapTreeView(mapColumn);
-    m_mapView->setEditMode(false);
-    m_mapView->setModel(m_mapProxy);
-    m_mapView->setProxyModel(m_mapProxy, KvEmapTreeView::MapTree);
-    mapLayout->addWidget(m_mapSearch);
-    mapLayout->addWidget(m_mapView, 1);
-    toolBox->AddItem(LoadStringFromID(kMapsTitle), mapColumn);
-    connect(m_mapSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_mapProxy->setRegExp(QRegExp(text, Qt::CaseInsensitive, QRegExp::FixedString));
-        m_mapProxy->update();
-        m_mapView->expandAll();
-    });
-    if (m_tree) {
-        // The filter's per-map results are rebuilt once the tree has changed.
-        for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-            connect(m_tree, sig, m_mapProxy, [this] { m_mapProxy->update(); }, Qt::QueuedConnection);
-        connect(m_tree, &QAbstractItemModel::dataChanged, m_mapProxy, [this] { m_mapProxy->update(); },
-                Qt::QueuedConnection);
-        connect(m_tree, &QAbstractItemModel::modelReset, m_mapProxy, [this] { m_mapProxy->update(); },
-                Qt::QueuedConnection);
-    }
+    const kvemap::MapTreeColumn mapTree = kvemap::addMapTree(toolBox, m_tree, this);
+    m_mapProxy = mapTree.proxy;
+    m_mapView = mapTree.view;
+    m_mapSearch = mapTree.search;
 
     m_picture = new KvEditEmapWidget(m_stackedWidget, false);
     m_picture->setModels(maps(), m_channels);

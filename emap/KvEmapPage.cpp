@@ -13,6 +13,7 @@
 #include "KvEditWebEmapWidget.h"
 #include "KvEmapDialogs.h"
 #include "KvEmapTreeModel.h"
+#include "KvEmapTreeSearch.h"
 #include "KvEmapTreeView.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -31,7 +32,6 @@
 
 namespace {
 const int kToolBoxWidth = 270;
-const int kSearchPlaceholder = 475;
 void showMessage(int id)
 {
     if (Model_MsgHelper *msg = Msg())
@@ -76,12 +76,7 @@ KvEmapPage::KvEmapPage(QWidget *parent) : QFrame(parent)
     auto *devices = new QWidget(this);
     auto *devColumn = new QVBoxLayout(devices);
     devColumn->setContentsMargins(0, 0, 0, 0);
-    m_search = new QLineEdit(devices);
-    m_search->setPlaceholderText(LoadStringFromID(kSearchPlaceholder));
-    m_search->setClearButtonEnabled(true);
     m_devView = new KvEmapTreeView(devices);
-    devColumn->addWidget(m_search);
-    devColumn->addWidget(m_devView);
     if (kvTreeModel *channels = Model_ServiceLocator::getGroupModel()) {
         // Filter kind 1: device groups with their channels, the hot spots to drag.
         m_devProxy = new kvTreeModelProxy(false, this);
@@ -89,13 +84,16 @@ KvEmapPage::KvEmapPage(QWidget *parent) : QFrame(parent)
         m_devProxy->setSourceModel(channels);
         m_devView->setModel(m_devProxy);
         m_devView->setProxyModel(m_devProxy, KvEmapTreeView::DeviceTree);
-        connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-            m_devProxy->setRegExp(QRegExp(text, Qt::CaseInsensitive, QRegExp::FixedString));
-            m_devProxy->update();
-            m_devView->expandAll();
-        });
         connect(channels, &kvTreeModel::deleteItemForhotSpotDeleted, this, &KvEmapPage::deleteEmapObjectByChn);
     }
+    m_search = kvemap::makeTreeSearch(devices, m_devView, [this](const QRegExp &text) {
+        if (!m_devProxy)
+            return;
+        m_devProxy->setRegExp(text);
+        m_devProxy->update();
+    });
+    devColumn->addWidget(m_search);
+    devColumn->addWidget(m_devView);
     m_devView->setItemDelegate(new KvEmapModelDelege(m_devView));
     m_mapView->setItemDelegate(new KvEmapModelDelege(m_mapView));
     m_prevView->AddItem(LoadStringFromID(kMapsTitle), m_mapView);

@@ -15,6 +15,8 @@
 #include "KvEmapPlaybackWidget.h"
 #include "KvEmapTrackPopup.h"
 #include "KvEmapTreeModel.h"
+#include "KvEmapTreeProxy.h"
+#include "KvEmapTreeSearch.h"
 #include "KvEmapTreeView.h"
 #include "KvEquipmentModel.h"
 #include "Model_MsgHelper.h"
@@ -37,6 +39,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -48,7 +51,6 @@
 
 namespace {
 const int kLeftWidth = 270;
-const int kMapsTitle = 2298;
 const int kStartTip = 264;
 const int kEndTip = 77;
 const int kAddTip = 1542;
@@ -113,10 +115,11 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
     leftColumn->setContentsMargins(0, 0, 0, 0);
     auto *toolBox = new KvBaseToolBox(left);
     toolBox->setObjectName(QStringLiteral("m_EmapWidget"));
-    m_mapView = new KvEmapTreeView(toolBox);
-    m_mapView->setEditMode(false);
-    m_mapView->setModel(m_tree);
-    toolBox->AddItem(LoadStringFromID(kMapsTitle), m_mapView);
+    // The maps under their search field, as on the monitor.
+    const kvemap::MapTreeColumn mapTree = kvemap::addMapTree(toolBox, m_tree, this);
+    m_mapProxy = mapTree.proxy;
+    m_mapView = mapTree.view;
+    m_mapSearch = mapTree.search;
     leftColumn->addWidget(toolBox, 1);
     m_DateEditStart = new KvDateTimeEdit(left);
     m_DateEditStart->setObjectName(QStringLiteral("m_DateEditStart"));
@@ -239,7 +242,7 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
     // Init.
     m_StackedWidget->currentWidget()->hide();
     if (m_tree)
-        OpenSelEmap(m_tree->objectFromIndex(m_mapView->currentIndex()));
+        OpenSelEmap(m_tree->objectFromIndex(m_mapProxy->mapToSource(m_mapView->currentIndex())));
     m_BtnSearch->setEnabled(false);
     m_BtnDelFace->setEnabled(false);
     m_popup = new KvEmapTrackPopup(this);
@@ -384,7 +387,7 @@ void KvEmapTracking::OpenSelEmap(KvEmap *map)
     m_StackedWidget->setCurrentIndex(type);
     m_StackedWidget->currentWidget()->show();
     if (m_tree) {
-        const QModelIndex index = m_tree->indexFromObject(map);
+        const QModelIndex index = m_mapProxy->mapFromSource(m_tree->indexFromObject(map));
         if (index.isValid())
             m_mapView->setCurrentIndex(index);
     }
@@ -419,10 +422,13 @@ void KvEmapTracking::SetSelEmap(KvEmap *map, bool)
         UpdateBtnStatus();
         return;
     }
-    const QModelIndex index = m_tree->indexFromObject(map);
+    if (!m_tree->indexFromObject(map).isValid())
+        return;
+    // A map the search hides still opens; the tree then has no row to mark.
+    OpenSelEmap(map);
+    const QModelIndex index = m_mapProxy->mapFromSource(m_tree->indexFromObject(map));
     if (!index.isValid())
         return;
-    OpenSelEmap(map);
     m_mapView->setCurrentIndex(index);
     m_mapView->selectionModel()->select(index, QItemSelectionModel::Select);
 }

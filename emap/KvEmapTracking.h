@@ -29,9 +29,11 @@ class KvEmapFaceLink;
 class KvEmapPlaybackWidget;
 class KvEmapTrackPopup;
 class KvEmapTreeModel;
+class KvEmapTreeProxy;
 class KvEmapTreeView;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -125,6 +127,7 @@ public:
     QCheckBox *playbackCheck() const { return m_CheckBoxPlayback; }
     KvEmapPlaybackWidget *playbackPanel() const { return m_playback; }
     KvEmapTreeView *mapTree() const { return m_mapView; }
+    QLineEdit *mapSearchField() const { return m_mapSearch; }
 
 public slots:
     void OpenSelEmap(KvEmap *map);
@@ -237,6 +240,8 @@ private:
     unsigned char m_speed = 1;
 
     KvEmapTreeView *m_mapView = nullptr;
+    KvEmapTreeProxy *m_mapProxy = nullptr;
+    QLineEdit *m_mapSearch = nullptr;
     KvDateTimeEdit *m_DateEditStart = nullptr;
     KvDateTimeEdit *m_DateEditEnd = nullptr;
     QToolButton *m_BtnAddFace = nullptr;

@@ -312,6 +312,9 @@ void KvRemoteLogObj::customEvent(QEvent *event)
 
 void KvRemoteLogObj::ParseRomoteObj(int, QJsonObject reply, int)
 {
+    qDebug().noquote() << "ParseRomoteObj" << __LINE__ << "#@!:" << QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    qDebug().noquote() << "ParseRomoteObj" << __LINE__ << "%^&:"
+                       << QJsonDocument(reply.value(QStringLiteral("data")).toObject()).toJson(QJsonDocument::Compact);
     const QObject *from = sender() ? sender() : static_cast<QObject *>(m_device.data());
     const auto counted = m_httpOrdinals.find(from);
     if (counted == m_httpOrdinals.end())

@@ -343,12 +343,8 @@ bool kvTreeModel::setTreeModeState(kvItemData *node, int v, int role)
     } else if (kvChannelData *ch = asChannel(node)) {
         if (role == kvTree::AlarmConfigRole)
             ch->setAlarmStrategyID(v == kChecked ? m_curAlarmStrategyId : -1);
-        if (role == kvTree::LogSearchRole) {
-            if (v == kChecked)
-                m_logSearchList.append(ch);
-            else
-                m_logSearchList.removeOne(ch);
-        }
+        if (role == kvTree::LogSearchRole)
+            keepListed(m_logSearchList, ch, v == kChecked);
         recomputeUp(node->parentItem(), role);
     }
     return true;

@@ -12,6 +12,8 @@ constexpr int kSystemMainType = 2;
 constexpr int kRecordMarkText = 2545;
 const char kClientTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 const char kDeviceTimeFormat[] = "MM/dd/yyyy hh:mm:ss";
+// The device's SDK queries write their times as the client's own logs do.
+const char kDeviceSdkTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
 QStringList headerTexts(const QList<int> &ids)
 {
@@ -98,8 +100,10 @@ KvLogBaseClass *KvLocalLogsModel::getFilterLogForIndex(int index) const
 
 QString KvLocalLogsModel::displayTime(const QString &text, bool clientLogs)
 {
-    const QDateTime time = QDateTime::fromString(
-        text, QLatin1String(clientLogs ? kClientTimeFormat : kDeviceTimeFormat));
+    QDateTime time = QDateTime::fromString(text, QLatin1String(clientLogs ? kClientTimeFormat : kDeviceTimeFormat));
+    // Device logs over HTTP write month first; those read over the SDK do not.
+    if (!clientLogs && !time.isValid())
+        time = QDateTime::fromString(text, QLatin1String(kDeviceSdkTimeFormat));
     return KvDateTime::display(time, KvDateTime::DisplayDateTimeFormat(0));
 }
 

@@ -56,6 +56,8 @@ public:
     // cancelled), the busy dialog and the user messages.
     using SaveDialog = std::function<QString(QWidget *parent)>;
     static void setSaveDialog(SaveDialog dialog);
+    // The client's save dialog of the export (the default of the seam).
+    static QString runSaveDialog(QWidget *parent);
     static void setWaitHooks(std::function<void(QWidget *)> start, std::function<void()> stop);
     static void setMessageSink(std::function<void(const QString &text, bool path)> sink);
 

@@ -3,6 +3,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvDate.h"
+#include "KvFlowlayout.h"
 #include "KvLocalLogsModel.h"
 #include "KvLog.h"
 #include "KvLogRecords.h"
@@ -31,6 +32,10 @@ public:
         setFileMode(QFileDialog::AnyFile);
         setNameFilter(QStringLiteral("*.xlsx"));
         setDefaultSuffix(QStringLiteral("xlsx"));
+        // The client's look of file lists: no focus frame.
+        auto *delegate = new KvItemDelegate;
+        delegate->setParent(this);
+        setItemDelegate(delegate);
     }
     void accept() override
     {
@@ -46,16 +51,19 @@ public:
 
 KvLogPage::SaveDialog &saveDialog()
 {
-    static KvLogPage::SaveDialog dialog = [](QWidget *) {
-        XlsxSaveDialog dlg;
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return QString();
-        return dlg.selectedFiles().first();
-    };
+    static KvLogPage::SaveDialog dialog = &KvLogPage::runSaveDialog;
     return dialog;
 }
 
 } // namespace
+
+QString KvLogPage::runSaveDialog(QWidget *)
+{
+    XlsxSaveDialog dlg;
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().first();
+}
 
 void KvLogPage::setSaveDialog(SaveDialog dialog)
 {

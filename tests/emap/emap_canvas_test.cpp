@@ -443,6 +443,7 @@ TEST_F(EmapCanvas, tracking_route_marks_its_ends_and_draws_each_segment_once)
 
 TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_colour_names)
 {
+    emaptest::loadThemeAndTexts(); // the dialog's picture shows its texts and swatches
     KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
     KvEmap *cellar = addMap("cellar", picture("cellar.png", 200, 100, "PNG"));
     KvEmap *roof = addMap("roof", picture("roof.png", 200, 100, "PNG"));
@@ -466,6 +467,7 @@ TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_c
         content->setColourAt(1, 5);
         content->getTableWidget()->item(0, 0)->setCheckState(Qt::Checked);
         content->getTableWidget()->item(1, 0)->setCheckState(Qt::Checked);
+        content->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_hot_region_dialog.png"));
         content->yes();
         return dialog->result();
     });

@@ -26,7 +26,9 @@
 #include <QDirIterator>
 #include <QTest>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <memory>
@@ -98,6 +100,83 @@ TEST_F(EmapPage, pictures_are_copied_under_generated_names_inside_the_emap_folde
     empty.nameEdit()->setText("n");
     empty.onbtnOKRespond();
     EXPECT_FALSE(done);
+}
+
+// The create and modify dialogs as the operator sees them: each named
+// control with its text, the sizes and sheets of the form, the folder
+// button's picture and the preview filling its page.
+TEST_F(EmapPage, the_map_dialogs_show_their_named_controls)
+{
+    emaptest::loadThemeAndTexts();
+    ASSERT_FALSE(KvCreateEmapWidget::onlineMapsEnabled());
+    KvCreateEmapWidget create;
+    create.show();
+    const struct {
+        const char *name;
+        int text;
+    } labels[] = {{"m_labMapName", 2326}, {"m_labParMap", 2327}, {"m_labMapType", 2328}, {"m_labLocation", 2333}};
+    for (const auto &l : labels) {
+        auto *found = create.findChild<QLabel *>(QLatin1String(l.name));
+        ASSERT_TRUE(found) << l.name;
+        EXPECT_EQ(found->text(), LoadStringFromID(l.text)) << l.name;
+    }
+    EXPECT_EQ(create.pictureButton()->objectName(), "m_btnPicMap");
+    EXPECT_EQ(create.pictureButton()->text(), LoadStringFromID(2331));
+    EXPECT_TRUE(create.pictureButton()->isChecked());
+    EXPECT_EQ(create.onlineButton()->objectName(), "m_btnBaiduMap");
+    EXPECT_EQ(create.onlineButton()->text(), LoadStringFromID(2332));
+    EXPECT_FALSE(create.onlineButton()->isVisible());
+    for (const char *name : {"m_editMapName", "m_boxParMap", "m_editLocation"}) {
+        auto *w = create.findChild<QWidget *>(QLatin1String(name));
+        ASSERT_TRUE(w) << name;
+        EXPECT_GE(w->width(), 230) << name;
+    }
+    EXPECT_EQ(create.width(), KvCreateEmapWidget::kDialogWidth);
+    // The folder button shows its theme picture, 24 pixels square.
+    QPushButton *folder = create.fileButton();
+    EXPECT_EQ(folder->objectName(), "m_btnSel");
+    EXPECT_TRUE(folder->isVisible());
+    EXPECT_FALSE(folder->icon().pixmap(24, 24).isNull());
+    EXPECT_EQ(folder->size(), QSize(24, 24));
+    EXPECT_EQ(folder->styleSheet(),
+              "QPushButton{background: #d6e2ec; border:0px;}QPushButton:hover{background-color:#f5f7f8;}");
+    EXPECT_FALSE(create.searchButton()->isVisible());
+    EXPECT_EQ(create.searchButton()->width(), 65);
+    EXPECT_EQ(create.searchButton()->text(), LoadStringFromID(475));
+    auto *stack = create.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    ASSERT_TRUE(stack);
+    EXPECT_EQ(stack->size(), QSize(415, 220));
+    EXPECT_EQ(stack->currentWidget()->objectName(), "m_picWidget");
+    EXPECT_EQ(create.preview()->objectName(), "m_picView");
+    EXPECT_EQ(create.preview()->styleSheet(), "background-color: #F3F1EC");
+    QStringList buttons;
+    for (QPushButton *b : create.findChildren<QPushButton *>(QStringLiteral("tablebtn"))) {
+        buttons << b->text();
+        if (b != create.searchButton()) {
+            EXPECT_GE(b->width(), 70) << b->text().toStdString();
+            EXPECT_GE(b->height(), 35) << b->text().toStdString();
+        }
+    }
+    EXPECT_EQ(buttons, (QStringList{LoadStringFromID(475), LoadStringFromID(715), LoadStringFromID(28)}));
+    create.setPictureFile(sourcePicture("PNG", QStringLiteral("plan.png")));
+    ASSERT_TRUE(create.preview()->pixmap());
+    EXPECT_EQ(create.preview()->pixmap()->size(), QSize(415, 220));
+    create.nameEdit()->setText(QStringLiteral("Ground floor"));
+    QCoreApplication::processEvents();
+    create.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_create_picture.png"));
+
+    KvModifyEmapWidget modify;
+    modify.show();
+    for (const auto &l : {labels[0], labels[1]})
+        EXPECT_EQ(modify.findChild<QLabel *>(QLatin1String(l.name))->text(), LoadStringFromID(l.text));
+    for (QPushButton *b : modify.findChildren<QPushButton *>(QStringLiteral("tablebtn"))) {
+        EXPECT_GE(b->width(), 70);
+        EXPECT_GE(b->height(), 35);
+    }
+    EXPECT_GE(modify.nameEdit()->width(), 230);
+    modify.nameEdit()->setText(QStringLiteral("Second floor"));
+    QCoreApplication::processEvents();
+    modify.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_modify.png"));
 }
 
 TEST_F(EmapPage, create_open_rename_and_delete_maps)

@@ -33,6 +33,7 @@
 #include "kvTreeModel.h"
 #include "EmapTreeSupport.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
@@ -40,12 +41,14 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -326,6 +329,53 @@ protected:
     QString facePicture;
     std::unique_ptr<KvEmapTracking> page;
 };
+
+// The maps of the tracking page stand under a search field as on the
+// monitor: the text filters the tree, and a filtered row still opens its map.
+TEST_F(Tracking, the_map_search_filters_the_tree_and_a_clicked_map_opens)
+{
+    QImage img(400, 300, QImage::Format_RGB32);
+    img.fill(QColor(200, 220, 200));
+    ASSERT_TRUE(img.save(emapDir() + QStringLiteral("/annex.png")));
+    auto *annex = new KvEmap(QStringLiteral("Annex"), emapDir() + QStringLiteral("/annex.png"));
+    annex->setItemType(KvEmap::PictureMap);
+    ASSERT_TRUE(mapTree->updateTree(annex, KvEmapTreeModel::TREE_ADD, false, nullptr));
+    open();
+    QLineEdit *search = page->mapSearchField();
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->isClearButtonEnabled());
+    // The search action shows its theme picture at the end of the field.
+    ASSERT_EQ(search->actions().size(), 1);
+    EXPECT_FALSE(search->actions().first()->icon().pixmap(16, 16).isNull());
+    QAbstractItemModel *view = page->mapTree()->model();
+    auto names = [view] {
+        QStringList out;
+        for (int r = 0; r < view->rowCount(); ++r)
+            out << view->index(r, 0).data().toString();
+        return out;
+    };
+    ASSERT_EQ(names(), (QStringList{"Floor", "Annex"}));
+    const struct {
+        const char *text;
+        QStringList shown;
+    } cases[] = {{"ANN", {"Annex"}}, {"floor", {"Floor"}}, {"", {"Floor", "Annex"}}, {".*", {}}};
+    for (const auto &c : cases) {
+        search->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(names(), c.shown) << c.text;
+    }
+    search->setText(QStringLiteral("ann"));
+    const QModelIndex row = view->index(0, 0);
+    ASSERT_EQ(row.data().toString(), "Annex");
+    QTest::mouseClick(page->mapTree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      page->mapTree()->visualRect(row).center());
+    EXPECT_EQ(page->GetCurrentEmap(), annex);
+    EXPECT_EQ(page->mapTree()->currentIndex(), row);
+    // A map the search hides opens when the tree model names it.
+    emit mapTree->ChangeCurEmap(floor, false);
+    EXPECT_EQ(page->GetCurrentEmap(), floor);
+    search->clear();
+    EXPECT_EQ(names(), (QStringList{"Floor", "Annex"}));
+}
 
 TEST_F(Tracking, the_compare_face_goes_to_the_maps_face_devices_and_comes_back_as_the_devices_see_it)
 {

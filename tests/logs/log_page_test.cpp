@@ -5,10 +5,13 @@
 #include "KvLineEditFades.h"
 #include "KvLocalLogsModel.h"
 #include "KvLog.h"
+#include "KvLogDelegates.h"
 #include "KvLogPage.h"
+#include "KvRemoteLogObj.h"
 #include "KvLogTables.h"
 #include "KvLogTypeInfo.h"
 #include "KvXPComboBox.h"
+#include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
 #include "KvClientSvgPushBtn.h"
@@ -17,17 +20,27 @@
 #include "ShellDeviceTree.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
+#include "KvAppSettings.h"
+#include "KvFlowlayout.h"
+#include "devBase.h"
+#include "kvTreeModel.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <QToolButton>
+#include <thread>
 
 namespace {
 
@@ -56,6 +69,35 @@ void deliver(QObject *page, QList<KvLogBaseClass *> list)
 {
     QlogEvent event(QEvent::Type(CustomEventType::LogRows), list, page);
     QCoreApplication::sendEvent(page, &event);
+}
+
+// A device session whose asynchronous log query the test answers from a
+// thread of its own, as the SDK does.
+class AsyncLogSession : public kvDev {
+public:
+    AsyncLogSession() : kvDev(0) {}
+    int startAsyncQueryJson(async_query_json_param *param) override
+    {
+        requests << QJsonDocument::fromJson(QByteArray(param->json, int(param->json_length))).object();
+        callback = param->callback;
+        user = param->user;
+        return 5;
+    }
+    int stopAsyncJson(void *) override { return 0; }
+    void answer(const QByteArray &text)
+    {
+        std::thread sdk([this, text] { callback(text.constData(), text.size(), user); });
+        sdk.join();
+    }
+    QList<QJsonObject> requests;
+    kv_async_json_callback callback = nullptr;
+    void *user = nullptr;
+};
+
+void clickTab(QTabWidget *tabs, int index)
+{
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
 }
 
 class LogPage : public logtest::LogDb {
@@ -425,6 +467,282 @@ print(json.dumps([[[c.value, c.data_type] for c in r] for r in ws.iter_rows()]))
     page->backupBtnOnClicked();
     EXPECT_EQ(messages, QStringList{t(470)});
     EXPECT_EQ(sqlite("SELECT count(*) FROM TSystemLog"), QStringList{"1"});
+}
+
+// A device log search started from the page: the tab bar's own click shows
+// the device types, the chosen type's code reaches the device, the answer
+// shows in the device column set, and the local tab comes back with the
+// alarm types while the rows stay.
+TEST_F(LogPage, a_device_search_from_the_page_sends_the_chosen_type_and_shows_the_answer)
+{
+    page.reset();
+    shelltest::DeviceTree models;
+    models.group(1, 0, QStringLiteral("Devices"), kvTree::DeviceRoot);
+    models.group(10, 1, QStringLiteral("Hall"), kvTree::Group);
+    DeviceIteminfo *nvr = models.device(501, 10, QStringLiteral("NVR"));
+    if (!nvr->m_paramWrap)
+        nvr->m_paramWrap = new KvDevParamWrap(nvr);
+    nvr->m_paramWrap->m_bApiDev = true; // device logs over the asynchronous query
+    nvr->m_connectStatus = 1;
+    nvr->m_realProtocol = 2;
+    auto *session = new AsyncLogSession;
+    nvr->m_conn = session;
+    KvRemoteLogObj::initOpert();
+    page = std::make_unique<KvLogPage>();
+    page->resize(1455, 765);
+    page->show();
+    ASSERT_EQ(page->m_pListDev->count(), 1);
+
+    clickTab(page->m_pTabWidget, 1);
+    ASSERT_EQ(page->m_pTabWidget->currentIndex(), 1);
+    ASSERT_EQ(page->m_pComMainType->count(), 8);
+    EXPECT_FALSE(page->m_pComUser->isVisible());
+    EXPECT_FALSE(page->m_pComSubType->isVisible());
+    EXPECT_TRUE(page->m_LineChannelName->isVisible());
+    page->m_pListDev->setCurrentRow(0);
+    // Position 4 carries the code 3 (there is no code 6, so they part later).
+    page->m_pComMainType->setCurrentIndex(4);
+    QTest::mouseClick(page->m_pBtnSearch, Qt::LeftButton);
+    EXPECT_EQ(waits, 1);
+    ASSERT_EQ(session->requests.size(), 1);
+    const QJsonObject request = session->requests.first();
+    EXPECT_EQ(logtest::member(request, {"data", "MainType"}).toInt(), 3);
+    EXPECT_EQ(logtest::member(request, {"data", "StartTime", "time", "hour"}).toInt(), 0);
+    EXPECT_EQ(logtest::member(request, {"data", "EndTime", "time", "second"}).toInt(), 59);
+
+    QJsonArray logInfo;
+    for (int op : {2, 1})
+        logInfo.append(QJsonObject{{"MainType", 3},
+                                   {"Operation", op},
+                                   {"time", QJsonObject{{"time", QJsonObject{{"year", 2024}, {"month", 3}, {"day", 9},
+                                                                            {"hour", 7}, {"minute", 5},
+                                                                            {"second", op}}}}}});
+    session->answer(QJsonDocument(QJsonObject{{"data", QJsonObject{{"logInfo", logInfo}, {"SendOver", 1}}}})
+                        .toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->model()->filtercount() == 2; }, 20000));
+    EXPECT_EQ(page->m_pTableLog->model()->columnCount(), 8);
+    // Oldest first.
+    EXPECT_EQ(page->model()->getFilterLogForIndex(0)->m_time, "2024-03-09 07:05:01");
+    EXPECT_EQ(page->model()->getFilterLogForIndex(0)->m_typeName, t(2554));
+    EXPECT_EQ(page->model()->getFilterLogForIndex(0)->m_deviceName, "NVR");
+    EXPECT_EQ(page->model()->getFilterLogForIndex(0)->m_content, t(355));
+    // The time column shows the SDK's time text in the user's format.
+    const QString shown = page->m_pTableLog->model()->index(0, 4).data().toString();
+    EXPECT_EQ(shown, KvLocalLogsModel::displayTime("2024-03-09 07:05:01", true));
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(page->m_pBtnBackup->isEnabled());
+    save("device_rows");
+
+    clickTab(page->m_pTabWidget, 0);
+    EXPECT_EQ(page->m_pComMainType->count(), 3);
+    EXPECT_EQ(page->m_pComMainType->currentIndex(), 0);
+    EXPECT_EQ(page->m_pComSubType->count(), KvLog::getLogSubTypeList(0).size());
+    EXPECT_TRUE(page->m_pComUser->isVisible());
+    EXPECT_EQ(page->model()->filtercount(), 2);
+    page.reset();
+    nvr->m_conn = nullptr;
+    delete session;
+}
+
+// The last device main type reads the device AI text in the Tolva edition
+// and the plain one elsewhere; its code is 7 in both.
+TEST_F(LogPage, the_last_device_type_follows_the_edition)
+{
+    const struct {
+        const char *edition;
+        int text;
+    } rows[] = {{"TOLVA", 2684}, {"NORMAL", 2558}};
+    for (const auto &row : rows) {
+        KvAppSettings::instance()->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        page->SetMainTypeForIndex(1);
+        EXPECT_EQ(page->m_pComMainType->itemText(7), t(row.text)) << row.edition;
+        EXPECT_EQ(page->m_pComMainType->itemData(7).toInt(), 7) << row.edition;
+    }
+}
+
+// Operation-log sub-types of the whole client clear the ticked channels;
+// the others keep them.
+TEST_F(LogPage, client_wide_operation_sub_types_clear_the_ticked_channels)
+{
+    page.reset();
+    shelltest::DeviceTree models;
+    kvGroupData *devicesRoot = models.group(1, 0, QStringLiteral("Devices"), kvTree::DeviceRoot);
+    kvGroupData *hall = models.group(10, 1, QStringLiteral("Hall"), kvTree::Group);
+    kvTreeModel *tree = models.tree();
+    ASSERT_TRUE(tree);
+    tree->addChild(devicesRoot, hall);
+    auto *gate = new kvChannelData;
+    gate->setID(1001);
+    gate->m_groupId = 10;
+    gate->setTreeItemName(QStringLiteral("Gate"));
+    gate->setTreeItemType(kvTree::Channel);
+    tree->addChild(hall, gate);
+    page = std::make_unique<KvLogPage>();
+    page->m_pComMainType->setCurrentIndex(1);
+    page->logTypeCurrentIndexChangedRes(1);
+    ASSERT_GE(page->m_pComSubType->count(), 3);
+    const QModelIndex channel = tree->getModelIndex(gate);
+    ASSERT_TRUE(channel.isValid());
+    const struct {
+        int subType;
+        bool cleared;
+    } rows[] = {{2, false}, {0, true}, {1, true}};
+    for (const auto &row : rows) {
+        tree->setData(channel, 2, 371);
+        ASSERT_EQ(tree->logSearchList(), QList<kvChannelData *>{gate});
+        page->m_pComSubType->setCurrentIndex(row.subType);
+        emit page->m_pComSubType->activated(row.subType);
+        EXPECT_EQ(tree->logSearchList().isEmpty(), row.cleared) << row.subType;
+        EXPECT_EQ(tree->data(channel, 371).toInt(), row.cleared ? 0 : 2) << row.subType;
+    }
+    tree->clearChkForLogSearch();
+    page.reset();
+}
+
+class OpenLogSearchDelegate : public KvLogSearchDelege {
+public:
+    using KvLogSearchDelege::initStyleOption;
+};
+
+// The channel tree's check box: a left press inside it checks an unchecked
+// or partly checked node and unchecks a checked one; other buttons, presses
+// beside it and releases change nothing; the device root has none.
+TEST_F(LogPage, the_tree_check_box_toggles_on_a_left_press_inside_it)
+{
+    page.reset();
+    shelltest::DeviceTree models;
+    kvGroupData *root = models.group(1, 0, QStringLiteral("Devices"), kvTree::DeviceRoot);
+    kvGroupData *hall = models.group(10, 1, QStringLiteral("Hall"), kvTree::Group);
+    kvTreeModel *tree = models.tree();
+    tree->addChild(root, hall);
+    QList<kvChannelData *> channels;
+    for (quint64 id : {1001, 1002}) {
+        auto *c = new kvChannelData;
+        c->setID(id);
+        c->m_groupId = 10;
+        c->setTreeItemName(QStringLiteral("CH%1").arg(id));
+        c->setTreeItemType(kvTree::Channel);
+        tree->addChild(hall, c);
+        channels << c;
+    }
+    QTreeView view;
+    OpenLogSearchDelegate delegate;
+    view.setModel(tree);
+    view.setItemDelegate(&delegate);
+    view.resize(300, 200);
+    view.show();
+    view.expandAll();
+    QCoreApplication::processEvents();
+    auto option = [&](const QModelIndex &i) {
+        QStyleOptionViewItem o;
+        o.initFrom(&view);
+        o.widget = &view;
+        o.rect = view.visualRect(i);
+        o.state |= QStyle::State_Enabled;
+        return o;
+    };
+    auto box = [&](const QModelIndex &i) {
+        QStyleOptionViewItem o = option(i);
+        delegate.initStyleOption(&o, i);
+        return view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, &view);
+    };
+    auto press = [&](const QModelIndex &i, QEvent::Type type, Qt::MouseButton button, bool inside) {
+        const QRect b = box(i);
+        const QPoint at = inside ? b.center() : QPoint(option(i).rect.right() - 2, b.center().y());
+        QMouseEvent e(type, at, button, button, Qt::NoModifier);
+        return delegate.editorEvent(&e, tree, option(i), i);
+    };
+    const QModelIndex gate = tree->getModelIndex(channels[0]);
+    const QModelIndex door = tree->getModelIndex(channels[1]);
+    const QModelIndex group = tree->getModelIndex(hall);
+    ASSERT_TRUE(gate.isValid() && door.isValid() && group.isValid());
+    auto state = [&](const QModelIndex &i) { return tree->data(i, 371).toInt(); };
+
+    const struct {
+        const char *what;
+        QModelIndex index;
+        QEvent::Type type;
+        Qt::MouseButton button;
+        bool inside;
+        bool consumed;
+        int before;
+        int after;
+    } rows[] = {
+        {"unchecked, left press inside", gate, QEvent::MouseButtonPress, Qt::LeftButton, true, true, 0, 2},
+        {"checked, left release inside", gate, QEvent::MouseButtonRelease, Qt::LeftButton, true, true, 2, 2},
+        {"checked, right press inside", gate, QEvent::MouseButtonPress, Qt::RightButton, true, false, 2, 2},
+        {"checked, left press beside", gate, QEvent::MouseButtonPress, Qt::LeftButton, false, false, 2, 2},
+        {"checked, left double click inside", gate, QEvent::MouseButtonDblClick, Qt::LeftButton, true, true, 2, 0},
+        {"unchecked again, left press inside", gate, QEvent::MouseButtonPress, Qt::LeftButton, true, true, 0, 2},
+        // Door unchecked, gate checked: the group is partly checked.
+        {"partly checked group, left press inside", group, QEvent::MouseButtonPress, Qt::LeftButton, true, true, 1, 2},
+        {"checked group, left press inside", group, QEvent::MouseButtonPress, Qt::LeftButton, true, true, 2, 0},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(state(r.index), r.before) << r.what;
+        EXPECT_EQ(press(r.index, r.type, r.button, r.inside), r.consumed) << r.what;
+        EXPECT_EQ(state(r.index), r.after) << r.what;
+    }
+    EXPECT_EQ(state(door), 0); // the group's uncheck went down to its channels
+    // Other events are taken without effect.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    EXPECT_TRUE(delegate.editorEvent(&key, tree, option(gate), gate));
+    EXPECT_EQ(state(gate), 0);
+    // The device root shows no box; a channel does.
+    const QModelIndex rootIndex = tree->getModelIndex(root);
+    QStyleOptionViewItem rootOption = option(rootIndex);
+    delegate.initStyleOption(&rootOption, rootIndex);
+    EXPECT_FALSE(rootOption.features & QStyleOptionViewItem::HasCheckIndicator);
+    QStyleOptionViewItem gateOption = option(gate);
+    delegate.initStyleOption(&gateOption, gate);
+    EXPECT_TRUE(gateOption.features & QStyleOptionViewItem::HasCheckIndicator);
+    tree->clearChkForLogSearch();
+}
+
+// The export's own save dialog: the client's list delegate, the workbook
+// filter, save mode; cancelled, it names no file.
+TEST_F(LogPage, the_export_dialog_is_the_clients_save_dialog)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        seen = true;
+        EXPECT_NE(dynamic_cast<KvItemDelegate *>(dialog->itemDelegate()), nullptr);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{"*.xlsx"});
+        dialog->reject();
+    });
+    poll.start();
+    EXPECT_TRUE(KvLogPage::runSaveDialog(page.get()).isEmpty());
+    EXPECT_TRUE(seen);
+}
+
+// The time column: client rows in their own form; device rows month first
+// (HTTP) or in the SDK's form; a period fits no form.
+TEST(LogTimes, rows_show_their_source_s_time_forms_in_the_user_s_format)
+{
+    const QString format = KvDateTime::DisplayDateTimeFormat(0);
+    const QString march9 = KvDateTime::display(QDateTime(QDate(2024, 3, 9), QTime(7, 5, 1)), format);
+    const QString invalid = KvDateTime::display(QDateTime(), format);
+    ASSERT_NE(march9, invalid);
+    const struct {
+        const char *text;
+        bool client;
+        QString shown;
+    } rows[] = {
+        {"2024-03-09 07:05:01", true, march9},
+        {"03/09/2024 07:05:01", false, march9},
+        {"2024-03-09 07:05:01", false, march9},
+        {"03/09/2024 07:05:01", true, invalid},
+        {"[03/09/2024] 07:05:01-07:06:00", false, invalid},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(KvLocalLogsModel::displayTime(QString::fromLatin1(r.text), r.client), r.shown) << r.text;
 }
 
 TEST(LogExportPath, the_suffix_replaces_the_name_s_own)

@@ -333,6 +333,27 @@ TEST_F(RemoteLog, a_late_blocking_answer_of_another_device_never_shows_as_the_cu
     delete second;
 }
 
+// Every HTTP answer leaves two diagnostic lines: the whole reply and its data.
+QStringList g_remoteLogLines;
+void collectRemoteLogLines(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (text.startsWith(QLatin1String("ParseRomoteObj")))
+        g_remoteLogLines << text;
+}
+
+TEST_F(RemoteLog, an_http_answer_is_written_to_the_debug_output)
+{
+    g_remoteLogLines.clear();
+    const QtMessageHandler old = qInstallMessageHandler(collectRemoteLogLines);
+    obj->ParseRomoteObj(133, json(R"({"data":{"log":[]},"htt_status":200})"), 0);
+    qInstallMessageHandler(old);
+    ASSERT_EQ(g_remoteLogLines.size(), 2);
+    EXPECT_TRUE(g_remoteLogLines[0].contains(QLatin1String(R"(#@!: {"data":{"log":[]},"htt_status":200})")))
+        << g_remoteLogLines[0].toStdString();
+    EXPECT_TRUE(g_remoteLogLines[1].contains(QLatin1String(R"(%^&: {"log":[]})"))) << g_remoteLogLines[1].toStdString();
+    EXPECT_EQ(sink.events, 0); // not the answer of a search of this object
+}
+
 // The device role of http_peers.py on loopback.
 class HttpPeer {
 public:

@@ -1,0 +1,35 @@
+#pragma once
+// The search field above an e-map tree: the typed text filters the tree's
+// proxy (literally, any case) and opens the whole tree; the field offers a
+// clear button and a search action.
+#include <QRegExp>
+#include <functional>
+
+class KvBaseToolBox;
+class KvEmapTreeModel;
+class KvEmapTreeProxy;
+class KvEmapTreeView;
+class QLineEdit;
+class QObject;
+class QTreeView;
+class QWidget;
+
+namespace kvemap {
+
+// The map tree of the viewing pages: a search field above a view (no drags)
+// over a name filter of the map tree, in one column that becomes the tool
+// box's item of the maps.
+struct MapTreeColumn {
+    QWidget *column = nullptr;
+    QLineEdit *search = nullptr;
+    KvEmapTreeProxy *proxy = nullptr;
+    KvEmapTreeView *view = nullptr;
+};
+MapTreeColumn addMapTree(KvBaseToolBox *toolBox, KvEmapTreeModel *tree, QObject *proxyOwner);
+
+QLineEdit *makeTreeSearch(QWidget *parent, QTreeView *view, std::function<void(const QRegExp &)> filter);
+
+// The map filter's per-map results are rebuilt once the map tree has changed.
+void followMapTree(KvEmapTreeModel *tree, KvEmapTreeProxy *proxy);
+
+} // namespace kvemap
