@@ -2,12 +2,14 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
 #include "KvDialogRunner.h"
 #include "KvEditionLook.h"
 #include "Model_MsgHelper.h"
 #include "ResFun.h"
+#include "kvpopupwidget.h"
 
 #include <QAction>
 #include <QDebug>
@@ -37,6 +39,8 @@ const int kFullScreenMode = 2;
 const int kMinPopupSecs = 1;
 const int kMaxPopupSecs = 300;
 const char kIconProperty[] = "kvIconName";
+const int kRestoreImageTiles = 4;
+const int kRestoreImageRows = 2;
 
 QVariant readSetting(const char *key, const QVariant &fallback)
 {
@@ -239,7 +243,7 @@ void Widget_StatusBar::CreateWidget()
         a->setCheckable(true);
         m_actions << a;
     }
-    m_menu = new QMenu(this);
+    m_menu = new kvPopMenuWidget(this);
     m_menu->addActions(m_actions);
     const int mode = readSetting(kPopupModeKey, 0).toInt();
     SelPopAction(m_actions.value(mode == 1 ? 1 : mode == kFullScreenMode ? 2 : 0));
@@ -256,8 +260,10 @@ void Widget_StatusBar::CreateWidget()
     m_clear = new QToolButton(this);
     m_autoHideBtn = new QToolButton(this);
     m_max = new QToolButton(this);
-    m_restore = new QPushButton(this);
-    m_restore->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("home/Header/restore"), true)));
+    m_restore = new KvClientSvgPushBtn(this);
+    // A strip of four state tiles: the button shows the one of its state.
+    m_restore->LoadImagePath(ResFun::GetPngResUrlByName(QStringLiteral("home/Header/restore"), true), QString(),
+                             kRestoreImageTiles, kRestoreImageRows);
     m_restore->setToolTip(LoadStringFromID(218));
     m_restore->hide();
     m_hide = new QToolButton(this);

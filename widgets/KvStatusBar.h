@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class KvClientSvgPushBtn;
 class QMenu;
 class QPushButton;
 class QSpinBox;
@@ -86,6 +87,8 @@ public:
     bool popupOn() const { return m_popup; }
     bool autoHide() const { return m_autoHide; }
     QTimer *flashTimer() const { return m_flash; }
+    KvClientSvgPushBtn *restoreButton() const { return m_restore; }
+    QMenu *popModeMenu() const { return m_menu; }
     // Theme picture name shown by a tool button.
     static QString iconName(const QToolButton *button);
 
@@ -145,7 +148,7 @@ private:
     QToolButton *m_clear = nullptr;
     QToolButton *m_autoHideBtn = nullptr;
     QToolButton *m_max = nullptr;
-    QPushButton *m_restore = nullptr;
+    KvClientSvgPushBtn *m_restore = nullptr;
     QToolButton *m_hide = nullptr;
     QToolButton *m_soundBtn = nullptr;
     QToolButton *m_popMode = nullptr;
