@@ -111,13 +111,14 @@ void kvScreenLabel::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- KvFullScreenParamSetting ---------------------------------------------
 
-KvFullScreenParamSetting::KvFullScreenParamSetting(QWidget *parent) : QWidget(parent)
+KvFullScreenParamSetting::KvFullScreenParamSetting(QWidget *parent) : Widget_DialogBase(parent)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
     build(screens.size(), screens.indexOf(screen()));
 }
 
-KvFullScreenParamSetting::KvFullScreenParamSetting(QWidget *parent, int screenCount, int ownScreen) : QWidget(parent)
+KvFullScreenParamSetting::KvFullScreenParamSetting(QWidget *parent, int screenCount, int ownScreen)
+    : Widget_DialogBase(parent)
 {
     build(screenCount, ownScreen);
 }
@@ -193,10 +194,10 @@ void KvFullScreenParamSetting::accept()
             writeSetting(kPopupPositionKey, it.key());
             break;
         }
-    emit doneRequest(1, nullptr);
+    emit doneRequest(ResultAccepted, nullptr);
 }
 
-void KvFullScreenParamSetting::cancel() { emit doneRequest(-1, nullptr); }
+void KvFullScreenParamSetting::cancel() { emit doneRequest(ResultCancelled, nullptr); }
 
 // ---- Widget_StatusBar -----------------------------------------------------
 
@@ -470,10 +471,7 @@ void Widget_StatusBar::SwitchPopMode()
         return;
     }
     if (mode == kFullScreenMode) {
-        Dialog_Base dialog(LoadStringFromID(629), this, true, 0);
-        auto *panel = new KvFullScreenParamSetting(nullptr);
-        dialog.setContentWidget(panel);
-        connect(panel, &KvFullScreenParamSetting::doneRequest, &dialog, [&dialog](int r, QObject *) { dialog.doneRequest(r); });
+        Dialog_Base dialog(new KvFullScreenParamSetting(nullptr), LoadStringFromID(629), this, true, 0);
         dialog.activateWindow();
         dialog.raise();
         kvwidgets::runDialog(&dialog);

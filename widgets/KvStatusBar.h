@@ -1,4 +1,6 @@
 #pragma once
+#include "Widget_DialogBase.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QList>
@@ -32,7 +34,7 @@ private:
 };
 
 // How long and on which screen the full-screen alarm pop-up shows.
-class KvFullScreenParamSetting : public QWidget {
+class KvFullScreenParamSetting : public Widget_DialogBase {
     Q_OBJECT
 public:
     explicit KvFullScreenParamSetting(QWidget *parent = nullptr);
@@ -41,12 +43,9 @@ public:
     QSpinBox *timeBox() const { return m_time; }
     QLabel *timeLabel() const { return m_timeLabel; }
     const QMap<int, kvScreenLabel *> &tiles() const { return m_tiles; }
+    // OK ends the hosting dialog with 1 (no object), Cancel with -1.
     void accept();
     void cancel();
-
-signals:
-    // 1 with OK, -1 with Cancel; the object is always null here.
-    void doneRequest(int result, QObject *object);
 
 private:
     void build(int screenCount, int ownScreen);

@@ -150,9 +150,14 @@ TEST_F(Chrome, full_screen_mode_is_stored_even_after_cancel)
         ++dialogs;
         auto *panel = qobject_cast<KvFullScreenParamSetting *>(d->contentWidget());
         EXPECT_NE(panel, nullptr);
-        if (panel)
-            panel->cancel();
-        return -1;
+        if (!panel)
+            return -1;
+        // The frame ends with what the panel reports, through its own wiring.
+        int result = 0;
+        QObject::connect(d, &QDialog::finished, [&result](int r) { result = r; });
+        panel->cancel();
+        EXPECT_EQ(result, -1);
+        return result;
     });
     QSignalSpy triggered(bar.popActions()[0], &QAction::triggered);
     bar.popActions()[2]->trigger();
@@ -211,8 +216,8 @@ TEST_F(Chrome, full_screen_panel_sizes_selection_and_writes_only_on_ok)
     EXPECT_EQ(setting(QStringLiteral("function-customize/AlarmPopupTIME")).toInt(), 1);
     EXPECT_EQ(setting(QStringLiteral("function-customize/AlarmPopupPosition")).toInt(), 2);
     ASSERT_EQ(done.count(), 2);
-    EXPECT_EQ(done[0][0].toInt(), -1);
-    EXPECT_EQ(done[1][0].toInt(), 1);
+    EXPECT_EQ(done[0][0].value<ResultType>(), ResultCancelled);
+    EXPECT_EQ(done[1][0].value<ResultType>(), ResultAccepted);
 
     const QString before = panel.tiles()[2]->styleSheet();
     panel.tiles()[2]->setStyleSheet(QStringLiteral("x"));
