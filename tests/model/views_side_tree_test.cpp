@@ -3,7 +3,6 @@
 // reach the model (the delegates draw the login buttons from them), and the
 // ticked channels are added to the current group without the ones it holds.
 #include "KvTreeView.h"
-#include "kvTreeModelProxy.h"
 #include "views_fixture.h"
 
 #include <QApplication>
@@ -12,39 +11,18 @@
 
 namespace {
 
-class SideTreeTest : public ViewsFixture {
+class SideTreeTest : public ProxyViewFixture<KvTreeView> {
 protected:
     void SetUp() override
     {
         ViewsFixture::SetUp();
-        m_env.m_editions.customGroupEdition = true;
-        // As the playback pages build their channel trees.
-        m_proxy = std::make_unique<kvTreeModelProxy>(true);
-        m_proxy->setSourceModel(m_model.get());
-        m_proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
-        m_proxy->update();
-        m_view = std::make_unique<KvTreeView>();
-        m_view->setModel(m_proxy.get());
-        m_view->setProxyModel(m_proxy.get());
-        m_view->setMouseTracking(true);
-        m_view->resize(320, 360);
-        m_view->expandAll();
-        m_view->show();
-        QApplication::processEvents();
+        buildView(true); // as the playback pages build their channel trees
+        showView();
     }
     void TearDown() override
     {
         KvTreeView::setChannelWriter(nullptr);
-        m_view.reset();
-        m_proxy.reset();
-        ViewsFixture::TearDown();
-    }
-    void showCustomGroups()
-    {
-        m_proxy->setRexType(kvTreeModelProxy::rexCustomGroups);
-        m_proxy->update();
-        m_view->expandAll();
-        QApplication::processEvents();
+        ProxyViewFixture::TearDown();
     }
     // The channel-adding tree's source channels of the Lobby NVR (two).
     QList<kvChannelData *> lobbySources()
@@ -59,11 +37,9 @@ protected:
                 out << c;
         return out;
     }
-    QModelIndex at(kvItemData *node) const { return m_proxy->mapFromSource(m_model->getModelIndex(node)); }
     void hover(kvItemData *node)
     {
-        const QPoint pos = m_view->visualRect(at(node)).center();
-        QMouseEvent move(QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, centre(node), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(m_view->viewport(), &move);
     }
     QVariant hoverState(kvItemData *node) const
@@ -72,8 +48,6 @@ protected:
         return i == m_model->listHoverRow() ? i.data(kvTree::ListHoverIntRole) : QVariant();
     }
 
-    std::unique_ptr<kvTreeModelProxy> m_proxy;
-    std::unique_ptr<KvTreeView> m_view;
 };
 
 struct HoverCase {
