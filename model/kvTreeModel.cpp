@@ -431,6 +431,65 @@ void kvTreeModel::setListHoverRow(const QModelIndex &index, bool first, bool sec
     m_listHoverInt = value;
 }
 
+void kvTreeModel::setHoverIndex(const QModelIndex &index)
+{
+    // The flags belong to the live view's tree; a side-panel view sets the
+    // row and its group state only.
+    setListHoverRow(index, false, false, m_listHoverInt);
+}
+
+void kvTreeModel::setHoverGroupState(int state) { m_listHoverInt = state; }
+
+bool kvTreeModel::groupInfo(const QModelIndex &index, int *type, int *state) const
+{
+    const auto *group = qobject_cast<const kvGroupData *>(objectPointFromIndex(index));
+    if (!group)
+        return false;
+    *type = group->getGroupType();
+    *state = group->getStatus();
+    return true;
+}
+
+qint64 kvTreeModel::nodeId(const QModelIndex &index) const
+{
+    const kvItemData *node = objectPointFromIndex(index);
+    return node ? qint64(node->getID()) : 0;
+}
+
+QString kvTreeModel::nodeName(const QModelIndex &index) const
+{
+    const kvItemData *node = objectPointFromIndex(index);
+    return node ? node->itemName() : QString();
+}
+
+QList<KvTreeViewModel::Channel> kvTreeModel::channelList() const
+{
+    QList<Channel> list;
+    for (kvChannelData *c : m_deviceChannels) {
+        if (!c)
+            continue;
+        Channel entry;
+        entry.index = getModelIndex(c);
+        entry.checkState = c->checkState(kvTree::PlaybackRole);
+        entry.deviceId = qint64(c->getDeviceID());
+        entry.channelNo = qint64(c->getNO());
+        entry.deviceName = c->getDevName();
+        entry.name = c->itemName();
+        list << entry;
+    }
+    return list;
+}
+
+bool kvTreeModel::channelKey(const QModelIndex &index, qint64 *deviceId, qint64 *channelNo) const
+{
+    const auto *c = qobject_cast<const kvChannelData *>(objectPointFromIndex(index));
+    if (!c)
+        return false;
+    *deviceId = qint64(c->getDeviceID());
+    *channelNo = qint64(c->getNO());
+    return true;
+}
+
 void kvTreeModel::emitNodeChanged(kvItemData *node)
 {
     if (!node || node == m_root || !containsNode(node))

@@ -3,6 +3,7 @@
 // Each page puts its own filter proxy on it and reads and writes the check
 // state of its own feature through one custom role.
 #include "KvStartupServices.h"
+#include "KvTreeView.h"
 #include "kvChannelData.h"
 #include "kvGroupData.h"
 #include "kvItemData.h"
@@ -35,7 +36,7 @@ private:
     QPointer<kvItemData> m_node;
 };
 
-class kvTreeModel : public QAbstractItemModel, public KvStartupTree {
+class kvTreeModel : public QAbstractItemModel, public KvStartupTree, public KvTreeViewModel {
     Q_OBJECT
 public:
     // Filter of the channel collections.
@@ -81,7 +82,7 @@ public:
     kvItemData *nodeFromMimeData(const QMimeData *data) const;
 
     // ---- lookups ----
-    int objectTypeFromIndex(const QModelIndex &index) const;
+    int objectTypeFromIndex(const QModelIndex &index) const override;
     kvItemData *objectPointFromIndex(const QModelIndex &index) const;
     QModelIndex indexFromObject(kvItemData *node) const;
     QModelIndex getModelIndex(kvItemData *node) const;
@@ -112,11 +113,22 @@ public:
     QModelIndex hoverRow() const { return m_hoverRow; }
     void setLiveDropTarget(const QModelIndex &index, bool flag);
     void setListHoverRow(const QModelIndex &index, bool first, bool second, int value);
+    QModelIndex listHoverRow() const { return m_listHoverRow; }
     int hoverBtnWidth() const { return m_btnWidth; }
     int hoverBtnHeight() const { return m_btnHeight; }
     int hoverBtnSpacing() const { return m_btnSpacing; }
     int hoverBtnCount() const { return m_btnCount; }
     int hoverBtnOffset() const { return m_btnOffset; }
+    // What the side-panel tree views (KvTreeView) read and write: the hover
+    // row and its group state are the list hover row and value above.
+    void setHoverIndex(const QModelIndex &index) override;
+    void setHoverGroupState(int state) override;
+    int hoverOffset() const override { return m_btnOffset; }
+    bool groupInfo(const QModelIndex &index, int *type, int *state) const override;
+    qint64 nodeId(const QModelIndex &index) const override;
+    QString nodeName(const QModelIndex &index) const override;
+    QList<Channel> channelList() const override;
+    bool channelKey(const QModelIndex &index, qint64 *deviceId, qint64 *channelNo) const override;
 
     // ---- loading (start-up) ----
     void InitData(QObject *receiver) override;

@@ -43,6 +43,7 @@ std::optional<CpuTimes> parseProcStat(const QByteArray &text)
             t.totalTicks += values[i];
         const quint64 idle = values[3] + values[4];
         t.busyTicks = t.totalTicks >= idle ? t.totalTicks - idle : 0;
+        t.userTicks = qMin(values[0] + values[1], t.busyTicks);
         return t;
     }
     return std::nullopt;

@@ -12,6 +12,9 @@ namespace kv {
 struct CpuTimes {
     quint64 busyTicks = 0;
     quint64 totalTicks = 0;
+    // The part of busyTicks spent in user mode (user + nice); the rest of
+    // it is system time (system, interrupts, steal).
+    quint64 userTicks = 0;
 };
 
 struct MemoryFigures {

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvFileDialog.h"
 #include "ResFun.h"
 #include "Widget_DialogBase.h"
@@ -18,6 +19,9 @@
 
 namespace {
 const char kPlateComboName[] = "License_Plate_Dection Combobox";
+const int kItemIconSize = 16;
+const int kItemImageTiles = 4;
+const int kItemImageRows = 2;
 
 std::function<QString(QWidget *, const KvFileComboBox::Request &)> &chooserSlot()
 {
@@ -25,19 +29,18 @@ std::function<QString(QWidget *, const KvFileComboBox::Request &)> &chooserSlot(
     return chooser;
 }
 
-QString runFileDialog(QWidget *parent, const KvFileComboBox::Request &r)
+QString runFileDialog(const KvFileComboBox::Request &r)
 {
-    KvMacFileDialog dialog(parent);
-    dialog.setWindowTitle(r.title);
-    dialog.setDirectory(r.startDir);
-    dialog.setFileMode(r.mode);
-    if (r.hasOption)
-        dialog.setOption(r.option);
+    KvFileDialog dialog;
+    dialog.m_strTitle = r.title;
+    dialog.m_strDir = r.startDir;
+    dialog.m_fileMode = r.mode;
+    dialog.m_bSetOption = r.hasOption;
+    dialog.m_option = r.option;
     if (!r.filter.isEmpty())
-        dialog.setNameFilter(r.filter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+        dialog.m_strFilter = r.filter;
+    dialog.showDialog();
+    return dialog.m_strFile;
 }
 
 } // namespace
@@ -47,11 +50,14 @@ QString runFileDialog(QWidget *parent, const KvFileComboBox::Request &r)
 KvComboBoxItem::KvComboBoxItem(QString text, qint64 id, QWidget *parent, bool removable) : QWidget(parent), m_id(id)
 {
     m_label = new QLabel(text, this);
-    m_remove = new QPushButton(this);
-    m_remove->setIconSize(QSize(16, 16));
-    m_remove->setStyleSheet(QStringLiteral("background:transparent;"));
-    m_remove->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("common/tab_close"), true)));
-    m_remove->setVisible(removable);
+    auto *remove = new KvClientSvgPushBtn(this);
+    remove->setIconSize(QSize(kItemIconSize, kItemIconSize));
+    remove->setStyleSheet(QStringLiteral("background:transparent;"));
+    // One picture of four state tiles side by side: the button shows one.
+    remove->LoadImagePath(ResFun::GetPngResUrlByName(QStringLiteral("common/tab_close"), true), QString(),
+                          kItemImageTiles, kItemImageRows);
+    remove->setVisible(removable);
+    m_remove = remove;
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(5);
@@ -71,19 +77,12 @@ void KvComboBoxItem::mousePressEvent(QMouseEvent *event)
 
 // ---- KvComboBox -----------------------------------------------------------
 
-KvComboBox::KvComboBox(QWidget *parent) : QComboBox(parent)
+KvComboBox::KvComboBox(QWidget *parent) : kvBaseComboBox(parent)
 {
     m_list = new QListWidget(this);
     setModel(m_list->model());
     setView(m_list);
     setReadAndWrite();
-}
-
-void KvComboBox::setReadAndWrite()
-{
-    setEditable(true);
-    if (lineEdit())
-        lineEdit()->setReadOnly(false);
 }
 
 void KvComboBox::insertItem(QString text, qint64 id, bool removable)
@@ -224,7 +223,7 @@ void KvFileComboBox::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const Request r{m_mode, m_optionSet, m_option, m_title, m_filter, m_dir};
-    const QString path = chooserSlot() ? chooserSlot()(this, r) : runFileDialog(this, r);
+    const QString path = chooserSlot() ? chooserSlot()(this, r) : runFileDialog(r);
     if (path.isEmpty())
         return;
     QComboBox::insertItem(0, path);

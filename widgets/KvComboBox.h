@@ -1,5 +1,6 @@
 #pragma once
 #include "KvXPComboBox.h"
+#include "kvBaseComboBox.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -34,7 +35,7 @@ private:
 
 // Editable combo box whose entries can be removed from the drop-down, after
 // a confirmation.
-class KvComboBox : public QComboBox {
+class KvComboBox : public kvBaseComboBox {
     Q_OBJECT
 public:
     explicit KvComboBox(QWidget *parent = nullptr);
@@ -45,7 +46,6 @@ public:
     int getListWidgetCount() const;
     void showPopup() override;
     void hidePopup() override;
-    void setReadAndWrite();
     KvComboBoxItem *itemWidget(int row) const;
 
 signals:

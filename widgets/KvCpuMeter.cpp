@@ -250,15 +250,21 @@ void Widget_Cpu::xytimerUpDate()
 
 std::optional<quint64> Widget_Cpu::loadPercent(const kv::CpuTimes &earlier, const kv::CpuTimes &later)
 {
-    const quint64 busy = later.busyTicks - earlier.busyTicks;
-    const quint64 total = later.totalTicks - earlier.totalTicks;
+    // Unsigned 64-bit deltas: a counter that went backwards wraps and gives
+    // a load above 100, which the caller does not show.
+    const quint64 user = later.userTicks - earlier.userTicks;
+    const quint64 system = (later.busyTicks - later.userTicks) - (earlier.busyTicks - earlier.userTicks);
+    const quint64 idle = (later.totalTicks - later.busyTicks) - (earlier.totalTicks - earlier.busyTicks);
+    const quint64 total = user + system + idle;
     if (total == 0)
         return std::nullopt;
-    // Two decimals in integers, then rounded half up, as the figures are shown.
-    const quint64 whole = busy * 100 / total;
-    const quint64 fraction = ((busy * 100) % total) * 100 / total;
-    const double percent = double(whole) + double(fraction) / 100.0;
-    return quint64(percent + 0.5);
+    // Each share to two decimals in integers; their sum rounded half up.
+    const auto share = [total](quint64 part) {
+        const quint64 whole = part * 100 / total;
+        const quint64 fraction = ((part * 100) % total) * 100 / total;
+        return double(whole) + double(fraction) / 100.0;
+    };
+    return quint64(share(user) + share(system) + 0.5);
 }
 
 void Widget_Cpu::cpuUpDate()

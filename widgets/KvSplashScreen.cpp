@@ -92,7 +92,7 @@ void KvSplashScreen::updateCurRepairLocalRecFile(int current)
 
 // ---- Widget_About ---------------------------------------------------------
 
-Widget_About::Widget_About(QWidget *parent) : QWidget(parent)
+Widget_About::Widget_About(QWidget *parent) : Widget_DialogBase(parent)
 {
     setObjectName(QStringLiteral("Mydialogwidget"));
     resize(327, 142);

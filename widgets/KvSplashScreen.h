@@ -1,4 +1,6 @@
 #pragma once
+#include "Widget_DialogBase.h"
+
 #include <QSplashScreen>
 #include <QWidget>
 
@@ -31,7 +33,7 @@ private:
 };
 
 // Content of the about dialog: icon, program name, version, optional e-mail.
-class Widget_About : public QWidget {
+class Widget_About : public Widget_DialogBase {
     Q_OBJECT
 public:
     explicit Widget_About(QWidget *parent = nullptr);

@@ -2,12 +2,14 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
 #include "KvDialogRunner.h"
 #include "KvEditionLook.h"
 #include "Model_MsgHelper.h"
 #include "ResFun.h"
+#include "kvpopupwidget.h"
 
 #include <QAction>
 #include <QDebug>
@@ -37,6 +39,8 @@ const int kFullScreenMode = 2;
 const int kMinPopupSecs = 1;
 const int kMaxPopupSecs = 300;
 const char kIconProperty[] = "kvIconName";
+const int kRestoreImageTiles = 4;
+const int kRestoreImageRows = 2;
 
 QVariant readSetting(const char *key, const QVariant &fallback)
 {
@@ -107,13 +111,14 @@ void kvScreenLabel::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- KvFullScreenParamSetting ---------------------------------------------
 
-KvFullScreenParamSetting::KvFullScreenParamSetting(QWidget *parent) : QWidget(parent)
+KvFullScreenParamSetting::KvFullScreenParamSetting(QWidget *parent) : Widget_DialogBase(parent)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
     build(screens.size(), screens.indexOf(screen()));
 }
 
-KvFullScreenParamSetting::KvFullScreenParamSetting(QWidget *parent, int screenCount, int ownScreen) : QWidget(parent)
+KvFullScreenParamSetting::KvFullScreenParamSetting(QWidget *parent, int screenCount, int ownScreen)
+    : Widget_DialogBase(parent)
 {
     build(screenCount, ownScreen);
 }
@@ -189,10 +194,10 @@ void KvFullScreenParamSetting::accept()
             writeSetting(kPopupPositionKey, it.key());
             break;
         }
-    emit doneRequest(1, nullptr);
+    emit doneRequest(ResultAccepted, nullptr);
 }
 
-void KvFullScreenParamSetting::cancel() { emit doneRequest(-1, nullptr); }
+void KvFullScreenParamSetting::cancel() { emit doneRequest(ResultCancelled, nullptr); }
 
 // ---- Widget_StatusBar -----------------------------------------------------
 
@@ -239,7 +244,7 @@ void Widget_StatusBar::CreateWidget()
         a->setCheckable(true);
         m_actions << a;
     }
-    m_menu = new QMenu(this);
+    m_menu = new kvPopMenuWidget(this);
     m_menu->addActions(m_actions);
     const int mode = readSetting(kPopupModeKey, 0).toInt();
     SelPopAction(m_actions.value(mode == 1 ? 1 : mode == kFullScreenMode ? 2 : 0));
@@ -256,8 +261,10 @@ void Widget_StatusBar::CreateWidget()
     m_clear = new QToolButton(this);
     m_autoHideBtn = new QToolButton(this);
     m_max = new QToolButton(this);
-    m_restore = new QPushButton(this);
-    m_restore->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("home/Header/restore"), true)));
+    m_restore = new KvClientSvgPushBtn(this);
+    // A strip of four state tiles: the button shows the one of its state.
+    m_restore->LoadImagePath(ResFun::GetPngResUrlByName(QStringLiteral("home/Header/restore"), true), QString(),
+                             kRestoreImageTiles, kRestoreImageRows);
     m_restore->setToolTip(LoadStringFromID(218));
     m_restore->hide();
     m_hide = new QToolButton(this);
@@ -464,10 +471,7 @@ void Widget_StatusBar::SwitchPopMode()
         return;
     }
     if (mode == kFullScreenMode) {
-        Dialog_Base dialog(LoadStringFromID(629), this, true, 0);
-        auto *panel = new KvFullScreenParamSetting(nullptr);
-        dialog.setContentWidget(panel);
-        connect(panel, &KvFullScreenParamSetting::doneRequest, &dialog, [&dialog](int r, QObject *) { dialog.doneRequest(r); });
+        Dialog_Base dialog(new KvFullScreenParamSetting(nullptr), LoadStringFromID(629), this, true, 0);
         dialog.activateWindow();
         dialog.raise();
         kvwidgets::runDialog(&dialog);

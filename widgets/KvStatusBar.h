@@ -1,4 +1,6 @@
 #pragma once
+#include "Widget_DialogBase.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QList>
@@ -6,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class KvClientSvgPushBtn;
 class QMenu;
 class QPushButton;
 class QSpinBox;
@@ -31,7 +34,7 @@ private:
 };
 
 // How long and on which screen the full-screen alarm pop-up shows.
-class KvFullScreenParamSetting : public QWidget {
+class KvFullScreenParamSetting : public Widget_DialogBase {
     Q_OBJECT
 public:
     explicit KvFullScreenParamSetting(QWidget *parent = nullptr);
@@ -40,12 +43,9 @@ public:
     QSpinBox *timeBox() const { return m_time; }
     QLabel *timeLabel() const { return m_timeLabel; }
     const QMap<int, kvScreenLabel *> &tiles() const { return m_tiles; }
+    // OK ends the hosting dialog with 1 (no object), Cancel with -1.
     void accept();
     void cancel();
-
-signals:
-    // 1 with OK, -1 with Cancel; the object is always null here.
-    void doneRequest(int result, QObject *object);
 
 private:
     void build(int screenCount, int ownScreen);
@@ -86,6 +86,8 @@ public:
     bool popupOn() const { return m_popup; }
     bool autoHide() const { return m_autoHide; }
     QTimer *flashTimer() const { return m_flash; }
+    KvClientSvgPushBtn *restoreButton() const { return m_restore; }
+    QMenu *popModeMenu() const { return m_menu; }
     // Theme picture name shown by a tool button.
     static QString iconName(const QToolButton *button);
 
@@ -145,7 +147,7 @@ private:
     QToolButton *m_clear = nullptr;
     QToolButton *m_autoHideBtn = nullptr;
     QToolButton *m_max = nullptr;
-    QPushButton *m_restore = nullptr;
+    KvClientSvgPushBtn *m_restore = nullptr;
     QToolButton *m_hide = nullptr;
     QToolButton *m_soundBtn = nullptr;
     QToolButton *m_popMode = nullptr;

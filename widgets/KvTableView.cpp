@@ -33,9 +33,9 @@ void KvTableView::updateRow(int row)
 {
     if (row == m_hoverRow || !model())
         return;
-    // The view is only used with a KvTableModel.
-    auto *m = static_cast<KvTableModel *>(model());
-    m->m_hoverRow = row;
+    // The view is meant for a KvTableModel; any other model only repaints.
+    if (auto *m = dynamic_cast<KvTableModel *>(model()))
+        m->m_hoverRow = row;
     for (int c = model()->columnCount() - 1; c >= 0; --c) {
         update(model()->index(m_hoverRow, c));
         update(model()->index(row, c));
@@ -61,8 +61,8 @@ void KvTableView::wheelEvent(QWheelEvent *event)
 
 void KvTableView::clearHover()
 {
-    auto *m = static_cast<KvTableModel *>(model());
-    m->m_hoverRow = -1;
+    if (auto *m = dynamic_cast<KvTableModel *>(model()))
+        m->m_hoverRow = -1;
     repaintRow(m_hoverRow);
     m_hoverRow = -1;
 }

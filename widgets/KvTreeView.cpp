@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "KvDialogsSupport.h"
 #include "ResFun.h"
+#include "kvpopupwidget.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -49,6 +50,18 @@ std::function<void(QDrag *)> &treeDragRunner()
 
 const char KvTreeView::kDragFormat[] = "DragedIndex";
 
+bool KvTreeViewModel::channelKey(const QModelIndex &index, qint64 *deviceId, qint64 *channelNo) const
+{
+    for (const Channel &c : channelList()) {
+        if (c.index != index)
+            continue;
+        *deviceId = c.deviceId;
+        *channelNo = c.channelNo;
+        return true;
+    }
+    return false;
+}
+
 KvTreeView::KvTreeView(QWidget *parent) : QTreeView(parent)
 {
     setAnimated(true);
@@ -57,9 +70,9 @@ KvTreeView::KvTreeView(QWidget *parent) : QTreeView(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTextElideMode(Qt::ElideMiddle);
     setIconSize(QSize(kTreeIconSize, kTreeIconSize));
-    m_groupMenu = new QMenu(this);
-    m_deviceMenu = new QMenu(this);
-    m_channelMenu = new QMenu(this);
+    m_groupMenu = new kvPopMenuWidget(this);
+    m_deviceMenu = new kvPopMenuWidget(this);
+    m_channelMenu = new kvPopMenuWidget(this);
     m_actionGroup = new QActionGroup(this);
     m_expand = new QAction(LoadStringFromID(kTreeExpandText), m_actionGroup);
     m_collapse = new QAction(LoadStringFromID(kTreeCollapseText), m_actionGroup);
@@ -180,6 +193,8 @@ void KvTreeView::trackHover(QMouseEvent *event)
         return;
     const QModelIndex mapped = m_proxy->mapToSource(index);
     tree->setHoverIndex(QModelIndex());
+    // The delegates draw the hover buttons from the model's state.
+    viewport()->update();
     if (!mapped.isValid())
         return;
     const QRect area(0, 0, width(), height());
@@ -197,8 +212,10 @@ void KvTreeView::trackHover(QMouseEvent *event)
 
 void KvTreeView::leaveEvent(QEvent *event)
 {
-    if (KvTreeViewModel *tree = treeModel())
+    if (KvTreeViewModel *tree = treeModel()) {
         tree->setHoverIndex(QModelIndex());
+        viewport()->update();
+    }
     QWidget::leaveEvent(event);
 }
 
@@ -228,11 +245,11 @@ void KvTreeView::addChildChannels(QObject *recvObj)
     QAbstractItemModel *source = m_proxy->sourceModel();
     for (int row = 0; row < source->rowCount(group); ++row) {
         const QModelIndex child = source->index(row, 0, group);
-        if (tree->objectTypeFromIndex(child) != KvTreeViewModel::kChannelType)
-            continue;
-        for (const KvTreeViewModel::Channel &c : tree->channelList())
-            if (c.index == child)
-                present << qMakePair(c.deviceId, c.channelNo);
+        qint64 deviceId = 0;
+        qint64 channelNo = 0;
+        if (tree->objectTypeFromIndex(child) == KvTreeViewModel::kChannelType
+            && tree->channelKey(child, &deviceId, &channelNo))
+            present << qMakePair(deviceId, channelNo);
     }
     m_pending = PendingChannels();
     m_pending.groupId = tree->nodeId(group);

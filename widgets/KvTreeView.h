@@ -52,6 +52,10 @@ public:
     virtual qint64 nodeId(const QModelIndex &index) const = 0;
     virtual QString nodeName(const QModelIndex &index) const = 0;
     virtual QList<Channel> channelList() const = 0;
+    // Device id and channel number of a channel node; false when the index
+    // is no channel. The default finds the node in channelList(); a model
+    // whose groups hold their own channel nodes answers for those too.
+    virtual bool channelKey(const QModelIndex &index, qint64 *deviceId, qint64 *channelNo) const;
 };
 
 // The device tree view of the pages' side panels: drags groups, devices or

@@ -275,6 +275,7 @@ kvSetupCopyWidget::kvSetupCopyWidget(QWidget *parent) : Widget_DialogBase(parent
     row->setSpacing(kCopyRowSpacing);
     row->setContentsMargins(0, 0, 0, 0);
     m_Labchannel = new QLabel(this);
+    m_Labchannel->setObjectName(QStringLiteral("m_Labchannel"));
     m_Combchannel = new KvXPComboBox(this);
     m_Combchannel->setObjectName(QStringLiteral("m_Combchannel"));
     m_Combchannel->setMinimumSize(kCopyComboMinWidth, kCopyComboMinHeight);
@@ -284,8 +285,10 @@ kvSetupCopyWidget::kvSetupCopyWidget(QWidget *parent) : Widget_DialogBase(parent
     main->addLayout(row);
 
     auto *days = new QVBoxLayout;
+    days->setObjectName(QStringLiteral("verticalLayout_2"));
     days->setSpacing(kCopyBlockSpacing);
     m_LabTargetParam = new QLabel(this);
+    m_LabTargetParam->setObjectName(QStringLiteral("m_LabTargetParam"));
     m_BoxDayAll = new QCheckBox(this);
     m_BoxDayAll->setObjectName(QStringLiteral("m_BoxDayAll"));
     days->addWidget(m_LabTargetParam);
@@ -293,14 +296,17 @@ kvSetupCopyWidget::kvSetupCopyWidget(QWidget *parent) : Widget_DialogBase(parent
     m_BoxDayWidget = new QWidget(this);
     m_BoxDayWidget->setObjectName(QStringLiteral("m_BoxDayWidget"));
     m_BoxDayLayout = new QHBoxLayout(m_BoxDayWidget);
+    m_BoxDayLayout->setObjectName(QStringLiteral("m_BoxDayLayout"));
     m_BoxDayLayout->setSpacing(kCopyBlockSpacing);
     m_BoxDayLayout->setContentsMargins(0, 0, 0, 0);
     days->addWidget(m_BoxDayWidget);
     main->addLayout(days);
 
     auto *channels = new QVBoxLayout;
+    channels->setObjectName(QStringLiteral("verticalLayout_4"));
     channels->setSpacing(kCopyBlockSpacing);
     m_LabParamType = new QLabel(this);
+    m_LabParamType->setObjectName(QStringLiteral("m_LabParamType"));
     m_BoxChannelAll = new QCheckBox(this);
     m_BoxChannelAll->setObjectName(QStringLiteral("m_BoxChannelAll"));
     channels->addWidget(m_LabParamType);
@@ -308,14 +314,18 @@ kvSetupCopyWidget::kvSetupCopyWidget(QWidget *parent) : Widget_DialogBase(parent
     m_BoxChannelWidget = new QWidget(this);
     m_BoxChannelWidget->setObjectName(QStringLiteral("m_BoxChannelWidget"));
     m_BoxChannelLayout = new QGridLayout(m_BoxChannelWidget);
+    m_BoxChannelLayout->setObjectName(QStringLiteral("m_BoxChannelLayout"));
     m_BoxChannelLayout->setContentsMargins(0, 0, 0, 0);
     channels->addWidget(m_BoxChannelWidget);
     main->addLayout(channels);
 
     auto *buttons = new QHBoxLayout;
+    buttons->setObjectName(QStringLiteral("horizontalLayout_2"));
     buttons->addStretch();
     m_BtnSave = new QPushButton(this);
+    m_BtnSave->setObjectName(QStringLiteral("m_BtnSave"));
     m_BtnCancel = new QPushButton(this);
+    m_BtnCancel->setObjectName(QStringLiteral("m_BtnCancel"));
     for (QPushButton *b : {m_BtnSave, m_BtnCancel}) {
         b->setMinimumSize(kCopyButtonWidth, kCopyButtonHeight);
         buttons->addWidget(b);

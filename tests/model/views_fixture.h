@@ -21,6 +21,9 @@
 #include "KvDeviceTreeEnv.h"
 #include "KvDialogRunner.h"
 #include "kvTreeModel.h"
+#include "kvTreeModelProxy.h"
+
+#include <QApplication>
 
 #include <QMap>
 #include <QPair>
@@ -212,4 +215,49 @@ protected:
     kvChannelData *m_yardCh = nullptr;
     kvChannelData *m_port = nullptr;
     kvChannelData *m_doorLobby = nullptr;
+};
+
+// A tree view of type View over the pages' filter proxy of the fixture's
+// model: build it, set it up as the test needs, then show it.
+template <class View>
+class ProxyViewFixture : public ViewsFixture {
+protected:
+    void buildView(bool proxyFlag)
+    {
+        m_env.m_editions.customGroupEdition = true;
+        m_proxy = std::make_unique<kvTreeModelProxy>(proxyFlag);
+        m_proxy->setSourceModel(m_model.get());
+        m_proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
+        m_proxy->update();
+        m_view = std::make_unique<View>();
+        m_view->setModel(m_proxy.get());
+        m_view->setProxyModel(m_proxy.get());
+        m_view->setMouseTracking(true);
+    }
+    void showView()
+    {
+        m_view->resize(320, 360);
+        m_view->expandAll();
+        m_view->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        m_proxy.reset();
+        ViewsFixture::TearDown();
+    }
+    // Shows the custom groups only (kind 13).
+    void showCustomGroups()
+    {
+        m_proxy->setRexType(kvTreeModelProxy::rexCustomGroups);
+        m_proxy->update();
+        m_view->expandAll();
+        QApplication::processEvents();
+    }
+    QModelIndex at(kvItemData *node) const { return m_proxy->mapFromSource(m_model->getModelIndex(node)); }
+    QPoint centre(kvItemData *node) const { return m_view->visualRect(at(node)).center(); }
+
+    std::unique_ptr<kvTreeModelProxy> m_proxy;
+    std::unique_ptr<View> m_view;
 };

@@ -3,6 +3,7 @@ kv_add_test(model_views_tests LABEL gui GUI
   SOURCES
     views_proxy_test.cpp
     views_tree_test.cpp
+    views_side_tree_test.cpp
     views_table_test.cpp
     widget_action_test.cpp
   LIBS kv_treeviews kv_equipment kv_theme Qt5::Test

@@ -33,46 +33,19 @@ protected:
     QObject *dragSourceOf(const QDropEvent *) const override { return m_source; }
 };
 
-class TreeViewTest : public ViewsFixture {
+class TreeViewTest : public ProxyViewFixture<TestTreeView> {
 protected:
     void SetUp() override
     {
         ViewsFixture::SetUp();
-        m_env.m_editions.customGroupEdition = true;
-        m_proxy = std::make_unique<kvTreeModelProxy>(false);
-        m_proxy->setSourceModel(m_model.get());
-        m_proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
-        m_proxy->update();
-        m_view = std::make_unique<TestTreeView>();
-        m_view->setModel(m_proxy.get());
-        m_view->setProxyModel(m_proxy.get());
+        buildView(false);
         m_view->setItemDelegate(new TreeViewLineDelegate(true, m_view.get()));
         m_view->setHeaderHidden(true);
         // As the pages that move nodes set it up.
-        m_view->setMouseTracking(true);
         m_view->setDragEnabled(true);
         m_view->setAcceptDrops(true);
-        m_view->resize(320, 360);
-        m_view->expandAll();
-        m_view->show();
-        QApplication::processEvents();
+        showView();
     }
-    void TearDown() override
-    {
-        m_view.reset();
-        m_proxy.reset();
-        ViewsFixture::TearDown();
-    }
-    // Shows everything, custom groups included (kind 13 shows only those).
-    void showCustomGroups()
-    {
-        m_proxy->setRexType(kvTreeModelProxy::rexCustomGroups);
-        m_proxy->update();
-        m_view->expandAll();
-        QApplication::processEvents();
-    }
-    QModelIndex at(kvItemData *node) const { return m_proxy->mapFromSource(m_model->getModelIndex(node)); }
-    QPoint centre(kvItemData *node) const { return m_view->visualRect(at(node)).center(); }
     void select(kvItemData *node) { m_view->setCurrentIndex(at(node)); }
 
     // Plays the name dialogs: types `name` and accepts (or cancels).
@@ -134,8 +107,6 @@ protected:
         return m_lastAccepted && m_view->isDropAllowed();
     }
 
-    std::unique_ptr<kvTreeModelProxy> m_proxy;
-    std::unique_ptr<TestTreeView> m_view;
     QStringList m_dialogTitles;
     QStringList m_dialogNames;
     QStringList m_confirmTexts;

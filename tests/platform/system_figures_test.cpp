@@ -21,6 +21,7 @@ TEST(SystemFigures, reads_aggregate_cpu_line_and_counts_iowait_as_idle)
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->totalTicks, 4705u + 356 + 584 + 3699176 + 23060 + 0 + 277);
     EXPECT_EQ(t->busyTicks, 4705u + 356 + 584 + 277);
+    EXPECT_EQ(t->userTicks, 4705u + 356) << "user and nice; system and interrupts are the rest";
 }
 
 TEST(SystemFigures, rejects_stat_without_cpu_line_or_with_garbage)

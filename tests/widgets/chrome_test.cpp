@@ -1,8 +1,11 @@
 // Window chrome offscreen: status bar, full-screen pop-up panel, CPU meter,
 // image buttons, dock, flow layout, radio button, swatch, combo boxes, item
 // delegate, splash screen and about dialog.
+#include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvComboBox.h"
+#include "KvFileDialog.h"
 #include "KvCpuMeter.h"
 #include "KvDialogRunner.h"
 #include "KvEditionLook.h"
@@ -10,6 +13,7 @@
 #include "KvImageButtons.h"
 #include "KvSplashScreen.h"
 #include "KvStatusBar.h"
+#include "kvpopupwidget.h"
 #include "ControlsFixture.h"
 
 #include <QAction>
@@ -26,6 +30,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -63,6 +68,27 @@ TEST_F(Chrome, folded_bar_unfolds_and_shows_what_a_click_will_do)
     EXPECT_FALSE(hide.first().first().toBool());
     EXPECT_EQ(Widget_StatusBar::iconName(bar.button("hide")), QStringLiteral("Alarm/AlarmClose"));
     EXPECT_FALSE(bar.isHide());
+}
+
+TEST_F(Chrome, bar_in_a_tab_shows_one_tile_of_the_restore_picture_and_restore_signals)
+{
+    Widget_StatusBar bar(false, false);
+    bar.resize(600, 30);
+    bar.setButtonVisiable(false); // as the main window does when the panel becomes a tab
+    KvClientSvgPushBtn *restore = bar.restoreButton();
+    ASSERT_NE(restore, nullptr);
+    // "home/Header/restore" holds four 24-pixel state tiles side by side.
+    EXPECT_EQ(restore->tileSize(), QSizeF(24, 24));
+    EXPECT_EQ(restore->viewBox(), QRectF(0, 0, 24, 24));
+    EXPECT_EQ(restore->toolTip(), LoadStringFromID(218));
+    save(bar, "status_bar_in_a_tab");
+    EXPECT_FALSE(restore->isHidden());
+    EXPECT_TRUE(bar.button("max")->isHidden());
+    EXPECT_TRUE(bar.button("hide")->isHidden());
+    QSignalSpy restored(&bar, &Widget_StatusBar::RestoreClicked);
+    restore->click();
+    EXPECT_EQ(restored.count(), 1);
+    EXPECT_NE(qobject_cast<kvPopMenuWidget *>(bar.popModeMenu()), nullptr) << "the client's styled menu";
 }
 
 TEST_F(Chrome, auto_hide_tab_and_smart_playback_rules)
@@ -124,9 +150,14 @@ TEST_F(Chrome, full_screen_mode_is_stored_even_after_cancel)
         ++dialogs;
         auto *panel = qobject_cast<KvFullScreenParamSetting *>(d->contentWidget());
         EXPECT_NE(panel, nullptr);
-        if (panel)
-            panel->cancel();
-        return -1;
+        if (!panel)
+            return -1;
+        // The frame ends with what the panel reports, through its own wiring.
+        int result = 0;
+        QObject::connect(d, &QDialog::finished, [&result](int r) { result = r; });
+        panel->cancel();
+        EXPECT_EQ(result, -1);
+        return result;
     });
     QSignalSpy triggered(bar.popActions()[0], &QAction::triggered);
     bar.popActions()[2]->trigger();
@@ -185,8 +216,8 @@ TEST_F(Chrome, full_screen_panel_sizes_selection_and_writes_only_on_ok)
     EXPECT_EQ(setting(QStringLiteral("function-customize/AlarmPopupTIME")).toInt(), 1);
     EXPECT_EQ(setting(QStringLiteral("function-customize/AlarmPopupPosition")).toInt(), 2);
     ASSERT_EQ(done.count(), 2);
-    EXPECT_EQ(done[0][0].toInt(), -1);
-    EXPECT_EQ(done[1][0].toInt(), 1);
+    EXPECT_EQ(done[0][0].value<ResultType>(), ResultCancelled);
+    EXPECT_EQ(done[1][0].value<ResultType>(), ResultAccepted);
 
     const QString before = panel.tiles()[2]->styleSheet();
     panel.tiles()[2]->setStyleSheet(QStringLiteral("x"));
@@ -218,17 +249,23 @@ struct LoadCase {
     std::optional<quint64> load;
 };
 class CpuLoad : public ::testing::TestWithParam<LoadCase> {};
-TEST_P(CpuLoad, rounds_busy_share_half_up)
+TEST_P(CpuLoad, rounds_the_sum_of_the_two_busy_shares_half_up)
 {
     const LoadCase &c = GetParam();
-    kv::CpuTimes a{1000, 5000};
-    kv::CpuTimes b{a.busyTicks + c.user + c.nice + c.system, a.totalTicks + c.user + c.nice + c.system + c.idle};
+    kv::CpuTimes a{1000, 5000, 600};
+    kv::CpuTimes b{a.busyTicks + c.user + c.nice + c.system, a.totalTicks + c.user + c.nice + c.system + c.idle,
+                   a.userTicks + c.user + c.nice};
     EXPECT_EQ(Widget_Cpu::loadPercent(a, b), c.load);
 }
+// Each share is cut to two decimals before the sum is rounded: user 1 and
+// system 44 of 3000 ticks are 0.03 % + 1.46 %, which gives 1, where the
+// busy time taken as one share (1.50 %) would give 2.
 INSTANTIATE_TEST_SUITE_P(Deltas, CpuLoad,
                          ::testing::Values(LoadCase{30, 0, 20, 50, 50}, LoadCase{1, 0, 1, 1, 67},
                                            LoadCase{0, 0, 0, 0, std::nullopt}, LoadCase{0, 0, 0, 10, 0},
-                                           LoadCase{5, 5, 0, 0, 100}));
+                                           LoadCase{5, 5, 0, 0, 100}, LoadCase{1, 0, 44, 2955, 1},
+                                           LoadCase{44, 0, 1, 2955, 1}, LoadCase{20, 25, 0, 2955, 2},
+                                           LoadCase{3, 4, 5, 0, 100}, LoadCase{1, 1, 1, 997, 0}));
 
 TEST_F(Chrome, counters_going_backwards_leave_the_bar_alone)
 {
@@ -564,6 +601,60 @@ TEST_F(Chrome, file_combo_takes_the_chosen_path_and_folder)
     QApplication::sendEvent(combo.lineEdit(), &left);
     EXPECT_TRUE(answers.isEmpty());
     EXPECT_EQ(combo.count(), 3);
+}
+
+TEST_F(Chrome, remove_button_shows_one_tile_of_its_picture_and_the_edit_keeps_its_margins)
+{
+    KvComboBox combo;
+    combo.resize(200, 35);
+    combo.insertItem(QStringLiteral("Gate camera"), 3, true);
+    combo.insertItem(QStringLiteral("Yard camera"), 4, true);
+    auto *remove = qobject_cast<KvClientSvgPushBtn *>(combo.itemWidget(0)->removeButton());
+    ASSERT_NE(remove, nullptr);
+    // "common/tab_close" is a strip of four 16-pixel state tiles.
+    EXPECT_EQ(remove->tileSize(), QSizeF(16, 16));
+    EXPECT_EQ(remove->viewBox(), QRectF(0, 0, 16, 16));
+    EXPECT_EQ(remove->sizeHint(), QSize(16, 16));
+    // The base combo box's text margins; the text stays writable.
+    EXPECT_EQ(combo.lineEdit()->textMargins(), QMargins(5, 3, 0, 3));
+    EXPECT_FALSE(combo.lineEdit()->isReadOnly());
+    QWidget row;
+    auto *layout = new QVBoxLayout(&row);
+    layout->addWidget(combo.itemWidget(0));
+    row.resize(200, 30);
+    save(row, "combo_entry_with_remove_button");
+}
+
+TEST_F(Chrome, file_combo_opens_the_client_file_dialog_with_its_settings)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("plan.xml"));
+    QFile(file).open(QIODevice::WriteOnly);
+    QStringList filters;
+    QString start;
+    QFileDialog::FileMode mode = QFileDialog::Directory;
+    bool delegated = false;
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        filters = d->nameFilters();
+        start = d->directory().absolutePath();
+        mode = d->fileMode();
+        delegated = dynamic_cast<KvItemDelegate *>(d->itemDelegate()) != nullptr;
+        d->selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    KvFileComboBox combo;
+    combo.setFileMode(QFileDialog::ExistingFile);
+    combo.setNameFilter(QStringLiteral("*.xml"));
+    combo.setCurrentDir(dir.path());
+    QMouseEvent left(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&combo, &left);
+    KvFileDialog::setDialogRunner(nullptr);
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(filters, QStringList{QStringLiteral("*.xml")});
+    EXPECT_EQ(QDir(start), QDir(dir.path()));
+    EXPECT_TRUE(delegated) << "the client's delegate paints the file list";
+    EXPECT_EQ(combo.itemText(0), file);
+    EXPECT_EQ(QDir(combo.currentDir()), QDir(dir.path()));
 }
 
 TEST_F(Chrome, delegate_draws_role_258_as_decoration_without_focus_frame)
