@@ -49,6 +49,15 @@ constexpr int kIdSysNoFile = 1665;
 constexpr int kIdSysRestarting = 2004;
 } // namespace
 
+QString kvRemoteSwitchSettingSysMain::progressBarSheet()
+{
+    // The dark Grey edition draws the bar dark; every other edition light.
+    const KvAppSettings *s = Model_ServiceLocator::getSettings();
+    if (s && s->isGrey)
+        return QStringLiteral("border:1px solid #dddddd;background: #282828;");
+    return QStringLiteral("border:1px solid #808080;background: #f5f7f8;");
+}
+
 qint64 kvRemoteSwitchSettingSysMain::maxUpgradeBytes()
 {
     // What one byte array can hold, less its header.
@@ -147,7 +156,7 @@ void kvRemoteSwitchSettingSysMain::Init()
     m_pPgBar->setTextVisible(false);
     m_pPgBar->setRange(1, kSysProgressMax);
     m_pPgBar->setValue(1);
-    m_pPgBar->setStyleSheet(QStringLiteral("border:1px solid #808080;background: #f5f7f8;"));
+    m_pPgBar->setStyleSheet(progressBarSheet());
     progressTimer.setInterval(kv::scaledMs(kSysProgressMs));
     countdownTimer.setInterval(kv::scaledMs(kSysCountdownMs));
 }

@@ -23,6 +23,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -296,6 +297,10 @@ TEST_F(SwitchWindow, the_edition_string_picks_the_switch_pages_colours)
         auto *advancedLine = advanced->findChild<QFrame *>(QStringLiteral("line"));
         ASSERT_NE(advancedLine, nullptr);
         EXPECT_EQ(advancedLine->styleSheet(), divider.arg(QLatin1String(row.advancedDivider)));
+        auto *bar = ui()->m_System->findChild<QProgressBar *>(QStringLiteral("m_pPgBar"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->styleSheet(), grey ? QStringLiteral("border:1px solid #dddddd;background: #282828;")
+                                          : QStringLiteral("border:1px solid #808080;background: #f5f7f8;"));
         window.reset();
     }
     kvtest::dropSettings();
