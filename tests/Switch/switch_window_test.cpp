@@ -56,6 +56,11 @@ TEST_P(SwitchWindowModels, the_list_and_the_port_tabs_follow_the_model)
     openWindow(GetParam().model);
     EXPECT_EQ(ui()->listWidget->count(), GetParam().entries);
     EXPECT_EQ(ui()->listWidget->currentItem()->type(), 1);
+    // Every entry shows its theme picture.
+    for (int row = 0; row < ui()->listWidget->count(); ++row) {
+        const QListWidgetItem *item = ui()->listWidget->item(row);
+        EXPECT_FALSE(item->icon().pixmap(ui()->listWidget->iconSize()).isNull()) << item->text().toStdString();
+    }
     window->show();
     ui()->stackedWidget_2->setCurrentIndex(2);
     EXPECT_EQ(ui()->m_pWidPortMirroring->isVisible(), GetParam().mirroring);
