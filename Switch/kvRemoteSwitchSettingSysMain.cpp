@@ -47,6 +47,18 @@ constexpr int kIdSysUpgrade = 1661;
 constexpr int kIdSysWaiting = 1662;
 constexpr int kIdSysNoFile = 1665;
 constexpr int kIdSysRestarting = 2004;
+// The progress text is also the tail of other pages' status lines (", progress"):
+// standing alone as a caption it starts at its first letter, in upper case.
+QString captionText(const QString &text)
+{
+    int start = 0;
+    while (start < text.size() && !text.at(start).isLetterOrNumber())
+        ++start;
+    QString caption = text.mid(start);
+    if (!caption.isEmpty())
+        caption[0] = caption.at(0).toUpper();
+    return caption;
+}
 } // namespace
 
 QString kvRemoteSwitchSettingSysMain::progressBarSheet()
@@ -122,7 +134,7 @@ void kvRemoteSwitchSettingSysMain::buildForm()
     fileRow->addWidget(m_pBtnOpenFile);
     auto *upgradeRow = new QHBoxLayout;
     auto *upgradeLabel = namedChild<QLabel>(this, "m_pLabUpgrade", kSysCaptionMin);
-    upgradeLabel->setText(LoadStringFromID(kIdSysUpgradeProgress));
+    upgradeLabel->setText(captionText(LoadStringFromID(kIdSysUpgradeProgress)));
     m_pPgBar = namedChild<QProgressBar>(this, "m_pPgBar");
     m_pPgBar->setMinimumHeight(kSysBarMinHeight);
     m_pBtnUpgrade = namedChild<QPushButton>(this, "m_pBtnUpgrade", kSysButtonMin);

@@ -385,6 +385,11 @@ TEST_F(SwitchPages, the_firmware_file_is_read_whole_in_pieces_and_one_too_large_
     EXPECT_EQ(notice(), LoadStringFromID(1665));
     EXPECT_EQ(page.upgradeFileSize, 0);
     EXPECT_TRUE(page.upgradeFileData.isEmpty());
+    // The progress caption stands alone: no leading comma of a status-line tail.
+    auto *progress = page.findChild<QLabel *>(QStringLiteral("m_pLabUpgrade"));
+    ASSERT_NE(progress, nullptr);
+    ASSERT_FALSE(progress->text().isEmpty());
+    EXPECT_TRUE(progress->text().at(0).isUpper()) << progress->text().toStdString();
     savePagePicture(&page, QStringLiteral("system"));
 }
 
