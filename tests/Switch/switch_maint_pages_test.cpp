@@ -251,6 +251,13 @@ TEST_F(SwitchPages, the_network_page_loads_disables_under_dhcp_and_saves_what_it
     EXPECT_EQ(data.value("wan").toObject().value("dhcp").toBool(true), false);
     EXPECT_EQ(data.value("port").toArray(), ports);
     savePagePicture(&page, QStringLiteral("network"));
+    // At the page's own size no caption is cut.
+    for (const char *name : {"m_pLabDHCP", "m_pLabIPv4Address", "m_pLabMaskAddress", "m_pLabGateway", "m_pLabDns1",
+                             "m_pLabDns2", "m_pLabPort"}) {
+        const auto *caption = page.findChild<QLabel *>(QLatin1String(name));
+        ASSERT_NE(caption, nullptr) << name;
+        EXPECT_GE(caption->width(), caption->sizeHint().width()) << name;
+    }
 }
 
 TEST_F(SwitchPages, the_information_page_shows_bandwidth_and_port_type_as_sent)
