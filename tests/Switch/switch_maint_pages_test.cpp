@@ -20,6 +20,7 @@
 #include "kvSwitchBtn.h"
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QLabel>
 #include <QProcess>
 #include <QTableWidget>
@@ -463,6 +464,11 @@ TEST_F(SwitchPages, the_remote_config_model_holds_three_groups_of_four_one_and_t
         EXPECT_EQ(model.parent(model.index(0, 0, group)), group);
     }
     EXPECT_EQ(model.index(0, 0, model.index(1, 0)).data().toString(), LoadStringFromID(100)); // entry 5
+    // Groups and entries show their theme pictures.
+    for (const QModelIndex &node : {model.index(0, 0), model.index(2, 0, model.index(2, 0))}) {
+        const QIcon icon = node.data(Qt::DecorationRole).value<QIcon>();
+        EXPECT_FALSE(icon.pixmap(QSize(20, 20)).isNull()) << node.data().toString().toStdString();
+    }
     EXPECT_EQ(model.columnCount(), 1);
     EXPECT_FALSE(model.headerData(0, Qt::Horizontal).isValid());
     EXPECT_EQ(model.objectPointFromIndex(QModelIndex()), nullptr);
