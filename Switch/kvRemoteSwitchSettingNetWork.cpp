@@ -70,6 +70,8 @@ kvRemoteSwitchSettingNetWork::kvRemoteSwitchSettingNetWork(QWidget *parent)
         const bool ipv6 = r > 6;
         auto *label = namedChild<QLabel>(this, row.label, ipv6 ? QSize() : kNetLabelMin);
         label->setText(row.text);
+        // A caption wider than the least width is never cut.
+        label->setMinimumWidth(qMax(label->minimumWidth(), label->sizeHint().width()));
         *row.target = namedChild<kvBaseLineEdit>(this, row.field, ipv6 ? QSize() : kNetFieldMin);
         (*row.target)->setMinimumHeight(kNetFieldMinHeight);
         gridLayout->addWidget(label, r, 0, 1, 2);

@@ -47,7 +47,28 @@ constexpr int kIdSysUpgrade = 1661;
 constexpr int kIdSysWaiting = 1662;
 constexpr int kIdSysNoFile = 1665;
 constexpr int kIdSysRestarting = 2004;
+// The progress text is also the tail of other pages' status lines (", progress"):
+// standing alone as a caption it starts at its first letter, in upper case.
+QString captionText(const QString &text)
+{
+    int start = 0;
+    while (start < text.size() && !text.at(start).isLetterOrNumber())
+        ++start;
+    QString caption = text.mid(start);
+    if (!caption.isEmpty())
+        caption[0] = caption.at(0).toUpper();
+    return caption;
+}
 } // namespace
+
+QString kvRemoteSwitchSettingSysMain::progressBarSheet()
+{
+    // The dark Grey edition draws the bar dark; every other edition light.
+    const KvAppSettings *s = Model_ServiceLocator::getSettings();
+    if (s && s->isGrey)
+        return QStringLiteral("border:1px solid #dddddd;background: #282828;");
+    return QStringLiteral("border:1px solid #808080;background: #f5f7f8;");
+}
 
 qint64 kvRemoteSwitchSettingSysMain::maxUpgradeBytes()
 {
@@ -113,7 +134,7 @@ void kvRemoteSwitchSettingSysMain::buildForm()
     fileRow->addWidget(m_pBtnOpenFile);
     auto *upgradeRow = new QHBoxLayout;
     auto *upgradeLabel = namedChild<QLabel>(this, "m_pLabUpgrade", kSysCaptionMin);
-    upgradeLabel->setText(LoadStringFromID(kIdSysUpgradeProgress));
+    upgradeLabel->setText(captionText(LoadStringFromID(kIdSysUpgradeProgress)));
     m_pPgBar = namedChild<QProgressBar>(this, "m_pPgBar");
     m_pPgBar->setMinimumHeight(kSysBarMinHeight);
     m_pBtnUpgrade = namedChild<QPushButton>(this, "m_pBtnUpgrade", kSysButtonMin);
@@ -147,7 +168,7 @@ void kvRemoteSwitchSettingSysMain::Init()
     m_pPgBar->setTextVisible(false);
     m_pPgBar->setRange(1, kSysProgressMax);
     m_pPgBar->setValue(1);
-    m_pPgBar->setStyleSheet(QStringLiteral("border:1px solid #808080;background: #f5f7f8;"));
+    m_pPgBar->setStyleSheet(progressBarSheet());
     progressTimer.setInterval(kv::scaledMs(kSysProgressMs));
     countdownTimer.setInterval(kv::scaledMs(kSysCountdownMs));
 }

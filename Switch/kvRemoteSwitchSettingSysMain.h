@@ -24,6 +24,8 @@ public:
     static constexpr int kUpgradeWaitSeconds = 90;
     // A firmware file must fit into one byte array.
     static qint64 maxUpgradeBytes();
+    // The progress bar's style sheet of the customer edition.
+    static QString progressBarSheet();
 
     explicit kvRemoteSwitchSettingSysMain(QWidget *parent = nullptr);
     ~kvRemoteSwitchSettingSysMain() override;

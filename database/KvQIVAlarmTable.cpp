@@ -4,6 +4,7 @@
 #include "kvgroupTable.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QThread>
@@ -149,6 +150,7 @@ void KvQIVAlarmTable::get_kommandTable(QList<KvQIVAlarm *> &list, QObject *recei
     const QString sql =
         QStringLiteral("SELECT ID, command, autoDescribe, qivalarmid FROM TQIVkommand WHERE qivalarmid = %1 ORDER BY ID ASC")
             .arg(alarmId);
+    qDebug() << "operator()" << "insert kommand str" << sql;
     readRecords(CustomEventType::RelayCommandsLoaded, kRelayListType, sql, list, receiver, [](QSqlQuery &q) {
         auto *k = new KvQIVAlarm;
         k->id = q.value(0).toLongLong();

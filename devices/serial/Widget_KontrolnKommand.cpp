@@ -24,9 +24,11 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -50,6 +52,20 @@ const char kSettingsFile[] = "w_kkWindows.ini";
 const char kStopCommand[] = "sqstop";
 
 QString png(const char *name) { return ResFun::GetPngResUrlByName(QLatin1String(name), true); }
+
+// A button with one look only. A theme picture that other buttons cut into a
+// strip of square state frames shows its first (normal) frame, not the strip.
+void setNormalIcon(SSToolButton *button, const char *name)
+{
+    const QString path = png(name);
+    const QPixmap picture(path);
+    const int side = picture.height();
+    if (side > 0 && picture.width() > side && picture.width() % side == 0) {
+        button->setIcon(QIcon(picture.copy(0, 0, side, side)));
+        return;
+    }
+    button->setStatusIcon(path, QString(), QString(), QString());
+}
 
 // The command of a voice row: "sqplay01f" and the file number in four digits.
 QString playCommand(int fileNumber)
@@ -89,12 +105,12 @@ Widget_KontrolnKommand::Widget_KontrolnKommand(QWidget *parent)
         ui->tool_user[size_t(n - 1)]->setStatusIcon(png(QStringLiteral("common/%1-w").arg(n).toLatin1().constData()),
                                                     QString(), QString(),
                                                     png(QStringLiteral("common/%1-b").arg(n).toLatin1().constData()));
-    ui->tool_add->setStatusIcon(png("common/Add"), QString(), QString(), QString());
-    ui->tool_modify->setStatusIcon(png("common/modify"), QString(), QString(), QString());
-    ui->tool_delete->setStatusIcon(png("common/minus16"), QString(), QString(), QString());
-    ui->tool_sortdown->setStatusIcon(png("kcontrolnkomand/karrow-down"), QString(), QString(), QString());
-    ui->tool_sortup->setStatusIcon(png("kcontrolnkomand/karrow-up"), QString(), QString(), QString());
-    ui->tool_send->setStatusIcon(png("kcontrolnkomand/sendmsg"), QString(), QString(), QString());
+    setNormalIcon(ui->tool_add, "common/Add");
+    setNormalIcon(ui->tool_modify, "common/modify");
+    setNormalIcon(ui->tool_delete, "common/minus16");
+    setNormalIcon(ui->tool_sortdown, "kcontrolnkomand/karrow-down");
+    setNormalIcon(ui->tool_sortup, "kcontrolnkomand/karrow-up");
+    setNormalIcon(ui->tool_send, "kcontrolnkomand/sendmsg");
     ui->m_pBtnShow->setObjectName(QStringLiteral("tablebtn"));
     ui->operateBtn->setObjectName(QStringLiteral("tablebtn"));
     ui->editBtn->setObjectName(QStringLiteral("tablebtn"));

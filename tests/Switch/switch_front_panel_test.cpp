@@ -130,6 +130,27 @@ TEST_F(FrontPanel, ports_at_their_places_per_layout)
     EXPECT_TRUE(kvSwitchDevSimulation::devicePortRect(3, 1, true).isNull());
 }
 
+TEST(FrontPanelPlaces, sixteen_port_rectangles_agree_in_device_and_vlan_mode)
+{
+    // Port number, its left edge and its row (odd ports below, even above);
+    // eight ports per group with a 7-pixel gap between the groups.
+    const struct {
+        int port;
+        int left;
+        int top;
+    } rows[] = {{1, 112, 86},  {2, 112, 19},  {7, 298, 86},  {8, 298, 19},  {9, 367, 86},
+                {10, 367, 19}, {15, 553, 86}, {16, 553, 19}, {17, 624, 86}, {18, 624, 19}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.port);
+        const bool poe = r.port <= 16;
+        EXPECT_EQ(kvSwitchDevSimulation::devicePortRect(kvSwitchDevSimulation::kLayout16, r.port, poe),
+                  QRect(r.left, r.top, 62, 50));
+        // VLAN mode numbers the same ports from 0, corners inclusive.
+        EXPECT_EQ(kvSwitchDevSimulation::vlanPortRect(r.port - 1),
+                  QRect(QPoint(r.left, r.top), QPoint(r.left + 61, r.top + 49)));
+    }
+}
+
 TEST_F(FrontPanel, follows_only_the_last_bound_device)
 {
     ProbeSwitch first;

@@ -20,6 +20,7 @@
 #include "kvSwitchBtn.h"
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QLabel>
 #include <QProcess>
 #include <QTableWidget>
@@ -251,6 +252,13 @@ TEST_F(SwitchPages, the_network_page_loads_disables_under_dhcp_and_saves_what_it
     EXPECT_EQ(data.value("wan").toObject().value("dhcp").toBool(true), false);
     EXPECT_EQ(data.value("port").toArray(), ports);
     savePagePicture(&page, QStringLiteral("network"));
+    // At the page's own size no caption is cut.
+    for (const char *name : {"m_pLabDHCP", "m_pLabIPv4Address", "m_pLabMaskAddress", "m_pLabGateway", "m_pLabDns1",
+                             "m_pLabDns2", "m_pLabPort"}) {
+        const auto *caption = page.findChild<QLabel *>(QLatin1String(name));
+        ASSERT_NE(caption, nullptr) << name;
+        EXPECT_GE(caption->width(), caption->sizeHint().width()) << name;
+    }
 }
 
 TEST_F(SwitchPages, the_information_page_shows_bandwidth_and_port_type_as_sent)
@@ -385,6 +393,11 @@ TEST_F(SwitchPages, the_firmware_file_is_read_whole_in_pieces_and_one_too_large_
     EXPECT_EQ(notice(), LoadStringFromID(1665));
     EXPECT_EQ(page.upgradeFileSize, 0);
     EXPECT_TRUE(page.upgradeFileData.isEmpty());
+    // The progress caption stands alone: no leading comma of a status-line tail.
+    auto *progress = page.findChild<QLabel *>(QStringLiteral("m_pLabUpgrade"));
+    ASSERT_NE(progress, nullptr);
+    ASSERT_FALSE(progress->text().isEmpty());
+    EXPECT_TRUE(progress->text().at(0).isUpper()) << progress->text().toStdString();
     savePagePicture(&page, QStringLiteral("system"));
 }
 
@@ -451,6 +464,11 @@ TEST_F(SwitchPages, the_remote_config_model_holds_three_groups_of_four_one_and_t
         EXPECT_EQ(model.parent(model.index(0, 0, group)), group);
     }
     EXPECT_EQ(model.index(0, 0, model.index(1, 0)).data().toString(), LoadStringFromID(100)); // entry 5
+    // Groups and entries show their theme pictures.
+    for (const QModelIndex &node : {model.index(0, 0), model.index(2, 0, model.index(2, 0))}) {
+        const QIcon icon = node.data(Qt::DecorationRole).value<QIcon>();
+        EXPECT_FALSE(icon.pixmap(QSize(20, 20)).isNull()) << node.data().toString().toStdString();
+    }
     EXPECT_EQ(model.columnCount(), 1);
     EXPECT_FALSE(model.headerData(0, Qt::Horizontal).isValid());
     EXPECT_EQ(model.objectPointFromIndex(QModelIndex()), nullptr);

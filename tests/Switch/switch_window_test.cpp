@@ -23,6 +23,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -55,6 +56,11 @@ TEST_P(SwitchWindowModels, the_list_and_the_port_tabs_follow_the_model)
     openWindow(GetParam().model);
     EXPECT_EQ(ui()->listWidget->count(), GetParam().entries);
     EXPECT_EQ(ui()->listWidget->currentItem()->type(), 1);
+    // Every entry shows its theme picture.
+    for (int row = 0; row < ui()->listWidget->count(); ++row) {
+        const QListWidgetItem *item = ui()->listWidget->item(row);
+        EXPECT_FALSE(item->icon().pixmap(ui()->listWidget->iconSize()).isNull()) << item->text().toStdString();
+    }
     window->show();
     ui()->stackedWidget_2->setCurrentIndex(2);
     EXPECT_EQ(ui()->m_pWidPortMirroring->isVisible(), GetParam().mirroring);
@@ -296,6 +302,10 @@ TEST_F(SwitchWindow, the_edition_string_picks_the_switch_pages_colours)
         auto *advancedLine = advanced->findChild<QFrame *>(QStringLiteral("line"));
         ASSERT_NE(advancedLine, nullptr);
         EXPECT_EQ(advancedLine->styleSheet(), divider.arg(QLatin1String(row.advancedDivider)));
+        auto *bar = ui()->m_System->findChild<QProgressBar *>(QStringLiteral("m_pPgBar"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->styleSheet(), grey ? QStringLiteral("border:1px solid #dddddd;background: #282828;")
+                                          : QStringLiteral("border:1px solid #808080;background: #f5f7f8;"));
         window.reset();
     }
     kvtest::dropSettings();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -196,6 +197,14 @@ TEST_F(PageTest, direct_device_login_selects_the_device_and_hides_the_tree)
     EXPECT_TRUE(f().m_pGroupTreeWidget->isHidden());
     EXPECT_TRUE(f().m_pBtnShow->isHidden());
     EXPECT_TRUE(f().tool_send->isEnabled());
+    // The list buttons show one look each, never a whole strip of state frames.
+    for (QToolButton *b : {static_cast<QToolButton *>(f().tool_send), static_cast<QToolButton *>(f().tool_add),
+                           static_cast<QToolButton *>(f().tool_modify), static_cast<QToolButton *>(f().tool_delete),
+                           static_cast<QToolButton *>(f().tool_sortdown), static_cast<QToolButton *>(f().tool_sortup)}) {
+        const QSize shown = b->icon().actualSize(b->iconSize());
+        EXPECT_FALSE(shown.isEmpty()) << b->objectName().toStdString();
+        EXPECT_EQ(shown.width(), shown.height()) << b->objectName().toStdString();
+    }
     page->resize(1258, 597);
     page->show();
     QCoreApplication::processEvents();
