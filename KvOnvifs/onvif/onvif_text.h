@@ -40,12 +40,6 @@ bool parseProbeMatch(const char *xaddrs, const char *scopes, const char *endpoin
 // from the first "Date: " header line within len bytes of an HTTP reply.
 bool createdFromHttpDate(const char *buf, size_t len, char *out);
 
-// The header text that echoes an endpoint reference's reference parameters:
-// the children of its ReferenceParameters element, found among the literal
-// children given, each start tag marked wsa:IsReferenceParameter="true".
-// out is empty when there are none; false (out empty) when they do not fit.
-bool referenceHeaders(const char *const *children, int count, char *out, size_t outSize);
-
 // True when a fault asks for WS-Security credentials.
 bool faultNeedsWsse(const char *subcode, const char *faultString);
 

@@ -87,8 +87,10 @@ int kvfuzz_onvif_search_reply(const std::uint8_t *data, std::size_t size)
     info.localPort = 8080;
     NVC_Event_SubscribeProcess(dev, &info);
     requireFieldEnds(dev->subscriptionAddress, "subscription address ends in its field");
+    requireFieldEnds(dev->referenceHeaders, "echoed reference parameters end in their field");
     NVC_Event_PullPointSubscription(dev, 0);
     requireFieldEnds(dev->subscriptionAddress, "subscription address ends in its field");
+    requireFieldEnds(dev->referenceHeaders, "echoed reference parameters end in their field");
 
     nvc_dev_close(dev);
     nvc::setMemoryReplies({});
