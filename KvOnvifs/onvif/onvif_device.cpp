@@ -240,6 +240,7 @@ int nvc_dev_close(void *handle)
         free(t->media2);
         if (t->search) {
             free(t->search->recordings);
+            free(t->search->recordingSources);
             free(t->search->replayUris);
             free(t->search);
         }

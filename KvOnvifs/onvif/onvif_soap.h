@@ -1485,8 +1485,16 @@ struct tt__EventFilter {
     _XML __any;
 };
 
+// What a recording was recorded from: the client's identifier of the source
+// and, from newer cameras, the video source itself.
+struct tt__RecordingSourceInformation {
+    char *SourceId 0;
+    char *VideoSourceToken 0;
+};
+
 struct tt__RecordingInformation {
     char *RecordingToken 1;
+    struct tt__RecordingSourceInformation *Source 0;
 };
 
 struct tt__FindRecordingResultList {
