@@ -288,6 +288,55 @@ TEST_F(Upkeep, a_server_of_one_session_accepts_three_reconnects_in_a_row)
     EXPECT_EQ(m_c.state_list(), std::vector<int>(4, rtsp::client::connected));
 }
 
+// A nonce the server calls stale on the TEARDOWN that ends a session: the
+// TEARDOWN is answered once with the new nonce and the server ends the
+// session there, so that a server of one session takes the next one at once
+// instead of waiting for the old one's time-out.
+TEST_F(Upkeep, a_stale_nonce_on_teardown_is_answered_and_the_session_ends)
+{
+    const QJsonObject auth{{"user", "admin"},
+                           {"password", "right"},
+                           {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
+    start(QJsonObject{{"replies", standard_replies()},
+                      {"session_limit", 1},
+                      {"auth", auth},
+                      {"stale_on", QJsonObject{{"methods", QJsonArray{"TEARDOWN"}}, {"every", 1}}}},
+          small_stream(3));
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::connected));
+    m_client->connect(m_param); // a new session; the old one is torn down
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= 2; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    EXPECT_TRUE(events("session_full").empty()) << m_server.lines().join('\n').toStdString();
+    const auto teardowns = requests_of("TEARDOWN");
+    ASSERT_EQ(teardowns.size(), 2u) << m_server.lines().join('\n').toStdString();
+    for (const QJsonObject &t : teardowns) {
+        EXPECT_TRUE(t["auth_ok"].toBool());
+        EXPECT_EQ(t["session"].toString(), "S1");
+    }
+    EXPECT_NE(teardowns[0]["authorization"].toString(), teardowns[1]["authorization"].toString());
+    const auto stale = events("stale");
+    ASSERT_EQ(stale.size(), 1u);
+    EXPECT_EQ(stale[0]["method"].toString(), "TEARDOWN");
+}
+
+// A server that answers every TEARDOWN with another challenge is answered
+// once: the session closes after two TEARDOWNs, whatever it asks then.
+TEST_F(Upkeep, a_teardown_challenge_is_answered_at_most_once)
+{
+    QJsonObject replies = standard_replies();
+    replies["TEARDOWN"] =
+        QJsonArray{make_reply("401 Unauthorized", {{"WWW-Authenticate", "Digest realm=\"cam\", nonce=\"t1\""}}),
+                   make_reply("401 Unauthorized", {{"WWW-Authenticate", "Digest realm=\"cam\", nonce=\"t2\", stale=true"}})};
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::connected));
+    m_client->close();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("closed").empty(); }, kScriptWaitMs));
+    EXPECT_EQ(count_requests("TEARDOWN"), 2);
+    EXPECT_FALSE(requests_of("TEARDOWN")[1]["authorization"].toString().isEmpty());
+}
+
 TEST_F(Upkeep, a_broken_session_is_torn_down_before_the_retry)
 {
     bytes stream = small_stream(2);

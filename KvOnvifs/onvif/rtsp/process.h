@@ -98,6 +98,8 @@ private:
     void write_out(std::string bytes, std::function<void(boost::system::error_code)> done);
     void write_next();
     void send_teardown(bool await_answer);
+    void write_teardown(bool await_answer);
+    bool read_teardown_reply();
     void drain_after_teardown();
     void finish_teardown();
     void arm_rtcp_timer();
@@ -128,6 +130,9 @@ private:
     bool m_writing = false;
     bool m_tearing_down = false;
     bool m_teardown_sent = false;
+    bool m_teardown_answered = false; // a stale nonce on it was answered
+    std::string m_teardown_cseq;
+    std::string m_teardown_reply; // bytes of the replies after the TEARDOWN, from the first reply on
     bool m_receiving = false;
     std::shared_ptr<boost::asio::steady_timer> m_teardown_timer;
     std::string m_redirect;
