@@ -788,6 +788,76 @@ TEST_F(Upkeep, media_and_reports_use_the_granted_channels)
     EXPECT_EQ(audio, 3);
 }
 
+// ---- audio under loss and reordering ---------------------------------------------
+
+struct audio_order_row {
+    const char *name;
+    QJsonObject loss; // the script server's alteration of the audio channel
+    int frames;       // audio frames handed on
+    uint64_t lost;    // packets counted lost
+};
+
+class AudioOrder : public Upkeep, public ::testing::WithParamInterface<audio_order_row> {};
+
+// Audio goes through the same reorder window and loss accounting as video:
+// its frames come in their sequence order, so their media time never steps
+// back, and what the server never sent is counted lost.
+TEST_P(AudioOrder, frames_come_in_sequence_and_losses_are_counted)
+{
+    const audio_order_row &c = GetParam();
+    constexpr int kPackets = 40;
+    const QString sdp = QString(kSdp) + "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n";
+    QJsonObject replies = standard_replies(sdp);
+    replies["SETUP"] = QJsonArray{setup_reply("S1;timeout=60", "0-1"), setup_reply("S1;timeout=60", "2-3")};
+    bytes stream;
+    for (int i = 0; i < kPackets; ++i) {
+        if (i % 4 == 0)
+            append(stream, interleave({0, 96, static_cast<uint16_t>(i / 4), 3000u * static_cast<uint32_t>(i / 4), 0x1234,
+                                       true, i == 0 ? bytes{0x65, 0x88, 0x80} : bytes{0x41, 0x9a, 0x01}}));
+        // 20 ms of PCMU each, numbered from near the wrap of the sequence.
+        append(stream, interleave({2, 0, static_cast<uint16_t>(65530 + i), 160u * static_cast<uint32_t>(i), 0x5678,
+                                   true, bytes(160, static_cast<uint8_t>(i))}));
+    }
+    QJsonObject loss = c.loss;
+    loss["channels"] = QJsonArray{2};
+    start(QJsonObject{{"replies", replies}, {"loss", loss}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_client->connect(m_param);
+    auto audio = [&] {
+        std::vector<uint64_t> times;
+        for (const frame &f : m_c.frame_list())
+            if (f.type() == 'A')
+                times.push_back(f.u64(24));
+        return times;
+    };
+    // The last packets wait in the window until it is full or the next comes:
+    // all but the window's worth have come through.
+    const int expected = c.frames - static_cast<int>(rtsp::rtsp_client::stream_handler::kReorderWindow);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return static_cast<int>(audio().size()) >= expected; }, kScriptWaitMs))
+        << audio().size() << "\n" << m_server.lines().join('\n').toStdString();
+    const std::vector<uint64_t> times = audio();
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_GT(times[i], times[i - 1]) << "frame " << i;
+    EXPECT_LE(static_cast<int>(times.size()), c.frames);
+    EXPECT_EQ(m_client->owner()->figures().packets_late.load(), 0u);
+    if (c.lost == 0) {
+        EXPECT_EQ(m_client->owner()->figures().packets_lost.load(), 0u);
+    } else {
+        // Losses are counted as the window moves past them.
+        EXPECT_TRUE(kvtest::waitUntil([&] { return m_client->owner()->figures().packets_lost.load() > 0; },
+                                      kScriptWaitMs));
+        EXPECT_LE(m_client->owner()->figures().packets_lost.load(), c.lost);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AudioOrder,
+    ::testing::Values(audio_order_row{"reordered", QJsonObject{{"reorder_every", 3}}, 40, 0},
+                      audio_order_row{"lost", QJsonObject{{"every", 5}}, 32, 8},
+                      audio_order_row{"lost_and_reordered", QJsonObject{{"every", 7}, {"reorder_every", 4}}, 35, 5}),
+    [](const ::testing::TestParamInfo<audio_order_row> &i) { return std::string(i.param.name); });
+
 } // namespace
 
 namespace {
