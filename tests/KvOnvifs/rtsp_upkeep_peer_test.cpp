@@ -659,6 +659,76 @@ INSTANTIATE_TEST_SUITE_P(
         control_row{"absolute_path", "rtsp://127.0.0.1:{port}/base/", nullptr, "/media/v", "/media/v", "/base/"}),
     [](const ::testing::TestParamInfo<control_row> &i) { return std::string(i.param.name); });
 
+struct strict_base_row {
+    const char *name;
+    const char *setup_path; // the only track URL the server takes
+    int first_setups;       // SETUPs of the first session
+};
+
+class StrictBase : public Upkeep, public ::testing::WithParamInterface<strict_base_row> {};
+
+// A Content-Base without its trailing '/' under a server that matches URLs
+// to the byte: the container reading (most servers') is tried first, and on
+// a 404 the RFC 3986 reading; the session plays with the one the server
+// takes, and the next session of the stream starts with it.
+TEST_P(StrictBase, plays_with_the_reading_the_server_takes)
+{
+    const strict_base_row &c = GetParam();
+    QJsonObject replies = standard_replies();
+    QJsonObject describe = replies["DESCRIBE"].toObject();
+    describe["headers"] = QJsonObject{{"Content-Type", "application/sdp"},
+                                      {"Content-Base", "rtsp://127.0.0.1:{port}/stream"}};
+    describe["body"] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
+                       "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:trackID=1\r\n";
+    replies["DESCRIBE"] = describe;
+    const QString port = "rtsp://127.0.0.1:{port}";
+    const QJsonArray aggregate{port + "/stream"};
+    const QJsonObject exact{{"SETUP", QJsonArray{port + c.setup_path}}, {"PLAY", aggregate},
+                            {"TEARDOWN", aggregate}};
+    // A broken stream after its frames: the owner starts the next session at once.
+    bytes stream = small_stream(3);
+    append(stream, {'x', 'x', 'x', 'x'});
+    start(QJsonObject{{"replies", replies}, {"exact_urls", exact}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/stream");
+    m_param.session_flags = rtsp::kFlagQuickRetry;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= 2; }, 2 * kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    m_client->close();
+    const auto setups = requests_of("SETUP");
+    ASSERT_GE(setups.size(), static_cast<std::size_t>(c.first_setups + 1));
+    EXPECT_EQ(setups[0]["uri"].toString(), url("/stream/trackID=1"));
+    EXPECT_EQ(setups[static_cast<std::size_t>(c.first_setups) - 1]["uri"].toString(), url(c.setup_path));
+    // The second session goes to the URL the server took, at once.
+    EXPECT_EQ(setups[static_cast<std::size_t>(c.first_setups)]["uri"].toString(), url(c.setup_path));
+    EXPECT_EQ(events("not_found").size(), static_cast<std::size_t>(c.first_setups - 1));
+    for (const QJsonObject &p : requests_of("PLAY"))
+        EXPECT_EQ(p["uri"].toString(), url("/stream"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StrictBase,
+                         ::testing::Values(strict_base_row{"container_reading", "/stream/trackID=1", 1},
+                                           strict_base_row{"rfc_reading", "/trackID=1", 2}),
+                         [](const ::testing::TestParamInfo<strict_base_row> &i) { return std::string(i.param.name); });
+
+// A server that knows neither reading refuses both: the session fails once
+// each, never more.
+TEST_F(Upkeep, a_server_that_knows_neither_reading_is_refused_as_any_404)
+{
+    QJsonObject replies = standard_replies();
+    QJsonObject describe = replies["DESCRIBE"].toObject();
+    describe["headers"] = QJsonObject{{"Content-Type", "application/sdp"},
+                                      {"Content-Base", "rtsp://127.0.0.1:{port}/stream"}};
+    replies["DESCRIBE"] = describe;
+    start(QJsonObject{{"replies", replies},
+                      {"exact_urls", QJsonObject{{"SETUP", QJsonArray{"rtsp://127.0.0.1:{port}/nowhere"}}}}});
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    EXPECT_EQ(count_requests("SETUP", 1), 2);
+    EXPECT_EQ(count_requests("PLAY", 1), 0);
+}
+
 // ---- replay of a recording ------------------------------------------------------
 
 struct replay_row {

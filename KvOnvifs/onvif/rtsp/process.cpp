@@ -107,6 +107,12 @@ void process::close(error_type error)
     m_param.talk_frame_callback = nullptr;
 }
 
+void process::set_server_facts(std::shared_ptr<server_facts> facts)
+{
+    m_facts = std::move(facts);
+    m_ctx.prefer_rfc_urls(m_facts && m_facts->rfc_track_urls.load());
+}
+
 void process::set_talk_param(const client_types::connect_param_talk &talk)
 {
     m_talk_param = talk;
@@ -587,9 +593,17 @@ void process::on_reply()
             send_request(m_pending, false);
             return;
         }
+        // A server that matches URLs to the byte knows a track of a Content-Base
+        // without its trailing '/' by one reading only: the other is tried once.
+        if (m_ctx.status_code() == "404" && m_ctx.use_other_url_form()) {
+            send_request(m_pending, false);
+            return;
+        }
         // A stale nonce (or a first challenge here) is answered at once.
         if (answer_failure(m_ctx.check_setup_reply(first)))
             return;
+        if (m_facts && m_ctx.url_forms_differ())
+            m_facts->rfc_track_urls = m_ctx.rfc_url_form(); // the reading the server took
         m_ctx.begin_step();
         if (first) {
             m_stage = 4;

@@ -57,6 +57,9 @@ public:
     void set_talk_param(const client_types::connect_param_talk &talk);
     // Where the stream's loss counts are added up; called before start.
     void set_figures(std::shared_ptr<stream_figures> figures) { m_figures = std::move(figures); }
+    // What earlier sessions of the stream learnt of the server, kept up to
+    // date by this one; called before start.
+    void set_server_facts(std::shared_ptr<server_facts> facts);
     // Replaces a running talk handler by a new one; talk_failed at once on a
     // session that has ended.
     void talk_start(const talk_callback &done);
@@ -114,6 +117,7 @@ private:
     report_callback m_report;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     std::shared_ptr<stream_figures> m_figures;
+    std::shared_ptr<server_facts> m_facts;
     uint64_t m_lost_seen = 0, m_late_seen = 0, m_dropped_seen = 0;
     boost::asio::steady_timer m_keepalive_timer;
     boost::asio::steady_timer m_rtcp_timer;
