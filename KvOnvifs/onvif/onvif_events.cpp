@@ -174,7 +174,7 @@ int NVC_Event_PullPointSubscription(void *handle, int seconds)
 }
 
 // The subscription address of a Subscribe reply: its Address, else the part
-// of its first other child from the first "http" up to the next '<'.
+// of its first other child's text from the first "http" up to the next '<'.
 bool subscriptionFrom(const wsnt__SubscriptionReferenceType *ref, char *out, size_t size)
 {
     if (!ref)
@@ -185,11 +185,9 @@ bool subscriptionFrom(const wsnt__SubscriptionReferenceType *ref, char *out, siz
     }
     if (ref->__size < 1 || !ref->__any || !ref->__any[0])
         return false;
-    const char *start = strstr(ref->__any[0], "http");
-    if (!start)
+    std::string address;
+    if (!nvc::addressInLiteral(ref->__any[0], address))
         return false;
-    const size_t length = strcspn(start, "<");
-    std::string address(start, length);
     nvc::copyText(out, size, address.c_str());
     return true;
 }

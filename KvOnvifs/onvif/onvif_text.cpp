@@ -324,6 +324,35 @@ bool parseProbeMatch(const char *xaddrs, const char *scopes, const char *endpoin
     return true;
 }
 
+bool addressInLiteral(const char *xml, std::string &out)
+{
+    if (!xml)
+        return false;
+    const char *p = xml;
+    while (*p) {
+        if (*p == '<') {
+            // Markup: a start or end tag with its attributes (quoted values may hold '>'), a comment.
+            char quote = 0;
+            for (++p; *p && (quote || *p != '>'); ++p)
+                if (quote ? *p == quote : (*p == '"' || *p == '\''))
+                    quote = quote ? 0 : *p;
+            if (*p)
+                ++p;
+            continue;
+        }
+        const char *end = strchr(p, '<');
+        const size_t n = end ? size_t(end - p) : strlen(p);
+        const std::string text(p, n);
+        const size_t at = text.find("http");
+        if (at != std::string::npos) {
+            out = text.substr(at);
+            return true;
+        }
+        p += n;
+    }
+    return false;
+}
+
 bool createdFromHttpDate(const char *buf, size_t len, char *out)
 {
     const char *d = findNoCase(buf, len, "Date: ");

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace nvc {
 
@@ -39,6 +40,12 @@ bool parseProbeMatch(const char *xaddrs, const char *scopes, const char *endpoin
 // The WS-Security Created text ("2026-12-15T10:04:05Z", out holds 32 bytes)
 // from the first "Date: " header line within len bytes of an HTTP reply.
 bool createdFromHttpDate(const char *buf, size_t len, char *out);
+
+// The address in the text of a literal element (a vendor child that holds a
+// subscription address): from the first "http" of its text content up to the
+// next markup; never from a tag, a namespace or an attribute value. False
+// when the text names none.
+bool addressInLiteral(const char *xml, std::string &out);
 
 // True when a fault asks for WS-Security credentials.
 bool faultNeedsWsse(const char *subcode, const char *faultString);

@@ -460,6 +460,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Subscribe,
     ::testing::Values(SubscribeCase{"address", 1000, 0, "http://10.0.0.5:8080/onvif/subscription/2", "PT1000S"},
                       SubscribeCase{"foreign", 0, 0, "http://10.0.0.5:8080/onvif/subscription/3", nullptr},
+                      // The address is the text of the child, never a namespace or attribute that reads "http".
+                      SubscribeCase{"foreign_http_namespace", 0, 0, "http://10.0.0.5:8080/onvif/subscription/4",
+                                    nullptr},
                       SubscribeCase{"none", -3, -1, "http://old", nullptr}));
 
 TEST(Subscribe, without_info_or_service_sends_nothing)

@@ -115,7 +115,8 @@ DEFAULTS = {
     # them (at most MessageLimit) and forgets them.
     "pull_messages": [],
     # Subscribe reply: "address" (wsa Address), "foreign" (only a vendor child
-    # holding the address), "none" (an empty reference).
+    # holding the address), "foreign_http_namespace" (the same in a vendor
+    # namespace that is an http URI), "none" (an empty reference).
     "subscribe_ref": "address",
     "pullpoint_path": "onvif/pullpoint/1",  # the pull point's path in its address
     # Attributes of the event service's Capabilities.
@@ -783,6 +784,9 @@ class Camera:
             kind = self.cfg["subscribe_ref"]
             ref = {"address": '<wsa5:Address>%s</wsa5:Address>' % self.x("onvif/subscription/2"),
                    "foreign": '<v:Ref xmlns:v="urn:vendor:ev">%s</v:Ref>' % self.x("onvif/subscription/3"),
+                   # A vendor namespace that is an http URI, and an attribute that names one.
+                   "foreign_http_namespace": ('<v:Ref xmlns:v="http://www.vendor.example/ev" v:kind="http://x">'
+                                              '<v:At>%s</v:At></v:Ref>' % self.x("onvif/subscription/4")),
                    "none": ""}[kind]
             return ('<wsnt:SubscribeResponse xmlns:wsnt="%s" xmlns:wsa5="%s"><wsnt:SubscriptionReference>%s'
                     '</wsnt:SubscriptionReference><wsnt:CurrentTime>2026-12-15T10:04:05Z</wsnt:CurrentTime>'
