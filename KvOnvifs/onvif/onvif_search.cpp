@@ -293,7 +293,7 @@ int replayUriOf(NVC_Dev_s *dev, const char *address, const char *recording, char
     });
 }
 
-const char *replayAddress(NVC_Dev_s *dev)
+const char *replayServiceAddress(NVC_Dev_s *dev)
 {
     NVC_Search_Capa_s *search = searchEntry(dev);
     return search ? serviceAddress(dev, search->replayAddress) : nullptr;
@@ -304,7 +304,7 @@ const char *replayAddress(NVC_Dev_s *dev)
 int NVC_QueryRemotePlayback(NVC_Dev_s *dev, KvNetNewQueryRecordParamEx_t *query)
 {
     NVC_Search_Capa_s *search = searchEntry(dev);
-    const char *address = replayAddress(dev);
+    const char *address = replayServiceAddress(dev);
     if (!query || !search || !hasAddress(address)) {
         NVC_LOG("missing query, search entry or device address");
         return -1;
@@ -337,7 +337,7 @@ int NVC_QueryRemotePlayback(NVC_Dev_s *dev, KvNetNewQueryRecordParamEx_t *query)
 int NVC_QueryRecordingReplayUri(NVC_Dev_s *dev, int index, char *uri, size_t size)
 {
     NVC_Search_Capa_s *search = searchEntry(dev);
-    const char *address = replayAddress(dev);
+    const char *address = replayServiceAddress(dev);
     if (!uri || size == 0 || !search || !hasAddress(address) || !search->recordings || index < 0 ||
         index >= search->recordingCount) {
         NVC_LOG("missing output, search entry, device address or recording %d", index);

@@ -105,14 +105,18 @@ public:
     // head and body; empty when it does not answer within the start wait.
     std::string get(const std::string &path) const
     {
+        return exchange(m_port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    }
+    // One request to a loopback port, and everything it answers until it closes.
+    static std::string exchange(uint16_t port, const std::string &request)
+    {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_port = htons(m_port);
+        sa.sin_port = htons(port);
         sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const timeval tv{kvtest::deadlineMs(kStartWaitMs) / 1000, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
         std::string answer;
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0 &&
             ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {

@@ -87,26 +87,7 @@ QJsonArray profiles(std::initializer_list<const char *> tokens)
 }
 
 // One HTTP request to the alarm server; the whole answer.
-std::string post(uint16_t port, const std::string &request)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    timeval tv{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
-        char buf[1024];
-        ssize_t n;
-        while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
-            answer.append(buf, size_t(n));
-    }
-    ::close(fd);
-    return answer;
-}
+std::string post(uint16_t port, const std::string &request) { return OnvifSim::exchange(port, request); }
 
 std::string notifyRequest(const std::string &body)
 {

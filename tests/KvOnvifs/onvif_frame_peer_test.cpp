@@ -318,15 +318,27 @@ int staleTokens(const OnvifSim &sim)
     return n;
 }
 
+// A WS-Security camera without a Date header whose clock runs two hours
+// ahead of the workstation's, opened.
+struct SkewedCamera {
+    OnvifSim sim{cfg({{"auth", "wsse"}, {"date", ""}, {"clock_offset", 7200}})};
+    DevCloser closer{open()};
+    NVC_Dev_s *open()
+    {
+        KvNet_Onvif_t req = sim.openRequest();
+        KvNet_RetVal_t ret{};
+        return nvc_dev_open(&req, &ret);
+    }
+};
+
 // A camera without a Date header whose clock is two hours off the
 // workstation's: its clock is asked once, and every token of the session is
 // dated by it.
 TEST(CameraClock, is_asked_once_per_session_and_dates_every_token)
 {
-    OnvifSim sim(cfg({{"auth", "wsse"}, {"date", ""}, {"clock_offset", 7200}}));
-    KvNet_Onvif_t req = sim.openRequest();
-    KvNet_RetVal_t ret{};
-    DevCloser closer{nvc_dev_open(&req, &ret)};
+    SkewedCamera cam;
+    OnvifSim &sim = cam.sim;
+    DevCloser &closer = cam.closer;
     ASSERT_NE(closer.dev, nullptr) << sim.errorText();
     securedCalls(closer.dev);
     EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), 1);
@@ -340,10 +352,9 @@ TEST(CameraClock, is_asked_once_per_session_and_dates_every_token)
 // is asked again, the call goes through, and the next calls use the new one.
 TEST(CameraClock, is_asked_again_after_a_token_refused_for_its_time)
 {
-    OnvifSim sim(cfg({{"auth", "wsse"}, {"date", ""}, {"clock_offset", 7200}}));
-    KvNet_Onvif_t req = sim.openRequest();
-    KvNet_RetVal_t ret{};
-    DevCloser closer{nvc_dev_open(&req, &ret)};
+    SkewedCamera cam;
+    OnvifSim &sim = cam.sim;
+    DevCloser &closer = cam.closer;
     ASSERT_NE(closer.dev, nullptr) << sim.errorText();
     ASSERT_EQ(NVC_Get_Service(closer.dev), 0);
     ASSERT_EQ(NVC_Get_profiles(closer.dev), 0);

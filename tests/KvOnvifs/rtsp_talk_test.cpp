@@ -262,6 +262,13 @@ protected:
         ASSERT_TRUE(m_server->start("rtsp_script_server.py", {m_dir.filePath("scenario.json")}))
             << m_server->errors().toStdString();
     }
+    // A fresh server and result list for the next row of a table.
+    void restart_server(const QJsonObject &scenario)
+    {
+        m_server = std::make_unique<py_peer>();
+        m_results = std::make_shared<result_list>();
+        start_server(scenario);
+    }
     boost::shared_ptr<rtsp::rtsp_client::talkback_handler> make_handler(int32_t transport = 0,
                                                                         const std::string &password = "right")
     {
@@ -431,9 +438,7 @@ TEST_F(TalkPeer, refused_exchanges_end_with_talk_failed)
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
-        m_server = std::make_unique<py_peer>();
-        m_results = std::make_shared<result_list>();
-        start_server(r.scenario);
+        restart_server(r.scenario);
         auto h = make_handler();
         h->send(talk_buffer(make_talk_frame(160, 160)), -1);
         h->start();
@@ -518,9 +523,7 @@ TEST_F(TalkPeer, stale_nonces_and_a_strict_base_are_answered_as_the_session_does
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
-        m_server = std::make_unique<py_peer>();
-        m_results = std::make_shared<result_list>();
-        start_server(r.scenario);
+        restart_server(r.scenario);
         auto h = make_handler();
         h->start();
         ASSERT_TRUE(wait_results(1));
