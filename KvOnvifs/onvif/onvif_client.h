@@ -105,6 +105,9 @@ struct NVC_Search_Capa_s {
     int64_t dataUntil; // seconds since 1970, UTC
     char (*recordings)[64];
     int32_t recordingCount;
+    // The source of each recording (its VideoSourceToken, else its SourceId;
+    // empty when the camera names none), recordingCount entries.
+    char (*recordingSources)[64];
     char (*replayUris)[256]; // recordingCount entries
     int32_t replayUriCount;  // successful GetReplayUri since the device was opened
     int32_t numberRecordings;

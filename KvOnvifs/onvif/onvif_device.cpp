@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -239,6 +240,7 @@ int nvc_dev_close(void *handle)
         free(t->media2);
         if (t->search) {
             free(t->search->recordings);
+            free(t->search->recordingSources);
             free(t->search->replayUris);
             free(t->search);
         }
@@ -379,6 +381,29 @@ int NVC_Get_Media2ServiceCapbility(void *handle, Media2Service_capa_s *capa)
         });
 }
 
+namespace {
+
+// The camera's UTC date and time, when whole and plausible, as the clock
+// every later token is dated by.
+void learnCameraClock(NVC_Dev_s *dev, const tt__DateTime *utc)
+{
+    if (!utc->Date || !utc->Time)
+        return;
+    tm t{};
+    t.tm_year = utc->Date->Year - 1900;
+    t.tm_mon = utc->Date->Month - 1;
+    t.tm_mday = utc->Date->Day;
+    t.tm_hour = utc->Time->Hour;
+    t.tm_min = utc->Time->Minute;
+    t.tm_sec = utc->Time->Second;
+    if (utc->Date->Year < 1970 || t.tm_mon < 0 || t.tm_mon > 11 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour < 0
+        || t.tm_hour > 23 || t.tm_min < 0 || t.tm_min > 59 || t.tm_sec < 0 || t.tm_sec > 60)
+        return;
+    nvc::learnClock(dev, int64_t(timegm(&t)));
+}
+
+} // namespace
+
 int NVC_Get_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *out)
 {
     auto *dev = static_cast<NVC_Dev_s *>(handle);
@@ -395,8 +420,10 @@ int NVC_Get_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *out)
     _tds__GetSystemDateAndTime req{};
     _tds__GetSystemDateAndTimeResponse resp{};
     auto send = [&] { return soap_call___tds__GetSystemDateAndTime(s, url, nullptr, &req, &resp); };
-    // A camera that took the token gets it here too, from the first try.
-    const bool learnt = (nvc::learnedAuth(dev) & nvc::kAuthWsse) != 0;
+    // A camera that took the token gets it here too, from the first try;
+    // but not while its clock is not known: a token dated by a clock found
+    // wrong would only be refused (the question needs no credentials).
+    const bool learnt = (nvc::learnedAuth(dev) & nvc::kAuthWsse) != 0 && nvc::clockKnown(dev);
     if (learnt)
         soap_wsse_add_UsernameTokenDigest(s, nullptr, dev->userName, dev->password, dev, true);
     int err = send();
@@ -428,6 +455,7 @@ int NVC_Get_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *out)
                 out->minute = uint32_t(u->Time->Minute);
                 out->second = uint32_t(u->Time->Second);
             }
+            learnCameraClock(dev, u);
         }
     }
     return 0;

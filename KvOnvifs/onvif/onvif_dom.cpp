@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -294,6 +297,154 @@ const NVC_Profile_s *checked(NVC_Dev_s *dev, const void *record, uint32_t index,
     if (!p || !nvc::serviceUrl(dev, address, url, fn, line))
         return nullptr;
     return p;
+}
+
+namespace {
+
+const char *const kAddressing = "http://www.w3.org/2005/08/addressing";
+// The prefix of the mark on each echoed element, declared on it.
+const char *const kMarkPrefix = "wsarp";
+
+void escapeInto(std::string &out, const char *text, bool attribute)
+{
+    for (const char *p = text ? text : ""; *p; ++p) {
+        switch (*p) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += attribute ? "&quot;" : "\""; break;
+        case '\t': out += attribute ? "&#9;" : "\t"; break;
+        case '\n': out += attribute ? "&#10;" : "\n"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += *p;
+        }
+    }
+}
+
+std::string prefixOf(const char *name)
+{
+    const char *colon = name ? strchr(name, ':') : nullptr;
+    return colon ? std::string(name, size_t(colon - name)) : std::string();
+}
+
+// Writes elements with the namespace declarations they need where they are
+// written: a binding is declared on the element that first needs it, and again
+// below wherever a name binds the prefix to another namespace.
+class EchoWriter {
+public:
+    explicit EchoWriter(size_t limit) : m_limit(limit) {}
+    bool element(const soap_dom_element *e, bool top, int depth);
+    const std::string &text() const { return m_out; }
+
+private:
+    using Binding = std::pair<std::string, std::string>; // prefix, namespace ("" prefix: the default)
+    const std::string *bound(const std::string &prefix) const
+    {
+        for (auto it = m_scope.rbegin(); it != m_scope.rend(); ++it)
+            if (it->first == prefix)
+                return &it->second;
+        return nullptr;
+    }
+    // Binds prefix to ns for the element being written; false on a clash
+    // within the element or a prefixed name without a namespace.
+    bool need(const std::string &prefix, const char *ns, std::vector<Binding> &mine)
+    {
+        if (prefix == "xml")
+            return true;
+        const std::string uri = ns ? ns : "";
+        if (!prefix.empty() && uri.empty())
+            return false;
+        for (const Binding &b : mine)
+            if (b.first == prefix)
+                return b.second == uri;
+        const std::string *now = bound(prefix);
+        if ((now && *now == uri) || (!now && prefix.empty() && uri.empty()))
+            return true;
+        mine.emplace_back(prefix, uri);
+        return true;
+    }
+
+    std::string m_out;
+    std::vector<Binding> m_scope;
+    size_t m_limit;
+};
+
+bool EchoWriter::element(const soap_dom_element *e, bool top, int depth)
+{
+    if (!e->name) { // a text node of mixed content
+        escapeInto(m_out, e->text, false);
+        return m_out.size() < m_limit;
+    }
+    if (depth > nvc::dom::kMaxEchoDepth || e->node || !*e->name)
+        return false;
+    std::vector<Binding> mine;
+    if (!need(prefixOf(e->name), e->nstr, mine))
+        return false;
+    for (const soap_dom_attribute *a = e->atts; a; a = a->next) {
+        const std::string p = prefixOf(a->name);
+        if (!a->name || p == "xmlns" || strcmp(a->name, "xmlns") == 0)
+            continue;
+        if (!p.empty() && !need(p, a->nstr, mine))
+            return false;
+    }
+    if (top && !need(kMarkPrefix, kAddressing, mine))
+        return false;
+    m_out += '<';
+    m_out += e->name;
+    for (const Binding &b : mine) {
+        m_out += b.first.empty() ? " xmlns=\"" : " xmlns:" + b.first + "=\"";
+        escapeInto(m_out, b.second.c_str(), true);
+        m_out += '"';
+    }
+    for (const soap_dom_attribute *a = e->atts; a; a = a->next) {
+        const std::string p = prefixOf(a->name);
+        if (!a->name || p == "xmlns" || strcmp(a->name, "xmlns") == 0)
+            continue;
+        // The camera's own mark gives way to the one written here.
+        if (top && a->nstr && strcmp(a->nstr, kAddressing) == 0 && strcmp(localName(a->name), "IsReferenceParameter") == 0)
+            continue;
+        m_out += ' ';
+        m_out += a->name;
+        m_out += "=\"";
+        escapeInto(m_out, a->text, true);
+        m_out += '"';
+    }
+    if (top)
+        m_out += std::string(" ") + kMarkPrefix + ":IsReferenceParameter=\"true\"";
+    m_out += '>';
+    m_scope.insert(m_scope.end(), mine.begin(), mine.end());
+    bool ok = true;
+    if (e->elts) {
+        for (const soap_dom_element *c = e->elts; c && ok; c = c->next)
+            ok = element(c, false, depth + 1);
+    } else {
+        escapeInto(m_out, e->text, false);
+    }
+    m_scope.resize(m_scope.size() - mine.size());
+    m_out += "</";
+    m_out += e->name;
+    m_out += '>';
+    return ok && m_out.size() < m_limit;
+}
+
+} // namespace
+
+bool echoedReferenceParameters(const soap_dom_element *referenceParameters, char *out, size_t size)
+{
+    if (!out || size == 0)
+        return false;
+    out[0] = 0;
+    if (!referenceParameters)
+        return true;
+    EchoWriter w(size);
+    for (const soap_dom_element *c = referenceParameters->elts; c; c = c->next) {
+        if (!c->name)
+            continue; // blanks between the parameters
+        if (!w.element(c, true, 1))
+            return false;
+    }
+    memcpy(out, w.text().c_str(), w.text().size() + 1);
+    return true;
 }
 
 const char *mediaAddress(const NVC_Dev_s *dev)

@@ -66,6 +66,17 @@ int countChildren(const soap_dom_element *e, const char *local, const char *ns);
 // The local name of an element (its prefix dropped).
 const char *localOf(const soap_dom_element *e);
 
+// The reference parameters of an endpoint reference (its ReferenceParameters
+// element) as the header elements every request to the endpoint echoes
+// (WS-Addressing 1.0 section 3.3): each child whole, marked
+// wsa:IsReferenceParameter="true", declaring every namespace its names were
+// read in, so that it stands alone outside the reply that declared them.
+// out gets "" for none; false (out "") when a name has no namespace it could
+// be declared with, the tree is deeper than kMaxEchoDepth, or the text does
+// not fit in size bytes.
+constexpr int kMaxEchoDepth = 32;
+bool echoedReferenceParameters(const soap_dom_element *referenceParameters, char *out, size_t size);
+
 // The profile entry for index, or null (logged) when it cannot be used.
 const NVC_Profile_s *profileAt(const NVC_Dev_s *dev, uint32_t index, const char *fn, int line);
 // The checks of a profile call: handle and record given, the profile entry

@@ -1,5 +1,6 @@
 // Event service: pull-point subscription, PullMessages on a context the
 // caller keeps, and the end of a subscription.
+#include "onvif_dom.h"
 #include "onvif_frame_internal.h"
 
 #include <cstdint>
@@ -89,11 +90,15 @@ int onSubscription(NVC_Dev_s *dev, const char *address, int namespaceMode, Body 
 // The reference parameters of a subscription reply, kept for the requests to
 // the subscription; a camera that names its subscriptions by them refuses
 // any request without them.
-void keepReference(NVC_Dev_s *dev, char **children, int count)
+void keepReference(NVC_Dev_s *dev, const soap_dom_element *parameters)
 {
-    if (!nvc::referenceHeaders(children, count, dev->referenceHeaders, sizeof(dev->referenceHeaders)))
-        NVC_LOG("reference parameters of the subscription too long: not echoed");
+    if (!nvc::dom::echoedReferenceParameters(parameters, dev->referenceHeaders, sizeof(dev->referenceHeaders)))
+        NVC_LOG("reference parameters of the subscription too long or not well-formed: not echoed");
 }
+
+// The reference parameters are read as element trees, never as typed
+// content (which an element with an id attribute would otherwise become).
+void readReferencesAsTrees(soap *s) { soap_set_imode(s, SOAP_DOM_TREE); }
 
 // Addresses a request to the current subscription: wsa:To its address as
 // the camera handed it out, and its reference parameters.
@@ -155,12 +160,13 @@ int NVC_Event_PullPointSubscription(void *handle, int seconds)
         _tev__CreatePullPointSubscription req{};
         _tev__CreatePullPointSubscriptionResponse resp{};
         dev->referenceHeaders[0] = 0;
+        readReferencesAsTrees(s);
         req.InitialTerminationTime = terminationText(s, seconds);
         const int e = soap_call___tev__CreatePullPointSubscription(s, url, nullptr, &req, &resp);
         if (e == SOAP_OK && resp.SubscriptionReference && resp.SubscriptionReference->Address) {
             nvc::copyText(dev->subscriptionAddress, sizeof(dev->subscriptionAddress),
                           resp.SubscriptionReference->Address);
-            keepReference(dev, resp.SubscriptionReference->__any, resp.SubscriptionReference->__size);
+            keepReference(dev, resp.SubscriptionReference->ReferenceParameters);
             dev->subscriptionSeconds = grantedSeconds(resp.wsnt__CurrentTime, resp.wsnt__TerminationTime);
         }
         return e;
@@ -168,7 +174,7 @@ int NVC_Event_PullPointSubscription(void *handle, int seconds)
 }
 
 // The subscription address of a Subscribe reply: its Address, else the part
-// of its first other child from the first "http" up to the next '<'.
+// of its first other child's text from the first "http" up to the next '<'.
 bool subscriptionFrom(const wsnt__SubscriptionReferenceType *ref, char *out, size_t size)
 {
     if (!ref)
@@ -179,11 +185,9 @@ bool subscriptionFrom(const wsnt__SubscriptionReferenceType *ref, char *out, siz
     }
     if (ref->__size < 1 || !ref->__any || !ref->__any[0])
         return false;
-    const char *start = strstr(ref->__any[0], "http");
-    if (!start)
+    std::string address;
+    if (!nvc::addressInLiteral(ref->__any[0], address))
         return false;
-    const size_t length = strcspn(start, "<");
-    std::string address(start, length);
     nvc::copyText(out, size, address.c_str());
     return true;
 }
@@ -206,6 +210,7 @@ int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
             _wsnt__Subscribe req{};
             _wsnt__SubscribeResponse resp{};
             dev->referenceHeaders[0] = 0;
+            readReferencesAsTrees(s);
             req.ConsumerReference = &to;
             req.InitialTerminationTime = terminationText(s, info->terminationSeconds);
             const int e = soap_call___wsnt__Subscribe(s, url, nullptr, &req, &resp);
@@ -216,7 +221,7 @@ int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
                                           sizeof(dev->subscriptionAddress));
                 if (stored) {
                     dev->subscriptionSeconds = grantedSeconds(resp.CurrentTime, resp.TerminationTime);
-                    keepReference(dev, resp.SubscriptionReference->__any, resp.SubscriptionReference->__size);
+                    keepReference(dev, resp.SubscriptionReference->wsa5__ReferenceParameters);
                 }
             }
             return e;

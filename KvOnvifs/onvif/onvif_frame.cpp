@@ -153,11 +153,7 @@ void keepClockOffset(NVC_Dev_s *dev, const char *value)
         return;
     t.tm_year -= 1900;
     t.tm_mon -= 1;
-    const int64_t offset = int64_t(timegm(&t)) - int64_t(time(nullptr));
-    if (offset < INT32_MIN || offset > INT32_MAX)
-        return;
-    __atomic_store_n(&dev->clockOffset, int32_t(offset), __ATOMIC_RELAXED);
-    __atomic_store_n(&dev->clockOffsetKnown, uint8_t(1), __ATOMIC_RELEASE);
+    nvc::learnClock(dev, int64_t(timegm(&t)));
 }
 
 int keepDateHeader(soap *s, const char *key, const char *value)
@@ -320,6 +316,25 @@ size_t memoryReceiveDatagrams(soap *s, char *buf, size_t len) { return memoryRec
 } // namespace
 
 namespace nvc {
+
+void learnClock(NVC_Dev_s *dev, int64_t cameraUtcSeconds)
+{
+    const int64_t offset = cameraUtcSeconds - int64_t(time(nullptr));
+    if (!dev || offset < INT32_MIN || offset > INT32_MAX)
+        return;
+    __atomic_store_n(&dev->clockOffset, int32_t(offset), __ATOMIC_RELAXED);
+    __atomic_store_n(&dev->clockOffsetKnown, uint8_t(1), __ATOMIC_RELEASE);
+}
+
+void forgetClock(NVC_Dev_s *dev)
+{
+    if (dev)
+        __atomic_store_n(&dev->clockOffsetKnown, uint8_t(0), __ATOMIC_RELEASE);
+}
+
+bool clockKnown(const NVC_Dev_s *dev) { return dev && __atomic_load_n(&dev->clockOffsetKnown, __ATOMIC_ACQUIRE); }
+
+bool clockRefused(soap *s) { return s && s->fault && faultIsAboutTime(soap_fault_subcode(s), soap_fault_string(s)); }
 
 void setMemoryReplies(std::vector<std::string> replies)
 {
@@ -723,7 +738,7 @@ int soap_wsse_add_UsernameTokenDigest(soap *s, const char *, const char *userNam
     if (!nvc::createdFromHttpDate(dateLine.data(), dateLine.size(), created)
         && !nvc::createdFromHttpDate(s->buf, inBuf, created)) {
         KvNet_SysTemDateAndTime_s clock{};
-        if (dev && __atomic_load_n(&dev->clockOffsetKnown, __ATOMIC_ACQUIRE))
+        if (nvc::clockKnown(dev))
             utcCreated(time(nullptr) + __atomic_load_n(&dev->clockOffset, __ATOMIC_RELAXED), created);
         else if (!skipDeviceClock && dev && NVC_Get_SystemDateAndTime(dev, &clock) == 0)
             snprintf(created, sizeof(created), "%d-%02u-%02uT%02u:%02u:%02uZ", 2000 + clock.year, clock.month,

@@ -58,6 +58,18 @@ constexpr uint8_t kAuthInvite = 2; // challenges only a request that already nam
 uint8_t learnedAuth(const NVC_Dev_s *dev);
 void learnAuth(NVC_Dev_s *dev, uint8_t bits);
 
+// The camera's clock, from its own answer (its UTC date and time, or the Date
+// of a reply): the Created time of every later UsernameToken is the local
+// clock moved by the difference, so that no token waits for a clock query.
+void learnClock(NVC_Dev_s *dev, int64_t cameraUtcSeconds);
+// The learnt difference is no longer trusted (a token was refused for its
+// time): the next token asks the camera's clock again.
+void forgetClock(NVC_Dev_s *dev);
+// True while a learnt difference dates the tokens.
+bool clockKnown(const NVC_Dev_s *dev);
+// True when the fault of the last reply refused a token for its time.
+bool clockRefused(soap *s);
+
 // Readies s for one more try of the same request: drops the header the last
 // reply left, adds the UsernameToken when security is set, and with invite
 // an Authorization header without any secret that asks the camera for its
@@ -113,6 +125,13 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
             if (err == SOAP_OK)
                 learnAuth(dev, kAuthInvite);
         }
+    }
+    if (err != SOAP_OK && security && clockRefused(s)) {
+        // The camera's clock moved since it was learnt: asked again, once.
+        forgetClock(dev);
+        err = attempt(false);
+        if (err == 401 && armChallenge(dev, s, info, armed))
+            err = attempt(false);
     }
     if (err == SOAP_OK && security)
         learnAuth(dev, kAuthWsse);

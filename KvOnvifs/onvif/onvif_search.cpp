@@ -6,8 +6,11 @@
 #include "onvif_text.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 static_assert(kNvcSearchGivenUp == SOAP_NO_DATA, "the given-up result is the runtime's no-data code");
 
@@ -110,6 +113,54 @@ time_t *timeValue(soap *s, int64_t v)
     return p;
 }
 
+struct RecordingFound {
+    std::string token;
+    std::string source;
+};
+
+// One recording of a result list, once (a camera may list again what it
+// listed before), at most kMaxRecordings.
+void gather(std::vector<RecordingFound> &found, const tt__RecordingInformation &r)
+{
+    if (!r.RecordingToken || found.size() >= size_t(kMaxRecordings))
+        return;
+    for (const RecordingFound &f : found)
+        if (f.token == r.RecordingToken)
+            return;
+    const tt__RecordingSourceInformation *src = r.Source;
+    const char *source = src && src->VideoSourceToken && *src->VideoSourceToken ? src->VideoSourceToken
+                         : src && src->SourceId                                  ? src->SourceId
+                                                                                 : "";
+    found.push_back({r.RecordingToken, source});
+}
+
+// The recordings of a completed search replace those of the last one.
+int keepRecordings(NVC_Search_Capa_s *search, const std::vector<RecordingFound> &found)
+{
+    const size_t count = found.size();
+    char(*tokens)[64] = nullptr;
+    char(*sources)[64] = nullptr;
+    if (count > 0) {
+        tokens = static_cast<char(*)[64]>(calloc(count, sizeof(*tokens)));
+        sources = static_cast<char(*)[64]>(calloc(count, sizeof(*sources)));
+        if (!tokens || !sources) {
+            free(tokens);
+            free(sources);
+            return -1;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            nvc::copyText(tokens[i], sizeof(tokens[i]), found[i].token.c_str());
+            nvc::copyText(sources[i], sizeof(sources[i]), found[i].source.c_str());
+        }
+    }
+    free(search->recordings);
+    free(search->recordingSources);
+    search->recordings = tokens;
+    search->recordingSources = sources;
+    search->recordingCount = int32_t(count);
+    return 0;
+}
+
 bool isState(const tt__FindEventResultList *list, const char *state)
 {
     return list && list->SearchState && strcmp(list->SearchState, state) == 0;
@@ -157,7 +208,8 @@ int NVC_FindRecordings(NVC_Dev_s *dev)
         _tse__FindRecordings req{};
         _tse__FindRecordingsResponse resp{};
         req.Scope = &scope;
-        req.MaxMatches = intValue(s, 1);
+        // Every channel's recordings: the replay picks the one of its channel.
+        req.MaxMatches = intValue(s, kRecordingResultsMax);
         req.KeepAliveTime = nvc::durationText(s, kFindRecordingsKeepAliveMs);
         const int e = soap_call___tse__FindRecordings(s, url, nullptr, &req, &resp);
         if (e == SOAP_OK && resp.SearchToken) {
@@ -175,37 +227,84 @@ int NVC_GetRecordResults(NVC_Dev_s *dev)
         NVC_LOG("no recording search");
         return -1;
     }
-    return nvc::callService(dev, search->address, __func__, __LINE__, [&](soap *s, const char *url) {
-        _tse__GetRecordingSearchResults req{};
-        _tse__GetRecordingSearchResultsResponse resp{};
-        req.SearchToken = search->recordingSearchToken;
-        req.MinResults = intValue(s, kRecordingResultsMin);
-        req.MaxResults = intValue(s, kRecordingResultsMax);
-        req.WaitTime = waitTimeText(s, dev, kRecordingResultsWaitMs);
-        const int e = soap_call___tse__GetRecordingSearchResults(s, url, nullptr, &req, &resp);
-        const tt__FindRecordingResultList *list = resp.ResultList;
-        if (e != SOAP_OK || !list || !list->SearchState || strcmp(list->SearchState, "Completed") != 0)
-            return e; // a search still running changes nothing
-        const int count = list->RecordingInformation ? std::min(list->__sizeRecordingInformation, kMaxRecordings) : 0;
-        char(*tokens)[64] = nullptr;
-        if (count > 0) {
-            tokens = static_cast<char(*)[64]>(calloc(size_t(count), sizeof(*tokens)));
-            if (!tokens)
+    // Results come while the camera searches (each reply may bring more, or
+    // all it found so far); they are gathered until it has completed.
+    std::vector<RecordingFound> found;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFindRecordingsKeepAliveMs);
+    for (int poll = 1;; ++poll) {
+        const char *state = nullptr;
+        std::string stateText;
+        const int rc = nvc::callService(dev, search->address, __func__, __LINE__, [&](soap *s, const char *url) {
+            _tse__GetRecordingSearchResults req{};
+            _tse__GetRecordingSearchResultsResponse resp{};
+            req.SearchToken = search->recordingSearchToken;
+            req.MinResults = intValue(s, kRecordingResultsMin);
+            req.MaxResults = intValue(s, kRecordingResultsMax);
+            req.WaitTime = waitTimeText(s, dev, kRecordingResultsWaitMs);
+            const int e = soap_call___tse__GetRecordingSearchResults(s, url, nullptr, &req, &resp);
+            const tt__FindRecordingResultList *list = resp.ResultList;
+            if (e != SOAP_OK || !list || !list->SearchState)
                 return e;
-            for (int i = 0; i < count; ++i)
-                nvc::copyIf(tokens[i], sizeof(tokens[i]), list->RecordingInformation[i].RecordingToken);
+            stateText = list->SearchState;
+            for (int i = 0; list->RecordingInformation && i < list->__sizeRecordingInformation; ++i)
+                gather(found, list->RecordingInformation[i]);
+            return e;
+        });
+        if (rc != 0)
+            return rc;
+        if (!stateText.empty())
+            state = stateText.c_str();
+        if (state && strcmp(state, "Completed") == 0)
+            return keepRecordings(search, found);
+        // Any other answer (Unknown, no result list) changes nothing.
+        if (!state || (strcmp(state, "Searching") != 0 && strcmp(state, "Queued") != 0))
+            return 0;
+        if (poll >= kNvcSearchMaxPolls || std::chrono::steady_clock::now() >= deadline) {
+            NVC_LOG("recording search still %s after %d polls: given up", state, poll);
+            return kNvcSearchGivenUp;
         }
-        free(search->recordings);
-        search->recordings = tokens;
-        search->recordingCount = count;
+    }
+}
+
+namespace {
+
+// One GetReplayUri for a recording token at the replay service (else the
+// device service); the Uri into uri (256 bytes) when the reply names one.
+int replayUriOf(NVC_Dev_s *dev, const char *address, const char *recording, char *uri, bool &got, const char *fn,
+                int line)
+{
+    got = false;
+    return nvc::callService(dev, address, fn, line, [&](soap *s, const char *url) {
+        tt__Transport transport{};
+        tt__StreamSetup setup{};
+        _trp__GetReplayUri req{};
+        _trp__GetReplayUriResponse resp{};
+        transport.Protocol = soap_strdup(s, "RTSP");
+        setup.Stream = soap_strdup(s, "RTP-Unicast");
+        setup.Transport = &transport;
+        req.StreamSetup = &setup;
+        req.RecordingToken = const_cast<char *>(recording);
+        const int e = soap_call___trp__GetReplayUri(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK && resp.Uri && *resp.Uri) {
+            nvc::copyText(uri, 256, resp.Uri);
+            got = true;
+        }
         return e;
     });
 }
 
+const char *replayServiceAddress(NVC_Dev_s *dev)
+{
+    NVC_Search_Capa_s *search = searchEntry(dev);
+    return search ? serviceAddress(dev, search->replayAddress) : nullptr;
+}
+
+} // namespace
+
 int NVC_QueryRemotePlayback(NVC_Dev_s *dev, KvNetNewQueryRecordParamEx_t *query)
 {
     NVC_Search_Capa_s *search = searchEntry(dev);
-    const char *address = search ? serviceAddress(dev, search->replayAddress) : nullptr;
+    const char *address = replayServiceAddress(dev);
     if (!query || !search || !hasAddress(address)) {
         NVC_LOG("missing query, search entry or device address");
         return -1;
@@ -221,23 +320,7 @@ int NVC_QueryRemotePlayback(NVC_Dev_s *dev, KvNetNewQueryRecordParamEx_t *query)
     for (int i = 0; i < search->recordingCount; ++i) {
         char uri[256] = {};
         bool got = false;
-        const int rc = nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
-            tt__Transport transport{};
-            tt__StreamSetup setup{};
-            _trp__GetReplayUri req{};
-            _trp__GetReplayUriResponse resp{};
-            transport.Protocol = soap_strdup(s, "RTSP");
-            setup.Stream = soap_strdup(s, "RTP-Unicast");
-            setup.Transport = &transport;
-            req.StreamSetup = &setup;
-            req.RecordingToken = search->recordings[i];
-            const int e = soap_call___trp__GetReplayUri(s, url, nullptr, &req, &resp);
-            if (e == SOAP_OK && resp.Uri && *resp.Uri) {
-                nvc::copyText(uri, sizeof(uri), resp.Uri);
-                got = true;
-            }
-            return e;
-        });
+        const int rc = replayUriOf(dev, address, search->recordings[i], uri, got, __func__, __LINE__);
         if (rc == -1)
             return -1; // no context: nothing more can be sent
         if (rc != 0) {
@@ -249,6 +332,61 @@ int NVC_QueryRemotePlayback(NVC_Dev_s *dev, KvNetNewQueryRecordParamEx_t *query)
             memcpy(search->replayUris[i], uri, sizeof(uri));
     }
     return result;
+}
+
+int NVC_QueryRecordingReplayUri(NVC_Dev_s *dev, int index, char *uri, size_t size)
+{
+    NVC_Search_Capa_s *search = searchEntry(dev);
+    const char *address = replayServiceAddress(dev);
+    if (!uri || size == 0 || !search || !hasAddress(address) || !search->recordings || index < 0 ||
+        index >= search->recordingCount) {
+        NVC_LOG("missing output, search entry, device address or recording %d", index);
+        return -1;
+    }
+    uri[0] = 0;
+    char text[256] = {};
+    bool got = false;
+    const int rc = replayUriOf(dev, address, search->recordings[index], text, got, __func__, __LINE__);
+    if (rc != 0)
+        return rc;
+    ++search->replayUriCount;
+    if (!got) {
+        NVC_LOG("the camera names no replay address of recording %d", index);
+        return -1;
+    }
+    nvc::copyText(uri, size, text);
+    return 0;
+}
+
+namespace {
+
+bool sameText(const char *a, const char *b) { return a && b && *a && strcmp(a, b) == 0; }
+
+// True when a recording's source is one of a channel's video sources, or
+// names one of its profiles (cameras that record a profile name it so).
+bool recordedFrom(const NVC_Channel_s &channel, const char *source)
+{
+    for (int i = 0; channel.entries && i < channel.entryCount; ++i)
+        if (sameText(source, channel.entries[i].vscSourceToken) || sameText(source, channel.entries[i].token))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int NVC_RecordingOfChannel(const NVC_Dev_s *dev, int channel)
+{
+    const NVC_Search_Capa_s *search = dev && dev->services ? dev->services->search : nullptr;
+    const NVC_Device_Capa_s *device = dev && dev->services ? dev->services->device : nullptr;
+    if (!search || !search->recordings || search->recordingCount <= 0 || channel < 0)
+        return -1;
+    const int channels = device ? device->channelCount : 0;
+    if (search->recordingSources && device && device->channelProfiles && channel < channels)
+        for (int i = 0; i < search->recordingCount; ++i)
+            if (recordedFrom(device->channelProfiles[channel], search->recordingSources[i]))
+                return i;
+    // A camera of one channel records nothing else, whatever it names.
+    return channels <= 1 && channel == 0 ? 0 : -1;
 }
 
 int NVC_GetRecordSummary(NVC_Dev_s *dev)

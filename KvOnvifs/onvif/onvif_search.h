@@ -3,7 +3,9 @@
 // The state of a search (tokens, recordings, replay URIs, summary) lives in
 // the search entry of the device record (NVC_Search_Capa_s), so that the
 // steps of one search can be made by separate calls:
-//   NVC_FindRecordings -> NVC_GetRecordResults -> NVC_QueryRemotePlayback
+//   NVC_FindRecordings -> NVC_GetRecordResults (polls while the camera
+//   searches) -> NVC_RecordingOfChannel -> NVC_QueryRecordingReplayUri
+//   (or NVC_QueryRemotePlayback for every recording)
 //   NVC_FindRecordEvents -> NVC_GetRecordEventsResults (while searchRunning)
 // Results follow the layer's status rule: 0 success, -1 missing argument,
 // service address or profile table (nothing sent), 401 credentials refused,
@@ -11,6 +13,7 @@
 // field (63 characters for tokens, 255 for URIs).
 #include "onvif_client.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct tt__FindEventResult;
@@ -45,6 +48,15 @@ constexpr int kNvcSearchMaxPolls = 256;
 int NVC_FindRecordings(NVC_Dev_s *dev);
 int NVC_GetRecordResults(NVC_Dev_s *dev);
 int NVC_QueryRemotePlayback(NVC_Dev_s *dev, KvNetNewQueryRecordParamEx_t *query);
+// The replay address of one recording of the last search (index into
+// recordings) into uri (cut to size); -1 when there is no such recording or
+// the camera names no address; replayUriCount grows by one on success.
+int NVC_QueryRecordingReplayUri(NVC_Dev_s *dev, int index, char *uri, size_t size);
+// The recording of a channel among those of the last completed search: the
+// first whose source is one of the channel's video sources or names one of
+// its profiles; on a camera of one channel the first recording. -1 when no
+// recording is the channel's.
+int NVC_RecordingOfChannel(const NVC_Dev_s *dev, int channel);
 int NVC_GetRecordSummary(NVC_Dev_s *dev);
 int NVC_FindRecordEvents(NVC_Dev_s *dev, int64_t startTime, int64_t endTime);
 int NVC_FindRecordingsEvents(NVC_Dev_s *dev, int64_t startTime, int64_t endTime);

@@ -1195,9 +1195,12 @@ int __timg__Stop(struct _timg__Stop *timg__Stop, struct _timg__StopResponse *tim
 
 // Replies name WS-Addressing 2005/08 with the prefix wsa5 of the namespace
 // tables (their first entry of that namespace), so the address is read as such.
-// Its other children (ReferenceParameters, Metadata) are kept as literal XML.
+// The reference parameters are read as an element tree, which keeps the
+// namespace of every name as the reply declared it (also further out);
+// the other children (Metadata) are kept as literal XML.
 struct wsa5__EndpointReferenceType {
     char *Address 0;
+    xsd__anyType *ReferenceParameters 0;
     $int __size 0;
     _XML *__any 0;
 };
@@ -1266,6 +1269,7 @@ struct _wsnt__RenewResponse {
 // child element of its own, kept as literal XML.
 struct wsnt__SubscriptionReferenceType {
     char *wsa5__Address 0;
+    xsd__anyType *wsa5__ReferenceParameters 0;
     $int __size 0;
     _XML *__any 0;
 };
@@ -1481,8 +1485,16 @@ struct tt__EventFilter {
     _XML __any;
 };
 
+// What a recording was recorded from: the client's identifier of the source
+// and, from newer cameras, the video source itself.
+struct tt__RecordingSourceInformation {
+    char *SourceId 0;
+    char *VideoSourceToken 0;
+};
+
 struct tt__RecordingInformation {
     char *RecordingToken 1;
+    struct tt__RecordingSourceInformation *Source 0;
 };
 
 struct tt__FindRecordingResultList {

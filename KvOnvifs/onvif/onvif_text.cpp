@@ -324,115 +324,33 @@ bool parseProbeMatch(const char *xaddrs, const char *scopes, const char *endpoin
     return true;
 }
 
-namespace {
-
-bool xmlNameChar(char c)
+bool addressInLiteral(const char *xml, std::string &out)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-           || c == '.' || c == ':';
-}
-
-// The end of the markup at text[pos] ('<'): one past its '>', quotes and
-// comments skipped; npos when it does not end.
-size_t markupEnd(const std::string &text, size_t pos)
-{
-    if (text.compare(pos, 4, "<!--") == 0) {
-        const size_t end = text.find("-->", pos + 4);
-        return end == std::string::npos ? end : end + 3;
-    }
-    char quote = 0;
-    for (size_t i = pos + 1; i < text.size(); ++i) {
-        if (quote) {
-            if (text[i] == quote)
-                quote = 0;
-        } else if (text[i] == '"' || text[i] == '\'') {
-            quote = text[i];
-        } else if (text[i] == '>') {
-            return i + 1;
+    if (!xml)
+        return false;
+    const char *p = xml;
+    while (*p) {
+        if (*p == '<') {
+            // Markup: a start or end tag with its attributes (quoted values may hold '>'), a comment.
+            char quote = 0;
+            for (++p; *p && (quote || *p != '>'); ++p)
+                if (quote ? *p == quote : (*p == '"' || *p == '\''))
+                    quote = quote ? 0 : *p;
+            if (*p)
+                ++p;
+            continue;
         }
-    }
-    return std::string::npos;
-}
-
-// The marking of one echoed element, with a declaration of its own so that it
-// stands whatever the envelope declares.
-const char kReferenceMark[] =
-    " xmlns:wsarp=\"http://www.w3.org/2005/08/addressing\" wsarp:IsReferenceParameter=\"true\"";
-
-// Appends the children of one ReferenceParameters element (its literal
-// text), each start tag at the top marked; false on a text that does not end.
-bool markChildren(const std::string &literal, std::string &out)
-{
-    size_t pos = literal.find('<');
-    if (pos == std::string::npos)
-        return true;
-    size_t nameEnd = pos + 1;
-    while (nameEnd < literal.size() && xmlNameChar(literal[nameEnd]))
-        ++nameEnd;
-    const std::string qname = literal.substr(pos + 1, nameEnd - pos - 1);
-    const size_t colon = qname.rfind(':');
-    if ((colon == std::string::npos ? qname : qname.substr(colon + 1)) != "ReferenceParameters")
-        return true;
-    const size_t openEnd = markupEnd(literal, pos);
-    if (openEnd == std::string::npos)
-        return false;
-    if (literal[openEnd - 2] == '/')
-        return true;
-    const size_t close = literal.rfind("</");
-    if (close == std::string::npos || close < openEnd)
-        return false;
-    int depth = 0;
-    size_t at = openEnd;
-    while (at < close) {
-        const size_t lt = literal.find('<', at);
-        if (lt == std::string::npos || lt >= close) {
-            out.append(literal, at, close - at);
-            break;
+        const char *end = strchr(p, '<');
+        const size_t n = end ? size_t(end - p) : strlen(p);
+        const std::string text(p, n);
+        const size_t at = text.find("http");
+        if (at != std::string::npos) {
+            out = text.substr(at);
+            return true;
         }
-        out.append(literal, at, lt - at);
-        const size_t end = markupEnd(literal, lt);
-        if (end == std::string::npos || end > close)
-            return false;
-        const char kind = literal[lt + 1];
-        if (kind == '/') {
-            --depth;
-        } else if (kind != '!' && kind != '?') {
-            size_t n = lt + 1;
-            while (n < end && xmlNameChar(literal[n]))
-                ++n;
-            if (depth == 0) {
-                out.append(literal, lt, n - lt);
-                out += kReferenceMark;
-                out.append(literal, n, end - n);
-                if (literal[end - 2] != '/')
-                    ++depth;
-                at = end;
-                continue;
-            }
-            if (literal[end - 2] != '/')
-                ++depth;
-        }
-        out.append(literal, lt, end - lt);
-        at = end;
+        p += n;
     }
-    return depth == 0;
-}
-
-} // namespace
-
-bool referenceHeaders(const char *const *children, int count, char *out, size_t outSize)
-{
-    if (!out || outSize == 0)
-        return false;
-    out[0] = 0;
-    std::string text;
-    for (int i = 0; children && i < count; ++i)
-        if (children[i] && !markChildren(children[i], text))
-            return false;
-    if (text.size() >= outSize)
-        return false;
-    memcpy(out, text.c_str(), text.size() + 1);
-    return true;
+    return false;
 }
 
 bool createdFromHttpDate(const char *buf, size_t len, char *out)
@@ -474,6 +392,19 @@ bool faultNeedsWsse(const char *subcode, const char *faultString)
     if (subcode && findNoCase(subcode, strlen(subcode), "NotAuthorized"))
         return true;
     return faultString && findNoCase(faultString, strlen(faultString), "Authorized");
+}
+
+bool faultIsAboutTime(const char *subcode, const char *faultString)
+{
+    for (const char *text : {subcode, faultString}) {
+        if (!text)
+            continue;
+        const size_t n = strlen(text);
+        for (const char *word : {"Expired", "clock", "timestamp"})
+            if (findNoCase(text, n, word))
+                return true;
+    }
+    return false;
 }
 
 // ISO 8601 duration ("PT5S", "PT1M30.5S", "P1DT2H") in milliseconds; -1

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace nvc {
 
@@ -40,14 +41,18 @@ bool parseProbeMatch(const char *xaddrs, const char *scopes, const char *endpoin
 // from the first "Date: " header line within len bytes of an HTTP reply.
 bool createdFromHttpDate(const char *buf, size_t len, char *out);
 
-// The header text that echoes an endpoint reference's reference parameters:
-// the children of its ReferenceParameters element, found among the literal
-// children given, each start tag marked wsa:IsReferenceParameter="true".
-// out is empty when there are none; false (out empty) when they do not fit.
-bool referenceHeaders(const char *const *children, int count, char *out, size_t outSize);
+// The address in the text of a literal element (a vendor child that holds a
+// subscription address): from the first "http" of its text content up to the
+// next markup; never from a tag, a namespace or an attribute value. False
+// when the text names none.
+bool addressInLiteral(const char *xml, std::string &out);
 
 // True when a fault asks for WS-Security credentials.
 bool faultNeedsWsse(const char *subcode, const char *faultString);
+// True when a fault refuses a token for its time (WS-Security's
+// MessageExpired, or a text about an expired message, the clock or a
+// timestamp): the camera's clock is to be asked again.
+bool faultIsAboutTime(const char *subcode, const char *faultString);
 
 // ISO 8601 duration ("PT5S", "PT1M30.5S", "P1DT2H") in milliseconds; -1
 // when the text is not one.

@@ -15,6 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 class OnvifSim {
 public:
@@ -92,6 +99,34 @@ public:
     static QString value(const QJsonObject &request, const QString &path, int index = 0)
     {
         return request.value(QStringLiteral("values")).toObject().value(path).toArray().at(index).toString();
+    }
+
+    // The answer of the simulator's plain HTTP GET at path ("/clock?offset=60"),
+    // head and body; empty when it does not answer within the start wait.
+    std::string get(const std::string &path) const
+    {
+        return exchange(m_port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    }
+    // One request to a loopback port, and everything it answers until it closes.
+    static std::string exchange(uint16_t port, const std::string &request)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const timeval tv{kvtest::deadlineMs(kStartWaitMs) / 1000, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        std::string answer;
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0 &&
+            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+            char buf[1024];
+            ssize_t n;
+            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+                answer.append(buf, size_t(n));
+        }
+        ::close(fd);
+        return answer;
     }
 
     // An open request for this simulator.

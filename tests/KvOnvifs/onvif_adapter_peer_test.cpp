@@ -87,26 +87,7 @@ QJsonArray profiles(std::initializer_list<const char *> tokens)
 }
 
 // One HTTP request to the alarm server; the whole answer.
-std::string post(uint16_t port, const std::string &request)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    timeval tv{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
-        char buf[1024];
-        ssize_t n;
-        while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
-            answer.append(buf, size_t(n));
-    }
-    ::close(fd);
-    return answer;
-}
+std::string post(uint16_t port, const std::string &request) { return OnvifSim::exchange(port, request); }
 
 std::string notifyRequest(const std::string &body)
 {
@@ -817,6 +798,91 @@ TEST_F(OnvifAdapter, replays_a_recording_and_plays_a_given_address)
     std::lock_guard<std::mutex> lock(g.m);
     ASSERT_FALSE(g.liveStatuses.empty());
     EXPECT_EQ(g.liveStatuses.front(), uint32_t(kv_onvifs::kLiveAnnounce));
+}
+
+// A camera of two channels (video sources VS_A and VS_B) whose first listed
+// recording is the second channel's; its recording search answers in states.
+QJsonObject twoChannelRecorder(const QJsonArray &states)
+{
+    QJsonObject camera = rtspCamera();
+    camera.insert("device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}});
+    camera.insert("video_sources", QJsonArray{"VS_A", "VS_B"});
+    camera.insert("profiles", QJsonArray{QJsonObject{{"token", "MainA"}, {"name", "a"}, {"source", "VS_A"}},
+                                         QJsonObject{{"token", "MainB"}, {"name", "b"}, {"source", "VS_B"}}});
+    camera.insert("recordings", QJsonArray{QJsonObject{{"token", "RecB"}, {"source", "VS_B"}},
+                                           QJsonObject{{"token", "RecA"}, {"source", "VS_A"}}});
+    camera.insert("recording_states", states);
+    camera.insert("recording_handout", "incremental");
+    return camera;
+}
+
+struct ReplayChannelCase {
+    uint32_t channel;
+    const char *recording;
+    std::vector<const char *> states;
+    const char *name;
+};
+
+class ReplayOfChannel : public OnvifAdapter, public ::testing::WithParamInterface<ReplayChannelCase> {};
+
+// The replay of a channel plays that channel's recording, never the first
+// one the camera lists; a search the camera answers Searching is asked
+// again until it completes.
+TEST_P(ReplayOfChannel, plays_the_recording_of_its_channel)
+{
+    const ReplayChannelCase &c = GetParam();
+    QJsonArray states;
+    for (const char *st : c.states)
+        states.append(st);
+    OnvifSim sim(twoChannelRecorder(states));
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
+    KvNetRecordPlayParamEx replay{};
+    replay.channel = c.channel;
+    replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
+    replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
+    replay.data_callback = onReplayFrame;
+    replay.user = &e;
+    const int stream = KvOnvifPlayRecordByTime(handle_.handle, &replay);
+    ASSERT_GT(stream, 0) << sim.errorText();
+    EXPECT_EQ(sim.requests(QStringLiteral("GetRecordingSearchResults")).size(), c.states.size());
+    const QList<QJsonObject> asked = sim.requests(QStringLiteral("GetReplayUri"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(OnvifSim::value(asked[0], QStringLiteral("RecordingToken")), QLatin1String(c.recording));
+    ASSERT_TRUE(e.wait([&] { return !sim.ofKind("rtsp_describe").isEmpty(); })) << sim.errorText();
+    const QString described = sim.ofKind("rtsp_describe").first().value(QStringLiteral("uri")).toString();
+    EXPECT_TRUE(described.contains(QStringLiteral("rec=") + QLatin1String(c.recording) + QLatin1Char('&')))
+        << described.toStdString();
+    EXPECT_TRUE(e.wait([&] { return e.frames >= 5; }));
+    EXPECT_TRUE(KvOnvifStopPlayRecord(handle_.handle, stream));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplayOfChannel,
+    ::testing::Values(ReplayChannelCase{0, "RecA", {"Completed"}, "first_channel"},
+                      ReplayChannelCase{1, "RecB", {"Completed"}, "second_channel"},
+                      ReplayChannelCase{1, "RecB", {"Searching", "Searching", "Completed"},
+                                        "second_channel_after_two_searching_answers"}),
+    [](const ::testing::TestParamInfo<ReplayChannelCase> &i) { return std::string(i.param.name); });
+
+// A channel the camera has no recording of is not replayed from another's.
+TEST_F(OnvifAdapter, a_channel_without_a_recording_is_not_replayed)
+{
+    QJsonObject camera = twoChannelRecorder(QJsonArray{"Completed"});
+    camera.insert("recordings", QJsonArray{QJsonObject{{"token", "RecA"}, {"source", "VS_A"}}});
+    OnvifSim sim(camera);
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
+    KvNetRecordPlayParamEx replay{};
+    replay.channel = 1;
+    replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
+    replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
+    replay.data_callback = onReplayFrame;
+    replay.user = &e;
+    EXPECT_EQ(KvOnvifPlayRecordByTime(handle_.handle, &replay), 0);
+    EXPECT_TRUE(sim.requests(QStringLiteral("GetReplayUri")).isEmpty());
 }
 
 TEST_F(OnvifAdapter, live_view_reports_a_drop_and_the_reconnection)

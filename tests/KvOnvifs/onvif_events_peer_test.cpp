@@ -460,6 +460,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Subscribe,
     ::testing::Values(SubscribeCase{"address", 1000, 0, "http://10.0.0.5:8080/onvif/subscription/2", "PT1000S"},
                       SubscribeCase{"foreign", 0, 0, "http://10.0.0.5:8080/onvif/subscription/3", nullptr},
+                      // The address is the text of the child, never a namespace or attribute that reads "http".
+                      SubscribeCase{"foreign_http_namespace", 0, 0, "http://10.0.0.5:8080/onvif/subscription/4",
+                                    nullptr},
                       SubscribeCase{"none", -3, -1, "http://old", nullptr}));
 
 TEST(Subscribe, without_info_or_service_sends_nothing)
@@ -487,6 +490,7 @@ TEST(EventsPull, a_long_subscription_address_is_cut_to_255_characters)
 
 struct ReferenceCase {
     bool push;
+    const char *style; // how the camera writes its reference parameters (onvif_sim_events.py reference())
     const char *name;
 };
 
@@ -495,12 +499,14 @@ class ReferenceParameters : public ::testing::TestWithParam<ReferenceCase> {};
 // A camera that names its subscriptions by reference parameters under one
 // shared address: every request to the subscription echoes them as headers
 // marked wsa:IsReferenceParameter="true", with wsa:To the address as handed
-// out; the camera finds the subscription, pulls give its messages, and the
-// Unsubscribe ends it.
+// out, each with the namespaces it was read in (also those its reply
+// declared further out); the camera finds the subscription, pulls give its
+// messages, and the Unsubscribe ends it.
 TEST_P(ReferenceParameters, are_echoed_in_every_request_to_the_subscription)
 {
     const ReferenceCase &c = GetParam();
-    SimCamera cam(QJsonObject{{"timed_events", QJsonObject{{"reference_parameters", true}, {"period", 0.2}}}}, false);
+    SimCamera cam(QJsonObject{{"timed_events", QJsonObject{{"reference_parameters", c.style}, {"period", 0.2}}}},
+                  false);
     ASSERT_NE(cam.d.dev, nullptr);
     if (c.push) {
         KvNet_EvnetInfo_s info{};
@@ -536,7 +542,12 @@ TEST_P(ReferenceParameters, are_echoed_in_every_request_to_the_subscription)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReferenceParameters,
-                         ::testing::Values(ReferenceCase{false, "pull_point"}, ReferenceCase{true, "push"}),
+                         ::testing::Values(ReferenceCase{false, "element", "pull_point"},
+                                           ReferenceCase{true, "element", "push"},
+                                           ReferenceCase{false, "response", "pull_point_prefix_declared_outside"},
+                                           ReferenceCase{true, "response", "push_prefix_declared_outside"},
+                                           ReferenceCase{false, "default", "pull_point_default_namespace"},
+                                           ReferenceCase{true, "attribute", "push_vendor_attribute"}),
                          [](const ::testing::TestParamInfo<ReferenceCase> &i) { return std::string(i.param.name); });
 
 } // namespace

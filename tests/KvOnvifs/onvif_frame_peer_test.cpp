@@ -298,6 +298,78 @@ TEST(UsernameToken, without_a_date_header_takes_the_device_clock)
     EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), 1);
 }
 
+// The secured calls of a session on a camera that sends no Date header.
+void securedCalls(NVC_Dev_s *dev)
+{
+    EXPECT_EQ(NVC_Get_Service(dev), 0);
+    EXPECT_EQ(NVC_Get_profiles(dev), 0);
+    KvNet_DevInfo_s info{};
+    EXPECT_EQ(NVC_Get_DeviceInfo(dev, &info), 0);
+    KvNet_NetworkInfo_s net{};
+    EXPECT_EQ(NVC_Get_NetworkInterfacesInfo(dev, &net), 0);
+}
+
+// Requests refused for their token's time (the simulator's MessageExpired).
+int staleTokens(const OnvifSim &sim)
+{
+    int n = 0;
+    for (const QJsonObject &o : sim.requests())
+        n += o.value(QStringLiteral("stale_token")).toBool();
+    return n;
+}
+
+// A WS-Security camera without a Date header whose clock runs two hours
+// ahead of the workstation's, opened.
+struct SkewedCamera {
+    OnvifSim sim{cfg({{"auth", "wsse"}, {"date", ""}, {"clock_offset", 7200}})};
+    DevCloser closer{open()};
+    NVC_Dev_s *open()
+    {
+        KvNet_Onvif_t req = sim.openRequest();
+        KvNet_RetVal_t ret{};
+        return nvc_dev_open(&req, &ret);
+    }
+};
+
+// A camera without a Date header whose clock is two hours off the
+// workstation's: its clock is asked once, and every token of the session is
+// dated by it.
+TEST(CameraClock, is_asked_once_per_session_and_dates_every_token)
+{
+    SkewedCamera cam;
+    OnvifSim &sim = cam.sim;
+    DevCloser &closer = cam.closer;
+    ASSERT_NE(closer.dev, nullptr) << sim.errorText();
+    securedCalls(closer.dev);
+    EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), 1);
+    EXPECT_EQ(staleTokens(sim), 0);
+    for (const char *op : {"GetServices", "GetProfiles", "GetDeviceInformation", "GetNetworkInterfaces"})
+        EXPECT_TRUE(sim.requests(QLatin1String(op)).last().value(QStringLiteral("auth_ok")).toBool()) << op;
+}
+
+// The camera's clock is set while the session runs (by hand, or NTP): the
+// first token dated by the old difference is refused for its time, the clock
+// is asked again, the call goes through, and the next calls use the new one.
+TEST(CameraClock, is_asked_again_after_a_token_refused_for_its_time)
+{
+    SkewedCamera cam;
+    OnvifSim &sim = cam.sim;
+    DevCloser &closer = cam.closer;
+    ASSERT_NE(closer.dev, nullptr) << sim.errorText();
+    ASSERT_EQ(NVC_Get_Service(closer.dev), 0);
+    ASSERT_EQ(NVC_Get_profiles(closer.dev), 0);
+    const int asked = sim.requests(QStringLiteral("GetSystemDateAndTime")).size();
+    const std::string answer = sim.get("/clock?offset=-3600");
+    ASSERT_NE(answer.find("clock set"), std::string::npos) << answer;
+    KvNet_DevInfo_s info{};
+    EXPECT_EQ(NVC_Get_DeviceInfo(closer.dev, &info), 0);
+    EXPECT_EQ(staleTokens(sim), 1);
+    EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), asked + 1);
+    securedCalls(closer.dev);
+    EXPECT_EQ(staleTokens(sim), 1);
+    EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), asked + 1);
+}
+
 TEST(Clock, is_read_into_the_record_and_asks_for_ws_security_when_refused)
 {
     OnvifSim sim(cfg({{"auth", "wsse"}, {"clock_needs_auth", true}, {"clock_extra", "<!-- standard-zuzoro -->"}}));

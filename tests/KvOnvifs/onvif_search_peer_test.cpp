@@ -32,7 +32,8 @@ TEST(RecordingSearch, find_results_and_replay_uris_fill_the_search_entry)
     ASSERT_EQ(NVC_FindRecordings(cam.d.dev), 0);
     EXPECT_STREQ(search(cam)->recordingSearchToken, "RecordingSearch_1");
     const QJsonObject find = cam.last("FindRecordings");
-    EXPECT_EQ(OnvifSim::value(find, QStringLiteral("MaxMatches")), QStringLiteral("1"));
+    // Every channel's recordings, so that a replay can pick its channel's.
+    EXPECT_EQ(OnvifSim::value(find, QStringLiteral("MaxMatches")), QStringLiteral("500"));
     EXPECT_EQ(OnvifSim::value(find, QStringLiteral("KeepAliveTime")), QStringLiteral("PT60S"));
     EXPECT_EQ(path(find), "/onvif/search");
 
@@ -61,6 +62,8 @@ TEST(RecordingSearch, find_results_and_replay_uris_fill_the_search_entry)
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
+// A search that never completes is asked a bounded number of times, then
+// given up: the recordings of the last completed search stay.
 TEST(RecordingSearch, a_search_still_running_keeps_the_earlier_recordings)
 {
     SimCamera cam(QJsonObject{{"recording_states", QJsonArray{"Completed", "Searching"}}});
@@ -68,11 +71,104 @@ TEST(RecordingSearch, a_search_still_running_keeps_the_earlier_recordings)
     ASSERT_EQ(NVC_FindRecordings(cam.d.dev), 0);
     ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
     char(*before)[64] = search(cam)->recordings;
-    ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
+    EXPECT_EQ(NVC_GetRecordResults(cam.d.dev), kNvcSearchGivenUp);
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetRecordingSearchResults")).size(), 1 + kNvcSearchMaxPolls);
     EXPECT_EQ(search(cam)->recordings, before);
     ASSERT_EQ(search(cam)->recordingCount, 2);
     EXPECT_STREQ(search(cam)->recordings[1], "Rec_2");
 }
+
+struct PollCase {
+    const char *handout; // onvif_sim_recording.py "recording_handout"
+    const char *name;
+};
+
+class RecordingPolls : public ::testing::TestWithParam<PollCase> {};
+
+// A camera that answers Searching twice before Completed is asked again until
+// it completes; what each reply brought is gathered, each recording once.
+TEST_P(RecordingPolls, go_on_until_the_search_completes)
+{
+    SimCamera cam(QJsonObject{{"recording_states", QJsonArray{"Searching", "Searching", "Completed"}},
+                              {"recordings", QJsonArray{"Rec_1", "Rec_2", "Rec_3"}},
+                              {"recording_handout", GetParam().handout}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_FindRecordings(cam.d.dev), 0);
+    ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetRecordingSearchResults")).size(), 3);
+    ASSERT_EQ(search(cam)->recordingCount, 3);
+    EXPECT_STREQ(search(cam)->recordings[0], "Rec_1");
+    EXPECT_STREQ(search(cam)->recordings[2], "Rec_3");
+    EXPECT_STREQ(search(cam)->recordingSources[1], "VideoSource_1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordingPolls,
+                         ::testing::Values(PollCase{"incremental", "each_reply_brings_the_next"},
+                                           PollCase{"all", "each_reply_lists_all_so_far"}),
+                         [](const ::testing::TestParamInfo<PollCase> &i) { return std::string(i.param.name); });
+
+struct ChannelCase {
+    const char *name;
+    int channels;
+    QJsonArray recordings; // onvif_sim_recording.py "recordings"
+    int ofChannel0;        // NVC_RecordingOfChannel
+    int ofChannel1;
+};
+
+class RecordingOfChannel : public ::testing::TestWithParam<ChannelCase> {};
+
+QJsonObject recordingOf(const char *token, const char *source, const char *in)
+{
+    return QJsonObject{{"token", token}, {"source", source}, {"source_in", in}};
+}
+
+// A camera of one or two channels (video sources VS_A, VS_B, one profile
+// each): the recording of a channel is the one its video source recorded.
+TEST_P(RecordingOfChannel, is_the_one_its_video_source_recorded)
+{
+    const ChannelCase &c = GetParam();
+    QJsonArray profiles{QJsonObject{{"token", "MainA"}, {"name", "a"}, {"source", "VS_A"}}};
+    if (c.channels == 2)
+        profiles.append(QJsonObject{{"token", "MainB"}, {"name", "b"}, {"source", "VS_B"}});
+    SimCamera cam(QJsonObject{{"device_io", QJsonObject{{"VideoSources", c.channels}, {"RelayOutputs", 0}}},
+                              {"video_sources", c.channels == 2 ? QJsonArray{"VS_A", "VS_B"} : QJsonArray{"VS_A"}},
+                              {"profiles", profiles},
+                              {"recordings", c.recordings}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(cam.d.dev->services->device->channelCount, c.channels);
+    EXPECT_EQ(NVC_RecordingOfChannel(cam.d.dev, 0), -1); // no search made yet
+    ASSERT_EQ(NVC_FindRecordings(cam.d.dev), 0);
+    ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
+    EXPECT_EQ(NVC_RecordingOfChannel(cam.d.dev, 0), c.ofChannel0);
+    EXPECT_EQ(NVC_RecordingOfChannel(cam.d.dev, 1), c.ofChannel1);
+    EXPECT_EQ(NVC_RecordingOfChannel(cam.d.dev, -1), -1);
+    const int chosen = NVC_RecordingOfChannel(cam.d.dev, c.channels - 1);
+    if (chosen < 0)
+        return;
+    char uri[256];
+    ASSERT_EQ(NVC_QueryRecordingReplayUri(cam.d.dev, chosen, uri, sizeof uri), 0);
+    EXPECT_EQ(std::string(uri), "rtsp://10.0.0.5:554/replay/" + std::string(search(cam)->recordings[chosen]));
+    const QList<QJsonObject> asked = cam.sim.requests(QStringLiteral("GetReplayUri"));
+    ASSERT_EQ(asked.size(), 1); // only the recording replayed
+    EXPECT_EQ(OnvifSim::value(asked[0], QStringLiteral("RecordingToken")),
+              QString::fromLatin1(search(cam)->recordings[chosen]));
+    EXPECT_EQ(NVC_QueryRecordingReplayUri(cam.d.dev, search(cam)->recordingCount, uri, sizeof uri), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordingOfChannel,
+    ::testing::Values(
+        // The first recording listed is the second channel's: a replay of the first must not take it.
+        ChannelCase{"by_video_source_token", 2,
+                    QJsonArray{recordingOf("RecB", "VS_B", "video"), recordingOf("RecA", "VS_A", "video")}, 1, 0},
+        ChannelCase{"by_source_id", 2, QJsonArray{recordingOf("RecB", "VS_B", "id"), recordingOf("RecA", "VS_A", "id")},
+                    1, 0},
+        ChannelCase{"by_the_profile_it_recorded", 2,
+                    QJsonArray{recordingOf("RecB", "MainB", "id"), recordingOf("RecA", "MainA", "id")}, 1, 0},
+        ChannelCase{"naming_no_source_on_two_channels", 2,
+                    QJsonArray{recordingOf("Rec1", "", "none"), recordingOf("Rec2", "", "none")}, -1, -1},
+        ChannelCase{"one_channel_naming_another_source", 1, QJsonArray{recordingOf("Rec1", "elsewhere", "id")}, 0, -1}),
+    [](const ::testing::TestParamInfo<ChannelCase> &i) { return std::string(i.param.name); });
 
 TEST(RecordingSearch, a_failing_replay_uri_is_reported_and_the_others_kept)
 {

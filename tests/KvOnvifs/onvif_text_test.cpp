@@ -304,6 +304,55 @@ TEST(WsseFault, needs_wsse_on_authorisation_faults_only)
     EXPECT_FALSE(nvc::faultNeedsWsse(nullptr, nullptr));
 }
 
+struct LiteralAddressCase {
+    const char *xml;
+    const char *address; // null: none found
+};
+
+class LiteralAddress : public ::testing::TestWithParam<LiteralAddressCase> {};
+
+TEST_P(LiteralAddress, is_taken_from_the_text_only)
+{
+    std::string out = "old";
+    const bool found = nvc::addressInLiteral(GetParam().xml, out);
+    EXPECT_EQ(found, GetParam().address != nullptr);
+    if (GetParam().address)
+        EXPECT_EQ(out, GetParam().address);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LiteralAddress,
+    ::testing::Values(LiteralAddressCase{"<v:Ref xmlns:v=\"urn:v\">http://h/sub/3</v:Ref>", "http://h/sub/3"},
+                      LiteralAddressCase{"<v:Ref xmlns:v=\"http://vendor/ev\" a='http://x>y'><v:At>http://h/4</v:At>"
+                                         "</v:Ref>",
+                                         "http://h/4"},
+                      LiteralAddressCase{"<v:Ref><!-- http://no --><v:At>https://h/5</v:At></v:Ref>", "https://h/5"},
+                      LiteralAddressCase{"<v:Ref xmlns:v=\"http://vendor/ev\">none</v:Ref>", nullptr},
+                      LiteralAddressCase{"<v:Ref unterminated=\"http://x", nullptr},
+                      LiteralAddressCase{nullptr, nullptr}));
+
+struct TimeFaultCase {
+    const char *subcode;
+    const char *text;
+    bool aboutTime;
+};
+
+class TimeFault : public ::testing::TestWithParam<TimeFaultCase> {};
+
+TEST_P(TimeFault, asks_for_the_clock_again_only_when_the_time_was_refused)
+{
+    EXPECT_EQ(nvc::faultIsAboutTime(GetParam().subcode, GetParam().text), GetParam().aboutTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimeFault,
+                         ::testing::Values(TimeFaultCase{"wsse:MessageExpired", "The message has expired", true},
+                                           TimeFaultCase{nullptr, "Message expired", true},
+                                           TimeFaultCase{"ter:NotAuthorized", "Clock out of sync", true},
+                                           TimeFaultCase{"ter:NotAuthorized", "bad Timestamp", true},
+                                           TimeFaultCase{"ter:NotAuthorized", "Sender not Authorized", false},
+                                           TimeFaultCase{"ter:InvalidArgVal", "Timeout must be positive", false},
+                                           TimeFaultCase{nullptr, nullptr, false}));
+
 struct MaskCase {
     int length;
     int result;

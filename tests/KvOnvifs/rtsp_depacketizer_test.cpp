@@ -515,6 +515,68 @@ TEST(AudioStream, g711_blocks_and_exact_media_time)
     EXPECT_EQ(f.u64(24), 1000000u);
 }
 
+struct audio_loss_case {
+    const char *name;
+    std::vector<int> lost;    // packet indices not sent
+    std::vector<int> swapped; // packet i sent after packet i + 1
+    std::vector<int> again;   // packet indices sent once more at the end (late repeats)
+    uint16_t first_seq = 0;
+};
+
+class AudioLossAndReorder : public ::testing::TestWithParam<audio_loss_case> {};
+
+// 20 packets of 20 ms PCMU, each payload byte its index: audio takes the
+// reorder window of video, so frames come in sequence order, each once, and
+// what never came is counted lost, what came too late counted late.
+TEST_P(AudioLossAndReorder, frames_come_in_sequence_order)
+{
+    const audio_loss_case &c = GetParam();
+    constexpr int kPackets = 20;
+    constexpr std::size_t kPayloadAt = 4 + 12; // after the interleave and RTP headers
+    std::vector<bytes> packets;
+    for (int i = 0; i < kPackets; ++i)
+        packets.push_back(interleave({2, 0, static_cast<uint16_t>(c.first_seq + i), 160u * static_cast<uint32_t>(i), 7,
+                                      false, bytes(160, static_cast<uint8_t>(i))}));
+    std::vector<bytes> order = packets;
+    for (int i : c.swapped)
+        std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(i) + 1]);
+    bytes stream;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (std::find(c.lost.begin(), c.lost.end(), order[i][kPayloadAt]) == c.lost.end())
+            append(stream, order[i]);
+    for (int i : c.again)
+        append(stream, packets[static_cast<std::size_t>(i)]);
+    for (std::size_t chunk : {std::size_t(0), std::size_t(37)}) {
+        stream_handler h(params(true));
+        session_description d;
+        d.audio_codec = rtsp::rtsp_client::audio_pcmu;
+        d.audio_clock_rate = 8000;
+        h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+        const run_result r = run(h, stream, chunk);
+        ASSERT_EQ(r.error, 0);
+        std::vector<int> delivered;
+        for (const frame &f : r.frames)
+            delivered.push_back(f.payload.at(4));
+        std::vector<int> expected;
+        for (int i = 0; i < kPackets; ++i)
+            if (std::find(c.lost.begin(), c.lost.end(), i) == c.lost.end())
+                expected.push_back(i);
+        EXPECT_EQ(delivered, expected) << "chunk " << chunk;
+        EXPECT_EQ(h.packets_lost, c.lost.size()) << "chunk " << chunk;
+        EXPECT_EQ(h.packets_late, c.again.size()) << "chunk " << chunk;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AudioLossAndReorder,
+                         ::testing::Values(audio_loss_case{"none", {}, {}, {}},
+                                           audio_loss_case{"reordered", {}, {2, 7, 12}, {}},
+                                           audio_loss_case{"reordered_across_the_wrap", {}, {3, 4, 5}, {}, 65530},
+                                           audio_loss_case{"lost", {4, 9}, {}, {}},
+                                           audio_loss_case{"lost_across_the_wrap", {5}, {}, {}, 65533},
+                                           audio_loss_case{"lost_and_reordered", {3}, {6, 9}, {}},
+                                           audio_loss_case{"repeated_late", {}, {}, {5, 6}}),
+                         [](const ::testing::TestParamInfo<audio_loss_case> &i) { return std::string(i.param.name); });
+
 TEST(AudioStream, aac_gets_an_adts_header_and_44100_hz_time)
 {
     stream_handler h(params(true));

@@ -34,8 +34,10 @@ Scenario keys:
   stale_on: {"methods": ["GET_PARAMETER", ...], "every": n}  every n-th rightly
       answered request of those methods is told its nonce is stale (a 401 with
       stale=true and a new nonce); the answer to the new nonce is taken.
-  loss: the video packets (channel 0) of the stream file are altered before
-      sending, each alteration logged as {"event": "dropped"|"swapped", "seq": s}:
+  loss: the video packets (channel 0; "channels": [...] for others, audio on 2
+      included, each counted on its own) of the stream file are altered before
+      sending, each alteration logged as {"event": "dropped"|"swapped", "seq": s,
+      "channel": c}:
       {"every": n}  every n-th packet lost;  {"fragment_end_every": n}  every n-th
       packet that ends an FU-A fragment lost;  {"burst_at": i, "burst": k}  k
       packets lost from the i-th on;  {"reorder_every": n}  every n-th packet
@@ -183,36 +185,40 @@ class Conn(threading.Thread):
             units.append(data[i:i + n])
             i += n
         tail = data[i:]
-        out, held, video, fu_ends = [], None, 0, 0
+        channels = loss.get("channels", [0])
+        out, held, counts, fu_ends = [], {}, {}, 0
         for u in units:
-            if u[1] != 0 or len(u) < 17:
+            if u[1] not in channels or len(u) < 17:
                 out.append(u)
+                if u[1] == 0 and len(u) >= 17 and srs:
+                    counts[0] = counts.get(0, 0) + 1
+                    if counts[0] % srs.get("every", 50) == 0:
+                        out.append(self.sender_report(srs.get("ssrc", 0x1234)))
                 continue
-            video += 1
+            ch = u[1]
+            counts[ch] = n = counts.get(ch, 0) + 1
             seq = int.from_bytes(u[6:8], "big")
             payload = u[4 + 12 + 4 * (u[4] & 0x0F):]
             if u[4] & 0x10:
                 payload = payload[4 + 4 * int.from_bytes(payload[2:4], "big"):]
-            fu_end = len(payload) >= 2 and (payload[0] & 0x1F) == 28 and (payload[1] & 0x40) != 0
+            fu_end = ch == 0 and len(payload) >= 2 and (payload[0] & 0x1F) == 28 and (payload[1] & 0x40) != 0
             fu_ends += fu_end
-            drop = (loss.get("every") and video % loss["every"] == 0) or \
+            drop = (loss.get("every") and n % loss["every"] == 0) or \
                 (fu_end and loss.get("fragment_end_every") and fu_ends % loss["fragment_end_every"] == 0) or \
-                ("burst_at" in loss and loss["burst_at"] <= video < loss["burst_at"] + loss.get("burst", 1))
+                ("burst_at" in loss and loss["burst_at"] <= n < loss["burst_at"] + loss.get("burst", 1))
             if drop:
-                log({"event": "dropped", "seq": seq})
-            elif held is not None:
+                log({"event": "dropped", "seq": seq, "channel": ch})
+            elif held.get(ch) is not None:
                 out.append(u)
-                out.append(held)
-                held = None
-            elif loss.get("reorder_every") and video % loss["reorder_every"] == 0:
-                log({"event": "swapped", "seq": seq})
-                held = u
+                out.append(held.pop(ch))
+            elif loss.get("reorder_every") and n % loss["reorder_every"] == 0:
+                log({"event": "swapped", "seq": seq, "channel": ch})
+                held[ch] = u
             else:
                 out.append(u)
-            if srs and video % srs.get("every", 50) == 0:
+            if srs and ch == 0 and n % srs.get("every", 50) == 0:
                 out.append(self.sender_report(srs.get("ssrc", 0x1234)))
-        if held is not None:
-            out.append(held)
+        out.extend(held.values())
         return b"".join(out) + tail
 
     @staticmethod

@@ -54,6 +54,66 @@ TEST(Sdp, h264_video_with_parameter_sets_and_pcmu_audio)
     EXPECT_TRUE(rtsp::rtsp_client::session_description_usable(d, false));
 }
 
+struct url_form_case {
+    const char *name;
+    const char *content_base;
+    const char *session_control; // "" for none
+    const char *control;
+    const char *video;           // the container reading, used first
+    const char *other_video;     // RFC 3986's
+    const char *session;
+    const char *other_session;
+    bool differ;
+};
+
+class SdpUrlForms : public ::testing::TestWithParam<url_form_case> {};
+
+// A Content-Base without its trailing '/' reads two ways; the other reading
+// is kept for a server that refuses the first, and switched to once.
+TEST_P(SdpUrlForms, keep_the_rfc_reading_beside_the_container_reading)
+{
+    const url_form_case &c = GetParam();
+    rtsp::client_types::connect_param p;
+    p.host = "h";
+    p.port = "554";
+    p.path = "/live";
+    rtsp::rtsp_client::request_context ctx(p);
+    std::string body = "v=0\r\n";
+    if (*c.session_control)
+        body += std::string("a=control:") + c.session_control + "\r\n";
+    body += std::string("m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:") + c.control + "\r\n";
+    parse_session_description(ctx.description, ctx.session_url, c.content_base, body, "h", "554", false);
+    EXPECT_EQ(ctx.description.video_url, c.video);
+    EXPECT_EQ(ctx.description.other_video_url, c.other_video);
+    EXPECT_EQ(ctx.session_url, c.session);
+    EXPECT_EQ(ctx.description.other_session_url, c.other_session);
+    EXPECT_EQ(ctx.url_forms_differ(), c.differ);
+    EXPECT_EQ(ctx.use_other_url_form(), c.differ);
+    EXPECT_FALSE(ctx.use_other_url_form()) << "switched once only";
+    EXPECT_EQ(ctx.rfc_url_form(), c.differ);
+    if (c.differ) {
+        EXPECT_EQ(ctx.description.video_url, c.other_video);
+        EXPECT_EQ(ctx.session_url, *c.other_session ? c.other_session : c.session);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SdpUrlForms,
+    ::testing::Values(
+        url_form_case{"base_without_slash", "rtsp://h/stream", "", "trackID=1", "rtsp://h/stream/trackID=1",
+                      "rtsp://h/trackID=1", "rtsp://h/stream", "rtsp://h/stream", true},
+        url_form_case{"base_with_slash", "rtsp://h/stream/", "", "trackID=1", "rtsp://h/stream/trackID=1",
+                      "rtsp://h/stream/trackID=1", "rtsp://h/stream/", "rtsp://h/stream/", false},
+        url_form_case{"absolute_control", "rtsp://h/stream", "", "rtsp://h/x/v", "rtsp://h/x/v", "rtsp://h/x/v",
+                      "rtsp://h/stream", "rtsp://h/stream", false},
+        url_form_case{"star", "rtsp://h/stream", "", "*", "rtsp://h/stream", "rtsp://h/stream", "rtsp://h/stream",
+                      "rtsp://h/stream", false},
+        url_form_case{"session_control_too", "rtsp://h/a/stream", "agg", "v", "rtsp://h/a/stream/v", "rtsp://h/a/v",
+                      "rtsp://h/a/stream/agg", "rtsp://h/a/agg", true},
+        url_form_case{"no_content_base", "", "", "trackID=1", "rtsp://h:554/trackID=1", "", "rtsp://h:554/live", "",
+                      false}),
+    [](const ::testing::TestParamInfo<url_form_case> &i) { return std::string(i.param.name); });
+
 struct audio_case {
     const char *name;
     const char *section;

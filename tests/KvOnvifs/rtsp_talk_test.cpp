@@ -262,6 +262,13 @@ protected:
         ASSERT_TRUE(m_server->start("rtsp_script_server.py", {m_dir.filePath("scenario.json")}))
             << m_server->errors().toStdString();
     }
+    // A fresh server and result list for the next row of a table.
+    void restart_server(const QJsonObject &scenario)
+    {
+        m_server = std::make_unique<py_peer>();
+        m_results = std::make_shared<result_list>();
+        start_server(scenario);
+    }
     boost::shared_ptr<rtsp::rtsp_client::talkback_handler> make_handler(int32_t transport = 0,
                                                                         const std::string &password = "right")
     {
@@ -431,9 +438,7 @@ TEST_F(TalkPeer, refused_exchanges_end_with_talk_failed)
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
-        m_server = std::make_unique<py_peer>();
-        m_results = std::make_shared<result_list>();
-        start_server(r.scenario);
+        restart_server(r.scenario);
         auto h = make_handler();
         h->send(talk_buffer(make_talk_frame(160, 160)), -1);
         h->start();
@@ -486,6 +491,85 @@ TEST_F(TalkPeer, camera_closing_during_talk_fails_the_next_audio_write)
         },
         kTalkWaitMs));
     EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready, rtsp::client::talk_send_failed}));
+}
+
+// The back-channel's requests get what the session's get: a nonce called
+// stale on SETUP or PLAY is answered once with the new nonce, and a strict
+// server's 404 to the container reading of a Content-Base without its
+// trailing '/' is followed by the RFC 3986 reading.
+TEST_F(TalkPeer, stale_nonces_and_a_strict_base_are_answered_as_the_session_does)
+{
+    struct row {
+        const char *name;
+        QJsonObject scenario;
+        std::vector<QString> expected_methods;
+    };
+    const QJsonObject auth{{"user", "admin"},
+                           {"password", "right"},
+                           {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
+    QJsonObject strict = talk_replies();
+    strict["DESCRIBE"] = make_reply(
+        "200 OK", {{"Content-Type", "application/sdp"}, {"Content-Base", "rtsp://127.0.0.1:{port}/cam"}}, kTalkSdp);
+    const row rows[] = {
+        {"stale_on_setup_and_play",
+         QJsonObject{{"replies", talk_replies()},
+                     {"auth", auth},
+                     {"stale_on", QJsonObject{{"methods", QJsonArray{"SETUP", "PLAY"}}, {"every", 1}}}},
+         {"OPTIONS", "OPTIONS", "DESCRIBE", "SETUP", "SETUP", "PLAY", "PLAY"}},
+        {"strict_base_without_slash",
+         QJsonObject{{"replies", strict},
+                     {"exact_urls", QJsonObject{{"SETUP", QJsonArray{"rtsp://127.0.0.1:{port}/trackID=4"}}}}},
+         {"OPTIONS", "DESCRIBE", "SETUP", "SETUP", "PLAY"}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        restart_server(r.scenario);
+        auto h = make_handler();
+        h->start();
+        ASSERT_TRUE(wait_results(1));
+        EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready})) << m_server->lines().join('\n').toStdString();
+        EXPECT_EQ(methods(), r.expected_methods);
+        for (const QJsonObject &o : m_server->events("request"))
+            if (!o["authorization"].toString().isEmpty())
+                EXPECT_TRUE(o["auth_ok"].toBool()) << o["method"].toString().toStdString();
+        h->send(talk_buffer(make_talk_frame(160, 160)), -1);
+        EXPECT_TRUE(kvtest::waitUntil([&] { return !m_server->events("interleaved").empty(); }, kTalkWaitMs));
+        h->stop(false);
+    }
+}
+
+// A keep-alive of the back-channel whose nonce the camera calls stale is
+// answered at once with the new nonce, so that the camera keeps the session.
+TEST_F(TalkPeer, a_stale_nonce_on_a_keep_alive_is_answered)
+{
+    QJsonObject replies = talk_replies();
+    replies["OPTIONS"] = make_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER"}});
+    const QJsonObject auth{{"user", "admin"},
+                           {"password", "right"},
+                           {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
+    start_server(QJsonObject{{"replies", replies},
+                             {"auth", auth},
+                             {"stale_on", QJsonObject{{"methods", QJsonArray{"SET_PARAMETER"}}, {"every", 1}}}});
+    auto h = make_handler();
+    h->start();
+    ASSERT_TRUE(wait_results(1));
+    // The first keep-alive goes out after 11 s.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            int n = 0;
+            for (const QString &m : methods())
+                n += m == "SET_PARAMETER";
+            return n >= 2;
+        },
+        30000))
+        << m_server->lines().join('\n').toStdString();
+    const auto stale = m_server->events("stale");
+    ASSERT_EQ(stale.size(), 1u);
+    EXPECT_EQ(stale[0]["method"].toString(), "SET_PARAMETER");
+    const auto req = m_server->events("request");
+    EXPECT_EQ(req.back()["method"].toString(), "SET_PARAMETER");
+    EXPECT_TRUE(req.back()["auth_ok"].toBool());
+    EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
 }
 
 TEST_F(TalkPeer, keep_alive_and_audio_share_the_connection_without_mixing)

@@ -288,6 +288,55 @@ TEST_F(Upkeep, a_server_of_one_session_accepts_three_reconnects_in_a_row)
     EXPECT_EQ(m_c.state_list(), std::vector<int>(4, rtsp::client::connected));
 }
 
+// A nonce the server calls stale on the TEARDOWN that ends a session: the
+// TEARDOWN is answered once with the new nonce and the server ends the
+// session there, so that a server of one session takes the next one at once
+// instead of waiting for the old one's time-out.
+TEST_F(Upkeep, a_stale_nonce_on_teardown_is_answered_and_the_session_ends)
+{
+    const QJsonObject auth{{"user", "admin"},
+                           {"password", "right"},
+                           {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
+    start(QJsonObject{{"replies", standard_replies()},
+                      {"session_limit", 1},
+                      {"auth", auth},
+                      {"stale_on", QJsonObject{{"methods", QJsonArray{"TEARDOWN"}}, {"every", 1}}}},
+          small_stream(3));
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::connected));
+    m_client->connect(m_param); // a new session; the old one is torn down
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= 2; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    EXPECT_TRUE(events("session_full").empty()) << m_server.lines().join('\n').toStdString();
+    const auto teardowns = requests_of("TEARDOWN");
+    ASSERT_EQ(teardowns.size(), 2u) << m_server.lines().join('\n').toStdString();
+    for (const QJsonObject &t : teardowns) {
+        EXPECT_TRUE(t["auth_ok"].toBool());
+        EXPECT_EQ(t["session"].toString(), "S1");
+    }
+    EXPECT_NE(teardowns[0]["authorization"].toString(), teardowns[1]["authorization"].toString());
+    const auto stale = events("stale");
+    ASSERT_EQ(stale.size(), 1u);
+    EXPECT_EQ(stale[0]["method"].toString(), "TEARDOWN");
+}
+
+// A server that answers every TEARDOWN with another challenge is answered
+// once: the session closes after two TEARDOWNs, whatever it asks then.
+TEST_F(Upkeep, a_teardown_challenge_is_answered_at_most_once)
+{
+    QJsonObject replies = standard_replies();
+    replies["TEARDOWN"] =
+        QJsonArray{make_reply("401 Unauthorized", {{"WWW-Authenticate", "Digest realm=\"cam\", nonce=\"t1\""}}),
+                   make_reply("401 Unauthorized", {{"WWW-Authenticate", "Digest realm=\"cam\", nonce=\"t2\", stale=true"}})};
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::connected));
+    m_client->close();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("closed").empty(); }, kScriptWaitMs));
+    EXPECT_EQ(count_requests("TEARDOWN"), 2);
+    EXPECT_FALSE(requests_of("TEARDOWN")[1]["authorization"].toString().isEmpty());
+}
+
 TEST_F(Upkeep, a_broken_session_is_torn_down_before_the_retry)
 {
     bytes stream = small_stream(2);
@@ -610,6 +659,76 @@ INSTANTIATE_TEST_SUITE_P(
         control_row{"absolute_path", "rtsp://127.0.0.1:{port}/base/", nullptr, "/media/v", "/media/v", "/base/"}),
     [](const ::testing::TestParamInfo<control_row> &i) { return std::string(i.param.name); });
 
+struct strict_base_row {
+    const char *name;
+    const char *setup_path; // the only track URL the server takes
+    int first_setups;       // SETUPs of the first session
+};
+
+class StrictBase : public Upkeep, public ::testing::WithParamInterface<strict_base_row> {};
+
+// A Content-Base without its trailing '/' under a server that matches URLs
+// to the byte: the container reading (most servers') is tried first, and on
+// a 404 the RFC 3986 reading; the session plays with the one the server
+// takes, and the next session of the stream starts with it.
+TEST_P(StrictBase, plays_with_the_reading_the_server_takes)
+{
+    const strict_base_row &c = GetParam();
+    QJsonObject replies = standard_replies();
+    QJsonObject describe = replies["DESCRIBE"].toObject();
+    describe["headers"] = QJsonObject{{"Content-Type", "application/sdp"},
+                                      {"Content-Base", "rtsp://127.0.0.1:{port}/stream"}};
+    describe["body"] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
+                       "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:trackID=1\r\n";
+    replies["DESCRIBE"] = describe;
+    const QString port = "rtsp://127.0.0.1:{port}";
+    const QJsonArray aggregate{port + "/stream"};
+    const QJsonObject exact{{"SETUP", QJsonArray{port + c.setup_path}}, {"PLAY", aggregate},
+                            {"TEARDOWN", aggregate}};
+    // A broken stream after its frames: the owner starts the next session at once.
+    bytes stream = small_stream(3);
+    append(stream, {'x', 'x', 'x', 'x'});
+    start(QJsonObject{{"replies", replies}, {"exact_urls", exact}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/stream");
+    m_param.session_flags = rtsp::kFlagQuickRetry;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= 2; }, 2 * kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    m_client->close();
+    const auto setups = requests_of("SETUP");
+    ASSERT_GE(setups.size(), static_cast<std::size_t>(c.first_setups + 1));
+    EXPECT_EQ(setups[0]["uri"].toString(), url("/stream/trackID=1"));
+    EXPECT_EQ(setups[static_cast<std::size_t>(c.first_setups) - 1]["uri"].toString(), url(c.setup_path));
+    // The second session goes to the URL the server took, at once.
+    EXPECT_EQ(setups[static_cast<std::size_t>(c.first_setups)]["uri"].toString(), url(c.setup_path));
+    EXPECT_EQ(events("not_found").size(), static_cast<std::size_t>(c.first_setups - 1));
+    for (const QJsonObject &p : requests_of("PLAY"))
+        EXPECT_EQ(p["uri"].toString(), url("/stream"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StrictBase,
+                         ::testing::Values(strict_base_row{"container_reading", "/stream/trackID=1", 1},
+                                           strict_base_row{"rfc_reading", "/trackID=1", 2}),
+                         [](const ::testing::TestParamInfo<strict_base_row> &i) { return std::string(i.param.name); });
+
+// A server that knows neither reading refuses both: the session fails once
+// each, never more.
+TEST_F(Upkeep, a_server_that_knows_neither_reading_is_refused_as_any_404)
+{
+    QJsonObject replies = standard_replies();
+    QJsonObject describe = replies["DESCRIBE"].toObject();
+    describe["headers"] = QJsonObject{{"Content-Type", "application/sdp"},
+                                      {"Content-Base", "rtsp://127.0.0.1:{port}/stream"}};
+    replies["DESCRIBE"] = describe;
+    start(QJsonObject{{"replies", replies},
+                      {"exact_urls", QJsonObject{{"SETUP", QJsonArray{"rtsp://127.0.0.1:{port}/nowhere"}}}}});
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    EXPECT_EQ(count_requests("SETUP", 1), 2);
+    EXPECT_EQ(count_requests("PLAY", 1), 0);
+}
+
 // ---- replay of a recording ------------------------------------------------------
 
 struct replay_row {
@@ -738,6 +857,76 @@ TEST_F(Upkeep, media_and_reports_use_the_granted_channels)
     EXPECT_EQ(video, 3);
     EXPECT_EQ(audio, 3);
 }
+
+// ---- audio under loss and reordering ---------------------------------------------
+
+struct audio_order_row {
+    const char *name;
+    QJsonObject loss; // the script server's alteration of the audio channel
+    int frames;       // audio frames handed on
+    uint64_t lost;    // packets counted lost
+};
+
+class AudioOrder : public Upkeep, public ::testing::WithParamInterface<audio_order_row> {};
+
+// Audio goes through the same reorder window and loss accounting as video:
+// its frames come in their sequence order, so their media time never steps
+// back, and what the server never sent is counted lost.
+TEST_P(AudioOrder, frames_come_in_sequence_and_losses_are_counted)
+{
+    const audio_order_row &c = GetParam();
+    constexpr int kPackets = 40;
+    const QString sdp = QString(kSdp) + "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n";
+    QJsonObject replies = standard_replies(sdp);
+    replies["SETUP"] = QJsonArray{setup_reply("S1;timeout=60", "0-1"), setup_reply("S1;timeout=60", "2-3")};
+    bytes stream;
+    for (int i = 0; i < kPackets; ++i) {
+        if (i % 4 == 0)
+            append(stream, interleave({0, 96, static_cast<uint16_t>(i / 4), 3000u * static_cast<uint32_t>(i / 4), 0x1234,
+                                       true, i == 0 ? bytes{0x65, 0x88, 0x80} : bytes{0x41, 0x9a, 0x01}}));
+        // 20 ms of PCMU each, numbered from near the wrap of the sequence.
+        append(stream, interleave({2, 0, static_cast<uint16_t>(65530 + i), 160u * static_cast<uint32_t>(i), 0x5678,
+                                   true, bytes(160, static_cast<uint8_t>(i))}));
+    }
+    QJsonObject loss = c.loss;
+    loss["channels"] = QJsonArray{2};
+    start(QJsonObject{{"replies", replies}, {"loss", loss}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_client->connect(m_param);
+    auto audio = [&] {
+        std::vector<uint64_t> times;
+        for (const frame &f : m_c.frame_list())
+            if (f.type() == 'A')
+                times.push_back(f.u64(24));
+        return times;
+    };
+    // The last packets wait in the window until it is full or the next comes:
+    // all but the window's worth have come through.
+    const int expected = c.frames - static_cast<int>(rtsp::rtsp_client::stream_handler::kReorderWindow);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return static_cast<int>(audio().size()) >= expected; }, kScriptWaitMs))
+        << audio().size() << "\n" << m_server.lines().join('\n').toStdString();
+    const std::vector<uint64_t> times = audio();
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_GT(times[i], times[i - 1]) << "frame " << i;
+    EXPECT_LE(static_cast<int>(times.size()), c.frames);
+    EXPECT_EQ(m_client->owner()->figures().packets_late.load(), 0u);
+    if (c.lost == 0) {
+        EXPECT_EQ(m_client->owner()->figures().packets_lost.load(), 0u);
+    } else {
+        // Losses are counted as the window moves past them.
+        EXPECT_TRUE(kvtest::waitUntil([&] { return m_client->owner()->figures().packets_lost.load() > 0; },
+                                      kScriptWaitMs));
+        EXPECT_LE(m_client->owner()->figures().packets_lost.load(), c.lost);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AudioOrder,
+    ::testing::Values(audio_order_row{"reordered", QJsonObject{{"reorder_every", 3}}, 40, 0},
+                      audio_order_row{"lost", QJsonObject{{"every", 5}}, 32, 8},
+                      audio_order_row{"lost_and_reordered", QJsonObject{{"every", 7}, {"reorder_every", 4}}, 35, 5}),
+    [](const ::testing::TestParamInfo<audio_order_row> &i) { return std::string(i.param.name); });
 
 } // namespace
 

@@ -66,8 +66,15 @@ int kvfuzz_onvif_search_reply(const std::uint8_t *data, std::size_t size)
         strcpy(search->recordingSearchToken, "S");
     NVC_GetRecordResults(dev);
     kvfuzz::require(search->recordingCount >= 0 && search->recordingCount <= 4096, "recordings bounded");
-    for (int i = 0; i < search->recordingCount; ++i)
+    for (int i = 0; i < search->recordingCount; ++i) {
         requireFieldEnds(search->recordings[i], "recording token ends in its field");
+        requireFieldEnds(search->recordingSources[i], "recording source ends in its field");
+    }
+    const int ofChannel = NVC_RecordingOfChannel(dev, 0);
+    kvfuzz::require(ofChannel >= -1 && ofChannel < search->recordingCount, "a channel's recording is one found");
+    char uri[256];
+    if (NVC_QueryRecordingReplayUri(dev, ofChannel, uri, sizeof uri) == 0)
+        requireFieldEnds(uri, "replay URI ends in its field");
     KvNetNewQueryRecordParamEx_t query{};
     NVC_QueryRemotePlayback(dev, &query);
     for (int i = 0; search->replayUris && i < search->recordingCount; ++i)
@@ -87,8 +94,10 @@ int kvfuzz_onvif_search_reply(const std::uint8_t *data, std::size_t size)
     info.localPort = 8080;
     NVC_Event_SubscribeProcess(dev, &info);
     requireFieldEnds(dev->subscriptionAddress, "subscription address ends in its field");
+    requireFieldEnds(dev->referenceHeaders, "echoed reference parameters end in their field");
     NVC_Event_PullPointSubscription(dev, 0);
     requireFieldEnds(dev->subscriptionAddress, "subscription address ends in its field");
+    requireFieldEnds(dev->referenceHeaders, "echoed reference parameters end in their field");
 
     nvc_dev_close(dev);
     nvc::setMemoryReplies({});

@@ -95,6 +95,8 @@ int kvfuzz_rtsp_sdp(const std::uint8_t *data, std::size_t size)
     rtsp::rtsp_client::parse_session_description(d, url, base, body, "127.0.0.1", "554", backchannel);
     if (rtsp::rtsp_client::session_description_usable(d, backchannel))
         kvfuzz::require(!d.video_url.empty(), "a usable description has a video URL");
+    kvfuzz::require(base.empty() || d.video_url.empty() || !d.other_video_url.empty(),
+                    "a track of a Content-Base has its other reading");
     // What the session does next with it.
     rtsp::rtsp_client::stream_handler h(fuzz_param());
     h.configure(d, d.video_encoding, 0, 1, 0, 2, 3, 0);

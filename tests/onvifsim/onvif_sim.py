@@ -18,6 +18,7 @@ The behaviour comes from a JSON configuration (--config); see DEFAULTS.
 """
 import argparse
 import base64
+import calendar
 import hashlib
 import importlib
 import json
@@ -31,6 +32,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import xml.etree.ElementTree as ET
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -66,6 +68,13 @@ DEFAULTS = {
     "clock_needs_auth": False,  # GetSystemDateAndTime without credentials
     "date": None,               # Date header text; None: the current time; "" no Date header
     "clock": "2026-12-15T10:04:05Z",
+    # A running camera clock this many seconds off the real one (None: the
+    # fixed "clock"): GetSystemDateAndTime and the Date header tell it, and a
+    # UsernameToken whose Created is more than clock_tolerance seconds from it
+    # is refused as WS-Security's MessageExpired ("The message has expired").
+    # POST /clock?offset=<seconds> sets it anew (a camera whose clock was set).
+    "clock_offset": None,
+    "clock_tolerance": 300,
     "clock_extra": "",          # extra text in the clock reply (e.g. standard-zuzoro)
     "xaddr_host": "10.0.0.5:8080",
     "media": True,
@@ -106,7 +115,8 @@ DEFAULTS = {
     # them (at most MessageLimit) and forgets them.
     "pull_messages": [],
     # Subscribe reply: "address" (wsa Address), "foreign" (only a vendor child
-    # holding the address), "none" (an empty reference).
+    # holding the address), "foreign_http_namespace" (the same in a vendor
+    # namespace that is an http URI), "none" (an empty reference).
     "subscribe_ref": "address",
     "pullpoint_path": "onvif/pullpoint/1",  # the pull point's path in its address
     # Attributes of the event service's Capabilities.
@@ -718,15 +728,19 @@ class Camera:
         return ('<?xml version="1.0" encoding="UTF-8"?><%s:Envelope %s>%s<%s:Body>%s</%s:Body></%s:Envelope>'
                 % (e, decl, header, e, body, e, e))
 
-    def fault(self, code, subcode, reason):
+    def fault(self, code, subcode, reason, sub_prefix=None, sub_ns=None):
         e, t = self.p("env"), self.p("ter")
+        decl = ""
+        if sub_prefix:  # a subcode of another vocabulary, declared where it is used
+            t = sub_prefix
+            decl = ' xmlns:%s="%s"' % (sub_prefix, sub_ns)
         if "soap11" in self.cfg["variant"]:
             body = ("<%s:Fault><faultcode>%s:%s</faultcode><faultstring>%s</faultstring></%s:Fault>"
                     % (e, e, "Client" if code == "Sender" else "Server", xml_escape(reason), e))
         else:
-            body = ('<%s:Fault><%s:Code><%s:Value>%s:%s</%s:Value><%s:Subcode><%s:Value>%s:%s</%s:Value>'
+            body = ('<%s:Fault%s><%s:Code><%s:Value>%s:%s</%s:Value><%s:Subcode><%s:Value>%s:%s</%s:Value>'
                     '</%s:Subcode></%s:Code><%s:Reason><%s:Text xml:lang="en">%s</%s:Text></%s:Reason></%s:Fault>'
-                    % (e, e, e, e, code, e, e, e, t, subcode, e, e, e, e, e, xml_escape(reason), e, e, e))
+                    % (e, decl, e, e, e, code, e, e, e, t, subcode, e, e, e, e, e, xml_escape(reason), e, e, e))
         return self.envelope(body)
 
     def x(self, path):
@@ -770,6 +784,9 @@ class Camera:
             kind = self.cfg["subscribe_ref"]
             ref = {"address": '<wsa5:Address>%s</wsa5:Address>' % self.x("onvif/subscription/2"),
                    "foreign": '<v:Ref xmlns:v="urn:vendor:ev">%s</v:Ref>' % self.x("onvif/subscription/3"),
+                   # A vendor namespace that is an http URI, and an attribute that names one.
+                   "foreign_http_namespace": ('<v:Ref xmlns:v="http://www.vendor.example/ev" v:kind="http://x">'
+                                              '<v:At>%s</v:At></v:Ref>' % self.x("onvif/subscription/4")),
                    "none": ""}[kind]
             return ('<wsnt:SubscribeResponse xmlns:wsnt="%s" xmlns:wsa5="%s"><wsnt:SubscriptionReference>%s'
                     '</wsnt:SubscriptionReference><wsnt:CurrentTime>2026-12-15T10:04:05Z</wsnt:CurrentTime>'
@@ -850,7 +867,7 @@ class Camera:
                           for n, a, c in svcs)
             return tds("GetServicesResponse", out)
         if op == "GetSystemDateAndTime":
-            m = re.fullmatch(r"(\d+)-(\d+)-(\d+)T(\d+):(\d+):(\d+)Z", cfg["clock"])
+            m = re.fullmatch(r"(\d+)-(\d+)-(\d+)T(\d+):(\d+):(\d+)Z", self.clock_text())
             y, mo, d, h, mi, s = (int(v) for v in m.groups())
             dt = tt("UTCDateTime", tt("Time", tt("Hour", h) + tt("Minute", mi) + tt("Second", s))
                     + tt("Date", tt("Year", y) + tt("Month", mo) + tt("Day", d)))
@@ -1046,6 +1063,29 @@ class Camera:
             want = md5("%s:%s:%s:%s:%s:%s" % (ha1, nonce, fields.get("nc"), fields.get("cnonce"), "auth", ha2))
         return fields.get("response") == want
 
+    def clock_now(self):
+        """The camera's clock in seconds since 1970 (UTC), or None for the fixed one."""
+        offset = self.cfg["clock_offset"]
+        return None if offset is None else time.time() + float(offset)
+
+    def clock_text(self):
+        now = self.clock_now()
+        if now is None:
+            return self.cfg["clock"]
+        return time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(now))
+
+    def stale_token(self, root):
+        """True when a running clock finds the token's Created too far from it."""
+        now = self.clock_now()
+        created = root.findtext(".//{%s}Security/{%s}UsernameToken/{%s}Created" % (WSSE, WSSE, WSU))
+        if now is None or created is None:
+            return False
+        try:
+            t = calendar.timegm(time.strptime(created[:19], "%Y-%m-%dT%H:%M:%S"))
+        except ValueError:
+            return True
+        return abs(t - now) > float(self.cfg["clock_tolerance"])
+
     def check_wsse(self, root, record):
         tok = root.find(".//{%s}Security/{%s}UsernameToken" % (WSSE, WSSE))
         if tok is None:
@@ -1076,7 +1116,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def date_time_string(self, timestamp=None):
         d = self.camera.cfg["date"]
-        return d if d else super().date_time_string(timestamp)
+        return d if d else super().date_time_string(self.camera.clock_now() or timestamp)
 
     def send_header(self, key, value):
         if key == "Date" and self.camera.cfg["date"] == "":
@@ -1183,6 +1223,11 @@ class Handler(BaseHTTPRequestHandler):
             if key[1] == "GetSystemDateAndTime" and not cfg["clock_needs_auth"]:
                 auth = "none"
             wsse_ok = cam.check_wsse(root, record)
+            if wsse_ok and cam.stale_token(root):
+                record.update(auth_ok=False, stale_token=True)
+                cam.log(record)
+                self.answer(400, cam.fault("Sender", "MessageExpired", "The message has expired", "wsse", WSSE))
+                return
             ok = True
             if auth in ("digest", "digest-noqop", "digest-fault", "digest-every"):
                 ok = cam.check_digest(self.headers.get("Authorization"), "POST", self.path)
@@ -1404,6 +1449,21 @@ def end_with_parent():
 
 
 load_extensions()
+
+
+def set_clock(handler):
+    """GET /clock?offset=<seconds>: the camera's running clock is set anew."""
+    query = handler.path.split("?", 1)[1] if "?" in handler.path else ""
+    m = re.fullmatch(r"offset=(-?\d+)", query)
+    if not m:
+        handler.answer(400, "offset=<seconds> wanted")
+        return
+    handler.camera.cfg["clock_offset"] = int(m.group(1))
+    handler.camera.log({"kind": "clock_set", "offset": int(m.group(1))})
+    handler.answer(200, "clock set")
+
+
+EXTRA_GETS["/clock"] = set_clock
 
 
 def main():

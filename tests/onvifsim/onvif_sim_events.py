@@ -26,9 +26,12 @@ PullMessages and SetSynchronizationPoint itself:
   ns1:, ns2:, ns3: ("numbered"); "push_from" is the local address pushes are
   sent from (a camera with a second interface);
 - with "reference_parameters" every subscription reply hands out one shared
-  address and a vendor SubscriptionId as WS-Addressing ReferenceParameters:
-  a request for a subscription names it by that header (marked
-  wsa:IsReferenceParameter="true") and is refused as ResourceUnknown without.
+  address and a vendor SubscriptionId as WS-Addressing ReferenceParameters
+  (written in one of the styles of reference()): a request for a
+  subscription names it by that header (marked
+  wsa:IsReferenceParameter="true") and is refused as ResourceUnknown without;
+  a request that is no well-formed XML (a prefix it does not declare) is
+  refused as malformed.
 
 Log records: "subscription" (created, with kind and life), "renewal" (life,
 or "ended"), "expired" (a subscription reached its end unrenewed), "notify"
@@ -51,6 +54,7 @@ DEFAULTS = {"timed_events": None}
 SETTINGS = {"scale": 1.0, "max_life": 60, "default_life": 60, "period": 0.25, "channels": 2, "forget_round": 0,
             "notify_style": "prefix", "push_from": None, "reference_parameters": False}
 VENDOR_EV = "urn:vendor:ev"
+VENDOR_ATTR = "urn:vendor:attr"
 SHARED_PATH = "onvif/events/manager"
 DIALECT = "http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet"
 CAMERA_EPOCH = datetime(2026, 12, 15, 10, 4, 5, tzinfo=timezone.utc)
@@ -154,10 +158,36 @@ def referenced_subscription(cam, op):
     header = root.find("{%s}Header" % sim.ns(root.tag))
     id_elem = header.find("{%s}SubscriptionId" % VENDOR_EV) if header is not None else None
     marked = id_elem is not None and id_elem.get("{%s}IsReferenceParameter" % WSA5) in ("true", "1")
+    if id_elem is not None and state(cam).settings["reference_parameters"] == "attribute" and \
+            id_elem.get("{%s}kind" % VENDOR_ATTR) != "pull & push":
+        marked = False  # the vendor attribute came back without its namespace or value
     to = header.findtext("{%s}To" % WSA5) if header is not None else None
     cam.log({"kind": "reference", "op": op, "echoed": id_elem is not None, "marked": marked, "to": to,
              "sub": id_elem.text if id_elem is not None else None})
     return id_elem.text if marked else None
+
+
+def reference(cam, style, sub):
+    """The Address and ReferenceParameters of a subscription reply, and the
+    declarations its reply element carries for them, by style: "element"
+    (true) declares the vendor prefix on the parameter itself, "response" on
+    the reply element only (an ancestor, as most cameras write it), "default"
+    names the vendor namespace as the ReferenceParameters' default namespace,
+    and "attribute" adds a vendor attribute whose prefix only the reply
+    element declares."""
+    address = "<wsa5:Address>%s</wsa5:Address>" % cam.x(SHARED_PATH)
+    if style == "response":
+        return (address + '<wsa5:ReferenceParameters><v:SubscriptionId>%s</v:SubscriptionId>'
+                '</wsa5:ReferenceParameters>' % sub, ' xmlns:v="%s"' % VENDOR_EV)
+    if style == "default":
+        return (address + '<wsa5:ReferenceParameters xmlns="%s"><SubscriptionId>%s</SubscriptionId>'
+                '</wsa5:ReferenceParameters>' % (VENDOR_EV, sub), "")
+    if style == "attribute":
+        return (address + '<wsa5:ReferenceParameters><v:SubscriptionId a:kind="pull &amp; push">%s'
+                '</v:SubscriptionId></wsa5:ReferenceParameters>' % sub,
+                ' xmlns:v="%s" xmlns:a="%s"' % (VENDOR_EV, VENDOR_ATTR))
+    return (address + '<wsa5:ReferenceParameters><v:SubscriptionId xmlns:v="%s">%s</v:SubscriptionId>'
+            '</wsa5:ReferenceParameters>' % (VENDOR_EV, sub), "")
 
 
 def live(st, path):
@@ -197,15 +227,15 @@ def events_reply(cam, service, op, body):
             st.subs[new_path] = Subscription(kind, new_path, consumer, end)
         cam.log({"kind": "subscription", "sub": new_path, "mode": kind, "life": life})
         _, when = times(st, end)
-        if st.settings["reference_parameters"]:
-            ref = ('<wsa5:Address>%s</wsa5:Address><wsa5:ReferenceParameters><v:SubscriptionId xmlns:v="%s">%s'
-                   '</v:SubscriptionId></wsa5:ReferenceParameters>' % (cam.x(SHARED_PATH), VENDOR_EV, new_path))
+        style = st.settings["reference_parameters"]
+        if style:
+            ref, outer = reference(cam, style, new_path)
             if op == "Subscribe":
-                return ('<wsnt:SubscribeResponse xmlns:wsnt="%s" xmlns:wsa5="%s"><wsnt:SubscriptionReference>%s'
-                        '</wsnt:SubscriptionReference>%s</wsnt:SubscribeResponse>' % (WSNT, WSA5, ref, when))
-            return ('<tev:CreatePullPointSubscriptionResponse xmlns:tev="%s" xmlns:wsa5="%s" xmlns:wsnt="%s">'
+                return ('<wsnt:SubscribeResponse xmlns:wsnt="%s" xmlns:wsa5="%s"%s><wsnt:SubscriptionReference>%s'
+                        '</wsnt:SubscriptionReference>%s</wsnt:SubscribeResponse>' % (WSNT, WSA5, outer, ref, when))
+            return ('<tev:CreatePullPointSubscriptionResponse xmlns:tev="%s" xmlns:wsa5="%s" xmlns:wsnt="%s"%s>'
                     '<tev:SubscriptionReference>%s</tev:SubscriptionReference>%s'
-                    '</tev:CreatePullPointSubscriptionResponse>' % (TEV, WSA5, WSNT, ref, when))
+                    '</tev:CreatePullPointSubscriptionResponse>' % (TEV, WSA5, WSNT, outer, ref, when))
         if op == "Subscribe":
             return ('<wsnt:SubscribeResponse xmlns:wsnt="%s" xmlns:wsa5="%s"><wsnt:SubscriptionReference>'
                     '<wsa5:Address>%s</wsa5:Address></wsnt:SubscriptionReference>%s</wsnt:SubscribeResponse>'

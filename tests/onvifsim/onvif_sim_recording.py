@@ -22,10 +22,15 @@ TRP = "http://www.onvif.org/ver10/replay/wsdl"
 TRC = "http://www.onvif.org/ver10/recording/wsdl"
 
 DEFAULTS = {
-    # Recording search: the tokens GetRecordingSearchResults lists, and the
-    # SearchState of its replies in turn (the last one repeats).
+    # Recording search: the recordings GetRecordingSearchResults lists, each a
+    # token (recorded from the video source of the profile at its place) or
+    # {"token", "source", "source_in": "video" (VideoSourceToken) | "id"
+    # (SourceId only) | "none"}; the SearchState of its replies in turn (the
+    # last one repeats); "recording_handout" "all" lists every recording in
+    # every reply, "incremental" each recording once, one per reply.
     "recordings": ["Rec_1", "Rec_2"],
     "recording_states": ["Completed"],
+    "recording_handout": "all",
     # Event search: the SearchState of each GetEventSearchResults reply in
     # turn (the last repeats); "none" answers without a ResultList.
     "event_states": ["Searching", "Searching", "Completed"],
@@ -130,6 +135,22 @@ def check_values(values, durations=(), times=()):
                 raise sim.BadRequest("%s: %r is not a date and time" % (name, v))
 
 
+def recording_info(cam, i, rec):
+    """One RecordingInformation of the recording search, in schema order."""
+    if not isinstance(rec, dict):
+        profiles = cam.cfg["profiles"]
+        source = profiles[i].get("source", "VideoSource_%d" % i) if i < len(profiles) else "VideoSource_%d" % i
+        rec = {"token": rec, "source": source}
+    where = rec.get("source_in", "video")
+    source = sim.xml_escape(rec.get("source", ""))
+    src = tt("SourceId", source if where == "id" else "src") + tt("Name", "cam") + tt("Location", "") + tt(
+        "Description", "") + tt("Address", "")
+    if where == "video":
+        src += tt("VideoSourceToken", source)
+    return tt("RecordingInformation", tt("RecordingToken", sim.xml_escape(rec["token"])) + tt("Source", src)
+              + tt("Content", "") + tt("RecordingStatus", "Recording"))
+
+
 def search_reply(cam, op, body):
     cfg = cam.cfg
     values = sim.flatten(body)
@@ -141,13 +162,14 @@ def search_reply(cam, op, body):
             raise sim.BadRequest("IncludeStartState is not a boolean")
         return wrap("tse", TSE, "FindEventsResponse", "<tse:SearchToken>EventSearch_1</tse:SearchToken>")
     if op == "GetRecordingSearchResults":
+        with cam.lock:
+            poll = cam.__dict__.get("_recording_polls", 0)
         state = next_state(cam, "_recording_polls", cfg["recording_states"])
-        items = "".join(tt("RecordingInformation", tt("RecordingToken", sim.xml_escape(t))
-                           + tt("Source", tt("SourceId", "src") + tt("Name", "cam") + tt("Location", "")
-                                + tt("Description", "") + tt("Address", "")) + tt("Content", "")
-                           + tt("RecordingStatus", "Recording")) for t in cfg["recordings"])
+        listed = [recording_info(cam, i, r) for i, r in enumerate(cfg["recordings"])]
+        if cfg["recording_handout"] == "incremental":
+            listed = listed[poll:poll + 1] if state != "Completed" else listed[poll:]
         return wrap("tse", TSE, "GetRecordingSearchResultsResponse",
-                    "<tse:ResultList>%s%s</tse:ResultList>" % (tt("SearchState", state), items))
+                    "<tse:ResultList>%s%s</tse:ResultList>" % (tt("SearchState", state), "".join(listed)))
     if op == "GetEventSearchResults":
         state = next_state(cam, "_event_polls", cfg["event_states"])
         if state == "none":

@@ -133,7 +133,14 @@ def start_gst(cam, rtsp):
             if stamp is not None:
                 stamp.set_property("ntp-offset", start)
         return GstRtsp.RTSPStatusCode.OK
-    server.connect("client-connected", lambda _server, client: client.connect("pre-play-request", log_play))
+    def log_describe(_client, ctx):
+        # The address each DESCRIBE names (a replay's recording is in its query).
+        cam.log({"kind": "rtsp_describe", "uri": ctx.uri.get_request_uri() if ctx.uri is not None else None})
+
+    def connected(_server, client):
+        client.connect("pre-play-request", log_play)
+        client.connect("describe-request", log_describe)
+    server.connect("client-connected", connected)
     context = GLib.MainContext.default()
     if server.attach(context) == 0:
         raise RuntimeError("the RTSP server did not attach")

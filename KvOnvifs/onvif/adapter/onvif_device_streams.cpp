@@ -6,6 +6,7 @@
 #include "onvif_rtsp_live.h"
 #include "onvif/onvif_search.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -164,14 +165,16 @@ int device::play_record_by_time(const KvNetRecordPlayParamEx *param)
         std::lock_guard<std::mutex> lock(mutex_);
         if (!dev_ || NVC_FindRecordings(dev_) != 0 || NVC_GetRecordResults(dev_) != 0)
             return 0;
-        KvNetNewQueryRecordParamEx_t query{};
-        query.channel = static_cast<int32_t>(param->channel);
-        if (NVC_QueryRemotePlayback(dev_, &query) != 0)
+        // The recording of the requested channel, never another one's.
+        const int recording = NVC_RecordingOfChannel(dev_, static_cast<int>(param->channel));
+        if (recording < 0) {
+            fprintf(stderr, "no recording of channel %u among the camera's\n", param->channel);
             return 0;
-        const NVC_Search_Info_s *search = dev_->services ? dev_->services->search : nullptr;
-        if (!search || search->replayUriCount <= 0 || !search->replayUris)
+        }
+        char text[256];
+        if (NVC_QueryRecordingReplayUri(dev_, recording, text, sizeof text) != 0)
             return 0;
-        uri = search->replayUris[0];
+        uri = text;
     }
     if (uri.size() <= 2)
         return 0;

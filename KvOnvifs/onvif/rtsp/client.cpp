@@ -101,6 +101,7 @@ void client_impl::start_process()
     if (m_talk_only)
         m_process->set_talk_param(m_talk);
     m_process->set_figures(m_figures);
+    m_process->set_server_facts(m_facts);
     ++m_sessions;
     m_process->start();
 }

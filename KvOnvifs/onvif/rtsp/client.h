@@ -64,6 +64,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     std::atomic<int> m_sessions{0};
     std::shared_ptr<stream_figures> m_figures = std::make_shared<stream_figures>();
+    std::shared_ptr<server_facts> m_facts = std::make_shared<server_facts>();
     std::atomic<bool> m_closed_flag{false};
     std::atomic<int> m_retry_delay_s{0};
 };

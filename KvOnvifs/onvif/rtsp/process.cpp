@@ -107,6 +107,12 @@ void process::close(error_type error)
     m_param.talk_frame_callback = nullptr;
 }
 
+void process::set_server_facts(std::shared_ptr<server_facts> facts)
+{
+    m_facts = std::move(facts);
+    m_ctx.prefer_rfc_urls(m_facts && m_facts->rfc_track_urls.load());
+}
+
 void process::set_talk_param(const client_types::connect_param_talk &talk)
 {
     m_talk_param = talk;
@@ -240,14 +246,24 @@ void process::send_teardown(bool await_answer)
         m_outbox.erase(m_outbox.begin() + 1, m_outbox.end());
     else
         m_outbox.clear();
-    auto self = shared_from_this();
     m_teardown_timer = std::make_shared<boost::asio::steady_timer>(m_strand.context());
+    m_ctx.begin_step(); // the TEARDOWN's own answer to a stale nonce
+    write_teardown(await_answer);
+}
+
+void process::write_teardown(bool await_answer)
+{
+    auto self = shared_from_this();
     m_teardown_timer->expires_after(std::chrono::milliseconds(await_answer ? kTeardownWaitMs : kTeardownWriteMs));
     m_teardown_timer->async_wait(boost::asio::bind_executor(m_strand.native(), [self](const boost::system::error_code &ec) {
         if (!ec)
             self->finish_teardown();
     }));
-    write_out(m_ctx.build_request(teardown, false), [self, await_answer](boost::system::error_code ec) {
+    m_teardown_sent = false;
+    m_teardown_reply.clear();
+    std::string request = m_ctx.build_request(teardown, false);
+    m_teardown_cseq = std::to_string(m_ctx.cseq);
+    write_out(std::move(request), [self, await_answer](boost::system::error_code ec) {
         if (!self->m_tearing_down)
             return;
         if (ec || !await_answer) {
@@ -273,14 +289,62 @@ void process::on_drain(boost::system::error_code ec, std::size_t offset, std::si
         return;
     }
     if (m_teardown_sent) {
-        const auto *b = m_buffer.data() + offset;
-        const auto *e = b + bytes;
-        if (std::search(b, e, kReplyMark, kReplyMark + sizeof kReplyMark - 1) != e) {
-            finish_teardown();
-            return;
+        const char *b = reinterpret_cast<const char *>(m_buffer.data() + offset);
+        const char *e = b + bytes;
+        if (m_teardown_reply.empty()) {
+            const char *mark = std::search(b, e, kReplyMark, kReplyMark + sizeof kReplyMark - 1);
+            if (mark != e)
+                m_teardown_reply.assign(mark, e);
+        } else {
+            m_teardown_reply.append(b, e);
         }
+        if (!m_teardown_reply.empty() && read_teardown_reply())
+            return;
     }
     drain_after_teardown();
+}
+
+// The replies collected after the TEARDOWN: a reply to an earlier request
+// (a keep-alive's) is passed over; the TEARDOWN's own ends the teardown,
+// except a 401 with a new challenge (a stale nonce), answered once with the
+// new nonce so that the server ends the session now. True when the drain is
+// over or the TEARDOWN went out again.
+bool process::read_teardown_reply()
+{
+    for (;;) {
+        const char *text = m_teardown_reply.data();
+        const std::size_t head = helper::head_length(text, m_teardown_reply.size());
+        if (head == 0) {
+            if (m_teardown_reply.size() <= helper::header_parser::kMaxHeadBytes)
+                return false;
+            finish_teardown();
+            return true;
+        }
+        helper::header_parser reply;
+        std::size_t consumed = 0;
+        if (reply.parse(text, head, true, consumed) != helper::header_parser::good) {
+            finish_teardown();
+            return true;
+        }
+        if (reply.header("cseq") == m_teardown_cseq) {
+            if (reply.header("status_code") == "401" && !m_teardown_answered &&
+                m_ctx.take_challenge(reply.header("www-authenticate"))) {
+                m_teardown_answered = true;
+                write_teardown(true);
+                return true;
+            }
+            finish_teardown();
+            return true;
+        }
+        const std::size_t used =
+            std::min(m_teardown_reply.size(), head + helper::content_length(text, head, m_teardown_reply.size()));
+        const std::size_t next = m_teardown_reply.find(kReplyMark, used);
+        if (next == std::string::npos) {
+            m_teardown_reply.clear();
+            return false;
+        }
+        m_teardown_reply.erase(0, next);
+    }
 }
 
 void process::finish_teardown()
@@ -529,9 +593,17 @@ void process::on_reply()
             send_request(m_pending, false);
             return;
         }
+        // A server that matches URLs to the byte knows a track of a Content-Base
+        // without its trailing '/' by one reading only: the other is tried once.
+        if (m_ctx.status_code() == "404" && m_ctx.use_other_url_form()) {
+            send_request(m_pending, false);
+            return;
+        }
         // A stale nonce (or a first challenge here) is answered at once.
         if (answer_failure(m_ctx.check_setup_reply(first)))
             return;
+        if (m_facts && m_ctx.url_forms_differ())
+            m_facts->rfc_track_urls = m_ctx.rfc_url_form(); // the reading the server took
         m_ctx.begin_step();
         if (first) {
             m_stage = 4;

@@ -57,6 +57,9 @@ public:
     void set_talk_param(const client_types::connect_param_talk &talk);
     // Where the stream's loss counts are added up; called before start.
     void set_figures(std::shared_ptr<stream_figures> figures) { m_figures = std::move(figures); }
+    // What earlier sessions of the stream learnt of the server, kept up to
+    // date by this one; called before start.
+    void set_server_facts(std::shared_ptr<server_facts> facts);
     // Replaces a running talk handler by a new one; talk_failed at once on a
     // session that has ended.
     void talk_start(const talk_callback &done);
@@ -98,6 +101,8 @@ private:
     void write_out(std::string bytes, std::function<void(boost::system::error_code)> done);
     void write_next();
     void send_teardown(bool await_answer);
+    void write_teardown(bool await_answer);
+    bool read_teardown_reply();
     void drain_after_teardown();
     void finish_teardown();
     void arm_rtcp_timer();
@@ -112,6 +117,7 @@ private:
     report_callback m_report;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     std::shared_ptr<stream_figures> m_figures;
+    std::shared_ptr<server_facts> m_facts;
     uint64_t m_lost_seen = 0, m_late_seen = 0, m_dropped_seen = 0;
     boost::asio::steady_timer m_keepalive_timer;
     boost::asio::steady_timer m_rtcp_timer;
@@ -128,6 +134,9 @@ private:
     bool m_writing = false;
     bool m_tearing_down = false;
     bool m_teardown_sent = false;
+    bool m_teardown_answered = false; // a stale nonce on it was answered
+    std::string m_teardown_cseq;
+    std::string m_teardown_reply; // bytes of the replies after the TEARDOWN, from the first reply on
     bool m_receiving = false;
     std::shared_ptr<boost::asio::steady_timer> m_teardown_timer;
     std::string m_redirect;

@@ -385,7 +385,40 @@ int request_context::check_describe_reply()
         return 1;
     parse_session_description(description, session_url, reply->header("content-base"), reply_body, param.host,
                               param.port, false);
+    if (m_prefer_rfc_urls && url_forms_differ())
+        swap_url_forms();
     return session_description_usable(description, false) ? 0 : 1;
+}
+
+namespace {
+bool other_differs(const std::string &url, const std::string &other) { return !other.empty() && other != url; }
+} // namespace
+
+bool request_context::url_forms_differ() const
+{
+    const session_description &d = description;
+    return other_differs(d.video_url, d.other_video_url) || other_differs(d.audio_url, d.other_audio_url) ||
+           other_differs(d.backchannel_url, d.other_backchannel_url) || other_differs(session_url, d.other_session_url);
+}
+
+void request_context::swap_url_forms()
+{
+    session_description &d = description;
+    for (auto pair : {std::make_pair(&d.video_url, &d.other_video_url), std::make_pair(&d.audio_url, &d.other_audio_url),
+                      std::make_pair(&d.backchannel_url, &d.other_backchannel_url),
+                      std::make_pair(&session_url, &d.other_session_url)})
+        if (!pair.second->empty())
+            std::swap(*pair.first, *pair.second);
+    m_rfc_urls = !m_rfc_urls;
+}
+
+bool request_context::use_other_url_form()
+{
+    if (m_url_form_switched || !url_forms_differ())
+        return false;
+    m_url_form_switched = true;
+    swap_url_forms();
+    return true;
 }
 
 void request_context::parse_setup_reply(bool first_track)

@@ -64,6 +64,19 @@ public:
     void parse_setup_reply(bool first_track);
     std::string status_code() const;
 
+    // Track URLs read from a Content-Base without its trailing '/': the
+    // container reading most servers take (the base's last segment kept) or
+    // RFC 3986's (replaced). A strict server answers 404 to the other one.
+    // True when the two readings differ.
+    bool url_forms_differ() const;
+    // Switches the track and aggregate URLs to the other reading, once per
+    // session; false when there is none or it was switched already.
+    bool use_other_url_form();
+    // True while the RFC 3986 reading is in use.
+    bool rfc_url_form() const { return m_rfc_urls; }
+    // Before DESCRIBE: the reading the server took last time, used from the first SETUP.
+    void prefer_rfc_urls(bool rfc) { m_prefer_rfc_urls = rfc; }
+
     // True when the last 401 asks for another answer: a new nonce or
     // stale=true, at most kMaxChallengeAnswers times per step.
     bool challenge_renewed() const { return m_challenge_renewed; }
@@ -103,6 +116,10 @@ public:
     // without the replay feature, which the server does not support.
     bool drop_refused_replay();
 private:
+    void swap_url_forms();
+    bool m_rfc_urls = false;
+    bool m_prefer_rfc_urls = false;
+    bool m_url_form_switched = false;
     bool m_challenge_renewed = false;
     bool m_answered = false;
     int m_answers_in_step = 0;

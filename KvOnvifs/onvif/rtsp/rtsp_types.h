@@ -106,9 +106,16 @@ constexpr int32_t kFlagNoBasic = 4;
 namespace rtsp_client {
 
 // What a session's stream handler counted, readable from any thread.
+// What the sessions of one stream learnt of the server, for the next session.
+struct server_facts {
+    // The server knows tracks by RFC 3986's reading of a Content-Base
+    // without its trailing '/', not by the container reading.
+    std::atomic<bool> rfc_track_urls{false};
+};
+
 struct stream_figures {
-    std::atomic<uint64_t> packets_lost{0};   // video packets missing from the sequence
-    std::atomic<uint64_t> packets_late{0};   // video packets past the reorder window, or repeated
+    std::atomic<uint64_t> packets_lost{0};   // video and audio packets missing from their sequence
+    std::atomic<uint64_t> packets_late{0};   // video and audio packets past their reorder window, or repeated
     std::atomic<uint64_t> frames_dropped{0}; // pictures not handed on for a loss
     std::atomic<uint64_t> frames_delivered{0};
 };

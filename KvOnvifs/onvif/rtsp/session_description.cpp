@@ -134,12 +134,16 @@ std::string control_target(const std::string &value, const std::string &base, bo
     return value == "*" ? base : resolve_url(base, value, container);
 }
 
-bool control_url(const media_section &s, const std::string &base, bool container, std::string &url)
+// The track's URL, and with a Content-Base (container) the other reading
+// of it (RFC 3986 exactly) into other.
+bool control_url(const media_section &s, const std::string &base, bool container, std::string &url,
+                 std::string &other)
 {
     const std::string value = control_value(s.control_line);
     if (value.empty())
         return false;
     url = control_target(value, base, container);
+    other = container ? control_target(value, base, false) : std::string();
     return true;
 }
 
@@ -255,6 +259,9 @@ void parse_session_description(session_description &d, std::string &session_url,
     }
 
     session_url = session_control.empty() ? base : control_target(session_control, base, container);
+    d.other_session_url = !container ? std::string()
+                          : session_control.empty() ? base
+                                                    : control_target(session_control, base, false);
 
     // Parameter sets of the video track.
     std::string v;
@@ -283,9 +290,12 @@ void parse_session_description(session_description &d, std::string &session_url,
 
     for (const media_section &s : sections) {
         std::string url;
+        std::string other;
         if (contains(s.m_line, "video")) {
-            if (control_url(s, base, container, url))
+            if (control_url(s, base, container, url, other)) {
                 d.video_url = url;
+                d.other_video_url = other;
+            }
             if (!s.rtpmap_lines.empty()) {
                 const std::string &l = s.rtpmap_lines.front();
                 const std::size_t c = l.find(':');
@@ -309,11 +319,13 @@ void parse_session_description(session_description &d, std::string &session_url,
         if (!contains(s.m_line, "audio"))
             continue;
         const bool backchannel = backchannel_wanted && s.sendonly;
-        if (control_url(s, base, container, url)) {
+        if (control_url(s, base, container, url, other)) {
             if (backchannel) {
                 d.backchannel_url = url;
+                d.other_backchannel_url = other;
             } else if (d.audio_url.empty()) {
                 d.audio_url = url;
+                d.other_audio_url = other;
                 d.audio_present = true;
             }
         }

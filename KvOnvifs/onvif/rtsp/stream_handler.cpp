@@ -289,7 +289,7 @@ void stream_handler::peek_video_boundary(const unit &cur)
     m_next_is_non_idr = false;
     const uint32_t saved = m_scan;
     // The next packet in sequence may already wait in the reorder window.
-    for (const held_unit &h : m_window) {
+    for (const held_unit &h : m_video_order.held) {
         if (h.seq != static_cast<uint16_t>(m_sequence + 1) || h.u.end - h.u.payload <= kRtpHeaderBytes ||
             cur.end - cur.payload < kRtpHeaderBytes)
             continue;
@@ -321,11 +321,12 @@ uint32_t stream_handler::compact()
     m_scan -= m_consumed;
     for (piece &p : m_pieces)
         p.offset -= m_consumed;
-    for (held_unit &h : m_window) {
-        h.u.payload -= m_consumed;
-        h.u.end -= m_consumed;
-        h.u.next -= m_consumed;
-    }
+    for (reorder_window *w : {&m_video_order, &m_audio_order})
+        for (held_unit &h : w->held) {
+            h.u.payload -= m_consumed;
+            h.u.end -= m_consumed;
+            h.u.next -= m_consumed;
+        }
     m_consumed = 0;
     m_length = kept;
     return kept;
@@ -438,14 +439,20 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
     if (frame_taken && !m_frame_pending)
         start_frame();
     for (;;) {
-        // Video goes on in sequence order, out of the reorder window.
-        if (take_ready_video(m_cur)) {
+        // Video and audio go on in sequence order, out of their reorder windows.
+        if (m_video_order.take_ready(m_cur)) {
             const int v = on_video_unit(frame, facts_changed);
             if (v < 0)
                 return v;
             if (v == 1)
                 return 0;
             continue;
+        }
+        if (m_audio_order.take_ready(m_cur)) {
+            if (!parse_rtp_header())
+                return err_rtp_header;
+            m_audio_order.note(static_cast<uint16_t>(m_sequence), packets_lost);
+            return on_audio_unit(frame);
         }
         const int r = next_accepted_unit(m_cur);
         if (r < 0)
@@ -468,82 +475,110 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
         if (!parse_rtp_header())
             return err_rtp_header;
         if (video) {
-            hold_video(m_cur);
+            m_video_order.hold(m_cur, static_cast<uint16_t>(m_sequence), packets_late);
             continue;
         }
-        store_report_source(false);
-        if (!on_audio_packet(frame))
-            return err_payload;
-        if (!m_pieces.empty() || m_frame_size != 0)
-            m_frame_pending = true;
-        else
-            release(m_cur.next);
-        return 0;
+        if (ch == m_audio_rtp) {
+            m_audio_order.hold(m_cur, static_cast<uint16_t>(m_sequence), packets_late);
+            continue;
+        }
+        // Packets on the back-channel's channel have a numbering of their own.
+        return on_audio_unit(frame);
     }
     if (m_consumed != 0)
         return static_cast<int>(compact());
     return static_cast<int>(m_length);
 }
 
-// ---- video ---------------------------------------------------------------
-
-// Bytes before next may go, but never a packet still held in the window.
-void stream_handler::release(uint32_t next)
+// The audio packet in m_cur (its RTP header read) as the frame to hand over.
+int stream_handler::on_audio_unit(frame_views &frame)
 {
-    uint32_t floor = next;
-    for (const held_unit &h : m_window)
-        floor = std::min(floor, h.u.payload - 4);
-    m_consumed = std::max(m_consumed, floor);
+    store_report_source(false);
+    if (!on_audio_packet(frame))
+        return err_payload;
+    if (!m_pieces.empty() || m_frame_size != 0)
+        m_frame_pending = true;
+    else
+        release(m_cur.next);
+    return 0;
 }
 
-void stream_handler::hold_video(const unit &u)
+// ---- reorder windows -----------------------------------------------------
+
+void stream_handler::reorder_window::hold(const unit &u, uint16_t seq, uint64_t &late)
 {
-    const uint16_t seq = static_cast<uint16_t>(m_sequence);
-    if (m_seq_started) {
-        const int16_t d = static_cast<int16_t>(static_cast<uint16_t>(seq - m_next_seq));
+    if (started) {
+        const int16_t d = static_cast<int16_t>(static_cast<uint16_t>(seq - next));
         if (d < 0 && d >= -kMaxMisorder) {
-            ++packets_late; // its place has passed: a late or repeated packet
+            ++late; // its place has passed: a late or repeated packet
             return;
         }
         if (d < 0) {
             // The numbering started anew: what is held belongs to the old one.
-            m_window.clear();
-            m_seq_started = false;
-            m_resync = true;
+            held.clear();
+            started = false;
+            resync = true;
         }
     }
-    for (const held_unit &h : m_window)
+    for (const held_unit &h : held)
         if (h.seq == seq) {
-            ++packets_late;
+            ++late;
             return;
         }
-    m_window.push_back({u, seq});
+    held.push_back({u, seq});
 }
 
 // The next packet in sequence; when it is missing and the window is full,
 // the nearest one after the gap.
-bool stream_handler::take_ready_video(unit &u)
+bool stream_handler::reorder_window::take_ready(unit &u)
 {
-    if (m_window.empty())
+    if (held.empty())
         return false;
     std::size_t pick = 0;
-    if (m_seq_started) {
+    if (started) {
         bool found = false;
         uint16_t best = 0xFFFF;
-        for (std::size_t i = 0; i < m_window.size(); ++i) {
-            const uint16_t d = static_cast<uint16_t>(m_window[i].seq - m_next_seq);
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const uint16_t d = static_cast<uint16_t>(held[i].seq - next);
             if (d < best || !found) {
                 best = d;
                 pick = i;
                 found = true;
             }
         }
-        if (best != 0 && m_window.size() <= kReorderWindow)
+        if (best != 0 && held.size() <= kReorderWindow)
             return false;
     }
-    u = m_window[pick].u;
-    m_window.erase(m_window.begin() + static_cast<std::ptrdiff_t>(pick));
+    u = held[pick].u;
+    held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick));
     return true;
+}
+
+bool stream_handler::reorder_window::note(uint16_t seq, uint64_t &lost)
+{
+    bool gap = resync;
+    if (started && seq != next) {
+        const uint16_t missing = static_cast<uint16_t>(seq - next);
+        if (missing <= kMaxDropout)
+            lost += missing;
+        gap = true;
+    }
+    resync = false;
+    started = true;
+    next = static_cast<uint16_t>(seq + 1);
+    return gap;
+}
+
+// ---- video ---------------------------------------------------------------
+
+// Bytes before next may go, but never a packet still held in a window.
+void stream_handler::release(uint32_t next)
+{
+    uint32_t floor = next;
+    for (const reorder_window *w : {&m_video_order, &m_audio_order})
+        for (const held_unit &h : w->held)
+            floor = std::min(floor, h.u.payload - 4);
+    m_consumed = std::max(m_consumed, floor);
 }
 
 int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
@@ -569,18 +604,7 @@ int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
 // gone, and the next one may lack its start: pictures wait for a key frame.
 void stream_handler::note_video_sequence()
 {
-    const uint16_t seq = static_cast<uint16_t>(m_sequence);
-    bool gap = m_resync;
-    if (m_seq_started && seq != m_next_seq) {
-        const uint16_t lost = static_cast<uint16_t>(seq - m_next_seq);
-        if (lost <= kMaxDropout)
-            packets_lost += lost;
-        gap = true;
-    }
-    m_resync = false;
-    m_seq_started = true;
-    m_next_seq = static_cast<uint16_t>(seq + 1);
-    if (!gap)
+    if (!m_video_order.note(static_cast<uint16_t>(m_sequence), packets_lost))
         return;
     if (m_au_open && m_timestamp == m_au_ts) {
         m_au_damaged = true;

@@ -50,11 +50,13 @@ public:
     uint16_t width = 0;
     uint16_t height = 0;
 
-    // Video packets wait here for the ones before them, at most this many.
+    // Video and audio packets wait for the ones before them, at most this many.
     static constexpr std::size_t kReorderWindow = 8;
     // RFC 3550 A.1: a jump further back than this is a restart of the numbering.
     static constexpr int kMaxMisorder = 100;
     static constexpr uint16_t kMaxDropout = 3000;
+    // RTP packets of video and audio missing from their sequence, and those
+    // past their reorder window or repeated.
     uint64_t packets_lost = 0;
     uint64_t packets_late = 0;
     uint64_t frames_dropped = 0;
@@ -108,6 +110,22 @@ private:
         unit u;
         uint16_t seq = 0;
     };
+    // The packets of one track put back in sequence order (RFC 3550 A.1).
+    struct reorder_window {
+        std::vector<held_unit> held;
+        bool started = false;
+        uint16_t next = 0;
+        bool resync = false; // the numbering started anew
+        // Keeps a packet until its turn; one whose place has passed or that is
+        // held already is counted late and dropped.
+        void hold(const unit &u, uint16_t seq, uint64_t &late);
+        // The next packet in sequence; when it is missing and the window is
+        // full, the nearest one after the gap.
+        bool take_ready(unit &u);
+        // The packet of seq is taken: the packets missing before it are
+        // counted lost; true after a gap or a new numbering.
+        bool note(uint16_t seq, uint64_t &lost);
+    };
     struct track_clock {
         bool started = false;
         uint32_t last = 0;
@@ -124,8 +142,7 @@ private:
     uint32_t compact();
     bool parse_rtp_header();
 
-    void hold_video(const unit &u);
-    bool take_ready_video(unit &u);
+    int on_audio_unit(frame_views &frame);
     // 1 a frame finished, 0 more packets needed, below zero an error.
     int on_video_unit(frame_views &frame, bool &facts_changed);
     void note_video_sequence();
@@ -195,11 +212,9 @@ private:
     track_clock m_video_clock, m_audio_clock;
     int64_t m_frame_ts = 0;
 
-    // reorder window and loss
-    std::vector<held_unit> m_window;
-    bool m_seq_started = false;
-    uint16_t m_next_seq = 0;
-    bool m_resync = false;
+    // reorder windows and loss
+    reorder_window m_video_order;
+    reorder_window m_audio_order;
     source_stats m_video_stats, m_audio_stats;
     // the access unit (picture) being assembled
     bool m_au_open = false;

@@ -135,8 +135,10 @@ void talkback_handler::on_recv(boost::system::error_code ec, std::size_t n)
         stop(true);
         return;
     }
-    if (m_step >= talking)
-        return; // replies to keep-alives are not evaluated
+    if (m_step >= talking) {
+        on_keepalive_reply(n);
+        return;
+    }
     m_received += n;
     const char *data = reinterpret_cast<const char *>(m_receive.data());
     const std::size_t prefix = std::min<std::size_t>(m_received, 4);
@@ -209,12 +211,21 @@ void talkback_handler::on_reply()
             return;
         }
         m_step = setup_sent;
+        begin_request_step();
         // The request asks for 4-5; what the reply grants replaces it.
         m_context.audio_track.rtp_channel = kTalkChannel;
         send_request(m_context.build_backchannel_request("SETUP", false));
         return;
     }
     case setup_sent:
+        // A server that matches URLs to the byte knows the back-channel of a
+        // Content-Base without its trailing '/' by one reading only.
+        if (m_context.status_code() == "404" && m_context.use_other_url_form()) {
+            send_request(m_context.build_backchannel_request("SETUP", false));
+            return;
+        }
+        if (answer_stale_nonce("SETUP"))
+            return;
         if (m_context.check_setup_reply(false) != 0) {
             stop(true);
             return;
@@ -223,9 +234,12 @@ void talkback_handler::on_reply()
         if (m_context.audio_track.rtp_channel >= 0 && m_context.audio_track.rtp_channel <= 255)
             m_packets.channel = static_cast<uint8_t>(m_context.audio_track.rtp_channel);
         m_step = play_sent;
+        begin_request_step();
         send_request(m_context.build_backchannel_request("PLAY", false));
         return;
     case play_sent: {
+        if (answer_stale_nonce("PLAY"))
+            return;
         if (!helper::status_is_success(m_context.status_code())) {
             stop(true);
             return;
@@ -251,6 +265,54 @@ void talkback_handler::on_reply()
     }
 }
 
+// Each request gets its own answer to a stale nonce.
+void talkback_handler::begin_request_step()
+{
+    m_answered_stale = false;
+    m_context.begin_step();
+}
+
+// A 401 to SETUP or PLAY after credentials were answered, with a new
+// challenge (a stale nonce): the request once more with the new nonce. A
+// first challenge here stays a failure.
+bool talkback_handler::answer_stale_nonce(const char *method)
+{
+    if (m_context.status_code() != "401" || m_answered_stale || !m_context.auth_required)
+        return false;
+    if (!m_context.take_challenge(m_context.reply->header("www-authenticate")))
+        return false;
+    m_answered_stale = true;
+    send_request(m_context.build_backchannel_request(method, false));
+    return true;
+}
+
+// Bytes read while talk runs: a reply to the last keep-alive that calls its
+// nonce stale is answered once with the new nonce, so that the camera keeps
+// the back-channel session; anything else is dropped.
+void talkback_handler::on_keepalive_reply(std::size_t n)
+{
+    const char *data = reinterpret_cast<const char *>(m_receive.data());
+    if (n < 4 || std::memcmp(data, "RTSP", 4) != 0 || m_keepalive_cseq.empty())
+        return;
+    const std::size_t head = helper::head_length(data, n);
+    helper::header_parser reply;
+    std::size_t consumed = 0;
+    if (head == 0 || reply.parse(data, head, true, consumed) != helper::header_parser::good)
+        return;
+    if (reply.header("cseq") != m_keepalive_cseq || reply.header("status_code") != "401")
+        return;
+    m_keepalive_cseq.clear();
+    if (m_context.take_challenge(reply.header("www-authenticate")))
+        send_keepalive();
+}
+
+void talkback_handler::send_keepalive()
+{
+    send_request(m_context.build_backchannel_request(
+        m_context.keepalive_method == 0 ? "SET_PARAMETER" : "GET_PARAMETER", false));
+    m_keepalive_cseq = std::to_string(m_context.cseq);
+}
+
 void talkback_handler::on_timeout()
 {
     if (!m_stopped && m_step < talking)
@@ -270,8 +332,8 @@ void talkback_handler::on_keepalive(const boost::system::error_code &ec)
 {
     if (m_stopped || ec)
         return;
-    send_request(m_context.build_backchannel_request(
-        m_context.keepalive_method == 0 ? "SET_PARAMETER" : "GET_PARAMETER", false));
+    m_context.begin_step();
+    send_keepalive();
     arm_keepalive();
 }
 

@@ -66,6 +66,10 @@ private:
     void on_timeout();
     void arm_keepalive();
     void on_keepalive(const boost::system::error_code &ec);
+    void send_keepalive();
+    void on_keepalive_reply(std::size_t n);
+    bool answer_stale_nonce(const char *method);
+    void begin_request_step();
     void send_next_queued();
     void open_reader();
     void read_next();
@@ -87,6 +91,8 @@ private:
     bool m_stopped = false;
     step_type m_step = idle;
     bool m_retried_auth = false;
+    bool m_answered_stale = false;  // the request of this step was sent again for a stale nonce
+    std::string m_keepalive_cseq;   // of the keep-alive last sent, until its reply is read
     boost::shared_ptr<connection> m_connection;
     std::vector<uint8_t> m_receive;
     std::size_t m_received = 0;
