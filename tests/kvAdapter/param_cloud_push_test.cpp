@@ -86,17 +86,33 @@ TEST_F(CloudPeer, wifi_version_is_never_written)
 // ---------------------------------------------------------------------------
 // KvPush, KvPushSubscription.
 
+// A registration text with all seven texts ("channel id" empty), plus `more`
+// members (a JSON fragment starting with a comma, or empty).
+std::string registration(const std::string &token, const std::string &more = std::string())
+{
+    return R"({"device token":")" + token +
+           R"(","channel id":"","api key":"ak","secret key":"sk","deviece name":"dvr","phone name":"pn",)"
+           R"("phone type":"p")" +
+           more + "}";
+}
+
 TEST_F(CloudPeer, push_registration_is_built_afresh)
 {
     const std::string token(300, 't');
-    ASSERT_EQ(a.save(push, R"({"msg type":1,"push type":-2,"device token":")" + token + R"(","phone type":"p"})"), 0);
+    ASSERT_EQ(a.save(push, registration(token, R"(,"msg type":1,"push type":-2)")), 0);
     const std::vector<uint8_t> sent = a.last_head(push);
     ASSERT_EQ(sent.size(), 1824u);
     EXPECT_EQ(paramtest::u32_at(sent, 0), 1824u);
     EXPECT_EQ(paramtest::u32_at(sent, 4), 1u);
+    EXPECT_EQ(paramtest::u32_at(sent, 8), 0u); // a missing number: 0
     EXPECT_EQ(paramtest::u32_at(sent, 16), 0xFFFFFFFEu);
+    EXPECT_EQ(bytes(sent, 24, 8), repeat(8, 0));
     EXPECT_EQ(bytes(sent, 32, 257), join(repeat(256, 't'), {0})); // cut after 256 bytes
-    EXPECT_EQ(bytes(sent, 288, 256), repeat(256, 0));             // a missing text key: the empty text
+    EXPECT_EQ(bytes(sent, 288, 256), repeat(256, 0));             // the empty text
+    EXPECT_EQ(bytes(sent, 544, 3), std::vector<uint8_t>({'a', 'k', 0}));
+    EXPECT_EQ(bytes(sent, 800, 3), std::vector<uint8_t>({'s', 'k', 0}));
+    EXPECT_EQ(bytes(sent, 1056, 4), std::vector<uint8_t>({'d', 'v', 'r', 0}));
+    EXPECT_EQ(bytes(sent, 1312, 3), std::vector<uint8_t>({'p', 'n', 0}));
     EXPECT_EQ(bytes(sent, 1568, 2), std::vector<uint8_t>({'p', 0}));
     EXPECT_EQ(KvPush::last_timeout_ms(), 0u); // without "time out": the SDK's default
     EXPECT_EQ(a.query(push, 1000), failed);   // no query
@@ -105,15 +121,15 @@ TEST_F(CloudPeer, push_registration_is_built_afresh)
 TEST_F(CloudPeer, push_time_out_is_clamped_to_one_to_sixty_seconds)
 {
     struct Row {
-        const char *text;
+        const char *more;
         uint32_t sent_ms;
     };
-    const Row rows[] = {{R"({"time out":0})", 0},          {R"({"time out":1})", 1000},
-                        {R"({"time out":5000})", 5000},    {R"({"time out":600000})", 60000},
-                        {R"({"time out":-5})", 1000},      {R"({"time out":4294967296})", 60000}};
+    const Row rows[] = {{R"(,"time out":0)", 0},          {R"(,"time out":1)", 1000},
+                        {R"(,"time out":5000)", 5000},    {R"(,"time out":600000)", 60000},
+                        {R"(,"time out":-5)", 1000},      {R"(,"time out":4294967296)", 60000}};
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.text);
-        ASSERT_EQ(a.save(push, row.text), 0);
+        SCOPED_TRACE(row.more);
+        ASSERT_EQ(a.save(push, registration("t", row.more)), 0);
         EXPECT_EQ(KvPush::last_timeout_ms(), row.sent_ms);
     }
 }
@@ -121,11 +137,23 @@ TEST_F(CloudPeer, push_time_out_is_clamped_to_one_to_sixty_seconds)
 TEST_F(CloudPeer, push_refusals_are_reported)
 {
     const std::size_t before = a.store.sets(push).size();
-    for (const char *text : {R"({"time out":"5"})", R"({"device token":7})", R"({"api key":[]})", "{", "null"})
+    const std::string refused[] = {
+        registration("t", R"(,"time out":"5")"),
+        R"({"device token":7,"channel id":"","api key":"","secret key":"","deviece name":"","phone name":"","phone type":""})",
+        R"({"device token":"","channel id":"","api key":[],"secret key":"","deviece name":"","phone name":"","phone type":""})",
+        // Each text is required: a registration that lacks one is not sent.
+        R"({"channel id":"","api key":"","secret key":"","deviece name":"","phone name":"","phone type":""})",
+        R"({"device token":"t","channel id":"","api key":"","secret key":"","deviece name":"","phone name":""})",
+        R"({"device token":"t","channel id":null,"api key":"","secret key":"","deviece name":"","phone name":"","phone type":""})",
+        "{}",
+        "{",
+        "null",
+    };
+    for (const std::string &text : refused)
         EXPECT_EQ(a.save(push, text), failed) << text;
     EXPECT_EQ(a.store.sets(push).size(), before);
     a.store.set_fault(push, devsim::ParamStore::Fault::Busy);
-    EXPECT_EQ(a.save(push, "{}"), no_right); // not reported as success
+    EXPECT_EQ(a.save(push, registration("t")), no_right); // not reported as success
     a.store.set_fault(subscription, devsim::ParamStore::Fault::Busy);
     EXPECT_EQ(a.save(subscription, "{}"), no_right);
 }

@@ -3,6 +3,7 @@
 // asks the device, what a save sends, the failure messages, and the pages'
 // own rules (time zone, NTP, clock, overlay positions, picture throttle,
 // count-down, file reading).
+#include "KvAppSettings.h"
 #include "KvCustomEvent.h"
 #include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
@@ -95,6 +96,77 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenTable,
                                            OpenCase{"camera", 1, 0, true, true, "LiveParam:0", true},
                                            OpenCase{"recorder", 2, 1, false, false, "NetworkParam:1", false}),
                          [](const ::testing::TestParamInfo<OpenCase> &i) { return std::string(i.param.name); });
+
+// ---- the edition's background ----
+
+struct BackgroundCase {
+    const char *name;
+    std::vector<bool KvAppSettings::*> flags; // set for this case
+    QColor window;
+};
+
+// The eight flags the window's background reads, in their order of testing.
+const std::vector<bool KvAppSettings::*> &backgroundFlags()
+{
+    static const std::vector<bool KvAppSettings::*> flags{
+        &KvAppSettings::isTolva,  &KvAppSettings::isMirad, &KvAppSettings::isSorvik, &KvAppSettings::isKemro,
+        &KvAppSettings::isDenvar, &KvAppSettings::isQuarn, &KvAppSettings::isRuskel, &KvAppSettings::isZandor};
+    return flags;
+}
+
+class BackgroundTable : public RemoteSettings, public ::testing::WithParamInterface<BackgroundCase> {
+protected:
+    void SetUp() override
+    {
+        RemoteSettings::SetUp();
+        s = KvAppSettings::instance();
+        ASSERT_NE(s, nullptr);
+        for (bool KvAppSettings::*flag : backgroundFlags()) {
+            kept.push_back(s->*flag);
+            s->*flag = false;
+        }
+    }
+    void TearDown() override
+    {
+        for (std::size_t i = 0; s && i < kept.size(); ++i)
+            s->*backgroundFlags()[i] = kept[i];
+        RemoteSettings::TearDown();
+    }
+    KvAppSettings *s = nullptr;
+    std::vector<bool> kept;
+};
+
+TEST_P(BackgroundTable, the_first_edition_flag_that_is_set_colours_the_window)
+{
+    const BackgroundCase &c = GetParam();
+    for (bool KvAppSettings::*flag : c.flags)
+        s->*flag = true;
+    kvRemoteParameterSetting w;
+    EXPECT_TRUE(w.autoFillBackground());
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        EXPECT_EQ(w.palette().color(g, QPalette::Window), c.window) << int(g);
+    EXPECT_EQ(w.size(), QSize(kvRemoteParameterSetting::kWidth, kvRemoteParameterSetting::kHeight));
+    if (std::string(c.name) == "grey")
+        savePicture(w, "remote_settings_grey_edition");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackgroundTable,
+    ::testing::Values(BackgroundCase{"none", {}, QColor(214, 226, 236)},
+                      BackgroundCase{"grey", {&KvAppSettings::isTolva}, QColor(119, 119, 119)},
+                      BackgroundCase{"silver", {&KvAppSettings::isMirad}, QColor(185, 185, 185)},
+                      BackgroundCase{"charcoal", {&KvAppSettings::isSorvik}, QColor(73, 73, 73)},
+                      BackgroundCase{"dark", {&KvAppSettings::isKemro}, QColor(83, 83, 83)},
+                      BackgroundCase{"light", {&KvAppSettings::isDenvar}, QColor(234, 234, 234)},
+                      BackgroundCase{"green", {&KvAppSettings::isQuarn}, QColor(211, 229, 218)},
+                      BackgroundCase{"lilac", {&KvAppSettings::isRuskel}, QColor(221, 208, 231)},
+                      BackgroundCase{"sand", {&KvAppSettings::isZandor}, QColor(242, 225, 207)},
+                      // Tested in a fixed order: the earlier flag wins.
+                      BackgroundCase{"grey_before_sand", {&KvAppSettings::isZandor, &KvAppSettings::isTolva},
+                                     QColor(119, 119, 119)},
+                      BackgroundCase{"dark_before_lilac", {&KvAppSettings::isRuskel, &KvAppSettings::isKemro},
+                                     QColor(83, 83, 83)}),
+    [](const ::testing::TestParamInfo<BackgroundCase> &i) { return std::string(i.param.name); });
 
 TEST_F(RemoteSettings, a_null_device_is_ignored_and_a_missing_session_asks_nothing)
 {
