@@ -839,6 +839,17 @@ TEST_F(Grid, talk_entries_follow_one_rule_when_the_menu_opens_and_when_a_device_
         PreviewVideo::m_nOpenTalk = r.openTalks;
         grid.setSelectedVideo(grid.windows()[r.window]);
         QApplication::sendEvent(&grid, &right);
+        if (r.window == 0 && r.openTalks == 0) {
+            // The entries of a talking channel with their pictures, and the stream choices.
+            QApplication::processEvents();
+            EXPECT_FALSE(QImage(savePicture(grid.popMenu(), "preview_window_menu_talk.png")).isNull());
+            QMenu *streams = grid.action("stream")->menu();
+            ASSERT_NE(streams, nullptr);
+            streams->popup(QPoint(400, 100));
+            QApplication::processEvents();
+            EXPECT_FALSE(QImage(savePicture(streams, "preview_window_menu_streams.png")).isNull());
+            streams->hide();
+        }
         grid.popMenu()->hide();
         EXPECT_EQ(talk()->isVisible(), r.visible);
         EXPECT_EQ(talk()->isEnabled(), r.enabled);
