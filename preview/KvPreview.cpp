@@ -38,6 +38,7 @@
 #include "kvChannelData.h"
 #include "kvCustomTreeWidget.h"
 #include "kvDevThread.h"
+#include "kvDevWrap.h"
 #include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 #include "kvpopupwidget.h"
@@ -137,6 +138,9 @@ KvPreview::~KvPreview()
     m_pageRef.reset();
     delete m_pLayoutMenu;
     delete m_pSwitchScale;
+    // A parameter answer still on its way finds no page to post to.
+    if (kvDevWrap *wrap = kvDevWrap::getDevWrap())
+        wrap->RemoveWebRemoteMap(this);
 }
 
 bool KvPreview::threeStrategies()

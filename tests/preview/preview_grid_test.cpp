@@ -19,6 +19,7 @@
 #include "PreviewVideoFrame.h"
 #include "previewTalkWidget.h"
 #include "kvpopupwidget.h"
+#include "kvDevWrap.h"
 #include "KvAlarmConfigBtn.h"
 
 #include <QDropEvent>
@@ -1442,6 +1443,21 @@ TEST_F(PageWiring, page_events_keep_the_panels_with_the_page)
     EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
     EXPECT_EQ(previewTalkWidget::GetInstance()->device(), nullptr);
     delete page;
+}
+
+// A page that goes takes itself out of the device layer's answer table, so
+// that a parameter answer still on its way is not posted to it.
+TEST_F(PageWiring, a_closed_page_leaves_the_answer_table)
+{
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    ASSERT_NE(wrap, nullptr);
+    int device = 0;
+    auto *page = new KvPreview;
+    wrap->postSimpleMsgToDev(0, &device, 0, 0, page);
+    ASSERT_TRUE(wrap->isIntab(page));
+    delete page;
+    EXPECT_FALSE(wrap->isIntab(page));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !wrap->existDevId(&device); }, 5000));
 }
 
 } // namespace pagewiring
