@@ -1148,41 +1148,34 @@ void KvPreview::OnSelVideoQueryParam()
 }
 
 namespace {
-// A JSON text of the device layer (length bytes, not terminated); an empty
-// object when it is none.
-QJsonObject callbackObject(const char *json, int length)
+// The "data" object of a device layer answer (a JSON text of length bytes,
+// not terminated) of the given kind; empty for any other text.
+QJsonObject answerData(const char *json, int length, const char *msgType)
 {
     if (!json || length <= 0)
         return QJsonObject();
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json, length), &error);
-    return error.error == QJsonParseError::NoError ? doc.object() : QJsonObject();
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(json, length), &error).object();
+    if (error.error != QJsonParseError::NoError || o.value(QStringLiteral("msgType")).toString() != QLatin1String(msgType))
+        return QJsonObject();
+    return o.value(QStringLiteral("data")).toObject();
 }
 } // namespace
 
 void KvPreview::PTZQueryCallBack(const char *json, int length, void *user)
 {
     auto *page = static_cast<KvPreview *>(user);
-    if (!page)
+    const QJsonObject data = page ? answerData(json, length, "getAfocusInfo") : QJsonObject();
+    if (data.isEmpty())
         return;
-    const QJsonObject o = callbackObject(json, length);
-    if (o.value(QStringLiteral("msgType")).toString() != QLatin1String("getAfocusInfo"))
-        return;
-    qDebug() << "PTZQueryCallBack" << o;
-    const QJsonObject data = o.value(QStringLiteral("data")).toObject();
-    if (!data.isEmpty())
-        emit page->ParsePTZJsonData(data);
+    qDebug() << "PTZQueryCallBack" << data;
+    emit page->ParsePTZJsonData(data);
 }
 
 void KvPreview::PTZSetCallBack(bool, const char *json, int length, void *user)
 {
     auto *page = static_cast<KvPreview *>(user);
-    if (!page)
-        return;
-    const QJsonObject o = callbackObject(json, length);
-    if (o.value(QStringLiteral("msgType")).toString() != QLatin1String("setAfocusInfo"))
-        return;
-    const QJsonObject data = o.value(QStringLiteral("data")).toObject();
+    const QJsonObject data = page ? answerData(json, length, "setAfocusInfo") : QJsonObject();
     if (!data.isEmpty())
         emit page->sendPTZJSonDataRes(data.value(QStringLiteral("result")).toString() == QLatin1String("success"));
 }
