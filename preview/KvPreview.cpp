@@ -38,6 +38,7 @@
 #include "kvChannelData.h"
 #include "kvCustomTreeWidget.h"
 #include "kvDevThread.h"
+#include "kvDevWrap.h"
 #include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 #include "kvpopupwidget.h"
@@ -55,6 +56,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSpacerItem>
@@ -116,6 +118,8 @@ KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
                     w->hide();
             const int n = int(dev->m_channelNum);
             m_pLayoutMenu->setLayoutNums(n == 8 ? 9 : n);
+            if (dev->m_paramWrap && dev->m_paramWrap->isSupportDevTalk())
+                button(QStringLiteral("m_pBtnDevTalk"))->show();
         }
     m_pageRef.reset(new kvconRef);
     m_pageRef->requester = this;
@@ -134,6 +138,9 @@ KvPreview::~KvPreview()
     m_pageRef.reset();
     delete m_pLayoutMenu;
     delete m_pSwitchScale;
+    // A parameter answer still on its way finds no page to post to.
+    if (kvDevWrap *wrap = kvDevWrap::getDevWrap())
+        wrap->RemoveWebRemoteMap(this);
 }
 
 bool KvPreview::threeStrategies()
@@ -520,6 +527,7 @@ void KvPreview::CreateConnection()
         if (auto *tree = t ? qobject_cast<PreviewTree *>(t->getPreviewTree()) : nullptr) {
             connect(tree, &PreviewTree::clickGroup, this, &KvPreview::clickGroupRes);
             connect(tree, &PreviewTree::clickChannel, this, &KvPreview::clickChannelRes);
+            connect(tree, &PreviewTree::mobileDevRead, this, &KvPreview::setKnownMobileDevEnable);
         }
     if (DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr) {
             connect(dev, &DeviceIteminfo::openPreviewForDevLogin, this,
@@ -948,12 +956,33 @@ void KvPreview::doCurVideoStatusChanged(PreviewVideoFrame *frame)
     button(QStringLiteral("m_pBtnBuzzer"))->setEnabled(siren);
     button(QStringLiteral("m_pBtnRBLight"))->setEnabled(redBlue);
     applySoundSelection(frame);
+    if (!m_pCurChannel)
+        m_pVideoScreen->controlBar()->hidePtzPanel();
+    if ((light || siren || redBlue) && !lightsOverMedia(dev))
+        getChnHttpInfo(m_pCurChannel, KvPreviewLights::kReadType);
     if (light || siren || redBlue) {
         m_bLightClickPending = false;
         m_bRBClickPending = false;
     }
-    if ((light || siren || redBlue) && !lightsOverMedia(dev))
-        getChnHttpInfo(m_pCurChannel, KvPreviewLights::kReadType);
+    if (!dev)
+        return;
+    if (!KvPreviewEnv::hasRight(KvPreviewEnv::PtzControl, m_pCurChannel)) {
+        m_pVideoScreen->controlBar()->hidePtzPanel();
+        qDebug() << "doCurVideoStatusChanged" << m_pCurChannel->getID() << "Permission declined";
+    } else if (!lightsOverMedia(dev)) {
+        followDeviceReplies(dev);
+    }
+}
+
+void KvPreview::followDeviceReplies(DeviceIteminfo *dev)
+{
+    // The replies of a device are followed once; each reply names its channel.
+    const quint64 id = dev->deviceId();
+    if (m_lightDevices.contains(id))
+        return;
+    m_lightDevices.insert(id);
+    connect(dev, &DeviceIteminfo::sendHttpObjSigPreviewPTZ, this,
+            [this, id](int t, QJsonObject reply, int status) { recHttpResp(id, t, reply, status); });
 }
 
 bool KvPreview::lightsOverMedia(DeviceIteminfo *dev)
@@ -966,14 +995,8 @@ void KvPreview::getChnHttpInfo(kvChannelData *channel, int type)
     DeviceIteminfo *dev = channel ? channel->getDevice() : nullptr;
     if (!dev || !dev->m_httpObj)
         return;
-    // The replies of every device are followed, whatever the user's rights;
-    // each reply names its channel.
-    const quint64 id = dev->deviceId();
-    if (!m_lightDevices.contains(id)) {
-        m_lightDevices.insert(id);
-        connect(dev, &DeviceIteminfo::sendHttpObjSigPreviewPTZ, this,
-                [this, id](int t, QJsonObject reply, int status) { recHttpResp(id, t, reply, status); });
-    }
+    // A light query's answer is followed whatever the user's PTZ right.
+    followDeviceReplies(dev);
     dev->m_httpObj->postAPI(QString::fromLatin1(KvPreviewLights::kReadPath),
                             KvPreviewLights::readBody(dev->getBoardChName(int(channel->getNO()))), type,
                             KvPreviewLights::kTimeoutSec);
@@ -1108,6 +1131,55 @@ void KvPreview::SetAllPreviewVisible(bool visible)
 
 void KvPreview::setChannelNull() { m_pCurChannel = nullptr; }
 
+void KvPreview::RecExpandAll()
+{
+    if (m_pDevTree)
+        m_pDevTree->SearchFilter(true);
+}
+
+void KvPreview::OnSelVideoQueryParam()
+{
+    PreviewVideoFrame *f = m_pVideoScreen->selectedVideo();
+    kvChannelData *ch = f ? f->channel() : nullptr;
+    if (ch && !lightsOverMedia(ch->getDevice()))
+        getChnHttpInfo(ch, KvPreviewLights::kReadType);
+    m_bLightClickPending = false;
+    m_bRBClickPending = false;
+}
+
+namespace {
+// The "data" object of a device layer answer (a JSON text of length bytes,
+// not terminated) of the given kind; empty for any other text.
+QJsonObject answerData(const char *json, int length, const char *msgType)
+{
+    if (!json || length <= 0)
+        return QJsonObject();
+    QJsonParseError error{};
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(json, length), &error).object();
+    if (error.error != QJsonParseError::NoError || o.value(QStringLiteral("msgType")).toString() != QLatin1String(msgType))
+        return QJsonObject();
+    return o.value(QStringLiteral("data")).toObject();
+}
+} // namespace
+
+void KvPreview::PTZQueryCallBack(const char *json, int length, void *user)
+{
+    auto *page = static_cast<KvPreview *>(user);
+    const QJsonObject data = page ? answerData(json, length, "getAfocusInfo") : QJsonObject();
+    if (data.isEmpty())
+        return;
+    qDebug() << "PTZQueryCallBack" << data;
+    emit page->ParsePTZJsonData(data);
+}
+
+void KvPreview::PTZSetCallBack(bool, const char *json, int length, void *user)
+{
+    auto *page = static_cast<KvPreview *>(user);
+    const QJsonObject data = page ? answerData(json, length, "setAfocusInfo") : QJsonObject();
+    if (!data.isEmpty())
+        emit page->sendPTZJSonDataRes(data.value(QStringLiteral("result")).toString() == QLatin1String("success"));
+}
+
 // ---- worker reports -----------------------------------------------------------------------------
 
 void KvPreview::windowJobFinished(int kind, QSharedPointer<kvconRef> ref)
@@ -1137,6 +1209,10 @@ void KvPreview::windowJobFinished(int kind, QSharedPointer<kvconRef> ref)
             v->swtichDisplayScale(s && s->freeSplitterEdition ? v->displayScale() : m_nDisplayScale);
         }
         v->update();
+        // The selected window playing again gets its light buttons and its
+        // sound (when the sound pop-up is on) back.
+        if (v == m_pCurVideo && v->frame())
+            doCurVideoStatusChanged(v->frame());
         return;
     }
     if (!v->isPlaying())
@@ -1149,12 +1225,40 @@ void KvPreview::windowJobFinished(int kind, QSharedPointer<kvconRef> ref)
 
 // ---- widget events --------------------------------------------------------------------------------
 
-void KvPreview::showEvent(QShowEvent *event) { QFrame::showEvent(event); }
+void KvPreview::showEvent(QShowEvent *event)
+{
+    // The page navigation of a recorder of direct login lays itself out again.
+    DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr;
+    if (dev && !dev->isIPCDevice())
+        for (QWidget *w : QList<QWidget *>{button(QStringLiteral("m_pBtnPrve")), m_pEditPage, m_pLabPage,
+                                           button(QStringLiteral("m_pBtnNext"))}) {
+            w->hide();
+            w->show();
+        }
+    QFrame::showEvent(event);
+}
+
+void KvPreview::resizeEvent(QResizeEvent *event)
+{
+    // The slide-in device information panel covers the whole page.
+    if (m_pDevInfoPanel)
+        m_pDevInfoPanel->setFixedSize(size());
+    QFrame::resizeEvent(event);
+}
+
+void KvPreview::changeEvent(QEvent *event)
+{
+    // A page moved to another window takes its device talk panel down.
+    if (event->type() == QEvent::ParentChange && previewTalkWidget::GetInstance()->widgetParent() == m_pVideoScreen)
+        closeCHTalk();
+    QFrame::changeEvent(event);
+}
 
 void KvPreview::hideEvent(QHideEvent *event)
 {
     m_pLayoutMenu->hide();
     hideSoundPanels();
+    m_pSwitchScale->hide();
     qInfo() << "KvPreview hideEvent";
     QFrame::hideEvent(event);
 }

@@ -87,6 +87,14 @@ public:
     // session, null when there is none) or stopped (kind 11).
     void windowJobFinished(int kind, QSharedPointer<kvconRef> ref);
 
+    // The selected window's light state is asked again (devices over HTTP).
+    void OnSelVideoQueryParam();
+    // The device layer's JSON callbacks of the auto-focus query and set, with
+    // the page as user pointer: they emit ParsePTZJsonData and
+    // sendPTZJSonDataRes.
+    static void PTZQueryCallBack(const char *json, int length, void *user);
+    static void PTZSetCallBack(bool ok, const char *json, int length, void *user);
+
     // ---- stream strategy ----
     int getCurStreamStrategy() const;
 
@@ -138,8 +146,8 @@ signals:
     void SwitchViewStopAllOverSig(KvView *view);
     void deletePreviewSig();
     void OpenAIAlarmConfig();
-    // Device actions whose panels belong to other pages (talk 2, mobile
-    // device 3, manual alarm 7, remote configuration 10, information 11).
+    // The device menu's actions on a device (talk 2, USB switch 3, manual
+    // alarm 7, remote configuration 10, information 11); the page acts on each.
     void deviceActionRequest(int kind, DeviceIteminfo *device);
     // The remote playback page receives the group as if it was dropped there.
     void playbackRequest(kvGroupData *group);
@@ -186,6 +194,8 @@ public slots:
     void HideLayoutMenu();
     void SetAllPreviewVisible(bool visible);
     void setChannelNull();
+    // The device tree shows its filter's rows again, expanded.
+    void RecExpandAll();
     void FirstOpenDevAllPreview(int chNo);
     void setSoundButtonOff();
     // ---- sound and the light and siren pop-ups ----
@@ -241,6 +251,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
@@ -292,6 +304,8 @@ private:
     static constexpr int kMsgNoCruisePlan = 816;
     static constexpr int kTitleNoCruisePlan = 309;
     static bool lightsOverMedia(DeviceIteminfo *dev);
+    // The device's HTTP replies (lights, siren) reach recHttpResp.
+    void followDeviceReplies(DeviceIteminfo *dev);
     void buildForm();
     void InitLeftWidget();
     void Init();

@@ -35,7 +35,11 @@ void KvPreview::connectDevicePanels()
     connect(button(QStringLiteral("m_pBtnManual")), &QPushButton::clicked, this, [this] { onBtnManualAlarmClicked(); });
     connect(button(QStringLiteral("m_pBtnDevInfo")), &QPushButton::clicked, this, [this] { onBtnDevInfoClicked(); });
     connect(this, &KvPreview::deviceActionRequest, this, [this](int kind, DeviceIteminfo *device) {
-        if (kind == PreviewTree::ManualAlarm)
+        if (kind == PreviewTree::DevTalk)
+            openDevTalkForDev(device);
+        else if (kind == PreviewTree::MobileDev)
+            devUSBControl(device);
+        else if (kind == PreviewTree::ManualAlarm)
             onBtnManualAlarmClicked(device);
         else if (kind == PreviewTree::DevInfo)
             onBtnDevInfoClicked(device);

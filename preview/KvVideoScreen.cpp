@@ -1130,7 +1130,7 @@ void KvVideoScreen::buildMenu()
     hook("stretch", &KvVideoScreen::onStretchClicked);
 }
 
-void KvVideoScreen::prepareMenu()
+bool KvVideoScreen::prepareMenu()
 {
     auto a = [this](const char *n) { return m_actions[QString::fromLatin1(n)]; };
     PreviewVideoFrame *s = m_pSelectedVideo;
@@ -1155,6 +1155,9 @@ void KvVideoScreen::prepareMenu()
                 for (const char *n : {"fisheye", "color", "stream"})
                     a(n)->setEnabled(false);
             a("record")->setText(text(v->isRecording() ? 269 : 260));
+            a("record")->setIcon(QIcon(ResFun::GetPngResUrlByName(
+                v->isRecording() ? QStringLiteral("preview/action_record_rec") : QStringLiteral("preview/action_record"),
+                true, QStringLiteral("svg"))));
             const qint64 lock = KvPreviewEnv::forcedStream(c);
             const int st = v->streamType();
             const char *opts[] = {"mainStream", "subStream", "mobStream", "fourthStream"};
@@ -1172,7 +1175,10 @@ void KvVideoScreen::prepareMenu()
             a("fourthStream")->setVisible(wrap && wrap->isSupportFourthstream(qulonglong(no)));
         }
     }
-    if (!menuReady && !(c && !m_bCruise)) {
+    // A channel that no window of this grid shows (any more) has no menu.
+    if (!menuReady && c && !m_bCruise)
+        return false;
+    if (!menuReady) {
         for (const char *n : {"stop", "record", "snap", "fisheye", "talk", "speakerTalk", "devTalk", "color", "stream",
                               "mainStream", "subStream", "mobStream", "fourthStream", "scale", "original", "scale43",
                               "scale169", "stretch"})
@@ -1188,6 +1194,7 @@ void KvVideoScreen::prepareMenu()
         a("color")->setEnabled(false);
     a("fullScreen")->setText(text(isFullScreen() || m_bOnFullScreen ? 202 : 99));
     syncItemWidgets();
+    return true;
 }
 
 // A hidden item's own widget must not stay on the menu over its neighbours.
@@ -1216,7 +1223,7 @@ void KvVideoScreen::applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceItemi
     KvDevParamWrap *wrap = d ? d->m_paramWrap : nullptr;
     const int no = c ? int(c->getNO()) : 0;
     KvAppSettings *set = KvAppSettings::instance();
-    if (set && !set->isMirad && wrap && !wrap->isWirelessDev() && wrap->isSupportAudio()) {
+    if (set && !set->isMirad && !set->isTolva && wrap && !wrap->isWirelessDev() && wrap->isSupportAudio()) {
         talk->setVisible(false);
         speaker->setVisible(false);
         if (wrap->isSupportChannelTalk(no)) {
@@ -1225,7 +1232,7 @@ void KvVideoScreen::applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceItemi
             speaker->setVisible(viaSpeaker);
             talk->setVisible(!viaSpeaker);
         }
-        devTalk->setVisible(!set->isTolva && wrap->isSupportDevTalk());
+        devTalk->setVisible(wrap->isSupportDevTalk());
     } else {
         talk->setVisible(false);
         speaker->setVisible(false);
@@ -1293,7 +1300,10 @@ void KvVideoScreen::mouseReleaseEvent(QMouseEvent *event)
             m_actions[QStringLiteral("mobStream")]->setVisible(mobile);
         }
     }
-    prepareMenu();
+    if (!prepareMenu()) {
+        event->ignore();
+        return;
+    }
     m_pPopMenu->popup(event->globalPos() + QPoint(2, 2));
     syncItemWidgets();
     event->ignore();

@@ -193,7 +193,8 @@ protected:
 
 private:
     void buildMenu();
-    void prepareMenu();
+    // Sets the menu's items for the selected window; false when no menu opens.
+    bool prepareMenu();
     void syncItemWidgets();
     void applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceIteminfo *d);
     void layOutAndSelect();

@@ -503,9 +503,11 @@ void PreviewTree::contextMenuEvent(QContextMenuEvent *event)
 void PreviewTree::queryMobileDev(DeviceIteminfo *dev)
 {
     KvWidgetAction *entry = m_entries[MobileDev];
-    auto show = [this, entry](bool on) {
+    const quint64 id = dev->deviceId();
+    auto show = [this, entry, id](bool on) {
         m_mobileDevEnabled = on;
         entry->setText(LoadStringFromID(on ? 1148 : 1147));
+        emit mobileDevRead(id, on ? 1 : 0);
     };
     if (kvTreeEnv::instance()->realProtocol(dev) == kvTreeEnv::kMediaPortProtocol) {
         // The media-port devices answer through their query callback, on the

@@ -90,6 +90,8 @@ signals:
     void dragInModReq(QModelIndex source, QModelIndex target);
     void clickGroup(kvGroupData *group, int kind);
     void clickChannel(kvChannelData *channel, int kind);
+    // A device answered the menu's question for its USB function (1 on, 0 off).
+    void mobileDevRead(quint64 device, int enable);
 
 public slots:
     void closeEditRes(QModelIndex index);

@@ -18,6 +18,13 @@ public:
         auto it = devs.find(id);
         return it == devs.end() ? nullptr : it->second;
     }
+    // The device of each device group (the tree's device menu acts on it).
+    std::map<quint64, DeviceIteminfo *> groupDevs;
+    DeviceIteminfo *deviceByGroupId(quint64 groupId) override
+    {
+        auto it = groupDevs.find(groupId);
+        return it == groupDevs.end() ? nullptr : it->second;
+    }
     QList<DeviceIteminfo *> devices() override
     {
         QList<DeviceIteminfo *> out;

@@ -18,6 +18,9 @@
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "previewTalkWidget.h"
+#include "kvpopupwidget.h"
+#include "kvDevWrap.h"
+#include "KvAlarmConfigBtn.h"
 
 #include <QDropEvent>
 #include <QtTest/QTest>
@@ -837,6 +840,17 @@ TEST_F(Grid, talk_entries_follow_one_rule_when_the_menu_opens_and_when_a_device_
         PreviewVideo::m_nOpenTalk = r.openTalks;
         grid.setSelectedVideo(grid.windows()[r.window]);
         QApplication::sendEvent(&grid, &right);
+        if (r.window == 0 && r.openTalks == 0) {
+            // The entries of a talking channel with their pictures, and the stream choices.
+            QApplication::processEvents();
+            EXPECT_FALSE(QImage(savePicture(grid.popMenu(), "preview_window_menu_talk.png")).isNull());
+            QMenu *streams = grid.action("stream")->menu();
+            ASSERT_NE(streams, nullptr);
+            streams->popup(QPoint(400, 100));
+            QApplication::processEvents();
+            EXPECT_FALSE(QImage(savePicture(streams, "preview_window_menu_streams.png")).isNull());
+            streams->hide();
+        }
         grid.popMenu()->hide();
         EXPECT_EQ(talk()->isVisible(), r.visible);
         EXPECT_EQ(talk()->isEnabled(), r.enabled);
@@ -1240,3 +1254,210 @@ TEST_F(Grid, the_talk_bar_follows_the_main_window_after_full_screen)
 } // namespace
 
 #include "preview_grid_test.moc"
+
+namespace pagewiring {
+
+using namespace pvtest;
+
+class PageWiring : public Preview {
+protected:
+    void TearDown() override
+    {
+        KvPreview::s_bOpenDevTalk = false;
+        env.direct = nullptr;
+        Model_ServiceLocator::kv_nLoginType = 0;
+        Preview::TearDown();
+    }
+    // A recorder of the HTTP interface whose first channel has a white light.
+    DeviceIteminfo *lightRecorder(quint64 id)
+    {
+        DeviceIteminfo *dev = addDevice(id, 3, 2);
+        QJsonObject reply{{"ChannelNum", 2}};
+        dev->m_paramWrap->init(3, reply, 0, true);
+        dev->m_paramWrap->m_chnInfoList[0]->floodlight = true;
+        dev->m_realProtocol = 0;
+        return dev;
+    }
+};
+
+// The device talk button of a direct login shows for a device that talks,
+// and a click talks with that device.
+TEST_F(PageWiring, direct_login_shows_the_device_talk_button_for_a_talking_device)
+{
+    struct Row {
+        const char *name;
+        int login;
+        bool talks;
+        bool shown;
+    };
+    const Row rows[] = {{"talking recorder", 1, true, true},
+                        {"silent recorder", 1, false, false},
+                        {"account login", 0, true, false}};
+    quint64 id = 20;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        DeviceIteminfo *dev = addDevice(id++, 3, 4);
+        QJsonObject reply{{"DualtalkShowTag", r.talks ? 1 : 0}};
+        dev->m_paramWrap->init(3, reply, 0, false);
+        Model_ServiceLocator::kv_nLoginType = r.login;
+        env.direct = r.login ? dev : nullptr;
+        KvPreview page;
+        page.resize(1280, 720);
+        page.show();
+        KvClientSvgPushBtn *talk = page.button(QStringLiteral("m_pBtnDevTalk"));
+        EXPECT_EQ(talk->isVisible(), r.shown);
+        if (!r.shown)
+            continue;
+        const size_t before = FakeSdk::instance().callsOf("kv_start_talk_to_device").size();
+        talk->click();
+        EXPECT_EQ(FakeSdk::instance().callsOf("kv_start_talk_to_device").size(), before + 1);
+        EXPECT_TRUE(KvPreview::s_bOpenDevTalk);
+        EXPECT_EQ(KvPreview::s_devTalkDeviceId, dev->deviceId());
+        talk->grab().save(kvtest::pictureDir() + QStringLiteral("/preview_devtalk_button_on.png"));
+        talk->parentWidget()->grab().save(kvtest::pictureDir() + QStringLiteral("/preview_devlogin_toolbar.png"));
+        talk->click(); // ends it
+        EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+    }
+}
+
+// The Tolva edition's window menu offers no talk entries.
+TEST_F(PageWiring, tolva_window_menu_offers_no_talk)
+{
+    DeviceIteminfo *dev = addDevice(5, 3, 2);
+    QJsonObject reply{{"ChannelNum", 2}, {"sound", true}, {"talkback", "half duplex"}};
+    dev->m_paramWrap->init(3, reply, 0, true);
+    dev->m_paramWrap->m_chnInfoList[0]->talkHalf = true;
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(1));
+    grid.windows()[0]->setChannel(addChannel(dev, 0), true, true);
+    settleWorker();
+    grid.setSelectedVideo(grid.windows()[0]);
+    QMouseEvent right(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+    for (bool tolva : {false, true}) {
+        SCOPED_TRACE(tolva);
+        KvAppSettings::instance()->isTolva = tolva;
+        QApplication::sendEvent(&grid, &right);
+        grid.popMenu()->hide();
+        EXPECT_EQ(grid.action(QStringLiteral("talk"))->isVisible(), !tolva);
+        EXPECT_FALSE(grid.action(QStringLiteral("speakerTalk"))->isVisible());
+    }
+    KvAppSettings::instance()->isTolva = false;
+    grid.stopAllPreview();
+    settleWorker();
+}
+
+// The page's auto-focus callbacks of the device layer: only their own
+// message kinds with a data object reach the page's signals.
+TEST_F(PageWiring, auto_focus_callbacks_emit_only_for_their_own_answers)
+{
+    KvPreview page;
+    QSignalSpy query(&page, &KvPreview::ParsePTZJsonData);
+    QSignalSpy set(&page, &KvPreview::sendPTZJSonDataRes);
+    struct Row {
+        const char *text;
+        int queries;
+        int sets;
+        bool ok;
+    };
+    const Row rows[] = {
+        {R"({"msgType":"getAfocusInfo","data":{"AfMode":1}})", 1, 0, false},
+        {R"({"msgType":"getAfocusInfo","data":{}})", 0, 0, false},
+        {R"({"msgType":"setAfocusInfo","data":{"result":"success"}})", 0, 1, true},
+        {R"({"msgType":"setAfocusInfo","data":{"result":"failed"}})", 0, 1, false},
+        {R"({"msgType":"setAfocusInfo"})", 0, 0, false},
+        {R"({"msgType":"other","data":{"result":"success"}})", 0, 0, false},
+        {R"({"msgType":"getAfocusInfo",)", 0, 0, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.text);
+        query.clear();
+        set.clear();
+        const QByteArray text(r.text);
+        KvPreview::PTZQueryCallBack(text.constData(), text.size(), &page);
+        KvPreview::PTZSetCallBack(true, text.constData(), text.size(), &page);
+        KvPreview::PTZQueryCallBack(text.constData(), text.size(), nullptr);
+        KvPreview::PTZSetCallBack(true, text.constData(), text.size(), nullptr);
+        EXPECT_EQ(query.count(), r.queries);
+        EXPECT_EQ(set.count(), r.sets);
+        if (r.queries)
+            EXPECT_EQ(query.at(0).at(0).toJsonObject().value("AfMode").toInt(), 1);
+        if (r.sets)
+            EXPECT_EQ(set.at(0).at(0).toBool(), r.ok);
+    }
+}
+
+// A selected window that stops and plays again gets its light button back.
+TEST_F(PageWiring, the_selected_window_playing_again_gets_its_light_button_back)
+{
+    DeviceIteminfo *dev = lightRecorder(7);
+    KvPreview page;
+    page.resize(1280, 720);
+    page.show();
+    page.grid()->openChannel(addChannel(dev, 0));
+    settleWorker();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    KvClientSvgPushBtn *light = page.button(QStringLiteral("m_pBtnLight"));
+    ASSERT_TRUE(light->isEnabled());
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->pausePlayer(true);
+    settleWorker();
+    EXPECT_FALSE(light->isEnabled()) << "a stopped window has no light to switch";
+    v->startPreview(true);
+    settleWorker();
+    ASSERT_TRUE(v->isPlaying());
+    EXPECT_TRUE(light->isEnabled());
+    page.grid()->stopAllPreview();
+    settleWorker();
+}
+
+// Widget events of the page: the device information panel follows the
+// page's size, hiding the page closes its scale pop-up, and a page moved to
+// another window ends the device talk shown over its grid.
+TEST_F(PageWiring, page_events_keep_the_panels_with_the_page)
+{
+    DeviceIteminfo *dev = lightRecorder(8);
+    QWidget window;
+    auto *page = new KvPreview(&window);
+    page->resize(1000, 700);
+    window.resize(1000, 700);
+    window.show();
+    page->onBtnDevInfoClicked(dev);
+    ASSERT_NE(page->devInfoPanel(), nullptr);
+    EXPECT_EQ(page->devInfoPanel()->size(), QSize(1000, 700));
+    page->resize(1200, 760);
+    EXPECT_EQ(page->devInfoPanel()->size(), QSize(1200, 760));
+    page->devInfoPanel()->hide();
+
+    page->OnSwitchScaleClicked();
+    ASSERT_TRUE(page->switchScalePopup()->isVisible());
+    page->hide();
+    EXPECT_FALSE(page->switchScalePopup()->isVisible());
+    page->show();
+
+    page->openDevTalkForDev(dev);
+    ASSERT_TRUE(KvPreview::s_bOpenDevTalk);
+    ASSERT_EQ(previewTalkWidget::GetInstance()->widgetParent(), page->grid());
+    QWidget other;
+    page->setParent(&other);
+    EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+    EXPECT_EQ(previewTalkWidget::GetInstance()->device(), nullptr);
+    delete page;
+}
+
+// A page that goes takes itself out of the device layer's answer table, so
+// that a parameter answer still on its way is not posted to it.
+TEST_F(PageWiring, a_closed_page_leaves_the_answer_table)
+{
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    ASSERT_NE(wrap, nullptr);
+    int device = 0;
+    auto *page = new KvPreview;
+    wrap->postSimpleMsgToDev(0, &device, 0, 0, page);
+    ASSERT_TRUE(wrap->isIntab(page));
+    delete page;
+    EXPECT_FALSE(wrap->isIntab(page));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !wrap->existDevId(&device); }, 5000));
+}
+
+} // namespace pagewiring

@@ -140,6 +140,15 @@ TEST_F(LightsAnswered, switches_reach_the_device_and_its_state_comes_back)
     }, kWaitMs));
 }
 
+// Asked again for the selected window, the page reads its channel's lights.
+TEST_F(LightsAnswered, the_selected_windows_lights_are_asked_again)
+{
+    ASSERT_TRUE(requests(QString::fromLatin1(kGet)).isEmpty());
+    page->OnSelVideoQueryParam();
+    ASSERT_TRUE(waitRequests(kGet, 1));
+    EXPECT_EQ(body(requests(kGet)[0]), (QJsonObject{{"data", QJsonObject{{"channel", "CH1"}}}}));
+}
+
 TEST_F(LightsAnswered, the_siren_popup_refuses_during_two_way_talk)
 {
     int replies = 0;

@@ -684,6 +684,41 @@ TEST_F(PtzBar, session_refusal_shows_the_rights_message)
     EXPECT_TRUE(logged.isEmpty());
 }
 
+// Selecting another window hands the open PTZ panel over to its channel; a
+// channel the user may not steer takes the panel away instead.
+TEST_F(PtzBar, selecting_a_window_without_the_ptz_right_hides_the_open_panel)
+{
+    struct Case {
+        const char *name;
+        bool secondAllowed;
+        bool panelShown;
+    };
+    for (const Case &c : {Case{"allowed", true, true}, Case{"refused", false, false}}) {
+        SCOPED_TRACE(c.name);
+        KvPreview page;
+        openPage(page, 4);
+        kvChannelData *second = page.grid()->windows()[1]->channel();
+        ASSERT_NE(second, nullptr);
+        KvPreviewEnv::setRightSource([&](KvPreviewEnv::Right r, kvChannelData *ch) {
+            return c.secondAllowed || r != KvPreviewEnv::PtzControl || ch != second;
+        });
+        VideoControlBarManager *m = page.grid()->controlBar();
+        enter(page.grid()->windows()[0]);
+        m->OnPtzBtnClick(true);
+        ASSERT_TRUE(m->ptzDialog()->isVisible());
+        page.grid()->setSelectedVideo(page.grid()->windows()[1]);
+        EXPECT_EQ(m->ptzDialog()->isVisible(), c.panelShown);
+        // Back on a channel with the right, the panel opens again.
+        page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+        enter(page.grid()->windows()[0]);
+        m->OnPtzBtnClick(true);
+        EXPECT_TRUE(m->ptzDialog()->isVisible());
+        m->hidePtzPanel();
+        page.grid()->stopAllPreview();
+        settleWorker();
+    }
+}
+
 TEST_F(PtzBar, ipc_with_32_presets_refuses_only_a_new_set)
 {
     KvPreview page;

@@ -6,6 +6,8 @@
 
 #include "KvAppSettings.h"
 #include "KvDeviceHooks.h"
+#include "KvDialogRunner.h"
+#include "Dialog_Base.h"
 #include "KvNetworkSerial.h"
 #include "KvPreviewDrag.h"
 #include "KvWidgetAction.h"
@@ -42,18 +44,24 @@ class Tree : public TreePage {};
 
 TEST_F(Tree, group_click_kinds_reach_the_page_as_the_table_says)
 {
-    enum Effect { Opens, Nothing, Action, Playback, ShowAll, ShowOnline };
+    enum Effect { Opens, Nothing, Action, Talk, UsbPassword, Playback, ShowAll, ShowOnline };
     struct Row {
         int kind;
         quint64 group;
         Effect effect;
     };
     const Row rows[] = {
-        {0, 10, Opens},   {0, 20, Opens},   {2, 10, Action},  {3, 10, Action},     {4, 10, Nothing},
+        {0, 10, Opens},   {0, 20, Opens},   {2, 10, Talk},    {3, 10, UsbPassword}, {4, 10, Nothing},
         {5, 10, Playback}, {7, 10, Action}, {8, 10, Nothing}, {9, 10, Nothing},    {10, 10, Action},
         {11, 10, Action}, {13, 10, ShowAll}, {14, 10, ShowOnline}, {15, 10, Nothing}, {-1, 10, Nothing},
-        {2, 20, Nothing}, {7, 20, Nothing}, {11, 20, Nothing}, {12, 20, Nothing},
+        {2, 20, Nothing}, {3, 20, Nothing}, {7, 20, Nothing}, {11, 20, Nothing}, {12, 20, Nothing},
     };
+    // The USB switch asks for the device password first: cancelled here.
+    int passwordAsks = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++passwordAsks;
+        return -1;
+    });
     KvPreview &p = makePage();
     PreviewTree *t = treeView();
     ASSERT_NE(t, nullptr);
@@ -61,15 +69,27 @@ TEST_F(Tree, group_click_kinds_reach_the_page_as_the_table_says)
         SCOPED_TRACE(QStringLiteral("kind %1 group %2").arg(r.kind).arg(r.group).toStdString());
         QSignalSpy actions(&p, &KvPreview::deviceActionRequest);
         QSignalSpy playbacks(&p, &KvPreview::playbackRequest);
+        const size_t talksBefore = FakeSdk::instance().callsOf("kv_start_talk_to_device").size();
+        passwordAsks = 0;
         grp(r.group)->channelsShown = r.effect != ShowAll;
         emit t->clickGroup(grp(r.group), r.kind);
         settleWorker();
         EXPECT_EQ(!shownChannels().isEmpty(), r.effect == Opens);
-        EXPECT_EQ(actions.count(), r.effect == Action ? 1 : 0);
-        if (r.effect == Action) {
+        const bool action = r.effect == Action || r.effect == Talk || r.effect == UsbPassword;
+        EXPECT_EQ(actions.count(), action ? 1 : 0);
+        if (action) {
             EXPECT_EQ(actions.at(0).at(0).toInt(), r.kind);
             EXPECT_EQ(actions.at(0).at(1).value<DeviceIteminfo *>(), dev(1));
         }
+        // Talk with the device starts a talk session of that device.
+        EXPECT_EQ(FakeSdk::instance().callsOf("kv_start_talk_to_device").size() - talksBefore,
+                  r.effect == Talk ? 1u : 0u);
+        EXPECT_EQ(KvPreview::s_bOpenDevTalk, r.effect == Talk);
+        if (r.effect == Talk) {
+            EXPECT_EQ(KvPreview::s_devTalkDeviceId, dev(1)->deviceId());
+            p.closeCHTalk();
+        }
+        EXPECT_EQ(passwordAsks, r.effect == UsbPassword ? 1 : 0);
         EXPECT_EQ(playbacks.count(), r.effect == Playback ? 1 : 0);
         if (r.effect == ShowAll)
             EXPECT_TRUE(grp(r.group)->channelsShown);
@@ -78,6 +98,7 @@ TEST_F(Tree, group_click_kinds_reach_the_page_as_the_table_says)
         p.grid()->stopAllPreview();
         settleWorker();
     }
+    kvwidgets::setDialogRunner(nullptr);
 }
 
 TEST_F(Tree, open_all_of_a_custom_group_and_close_all_stops_its_windows_in_every_grid)
@@ -519,6 +540,21 @@ TEST_F(Tree, device_menu_asks_a_media_port_device_for_its_usb_state_through_the_
         ASSERT_TRUE(kvtest::waitUntil([&] { return usb->isEnabled(); }, 5000));
         EXPECT_EQ(t->mobileDevEnabled(), on);
         EXPECT_EQ(usb->text(), LoadStringFromID(on ? 1148 : 1147));
+        // The entry switches the function the other way round: the page
+        // sends what the tree has just read, turned round.
+        QByteArray sent;
+        FakeSdk::instance().script("kv_start_async_set_json", [&](FakeCall &call) -> std::intptr_t {
+            auto *q = static_cast<async_set_json_param *>(call.pointers.at(1));
+            sent = QByteArray(q->json, int(q->json_length));
+            return 8;
+        });
+        kvwidgets::setDialogRunner([](Dialog_Base *) { return 1; }); // the password matched
+        t->setCurrentIndex(proxy->mapFromSource(idx(grp(10))));
+        usb->trigger();
+        kvwidgets::setDialogRunner(nullptr);
+        const QJsonObject set = QJsonDocument::fromJson(sent).object();
+        EXPECT_EQ(set.value("msgType"), QJsonValue("setMobileDevInfo"));
+        EXPECT_EQ(set.value("data").toObject().value("MobileDevEnable"), QJsonValue(on ? "0" : "1"));
         t->menu()->hide();
     }
     settings->company = company;

@@ -535,6 +535,11 @@ TEST_F(Cruise, two_views_of_ten_and_twenty_seconds_alternate_and_wrap)
     ASSERT_TRUE(p.isCruiseRunning());
     EXPECT_EQ(KvPreview::m_allCruiseStrategy.value(plan->ID), 1);
     EXPECT_FALSE(p.cruiseChooser()->isEnabled()) << "the plan stays while it runs";
+    {
+        // A further page does not forget the cruise that runs on this one.
+        KvPreview other;
+        EXPECT_EQ(KvPreview::m_allCruiseStrategy.value(plan->ID), 1);
+    }
     QTRY_VERIFY(dwells.size() >= 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);

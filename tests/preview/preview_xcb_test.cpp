@@ -21,6 +21,11 @@
 #include "PreviewTestEnv.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "PreviewTree.h"
+#include "kvCustomTreeWidget.h"
+#include "kvGroupData.h"
+#include "previewTalkWidget.h"
+#include "talk_session.h"
 #include "PreviewSimDevice.h"
 #include "VideoControlBarManager.h"
 #include "kvChannelOperationLog.h"
@@ -536,6 +541,62 @@ TEST_F(LiveXcb, ptz_up_press_and_release_reach_the_recorder_over_the_session)
     EXPECT_EQ(logged, 1);
     g->stopAllPreview();
     settle();
+}
+
+// The device tree's talk entry talks with the whole recorder: a talk link
+// opens at the simulator and a second click closes it; a recorder that
+// refuses (busy with another client) ends the talk, reported as closed.
+TEST_F(LiveXcb, tree_talk_entry_talks_with_the_recorder)
+{
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    struct Case {
+        const char *name;
+        std::uint16_t ack;
+        int message; // what ends the talk: 0 the second click
+    };
+    const Case cases[] = {{"answered", 0, 0}, {"busy", kvnet::ack_talk_busy, 166}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        media.script_talk({}, c.ack);
+        KvPreview page;
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        auto *tree = qobject_cast<PreviewTree *>(page.deviceTree()->getPreviewTree());
+        ASSERT_NE(tree, nullptr);
+        kvGroupData group;
+        group.setID(10);
+        group.setStatus(0);
+        env.groupDevs[10] = sim.dev.get();
+        auto talkLinks = [&] {
+            std::vector<int> links;
+            for (const auto &m : device.sim().received())
+                if (m.head.main >= kvnet::main_talk_old && m.head.main <= kvnet::main_talk_analog)
+                    links.push_back(m.connection);
+            return links;
+        };
+        const size_t before = talkLinks().size();
+        if (Model_MsgHelper *m = Msg())
+            if (m->popup())
+                m->popup()->textLabel()->clear();
+        emit tree->clickGroup(&group, PreviewTree::DevTalk);
+        ASSERT_TRUE(KvPreview::s_bOpenDevTalk);
+        EXPECT_EQ(previewTalkWidget::GetInstance()->device(), sim.dev.get());
+        ASSERT_TRUE(kvtest::waitUntil([&] { return talkLinks().size() > before; }, kWaitMs));
+        const int link = talkLinks().back();
+        if (c.message) {
+            EXPECT_TRUE(kvtest::waitUntil([] { return !KvPreview::s_bOpenDevTalk; }, kWaitMs));
+            Model_MsgHelper *m = Msg();
+            ASSERT_TRUE(m && m->popup());
+            EXPECT_EQ(m->popup()->textLabel()->text(), LoadStringFromID(c.message));
+        } else {
+            emit tree->clickGroup(&group, PreviewTree::DevTalk);
+            EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+        }
+        EXPECT_TRUE(device.sim().wait_closed(link, kWaitMs)) << "the talk link stays open";
+        EXPECT_EQ(previewTalkWidget::GetInstance()->device(), nullptr);
+        env.groupDevs.clear();
+        settle();
+    }
 }
 
 } // namespace
