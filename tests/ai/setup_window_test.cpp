@@ -5,7 +5,9 @@
 #include "SetupWindowAids.h"
 #include "TextFitAids.h"
 
+#include "KvDevParamWrap.h"
 #include "KvFaceDevBtn.h"
+#include "devBase.h"
 #include "kvSetupCCountWidget.h"
 #include "kvSetupFDWidget.h"
 #include "kvSetupScheduleFrame.h"
@@ -14,6 +16,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -441,6 +444,114 @@ TEST_F(SetupWindowTest, of_two_frames_150_ms_apart_one_reaches_the_page_and_rsd_
     deliver(bmp(Qt::yellow), record);
     EXPECT_TRUE(kvtest::waitUntil([&] { return !cc->picture().isNull(); }, 5000));
     EXPECT_EQ(cc->picture().toImage().pixelColor(5, 5), QColor(Qt::yellow));
+}
+
+// A recorder session that keeps the live pictures asked of it.
+class PictureSession : public kvDev {
+public:
+    PictureSession() : kvDev(0) {}
+    void *startPreview(const _Stream_Params_ &p) override
+    {
+        Start s;
+        s.request = QJsonDocument::fromJson(QByteArray(p.json)).object();
+        s.receiver = p.receiver;
+        s.callback = p.pictureCallback == reinterpret_cast<void *>(&kvSetupWidget::pictureCb);
+        s.window = p.window;
+        starts << s;
+        void *handle = reinterpret_cast<void *>(quintptr(starts.size()));
+        open << handle;
+        return handle;
+    }
+    void stopPreview(void *handle) override { open.removeAll(handle); }
+    bool getchNums(int &channels, int &analog) override
+    {
+        channels = total;
+        analog = 4;
+        return true;
+    }
+    struct Start {
+        QJsonObject request;
+        QObject *receiver = nullptr;
+        bool callback = false;
+        void *window = nullptr;
+    };
+    QList<Start> starts;
+    QList<void *> open;
+    int total = 16;
+};
+
+TEST_F(SetupWindowTest, a_page_s_channel_starts_the_live_picture_of_that_channel_with_its_stream_kind)
+{
+    DeviceIteminfo *dev = addRecorder(1, QStringLiteral("NVR"), -1);
+    PictureSession session;
+    dev->m_conn = &session;
+    makeWindow();
+    click(1);
+    auto *fd = qobject_cast<kvSetupFDWidget *>(window->page(kvSetupWidget::FD));
+    ASSERT_NE(fd, nullptr);
+
+    struct Step {
+        const char *name; // the channel a page shows
+        bool subStreams;  // whether the recorder's channels have a sub stream
+        int starts;       // live pictures asked for so far
+        int channel;      // the last one's channel (-1: none open)
+        const char *kind;
+    };
+    // The recorder has 16 channels, 4 of them analogue.
+    const Step steps[] = {
+        {"CH3", true, 1, 2, "sub stream"},
+        {"CH3", true, 1, 2, "sub stream"},    // the same channel again: no new start
+        {"IP2", true, 2, 5, "sub stream"},    // IP channels follow the analogue ones
+        {"IP12", true, 3, 15, "sub stream"},  // the last channel
+        {"IP13", true, 3, -1, ""},            // one past the last: the old picture stops, none starts
+        {"Lobby", true, 3, -1, ""},           // no digits: nothing changes
+        {"CH1", false, 4, 0, "main stream"},  // without a sub stream the main one
+    };
+    KvDevParamWrap noSubStreams;
+    for (const Step &st : steps) {
+        dev->m_paramWrap = st.subStreams ? nullptr : &noSubStreams;
+        emit fd->channelChange(QString::fromLatin1(st.name));
+        ASSERT_EQ(session.starts.size(), st.starts) << st.name;
+        if (st.channel < 0) {
+            EXPECT_TRUE(session.open.isEmpty()) << st.name;
+            continue;
+        }
+        ASSERT_EQ(session.open.size(), 1) << st.name << ": the previous picture stopped first";
+        const PictureSession::Start &last = session.starts.last();
+        EXPECT_EQ(aisetuptest::compact(last.request),
+                  QStringLiteral(R"({"auto connect":true,"channel":%1,"stream type":"%2"})")
+                      .arg(st.channel)
+                      .arg(QLatin1String(st.kind))
+                      .toStdString())
+            << st.name;
+        EXPECT_EQ(last.receiver, window.get());
+        EXPECT_TRUE(last.callback) << "pictures come to the window's callback";
+        EXPECT_EQ(last.window, nullptr) << "decoded without a window";
+    }
+    EXPECT_EQ(window->currentChannel(), 0);
+
+    // Every page but the schedule reports its channel to the window.
+    const int pages[] = {kvSetupWidget::PVD, kvSetupWidget::PID, kvSetupWidget::LCD, kvSetupWidget::CC,
+                         kvSetupWidget::HeatMap, kvSetupWidget::CD, kvSetupWidget::QD, kvSetupWidget::LPD,
+                         kvSetupWidget::RSD};
+    int channel = 1;
+    for (int f : pages) {
+        QMetaObject::invokeMethod(window->page(f), "channelChange", Q_ARG(QString, QStringLiteral("CH%1").arg(++channel)));
+        EXPECT_EQ(window->currentChannel(), channel - 1) << "function " << f;
+    }
+
+    // A channel of the recorder logging out keeps the picture; the whole recorder stops it.
+    const int open = session.open.size();
+    ASSERT_EQ(open, 1);
+    emit dev->DevLogout(2, -1);
+    EXPECT_EQ(session.open.size(), 1) << "another recorder's logout";
+    emit dev->DevLogout(1, 3);
+    EXPECT_EQ(session.open.size(), 1) << "one channel's logout";
+    emit dev->DevLogout(1, -1);
+    EXPECT_TRUE(session.open.isEmpty());
+    window.reset();
+    dev->m_paramWrap = nullptr;
+    dev->m_conn = nullptr;
 }
 
 TEST_F(SetupWindowTest, the_window_dies_while_a_player_thread_delivers_frames)
