@@ -8,7 +8,13 @@
 #include "KvDevParamWrap.h"
 #include "KvFaceDevBtn.h"
 #include "devBase.h"
+#include "KvAlarmConfigBtn.h"
+#include "kvAiRuleSetupPage.h"
 #include "kvSetupCCountWidget.h"
+#include "kvSetupCDWidget.h"
+#include "kvSetupHMWidget.h"
+#include "kvSetupPVDWidget.h"
+#include "kvSetupRSDWidget.h"
 #include "kvSetupFDWidget.h"
 #include "kvSetupScheduleFrame.h"
 #include "kvSetupScheduleWidget.h"
@@ -22,6 +28,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -599,5 +606,155 @@ TEST_F(SetupWindowTest, the_window_shows_its_english_texts_whole)
     aisetuptest::savePicture(*window, QStringLiteral("ai_setup_window_en"));
     aisetuptest::reloadTexts();
 }
+
+} // namespace
+
+namespace {
+
+// ---- every function's settings to the recorder and back ----
+
+// What the operator changes on a page before Save.
+struct RoundTrip {
+    const char *name;
+    int function;
+    const char *enableSwitch;
+    const char *saveButton;
+    const char *deleteAll; // pressed before the shape is drawn; null: none
+    const char *shape;     // "rule_rect" or "rule_line"; null: the page has none
+    // The mouse on the picture, in picture pixels.
+    std::function<void(const aisetuptest::PictureMouse &)> draw;
+    // The shape the recorder must keep.
+    QJsonObject expected;
+};
+
+QPoint pictureOriginOf(QWidget *page)
+{
+    if (auto *fd = qobject_cast<kvSetupFDWidget *>(page))
+        return fd->pictureOrigin();
+    if (auto *canvas = qobject_cast<kvAiSetupCanvasPage *>(page))
+        return canvas->pictureOrigin();
+    if (auto *rules = qobject_cast<kvAiRuleSetupPage *>(page))
+        return rules->pictureOrigin();
+    return QPoint();
+}
+
+// The Set body the page would build now (from its values as loaded).
+QJsonObject bodyOf(QWidget *page)
+{
+    if (auto *p = qobject_cast<kvSetupFDWidget *>(page))
+        return p->getJsonObject();
+    if (auto *p = qobject_cast<kvSetupPVDWidget *>(page))
+        return p->getJsonObject();
+    if (auto *p = qobject_cast<kvSetupRSDWidget *>(page))
+        return p->getJsonObject();
+    if (auto *p = qobject_cast<kvSetupHMWidget *>(page))
+        return p->getJsonObject();
+    if (auto *p = qobject_cast<kvSetupCDWidget *>(page))
+        return p->getJsonObject();
+    if (auto *p = qobject_cast<kvAiRuleSetupPage *>(page))
+        return p->getHttpObject();
+    return QJsonObject();
+}
+
+void clicks(const aisetuptest::PictureMouse &m, std::initializer_list<QPoint> points)
+{
+    for (const QPoint &p : points)
+        m.click(p);
+}
+
+const auto kSquare = [](const aisetuptest::PictureMouse &m) {
+    clicks(m, {{40, 40}, {200, 40}, {200, 160}, {40, 160}});
+};
+
+const RoundTrip kRoundTrips[] = {
+    // The loaded area (100, 100) .. (900, 900) of 1000 x 1000, corner 1 at the
+    // picture's (32, 24): ticked in its check box, then corner 1 dragged by the
+    // part of its handle outside the box to the picture's (16, 12).
+    {"FD", kvSetupWidget::FD, "m_BtnFDenable", "m_BtnFDsave", nullptr, "rule_rect",
+     [](const aisetuptest::PictureMouse &m) {
+         m.click({40, 32});
+         m.drag({28, 20}, {16, 12});
+     },
+     aisetuptest::points({50, 50, 900, 100, 900, 900, 100, 900})},
+    // Four clicks on an empty area of 1000 x 1000.
+    {"PVD", kvSetupWidget::PVD, "m_BtnPVDenable", "m_BtnPVDsave", nullptr, "rule_rect", kSquare,
+     aisetuptest::points({125, 166, 625, 166, 625, 666, 125, 666})},
+    {"LPD", kvSetupWidget::LPD, "m_BtnPVDenable", "m_BtnPVDsave", nullptr, "rule_rect", kSquare,
+     aisetuptest::points({125, 166, 625, 166, 625, 666, 125, 666})},
+    // 640 x 480: two device units a picture pixel.
+    {"HeatMap", kvSetupWidget::HeatMap, "m_BtnHMenable", "m_BtnHMsave", "m_BtnDeleteAll", "rule_rect", kSquare,
+     aisetuptest::points({80, 80, 400, 80, 400, 320, 80, 320})},
+    {"PID", kvSetupWidget::PID, "m_BtnEnable", "m_BtnSave", "m_BtnDeleteAll", "rule_rect", kSquare,
+     aisetuptest::points({80, 80, 400, 80, 400, 320, 80, 320})},
+    {"LCD", kvSetupWidget::LCD, "m_BtnEnable", "m_BtnSave", "m_BtnDeleteAll", "rule_line",
+     [](const aisetuptest::PictureMouse &m) { m.drag({40, 40}, {200, 120}); },
+     aisetuptest::points({80, 80, 400, 240})},
+    {"CD", kvSetupWidget::CD, "m_BtnCDEnable", "m_BtnSave_3", "m_BtnDeleteAll_3", "rule_rect",
+     [](const aisetuptest::PictureMouse &m) {
+         clicks(m, {{60, 20}, {100, 20}, {120, 40}, {120, 80}, {100, 100}, {60, 100}, {40, 80}, {40, 40}});
+     },
+     aisetuptest::points({120, 40, 200, 40, 240, 80, 240, 160, 200, 200, 120, 200, 80, 160, 80, 80})},
+    {"QD", kvSetupWidget::QD, "m_BtnCDEnable", "m_BtnSave_3", nullptr, nullptr, nullptr, QJsonObject()},
+    {"RSD", kvSetupWidget::RSD, "m_BtnRSDenable", "m_BtnRSDsave", nullptr, nullptr, nullptr, QJsonObject()},
+};
+
+class SetupWindowRoundTrip : public setupwindowtest::Fixture, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(SetupWindowRoundTrip, what_the_operator_changes_on_the_page_the_recorder_keeps_and_gives_back)
+{
+    const RoundTrip &row = GetParam();
+    const int peer = startPeer();
+    addRecorder(1, QStringLiteral("NVR"), peer);
+    makeWindow();
+    click(1);
+    ASSERT_TRUE(settled());
+    window->selectFunction(row.function);
+    ASSERT_TRUE(settled());
+    QWidget *page = window->page(row.function);
+    ASSERT_EQ(window->stack()->currentIndex(), row.function);
+    auto *enable = page->findChild<KvAlarmConfigBtn *>(QLatin1String(row.enableSwitch));
+    ASSERT_NE(enable, nullptr);
+    ASSERT_TRUE(enable->isVisible());
+    const bool before = enable->getBtnStatus();
+
+    // The operator flips the switch, draws, saves.
+    QTest::mouseClick(enable, Qt::LeftButton);
+    if (row.deleteAll)
+        QTest::mouseClick(page->findChild<QPushButton *>(QLatin1String(row.deleteAll)), Qt::LeftButton);
+    QApplication::sendPostedEvents();
+    page->repaint();
+    if (row.draw) {
+        row.draw(aisetuptest::PictureMouse{page, pictureOriginOf(page)});
+        page->repaint();
+    }
+    aisetuptest::savePicture(*window, QStringLiteral("ai_setup_round_trip_%1").arg(QLatin1String(row.name)));
+    QTest::mouseClick(page->findChild<QPushButton *>(QLatin1String(row.saveButton)), Qt::LeftButton);
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(222)));
+    ASSERT_TRUE(settled());
+
+    auto shapeOf = [&](const QJsonObject &channel) {
+        return channel.value("rule_info").toObject().value("rule_number1").toObject().value(row.shape).toObject();
+    };
+    QJsonObject sent;
+    for (const auto &r : peers[0].requests())
+        if (r.first == kvSetupWidget::requestPath(kvSetupWidget::rangeCode(row.function) + 2))
+            sent = channelsOf(r.second).value("CH1").toObject();
+    ASSERT_FALSE(sent.isEmpty()) << "no Set reached the recorder";
+    EXPECT_EQ(sent.value("switch").toBool(), !before);
+    if (row.shape)
+        EXPECT_EQ(aisetuptest::compact(shapeOf(sent)), aisetuptest::compact(row.expected));
+
+    // A reload shows what the recorder kept.
+    window->selectFunction(row.function);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(enable->getBtnStatus(), !before);
+    const QJsonObject back = channelsOf(bodyOf(page)).value("CH1").toObject();
+    EXPECT_EQ(back.value("switch").toBool(), !before);
+    if (row.shape)
+        EXPECT_EQ(aisetuptest::compact(shapeOf(back)), aisetuptest::compact(row.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, SetupWindowRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const ::testing::TestParamInfo<RoundTrip> &info) { return std::string(info.param.name); });
 
 } // namespace
