@@ -9,6 +9,7 @@
 #include "KvFaceDevBtn.h"
 #include "devBase.h"
 #include "KvAlarmConfigBtn.h"
+#include "KvAppSettings.h"
 #include "kvAiRuleSetupPage.h"
 #include "kvSetupCCountWidget.h"
 #include "kvSetupCDWidget.h"
@@ -756,5 +757,60 @@ TEST_P(SetupWindowRoundTrip, what_the_operator_changes_on_the_page_the_recorder_
 
 INSTANTIATE_TEST_SUITE_P(Functions, SetupWindowRoundTrip, ::testing::ValuesIn(kRoundTrips),
                          [](const ::testing::TestParamInfo<RoundTrip> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// ---- the edition's background on the window and its pages ----
+
+struct EditionRow {
+    const char *name;
+    bool KvAppSettings::*flag; // null: no edition
+    QColor background;
+    bool lightTexts; // the pages' style sheet for light texts on a dark background
+};
+
+const EditionRow kEditionRows[] = {
+    {"none", nullptr, QColor(214, 226, 236), false},
+    {"first", &KvAppSettings::isTolva, QColor(119, 119, 119), false},
+    {"dark", &KvAppSettings::isSorvik, QColor(73, 73, 73), true},
+    {"last", &KvAppSettings::isZandor, QColor(242, 225, 207), false},
+};
+
+class SetupWindowEdition : public setupwindowtest::Fixture, public ::testing::WithParamInterface<EditionRow> {
+protected:
+    void TearDown() override
+    {
+        if (GetParam().flag)
+            KvAppSettings::instance()->*(GetParam().flag) = false;
+        Fixture::TearDown();
+    }
+};
+
+TEST_P(SetupWindowEdition, the_window_and_every_page_fill_their_background_with_the_edition_colour)
+{
+    const EditionRow &row = GetParam();
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    if (row.flag)
+        settings->*(row.flag) = true;
+    makeWindow();
+    const QString lightTexts = QStringLiteral("QLabel{color:#ffffff;}QCheckBox{color:#ffffff;}");
+    auto check = [&](QWidget *w, bool page) {
+        EXPECT_TRUE(w->autoFillBackground()) << w->objectName().toStdString();
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            EXPECT_EQ(w->palette().color(g, QPalette::Window), row.background) << w->objectName().toStdString();
+        EXPECT_EQ(w->styleSheet(), page && row.lightTexts ? lightTexts : QString()) << w->objectName().toStdString();
+    };
+    check(window.get(), false); // the window never takes the pages' style sheet
+    for (int f = 0; f < kvSetupWidget::FunctionCount; ++f)
+        check(window->page(f), true);
+    window->stack()->setCurrentIndex(kvSetupWidget::CC);
+    aisetuptest::savePicture(*window, QStringLiteral("ai_setup_window_edition_%1").arg(QLatin1String(row.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SetupWindowEdition, ::testing::ValuesIn(kEditionRows),
+                         [](const ::testing::TestParamInfo<EditionRow> &info) { return std::string(info.param.name); });
 
 } // namespace
