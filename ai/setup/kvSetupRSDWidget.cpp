@@ -20,6 +20,8 @@ const QString kRsdSwitch = QStringLiteral("switch");
 const QString kRsdSensitivity = QStringLiteral("sensitivity");
 const QString kRsdDetectionType = QStringLiteral("detection_type");
 constexpr int kRsdLabelMaxWidth = 200;
+// The detection type a box stands for, as the device names it.
+const char kRsdTypeProperty[] = "detectionType";
 } // namespace
 
 kvSetupRSDWidget::kvSetupRSDWidget(QWidget *parent) : kvAiSetupPage(parent)
@@ -209,8 +211,12 @@ void kvSetupRSDWidget::updateRSDInterface(const QString &channel)
             const QJsonArray offered = member(descriptor, "items").value("items").toArray();
             const QStringList stored = values.value(key).toStringList();
             for (int i = 0; i < offered.size(); ++i) {
-                auto *box = new QCheckBox(offered.at(i).toString(), this);
-                box->setChecked(stored.contains(box->text()));
+                const QString type = offered.at(i).toString();
+                // A box reads "&" as a shortcut mark: the device's own text is
+                // shown whole and kept apart for the write-back.
+                auto *box = new QCheckBox(QString(type).replace(QLatin1Char('&'), QLatin1String("&&")), this);
+                box->setProperty(kRsdTypeProperty, type);
+                box->setChecked(stored.contains(type));
                 m_typeBoxes.append(box);
                 m_typeGrid->addWidget(box, i, 1);
             }
@@ -252,7 +258,7 @@ void kvSetupRSDWidget::saveRSDChannelConfig(const QString &channel)
         QStringList checked;
         for (QCheckBox *b : m_typeBoxes)
             if (b->isChecked())
-                checked << b->text();
+                checked << b->property(kRsdTypeProperty).toString();
         entry.insert(kRsdDetectionType, checked);
     }
     m_valueMap.insert(channel, entry);

@@ -96,6 +96,7 @@ void kvSetupWidget::buildPages()
     m_pages[RSD].body = [rsd] { return rsd->getJsonObject(); };
     m_pages[RSD].timeOut = [rsd] { rsd->refreshTimeOut(); };
     m_pages[RSD].clear = [rsd] { rsd->clearData(); };
+    connect(rsd, &kvSetupRSDWidget::channelChange, this, &kvSetupWidget::channelChangeSlot);
     connect(rsd, &kvSetupRSDWidget::refreshRSDReq, this, [this] { selectFunction(RSD); });
     connect(rsd, &kvSetupRSDWidget::saveRSDReq, this, saveOf(RSD));
 

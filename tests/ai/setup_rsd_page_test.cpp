@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeySequence>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
@@ -85,6 +87,26 @@ TEST_F(SetupRSDPageTest, edits_survive_a_channel_change_and_go_out_with_the_save
     EXPECT_EQ(ch1["detection_type"].toArray(), (QJsonArray{"Person", "Car", "Bike"}));
     EXPECT_EQ(ch1["sensitivity"].toInt(), 70);
     EXPECT_FALSE(page->getJsonObject()["data"].toObject()["channel_info"].toObject().contains("CH3"));
+}
+
+TEST_F(SetupRSDPageTest, a_type_with_an_ampersand_shows_whole_and_goes_back_as_the_device_named_it)
+{
+    const QJsonObject range = QJsonDocument::fromJson(
+        R"({"data": {"channel_info": {"items": {"CH1": {"items": {"switch": {},
+            "detection_type": {"items": {"items": ["Glass & Metal", "Person"]}}}}}}}})").object();
+    const QJsonObject get = QJsonDocument::fromJson(
+        R"({"data": {"channel_info": {"CH1": {"switch": true, "detection_type": ["Glass & Metal"]}}}})").object();
+    aisetuptest::load(*page, &kvSetupRSDWidget::analysisRSDRange, &kvSetupRSDWidget::analysisRSDData,
+                      &kvSetupRSDWidget::updateRSDInterface, range, get);
+    ASSERT_EQ(boxes().size(), 2);
+    QCheckBox *glass = boxes().at(0);
+    EXPECT_TRUE(glass->isChecked());
+    // No "&" turned into a shortcut mark: the box shows the device's text.
+    EXPECT_TRUE(QKeySequence::mnemonic(glass->text()).isEmpty());
+    EXPECT_EQ(QString(glass->text()).replace("&&", "&"), "Glass & Metal");
+    QTest::mouseClick(boxes().at(1), Qt::LeftButton, Qt::NoModifier, QPoint(8, boxes().at(1)->height() / 2));
+    save();
+    EXPECT_EQ(sent("CH1")["detection_type"].toArray(), (QJsonArray{"Glass & Metal", "Person"}));
 }
 
 TEST_F(SetupRSDPageTest, the_switch_enables_the_slider_and_the_boxes)

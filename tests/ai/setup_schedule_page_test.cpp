@@ -4,10 +4,13 @@
 #include "AiSetupDriver.h"
 #include "kvSetupScheduleFrame.h"
 #include "kvSetupScheduleWidget.h"
+#include "KvThemeResources.h"
 
 #include <QComboBox>
 #include <QJsonArray>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +145,65 @@ TEST_F(SetupSchedulePageTest, the_set_body_repeats_the_get_structure_with_bit_0_
     ASSERT_EQ(time.size(), 48);
     EXPECT_EQ(time[5].toInt(), 1);
     EXPECT_EQ(time[6].toInt(), 0);
+}
+
+TEST(SetupScheduleLook, each_category_button_shows_the_colour_of_its_cells_and_a_tick_when_chosen)
+{
+    aisetuptest::loadTexts();
+    kvInitThemeResources();
+    kvSetupScheduleWidget page;
+    page.resize(1400, 1100);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QJsonObject item{
+        {"items", QJsonObject{{"category", QJsonObject{{"items", QJsonArray{QJsonObject{
+                                                                   {"schedule_type",
+                                                                    QJsonObject{{"items", QJsonArray{"fd", "pvd", "pld_lcd",
+                                                                                                     "cc", "cd", "qd", "lpd",
+                                                                                                     "rsd"}}}}}}}}}}}};
+    page.analysisScheRange(
+        QJsonObject{{"data", QJsonObject{{"channel_info", QJsonObject{{"items", QJsonObject{{"CH1", item}}}}}}}});
+    page.analysisScheData(aisetuptest::fixture("schedule_get.json"));
+    page.updateScheInterface();
+    QApplication::sendPostedEvents();
+
+    // The colours the week grid gives each category's cells.
+    const QColor colours[kvSetupScheduleWidget::kCategoryCount] = {
+        {33, 210, 55}, {0, 179, 242}, {255, 254, 78}, {0, 19, 255}, {124, 0, 247}, {231, 0, 62}, {255, 128, 0},
+        {255, 255, 255}};
+    const char *const images[kvSetupScheduleWidget::kCategoryCount] = {"FD", "PVD", "PIDLCD", "CC",
+                                                                        "CD", "QD",  "LPD",    "RSD"};
+    auto indicator = [](QRadioButton *b) {
+        QStyleOptionButton option;
+        option.initFrom(b);
+        return b->grab(b->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, b)).toImage();
+    };
+    auto shows = [](const QImage &img, const QColor &c) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                if (qAbs(p.red() - c.red()) < 12 && qAbs(p.green() - c.green()) < 12 && qAbs(p.blue() - c.blue()) < 12)
+                    return true;
+            }
+        return false;
+    };
+    for (int i = 0; i < kvSetupScheduleWidget::kCategoryCount; ++i) {
+        QRadioButton *b = page.categoryButton(i);
+        ASSERT_TRUE(b->isVisible()) << i;
+        const QString base = QStringLiteral(":/png/res/darkgreen/png/faceID/%1").arg(QLatin1String(images[i]));
+        EXPECT_FALSE(QPixmap(base + "btn.png").isNull()) << images[i];
+        EXPECT_FALSE(QPixmap(base + "clicked.png").isNull()) << images[i];
+        EXPECT_TRUE(b->styleSheet().contains(base + "btn.png")) << images[i];
+        b->setChecked(true);
+        const QImage chosen = indicator(b);
+        page.categoryButton((i + 1) % kvSetupScheduleWidget::kCategoryCount)->setChecked(true);
+        const QImage other = indicator(b);
+        EXPECT_TRUE(shows(other, colours[i])) << "the swatch of " << images[i];
+        EXPECT_TRUE(shows(chosen, colours[i])) << "the chosen " << images[i];
+        EXPECT_NE(chosen, other) << images[i] << " chosen looks like not chosen";
+    }
+    page.categoryButton(3)->setChecked(true);
+    aisetuptest::savePicture(page, QStringLiteral("ai_setup_schedule_categories"));
 }
 
 TEST(SetupScheduleOrder, channel_names_sort_by_number_in_a_total_order)

@@ -5,8 +5,17 @@
 #include "SetupWindowAids.h"
 #include "TextFitAids.h"
 
+#include "KvDevParamWrap.h"
 #include "KvFaceDevBtn.h"
+#include "devBase.h"
+#include "KvAlarmConfigBtn.h"
+#include "KvAppSettings.h"
+#include "kvAiRuleSetupPage.h"
 #include "kvSetupCCountWidget.h"
+#include "kvSetupCDWidget.h"
+#include "kvSetupHMWidget.h"
+#include "kvSetupPVDWidget.h"
+#include "kvSetupRSDWidget.h"
 #include "kvSetupFDWidget.h"
 #include "kvSetupScheduleFrame.h"
 #include "kvSetupScheduleWidget.h"
@@ -14,11 +23,13 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -443,6 +454,114 @@ TEST_F(SetupWindowTest, of_two_frames_150_ms_apart_one_reaches_the_page_and_rsd_
     EXPECT_EQ(cc->picture().toImage().pixelColor(5, 5), QColor(Qt::yellow));
 }
 
+// A recorder session that keeps the live pictures asked of it.
+class PictureSession : public kvDev {
+public:
+    PictureSession() : kvDev(0) {}
+    void *startPreview(const _Stream_Params_ &p) override
+    {
+        Start s;
+        s.request = QJsonDocument::fromJson(QByteArray(p.json)).object();
+        s.receiver = p.receiver;
+        s.callback = p.pictureCallback == reinterpret_cast<void *>(&kvSetupWidget::pictureCb);
+        s.window = p.window;
+        starts << s;
+        void *handle = reinterpret_cast<void *>(quintptr(starts.size()));
+        open << handle;
+        return handle;
+    }
+    void stopPreview(void *handle) override { open.removeAll(handle); }
+    bool getchNums(int &channels, int &analog) override
+    {
+        channels = total;
+        analog = 4;
+        return true;
+    }
+    struct Start {
+        QJsonObject request;
+        QObject *receiver = nullptr;
+        bool callback = false;
+        void *window = nullptr;
+    };
+    QList<Start> starts;
+    QList<void *> open;
+    int total = 16;
+};
+
+TEST_F(SetupWindowTest, a_page_s_channel_starts_the_live_picture_of_that_channel_with_its_stream_kind)
+{
+    DeviceIteminfo *dev = addRecorder(1, QStringLiteral("NVR"), -1);
+    PictureSession session;
+    dev->m_conn = &session;
+    makeWindow();
+    click(1);
+    auto *fd = qobject_cast<kvSetupFDWidget *>(window->page(kvSetupWidget::FD));
+    ASSERT_NE(fd, nullptr);
+
+    struct Step {
+        const char *name; // the channel a page shows
+        bool subStreams;  // whether the recorder's channels have a sub stream
+        int starts;       // live pictures asked for so far
+        int channel;      // the last one's channel (-1: none open)
+        const char *kind;
+    };
+    // The recorder has 16 channels, 4 of them analogue.
+    const Step steps[] = {
+        {"CH3", true, 1, 2, "sub stream"},
+        {"CH3", true, 1, 2, "sub stream"},    // the same channel again: no new start
+        {"IP2", true, 2, 5, "sub stream"},    // IP channels follow the analogue ones
+        {"IP12", true, 3, 15, "sub stream"},  // the last channel
+        {"IP13", true, 3, -1, ""},            // one past the last: the old picture stops, none starts
+        {"Lobby", true, 3, -1, ""},           // no digits: nothing changes
+        {"CH1", false, 4, 0, "main stream"},  // without a sub stream the main one
+    };
+    KvDevParamWrap noSubStreams;
+    for (const Step &st : steps) {
+        dev->m_paramWrap = st.subStreams ? nullptr : &noSubStreams;
+        emit fd->channelChange(QString::fromLatin1(st.name));
+        ASSERT_EQ(session.starts.size(), st.starts) << st.name;
+        if (st.channel < 0) {
+            EXPECT_TRUE(session.open.isEmpty()) << st.name;
+            continue;
+        }
+        ASSERT_EQ(session.open.size(), 1) << st.name << ": the previous picture stopped first";
+        const PictureSession::Start &last = session.starts.last();
+        EXPECT_EQ(aisetuptest::compact(last.request),
+                  QStringLiteral(R"({"auto connect":true,"channel":%1,"stream type":"%2"})")
+                      .arg(st.channel)
+                      .arg(QLatin1String(st.kind))
+                      .toStdString())
+            << st.name;
+        EXPECT_EQ(last.receiver, window.get());
+        EXPECT_TRUE(last.callback) << "pictures come to the window's callback";
+        EXPECT_EQ(last.window, nullptr) << "decoded without a window";
+    }
+    EXPECT_EQ(window->currentChannel(), 0);
+
+    // Every page but the schedule reports its channel to the window.
+    const int pages[] = {kvSetupWidget::PVD, kvSetupWidget::PID, kvSetupWidget::LCD, kvSetupWidget::CC,
+                         kvSetupWidget::HeatMap, kvSetupWidget::CD, kvSetupWidget::QD, kvSetupWidget::LPD,
+                         kvSetupWidget::RSD};
+    int channel = 1;
+    for (int f : pages) {
+        QMetaObject::invokeMethod(window->page(f), "channelChange", Q_ARG(QString, QStringLiteral("CH%1").arg(++channel)));
+        EXPECT_EQ(window->currentChannel(), channel - 1) << "function " << f;
+    }
+
+    // A channel of the recorder logging out keeps the picture; the whole recorder stops it.
+    const int open = session.open.size();
+    ASSERT_EQ(open, 1);
+    emit dev->DevLogout(2, -1);
+    EXPECT_EQ(session.open.size(), 1) << "another recorder's logout";
+    emit dev->DevLogout(1, 3);
+    EXPECT_EQ(session.open.size(), 1) << "one channel's logout";
+    emit dev->DevLogout(1, -1);
+    EXPECT_TRUE(session.open.isEmpty());
+    window.reset();
+    dev->m_paramWrap = nullptr;
+    dev->m_conn = nullptr;
+}
+
 TEST_F(SetupWindowTest, the_window_dies_while_a_player_thread_delivers_frames)
 {
     addRecorder(1, QStringLiteral("NVR"), -1);
@@ -488,5 +607,210 @@ TEST_F(SetupWindowTest, the_window_shows_its_english_texts_whole)
     aisetuptest::savePicture(*window, QStringLiteral("ai_setup_window_en"));
     aisetuptest::reloadTexts();
 }
+
+} // namespace
+
+namespace {
+
+// ---- every function's settings to the recorder and back ----
+
+// What the operator changes on a page before Save.
+struct RoundTrip {
+    const char *name;
+    int function;
+    const char *enableSwitch;
+    const char *saveButton;
+    const char *deleteAll; // pressed before the shape is drawn; null: none
+    const char *shape;     // "rule_rect" or "rule_line"; null: the page has none
+    // The mouse on the picture, in picture pixels.
+    std::function<void(const aisetuptest::PictureMouse &)> draw;
+    // The shape the recorder must keep.
+    QJsonObject expected;
+};
+
+QPoint pictureOriginOf(QWidget *page)
+{
+    if (auto *fd = qobject_cast<kvSetupFDWidget *>(page))
+        return fd->pictureOrigin();
+    if (auto *canvas = qobject_cast<kvAiSetupCanvasPage *>(page))
+        return canvas->pictureOrigin();
+    if (auto *rules = qobject_cast<kvAiRuleSetupPage *>(page))
+        return rules->pictureOrigin();
+    return QPoint();
+}
+
+// The Set body the page would build now (from its values as loaded).
+QJsonObject bodyOf(QWidget *page)
+{
+    if (auto *p = qobject_cast<kvSetupFDWidget *>(page))
+        return p->getJsonObject();
+    if (auto *p = qobject_cast<kvSetupPVDWidget *>(page))
+        return p->getJsonObject();
+    if (auto *p = qobject_cast<kvSetupRSDWidget *>(page))
+        return p->getJsonObject();
+    if (auto *p = qobject_cast<kvSetupHMWidget *>(page))
+        return p->getJsonObject();
+    if (auto *p = qobject_cast<kvSetupCDWidget *>(page))
+        return p->getJsonObject();
+    if (auto *p = qobject_cast<kvAiRuleSetupPage *>(page))
+        return p->getHttpObject();
+    return QJsonObject();
+}
+
+void clicks(const aisetuptest::PictureMouse &m, std::initializer_list<QPoint> points)
+{
+    for (const QPoint &p : points)
+        m.click(p);
+}
+
+const auto kSquare = [](const aisetuptest::PictureMouse &m) {
+    clicks(m, {{40, 40}, {200, 40}, {200, 160}, {40, 160}});
+};
+
+const RoundTrip kRoundTrips[] = {
+    // The loaded area (100, 100) .. (900, 900) of 1000 x 1000, corner 1 at the
+    // picture's (32, 24): ticked in its check box, then corner 1 dragged by the
+    // part of its handle outside the box to the picture's (16, 12).
+    {"FD", kvSetupWidget::FD, "m_BtnFDenable", "m_BtnFDsave", nullptr, "rule_rect",
+     [](const aisetuptest::PictureMouse &m) {
+         m.click({40, 32});
+         m.drag({28, 20}, {16, 12});
+     },
+     aisetuptest::points({50, 50, 900, 100, 900, 900, 100, 900})},
+    // Four clicks on an empty area of 1000 x 1000.
+    {"PVD", kvSetupWidget::PVD, "m_BtnPVDenable", "m_BtnPVDsave", nullptr, "rule_rect", kSquare,
+     aisetuptest::points({125, 166, 625, 166, 625, 666, 125, 666})},
+    {"LPD", kvSetupWidget::LPD, "m_BtnPVDenable", "m_BtnPVDsave", nullptr, "rule_rect", kSquare,
+     aisetuptest::points({125, 166, 625, 166, 625, 666, 125, 666})},
+    // 640 x 480: two device units a picture pixel.
+    {"HeatMap", kvSetupWidget::HeatMap, "m_BtnHMenable", "m_BtnHMsave", "m_BtnDeleteAll", "rule_rect", kSquare,
+     aisetuptest::points({80, 80, 400, 80, 400, 320, 80, 320})},
+    {"PID", kvSetupWidget::PID, "m_BtnEnable", "m_BtnSave", "m_BtnDeleteAll", "rule_rect", kSquare,
+     aisetuptest::points({80, 80, 400, 80, 400, 320, 80, 320})},
+    {"LCD", kvSetupWidget::LCD, "m_BtnEnable", "m_BtnSave", "m_BtnDeleteAll", "rule_line",
+     [](const aisetuptest::PictureMouse &m) { m.drag({40, 40}, {200, 120}); },
+     aisetuptest::points({80, 80, 400, 240})},
+    {"CD", kvSetupWidget::CD, "m_BtnCDEnable", "m_BtnSave_3", "m_BtnDeleteAll_3", "rule_rect",
+     [](const aisetuptest::PictureMouse &m) {
+         clicks(m, {{60, 20}, {100, 20}, {120, 40}, {120, 80}, {100, 100}, {60, 100}, {40, 80}, {40, 40}});
+     },
+     aisetuptest::points({120, 40, 200, 40, 240, 80, 240, 160, 200, 200, 120, 200, 80, 160, 80, 80})},
+    {"QD", kvSetupWidget::QD, "m_BtnCDEnable", "m_BtnSave_3", nullptr, nullptr, nullptr, QJsonObject()},
+    {"RSD", kvSetupWidget::RSD, "m_BtnRSDenable", "m_BtnRSDsave", nullptr, nullptr, nullptr, QJsonObject()},
+};
+
+class SetupWindowRoundTrip : public setupwindowtest::Fixture, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(SetupWindowRoundTrip, what_the_operator_changes_on_the_page_the_recorder_keeps_and_gives_back)
+{
+    const RoundTrip &row = GetParam();
+    const int peer = startPeer();
+    addRecorder(1, QStringLiteral("NVR"), peer);
+    makeWindow();
+    click(1);
+    ASSERT_TRUE(settled());
+    window->selectFunction(row.function);
+    ASSERT_TRUE(settled());
+    QWidget *page = window->page(row.function);
+    ASSERT_EQ(window->stack()->currentIndex(), row.function);
+    auto *enable = page->findChild<KvAlarmConfigBtn *>(QLatin1String(row.enableSwitch));
+    ASSERT_NE(enable, nullptr);
+    ASSERT_TRUE(enable->isVisible());
+    const bool before = enable->getBtnStatus();
+
+    // The operator flips the switch, draws, saves.
+    QTest::mouseClick(enable, Qt::LeftButton);
+    if (row.deleteAll)
+        QTest::mouseClick(page->findChild<QPushButton *>(QLatin1String(row.deleteAll)), Qt::LeftButton);
+    QApplication::sendPostedEvents();
+    page->repaint();
+    if (row.draw) {
+        row.draw(aisetuptest::PictureMouse{page, pictureOriginOf(page)});
+        page->repaint();
+    }
+    aisetuptest::savePicture(*window, QStringLiteral("ai_setup_round_trip_%1").arg(QLatin1String(row.name)));
+    QTest::mouseClick(page->findChild<QPushButton *>(QLatin1String(row.saveButton)), Qt::LeftButton);
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(222)));
+    ASSERT_TRUE(settled());
+
+    auto shapeOf = [&](const QJsonObject &channel) {
+        return channel.value("rule_info").toObject().value("rule_number1").toObject().value(row.shape).toObject();
+    };
+    QJsonObject sent;
+    for (const auto &r : peers[0].requests())
+        if (r.first == kvSetupWidget::requestPath(kvSetupWidget::rangeCode(row.function) + 2))
+            sent = channelsOf(r.second).value("CH1").toObject();
+    ASSERT_FALSE(sent.isEmpty()) << "no Set reached the recorder";
+    EXPECT_EQ(sent.value("switch").toBool(), !before);
+    if (row.shape)
+        EXPECT_EQ(aisetuptest::compact(shapeOf(sent)), aisetuptest::compact(row.expected));
+
+    // A reload shows what the recorder kept.
+    window->selectFunction(row.function);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(enable->getBtnStatus(), !before);
+    const QJsonObject back = channelsOf(bodyOf(page)).value("CH1").toObject();
+    EXPECT_EQ(back.value("switch").toBool(), !before);
+    if (row.shape)
+        EXPECT_EQ(aisetuptest::compact(shapeOf(back)), aisetuptest::compact(row.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, SetupWindowRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const ::testing::TestParamInfo<RoundTrip> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// ---- the edition's background on the window and its pages ----
+
+struct EditionRow {
+    const char *name;
+    bool KvAppSettings::*flag; // null: no edition
+    QColor background;
+    bool lightTexts; // the pages' style sheet for light texts on a dark background
+};
+
+const EditionRow kEditionRows[] = {
+    {"none", nullptr, QColor(214, 226, 236), false},
+    {"first", &KvAppSettings::isTolva, QColor(119, 119, 119), false},
+    {"dark", &KvAppSettings::isSorvik, QColor(73, 73, 73), true},
+    {"last", &KvAppSettings::isZandor, QColor(242, 225, 207), false},
+};
+
+class SetupWindowEdition : public setupwindowtest::Fixture, public ::testing::WithParamInterface<EditionRow> {
+protected:
+    void TearDown() override
+    {
+        if (GetParam().flag)
+            KvAppSettings::instance()->*(GetParam().flag) = false;
+        Fixture::TearDown();
+    }
+};
+
+TEST_P(SetupWindowEdition, the_window_and_every_page_fill_their_background_with_the_edition_colour)
+{
+    const EditionRow &row = GetParam();
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    if (row.flag)
+        settings->*(row.flag) = true;
+    makeWindow();
+    const QString lightTexts = QStringLiteral("QLabel{color:#ffffff;}QCheckBox{color:#ffffff;}");
+    auto check = [&](QWidget *w, bool page) {
+        EXPECT_TRUE(w->autoFillBackground()) << w->objectName().toStdString();
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            EXPECT_EQ(w->palette().color(g, QPalette::Window), row.background) << w->objectName().toStdString();
+        EXPECT_EQ(w->styleSheet(), page && row.lightTexts ? lightTexts : QString()) << w->objectName().toStdString();
+    };
+    check(window.get(), false); // the window never takes the pages' style sheet
+    for (int f = 0; f < kvSetupWidget::FunctionCount; ++f)
+        check(window->page(f), true);
+    window->stack()->setCurrentIndex(kvSetupWidget::CC);
+    aisetuptest::savePicture(*window, QStringLiteral("ai_setup_window_edition_%1").arg(QLatin1String(row.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SetupWindowEdition, ::testing::ValuesIn(kEditionRows),
+                         [](const ::testing::TestParamInfo<EditionRow> &info) { return std::string(info.param.name); });
 
 } // namespace
