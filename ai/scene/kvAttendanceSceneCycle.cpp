@@ -63,6 +63,18 @@ kvAttendanceSceneCycle::~kvAttendanceSceneCycle()
     deleteGroupCards();
 }
 
+void kvAttendanceSceneCycle::setDevice(DeviceIteminfo *device)
+{
+    if (device != m_pCurDevice) {
+        // The lookup out to the previous device is answered to it alone: the
+        // next device's lookups must not wait for it.
+        m_liveOut = false;
+        m_liveOutIds.clear();
+        m_liveQueue.clear();
+    }
+    m_pCurDevice = device;
+}
+
 bool kvAttendanceSceneCycle::send(const QJsonObject &data, const QString &msgType, const QString &path)
 {
     if (!m_pCurDevice)
@@ -361,26 +373,43 @@ void kvAttendanceSceneCycle::parseAddedFacesById(const QJsonObject &data)
 
 void kvAttendanceSceneCycle::onFaceInfoTimeout()
 {
-    if (m_waitingFaceIds.isEmpty() || !m_pCurDevice)
+    if (!m_pCurDevice)
         return;
     const QList<qint64> ids = m_waitingFaceIds;
     m_waitingFaceIds.clear();
+    // With nobody new, a tick still resends a lost lookup or sends what a
+    // refused one left queued.
+    if (ids.isEmpty() && m_liveQueue.isEmpty() && !m_liveOut)
+        return;
     GetFaceInfoById(ids);
 }
 
 void kvAttendanceSceneCycle::GetFaceInfoById(const QList<qint64> &ids)
 {
     m_liveQueue << ids;
+    if (m_liveOut && m_liveSentAt.msecsTo(kvaiscene::now()) >= kLiveLostMs) {
+        m_liveQueue = m_liveOutIds + m_liveQueue;
+        m_liveOutIds.clear();
+        m_liveOut = false;
+    }
     if (m_liveOut || m_liveQueue.isEmpty())
         return;
     const QList<qint64> page = m_liveQueue.mid(0, kPageSize);
     m_liveQueue = m_liveQueue.mid(page.size());
     m_liveOut = sendFaceInfo(QLatin1String(kLiveMsg), page);
+    if (!m_liveOut) {
+        // Not taken (no session, no HTTP client): kept for the next tick.
+        m_liveQueue = page + m_liveQueue;
+        return;
+    }
+    m_liveOutIds = page;
+    m_liveSentAt = kvaiscene::now();
 }
 
 void kvAttendanceSceneCycle::parseNewAddedFacesById(const QJsonObject &data)
 {
     m_liveOut = false;
+    m_liveOutIds.clear();
     for (const QJsonValue &v : data.value(QStringLiteral("FaceInfo")).toArray())
         if (!v.toObject().isEmpty())
             m_faceInfos << v.toObject();
@@ -423,7 +452,6 @@ void kvAttendanceSceneCycle::OnSearchOk()
         card->present = 0;
         card->absent = card->total;
     }
-    // The first face information of each id.
     // The first face information of each id: walked backwards, the first
     // one is written last.
     QHash<qint64, int> infoOf;

@@ -81,6 +81,10 @@ TEST_F(AlarmOutWidgetTest, list_form_readers_give_texts_and_bytes)
         {"eight ticked", 8, names(8), {255}, names(8)},
         {"nine items, first and ninth", 9, {"CH1", "CH9"}, {1, 1}, {"CH1", "CH9"}},
         {"unknown names ignored", 3, {"CH3", "CH7", "ch1"}, {4}, {"CH3"}},
+        // Items 0, 7, 8 and 63 of 64: both ends of the first, second and last byte.
+        {"items 0, 7, 8, 63 of 64", 64, {"CH1", "CH8", "CH9", "CH64"}, {0x81, 0x01, 0, 0, 0, 0, 0, 0x80},
+         {"CH1", "CH8", "CH9", "CH64"}},
+        {"item 63 alone", 64, {"CH64"}, {0, 0, 0, 0, 0, 0, 0, 0x80}, {"CH64"}},
     };
     for (const ReaderCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +135,18 @@ TEST_F(AlarmOutWidgetTest, map_form_fills_the_four_words_and_shows_the_local_wor
     EXPECT_EQ(w0, 1);
     EXPECT_EQ(w1 | w2 | w3, 0);
     EXPECT_FALSE(local.selectAllBox()->isChecked());
+
+    // Channel c is key c + 1: channels 0, 7, 8 and 63 of a 64-channel device.
+    QMap<int, QString> device{{0, "Local"}};
+    for (int c = 0; c < 64; ++c)
+        device.insert(c + 1, QStringLiteral("CH%1").arg(c + 1));
+    kvAlarmOutWidget channels(device, {"CH1", "CH8", "CH9", "CH64"}, false);
+    w0 = w1 = w2 = w3 = 0;
+    channels.getSelChannelItemValue(w0, w1, w2, w3);
+    EXPECT_EQ(static_cast<quint32>(w0), (1u << 1) | (1u << 8) | (1u << 9));
+    EXPECT_EQ(w1, 0);
+    EXPECT_EQ(w2, 1) << "channel 63 is key 64, bit 0 of the third word";
+    EXPECT_EQ(w3, 0);
 }
 
 TEST_F(AlarmOutWidgetTest, select_all_follows_the_items_and_clears_only_a_full_set)

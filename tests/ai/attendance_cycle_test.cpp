@@ -310,3 +310,91 @@ TEST_F(AttendanceCycle, people_seen_live_are_asked_fifty_a_request)
 }
 
 } // namespace
+
+namespace {
+
+// A live lookup whose answer never reaches the cycle (refused or timed out:
+// the face object drops it) must not hold up every later lookup, nor may one
+// still out to the previous device hold up the next device's.
+TEST_F(AttendanceCycle, a_lost_live_lookup_is_asked_again_and_a_new_device_does_not_wait_for_the_old_one)
+{
+    QDateTime clock(QDate(2026, 5, 6), QTime(10, 0));
+    kvaiscene::env().now = [&clock] { return clock; };
+    cycle.m_groupIds = {1};
+    const auto lookups = [this] {
+        QList<QJsonArray> out;
+        for (const QJsonObject &r : sent)
+            if (r.value("data").toObject().value("MsgId").toString() == kLive)
+                out << r.value("data").toObject().value("FacesId").toArray();
+        return out;
+    };
+    cycle.m_waitingFaceIds << 13;
+    cycle.onFaceInfoTimeout();
+    ASSERT_EQ(lookups(), (QList<QJsonArray>{QJsonArray{13}}));
+
+    // Unanswered: while it may still come, newcomers wait their turn ...
+    const struct {
+        int afterMs;
+        QList<QJsonArray> asked;
+    } ticks[] = {
+        {kvAttendanceSceneCycle::kLiveLookupMs, {QJsonArray{13}}},
+        {kvAttendanceSceneCycle::kLiveLostMs - 1, {QJsonArray{13}}},
+        // ... once it is lost it goes out again with them, and nobody twice.
+        {kvAttendanceSceneCycle::kLiveLostMs, {QJsonArray{13}, QJsonArray{13, 14}}},
+        {kvAttendanceSceneCycle::kLiveLostMs + kvAttendanceSceneCycle::kLiveLookupMs,
+         {QJsonArray{13}, QJsonArray{13, 14}}},
+    };
+    const QDateTime sentAt = clock;
+    cycle.m_waitingFaceIds << 14;
+    for (const auto &t : ticks) {
+        clock = sentAt.addMSecs(t.afterMs);
+        cycle.onFaceInfoTimeout();
+        EXPECT_EQ(lookups(), t.asked) << t.afterMs;
+    }
+    reply(kLive, {{"FaceInfo", QJsonArray{info(13, 1, "Cy"), info(14, 1, "Di")}}});
+    EXPECT_EQ(cycle.m_faceInfos.size(), 2);
+
+    // Out to one device when the page moves to another: the other's own
+    // lookups go out at the next tick, to it.
+    cycle.m_waitingFaceIds << 15;
+    cycle.onFaceInfoTimeout();
+    ASSERT_EQ(lookups().size(), 3);
+    auto other = std::make_unique<DeviceIteminfo>(nullptr);
+    other->m_id = 8;
+    other->m_realProtocol = 2;
+    other->m_faceOperate = new FaceOperateObj(other.get());
+    QList<DeviceIteminfo *> to;
+    FaceOperateObj::env().send = [&](DeviceIteminfo *d, const QByteArray &text) {
+        to << d;
+        sent << QJsonDocument::fromJson(text).object();
+        return true;
+    };
+    cycle.setDevice(other.get());
+    cycle.m_waitingFaceIds << 16;
+    cycle.onFaceInfoTimeout();
+    ASSERT_EQ(lookups().size(), 4);
+    EXPECT_EQ(lookups().last(), QJsonArray{16});
+    EXPECT_EQ(to, QList<DeviceIteminfo *>{other.get()});
+    cycle.setDevice(device.get());
+}
+
+// A lookup the device's session does not take keeps its people for the next tick.
+TEST_F(AttendanceCycle, a_live_lookup_that_was_not_sent_keeps_its_people_for_the_next_tick)
+{
+    cycle.m_groupIds = {1};
+    bool take = false;
+    FaceOperateObj::env().send = [&](DeviceIteminfo *, const QByteArray &text) {
+        if (take)
+            sent << QJsonDocument::fromJson(text).object();
+        return take;
+    };
+    cycle.m_waitingFaceIds << 21 << 22;
+    cycle.onFaceInfoTimeout();
+    EXPECT_TRUE(sent.isEmpty());
+    take = true;
+    cycle.onFaceInfoTimeout();
+    ASSERT_EQ(lastMsg(), kLive);
+    EXPECT_EQ(last().value("FacesId").toArray(), (QJsonArray{21, 22}));
+}
+
+} // namespace

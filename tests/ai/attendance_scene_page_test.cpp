@@ -33,6 +33,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -93,12 +94,14 @@ protected:
     }
     // Groups Staff (1), Guests (2), the hidden 4 and "Stranger" (5); Ann and
     // Bo in Staff, Ann also in Guests with Cy; Ann seen twice today, Cy once.
-    void writeCatalogue(const QJsonObject &knobs = {})
+    void writeCatalogue(const QJsonObject &knobs = {}, const QJsonArray &newcomers = {})
     {
         const QJsonArray groups{QJsonObject{{"Id", 1}, {"Name", "Staff"}}, QJsonObject{{"Id", 2}, {"Name", "Guests"}},
                                 QJsonObject{{"Id", 4}, {"Name", "Hidden"}}, QJsonObject{{"Id", 5}, {"Name", "Stranger"}}};
-        const QJsonArray people{added(kAnn, 1, "Ann"), added(22, 1, "Bo"), added(kAnn, 2, "Ann"),
-                                added(33, 2, "Cy"), added(44, 4, "Hid")};
+        QJsonArray people{added(kAnn, 1, "Ann"), added(22, 1, "Bo"), added(kAnn, 2, "Ann"),
+                          added(33, 2, "Cy"), added(44, 4, "Hid")};
+        for (const QJsonValue &p : newcomers)
+            people << p;
         const QJsonArray faces{snapped("a1", kAnn, 1, QTime(8, 1)), snapped("c1", 33, 2, QTime(9, 0), 2),
                                snapped("a2", kAnn, 1, QTime(17, 30), 1), snapped("h1", 44, 4, QTime(10, 0))};
         QFile f(catalogue);
@@ -189,6 +192,50 @@ TEST_F(AttendanceScenePage, a_chosen_recorder_fills_counters_group_cards_and_fac
     ASSERT_TRUE(wait([&] { return countPath("/API/AI/AddedFaces/GetById") == 2; }));
     EXPECT_EQ(countPath("/API/AI/FDGroup/Get"), groupsAsked + 1);
     EXPECT_TRUE(filled());
+}
+
+// A person recognised live whose face lookup the device refused is asked for
+// again once that lookup is lost, and gets a card: the refusal does not stop
+// every later live lookup of the page.
+TEST_F(AttendanceScenePage, a_live_person_whose_lookup_failed_is_asked_again_and_gets_a_card)
+{
+    QDateTime clock(kToday, QTime(12, 0));
+    kvaiscene::env().now = [&clock] { return clock; };
+    DeviceIteminfo *d = gate();
+    makePage(d);
+    ASSERT_TRUE(filled());
+    constexpr qint64 kEve = 66;
+    const QJsonArray eve{added(kEve, 1, "Eve")};
+    writeCatalogue({{"/API/AI/AddedFaces/GetById", QJsonObject{{"fail_ids", QJsonArray{kEve}}}}}, eve);
+    auto *ops = qobject_cast<FaceOperateObj *>(d->m_faceOperate);
+    ASSERT_NE(ops, nullptr);
+    QSignalSpy failed(ops, &FaceOperateObj::Req_Failed);
+    const qint64 at = QDateTime(kToday, QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    emit ops->UpdataAttendancePic(QJsonObject{{"StartTime", at}, {"EndTime", at + 2}, {"GrpId", 1}, {"Id", kEve},
+                                              {"Name", "Eve"}, {"Chn", 0}, {"SnapId", 9}});
+    EXPECT_TRUE(page->cycle()->faceInfoTimer()->isActive());
+    const auto asked = [this] {
+        int n = 0;
+        for (const Request &r : requests())
+            n += r.path == "/API/AI/AddedFaces/GetById" &&
+                 r.body.value("data").toObject().value("FacesId").toArray().contains(QJsonValue(kEve));
+        return n;
+    };
+    page->cycle()->onFaceInfoTimeout();
+    ASSERT_TRUE(wait([&] { return !failed.isEmpty(); }));
+    EXPECT_EQ(asked(), 1);
+
+    writeCatalogue({}, eve);
+    clock = clock.addMSecs(kvAttendanceSceneCycle::kLiveLostMs);
+    page->cycle()->onFaceInfoTimeout();
+    ASSERT_TRUE(wait([&] {
+        for (const AttendancePicInfo *card : page->cycle()->m_picInfos)
+            if (card->firstText == "Eve")
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(page->facePanel()->personCards().size(), 3);
 }
 
 TEST_F(AttendanceScenePage, a_recorder_chosen_logged_out_gets_its_scene_once_it_logs_in)

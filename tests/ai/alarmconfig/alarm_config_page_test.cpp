@@ -575,6 +575,44 @@ TEST_F(GroupTable, the_channel_dialog_preselects_the_mask_and_writes_the_choice)
     EXPECT_EQ(model->rows().value(3).value("EnableChnAlarm").toJsonArray(), (QJsonArray{2, 2}));
 }
 
+// The channel flags of a 64-channel recorder: channels 1, 8, 9 and 64 set the
+// two ends of the first and second element and the top bit of the last one,
+// and reach the device with the save.
+TEST_F(GroupTable, the_channel_flags_of_a_64_channel_recorder_reach_the_device_bit_by_bit)
+{
+    QJsonArray configs = model->rows().value(3).value("PolicyConfigs").toJsonArray();
+    QJsonObject linkage = configs.at(0).toObject();
+    QJsonArray outs;
+    for (int c = 0; c < 64; ++c)
+        outs << QJsonArray{};
+    linkage.insert("ChnAlarmOut", outs);
+    configs[0] = linkage;
+    ASSERT_TRUE(model->setData(model->index(3, 5), QVariant(configs), Qt::EditRole));
+    ASSERT_TRUE(model->setData(model->index(3, 7), QVariant(QJsonArray{}), Qt::EditRole));
+    const QStringList wanted{ch(1), ch(8), ch(9), ch(64)};
+    int offered = 0;
+    QStringList preselected;
+    dialogs = [&](Dialog_Base *dialog) {
+        auto *out = dialog->findChild<kvAlarmOutWidget *>();
+        if (!out)
+            return -1;
+        offered = out->itemBoxes().size();
+        preselected = out->getSelectedItems();
+        for (QCheckBox *b : out->itemBoxes())
+            b->setChecked(wanted.contains(b->text()));
+        return 0;
+    };
+    pressCell(3, 7);
+    EXPECT_EQ(offered, 64);
+    const QJsonArray bits{129, 1, 0, 0, 0, 0, 0, 128};
+    EXPECT_EQ(model->rows().value(3).value("EnableChnAlarm").toJsonArray(), bits);
+    pressCell(3, 7); // opened again: the same four come back ticked
+    EXPECT_EQ(preselected, wanted);
+    page->m_pBtnFDSave->click();
+    ASSERT_TRUE(saidLast("+" + T(222)));
+    EXPECT_EQ(sentGroup(3).value("EnableChnAlarm").toArray(), bits);
+}
+
 TEST_F(GroupTable, row_dialogs_store_their_edits_only_when_saved)
 {
     const QJsonArray before = model->rows().value(1).value("PolicyConfigs").toJsonArray();

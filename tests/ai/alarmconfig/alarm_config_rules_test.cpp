@@ -214,6 +214,32 @@ TEST_F(AlarmRules, channel_bitmasks_preselect_and_write_back_the_chosen_channels
     EXPECT_EQ(channelsWithBits(names, QJsonArray{1}), QStringList{names[0]});
     EXPECT_EQ(applyChannelBits(QJsonArray{1}, names, {names[8]}), (QJsonArray{0, 1}));
     EXPECT_EQ(applyChannelBits(QJsonArray{}, names, {}), QJsonArray());
+    // Channels 1, 8, 9 and 64 of 64: bit k of element j is channel 8j + k + 1.
+    QStringList all;
+    for (int n = 1; n <= 64; ++n)
+        all << T(1051) + QString::number(n);
+    const struct {
+        QList<int> channels;
+        QJsonArray bits;
+    } rows[] = {
+        {{1}, {1}},
+        {{8}, {128}},
+        {{9}, {0, 1}},
+        {{64}, {0, 0, 0, 0, 0, 0, 0, 128}},
+        {{1, 8, 9, 64}, {129, 1, 0, 0, 0, 0, 0, 128}},
+    };
+    for (const auto &r : rows) {
+        QStringList chosen;
+        for (int c : r.channels)
+            chosen << all.at(c - 1);
+        EXPECT_EQ(applyChannelBits(QJsonArray{}, all, chosen), r.bits) << chosen.join(',').toStdString();
+        EXPECT_EQ(channelsWithBits(all, r.bits), chosen);
+        // Clearing them again leaves every element at 0, none removed.
+        QJsonArray cleared;
+        for (int i = 0; i < r.bits.size(); ++i)
+            cleared << 0;
+        EXPECT_EQ(applyChannelBits(r.bits, all, {}), cleared);
+    }
     // Channels count by position, whatever digits the channel word holds.
     EXPECT_EQ(channelsWithBits({"Kanal9a", "Kanal9b"}, QJsonArray{2}), QStringList{"Kanal9b"});
 }
