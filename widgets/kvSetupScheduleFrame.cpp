@@ -87,12 +87,14 @@ int kvSetupScheduleFrame::kindIndex(const QString &key)
 
 void kvSetupScheduleFrame::setData(uchar *data, bool *changed, int count)
 {
-    if (count <= 0 || !data)
-        return;
-    m_data = QByteArray(reinterpret_cast<const char *>(data), count * kBytesPerKind);
+    // A device without categories (count 0) leaves no rows of the last
+    // device's schedule behind; a missing schedule reads as all zeros.
+    m_count = count > 0 ? count : 0;
+    m_data = data ? QByteArray(reinterpret_cast<const char *>(data), m_count * kBytesPerKind)
+                  : QByteArray(m_count * kBytesPerKind, '\0');
     m_changed = changed;
-    m_count = count;
     updatePaintInfo();
+    update();
 }
 
 void kvSetupScheduleFrame::SetRecType(int recordBit)

@@ -621,6 +621,37 @@ TEST_F(Schedule, frame_takes_no_edits_before_its_first_data)
     EXPECT_EQ(kvSetupScheduleFrame::kindIndex(QStringLiteral("xx")), -1);
 }
 
+TEST_F(Schedule, a_device_without_categories_clears_the_last_schedule)
+{
+    std::vector<uchar> page(336, 1);
+    frame.resize(600, 31 + 7 * 20);
+    frame.show();
+    frame.setData(page.data(), nullptr, 1);
+    frame.setData(page.data(), nullptr, 0);
+    QSignalSpy spy(&frame, &kvSetupScheduleFrame::ChangeSchedule);
+    drag(QPoint(100, 100), QPoint(120, 120));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(frame.grab().toImage(), [&] {
+        kvSetupScheduleFrame empty;
+        empty.resize(frame.size());
+        empty.show();
+        return empty.grab().toImage();
+    }());
+}
+
+TEST_F(Schedule, a_missing_schedule_reads_as_all_zeros)
+{
+    bool changed = false;
+    frame.resize(600, 31 + 14 * 20);
+    frame.setData(nullptr, &changed, 2);
+    for (int i = 0; i < 2 * 336; ++i)
+        ASSERT_EQ(frame.getDataPointer()[i], 0) << i;
+    drag(cell(0, 0), cell(0, 1));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(at(0, 0), 1);
+    EXPECT_EQ(at(0, 1), 1);
+}
+
 // ---- copy dialog ----
 
 class CopyDialog : public DialogControls {
