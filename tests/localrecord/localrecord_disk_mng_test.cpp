@@ -138,9 +138,13 @@ TEST_F(DiskManager, full_folders_lose_their_oldest_recordings_inside_them_only)
     mng.scanDisk(); // the last unlocked one; the locked and the planted rows keep the table
     EXPECT_EQ(names("20240301"), (QStringList{QStringLiteral("1_old_locked.mp4"), QStringLiteral("planted.mp4")}));
     EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/20240301/planted.mp4")));
-    mng.scanDisk(); // the next day: emptied and dropped
+    mng.scanDisk(); // the next day: emptied and dropped, and its folder with it
     EXPECT_EQ(names("20240302"), QStringList{QStringLiteral("<failed>")});
     EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240302/1_next.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240302")));
+    // The day whose table stays keeps its folder (the locked file is in it).
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20240301")));
+    EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_TRUE(told.isEmpty());
     mng.scanDisk(); // nothing left to delete: no folder is left
     EXPECT_EQ(told, QStringList{QString()});
@@ -154,13 +158,19 @@ TEST_F(DiskManager, recordings_past_the_retention_period_go_whether_or_not_disks
     mng.setFolders({row(a, KvRecordDiskRow::kCurrent, 0)});
     recording(a, "20240312", "8_days.mp4", "2024-03-12 08:00:00");
     recording(a, "20240313", "7_days.mp4", "2024-03-13 08:00:00");
+    // A file the operator left in a day folder keeps that folder.
+    QFile kept(a + QStringLiteral("/20240313/notes.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
     mng.scanDisk();
     EXPECT_EQ(names("20240312"), QStringList{QStringLiteral("<failed>")});
     EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240312/8_days.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240312")));
     EXPECT_EQ(names("20240313"), QStringList{QStringLiteral("7_days.mp4")});
     clock.advanceMs(24LL * 3600 * 1000);
     mng.scanDisk();
     EXPECT_EQ(names("20240313"), QStringList{QStringLiteral("<failed>")});
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20240313/notes.txt")));
     EXPECT_TRUE(told.isEmpty());
 }
 
