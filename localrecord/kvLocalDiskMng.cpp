@@ -261,6 +261,30 @@ void kvLocalDiskMng::delEmptyDir(const QStringList &files, const QStringList &fo
     }
 }
 
+void kvLocalDiskMng::delEmptyDir()
+{
+    const QList<KvRecordDiskRow> rows = folders();
+    for (const KvRecordDiskRow &r : rows) {
+        QString path = r.path;
+        if (path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        const QFileInfo info(path);
+        if (info.isFile())
+            return;
+        if (!info.isDir())
+            continue;
+        const QFileInfoList days = QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QFileInfo &day : days) {
+            if (!QDate::fromString(day.fileName(), QStringLiteral("yyyyMMdd")).isValid())
+                continue;
+            if (!QDir(day.absoluteFilePath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+                continue;
+            if (!kvlocaldisk::removeEmptyFolderInside(day.absoluteFilePath(), {path}))
+                qDebug() << "rmdir file failure." << day.absoluteFilePath();
+        }
+    }
+}
+
 void kvLocalDiskMng::scanDisk()
 {
     QStringList fullFolders;

@@ -119,6 +119,9 @@ public:
     void stopDiskMng();
     // One scan on the calling thread.
     void scanDisk();
+    // Removes every empty day folder ("yyyyMMdd") directly inside the
+    // folders of the rows; the sweep stops at a row whose path names a file.
+    void delEmptyDir();
 
 signals:
     // The folder recording must move to; empty when no folder is left.

@@ -174,6 +174,34 @@ TEST_F(DiskManager, recordings_past_the_retention_period_go_whether_or_not_disks
     EXPECT_TRUE(told.isEmpty());
 }
 
+// The sweep of every row's folder: empty day folders go; a day with content,
+// a folder that names no day and the row folder itself stay; a row that
+// names a file ends the sweep.
+TEST_F(DiskManager, the_sweep_removes_only_empty_day_folders_up_to_a_row_that_names_a_file)
+{
+    const QString a = dir.path() + QStringLiteral("/a");
+    const QString file = dir.path() + QStringLiteral("/not-a-folder");
+    const QString c = dir.path() + QStringLiteral("/c");
+    for (const QString &f : {a + QStringLiteral("/20240301"), a + QStringLiteral("/20240302"), a + QStringLiteral("/archive"),
+                             a + QStringLiteral("/20241399"), c + QStringLiteral("/20240301")})
+        ASSERT_TRUE(QDir().mkpath(f));
+    QFile kept(a + QStringLiteral("/20240302/1_kept.mp4"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    mng.setFolders({row(a + QLatin1Char('/'), KvRecordDiskRow::kCurrent, 0), row(file, KvRecordDiskRow::kStandby, 0),
+                    row(c, KvRecordDiskRow::kStandby, 0)});
+    mng.delEmptyDir();
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240301")));
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20240302/1_kept.mp4")));
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/archive")));
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20241399"))); // no date
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(c + QStringLiteral("/20240301"))); // after the file row
+}
+
 } // namespace
 
 namespace {
