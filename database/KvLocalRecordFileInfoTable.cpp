@@ -199,6 +199,22 @@ bool KvLocalRecordFileInfoTable::delRecordFileByID(const QString &tableName, con
     return ok;
 }
 
+bool KvLocalRecordFileInfoTable::delRecordFile(const KvLocalRecordFileInfo &entry)
+{
+    const QString table = getTableName(entry.path);
+    if (table.isEmpty() || !isExistingForTableName(table))
+        return false;
+    bool ok = true;
+    recordDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!recordDbUsable(db)) {
+            ok = false;
+            return;
+        }
+        deleteIds(*db->getDB(), table, {entry.id}, &ok);
+    });
+    return ok;
+}
+
 bool KvLocalRecordFileInfoTable::delTableByName(const QString &tableName)
 {
     if (!kvlocalrec::tableDay(recordBase(), tableName).isValid())
