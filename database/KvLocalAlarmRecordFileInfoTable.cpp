@@ -417,21 +417,7 @@ void readDayRows(QSqlDatabase &db, const QString &table, const char *order, QLis
 
 bool KvLocalAlarmRecordFileInfoTable::delRecordFile(const KvLocalRecordFileInfo &record)
 {
-    const QString table = getTableName(record.path);
-    if (table.isEmpty() || !isExistingForTableName(table))
-        return false;
-    bool ok = false;
-    alarmDb()->sendSqlexec([&](kvDataBase *db) {
-        if (!db || !db->getQuery())
-            return;
-        QSqlQuery q(*db->getDB());
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(kvlocalrec::quoted(table)));
-        q.bindValue(QStringLiteral(":ID"), qint64(record.id));
-        ok = q.exec();
-        if (!ok)
-            qDebug() << "sql errno:" << q.lastError().text();
-    });
-    return ok;
+    return delRecordFileByID(getTableName(record.path), {record.id});
 }
 
 bool KvLocalAlarmRecordFileInfoTable::delRecordFileByID(const QString &tableName, const QList<quint64> &ids)
@@ -455,18 +441,7 @@ bool KvLocalAlarmRecordFileInfoTable::delRecordFileByID(const QString &tableName
 
 bool KvLocalAlarmRecordFileInfoTable::delTableByName(const QString &tableName)
 {
-    if (!isDayTableName(tableName))
-        return false;
-    bool ok = false;
-    alarmDb()->sendSqlexec([&](kvDataBase *db) {
-        if (!db || !db->getQuery())
-            return;
-        QSqlQuery q(*db->getDB());
-        ok = q.exec(QStringLiteral("DROP TABLE %1").arg(kvlocalrec::quoted(tableName)));
-        if (!ok)
-            qDebug() << "sql errno:" << q.lastError().text();
-    });
-    return ok;
+    return isDayTableName(tableName) && kvlocalrec::dropTable(tableName);
 }
 
 void KvLocalAlarmRecordFileInfoTable::clearDayMarks(const QStringList &tableNames)

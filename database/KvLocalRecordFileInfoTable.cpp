@@ -201,34 +201,12 @@ bool KvLocalRecordFileInfoTable::delRecordFileByID(const QString &tableName, con
 
 bool KvLocalRecordFileInfoTable::delRecordFile(const KvLocalRecordFileInfo &entry)
 {
-    const QString table = getTableName(entry.path);
-    if (table.isEmpty() || !isExistingForTableName(table))
-        return false;
-    bool ok = true;
-    recordDb()->sendSqlexec([&](kvDataBase *db) {
-        if (!recordDbUsable(db)) {
-            ok = false;
-            return;
-        }
-        deleteIds(*db->getDB(), table, {entry.id}, &ok);
-    });
-    return ok;
+    return delRecordFileByID(getTableName(entry.path), {entry.id});
 }
 
 bool KvLocalRecordFileInfoTable::delTableByName(const QString &tableName)
 {
-    if (!kvlocalrec::tableDay(recordBase(), tableName).isValid())
-        return false;
-    bool ok = false;
-    recordDb()->sendSqlexec([&](kvDataBase *db) {
-        if (!recordDbUsable(db))
-            return;
-        QSqlQuery q(*db->getDB());
-        ok = q.exec(QStringLiteral("DROP TABLE %1").arg(kvlocalrec::quoted(tableName)));
-        if (!ok)
-            qDebug() << "sql errno:" << q.lastError().text();
-    });
-    return ok;
+    return kvlocalrec::tableDay(recordBase(), tableName).isValid() && kvlocalrec::dropTable(tableName);
 }
 
 bool KvLocalRecordFileInfoTable::lockRecordFile(const QDate &day, const QList<quint64> &ids, bool lock)
