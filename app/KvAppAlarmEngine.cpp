@@ -7,6 +7,8 @@
 #include "KvAlarmLinkageEnv.h"
 #include "KvEquipmentModel.h"
 #include "MainWindow.h"
+#include "PreviewMap.h"
+#include "PreviewVideo.h"
 #include "KvAppSettings.h"
 #include "KvChannelAlarmConfigTable.h"
 #include "KvChannelAlarmStrategyTable.h"
@@ -62,11 +64,20 @@ void handBack(quint64 devId, int type, const QJsonObject &json)
         device->analysisDeviceRsp(type, json);
 }
 
-// A video loss that ends leaves the channel's alarm list at once.
+// A video loss reaches the live windows of the channel at once (they stop
+// or restart their stream); one that ends leaves the channel's alarm list.
 void videoLossOnNodes(DeviceIteminfo *device, int channel, bool lost)
 {
+    if (!device)
+        return;
+    devch_index key;
+    key.devId = qint64(device->m_id);
+    key.chNo = quint16(channel & 0xffff);
+    for (PreviewVideo *window : PreviewMap::getPreviewVideo(key))
+        if (window)
+            window->videoLostForVideoScreen(lost);
     kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
-    if (lost || !device || !tree)
+    if (lost || !tree)
         return;
     for (kvChannelData *node : tree->getChannelbyDevID(quint64(device->m_id))) {
         if (node && int(node->getNO()) == channel)

@@ -110,7 +110,10 @@ void installServices()
     LocalRecShowModel *shown = p.shown.get();
     QObject::connect(eng, &KvLocalRecordOperator::InsertChannelInfo, shown, &LocalRecShowModel::InsertRecChnInfo);
     QObject::connect(eng, &KvLocalRecordOperator::channelUnlisted, shown, &LocalRecShowModel::removeitem);
-    p.disks->setRecordingChannels([eng] { return eng->isRecord() ? 1 : 0; });
+    // An overwrite scan deletes one oldest file per channel being recorded.
+    LocalRecOperatModel *operations = p.operations.get();
+    p.disks->setRecordingChannels([operations] { return operations->getRecordChs(); });
+    p.disks->setRecordingProbe([eng] { return eng->isRecord(); });
     QObject::connect(p.disks.get(), &kvLocalDiskMng::diskPathChange, eng, &KvLocalRecordOperator::onRecordPathChanged);
     Model_ServiceLocator::setScheduleService(mng);
     kvTreeEnv::LocalRecordHooks hooks;

@@ -435,6 +435,7 @@ void Model_ServiceLocator::createServices()
         kv_localAlarmFlags = new KvLocalAlarmTable;
     if (!kv_manualRecordFile)
         kv_manualRecordFile = new KvLocalManualRecordFileInfoTable;
+    kv_alarmRecordFile->setDayFlags(kv_localAlarmFlags);
     // After the start-up repair: the rules store reads the repaired tables.
     if (!attendanceData)
         attendanceData = new kvAttentdanceSceneTable;

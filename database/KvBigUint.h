@@ -5,9 +5,18 @@
 struct big_uint {
     quint64 low = 0;
     quint64 high = 0;
-    bool test(int type) const { return type < 64 ? (low >> type) & 1u : (high >> (type - 64)) & 1u; }
+    static constexpr int kBits = 128;
+    // Types outside 0..127 have no bit: never set, never held.
+    bool test(int type) const
+    {
+        if (type < 0 || type >= kBits)
+            return false;
+        return type < 64 ? (low >> type) & 1u : (high >> (type - 64)) & 1u;
+    }
     void set(int type)
     {
+        if (type < 0 || type >= kBits)
+            return;
         if (type < 64)
             low |= quint64(1) << type;
         else

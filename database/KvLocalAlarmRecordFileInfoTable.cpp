@@ -3,6 +3,7 @@
 #include "DataBaseWrap.h"
 #include "KvClock.h"
 #include "KvCustomEvent.h"
+#include "KvLocalAlarmTable.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -89,6 +90,7 @@ KvLocalRecordFileInfo rowToRecord(const QSqlQuery &q)
 KvLocalAlarmRecordFileInfoTable::KvLocalAlarmRecordFileInfoTable(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<QList<KvLocalRecordFileInfo>>();
+    connect(this, &KvLocalAlarmRecordFileInfoTable::removeFinished, this, &KvLocalAlarmRecordFileInfoTable::clearDayMarks);
 }
 
 KvLocalAlarmRecordFileInfoTable::~KvLocalAlarmRecordFileInfoTable()
@@ -386,4 +388,225 @@ QStringList KvLocalAlarmRecordFileInfoTable::deleteOldestRecordFile(int days, co
         }
     });
     return paths;
+}
+
+// ---- deletions, readers and the month search --------------------------------
+
+namespace {
+const char *const kReadOrderStart = "StartTime";
+const char *const kReadOrderSave = "SaveTime";
+
+QString boundList(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+void readDayRows(QSqlDatabase &db, const QString &table, const char *order, QList<KvLocalRecordFileInfo> &out)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 ASC")
+                    .arg(QLatin1String(kColumns), kvlocalrec::quoted(table), QLatin1String(order))))
+        return;
+    while (q.next())
+        out << rowToRecord(q);
+}
+} // namespace
+
+bool KvLocalAlarmRecordFileInfoTable::delRecordFile(const KvLocalRecordFileInfo &record)
+{
+    return delRecordFileByID(getTableName(record.path), {record.id});
+}
+
+bool KvLocalAlarmRecordFileInfoTable::delRecordFileByID(const QString &tableName, const QList<quint64> &ids)
+{
+    if (ids.isEmpty() || !isDayTableName(tableName) || !isExistingForTableName(tableName))
+        return false;
+    bool ok = false;
+    alarmDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(kvlocalrec::quoted(tableName), boundList(ids.size())));
+        for (quint64 id : ids)
+            q.addBindValue(qint64(id));
+        ok = q.exec();
+        if (!ok)
+            qDebug() << "sql errno:" << q.lastError().text();
+    });
+    return ok;
+}
+
+bool KvLocalAlarmRecordFileInfoTable::delTableByName(const QString &tableName)
+{
+    return isDayTableName(tableName) && kvlocalrec::dropTable(tableName);
+}
+
+void KvLocalAlarmRecordFileInfoTable::clearDayMarks(const QStringList &tableNames)
+{
+    if (!m_flags)
+        return;
+    for (const QString &name : tableNames) {
+        const QDate day = QDate::fromString(name.section(QLatin1Char('_'), 1), QStringLiteral("yyyyMMdd"));
+        // Type 0 stands for every alarm type of the day's video marks.
+        if (day.isValid())
+            m_flags->deleteLocalAlarm(day, 0);
+    }
+}
+
+void KvLocalAlarmRecordFileInfoTable::getAllRecordFiles(QList<KvLocalRecordFileInfo> &records, const QString &tableName,
+                                                        kvDataBase *db)
+{
+    if (db && db->getQuery() && isDayTableName(tableName))
+        readDayRows(*db->getDB(), tableName, kReadOrderStart, records);
+}
+
+void KvLocalAlarmRecordFileInfoTable::getAllRecordFilesEx(QList<KvLocalRecordFileInfo> &records, const QString &tableName)
+{
+    if (!isDayTableName(tableName) || !isExistingForTableName(tableName))
+        return;
+    alarmDb()->sendSqlexec([&](kvDataBase *db) { getAllRecordFiles(records, tableName, db); });
+}
+
+void KvLocalAlarmRecordFileInfoTable::getRecordFileByID(const QString &tableName, quint64 id, KvLocalRecordFileInfo &record)
+{
+    if (!isDayTableName(tableName))
+        return;
+    alarmDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(QLatin1String(kColumns), kvlocalrec::quoted(tableName)));
+        q.bindValue(QStringLiteral(":ID"), qint64(id));
+        if (q.exec() && q.next())
+            record = rowToRecord(q);
+    });
+}
+
+void KvLocalAlarmRecordFileInfoTable::getRecordFileByAlarmType(QList<KvLocalRecordFileInfo> &records, quint64 channelId,
+                                                               const QDateTime &begin, const QDateTime &end,
+                                                               const QList<quint64> &alarmTypes, const QString &tableName)
+{
+    if (alarmTypes.isEmpty() || !isDayTableName(tableName) || !isExistingForTableName(tableName))
+        return;
+    alarmDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE AlarmType IN (%3) AND ChannelId = ? AND SaveStartTime >= ? "
+                                 "AND SaveStartTime < ? ORDER BY StartTime ASC")
+                      .arg(QLatin1String(kColumns), kvlocalrec::quoted(tableName), boundList(alarmTypes.size())));
+        for (quint64 type : alarmTypes)
+            q.addBindValue(qint64(type));
+        q.addBindValue(qint64(channelId));
+        q.addBindValue(kvlocalrec::timeText(begin));
+        q.addBindValue(kvlocalrec::timeText(end));
+        if (!q.exec())
+            return;
+        while (q.next())
+            records << rowToRecord(q);
+    });
+}
+
+void KvLocalAlarmRecordFileInfoTable::getTableNameList(QString &tableName, const QString &order)
+{
+    const bool ascending = order == QLatin1String("ASC");
+    if (!ascending && order != QLatin1String("DESC"))
+        return;
+    alarmDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        const QStringList tables = kvlocalrec::dayTables(*db->getDB(), QLatin1String(kBaseName), ascending);
+        if (!tables.isEmpty())
+            tableName = tables.first();
+    });
+}
+
+QString KvLocalAlarmRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecordFileInfo> &records, int days)
+{
+    QString name;
+    alarmDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        const QStringList tables = kvlocalrec::dayTables(*db->getDB(), QLatin1String(kBaseName));
+        if (tables.isEmpty())
+            return;
+        name = tables.first();
+        QDate date;
+        if (bOutdateTable(date, name, days))
+            readDayRows(*db->getDB(), name, kReadOrderStart, records);
+    });
+    return name;
+}
+
+QString KvLocalAlarmRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecordFileInfo> &records, int days,
+                                                             const QStringList &folders)
+{
+    QList<QByteArray> fileSystems;
+    for (const QString &folder : folders) {
+        const QByteArray fs = fileSystemOf(folder);
+        if (!fs.isEmpty())
+            fileSystems << fs;
+    }
+    QString taken;
+    if (fileSystems.isEmpty())
+        return taken;
+    alarmDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        for (const QString &table : kvlocalrec::dayTables(*db->getDB(), QLatin1String(kBaseName))) {
+            QDate date;
+            if (!bOutdateTable(date, table, days))
+                continue;
+            QList<KvLocalRecordFileInfo> rows;
+            readDayRows(*db->getDB(), table, kReadOrderSave, rows);
+            bool any = false;
+            for (const KvLocalRecordFileInfo &r : qAsConst(rows)) {
+                if (fileSystems.contains(fileSystemOf(r.path))) {
+                    records << r;
+                    any = true;
+                }
+            }
+            if (any) {
+                taken = table;
+                return;
+            }
+        }
+    });
+    return taken;
+}
+
+int KvLocalAlarmRecordFileInfoTable::getMonRec(quint64 channelId, const QStringList &tableNames, const QDate &from,
+                                               const QDate &to, kvDataBase *db)
+{
+    int mask = 0;
+    if (!db || !db->getQuery())
+        return mask;
+    for (const QString &name : tableNames) {
+        const QDate day = tableDay(name);
+        if (!day.isValid() || day < from || day > to)
+            continue;
+        QSqlQuery q(*db->getDB());
+        q.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE ChannelId = :ch").arg(kvlocalrec::quoted(name)));
+        q.bindValue(QStringLiteral(":ch"), qint64(channelId));
+        if (q.exec() && q.next() && q.value(0).toInt() > 0)
+            mask |= 1 << (day.day() - 1);
+    }
+    return mask;
+}
+
+void KvLocalAlarmRecordFileInfoTable::searchRecByMon(quint64 channelId, const QDate &from, const QDate &to,
+                                                     QObject *receiver)
+{
+    const QPointer<QObject> target(receiver);
+    alarmDb()->postSqlexec([=](kvDataBase *db) {
+        int mask = 0;
+        if (db && db->getQuery())
+            mask = getMonRec(channelId, kvlocalrec::dayTables(*db->getDB(), QLatin1String(kBaseName)), from, to, db);
+        if (target)
+            QCoreApplication::postEvent(target.data(), new QLocalPbDataEvent(kMonthSearchEvent, channelId, quint64(mask),
+                                                                             target.data()));
+    });
 }

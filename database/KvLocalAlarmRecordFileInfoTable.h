@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class KvLocalAlarmTable;
 class QSqlQuery;
 class kvDataBase;
 
@@ -27,6 +28,7 @@ class KvLocalAlarmRecordFileInfoTable : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDaySearchEvent = 1047; // QLocalPbDataEvent type of the day search's answer
+    static constexpr int kMonthSearchEvent = 1048; // QLocalPbDataEvent type of the month search's answer
     static const char *const kBaseName;          // "TLocalAlarmRecordFileInfo"
 
     // Reads the time span stored in a record file of the line's own format;
@@ -55,6 +57,44 @@ public:
     bool addRecordFile(KvLocalRecordFileInfo *record);
     // Sets Lock of the given rows of the day's table; true for an empty list.
     bool lockRecordFile(const QDate &day, const QList<quint64> &ids, bool lock);
+    // Deletes the record's row from its day table; false when that table is
+    // missing or the statement failed. The record file stays on disk.
+    bool delRecordFile(const KvLocalRecordFileInfo &record);
+    // Deletes the rows with these ids from a day table; false for an empty
+    // list, a missing table or a failed statement.
+    bool delRecordFileByID(const QString &tableName, const QList<quint64> &ids);
+    // Drops one day table (no other table); the statement's result.
+    bool delTableByName(const QString &tableName);
+    // The day marks cleared when day tables go (removeFinished); not owned.
+    void setDayFlags(KvLocalAlarmTable *flags) { m_flags = flags; }
+
+    // Readers. Every row of a day table in StartTime order, on the worker
+    // inside another task (nothing without a connection)...
+    static void getAllRecordFiles(QList<KvLocalRecordFileInfo> &records, const QString &tableName, kvDataBase *db);
+    // ... and as a blocking task of its own (nothing when the table is missing).
+    void getAllRecordFilesEx(QList<KvLocalRecordFileInfo> &records, const QString &tableName);
+    // Blocking: fills `record` from the row with that id; unchanged without one.
+    void getRecordFileByID(const QString &tableName, quint64 id, KvLocalRecordFileInfo &record);
+    // Blocking: the channel's rows of these types whose saving started in
+    // [begin, end), in StartTime order.
+    void getRecordFileByAlarmType(QList<KvLocalRecordFileInfo> &records, quint64 channelId, const QDateTime &begin,
+                                  const QDateTime &end, const QList<quint64> &alarmTypes, const QString &tableName);
+    // Blocking: the oldest ("ASC") or newest ("DESC") day table; `tableName`
+    // is unchanged for another order or without any day table.
+    void getTableNameList(QString &tableName, const QString &order);
+    // Blocking: the oldest day table's name, with its rows when it is
+    // outdated by `days`; empty without any day table.
+    QString getOldestRecordFile(QList<KvLocalRecordFileInfo> &records, int days);
+    // Blocking: the oldest outdated day table with rows of files on the
+    // file systems of `folders`, those rows in SaveTime order; empty when none.
+    QString getOldestRecordFile(QList<KvLocalRecordFileInfo> &records, int days, const QStringList &folders);
+    // Queued month search: type 1048 to the receiver, first = channel,
+    // second = the mask of the days (bit d-1: day d) from..to that hold a row
+    // of the channel. Several months merge their days into one mask.
+    void searchRecByMon(quint64 channelId, const QDate &from, const QDate &to, QObject *receiver);
+    static int getMonRec(quint64 channelId, const QStringList &tableNames, const QDate &from, const QDate &to,
+                         kvDataBase *db);
+
     // Start-up repair of the old single table: adds SaveStartTime, SaveTime
     // (empty) and Lock (every earlier row locked) where missing.
     static void repairAlarmObjTable(QSqlQuery *query);
@@ -92,10 +132,16 @@ public:
     // rows. Returns the paths whose rows were removed.
     QStringList deleteOldestRecordFile(int days, const QString &folder, int limit);
 
+signals:
+    // Day tables that were deleted: their days lose the alarm marks.
+    void removeFinished(const QStringList &tableNames);
+
 private:
+    void clearDayMarks(const QStringList &tableNames);
     // Writes (when its file has content) and destroys a closed record.
     void writeAndDelete(KvLocalRecordFileInfo *record);
     void registerChannel(quint64 channelId);
 
     QMap<quint64, KvLocalRecordFileInfo *> m_channelRecordMap;
+    KvLocalAlarmTable *m_flags = nullptr;
 };

@@ -288,3 +288,54 @@ QList<KvLocalRecordPlan> kvAlarmAndManualSchedule::GetAlarmAndManualSchedule()
     });
     return plans;
 }
+
+QList<KvLocalRecordFileInfo> KvLocalManualRecordFileInfoTable::GetManualRecordbyDevid(quint64 deviceId, const QDateTime &from,
+                                                                                      const QDateTime &to)
+{
+    QList<KvLocalRecordFileInfo> out;
+    manualDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(QStringLiteral("SELECT ID, GroupDevId, ChannelId, filePath, StartTime, EndTime, Factory, SaveStartTime, "
+                                 "SaveTime FROM TLocalManualRecordFileInfo WHERE GroupDevId = :GroupDevId AND "
+                                 "StartTime >= :from AND StartTime <= :to ORDER BY StartTime DESC"));
+        q.bindValue(QStringLiteral(":GroupDevId"), qint64(deviceId));
+        q.bindValue(QStringLiteral(":from"), kvlocalrec::timeText(from));
+        q.bindValue(QStringLiteral(":to"), kvlocalrec::timeText(to));
+        if (!q.exec()) {
+            qDebug() << "sql errno:" << q.lastError().text();
+            return;
+        }
+        while (q.next()) {
+            KvLocalRecordFileInfo r = readManual(q);
+            r.hasTimes = false;
+            out << r;
+        }
+    });
+    return out;
+}
+
+void KvLocalManualRecordFileInfoTable::DelManualRecord(const QDateTime &until)
+{
+    const QString cut = kvlocalrec::timeText(until);
+    manualDb()->postSqlexec([cut](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(QStringLiteral("DELETE FROM TLocalManualRecordFileInfo WHERE EndTime <= :EndTime"));
+        q.bindValue(QStringLiteral(":EndTime"), cut);
+        if (!q.exec())
+            qDebug() << "sql errno:" << q.lastError().text();
+    });
+}
+
+bool KvLocalManualRecordFileInfoTable::delAllRecordFiles()
+{
+    bool ok = false;
+    manualDb()->sendSqlexec([&](kvDataBase *db) {
+        if (db && db->getQuery())
+            ok = db->execSql(QStringLiteral("DELETE FROM TLocalManualRecordFileInfo;"));
+    });
+    return ok;
+}

@@ -49,6 +49,13 @@ public:
     // Queued; answers with a QLocalPbDataEvent of type 1047 (first = channel,
     // payload = the rows, typed 40); rows of missing files are removed.
     void GetManualRecordbyChid(quint64 channelId, const QDateTime &from, const QDateTime &to, QObject *receiver);
+    // The device's rows whose StartTime lies in from..to (both included),
+    // newest first (blocking); files are not checked.
+    QList<KvLocalRecordFileInfo> GetManualRecordbyDevid(quint64 deviceId, const QDateTime &from, const QDateTime &to);
+    // Queued: deletes every row whose EndTime is at or before `until`.
+    void DelManualRecord(const QDateTime &until);
+    // Blocking: deletes every row; whether the statement succeeded.
+    bool delAllRecordFiles();
     // Adds SaveStartTime and SaveTime where an older database lacks them.
     static void repairAlarmObjTable(QSqlQuery *query);
 

@@ -119,6 +119,20 @@ bool tableExists(const QString &tableName)
     return found;
 }
 
+bool dropTable(const QString &tableName)
+{
+    bool ok = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery q(*db->getDB());
+        ok = q.exec(QStringLiteral("DROP TABLE %1").arg(quoted(tableName)));
+        if (!ok)
+            qDebug() << "sql errno:" << q.lastError().text();
+    });
+    return ok;
+}
+
 bool lockRows(const QString &tableName, const QList<quint64> &ids, bool lock)
 {
     bool ok = false;

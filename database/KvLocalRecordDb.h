@@ -35,6 +35,8 @@ bool outdated(QDate &date, const QString &tableName, int days);
 bool insideFolder(const QString &path, const QString &folder);
 // Blocking: whether the "Local" database has a table of exactly that name.
 bool tableExists(const QString &tableName);
+// Blocking: drops the table; whether the statement succeeded.
+bool dropTable(const QString &tableName);
 // Blocking: sets Lock of the rows with these ids in one transaction; false
 // when a statement failed.
 bool lockRows(const QString &tableName, const QList<quint64> &ids, bool lock);

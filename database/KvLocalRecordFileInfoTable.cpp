@@ -199,20 +199,14 @@ bool KvLocalRecordFileInfoTable::delRecordFileByID(const QString &tableName, con
     return ok;
 }
 
+bool KvLocalRecordFileInfoTable::delRecordFile(const KvLocalRecordFileInfo &entry)
+{
+    return delRecordFileByID(getTableName(entry.path), {entry.id});
+}
+
 bool KvLocalRecordFileInfoTable::delTableByName(const QString &tableName)
 {
-    if (!kvlocalrec::tableDay(recordBase(), tableName).isValid())
-        return false;
-    bool ok = false;
-    recordDb()->sendSqlexec([&](kvDataBase *db) {
-        if (!recordDbUsable(db))
-            return;
-        QSqlQuery q(*db->getDB());
-        ok = q.exec(QStringLiteral("DROP TABLE %1").arg(kvlocalrec::quoted(tableName)));
-        if (!ok)
-            qDebug() << "sql errno:" << q.lastError().text();
-    });
-    return ok;
+    return kvlocalrec::tableDay(recordBase(), tableName).isValid() && kvlocalrec::dropTable(tableName);
 }
 
 bool KvLocalRecordFileInfoTable::lockRecordFile(const QDate &day, const QList<quint64> &ids, bool lock)

@@ -53,6 +53,9 @@ public:
     void updateRecordFile(const QList<RecFileInfo> &recs);
     void delRecordFilebyID(const RecFileInfo &rec);
     bool delRecordFileByID(const QString &tableName, const QList<quint64> &ids);
+    // Deletes the entry's row from the table of its path; false when that
+    // table does not exist.
+    bool delRecordFile(const KvLocalRecordFileInfo &entry);
     // Only day tables are dropped.
     bool delTableByName(const QString &tableName);
     bool lockRecordFile(const QDate &day, const QList<quint64> &ids, bool lock);

@@ -91,6 +91,22 @@ void KvLocalRecordFileInfosMng::saveStopFile()
     m_stopFiles.clear();
 }
 
+bool KvLocalRecordFileInfosMng::delRecordFile(const KvLocalRecordFileInfo &entry)
+{
+    const bool ok = KvLocalRecordFileInfoTable().delRecordFile(entry);
+    if (ok)
+        m_openFiles.remove(entry.channelId);
+    return ok;
+}
+
+bool KvLocalRecordFileInfosMng::delTableByPath(const QString &path)
+{
+    const QString table = KvLocalRecordFileInfoTable::getTableName(path);
+    if (table.isEmpty() || !KvLocalRecordFileInfoTable().getAllRecordFilesEx(table).isEmpty())
+        return false;
+    return delTableByName(table);
+}
+
 bool KvLocalRecordFileInfosMng::delTableByName(const QString &tableName)
 {
     const QDate day = kvlocalrec::tableDay(QLatin1String(KvLocalRecordFileInfoTable::kBaseName), tableName);

@@ -31,6 +31,13 @@ public:
     void addStopFiles(quint64 channelId, const QDateTime &start, const QDateTime &end);
     void addStopFiles(quint64 channelId, quint64 startUs, quint64 endUs);
     void saveStopFile();
+    // Deletes the entry's row and forgets it as its channel's open file.
+    bool delRecordFile(const KvLocalRecordFileInfo &entry);
+    // Drops the day table of the file's path only when it holds no row (its
+    // day's scheduled marks are cleared first); false otherwise.
+    bool delTableByPath(const QString &path);
+    // Kept for the recorder's calling order; the rows are finished when files close.
+    void curTimeSaveFileToDB() {}
     bool delTableByName(const QString &tableName);
     bool delRecordFileByID(const QString &tableName, const QList<quint64> &ids);
     bool lockRecordFile(const QDate &day, const QList<quint64> &ids, bool lock);

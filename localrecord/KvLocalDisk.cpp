@@ -95,6 +95,25 @@ bool isRecordFileName(const QString &path)
     return suffixes.contains(QFileInfo(path).suffix().toLower());
 }
 
+bool removeEmptyFolderInside(const QString &folder, const QStringList &roots)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || info.isSymLink() || !info.isDir())
+        return false;
+    const QString canonical = canonicalFolder(folder);
+    bool inside = false;
+    for (const QString &root : roots) {
+        const QString r = canonicalFolder(root);
+        // Strictly below a record folder: the record folder itself stays.
+        if (!r.isEmpty() && canonical.startsWith(r) && canonical != r)
+            inside = true;
+    }
+    if (!inside)
+        return false;
+    // rmdir refuses a folder that holds anything.
+    return QDir().rmdir(canonical);
+}
+
 QString pictureOf(const QString &recordFile)
 {
     const int dot = recordFile.lastIndexOf(QLatin1Char('.'));

@@ -46,6 +46,9 @@ bool deletableRecordFile(const QString &path, const QStringList &folders);
 // file; true when the file is gone afterwards (it was deleted or already
 // missing), false when it was refused or could not be deleted.
 bool deleteRecordFile(const QString &path, const QStringList &folders);
+// Removes `folder` when it is empty, is no symbolic link and lies inside
+// (not at) one of `roots`; true when it was removed.
+bool removeEmptyFolderInside(const QString &folder, const QStringList &roots);
 // The picture beside a record file: the path up to its last "." (or the
 // whole path) followed by ".png".
 QString pictureOf(const QString &recordFile);

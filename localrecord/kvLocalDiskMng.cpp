@@ -54,6 +54,12 @@ void kvLocalDiskMng::setRecordingChannels(std::function<int()> count)
     m_recordingChannels = std::move(count);
 }
 
+void kvLocalDiskMng::setRecordingProbe(std::function<bool()> probe)
+{
+    QMutexLocker lock(&m_mutex);
+    m_recordingProbe = std::move(probe);
+}
+
 void kvLocalDiskMng::setOverwriteDays(int days) { m_overwriteDays = days; }
 
 int kvLocalDiskMng::overwriteDays() const
@@ -187,12 +193,20 @@ bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite, const QString
 {
     const int days = overwriteDays();
     bool deleted = false;
+    QStringList batchFiles;
+    for (const KvLocalRecordFileInfo &f : qAsConst(batch.files))
+        batchFiles << f.path;
     if (!batch.files.isEmpty() && days >= 0) {
         const QDate today = kvlocalrec::now().date();
         int limit = 1;
         if (overwrite && days == 0) {
-            QMutexLocker lock(&m_mutex);
-            limit = qMax(1, m_recordingChannels ? m_recordingChannels() : 1);
+            std::function<int()> channels;
+            {
+                QMutexLocker lock(&m_mutex);
+                channels = m_recordingChannels;
+            }
+            // Counted outside the folder mutex: the count takes the engine's.
+            limit = qMax(1, channels ? channels() : 1);
         }
         int taken = 0;
         for (int i = 0; i < batch.files.size();) {
@@ -220,12 +234,55 @@ bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite, const QString
         // An emptied day table goes; one that still holds rows (locked files,
         // files outside the folders, today's) stays.
         if (!batch.table.isEmpty() && kvlocalrec::tableDay(QStringLiteral("TLocalRecordFileInfo"), batch.table) != kvlocalrec::now().date()
-            && tableRows(batch.table) == 0)
+            && tableRows(batch.table) == 0) {
             index->delTableByName(batch.table);
+            // The day's folders go with their table.
+            delEmptyDir(batchFiles, folders);
+        }
     }
     batch.files.clear();
     batch.ids.clear();
     return deleted;
+}
+
+void kvLocalDiskMng::delEmptyDir(const QStringList &files, const QStringList &folders)
+{
+    QStringList dayFolders;
+    for (const QString &file : files) {
+        const int slash = file.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0 && !dayFolders.contains(file.left(slash)))
+            dayFolders << file.left(slash);
+    }
+    for (const QString &folder : qAsConst(dayFolders)) {
+        if (!QFileInfo(folder).isDir())
+            continue;
+        const bool removed = kvlocaldisk::removeEmptyFolderInside(folder, folders);
+        qDebug() << "remove dir:" << folder << (removed ? "true" : "false");
+    }
+}
+
+void kvLocalDiskMng::delEmptyDir()
+{
+    const QList<KvRecordDiskRow> rows = folders();
+    for (const KvRecordDiskRow &r : rows) {
+        QString path = r.path;
+        if (path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        const QFileInfo info(path);
+        if (info.isFile())
+            return;
+        if (!info.isDir())
+            continue;
+        const QFileInfoList days = QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QFileInfo &day : days) {
+            if (!QDate::fromString(day.fileName(), QStringLiteral("yyyyMMdd")).isValid())
+                continue;
+            if (!QDir(day.absoluteFilePath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+                continue;
+            if (!kvlocaldisk::removeEmptyFolderInside(day.absoluteFilePath(), {path}))
+                qDebug() << "rmdir file failure." << day.absoluteFilePath();
+        }
+    }
 }
 
 void kvLocalDiskMng::scanDisk()
@@ -268,7 +325,14 @@ void kvLocalDiskMng::scanDisk()
         emit UpdataFreesize();
     checkClientFolders();
     // The recording page locks its folder settings while recording runs.
-    emit recordingState(m_recordingChannels && m_recordingChannels() > 0);
+    std::function<bool()> probe;
+    std::function<int()> channels;
+    {
+        QMutexLocker lock(&m_mutex);
+        probe = m_recordingProbe;
+        channels = m_recordingChannels;
+    }
+    emit recordingState(probe ? probe() : channels && channels() > 0);
 }
 
 QString kvLocalDiskMng::diskFullText(const QString &folder)

@@ -95,8 +95,12 @@ public:
     void setFileIndex(KvLocalRecordFileInfosMng *index);
     // The alarm recordings' index (the client's own when none is set).
     void setAlarmRecordIndex(KvLocalAlarmRecordFileInfoTable *index) { m_alarmIndex = index; }
-    // How many channels record now (at least one file per scan is deleted).
+    // How many channels scheduled recording records now: an overwrite scan
+    // deletes that many of the oldest files (at least one).
     void setRecordingChannels(std::function<int()> count);
+    // Whether scheduled recording runs (reported after every scan); without
+    // it, whether any channel records.
+    void setRecordingProbe(std::function<bool()> probe);
     // -1 never delete, 0 overwrite the oldest when all folders are full, n > 0
     // keep n days; without a call the setting "localRecord/overwriteIndex".
     void setOverwriteDays(int days);
@@ -115,6 +119,9 @@ public:
     void stopDiskMng();
     // One scan on the calling thread.
     void scanDisk();
+    // Removes every empty day folder ("yyyyMMdd") directly inside the
+    // folders of the rows; the sweep stops at a row whose path names a file.
+    void delEmptyDir();
 
 signals:
     // The folder recording must move to; empty when no folder is left.
@@ -145,6 +152,9 @@ private:
     bool isNeedDelOutDateFile();
     // Deletes what the batch allows; true when at least one file went.
     bool delOldVideoFile(Batch &batch, bool overwrite, const QStringList &folders);
+    // Removes the emptied day folders that held the files (only inside the
+    // record folders; a folder with content stays).
+    static void delEmptyDir(const QStringList &files, const QStringList &folders);
     KvLocalRecordFileInfosMng *fileIndex() const;
     // The client folders' check of a scan (outside the folder mutex).
     void checkClientFolders();
@@ -161,6 +171,7 @@ private:
     std::atomic<KvLocalRecordFileInfosMng *> m_index{nullptr};
     std::atomic<KvLocalAlarmRecordFileInfoTable *> m_alarmIndex{nullptr};
     std::function<int()> m_recordingChannels;
+    std::function<bool()> m_recordingProbe;
     std::atomic<int> m_overwriteDays{-2}; // -2: read the setting
     Batch m_old;
     Batch m_outdate;

@@ -1,5 +1,7 @@
 #include "DevMsgDistributor.h"
 
+#include "devBase.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QTimer>
@@ -90,6 +92,12 @@ void DevMsgDistributor::videoLossRsp(DeviceIteminfo *device, int channel, bool l
 {
     if (m_hooks.videoLoss)
         m_hooks.videoLoss(device, channel, lost);
+}
+
+void DevMsgDistributor::openSound(devBase *device, void *const &session, int on)
+{
+    if (device)
+        device->soundControl(session, on);
 }
 
 void DevMsgDistributor::removeAlarmDev(DeviceIteminfo *device) { m_queue.removeDevice(device); }

@@ -15,6 +15,7 @@
 
 class QTimer;
 class DeviceIteminfo;
+class devBase;
 
 // What the intake hands alarms to: the linkage engine and its log rows.
 class KvAlarmLinkage {
@@ -64,6 +65,9 @@ public:
     bool getAlarmSoundSwitch() const { return m_soundOn && !m_hooks.noAudioOutput; }
     void alarmPopupControl(bool on) { m_popupOn = on; }
     bool getAlarmPopupSwitch() const { return m_popupOn; }
+    // Switches the sound of one play session of a device session object
+    // (1 on, 0 off); nothing without a session object.
+    void openSound(devBase *device, void *const &session, int on);
     void closeSound() { emit closeSoundRequest(); }
 
     int cachedCount() const { return m_queue.size(); }

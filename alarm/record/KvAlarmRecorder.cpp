@@ -13,6 +13,7 @@
 #include "alarm_tablemodel.h"
 #include "devBase.h"
 #include "kvChannelData.h"
+#include "kvTreeEnv.h"
 #include "kvDiskWorkThreadWrap.h"
 
 #include <QJsonDocument>
@@ -87,8 +88,11 @@ void KvAlarmRecordDevice::notify(int textId)
 
 void KvAlarmRecordDevice::channelHasRecord(kvChannelData *node)
 {
-    if (node)
-        node->setHasRecord(true);
+    if (!node)
+        return;
+    // The tree's row keeps the mark for the next start.
+    node->setHasRecord(true);
+    kvTreeEnv::instance()->dbModChannel(*node);
 }
 
 KvAlarmRecorder::KvAlarmRecorder(KvLocalAlarmRecordFileInfoTable *index, KvAlarmRecordDevice *device, QObject *parent)

@@ -154,8 +154,11 @@ int KvAlarmDownloadDevice::maxFileSize()
 
 void KvAlarmDownloadDevice::channelHasRecord(kvChannelData *node)
 {
-    if (node)
-        node->setHasRecord(true);
+    if (!node)
+        return;
+    // The tree's row keeps the mark for the next start.
+    node->setHasRecord(true);
+    kvTreeEnv::instance()->dbModChannel(*node);
 }
 
 alarmDownloadRec *alarmDownloadRec::getAlarmDownLoad()

@@ -65,8 +65,10 @@ KvAlarmLogValues alarm_tablemodel::addAlarm(DeviceIteminfo *device, const AlarmC
         in.splashHidden = m_startupDone || env->splashHidden();
         in.directLogin = directLogin;
         if (in.config) {
-            // The armed test and the client's state belong to configured nodes only.
-            in.armed = env->armed(in.config, alarm.type, alarm.time);
+            // The armed test and the client's state belong to configured nodes
+            // only. Schedules are the workstation's: armed at its own clock, not
+            // at the device's report time (another zone, or missing).
+            in.armed = env->armed(in.config, alarm.type, QDateTime::currentDateTime());
             in.popupMode = env->popupMode();
             in.requireAlarmTypeChecked = edition.requireAlarmTypeChecked;
             in.facePlateAlarmPopup = edition.facePlateAlarmPopup;

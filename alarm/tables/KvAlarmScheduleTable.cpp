@@ -216,6 +216,9 @@ bool KvAlarmScheduleTable::isArmed(const QList<ScheduleInfo *> &schedules, quint
         return true;
     if (id == kScheduleOff)
         return false;
+    // No moment, no half hour of the week: not armed.
+    if (!time.isValid())
+        return false;
     for (const ScheduleInfo *info : schedules) {
         if (info && info->id == id)
             return info->plan[armedIndex(time)] & 1u;

@@ -46,7 +46,11 @@ public:
         auto it = configs.find(node->getID());
         return it == configs.end() ? nullptr : it->second.get();
     }
-    bool armed(const KvChannelAlarmConfig *, int, const QDateTime &) override { return isArmed; }
+    bool armed(const KvChannelAlarmConfig *, int, const QDateTime &time) override
+    {
+        armedAt = time;
+        return isArmed;
+    }
     bool splashHidden() override { return splashGone; }
     bool directLogin() override { return direct; }
     int popupMode() override { return popup; }
@@ -82,6 +86,7 @@ public:
     QList<kvChannelData *> nodes;
     std::map<quint64, std::unique_ptr<KvChannelAlarmConfig>> configs;
     bool isArmed = true;
+    QDateTime armedAt;
     bool splashGone = true;
     bool direct = false;
     int popup = 0;
@@ -221,6 +226,24 @@ protected:
     std::vector<std::unique_ptr<kvChannelData>> nodes;
     alarm_tablemodel engine;
 };
+
+// The schedules are the workstation's: a node's armed test asks at the
+// workstation's clock, whatever time (or none) the device put on its report.
+TEST_F(AlarmDispatchTest, the_armed_test_asks_at_the_workstation_clock_not_the_report_time)
+{
+    configure(ALARM_MOTION, QStringLiteral("R"));
+    for (const QDateTime &reported : {QDateTime(QDate(2001, 1, 1), QTime(3, 0)), QDateTime()}) {
+        AlarmCache a = alarm(ALARM_MOTION, 1);
+        a.time = reported;
+        env.armedAt = QDateTime();
+        const QDateTime before = QDateTime::currentDateTime();
+        engine.addAlarm(&device, a);
+        const QDateTime after = QDateTime::currentDateTime();
+        ASSERT_TRUE(env.armedAt.isValid());
+        EXPECT_GE(env.armedAt, before);
+        EXPECT_LE(env.armedAt, after);
+    }
+}
 
 struct PlanCase {
     const char *name;

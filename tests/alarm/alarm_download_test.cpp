@@ -189,6 +189,7 @@ protected:
 
 TEST_F(AlarmDownloadTest, a_found_clip_is_downloaded_indexed_and_marks_the_row)
 {
+    dbtest::baseRows(QStringLiteral("INSERT INTO TGroupChannel (ID, Name, DeviceID, NO, HasRecord) VALUES (70, 'Gate', 5, 2, 0)"));
     auto r = row(3);
     QSignalSpy done(downloader.get(), &alarmDownloadRec::downloadFileSig);
     downloader->startDownload(&node, kBegin, kEnd, *r);
@@ -227,6 +228,8 @@ TEST_F(AlarmDownloadTest, a_found_clip_is_downloaded_indexed_and_marks_the_row)
     EXPECT_EQ(index.openRecordCount(), 0);
     EXPECT_EQ(indexed(), QStringList{QFileInfo(path).fileName() + QStringLiteral(" 3 70")});
     EXPECT_TRUE(node.getHasRecord());
+    EXPECT_EQ(dbtest::baseRows(QStringLiteral("SELECT HasRecord FROM TGroupChannel WHERE ID = 70")),
+              QStringList{QStringLiteral("1")});
 }
 
 TEST_F(AlarmDownloadTest, found_records_decide_by_overlap_with_the_window)

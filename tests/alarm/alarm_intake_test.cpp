@@ -2,6 +2,8 @@
 // 50, storm drops that still log, and the switches and filters of the intake.
 #include "DevMsgDistributor.h"
 #include "KvAlarmIntakeQueue.h"
+#include "FakeSdk.h"
+#include "devBase.h"
 
 #include <QSignalSpy>
 
@@ -317,6 +319,34 @@ TEST_F(DistributorTest, sound_switch_needs_an_audio_output)
         EXPECT_EQ(d->getAlarmSoundSwitch(), c.expected);
         EXPECT_EQ(d->getAlarmPopupSwitch(), c.on);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The live windows' sound switch through the intake reaches the session of
+// the device session object; without one nothing happens.
+TEST_F(DistributorTest, open_sound_switches_the_sound_of_the_play_session)
+{
+    FakeSdk::instance().reset();
+    devBase *dev = devBase::createDev(0);
+    FakeSdk::instance().answerWith("kv_start_preview", 0x5200);
+    _Stream_Params_ stream;
+    stream.json = "{\"channel\":1,\"stream type\":\"main stream\"}";
+    void *session = dev->startPreview(stream);
+    ASSERT_NE(session, nullptr);
+    auto d = make();
+    d->openSound(dev, session, 1);
+    d->openSound(dev, session, 0);
+    d->openSound(nullptr, session, 1);
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), 1);
+    EXPECT_EQ(FakeSdk::instance().count("kv_close_sound"), 1);
+    QSignalSpy closing(d.get(), &DevMsgDistributor::closeSoundRequest);
+    d->closeSound();
+    EXPECT_EQ(closing.size(), 1);
+    dev->stopPreview(session);
+    devBase::destroyDev(&dev);
 }
 
 } // namespace

@@ -157,6 +157,8 @@ protected:
 
 TEST_F(AlarmRecordTest, begins_within_a_segment_share_its_file_and_a_later_begin_starts_another)
 {
+    // The node's row of the tree, as stored before its first recording.
+    dbtest::baseRows(QStringLiteral("INSERT INTO TGroupChannel (ID, Name, DeviceID, NO, HasRecord) VALUES (70, 'Gate', 5, 2, 0)"));
     auto first = row();
     auto second = row(4);
     recorder->processAlarmRecord(&node, first.get());
@@ -173,6 +175,8 @@ TEST_F(AlarmRecordTest, begins_within_a_segment_share_its_file_and_a_later_begin
     EXPECT_FALSE(recorder->isRecording(&node));
     EXPECT_EQ(indexed(), QStringList{QStringLiteral("70_1.mp4 3 70")});
     EXPECT_TRUE(node.getHasRecord());
+    EXPECT_EQ(dbtest::baseRows(QStringLiteral("SELECT HasRecord FROM TGroupChannel WHERE ID = 70")),
+              QStringList{QStringLiteral("1")});
     EXPECT_EQ(todayCell().video.low, quint64(1) << 3);
 
     auto third = row();

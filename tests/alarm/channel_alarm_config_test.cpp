@@ -137,6 +137,30 @@ TEST(ChannelAlarmEncoding, schedule_lists_levels_and_sets)
     EXPECT_EQ(Table::byteArrayTouint128(QByteArray::fromHex("0100")).low, 1u);
 }
 
+// Bit n of a set is type n: in the stored 16 bytes, byte n / 8 and bit n % 8
+// (low word first, both little-endian), across the word and byte edges.
+TEST(ChannelAlarmSets, every_type_lands_on_its_own_byte_and_bit)
+{
+    for (int type : {0, 7, 8, 31, 32, 57, 63, 64, 127}) {
+        big_uint set;
+        set.set(type);
+        EXPECT_TRUE(set.test(type)) << type;
+        EXPECT_FALSE(set.test(type == 0 ? 1 : type - 1)) << type;
+        const QByteArray bytes = Table::uint128TobyteArray(set);
+        ASSERT_EQ(bytes.size(), 16);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(quint8(bytes.at(i)), i == type / 8 ? quint8(1u << (type % 8)) : 0u) << type << " byte " << i;
+        EXPECT_EQ(Table::byteArrayTouint128(bytes), set) << type;
+    }
+    // Types outside the set's 128 bits neither set a bit nor read as held.
+    big_uint none;
+    none.set(-1);
+    none.set(128);
+    EXPECT_EQ(none, big_uint());
+    EXPECT_FALSE(none.test(-1));
+    EXPECT_FALSE(none.test(128));
+}
+
 TEST(ChannelAlarmDefaults, per_type_and_edition)
 {
     struct Row {

@@ -117,6 +117,10 @@ TEST_F(ChannelAlarmServiceTest, armed_test_reads_the_schedule_list_with_user_sch
     EXPECT_FALSE(kvChannelAlarm::checkAlarmConfig(&config, 3, inside));
     EXPECT_FALSE(kvChannelAlarm::checkAlarmConfig(&config, 58, inside));
     EXPECT_FALSE(kvChannelAlarm::checkAlarmConfig(nullptr, 0, inside));
+    // No moment (a report without its time): a user schedule is not armed,
+    // "ON" still is.
+    EXPECT_FALSE(kvChannelAlarm::checkAlarmConfig(&config, 0, QDateTime()));
+    EXPECT_TRUE(kvChannelAlarm::checkAlarmConfig(&config, 2, QDateTime()));
     kvsharedmodels::setScheduleStore(nullptr);
 }
 

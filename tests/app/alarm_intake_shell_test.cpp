@@ -10,6 +10,7 @@
 #include "KvAppSettings.h"
 #include "KvStatusBar.h"
 #include "MainWindow.h"
+#include "PreviewVideo.h"
 #include "Model_ServiceLocator.h"
 #include "ShellTestInstall.h"
 #include "alarm_modelitem.h"
@@ -192,4 +193,56 @@ TEST_F(AlarmIntakeShell, edition_flags_reach_the_installed_intake_and_linkage)
             settings->*c.flag = false;
     }
     Widget_StatusBar::setAlarmControls(nullptr, nullptr);
+}
+
+namespace {
+
+// Channel nodes of one device, for the live windows that show them.
+class OneDeviceTree : public kvTreeEnv {
+public:
+    DeviceIteminfo *device = nullptr;
+    DeviceIteminfo *deviceById(quint64 id) override { return device && device->m_id == id ? device : nullptr; }
+};
+
+} // namespace
+
+// A video loss that a device reports reaches the live windows of that channel
+// at once, through the installed intake: a window told that the video is back
+// resumes (without a session it parks paused); a window of another channel
+// is not told.
+TEST_F(AlarmIntakeShell, a_reported_video_loss_reaches_the_live_windows_of_its_channel)
+{
+    MainWindow window;
+    kvappalarm::install(window);
+    DevMsgDistributor *intake = kvappalarm::intake();
+    ASSERT_NE(intake, nullptr);
+    DeviceIteminfo device;
+    device.m_id = 77;
+    OneDeviceTree tree;
+    tree.device = &device;
+    kvTreeEnv *previous = kvTreeEnv::instance();
+    kvTreeEnv::install(&tree);
+    kvChannelData ch3;
+    ch3.setDeviceID(77);
+    ch3.setNO(3);
+    kvChannelData ch4;
+    ch4.setDeviceID(77);
+    ch4.setNO(4);
+    PreviewVideo live3(nullptr, nullptr);
+    PreviewVideo live4(nullptr, nullptr);
+    live3.setPreviewChannel(&ch3);
+    live4.setPreviewChannel(&ch4);
+    ASSERT_FALSE(live3.isPaused());
+
+    KvAppDeviceHooks hooks;
+    hooks.videoLossRsp(&device, 3, false); // the device object's own report
+    EXPECT_TRUE(live3.isPaused());
+    EXPECT_FALSE(live4.isPaused());
+    // Through the alarm report: the end of a video loss on channel 4.
+    intake->distributeAlarm(&device, ALARM_VIDEO_LOSS, 4, 0, QDateTime::currentDateTime());
+    EXPECT_TRUE(live4.isPaused());
+    EXPECT_EQ(intake->cachedCount(), 0);
+
+    kvappalarm::stopIntake();
+    kvTreeEnv::install(previous == &tree ? nullptr : previous);
 }

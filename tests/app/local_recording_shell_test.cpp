@@ -8,6 +8,11 @@
 #include "KvAppAlarmRecording.h"
 #include "KvAppLocalRecording.h"
 #include "KvLocalManualRecordFileInfoTable.h"
+#include "KvLocalRecordFileInfoTable.h"
+#include "KvLocalRecordFileInfosMng.h"
+#include "LocalRecOperatModel.h"
+#include "kvDiskWorkThreadWrap.h"
+#include "kvLocalRecDiskModel.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
 #include "KvTestSupport.h"
@@ -24,6 +29,8 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -204,6 +211,98 @@ TEST(LocalRecordingShell, a_stored_manual_recording_lists_its_channel_once_with_
     EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TLocalManualRecordFileInfo")),
               QStringList{QStringLiteral("3")});
     kvapplocalrec::stop();
+}
+
+} // namespace
+
+namespace {
+
+// Every record folder full with overwrite on: each scan of the client's disk
+// manager deletes one oldest file per channel that scheduled recording
+// records (the count the recording page's channel table holds), and the day
+// folder goes with its emptied day table.
+TEST(LocalRecordingShell, an_overwrite_scan_deletes_one_oldest_file_per_recording_channel)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    QTemporaryDir dir;
+    const QString savedSettings = *GlobalArg::settingConfigPath();
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = dir.path() + QStringLiteral("/client.ini");
+    const QString current = dir.path() + QStringLiteral("/rec");
+    QDir().mkpath(current);
+    {
+        QSettings *s = KvAppSettingItemBase::settings();
+        s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
+        s->setArrayIndex(0);
+        s->setValue(QStringLiteral("Filepath"), current);
+        s->setValue(QStringLiteral("status"), 2);
+        // A reserve no disk holds: the folder counts as full.
+        s->setValue(QStringLiteral("reservedSize"), Q_UINT64_C(1) << 40);
+        s->endArray();
+        s->setValue(KvAppSettings::instance()->localRecord_overwriteIndex.key, 0);
+    }
+    kvapplocalrec::installServices();
+    kvapplocalrec::start();
+    kvLocalDiskMng *disks = kvapplocalrec::disks();
+    ASSERT_NE(disks, nullptr);
+    // The scans below run one at a time on this thread.
+    disks->stopDiskMng();
+    ASSERT_TRUE(kvtest::waitUntil([disks] { return !disks->worker()->isThreadRun(); }, 15000));
+    KvLocalRecordFileInfosMng index;
+    disks->setFileIndex(&index);
+
+    // Three channels listed, checked and started from the recording page.
+    std::vector<std::unique_ptr<kvChannelData>> channels;
+    for (quint64 id : {101, 102, 103}) {
+        channels.push_back(std::make_unique<kvChannelData>());
+        channels.back()->setID(id);
+        kvTreeEnv::instance()->insertLocalRecordRow(channels.back().get(), 10);
+    }
+    QCoreApplication::processEvents(); // the channel table lists them
+    LocalRecOperatModel *operations = kvapplocalrec::pageServices().operations;
+    ASSERT_NE(operations, nullptr);
+    ASSERT_EQ(operations->rowCount(), 3);
+    operations->onCheckStateChange(Qt::Checked);
+    operations->StartCheckedRecord(current);
+    ASSERT_EQ(operations->getRecordChs(), 3);
+
+    const QString day = current + QStringLiteral("/20240301");
+    QDir().mkpath(day);
+    for (int i = 0; i < 5; ++i) {
+        KvLocalRecordFileInfo r;
+        r.channelId = 101;
+        r.path = day + QStringLiteral("/101_%1.mp4").arg(i);
+        for (const QString &p : {r.path, day + QStringLiteral("/101_%1.png").arg(i)}) {
+            QFile f(p);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(1024, 'r'));
+        }
+        r.saveTime = QDateTime(QDate(2024, 3, 1), QTime(8 + i, 0));
+        r.saveStartTime = r.saveTime.addSecs(-60);
+        r.start = r.saveStartTime;
+        r.end = r.saveTime;
+        ASSERT_TRUE(KvLocalRecordFileInfoTable().addRecordFile(r));
+    }
+    const auto left = [] {
+        return dbtest::localColumn(QStringLiteral("SELECT replace(filePath, rtrim(filePath, replace(filePath, '/', '')), '') "
+                                                  "FROM TLocalRecordFileInfo_20240301 ORDER BY ID"));
+    };
+    disks->scanDisk(); // the three oldest
+    EXPECT_EQ(left(), (QStringList{QStringLiteral("101_3.mp4"), QStringLiteral("101_4.mp4")}));
+    EXPECT_FALSE(QFileInfo::exists(day + QStringLiteral("/101_2.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(day + QStringLiteral("/101_2.png")));
+    EXPECT_TRUE(QFileInfo::exists(day + QStringLiteral("/101_3.mp4")));
+    disks->scanDisk(); // the last two; the emptied day goes, table and folder
+    EXPECT_EQ(left(), QStringList{QStringLiteral("<failed>")});
+    EXPECT_FALSE(QFileInfo::exists(day));
+    EXPECT_TRUE(QFileInfo::exists(current));
+
+    disks->setFileIndex(nullptr);
+    kvapplocalrec::stop();
+    KvRecordFolders::instance()->setFolders({});
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = savedSettings;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "KvClock.h"
 #include "KvCustomEvent.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
+#include "KvLocalAlarmTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -383,3 +384,203 @@ TEST_F(LocalAlarmRecordTest, startup_repair_adds_missing_columns_once_and_locks_
 }
 
 } // namespace
+
+namespace {
+
+class MonthReceiver : public QObject {
+public:
+    QList<QPair<quint64, quint64>> answers; // channel, day mask
+    bool waitFor(int count)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (answers.size() < count && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return answers.size() >= count;
+    }
+
+protected:
+    void customEvent(QEvent *e) override
+    {
+        if (int(e->type()) != Table::kMonthSearchEvent)
+            return;
+        auto *month = static_cast<QLocalPbDataEvent *>(e);
+        EXPECT_EQ(month->user, this);
+        answers << qMakePair(month->first, month->second);
+    }
+};
+
+} // namespace
+
+// Row deletions by record and by ids, and the drop of a day table: only
+// day tables are touched; a missing table or an empty list does nothing.
+TEST_F(LocalAlarmRecordTest, rows_go_by_record_or_ids_and_only_day_tables_are_dropped)
+{
+    Table table;
+    QList<KvLocalRecordFileInfo> added;
+    for (const char *name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) {
+        KvLocalRecordFileInfo rec;
+        rec.channelId = 5;
+        rec.path = makeFile(QStringLiteral("20240305"), QLatin1String(name));
+        ASSERT_TRUE(table.addRecordFile(&rec));
+        added << rec;
+    }
+    const auto names = [] {
+        return localRows(QStringLiteral("SELECT replace(filePath, rtrim(filePath, replace(filePath, '/', '')), '') "
+                                        "FROM TLocalAlarmRecordFileInfo_20240305 ORDER BY ID"));
+    };
+    EXPECT_TRUE(table.delRecordFile(added[1]));
+    EXPECT_TRUE(QFileInfo::exists(added[1].path)); // the file stays
+    KvLocalRecordFileInfo elsewhere = added[0];
+    elsewhere.path = makeFile(QStringLiteral("20240306"), QStringLiteral("a.mp4"));
+    EXPECT_FALSE(table.delRecordFile(elsewhere)); // no table for that day
+    EXPECT_FALSE(table.delRecordFileByID(QStringLiteral("TLocalAlarmRecordFileInfo_20240305"), {}));
+    EXPECT_FALSE(table.delRecordFileByID(QStringLiteral("TLocalAlarmRecordFileInfo_20240306"), {added[0].id}));
+    EXPECT_TRUE(table.delRecordFileByID(QStringLiteral("TLocalAlarmRecordFileInfo_20240305"), {added[0].id, added[3].id}));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("c.mp4")});
+
+    localExec(QStringLiteral("CREATE TABLE \"TLocalAlarmRecordFileInfoS\" (ID INTEGER PRIMARY KEY)"));
+    EXPECT_FALSE(table.delTableByName(QStringLiteral("TLocalAlarmRecordFileInfoS")));
+    EXPECT_FALSE(table.delTableByName(QStringLiteral("TLocalManualRecordFileInfo")));
+    EXPECT_TRUE(table.delTableByName(QStringLiteral("TLocalAlarmRecordFileInfo_20240305")));
+    EXPECT_FALSE(table.isExistingForTableName(QStringLiteral("TLocalAlarmRecordFileInfo_20240305")));
+    EXPECT_FALSE(table.delTableByName(QStringLiteral("TLocalAlarmRecordFileInfo_20240305"))); // gone already
+    EXPECT_EQ(localRows(QStringLiteral("SELECT count(*) FROM \"TLocalAlarmRecordFileInfoS\"")), QStringList{QStringLiteral("0")});
+}
+
+// Days whose alarm record tables were deleted lose their alarm video marks;
+// the manual and scheduled marks and the alarm types from 64 stay.
+TEST_F(LocalAlarmRecordTest, removed_day_tables_clear_the_days_alarm_video_marks)
+{
+    Table table;
+    KvLocalAlarmTable flags;
+    table.setDayFlags(&flags);
+    const QDate day(2024, 3, 5);
+    for (int type : {3, 40, 41, 66})
+        flags.updateLocalAlarm(day, 7, type, 1);
+    flags.updateLocalAlarm(day, 7, 3, 0); // a picture mark
+    emit table.removeFinished({QStringLiteral("TLocalAlarmRecordFileInfo_20240305"), QStringLiteral("TLocalAlarmRecordFileInfo_x")});
+    localflag cell;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+        QSqlQuery q(*db->getDB());
+        if (q.exec(QStringLiteral("SELECT day5 FROM TLocalAlarm202403 WHERE ChannelID = 7")) && q.next())
+            cell = KvLocalAlarmTable::byteArrayToFlag(q.value(0).toByteArray());
+    });
+    EXPECT_EQ(cell.video.low, (quint64(1) << 40) | (quint64(1) << 41));
+    EXPECT_EQ(cell.video.high, quint64(1) << 2);
+    EXPECT_EQ(cell.pictures.low, quint64(1) << 3);
+}
+
+// The readers of whole tables, one row, the alarm types of a span and the
+// oldest and newest day tables.
+TEST_F(LocalAlarmRecordTest, readers_give_rows_of_a_table_a_row_a_span_and_the_oldest_tables)
+{
+    Table table;
+    QString name = QStringLiteral("untouched");
+    table.getTableNameList(name, QStringLiteral("ASC"));
+    EXPECT_EQ(name, QStringLiteral("untouched")); // no day table yet
+    QList<KvLocalRecordFileInfo> none;
+    EXPECT_TRUE(table.getOldestRecordFile(none, 0).isEmpty());
+
+    struct Row {
+        const char *day;
+        const char *name;
+        const char *saveStart;
+        int type;
+        quint64 channel;
+    } rows[] = {
+        {"20240303", "late.mp4", "2024-03-03 11:00:00", 3, 5},
+        {"20240303", "early.mp4", "2024-03-03 08:00:00", 7, 5},
+        {"20240303", "other.mp4", "2024-03-03 09:00:00", 3, 6},
+        {"20240304", "next.mp4", "2024-03-04 09:00:00", 3, 5},
+    };
+    quint64 lateId = 0;
+    for (const Row &r : rows) {
+        KvLocalRecordFileInfo rec;
+        rec.channelId = r.channel;
+        rec.path = makeFile(QLatin1String(r.day), QLatin1String(r.name));
+        rec.saveStartTime = at(r.saveStart);
+        rec.start = rec.saveStartTime;
+        rec.end = rec.start.addSecs(30);
+        rec.saveTime = rec.end;
+        rec.recordType = r.type;
+        ASSERT_TRUE(table.addRecordFile(&rec));
+        if (QLatin1String(r.name) == QLatin1String("late.mp4"))
+            lateId = rec.id;
+    }
+    const auto fileNames = [](const QList<KvLocalRecordFileInfo> &list) {
+        QStringList out;
+        for (const KvLocalRecordFileInfo &r : list)
+            out << QFileInfo(r.path).fileName();
+        return out;
+    };
+    QList<KvLocalRecordFileInfo> all;
+    table.getAllRecordFilesEx(all, QStringLiteral("TLocalAlarmRecordFileInfo_20240303"));
+    EXPECT_EQ(fileNames(all), (QStringList{QStringLiteral("early.mp4"), QStringLiteral("other.mp4"), QStringLiteral("late.mp4")}));
+    QList<KvLocalRecordFileInfo> missing;
+    table.getAllRecordFilesEx(missing, QStringLiteral("TLocalAlarmRecordFileInfo_20240309"));
+    EXPECT_TRUE(missing.isEmpty());
+
+    KvLocalRecordFileInfo one;
+    table.getRecordFileByID(QStringLiteral("TLocalAlarmRecordFileInfo_20240303"), lateId, one);
+    EXPECT_EQ(QFileInfo(one.path).fileName(), QStringLiteral("late.mp4"));
+    EXPECT_EQ(one.recordType, 3);
+    EXPECT_EQ(one.saveStartTime, at("2024-03-03 11:00:00"));
+    KvLocalRecordFileInfo unchanged;
+    unchanged.path = QStringLiteral("kept");
+    table.getRecordFileByID(QStringLiteral("TLocalAlarmRecordFileInfo_20240303"), 9999, unchanged);
+    EXPECT_EQ(unchanged.path, QStringLiteral("kept"));
+
+    // Channel 5, types 3 and 9, saving begun in [08:00, 11:00): "late" starts at the end.
+    QList<KvLocalRecordFileInfo> typed;
+    table.getRecordFileByAlarmType(typed, 5, at("2024-03-03 08:00:00"), at("2024-03-03 11:00:00"), {3, 9},
+                                   QStringLiteral("TLocalAlarmRecordFileInfo_20240303"));
+    EXPECT_TRUE(typed.isEmpty());
+    table.getRecordFileByAlarmType(typed, 5, at("2024-03-03 08:00:00"), at("2024-03-03 11:00:01"), {3, 7},
+                                   QStringLiteral("TLocalAlarmRecordFileInfo_20240303"));
+    EXPECT_EQ(fileNames(typed), (QStringList{QStringLiteral("early.mp4"), QStringLiteral("late.mp4")}));
+    QList<KvLocalRecordFileInfo> noTypes;
+    table.getRecordFileByAlarmType(noTypes, 5, at("2024-03-03 00:00:00"), at("2024-03-04 00:00:00"), {},
+                                   QStringLiteral("TLocalAlarmRecordFileInfo_20240303"));
+    EXPECT_TRUE(noTypes.isEmpty());
+
+    table.getTableNameList(name, QStringLiteral("ASC"));
+    EXPECT_EQ(name, QStringLiteral("TLocalAlarmRecordFileInfo_20240303"));
+    table.getTableNameList(name, QStringLiteral("DESC"));
+    EXPECT_EQ(name, QStringLiteral("TLocalAlarmRecordFileInfo_20240304"));
+    table.getTableNameList(name, QStringLiteral("DESC; DROP TABLE x"));
+    EXPECT_EQ(name, QStringLiteral("TLocalAlarmRecordFileInfo_20240304"));
+
+    // Today is 2024-03-05: the oldest table is two days old.
+    QList<KvLocalRecordFileInfo> oldest;
+    EXPECT_EQ(table.getOldestRecordFile(oldest, 3), QStringLiteral("TLocalAlarmRecordFileInfo_20240303"));
+    EXPECT_TRUE(oldest.isEmpty()); // not outdated: the name only
+    EXPECT_EQ(table.getOldestRecordFile(oldest, 2), QStringLiteral("TLocalAlarmRecordFileInfo_20240303"));
+    EXPECT_EQ(oldest.size(), 3);
+    QList<KvLocalRecordFileInfo> onDisk;
+    EXPECT_TRUE(table.getOldestRecordFile(onDisk, 0, {QStringLiteral("/proc")}).isEmpty());
+    EXPECT_EQ(table.getOldestRecordFile(onDisk, 0, {files.path()}), QStringLiteral("TLocalAlarmRecordFileInfo_20240303"));
+    EXPECT_EQ(onDisk.size(), 3);
+}
+
+// The month search marks day d as bit d - 1: the 1st and the 31st give bits 0
+// and 30; another channel's rows and days outside the range give none.
+TEST_F(LocalAlarmRecordTest, month_search_marks_the_days_with_rows_of_the_channel)
+{
+    Table table;
+    for (const char *day : {"20240301", "20240331", "20240315", "20240401"}) {
+        KvLocalRecordFileInfo rec;
+        rec.channelId = QLatin1String(day) == QLatin1String("20240315") ? 6 : 5;
+        rec.path = makeFile(QLatin1String(day), QStringLiteral("r.mp4"));
+        ASSERT_TRUE(table.addRecordFile(&rec));
+    }
+    MonthReceiver receiver;
+    table.searchRecByMon(5, QDate(2024, 3, 1), QDate(2024, 3, 31), &receiver);
+    table.searchRecByMon(5, QDate(2024, 3, 2), QDate(2024, 4, 30), &receiver);
+    table.searchRecByMon(6, QDate(2024, 3, 1), QDate(2024, 3, 31), &receiver);
+    ASSERT_TRUE(receiver.waitFor(3));
+    EXPECT_EQ(receiver.answers[0], qMakePair(quint64(5), (quint64(1) << 0) | (quint64(1) << 30)));
+    // The 1st of April merges into the mask with the 31st of March.
+    EXPECT_EQ(receiver.answers[1], qMakePair(quint64(5), (quint64(1) << 0) | (quint64(1) << 30)));
+    EXPECT_EQ(receiver.answers[2], qMakePair(quint64(6), quint64(1) << 14));
+}

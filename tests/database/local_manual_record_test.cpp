@@ -164,4 +164,34 @@ TEST_F(ManualRecordTest, old_tables_get_the_save_time_columns_and_the_schedule_l
     EXPECT_TRUE(plans[0].IsStart);
 }
 
+// The device search, the deletion up to an end time and the deletion of
+// every row of the manual record table.
+TEST_F(ManualRecordTest, rows_are_found_by_device_and_deleted_by_end_time_or_all)
+{
+    struct Row {
+        quint64 device;
+        const char *name;
+        const char *start;
+    } rows[] = {{9, "a.rf", "2024-03-05 08:00:00"}, {9, "b.rf", "2024-03-05 09:00:00"},
+                {9, "c.rf", "2024-03-05 10:00:00"}, {8, "d.rf", "2024-03-05 09:00:00"}};
+    for (const Row &r : rows) {
+        std::unique_ptr<KvLocalRecordFileInfo> e(entry(4, r.name, r.start, false)); // files are not looked at
+        e->deviceId = r.device;
+        e->end = e->start.addSecs(60);
+        table.AddManualRecord(*e);
+    }
+    QStringList found;
+    for (const KvLocalRecordFileInfo &r : table.GetManualRecordbyDevid(9, manualAt("2024-03-05 08:00:00"),
+                                                                       manualAt("2024-03-05 09:00:00")))
+        found << r.path.section(QLatin1Char('/'), -1);
+    EXPECT_EQ(found, (QStringList{QStringLiteral("b.rf"), QStringLiteral("a.rf")})); // newest first, both bounds in
+
+    table.DelManualRecord(manualAt("2024-03-05 09:01:00")); // the ends of a, b and d
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT substr(filePath, -4) FROM TLocalManualRecordFileInfo")),
+              QStringList{QStringLiteral("c.rf")});
+    EXPECT_TRUE(table.delAllRecordFiles());
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TLocalManualRecordFileInfo")),
+              QStringList{QStringLiteral("0")});
+}
+
 } // namespace

@@ -99,4 +99,44 @@ TEST_F(RecordFilesMngTest, dropping_a_day_table_clears_its_scheduled_marks)
     EXPECT_EQ(KvLocalAlarmTable::byteArrayToFlag(cell).video.low, quint64(1) << 40);
 }
 
+// A row deleted through the manager leaves its channel without an open
+// file; the table of a path goes only once it holds no row.
+TEST_F(RecordFilesMngTest, rows_and_emptied_day_tables_go_through_the_manager)
+{
+    KvLocalAlarmTable flags;
+    mng.setDayFlags(&flags);
+    flags.updateLocalAlarm(QDate(2024, 3, 5), 1, 41, MonVideo);
+    KvLocalRecordFileInfo a;
+    a.channelId = 1;
+    a.path = path("a.rf");
+    ASSERT_TRUE(mng.addRecordFile(a));
+    KvLocalRecordFileInfo b;
+    b.channelId = 2;
+    b.path = path("b.rf");
+    ASSERT_TRUE(mng.addRecordFile(b));
+    ASSERT_TRUE(mng.hasOpenFile(1));
+    KvLocalRecordFileInfo elsewhere = a;
+    elsewhere.path = files.path() + QStringLiteral("/20240306/a.rf");
+    EXPECT_FALSE(mng.delRecordFile(elsewhere)); // that day has no table
+    EXPECT_TRUE(mng.delRecordFile(a));
+    EXPECT_FALSE(mng.hasOpenFile(1));
+    EXPECT_TRUE(mng.hasOpenFile(2));
+    // The table still holds b's row: it stays, and so do the day's marks.
+    EXPECT_FALSE(mng.delTableByPath(path("any.rf")));
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT substr(filePath, -4) FROM TLocalRecordFileInfo_20240305")),
+              QStringList{QStringLiteral("b.rf")});
+    EXPECT_TRUE(mng.delRecordFile(b));
+    EXPECT_TRUE(mng.delTableByPath(path("any.rf")));
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TLocalRecordFileInfo_20240305")),
+              QStringList{QStringLiteral("<failed>")});
+    EXPECT_FALSE(mng.delTableByPath(path("any.rf"))); // gone already
+    QByteArray cell;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+        QSqlQuery q(*db->getDB());
+        if (q.exec(QStringLiteral("SELECT day5 FROM TLocalAlarm202403 WHERE ChannelID = 1")) && q.next())
+            cell = q.value(0).toByteArray();
+    });
+    EXPECT_EQ(KvLocalAlarmTable::byteArrayToFlag(cell).video.low, quint64(0));
+}
+
 } // namespace

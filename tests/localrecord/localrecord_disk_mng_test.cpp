@@ -138,9 +138,13 @@ TEST_F(DiskManager, full_folders_lose_their_oldest_recordings_inside_them_only)
     mng.scanDisk(); // the last unlocked one; the locked and the planted rows keep the table
     EXPECT_EQ(names("20240301"), (QStringList{QStringLiteral("1_old_locked.mp4"), QStringLiteral("planted.mp4")}));
     EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/20240301/planted.mp4")));
-    mng.scanDisk(); // the next day: emptied and dropped
+    mng.scanDisk(); // the next day: emptied and dropped, and its folder with it
     EXPECT_EQ(names("20240302"), QStringList{QStringLiteral("<failed>")});
     EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240302/1_next.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240302")));
+    // The day whose table stays keeps its folder (the locked file is in it).
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20240301")));
+    EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_TRUE(told.isEmpty());
     mng.scanDisk(); // nothing left to delete: no folder is left
     EXPECT_EQ(told, QStringList{QString()});
@@ -154,14 +158,48 @@ TEST_F(DiskManager, recordings_past_the_retention_period_go_whether_or_not_disks
     mng.setFolders({row(a, KvRecordDiskRow::kCurrent, 0)});
     recording(a, "20240312", "8_days.mp4", "2024-03-12 08:00:00");
     recording(a, "20240313", "7_days.mp4", "2024-03-13 08:00:00");
+    // A file the operator left in a day folder keeps that folder.
+    QFile kept(a + QStringLiteral("/20240313/notes.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
     mng.scanDisk();
     EXPECT_EQ(names("20240312"), QStringList{QStringLiteral("<failed>")});
     EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240312/8_days.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240312")));
     EXPECT_EQ(names("20240313"), QStringList{QStringLiteral("7_days.mp4")});
     clock.advanceMs(24LL * 3600 * 1000);
     mng.scanDisk();
     EXPECT_EQ(names("20240313"), QStringList{QStringLiteral("<failed>")});
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20240313/notes.txt")));
     EXPECT_TRUE(told.isEmpty());
+}
+
+// The sweep of every row's folder: empty day folders go; a day with content,
+// a folder that names no day and the row folder itself stay; a row that
+// names a file ends the sweep.
+TEST_F(DiskManager, the_sweep_removes_only_empty_day_folders_up_to_a_row_that_names_a_file)
+{
+    const QString a = dir.path() + QStringLiteral("/a");
+    const QString file = dir.path() + QStringLiteral("/not-a-folder");
+    const QString c = dir.path() + QStringLiteral("/c");
+    for (const QString &f : {a + QStringLiteral("/20240301"), a + QStringLiteral("/20240302"), a + QStringLiteral("/archive"),
+                             a + QStringLiteral("/20241399"), c + QStringLiteral("/20240301")})
+        ASSERT_TRUE(QDir().mkpath(f));
+    QFile kept(a + QStringLiteral("/20240302/1_kept.mp4"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    mng.setFolders({row(a + QLatin1Char('/'), KvRecordDiskRow::kCurrent, 0), row(file, KvRecordDiskRow::kStandby, 0),
+                    row(c, KvRecordDiskRow::kStandby, 0)});
+    mng.delEmptyDir();
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240301")));
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20240302/1_kept.mp4")));
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/archive")));
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20241399"))); // no date
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(c + QStringLiteral("/20240301"))); // after the file row
 }
 
 } // namespace
