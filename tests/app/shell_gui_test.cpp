@@ -17,6 +17,8 @@
 #include "KvWindBase.h"
 #include "KvWindowStatus.h"
 #include "KvXPComboBox.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "DeviceIteminfo.h"
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
@@ -39,6 +41,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
 #include <QTextStream>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -246,6 +250,36 @@ TEST_F(Shell, disabled_tab_keeps_disabled_status)
     tab.setEnabled(true);
     EXPECT_EQ(tab.status(), KvTab::Normal);
     EXPECT_FALSE(tab.closeButtonShown());
+}
+
+// ---- about --------------------------------------------------------------------------------------
+
+// The about dialog has a close of its own, which is also how it ends where
+// no window manager frames windows (the dialog frame leaves Escape alone).
+TEST_F(Shell, the_about_dialog_ends_with_its_own_close)
+{
+    TitleBar bar;
+    bool ran = false;
+    bool closeShown = false;
+    int stillOpenAfterEscape = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        ran = true;
+        dialog->show();
+        QToolButton *close = dialog->getDialogTitle()->closeButton();
+        closeShown = close->isVisible() && dialog->rect().contains(close->geometry().translated(
+                                                   dialog->getDialogTitle()->pos()));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        stillOpenAfterEscape = dialog->isVisible();
+        savePicture(dialog, QStringLiteral("about_dialog.png"));
+        QSignalSpy finished(dialog, &QDialog::finished);
+        close->click();
+        return finished.isEmpty() ? 0 : finished.first().value(0).toInt();
+    });
+    bar.openAbout();
+    kvwidgets::setDialogRunner(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(closeShown);
+    EXPECT_TRUE(stillOpenAfterEscape);
 }
 
 // ---- tab strip ---------------------------------------------------------------------------------

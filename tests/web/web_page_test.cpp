@@ -273,6 +273,17 @@ protected:
                    && m.value("SubType").toInt() == int(subType);
         });
     }
+    // A number the page's script computes.
+    int pageValue(const QString &expression)
+    {
+        auto state = std::make_shared<std::pair<bool, int>>(false, -1);
+        window->bridgePage()->runJavaScript(expression, [state](const QVariant &v) {
+            state->second = v.toInt();
+            state->first = true;
+        });
+        kvtest::waitUntil([&] { return state->first; }, kWaitMs);
+        return state->second;
+    }
     void pageRuns(const QString &script)
     {
         auto done = std::make_shared<bool>(false);
@@ -332,6 +343,29 @@ protected:
 };
 
 // ---- resource mode -----------------------------------------------------------------------------------
+
+// The window of its own has no close of its own (and no frame where no
+// window manager runs): Escape pressed in its page closes it; other keys
+// stay the page's.
+TEST_F(WebPage, escape_in_the_page_closes_the_window)
+{
+    openResourcePage(QStringLiteral("ENU"));
+    qRegisterMetaType<DeviceIteminfo *>();
+    QSignalSpy closed(window.get(), &kvWebPage::webPageClose);
+    QWidget *render = window->findChild<KvWebEngineView *>()->focusProxy();
+    ASSERT_NE(render, nullptr);
+    pageRuns(QStringLiteral("window.keys = 0; document.addEventListener('keyup', function () { window.keys++; });"));
+    render->setFocus();
+    QTest::keyClick(render, Qt::Key_X);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return pageValue(QStringLiteral("window.keys")) == 1; }, kWaitMs));
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(window->isVisible());
+    QTest::keyClick(render, Qt::Key_Escape);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return closed.count() > 0; }, kWaitMs));
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed.first().value(0).value<DeviceIteminfo *>(), device.get());
+    EXPECT_FALSE(window->isVisible());
+}
 
 TEST_F(WebPage, the_first_message_gives_the_picture_token_and_no_password)
 {
