@@ -56,8 +56,13 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A manager that frames a window without moving it sends no move:
+        // the frame is looked for again at the window's next paint or
+        // activation as well.
         const QEvent::Type t = event->type();
-        if (watched != m_window || (t != QEvent::Show && t != QEvent::Move && t != QEvent::Resize) || m_done)
+        const bool maybeFramed = t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize ||
+                                 t == QEvent::Paint || t == QEvent::WindowActivate;
+        if (watched != m_window || !maybeFramed || m_done)
             return false;
         if (frameMarginsOf(m_window).isNull())
             return false;

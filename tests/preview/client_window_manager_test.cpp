@@ -27,6 +27,9 @@ constexpr int kWmScreenH = 1000;
 
 class ClientUnderWindowManager : public ClientUnderX {
 protected:
+    // The size of the display the window manager runs.
+    virtual QSize screenSize() const { return QSize(kWmScreenW, kWmScreenH); }
+
     void SetUp() override
     {
         ClientUnderX::SetUp();
@@ -41,7 +44,7 @@ protected:
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kWmScreenW).arg(kWmScreenH),
+                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screenSize().width()).arg(screenSize().height()),
                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(server.waitForStarted(kStartMs));
         ::close(fds[1]);
@@ -110,7 +113,7 @@ protected:
         }
         return n;
     }
-    void saveWholeScreen(const QString &name) { saveScreen(name, 0, 0, kWmScreenW, kWmScreenH); }
+    void saveWholeScreen(const QString &name) { saveScreen(name, 0, 0, screenSize().width(), screenSize().height()); }
 
     // The window the manager put around a client window: its child of the root.
     Window frameOf(Window w)
@@ -173,8 +176,16 @@ protected:
         XSendEvent(m_x, DefaultRootWindow(m_x), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XFlush(m_x);
     }
-    // The main window is framed, its frame (title bar and top corners, where
-    // the close button is) wholly on the screen; `why` says how far it got.
+    // Where the frame's close button is: at the right end of its title bar.
+    QPoint closeOf(Window client)
+    {
+        const QRect frame = rootRect(frameOf(client));
+        const int top = int(cardinals(client, "_NET_FRAME_EXTENTS").value(2));
+        return QPoint(frame.right() - top / 2, frame.top() + top / 2);
+    }
+    // The main window is framed, its frame's title bar begins on the screen
+    // and its close button lies on it; so does the whole frame where the
+    // window's smallest size lets it. `why` says how far it got.
     bool frameOnScreen(Window client, QString *why)
     {
         const QList<long> extents = cardinals(client, "_NET_FRAME_EXTENTS");
@@ -185,8 +196,11 @@ protected:
                    .arg(frame.width())
                    .arg(frame.height())
                    .arg(QString::number(extents.value(2, -1)));
-        return extents.size() == 4 && extents.value(2) > 0 && frame.isValid() &&
-               QRect(0, 0, kWmScreenW, kWmScreenH).contains(frame);
+        if (extents.size() != 4 || extents.value(2) <= 0 || !frame.isValid())
+            return false;
+        const QRect screen(QPoint(0, 0), screenSize());
+        const bool fits = frame.width() <= screen.width() && frame.height() <= screen.height();
+        return screen.contains(frame.topLeft()) && screen.contains(closeOf(client)) && (!fits || screen.contains(frame));
     }
 
     QProcess server;
@@ -213,12 +227,20 @@ TEST_F(ClientUnderWindowManager, a_restored_full_screen_grid_shows_its_pictures)
     EXPECT_TRUE(shown) << seen.toStdString() << "\n" << output().right(4000).constData();
 }
 
-TEST_F(ClientUnderWindowManager, the_frames_close_stays_on_screen_out_of_full_screen_maximised_and_restored)
+// The same at the main window's smallest size (the screen leaves no room for
+// the frame's bottom edge) and at a common one.
+class ClientUnderWindowManagerSized : public ClientUnderWindowManager, public ::testing::WithParamInterface<QSize> {
+protected:
+    QSize screenSize() const override { return GetParam(); }
+};
+
+TEST_P(ClientUnderWindowManagerSized, the_frames_close_stays_on_screen_out_of_full_screen_maximised_and_restored)
 {
     ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
-    const QRect first(0, 0, kWmScreenW / 2, kWmScreenH / 2);
+    const QRect first(0, 0, screenSize().width() / 2, screenSize().height() / 2);
     ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
         << output().right(4000).constData();
+    const QString size = QStringLiteral("_%1x%2").arg(screenSize().width()).arg(screenSize().height());
     // Escape takes the grid back into the main window, which the manager frames.
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
     Item main;
@@ -232,28 +254,31 @@ TEST_F(ClientUnderWindowManager, the_frames_close_stays_on_screen_out_of_full_sc
                             &bar));
     // The picture once the window has painted its title bar.
     waitFor([&] { return !pvscreen::near(pixel(bar.rect.center()), pvscreen::Rgb{0, 0, 0}); });
-    saveWholeScreen(QStringLiteral("client_openbox_after_escape.png"));
+    saveWholeScreen(QStringLiteral("client_openbox_after_escape") + size + QStringLiteral(".png"));
 
     // A double click on the client's title bar maximises through the manager.
     ASSERT_TRUE(doubleClick(bar.rect.center()));
     EXPECT_TRUE(waitFor([&] { return maximised(client) && frameOnScreen(client, &why); })) << why.toStdString();
-    saveWholeScreen(QStringLiteral("client_openbox_maximised.png"));
+    saveWholeScreen(QStringLiteral("client_openbox_maximised") + size + QStringLiteral(".png"));
 
     // Restored by the manager (the frame's own button): still on the screen.
     askMaximised(client, false);
     EXPECT_TRUE(waitFor([&] { return !maximised(client) && frameOnScreen(client, &why); })) << why.toStdString();
-    saveWholeScreen(QStringLiteral("client_openbox_restored.png"));
+    saveWholeScreen(QStringLiteral("client_openbox_restored") + size + QStringLiteral(".png"));
 
     // The frame's close button, at the right end of its title bar, asks
     // whether to end the client.
-    const QRect frame = rootRect(frameOf(client));
-    const long top = cardinals(client, "_NET_FRAME_EXTENTS").value(2);
     const int asked = timesShown(QStringLiteral("Dialog_Base"));
-    ASSERT_TRUE(click(QPoint(frame.right() - int(top) / 2, frame.top() + int(top) / 2)));
+    ASSERT_TRUE(click(closeOf(client)));
     QString labels;
     EXPECT_TRUE(waitFor([&] { return timesShown(QStringLiteral("Dialog_Base"), &labels) > asked; }))
         << "no close question after a click on the frame's close";
-    saveWholeScreen(QStringLiteral("client_openbox_close_asked.png"));
+    saveWholeScreen(QStringLiteral("client_openbox_close_asked") + size + QStringLiteral(".png"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ClientUnderWindowManagerSized, ::testing::Values(QSize(1600, 1000), QSize(1280, 800)),
+                         [](const ::testing::TestParamInfo<QSize> &i) {
+                             return std::to_string(i.param.width()) + "x" + std::to_string(i.param.height());
+                         });
 
 } // namespace
