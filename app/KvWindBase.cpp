@@ -774,6 +774,9 @@ void KvWindBase::showMaxResponse()
 {
     if (!m_bMaximized) {
         m_bMaximized = true;
+        // Where no window manager answers the maximise request the window
+        // takes the screen's free area itself.
+        kvwidgets::fitFramedWindowToScreen(this);
         showMaximized();
     }
 }
@@ -793,14 +796,15 @@ void KvWindBase::showMinResponse()
         return;
     m_bMaximized = false;
     const QRect a = QApplication::desktop()->availableGeometry(this);
-    if (a.contains(m_normalRect.topLeft())) {
-        setGeometry(m_normalRect);
-        return;
+    QRect normal = m_normalRect;
+    if (!a.contains(m_normalRect.topLeft())) {
+        const int fx = a.width() - m_normalRect.width();
+        const int fy = a.height() - m_normalRect.height();
+        normal = QRect(QPoint(fx >= -1 ? a.left() + fx / 2 : a.left(), fy >= -1 ? a.top() + fy / 2 : a.top()),
+                       m_normalRect.size());
     }
-    const int fx = a.width() - m_normalRect.width();
-    const int fy = a.height() - m_normalRect.height();
-    setGeometry(QRect(QPoint(fx >= -1 ? a.left() + fx / 2 : a.left(), fy >= -1 ? a.top() + fy / 2 : a.top()),
-                      m_normalRect.size()));
+    // The platform's frame, with its close button, stays on the screen.
+    kvwidgets::restoreFramedWindow(this, normal);
 }
 
 void KvWindBase::LockResponseBase()

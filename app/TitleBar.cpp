@@ -667,7 +667,7 @@ void TitleBar::openAbout()
     Dialog_Base dialog(LoadStringFromID(kAboutText), this, true, 0);
     dialog.setContentWidget(new Widget_About);
     dialog.activateWindow();
-    dialog.exec();
+    kvwidgets::runDialog(&dialog);
 }
 
 void TitleBar::switchUser()

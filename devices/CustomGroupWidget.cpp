@@ -113,7 +113,9 @@ void CustomGroupWidget::Init()
     CustomTree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     CustomTree->setSelectionMode(QAbstractItemView::SingleSelection);
     CustomTree->setMouseTracking(true);
-    CustomTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Without the shared tree (nothing loaded yet) there is no column to size.
+    if (CustomTree->header()->count() > 0)
+        CustomTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     CustomTree->header()->setStretchLastSection(true);
     CustomTree->setTextElideMode(Qt::ElideMiddle);
     CustomTree->setAcceptDrops(true);
@@ -134,7 +136,8 @@ void CustomGroupWidget::Init()
     SourceTree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     SourceTree->setSelectionMode(QAbstractItemView::SingleSelection);
     SourceTree->setMouseTracking(true);
-    SourceTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    if (SourceTree->header()->count() > 0)
+        SourceTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     const QIcon search(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom")));
     m_groupSearch = new QAction(search, QString(), this);

@@ -252,6 +252,16 @@ void KvEquipmentDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 }
 
+QSize KvEquipmentDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() == KvEquipmentModel::ColOperate) {
+        const int n = operationsOf(index).size();
+        size.setWidth(qMax(size.width(), kButtonSize * n + kButtonSpacing * (n - 1) + 2 * kButtonSpacing));
+    }
+    return size;
+}
+
 void KvEquipmentDelegate::paintStatus(QPainter *painter, const QStyleOptionViewItem &option,
                                       const QModelIndex &index) const
 {

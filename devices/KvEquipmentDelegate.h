@@ -40,6 +40,8 @@ public:
     bool restoreCursor();
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The operation column needs its row of buttons.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     bool CheckEvent(QEvent *event, const QStyleOptionViewItem &option, const QModelIndex &index,
                     QAbstractItemModel *model);

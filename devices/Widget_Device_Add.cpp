@@ -191,7 +191,9 @@ void Widget_Device_Add::setupUi()
     m_pComPortType->addItem(QStringLiteral("Http"), kHttp);
     m_pComPortType->addItem(QStringLiteral("Https"), kHttps);
     m_pComPortType->addItem(QStringLiteral("Media"), kMedia);
-    labPort = label("labPort", text(kTxtHttpPort));
+    // Until a login tells the port's kind the port is tried as either: the
+    // plain port label (the labels of the kinds follow with the kind).
+    labPort = label("labPort", text(kTxtOtherPort));
     m_pPort = line("m_pPort");
     m_pPort->setValidator(new QIntValidator(0, 65535, m_pPort));
     labUser = label("labUser", text(kTxtUser));
@@ -220,7 +222,8 @@ void Widget_Device_Add::setupUi()
     m_grid->addWidget(labAgreenment, 3, 0);
     m_grid->addWidget(m_pAgreementType, 3, 1);
     auto *portKind = new QHBoxLayout;
-    portKind->addWidget(m_ChePortType);
+    // Beside its label also while the kind list beside it is hidden.
+    portKind->addWidget(m_ChePortType, 0, Qt::AlignLeft | Qt::AlignVCenter);
     portKind->addWidget(m_pComPortType, 1);
     m_grid->addWidget(m_LabPortType, 4, 0);
     m_grid->addLayout(portKind, 4, 1);

@@ -9,8 +9,10 @@
 #include "kvDevTreeView.h"
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
+#include "KvTableFit.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QSpacerItem>
@@ -18,6 +20,17 @@
 namespace {
 constexpr int kSearchPlaceholder = 475;
 constexpr int kSideWidth = 200;
+// The channel table: number, group, device and channel name columns have
+// widths of their own.
+constexpr int kColumnNumber = 0;
+constexpr int kColumnGroup = 1;
+constexpr int kColumnDevice = 2;
+constexpr int kColumnChannel = 3;
+constexpr int kFirstFreeColumn = 4;
+constexpr int kWidthNumber = 60;
+constexpr int kWidthGroup = 120;
+constexpr int kWidthDevice = 120;
+constexpr int kWidthChannel = 180;
 } // namespace
 
 widget_device_group::widget_device_group(QWidget *parent) : QWidget(parent)
@@ -92,11 +105,17 @@ void widget_device_group::initWindows()
         QHeaderView *header = m_chTableView->getHeaderView();
         if (header && header->count() > 3) {
             header->setSortIndicatorShown(false);
-            header->resizeSection(0, 60);
             header->setSectionResizeMode(0, QHeaderView::Fixed);
-            header->resizeSection(1, 120);
-            header->resizeSection(2, 120);
-            header->resizeSection(3, 180);
+            fitColumns();
+            // Names shown later, and a new width, may use the room the table has.
+            QAbstractItemModel *rows = m_chTableView->model();
+            connect(rows, &QAbstractItemModel::rowsInserted, this, &widget_device_group::fitColumns,
+                    Qt::QueuedConnection);
+            connect(rows, &QAbstractItemModel::modelReset, this, &widget_device_group::fitColumns,
+                    Qt::QueuedConnection);
+            connect(rows, &QAbstractItemModel::layoutChanged, this, &widget_device_group::fitColumns,
+                    Qt::QueuedConnection);
+            m_chTableView->installEventFilter(this);
         }
     }
     // A tree that was not filled yet (no rows) is set up now; a filled one is left alone.
@@ -119,4 +138,26 @@ void widget_device_group::SearchOrg()
     m_pProxy->setRegExp(QRegExp(m_SearchOrg->text(), Qt::CaseInsensitive, QRegExp::FixedString));
     m_pProxy->update();
     m_pTreeView->expandAll();
+}
+
+void widget_device_group::fitColumns()
+{
+    QHeaderView *header = m_chTableView->getHeaderView();
+    if (!header || header->count() <= kFirstFreeColumn)
+        return;
+    header->resizeSection(kColumnNumber, kWidthNumber);
+    header->resizeSection(kColumnGroup, kWidthGroup);
+    header->resizeSection(kColumnDevice, kWidthDevice);
+    header->resizeSection(kColumnChannel, kWidthChannel);
+    // The columns without a width of their own take their titles' widths;
+    // group and device names take what room is left.
+    kvtablefit::fitTitles(header, kFirstFreeColumn);
+    kvtablefit::widenIntoRoom(m_chTableView, {kColumnGroup, kColumnDevice});
+}
+
+bool widget_device_group::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chTableView && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &widget_device_group::fitColumns, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }

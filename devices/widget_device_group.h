@@ -28,10 +28,15 @@ signals:
 public slots:
     void SearchOrg();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createWidget();
     void initWindows();
     void createConnection();
+    // The channel table's widths for its width and the names it shows.
+    void fitColumns();
 
     kvTreeModelProxy *m_pProxy = nullptr;
     QAction *m_pSearchAction = nullptr;

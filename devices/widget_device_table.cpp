@@ -1,5 +1,7 @@
 #include "widget_device_table.h"
 
+#include "KvTableFit.h"
+
 #include "CXmlLanguage.h"
 #include "KvDevicesTree.h"
 #include "Dialog_Base.h"
@@ -263,6 +265,16 @@ void widget_device_table::Initwindows()
         m_pProxy->setSourceModel(m_pModel);
         tableView->setModel(m_pProxy);
         m_pModel->InitModel();
+        // Names that arrive or change may use the room the table has.
+        connect(m_pProxy, &QAbstractItemModel::rowsInserted, this, &widget_device_table::fitColumns,
+                Qt::QueuedConnection);
+        connect(m_pProxy, &QAbstractItemModel::modelReset, this, &widget_device_table::fitColumns,
+                Qt::QueuedConnection);
+        connect(m_pProxy, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &from, const QModelIndex &to) {
+                    if (from.column() <= kColName && kColName <= to.column())
+                        QMetaObject::invokeMethod(this, &widget_device_table::fitColumns, Qt::QueuedConnection);
+                });
     }
     // Sorting is asked for by the header; the table must not sort by itself
     // before the page has accepted the column.
@@ -591,6 +603,11 @@ void widget_device_table::sortByColumnRes(int column)
 void widget_device_table::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitColumns();
+}
+
+void widget_device_table::fitColumns()
+{
     const int count = m_pHeaderView->count();
     if (count <= 2)
         return;
@@ -613,6 +630,10 @@ void widget_device_table::resizeEvent(QResizeEvent *event)
         }
         m_pHeaderView->resizeSection(column, width);
     }
+    // No title is cut where the shared width is narrow, and device names are
+    // not cut while the stretched operation column has room to spare.
+    kvtablefit::fitTitles(m_pHeaderView);
+    kvtablefit::widenIntoRoom(tableView, {kColName});
 }
 
 void widget_device_table::leaveEvent(QEvent *event)

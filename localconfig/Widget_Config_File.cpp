@@ -1,5 +1,7 @@
 #include "Widget_Config_File.h"
 
+#include "KvElidedPathEdit.h"
+
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvComboBox.h"
@@ -200,6 +202,7 @@ void Widget_Config_File::buildForm()
     configfilepictureBox = new KvFileComboBox(groupBox_filePath);
     configfilevideoBox = new KvFileComboBox(groupBox_filePath);
     for (KvFileComboBox *c : {configfilepictureBox, configfilevideoBox}) {
+        KvElidedPathEdit::install(c);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(kChooserMinChars);
         c->setMinimumHeight(kListMinHeight);
@@ -258,6 +261,7 @@ void Widget_Config_File::buildSoundRows()
         SoundRow &r = m_sounds[row];
         r.label = new QLabel(LoadStringFromID(kSoundTexts[row]), parent);
         r.chooser = new KvFileComboBox(parent);
+        KvElidedPathEdit::install(r.chooser);
         r.test = new QPushButton(parent);
         // Long paths must not push the labels out of sight.
         r.chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -485,6 +485,9 @@ void Widget_Playback_Fisheye::runInDialog(QWidget *content, const QString &title
                                           Dialog_Base **running)
 {
     auto *dialog = new Dialog_Base(content, title, parent, true, 0);
+    // Openers keep the window hidden while it searches; a child hidden
+    // by hand stays hidden when its frame shows.
+    content->show();
     *running = dialog;
     dialog->setWindowModality(Qt::WindowModal);
     dialog->activateWindow();

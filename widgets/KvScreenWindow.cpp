@@ -2,8 +2,102 @@
 
 #include <QApplication>
 #include <QDesktopWidget>
+#include <QEvent>
 #include <QMargins>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
 #include <QWidget>
+
+namespace {
+
+enum class Placement { Fill, KeepInside };
+
+QMargins frameMarginsOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+// The first position of `length` from `low` on that keeps it inside
+// [low, high]; `low` when it does not fit.
+int clampedStart(int start, int length, int low, int high)
+{
+    if (length > high - low + 1)
+        return low;
+    return qBound(low, start, high - length + 1);
+}
+
+void place(QWidget *window, Placement placement, const QMargins &margins)
+{
+    const QRect area = QApplication::desktop()->availableGeometry(window);
+    if (placement == Placement::Fill) {
+        window->setGeometry(area.marginsRemoved(margins));
+        return;
+    }
+    const QRect frame = window->geometry().marginsAdded(margins);
+    const QPoint to(clampedStart(frame.left(), frame.width(), area.left(), area.right()),
+                    clampedStart(frame.top(), frame.height(), area.top(), area.bottom()));
+    if (to != frame.topLeft())
+        window->setGeometry(window->geometry().translated(to - frame.topLeft()));
+}
+
+// Places a window again once its manager has framed it: until then the
+// frame has no margins, and a window placed as if unframed has its title
+// bar above the screen.
+class PendingPlacement : public QObject {
+public:
+    PendingPlacement(QWidget *window, Placement placement) : QObject(window), m_window(window), m_placement(placement)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A manager that frames a window without moving it sends no move:
+        // the frame is looked for again at the window's next paint or
+        // activation as well.
+        const QEvent::Type t = event->type();
+        const bool maybeFramed = t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize ||
+                                 t == QEvent::Paint || t == QEvent::WindowActivate;
+        if (watched != m_window || !maybeFramed || m_done)
+            return false;
+        if (frameMarginsOf(m_window).isNull())
+            return false;
+        m_done = true;
+        // Not from inside the window's own event.
+        QPointer<PendingPlacement> self(this);
+        QTimer::singleShot(0, m_window, [self] {
+            if (!self)
+                return;
+            place(self->m_window, self->m_placement, frameMarginsOf(self->m_window));
+            self->deleteLater();
+        });
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    Placement m_placement;
+    bool m_done = false;
+};
+
+void placeFramed(QWidget *window, Placement placement)
+{
+    // A newer placement replaces one still waiting for the frame.
+    // (Not findChildren: without a meta-object of its own that finds every child.)
+    const QObjectList children = window->children();
+    for (QObject *child : children)
+        delete dynamic_cast<PendingPlacement *>(child);
+    const QMargins margins = frameMarginsOf(window);
+    place(window, placement, margins);
+    if (margins.isNull())
+        new PendingPlacement(window, placement);
+}
+
+} // namespace
 
 namespace kvwidgets {
 
@@ -23,13 +117,19 @@ void showBypassingWindowManager(QWidget *widget)
 
 void fitFramedWindowToScreen(QWidget *window)
 {
+    if (window)
+        placeFramed(window, Placement::Fill);
+}
+
+void restoreFramedWindow(QWidget *window, const QRect &geometry)
+{
     if (!window)
         return;
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
-    window->setGeometry(QApplication::desktop()->availableGeometry(window).marginsRemoved(margins));
+    // A window the manager maximised would keep the manager's size.
+    if (window->windowState() & Qt::WindowMaximized)
+        window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+    window->setGeometry(geometry);
+    placeFramed(window, Placement::KeepInside);
 }
 
 } // namespace kvwidgets

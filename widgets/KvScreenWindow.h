@@ -1,5 +1,7 @@
 #pragma once
-// A full-screen video window that lies over everything, window manager or not.
+// A full-screen video window that lies over everything, window manager or not,
+// and framed windows whose frame (and so its close button) stays on the screen.
+class QRect;
 class QWidget;
 
 namespace kvwidgets {
@@ -13,7 +15,13 @@ void showBypassingWindowManager(QWidget *widget);
 // Places a framed top-level window over the free area of its screen, its
 // frame (and so the frame's close button) inside it: what a maximised window
 // looks like, also where no window manager answers a maximise request. The
-// frame's margins are none without a window manager, or before the frame is
-// known.
+// frame's margins are none without a window manager, or before the manager
+// has framed the window: then the window is placed again once they are known.
 void fitFramedWindowToScreen(QWidget *window);
+
+// Takes a framed top-level window out of the maximised state to `geometry`
+// (of its client area), moved as little as needed for its frame to lie on
+// the free area of its screen where it fits, its top left corner where it
+// does not (again once the frame is known, as above).
+void restoreFramedWindow(QWidget *window, const QRect &geometry);
 } // namespace kvwidgets

@@ -166,9 +166,40 @@ kvAlarmSpkAudioConfig::kvAlarmSpkAudioConfig(QWidget *parent) : QWidget(parent)
 
 kvAlarmSpkAudioConfig::~kvAlarmSpkAudioConfig()
 {
-    m_player.disconnect(this);
+    if (m_player)
+        m_player->disconnect(this);
     if (m_speech)
         m_speech->disconnect(this);
+}
+
+QMediaPlayer *kvAlarmSpkAudioConfig::mediaPlayer()
+{
+    if (!m_player) {
+        m_player = new QMediaPlayer(this);
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            // A file that cannot be played ends its try as well.
+            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                localTryEnded();
+        });
+    }
+    return m_player;
+}
+
+QTextToSpeech *kvAlarmSpkAudioConfig::speech()
+{
+    if (!m_speech) {
+        m_speech = new QTextToSpeech(this);
+        const QVector<QLocale> locales = m_speech->availableLocales();
+        const KvAppSettings *s = Model_ServiceLocator::getSettings();
+        const int chosen = speechLocaleIndex(s ? s->languageCode : QString(), locales);
+        if (chosen >= 0)
+            m_speech->setLocale(locales.at(chosen));
+        connect(m_speech, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
+            if (state == QTextToSpeech::Ready || state == QTextToSpeech::BackendError)
+                localTryEnded();
+        });
+    }
+    return m_speech;
 }
 
 void kvAlarmSpkAudioConfig::buildForm()
@@ -318,12 +349,6 @@ void kvAlarmSpkAudioConfig::init()
         b->setIcon(themeIcon(kRemoteOff));
         b->setIconSize(QSize(kIconSize, kIconSize));
     }
-    m_speech = new QTextToSpeech(this);
-    const QVector<QLocale> locales = m_speech->availableLocales();
-    const KvAppSettings *s = Model_ServiceLocator::getSettings();
-    const int chosen = speechLocaleIndex(s ? s->languageCode : QString(), locales);
-    if (chosen >= 0)
-        m_speech->setLocale(locales.at(chosen));
 }
 
 void kvAlarmSpkAudioConfig::createConnect()
@@ -336,15 +361,6 @@ void kvAlarmSpkAudioConfig::createConnect()
         connect(b, &QAbstractButton::clicked, this, &kvAlarmSpkAudioConfig::localPlayBtnClicked);
     for (KvClientSvgPushBtn *b : qAsConst(m_remoteButtons))
         connect(b, &QAbstractButton::clicked, this, &kvAlarmSpkAudioConfig::remotePlayBtnClicked);
-    connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        // A file that cannot be played ends its try as well.
-        if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
-            localTryEnded();
-    });
-    connect(m_speech, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
-        if (state == QTextToSpeech::Ready || state == QTextToSpeech::BackendError)
-            localTryEnded();
-    });
     connect(IPSpeakerManager::getIPSpeakerManager(), &IPSpeakerManager::ipSpeakerStatusSig, this,
             [this](QObject *receiver, DeviceIteminfo *speaker, int status, QString text, int, int) {
                 speakerStatus(receiver, speaker, status, text);
@@ -429,7 +445,8 @@ void kvAlarmSpkAudioConfig::stopLocalTry()
         return;
     m_localTry->setIcon(themeIcon(kLocalOff));
     m_localTry = nullptr;
-    m_player.stop();
+    if (m_player)
+        m_player->stop();
     if (m_speech)
         m_speech->stop();
 }
@@ -525,15 +542,15 @@ void kvAlarmSpkAudioConfig::localPlayBtnClicked()
             kvspeakercfg::showFailure(LoadStringFromID(kNoFileMsg));
             return;
         }
-        m_player.setMedia(QUrl::fromLocalFile(path));
-        m_player.play();
+        mediaPlayer()->setMedia(QUrl::fromLocalFile(path));
+        mediaPlayer()->play();
     } else {
         const QString text = m_sources.value(row).second->text();
         if (text.isEmpty()) {
             kvspeakercfg::showFailure(LoadStringFromID(kNoTextMsg));
             return;
         }
-        m_speech->say(text);
+        speech()->say(text);
     }
     button->setIcon(themeIcon(kLocalOn));
     m_localTry = button;

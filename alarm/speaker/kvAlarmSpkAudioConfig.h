@@ -59,8 +59,10 @@ public:
     KvClientSvgPushBtn *remoteButton(int row) const { return m_remoteButtons.value(row); }
     QAbstractButton *runningLocalTry() const { return m_localTry; }
     QAbstractButton *runningRemoteTry() const { return m_remoteTry; }
-    QMediaPlayer *mediaPlayer() { return &m_player; }
-    QTextToSpeech *speech() const { return m_speech; }
+    // The local try's player and speech engine, made on the first try: each
+    // takes a while to start, which the page's opening need not wait for.
+    QMediaPlayer *mediaPlayer();
+    QTextToSpeech *speech();
     // The name of an alarm type number (empty when none) and back (0 when none).
     QString alarmName(int number) const { return m_alarmNames.value(number); }
     int alarmNumber(const QString &name) const;
@@ -102,6 +104,6 @@ private:
     DeviceIteminfo *m_speaker = nullptr;
     QAbstractButton *m_localTry = nullptr;
     QAbstractButton *m_remoteTry = nullptr;
-    QMediaPlayer m_player;
+    QMediaPlayer *m_player = nullptr;
     QTextToSpeech *m_speech = nullptr;
 };

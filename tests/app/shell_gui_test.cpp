@@ -17,7 +17,10 @@
 #include "KvWindBase.h"
 #include "KvWindowStatus.h"
 #include "KvXPComboBox.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "DeviceIteminfo.h"
+#include "Model_MsgHelper.h"
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
 #include "SelChannelWidget.h"
@@ -39,9 +42,13 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTextDocument>
 #include <QTextStream>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -246,6 +253,94 @@ TEST_F(Shell, disabled_tab_keeps_disabled_status)
     tab.setEnabled(true);
     EXPECT_EQ(tab.status(), KvTab::Normal);
     EXPECT_FALSE(tab.closeButtonShown());
+}
+
+// ---- about --------------------------------------------------------------------------------------
+
+// The about dialog has a close of its own, which is also how it ends where
+// no window manager frames windows (the dialog frame leaves Escape alone).
+TEST_F(Shell, the_about_dialog_ends_with_its_own_close)
+{
+    TitleBar bar;
+    bool ran = false;
+    bool closeShown = false;
+    int stillOpenAfterEscape = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        ran = true;
+        dialog->show();
+        QToolButton *close = dialog->getDialogTitle()->closeButton();
+        closeShown = close->isVisible() && dialog->rect().contains(close->geometry().translated(
+                                                   dialog->getDialogTitle()->pos()));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        stillOpenAfterEscape = dialog->isVisible();
+        savePicture(dialog, QStringLiteral("about_dialog.png"));
+        QSignalSpy finished(dialog, &QDialog::finished);
+        close->click();
+        return finished.isEmpty() ? 0 : finished.first().value(0).toInt();
+    });
+    bar.openAbout();
+    kvwidgets::setDialogRunner(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(closeShown);
+    EXPECT_TRUE(stillOpenAfterEscape);
+}
+
+// ---- the message pop-up ----------------------------------------------------------------------
+
+namespace {
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+// The contrast of two colours as the web's accessibility rules measure it (1 to 21).
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+// A snapshot's notice shows the link to the saved picture readable on the
+// theme's pop-up: the link's colour stands out from the ground, and its
+// text lies inside the window.
+TEST_F(Shell, the_snapshot_notice_shows_its_path_readable)
+{
+    Model_MsgHelper messages;
+    const QString path = QStringLiteral("/home/operator/Lumivest/picture/Manual Capture/20240305/1_0_Simulated "
+                                        "recorder_Camera 1_20240305100000_1.png");
+    messages.setMsg(path, true, 1, false, 60000, true);
+    Widget_Popup *notice = messages.popup();
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->isVisible());
+    QApplication::processEvents();
+    const QImage shot = notice->grab().toImage();
+    kvtest::savePicture(shot, QStringLiteral("snapshot_notice.png"));
+    QLabel *link = notice->textLabel();
+    ASSERT_TRUE(link->isVisible());
+    const QRect inside = QRect(link->mapTo(notice, QPoint(0, 0)), link->size());
+    EXPECT_TRUE(notice->rect().contains(inside));
+    // The link's visible text fits its label and its colour stands out.
+    QTextDocument html;
+    html.setHtml(link->text());
+    EXPECT_LE(link->fontMetrics().horizontalAdvance(html.toPlainText()), link->width());
+    const QRgb ground = shot.pixel(inside.left() + 1, inside.top() + 1);
+    QRgb ink = ground;
+    double best = 1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const double c = contrast(shot.pixel(x, y), ground);
+            if (c > best) {
+                best = c;
+                ink = shot.pixel(x, y);
+            }
+        }
+    EXPECT_GE(best, 4.5) << "link " << QColor(ink).name().toStdString() << " on " << QColor(ground).name().toStdString();
+    notice->closeResponse();
 }
 
 // ---- tab strip ---------------------------------------------------------------------------------

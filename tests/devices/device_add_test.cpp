@@ -430,6 +430,47 @@ TEST_F(DeviceAddTest, cancelled_add_frees_its_record_and_pictures_show_the_forms
     save(edit, "device_edit_dialog");
 }
 
+// The port's label says what the dialog knows of the port: in the add dialog
+// (the port is tried as either kind until a login tells) the plain label, in
+// the edit dialog the kind the device's login found; the port-kind check box
+// stands beside its label, where the fields begin.
+struct PortLabelCase {
+    const char *name;
+    bool edit;
+    int loginPortType;
+    int label;
+};
+
+class PortLabel : public DeviceAddTest, public ::testing::WithParamInterface<PortLabelCase> {};
+
+TEST_P(PortLabel, says_the_kind_the_dialog_knows)
+{
+    const PortLabelCase &c = GetParam();
+    DeviceIteminfo *device = nullptr;
+    if (c.edit) {
+        device = addDevice(7, QStringLiteral("Simulated recorder"));
+        device->m_loginPortType = c.loginPortType;
+        device->m_checkSelPortType = false;
+    }
+    Widget_Device_Add dialog(device, nullptr);
+    dialog.setModel(model.get());
+    save(dialog, (std::string("device_port_label_") + c.name).c_str());
+    EXPECT_EQ(dialog.labPort->text(), LoadStringFromID(c.label));
+    if (c.edit) {
+        ASSERT_TRUE(dialog.m_ChePortType->isVisibleTo(&dialog));
+        EXPECT_FALSE(dialog.m_pComPortType->isVisibleTo(&dialog));
+        EXPECT_EQ(dialog.m_ChePortType->geometry().left(), dialog.m_pPort->geometry().left());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PortLabel,
+                         ::testing::Values(PortLabelCase{"add", false, 3, 1753},
+                                           PortLabelCase{"edit_media", true, 2, 582},
+                                           PortLabelCase{"edit_https", true, 1, 2604},
+                                           PortLabelCase{"edit_http", true, 0, 2030},
+                                           PortLabelCase{"edit_untold", true, 3, 1753}),
+                         [](const ::testing::TestParamInfo<PortLabelCase> &i) { return std::string(i.param.name); });
+
 // ---- the adding pipeline -----------------------------------------------------------------------
 
 

@@ -3,6 +3,8 @@
 // deletion of checked devices down to base.db), the row delegate, the start
 // choice and the closing screen.
 #include "ControlsFixture.h"
+#include "CustomGroupWidget.h"
+#include "Widget_Device_Online.h"
 #include "DbTestSupport.h"
 #include "Dialog_Base.h"
 #include "EquipmentModelAids.h"
@@ -25,6 +27,9 @@
 #include "kvDevTreeView.h"
 #include "kvTreeModelProxy.h"
 #include "kvWaitingDialog.h"
+#include "kvChannelData.h"
+#include "kvDevTableModel.h"
+#include "kvDevTableView.h"
 #include "kvDevThread.h"
 #include "kvDevWrap.h"
 #include "kvWizardWidget.h"
@@ -39,6 +44,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QStyle>
 #include <QTest>
 #include <QSemaphore>
 #include <QToolTip>
@@ -162,6 +168,97 @@ TEST_F(PageTest, open_live_view_only_in_tolva_and_wizard_search_marks_the_online
     }
     KvEquipmentmanagement::setLiveViewOpener(nullptr);
 }
+
+// Every table of the page at the main window's smallest and at a common
+// size: each title lies wholly inside its section, and names are not cut
+// while their table has room to spare.
+class PageTables : public PageTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(PageTables, titles_lie_inside_their_sections_and_names_use_the_room_left)
+{
+    const QSize size = GetParam();
+    const QString name = QStringLiteral("Simulated recorder");
+    addDevice(1, name);
+    // Two channels of the device in the group tab's table.
+    std::vector<std::unique_ptr<kvChannelData>> channels;
+    QList<kvChannelData *> shown;
+    for (int i = 1; i <= 2; ++i) {
+        channels.push_back(std::make_unique<kvChannelData>());
+        channels.back()->setGroupName(name);
+        channels.back()->setDevName(name);
+        channels.back()->setTreeItemName(QStringLiteral("Camera %1").arg(i));
+        shown << channels.back().get();
+    }
+    settings()->company = QStringLiteral("NORMAL");
+    // The tabs the client makes (main.cpp installs the same).
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab,
+                                         [](QWidget *parent) { return new Widget_Device_Online(parent); });
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::CustomGroupTab,
+                                         [](QWidget *parent) { return new CustomGroupWidget(parent); });
+    KvEquipmentmanagement page(nullptr, model.get());
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab, nullptr);
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::CustomGroupTab, nullptr);
+    page.resize(size);
+    kvDevTableModel::getDevTableModel()->updataChannelInfo(shown);
+    int tables = 0;
+    for (int tab = 0; tab < page.tabWidget->count(); ++tab) {
+        page.tabWidget->setCurrentIndex(tab);
+        const QString caption = page.tabWidget->tabText(tab);
+        SCOPED_TRACE(caption.toStdString());
+        page.show();
+        QCoreApplication::processEvents(); // widths that follow the shown rows and the laid-out width
+        save(page, QStringLiteral("device_management_%1_%2x%3")
+                       .arg(tab)
+                       .arg(size.width())
+                       .arg(size.height())
+                       .toLatin1()
+                       .constData());
+        int headers = 0;
+        for (QHeaderView *header : page.tabWidget->currentWidget()->findChildren<QHeaderView *>()) {
+            if (header->orientation() != Qt::Horizontal || !header->isVisible() || !header->model())
+                continue;
+            ++headers;
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int i = 0; i < header->count(); ++i) {
+                const QString title = header->model()->headerData(i, Qt::Horizontal).toString();
+                if (header->isSectionHidden(i) || title.isEmpty())
+                    continue;
+                const int arrow = header->isSortIndicatorShown() && header->sortIndicatorSection() == i
+                                      ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header)
+                                      : 0;
+                EXPECT_GE(header->sectionSize(i), header->fontMetrics().horizontalAdvance(title) + 2 * margin + arrow)
+                    << title.toStdString();
+            }
+        }
+        tables += headers;
+    }
+    // The device list, the online devices and the group tab's channels.
+    EXPECT_EQ(tables, 3);
+    // The device name and the group tab's group and device names: whole, or
+    // cut only where their table has no room left.
+    const auto wholeOrNoRoom = [&](QTableView *table, int column) {
+        const int textNeeds = table->fontMetrics().horizontalAdvance(name) +
+                              2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table);
+        if (table->columnWidth(column) >= textNeeds)
+            return true;
+        QHeaderView *header = table->horizontalHeader();
+        const int last = header->count() - 1;
+        return header->length() - header->sectionSize(last) + header->defaultSectionSize() >= table->viewport()->width();
+    };
+    EXPECT_TRUE(wholeOrNoRoom(page.deviceTable()->tableView, KvEquipmentModel::ColName));
+    CheckBoxTableView *groupTable = page.groups()->m_chTableView;
+    for (int column : {1, 2})
+        EXPECT_TRUE(wholeOrNoRoom(groupTable, column)) << column;
+    if (size.width() >= 1600)
+        for (int column : {1, 2})
+            EXPECT_GE(groupTable->columnWidth(column), groupTable->fontMetrics().horizontalAdvance(name)) << column;
+    kvDevTableModel::getDevTableModel()->updataChannelInfo({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PageTables, ::testing::Values(QSize(1280, 800), QSize(1600, 1000)),
+                         [](const ::testing::TestParamInfo<QSize> &i) {
+                             return std::to_string(i.param.width()) + "x" + std::to_string(i.param.height());
+                         });
 
 // ---- the device table tab -------------------------------------------------------------------
 

@@ -106,7 +106,8 @@ int main(int argc, char **argv)
                 const std::string path = std::string(KV_DEVSIM_LIVE_DIR) + "/ch" + std::to_string(ch + 1) +
                                          (stream == 0 ? "_main.h264" : "_sub.h264");
                 std::vector<devsim::Frame> own = devsim::load_video_fixture(
-                    path, false, uint16_t(stream == 0 ? 320 : 160), uint16_t(stream == 0 ? 240 : 120));
+                    path, false, uint16_t(stream == 0 ? KV_DEVSIM_LIVE_MAIN_WIDTH : KV_DEVSIM_LIVE_SUB_WIDTH),
+                    uint16_t(stream == 0 ? KV_DEVSIM_LIVE_MAIN_HEIGHT : KV_DEVSIM_LIVE_SUB_HEIGHT));
                 if (own.empty()) {
                     std::fprintf(stderr, "devsim_server: no pictures in %s\n", path.c_str());
                     return 2;

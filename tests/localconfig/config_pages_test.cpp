@@ -7,6 +7,7 @@
 #include "HotkeyItemModel.h"
 #include "KvComboBox.h"
 #include "KvDevParamWrap.h"
+#include "KvElidedPathEdit.h"
 #include "KvXPComboBox.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
@@ -152,6 +153,47 @@ TEST_F(ConfigPages, storage_page_sound_labels_read_on_their_light_panel)
             }
         EXPECT_GT(light, img.width() * img.height() / 2) << "the panel is light";
         EXPECT_GT(dark, 10) << "the name is drawn dark";
+    }
+    qApp->setStyleSheet(QString());
+}
+
+// A sound file's path longer than its chooser shows its beginning and its
+// file name with an ellipsis between, at the main window's smallest size;
+// the chooser's value stays the whole path.
+TEST_F(ConfigPages, storage_page_long_sound_paths_show_their_file_names)
+{
+    const QString longPath =
+        QStringLiteral("/home/operator/installations/surveillance-client-2024-03/build/demo/app/Alarm.WAV");
+    QByteArray ini("[sound]\n");
+    for (const char *key : {"alarminput", "videoexception", "motiondetection", "offlineexception", "pidexception",
+                            "lcdexception"})
+        ini += QByteArray(key) + '=' + longPath.toUtf8() + '\n';
+    writeSettings(ini);
+    kvInitThemeResources();
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    {
+        Widget_Config_File page;
+        page.resize(1280, 800);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        page.grab().save(kvtest::pictureDir() + QStringLiteral("/storage_page_long_paths.png"));
+        EXPECT_EQ(page.AlarmIput(), longPath);
+        EXPECT_EQ(page.AlarmPid(), longPath);
+        for (int row : {int(Kind::AlarmInput), int(Kind::Motion), int(Kind::Pid), int(Kind::Lcd)}) {
+            SCOPED_TRACE(row);
+            KvFileComboBox *chooser = page.soundRow(row).chooser;
+            ASSERT_TRUE(chooser->isVisible());
+            auto *field = dynamic_cast<KvElidedPathEdit *>(chooser->lineEdit());
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->text(), longPath);
+            const QString shown = field->shownText();
+            EXPECT_NE(shown, longPath) << "the chooser is narrower than the path";
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("/home"))) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("Alarm.WAV"))) << shown.toStdString();
+            EXPECT_LE(field->fontMetrics().horizontalAdvance(shown), field->width());
+        }
     }
     qApp->setStyleSheet(QString());
 }

@@ -37,7 +37,9 @@ constexpr int kWaitMs = 20000;
 constexpr int kChannels = 2;
 const QDate kDemoDay(2024, 3, 5);
 
-class PlaybackXcb : public ::testing::Test {
+// The display, the simulated recorder logged in through the whole stack and
+// the picture helpers; the pages' fixtures put their page on top.
+class PlaybackXcbStack : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -58,21 +60,16 @@ protected:
             [this](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });
         ASSERT_TRUE(sim.login(device, kChannels, kWaitMs));
         env.devs[1] = sim.dev.get();
-        page = std::make_unique<widget_basic_playback>(nullptr, 4);
-        page->setCheckedChannelSource([this] { return checked; });
-        page->resize(1200, 800);
-        page->move(0, 0);
-        page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-        page->calendar()->setSelectDate(kDemoDay);
-        QCoreApplication::processEvents();
     }
+
+    // The page goes before the device it shows.
+    virtual void dropPage() {}
 
     void TearDown() override
     {
         if (!m_x)
             return;
-        page.reset();
+        dropPage();
         Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
         QCoreApplication::processEvents();
         sim.channels.clear();
@@ -85,6 +82,62 @@ protected:
 
     kvChannelData *channel(int i) { return sim.channels[size_t(i)].get(); }
     static bool wait(const std::function<bool()> &pred) { return kvtest::waitUntil(pred, kWaitMs); }
+
+    pvscreen::Rgb viewPixel(Widget_Playback_Video *w, double fx, double fy)
+    {
+        QWidget *view = w->videoView();
+        const QPoint p = view->mapToGlobal(QPoint(int(view->width() * fx), int(view->height() * fy)));
+        return pvscreen::rootPixel(m_x, p.x(), p.y());
+    }
+    // Play time of a window as seconds of the day (-1 when none yet).
+    static int playSecond(Widget_Playback_Video *w)
+    {
+        const QDateTime t = QDateTime::fromString(w->titleTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return t.isValid() ? t.time().msecsSinceStartOfDay() / 1000 : -1;
+    }
+    // Saves what the X display shows of a widget into the picture folder.
+    void saveWidget(QWidget *w, const QString &name)
+    {
+        const QPoint o = w->mapToGlobal(QPoint(0, 0));
+        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), o.x(), o.y(), unsigned(w->width()), unsigned(w->height()),
+                                AllPlanes, ZPixmap);
+        if (!img)
+            return;
+        QImage shot(w->width(), w->height(), QImage::Format_RGB32);
+        for (int j = 0; j < w->height(); ++j)
+            for (int i = 0; i < w->width(); ++i)
+                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
+        XDestroyImage(img);
+        shot.save(kvtest::pictureDir() + QLatin1Char('/') + name);
+    }
+
+    Display *m_x = nullptr;
+    pvtest::Env env;
+    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(kChannels)};
+    devsim::MediaDevice media{device.sim()};
+    devsim::RecorderCatalog catalog;
+    pvsim::SimDevice sim;
+    QList<kvChannelData *> checked;
+};
+
+// The basic page at 1200 x 800 on the demo day.
+class PlaybackXcb : public PlaybackXcbStack {
+protected:
+    void SetUp() override
+    {
+        PlaybackXcbStack::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        page = std::make_unique<widget_basic_playback>(nullptr, 4);
+        page->setCheckedChannelSource([this] { return checked; });
+        page->resize(1200, 800);
+        page->move(0, 0);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->calendar()->setSelectDate(kDemoDay);
+        QCoreApplication::processEvents();
+    }
+    void dropPage() override { page.reset(); }
 
     // Checks channels, searches the demo day and waits for the record bars.
     void searchDay(QList<kvChannelData *> channels)
@@ -102,34 +155,7 @@ protected:
         }));
     }
 
-    pvscreen::Rgb viewPixel(Widget_Playback_Video *w, double fx, double fy)
-    {
-        QWidget *view = w->videoView();
-        const QPoint p = view->mapToGlobal(QPoint(int(view->width() * fx), int(view->height() * fy)));
-        return pvscreen::rootPixel(m_x, p.x(), p.y());
-    }
-    // Play time of a window as seconds of the day (-1 when none yet).
-    static int playSecond(Widget_Playback_Video *w)
-    {
-        const QDateTime t = QDateTime::fromString(w->titleTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        return t.isValid() ? t.time().msecsSinceStartOfDay() / 1000 : -1;
-    }
     void savePage(const QString &name) { saveWidget(page.get(), name); }
-    // Saves what the X display shows of a widget into the picture folder.
-    void saveWidget(QWidget *w, const QString &name)
-    {
-        const QPoint o = w->mapToGlobal(QPoint(0, 0));
-        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), o.x(), o.y(), unsigned(w->width()), unsigned(w->height()),
-                                AllPlanes, ZPixmap);
-        if (!img)
-            return;
-        QImage shot(w->width(), w->height(), QImage::Format_RGB32);
-        for (int j = 0; j < w->height(); ++j)
-            for (int i = 0; i < w->width(); ++i)
-                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
-        XDestroyImage(img);
-        shot.save(kvtest::pictureDir() + QLatin1Char('/') + name);
-    }
     // Releases the mouse on window 0's bar at the column of a time.
     void releaseAt(int row, const QTime &t)
     {
@@ -139,13 +165,6 @@ protected:
         QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
     }
 
-    Display *m_x = nullptr;
-    pvtest::Env env;
-    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(kChannels)};
-    devsim::MediaDevice media{device.sim()};
-    devsim::RecorderCatalog catalog;
-    pvsim::SimDevice sim;
-    QList<kvChannelData *> checked;
     std::unique_ptr<widget_basic_playback> page;
 };
 

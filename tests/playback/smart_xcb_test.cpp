@@ -17,15 +17,13 @@ namespace {
 
 constexpr int kPlayWaitMs = 60000;
 
-class SmartXcb : public pbxcb::PlaybackXcb {
+class SmartXcb : public pbxcb::PlaybackXcbStack {
 protected:
     void SetUp() override
     {
-        PlaybackXcb::SetUp();
+        PlaybackXcbStack::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The basic page of the shared set-up is not used here.
-        page.reset();
         catalog.add_demo_smart_hits(pbxcb::kChannels);
         // The recorder tells in its login reply that it searches smart (control bit 28).
         QJsonObject facts{{QStringLiteral("ControlBit"), double(1u << 28)}};
@@ -39,11 +37,7 @@ protected:
         smart->calendar()->setSelectDate(pbxcb::kDemoDay);
         QCoreApplication::processEvents();
     }
-    void TearDown() override
-    {
-        smart.reset();
-        PlaybackXcb::TearDown();
-    }
+    void dropPage() override { smart.reset(); }
     bool searchesDone()
     {
         return wait([&] { return smart->outstandingSearches() == 0; });

@@ -249,6 +249,12 @@ protected:
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
+        // Input goes to the display the client runs on.
+        if (!display.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), display);
+            p.setProcessEnvironment(env);
+        }
         p.start(QStringLiteral("xdotool"), args);
         const bool ok = p.waitForFinished(kStartMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         if (!ok)

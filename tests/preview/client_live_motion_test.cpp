@@ -35,7 +35,8 @@ protected:
                 const std::string path = std::string(KV_DEVSIM_LIVE_DIR) + "/ch" + std::to_string(ch + 1) +
                                          (stream == 0 ? "_main.h264" : "_sub.h264");
                 std::vector<devsim::Frame> own = devsim::load_video_fixture(
-                    path, false, uint16_t(stream == 0 ? 320 : 160), uint16_t(stream == 0 ? 240 : 120));
+                    path, false, uint16_t(stream == 0 ? KV_DEVSIM_LIVE_MAIN_WIDTH : KV_DEVSIM_LIVE_SUB_WIDTH),
+                    uint16_t(stream == 0 ? KV_DEVSIM_LIVE_MAIN_HEIGHT : KV_DEVSIM_LIVE_SUB_HEIGHT));
                 ASSERT_EQ(own.size(), 100u) << path; // ten seconds at ten a second
                 media.set_live_channel_frames(ch, stream, std::move(own));
             }
@@ -182,6 +183,11 @@ TEST_F(ClientLiveMotion, a_snapshot_of_a_live_cell_is_a_jpeg_file)
     ASSERT_TRUE(probe.waitForFinished(kStartMs));
     const QString seen = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
     EXPECT_TRUE(seen.startsWith(QLatin1String("mjpeg,"))) << seen.toStdString();
+    // The picture of the stream the cell shows, not a thumbnail of it.
+    const QStringList fields = seen.split(QLatin1Char(','));
+    ASSERT_EQ(fields.size(), 3) << seen.toStdString();
+    EXPECT_GE(fields[1].toInt(), KV_DEVSIM_LIVE_SUB_WIDTH) << seen.toStdString();
+    EXPECT_GE(fields[2].toInt(), KV_DEVSIM_LIVE_SUB_HEIGHT) << seen.toStdString();
 }
 
 } // namespace

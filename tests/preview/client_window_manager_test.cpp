@@ -2,7 +2,10 @@
 // at a screen size other than the test display's: the main window is mapped
 // and managed, and a restored full-screen grid shows its pictures. A window
 // first mapped through the manager and then turned into one that bypasses it
-// used to stay unmapped here, leaving a black screen after the splash.
+// used to stay unmapped here, leaving a black screen after the splash. The
+// main window's frame, whose close button is the client's only close, lies on
+// the screen when the grid leaves full screen and when the window is
+// maximised and restored; the frame's close asks to end the client.
 #include "ClientUnderX.h"
 
 #include <QDir>
@@ -24,6 +27,9 @@ constexpr int kWmScreenH = 1000;
 
 class ClientUnderWindowManager : public ClientUnderX {
 protected:
+    // The size of the display the window manager runs.
+    virtual QSize screenSize() const { return QSize(kWmScreenW, kWmScreenH); }
+
     void SetUp() override
     {
         ClientUnderX::SetUp();
@@ -38,7 +44,7 @@ protected:
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kWmScreenW).arg(kWmScreenH),
+                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screenSize().width()).arg(screenSize().height()),
                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(server.waitForStarted(kStartMs));
         ::close(fds[1]);
@@ -107,7 +113,95 @@ protected:
         }
         return n;
     }
-    void saveWholeScreen(const QString &name) { saveScreen(name, 0, 0, kWmScreenW, kWmScreenH); }
+    void saveWholeScreen(const QString &name) { saveScreen(name, 0, 0, screenSize().width(), screenSize().height()); }
+
+    // The window the manager put around a client window: its child of the root.
+    Window frameOf(Window w)
+    {
+        for (;;) {
+            Window root = 0;
+            Window parent = 0;
+            Window *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(m_x, w, &root, &parent, &children, &count))
+                return 0;
+            if (children)
+                XFree(children);
+            if (parent == root || parent == 0)
+                return w;
+            w = parent;
+        }
+    }
+    QRect rootRect(Window w)
+    {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(m_x, w, &a))
+            return QRect();
+        return QRect(a.x, a.y, a.width, a.height);
+    }
+    QList<long> cardinals(Window w, const char *name)
+    {
+        QList<long> out;
+        Atom actual = pvscreen::kXNone;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(m_x, w, XInternAtom(m_x, name, False), 0, 64, False, AnyPropertyType, &actual, &format,
+                               &count, &left, &data) == pvscreen::kXSuccess &&
+            data && format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                out << reinterpret_cast<long *>(data)[i];
+        if (data)
+            XFree(data);
+        return out;
+    }
+    bool maximised(Window w)
+    {
+        const QList<long> state = cardinals(w, "_NET_WM_STATE");
+        return state.contains(long(XInternAtom(m_x, "_NET_WM_STATE_MAXIMIZED_VERT", False))) &&
+               state.contains(long(XInternAtom(m_x, "_NET_WM_STATE_MAXIMIZED_HORZ", False)));
+    }
+    // What a pager or the frame's button asks of the manager.
+    void askMaximised(Window w, bool on)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(m_x, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = on ? 1 : 0;
+        e.xclient.data.l[1] = long(XInternAtom(m_x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        e.xclient.data.l[2] = long(XInternAtom(m_x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        e.xclient.data.l[3] = 1;
+        XSendEvent(m_x, DefaultRootWindow(m_x), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(m_x);
+    }
+    // Where the frame's close button is: at the right end of its title bar.
+    QPoint closeOf(Window client)
+    {
+        const QRect frame = rootRect(frameOf(client));
+        const int top = int(cardinals(client, "_NET_FRAME_EXTENTS").value(2));
+        return QPoint(frame.right() - top / 2, frame.top() + top / 2);
+    }
+    // The main window is framed, its frame's title bar begins on the screen
+    // and its close button lies on it; so does the whole frame where the
+    // window's smallest size lets it. `why` says how far it got.
+    bool frameOnScreen(Window client, QString *why)
+    {
+        const QList<long> extents = cardinals(client, "_NET_FRAME_EXTENTS");
+        const QRect frame = rootRect(frameOf(client));
+        *why = QStringLiteral("frame %1,%2 %3x%4 extents %5")
+                   .arg(frame.x())
+                   .arg(frame.y())
+                   .arg(frame.width())
+                   .arg(frame.height())
+                   .arg(QString::number(extents.value(2, -1)));
+        if (extents.size() != 4 || extents.value(2) <= 0 || !frame.isValid())
+            return false;
+        const QRect screen(QPoint(0, 0), screenSize());
+        const bool fits = frame.width() <= screen.width() && frame.height() <= screen.height();
+        return screen.contains(frame.topLeft()) && screen.contains(closeOf(client)) && (!fits || screen.contains(frame));
+    }
 
     QProcess server;
     QProcess wm;
@@ -132,5 +226,59 @@ TEST_F(ClientUnderWindowManager, a_restored_full_screen_grid_shows_its_pictures)
     saveWholeScreen(QStringLiteral("client_full_screen_under_openbox.png"));
     EXPECT_TRUE(shown) << seen.toStdString() << "\n" << output().right(4000).constData();
 }
+
+// The same at the main window's smallest size (the screen leaves no room for
+// the frame's bottom edge) and at a common one.
+class ClientUnderWindowManagerSized : public ClientUnderWindowManager, public ::testing::WithParamInterface<QSize> {
+protected:
+    QSize screenSize() const override { return GetParam(); }
+};
+
+TEST_P(ClientUnderWindowManagerSized, the_frames_close_stays_on_screen_out_of_full_screen_maximised_and_restored)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
+    const QRect first(0, 0, screenSize().width() / 2, screenSize().height() / 2);
+    ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
+        << output().right(4000).constData();
+    const QString size = QStringLiteral("_%1x%2").arg(screenSize().width()).arg(screenSize().height());
+    // Escape takes the grid back into the main window, which the manager frames.
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    Item main;
+    ASSERT_TRUE(waitForItem([](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
+                            &main));
+    const Window client = Window(main.window.toULongLong());
+    QString why;
+    EXPECT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(client, &why); })) << why.toStdString();
+    Item bar;
+    ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == main.window && i.cls == QLatin1String("TitleBar"); },
+                            &bar));
+    // The picture once the window has painted its title bar.
+    waitFor([&] { return !pvscreen::near(pixel(bar.rect.center()), pvscreen::Rgb{0, 0, 0}); });
+    saveWholeScreen(QStringLiteral("client_openbox_after_escape") + size + QStringLiteral(".png"));
+
+    // A double click on the client's title bar maximises through the manager.
+    ASSERT_TRUE(doubleClick(bar.rect.center()));
+    EXPECT_TRUE(waitFor([&] { return maximised(client) && frameOnScreen(client, &why); })) << why.toStdString();
+    saveWholeScreen(QStringLiteral("client_openbox_maximised") + size + QStringLiteral(".png"));
+
+    // Restored by the manager (the frame's own button): still on the screen.
+    askMaximised(client, false);
+    EXPECT_TRUE(waitFor([&] { return !maximised(client) && frameOnScreen(client, &why); })) << why.toStdString();
+    saveWholeScreen(QStringLiteral("client_openbox_restored") + size + QStringLiteral(".png"));
+
+    // The frame's close button, at the right end of its title bar, asks
+    // whether to end the client.
+    const int asked = timesShown(QStringLiteral("Dialog_Base"));
+    ASSERT_TRUE(click(closeOf(client)));
+    QString labels;
+    EXPECT_TRUE(waitFor([&] { return timesShown(QStringLiteral("Dialog_Base"), &labels) > asked; }))
+        << "no close question after a click on the frame's close";
+    saveWholeScreen(QStringLiteral("client_openbox_close_asked") + size + QStringLiteral(".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ClientUnderWindowManagerSized, ::testing::Values(QSize(1600, 1000), QSize(1280, 800)),
+                         [](const ::testing::TestParamInfo<QSize> &i) {
+                             return std::to_string(i.param.width()) + "x" + std::to_string(i.param.height());
+                         });
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "KvAlarmConfigBtn.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QtTest/QTest>
 #include <QMenu>
 #include <QMimeData>
@@ -30,6 +31,9 @@
 #include <QToolButton>
 #include <QSplitter>
 #include <QStackedWidget>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace pvtest;
 
@@ -1157,6 +1161,65 @@ TEST_F(Grid, page_picture_shows_its_tool_bar_whole)
     }
     page.grid()->stopAllPreview();
     settleWorker();
+}
+
+namespace {
+double relativeLuminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+double contrastRatio(QRgb a, QRgb b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+// On the client's theme every shown button of the tool bar under the grid
+// says what it does, and an enabled one's picture stands out from the bar
+// (3:1, what a control's picture needs to be seen).
+TEST_F(Grid, tool_bar_buttons_say_what_they_do_and_stand_out_from_the_bar)
+{
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    {
+        KvPreview page;
+        page.resize(1280, 720);
+        page.show();
+        QApplication::processEvents();
+        const QImage shot = page.grab().toImage();
+        KvClientSvgPushBtn *stop = page.button(QStringLiteral("m_pBtnStopAll"));
+        ASSERT_NE(stop, nullptr);
+        const QRect stopRect(stop->mapTo(&page, QPoint(0, 0)), stop->size());
+        savePicture(&page, "preview_tool_bar.png");
+        // The bar's ground, beside the first button.
+        const QRgb ground = shot.pixel(qMax(0, stopRect.left() - 60), stopRect.center().y());
+        int checked = 0;
+        for (KvClientSvgPushBtn *b : page.findChildren<KvClientSvgPushBtn *>()) {
+            const QRect r(b->mapTo(&page, QPoint(0, 0)), b->size());
+            if (!b->isVisibleTo(&page) || qAbs(r.center().y() - stopRect.center().y()) > stopRect.height() / 2)
+                continue;
+            const std::string name = b->objectName().toStdString();
+            if (b->objectName() != QLatin1String("m_pBtnDevTalk")) // a talk button without a tooltip of its own
+                EXPECT_FALSE(b->toolTip().isEmpty()) << name;
+            if (!b->isEnabled())
+                continue;
+            ++checked;
+            double best = 1;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    best = std::max(best, contrastRatio(shot.pixel(x, y), ground));
+            EXPECT_GE(best, 3.0) << name;
+        }
+        EXPECT_GE(checked, 5);
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(Grid, channel_stream_is_stored_with_the_channel_before_its_windows_switch)

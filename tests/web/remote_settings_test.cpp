@@ -34,6 +34,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -167,6 +168,33 @@ INSTANTIATE_TEST_SUITE_P(
                       BackgroundCase{"dark_before_lilac", {&KvAppSettings::isRuskel, &KvAppSettings::isKemro},
                                      QColor(83, 83, 83)}),
     [](const ::testing::TestParamInfo<BackgroundCase> &i) { return std::string(i.param.name); });
+
+
+// A window of its own (no close of its own, no frame without a window
+// manager) closes on Escape, also from a field; placed inside another it
+// leaves Escape to its host.
+TEST_F(RemoteSettings, escape_closes_the_window_of_its_own)
+{
+    kvRemoteParameterSetting w;
+    w.setCurDevice(device(2));
+    QSignalSpy closed(&w, &kvRemoteParameterSetting::onvifParamClose);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QLineEdit *field = w.findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(w.isVisible());
+
+    QWidget host;
+    auto *inside = new kvRemoteParameterSetting(&host);
+    QSignalSpy insideClosed(inside, &kvRemoteParameterSetting::onvifParamClose);
+    host.show();
+    QTest::keyClick(inside, Qt::Key_Escape);
+    EXPECT_EQ(insideClosed.count(), 0);
+    EXPECT_TRUE(inside->isVisible());
+}
 
 TEST_F(RemoteSettings, a_null_device_is_ignored_and_a_missing_session_asks_nothing)
 {

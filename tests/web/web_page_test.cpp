@@ -8,6 +8,7 @@
 #include "GlobalArg.h"
 #include "KvAppSettingItem.h"
 #include "KvCustomEvent.h"
+#include "KvDevicePages.h"
 #include "KvTestSupport.h"
 #include "KvWebEngineView.h"
 #include "KvWebFiles.h"
@@ -39,6 +40,9 @@
 #include <QTest>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWebChannel>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -273,6 +277,17 @@ protected:
                    && m.value("SubType").toInt() == int(subType);
         });
     }
+    // A number the page's script computes.
+    int pageValue(const QString &expression)
+    {
+        auto state = std::make_shared<std::pair<bool, int>>(false, -1);
+        window->bridgePage()->runJavaScript(expression, [state](const QVariant &v) {
+            state->second = v.toInt();
+            state->first = true;
+        });
+        kvtest::waitUntil([&] { return state->first; }, kWaitMs);
+        return state->second;
+    }
     void pageRuns(const QString &script)
     {
         auto done = std::make_shared<bool>(false);
@@ -332,6 +347,29 @@ protected:
 };
 
 // ---- resource mode -----------------------------------------------------------------------------------
+
+// The window of its own has no close of its own (and no frame where no
+// window manager runs): Escape pressed in its page closes it; other keys
+// stay the page's.
+TEST_F(WebPage, escape_in_the_page_closes_the_window)
+{
+    openResourcePage(QStringLiteral("ENU"));
+    qRegisterMetaType<DeviceIteminfo *>();
+    QSignalSpy closed(window.get(), &kvWebPage::webPageClose);
+    QWidget *render = window->findChild<KvWebEngineView *>()->focusProxy();
+    ASSERT_NE(render, nullptr);
+    pageRuns(QStringLiteral("window.keys = 0; document.addEventListener('keyup', function () { window.keys++; });"));
+    render->setFocus();
+    QTest::keyClick(render, Qt::Key_X);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return pageValue(QStringLiteral("window.keys")) == 1; }, kWaitMs));
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(window->isVisible());
+    QTest::keyClick(render, Qt::Key_Escape);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return closed.count() > 0; }, kWaitMs));
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed.first().value(0).value<DeviceIteminfo *>(), device.get());
+    EXPECT_FALSE(window->isVisible());
+}
 
 TEST_F(WebPage, the_first_message_gives_the_picture_token_and_no_password)
 {
@@ -1068,3 +1106,107 @@ TEST_F(WebPage, each_window_browses_in_its_own_off_the_record_profile)
 }
 
 } // namespace
+
+// ---- the client's own device pages -------------------------------------------------------------
+
+namespace {
+
+// The web channel object of the client as the device pages see it, answering
+// the login and the parameter queries with what a recorder reports.
+class PageBridge : public QObject {
+    Q_OBJECT
+public:
+    QJsonValue disks;
+
+signals:
+    void sendToWebData(const QString &text);
+    void sendJsonToWeb(const QString &text);
+
+public slots:
+    void recvJsonData(const QString &text)
+    {
+        const int msgId = parse(text).value(QStringLiteral("msgID")).toInt(-1);
+        if (msgId == 0)
+            emit sendJsonToWeb(compact({{"msgID", 0}, {"data", QStringLiteral("{}")}}));
+        else if (msgId == 1)
+            emit sendToWebData(compact({{"MainType", 0}, {"SubType", 101}, {"Data", QJsonObject{{"LoginRsp", QJsonObject()}}}}));
+    }
+    void recvMsgFromWeb(const QString &text)
+    {
+        const int message = parse(text).value(QStringLiteral("message")).toInt();
+        const QJsonValue data = message == 503 ? disks : QJsonValue(QJsonObject{{"DeviceName", "NVR-Lobby"}});
+        emit sendToWebData(
+            compact({{"MainType", 5}, {"SubType", 0}, {"Data", QJsonObject{{"ParamData", data}, {"Page", message}}}}));
+    }
+
+private:
+    static QString compact(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
+};
+
+QString pageText(QWebEnginePage *page, const QString &expression)
+{
+    auto state = std::make_shared<std::pair<bool, QString>>(false, QString());
+    page->runJavaScript(expression, [state](const QVariant &v) {
+        state->second = v.toString();
+        state->first = true;
+    });
+    kvtest::waitUntil([&] { return state->first; }, kWaitMs);
+    return state->second;
+}
+
+} // namespace
+
+// The disks page reads sizes in units and settings in words: the device's
+// numbers (megabytes, codes) never show bare.
+TEST(DevicePages, the_disks_page_shows_sizes_with_units_and_settings_in_words)
+{
+    kvweb::registerDevicePages();
+    PageBridge bridge;
+    // Two disks as the simulated recorder reports them (sizes in megabytes).
+    bridge.disks = QJsonArray{
+        QJsonObject{{"HddTotalSize", 1953125}, {"HddFreeSize", 5}, {"RecordState", 2}, {"OverWrite", 1},
+                    {"ESataRecEnable", 1}, {"HddState", 1}},
+        QJsonObject{{"HddTotalSize", 4194304}, {"HddFreeSize", 0}, {"RecordState", 2}, {"OverWrite", 1},
+                    {"ESataRecEnable", 1}, {"HddState", 0}}};
+    QWebEngineView view;
+    QWebChannel channel;
+    channel.registerObject(QStringLiteral("kvWebConext"), &bridge);
+    view.page()->setWebChannel(&channel);
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.resize(900, 500);
+    view.load(QUrl(QStringLiteral("qrc:/www/res/www4/index.html")));
+    view.show();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !loaded.isEmpty(); }, kPageWaitMs));
+    ASSERT_TRUE(loaded.first().value(0).toBool());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return pageText(view.page(), "document.getElementById('state').textContent") ==
+                                              QStringLiteral("Connected"); },
+                                  kWaitMs));
+    pageText(view.page(), QStringLiteral("document.getElementById('nav-disks').click(); ''"));
+    QString disks;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            disks = pageText(view.page(), QStringLiteral("(function () { var t = document.getElementById('section-disks');"
+                                                         " return t ? t.innerText : ''; })()"));
+            return !disks.isEmpty();
+        },
+        kWaitMs));
+    const QString settings =
+        pageText(view.page(), QStringLiteral("document.getElementById('section-disks-settings').innerText"));
+    QCoreApplication::processEvents();
+    kvtest::savePicture(view.grab().toImage(), QStringLiteral("device_pages_disks.png"));
+    const QStringList rows = disks.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << disks.toStdString();
+    const auto cells = [](const QString &row) {
+        QStringList out;
+        for (const QString &c : row.split(QLatin1Char('\t')))
+            out << c.trimmed();
+        return out;
+    };
+    EXPECT_EQ(cells(rows[0]), (QStringList{"Disk", "Total size", "Free size", "Used"}));
+    EXPECT_EQ(cells(rows[1]), (QStringList{"1", "1.86 TB", "5 MB", "100 %"}));
+    EXPECT_EQ(cells(rows[2]), (QStringList{"2", "4.00 TB", "0 MB", "100 %"}));
+    EXPECT_TRUE(settings.contains(QStringLiteral("Overwrite when full\tYes"))) << settings.toStdString();
+    EXPECT_TRUE(settings.contains(QStringLiteral("Record to eSATA\tYes"))) << settings.toStdString();
+}
+
+#include "web_page_test.moc"

@@ -33,6 +33,24 @@
   function port(v) {
     return v ? String(v) : '';
   }
+  // A disk size as the device gives it: megabytes (its kilobytes divided by
+  // 1024), shown in the largest unit that keeps the number above 1.
+  function size(mb) {
+    if (typeof mb !== 'number' || !isFinite(mb) || mb < 0)
+      return '';
+    if (mb < 1024)
+      return mb + ' MB';
+    var gb = mb / 1024;
+    if (gb < 1024)
+      return gb.toFixed(1) + ' GB';
+    return (gb / 1024).toFixed(2) + ' TB';
+  }
+  function used(d) {
+    if (typeof d.HddTotalSize !== 'number' || typeof d.HddFreeSize !== 'number' || d.HddTotalSize <= 0)
+      return '';
+    var share = Math.max(0, Math.min(1, 1 - d.HddFreeSize / d.HddTotalSize));
+    return Math.round(share * 100) + ' %';
+  }
 
   // The sections: the device message each one reads and how it is shown.
   var sections = [
@@ -51,12 +69,21 @@
       }
     },
     {
+      // The recording settings come with every disk; the codes of the disk
+      // and recording states are the device's own and are not shown.
       id: 'disks', title: 'Disks', message: 503, type: queryCurrent, data: '',
       table: {
-        heads: ['Disk', 'Total size', 'Free size', 'Recording state'],
+        heads: ['Disk', 'Total size', 'Free size', 'Used'],
         row: function (d, i) {
-          return [String(i + 1), d.HddTotalSize, d.HddFreeSize, d.RecordState];
+          return [String(i + 1), size(d.HddTotalSize), size(d.HddFreeSize), used(d)];
         }
+      },
+      after: function (list) {
+        var first = list.length ? list[0] : null;
+        if (!first)
+          return [];
+        return [field('Overwrite when full', yesNo(first.OverWrite)),
+                field('Record to eSATA', yesNo(first.ESataRecEnable))];
       }
     }
   ];
@@ -132,7 +159,25 @@
         current.table.row(d, i).forEach(function (v) { tr.appendChild(el('td', v)); });
         table.appendChild(tr);
       });
+      if (!list.length) {
+        var none = el('tr');
+        var cell = el('td', 'No disk');
+        cell.colSpan = current.table.heads.length;
+        none.appendChild(cell);
+        table.appendChild(none);
+      }
       content.appendChild(table);
+      if (current.after) {
+        var settings = el('table', null, 'fields');
+        settings.id = 'section-' + current.id + '-settings';
+        current.after(list).forEach(function (r) {
+          var tr = el('tr');
+          tr.appendChild(el('th', r.label));
+          tr.appendChild(el('td', r.value));
+          settings.appendChild(tr);
+        });
+        content.appendChild(settings);
+      }
     }
     var refresh = el('button', 'Refresh', 'refresh');
     refresh.onclick = function () { query(current); };
