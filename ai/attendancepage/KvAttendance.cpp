@@ -77,7 +77,6 @@ KvClientSvgPushBtn *pictureButton(QWidget *parent, const char *image)
     return b;
 }
 
-
 } // namespace
 
 KvAttendance::KvAttendance(QWidget *parent) : QFrame(parent)
