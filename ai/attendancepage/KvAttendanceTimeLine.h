@@ -90,8 +90,8 @@ public:
     static constexpr int kTimeLineHeight = 775;
     static constexpr int kButtonSize = 20;
     static constexpr int kBottomBand = 35;
-    // Below this width the hour labels of neighbouring divisions would touch.
-    static constexpr int kMinTimeLineWidth = 630;
+    // Twelve divisions of 20 pixels: labelled every second tick, still legible.
+    static constexpr int kMinTimeLineWidth = 390;
 
     explicit KvAttendanceScroll(QWidget *parent = nullptr);
     void CreateConnection();

@@ -133,7 +133,7 @@ TEST_F(TimeLineTest, a_narrow_holder_shows_the_whole_day_and_a_wide_one_keeps_88
         int lineWidth; // -1: the viewport's width
     };
     for (const Case c : {Case{1200, false, 880}, Case{1200, true, 880}, Case{700, false, 700}, Case{700, true, -1},
-                         Case{500, false, KvAttendanceScroll::kMinTimeLineWidth}}) {
+                         Case{537, true, -1}, Case{300, false, KvAttendanceScroll::kMinTimeLineWidth}}) {
         holder.scrollArea->setVerticalScrollBarPolicy(c.verticalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         holder.resize(c.holderWidth, 420);
         picture();
@@ -149,7 +149,7 @@ TEST_F(TimeLineTest, a_narrow_holder_shows_the_whole_day_and_a_wide_one_keeps_88
         }
     }
     holder.scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    holder.resize(700, 420);
+    holder.resize(537, 420); // the chart's width in a 1280-pixel window
     picture();
     savePicture(&holder, QStringLiteral("attendance_time_line_narrow"));
     const QImage image = line->grab().toImage();
