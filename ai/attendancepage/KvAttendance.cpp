@@ -77,8 +77,6 @@ KvClientSvgPushBtn *pictureButton(QWidget *parent, const char *image)
     return b;
 }
 
-QLabel *textLabel(QWidget *parent, int id) { return new QLabel(LoadStringFromID(id), parent); }
-
 } // namespace
 
 KvAttendance::KvAttendance(QWidget *parent) : QFrame(parent)
@@ -674,7 +672,8 @@ void KvAttendance::OnSearchOk()
 
 void KvAttendance::On_Req_Failed_Slot(int)
 {
-    m_remainCount = 0;
+    // The device's request object reports the failures of every page that
+    // asks through it: a fetch under way goes on with the replies it gets.
     if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
         wait->stopWaitForDialg();
 }

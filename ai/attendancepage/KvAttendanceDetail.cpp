@@ -37,11 +37,13 @@ constexpr int kTextMale = 927;
 constexpr int kTextFemale = 926;
 constexpr int kHeaderHeight = 30;
 // The form's widths 100/100/160/160/80 do not fit the 700-pixel window: the
-// start and end wrap to two lines (date, then time) and their columns take
-// what a date needs in the table's font.
+// start and end wrap to two lines (date, then time) and share the width the
+// other columns leave.
 constexpr int kCheckColumnWidth = 80; // the header box (6 to 26) stays left of the centred title
 constexpr int kChannelColumnWidth = 70;
 constexpr int kTimePadding = 14;
+// The narrowest play cell whose drawn button and its hit area coincide.
+constexpr int kPlayColumnWidth = 45;
 constexpr int kRowPadding = 10;
 constexpr int kMinLineWidth = 80;
 constexpr int kLinePadding = 26;
@@ -170,6 +172,9 @@ void KvAttendanceDetail::buildForm()
 
     auto *duty = new QWidget;
     auto *dutyBox = new QHBoxLayout(duty);
+    // The window's own margin suffices at the sides: the table needs the width.
+    const QMargins around = dutyBox->contentsMargins();
+    dutyBox->setContentsMargins(0, around.top(), 0, around.bottom());
     auto *leftColumn = new QVBoxLayout;
     auto dutyGrid = [duty](QLabel *&title, QLabel *&state, QLabel *&stateLabel, QLineEdit *&stateLine,
                            QLabel *&timeLabel, QLineEdit *&timeLine, KvFacePicWidget *&picture) {
@@ -267,19 +272,25 @@ void KvAttendanceDetail::init()
     tableView->setModel(model);
     tableView->setItemDelegate(delegate);
     tableView->setMouseTracking(true);
-    const int timeWidth = tableView->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + kTimePadding;
     tableView->setWordWrap(true);
     tableView->verticalHeader()->setDefaultSectionSize(2 * tableView->fontMetrics().lineSpacing() + kRowPadding);
+    // The play buttons stay in sight: the check, channel and play columns
+    // take what their titles need, the start and end share the rest.
+    QHeaderView *columns = tableView->horizontalHeader();
+    const auto titleWidth = [this](int column) {
+        const QString title = model ? model->headerData(column, Qt::Horizontal).toString() : QString();
+        return tableView->fontMetrics().horizontalAdvance(title) + kTimePadding;
+    };
+    columns->setMinimumSectionSize(kPlayColumnWidth);
+    columns->setStretchLastSection(false);
+    columns->setSectionResizeMode(QHeaderView::Fixed);
+    columns->setSectionResizeMode(KvAttendanceDetailTableModel::ColumnStart, QHeaderView::Stretch);
+    columns->setSectionResizeMode(KvAttendanceDetailTableModel::ColumnEnd, QHeaderView::Stretch);
     tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnCheck, kCheckColumnWidth);
-    const QString channelTitle = model ? model->headerData(KvAttendanceDetailTableModel::ColumnChannel, Qt::Horizontal)
-                                               .toString()
-                                       : QString();
     tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnChannel,
-                              qMax(kChannelColumnWidth, tableView->fontMetrics().horizontalAdvance(channelTitle) +
-                                                            kTimePadding));
-    tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnStart, timeWidth);
-    tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnEnd, timeWidth);
-    tableView->horizontalHeader()->setStretchLastSection(true);
+                              qMax(kChannelColumnWidth, titleWidth(KvAttendanceDetailTableModel::ColumnChannel)));
+    tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnPlay,
+                              qMax(kPlayColumnWidth, titleWidth(KvAttendanceDetailTableModel::ColumnPlay)));
 
     headerCheckBox = new QCheckBox(tableView->horizontalHeader()->viewport());
     headerCheckBox->setTristate(true);

@@ -291,6 +291,7 @@ constexpr int kTick = 6;
 constexpr int kScaleLeft = 8;
 constexpr int kScaleRight = 30;
 constexpr int kScaleHeight = 11;
+constexpr int kLabelGap = 2;
 
 } // namespace
 
@@ -321,6 +322,26 @@ KvAttendanceScroll::KvAttendanceScroll(QWidget *parent) : QWidget(parent)
     btnCoarser->show();
     topBand = 30;
     CreateConnection();
+    // The viewport narrows when the page turns the vertical scroll bar on.
+    scrollArea->viewport()->installEventFilter(this);
+}
+
+void KvAttendanceScroll::fitTimeLine()
+{
+    // 880 pixels wide where there is room; a narrower page gets the whole day
+    // in the width it has, never an axis cut off at the right.
+    const int width = qBound(kMinTimeLineWidth, scrollArea->viewport()->width(), kTimeLineWidth);
+    if (timeLine->width() == width)
+        return;
+    timeLine->setFixedWidth(width);
+    update();
+}
+
+bool KvAttendanceScroll::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == scrollArea->viewport() && event->type() == QEvent::Resize)
+        fitTimeLine();
+    return QWidget::eventFilter(watched, event);
 }
 
 void KvAttendanceScroll::CreateConnection()
@@ -364,11 +385,15 @@ void KvAttendanceScroll::paintEvent(QPaintEvent *event)
     p.setPen(QPen(Qt::black, 2));
     const int base = height() - 1 - timeLine->scaleBand;
     const int start = timeLine->windowStart.hour() * 60 + timeLine->windowStart.minute();
+    // Divisions narrower than a label (a narrow page) label every second tick.
+    const int labelAdvance = p.fontMetrics().horizontalAdvance(clockText(0, 0)) + kLabelGap;
+    const int labelEvery = timeLine->divWidth >= labelAdvance ? 1 : 2;
     for (int i = 0; i <= KvAttendanceTimeLine::kDivisions; ++i) {
         const int m = start + i * timeLine->divMinutes;
         const int g = timeLine->labelWidth + i * timeLine->divWidth;
-        p.drawText(QRect(QPoint(g - kScaleLeft, base), QPoint(g + kScaleRight, base + kScaleHeight)),
-                   Qt::AlignCenter, clockText((m / 60) % 24, m % 60));
+        if (i % labelEvery == 0)
+            p.drawText(QRect(QPoint(g - kScaleLeft, base), QPoint(g + kScaleRight, base + kScaleHeight)),
+                       Qt::AlignCenter, clockText((m / 60) % 24, m % 60));
         p.drawLine(g, base, g, base - kTick);
     }
     p.drawLine(timeLine->labelWidth, base, timeLine->labelWidth + KvAttendanceTimeLine::kDivisions * timeLine->divWidth,

@@ -237,13 +237,18 @@ TEST_F(AttendanceRules, holidays_cover_their_days_in_list_order)
     kvAttendanceConfigTable store;
     store.insertHolidayData({holiday(QStringLiteral("October"), QDate(2024, 10, 1), 7),
                              holiday(QStringLiteral("May"), QDate(2024, 5, 1), 3),
-                             holiday(QStringLiteral("Zero"), QDate(2024, 6, 1), 0)});
+                             holiday(QStringLiteral("Zero"), QDate(2024, 6, 1), 0),
+                             holiday(QStringLiteral("New Year"), QDate(2024, 12, 30), 5),
+                             holiday(QStringLiteral("Leap"), QDate(2024, 2, 27), 4)});
     struct Case {
         QDate day;
         const char *name;
     };
     const Case cases[] = {{QDate(2024, 5, 2), "May"},   {QDate(2024, 5, 3), "May"},      {QDate(2024, 5, 4), ""},
-                          {QDate(2024, 6, 1), "Zero"},  {QDate(2024, 10, 7), "October"}, {QDate(2024, 4, 30), ""}};
+                          {QDate(2024, 6, 1), "Zero"},  {QDate(2024, 10, 7), "October"}, {QDate(2024, 4, 30), ""},
+                          // Across the year's end, and across 29 February of a leap year.
+                          {QDate(2025, 1, 3), "New Year"}, {QDate(2025, 1, 4), ""},
+                          {QDate(2024, 2, 29), "Leap"},    {QDate(2024, 3, 1), "Leap"},  {QDate(2024, 3, 2), ""}};
     for (const Case &c : cases)
         EXPECT_EQ(store.isHoliday(c.day).Holiday, QString::fromUtf8(c.name)) << c.day.toString().toStdString();
     EXPECT_EQ(store.isHoliday(QDate(2024, 5, 4)).Holiday_type, 0);

@@ -211,6 +211,69 @@ TEST_F(CalculationTest, overtime_leaves_out_rest_periods_and_is_weighted_by_leve
     EXPECT_EQ(m.data(m.index(0, KvAttendanceCalculationModel::WeightedOvertimeColumn)).toFloat(), 3.0f);
 }
 
+// A range over the end of February of a leap year, with a holiday that runs
+// from 28 February into March: every date has its row, in date order, and
+// each is judged by its own weekday and the holiday.
+TEST_F(CalculationTest, a_leap_year_month_end_with_a_holiday_across_it)
+{
+    setRules(officeRules());
+    Holiday_data_ leap;
+    leap.Holiday = QStringLiteral("Leap");
+    leap.Holiday_type = 1;
+    leap.Date = QDate(2024, 2, 28);
+    leap.Days = 3; // 28 February, 29 February, 1 March
+    leap.Grade = 2;
+    m_store->insertHolidayData({leap});
+    ScheduleMap levels;
+    for (int i = 1; i <= 2; ++i) {
+        auto s = QSharedPointer<schedule>::create();
+        for (QString *day : {&s->Mon, &s->Tue, &s->Wed, &s->Thu, &s->Fri, &s->Sat, &s->Sun})
+            *day = i == 1 ? QStringLiteral("0-2") : QStringLiteral("2-4");
+        s->Hour_ratio = i == 1 ? 1.5 : 2;
+        levels.insert(i, s);
+    }
+    m_store->insertWorkOvertimeData(levels);
+
+    person(1, QStringLiteral("Ann"));
+    const QDate leapDay(2024, 2, 29); // a Thursday
+    const QDate monday(2024, 3, 4);
+    const QList<QJsonObject> caps{seen(1, leapDay, QTime(10, 0)), seen(1, leapDay, QTime(12, 0)),
+                                  seen(1, monday, QTime(8, 55)), seen(1, monday, QTime(18, 0))};
+    KvAttendanceCalculationModel m;
+    m.SetFaceRecord({1}, QDate(2024, 2, 27), monday);
+    m.SetCalculatData(caps, {{1, QStringLiteral("Ann")}}, m_people);
+
+    struct Row {
+        QDate date;
+        bool workDay;
+        int status;
+        float overtime;
+        float weighted;
+    };
+    const QList<Row> rows{
+        {QDate(2024, 2, 27), true, 0, 0, 0},   // Tuesday, nobody came
+        {QDate(2024, 2, 28), false, 6, 0, 0},  // the holiday's first day
+        {leapDay, false, 5, 2.0f, 4.0f},       // worked on the holiday: all at its grade, level 2
+        {QDate(2024, 3, 1), false, 6, 0, 0},   // its last day
+        {QDate(2024, 3, 2), false, 6, 0, 0},   // Saturday
+        {QDate(2024, 3, 3), false, 6, 0, 0},   // Sunday
+        {monday, true, 1, 0, 0},
+    };
+    ASSERT_EQ(m.results.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const KvAttendanceCalculationObj *got = m.results.at(i);
+        const Row &want = rows.at(i);
+        const std::string day = want.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(got->date, want.date) << day;
+        EXPECT_EQ(got->workDay, want.workDay) << day;
+        EXPECT_EQ(got->status, want.status) << day;
+        EXPECT_FLOAT_EQ(got->overtimeHours, want.overtime) << day;
+        EXPECT_FLOAT_EQ(got->weightedOvertime, want.weighted) << day;
+    }
+    EXPECT_EQ(m.results.at(2)->arriveTime, QTime(10, 0));
+    EXPECT_EQ(m.results.at(2)->leaveTime, QTime(12, 0));
+}
+
 TEST_F(CalculationTest, corrections_count_on_their_start_date)
 {
     setRules(officeRules());

@@ -32,6 +32,13 @@ TEST_F(FaceOptionTest, ranges_of_at_most_31_dates_within_one_year)
         {QDate(2023, 12, 20), QDate(2024, 1, 5), 0, QDate()},
         {QDate(2023, 5, 2), QDate(2023, 5, 1), 0, QDate()},
         {QDate(2023, 5, 2), QDate(2023, 5, 2), 1, QDate(2023, 5, 2)},
+        // Leap years: 29 February is one of the dates, and counts towards the 31.
+        {QDate(2024, 2, 28), QDate(2024, 3, 1), 3, QDate(2024, 3, 1)},
+        {QDate(2023, 2, 28), QDate(2023, 3, 1), 2, QDate(2023, 3, 1)},
+        {QDate(2024, 2, 1), QDate(2024, 3, 2), 31, QDate(2024, 3, 2)},
+        {QDate(2024, 2, 1), QDate(2024, 3, 3), 31, QDate(2024, 3, 2)},
+        {QDate(2024, 2, 1), QDate(2024, 3, 4), 0, QDate()},
+        {QDate(2024, 12, 1), QDate(2024, 12, 31), 31, QDate(2024, 12, 31)},
     };
     FaceOption option;
     for (const Case &c : cases) {

@@ -14,7 +14,11 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
+#include <QTest>
 
 using namespace pagetest;
 
@@ -216,6 +220,48 @@ TEST_F(DetailWindowTest, the_header_box_ticks_every_row_and_follows_single_ticks
     EXPECT_EQ(w->model->getChkLs().size(), 3);
     w->headerCheckBox->click();
     EXPECT_TRUE(w->model->getChkLs().isEmpty());
+}
+
+// The form's column widths ran past the 700-pixel window: the play buttons
+// lay behind a horizontal scroll bar.
+TEST_F(DetailWindowTest, every_column_and_its_play_button_fit_the_window)
+{
+    QList<QJsonObject> captures;
+    for (int i = 0; i < 12; ++i) // more rows than the table shows: its vertical bar takes width too
+        captures << capture(7, kMonday, QTime(8 + i, 0), QTime(8 + i, 5), QStringLiteral("c%1").arg(i));
+    auto w = open(captures);
+    w->show();
+    QApplication::processEvents();
+    w->openDuty();
+    QApplication::processEvents();
+    savePicture(w.get(), QStringLiteral("attendance_detail_many_rows"));
+
+    QTableView *table = w->tableView;
+    const int play = KvAttendanceDetailTableModel::ColumnPlay;
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(table->columnViewportPosition(play) + table->columnWidth(play), table->viewport()->width());
+    const QFontMetrics metrics = table->fontMetrics();
+    // The style keeps this margin on both sides of a cell's text.
+    const int textMargins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    for (int column : {KvAttendanceDetailTableModel::ColumnStart, KvAttendanceDetailTableModel::ColumnEnd}) {
+        const QString date = w->model->index(0, column).data().toString().section(QLatin1Char(' '), 0, 0);
+        EXPECT_GE(table->columnWidth(column), metrics.horizontalAdvance(date) + textMargins)
+            << "the date of column " << column;
+    }
+    for (int column = 0; column < w->model->columnCount(); ++column) {
+        const QString title = w->model->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(table->columnWidth(column), metrics.horizontalAdvance(title)) << title.toStdString();
+    }
+
+    // The button drawn in the visible cell is the one a click reaches.
+    auto *delegate = qobject_cast<KvAttendanceDetailDelegate *>(table->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    QSignalSpy played(delegate, &KvAttendanceDetailDelegate::playVideo);
+    const QPoint centre = table->visualRect(w->model->index(1, play)).center();
+    QTest::mousePress(table->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_EQ(played.count(), 1);
+    EXPECT_EQ(played.first().first().toInt(), 1);
 }
 
 } // namespace

@@ -166,6 +166,33 @@ TEST_F(SearchTest, short_pages_still_fetch_every_match_and_an_empty_page_ends_th
     }
 }
 
+// The device's request object reports the failures of every page that asks
+// through it: a failure elsewhere during the fetch ended it, and the persons
+// without captures never got their rows.
+TEST_F(SearchTest, a_failure_of_another_request_of_the_device_does_not_end_the_fetch)
+{
+    write({{"faces", spread(450)}});
+    prepare(5, days(kMonday, 7));
+    bool failed = false;
+    const auto meddle = QObject::connect(own, &FaceOperateObj::Attendance_Req, [&](const QJsonObject &reply) {
+        const QString id = reply.value("data").toObject().value("MsgId").toString();
+        if (!failed && id == QLatin1String("Attendance_GetSnapedFaces_VMS")) {
+            failed = true;
+            emit own->Req_Failed(102); // another page's request of this device
+        }
+    });
+    page->m_pBtnSearch->click();
+    ASSERT_TRUE(failed);
+    // The failure closed the busy indicator; the fetch goes on behind it.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return model->rowCount() == 5; }, 20000));
+    QObject::disconnect(meddle);
+    EXPECT_EQ(pagesAsked(), (QList<QPair<int, int>>{{0, 200}, {200, 200}, {400, 50}}));
+    EXPECT_EQ(capturesHeld(model), 450);
+    EXPECT_EQ(model->rowCount(), 5) << "the persons without captures have their rows";
+    for (int row = 0; row < model->rowCount(); ++row)
+        EXPECT_NE(model->getAttendanceForIndex(row), nullptr) << row;
+}
+
 TEST_F(SearchTest, no_match_gives_every_person_a_row_of_absences)
 {
     write({{"faces", QJsonArray()}});
