@@ -12,8 +12,11 @@
 #include "KvLpdPicDialog.h"
 #include "PlateSearchAids.h"
 #include "kvBaseLineEdit.h"
+#include "kvAlarmOutWidget.h"
 #include "kvLPwidget.h"
+#include "kvModifyLPInfoWidget.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -191,4 +194,120 @@ TEST_F(PlateDbPageTest, captures_picked_become_a_capture_work_list)
     });
     page->form().capImport->click();
     EXPECT_EQ(listed, (QStringList{"KV1000/Blue", "KV1002/Blue"}));
+}
+
+TEST_F(PlateDbPageTest, a_failed_batch_gives_delete_back_and_the_next_import_starts_afresh)
+{
+    store(0);
+    const QString csv = dir.filePath("failing.csv");
+    QJsonArray plates;
+    for (int i = 0; i < 3; ++i)
+        plates.append(QJsonObject{{"Id", QStringLiteral("FAIL%1").arg(i)}});
+    ASSERT_TRUE(kvlpcsv::writeFile(csv, {"Plate"}, plates));
+    writeJson(peer->catalogue, {{"plate_db", QJsonObject{{"plates", QJsonArray()}}},
+                                {"plate_db_knobs", QJsonObject{{"/API/AI/Plates/Add", QJsonObject{{"status", 500}}}}}});
+    open(KvLPTableModel::CsvMode, csv);
+    ASSERT_EQ(page->model()->wholeList().size(), 3);
+    page->model()->setData(page->model()->index(0, 0), 2, Qt::CheckStateRole);
+    page->model()->setData(page->model()->index(1, 0), 2, Qt::CheckStateRole);
+    page->form().import->click();
+    EXPECT_TRUE(page->requests()->batchInFlight());
+    EXPECT_FALSE(page->form().remove->isEnabled());
+    EXPECT_FALSE(page->form().table->isEnabled());
+
+    // The refused batch: the controls come back, and Delete with them.
+    ASSERT_TRUE(waitFor([&] { return !page->requests()->batchInFlight(); }));
+    EXPECT_TRUE(page->form().table->isEnabled());
+    EXPECT_TRUE(page->form().remove->isEnabled());
+    page->model()->setData(page->model()->index(0, 0), 0, Qt::CheckStateRole);
+    page->model()->setData(page->model()->index(0, 0), 2, Qt::CheckStateRole);
+    EXPECT_TRUE(page->form().remove->isEnabled());
+    page->form().remove->click();
+    ASSERT_EQ(page->model()->wholeList().size(), 1);
+    EXPECT_EQ(page->model()->wholeList().first()->strPlate, "FAIL2");
+
+    // The device takes plates again: the next Import runs to its end.
+    writeJson(peer->catalogue, {{"plate_db", QJsonObject{{"plates", QJsonArray()}}}});
+    page->model()->setData(page->model()->index(0, 0), 2, Qt::CheckStateRole);
+    page->form().import->click();
+    ASSERT_TRUE(waitFor([&] { return !page->requests()->importing(); }));
+    EXPECT_EQ(page->model()->wholeList().first()->nImportStatus, 3);
+    EXPECT_EQ(peer->requests("/API/AI/Plates/Add").last().data.value("PlateIds").toArray(), QJsonArray{"FAIL2"});
+}
+
+TEST_F(PlateDbPageTest, a_page_answer_during_an_edit_leaves_the_new_rows_alone_and_sends_the_edit)
+{
+    store(19);
+    open();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 18; }));
+    // The next page is asked for; its answer comes while the edit dialog of
+    // a row of this page is open, and replaces (frees) this page's rows.
+    page->form().next->click();
+    bool replaced = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
+        if (!editor)
+            return int(ResultCancelled);
+        replaced = waitFor([&] { return page->model()->rowCount() == 1; });
+        editor->ownerEdit()->setText(QStringLiteral("Edited owner"));
+        editor->saveButton()->click();
+        return int(ResultAccepted);
+    });
+    page->ModifyLPInfo(17);
+    ASSERT_TRUE(replaced);
+    ASSERT_EQ(page->model()->rowCount(), 1);
+    EXPECT_EQ(page->model()->getInitInfo(0)->strPlate, "PG018");
+    EXPECT_EQ(page->model()->getInitInfo(0)->strOwner, "Owner 18");
+    ASSERT_TRUE(waitFor([&] { return peer->requests("/API/AI/Plates/Modify").size() == 1; }));
+    EXPECT_EQ(peer->requests("/API/AI/Plates/Modify").first().data.value("PlateIds").toArray(), QJsonArray{"PG017"});
+
+    // The device keeps the edit under the plate it was made for.
+    ASSERT_TRUE(waitFor([&] { return page->requests()->currentPage() == 2 && page->model()->rowCount() == 1; }));
+    page->form().first->click();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 18; }));
+    EXPECT_EQ(page->model()->getInitInfo(17)->strPlate, "PG017");
+    EXPECT_EQ(page->model()->getInitInfo(17)->strOwner, "Edited owner");
+}
+
+TEST_F(PlateDbPageTest, an_edit_shows_in_its_row_and_exit_keeps_only_what_the_selector_wrote)
+{
+    store(2);
+    KvDeviceRecord stored = dev->stored();
+    stored.m_channelNum = 8;
+    dev->setStored(stored);
+    open();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 2; }));
+    QSignalSpy changed(page->model(), &QAbstractItemModel::dataChanged);
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        if (auto *chooser = qobject_cast<kvAlarmOutWidget *>(frame->contentWidget())) {
+            chooser->itemBoxes().at(2)->setChecked(true);
+            return int(ResultConfirmed);
+        }
+        auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
+        if (!editor)
+            return int(ResultCancelled);
+        editor->alarmButton()->click();
+        editor->ownerEdit()->setText(QStringLiteral("Not saved"));
+        editor->exitButton()->click();
+        return int(ResultCancelled);
+    });
+    page->ModifyLPInfo(1);
+    EXPECT_EQ(page->model()->getInitInfo(1)->strOwner, "Owner 1");
+    EXPECT_EQ(page->model()->getInitInfo(1)->EnableChnAlarm, QJsonArray{4});
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 1);
+    EXPECT_TRUE(peer->requests("/API/AI/Plates/Modify").isEmpty());
+
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
+        if (!editor)
+            return int(ResultCancelled);
+        editor->ownerEdit()->setText(QStringLiteral("Shown at once"));
+        editor->saveButton()->click();
+        return int(ResultAccepted);
+    });
+    page->ModifyLPInfo(1);
+    // The row shows the edit before the device answers.
+    EXPECT_EQ(page->model()->getInitInfo(1)->strOwner, "Shown at once");
+    ASSERT_TRUE(waitFor([&] { return peer->requests("/API/AI/Plates/Modify").size() == 1; }));
 }
