@@ -238,6 +238,45 @@ TEST_F(VoicePromptsPage, channel_selector_writes_the_four_masks_at_once)
     }
 }
 
+// Overall bit k = IP channel + 1, 32 bits a word: the bytes and words around
+// the edges and the highest bit of the last word.
+TEST_F(VoicePromptsPage, output_masks_put_each_channel_in_its_word_and_bit)
+{
+    const MaskCase cases[] = {
+        {"IP 6 is bit 7", {"CH7"}, QJsonArray{128, 0, 0, 0}},
+        {"IP 7 is bit 8", {"CH8"}, QJsonArray{256, 0, 0, 0}},
+        {"IP 62 is bit 31 of word 1", {"CH63"}, QJsonArray{0, int(0x80000000u), 0, 0}},
+        {"IP 126 is bit 31 of word 3", {"CH127"}, QJsonArray{0, 0, 0, int(0x80000000u)}},
+        {"all of them and Local", {"Local", "CH7", "CH8", "CH63", "CH127"},
+         QJsonArray{1 + 128 + 256, int(0x80000000u), 0, int(0x80000000u)}},
+    };
+    for (const MaskCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        entry = withAudio({});
+        Widget_VoicePrompts page(&entry, 2);
+        page.ParseSendJson(Widget_VoicePrompts::kGet, getReply("", {6, 7, 62, 126}), 0);
+        platetest::Runner runner;
+        runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) {
+            for (QCheckBox *b : qobject_cast<kvAlarmOutWidget *>(content)->itemBoxes())
+                b->setChecked(c.tick.contains(b->text() == T(1520) ? QStringLiteral("Local") : b->text()));
+            return int(ResultConfirmed);
+        });
+        page.channelButton()->click();
+        EXPECT_EQ(entry.VoicePromptsSel, c.masks);
+
+        // Opened again, the selector ticks exactly the channels written.
+        QStringList ticked;
+        runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) {
+            for (QCheckBox *b : qobject_cast<kvAlarmOutWidget *>(content)->itemBoxes())
+                if (b->isChecked())
+                    ticked << (b->text() == T(1520) ? QStringLiteral("Local") : b->text());
+            return int(ResultCancelled);
+        });
+        page.channelButton()->click();
+        EXPECT_EQ(ticked, c.tick);
+    }
+}
+
 TEST_F(VoicePromptsPage, a_negative_mask_prechecks_its_channel_and_cancel_keeps_the_masks)
 {
     entry = withAudio({});
