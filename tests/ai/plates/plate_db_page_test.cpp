@@ -10,6 +10,7 @@
 #include "KvLPRequests.h"
 #include "KvLPTableModel.h"
 #include "KvLpdPicDialog.h"
+#include "KvXPComboBox.h"
 #include "PlateSearchAids.h"
 #include "kvBaseLineEdit.h"
 #include "kvAlarmOutWidget.h"
@@ -310,4 +311,71 @@ TEST_F(PlateDbPageTest, an_edit_shows_in_its_row_and_exit_keeps_only_what_the_se
     // The row shows the edit before the device answers.
     EXPECT_EQ(page->model()->getInitInfo(1)->strOwner, "Shown at once");
     ASSERT_TRUE(waitFor([&] { return peer->requests("/API/AI/Plates/Modify").size() == 1; }));
+}
+
+TEST_F(PlateDbPageTest, a_plate_added_on_the_page_comes_back_from_the_device_into_the_same_fields)
+{
+    store(0);
+    KvDeviceRecord stored = dev->stored();
+    stored.m_channelNum = 16;
+    dev->setStored(stored);
+    open();
+    ASSERT_TRUE(waitFor([&] { return peer->requests("/API/AI/AddedPlates/GetId").size() == 1; }));
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        if (auto *chooser = qobject_cast<kvAlarmOutWidget *>(frame->contentWidget())) {
+            chooser->itemBoxes().at(8)->setChecked(true);
+            return int(ResultConfirmed);
+        }
+        auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
+        if (!editor)
+            return int(ResultCancelled);
+        QTest::keyClicks(editor->plateEdit(), QStringLiteral("rt1"));
+        editor->colorBox()->setCurrentIndex(3);
+        editor->genderBox()->setCurrentIndex(1);
+        editor->occupationEdit()->setText(QStringLiteral("teacher"));
+        editor->residenceEdit()->setText(QStringLiteral("North Street"));
+        editor->alarmButton()->click();
+        editor->saveButton()->click();
+        return int(ResultAccepted);
+    });
+    page->form().import->click();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 1; }));
+    const _LICENSEPLATEINFO *back = page->model()->getInitInfo(0);
+    EXPECT_EQ(back->strPlate, "RT1");
+    EXPECT_EQ(back->nColor, 3);
+    EXPECT_EQ(back->nSex, 1);
+    EXPECT_EQ(back->strDomicile, "teacher");
+    EXPECT_EQ(back->strJob, "North Street");
+    EXPECT_EQ(back->EnableChnAlarm, (QJsonArray{0, 1}));
+    EXPECT_EQ(back->VoicePromptsTm, kvplate::templateTimes());
+    EXPECT_EQ(back->VoicePromptsChn, kvplate::templateChannels());
+    EXPECT_EQ(back->VoicePromptsSel, kvplate::templateOutputs());
+    EXPECT_EQ(page->form().details.at(1)->text(), "Black");
+    EXPECT_EQ(page->form().details.at(5)->text(), "Female");
+    EXPECT_EQ(page->form().details.at(8)->text(), "teacher");
+    EXPECT_EQ(page->form().details.at(9)->text(), "North Street");
+
+    // Opened again, the texts stand in the fields they were typed into.
+    QStringList shown;
+    QStringList ticked;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        if (auto *chooser = qobject_cast<kvAlarmOutWidget *>(frame->contentWidget())) {
+            for (QCheckBox *b : chooser->itemBoxes())
+                if (b->isChecked())
+                    ticked << b->text();
+            return int(ResultCancelled);
+        }
+        auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
+        if (!editor)
+            return int(ResultCancelled);
+        shown << editor->plateEdit()->text() << editor->occupationEdit()->text() << editor->residenceEdit()->text()
+              << QString::number(editor->colorBox()->currentIndex())
+              << QString::number(editor->genderBox()->currentIndex());
+        editor->alarmButton()->click();
+        editor->exitButton()->click();
+        return int(ResultCancelled);
+    });
+    page->ModifyLPInfo(0);
+    EXPECT_EQ(shown, (QStringList{"RT1", "teacher", "North Street", "3", "1"}));
+    EXPECT_EQ(ticked, QStringList{dev->getBoardChName(8)});
 }
