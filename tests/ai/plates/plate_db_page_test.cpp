@@ -73,6 +73,21 @@ protected:
         page->show();
     }
 
+    // Framed dialogs: the edit dialog goes to `edit`, the alarm channel
+    // selector ticks `channel` (none when negative) and confirms.
+    static void onEdit(const std::function<int(kvModifyLPInfoWidget *)> &edit, int channel = -1)
+    {
+        kvwidgets::setDialogRunner([edit, channel](Dialog_Base *frame) {
+            if (auto *chooser = qobject_cast<kvAlarmOutWidget *>(frame->contentWidget())) {
+                if (channel >= 0)
+                    chooser->itemBoxes().at(channel)->setChecked(true);
+                return int(ResultConfirmed);
+            }
+            auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
+            return editor ? edit(editor) : int(ResultCancelled);
+        });
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<QNetworkAccessManager> manager;
     std::unique_ptr<Peer> peer;
@@ -245,10 +260,7 @@ TEST_F(PlateDbPageTest, a_page_answer_during_an_edit_leaves_the_new_rows_alone_a
     // a row of this page is open, and replaces (frees) this page's rows.
     page->form().next->click();
     bool replaced = false;
-    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
-        auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
-        if (!editor)
-            return int(ResultCancelled);
+    onEdit([&](kvModifyLPInfoWidget *editor) {
         replaced = waitFor([&] { return page->model()->rowCount() == 1; });
         editor->ownerEdit()->setText(QStringLiteral("Edited owner"));
         editor->saveButton()->click();
@@ -279,19 +291,14 @@ TEST_F(PlateDbPageTest, an_edit_shows_in_its_row_and_exit_keeps_only_what_the_se
     open();
     ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 2; }));
     QSignalSpy changed(page->model(), &QAbstractItemModel::dataChanged);
-    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
-        if (auto *chooser = qobject_cast<kvAlarmOutWidget *>(frame->contentWidget())) {
-            chooser->itemBoxes().at(2)->setChecked(true);
-            return int(ResultConfirmed);
-        }
-        auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
-        if (!editor)
+    onEdit(
+        [](kvModifyLPInfoWidget *editor) {
+            editor->alarmButton()->click();
+            editor->ownerEdit()->setText(QStringLiteral("Not saved"));
+            editor->exitButton()->click();
             return int(ResultCancelled);
-        editor->alarmButton()->click();
-        editor->ownerEdit()->setText(QStringLiteral("Not saved"));
-        editor->exitButton()->click();
-        return int(ResultCancelled);
-    });
+        },
+        2);
     page->ModifyLPInfo(1);
     EXPECT_EQ(page->model()->getInitInfo(1)->strOwner, "Owner 1");
     EXPECT_EQ(page->model()->getInitInfo(1)->EnableChnAlarm, QJsonArray{4});
@@ -299,10 +306,7 @@ TEST_F(PlateDbPageTest, an_edit_shows_in_its_row_and_exit_keeps_only_what_the_se
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 1);
     EXPECT_TRUE(peer->requests("/API/AI/Plates/Modify").isEmpty());
 
-    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
-        auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
-        if (!editor)
-            return int(ResultCancelled);
+    onEdit([](kvModifyLPInfoWidget *editor) {
         editor->ownerEdit()->setText(QStringLiteral("Shown at once"));
         editor->saveButton()->click();
         return int(ResultAccepted);
@@ -321,23 +325,18 @@ TEST_F(PlateDbPageTest, a_plate_added_on_the_page_comes_back_from_the_device_int
     dev->setStored(stored);
     open();
     ASSERT_TRUE(waitFor([&] { return peer->requests("/API/AI/AddedPlates/GetId").size() == 1; }));
-    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
-        if (auto *chooser = qobject_cast<kvAlarmOutWidget *>(frame->contentWidget())) {
-            chooser->itemBoxes().at(8)->setChecked(true);
-            return int(ResultConfirmed);
-        }
-        auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
-        if (!editor)
-            return int(ResultCancelled);
-        QTest::keyClicks(editor->plateEdit(), QStringLiteral("rt1"));
-        editor->colorBox()->setCurrentIndex(3);
-        editor->genderBox()->setCurrentIndex(1);
-        editor->occupationEdit()->setText(QStringLiteral("teacher"));
-        editor->residenceEdit()->setText(QStringLiteral("North Street"));
-        editor->alarmButton()->click();
-        editor->saveButton()->click();
-        return int(ResultAccepted);
-    });
+    onEdit(
+        [](kvModifyLPInfoWidget *editor) {
+            QTest::keyClicks(editor->plateEdit(), QStringLiteral("rt1"));
+            editor->colorBox()->setCurrentIndex(3);
+            editor->genderBox()->setCurrentIndex(1);
+            editor->occupationEdit()->setText(QStringLiteral("teacher"));
+            editor->residenceEdit()->setText(QStringLiteral("North Street"));
+            editor->alarmButton()->click();
+            editor->saveButton()->click();
+            return int(ResultAccepted);
+        },
+        8);
     page->form().import->click();
     ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 1; }));
     const _LICENSEPLATEINFO *back = page->model()->getInitInfo(0);

@@ -211,6 +211,17 @@ struct MaskCase {
     QJsonArray masks;
 };
 
+// The output selector's name of a box: "Local" for the device's own output.
+QString outputName(const QCheckBox *box) { return box->text() == T(1520) ? QStringLiteral("Local") : box->text(); }
+
+// Ticks exactly the named outputs and confirms.
+int tickOutputs(QWidget *content, const QStringList &tick)
+{
+    for (QCheckBox *b : qobject_cast<kvAlarmOutWidget *>(content)->itemBoxes())
+        b->setChecked(tick.contains(outputName(b)));
+    return int(ResultConfirmed);
+}
+
 TEST_F(VoicePromptsPage, channel_selector_writes_the_four_masks_at_once)
 {
     entry = withAudio({});
@@ -227,11 +238,7 @@ TEST_F(VoicePromptsPage, channel_selector_writes_the_four_masks_at_once)
         page.channelButton()->click(); // no Get answer yet: nothing opens
         page.ParseSendJson(Widget_VoicePrompts::kGet, getReply("http://IP:Port/voice/FileName", {0, 30, 31}), 0);
         platetest::Runner runner;
-        runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) {
-            for (QCheckBox *b : qobject_cast<kvAlarmOutWidget *>(content)->itemBoxes())
-                b->setChecked(c.tick.contains(b->text() == T(1520) ? QStringLiteral("Local") : b->text()));
-            return int(ResultConfirmed);
-        });
+        runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) { return tickOutputs(content, c.tick); });
         page.channelButton()->click();
         EXPECT_EQ(runner.classes, QStringList{"kvAlarmOutWidget"});
         EXPECT_EQ(entry.VoicePromptsSel, c.masks);
@@ -256,11 +263,7 @@ TEST_F(VoicePromptsPage, output_masks_put_each_channel_in_its_word_and_bit)
         Widget_VoicePrompts page(&entry, 2);
         page.ParseSendJson(Widget_VoicePrompts::kGet, getReply("", {6, 7, 62, 126}), 0);
         platetest::Runner runner;
-        runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) {
-            for (QCheckBox *b : qobject_cast<kvAlarmOutWidget *>(content)->itemBoxes())
-                b->setChecked(c.tick.contains(b->text() == T(1520) ? QStringLiteral("Local") : b->text()));
-            return int(ResultConfirmed);
-        });
+        runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) { return tickOutputs(content, c.tick); });
         page.channelButton()->click();
         EXPECT_EQ(entry.VoicePromptsSel, c.masks);
 
@@ -269,7 +272,7 @@ TEST_F(VoicePromptsPage, output_masks_put_each_channel_in_its_word_and_bit)
         runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) {
             for (QCheckBox *b : qobject_cast<kvAlarmOutWidget *>(content)->itemBoxes())
                 if (b->isChecked())
-                    ticked << (b->text() == T(1520) ? QStringLiteral("Local") : b->text());
+                    ticked << outputName(b);
             return int(ResultCancelled);
         });
         page.channelButton()->click();
