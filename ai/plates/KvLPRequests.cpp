@@ -40,11 +40,12 @@ KvLPRequests::KvLPRequests(DeviceIteminfo *device, int groupId, int mode, KvLPTa
         connect(m_device, &DeviceIteminfo::sendLPDetectHttpObjSig, this, &KvLPRequests::ParseLPHttpRes);
 }
 
-void KvLPRequests::post(const char *path, const QJsonObject &data, int type)
+bool KvLPRequests::post(const char *path, const QJsonObject &data, int type)
 {
     if (!m_device || !m_device->m_httpObj)
-        return;
+        return false;
     m_device->m_httpObj->postAPI(QString::fromLatin1(path), QJsonObject{{"data", data}}, type, kTimeoutSec, -1);
+    return true;
 }
 
 QJsonArray KvLPRequests::plateObjects(const QList<const _LICENSEPLATEINFO *> &records) const
@@ -104,7 +105,7 @@ void KvLPRequests::sendBatch(const QList<_LICENSEPLATEINFO *> &records)
         sent << r;
     const QJsonArray plates = plateObjects(sent);
     logPlateRequest(BulkAdd, plates.size());
-    post("/API/AI/Plates/Add", {{"PlateInfo", plates}}, BulkAdd);
+    m_batchInFlight = post("/API/AI/Plates/Add", {{"PlateInfo", plates}}, BulkAdd);
     m_importing = true;
     emit controlsEnabled(false);
     emit infoText(kImportingId);
@@ -122,6 +123,7 @@ void KvLPRequests::finishBulkAdd(bool full)
     emit infoText(kImportedId);
     emit controlsEnabled(true);
     m_importing = false;
+    m_batchInFlight = false;
     m_remaining.clear();
     m_batchResults = QJsonArray();
 }
@@ -150,9 +152,14 @@ void KvLPRequests::DeleteSelLPInfo(const QString &number)
 
 bool KvLPRequests::deleteCheckedRecords()
 {
-    // Records of a running bulk add must outlive its last reply.
-    if (m_importing || !m_model)
+    // Records of a batch in flight must outlive its reply. After a failed
+    // batch nothing more is sent for the run, so deleting is safe again; the
+    // records not yet sent leave the run with the rows.
+    if (m_batchInFlight || !m_model)
         return false;
+    for (int i = m_remaining.size() - 1; i >= 0; --i)
+        if (m_remaining.at(i)->nCheckState == Qt::Checked)
+            m_remaining.removeAt(i);
     m_model->DeleteSelLPInfo();
     return true;
 }
@@ -199,6 +206,9 @@ void KvLPRequests::ParseLPHttpRes(int type, QJsonObject reply, int flag)
     // own, and a listing would replace rows the work list owns.
     if (m_mode != 0 && (type == GetIds || type == GetPage || type == RemoveOld))
         return;
+    // Whatever it holds, the reply ends the wait of the batch sent.
+    if (type == BulkAdd)
+        m_batchInFlight = false;
     const bool usable = reply.contains(QLatin1String("htt_status")) && flag == 0
                         && reply.value(QLatin1String("htt_status")).toInt() == kHttpOk;
     if (!usable) {

@@ -45,12 +45,15 @@ public:
     // old number is removed first and the record added after that succeeded.
     void SaveEditedLPInfo(const QString &oldNumber, const _LICENSEPLATEINFO &edited);
     void DeleteSelLPInfo(const QString &number = QString());
-    // Work-list modes: deletes the checked records, refused while a bulk add runs.
+    // Work-list modes: deletes the checked records, refused while a batch of
+    // a bulk add waits for its reply.
     bool deleteCheckedRecords();
     void ChangeLPgrp(int groupId);
     void GetExportLPinfoByCSV(const QString &path, const QStringList &headerTitles);
 
     bool importing() const { return m_importing; }
+    // A batch of the bulk add waits for its reply: its records must stay.
+    bool batchInFlight() const { return m_batchInFlight; }
     int currentPage() const { return m_currentPage; }
     int totalPages() const { return m_totalPages; }
     const QJsonArray &allIds() const { return m_allIds; }
@@ -72,7 +75,8 @@ signals:
     void infoText(int textId);
 
 private:
-    void post(const char *path, const QJsonObject &data, int type);
+    // False when nothing was sent (no device or no HTTP client).
+    bool post(const char *path, const QJsonObject &data, int type);
     void sendBatch(const QList<_LICENSEPLATEINFO *> &records);
     void finishBulkAdd(bool full);
     QJsonArray plateObjects(const QList<const _LICENSEPLATEINFO *> &records) const;
@@ -91,4 +95,5 @@ private:
     QList<_LICENSEPLATEINFO *> m_remaining;
     QJsonArray m_batchResults;
     bool m_importing = false;
+    bool m_batchInFlight = false;
 };

@@ -144,6 +144,7 @@ void KvLPTableModel::AddLPList(const QJsonArray &plates)
     const QList<_LICENSEPLATEINFO *> old = m_rows;
     forget(old);
     qDeleteAll(old);
+    ++m_releases;
     for (const QJsonValue &v : plates) {
         auto *r = new _LICENSEPLATEINFO(kvplate::fromJson(v.toObject()));
         r->pDevice = m_device;
@@ -260,6 +261,19 @@ void KvLPTableModel::DeleteSelLPInfo()
     forget(removed);
     emit RefreshTableList(m_whole.size());
     qDeleteAll(removed);
+    if (!removed.isEmpty())
+        ++m_releases;
+}
+
+bool KvLPTableModel::updateRecord(quint64 releases, _LICENSEPLATEINFO *record, const _LICENSEPLATEINFO &value)
+{
+    if (releases != m_releases || !record)
+        return false;
+    *record = value;
+    const int row = m_rows.indexOf(record);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
 }
 
 void KvLPTableModel::RefreshUploadRes(const QJsonArray &results)

@@ -45,6 +45,13 @@ public:
     void RefreshUploadRes(const QJsonArray &results);
     int analyseDataChange() const;
 
+    // Goes up whenever the model frees records (a page answer, a deletion):
+    // a record pointer taken before is valid only while it is unchanged.
+    quint64 releaseCount() const { return m_releases; }
+    // Writes value into record and repaints its row; false (nothing written)
+    // when records were freed since releaseCount() gave `releases`.
+    bool updateRecord(quint64 releases, _LICENSEPLATEINFO *record, const _LICENSEPLATEINFO &value);
+
     int mode() const { return m_mode; }
     const QList<_LICENSEPLATEINFO *> &wholeList() const { return m_whole; }
     // The records of the last upload still alive, in upload order.
@@ -73,4 +80,5 @@ private:
     QList<_LICENSEPLATEINFO *> m_upload;
     int m_mode = DeviceMode;
     DeviceIteminfo *m_device = nullptr;
+    quint64 m_releases = 0;
 };

@@ -55,6 +55,7 @@ QPushButton *actionButton(const char *name, int textId, QWidget *parent)
     auto *b = new QPushButton(LoadStringFromID(textId), parent);
     b->setObjectName(QStringLiteral("tablebtn"));
     b->setAccessibleName(QString::fromLatin1(name));
+    b->setAttribute(Qt::WA_LayoutUsesWidgetRect);
     b->setMinimumHeight(35);
     return b;
 }
@@ -271,7 +272,7 @@ void kvLPwidget::setLPInfoShow(_LICENSEPLATEINFO *r)
 
 void kvLPwidget::RefreshBtnStatus(int state)
 {
-    m_form.remove->setEnabled(state != 0 && !m_requests->importing());
+    m_form.remove->setEnabled(state != 0 && !m_requests->batchInFlight());
     m_form.moveTo->setEnabled(state != 0);
 }
 
@@ -344,11 +345,19 @@ void kvLPwidget::ModifyLPInfo(int row)
     if (!r)
         return;
     const QString oldNumber = r->strPlate;
-    auto *dialog = new kvModifyLPInfoWidget(r, m_device, m_mode, false);
+    // The dialog edits a copy: a page answer that comes while it is open
+    // frees the rows, and with them the record it was opened for.
+    _LICENSEPLATEINFO edited = *r;
+    const quint64 releases = m_model->releaseCount();
+    auto *dialog = new kvModifyLPInfoWidget(&edited, m_device, m_mode, false);
     dialog->m_groupId = m_groupId;
-    if (runFramed(dialog, LoadStringFromID(kEditTitleId), this) != 1 || m_mode != KvLPTableModel::DeviceMode)
+    const int result = runFramed(dialog, LoadStringFromID(kEditTitleId), this);
+    // The row shows what the dialog wrote (also the channels and prompts
+    // chosen before Exit) while it still holds the record.
+    m_model->updateRecord(releases, r, edited);
+    if (result != 1 || m_mode != KvLPTableModel::DeviceMode)
         return;
-    m_requests->SaveEditedLPInfo(oldNumber, *r);
+    m_requests->SaveEditedLPInfo(oldNumber, edited);
 }
 
 void kvLPwidget::AddSingerLPInfo()

@@ -259,6 +259,24 @@ TEST(PlateCaptureDetail, info_object_keeps_texts_and_pictures_as_received)
     EXPECT_EQ(odd.value("EndTime").toString(), "0");
 }
 
+// The backup item carries the times as decimal texts of the unsigned
+// seconds, also beyond the signed 32-bit range, and the channel as a number.
+TEST(PlateCaptureBackup, item_writes_times_as_unsigned_decimal_texts)
+{
+    PlatesImage r;
+    r.startTime = 4000000000u;
+    r.endTime = 4000000010u;
+    r.chn = 7;
+    r.strChn = QStringLiteral("Gate 8");
+    const QJsonObject item = backupItem(r);
+    EXPECT_EQ(item.value("StartTime").toString(), "4000000000");
+    EXPECT_EQ(item.value("EndTime").toString(), "4000000010");
+    EXPECT_EQ(item.value("StrChn").toString(), "Gate 8");
+    EXPECT_TRUE(item.value("Chn").isDouble());
+    EXPECT_EQ(item.value("Chn").toInt(), 7);
+    EXPECT_EQ(item.size(), 4);
+}
+
 TEST(PlateCaptureLog, reply_summary_names_type_status_and_msg_id_only)
 {
     const QJsonObject reply{{"data", QJsonObject{{"MsgId", "KvLpdPicDialog_GetById_VMS"},

@@ -10,10 +10,14 @@
 #include "KvLPRequests.h"
 #include "KvLPTableModel.h"
 #include "KvLpdPicDialog.h"
+#include "KvXPComboBox.h"
 #include "PlateSearchAids.h"
 #include "kvBaseLineEdit.h"
+#include "kvAlarmOutWidget.h"
 #include "kvLPwidget.h"
+#include "kvModifyLPInfoWidget.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -67,6 +71,21 @@ protected:
                                             plates);
         page->resize(1131, 648);
         page->show();
+    }
+
+    // Framed dialogs: the edit dialog goes to `edit`, the alarm channel
+    // selector ticks `channel` (none when negative) and confirms.
+    static void onEdit(const std::function<int(kvModifyLPInfoWidget *)> &edit, int channel = -1)
+    {
+        kvwidgets::setDialogRunner([edit, channel](Dialog_Base *frame) {
+            if (auto *chooser = qobject_cast<kvAlarmOutWidget *>(frame->contentWidget())) {
+                if (channel >= 0)
+                    chooser->itemBoxes().at(channel)->setChecked(true);
+                return int(ResultConfirmed);
+            }
+            auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
+            return editor ? edit(editor) : int(ResultCancelled);
+        });
     }
 
     QTemporaryDir dir;
@@ -191,4 +210,171 @@ TEST_F(PlateDbPageTest, captures_picked_become_a_capture_work_list)
     });
     page->form().capImport->click();
     EXPECT_EQ(listed, (QStringList{"KV1000/Blue", "KV1002/Blue"}));
+}
+
+TEST_F(PlateDbPageTest, a_failed_batch_gives_delete_back_and_the_next_import_starts_afresh)
+{
+    store(0);
+    const QString csv = dir.filePath("failing.csv");
+    QJsonArray plates;
+    for (int i = 0; i < 3; ++i)
+        plates.append(QJsonObject{{"Id", QStringLiteral("FAIL%1").arg(i)}});
+    ASSERT_TRUE(kvlpcsv::writeFile(csv, {"Plate"}, plates));
+    writeJson(peer->catalogue, {{"plate_db", QJsonObject{{"plates", QJsonArray()}}},
+                                {"plate_db_knobs", QJsonObject{{"/API/AI/Plates/Add", QJsonObject{{"status", 500}}}}}});
+    open(KvLPTableModel::CsvMode, csv);
+    ASSERT_EQ(page->model()->wholeList().size(), 3);
+    page->model()->setData(page->model()->index(0, 0), 2, Qt::CheckStateRole);
+    page->model()->setData(page->model()->index(1, 0), 2, Qt::CheckStateRole);
+    page->form().import->click();
+    EXPECT_TRUE(page->requests()->batchInFlight());
+    EXPECT_FALSE(page->form().remove->isEnabled());
+    EXPECT_FALSE(page->form().table->isEnabled());
+
+    // The refused batch: the controls come back, and Delete with them.
+    ASSERT_TRUE(waitFor([&] { return !page->requests()->batchInFlight(); }));
+    EXPECT_TRUE(page->form().table->isEnabled());
+    EXPECT_TRUE(page->form().remove->isEnabled());
+    page->model()->setData(page->model()->index(0, 0), 0, Qt::CheckStateRole);
+    page->model()->setData(page->model()->index(0, 0), 2, Qt::CheckStateRole);
+    EXPECT_TRUE(page->form().remove->isEnabled());
+    page->form().remove->click();
+    ASSERT_EQ(page->model()->wholeList().size(), 1);
+    EXPECT_EQ(page->model()->wholeList().first()->strPlate, "FAIL2");
+
+    // The device takes plates again: the next Import runs to its end.
+    writeJson(peer->catalogue, {{"plate_db", QJsonObject{{"plates", QJsonArray()}}}});
+    page->model()->setData(page->model()->index(0, 0), 2, Qt::CheckStateRole);
+    page->form().import->click();
+    ASSERT_TRUE(waitFor([&] { return !page->requests()->importing(); }));
+    EXPECT_EQ(page->model()->wholeList().first()->nImportStatus, 3);
+    EXPECT_EQ(peer->requests("/API/AI/Plates/Add").last().data.value("PlateIds").toArray(), QJsonArray{"FAIL2"});
+}
+
+TEST_F(PlateDbPageTest, a_page_answer_during_an_edit_leaves_the_new_rows_alone_and_sends_the_edit)
+{
+    store(19);
+    open();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 18; }));
+    // The next page is asked for; its answer comes while the edit dialog of
+    // a row of this page is open, and replaces (frees) this page's rows.
+    page->form().next->click();
+    bool replaced = false;
+    onEdit([&](kvModifyLPInfoWidget *editor) {
+        replaced = waitFor([&] { return page->model()->rowCount() == 1; });
+        editor->ownerEdit()->setText(QStringLiteral("Edited owner"));
+        editor->saveButton()->click();
+        return int(ResultAccepted);
+    });
+    page->ModifyLPInfo(17);
+    ASSERT_TRUE(replaced);
+    ASSERT_EQ(page->model()->rowCount(), 1);
+    EXPECT_EQ(page->model()->getInitInfo(0)->strPlate, "PG018");
+    EXPECT_EQ(page->model()->getInitInfo(0)->strOwner, "Owner 18");
+    ASSERT_TRUE(waitFor([&] { return peer->requests("/API/AI/Plates/Modify").size() == 1; }));
+    EXPECT_EQ(peer->requests("/API/AI/Plates/Modify").first().data.value("PlateIds").toArray(), QJsonArray{"PG017"});
+
+    // The device keeps the edit under the plate it was made for.
+    ASSERT_TRUE(waitFor([&] { return page->requests()->currentPage() == 2 && page->model()->rowCount() == 1; }));
+    page->form().first->click();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 18; }));
+    EXPECT_EQ(page->model()->getInitInfo(17)->strPlate, "PG017");
+    EXPECT_EQ(page->model()->getInitInfo(17)->strOwner, "Edited owner");
+}
+
+TEST_F(PlateDbPageTest, an_edit_shows_in_its_row_and_exit_keeps_only_what_the_selector_wrote)
+{
+    store(2);
+    KvDeviceRecord stored = dev->stored();
+    stored.m_channelNum = 8;
+    dev->setStored(stored);
+    open();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 2; }));
+    QSignalSpy changed(page->model(), &QAbstractItemModel::dataChanged);
+    onEdit(
+        [](kvModifyLPInfoWidget *editor) {
+            editor->alarmButton()->click();
+            editor->ownerEdit()->setText(QStringLiteral("Not saved"));
+            editor->exitButton()->click();
+            return int(ResultCancelled);
+        },
+        2);
+    page->ModifyLPInfo(1);
+    EXPECT_EQ(page->model()->getInitInfo(1)->strOwner, "Owner 1");
+    EXPECT_EQ(page->model()->getInitInfo(1)->EnableChnAlarm, QJsonArray{4});
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 1);
+    EXPECT_TRUE(peer->requests("/API/AI/Plates/Modify").isEmpty());
+
+    onEdit([](kvModifyLPInfoWidget *editor) {
+        editor->ownerEdit()->setText(QStringLiteral("Shown at once"));
+        editor->saveButton()->click();
+        return int(ResultAccepted);
+    });
+    page->ModifyLPInfo(1);
+    // The row shows the edit before the device answers.
+    EXPECT_EQ(page->model()->getInitInfo(1)->strOwner, "Shown at once");
+    ASSERT_TRUE(waitFor([&] { return peer->requests("/API/AI/Plates/Modify").size() == 1; }));
+}
+
+TEST_F(PlateDbPageTest, a_plate_added_on_the_page_comes_back_from_the_device_into_the_same_fields)
+{
+    store(0);
+    KvDeviceRecord stored = dev->stored();
+    stored.m_channelNum = 16;
+    dev->setStored(stored);
+    open();
+    ASSERT_TRUE(waitFor([&] { return peer->requests("/API/AI/AddedPlates/GetId").size() == 1; }));
+    onEdit(
+        [](kvModifyLPInfoWidget *editor) {
+            QTest::keyClicks(editor->plateEdit(), QStringLiteral("rt1"));
+            editor->colorBox()->setCurrentIndex(3);
+            editor->genderBox()->setCurrentIndex(1);
+            editor->occupationEdit()->setText(QStringLiteral("teacher"));
+            editor->residenceEdit()->setText(QStringLiteral("North Street"));
+            editor->alarmButton()->click();
+            editor->saveButton()->click();
+            return int(ResultAccepted);
+        },
+        8);
+    page->form().import->click();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 1; }));
+    const _LICENSEPLATEINFO *back = page->model()->getInitInfo(0);
+    EXPECT_EQ(back->strPlate, "RT1");
+    EXPECT_EQ(back->nColor, 3);
+    EXPECT_EQ(back->nSex, 1);
+    EXPECT_EQ(back->strDomicile, "teacher");
+    EXPECT_EQ(back->strJob, "North Street");
+    EXPECT_EQ(back->EnableChnAlarm, (QJsonArray{0, 1}));
+    EXPECT_EQ(back->VoicePromptsTm, kvplate::templateTimes());
+    EXPECT_EQ(back->VoicePromptsChn, kvplate::templateChannels());
+    EXPECT_EQ(back->VoicePromptsSel, kvplate::templateOutputs());
+    EXPECT_EQ(page->form().details.at(1)->text(), "Black");
+    EXPECT_EQ(page->form().details.at(5)->text(), "Female");
+    EXPECT_EQ(page->form().details.at(8)->text(), "teacher");
+    EXPECT_EQ(page->form().details.at(9)->text(), "North Street");
+
+    // Opened again, the texts stand in the fields they were typed into.
+    QStringList shown;
+    QStringList ticked;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        if (auto *chooser = qobject_cast<kvAlarmOutWidget *>(frame->contentWidget())) {
+            for (QCheckBox *b : chooser->itemBoxes())
+                if (b->isChecked())
+                    ticked << b->text();
+            return int(ResultCancelled);
+        }
+        auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
+        if (!editor)
+            return int(ResultCancelled);
+        shown << editor->plateEdit()->text() << editor->occupationEdit()->text() << editor->residenceEdit()->text()
+              << QString::number(editor->colorBox()->currentIndex())
+              << QString::number(editor->genderBox()->currentIndex());
+        editor->alarmButton()->click();
+        editor->exitButton()->click();
+        return int(ResultCancelled);
+    });
+    page->ModifyLPInfo(0);
+    EXPECT_EQ(shown, (QStringList{"RT1", "teacher", "North Street", "3", "1"}));
+    EXPECT_EQ(ticked, QStringList{dev->getBoardChName(8)});
 }

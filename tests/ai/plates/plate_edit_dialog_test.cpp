@@ -162,6 +162,53 @@ TEST_F(PlateEditDialog, selector_writes_the_bytes_and_an_entry_equal_to_its_grou
     }
 }
 
+struct ChannelBitsCase {
+    const char *name;
+    QList<int> channels; // zero-based
+    QJsonArray bytes;
+};
+
+// Byte i, bit b is channel 8i + b: the first and last bit of a byte, the
+// next byte, and the last channel of a 64-channel recorder.
+TEST_F(PlateEditDialog, alarm_channels_go_to_their_byte_and_bit_and_come_back_ticked)
+{
+    const ChannelBitsCase cases[] = {
+        {"channel 0", {0}, QJsonArray{1, 0, 0, 0, 0, 0, 0, 0}},
+        {"channel 7", {7}, QJsonArray{128, 0, 0, 0, 0, 0, 0, 0}},
+        {"channel 8", {8}, QJsonArray{0, 1, 0, 0, 0, 0, 0, 0}},
+        {"channel 63", {63}, QJsonArray{0, 0, 0, 0, 0, 0, 0, 128}},
+        {"all four", {0, 7, 8, 63}, QJsonArray{129, 1, 0, 0, 0, 0, 0, 128}},
+    };
+    for (const ChannelBitsCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dev = platetest::device(64);
+        _LICENSEPLATEINFO info;
+        kvModifyLPInfoWidget w(&info, dev.get(), 0, false);
+        platetest::Runner runner;
+        runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) {
+            const QList<QCheckBox *> boxes = qobject_cast<kvAlarmOutWidget *>(content)->itemBoxes();
+            EXPECT_EQ(boxes.size(), 64);
+            for (int ch : c.channels)
+                boxes.at(ch)->setChecked(true);
+            return int(ResultConfirmed);
+        });
+        w.alarmButton()->click();
+        EXPECT_EQ(info.EnableChnAlarm, c.bytes);
+        EXPECT_EQ(kvplate::alarmChannels(info.EnableChnAlarm), c.channels);
+
+        QStringList prechecked;
+        QStringList expected;
+        for (int ch : c.channels)
+            expected << QStringLiteral("CH%1").arg(ch + 1);
+        runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) {
+            return chooseChannels(content, -1, ResultCancelled, &prechecked);
+        });
+        w.alarmButton()->click();
+        EXPECT_EQ(prechecked, expected);
+        EXPECT_EQ(info.EnableChnAlarm, c.bytes);
+    }
+}
+
 TEST_F(PlateEditDialog, no_group_and_no_channels_opens_the_selector_with_nothing_ticked)
 {
     auto dev = platetest::device(8);

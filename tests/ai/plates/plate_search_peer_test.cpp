@@ -8,6 +8,7 @@
 #include "KvComboBox.h"
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
+#include "KvExportFacePicDlg.h"
 #include "KvFaceImageWidget.h"
 #include "KvOperatorFont.h"
 #include "KvXPComboBox.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -269,6 +271,36 @@ TEST_F(PlateSearchPeerTest, ticks_persist_across_pages_and_select_all_covers_eve
     clearNotice();
     page->onBtnExportClicked();
     EXPECT_EQ(lastNotice(), LoadStringFromID(1122));
+}
+
+TEST_F(PlateSearchPeerTest, picture_export_gets_the_ticks_of_both_pages_and_the_backup_those_shown)
+{
+    writeCaptures(*peerA, captures(30));
+    for (quint64 ch : {101, 102, 103, 104})
+        tree->mark(ch, 2);
+    search();
+    ASSERT_TRUE(pageShown(28));
+    page->form().tiles->plateTiles().at(3)->setChkState(true);
+    page->form().next->click();
+    ASSERT_TRUE(pageShown(2));
+    page->form().tiles->plateTiles().at(1)->setChkState(true);
+    ASSERT_EQ(page->tickedIds().size(), 2);
+
+    QString counted;
+    bool workbookOffered = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        if (auto *dlg = qobject_cast<KvExportFacePicDlg *>(d->contentWidget())) {
+            counted = dlg->countLabel()->text();
+            workbookOffered = !dlg->xlsxButton()->isHidden();
+        }
+        return -1;
+    });
+    page->form().exportButton->click();
+    EXPECT_EQ(counted, "0/2");
+    EXPECT_TRUE(workbookOffered);
+    // The record backup works on the ticked tiles of the page shown only.
+    EXPECT_EQ(page->form().tiles->getSelPlateImage().size(), 1);
+    kvwidgets::setDialogRunner(nullptr);
 }
 
 TEST_F(PlateSearchPeerTest, recent_plate_numbers_keep_twenty_with_letter_case_and_ignore_return)

@@ -211,6 +211,17 @@ struct MaskCase {
     QJsonArray masks;
 };
 
+// The output selector's name of a box: "Local" for the device's own output.
+QString outputName(const QCheckBox *box) { return box->text() == T(1520) ? QStringLiteral("Local") : box->text(); }
+
+// Ticks exactly the named outputs and confirms.
+int tickOutputs(QWidget *content, const QStringList &tick)
+{
+    for (QCheckBox *b : qobject_cast<kvAlarmOutWidget *>(content)->itemBoxes())
+        b->setChecked(tick.contains(outputName(b)));
+    return int(ResultConfirmed);
+}
+
 TEST_F(VoicePromptsPage, channel_selector_writes_the_four_masks_at_once)
 {
     entry = withAudio({});
@@ -227,14 +238,45 @@ TEST_F(VoicePromptsPage, channel_selector_writes_the_four_masks_at_once)
         page.channelButton()->click(); // no Get answer yet: nothing opens
         page.ParseSendJson(Widget_VoicePrompts::kGet, getReply("http://IP:Port/voice/FileName", {0, 30, 31}), 0);
         platetest::Runner runner;
-        runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) {
-            for (QCheckBox *b : qobject_cast<kvAlarmOutWidget *>(content)->itemBoxes())
-                b->setChecked(c.tick.contains(b->text() == T(1520) ? QStringLiteral("Local") : b->text()));
-            return int(ResultConfirmed);
-        });
+        runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) { return tickOutputs(content, c.tick); });
         page.channelButton()->click();
         EXPECT_EQ(runner.classes, QStringList{"kvAlarmOutWidget"});
         EXPECT_EQ(entry.VoicePromptsSel, c.masks);
+    }
+}
+
+// Overall bit k = IP channel + 1, 32 bits a word: the bytes and words around
+// the edges and the highest bit of the last word.
+TEST_F(VoicePromptsPage, output_masks_put_each_channel_in_its_word_and_bit)
+{
+    const MaskCase cases[] = {
+        {"IP 6 is bit 7", {"CH7"}, QJsonArray{128, 0, 0, 0}},
+        {"IP 7 is bit 8", {"CH8"}, QJsonArray{256, 0, 0, 0}},
+        {"IP 62 is bit 31 of word 1", {"CH63"}, QJsonArray{0, int(0x80000000u), 0, 0}},
+        {"IP 126 is bit 31 of word 3", {"CH127"}, QJsonArray{0, 0, 0, int(0x80000000u)}},
+        {"all of them and Local", {"Local", "CH7", "CH8", "CH63", "CH127"},
+         QJsonArray{1 + 128 + 256, int(0x80000000u), 0, int(0x80000000u)}},
+    };
+    for (const MaskCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        entry = withAudio({});
+        Widget_VoicePrompts page(&entry, 2);
+        page.ParseSendJson(Widget_VoicePrompts::kGet, getReply("", {6, 7, 62, 126}), 0);
+        platetest::Runner runner;
+        runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) { return tickOutputs(content, c.tick); });
+        page.channelButton()->click();
+        EXPECT_EQ(entry.VoicePromptsSel, c.masks);
+
+        // Opened again, the selector ticks exactly the channels written.
+        QStringList ticked;
+        runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) {
+            for (QCheckBox *b : qobject_cast<kvAlarmOutWidget *>(content)->itemBoxes())
+                if (b->isChecked())
+                    ticked << outputName(b);
+            return int(ResultCancelled);
+        });
+        page.channelButton()->click();
+        EXPECT_EQ(ticked, c.tick);
     }
 }
 
