@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <unistd.h>
 #include <pwd.h>
 
@@ -608,6 +610,154 @@ TEST(AudioStream, aac_gets_an_adts_header_and_44100_hz_time)
     EXPECT_EQ(f.u32(32), 44100u);
     EXPECT_EQ(r.frames[1].u64(24), 1024u * 1000000 / 44100); // 23219, not 1024 * 1000 / 44
     EXPECT_EQ(r.frames[2].u64(24), 1000000u);
+}
+
+// The ADTS header fields (ISO/IEC 14496-3 1.A.2.2), decoded by hand.
+struct adts_fields {
+    unsigned syncword = 0;
+    unsigned id = 0;
+    unsigned layer = 0;
+    unsigned protection_absent = 0;
+    unsigned profile = 0;
+    unsigned rate_index = 0;
+    unsigned private_bit = 0;
+    unsigned channel_config = 0;
+    unsigned copy_bits = 0; // original, home, copyright id bit and start
+    unsigned frame_length = 0;
+    unsigned fullness = 0;
+    unsigned raw_blocks = 0;
+};
+
+adts_fields decode_adts(const bytes &b)
+{
+    adts_fields f;
+    f.syncword = (static_cast<unsigned>(b[0]) << 4) | (b[1] >> 4);
+    f.id = (b[1] >> 3) & 1u;
+    f.layer = (b[1] >> 1) & 3u;
+    f.protection_absent = b[1] & 1u;
+    f.profile = b[2] >> 6;
+    f.rate_index = (b[2] >> 2) & 0xFu;
+    f.private_bit = (b[2] >> 1) & 1u;
+    f.channel_config = ((b[2] & 1u) << 2) | (b[3] >> 6);
+    f.copy_bits = (b[3] >> 2) & 0xFu;
+    f.frame_length = ((b[3] & 3u) << 11) | (static_cast<unsigned>(b[4]) << 3) | (b[5] >> 5);
+    f.fullness = ((b[5] & 0x1Fu) << 6) | (b[6] >> 2);
+    f.raw_blocks = b[6] & 3u;
+    return f;
+}
+
+const uint32_t kAdtsRateTable[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                     22050, 16000, 12000, 11025, 8000,  7350};
+
+// The one AAC frame that an SDP audio section and one packet of au_size bytes give,
+// through the description parser and the stream handler as a session wires them.
+frame aac_frame(const std::string &audio_section, std::size_t au_size)
+{
+    session_description d;
+    std::string url = "rtsp://H:554/live";
+    rtsp::rtsp_client::parse_session_description(d, url, {}, "v=0\r\n" + audio_section + "a=control:trackID=2\r\n", "H",
+                                                 "554", false);
+    EXPECT_EQ(d.audio_codec, rtsp::rtsp_client::audio_aac) << audio_section;
+    stream_handler h(params(true));
+    h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+    bytes payload = {0x00, 0x10, static_cast<uint8_t>(au_size >> 5), static_cast<uint8_t>((au_size & 0x1F) << 3)};
+    for (std::size_t i = 0; i < au_size; ++i)
+        payload.push_back(static_cast<uint8_t>(0x21 + i % 7)); // never an ADTS syncword
+    const run_result r = run(h, interleave({2, 97, 1, 0, 7, true, payload}));
+    EXPECT_EQ(r.error, 0);
+    return r.frames.empty() ? frame{} : r.frames[0];
+}
+
+struct adts_case {
+    unsigned rate_index;
+    unsigned channel_config;
+    bool with_config; // the fmtp names config=, else the rtpmap rate and channels count
+};
+
+class AdtsHeader : public ::testing::TestWithParam<adts_case> {};
+
+// Channel configurations 1 to 6 are that many channels, 7 is eight (7.1).
+unsigned channel_count(unsigned config) { return config == 7 ? 8 : config; }
+
+TEST_P(AdtsHeader, carries_the_rate_index_and_channel_configuration_of_the_stream)
+{
+    const adts_case &c = GetParam();
+    const uint32_t rate = kAdtsRateTable[c.rate_index];
+    char section[256];
+    if (c.with_config) {
+        const unsigned config = (2u << 11) | (c.rate_index << 7) | (c.channel_config << 3); // AAC LC
+        std::snprintf(section, sizeof section,
+                      "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/%u/%u\r\n"
+                      "a=fmtp:97 streamtype=5;profile-level-id=1;mode=AAC-hbr;config=%04x;sizelength=13\r\n",
+                      rate, channel_count(c.channel_config), config);
+    } else {
+        std::snprintf(section, sizeof section,
+                      "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/%u/%u\r\n"
+                      "a=fmtp:97 streamtype=5;mode=AAC-hbr;sizelength=13\r\n",
+                      rate, channel_count(c.channel_config));
+    }
+    const frame f = aac_frame(section, 300);
+    ASSERT_EQ(f.payload.size(), 307u);
+    const adts_fields a = decode_adts(f.payload);
+    EXPECT_EQ(a.syncword, 0xFFFu);
+    EXPECT_EQ(a.id, 0u);
+    EXPECT_EQ(a.layer, 0u);
+    EXPECT_EQ(a.protection_absent, 1u);
+    EXPECT_EQ(a.profile, 1u); // AAC LC
+    EXPECT_EQ(a.rate_index, c.rate_index);
+    EXPECT_EQ(a.private_bit, 0u);
+    EXPECT_EQ(a.channel_config, c.channel_config);
+    EXPECT_EQ(a.copy_bits, 0u);
+    EXPECT_EQ(a.frame_length, 307u);
+    EXPECT_EQ(a.fullness, 0x7FFu); // variable rate
+    EXPECT_EQ(a.raw_blocks, 0u);
+    EXPECT_EQ(f.u32(32), rate);
+}
+
+std::vector<adts_case> all_adts_cases()
+{
+    std::vector<adts_case> out;
+    for (const bool with_config : {true, false})
+        for (unsigned ch = 1; ch <= 7; ++ch)
+            for (unsigned idx = 0; idx < 13; ++idx)
+                out.push_back({idx, ch, with_config});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AdtsHeader, ::testing::ValuesIn(all_adts_cases()),
+                         [](const ::testing::TestParamInfo<adts_case> &i) {
+                             return std::string(i.param.with_config ? "config_" : "rtpmap_") +
+                                    std::to_string(kAdtsRateTable[i.param.rate_index]) + "_hz_config_" +
+                                    std::to_string(i.param.channel_config);
+                         });
+
+TEST(AdtsHeader, profile_follows_the_object_type_and_the_length_uses_all_13_bits)
+{
+    struct row {
+        unsigned object_type;
+        unsigned profile;
+    } rows[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 1}, {29, 1}}; // SBR and PS keep their LC core
+    for (const row &r : rows) {
+        const unsigned config = (r.object_type << 11) | (3u << 7) | (6u << 3); // 48 kHz, 5.1
+        char section[200];
+        std::snprintf(section, sizeof section,
+                      "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/48000/6\r\na=fmtp:97 mode=AAC-hbr;config=%04x\r\n",
+                      config);
+        const adts_fields a = decode_adts(aac_frame(section, 20).payload);
+        EXPECT_EQ(a.profile, r.profile) << "object type " << r.object_type;
+        EXPECT_EQ(a.rate_index, 3u) << "object type " << r.object_type;
+        EXPECT_EQ(a.channel_config, 6u) << "object type " << r.object_type;
+    }
+    // Frame lengths across the byte boundaries of the 13-bit field, up to its
+    // highest value (an AU of 8184 bytes and the 7 header bytes).
+    for (const std::size_t au : {std::size_t{1}, std::size_t{248}, std::size_t{249}, std::size_t{2041}, std::size_t{8184}}) {
+        const frame f = aac_frame("m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/16000/1\r\n"
+                                  "a=fmtp:97 mode=AAC-hbr;config=1408\r\n",
+                                  au);
+        ASSERT_EQ(f.payload.size(), au + 7);
+        EXPECT_EQ(decode_adts(f.payload).frame_length, au + 7) << au;
+        EXPECT_EQ(f.u32(12), au + 7) << au;
+    }
 }
 
 struct broken_case {
