@@ -464,6 +464,8 @@ void KvMulticastExchange::onSetPassword(const QByteArray &multiId, const multica
         }
         emit busyChanged(false);
     } else {
+        // No network change follows a refused activation.
+        m_modifyFollows = false;
         emit busyChanged(false);
         m_operationTimer.stop();
         qDebug() << " Modify Password fail :"

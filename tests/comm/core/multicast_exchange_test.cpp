@@ -517,6 +517,31 @@ TEST_F(MulticastExchangeTest, repeated_answers_do_not_stand_in_for_the_awaited_o
     EXPECT_EQ(done.count(), 1);
 }
 
+// No network change follows a refused activation: the batch ends with the
+// answer, not at its timer, and the next activation starts clean.
+TEST_F(MulticastExchangeTest, refused_activation_ends_the_batch_and_its_network_change)
+{
+    DevinceInfo dev = find("ref-1", "aa:00:00:00:04:01");
+    dev.ip = QStringLiteral("192.168.1.79");
+    dev.networkMode = QStringLiteral("static");
+    QSignalSpy batch(exchange.get(), &KvMulticastExchange::batchFinished);
+    QSignalSpy activated(exchange.get(), &KvMulticastExchange::activationFinished);
+    ASSERT_TRUE(exchange->set_pwd(dev, QStringLiteral("admin"), QStringLiteral("Secret#123"), false, QString(), true));
+    answer(setPwdAnswer("ref-1", 4));
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_FALSE(activated.at(0).at(1).toBool());
+    EXPECT_EQ(activated.at(0).at(2).toInt(), 1826);
+    ASSERT_EQ(batch.count(), 1);
+    EXPECT_FALSE(batch.at(0).at(0).toBool()) << "ended by the answer, not by the timer";
+    EXPECT_FALSE(exchange->awaitingNonce());
+    EXPECT_EQ(exchange->pendingCount(), 0);
+    // A later plain activation of the same device ends its batch on its answer too.
+    ASSERT_TRUE(exchange->set_pwd(dev, QStringLiteral("admin"), QStringLiteral("Secret#123"), false, QString()));
+    answer(setPwdAnswer("ref-1", 0));
+    EXPECT_EQ(batch.count(), 2);
+    EXPECT_FALSE(exchange->awaitingNonce());
+}
+
 TEST_F(MulticastExchangeTest, sealing_failure_sends_nothing)
 {
     DevinceInfo dev = find("id-A", "aa:00:00:00:00:01");
