@@ -95,6 +95,7 @@ KvMulticastEditions KvMulticastEditions::fromSettings(const KvAppSettings *setti
     e.qel = settings->isQEL;
     e.welgar = settings->isWelgar;
     e.orsandWithVariant = settings->isOrsand && settings->isOrsandVariant;
+    e.velbrook = settings->isVelbrook;
     return e;
 }
 

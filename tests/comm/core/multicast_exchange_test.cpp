@@ -1,6 +1,7 @@
 // The multicast discovery exchange without a network: request bytes against
 // the protocol's own examples, and answers sealed in-process by a second
 // X25519 context that plays the device.
+#include "KvAppSettings.h"
 #include "KvMulticastExchange.h"
 #include "KvTestSupport.h"
 #include "X25519EncDec.h"
@@ -135,6 +136,29 @@ TEST(MulticastMessages, search_member_by_edition)
         exchange.setEditions(row.editions);
         EXPECT_EQ(searchMember(exchange.buildSearchDatagram(row.protocolType)).toHex(' '),
                   hex(row.member).toHex(' '));
+    }
+}
+
+// The filter as the client's edition string chooses it: edition table,
+// settings flag, exchange.
+TEST(MulticastMessages, search_filter_from_the_edition_string)
+{
+    struct Row {
+        const char *edition;
+        const char *member;
+    };
+    const Row rows[] = {
+        {"VELBROOK", "1A 0F 08 01 10 C8 01 1A 03 34 34 30 22 03 02 00 01"},
+        {"WELGAR", "1A 0E 08 01 10 C8 01 1A 02 34 33 22 03 02 00 01"},
+        {"VELMOR", "1A 08 10 C8 01 22 03 02 00 01"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.edition);
+        KvAppSettings settings;
+        settings.InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0"), false, true);
+        KvMulticastExchange exchange(nullptr);
+        exchange.setEditions(KvMulticastEditions::fromSettings(&settings));
+        EXPECT_EQ(searchMember(exchange.buildSearchDatagram(0)).toHex(' '), hex(row.member).toHex(' '));
     }
 }
 
