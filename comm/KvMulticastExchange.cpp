@@ -95,6 +95,7 @@ KvMulticastEditions KvMulticastEditions::fromSettings(const KvAppSettings *setti
     e.qel = settings->isQEL;
     e.welgar = settings->isWelgar;
     e.orsandWithVariant = settings->isOrsand && settings->isOrsandVariant;
+    e.velbrook = settings->isVelbrook;
     return e;
 }
 
@@ -464,6 +465,8 @@ void KvMulticastExchange::onSetPassword(const QByteArray &multiId, const multica
         }
         emit busyChanged(false);
     } else {
+        // No network change follows a refused activation.
+        m_modifyFollows = false;
         emit busyChanged(false);
         m_operationTimer.stop();
         qDebug() << " Modify Password fail :"

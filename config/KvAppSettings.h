@@ -356,6 +356,7 @@ public:
     bool isYelmar = false;
     bool isSondrel = false;
     bool isWembrant = false;
+    bool isVelbrook = false; // "VELBROOK": its multicast searches ask for manufacturer 440
     bool isEdition47 = false;
     bool isEdition48 = false;
     bool isEdition34 = false;

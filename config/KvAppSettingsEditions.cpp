@@ -149,6 +149,7 @@ QVector<Edition> buildEditions()
         own("QIV", &KvAppSettings::isQIV),
         own("QUORIL", &KvAppSettings::isQuoril),
         own("VELMOR", &KvAppSettings::isVelmor),
+        own("VELBROOK", &KvAppSettings::isVelbrook),
         own("VARDIN", &KvAppSettings::isVardin),
         own("YELMAR", &KvAppSettings::isYelmar),
         own("SONDREL", &KvAppSettings::isSondrel),

@@ -317,7 +317,7 @@ void Widget_Device_Online::ensureMulticast()
     m_pMulticast = transportSetting() ? new kvMulticastSearch(*transportSetting(), this) : new kvMulticastSearch(this);
     m_exchange = new KvMulticastExchange(m_pMulticast, this);
     m_exchange->setEditions(KvMulticastEditions::fromSettings(KvAppSettings::instance()));
-    connect(m_pMulticast, &kvMulticastSearch::resvData, m_exchange, &KvMulticastExchange::recv_search);
+    // The exchange takes the transport's datagrams itself, each once.
     connect(m_exchange, &KvMulticastExchange::deviceFound, this, &Widget_Device_Online::onMulticastDevice);
     connect(m_exchange, &KvMulticastExchange::searchWindowClosed, this, [this] {
         m_bMulticastDone = true;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <unistd.h>
 #include <pwd.h>
 
@@ -608,6 +610,400 @@ TEST(AudioStream, aac_gets_an_adts_header_and_44100_hz_time)
     EXPECT_EQ(f.u32(32), 44100u);
     EXPECT_EQ(r.frames[1].u64(24), 1024u * 1000000 / 44100); // 23219, not 1024 * 1000 / 44
     EXPECT_EQ(r.frames[2].u64(24), 1000000u);
+}
+
+// The ADTS header fields (ISO/IEC 14496-3 1.A.2.2), decoded by hand.
+struct adts_fields {
+    unsigned syncword = 0;
+    unsigned id = 0;
+    unsigned layer = 0;
+    unsigned protection_absent = 0;
+    unsigned profile = 0;
+    unsigned rate_index = 0;
+    unsigned private_bit = 0;
+    unsigned channel_config = 0;
+    unsigned copy_bits = 0; // original, home, copyright id bit and start
+    unsigned frame_length = 0;
+    unsigned fullness = 0;
+    unsigned raw_blocks = 0;
+};
+
+adts_fields decode_adts(const bytes &b)
+{
+    adts_fields f;
+    f.syncword = (static_cast<unsigned>(b[0]) << 4) | (b[1] >> 4);
+    f.id = (b[1] >> 3) & 1u;
+    f.layer = (b[1] >> 1) & 3u;
+    f.protection_absent = b[1] & 1u;
+    f.profile = b[2] >> 6;
+    f.rate_index = (b[2] >> 2) & 0xFu;
+    f.private_bit = (b[2] >> 1) & 1u;
+    f.channel_config = ((b[2] & 1u) << 2) | (b[3] >> 6);
+    f.copy_bits = (b[3] >> 2) & 0xFu;
+    f.frame_length = ((b[3] & 3u) << 11) | (static_cast<unsigned>(b[4]) << 3) | (b[5] >> 5);
+    f.fullness = ((b[5] & 0x1Fu) << 6) | (b[6] >> 2);
+    f.raw_blocks = b[6] & 3u;
+    return f;
+}
+
+const uint32_t kAdtsRateTable[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                     22050, 16000, 12000, 11025, 8000,  7350};
+
+// The one AAC frame that an SDP audio section and one packet of au_size bytes give,
+// through the description parser and the stream handler as a session wires them.
+frame aac_frame(const std::string &audio_section, std::size_t au_size)
+{
+    session_description d;
+    std::string url = "rtsp://H:554/live";
+    rtsp::rtsp_client::parse_session_description(d, url, {}, "v=0\r\n" + audio_section + "a=control:trackID=2\r\n", "H",
+                                                 "554", false);
+    EXPECT_EQ(d.audio_codec, rtsp::rtsp_client::audio_aac) << audio_section;
+    stream_handler h(params(true));
+    h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+    bytes payload = {0x00, 0x10, static_cast<uint8_t>(au_size >> 5), static_cast<uint8_t>((au_size & 0x1F) << 3)};
+    for (std::size_t i = 0; i < au_size; ++i)
+        payload.push_back(static_cast<uint8_t>(0x21 + i % 7)); // never an ADTS syncword
+    const run_result r = run(h, interleave({2, 97, 1, 0, 7, true, payload}));
+    EXPECT_EQ(r.error, 0);
+    return r.frames.empty() ? frame{} : r.frames[0];
+}
+
+struct adts_case {
+    unsigned rate_index;
+    unsigned channel_config;
+    bool with_config; // the fmtp names config=, else the rtpmap rate and channels count
+};
+
+class AdtsHeader : public ::testing::TestWithParam<adts_case> {};
+
+// Channel configurations 1 to 6 are that many channels, 7 is eight (7.1).
+unsigned channel_count(unsigned config) { return config == 7 ? 8 : config; }
+
+TEST_P(AdtsHeader, carries_the_rate_index_and_channel_configuration_of_the_stream)
+{
+    const adts_case &c = GetParam();
+    const uint32_t rate = kAdtsRateTable[c.rate_index];
+    char section[256];
+    if (c.with_config) {
+        const unsigned config = (2u << 11) | (c.rate_index << 7) | (c.channel_config << 3); // AAC LC
+        std::snprintf(section, sizeof section,
+                      "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/%u/%u\r\n"
+                      "a=fmtp:97 streamtype=5;profile-level-id=1;mode=AAC-hbr;config=%04x;sizelength=13\r\n",
+                      rate, channel_count(c.channel_config), config);
+    } else {
+        std::snprintf(section, sizeof section,
+                      "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/%u/%u\r\n"
+                      "a=fmtp:97 streamtype=5;mode=AAC-hbr;sizelength=13\r\n",
+                      rate, channel_count(c.channel_config));
+    }
+    const frame f = aac_frame(section, 300);
+    ASSERT_EQ(f.payload.size(), 307u);
+    const adts_fields a = decode_adts(f.payload);
+    EXPECT_EQ(a.syncword, 0xFFFu);
+    EXPECT_EQ(a.id, 0u);
+    EXPECT_EQ(a.layer, 0u);
+    EXPECT_EQ(a.protection_absent, 1u);
+    EXPECT_EQ(a.profile, 1u); // AAC LC
+    EXPECT_EQ(a.rate_index, c.rate_index);
+    EXPECT_EQ(a.private_bit, 0u);
+    EXPECT_EQ(a.channel_config, c.channel_config);
+    EXPECT_EQ(a.copy_bits, 0u);
+    EXPECT_EQ(a.frame_length, 307u);
+    EXPECT_EQ(a.fullness, 0x7FFu); // variable rate
+    EXPECT_EQ(a.raw_blocks, 0u);
+    EXPECT_EQ(f.u32(32), rate);
+}
+
+std::vector<adts_case> all_adts_cases()
+{
+    std::vector<adts_case> out;
+    for (const bool with_config : {true, false})
+        for (unsigned ch = 1; ch <= 7; ++ch)
+            for (unsigned idx = 0; idx < 13; ++idx)
+                out.push_back({idx, ch, with_config});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AdtsHeader, ::testing::ValuesIn(all_adts_cases()),
+                         [](const ::testing::TestParamInfo<adts_case> &i) {
+                             return std::string(i.param.with_config ? "config_" : "rtpmap_") +
+                                    std::to_string(kAdtsRateTable[i.param.rate_index]) + "_hz_config_" +
+                                    std::to_string(i.param.channel_config);
+                         });
+
+TEST(AdtsHeader, profile_follows_the_object_type_and_the_length_uses_all_13_bits)
+{
+    struct row {
+        unsigned object_type;
+        unsigned profile;
+    } rows[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 1}, {29, 1}}; // SBR and PS keep their LC core
+    for (const row &r : rows) {
+        const unsigned config = (r.object_type << 11) | (3u << 7) | (6u << 3); // 48 kHz, 5.1
+        char section[200];
+        std::snprintf(section, sizeof section,
+                      "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/48000/6\r\na=fmtp:97 mode=AAC-hbr;config=%04x\r\n",
+                      config);
+        const adts_fields a = decode_adts(aac_frame(section, 20).payload);
+        EXPECT_EQ(a.profile, r.profile) << "object type " << r.object_type;
+        EXPECT_EQ(a.rate_index, 3u) << "object type " << r.object_type;
+        EXPECT_EQ(a.channel_config, 6u) << "object type " << r.object_type;
+    }
+    // Frame lengths across the byte boundaries of the 13-bit field, up to its
+    // highest value (an AU of 8184 bytes and the 7 header bytes).
+    for (const std::size_t au : {std::size_t{1}, std::size_t{248}, std::size_t{249}, std::size_t{2041}, std::size_t{8184}}) {
+        const frame f = aac_frame("m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/16000/1\r\n"
+                                  "a=fmtp:97 mode=AAC-hbr;config=1408\r\n",
+                                  au);
+        ASSERT_EQ(f.payload.size(), au + 7);
+        EXPECT_EQ(decode_adts(f.payload).frame_length, au + 7) << au;
+        EXPECT_EQ(f.u32(12), au + 7) << au;
+    }
+}
+
+// ---- header fields at their highest values --------------------------------
+
+struct rtp_form_case {
+    const char *name;
+    int csrc_count;        // 0 to 15
+    int extension_words;   // -1: no extension
+    int padding;           // 0: no padding bit; else the bytes removed (count byte included)
+    uint16_t seq;
+    uint32_t ts;
+    uint32_t ssrc;
+    int pt;
+};
+
+// An RTP packet as RFC 3550 5.1 lays it out, big-endian, on interleaved channel ch.
+bytes rtp_form(const rtp_form_case &c, int ch, const bytes &payload)
+{
+    bytes rtp = {static_cast<uint8_t>(0x80 | (c.padding ? 0x20 : 0) | (c.extension_words >= 0 ? 0x10 : 0) |
+                                      c.csrc_count),
+                 static_cast<uint8_t>(0x80 | c.pt), static_cast<uint8_t>(c.seq >> 8), static_cast<uint8_t>(c.seq),
+                 static_cast<uint8_t>(c.ts >> 24), static_cast<uint8_t>(c.ts >> 16), static_cast<uint8_t>(c.ts >> 8),
+                 static_cast<uint8_t>(c.ts), static_cast<uint8_t>(c.ssrc >> 24), static_cast<uint8_t>(c.ssrc >> 16),
+                 static_cast<uint8_t>(c.ssrc >> 8), static_cast<uint8_t>(c.ssrc)};
+    for (int i = 0; i < c.csrc_count; ++i)
+        append(rtp, {0xC0, 0xC1, 0xC2, static_cast<uint8_t>(i)});
+    if (c.extension_words >= 0) {
+        append(rtp, {0xBE, 0xDE, static_cast<uint8_t>(c.extension_words >> 8), static_cast<uint8_t>(c.extension_words)});
+        append(rtp, bytes(4 * static_cast<std::size_t>(c.extension_words), 0xEE));
+    }
+    append(rtp, payload);
+    if (c.padding) {
+        append(rtp, bytes(static_cast<std::size_t>(c.padding - 1), 0));
+        rtp.push_back(static_cast<uint8_t>(c.padding));
+    }
+    bytes out = {0x24, static_cast<uint8_t>(ch), static_cast<uint8_t>(rtp.size() >> 8), static_cast<uint8_t>(rtp.size())};
+    append(out, rtp);
+    return out;
+}
+
+class RtpHeaderForms : public ::testing::TestWithParam<rtp_form_case> {};
+
+// The payload that reaches the depacketizer is exactly what the sender put
+// behind the CSRC list and the extension and before the padding, whatever
+// the header's fields hold; the report carries the packet's SSRC and number.
+TEST_P(RtpHeaderForms, payload_and_report_fields_survive_every_header_form)
+{
+    const rtp_form_case &c = GetParam();
+    stream_handler h(params(true));
+    session_description d;
+    d.audio_codec = rtsp::rtsp_client::audio_pcmu;
+    d.audio_clock_rate = 8000;
+    h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+    bytes payload(320);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<uint8_t>(i * 7 + 1);
+    const run_result r = run(h, rtp_form(c, 2, payload));
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), 1u);
+    const frame &f = r.frames[0];
+    ASSERT_EQ(f.payload.size(), 4 + payload.size());
+    EXPECT_EQ(bytes(f.payload.begin() + 4, f.payload.end()), payload);
+    // The block prefix and the head's block length are little-endian: 160 = 0x00A0, 324 = 0x0144.
+    EXPECT_EQ(bytes(f.payload.begin(), f.payload.begin() + 4), (bytes{0x00, 0x01, 0xA0, 0x00}));
+    EXPECT_EQ(f.head[38], 0x44);
+    EXPECT_EQ(f.head[39], 0x01);
+    EXPECT_EQ(bytes(f.head.begin() + 12, f.head.begin() + 16), (bytes{0x44, 0x01, 0, 0}));
+    std::vector<uint8_t> rr;
+    h.build_rtcp_rr_pack(rr, false);
+    EXPECT_EQ(bytes(rr.begin() + 12, rr.begin() + 16),
+              (bytes{static_cast<uint8_t>(c.ssrc >> 24), static_cast<uint8_t>(c.ssrc >> 16),
+                     static_cast<uint8_t>(c.ssrc >> 8), static_cast<uint8_t>(c.ssrc)}));
+    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24),
+              (bytes{0, 0, static_cast<uint8_t>(c.seq >> 8), static_cast<uint8_t>(c.seq)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RtpHeaderForms,
+    ::testing::Values(rtp_form_case{"fixed_header_only", 0, -1, 0, 1, 8000, 0x11223344, 0},
+                      rtp_form_case{"fifteen_csrcs", 15, -1, 0, 2, 8000, 0x11223344, 0},
+                      rtp_form_case{"empty_extension", 0, 0, 0, 3, 8000, 0x11223344, 0},
+                      rtp_form_case{"extension_of_100_words", 0, 100, 0, 4, 8000, 0x11223344, 0},
+                      rtp_form_case{"padding_of_one", 0, -1, 1, 5, 8000, 0x11223344, 0},
+                      rtp_form_case{"padding_of_255", 0, -1, 255, 6, 8000, 0x11223344, 0},
+                      rtp_form_case{"highest_values_everywhere", 15, 255, 255, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 127},
+                      rtp_form_case{"high_bits_of_every_byte", 8, 1, 128, 0x8080, 0x80808080, 0x80808080, 64}),
+    [](const ::testing::TestParamInfo<rtp_form_case> &i) { return std::string(i.param.name); });
+
+struct fu_case {
+    const char *name;
+    bool h265;
+    uint8_t b0, b1, b2; // payload header (and FU header)
+    rtsp::codec::nal_packet::kind_t kind;
+    bool first, last, ends;
+    char frame_type;
+    uint8_t nal0, nal1; // the NAL header rebuilt for the frame
+};
+
+class FuHeaders : public ::testing::TestWithParam<fu_case> {};
+
+TEST_P(FuHeaders, start_end_type_and_the_rebuilt_nal_header)
+{
+    const fu_case &c = GetParam();
+    const uint8_t p[] = {c.b0, c.b1, c.b2, 0x55};
+    const rtsp::codec::nal_packet r =
+        c.h265 ? rtsp::codec::h265::parse_payload(p, sizeof p) : rtsp::codec::h264::parse_payload(p, sizeof p);
+    ASSERT_EQ(r.kind, c.kind);
+    if (c.kind != rtsp::codec::nal_packet::fragment && c.kind != rtsp::codec::nal_packet::whole)
+        return;
+    EXPECT_EQ(r.first_fragment, c.first);
+    EXPECT_EQ(r.last_fragment, c.last);
+    EXPECT_EQ(r.ends_picture, c.ends);
+    EXPECT_EQ(r.frame_type, c.frame_type);
+    EXPECT_EQ(r.nal_header[0], c.nal0);
+    if (c.h265)
+        EXPECT_EQ(r.nal_header[1], c.nal1);
+}
+
+using nk = rtsp::codec::nal_packet;
+INSTANTIATE_TEST_SUITE_P(
+    Table, FuHeaders,
+    ::testing::Values(
+        // H.264 FU-A: indicator F|NRI|28, header S|E|R|type; NAL header = NRI of the indicator, type of the header.
+        fu_case{"h264_idr_start_nri3", false, 0x7C, 0x85, 0, nk::fragment, true, false, false, 'I', 0x65, 0},
+        fu_case{"h264_idr_end_nri2", false, 0x5C, 0x45, 0, nk::fragment, false, true, true, 'I', 0x45, 0},
+        fu_case{"h264_slice_middle_nri1", false, 0x3C, 0x01, 0, nk::fragment, false, false, false, 'P', 0x21, 0},
+        fu_case{"h264_slice_end_nri0", false, 0x1C, 0x41, 0, nk::fragment, false, true, true, 'P', 0x01, 0},
+        fu_case{"h264_start_and_end_at_once", false, 0x7C, 0xC1, 0, nk::fragment, true, true, true, 'P', 0x61, 0},
+        fu_case{"h264_fragmented_sei_ends_nothing", false, 0x7C, 0xC6, 0, nk::fragment, true, true, false, 0, 0x66, 0},
+        fu_case{"h264_reserved_bit_fails", false, 0x7C, 0xA5, 0, nk::fail, false, false, false, 0, 0, 0},
+        fu_case{"h264_forbidden_bit_skips", false, 0xFC, 0x85, 0, nk::skip, false, false, false, 0, 0, 0},
+        fu_case{"h264_single_nal_type_23", false, 0x77, 0x00, 0, nk::whole, false, false, false, 0, 0x77, 0},
+        // H.265 FU: payload header F|49|layer|TID, FU header S|E|type; the NAL
+        // header keeps F, layer id and TID and takes the FU's type.
+        fu_case{"h265_idr_start_layer0_tid1", true, 0x62, 0x01, 0x93, nk::fragment, true, false, false, 'I', 0x26, 0x01},
+        fu_case{"h265_cra_end_layer63_tid7", true, 0x63, 0xFF, 0x55, nk::fragment, false, true, true, 'I', 0x2B, 0xFF},
+        fu_case{"h265_trail_middle_layer32_tid4", true, 0x63, 0x04, 0x01, nk::fragment, false, false, false, 'P', 0x03, 0x04},
+        fu_case{"h265_rasl_end_layer1_tid2", true, 0x62, 0x0A, 0x49, nk::fragment, false, true, true, 'P', 0x12, 0x0A},
+        fu_case{"h265_bla_start_and_end", true, 0x62, 0x01, 0xD0, nk::fragment, true, true, true, 'I', 0x20, 0x01},
+        fu_case{"h265_fragmented_sei_ends_nothing", true, 0x62, 0x01, 0xE7, nk::fragment, true, true, false, 0, 0x4E, 0x01},
+        fu_case{"h265_forbidden_bit_skips", true, 0xE2, 0x01, 0x93, nk::skip, false, false, false, 0, 0, 0},
+        fu_case{"h265_single_nal_type_47", true, 0x5F, 0xFF, 0x00, nk::whole, false, false, false, 0, 0x5F, 0xFF}),
+    [](const ::testing::TestParamInfo<fu_case> &i) { return std::string(i.param.name); });
+
+struct jpeg_header_case {
+    const char *name;
+    uint8_t type;
+    uint8_t q;
+    uint8_t width8, height8;
+    uint16_t restart; // used when type >= 64
+    int inband_tables; // tables in the packet when q >= 128
+    uint8_t sampling;
+    std::size_t header_length;
+};
+
+class JpegHeaders : public ::testing::TestWithParam<jpeg_header_case> {};
+
+// The rebuilt header, read back marker by marker: its length (467 + 69 per
+// table, 6 more with a restart interval), the tables, DRI and SOF0.
+TEST_P(JpegHeaders, header_is_rebuilt_from_the_main_header_fields)
+{
+    const jpeg_header_case &c = GetParam();
+    stream_handler h(params(false));
+    session_description d;
+    h.configure(d, "JPEG", 0, 1, 0, 2, 3, 0);
+    bytes payload = {0, 0, 0, 0, c.type, c.q, c.width8, c.height8};
+    if (c.type >= 64)
+        append(payload, {static_cast<uint8_t>(c.restart >> 8), static_cast<uint8_t>(c.restart), 0xFF, 0xFF});
+    bytes tables;
+    if (c.q >= 128) {
+        for (int i = 0; i < 64 * c.inband_tables; ++i)
+            tables.push_back(static_cast<uint8_t>(i + 1));
+        append(payload, {0, 0, 0, static_cast<uint8_t>(tables.size())});
+        append(payload, tables);
+    }
+    append(payload, {0x12, 0x34});
+    const run_result r = run(h, interleave({0, 26, 1, 3000, 1, true, payload}));
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), 1u);
+    const bytes &j = r.frames[0].payload;
+    ASSERT_EQ(j.size(), c.header_length + 2);
+    EXPECT_EQ(r.frames[0].u32(12), c.header_length + 2);
+    EXPECT_EQ(bytes(j.end() - 2, j.end()), (bytes{0x12, 0x34}));
+    const int n = c.q >= 128 ? c.inband_tables : 2;
+    std::size_t at = 2;
+    for (int t = 0; t < n; ++t) {
+        ASSERT_EQ(bytes(j.begin() + at, j.begin() + at + 5), (bytes{0xFF, 0xDB, 0x00, 0x43, static_cast<uint8_t>(t)}));
+        if (c.q >= 128)
+            EXPECT_EQ(bytes(j.begin() + at + 5, j.begin() + at + 69), bytes(tables.begin() + 64 * t, tables.begin() + 64 * (t + 1)));
+        else
+            for (std::size_t k = at + 5; k < at + 69; ++k)
+                ASSERT_TRUE(j[k] >= 1) << "tables are clamped to 1 to 255";
+        at += 69;
+    }
+    if (c.type >= 64 && c.restart != 0) {
+        EXPECT_EQ(bytes(j.begin() + at, j.begin() + at + 6),
+                  (bytes{0xFF, 0xDD, 0x00, 0x04, static_cast<uint8_t>(c.restart >> 8), static_cast<uint8_t>(c.restart)}));
+        at += 6;
+    }
+    const uint16_t w = static_cast<uint16_t>(c.width8 * 8);
+    const uint16_t hgt = static_cast<uint16_t>(c.height8 * 8);
+    const uint8_t q_chroma = n == 2 ? 1 : 0;
+    EXPECT_EQ(bytes(j.begin() + at, j.begin() + at + 19),
+              (bytes{0xFF, 0xC0, 0x00, 0x11, 0x08, static_cast<uint8_t>(hgt >> 8), static_cast<uint8_t>(hgt),
+                     static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w), 0x03, 0x01, c.sampling, 0x00, 0x02, 0x11,
+                     q_chroma, 0x03, 0x11, q_chroma}));
+    EXPECT_EQ(r.frames[0].u16(32), w);
+    EXPECT_EQ(r.frames[0].u16(34), hgt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JpegHeaders,
+    ::testing::Values(jpeg_header_case{"type0_422_q1", 0, 1, 80, 60, 0, 0, 0x21, 605},
+                      jpeg_header_case{"type1_420_q99", 1, 99, 80, 60, 0, 0, 0x22, 605},
+                      jpeg_header_case{"largest_picture", 1, 50, 255, 255, 0, 0, 0x22, 605},
+                      jpeg_header_case{"type64_restart_1", 64, 50, 40, 30, 1, 0, 0x21, 611},
+                      jpeg_header_case{"type65_restart_65535", 65, 50, 40, 30, 0xFFFF, 0, 0x22, 611},
+                      jpeg_header_case{"type64_restart_0", 64, 50, 40, 30, 0, 0, 0x21, 605},
+                      jpeg_header_case{"inband_two_tables", 1, 255, 40, 30, 0, 2, 0x22, 605},
+                      jpeg_header_case{"inband_one_table", 1, 128, 40, 30, 0, 1, 0x22, 536},
+                      jpeg_header_case{"type127_restart", 127, 50, 40, 30, 0x1234, 0, 0x22, 611}),
+    [](const ::testing::TestParamInfo<jpeg_header_case> &i) { return std::string(i.param.name); });
+
+TEST(JpegTables, q_gives_the_factor_and_the_clamp)
+{
+    struct row {
+        int q;
+        uint8_t luma0, chroma0, luma63;
+    } rows[] = {
+        {1, 255, 255, 255},   // factor 5000: every entry clamped to 255
+        {10, 80, 85, 255},    // factor 500
+        {49, 16, 17, 101},    // factor 5000 / 49 = 102
+        {50, 16, 17, 99},     // factor 100: the base tables
+        {51, 16, 17, 97},     // factor 98
+        {99, 1, 1, 2},        // factor 2
+    };
+    for (const row &r : rows) {
+        uint8_t t[128];
+        ASSERT_TRUE(rtsp::codec::jpeg::make_tables(r.q, t)) << r.q;
+        EXPECT_EQ(t[0], r.luma0) << r.q;
+        EXPECT_EQ(t[64], r.chroma0) << r.q;
+        EXPECT_EQ(t[63], r.luma63) << r.q;
+    }
+    uint8_t t[128];
+    EXPECT_FALSE(rtsp::codec::jpeg::make_tables(0, t));
+    EXPECT_FALSE(rtsp::codec::jpeg::make_tables(100, t));
 }
 
 struct broken_case {

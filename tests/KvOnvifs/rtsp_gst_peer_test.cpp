@@ -351,6 +351,63 @@ TEST_F(GstPeer, aac_44100_stereo_decodes_as_the_source_with_exact_times)
     EXPECT_TRUE(std::equal(units.begin() + 1, units.begin() + 1 + static_cast<long>(n), at));
 }
 
+struct aac_layout_case {
+    const char *layout; // ffmpeg's name of the channel layout
+    int channels;       // as ffprobe counts them
+    int rate;
+};
+
+class GstAacLayout : public GstPeer, public ::testing::WithParamInterface<aac_layout_case> {};
+
+// The server announces the encoder's AudioSpecificConfig; the ADTS headers the
+// client puts in front of the access units must tell ffprobe the same channel
+// layout and rate, and every frame must decode.
+TEST_P(GstAacLayout, adts_frames_probe_with_the_channels_and_rate_of_the_source)
+{
+    const aac_layout_case &c = GetParam();
+    const QString source = path("layout.m4a");
+    bool made = false;
+    run_tool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", QString("sine=frequency=500:sample_rate=%1").arg(c.rate),
+                        "-af", QString("aformat=channel_layouts=%1").arg(c.layout), "-t", "2", "-c:a", "aac", "-b:a",
+                        "64k", source},
+             &made);
+    ASSERT_TRUE(made) << "ffmpeg could not make the " << c.layout << " fixture";
+    // A few kilobytes: a dozen frames or more at the lowest rate's bit rate.
+    play(QString("( filesrc location=%1 ! qtdemux ! h264parse ! rtph264pay name=pay0 pt=96 "
+                 "filesrc location=%2 ! qtdemux ! aacparse ! rtpmp4gpay name=pay1 pt=97 )")
+             .arg(path("h264.mp4"), source),
+         {}, kClipFrames, 3000);
+    const std::vector<frame> audio = frames(true);
+    ASSERT_GE(audio.size(), 10u);
+    EXPECT_EQ(audio.front().codec(), 10);
+    EXPECT_EQ(audio.front().u32(32), static_cast<uint32_t>(c.rate));
+    write_file(path("layout.aac"), payloads(true));
+    const QString probed = run_tool("ffprobe", {"-v", "error", "-f", "aac", "-show_entries",
+                                                "stream=channels,sample_rate", "-of", "csv=p=0", path("layout.aac")})
+                               .trimmed();
+    EXPECT_EQ(probed.toStdString(), QString("%1,%2").arg(c.rate).arg(c.channels).toStdString());
+    const QString expected = run_tool("ffprobe", {"-v", "error", "-show_entries", "stream=channels,sample_rate", "-of",
+                                                  "csv=p=0", source})
+                                 .trimmed();
+    EXPECT_EQ(probed.toStdString(), expected.toStdString()) << "as the source";
+    const std::vector<std::string> units =
+        frame_md5s(path("layout.aac"), {"-f", "aac"}, {"-c", "copy", "-bsf:a", "aac_adtstoasc"});
+    EXPECT_EQ(frame_md5s(path("layout.aac"), {"-f", "aac"}).size(), units.size()) << "every frame decodes";
+    EXPECT_GE(units.size(), audio.size() - 1);
+}
+
+// Channel configurations 1 to 7 (7 is eight channels), at rates across the table.
+INSTANTIATE_TEST_SUITE_P(ChannelConfigurations, GstAacLayout,
+                         ::testing::Values(aac_layout_case{"mono", 1, 8000}, aac_layout_case{"stereo", 2, 11025},
+                                           aac_layout_case{"3.0", 3, 22050}, aac_layout_case{"4.0", 4, 24000},
+                                           aac_layout_case{"5.0", 5, 32000}, aac_layout_case{"5.1", 6, 48000},
+                                           aac_layout_case{"7.1", 8, 44100}),
+                         [](const ::testing::TestParamInfo<aac_layout_case> &i) {
+                             std::string n = i.param.layout;
+                             std::replace(n.begin(), n.end(), '.', '_');
+                             return "layout_" + n;
+                         });
+
 struct tunnel_case {
     const char *name;
     int32_t transport; // 1 HTTP, 2 HTTPS

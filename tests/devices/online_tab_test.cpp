@@ -679,13 +679,16 @@ QByteArray networkScript()
       {"multi_id": "net-new2", "nonce": "cafe02", "set_pwd_code": 0, "update_code": 0,
        "info": {"dev_name": "new2", "mac": "aa:bb:cc:00:01:07", "wired_ip": "127.0.0.27", "dev_category": "IPC",
                 "unused_22": true, "media_port": 9000, "web_port": 80}},
+      {"multi_id": "net-nononce", "password": "Other999", "update_code": 0,
+       "info": {"dev_name": "nononce", "mac": "aa:bb:cc:00:01:08", "wired_ip": "127.0.0.28",
+                "dev_category": "IPC", "activated": true, "unused_22": true, "media_port": 9000, "web_port": 80}},
       {"multi_id": "net-unwired", "password": "Admin123",
        "info": {"dev_name": "unwired", "mac": "aa:bb:cc:00:01:06", "wired_ip": "127.0.0.26",
                 "dev_category": "IPC", "activated": true}}
     ]})";
 }
 
-constexpr int kNetworkDevices = 7;
+constexpr int kNetworkDevices = 8;
 
 class OnlineNetwork : public OnlineWithDevices {
 protected:
@@ -778,6 +781,9 @@ TEST_F(OnlineNetwork, two_step_change_outcomes_against_the_devices)
         // A NO_SUPPORT nonce answer without a nonce still leads to step 2.
         {"nosupport", "Admin123", "127.0.0.33", false, 1822, true},
         {"auth", "Admin123", "127.0.0.34", false, 1824, true},
+        // A nonce answer without a nonce (NO_ERROR) is the nonce answer only:
+        // the outcome is the device's answer to step 2.
+        {"nononce", "Admin123", "127.0.0.35", false, 1824, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,7 +47,10 @@ std::string make_adts_header(std::size_t au_size, const std::string &fmtp, uint3
     std::string h(7, '\0');
     h[0] = static_cast<char>(0xFF);
     h[1] = static_cast<char>(0xF1);
-    h[2] = static_cast<char>((profile << 6) | ((config >> 5) & 0x3C) | ((config >> 6) & 0x01));
+    // AudioSpecificConfig bits 10-7 are the sampling-rate index, bits 6-3 the
+    // channel configuration; ADTS carries the index, a private bit left 0 and
+    // the configuration's low three bits (its top bit is 0 for 1 to 7).
+    h[2] = static_cast<char>((profile << 6) | ((config >> 5) & 0x3C) | ((config >> 5) & 0x01));
     h[3] = static_cast<char>(((config << 3) & 0xC0) | ((len >> 11) & 0x03));
     h[4] = static_cast<char>((len >> 3) & 0xFF);
     h[5] = static_cast<char>(((len << 5) & 0xE0) | 0x1F);

@@ -1,6 +1,7 @@
 // The multicast discovery exchange without a network: request bytes against
 // the protocol's own examples, and answers sealed in-process by a second
 // X25519 context that plays the device.
+#include "KvAppSettings.h"
 #include "KvMulticastExchange.h"
 #include "KvTestSupport.h"
 #include "X25519EncDec.h"
@@ -135,6 +136,29 @@ TEST(MulticastMessages, search_member_by_edition)
         exchange.setEditions(row.editions);
         EXPECT_EQ(searchMember(exchange.buildSearchDatagram(row.protocolType)).toHex(' '),
                   hex(row.member).toHex(' '));
+    }
+}
+
+// The filter as the client's edition string chooses it: edition table,
+// settings flag, exchange.
+TEST(MulticastMessages, search_filter_from_the_edition_string)
+{
+    struct Row {
+        const char *edition;
+        const char *member;
+    };
+    const Row rows[] = {
+        {"VELBROOK", "1A 0F 08 01 10 C8 01 1A 03 34 34 30 22 03 02 00 01"},
+        {"WELGAR", "1A 0E 08 01 10 C8 01 1A 02 34 33 22 03 02 00 01"},
+        {"VELMOR", "1A 08 10 C8 01 22 03 02 00 01"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.edition);
+        KvAppSettings settings;
+        settings.InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0"), false, true);
+        KvMulticastExchange exchange(nullptr);
+        exchange.setEditions(KvMulticastEditions::fromSettings(&settings));
+        EXPECT_EQ(searchMember(exchange.buildSearchDatagram(0)).toHex(' '), hex(row.member).toHex(' '));
     }
 }
 
@@ -515,6 +539,31 @@ TEST_F(MulticastExchangeTest, repeated_answers_do_not_stand_in_for_the_awaited_o
     // A repeat of the result after the end changes nothing.
     answer(updateAnswer("rep-1", 3, ""));
     EXPECT_EQ(done.count(), 1);
+}
+
+// No network change follows a refused activation: the batch ends with the
+// answer, not at its timer, and the next activation starts clean.
+TEST_F(MulticastExchangeTest, refused_activation_ends_the_batch_and_its_network_change)
+{
+    DevinceInfo dev = find("ref-1", "aa:00:00:00:04:01");
+    dev.ip = QStringLiteral("192.168.1.79");
+    dev.networkMode = QStringLiteral("static");
+    QSignalSpy batch(exchange.get(), &KvMulticastExchange::batchFinished);
+    QSignalSpy activated(exchange.get(), &KvMulticastExchange::activationFinished);
+    ASSERT_TRUE(exchange->set_pwd(dev, QStringLiteral("admin"), QStringLiteral("Secret#123"), false, QString(), true));
+    answer(setPwdAnswer("ref-1", 4));
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_FALSE(activated.at(0).at(1).toBool());
+    EXPECT_EQ(activated.at(0).at(2).toInt(), 1826);
+    ASSERT_EQ(batch.count(), 1);
+    EXPECT_FALSE(batch.at(0).at(0).toBool()) << "ended by the answer, not by the timer";
+    EXPECT_FALSE(exchange->awaitingNonce());
+    EXPECT_EQ(exchange->pendingCount(), 0);
+    // A later plain activation of the same device ends its batch on its answer too.
+    ASSERT_TRUE(exchange->set_pwd(dev, QStringLiteral("admin"), QStringLiteral("Secret#123"), false, QString()));
+    answer(setPwdAnswer("ref-1", 0));
+    EXPECT_EQ(batch.count(), 2);
+    EXPECT_FALSE(exchange->awaitingNonce());
 }
 
 TEST_F(MulticastExchangeTest, sealing_failure_sends_nothing)
