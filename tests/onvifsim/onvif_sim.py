@@ -147,6 +147,7 @@ DEFAULTS = {
     # "spots": [[preset token, pan-tilt speed, stay time text]]}; the PTZ
     # configuration's children (XML text, tt: and v: = urn:vendor:enc).
     "ptz_presets": [["1", "Door"], ["2", "Gate"], ["3", "Yard"]],
+    "ptz_presets_by_profile": {},  # ProfileToken -> its own presets (a recorder's channels)
     "ptz_tours": [],
     "ptz_config": None,
     "ptz_aux": ["tt:Wiper|On", "tt:Wiper|Off", "tt:IRLamp|On"],  # auxiliary commands of the first node
@@ -606,10 +607,11 @@ class Camera:
         f = flatten(body)
         first = lambda k: f.get(k, [""])[0]
         if op == "GetPresets":
+            listed = self.cfg["ptz_presets_by_profile"].get(first("ProfileToken"), self.presets)
             return pz("GetPresetsResponse", "".join(
                 '<tptz:Preset token="%s">%s%s</tptz:Preset>' % (xml_escape(t), tt("Name", xml_escape(n)), tt(
                     "PTZPosition", '<%s:PanTilt x="0.1" y="0.2"/><%s:Zoom x="0.3"/>' % (self.p("tt"), self.p("tt"))))
-                for t, n in self.presets))
+                for t, n in listed))
         if op == "SetPreset":
             tok = first("PresetToken")
             if not tok:
