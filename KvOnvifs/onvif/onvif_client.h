@@ -675,6 +675,9 @@ struct KvNet_EvnetInfo_s {
 };
 
 int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info);
+// GetEventProperties at the event service; the reply is not kept, the
+// status tells whether the service answers.
+int NVC_Get_Event_Properties(void *handle);
 // Outputs: WSSubscriptionPolicySupport, WSPullPointSupport (false when absent).
 int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint);
 // The same question in the device service's form, sent to the event service

@@ -227,6 +227,7 @@ ACTIONS = {
     (TEV, "CreatePullPointSubscription"): TEV + "/EventPortType/CreatePullPointSubscriptionRequest",
     (TEV, "PullMessages"): TEV + "/PullPointSubscription/PullMessagesRequest",
     (TEV, "GetServiceCapabilities"): TEV + "/EventPortType/GetServiceCapabilitiesRequest",
+    (TEV, "GetEventProperties"): TEV + "/EventPortType/GetEventPropertiesRequest",
     (WSNT, "Subscribe"): "http://docs.oasis-open.org/wsn/bw-2/NotificationProducer/SubscribeRequest",
     (TEV, "SetSynchronizationPoint"): TEV + "/PullPointSubscription/SetSynchronizationPointRequest",
     (WSNT, "Renew"): "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest",
@@ -239,6 +240,7 @@ REQUESTS = {
     (TEV, "PullMessages"): ["Timeout", "MessageLimit"],
     (WSNT, "Unsubscribe"): [],
     (TEV, "GetServiceCapabilities"): [],
+    (TEV, "GetEventProperties"): [],
     (TDS, "GetServiceCapabilities"): [],
     (WSNT, "Subscribe"): ["ConsumerReference", "Filter?", "InitialTerminationTime?", "SubscriptionPolicy?"],
     (TEV, "SetSynchronizationPoint"): [],
@@ -799,6 +801,21 @@ class Camera:
                     '</tev:GetServiceCapabilitiesResponse>' % (TEV, attrs))
         if op == "SetSynchronizationPoint":
             return '<tev:SetSynchronizationPointResponse xmlns:tev="%s"/>' % TEV
+        if op == "GetEventProperties":
+            # What a camera lists: its topic set and the dialects it takes.
+            return ('<tev:GetEventPropertiesResponse xmlns:tev="%s" xmlns:wsnt="%s" xmlns:wstop="%s" '
+                    'xmlns:tns1="http://www.onvif.org/ver10/topics">'
+                    '<tev:TopicNamespaceLocation>http://www.onvif.org/onvif/ver10/topics/topicns.xml'
+                    '</tev:TopicNamespaceLocation><wsnt:FixedTopicSet>true</wsnt:FixedTopicSet>'
+                    '<wstop:TopicSet><tns1:VideoSource><MotionAlarm wstop:topic="true"/></tns1:VideoSource>'
+                    '</wstop:TopicSet>'
+                    '<wsnt:TopicExpressionDialect>http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet'
+                    '</wsnt:TopicExpressionDialect>'
+                    '<tev:MessageContentFilterDialect>http://www.onvif.org/ver10/tev/messageContentFilter/ItemFilter'
+                    '</tev:MessageContentFilterDialect>'
+                    '<tev:MessageContentSchemaLocation>http://www.onvif.org/onvif/ver10/schema/onvif.xsd'
+                    '</tev:MessageContentSchemaLocation></tev:GetEventPropertiesResponse>'
+                    % (TEV, WSNT, "http://docs.oasis-open.org/wsn/t-1"))
         if op == "Renew":
             return ('<wsnt:RenewResponse xmlns:wsnt="%s"><wsnt:TerminationTime>2026-12-15T10:05:05Z'
                     '</wsnt:TerminationTime></wsnt:RenewResponse>' % WSNT)
