@@ -3,13 +3,10 @@
 // the adapter's function interface and the ONVIF client, against the
 // simulated camera (a recorder of two channels).
 #include "GuiReceiver.h"
-#include "KvOnvif.h"
-#include "KvOnvifGuiBackend.h"
-#include "KvPlayer.h"
 #include "KvTestGroups.h"
 #include "KvTestSupport.h"
+#include "OnvifGuiEnv.h"
 #include "OnvifSim.h"
-#include "kvOtherVendors.h"
 
 #include <QJsonArray>
 
@@ -22,21 +19,6 @@ namespace onvif_gui_wiring_test {
 
 constexpr int kWaitMs = 30000;
 
-class OnvifGuiEnv : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        KvPlayInitPlayLib(2, 0, nullptr);
-        KvOnvifInit();
-        kvonvifgui::install();
-    }
-    void TearDown() override
-    {
-        kvSetOnvifBackend(nullptr);
-        KvOnvifRelease();
-        KvPlayDeinitPlayLib();
-    }
-};
 KV_TEST_ENVIRONMENT(OnvifGuiEnv);
 
 // An attribute of a request element the camera logged (NAN when absent).
@@ -58,15 +40,7 @@ struct Recorder {
     explicit Recorder(QJsonObject config) : sim(withTwoChannels(std::move(config)))
     {
         dev = onvif_create_device();
-        const std::string login = "{\"ip or id\":\"127.0.0.1\",\"media port\":" + std::to_string(sim.port()) +
-                                  ",\"user\":\"admin\",\"password\":\"secret\"}";
-        device_login_param param{};
-        param.device = dev;
-        param.json = login.c_str();
-        param.status_callback = &GuiReceiver::status_cb;
-        param.alarm_json_callback = &GuiReceiver::alarm_cb;
-        param.user = &gui;
-        if (onvif_device_login(&param) != 0)
+        if (dispatchLogin(dev, sim.port(), gui) != 0)
             return;
         loggedIn = kvtest::waitUntil(
             [&] {
