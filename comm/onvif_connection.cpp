@@ -171,7 +171,7 @@ int onvif_connection::logout()
     return 0;
 }
 
-void onvif_connection::init_device_info()
+void onvif_connection::InitDeviceAndChannelInfo()
 {
     // Called within a delivery: the handle stays valid until it ends.
     LoginRsp info{};
@@ -192,11 +192,15 @@ void onvif_connection::init_device_info()
 void onvif_connection::connect_callback_fun(uint32_t code, void *user)
 {
     onvif_connection_delivery d(user);
-    if (!d.active() || !d.status_cb)
-        return;
+    if (d.active() && d.status_cb)
+        d.conn->connect_callback_process(code, d);
+}
+
+void onvif_connection::connect_callback_process(int64_t code, const onvif_connection_delivery &d)
+{
     const char *text = status_text(code);
     if (code == kStatusLoggedIn)
-        d.conn->init_device_info();
+        InitDeviceAndChannelInfo();
     if (text) {
         Json::Value status(Json::objectValue);
         status["status"] = text;
@@ -222,22 +226,33 @@ void onvif_connection::alarm_callback_fun(uint16_t kind, void *data, uint32_t le
     onvif_connection_delivery d(user);
     if (!d.active() || !d.alarm_cb)
         return;
-    if (kind == kAlarmMotion) {
-        uint8_t record[kMotionRecordBytes] = {};
-        if (data)
-            std::memcpy(record, data, std::min<uint32_t>(length, kMotionRecordBytes));
-        uint32_t channel = 0;
-        int32_t motion = 0;
-        std::memcpy(&channel, record, sizeof channel);
-        std::memcpy(&motion, record + sizeof channel, sizeof motion);
-        Json::Value item(Json::objectValue);
-        item["channel"] = Json::UInt(channel);
-        item["motion"] = Json::Int(motion);
-        Json::Value report(Json::objectValue);
-        report["data"].append(item);
-        d.alarm_cb("OtherSDKAlarmStatus", kvwrap::write_styled(report).c_str(), d.user);
-        return;
-    }
+    if (kind == kAlarmMotion)
+        d.conn->process_alarm_to_json(kind, data, length, d);
+    else
+        d.conn->process_channel_status(kind, data, length, d);
+}
+
+void onvif_connection::process_alarm_to_json(uint16_t, const void *data, uint32_t length,
+                                             const onvif_connection_delivery &d)
+{
+    uint8_t record[kMotionRecordBytes] = {};
+    if (data)
+        std::memcpy(record, data, std::min<uint32_t>(length, kMotionRecordBytes));
+    uint32_t channel = 0;
+    int32_t motion = 0;
+    std::memcpy(&channel, record, sizeof channel);
+    std::memcpy(&motion, record + sizeof channel, sizeof motion);
+    Json::Value item(Json::objectValue);
+    item["channel"] = Json::UInt(channel);
+    item["motion"] = Json::Int(motion);
+    Json::Value report(Json::objectValue);
+    report["data"].append(item);
+    d.alarm_cb("OtherSDKAlarmStatus", kvwrap::write_styled(report).c_str(), d.user);
+}
+
+void onvif_connection::process_channel_status(uint16_t, const void *data, uint32_t length,
+                                              const onvif_connection_delivery &d)
+{
     Json::Value status;
     const std::string text = data ? std::string(static_cast<const char *>(data), length) : std::string();
     if (!kvwrap::parse_object(text.c_str(), status))

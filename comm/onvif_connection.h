@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+struct onvif_connection_delivery;
+
 class onvif_connection {
 public:
     onvif_connection();
@@ -56,7 +58,13 @@ public:
 private:
     friend struct onvif_connection_delivery;
 
-    void init_device_info();
+    // The device information fetched at success, with the rights set.
+    void InitDeviceAndChannelInfo();
+    // The per-connection steps of the adapter's callbacks, within a delivery
+    // (the GUI's callbacks as they were when it began).
+    void connect_callback_process(int64_t code, const onvif_connection_delivery &d);
+    void process_alarm_to_json(uint16_t kind, const void *data, uint32_t length, const onvif_connection_delivery &d);
+    void process_channel_status(uint16_t kind, const void *data, uint32_t length, const onvif_connection_delivery &d);
     void forget_param_query();
     void fill_param(uint32_t message, const void *answer);
 

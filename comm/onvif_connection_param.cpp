@@ -27,6 +27,8 @@ constexpr uint32_t kPlainDeviceAnswerSize = 64;
 constexpr std::size_t kChnNameBytes = 24;
 constexpr int kAddressParts = 4;
 constexpr int kByteMax = 255;
+constexpr int64_t kMaskChannels = 256;
+constexpr uint32_t kChannelMaskLength = sizeof(KvNetChannelMask);
 
 // One plain query: the asking connection and its message number. The
 // answer callback accepts it only while it is its connection's current one.
@@ -125,6 +127,21 @@ Json::Value general_json(const general_524 &r)
     return d;
 }
 
+// The channel a request names, as the line's channel mask (bit c of the
+// 256-bit mask for channel c); false when it names none.
+bool channel_mask_of(const Json::Value &req, KvNetChannelMask &mask)
+{
+    if (!req.isMember("channel") || !req["channel"].isNumeric())
+        return false;
+    const int64_t channel = kvwrap::get_int(req, "channel");
+    if (channel < 0 || channel >= kMaskChannels)
+        return false;
+    mask = KvNetChannelMask{};
+    mask.length = kChannelMaskLength;
+    mask.mask[channel / 32] = 1u << (channel % 32);
+    return true;
+}
+
 Json::Value reply_of(Json::Value data)
 {
     Json::Value reply(Json::objectValue);
@@ -194,6 +211,10 @@ int onvif_connection::query_param(const char *json, char *buf, int size)
     if (kvwrap::get_int(req, "flag") == 0) {
         KvNetQueryParamParam q{};
         q.single_size = kPlainDeviceAnswerSize;
+        // The presets of a recorder's channel are that channel's, not the first one's.
+        KvNetChannelMask channels{};
+        if (channel_mask_of(req, channels))
+            q.channels = &channels;
         uint32_t message = kNoMessage;
         if (type == "BaseParam") {
             message = kMsgBaseInfo;

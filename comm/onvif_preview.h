@@ -89,3 +89,23 @@ public:
 private:
     int result_ = 0;
 };
+
+// The family's session kinds that an ONVIF device does not offer (no remote
+// or local playback, record download or record search through the GUI's
+// ONVIF device object): nothing creates them, and every operation answers -1.
+class onvif_remote_playback : public onvif_base_instance {
+public:
+    using onvif_base_instance::onvif_base_instance;
+};
+class onvif_local_playback : public onvif_base_instance {
+public:
+    using onvif_base_instance::onvif_base_instance;
+};
+class onvif_download_record : public onvif_base_instance {
+public:
+    using onvif_base_instance::onvif_base_instance;
+};
+class onvif_search_record : public onvif_base_instance {
+public:
+    using onvif_base_instance::onvif_base_instance;
+};

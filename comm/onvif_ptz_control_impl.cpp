@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -63,6 +64,11 @@ int preset_code_of(const std::string &operation)
 }
 
 void put_u32(uint8_t *at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
+
+// A preset's time and speed travel as one byte each: a longer dwell (the
+// panel offers up to an hour for ONVIF cameras) holds as long as a byte can
+// say, instead of wrapping to a few seconds.
+uint8_t byte_of(int64_t value) { return uint8_t(std::clamp<int64_t>(value, 0, UINT8_MAX)); }
 
 // The adapter answers 1 when the camera took the command, 0 when it refused
 // it and -1 without a device: only a positive answer is a success.
@@ -161,8 +167,8 @@ int onvif_ptz_control_impl::preset(uint32_t channel, int64_t index, int64_t toke
     if (code == int(kCodePresetSet))
         set_name(req);
     req.value = value;
-    req.detail[kDetailTime] = uint8_t(time);
-    req.detail[kDetailSpeed] = uint8_t(speed);
+    req.detail[kDetailTime] = byte_of(time);
+    req.detail[kDetailSpeed] = byte_of(speed);
     if (hasEntry)
         fill_kept(req);
     if (!accepted(calls.ptz_control(handle, uint32_t(code), &req)))

@@ -337,6 +337,13 @@ int soap_wsse_add_UsernameTokenDigest(soap *s, const char *id, const char *userN
 // Fills len bytes from the system's cryptographic random source; 0 or -1.
 int soap_wsse_rand_nonce(char *buf, int len);
 int onvifFindNumStr(const char *text, const char *key, const char *terminator, char *out);
+// The WS-Addressing 1.0 header of the context's next request, made afresh
+// (anything the header held, WS-Security included, is dropped): MessageID
+// (at most 99 characters) and Action (1023) when given, To (1023) only when
+// it begins with "http", and the anonymous ReplyTo. 0, or -1 without a
+// context, SOAP_EOM when memory is short. A call frame's own requests get
+// their header as they are written; this one is for other contexts.
+int create_soap_header(soap *s, const char *to, const char *action, const char *messageId);
 // out holds 256 bytes.
 void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev);
 // The device-service URL of the record into out (256 bytes).
@@ -675,6 +682,9 @@ struct KvNet_EvnetInfo_s {
 };
 
 int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info);
+// GetEventProperties at the event service; the reply is not kept, the
+// status tells whether the service answers.
+int NVC_Get_Event_Properties(void *handle);
 // Outputs: WSSubscriptionPolicySupport, WSPullPointSupport (false when absent).
 int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint);
 // The same question in the device service's form, sent to the event service

@@ -271,6 +271,20 @@ int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint)
     return askEventCapabilities(handle, subscriptionPolicy, pullPoint, __func__, __LINE__, ask);
 }
 
+int NVC_Get_Event_Properties(void *handle)
+{
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!hasEventService(dev)) {
+        NVC_LOG("no event service");
+        return -1;
+    }
+    return nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [](soap *s, const char *url) {
+        _tev__GetEventProperties req{};
+        _tev__GetEventPropertiesResponse resp{};
+        return soap_call___tev__GetEventProperties(s, url, nullptr, &req, &resp);
+    });
+}
+
 // Only shows that the device answers: the reply is not read, and on a
 // failure the outputs keep what the caller set.
 int NVC_Event_GetCap_tds(void *handle, bool *subscriptionPolicy, bool *pullPoint)

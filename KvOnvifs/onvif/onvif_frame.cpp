@@ -803,6 +803,27 @@ wsa__EndpointReferenceType *anonymousReplyTo(soap *s)
     return replyTo;
 }
 
+// Fills the SOAP header of s with the WS-Addressing 1.0 elements, after
+// clearing it; security, when given, is kept as its WS-Security element.
+int fillAddressing(soap *s, const char *to, const char *action, const char *messageId, _wsse__Security *security)
+{
+    if (!s->header) {
+        s->header = static_cast<SOAP_ENV__Header *>(soap_malloc(s, sizeof(SOAP_ENV__Header)));
+        if (!s->header)
+            return SOAP_EOM;
+    }
+    soap_default_SOAP_ENV__Header(s, s->header);
+    s->header->wsse__Security = security;
+    if (messageId && !(s->header->wsa__MessageID = dupLimited(s, messageId, kMessageIdBytes)))
+        return SOAP_EOM;
+    if (action && !(s->header->wsa__Action = dupLimited(s, action, kAddressingBytes)))
+        return SOAP_EOM;
+    if (to && strncmp(to, "http", 4) == 0 && !(s->header->wsa__To = dupLimited(s, to, kAddressingBytes)))
+        return SOAP_EOM;
+    s->header->wsa__ReplyTo = anonymousReplyTo(s);
+    return s->header->wsa__ReplyTo ? SOAP_OK : SOAP_EOM;
+}
+
 // The WS-Addressing header of every request of a frame context, made as the
 // header is written: only then does the context know the request's action
 // (the WSDL's, which the stubs pass on) and endpoint. wsa:Action that action,
@@ -833,21 +854,7 @@ int addressRequest(soap *s)
     if (action.empty())
         return SOAP_OK;
     _wsse__Security *security = s->header ? s->header->wsse__Security : nullptr;
-    if (!s->header) {
-        s->header = static_cast<SOAP_ENV__Header *>(soap_malloc(s, sizeof(SOAP_ENV__Header)));
-        if (!s->header)
-            return SOAP_EOM;
-    }
-    soap_default_SOAP_ENV__Header(s, s->header);
-    s->header->wsse__Security = security;
-    s->header->wsa__MessageID = dupLimited(s, soap_wsa_rand_uuid(s), kMessageIdBytes);
-    s->header->wsa__Action = dupLimited(s, action.c_str(), kAddressingBytes);
-    if (to.compare(0, 4, "http") == 0)
-        s->header->wsa__To = dupLimited(s, to.c_str(), kAddressingBytes);
-    s->header->wsa__ReplyTo = anonymousReplyTo(s);
-    if (!s->header->wsa__MessageID || !s->header->wsa__Action || !s->header->wsa__ReplyTo)
-        return SOAP_EOM;
-    return SOAP_OK;
+    return fillAddressing(s, to.c_str(), action.c_str(), soap_wsa_rand_uuid(s), security);
 }
 
 // Installed once for the whole process: the header writer of the SOAP
@@ -858,6 +865,13 @@ const bool kAddressingInstalled = [] {
 }();
 
 } // namespace
+
+int create_soap_header(soap *s, const char *to, const char *action, const char *messageId)
+{
+    if (!s)
+        return -1;
+    return fillAddressing(s, to, action, messageId, nullptr);
+}
 
 namespace nvc {
 

@@ -29,7 +29,7 @@ struct KvNet_Ptz_Ctl_s {
     uint32_t enPtzCmd;
     uint8_t speed;  // 0..100; above 100 becomes 50 in the record itself
     uint8_t mode;   // moves: non-zero RelativeMove; command 25: tour operation
-    int8_t stayTime;
+    uint8_t stayTime; // seconds a preset or tour point holds, 0..255
     char name[64];
     char token[64]; // commands 9 and 28 write the camera's new token here
     int32_t channel;

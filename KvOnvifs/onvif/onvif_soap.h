@@ -1257,6 +1257,10 @@ struct _tev__GetServiceCapabilitiesResponse {
 struct _tev__SetSynchronizationPoint { };
 struct _tev__SetSynchronizationPointResponse { };
 
+// The topics and dialects of the reply are not kept: only its arrival counts.
+struct _tev__GetEventProperties { };
+struct _tev__GetEventPropertiesResponse { };
+
 struct _wsnt__Renew {
     char *TerminationTime 1; // xsd:duration text
 };
@@ -1289,6 +1293,8 @@ struct _wsnt__SubscribeResponse {
 int __wsnt__Subscribe(struct _wsnt__Subscribe *wsnt__Subscribe, struct _wsnt__SubscribeResponse *wsnt__SubscribeResponse);
 //gsoap tev service method-action: GetServiceCapabilities http://www.onvif.org/ver10/events/wsdl/EventPortType/GetServiceCapabilitiesRequest
 int __tev__GetServiceCapabilities(struct _tev__GetServiceCapabilities *tev__GetServiceCapabilities, struct _tev__GetServiceCapabilitiesResponse *tev__GetServiceCapabilitiesResponse);
+//gsoap tev service method-action: GetEventProperties http://www.onvif.org/ver10/events/wsdl/EventPortType/GetEventPropertiesRequest
+int __tev__GetEventProperties(struct _tev__GetEventProperties *tev__GetEventProperties, struct _tev__GetEventPropertiesResponse *tev__GetEventPropertiesResponse);
 //gsoap tev service method-action: SetSynchronizationPoint http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/SetSynchronizationPointRequest
 int __tev__SetSynchronizationPoint(struct _tev__SetSynchronizationPoint *tev__SetSynchronizationPoint, struct _tev__SetSynchronizationPointResponse *tev__SetSynchronizationPointResponse);
 //gsoap wsnt service method-action: Renew http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest

@@ -159,6 +159,24 @@ TEST(AdapterPtz, set_without_token_takes_the_cameras_token_and_adds_a_tour_point
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
+// The preset's time is a byte of seconds: the tour point holds it whole,
+// also above 127.
+TEST(AdapterPtz, the_tour_point_holds_the_presets_whole_time)
+{
+    for (const uint8_t time : {uint8_t(1), uint8_t(127), uint8_t(128), uint8_t(200), uint8_t(255)}) {
+        SCOPED_TRACE(int(time));
+        SimCamera cam(QJsonObject{{"ptz_tours", tourOn({})}});
+        ASSERT_NE(cam.d.dev, nullptr);
+        PTZControlReq_t req = presetRequest(kNoToken, "Porch", time, 40);
+        ASSERT_TRUE(kv_onvifs::ptz_run(cam.d.dev, kv_onvifs::ptz_set_preset, req));
+        const QJsonObject modify = cam.last("ModifyPresetTour");
+        EXPECT_EQ(OnvifSim::value(modify, QStringLiteral("PresetTour/TourSpot/StayTime")),
+                  QStringLiteral("PT%1S").arg(int(time)));
+        EXPECT_NEAR(attr(modify, "PresetTour/TourSpot/Speed/PanTilt", "x"), 0.4, 1e-6);
+        EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+    }
+}
+
 TEST(AdapterPtz, the_cameras_token_becomes_the_value_as_far_as_it_reads_as_a_number)
 {
     struct Row {

@@ -4,6 +4,7 @@
 #include "KvOnvif.h"
 #include "onvif/adapter/adapter_text.h"
 #include "onvif/adapter/alarm_text.h"
+#include "onvif/adapter/onvif_device_session.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoneCase{"GMT+:30", kWinter, kLocal}, ZoneCase{"GMT+08:", kWinter, kLocal},
                       ZoneCase{"GMT+", kWinter, kLocal}, ZoneCase{"EST5EDT,M3.2.0", kWinter, kLocal},
                       ZoneCase{"EST5EDT,M13.2.0,M11.1.0", kWinter, kLocal}));
+
+// The device clock as the clock reader stores it (years after 2000, the
+// second before the minute) dates the zone's daylight saving rule.
+TEST(DeviceClockZone, the_clock_record_dates_the_rule)
+{
+    const struct {
+        const char *tz;
+        int year, month, day, hour;
+        int offset; // kLocal: the workstation's own
+    } rows[] = {
+        {"EST5EDT,M3.2.0,M11.1.0", 26, 1, 15, 12, -18000}, {"EST5EDT,M3.2.0,M11.1.0", 26, 7, 1, 12, -14400},
+        {"EST5EDT,M3.2.0,M11.1.0", 26, 3, 8, 6, -18000},   {"EST5EDT,M3.2.0,M11.1.0", 26, 3, 8, 7, -14400},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", 26, 1, 15, 12, 39600}, {"CST-8", 0, 0, 0, 0, 28800},
+        {"<+0530>-5:30", 26, 7, 1, 12, 19800}, {"", 26, 7, 1, 12, kLocal}, {"GMT+", 26, 7, 1, 12, kLocal},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.tz);
+        KvNet_SysTemDateAndTime_s clock{};
+        std::snprintf(clock.timeZone, sizeof clock.timeZone, "%s", r.tz);
+        clock.year = r.year;
+        clock.month = uint32_t(r.month);
+        clock.day = uint32_t(r.day);
+        clock.hour = uint32_t(r.hour);
+        int offset = 1;
+        device::convert_device_time_zone(clock, offset);
+        EXPECT_EQ(offset, r.offset == kLocal ? local_utc_offset() : r.offset);
+    }
+}
+
+TEST(RecordEventHook, answers_whether_text_and_user_are_given)
+{
+    int user = 0;
+    EXPECT_EQ(device::eventCallback("<tt:Message/>", 0, &user), 0);
+    EXPECT_EQ(device::eventCallback("", 7, &user), 0);
+    EXPECT_EQ(device::eventCallback(nullptr, 0, &user), -1);
+    EXPECT_EQ(device::eventCallback("<tt:Message/>", 0, nullptr), -1);
+    EXPECT_EQ(device::eventCallback(nullptr, 0, nullptr), -1);
+}
 
 struct LocalZoneCase {
     const char *tz;

@@ -348,6 +348,56 @@ INSTANTIATE_TEST_SUITE_P(
         TdsCapCase{"no_event_service", QJsonObject{}, false, true, true, -1, false, false}),
     [](const ::testing::TestParamInfo<TdsCapCase> &info) { return std::string(info.param.name); });
 
+// The event properties: one request at the event service, the reply's topic
+// set and dialects are read past; the status is the camera's answer.
+struct PropertiesCase {
+    const char *name;
+    QJsonObject config;
+    bool withEventService;
+    int result; // 0, -1, or 1 for the runtime's code of a failure
+    bool asked;
+};
+
+void PrintTo(const PropertiesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EventProperties : public ::testing::TestWithParam<PropertiesCase> {};
+
+TEST_P(EventProperties, are_asked_at_the_event_service)
+{
+    const PropertiesCase &c = GetParam();
+    SimCamera cam(c.config, false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    if (!c.withEventService)
+        cam.d.dev->services->events->address[0] = 0;
+    const int rc = NVC_Get_Event_Properties(cam.d.dev);
+    if (c.result == 1)
+        EXPECT_GT(rc, 0);
+    else
+        EXPECT_EQ(rc, c.result);
+    const QList<QJsonObject> asked = cam.sim.requests(QStringLiteral("GetEventProperties"));
+    EXPECT_EQ(!asked.isEmpty(), c.asked);
+    if (!asked.isEmpty()) {
+        EXPECT_EQ(asked.last().value(QStringLiteral("service")).toString(), QStringLiteral("tev"));
+        EXPECT_EQ(asked.last().value(QStringLiteral("path")).toString(), QStringLiteral("/onvif/events"));
+    }
+    EXPECT_EQ(NVC_Get_Event_Properties(nullptr), -1);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventProperties,
+    ::testing::Values(
+        PropertiesCase{"answered", QJsonObject{}, true, 0, true},
+        PropertiesCase{"with_digest", QJsonObject{{"auth", "digest"}}, true, 0, true},
+        PropertiesCase{"with_the_token_only", QJsonObject{{"auth", "wsse"}}, true, 0, true},
+        PropertiesCase{"refused", QJsonObject{{"faults", QJsonObject{{"GetEventProperties", "500"}}}}, true, 1, true},
+        PropertiesCase{"cut_reply", QJsonObject{{"faults", QJsonObject{{"GetEventProperties", "cut"}}}}, true, 1, true},
+        PropertiesCase{"no_event_service", QJsonObject{}, false, -1, false}),
+    [](const ::testing::TestParamInfo<PropertiesCase> &info) { return std::string(info.param.name); });
+
 TEST(EventsSubscription, renew_and_synchronization_point_use_the_subscription)
 {
     Subscribed cam(QJsonObject{});

@@ -19,7 +19,7 @@ namespace {
 
 const char *const kInsideVar = "KV_ONVIF_LAN_SEARCH_NETNS";
 
-nvc_probe_item_s item(const char *mac, const char *ip, int port = 8080)
+nvc_probe_item_s probeItem(const char *mac, const char *ip, int port = 8080)
 {
     nvc_probe_item_s i{};
     std::strncpy(i.mac, mac, sizeof i.mac - 1);
@@ -33,9 +33,9 @@ nvc_probe_item_s item(const char *mac, const char *ip, int port = 8080)
 
 TEST(LanSearchResults, longer_then_greater_mac_first_and_one_record_per_mac)
 {
-    const std::vector<nvc_probe_item_s> found{item("00-aa", "10.0.0.1"), item("00-cc", "10.0.0.2"),
-                                              item("00-bb", "10.0.0.3", 0), item("00-cc", "10.0.0.4"),
-                                              item("0-dd", "10.0.0.5"), item("00-aa-01", "10.0.0.6")};
+    const std::vector<nvc_probe_item_s> found{probeItem("00-aa", "10.0.0.1"), probeItem("00-cc", "10.0.0.2"),
+                                              probeItem("00-bb", "10.0.0.3", 0), probeItem("00-cc", "10.0.0.4"),
+                                              probeItem("0-dd", "10.0.0.5"), probeItem("00-aa-01", "10.0.0.6")};
     const std::vector<SearchDevRsp> r = kv_onvifs::search_done::records(found);
     std::vector<std::string> macs;
     for (const SearchDevRsp &x : r)

@@ -409,3 +409,51 @@ TEST(StreamUris, no_channel_count_groups_by_source_and_a_single_uri_checks_its_i
 }
 
 } // namespace
+
+namespace {
+
+// The single-profile URI over Media2: the Protocol text of each protocol
+// number, the profile's Media2 token, and the checks before any request.
+TEST(StreamUris, a_single_media2_uri_names_its_protocol_and_profile)
+{
+    OnvifSim sim(QJsonObject{{"media2", true}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_Service(d.dev), 0);
+    NVC_Stream_Uri_s one{};
+    // Before the Media2 profiles are read no profile has a Media2 token.
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    EXPECT_EQ(NVC_Get_tr2_StreamUri(d.dev, &one), -1);
+    EXPECT_TRUE(sim.requests(QStringLiteral("GetStreamUri")).isEmpty());
+    free(d.dev->profiles);
+    d.dev->profiles = nullptr;
+    ASSERT_EQ(NVC_Get_Profiles2(d.dev), 0);
+
+    const struct {
+        uint32_t protocol;
+        uint32_t index;
+        const char *text;
+        const char *token;
+    } rows[] = {{0, 0, "RtspUnicast", "Profile_1"}, {1, 1, "RTSP", "Profile_2"}, {2, 2, "RTSP", "Profile_101"},
+                {3, 3, "RtspOverHttp", "Profile_201"}, {7, 0, "", "Profile_1"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.protocol);
+        one = NVC_Stream_Uri_s{};
+        one.protocol = r.protocol;
+        one.streamIndex = r.index;
+        ASSERT_EQ(NVC_Get_tr2_StreamUri(d.dev, &one), 0);
+        EXPECT_EQ(QString::fromUtf8(one.uri), QStringLiteral("rtsp://10.0.0.5:554/m2/") + QLatin1String(r.token));
+        const QJsonObject sent = sim.requests(QStringLiteral("GetStreamUri")).last();
+        EXPECT_EQ(sent.value(QStringLiteral("service")).toString(), QStringLiteral("tr2"));
+        EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("Protocol")), QLatin1String(r.text));
+        EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("ProfileToken")), QLatin1String(r.token));
+    }
+    const qsizetype asked = sim.requests(QStringLiteral("GetStreamUri")).size();
+    one.streamIndex = 4;
+    EXPECT_EQ(NVC_Get_tr2_StreamUri(d.dev, &one), -1);
+    EXPECT_EQ(NVC_Get_tr2_StreamUri(d.dev, nullptr), -1);
+    EXPECT_EQ(sim.requests(QStringLiteral("GetStreamUri")).size(), asked);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
+}
+
+} // namespace

@@ -147,6 +147,7 @@ DEFAULTS = {
     # "spots": [[preset token, pan-tilt speed, stay time text]]}; the PTZ
     # configuration's children (XML text, tt: and v: = urn:vendor:enc).
     "ptz_presets": [["1", "Door"], ["2", "Gate"], ["3", "Yard"]],
+    "ptz_presets_by_profile": {},  # ProfileToken -> its own presets (a recorder's channels)
     "ptz_tours": [],
     "ptz_config": None,
     "ptz_aux": ["tt:Wiper|On", "tt:Wiper|Off", "tt:IRLamp|On"],  # auxiliary commands of the first node
@@ -226,6 +227,7 @@ ACTIONS = {
     (TEV, "CreatePullPointSubscription"): TEV + "/EventPortType/CreatePullPointSubscriptionRequest",
     (TEV, "PullMessages"): TEV + "/PullPointSubscription/PullMessagesRequest",
     (TEV, "GetServiceCapabilities"): TEV + "/EventPortType/GetServiceCapabilitiesRequest",
+    (TEV, "GetEventProperties"): TEV + "/EventPortType/GetEventPropertiesRequest",
     (WSNT, "Subscribe"): "http://docs.oasis-open.org/wsn/bw-2/NotificationProducer/SubscribeRequest",
     (TEV, "SetSynchronizationPoint"): TEV + "/PullPointSubscription/SetSynchronizationPointRequest",
     (WSNT, "Renew"): "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest",
@@ -238,6 +240,7 @@ REQUESTS = {
     (TEV, "PullMessages"): ["Timeout", "MessageLimit"],
     (WSNT, "Unsubscribe"): [],
     (TEV, "GetServiceCapabilities"): [],
+    (TEV, "GetEventProperties"): [],
     (TDS, "GetServiceCapabilities"): [],
     (WSNT, "Subscribe"): ["ConsumerReference", "Filter?", "InitialTerminationTime?", "SubscriptionPolicy?"],
     (TEV, "SetSynchronizationPoint"): [],
@@ -606,10 +609,11 @@ class Camera:
         f = flatten(body)
         first = lambda k: f.get(k, [""])[0]
         if op == "GetPresets":
+            listed = self.cfg["ptz_presets_by_profile"].get(first("ProfileToken"), self.presets)
             return pz("GetPresetsResponse", "".join(
                 '<tptz:Preset token="%s">%s%s</tptz:Preset>' % (xml_escape(t), tt("Name", xml_escape(n)), tt(
                     "PTZPosition", '<%s:PanTilt x="0.1" y="0.2"/><%s:Zoom x="0.3"/>' % (self.p("tt"), self.p("tt"))))
-                for t, n in self.presets))
+                for t, n in listed))
         if op == "SetPreset":
             tok = first("PresetToken")
             if not tok:
@@ -797,6 +801,21 @@ class Camera:
                     '</tev:GetServiceCapabilitiesResponse>' % (TEV, attrs))
         if op == "SetSynchronizationPoint":
             return '<tev:SetSynchronizationPointResponse xmlns:tev="%s"/>' % TEV
+        if op == "GetEventProperties":
+            # What a camera lists: its topic set and the dialects it takes.
+            return ('<tev:GetEventPropertiesResponse xmlns:tev="%s" xmlns:wsnt="%s" xmlns:wstop="%s" '
+                    'xmlns:tns1="http://www.onvif.org/ver10/topics">'
+                    '<tev:TopicNamespaceLocation>http://www.onvif.org/onvif/ver10/topics/topicns.xml'
+                    '</tev:TopicNamespaceLocation><wsnt:FixedTopicSet>true</wsnt:FixedTopicSet>'
+                    '<wstop:TopicSet><tns1:VideoSource><MotionAlarm wstop:topic="true"/></tns1:VideoSource>'
+                    '</wstop:TopicSet>'
+                    '<wsnt:TopicExpressionDialect>http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet'
+                    '</wsnt:TopicExpressionDialect>'
+                    '<tev:MessageContentFilterDialect>http://www.onvif.org/ver10/tev/messageContentFilter/ItemFilter'
+                    '</tev:MessageContentFilterDialect>'
+                    '<tev:MessageContentSchemaLocation>http://www.onvif.org/onvif/ver10/schema/onvif.xsd'
+                    '</tev:MessageContentSchemaLocation></tev:GetEventPropertiesResponse>'
+                    % (TEV, WSNT, "http://docs.oasis-open.org/wsn/t-1"))
         if op == "Renew":
             return ('<wsnt:RenewResponse xmlns:wsnt="%s"><wsnt:TerminationTime>2026-12-15T10:05:05Z'
                     '</wsnt:TerminationTime></wsnt:RenewResponse>' % WSNT)

@@ -16,6 +16,7 @@
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Model_MsgHelper.h"
+#include "OnvifGuiEnv.h"
 #include "OnvifSim.h"
 #include "ResFun.h"
 #include "devBase.h"
@@ -47,22 +48,7 @@ namespace {
 
 constexpr int kLoginWaitMs = 45000;
 
-class OnvifEnv : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        KvPlayInitPlayLib(4, 0, nullptr);
-        KvOnvifInit();
-        kvonvifgui::install();
-    }
-    void TearDown() override
-    {
-        kvSetOnvifBackend(nullptr);
-        KvOnvifRelease();
-        KvPlayDeinitPlayLib();
-    }
-};
-KV_TEST_ENVIRONMENT(OnvifEnv);
+KV_TEST_ENVIRONMENT(OnvifGuiEnv);
 
 class RemoteSettingsOnvif : public ::testing::Test {
 protected:

@@ -62,6 +62,11 @@ int device::stop_record_search(int handle)
     return 1;
 }
 
+int device::eventCallback(const char *event, int, void *user)
+{
+    return event && user ? 0 : -1;
+}
+
 bool device::query_param(const KvNetQueryParamParam *param)
 {
     if (!param)

@@ -375,14 +375,9 @@ void device::run_conn()
             }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                std::tm at{}; // the device clock (UTC) decides whether daylight saving is in force
-                at.tm_year = clock_.year + 100;
-                at.tm_mon = int(clock_.month) - 1;
-                at.tm_mday = int(clock_.day);
-                at.tm_hour = int(clock_.hour);
-                at.tm_min = int(clock_.minute);
-                at.tm_sec = int(clock_.second);
-                time_zone_ = parse_time_zone(clock_.timeZone, local_utc_offset(), static_cast<long long>(timegm(&at)));
+                int offset = 0;
+                convert_device_time_zone(clock_, offset);
+                time_zone_ = offset;
                 ok = refresh_profiles(false);
                 if (ok) {
                     previous_profiles_ = dev_->profileCount;
@@ -693,6 +688,18 @@ bool device::get_login_rsp(LoginRsp *rsp, uint32_t length)
             delete holder;
     }
     return ok;
+}
+
+void device::convert_device_time_zone(const KvNet_SysTemDateAndTime_s &clock, int &offset)
+{
+    std::tm at{}; // the device clock (UTC) decides whether daylight saving is in force
+    at.tm_year = clock.year + 100;
+    at.tm_mon = int(clock.month) - 1;
+    at.tm_mday = int(clock.day);
+    at.tm_hour = int(clock.hour);
+    at.tm_min = int(clock.minute);
+    at.tm_sec = int(clock.second);
+    offset = parse_time_zone(clock.timeZone, local_utc_offset(), static_cast<long long>(timegm(&at)));
 }
 
 bool device::get_date_and_time(onvif_device_date_and_time *out)

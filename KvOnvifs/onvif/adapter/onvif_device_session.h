@@ -66,6 +66,10 @@ public:
     bool access_info();
     bool get_date_and_time(onvif_device_date_and_time *out);
     int get_time_zone() const { return time_zone_.load(); }
+    // The offset east of UTC, in seconds, of a device clock's POSIX TZ text
+    // at the clock's own (UTC) instant; the workstation's own offset for a
+    // text that is not a zone.
+    static void convert_device_time_zone(const KvNet_SysTemDateAndTime_s &clock, int &offset);
     bool reboot_device(char *reply, uint64_t length);
     bool wait_event(bool connection, int seconds);
 
@@ -207,6 +211,9 @@ public:
     int search_by_month(const KvNetQueryRecordFileByMonthParam *param);
     int search_by_day(const KvNetQueryRecordFileByDayParam *param);
     int stop_record_search(int handle);
+    // The event search's event hook: 0 when both the text and the user
+    // pointer are given, else -1; nothing else happens.
+    static int eventCallback(const char *event, int kind, void *user);
     bool query_param(const KvNetQueryParamParam *param);
     bool query_param_ex(KvNetQueryParamParamEx *param);
     bool set_param(const KvNetSetParamParam *param);

@@ -113,7 +113,7 @@ KvNet_Ptz_Ctl_s ptz_first_command(uint32_t code, const PTZControlReq_t &req)
         c.enPtzCmd = cmd_set_preset;
         presetName(c.name, req);
         c.speed = req.detail[detail_preset_speed];
-        c.stayTime = int8_t(req.detail[detail_preset_time]);
+        c.stayTime = req.detail[detail_preset_time];
         if (v <= kMaxPresetToken)
             decimal(c.token, v);
         return c;
@@ -141,7 +141,7 @@ bool ptz_run(NVC_Dev_s *dev, uint32_t code, PTZControlReq_t &req)
         memcpy(point.token, first.token, sizeof(point.token));
         point.token[sizeof(point.token) - 1] = '\0';
         point.speed = req.detail[detail_preset_speed];
-        point.stayTime = int8_t(req.detail[detail_preset_time]);
+        point.stayTime = req.detail[detail_preset_time];
         point.channel = int32_t(req.channel);
         req.value = tokenNumber(point.token);
         return NVC_Control_PTZ_Operation(dev, &point) == 0;

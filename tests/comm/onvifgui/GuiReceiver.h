@@ -2,6 +2,7 @@
 // What the GUI receives from an ONVIF device: the status texts and the named
 // alarm and status messages, in order, from any thread.
 #include "kv_sdk_wrapper.h"
+#include "kvOtherVendors.h"
 
 #include <json/json.h>
 
@@ -67,3 +68,19 @@ private:
     std::vector<std::string> statuses_;
     std::vector<std::pair<std::string, std::string>> messages_;
 };
+
+// Logs an ONVIF device object in through the vendor dispatch as the user
+// "admin" with the password "secret" at 127.0.0.1 and port (the simulated
+// camera's), its status texts and messages going to gui; the dispatch's result.
+inline int dispatchLogin(void *dev, uint16_t port, GuiReceiver &gui)
+{
+    const std::string login = "{\"ip or id\":\"127.0.0.1\",\"media port\":" + std::to_string(port) +
+                              ",\"user\":\"admin\",\"password\":\"secret\"}";
+    device_login_param param{};
+    param.device = dev;
+    param.json = login.c_str();
+    param.status_callback = &GuiReceiver::status_cb;
+    param.alarm_json_callback = &GuiReceiver::alarm_cb;
+    param.user = &gui;
+    return onvif_device_login(&param);
+}

@@ -309,6 +309,40 @@ TEST_F(Device, alarm_switch_and_capture_on_the_device)
     EXPECT_EQ(capture(R"({"channel":0})", nullptr), -13);
 }
 
+// The session kinds an ONVIF device does not offer answer -1 to everything,
+// and none of them touches the adapter or the player.
+template <class Session>
+void refusesEverything()
+{
+    Session s(reinterpret_cast<void *>(0x10));
+    const kv_rect rect{0, 0, 1, 1};
+    const kv_color color{};
+    record_ex_param out{};
+    EXPECT_EQ(s.owner(), reinterpret_cast<void *>(0x10));
+    EXPECT_EQ(s.stop(), -1);
+    EXPECT_EQ(s.set_play_mode("{}"), -1);
+    EXPECT_EQ(s.open_sound(), -1);
+    EXPECT_EQ(s.close_sound(), -1);
+    EXPECT_EQ(s.set_volume(5), -1);
+    EXPECT_EQ(s.switch_stream_type(R"({"stream type":"sub stream"})"), -1);
+    EXPECT_EQ(s.start_record("{}"), -1);
+    EXPECT_EQ(s.stop_record(&out), -1);
+    EXPECT_EQ(s.capture_picture("{}"), -1);
+    EXPECT_EQ(s.adjust_render_frame_rect(&rect), -1);
+    EXPECT_EQ(s.set_color(&color), -1);
+    EXPECT_EQ(s.draw_rect(&rect, 1), -1);
+}
+
+TEST(OnvifSessions, kinds_without_an_onvif_service_refuse_every_operation)
+{
+    FakeOnvifCalls fake;
+    refusesEverything<onvif_remote_playback>();
+    refusesEverything<onvif_local_playback>();
+    refusesEverything<onvif_download_record>();
+    refusesEverything<onvif_search_record>();
+    EXPECT_TRUE(fake.calls().empty());
+}
+
 TEST(OnvifBackend, stale_device_and_session_handles_answer_failures)
 {
     FakeOnvifCalls fake;

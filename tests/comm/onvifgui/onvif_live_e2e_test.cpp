@@ -9,6 +9,7 @@
 #include "KvTestGroups.h"
 #include "KvPlayer.h"
 #include "KvTestSupport.h"
+#include "OnvifGuiEnv.h"
 #include "OnvifSim.h"
 #include "kvOtherVendors.h"
 #include "render/GlRendererFactory.h"
@@ -30,21 +31,10 @@ constexpr int kWaitMs = 45000;
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 240;
 
-class OnvifEnv : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        KvPlayInitPlayLib(4, 0, nullptr);
-        kv_render::installGlRenderers();
-        KvOnvifInit();
-        kvonvifgui::install();
-    }
-    void TearDown() override
-    {
-        kvSetOnvifBackend(nullptr);
-        KvOnvifRelease();
-        KvPlayDeinitPlayLib();
-    }
+// The player draws through the GL renderers here.
+class OnvifEnv : public OnvifGuiEnv {
+protected:
+    void addRenderers() override { kv_render::installGlRenderers(); }
 };
 KV_TEST_ENVIRONMENT(OnvifEnv);
 
@@ -107,15 +97,7 @@ TEST(OnvifLive, camera_logs_in_through_the_dispatch_plays_into_a_window_and_deli
     GuiReceiver gui;
     void *dev = onvif_create_device();
     ASSERT_NE(dev, nullptr);
-    const std::string login = "{\"ip or id\":\"127.0.0.1\",\"media port\":" + std::to_string(sim.port()) +
-                              ",\"user\":\"admin\",\"password\":\"secret\"}";
-    device_login_param param{};
-    param.device = dev;
-    param.json = login.c_str();
-    param.status_callback = &GuiReceiver::status_cb;
-    param.alarm_json_callback = &GuiReceiver::alarm_cb;
-    param.user = &gui;
-    ASSERT_EQ(onvif_device_login(&param), 0);
+    ASSERT_EQ(dispatchLogin(dev, sim.port(), gui), 0);
     ASSERT_TRUE(kvtest::waitUntil([&] { return hasStatus(gui, "success"); }, kWaitMs))
         << "statuses: " << ::testing::PrintToString(gui.statuses()) << "\n" << sim.errorText();
     EXPECT_EQ(onvif_get_device_type(dev), 4);

@@ -95,6 +95,52 @@ TEST_F(ParamBridge, preset_answers_pass_through_as_data_and_a_non_object_gives_a
     EXPECT_STREQ(buf, "");
 }
 
+// The PTZ panel asks for the presets of its channel: the query names that
+// channel in the line's 256-bit channel mask (bit c % 32 of word c / 32).
+TEST_F(ParamBridge, a_query_names_the_requests_channel_in_its_mask)
+{
+    struct Seen {
+        bool mask = false;
+        uint32_t length = 0;
+        uint32_t words[8] = {};
+    } seen;
+    fake.query_script = [&seen](const KvNetQueryParamParam &q) {
+        seen = Seen{};
+        if (q.channels) {
+            seen.mask = true;
+            seen.length = q.channels->length;
+            std::memcpy(seen.words, q.channels->mask, sizeof seen.words);
+        }
+        q.list_callback(R"({"presets":[]})", q.user);
+        return true;
+    };
+    const struct {
+        const char *request;
+        bool mask;
+        int word;
+        uint32_t bits;
+    } rows[] = {
+        {R"({"type":"PTZPreset","flag":0,"channel":0})", true, 0, 0x1u},
+        {R"({"type":"PTZPreset","flag":0,"channel":3})", true, 0, 0x8u},
+        {R"({"type":"PTZPreset","flag":0,"channel":31})", true, 0, 0x80000000u},
+        {R"({"type":"PTZPreset","flag":0,"channel":32})", true, 1, 0x1u},
+        {R"({"type":"PTZPreset","flag":0,"channel":255})", true, 7, 0x80000000u},
+        {R"({"type":"PTZPreset","flag":0})", false, 0, 0},
+        {R"({"type":"PTZPreset","flag":0,"channel":256})", false, 0, 0},
+        {R"({"type":"PTZPreset","flag":0,"channel":-1})", false, 0, 0},
+        {R"({"type":"PTZPreset","flag":0,"channel":"2"})", false, 0, 0},
+    };
+    for (const auto &row : rows) {
+        ASSERT_EQ(query(row.request), 0) << row.request;
+        ASSERT_EQ(seen.mask, row.mask) << row.request;
+        if (!row.mask)
+            continue;
+        EXPECT_EQ(seen.length, uint32_t(sizeof(KvNetChannelMask))) << row.request;
+        for (int w = 0; w < 8; ++w)
+            EXPECT_EQ(seen.words[w], w == row.word ? row.bits : 0u) << row.request << " word " << w;
+    }
+}
+
 TEST_F(ParamBridge, extended_queries_read_the_network_record_and_refusals_give_minus_one)
 {
     fake.query_ex_script = [](KvNetQueryParamParamEx &q) {

@@ -98,6 +98,27 @@ TEST_F(Ptz, call_by_index_uses_the_token_the_set_was_given)
     EXPECT_EQ(fake.ptz_requests.back().value, 10000u);
 }
 
+// The panel offers ONVIF dwell times up to an hour; the request's byte holds
+// at most 255 seconds, never a wrapped few seconds.
+TEST_F(Ptz, preset_time_and_speed_keep_to_their_byte)
+{
+    const struct {
+        int time;
+        int speed;
+        uint8_t detailTime;
+        uint8_t detailSpeed;
+    } rows[] = {{15, 0, 15, 0}, {127, 50, 127, 50}, {200, 100, 200, 100}, {255, 255, 255, 255},
+                {300, 256, 255, 255}, {3600, 300, 255, 255}, {-5, -1, 0, 0}};
+    for (const auto &row : rows) {
+        const std::string json = R"({"ptz type":"preset","operation":"set","channel":0,"index":1,"token":5,"time":)" +
+                                 std::to_string(row.time) + R"(,"speed":)" + std::to_string(row.speed) +
+                                 R"(,"name":"p"})";
+        ASSERT_EQ(ptz(json.c_str(), kHandle), 0) << row.time;
+        EXPECT_EQ(fake.ptz_requests.back().detail[1], row.detailTime) << row.time;
+        EXPECT_EQ(fake.ptz_requests.back().detail[2], row.detailSpeed) << row.speed;
+    }
+}
+
 TEST_F(Ptz, second_set_on_an_index_clears_the_old_preset_first)
 {
     ASSERT_EQ(preset("set", 0, 1, 5, "old"), 0);
