@@ -281,8 +281,14 @@ void Widget_UserLogin::setAccountLogin(kvAccountTableModel *accounts)
     updateLoginTypes();
     if (!m_accounts)
         return;
-    for (const KvUser *u : m_accounts->users())
+    // Every stored account, the administrator and the ordinary users: the
+    // model lists an ordinary user alone, and a switch of users must offer
+    // the others.
+    KvUserTable table;
+    const QList<KvUser *> stored = table.getAllUsers();
+    for (const KvUser *u : stored)
         m_users->addItem(u->Name);
+    qDeleteAll(stored);
     const KvUser *current = m_accounts->current();
     selectUser(current ? current->Name : (m_users->count() ? m_users->itemText(0) : QString()));
 }

@@ -151,6 +151,22 @@ TEST_F(LoginPage, a_remembered_password_is_a_placeholder_that_logs_in_while_unch
     EXPECT_EQ(done->count(), 1);
 }
 
+// An ordinary user's account list holds that user alone; the switch of users
+// still offers every stored account.
+TEST_F(LoginPage, in_switch_mode_an_ordinary_user_is_offered_every_account)
+{
+    open();
+    ASSERT_EQ(accounts->userlogin(QStringLiteral("long"), kLongPassword, false, false, false), 0);
+    ASSERT_EQ(accounts->users().size(), 1);
+    Widget_UserLogin switching(nullptr, true);
+    switching.setAccountLogin(accounts.get());
+    QStringList names;
+    for (int i = 0; i < switching.userList()->count(); ++i)
+        names << switching.userList()->itemText(i);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("admin"), QStringLiteral("long")}));
+    EXPECT_EQ(switching.userList()->currentText(), QStringLiteral("long")) << "the current user is selected";
+}
+
 TEST_F(LoginPage, in_switch_mode_a_declined_switch_keeps_the_page_open_without_a_message)
 {
     open();
