@@ -102,6 +102,8 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     m_frame = new QFrame(this);
     m_frame->setObjectName(QStringLiteral("LoginFrame"));
     m_frame->setMinimumWidth(kLeftColumnMinWidth);
+    // The title is white: the column carries its dark ground itself, whatever the theme.
+    m_frame->setStyleSheet(QStringLiteral("QFrame#LoginFrame{background-color:#1b2026;}"));
     auto *left = new QVBoxLayout(m_frame);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
