@@ -61,15 +61,22 @@ bool kvPreviewRightAllowed(KvPreviewEnv::Right right, kvChannelData *channel)
     return false;
 }
 
+bool kvSwitchUserOffered(int loginType, int storedAccounts) { return loginType == 0 && storedAccounts > 1; }
+
 bool kvSwitchUser(QWidget *parent)
 {
     kvAccountTableModel *users = Model_ServiceLocator::getUsers();
-    if (Model_ServiceLocator::kv_nLoginType != 0 || !users || users->users().size() < 2)
+    // The stored accounts count, not the model's rows: an ordinary user's
+    // model lists that user alone.
+    KvUserTable table;
+    if (!users || !kvSwitchUserOffered(Model_ServiceLocator::kv_nLoginType, table.allUserCount()))
         return false;
     auto *page = new Widget_UserLogin(nullptr, true);
     page->setAccountLogin(users);
     Dialog_Base dialog(page, QString(), parent, true, 0);
     dialog.hideTitleBar();
+    dialog.setWindowModality(Qt::ApplicationModal);
+    page->setDefaultFouce();
     kvwidgets::runDialog(&dialog);
     return true;
 }

@@ -28,8 +28,11 @@ bool kvUnlockPasswordMatches(const QString &typed, int loginType, const KvUser *
 // the device's).
 bool kvPreviewRightAllowed(KvPreviewEnv::Right right, kvChannelData *channel);
 
+// Whether the title bar's switch of users opens the login dialog: on an
+// account login with at least two stored accounts.
+bool kvSwitchUserOffered(int loginType, int storedAccounts);
 // Opens the login dialog in switch-user mode over parent; false (nothing
-// opened) on a direct device login or with fewer than two accounts.
+// opened) on a direct device login or with fewer than two stored accounts.
 bool kvSwitchUser(QWidget *parent);
 
 // The accounts' system log writer (KvAccountLog's seam): hands the

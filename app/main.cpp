@@ -342,8 +342,10 @@ int main(int argc, char *argv[])
     // 20. First-run administrator.
     bool adminLoginAsked = false;
     kvAccountTableModel *users = services.getUsers();
+    // The wizard and the administrator password reset of the login dialog
+    // rate their passwords with the device pages' strength meter.
+    kvaccounts::installWizardStrengthMeter();
     if (completeVersion && !users->getSuperUser()) {
-        kvaccounts::installWizardStrengthMeter();
         auto admin = std::make_unique<KvUser>(QStringLiteral("admin"), 0);
         Dialog_Base wizard(QString(), nullptr, true, 0);
         auto *page = new Widget_SuperUser_register;

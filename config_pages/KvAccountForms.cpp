@@ -2,7 +2,10 @@
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "ResFun.h"
+#include "kvLineEdit.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +16,13 @@ constexpr int kFirstQuestionTextId = 867;
 constexpr int kFirstTolvaQuestionTextId = 2614;
 // A mid blue: readable on white and on the dark grey of the dark theme.
 constexpr char kLinkColour[] = "#3d8fd6";
+constexpr int kInfoIconSize = 27;
+
+kvaccountforms::StrengthMeterMaker &meterMaker()
+{
+    static kvaccountforms::StrengthMeterMaker maker;
+    return maker;
+}
 
 bool tolva()
 {
@@ -38,6 +48,18 @@ QLabel *info(int textId, QWidget *parent)
     return label;
 }
 
+QHBoxLayout *infoRow(int textId, QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    auto *icon = new QLabel(parent);
+    icon->setObjectName(QStringLiteral("infoIcon"));
+    icon->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("home/controlPanel/MenuInfo")))
+                        .scaled(kInfoIconSize, kInfoIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(info(textId, parent), 1);
+    return row;
+}
+
 QPushButton *button(int textId, QWidget *parent)
 {
     auto *b = new QPushButton(LoadStringFromID(textId), parent);
@@ -47,17 +69,18 @@ QPushButton *button(int textId, QWidget *parent)
 
 QLineEdit *passwordField(int width, QWidget *parent)
 {
-    auto *f = new QLineEdit(parent);
-    f->setEchoMode(QLineEdit::Password);
-    f->setFixedWidth(width);
+    auto *f = new kvLineEdit(parent);
+    f->setEyesShow(true);
+    f->setFixedSize(width, kFieldHeight);
     f->setContextMenuPolicy(Qt::NoContextMenu);
     return f;
 }
 
 QLineEdit *answerField(int width, QWidget *parent)
 {
-    auto *a = new QLineEdit(parent);
-    a->setFixedWidth(width);
+    auto *a = new kvLineEdit(parent);
+    a->m_bPlainEditing = true;
+    a->setFixedSize(width, kFieldHeight);
     const KvAppSettings *s = KvAppSettings::instance();
     // These editions take any answer; Tolva allows blanks too.
     if (s && (s->isPlumvane || s->isOlvane || s->isMerrow))
@@ -65,6 +88,13 @@ QLineEdit *answerField(int width, QWidget *parent)
     const QString pattern = tolva() ? QStringLiteral("^[A-Za-z0-9 ]+$") : QStringLiteral("^[A-Za-z0-9]+$");
     a->setValidator(new QRegExpValidator(QRegExp(pattern), a));
     return a;
+}
+
+void setStrengthMeterMaker(StrengthMeterMaker maker) { meterMaker() = std::move(maker); }
+
+QWidget *strengthMeter(QLineEdit *field, QWidget *parent)
+{
+    return meterMaker() ? meterMaker()(field, parent) : nullptr;
 }
 
 QString questionText(int id)

@@ -3,7 +3,9 @@
 #include "CXmlLanguage.h"
 #include "KvAccountForms.h"
 #include "KvAccountSecret.h"
+#include "KvAppSettings.h"
 #include "KvUser.h"
+#include "kvLineEdit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,7 +32,14 @@ constexpr int kWrongAnswersText = 877;
 constexpr int kResetTooShortText = 1212;
 constexpr int kUnchangedText = 2773;
 constexpr int kResetMinWidth = 640;
-constexpr int kResetMinHeight = 360;
+constexpr int kResetMinHeight = 450;
+constexpr int kResetAnswersSpacing = 20;
+constexpr int kResetPasswordSpacing = 16;
+constexpr int kResetButtonMinWidth = 100;
+constexpr int kResetButtonMinHeight = 24;
+constexpr int kResetStrengthText = 866;
+// The NORMAL edition keeps white space out of passwords.
+const char kNoBlanksPattern[] = "^[^\\s]*$";
 constexpr int kQuestionWidth = 420;
 constexpr int kResetAnswerWidth = 350;
 constexpr int kResetFieldWidth = 272;
@@ -53,16 +62,19 @@ Widget_ResetPwd::Widget_ResetPwd(QWidget *parent) : Widget_DialogBase(parent)
 
     auto *page1 = new QWidget(m_pages);
     auto *v1 = new QVBoxLayout(page1);
-    v1->addWidget(kvaccountforms::info(kAnswerQuestionsText, page1));
+    v1->addLayout(kvaccountforms::infoRow(kAnswerQuestionsText, page1));
     auto *grid1 = new QGridLayout;
+    grid1->setVerticalSpacing(kResetAnswersSpacing);
     grid1->setColumnStretch(2, 1);
-    m_question1 = new QLineEdit(kvaccountforms::questionText(m_answers.value(0, SecurityAnswer{-1, {}}).QuestionID), page1);
-    m_question2 = new QLineEdit(kvaccountforms::questionText(m_answers.value(1, SecurityAnswer{-1, {}}).QuestionID), page1);
+    m_question1 = new kvLineEdit(page1);
+    m_question2 = new kvLineEdit(page1);
+    m_question1->setText(kvaccountforms::questionText(m_answers.value(0, SecurityAnswer{-1, {}}).QuestionID));
+    m_question2->setText(kvaccountforms::questionText(m_answers.value(1, SecurityAnswer{-1, {}}).QuestionID));
     m_answer1 = kvaccountforms::answerField(kResetAnswerWidth, page1);
     m_answer2 = kvaccountforms::answerField(kResetAnswerWidth, page1);
     for (QLineEdit *q : {m_question1, m_question2}) {
         q->setEnabled(false);
-        q->setFixedWidth(kQuestionWidth);
+        q->setFixedSize(kQuestionWidth, kvaccountforms::kFieldHeight);
     }
     grid1->addWidget(new QLabel(LoadStringFromID(kResetQuestionText) + QStringLiteral(" 1"), page1), 0, 0);
     grid1->addWidget(m_question1, 0, 1);
@@ -87,15 +99,26 @@ Widget_ResetPwd::Widget_ResetPwd(QWidget *parent) : Widget_DialogBase(parent)
 
     auto *page2 = new QWidget(m_pages);
     auto *v2 = new QVBoxLayout(page2);
-    v2->addWidget(kvaccountforms::info(kNewPasswordInfoText, page2));
+    v2->addLayout(kvaccountforms::infoRow(kNewPasswordInfoText, page2));
     auto *grid2 = new QGridLayout;
+    grid2->setVerticalSpacing(kResetPasswordSpacing);
     grid2->setColumnStretch(2, 1);
     m_pwd = kvaccountforms::passwordField(kResetFieldWidth, page2);
     m_confirm = kvaccountforms::passwordField(kResetFieldWidth, page2);
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (settings && settings->isNormal)
+        for (QLineEdit *f : {m_pwd, m_confirm})
+            if (auto *edit = qobject_cast<kvLineEdit *>(f))
+                edit->setLimitFormet(QLatin1String(kNoBlanksPattern));
     grid2->addWidget(new QLabel(LoadStringFromID(kResetPasswordText), page2), 0, 0);
     grid2->addWidget(m_pwd, 0, 1);
-    grid2->addWidget(new QLabel(LoadStringFromID(kResetConfirmText), page2), 1, 0);
-    grid2->addWidget(m_confirm, 1, 1);
+    m_meter = kvaccountforms::strengthMeter(m_pwd, page2);
+    if (m_meter) {
+        grid2->addWidget(new QLabel(LoadStringFromID(kResetStrengthText), page2), 1, 0);
+        grid2->addWidget(m_meter, 1, 1);
+    }
+    grid2->addWidget(new QLabel(LoadStringFromID(kResetConfirmText), page2), 2, 0);
+    grid2->addWidget(m_confirm, 2, 1);
     v2->addLayout(grid2);
     m_tip2 = kvaccountforms::redTip(page2);
     v2->addWidget(m_tip2);
@@ -104,6 +127,8 @@ Widget_ResetPwd::Widget_ResetPwd(QWidget *parent) : Widget_DialogBase(parent)
     v2->addWidget(m_finish, 0, Qt::AlignRight);
     m_pages->addWidget(page2);
 
+    for (QPushButton *b : {m_cancel, m_next, m_finish})
+        b->setMinimumSize(kResetButtonMinWidth, kResetButtonMinHeight);
     connect(m_next, &QPushButton::clicked, this, &Widget_ResetPwd::onNext);
     connect(m_finish, &QPushButton::clicked, this, &Widget_ResetPwd::onFinish);
     connect(m_cancel, &QPushButton::clicked, this, [this] { emit doneRequest(ResultCancelled, nullptr); });

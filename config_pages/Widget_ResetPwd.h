@@ -29,6 +29,8 @@ public:
     QPushButton *finishButton() const { return m_finish; }
     QPushButton *cancelButton() const { return m_cancel; }
     QLabel *tip(int page) const { return page == 0 ? m_tip1 : m_tip2; }
+    // The new password's strength meter; null when start-up installed no maker.
+    QWidget *strengthMeter() const { return m_meter; }
     int currentPage() const;
 
 private:
@@ -49,4 +51,5 @@ private:
     QLineEdit *m_confirm = nullptr;
     QLabel *m_tip2 = nullptr;
     QPushButton *m_finish = nullptr;
+    QWidget *m_meter = nullptr;
 };

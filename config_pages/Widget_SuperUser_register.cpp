@@ -6,7 +6,6 @@
 #include "KvAppSettings.h"
 #include "KvUserPwdTable.h"
 #include "Model_MsgHelper.h"
-#include "ResFun.h"
 #include "Widget_Register_Wizard.h"
 
 #include "KvXPComboBox.h"
@@ -42,28 +41,23 @@ constexpr int kWizardMinWidth = 640;
 constexpr int kWizardMinHeight = 520;
 constexpr int kTolvaMaxHeight = 530;
 constexpr int kIndicatorHeight = 100;
-constexpr int kInfoIconSize = 27;
 constexpr int kPage1RowSpacing = 32;
 constexpr int kPage2RowSpacing = 20;
 constexpr int kWizardFieldWidth = 272;
 constexpr int kAnswerWidth = 350;
 constexpr int kListWidth = 450;
 constexpr int kLabelColumn = 138;
+constexpr int kButtonMinWidth = 96;
+constexpr int kButtonMinHeight = 24;
 
 QComboBox *questions(int first, QWidget *parent)
 {
     auto *list = new KvXPComboBox(parent);
-    list->setFixedWidth(kListWidth);
+    list->setFixedSize(kListWidth, kvaccountforms::kFieldHeight);
     for (int id = first; id < first + Widget_SuperUser_register::kQuestionsPerList; ++id)
         list->addItem(kvaccountforms::questionText(id), id);
     list->setCurrentIndex(0);
     return list;
-}
-
-Widget_SuperUser_register::StrengthMeterMaker &meterMaker()
-{
-    static Widget_SuperUser_register::StrengthMeterMaker maker;
-    return maker;
 }
 
 bool tolvaEdition()
@@ -80,20 +74,12 @@ Widget_Register_Wizard *indicator(int step, QWidget *parent)
     return w;
 }
 
-// The information icon and an instruction line.
-QHBoxLayout *infoRow(int textId, QWidget *parent)
-{
-    auto *row = new QHBoxLayout;
-    auto *icon = new QLabel(parent);
-    icon->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("home/controlPanel/MenuInfo")))
-                        .scaled(kInfoIconSize, kInfoIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    row->addWidget(icon, 0, Qt::AlignTop);
-    row->addWidget(kvaccountforms::info(textId, parent), 1);
-    return row;
-}
 } // namespace
 
-void Widget_SuperUser_register::setStrengthMeterMaker(StrengthMeterMaker maker) { meterMaker() = std::move(maker); }
+void Widget_SuperUser_register::setStrengthMeterMaker(StrengthMeterMaker maker)
+{
+    kvaccountforms::setStrengthMeterMaker(std::move(maker));
+}
 
 Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : Widget_DialogBase(parent)
 {
@@ -110,7 +96,7 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : Widget_D
     auto *v1 = new QVBoxLayout(page1);
     m_step1 = indicator(0, page1);
     v1->addWidget(m_step1);
-    v1->addLayout(infoRow(kSetPasswordText, page1));
+    v1->addLayout(kvaccountforms::infoRow(kSetPasswordText, page1));
     auto *grid1 = new QGridLayout;
     grid1->setVerticalSpacing(kPage1RowSpacing);
     grid1->setColumnMinimumWidth(0, kLabelColumn);
@@ -123,8 +109,8 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : Widget_D
     m_hint->setWordWrap(true);
     m_hint->setVisible(tolva);
     grid1->addWidget(m_hint, 1, 1);
-    if (meterMaker()) {
-        m_meter = meterMaker()(m_pEdtPwd, page1);
+    m_meter = kvaccountforms::strengthMeter(m_pEdtPwd, page1);
+    if (m_meter) {
         grid1->addWidget(new QLabel(LoadStringFromID(kStrengthText), page1), 2, 0);
         grid1->addWidget(m_meter, 2, 1);
     }
@@ -144,7 +130,7 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : Widget_D
     auto *v2 = new QVBoxLayout(page2);
     m_step2 = indicator(1, page2);
     v2->addWidget(m_step2);
-    v2->addLayout(infoRow(kSetQuestionsText, page2));
+    v2->addLayout(kvaccountforms::infoRow(kSetQuestionsText, page2));
     auto *grid2 = new QGridLayout;
     grid2->setVerticalSpacing(kPage2RowSpacing);
     grid2->setColumnMinimumWidth(0, kLabelColumn);
@@ -173,6 +159,16 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : Widget_D
         for (QComboBox *list : {m_pComQ1, m_pComQ2})
             if (list->lineEdit())
                 list->lineEdit()->installEventFilter(this);
+    for (QPushButton *b : {m_next, m_finish})
+        b->setMinimumSize(kButtonMinWidth, kButtonMinHeight);
+    setTabOrder(m_pEdtPwd, m_pEdtPwdConfirm);
+    setTabOrder(m_pEdtPwdConfirm, m_login);
+    setTabOrder(m_login, m_next);
+    setTabOrder(m_next, m_pComQ1);
+    setTabOrder(m_pComQ1, m_answer1);
+    setTabOrder(m_answer1, m_pComQ2);
+    setTabOrder(m_pComQ2, m_answer2);
+    setTabOrder(m_answer2, m_finish);
     connect(m_next, &QPushButton::clicked, this, &Widget_SuperUser_register::onNext);
     connect(m_finish, &QPushButton::clicked, this, &Widget_SuperUser_register::onFinish);
 }

@@ -12,11 +12,16 @@
 #include "ResFun.h"
 #include "kvLineEdit.h"
 #include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvWebLink.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGridLayout>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +29,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,7 +49,25 @@ constexpr int kResetTitleText = 893;
 constexpr int kResetDoneText = 894;
 constexpr int kResetMessageMs = 3000;
 constexpr int kPlaceholderChars = 8;
-constexpr int kFieldWidth = 260;
+constexpr int kDialogMinWidth = 720;
+constexpr int kDialogHeight = 480;
+constexpr int kLeftColumnMinWidth = 240;
+constexpr int kLogoTopSpace = 40 + 74;
+constexpr int kLogoBottomSpace = 75;
+constexpr int kTitleSpace = 74;
+constexpr int kTypeSideMargin = 34;
+constexpr int kTypeSpacing = 24;
+constexpr int kCloseSize = 40;
+constexpr int kCloseFrames = 4;
+constexpr int kSpriteSideBySide = 3;
+constexpr int kAccountRowSpacing = 25;
+constexpr int kAccountSideMargin = 100;
+constexpr int kAccountBottomMargin = 40;
+constexpr int kTipSpacing = 4;
+constexpr int kHeadingPointSize = 12;
+const QSize kLogoMinSize(240, 128);
+const QSize kFieldMinimum(280, 46);
+const QSize kLoginButtonMinimum(280, 36);
 constexpr int kAccountTypeText = 882;
 constexpr int kDeviceTypeText = 883;
 constexpr int kAccountPage = 0;
@@ -69,21 +92,39 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     : Widget_DialogBase(parent), m_switchUser(switchUser)
 {
     setObjectName(QStringLiteral("Widget_UserLogin"));
-    auto *outer = new QVBoxLayout(this);
-    // The hosting frame's title bar is hidden: the dialog's own close button
-    // ends it (and, at start-up, the program).
-    m_close = new QToolButton(this);
-    m_close->setObjectName(QStringLiteral("m_pBtnClose"));
-    m_close->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("common/CustomDialog/dialog-closebutton"), true)));
-    m_close->setAutoRaise(true);
-    outer->addWidget(m_close, 0, Qt::AlignRight);
-    connect(m_close, &QToolButton::clicked, this, &Widget_UserLogin::cancelResponse);
-    auto *types = new QHBoxLayout;
-    m_accountType = new QPushButton(LoadStringFromID(kAccountTypeText), this);
-    m_deviceType = new QPushButton(LoadStringFromID(kDeviceTypeText), this);
+    setWindowFlag(Qt::FramelessWindowHint);
+    setFixedHeight(kDialogHeight);
+    auto *grid = new QGridLayout(this);
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    // Left column: the logo, the login-type buttons and the edition's title.
+    m_frame = new QFrame(this);
+    m_frame->setObjectName(QStringLiteral("LoginFrame"));
+    m_frame->setMinimumWidth(kLeftColumnMinWidth);
+    // The title is white: the column carries its dark ground itself, whatever the theme.
+    m_frame->setStyleSheet(QStringLiteral("QFrame#LoginFrame{background-color:#1b2026;}"));
+    auto *left = new QVBoxLayout(m_frame);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    left->addSpacing(kLogoTopSpace);
+    m_logo = new QLabel(m_frame);
+    m_logo->setObjectName(QStringLiteral("m_pLabLogo"));
+    m_logo->setMinimumSize(kLogoMinSize);
+    m_logo->setAlignment(Qt::AlignCenter);
+    m_logo->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("login/Logo"), true)));
+    left->addWidget(m_logo);
+    left->addSpacing(kLogoBottomSpace);
+    auto *types = new QVBoxLayout;
+    types->setContentsMargins(kTypeSideMargin, 0, kTypeSideMargin, 0);
+    types->setSpacing(kTypeSpacing);
+    m_accountType = new QPushButton(LoadStringFromID(kAccountTypeText), m_frame);
+    m_deviceType = new QPushButton(LoadStringFromID(kDeviceTypeText), m_frame);
     for (QPushButton *button : {m_accountType, m_deviceType}) {
         button->setObjectName(QStringLiteral("LBtnLogin"));
         button->setMinimumSize(kLoginTypeMinimum);
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
         // Both buttons break their text by the account button's width.
         button->setText(wordWrap(button->text(), m_accountType->minimumWidth()));
         types->addWidget(button);
@@ -91,22 +132,59 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
             m_stack->setCurrentIndex(button == m_accountType ? kAccountPage : kDevicePage);
         });
     }
-    outer->addLayout(types);
+    left->addLayout(types);
+    left->addSpacing(kTitleSpace);
+    m_title = new QLabel(LoadStringFromID(kTitleText), m_frame);
+    m_title->setObjectName(QStringLiteral("m_pLabTitle"));
+    m_title->setStyleSheet(QStringLiteral("font:bold 12px;\ncolor:white;"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    left->addWidget(m_title);
+    left->addSpacing(kTitleSpace);
+    left->addStretch();
+    grid->addWidget(m_frame, 0, 0);
+
+    // Right column: the close button over the page stack.
+    auto *right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    m_close = new KvClientSvgPushBtn(this);
+    m_close->setObjectName(QStringLiteral("m_pBtnClose"));
+    m_close->LoadImagePath(ResFun::GetPngResUrlByName(QStringLiteral("login/Close"), true), QString(),
+                           kCloseFrames, kSpriteSideBySide);
+    m_close->setFixedSize(kCloseSize, kCloseSize);
+    connect(m_close, &QPushButton::clicked, this, &Widget_UserLogin::cancelResponse);
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    closeRow->addWidget(m_close);
+    right->addLayout(closeRow);
     m_stack = new QStackedWidget(this);
-    outer->addWidget(m_stack);
+    m_stack->setObjectName(QStringLiteral("loginStackedWidget"));
+    right->addWidget(m_stack, 1);
+    grid->addLayout(right, 0, 1);
+    grid->setColumnStretch(1, 1);
+
     auto *accountPage = new QWidget(m_stack);
+    accountPage->setObjectName(QStringLiteral("page_3"));
     m_stack->addWidget(accountPage);
     auto *layout = new QVBoxLayout(accountPage);
-    auto *title = new QLabel(LoadStringFromID(kTitleText), this);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    m_users = new QComboBox(this);
+    layout->setSpacing(kAccountRowSpacing);
+    layout->setContentsMargins(kAccountSideMargin, 0, kAccountSideMargin, kAccountBottomMargin);
+    m_heading = new QLabel(LoadStringFromID(kAccountTypeText), accountPage);
+    m_heading->setObjectName(QStringLiteral("LabLogin"));
+    m_heading->setFont(QFont(QStringLiteral("Arial"), kHeadingPointSize));
+    m_heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_heading);
+    m_users = new QComboBox(accountPage);
     m_users->setObjectName(QStringLiteral("m_EdtAccountName"));
     m_users->setEditable(true);
-    m_users->setFixedWidth(kFieldWidth);
+    m_users->setDuplicatesEnabled(true);
+    m_users->setMinimumSize(kFieldMinimum);
     m_users->lineEdit()->setPlaceholderText(LoadStringFromID(kUserText));
-    layout->addWidget(m_users, 0, Qt::AlignHCenter);
-    auto *password = new kvLineEdit(this);
+    m_users->lineEdit()->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("login/User"), true)),
+                                   QLineEdit::LeadingPosition);
+    layout->addWidget(m_users);
+    auto *password = new kvLineEdit(accountPage);
     // Selecting, copying, cutting and pasting the password are blocked, except
     // in the Kestrin edition, which edits it like any field.
     const KvAppSettings *editions = KvAppSettings::instance();
@@ -114,36 +192,49 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     m_password = password;
     m_password->setObjectName(QStringLiteral("m_EdtAccountPwd"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setFixedWidth(kFieldWidth);
+    m_password->setMinimumSize(kFieldMinimum);
     m_password->setPlaceholderText(LoadStringFromID(kPasswordText));
+    m_password->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("login/Password"), true)),
+                          QLineEdit::LeadingPosition);
     // The field never hands its text out.
     m_password->setContextMenuPolicy(Qt::NoContextMenu);
     // The field's eye (hidden at first) shows only once the operator types:
     // a filled-in remembered password can never be revealed.
     m_eye = password->eyeAction();
     m_eye->setObjectName(QStringLiteral("accountEye"));
-    layout->addWidget(m_password, 0, Qt::AlignHCenter);
-    auto *boxes = new QHBoxLayout;
-    m_remember = new QCheckBox(LoadStringFromID(kRememberText), this);
-    m_autoLogin = new QCheckBox(LoadStringFromID(kAutoLoginText), this);
-    m_remember->setObjectName(QStringLiteral("m_pChkRememberPwd"));
-    m_autoLogin->setObjectName(QStringLiteral("m_pChkAutoLogin"));
-    boxes->addWidget(m_remember);
-    boxes->addWidget(m_autoLogin);
-    layout->addLayout(boxes);
-    layout->setAlignment(boxes, Qt::AlignHCenter);
-    m_tip = new QLabel(this);
+    auto *passwordBlock = new QVBoxLayout;
+    passwordBlock->setSpacing(kTipSpacing);
+    passwordBlock->addWidget(m_password);
+    m_tip = new QLabel(accountPage);
     m_tip->setObjectName(QStringLiteral("LabelRedTip"));
     m_tip->setWordWrap(true);
-    m_tip->setFixedWidth(kFieldWidth);
-    layout->addWidget(m_tip, 0, Qt::AlignHCenter);
-    m_login = new QPushButton(LoadStringFromID(kLoginText), this);
-    m_login->setObjectName(QStringLiteral("tablebtn"));
-    m_login->setFixedWidth(kFieldWidth);
-    layout->addWidget(m_login, 0, Qt::AlignHCenter);
+    passwordBlock->addWidget(m_tip);
+    layout->addLayout(passwordBlock);
+    auto *boxes = new QHBoxLayout;
+    m_remember = new QCheckBox(LoadStringFromID(kRememberText), accountPage);
+    m_autoLogin = new QCheckBox(LoadStringFromID(kAutoLoginText), accountPage);
+    for (QCheckBox *box : {m_remember, m_autoLogin})
+        box->setObjectName(QStringLiteral("HeadercheckBox"));
+    boxes->addWidget(m_remember);
+    boxes->addStretch();
+    boxes->addWidget(m_autoLogin);
+    layout->addLayout(boxes);
+    m_login = new QPushButton(LoadStringFromID(kLoginText), accountPage);
+    m_login->setObjectName(QStringLiteral("LoginBtn"));
+    m_login->setMinimumSize(kLoginButtonMinimum);
+    layout->addWidget(m_login);
 
-    m_forgot = kvaccountforms::link(QStringLiteral("reset"), kForgotText, this);
+    m_forgot = kvaccountforms::link(QStringLiteral("reset"), kForgotText, accountPage);
+    m_forgot->setObjectName(QStringLiteral("m_LabForgotPwd"));
     layout->addWidget(m_forgot, 0, Qt::AlignHCenter);
+    // The web-link editions name their firm's address; all others hide it.
+    m_webLink = new QLabel(accountPage);
+    m_webLink->setObjectName(QStringLiteral("m_Lablink"));
+    m_webLink->setAlignment(Qt::AlignCenter);
+    kvwidgets::showWebLink(m_webLink, editions && editions->webLinkEdition);
+    connect(m_webLink, &QLabel::linkActivated, this, [](const QString &link) { QDesktopServices::openUrl(QUrl(link)); });
+    layout->addWidget(m_webLink);
+    layout->addStretch();
 
     // Switching the user of a running client offers the accounts only.
     m_device = m_switchUser ? nullptr : KvDeviceLoginPane::create(m_stack);
@@ -155,6 +246,13 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
             m_deviceType->setEnabled(enabled);
         });
     }
+    // At least 720 wide, and wide enough that no text of the pages is cut.
+    setMinimumWidth(qMax(kDialogMinWidth, grid->minimumSize().width()));
+    // The login-type button of the page on show is marked.
+    connect(m_stack, &QStackedWidget::currentChanged, this, [this](int page) {
+        m_accountType->setChecked(page == kAccountPage);
+        m_deviceType->setChecked(page == kDevicePage);
+    });
     updateLoginTypes();
 
     connect(m_login, &QPushButton::clicked, this, &Widget_UserLogin::loginResponse);
@@ -176,6 +274,8 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
 
 Widget_UserLogin::~Widget_UserLogin() = default;
 
+QAbstractButton *Widget_UserLogin::closeButton() const { return m_close; }
+
 void Widget_UserLogin::setAccountLogin(kvAccountTableModel *accounts)
 {
     m_accounts = accounts;
@@ -183,8 +283,14 @@ void Widget_UserLogin::setAccountLogin(kvAccountTableModel *accounts)
     updateLoginTypes();
     if (!m_accounts)
         return;
-    for (const KvUser *u : m_accounts->users())
+    // Every stored account, the administrator and the ordinary users: the
+    // model lists an ordinary user alone, and a switch of users must offer
+    // the others.
+    KvUserTable table;
+    const QList<KvUser *> stored = table.getAllUsers();
+    for (const KvUser *u : stored)
         m_users->addItem(u->Name);
+    qDeleteAll(stored);
     const KvUser *current = m_accounts->current();
     selectUser(current ? current->Name : (m_users->count() ? m_users->itemText(0) : QString()));
 }
@@ -264,6 +370,8 @@ void Widget_UserLogin::updateLoginTypes()
     m_accountType->setVisible(both);
     m_deviceType->setVisible(both);
     m_stack->setCurrentIndex(m_accounts || !m_device ? kAccountPage : kDevicePage);
+    m_accountType->setChecked(m_stack->currentIndex() == kAccountPage);
+    m_deviceType->setChecked(m_stack->currentIndex() == kDevicePage);
 }
 
 bool Widget_UserLogin::showsDevicePage() const { return m_device && m_stack->currentWidget() == m_device; }

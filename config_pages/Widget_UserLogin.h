@@ -12,8 +12,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QAbstractButton;
+class QFrame;
 class QStackedWidget;
-class QToolButton;
+class KvClientSvgPushBtn;
 class kvAccountTableModel;
 
 // The login page. With the local accounts handed in (setAccountLogin) it is
@@ -43,7 +45,11 @@ public:
     QLabel *forgotLink() const { return m_forgot; }
     QPushButton *accountTypeButton() const { return m_accountType; }
     QPushButton *deviceTypeButton() const { return m_deviceType; }
-    QToolButton *closeButton() const { return m_close; }
+    QAbstractButton *closeButton() const;
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *logoLabel() const { return m_logo; }
+    QLabel *headingLabel() const { return m_heading; }
+    QLabel *webLinkLabel() const { return m_webLink; }
     KvDeviceLoginPane *devicePane() const { return m_device; }
     bool showsDevicePage() const;
     QAction *accountEye() const { return m_eye; }
@@ -91,6 +97,11 @@ private:
     QPushButton *m_accountType = nullptr;
     QPushButton *m_deviceType = nullptr;
     QStackedWidget *m_stack = nullptr;
-    QToolButton *m_close = nullptr;
+    KvClientSvgPushBtn *m_close = nullptr;
+    QFrame *m_frame = nullptr;
+    QLabel *m_logo = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_heading = nullptr;
+    QLabel *m_webLink = nullptr;
     KvDeviceLoginPane *m_device = nullptr;
 };

@@ -7,7 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "KvAlarmConfigBtn.h"
-#include "KvEditionLook.h"
+#include "KvLookEditions.h"
 #include "KvEquipmentModel.h"
 #include "KvFaceDevBtn.h"
 #include "KvXPComboBox.h"
@@ -400,26 +400,22 @@ QWidget *kvAlarmWidget::buildAttendancePage()
 
 void kvAlarmWidget::init()
 {
-    const KvEditionFlags flags = kvEditionFlags();
+    // The colour editions in their order (Gold, Ruby, Slate, Graphite, Maroon,
+    // Jade, Violet, Tangerine); Gold and Slate also darken the page bodies.
     struct Look {
-        bool set;
         QColor colour;
         bool darkBodies;
     };
     const Look looks[] = {
-        {flags.tolva, QColor(119, 119, 119), true},  {flags.mirad, QColor(185, 185, 185), false},
-        {flags.sorvik, QColor(73, 73, 73), true},    {flags.kemro, QColor(83, 83, 83), false},
-        {flags.denvar, QColor(234, 234, 234), false}, {flags.quarn, QColor(211, 229, 218), false},
-        {flags.ruskel, QColor(221, 208, 231), false}, {flags.zandor, QColor(242, 225, 207), false},
+        {QColor(119, 119, 119), true},  {QColor(185, 185, 185), false}, {QColor(73, 73, 73), true},
+        {QColor(83, 83, 83), false},    {QColor(234, 234, 234), false}, {QColor(211, 229, 218), false},
+        {QColor(221, 208, 231), false}, {QColor(242, 225, 207), false},
     };
     QColor colour(214, 226, 236);
     bool dark = false;
-    for (const Look &l : looks) {
-        if (l.set) {
-            colour = l.colour;
-            dark = l.darkBodies;
-            break;
-        }
+    if (const int edition = kvColourEdition()) {
+        colour = looks[edition - 1].colour;
+        dark = looks[edition - 1].darkBodies;
     }
     setAutoFillBackground(true);
     QPalette pal = palette();

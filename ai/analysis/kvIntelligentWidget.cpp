@@ -1,7 +1,7 @@
 #include "kvIntelligentWidget.h"
 
 #include "CXmlLanguage.h"
-#include "KvEditionLook.h"
+#include "KvLookEditions.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -24,8 +24,8 @@ kvIntelligentWidget::kvIntelligentWidget(QWidget *parent) : QWidget(parent, Qt::
     grid->addWidget(m_list, 0, 0);
     m_numbers.clear();
     addRow(LoadStringFromID(kTextAll), kAllNumber);
-    // The mint edition's theme carries the check box pictures as PNG only.
-    m_list->setStyleSheet(indicatorStyle(kvEditionFlags().quarn));
+    // The Jade (mint) edition's theme carries the check box pictures as PNG only.
+    m_list->setStyleSheet(indicatorStyle(kvIsLook(KvLook::Jade)));
     connect(m_list, &QListWidget::itemClicked, this, &kvIntelligentWidget::OnListItemClicked);
 }
 

@@ -5,6 +5,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
 #include "KvEditionLook.h"
+#include "KvLookEditions.h"
 #include "kvAiSetupGeometry.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -302,7 +303,7 @@ KvAttendanceScroll::KvAttendanceScroll(QWidget *parent) : QWidget(parent)
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setWidget(timeLine);
-    if (kvEditionFlags().tolva) {
+    if (kvIsLook(KvLook::Gold)) { // the grey-ground edition
         scrollArea->setBackgroundRole(QPalette::Window);
         scrollArea->setStyleSheet(QStringLiteral("background-color: #777777;"));
     }

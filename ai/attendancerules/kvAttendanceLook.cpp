@@ -1,6 +1,6 @@
 #include "kvAttendanceLook.h"
 
-#include "KvAppSettings.h"
+#include "KvLookEditions.h"
 
 #include <optional>
 
@@ -19,19 +19,16 @@ Editions editions()
     if (overrideSlot())
         return *overrideSlot();
     Editions e;
-    if (const KvAppSettings *s = KvAppSettings::instance()) {
-        // The eight colour editions of the data analysis window, which its
-        // statistics pages call grey, silver, charcoal, dark, pearl, mint,
-        // violet and orange: the same page grounds, edition by edition.
-        e.gray = s->isGrey;
-        e.silver = s->isSilver;
-        e.slate = s->isCharcoal;
-        e.dark = s->isDark;
-        e.light = s->isPearl;
-        e.mint = s->isMint;
-        e.lilac = s->isViolet;
-        e.sand = s->isOrange;
-    }
+    // The eight colour editions, the same page grounds as on the other AI
+    // pages, edition by edition.
+    e.gray = kvIsLook(KvLook::Gold);
+    e.silver = kvIsLook(KvLook::Ruby);
+    e.slate = kvIsLook(KvLook::Slate);
+    e.dark = kvIsLook(KvLook::Graphite);
+    e.light = kvIsLook(KvLook::Maroon);
+    e.mint = kvIsLook(KvLook::Jade);
+    e.lilac = kvIsLook(KvLook::Violet);
+    e.sand = kvIsLook(KvLook::Tangerine);
     return e;
 }
 

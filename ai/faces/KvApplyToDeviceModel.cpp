@@ -2,7 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
-#include "KvEditionLook.h"
+#include "KvLookEditions.h"
 #include "ResFun.h"
 #include "kvFacesEnv.h"
 
@@ -218,7 +218,7 @@ void KvApplyToDeviceDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         QApplication::style()->drawControl(QStyle::CE_PushButtonLabel, &box, painter);
         painter->save();
         // Light numbers on the dark grey edition's dark rows.
-        painter->setPen(kvEditionFlags().kemro ? QColor(221, 221, 221) : QColor(Qt::black));
+        painter->setPen(kvIsLook(KvLook::Graphite) ? QColor(221, 221, 221) : QColor(Qt::black));
         painter->drawText(QRect(box.rect.right() + kNumberGap, box.rect.top() - 2, kNumberWidth, box.rect.height() + 4),
                           QString::number(index.row() + 1));
         painter->restore();

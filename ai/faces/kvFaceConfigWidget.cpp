@@ -1,7 +1,7 @@
 #include "kvFaceConfigWidget.h"
 
 #include "CXmlLanguage.h"
-#include "KvEditionLook.h"
+#include "KvLookEditions.h"
 #include "kvpopupwidget.h"
 
 #include <QAction>
@@ -18,7 +18,7 @@ kvFaceConfigWidget::kvFaceConfigWidget(QWidget *parent) : QWidget(parent)
     setAutoFillBackground(true);
     QPalette pal = palette();
     // The dark grey edition's pages are dark; the picture area goes with them.
-    pal.setColor(QPalette::Window, kvEditionFlags().kemro ? QColor(83, 83, 83) : QColor(245, 247, 248));
+    pal.setColor(QPalette::Window, kvIsLook(KvLook::Graphite) ? QColor(83, 83, 83) : QColor(245, 247, 248));
     setPalette(pal);
     m_pMenu = new kvPopMenuWidget(this);
     m_pActLocal = new QAction(LoadStringFromID(739), this);

@@ -2,7 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
-#include "KvEditionLook.h"
+#include "KvLookEditions.h"
 #include "kvRecognition.h"
 
 #include <QColor>
@@ -13,19 +13,16 @@
 
 namespace {
 
-// The page's window colour: the first of the four grey editions that is set.
+// The page's window colour: the first four colour editions have one each.
 QColor windowColour()
 {
-    const KvEditionFlags f = kvEditionFlags();
-    if (f.tolva)
-        return QColor(119, 119, 119);
-    if (f.mirad)
-        return QColor(185, 185, 185);
-    if (f.sorvik)
-        return QColor(73, 73, 73);
-    if (f.kemro)
-        return QColor(83, 83, 83);
-    return QColor(245, 247, 248);
+    switch (kvColourEdition()) {
+    case 1: return QColor(119, 119, 119);
+    case 2: return QColor(185, 185, 185);
+    case 3: return QColor(73, 73, 73);
+    case 4: return QColor(83, 83, 83);
+    default: return QColor(245, 247, 248);
+    }
 }
 
 } // namespace

@@ -41,7 +41,7 @@ QString buttonStyle()
     const char *colour = e.coral      ? "#f0f0f0"
                          : e.jade     ? "#ffffff"
                          : e.graphite ? "#282828"
-                         : e.slate    ? "#42545D"
+                         : e.quarn    ? "#42545D"
                                       : "#182028";
     return QStringLiteral(".QPushButton{background-color: %1; border:none}").arg(QLatin1String(colour));
 }

@@ -71,6 +71,9 @@ AttendanceLook lookOf(const kvaiscene::Editions &e)
     if (e.gold)
         return {"rgb(119, 119, 119)", "#182028", "#182028", "#414143", "#414143", "#D2AF1F", "#D2AF1F", "#ffffff",
                 "#182028", "#ffffff", "#D2AF1F", "#ff0000"};
+    if (e.quarn)
+        return {"rgb(24, 32, 40)", "#42545D", "#42545D", "#2c3742", "#2b3741", "#ffffff", "#30a0f8", "#ffffff",
+                "#182028", "#ffffff", "#30a0f8", "#ff0000"};
     // The attendance board names the tan, vermilion and red editions sand,
     // flame and ruby: the same editions, with the same colours.
     const char *accent = e.tan         ? "#D3A166"

@@ -2,6 +2,7 @@
 
 #include "KvAppSettings.h"
 #include "KvEditionLook.h"
+#include "KvLookEditions.h"
 #include "KvFileDialog.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -105,24 +106,23 @@ Editions editions()
 {
     if (const auto &o = kvEditionOverrideSlot<Editions>())
         return *o;
-    // The settings name these editions by their own flags.
-    const KvEditionFlags f = kvEditionFlags();
     Editions e;
-    e.gold = f.tolva;
-    e.slate = f.sorvik;
-    e.graphite = f.kemro;
-    e.jade = f.quarn;
-    e.violet = f.ruskel;
-    e.coral = f.denvar;
-    e.maroon = f.maroon;
-    e.tangerine = f.tangerine;
-    e.teal = f.teal;
+    e.coral = kvIsLook(KvLook::Coral);
+    e.jade = kvIsLook(KvLook::Jade);
+    e.slate = kvIsLook(KvLook::Slate);
+    e.graphite = kvIsLook(KvLook::Graphite);
+    e.gold = kvIsLook(KvLook::Gold);
+    e.quarn = kvIsLook(KvLook::Quarn);
+    e.violet = kvIsLook(KvLook::Violet);
+    e.maroon = kvIsLook(KvLook::Maroon);
+    e.tangerine = kvIsLook(KvLook::Tangerine);
+    e.teal = kvIsLook(KvLook::Teal);
+    e.tan = kvIsLook(KvLook::Sand);
+    e.vermilion = kvIsLook(KvLook::Flame);
+    e.red = kvIsLook(KvLook::Ruby);
+    e.navy = kvIsLook(KvLook::Navy);
     if (const KvAppSettings *s = KvAppSettings::instance()) {
         e.layout64 = s->isLayout64Edition;
-        e.tan = s->isTan;
-        e.vermilion = s->isVermilion;
-        e.red = s->isRed;
-        e.navy = s->isNavy;
         e.quimbry = s->isQuimbry;
     }
     return e;

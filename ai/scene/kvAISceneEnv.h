@@ -68,6 +68,7 @@ struct Editions {
     bool slate = false;
     bool graphite = false;
     bool gold = false;
+    bool quarn = false;
     bool violet = false;
     bool maroon = false;
     bool tangerine = false;

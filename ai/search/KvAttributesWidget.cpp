@@ -1,7 +1,7 @@
 #include "KvAttributesWidget.h"
 
 #include "CXmlLanguage.h"
-#include "KvEditionLook.h"
+#include "KvLookEditions.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -59,9 +59,8 @@ KvAttributesWidget::KvAttributesWidget(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("KvAttributesWidget"));
     setWindowTitle(QStringLiteral("Form"));
     setWindowFlags(Qt::Popup);
-    // The grey edition (the face pages' Mandrell look, grey grounds with gold
-    // frames) greys the pop-up too.
-    if (kvEditionFlags().tolva)
+    // The Gold edition (grey grounds with gold frames) greys the pop-up too.
+    if (kvIsLook(KvLook::Gold))
         setStyleSheet(QStringLiteral("background-color:#777777"));
     resize(kFormWidth, kFormHeight);
     m_grid = new QGridLayout(this);

@@ -1,10 +1,11 @@
 #include "kvAiSetupGeometry.h"
 
-#include "KvEditionLook.h"
+#include "KvLookEditions.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace kvaisetup {
@@ -129,30 +130,29 @@ QStringList sortChannelNames(QStringList names)
     return names;
 }
 
-EditionLook editionLook(const KvEditionFlags &f)
+EditionLook editionLook(int colourEdition)
 {
     struct Row {
-        bool set;
         QColor colour;
         const char *styleSheet;
     };
     const Row rows[] = {
-        {f.tolva, QColor(119, 119, 119), ""},
-        {f.mirad, QColor(185, 185, 185), ""},
-        {f.sorvik, QColor(73, 73, 73), "QLabel{color:#ffffff;}QCheckBox{color:#ffffff;}"},
-        {f.kemro, QColor(83, 83, 83), ""},
-        {f.denvar, QColor(234, 234, 234), ""},
-        {f.quarn, QColor(211, 229, 218), ""},
-        {f.ruskel, QColor(221, 208, 231), ""},
-        {f.zandor, QColor(242, 225, 207), ""},
+        {QColor(119, 119, 119), ""},
+        {QColor(185, 185, 185), ""},
+        {QColor(73, 73, 73), "QLabel{color:#ffffff;}QCheckBox{color:#ffffff;}"},
+        {QColor(83, 83, 83), ""},
+        {QColor(234, 234, 234), ""},
+        {QColor(211, 229, 218), ""},
+        {QColor(221, 208, 231), ""},
+        {QColor(242, 225, 207), ""},
     };
-    for (const Row &r : rows)
-        if (r.set)
-            return {r.colour, QString::fromLatin1(r.styleSheet)};
-    return {QColor(214, 226, 236), QString()};
+    if (colourEdition < 1 || colourEdition > int(std::size(rows)))
+        return {QColor(214, 226, 236), QString()};
+    const Row &r = rows[colourEdition - 1];
+    return {r.colour, QString::fromLatin1(r.styleSheet)};
 }
 
-EditionLook editionLook() { return editionLook(kvEditionFlags()); }
+EditionLook editionLook() { return editionLook(kvColourEdition()); }
 
 DeleteButtonMargins deleteButtonMargins(int pictureWidth, int pictureHeight)
 {

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-struct KvEditionFlags;
 
 namespace kvaisetup {
 
@@ -45,13 +44,15 @@ ChannelKey channelKey(const QString &name);
 // the result never depends on how the sort treats incomparable names.
 QStringList sortChannelNames(QStringList names);
 
-// The page background of the running edition and its style sheet (only the
-// dark edition has one, for light label texts).
+// The page background of a colour edition (1 to 8 in their testing order,
+// 0 none of them) and its style sheet (only the third, the dark slate
+// edition, has one, for light label texts).
 struct EditionLook {
     QColor background;
     QString styleSheet;
 };
-EditionLook editionLook(const KvEditionFlags &flags);
+EditionLook editionLook(int colourEdition);
+// The look of the running edition.
 EditionLook editionLook();
 
 // The contents margins that keep the Delete and Delete All buttons under a

@@ -1,6 +1,6 @@
 #include "kvStatisticsLook.h"
 
-#include "KvAppSettings.h"
+#include "KvLookEditions.h"
 
 #include <optional>
 
@@ -19,16 +19,16 @@ Editions editions()
     if (overrideSlot())
         return *overrideSlot();
     Editions e;
-    if (const KvAppSettings *s = KvAppSettings::instance()) {
-        e.grey = s->isGrey;
-        e.silver = s->isSilver;
-        e.charcoal = s->isCharcoal;
-        e.dark = s->isDark;
-        e.violet = s->isViolet;
-        e.orange = s->isOrange;
-        e.pearl = s->isPearl;
-        e.mint = s->isMint;
-    }
+    // The eight colour editions, which these pages call grey, silver,
+    // charcoal, dark, pearl, mint, violet and orange.
+    e.grey = kvIsLook(KvLook::Gold);
+    e.silver = kvIsLook(KvLook::Ruby);
+    e.charcoal = kvIsLook(KvLook::Slate);
+    e.dark = kvIsLook(KvLook::Graphite);
+    e.pearl = kvIsLook(KvLook::Maroon);
+    e.mint = kvIsLook(KvLook::Jade);
+    e.violet = kvIsLook(KvLook::Violet);
+    e.orange = kvIsLook(KvLook::Tangerine);
     return e;
 }
 

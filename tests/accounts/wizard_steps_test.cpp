@@ -8,8 +8,10 @@
 #include "Widget_CipherStrength.h"
 #include "Widget_Register_Wizard.h"
 #include "Widget_SuperUser_register.h"
+#include "kvLineEdit.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -238,6 +240,48 @@ TEST_F(WizardSteps, only_the_tolva_question_lists_open_on_a_click_in_their_text)
             list->hidePopup();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The wizard's fields: password fields with the show-password action, the
+// tab order page by page, and the sizes of the fields.
+TEST_F(WizardSteps, password_fields_show_their_eye_and_tab_runs_page_by_page)
+{
+    restore({});
+    Widget_SuperUser_register wizard;
+    for (QLineEdit *field : {wizard.passwordField(), wizard.confirmField()}) {
+        auto *edit = qobject_cast<kvLineEdit *>(field);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(edit->eyeAction()->isVisible());
+        EXPECT_EQ(edit->size(), QSize(272, 38));
+        edit->ShowpassWord();
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Normal) << "the eye shows the password";
+        edit->ShowpassWord();
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(wizard.answer(i)->size(), QSize(350, 38));
+        EXPECT_EQ(wizard.answer(i)->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(wizard.question(i)->size(), QSize(450, 38));
+    }
+    const QList<QWidget *> order = {wizard.passwordField(), wizard.confirmField(), wizard.loginBox(),
+                                    wizard.nextButton(),    wizard.question(0),    wizard.answer(0),
+                                    wizard.question(1),     wizard.answer(1),      wizard.finishButton()};
+    // The next widget that Tab reaches: not part of w (a list's own line
+    // edit, a field's eye button) and taking focus by Tab.
+    auto nextOf = [](QWidget *w) {
+        QWidget *n = w->nextInFocusChain();
+        while (n != w && (w->isAncestorOf(n) || !(n->focusPolicy() & Qt::TabFocus)))
+            n = n->nextInFocusChain();
+        return n;
+    };
+    for (int i = 0; i + 1 < order.size(); ++i)
+        EXPECT_EQ(nextOf(order[i]), order[i + 1])
+            << i << " " << nextOf(order[i])->metaObject()->className() << " "
+            << nextOf(order[i])->objectName().toStdString();
 }
 
 } // namespace

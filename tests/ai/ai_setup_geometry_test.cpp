@@ -1,6 +1,5 @@
 // The geometry every AI rule editor shares, the channel box order and the
 // page background of each edition, against worked examples.
-#include "KvEditionLook.h"
 #include "kvAiSetupEditorLook.h"
 #include "kvAiSetupGeometry.h"
 
@@ -165,32 +164,25 @@ TEST(AiSetupGeometry, random_channel_names_always_give_the_same_keyed_order)
     EXPECT_EQ(first.mid(first.size() - keyless), second.mid(second.size() - keyless));
 }
 
-TEST(AiSetupGeometry, edition_background_takes_the_first_flag_set)
+TEST(AiSetupGeometry, edition_background_follows_the_colour_edition)
 {
     struct Case {
-        bool KvEditionFlags::*flag;
+        int edition;
         QColor colour;
         bool lightText;
     };
     const Case cases[] = {
-        {&KvEditionFlags::tolva, QColor(119, 119, 119), false}, {&KvEditionFlags::mirad, QColor(185, 185, 185), false},
-        {&KvEditionFlags::sorvik, QColor(73, 73, 73), true},    {&KvEditionFlags::kemro, QColor(83, 83, 83), false},
-        {&KvEditionFlags::denvar, QColor(234, 234, 234), false}, {&KvEditionFlags::quarn, QColor(211, 229, 218), false},
-        {&KvEditionFlags::ruskel, QColor(221, 208, 231), false}, {&KvEditionFlags::zandor, QColor(242, 225, 207), false},
-        {&KvEditionFlags::ravolt, QColor(214, 226, 236), false}, // an edition without a row: the default
+        {1, QColor(119, 119, 119), false}, {2, QColor(185, 185, 185), false}, {3, QColor(73, 73, 73), true},
+        {4, QColor(83, 83, 83), false},    {5, QColor(234, 234, 234), false}, {6, QColor(211, 229, 218), false},
+        {7, QColor(221, 208, 231), false}, {8, QColor(242, 225, 207), false},
+        {0, QColor(214, 226, 236), false}, // no colour edition: the default
+        {9, QColor(214, 226, 236), false},
     };
     for (const auto &c : cases) {
-        KvEditionFlags f;
-        f.*c.flag = true;
-        const EditionLook look = editionLook(f);
-        EXPECT_EQ(look.background, c.colour) << c.colour.name().toStdString();
-        EXPECT_EQ(look.styleSheet.contains("color:#ffffff"), c.lightText);
+        const EditionLook look = editionLook(c.edition);
+        EXPECT_EQ(look.background, c.colour) << c.edition;
+        EXPECT_EQ(look.styleSheet.contains("color:#ffffff"), c.lightText) << c.edition;
     }
-    KvEditionFlags both;
-    both.zandor = true;
-    both.mirad = true;
-    EXPECT_EQ(editionLook(both).background, QColor(185, 185, 185));
-    EXPECT_EQ(editionLook(KvEditionFlags()).background, QColor(214, 226, 236));
 }
 
 TEST(AiSetupGeometry, delete_buttons_sit_under_the_picture_and_centred)

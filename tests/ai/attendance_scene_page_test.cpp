@@ -466,12 +466,15 @@ TEST_F(AttendanceScenePage, the_choosers_are_framed_by_the_edition_and_placed_be
         QString channels;
         QString groups;
     } rows[] = {
-        {"QUARN", "#2b3741; border:1px solid #00b450;", "#2b3741; border:1px solid #00b450;"},
-        {"TOLVA", "#777777; border:1px solid #414345;", "#777777; border:1px solid #414345;"},
-        {"MAROON", "#2b3741; border:1px solid #932900;", "#2b3741; border:1px solid #932900;"},
-        {"KEMRO", "#535353; border:1px solid #666666;", "#535353; border:1px solid #424242;"},
-        {"RUSKEL", "#2b3741; border:1px solid #7414b8;", blue},
-        {"TANGERINE", "#2b3741; border:1px solid #ef5b11;", blue},
+        {"PALLUM", "#2b3741; border:1px solid #00b450;", "#2b3741; border:1px solid #00b450;"},  // jade
+        {"DARVO", "#777777; border:1px solid #414345;", "#777777; border:1px solid #414345;"},   // gold
+        {"BRIGGAN", "#2b3741; border:1px solid #932900;", "#2b3741; border:1px solid #932900;"}, // maroon
+        {"RUSKEL", "#535353; border:1px solid #666666;", "#535353; border:1px solid #424242;"},  // graphite
+        {"OSKARY", "#2b3741; border:1px solid #7414b8;", blue},                                 // violet
+        {"CENDRIX", "#2b3741; border:1px solid #ef5b11;", blue},                                // tangerine
+        {"QUARN", blue, blue},
+        {"TOLVA", blue, blue},
+        {"KEMRO", blue, blue},
         {"NORMAL", blue, blue},
     };
     for (const auto &row : rows) {
@@ -511,7 +514,7 @@ TEST_F(AttendanceScenePage, the_choosers_are_framed_by_the_edition_and_placed_be
     page.reset();
 }
 
-TEST_F(AttendanceScenePage, the_tan_vermilion_and_red_editions_colour_the_online_state)
+TEST_F(AttendanceScenePage, the_sand_flame_and_ruby_editions_colour_the_online_state)
 {
     const kvtest::EditionSettings settings;
     ASSERT_TRUE(settings.isValid());
@@ -519,7 +522,7 @@ TEST_F(AttendanceScenePage, the_tan_vermilion_and_red_editions_colour_the_online
     const struct {
         const char *edition;
         const char *online;
-    } rows[] = {{"TAN", "#D3A166"}, {"VERMILION", "#f05a24"}, {"RED", "#009300"}, {"NORMAL", "#30a0f8"}};
+    } rows[] = {{"WUMBRA", "#D3A166"}, {"TAVREL", "#f05a24"}, {"TREVIK", "#009300"}, {"NORMAL", "#30a0f8"}};
     for (const auto &row : rows) {
         settings.select(row.edition);
         makePage(d);

@@ -405,13 +405,14 @@ TEST_F(FaceScenePage, the_edition_setting_picks_the_colours_of_the_page_its_card
         QString card;
         QString list;
     } rows[] = {
-        {"TAN", "#D3A166", "font-size: 20px;color:#D3A166;", "background-color:#2b3741;color:#D3A166;font-size: 20px;"},
-        {"VERMILION", "#f05a24", "font-size: 20px;color:#f05a24;",
+        {"WUMBRA", "#D3A166", "font-size: 20px;color:#D3A166;", "background-color:#2b3741;color:#D3A166;font-size: 20px;"},
+        {"TAVREL", "#f05a24", "font-size: 20px;color:#f05a24;",
          "background-color:#2b3741;color:#f05a24;font-size: 20px;"},
-        {"RED", "#de1f26", defaultCard, defaultList},
-        {"NAVY", nullptr, "font-size: 20px;color:#1F439A;", "background-color:#2b3741;color:#1F439A;font-size: 20px;"},
+        {"TREVIK", "#de1f26", defaultCard, defaultList},
+        {"ZANDOR", nullptr, "font-size: 20px;color:#1F439A;", "background-color:#2b3741;color:#1F439A;font-size: 20px;"},
         // The light orange edition has no row of its own in the device list.
-        {"DENVAR", nullptr, "font-size: 14px;color:#fa4616;", defaultList},
+        {"LISSEN", nullptr, "font-size: 14px;color:#fa4616;", defaultList},
+        {"DENVAR", nullptr, defaultCard, defaultList},
     };
     for (const auto &row : rows) {
         settings.select(row.edition);
@@ -424,7 +425,7 @@ TEST_F(FaceScenePage, the_edition_setting_picks_the_colours_of_the_page_its_card
             EXPECT_EQ(page->m_pLabCustomName->styleSheet(), "font-size: 20px; color:#ffffff; background-color:#182028");
             EXPECT_EQ(page->m_pLabFaceShow->styleSheet(), "background-color:#2c3742") << row.edition;
             EXPECT_EQ(page->m_pBtnFaceShow->styleSheet(), "background-color:#f5f7f8") << row.edition;
-        } else if (std::string(row.edition) == "NAVY") {
+        } else if (std::string(row.edition) == "ZANDOR") {
             EXPECT_TRUE(page->m_pLabTime->styleSheet().contains("#30a0f8"));
         }
         kvAISceneAttendanceWid card;

@@ -113,7 +113,8 @@ TEST_F(SceneSearchForm, the_edition_string_picks_the_row_labels_and_the_plot_can
     } rows[] = {
         {"lumivest", T(1233), QString(), QColor(24, 32, 40)},
         {"QUIMBRY", T(1374), T(1233), QColor(24, 32, 40)},
-        {"KEMRO", T(1233), QString(), QColor(83, 83, 83)},
+        {"RUSKEL", T(1233), QString(), QColor(83, 83, 83)}, // the graphite edition
+        {"KEMRO", T(1233), QString(), QColor(24, 32, 40)},
     };
     KvAppSettings *settings = KvAppSettings::instance();
     ASSERT_NE(settings, nullptr);

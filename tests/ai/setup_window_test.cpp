@@ -773,9 +773,9 @@ struct EditionRow {
 
 const EditionRow kEditionRows[] = {
     {"none", nullptr, QColor(214, 226, 236), false},
-    {"first", &KvAppSettings::isTolva, QColor(119, 119, 119), false},
-    {"dark", &KvAppSettings::isSorvik, QColor(73, 73, 73), true},
-    {"last", &KvAppSettings::isZandor, QColor(242, 225, 207), false},
+    {"first", &KvAppSettings::isDarvo, QColor(119, 119, 119), false},   // gold
+    {"dark", &KvAppSettings::isCharcoal, QColor(73, 73, 73), true},     // slate
+    {"last", &KvAppSettings::isCendrix, QColor(242, 225, 207), false}, // tangerine
 };
 
 class SetupWindowEdition : public setupwindowtest::Fixture, public ::testing::WithParamInterface<EditionRow> {

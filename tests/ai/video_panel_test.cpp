@@ -83,14 +83,15 @@ TEST_F(VideoPanel, it_starts_on_four_windows_with_its_buttons_and_the_ai_mark_di
         kvaiscene::Editions editions;
         const char *colour;
     };
-    kvaiscene::Editions light, white, dark, slate, both;
+    kvaiscene::Editions light, white, dark, quarn, slate, both;
     light.coral = true;
     white.jade = true;
     dark.graphite = true;
-    slate.slate = true;
-    both.graphite = both.slate = true; // the first flag that is set wins
+    quarn.quarn = true;
+    slate.slate = true; // the slate edition keeps the default buttons
+    both.graphite = both.quarn = true; // the first flag that is set wins
     for (const Case &c : {Case{light, "#f0f0f0"}, Case{white, "#ffffff"}, Case{dark, "#282828"},
-                          Case{slate, "#42545D"}, Case{both, "#282828"}}) {
+                          Case{quarn, "#42545D"}, Case{slate, "#182028"}, Case{both, "#282828"}}) {
         kvaiscene::setEditionsOverride(&c.editions);
         VHDVideoWidget other;
         EXPECT_EQ(other.button(2)->styleSheet(),

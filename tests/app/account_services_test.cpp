@@ -60,6 +60,19 @@ TEST(LockCheckForms, an_account_still_in_the_earlier_form_unlocks_and_none_witho
     EXPECT_FALSE(kvUnlockPasswordMatches(QString(40, 'c'), 0, &empty, QString()));
 }
 
+// The stored accounts decide, whoever is logged in (an ordinary user's
+// account list shows that user alone).
+TEST(SwitchUser, is_offered_on_an_account_login_with_two_stored_accounts_or_more)
+{
+    const struct {
+        int loginType;
+        int accounts;
+        bool offered;
+    } rows[] = {{0, 0, false}, {0, 1, false}, {0, 2, true}, {0, 3, true}, {1, 3, false}, {1, 1, false}};
+    for (const auto &r : rows)
+        EXPECT_EQ(kvSwitchUserOffered(r.loginType, r.accounts), r.offered) << r.loginType << " " << r.accounts;
+}
+
 TEST(ShellRights, come_from_the_user_and_without_one_from_the_login_kind)
 {
     KvUser guard(QStringLiteral("guard"), 1);

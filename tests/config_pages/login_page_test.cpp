@@ -7,6 +7,7 @@
 
 #include "Dialog_Base.h"
 #include "KvAppSettings.h"
+#include "KvClientStyleSheet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QStackedWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -146,6 +149,22 @@ TEST_F(LoginPage, a_remembered_password_is_a_placeholder_that_logs_in_while_unch
     type(QStringLiteral("hanged"));
     page->loginButton()->click();
     EXPECT_EQ(done->count(), 1);
+}
+
+// An ordinary user's account list holds that user alone; the switch of users
+// still offers every stored account.
+TEST_F(LoginPage, in_switch_mode_an_ordinary_user_is_offered_every_account)
+{
+    open();
+    ASSERT_EQ(accounts->userlogin(QStringLiteral("long"), kLongPassword, false, false, false), 0);
+    ASSERT_EQ(accounts->users().size(), 1);
+    Widget_UserLogin switching(nullptr, true);
+    switching.setAccountLogin(accounts.get());
+    QStringList names;
+    for (int i = 0; i < switching.userList()->count(); ++i)
+        names << switching.userList()->itemText(i);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("admin"), QStringLiteral("long")}));
+    EXPECT_EQ(switching.userList()->currentText(), QStringLiteral("long")) << "the current user is selected";
 }
 
 TEST_F(LoginPage, in_switch_mode_a_declined_switch_keeps_the_page_open_without_a_message)
@@ -314,6 +333,64 @@ TEST_F(LoginPage, the_password_takes_no_paste_except_in_the_kestrin_edition)
         QTest::keyClick(page->passwordField(), Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(page->passwordField()->hasSelectedText(), kestrin) << kestrin;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The dialog's form: logo, title and login-type buttons in the left column,
+// the close button over the pages on the right, the account page's heading,
+// fields, boxes and button in their places and style names.
+TEST_F(LoginPage, the_form_shows_the_logo_title_and_account_page_in_their_places)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    open();
+    page->resize(page->minimumSize());
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    EXPECT_GE(page->minimumWidth(), 720);
+    EXPECT_EQ(page->minimumHeight(), 480);
+    for (QCheckBox *box : {page->rememberBox(), page->autoLoginBox()})
+        EXPECT_GE(box->width(), box->sizeHint().width()) << "no cut text";
+    EXPECT_EQ(page->maximumHeight(), 480);
+    EXPECT_TRUE(page->windowFlags() & Qt::FramelessWindowHint);
+
+    ASSERT_NE(page->logoLabel()->pixmap(), nullptr);
+    EXPECT_FALSE(page->logoLabel()->pixmap()->isNull()) << "the theme picture login/Logo";
+    EXPECT_EQ(page->titleLabel()->text(), LoadStringFromID(886));
+    EXPECT_EQ(page->titleLabel()->styleSheet(), QStringLiteral("font:bold 12px;\ncolor:white;"));
+    EXPECT_EQ(page->headingLabel()->text(), LoadStringFromID(882));
+    EXPECT_EQ(page->headingLabel()->objectName(), QStringLiteral("LabLogin"));
+    EXPECT_TRUE(page->webLinkLabel()->isHidden()) << "no web link outside its editions";
+
+    // The left column stands left of every control of the account page.
+    const int leftEdge = page->userList()->mapTo(page.get(), QPoint(0, 0)).x();
+    EXPECT_LT(page->logoLabel()->mapTo(page.get(), QPoint(page->logoLabel()->width(), 0)).x(), leftEdge);
+    EXPECT_GE(page->userList()->width(), 280);
+    EXPECT_GE(page->userList()->height(), 46);
+    EXPECT_GE(page->passwordField()->width(), 280);
+    EXPECT_GE(page->passwordField()->height(), 46);
+    EXPECT_GE(page->loginButton()->width(), 280);
+    EXPECT_GE(page->loginButton()->height(), 36);
+    EXPECT_EQ(page->loginButton()->objectName(), QStringLiteral("LoginBtn"));
+    EXPECT_EQ(page->rememberBox()->objectName(), QStringLiteral("HeadercheckBox"));
+    EXPECT_EQ(page->autoLoginBox()->objectName(), QStringLiteral("HeadercheckBox"));
+    EXPECT_EQ(page->closeButton()->size(), QSize(40, 40));
+    EXPECT_GT(page->closeButton()->mapTo(page.get(), QPoint(0, 0)).x(), leftEdge)
+        << "the close button sits at the top right";
+    // The red tip lies right under the password field.
+    const int fieldBottom = page->passwordField()->mapTo(page.get(), QPoint(0, page->passwordField()->height())).y();
+    EXPECT_LT(page->tipLabel()->mapTo(page.get(), QPoint(0, 0)).y() - fieldBottom, 10);
+    EXPECT_LT(page->tipLabel()->mapTo(page.get(), QPoint(0, 0)).y(),
+              page->rememberBox()->mapTo(page.get(), QPoint(0, 0)).y());
+    // Leading pictures on the user name and the password.
+    EXPECT_FALSE(page->userList()->lineEdit()->actions().isEmpty());
+    EXPECT_GE(page->passwordField()->actions().size(), 2) << "the lock picture and the eye";
+
+    page->loginButton()->click();
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/login_dialog_form.png"));
 }
 
 } // namespace

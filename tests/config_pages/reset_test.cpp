@@ -3,16 +3,22 @@
 #include "AccountTestAids.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvAccountForms.h"
+#include "KvAppSettings.h"
+#include "KvThemeResources.h"
 #include "KvUserPwdTable.h"
 #include "Widget_ResetPwd.h"
 #include "Widget_UserLogin.h"
 #include "kvAccountTableModel.h"
+#include "kvLineEdit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -127,6 +133,67 @@ TEST_F(Reset, shows_the_stored_questions_and_sets_a_new_password_by_the_rules)
     make();
     answers(QStringLiteral("Rex"), QStringLiteral("Blue7"));
     EXPECT_EQ(page->currentPage(), 1);
+}
+
+// A stand-in meter: it shows the text it was last given.
+QWidget *fakeMeter(QLineEdit *field, QWidget *parent)
+{
+    auto *meter = new QLabel(parent);
+    meter->setObjectName(QStringLiteral("fakeMeter"));
+    QObject::connect(field, &QLineEdit::textChanged, meter, &QLabel::setText);
+    return meter;
+}
+
+TEST_F(Reset, the_new_password_has_its_meter_eye_actions_and_both_pages_their_info_icon)
+{
+    kvInitThemeResources();
+    kvaccountforms::setStrengthMeterMaker(&fakeMeter);
+    make();
+    kvaccountforms::setStrengthMeterMaker(nullptr);
+    auto *meter = qobject_cast<QLabel *>(page->strengthMeter());
+    ASSERT_NE(meter, nullptr);
+    page->passwordField()->setText(QStringLiteral("Eight888"));
+    EXPECT_EQ(meter->text(), QStringLiteral("Eight888")) << "the meter follows the new-password field";
+    page->confirmField()->setText(QStringLiteral("Eight8"));
+    EXPECT_EQ(meter->text(), QStringLiteral("Eight888")) << "not the confirmation";
+    for (QLineEdit *field : {page->passwordField(), page->confirmField()}) {
+        auto *edit = qobject_cast<kvLineEdit *>(field);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(edit->eyeAction()->isVisible());
+        EXPECT_EQ(edit->size(), QSize(272, 38));
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(page->answer(i)->size(), QSize(350, 38));
+        EXPECT_EQ(page->questionField(i)->size(), QSize(420, 38));
+        EXPECT_FALSE(page->questionField(i)->isEnabled());
+    }
+    const QList<QLabel *> icons = page->findChildren<QLabel *>(QStringLiteral("infoIcon"));
+    ASSERT_EQ(icons.size(), 2);
+    for (QLabel *icon : icons)
+        EXPECT_FALSE(icon->pixmap() == nullptr || icon->pixmap()->isNull()) << "the theme's information icon";
+    EXPECT_GE(page->minimumHeight(), 450);
+    EXPECT_GE(page->cancelButton()->minimumWidth(), 100);
+    EXPECT_GE(page->finishButton()->minimumWidth(), 100);
+    answers(QStringLiteral("Rex"), QStringLiteral("Blue7"));
+    save("admin_reset_password_meter");
+}
+
+TEST_F(Reset, the_normal_edition_keeps_blanks_out_of_the_new_password)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    for (const bool normal : {true, false}) {
+        SCOPED_TRACE(normal);
+        settings->isNormal = normal;
+        make();
+        settings->isNormal = false;
+        for (QLineEdit *field : {page->passwordField(), page->confirmField()}) {
+            field->clear();
+            QTest::keyClicks(field, QStringLiteral("Ab c"));
+            EXPECT_EQ(field->text(), normal ? QStringLiteral("Abc") : QStringLiteral("Ab c"));
+        }
+    }
 }
 
 TEST_F(Reset, cancel_leaves_the_password)

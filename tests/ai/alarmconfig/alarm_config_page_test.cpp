@@ -9,6 +9,7 @@
 #include "TextFitAids.h"
 
 #include "KvAlarmConfigBtn.h"
+#include "KvAppSettings.h"
 #include "KvFaceDevBtn.h"
 #include "KvXPComboBox.h"
 #include "kvAlarmCopyWidget.h"
@@ -983,6 +984,53 @@ TEST_F(AlarmPageEnglish, the_pages_show_their_english_texts_whole)
     }
     // The other tests of this program read "T<n>".
     kvtest::reloadNumberedTexts();
+}
+
+} // namespace
+
+namespace {
+
+// The page ground follows the colour editions (gold, ruby, slate, graphite,
+// maroon, jade, violet, tangerine); the gold and slate editions also darken
+// the three page bodies. Editions known for other things keep the default.
+TEST_F(Fixture, the_colour_edition_colours_the_page_and_darkens_the_gold_and_slate_bodies)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        const char *name;
+        bool KvAppSettings::*flag;
+        QColor ground;
+        bool darkBodies;
+    } rows[] = {
+        {"gold", &KvAppSettings::isDarvo, QColor(119, 119, 119), true},
+        {"ruby", &KvAppSettings::isTrevik, QColor(185, 185, 185), false},
+        {"slate", &KvAppSettings::isCharcoal, QColor(73, 73, 73), true},
+        {"graphite", &KvAppSettings::isRuskel, QColor(83, 83, 83), false},
+        {"maroon", &KvAppSettings::isBriggan, QColor(234, 234, 234), false},
+        {"jade", &KvAppSettings::isPallum, QColor(211, 229, 218), false},
+        {"violet", &KvAppSettings::isOskary, QColor(221, 208, 231), false},
+        {"tangerine", &KvAppSettings::isCendrix, QColor(242, 225, 207), false},
+        {"tolva", &KvAppSettings::isTolva, QColor(214, 226, 236), false},
+        {"kemro", &KvAppSettings::isKemro, QColor(214, 226, 236), false},
+        {"quarn", &KvAppSettings::isQuarn, QColor(214, 226, 236), false},
+        {"none", nullptr, QColor(214, 226, 236), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.flag)
+            settings->*row.flag = true;
+        makePage();
+        if (row.flag)
+            settings->*row.flag = false;
+        EXPECT_EQ(page->palette().color(QPalette::Window), row.ground);
+        for (int i = 0; i < page->StackedWidget->count(); ++i)
+            EXPECT_EQ(page->StackedWidget->widget(i)->palette().color(QPalette::Window), row.ground) << i;
+        for (QWidget *body : {page->scrollArea_shared, page->scrollArea_FA, page->m_FDwidget})
+            EXPECT_EQ(body->styleSheet().contains(QLatin1String("background:#494949")), row.darkBodies);
+        if (QLatin1String(row.name) == QLatin1String("gold"))
+            picture(QStringLiteral("ai_alarm_page_gold_edition"));
+    }
 }
 
 } // namespace

@@ -98,21 +98,23 @@ TEST(TypeListEdition, only_the_mint_edition_draws_the_boxes_from_png_pictures)
     KvAppSettings *settings = KvAppSettings::instance();
     ASSERT_NE(settings, nullptr);
     const struct {
-        bool quarn;
-        bool ruskel;
+        bool KvAppSettings::*flag; // null: no edition
         const char *kind;
-    } cases[] = {{false, false, ".svg"}, {true, false, ".png"}, {false, true, ".svg"}};
+    } cases[] = {{nullptr, ".svg"},
+                 {&KvAppSettings::isPallum, ".png"}, // jade, the mint colour edition
+                 {&KvAppSettings::isQuarn, ".svg"},
+                 {&KvAppSettings::isRuskel, ".svg"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
-        settings->isQuarn = c.quarn;
-        settings->isRuskel = c.ruskel;
+        if (c.flag)
+            settings->*c.flag = true;
         kvIntelligentWidget list;
         const QString style = list.list()->styleSheet();
+        if (c.flag)
+            settings->*c.flag = false;
         EXPECT_EQ(style.count(QLatin1String(c.kind)), 3) << style.toStdString();
         EXPECT_TRUE(style.contains(QLatin1String("playback/Checkbox_partialselected") + QLatin1String(c.kind)));
     }
-    settings->isQuarn = false;
-    settings->isRuskel = false;
 }
 
 } // namespace

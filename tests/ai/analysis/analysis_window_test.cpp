@@ -235,10 +235,11 @@ TEST_F(AnalysisWindow, the_edition_string_picks_the_window_colour)
         const char *edition;
         QColor colour;
     } rows[] = {
-        {"lumivest", QColor(214, 226, 236)}, {"GREY", QColor(119, 119, 119)},  {"SILVER", QColor(185, 185, 185)},
-        {"CHARCOAL", QColor(73, 73, 73)},    {"DARK", QColor(83, 83, 83)},     {"PEARL", QColor(234, 234, 234)},
-        {"MINT", QColor(211, 229, 218)},     {"VIOLET", QColor(221, 208, 231)}, {"ORANGE", QColor(242, 225, 207)},
-        {"TOLVA", QColor(214, 226, 236)},
+        // The eight colour editions: gold, ruby, slate, graphite, maroon, jade, violet, tangerine.
+        {"lumivest", QColor(214, 226, 236)}, {"DARVO", QColor(119, 119, 119)},  {"TREVIK", QColor(185, 185, 185)},
+        {"CHARCOAL", QColor(73, 73, 73)},    {"RUSKEL", QColor(83, 83, 83)},    {"BRIGGAN", QColor(234, 234, 234)},
+        {"PALLUM", QColor(211, 229, 218)},   {"OSKARY", QColor(221, 208, 231)}, {"CENDRIX", QColor(242, 225, 207)},
+        {"TOLVA", QColor(214, 226, 236)},    {"GREY", QColor(214, 226, 236)},
     };
     KvAppSettings *s = KvAppSettings::instance();
     ASSERT_NE(s, nullptr);

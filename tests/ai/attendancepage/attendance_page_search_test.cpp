@@ -449,9 +449,10 @@ TEST_F(SearchTest, the_customer_edition_colours_the_page_ground)
         bool KvAppSettings::*flag;
         QColor ground;
     };
-    for (const Case &c : {Case{&KvAppSettings::isSorvik, QColor(73, 73, 73)},
-                          Case{&KvAppSettings::isTolva, QColor(119, 119, 119)},
-                          Case{&KvAppSettings::isZandor, QColor(242, 225, 207)}}) {
+    for (const Case &c : {Case{&KvAppSettings::isCharcoal, QColor(73, 73, 73)},   // slate
+                          Case{&KvAppSettings::isDarvo, QColor(119, 119, 119)},   // gold
+                          Case{&KvAppSettings::isCendrix, QColor(242, 225, 207)}, // tangerine
+                          Case{&KvAppSettings::isTolva, QColor(214, 226, 236)}}) {
         settings->*c.flag = true;
         const KvAttendance edition;
         settings->*c.flag = false;

@@ -263,9 +263,9 @@ TEST(TimeLineHolder, only_the_grey_edition_gives_the_scroll_area_its_grey_ground
     KvAppSettings *settings = KvAppSettings::instance();
     ASSERT_NE(settings, nullptr);
     for (const bool grey : {true, false}) {
-        settings->isTolva = grey;
+        settings->isDarvo = grey; // the gold edition, the first of the colour editions
         const KvAttendanceScroll holder;
-        settings->isTolva = false;
+        settings->isDarvo = false;
         EXPECT_EQ(holder.scrollArea->styleSheet().contains(QLatin1String("#777777")), grey) << grey;
         EXPECT_EQ(holder.scrollArea->backgroundRole(), grey ? QPalette::Window : QScrollArea().backgroundRole());
         EXPECT_EQ(holder.scrollArea->frameShape(), QFrame::NoFrame);

@@ -357,9 +357,9 @@ TEST_F(RulesPages, the_edition_setting_picks_the_page_ground)
     const struct {
         const char *edition;
         QColor ground;
-    } rows[] = {{"GREY", {119, 119, 119}},  {"SILVER", {185, 185, 185}}, {"CHARCOAL", {73, 73, 73}},
-                {"DARK", {83, 83, 83}},     {"PEARL", {234, 234, 234}},  {"MINT", {211, 229, 218}},
-                {"VIOLET", {221, 208, 231}}, {"ORANGE", {242, 225, 207}}, {"NORMAL", {214, 226, 236}}};
+    } rows[] = {{"DARVO", {119, 119, 119}},  {"TREVIK", {185, 185, 185}}, {"CHARCOAL", {73, 73, 73}},
+                {"RUSKEL", {83, 83, 83}},    {"BRIGGAN", {234, 234, 234}}, {"PALLUM", {211, 229, 218}},
+                {"OSKARY", {221, 208, 231}}, {"CENDRIX", {242, 225, 207}}, {"NORMAL", {214, 226, 236}}};
     for (const auto &row : rows) {
         settings.select(row.edition);
         Attendance_WorkOvertimeSetupWidget page;

@@ -143,9 +143,9 @@ TEST_F(FaceDevicesTest, row_numbers_are_light_in_the_dark_grey_edition)
     EXPECT_TRUE(rowNumberColours(model).contains(qRgb(0, 0, 0)));
     KvAppSettings *settings = KvAppSettings::instance();
     ASSERT_NE(settings, nullptr);
-    settings->isKemro = true;
+    settings->isRuskel = true; // the graphite edition
     const QSet<QRgb> dark = rowNumberColours(model);
-    settings->isKemro = false;
+    settings->isRuskel = false;
     EXPECT_TRUE(dark.contains(qRgb(221, 221, 221)));
     EXPECT_FALSE(dark.contains(qRgb(0, 0, 0)));
 }

@@ -202,9 +202,9 @@ TEST_F(FacePagesTest, picture_area_is_dark_grey_in_the_dark_grey_edition)
 {
     KvAppSettings *settings = KvAppSettings::instance();
     ASSERT_NE(settings, nullptr);
-    settings->isKemro = true;
+    settings->isRuskel = true; // the graphite edition
     kvFaceConfigWidget area;
-    settings->isKemro = false;
+    settings->isRuskel = false;
     area.resize(134, 173);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         EXPECT_EQ(area.palette().color(group, QPalette::Window), QColor(83, 83, 83));

@@ -494,11 +494,13 @@ TEST_F(RecognitionPageTest, the_grey_editions_pick_the_window_colour)
         QColor colour;
     } rows[] = {
         {nullptr, QColor(245, 247, 248)},
-        {&KvAppSettings::isTolva, QColor(119, 119, 119)},
-        {&KvAppSettings::isMirad, QColor(185, 185, 185)},
-        {&KvAppSettings::isSorvik, QColor(73, 73, 73)},
-        {&KvAppSettings::isKemro, QColor(83, 83, 83)},
-        {&KvAppSettings::isQuarn, QColor(245, 247, 248)},
+        {&KvAppSettings::isDarvo, QColor(119, 119, 119)},    // gold
+        {&KvAppSettings::isTrevik, QColor(185, 185, 185)},   // ruby
+        {&KvAppSettings::isCharcoal, QColor(73, 73, 73)},    // slate
+        {&KvAppSettings::isRuskel, QColor(83, 83, 83)},      // graphite
+        {&KvAppSettings::isPallum, QColor(245, 247, 248)},   // jade has no colour here
+        {&KvAppSettings::isTolva, QColor(245, 247, 248)},
+        {&KvAppSettings::isKemro, QColor(245, 247, 248)},
     };
     KvAppSettings *settings = KvAppSettings::instance();
     ASSERT_NE(settings, nullptr);
@@ -511,7 +513,7 @@ TEST_F(RecognitionPageTest, the_grey_editions_pick_the_window_colour)
             EXPECT_TRUE(window.autoFillBackground());
             for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
                 EXPECT_EQ(window.palette().color(group, QPalette::Window), row.colour);
-            if (row.flag == &KvAppSettings::isSorvik) {
+            if (row.flag == &KvAppSettings::isCharcoal) {
                 window.resize(900, 500);
                 facestest::savePicture(&window, "recognition_window_dark");
             }

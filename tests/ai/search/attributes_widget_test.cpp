@@ -100,7 +100,8 @@ TEST_F(AttributesWidgetTest, only_the_grey_face_page_edition_greys_the_pop_up)
     const struct {
         const char *edition;
         QString style;
-    } rows[] = {{"TOLVA", QStringLiteral("background-color:#777777")}, {"TAN", QString()}, {"NORMAL", QString()}};
+    } rows[] = {{"DARVO", QStringLiteral("background-color:#777777")}, // the gold edition
+                {"TOLVA", QString()}, {"WUMBRA", QString()}, {"NORMAL", QString()}};
     for (const auto &row : rows) {
         settings.select(row.edition);
         KvAttributesWidget w;
