@@ -5,6 +5,7 @@
 // window grid's layouts, swaps and full screen.
 #include "KvClientStyleSheet.h"
 #include "DbTestSupport.h"
+#include "KvTestSupport.h"
 #include "PreviewTreeFixture.h"
 
 #include "Dialog_Base.h"
@@ -13,6 +14,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
+#include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfoTable.h"
 #include "Model_MsgHelper.h"
 #include "Widget_LocalPlayback.h"
@@ -22,6 +24,7 @@
 #include "KvLocalPlayBackModelDelege.h"
 #include "KvTreeView.h"
 #include "kvLocalTreeModel.h"
+#include "kvTreeModelProxy.h"
 #include "Widget_LocalPlayback_Fisheye.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Videos.h"
@@ -30,10 +33,12 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDrag>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
@@ -91,6 +96,7 @@ protected:
     }
     void TearDown() override
     {
+        KvTreeView::setDragRunner(nullptr);
         kvwidgets::setDialogRunner(nullptr);
         page.reset();
         settleWorker();
@@ -121,6 +127,45 @@ protected:
     {
         model->setData(model->getModelIndex(model->getmChannel().value(channel)), on ? Qt::Checked : Qt::Unchecked,
                        kvTree::LocalPlaybackRole);
+    }
+    // The drag the page's tree starts from the row of a node (null: none).
+    std::unique_ptr<QMimeData> dragFromTree(kvItemData *node)
+    {
+        KvTreeView *view = page->treeView();
+        view->expandAll();
+        const QModelIndex row = page->proxy()->mapFromSource(model->indexFromObject(node));
+        view->scrollTo(row);
+        const QPoint at = view->visualRect(row).center();
+        std::unique_ptr<QMimeData> taken;
+        KvTreeView::setDragRunner([&taken](QDrag *d) {
+            taken = std::make_unique<QMimeData>();
+            for (const QString &format : d->mimeData()->formats())
+                taken->setData(format, d->mimeData()->data(format));
+        });
+        const auto mouse = [view](QEvent::Type t, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+            QMouseEvent e(t, p, view->viewport()->mapToGlobal(p), b, held, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        };
+        const QPoint to = at + QPoint(QApplication::startDragDistance() + 10, 0);
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        KvTreeView::setDragRunner(nullptr);
+        return taken;
+    }
+    // Drags the node from the tree and drops it on the window at that grid place.
+    bool dropOnWindow(kvItemData *node, int place)
+    {
+        const std::unique_ptr<QMimeData> data = dragFromTree(node);
+        return data && page->windows().at(place)->takeDrop(data.get(), page->treeView());
+    }
+    QSet<quint64> playingChannels() const
+    {
+        QSet<quint64> out;
+        for (Widget_LocalPlayback_Video *w : page->windows())
+            if (w->m_bPlaying && w->getChannel())
+                out << w->getChannel()->getID();
+        return out;
     }
     static QString shown() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
     static void clearShown()
@@ -319,6 +364,69 @@ TEST_F(LocalPage, a_group_dropped_on_a_full_check_list_takes_the_places_of_the_c
             shownChannels << w->getChannel()->getID();
     EXPECT_EQ(shownChannels, expected);
 }
+
+// A group dropped on the windows whose channels one is refused: the others
+// are still searched, each into its own window, and all of them play.
+struct RefusedInGroup {
+    const char *name;
+    quint64 noRight;    // a channel without the local playback right
+    quint64 shownAlone; // a channel dropped on window 2 before (no files that day)
+    bool alarmTable;    // the day also has an alarm table: two searches per channel
+};
+
+void PrintTo(const RefusedInGroup &c, std::ostream *os) { *os << c.name; }
+
+class LocalPageRefused : public LocalPage, public ::testing::WithParamInterface<RefusedInGroup> {};
+
+TEST_P(LocalPageRefused, a_group_with_a_refused_channel_plays_all_the_others)
+{
+    const RefusedInGroup &c = GetParam();
+    for (quint64 id = 401; id <= 420; ++id)
+        if (id != c.shownAlone)
+            addRecord(id, kDay, QTime(8, 0), QTime(9, 0));
+    if (c.shownAlone)
+        addRecord(101, kDay, QTime(8, 0), QTime(9, 0)); // the day's table
+    if (c.alarmTable) {
+        KvLocalRecordFileInfo alarm;
+        alarm.channelId = 104;
+        alarm.path = files.path() + kDay.toString(QStringLiteral("/yyyyMMdd/")) + QStringLiteral("104_alarm.mp4");
+        alarm.saveStartTime = alarm.start = QDateTime(kDay, QTime(7, 0));
+        alarm.saveTime = alarm.end = QDateTime(kDay, QTime(7, 5));
+        KvLocalAlarmRecordFileInfoTable alarms;
+        ASSERT_TRUE(alarms.addRecordFile(&alarm));
+    }
+    page->calendar()->setRecordFlag(kDay);
+    page->setRightCheck([&c](kvChannelData *ch) { return ch->getID() != c.noRight; });
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    if (c.shownAlone) {
+        ASSERT_TRUE(dropOnWindow(model->getmChannel().value(c.shownAlone), 2));
+        ASSERT_TRUE(kvtest::waitUntil([this] { return !page->isSearching(); }, 20000));
+        ASSERT_EQ(page->windows()[2]->getChannel(), model->getmChannel().value(c.shownAlone));
+        ASSERT_FALSE(page->windows()[2]->m_bPlaying);
+    }
+    clearShown();
+    ASSERT_TRUE(dropOnWindow(model->getGroupByGrpID(12), 0));
+    // Sixteen windows for C1 to C16; the refused channel's window stays idle.
+    QSet<quint64> expected;
+    for (quint64 id = 401; id <= 416; ++id)
+        if (id != c.noRight && id != c.shownAlone)
+            expected << id;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return playingChannels() == expected && !page->isSearching(); }, 30000))
+        << playingChannels().size() << " of " << expected.size() << " windows play";
+    EXPECT_EQ(starts.size(), expected.size());
+    EXPECT_TRUE(page->searchButton()->isEnabled());
+    if (c.noRight) {
+        EXPECT_EQ(shown(), model->getmChannel().value(c.noRight)->itemName() + QLatin1Char(' ') + LoadStringFromID(180));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, LocalPageRefused,
+                         ::testing::Values(RefusedInGroup{"right_missing_in_the_middle", 405, 0, false},
+                                           RefusedInGroup{"right_missing_first", 401, 0, false},
+                                           RefusedInGroup{"channel_shown_already", 0, 403, false},
+                                           RefusedInGroup{"two_searches_each", 405, 0, true}),
+                         [](const ::testing::TestParamInfo<RefusedInGroup> &info) { return info.param.name; });
 
 TEST_F(LocalPage, the_edition_styles_colour_the_page)
 {
