@@ -449,9 +449,7 @@ void Widget_LocalPlayback::InitWindows()
     othersButton->setObjectName(QStringLiteral("tablebtn"));
     m_pBtnPlayControl->hide();
     m_pBtnFisheye->installEventFilter(this);
-    // Editions without fisheye support (the Mirad and Denvar editions).
-    const KvAppSettings *editions = KvAppSettings::instance();
-    if (editions && (editions->isMirad || editions->isDenvar))
+    if (const KvAppSettings *editions = KvAppSettings::instance(); editions && !editions->isFisheyeSupported())
         m_pBtnFisheye->hide();
     setControlBtnEnable(false);
     m_pBtnShow->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/hide"), true)));

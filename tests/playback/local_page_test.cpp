@@ -9,6 +9,7 @@
 #include "PreviewTreeFixture.h"
 
 #include "Dialog_Base.h"
+#include "Widget_DialogBase.h"
 #include "KvAppSettings.h"
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
@@ -23,6 +24,7 @@
 #include "KvFisheyeModeWidget.h"
 #include "KvLocalPlayBackModelDelege.h"
 #include "KvTreeView.h"
+#include "KvWidgetAction.h"
 #include "kvLocalTreeModel.h"
 #include "kvTreeModelProxy.h"
 #include "Widget_LocalPlayback_Fisheye.h"
@@ -460,6 +462,25 @@ TEST_F(LocalPage, the_edition_styles_colour_the_page)
     }
 }
 
+TEST_F(LocalPage, editions_without_fisheye_hide_its_button_and_menu_action)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        bool KvAppSettings::*flag;
+        bool fisheye;
+    } cases[] = {{nullptr, true}, {&KvAppSettings::isMirad, false}, {&KvAppSettings::isDenvar, false}};
+    for (const auto &c : cases) {
+        if (c.flag)
+            settings->*c.flag = true;
+        Widget_LocalPlayback edition(nullptr, 4);
+        if (c.flag)
+            settings->*c.flag = false;
+        EXPECT_EQ(!edition.button("m_pBtnFisheye")->isHidden(), c.fisheye);
+        EXPECT_EQ(edition.grid()->action(KvPlaybackGridBase::Fisheye)->isVisible(), c.fisheye);
+    }
+}
+
 TEST_F(LocalPage, layouts_choose_their_selected_window)
 {
     const auto &w = page->windows();
@@ -579,6 +600,37 @@ TEST_F(LocalPage, the_full_screen_grid_refuses_to_close)
     page->grid()->doFullscreen();
     EXPECT_FALSE(page->grid()->isFullScreen());
     EXPECT_EQ(page->grid()->parentWidget()->objectName(), QStringLiteral("m_pVideosStackedWidget"));
+}
+
+TEST_F(LocalPage, closing_the_grid_outside_full_screen_asks_first_and_cancel_keeps_it)
+{
+    Widget_LocalPlayback_Videos *grid = page->grid();
+    QStackedWidget *home = page->videoStack();
+    home->removeWidget(grid);
+    grid->setParent(nullptr);
+    QString title;
+    QString question;
+    int answer = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        title = d->getDialogTitle()->title();
+        if (auto *box = qobject_cast<Widget_ConfirmBox *>(d->contentWidget()))
+            question = box->messageLabel()->text();
+        return answer;
+    });
+    const struct {
+        int answer;
+        bool closed;
+    } rows[] = {{int(ResultCancelled), false}, {int(ResultConfirmed), true}};
+    for (const auto &r : rows) {
+        grid->show();
+        title.clear();
+        question.clear();
+        answer = r.answer;
+        EXPECT_EQ(grid->close(), r.closed) << r.answer;
+        EXPECT_EQ(title, LoadStringFromID(107));
+        EXPECT_EQ(question, LoadStringFromID(203));
+    }
+    home->addWidget(grid);
 }
 
 TEST_F(LocalPage, an_accepted_export_goes_to_the_backup_list)
