@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -698,6 +699,41 @@ TEST_F(LocalPage, the_fisheye_panel_takes_a_window_over_and_gives_it_back)
     EXPECT_EQ(panel->timeLine()->GetWndRecFileNum(0), 0);
     EXPECT_TRUE(grid->m_bPlaying); // the grid window plays again
     EXPECT_EQ(starts.size(), 3);
+}
+
+TEST_F(LocalPage, the_fisheye_panel_of_a_later_window_shows_and_seeks_its_row)
+{
+    addRecord(103, kDay, QTime(8, 0), QTime(9, 0));
+    page->calendar()->setRecordFlag(kDay);
+    page->setCheckedChannelSource([this] {
+        return QList<kvChannelData *>{model->getmChannel().value(101), model->getmChannel().value(102),
+                                      model->getmChannel().value(103)};
+    });
+    page->onBtnSearchClicked();
+    ASSERT_TRUE(searchEnds());
+    Widget_LocalPlayback_Video *grid = page->getPlaybackWndByIndex(2);
+    ASSERT_EQ(page->timeLine()->GetWndRecFileNum(2), 1);
+    grid->setSelected(true);
+    page->playVideo();
+    ASSERT_TRUE(grid->m_bPlaying);
+    page->onBtnFisheyeClicked();
+    Widget_LocalPlayback_Fisheye *panel = page->fisheyePanel();
+    ASSERT_TRUE(panel->video()->m_bPlaying);
+    Widget_LocalPlayback_TimeCtrl *line = panel->timeLine();
+    ASSERT_EQ(line->rowSpans(0).size(), 1);
+    panel->video()->SetTitelTime();
+    QSignalSpy seeks(line, &Widget_LocalPlayback_TimeCtrl::SendChangePos);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const QPoint at((line->rowSpans(0).first().left + line->rowSpans(0).first().right) / 2, 40);
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, at, t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(line, &e);
+    }
+    ASSERT_EQ(seeks.count(), 1);
+    EXPECT_EQ(seeks.at(0).at(1).toInt(), 2);
+    panel->button("fisheyeBtn")->click();
 }
 
 TEST_F(LocalPage, the_local_tree_copies_groups_with_a_record_strategy_and_limits_its_checks)
