@@ -179,7 +179,7 @@ protected:
     // Waits until the day search of the page has ended.
     bool searchEnds()
     {
-        return QTest::qWaitFor([this] { return !page->isSearching(); }, 20000);
+        return kvtest::waitUntil([this] { return !page->isSearching(); }, 20000);
     }
     std::vector<std::string> syncModes() const
     {
@@ -210,7 +210,7 @@ TEST_F(LocalPage, checked_channels_mark_their_days_and_an_uncheck_keeps_the_othe
     addRecord(102, QDate(2024, 3, 20), QTime(8, 0), QTime(9, 0));
     check(101);
     check(102);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page->monthMasks().size() == 2; }, 20000));
+    ASSERT_TRUE(kvtest::waitUntil([this] { return page->monthMasks().size() == 2; }, 20000));
     EXPECT_EQ(page->monthMasks().value(101), (quint64(1) << 4) | (quint64(1) << 11));
     EXPECT_EQ(page->monthMasks().value(102), quint64(1) << 19);
     EXPECT_TRUE(page->calendar()->curDateHasRecord());
@@ -218,7 +218,7 @@ TEST_F(LocalPage, checked_channels_mark_their_days_and_an_uncheck_keeps_the_othe
     EXPECT_FALSE(page->monthMasks().contains(101));
     EXPECT_FALSE(page->calendar()->curDateHasRecord());
     page->calendar()->setSelectDate(QDate(2024, 3, 20));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page->monthMasks().contains(102); }, 20000));
+    ASSERT_TRUE(kvtest::waitUntil([this] { return page->monthMasks().contains(102); }, 20000));
     EXPECT_TRUE(page->calendar()->curDateHasRecord());
 }
 
@@ -325,7 +325,7 @@ TEST_F(LocalPage, a_dropped_group_of_20_channels_fills_16_windows_that_play_once
     page->openDragDevResp(model->getGroupByGrpID(12));
     // Nothing plays while the searches are still answering.
     const int startedAtDrop = starts.size();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return starts.size() == 16; }, 30000)) << starts.size();
+    ASSERT_TRUE(kvtest::waitUntil([this] { return starts.size() == 16; }, 30000)) << starts.size();
     EXPECT_LT(startedAtDrop, 16);
     for (const QJsonObject &s : starts)
         EXPECT_EQ(s.value(QStringLiteral("file list")).toArray().size(), 1);
@@ -360,7 +360,7 @@ TEST_F(LocalPage, a_group_dropped_on_a_full_check_list_takes_the_places_of_the_c
     for (quint64 id = 401; id <= 416; ++id)
         expected << id;
     EXPECT_EQ(after, expected);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return starts.size() == 16; }, 30000)) << starts.size();
+    ASSERT_TRUE(kvtest::waitUntil([this] { return starts.size() == 16; }, 30000)) << starts.size();
     QSet<quint64> shownChannels;
     for (Widget_LocalPlayback_Video *w : page->windows())
         if (w->getChannel())
@@ -733,6 +733,7 @@ TEST_F(LocalPage, the_fisheye_panel_of_a_later_window_shows_and_seeks_its_row)
     }
     ASSERT_EQ(seeks.count(), 1);
     EXPECT_EQ(seeks.at(0).at(1).toInt(), 2);
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_fisheye_third_window.png"));
     panel->button("fisheyeBtn")->click();
 }
 
