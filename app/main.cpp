@@ -19,6 +19,7 @@
 #include "KvAppLiveView.h"
 #include "KvAppLocalConfig.h"
 #include "KvAppLocalRecording.h"
+#include "KvLocalRecordTables.h"
 #include "KvAppPlayback.h"
 #include "KvAppLocalPlayback.h"
 #include "KvAppLocalFiles.h"
@@ -422,6 +423,7 @@ int main(int argc, char *argv[])
 
     // 23. Main window behind the splash screen.
     services.repairLocalDB();
+    KvLocalRecordStrategyTable::repairLocalColumns();
     kvappalarm::installChannelAlarm();
     Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
         auto *model = new kvTreeModel(parent);

@@ -217,21 +217,66 @@ bool KvLocalRecordFileInfoTable::lockRecordFile(const QDate &day, const QList<qu
     return !table.isEmpty() && isExistingForTableName(table) && kvlocalrec::lockRows(table, ids, lock);
 }
 
+void KvLocalRecordFileInfoTable::getAllRecordFiles(QList<KvLocalRecordFileInfo> &records, const QString &tableName,
+                                                   kvDataBase *db)
+{
+    if (!recordDbUsable(db) || !kvlocalrec::tableDay(recordBase(), tableName).isValid())
+        return;
+    QSqlQuery q(*db->getDB());
+    if (q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY SaveTime ASC")
+                   .arg(QLatin1String(kRecordColumns), kvlocalrec::quoted(tableName)))) {
+        while (q.next())
+            records << readRecordRow(q);
+    }
+}
+
 QList<KvLocalRecordFileInfo> KvLocalRecordFileInfoTable::getAllRecordFilesEx(const QString &tableName)
 {
     QList<KvLocalRecordFileInfo> out;
     if (!kvlocalrec::tableDay(recordBase(), tableName).isValid() || !isExistingForTableName(tableName))
         return out;
+    recordDb()->sendSqlexec([&](kvDataBase *db) { getAllRecordFiles(out, tableName, db); });
+    return out;
+}
+
+void KvLocalRecordFileInfoTable::getRecordFileByID(const QString &tableName, quint64 id, KvLocalRecordFileInfo &record)
+{
+    if (!kvlocalrec::tableDay(recordBase(), tableName).isValid())
+        return;
     recordDb()->sendSqlexec([&](kvDataBase *db) {
         if (!recordDbUsable(db))
             return;
         QSqlQuery q(*db->getDB());
-        if (q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY SaveTime ASC").arg(QLatin1String(kRecordColumns), kvlocalrec::quoted(tableName)))) {
-            while (q.next())
-                out << readRecordRow(q);
-        }
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID")
+                      .arg(QLatin1String(kRecordColumns), kvlocalrec::quoted(tableName)));
+        q.bindValue(QStringLiteral(":ID"), qint64(id));
+        if (q.exec() && q.next())
+            record = readRecordRow(q);
     });
-    return out;
+}
+
+void KvLocalRecordFileInfoTable::getTableNameList(QString &tableName, const QString &order)
+{
+    const bool ascending = order == QLatin1String("ASC");
+    if (!ascending && order != QLatin1String("DESC"))
+        return;
+    recordDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!recordDbUsable(db))
+            return;
+        const QStringList tables = kvlocalrec::dayTables(*db->getDB(), recordBase(), ascending);
+        if (!tables.isEmpty())
+            tableName = tables.first();
+    });
+}
+
+bool KvLocalRecordFileInfoTable::delAllRecordFiles()
+{
+    bool ok = false;
+    recordDb()->sendSqlexec([&](kvDataBase *db) {
+        if (recordDbUsable(db))
+            ok = db->execSql(QStringLiteral("DELETE FROM TLocalRecordFileInfo;"));
+    });
+    return ok;
 }
 
 int KvLocalRecordFileInfoTable::getMonRec(quint64 channelId, const QStringList &tableNames, const QDate &from,

@@ -60,6 +60,17 @@ public:
     bool delTableByName(const QString &tableName);
     bool lockRecordFile(const QDate &day, const QList<quint64> &ids, bool lock);
     QList<KvLocalRecordFileInfo> getAllRecordFilesEx(const QString &tableName);
+    // Inside a task already on the worker: every row of a day table by
+    // SaveTime (nothing without a connection or for another name).
+    static void getAllRecordFiles(QList<KvLocalRecordFileInfo> &records, const QString &tableName, kvDataBase *db);
+    // Blocking: fills `record` from the row with that id; unchanged without one.
+    void getRecordFileByID(const QString &tableName, quint64 id, KvLocalRecordFileInfo &record);
+    // Blocking: the first day table by name, "ASC" the oldest, "DESC" the
+    // newest; unchanged without one or for another order.
+    void getTableNameList(QString &tableName, const QString &order);
+    // Empties the older single table "TLocalRecordFileInfo"; the statement's
+    // success.
+    bool delAllRecordFiles();
 
     // Queued searches; each answers the receiver with one QLocalPbDataEvent.
     // Month: type 1048, first = channel, second = day mask (bit d-1: day d has

@@ -6,6 +6,7 @@
 #include "KvClock.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
+#include "KvEquipmentModel.h"
 #include "KvLocalAlarmTable.h"
 #include "KvLocalRecordDb.h"
 #include "KvLocalRecordFileInfosMng.h"
@@ -28,13 +29,21 @@ constexpr int kMessageMs = 3000;
 bool otherMaker(int factory) { return factory == 1 || factory == 2; }
 } // namespace
 
-KvLocalRecordOperator::KvLocalRecordOperator(QObject *parent) : QObject(parent)
+KvLocalRecordOperator::KvLocalRecordOperator(QObject *parent, KvEquipmentModel *devices) : QObject(parent)
 {
     connect(this, &KvLocalRecordOperator::SigMsgDiskFull, this, [] {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kDiskFullText), false, 0, false, kMessageMs, true);
     });
+    if (devices)
+        connect(devices, &KvEquipmentModel::addDev, this, [this](DeviceIteminfo *device) {
+            if (device)
+                connect(device, &DeviceIteminfo::DevLogout, this, &KvLocalRecordOperator::recvDevLogout,
+                        Qt::UniqueConnection);
+        });
 }
+
+KvEquipmentModel *KvLocalRecordOperator::defaultDevices() { return Model_ServiceLocator::getDevicesModel(); }
 
 KvLocalRecordOperator::~KvLocalRecordOperator()
 {

@@ -24,6 +24,7 @@
 #include <functional>
 
 class DeviceIteminfo;
+class KvEquipmentModel;
 class KvLocalAlarmTable;
 class KvLocalRecordFileInfosMng;
 class KvLocalRecordStrategy;
@@ -43,7 +44,9 @@ public:
     // mutex held; the strategy is only read during the call.
     using StrategyLookup = std::function<const KvLocalRecordStrategy *(qint64 id)>;
 
-    explicit KvLocalRecordOperator(QObject *parent = nullptr);
+    // Every device the device list announces from now on stops its
+    // channels' recordings when it logs out (the client's list by default).
+    explicit KvLocalRecordOperator(QObject *parent = nullptr, KvEquipmentModel *devices = defaultDevices());
     ~KvLocalRecordOperator() override;
 
     // Where strategies, the file index and the day marks come from (not
@@ -51,6 +54,8 @@ public:
     void setStrategyLookup(StrategyLookup lookup);
     void setFileIndex(KvLocalRecordFileInfosMng *index);
     void setDayFlags(KvLocalAlarmTable *flags);
+
+    static KvEquipmentModel *defaultDevices();
 
     QMutex &recordMutex() { return m_mutex; }
     // The listed channels (by channel id) and the record folder.

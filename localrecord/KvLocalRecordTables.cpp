@@ -199,6 +199,16 @@ void KvLocalRecordStrategyTable::repairLocalRecordStrategyObjTable(QSqlQuery *qu
     }
 }
 
+void KvLocalRecordStrategyTable::repairLocalColumns()
+{
+    localDb()->sendSqlexec([](kvDataBase *db) {
+        if (!usable(db))
+            return;
+        QSqlQuery q(*db->getDB());
+        repairLocalRecordStrategyObjTable(&q);
+    });
+}
+
 QList<KvLocalRecordPlan> KvLocalRecordScheduleTable::getAllLocalRecordSchedules()
 {
     QList<KvLocalRecordPlan> out;

@@ -31,6 +31,8 @@ public:
     bool modifyRecordStrategy(const KvLocalRecordStrategy *strategy);
     // Adds the day period columns that an older database lacks.
     static void repairLocalRecordStrategyObjTable(QSqlQuery *query);
+    // The same as a blocking task on the "Local" worker (the start-up repair).
+    static void repairLocalColumns();
 };
 
 class KvLocalRecordScheduleTable : public QObject {

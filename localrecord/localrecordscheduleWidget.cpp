@@ -14,6 +14,7 @@
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "Widget_DialogBase.h"
+#include "kvAccountTableModel.h"
 #include "kvBaseLineEdit.h"
 #include "kvItemData.h"
 #include "kvScheduleBoard.h"
@@ -192,6 +193,13 @@ void localrecordscheduleWidget::CreateConnect()
     connect(m_clear, &QPushButton::clicked, this, &localrecordscheduleWidget::ClearSchedule);
     connect(m_filterAction, &QAction::triggered, this, &localrecordscheduleWidget::SearchFilter);
     connect(m_filterEdit, &QLineEdit::textChanged, this, &localrecordscheduleWidget::SearchFilter);
+    // Another user may schedule other channels: the tree shows what this one may.
+    if (kvAccountTableModel *users = m_services.users ? m_services.users : Model_ServiceLocator::getUsers())
+        connect(users, &kvAccountTableModel::curUserChangeSingal, this, [this] {
+            if (m_treeProxy)
+                m_treeProxy->update();
+            m_treeView->viewport()->update();
+        });
 }
 
 void localrecordscheduleWidget::appendItem(const QString &name)

@@ -35,6 +35,9 @@ struct KvLocalRecordPageServices {
     kvTreeModel *tree = nullptr;
     class kvLocalRecDiskModel *disks = nullptr;
     class kvLocalDiskMng *diskMng = nullptr;
+    // The local users; a change of the current user refilters the tree
+    // (null: the client's, Model_ServiceLocator::getUsers).
+    class kvAccountTableModel *users = nullptr;
 };
 
 class localrecordscheduleWidget : public QWidget {

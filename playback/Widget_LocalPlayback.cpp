@@ -243,6 +243,8 @@ void Widget_LocalPlayback::CreateWidget()
     m_pTreeView->setIconSize(QSize(24, 24));
     m_pTreeView->setFocusPolicy(Qt::NoFocus);
     m_pTreeView->setChannelDragEnabled(true);
+    // A device node drags the group of its channels onto a window.
+    m_pTreeView->setDeviceDragEnabled(true);
     m_pTimeCtrl = new Widget_LocalPlayback_TimeCtrl(nullptr, m_nWndCount);
     m_pVideos = new Widget_LocalPlayback_Videos;
     m_pGridLayout = qobject_cast<QGridLayout *>(m_pVideos->layout());
@@ -447,9 +449,7 @@ void Widget_LocalPlayback::InitWindows()
     othersButton->setObjectName(QStringLiteral("tablebtn"));
     m_pBtnPlayControl->hide();
     m_pBtnFisheye->installEventFilter(this);
-    // Editions without fisheye support (the Mirad and Denvar editions).
-    const KvAppSettings *editions = KvAppSettings::instance();
-    if (editions && (editions->isMirad || editions->isDenvar))
+    if (const KvAppSettings *editions = KvAppSettings::instance(); editions && !editions->isFisheyeSupported())
         m_pBtnFisheye->hide();
     setControlBtnEnable(false);
     m_pBtnShow->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/hide"), true)));

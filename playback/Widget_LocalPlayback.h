@@ -183,9 +183,17 @@ private:
     QList<kvChannelData *> checkedChannels() const;
     QList<qint64> recordTypes() const;
     bool mayPlayBack(kvChannelData *channel) const;
-    // The searches of one channel into one window; false when none answers.
-    void searchChannelFiles(kvChannelData *channel, Widget_LocalPlayback_Video *w, const QDateTime &begin,
-                            const QDateTime &end);
+    // The searches of one channel into one window, added to the answers
+    // awaited; returns how many were started (0: none answers).
+    int searchChannelFiles(kvChannelData *channel, Widget_LocalPlayback_Video *w, const QDateTime &begin,
+                           const QDateTime &end);
+    // A new day search: no answer awaited, nothing found yet.
+    void resetSearch();
+    // The window a dropped channel is searched into; null (with the message
+    // of a missing right) when the channel is refused.
+    Widget_LocalPlayback_Video *dropTarget(kvChannelData *channel, int index) const;
+    // The whole day of a dropped channel into its window; the searches started.
+    int searchDropped(kvChannelData *channel, Widget_LocalPlayback_Video *w);
     void displayNoPermissionChInfo();
     void message(const QString &text) const;
     void message(int id) const;

@@ -240,6 +240,8 @@ void Widget_LocalPlayback_Fisheye::SetCurPlayVideoInfo(Widget_LocalPlayback_Vide
     m_video->m_bFisheyeMouse = true;
     m_video->setTimeControl(m_timeCtrl);
     m_video->setWndIndex(source->getWndIndex());
+    // The one row of the panel's time line is that of the window it plays.
+    m_timeCtrl->setCurSelWnd(source->getWndIndex());
     m_video->setCurChannel(source->getChannel());
     m_video->m_strRestoreTime = source->m_strRestoreTime;
     m_video->setFisheyeModeRecInfo(source->getRecordFileLs());

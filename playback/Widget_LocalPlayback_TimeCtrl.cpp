@@ -33,6 +33,7 @@ Widget_LocalPlayback_TimeCtrl::Widget_LocalPlayback_TimeCtrl(QWidget *parent, in
         windowCount = configured && *configured > 0 ? *configured : kLtDefaultWindows;
     }
     m_info.resize(windowCount);
+    m_ruler.setRounded(true);
     setAttribute(Qt::WA_MouseTracking);
     setMinimumHeight(kLtMinHeight);
     m_pFont = QFont(QStringLiteral("Arial"), 10);

@@ -15,6 +15,7 @@
 #include "kvChannelData.h"
 #include "kvGroupData.h"
 #include "kvPlaybackDrop.h"
+#include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 
 #include <QApplication>
@@ -131,7 +132,10 @@ void Widget_LocalPlayback_Video::record()
         if (devBase::stopLocalRecord(m_nFactoryType, m_hPlay) != -1) {
             if (KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile())
                 manual->getChannelToDb(m_pChannel->getID(), t);
+            // The channel now has recordings of its own: its row says so too.
             m_pChannel->setHasRecord(true);
+            if (kvTreeEnv *env = kvTreeEnv::instance())
+                env->dbModChannel(*m_pChannel);
             if (show)
                 showMessage(m_strClipFile, true, kLtMessageClip);
         } else {
@@ -274,7 +278,7 @@ bool Widget_LocalPlayback_Video::takeDrop(const QMimeData *data, QObject *source
     kvItemData *node = drop.valid ? kvpbdrop::findTreeNode(model, drop.node) : nullptr;
     if (!node)
         return false;
-    if (drop.kind == KvTreeView::kDragGroup) {
+    if (drop.kind == KvTreeView::kDragGroup || drop.kind == KvTreeView::kDragDevice) {
         auto *group = qobject_cast<kvGroupData *>(node);
         if (!group)
             return false;

@@ -1,5 +1,6 @@
 #include "Widget_LocalPlayback_Videos.h"
 
+#include "KvAppSettings.h"
 #include "KvChannelRightCheck.h"
 #include "KvWidgetAction.h"
 #include "Widget_LocalPlayback_Video.h"
@@ -11,6 +12,8 @@ Widget_LocalPlayback_Videos::Widget_LocalPlayback_Videos(QWidget *parent) : KvPl
     auto *grid = new QGridLayout(this);
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
+    if (const KvAppSettings *settings = KvAppSettings::instance(); settings && !settings->isFisheyeSupported())
+        m_actions[Fisheye]->setVisible(false);
     CreateConnection();
 }
 

@@ -162,7 +162,10 @@ void Widget_LocalPlayback::customEvent(QEvent *event)
         return;
     }
     // The rows of one search of a day search: they join the list of the
-    // window that searched that channel, here on the GUI thread.
+    // window that searched that channel, here on the GUI thread. An answer of
+    // a search that a newer one replaced is not counted.
+    if (!m_searchTargets.contains(e->first))
+        return;
     if (Widget_LocalPlayback_Video *w = m_searchTargets.value(e->first)) {
         for (const KvLocalRecordFileInfo &row : e->payload.value<QList<KvLocalRecordFileInfo>>())
             w->recordFileList()->append(new KvLocalRecordFileInfo(row));
@@ -214,8 +217,8 @@ void Widget_LocalPlayback::onBtnSearchClicked()
     searchFileByDay();
 }
 
-void Widget_LocalPlayback::searchChannelFiles(kvChannelData *channel, Widget_LocalPlayback_Video *w,
-                                              const QDateTime &begin, const QDateTime &end)
+int Widget_LocalPlayback::searchChannelFiles(kvChannelData *channel, Widget_LocalPlayback_Video *w,
+                                             const QDateTime &begin, const QDateTime &end)
 {
     w->setCurChannel(channel);
     w->setSearchTimeInterval(begin, end);
@@ -224,31 +227,42 @@ void Widget_LocalPlayback::searchChannelFiles(kvChannelData *channel, Widget_Loc
     QList<quint64> alarmTypes;
     for (qint64 t : types)
         alarmTypes << quint64(t);
+    int searches = 0;
     if (KvLocalAlarmRecordFileInfoTable *alarms = Model_ServiceLocator::getAlarmRecordFile())
         if (alarms->searchRecByDay(alarmTypes, channel->getID(), begin, end, this))
-            ++m_nExpected;
+            ++searches;
     for (qint64 t : types) {
         if (t == kIndexRecords) {
             KvLocalRecordFileInfoTable table;
             if (table.searchRecByDay(channel->getID(), begin, end, this))
-                ++m_nExpected;
+                ++searches;
         } else if (t == kManualRecords) {
             if (KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile()) {
                 manual->GetManualRecordbyChid(channel->getID(), begin, end, this);
-                ++m_nExpected;
+                ++searches;
             }
         }
     }
+    m_nExpected += searches;
+    return searches;
+}
+
+void Widget_LocalPlayback::resetSearch()
+{
+    m_nExpected = 0;
+    m_nReceived = 0;
+    m_nSearchedWindows = 0;
+    m_bSearching = false;
+    m_strNoPermission.clear();
+    m_searchTargets.clear();
+    m_finishing.clear();
 }
 
 void Widget_LocalPlayback::searchFileByDay()
 {
     const QTime from = QTime::fromString(m_dataTimeEdit->getStartTime(), QStringLiteral("hh:mm:ss"));
     const QTime to = QTime::fromString(m_dataTimeEdit->getEndTime(), QStringLiteral("hh:mm:ss"));
-    m_nExpected = 0;
-    m_nReceived = 0;
-    m_strNoPermission.clear();
-    m_searchTargets.clear();
+    resetSearch();
     KvCalendar *c = calendar();
     const QDate day = c ? c->getSelectDate() : QDate();
     const QDateTime begin(day, from);
@@ -257,7 +271,6 @@ void Widget_LocalPlayback::searchFileByDay()
         return message(kLsMsgBadSpan);
     const QList<kvChannelData *> channels = m_pLeftFrame->currentIndex() == 0 ? checkedChannels()
                                                                               : QList<kvChannelData *>();
-    m_nSearchedWindows = 0;
     for (int i = 0; i < channels.size() && i < m_nWndCount; ++i) {
         Widget_LocalPlayback_Video *w = getPlaybackWndByIndex(i);
         if (!w)
@@ -304,32 +317,42 @@ void Widget_LocalPlayback::displayNoPermissionChInfo()
     message(m_strNoPermission + LoadStringFromID(kLsMsgNoRight));
 }
 
-void Widget_LocalPlayback::dragSearhRespone(kvChannelData *channel, int index)
+Widget_LocalPlayback_Video *Widget_LocalPlayback::dropTarget(kvChannelData *channel, int index) const
 {
     if (!channel)
-        return;
-    for (const Widget_LocalPlayback_Video *w : qAsConst(m_windows))
+        return nullptr;
+    for (Widget_LocalPlayback_Video *w : qAsConst(m_windows))
         if (w->getChannel() == channel)
-            return;
+            return nullptr;
     Widget_LocalPlayback_Video *w = getPlaybackWndByIndex(index);
-    if (!w)
-        return;
-    if (!mayPlayBack(channel))
-        return message(channel->itemName() + QLatin1Char(' ') + LoadStringFromID(kLsMsgNoRight));
-    m_nExpected = 0;
-    m_nReceived = 0;
-    m_strNoPermission.clear();
-    m_searchTargets.clear();
+    if (w && !mayPlayBack(channel)) {
+        message(channel->itemName() + QLatin1Char(' ') + LoadStringFromID(kLsMsgNoRight));
+        return nullptr;
+    }
+    return w;
+}
+
+int Widget_LocalPlayback::searchDropped(kvChannelData *channel, Widget_LocalPlayback_Video *w)
+{
     KvCalendar *c = calendar();
     const QDate day = c ? c->getSelectDate() : QDate();
     w->resetRecordFileLs();
     w->m_bDragSearch = true;
-    m_nSearchedWindows = 1;
-    searchChannelFiles(channel, w, QDateTime(day, QTime(0, 0, 0)), QDateTime(day, QTime(23, 59, 59)));
-    if (m_nExpected <= 0)
+    ++m_nSearchedWindows;
+    const int searches =
+        searchChannelFiles(channel, w, QDateTime(day, QTime(0, 0, 0)), QDateTime(day, QTime(23, 59, 59)));
+    if (m_nExpected > 0)
+        m_bSearching = true;
+    return searches;
+}
+
+void Widget_LocalPlayback::dragSearhRespone(kvChannelData *channel, int index)
+{
+    Widget_LocalPlayback_Video *w = dropTarget(channel, index);
+    if (!w)
         return;
-    m_bSearching = true;
-    if (m_nExpected > 1) {
+    resetSearch();
+    if (searchDropped(channel, w) > 1) {
         m_pBtnSearch->setEnabled(false);
         startWait();
     }
@@ -375,38 +398,27 @@ void Widget_LocalPlayback::openDragDevResp(kvGroupData *group)
             setCheck(channel, Qt::Unchecked);
         return message(kLsMsgNoDayRecord);
     }
+    // One search for the whole group: a refused channel (no right, or shown
+    // already) keeps its window idle and leaves the others' counts alone.
     // Each chosen window plays once its own files are checked (its finish
     // report), never while its searches are still answering.
-    int placed = 0;
+    resetSearch();
+    bool wait = false;
     p = 0;
-    int searched = 0;
     for (kvChannelData *channel : qAsConst(channels)) {
         int k = p;
         while (k < m_windows.size() && m_windows[k]->m_bPlaying)
             ++k;
         if (k >= m_windows.size())
             break;
-        Widget_LocalPlayback_Video *w = m_windows[k];
-        // Each window's searches are counted on top of the others'.
-        const int before = m_nExpected;
-        const int received = m_nReceived;
-        const QMap<quint64, QPointer<Widget_LocalPlayback_Video>> targets = m_searchTargets;
-        dragSearhRespone(channel, w->getWndIndex());
-        if (searched > 0) {
-            m_nExpected += before;
-            m_nReceived += received;
-            for (auto it = targets.cbegin(); it != targets.cend(); ++it)
-                m_searchTargets.insert(it.key(), it.value());
-        }
-        ++searched;
-        m_nSearchedWindows = searched;
-        ++placed;
+        if (Widget_LocalPlayback_Video *w = dropTarget(channel, m_windows[k]->getWndIndex()))
+            wait = searchDropped(channel, w) > 1 || wait;
         p = k + 1;
         qDebug() << "day time:  " << QTime::currentTime();
     }
     int layout = m_layoutCounts.size();
     for (int i = 1; i < m_layoutCounts.size(); ++i) {
-        if (m_layoutCounts[i] >= placed) {
+        if (m_layoutCounts[i] >= channels.size()) {
             layout = i;
             break;
         }
@@ -419,4 +431,10 @@ void Widget_LocalPlayback::openDragDevResp(kvGroupData *group)
     }
     if (layout >= m_nCurLayout)
         SetScreenLayout(layout);
+    // The wait runs its own event loop: it starts only once every search of
+    // the group is counted.
+    if (wait) {
+        m_pBtnSearch->setEnabled(false);
+        startWait();
+    }
 }

@@ -1,22 +1,11 @@
 #include "Widget_Playback_Videos.h"
 
 #include "CXmlLanguage.h"
-#include "DeviceIteminfo.h"
-#include "Dialog_Base.h"
-#include "KvDialogRunner.h"
-#include "KvEquipmentModel.h"
 #include "KvPreviewEnv.h"
 #include "KvWidgetAction.h"
-#include "Model_ServiceLocator.h"
-#include "Widget_DialogBase.h"
 #include "Widget_Playback_Video.h"
 
 #include <QKeyEvent>
-
-namespace {
-constexpr int kTextCloseQuestion = 203;
-constexpr int kTextCloseTitle = 107;
-} // namespace
 
 Widget_Playback_Videos::Widget_Playback_Videos(QWidget *parent) : KvPlaybackGridBase(parent)
 {
@@ -93,21 +82,4 @@ void Widget_Playback_Videos::keyPressEvent(QKeyEvent *event)
     if (isFullScreen())
         doFullscreen();
     event->accept();
-}
-
-bool Widget_Playback_Videos::closeAllowed()
-{
-    Dialog_Base ask(new Widget_ConfirmBox(LoadStringFromID(kTextCloseQuestion)), LoadStringFromID(kTextCloseTitle),
-                    this, true, 0);
-    if (kvwidgets::runDialog(&ask) != 0)
-        return false;
-    // Closing playback logs the devices out.
-    if (Model_ServiceLocator::kv_nLoginType != 0) {
-        if (DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin())
-            device->logout(false, false, true, true);
-    } else if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel()) {
-        for (DeviceIteminfo *device : devices->devices())
-            device->logout(false, false, true, true);
-    }
-    return true;
 }

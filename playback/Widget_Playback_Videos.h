@@ -1,7 +1,7 @@
 #pragma once
 // The grid of playback windows of a remote search page; the page lays the
 // windows out in it. It adds the right-click menu of the current window,
-// full screen of the whole grid and the close confirmation.
+// full screen of the whole grid and the close confirmation (the base's).
 #include "kvPlaybackGrid.h"
 
 class Widget_Playback_Video;
@@ -26,7 +26,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    bool closeAllowed() override;
 
 private:
     Widget_Playback_Video *m_selected = nullptr;

@@ -82,6 +82,7 @@ QByteArray kvFisheyeMouseMessage(QEvent *event, const QSize &surface, QPoint &pr
         flag = QStringLiteral("mouse lbutton down");
         break;
     case QEvent::MouseButtonRelease:
+        // The wrapper's fisheye table knows the release by this text only.
         flag = QStringLiteral("mouse lbutton up");
         break;
     case QEvent::MouseButtonDblClick: {

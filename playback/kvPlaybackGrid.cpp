@@ -1,9 +1,15 @@
 #include "kvPlaybackGrid.h"
 
 #include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "KvEquipmentModel.h"
 #include "KvWidgetAction.h"
 #include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "Widget_DialogBase.h"
 #include "kvpopupwidget.h"
 
 #include <QCloseEvent>
@@ -23,6 +29,8 @@ constexpr int kTextFullLeave = 202;
 constexpr int kTextRecord = 260;
 constexpr int kTextRecording = 269;
 constexpr int kMessageMs = 3000;
+constexpr int kTextCloseQuestion = 203;
+constexpr int kTextCloseTitle = 107;
 
 QIcon gridIcon(const char *name) { return QIcon(ResFun::GetPngResUrlByName(QLatin1String(name), true)); }
 } // namespace
@@ -132,6 +140,23 @@ void KvPlaybackGridBase::closeEvent(QCloseEvent *event)
         return;
     }
     QWidget::closeEvent(event);
+}
+
+bool KvPlaybackGridBase::closeAllowed()
+{
+    Dialog_Base ask(new Widget_ConfirmBox(LoadStringFromID(kTextCloseQuestion)), LoadStringFromID(kTextCloseTitle),
+                    this, true, 0);
+    if (kvwidgets::runDialog(&ask) != 0)
+        return false;
+    // Closing playback logs the devices out.
+    if (Model_ServiceLocator::kv_nLoginType != 0) {
+        if (DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin())
+            device->logout(false, false, true, true);
+    } else if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel()) {
+        for (DeviceIteminfo *device : devices->devices())
+            device->logout(false, false, true, true);
+    }
+    return true;
 }
 
 void KvPlaybackGridBase::hideEvent(QHideEvent *event)

@@ -35,8 +35,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    // A close outside full screen: true lets it go on.
-    virtual bool closeAllowed() { return true; }
+    // A close outside full screen asks first; yes logs the devices out and
+    // lets it go on.
+    virtual bool closeAllowed();
     void showRecordState(bool recording);
     // Play, stop, record and snapshot (with the rights), disabled together.
     void disableWindowActions();

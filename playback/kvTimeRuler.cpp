@@ -23,7 +23,8 @@ int kvTimeRuler::startSecond() const
     // With no unit width yet the offset has no pixel size.
     if (m_unitWidth <= 0)
         return base;
-    return static_cast<int>(base - double(m_rulerBeginPos) * (m_unitLength * 60) / m_unitWidth);
+    const double start = base - double(m_rulerBeginPos) * (m_unitLength * 60) / m_unitWidth;
+    return static_cast<int>(m_rounded ? start + 0.5 : start);
 }
 
 int kvTimeRuler::endSecond() const { return startSecond() + m_unitLength * 720; }
@@ -34,7 +35,8 @@ int kvTimeRuler::timeToPos(int hour, int minute, int second) const
     const int d = hour * 3600 + minute * 60 + second - startSecond();
     const int q = d / u;
     const int r = d % u;
-    return static_cast<int>(double(r) * m_unitWidth / u + double(q) * m_unitWidth);
+    const double x = double(r) * m_unitWidth / u + double(q) * m_unitWidth;
+    return static_cast<int>(m_rounded ? x + 0.5 : x);
 }
 
 bool kvTimeRuler::posToTime(int x, QTime &time)

@@ -29,6 +29,10 @@ public:
     int rulerBeginPos() const { return m_rulerBeginPos; }
     QTime mouseTime() const { return m_mouseTime; }
 
+    // Rounds the start second and the time-to-pixel mapping half up (the
+    // local playback time line); without it both truncate.
+    void setRounded(bool on) { m_rounded = on; }
+
     // Ruler start and end in seconds since midnight.
     int startSecond() const;
     int endSecond() const;
@@ -76,4 +80,5 @@ private:
     int m_rulerBeginPos = 0;
     QTime m_mouseTime;
     double m_mouseUnits = 0.0;
+    bool m_rounded = false;
 };

@@ -275,6 +275,8 @@ void widget_localplayback_downloadrecord_file::tableItemChangedRsp(int state)
                                          : state == Qt::Checked ? Qt::Checked
                                                                 : Qt::PartiallyChecked);
     }
+    // A file that cannot be read adds nothing: the others still count, so
+    // the free-space test never sees less than the readable files need.
     double total = 0.0;
     for (int row : m_pModel->getChkFileLs()) {
         const KvLocalRecordFileInfo *f = m_lstRecordFile.value(row, nullptr);

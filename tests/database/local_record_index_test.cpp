@@ -149,6 +149,60 @@ TEST_F(LocalRecordIndexTest, only_eight_digit_day_tables_are_listed_named_or_dro
               QStringList{QStringLiteral("1")});
 }
 
+TEST_F(LocalRecordIndexTest, rows_are_read_by_id_and_day_tables_named_oldest_or_newest_first)
+{
+    QString name = QStringLiteral("unchanged");
+    index.getTableNameList(name, QStringLiteral("ASC"));
+    EXPECT_EQ(name, QStringLiteral("unchanged")); // no day table yet
+    add(file("20240307", "a.rf"), 1, "2024-03-07 08:00:00");
+    const quint64 locked = add(file("20240303", "b.rf"), 2, "2024-03-03 09:00:00", true, true);
+    add(file("20240305", "c.rf"), 3, "2024-03-05 10:00:00", false);
+    const struct {
+        const char *order;
+        const char *first;
+    } orders[] = {{"ASC", "TLocalRecordFileInfo_20240303"},
+                  {"DESC", "TLocalRecordFileInfo_20240307"},
+                  {"asc", "kept"},
+                  {"ASC; DROP TABLE TLocalRecordFileInfo_20240303", "kept"}};
+    for (const auto &o : orders) {
+        name = QStringLiteral("kept");
+        index.getTableNameList(name, QLatin1String(o.order));
+        EXPECT_EQ(name, QLatin1String(o.first)) << o.order;
+    }
+
+    KvLocalRecordFileInfo row;
+    index.getRecordFileByID(QStringLiteral("TLocalRecordFileInfo_20240303"), locked, row);
+    EXPECT_EQ(row.id, locked);
+    EXPECT_EQ(row.channelId, 2u);
+    EXPECT_EQ(row.saveStartTime, atTime("2024-03-03 09:00:00"));
+    EXPECT_TRUE(row.lock);
+    EXPECT_TRUE(row.hasTimes);
+    KvLocalRecordFileInfo untouched;
+    untouched.channelId = 77;
+    index.getRecordFileByID(QStringLiteral("TLocalRecordFileInfo_20240303"), locked + 1000, untouched);
+    index.getRecordFileByID(QStringLiteral("TLocalRecordFileInfo_20240399"), locked, untouched);
+    EXPECT_EQ(untouched.channelId, 77u);
+
+    // A row without times reads back without the times-complete flag.
+    const QList<KvLocalRecordFileInfo> day = index.getAllRecordFilesEx(QStringLiteral("TLocalRecordFileInfo_20240305"));
+    ASSERT_EQ(day.size(), 1);
+    EXPECT_FALSE(day[0].hasTimes);
+    EXPECT_TRUE(day[0].start.isNull());
+}
+
+TEST_F(LocalRecordIndexTest, the_older_single_table_is_emptied_and_day_tables_stay)
+{
+    execLocal(QStringLiteral("CREATE TABLE IF NOT EXISTS TLocalRecordFileInfo (ID INTEGER PRIMARY KEY, filePath TEXT)"));
+    execLocal(QStringLiteral("INSERT INTO TLocalRecordFileInfo (filePath) VALUES ('/old/a'), ('/old/b')"));
+    add(file("20240305", "a.rf"), 1, "2024-03-05 08:00:00");
+    EXPECT_TRUE(index.delAllRecordFiles());
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TLocalRecordFileInfo")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TLocalRecordFileInfo_20240305")),
+              QStringList{QStringLiteral("1")});
+    execLocal(QStringLiteral("DROP TABLE TLocalRecordFileInfo"));
+    EXPECT_FALSE(index.delAllRecordFiles());
+}
+
 TEST_F(LocalRecordIndexTest, day_search_answers_with_the_rows_in_the_event_and_forgets_deleted_files)
 {
     EXPECT_FALSE(index.searchRecByDay(1, atTime("2024-03-06 00:00:00"), atTime("2024-03-07 00:00:00"), nullptr));

@@ -6,6 +6,7 @@
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
 #include "KvClock.h"
+#include "KvEquipmentModel.h"
 #include "KvLocalAlarmTable.h"
 #include "KvLocalRecordFileInfosMng.h"
 #include "KvLocalRecordOperator.h"
@@ -87,7 +88,13 @@ public:
         for (int day = 0; day < 7; ++day)
             strategy.weekPeriods.insert(day, {{QTime(0, 0), QTime(23, 59)}});
         strategy.switchFileTime = 1;
-        engine = std::make_unique<KvLocalRecordOperator>();
+        makeEngine(nullptr);
+    }
+    // The engine over the test's strategy, index, day marks and folder; it
+    // watches the logouts of the devices that `devices` announces.
+    void makeEngine(KvEquipmentModel *devices)
+    {
+        engine = std::make_unique<KvLocalRecordOperator>(nullptr, devices);
         engine->setStrategyLookup([this](qint64 id) { return id == 7 ? &strategy : nullptr; });
         engine->setFileIndex(&index);
         engine->setDayFlags(&flags);
@@ -237,7 +244,13 @@ TEST_F(RecordEngine, listing_reports_once_and_a_deleted_channel_stops_unreported
 
 TEST_F(RecordEngine, a_logout_stops_with_offline_and_recording_resumes_when_the_device_is_back)
 {
-    QObject::connect(&device, &DeviceIteminfo::DevLogout, engine.get(), &KvLocalRecordOperator::recvDevLogout);
+    // The device reaches the engine as the client's device list announces it
+    // (twice: it is watched once).
+    KvEquipmentModel devices;
+    engine.reset(); // nothing records yet
+    makeEngine(&devices);
+    emit devices.addDev(&device);
+    emit devices.addDev(&device);
     engine->runCycle();
     EXPECT_EQ(take(), "101:0");
     EXPECT_TRUE(engine->isRecord());

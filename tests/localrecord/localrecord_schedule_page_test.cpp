@@ -12,6 +12,7 @@
 #include "KvTreeView.h"
 #include "LocalRecOperatModel.h"
 #include "LocalRecShowModel.h"
+#include "kvAccountTableModel.h"
 #include "kvTreeModelProxy.h"
 #include "localrecordscheduleModelMng.h"
 #include "localrecordscheduleWidget.h"
@@ -50,6 +51,7 @@ protected:
         s.operations = operations.get();
         s.shown = shown.get();
         s.tree = model.get();
+        s.users = &users;
         page = std::make_unique<localrecordscheduleWidget>(s);
     }
     void TearDown() override
@@ -67,6 +69,7 @@ protected:
     }
 
     dbtest::Databases dbs;
+    kvAccountTableModel users;
     localrecordscheduleModelMng mng;
     KvLocalRecordStrategy *first = nullptr;
     KvLocalRecordStrategy *second = nullptr;
@@ -168,6 +171,22 @@ TEST_F(SchedulePage, the_switch_interval_shows_its_whole_value_at_the_page_size_
     ASSERT_NE(edit, nullptr);
     const int room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right();
     EXPECT_LE(edit->fontMetrics().horizontalAdvance(QStringLiteral("60")), room);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SchedulePage, a_new_user_sees_only_the_channels_that_user_may_schedule)
+{
+    page->treeProxy()->update();
+    ASSERT_TRUE(proxyIndex(ch(103)).isValid());
+    env.noLocalRecordRight.insert(103);
+    // The tree keeps what the old user saw until the user changes.
+    ASSERT_TRUE(proxyIndex(ch(103)).isValid());
+    emit users.curUserChangeSingal();
+    EXPECT_FALSE(proxyIndex(ch(103)).isValid());
+    EXPECT_TRUE(proxyIndex(ch(201)).isValid());
 }
 
 } // namespace

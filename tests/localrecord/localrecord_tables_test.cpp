@@ -182,8 +182,12 @@ TEST_F(RecordTables, an_older_strategy_table_gains_exactly_the_missing_period_co
             "WednesdayPlan TEXT, ThursdayPlan TEXT, FridayPlan TEXT, SaturdayPlan TEXT, switchFileTime INTEGER, "
             "SunStr TEXT, WedStr TEXT)")));
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO TLocalRecordStrategy (Name, switchFileTime) VALUES ('old-1', 30)")));
-        KvLocalRecordStrategyTable::repairLocalRecordStrategyObjTable(&q);
-        KvLocalRecordStrategyTable::repairLocalRecordStrategyObjTable(&q);
+    });
+    // As the client's start-up runs it, twice.
+    KvLocalRecordStrategyTable::repairLocalColumns();
+    KvLocalRecordStrategyTable::repairLocalColumns();
+    inTask([&](kvDataBase *db) {
+        QSqlQuery q(*db->getDB());
         ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA table_info(TLocalRecordStrategy)")));
         while (q.next())
             columns << q.value(1).toString();

@@ -5,14 +5,17 @@
 // window grid's layouts, swaps and full screen.
 #include "KvClientStyleSheet.h"
 #include "DbTestSupport.h"
+#include "KvTestSupport.h"
 #include "PreviewTreeFixture.h"
 
 #include "Dialog_Base.h"
+#include "Widget_DialogBase.h"
 #include "KvAppSettings.h"
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
+#include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfoTable.h"
 #include "Model_MsgHelper.h"
 #include "Widget_LocalPlayback.h"
@@ -21,7 +24,9 @@
 #include "KvFisheyeModeWidget.h"
 #include "KvLocalPlayBackModelDelege.h"
 #include "KvTreeView.h"
+#include "KvWidgetAction.h"
 #include "kvLocalTreeModel.h"
+#include "kvTreeModelProxy.h"
 #include "Widget_LocalPlayback_Fisheye.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Videos.h"
@@ -30,13 +35,16 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDrag>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -91,6 +99,7 @@ protected:
     }
     void TearDown() override
     {
+        KvTreeView::setDragRunner(nullptr);
         kvwidgets::setDialogRunner(nullptr);
         page.reset();
         settleWorker();
@@ -122,6 +131,45 @@ protected:
         model->setData(model->getModelIndex(model->getmChannel().value(channel)), on ? Qt::Checked : Qt::Unchecked,
                        kvTree::LocalPlaybackRole);
     }
+    // The drag the page's tree starts from the row of a node (null: none).
+    std::unique_ptr<QMimeData> dragFromTree(kvItemData *node)
+    {
+        KvTreeView *view = page->treeView();
+        view->expandAll();
+        const QModelIndex row = page->proxy()->mapFromSource(model->indexFromObject(node));
+        view->scrollTo(row);
+        const QPoint at = view->visualRect(row).center();
+        std::unique_ptr<QMimeData> taken;
+        KvTreeView::setDragRunner([&taken](QDrag *d) {
+            taken = std::make_unique<QMimeData>();
+            for (const QString &format : d->mimeData()->formats())
+                taken->setData(format, d->mimeData()->data(format));
+        });
+        const auto mouse = [view](QEvent::Type t, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+            QMouseEvent e(t, p, view->viewport()->mapToGlobal(p), b, held, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        };
+        const QPoint to = at + QPoint(QApplication::startDragDistance() + 10, 0);
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        KvTreeView::setDragRunner(nullptr);
+        return taken;
+    }
+    // Drags the node from the tree and drops it on the window at that grid place.
+    bool dropOnWindow(kvItemData *node, int place)
+    {
+        const std::unique_ptr<QMimeData> data = dragFromTree(node);
+        return data && page->windows().at(place)->takeDrop(data.get(), page->treeView());
+    }
+    QSet<quint64> playingChannels() const
+    {
+        QSet<quint64> out;
+        for (Widget_LocalPlayback_Video *w : page->windows())
+            if (w->m_bPlaying && w->getChannel())
+                out << w->getChannel()->getID();
+        return out;
+    }
     static QString shown() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
     static void clearShown()
     {
@@ -131,7 +179,7 @@ protected:
     // Waits until the day search of the page has ended.
     bool searchEnds()
     {
-        return QTest::qWaitFor([this] { return !page->isSearching(); }, 20000);
+        return kvtest::waitUntil([this] { return !page->isSearching(); }, 20000);
     }
     std::vector<std::string> syncModes() const
     {
@@ -162,7 +210,7 @@ TEST_F(LocalPage, checked_channels_mark_their_days_and_an_uncheck_keeps_the_othe
     addRecord(102, QDate(2024, 3, 20), QTime(8, 0), QTime(9, 0));
     check(101);
     check(102);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page->monthMasks().size() == 2; }, 20000));
+    ASSERT_TRUE(kvtest::waitUntil([this] { return page->monthMasks().size() == 2; }, 20000));
     EXPECT_EQ(page->monthMasks().value(101), (quint64(1) << 4) | (quint64(1) << 11));
     EXPECT_EQ(page->monthMasks().value(102), quint64(1) << 19);
     EXPECT_TRUE(page->calendar()->curDateHasRecord());
@@ -170,7 +218,7 @@ TEST_F(LocalPage, checked_channels_mark_their_days_and_an_uncheck_keeps_the_othe
     EXPECT_FALSE(page->monthMasks().contains(101));
     EXPECT_FALSE(page->calendar()->curDateHasRecord());
     page->calendar()->setSelectDate(QDate(2024, 3, 20));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page->monthMasks().contains(102); }, 20000));
+    ASSERT_TRUE(kvtest::waitUntil([this] { return page->monthMasks().contains(102); }, 20000));
     EXPECT_TRUE(page->calendar()->curDateHasRecord());
 }
 
@@ -277,7 +325,7 @@ TEST_F(LocalPage, a_dropped_group_of_20_channels_fills_16_windows_that_play_once
     page->openDragDevResp(model->getGroupByGrpID(12));
     // Nothing plays while the searches are still answering.
     const int startedAtDrop = starts.size();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return starts.size() == 16; }, 30000)) << starts.size();
+    ASSERT_TRUE(kvtest::waitUntil([this] { return starts.size() == 16; }, 30000)) << starts.size();
     EXPECT_LT(startedAtDrop, 16);
     for (const QJsonObject &s : starts)
         EXPECT_EQ(s.value(QStringLiteral("file list")).toArray().size(), 1);
@@ -312,13 +360,76 @@ TEST_F(LocalPage, a_group_dropped_on_a_full_check_list_takes_the_places_of_the_c
     for (quint64 id = 401; id <= 416; ++id)
         expected << id;
     EXPECT_EQ(after, expected);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return starts.size() == 16; }, 30000)) << starts.size();
+    ASSERT_TRUE(kvtest::waitUntil([this] { return starts.size() == 16; }, 30000)) << starts.size();
     QSet<quint64> shownChannels;
     for (Widget_LocalPlayback_Video *w : page->windows())
         if (w->getChannel())
             shownChannels << w->getChannel()->getID();
     EXPECT_EQ(shownChannels, expected);
 }
+
+// A group dropped on the windows whose channels one is refused: the others
+// are still searched, each into its own window, and all of them play.
+struct RefusedInGroup {
+    const char *name;
+    quint64 noRight;    // a channel without the local playback right
+    quint64 shownAlone; // a channel dropped on window 2 before (no files that day)
+    bool alarmTable;    // the day also has an alarm table: two searches per channel
+};
+
+void PrintTo(const RefusedInGroup &c, std::ostream *os) { *os << c.name; }
+
+class LocalPageRefused : public LocalPage, public ::testing::WithParamInterface<RefusedInGroup> {};
+
+TEST_P(LocalPageRefused, a_group_with_a_refused_channel_plays_all_the_others)
+{
+    const RefusedInGroup &c = GetParam();
+    for (quint64 id = 401; id <= 420; ++id)
+        if (id != c.shownAlone)
+            addRecord(id, kDay, QTime(8, 0), QTime(9, 0));
+    if (c.shownAlone)
+        addRecord(101, kDay, QTime(8, 0), QTime(9, 0)); // the day's table
+    if (c.alarmTable) {
+        KvLocalRecordFileInfo alarm;
+        alarm.channelId = 104;
+        alarm.path = files.path() + kDay.toString(QStringLiteral("/yyyyMMdd/")) + QStringLiteral("104_alarm.mp4");
+        alarm.saveStartTime = alarm.start = QDateTime(kDay, QTime(7, 0));
+        alarm.saveTime = alarm.end = QDateTime(kDay, QTime(7, 5));
+        KvLocalAlarmRecordFileInfoTable alarms;
+        ASSERT_TRUE(alarms.addRecordFile(&alarm));
+    }
+    page->calendar()->setRecordFlag(kDay);
+    page->setRightCheck([&c](kvChannelData *ch) { return ch->getID() != c.noRight; });
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    if (c.shownAlone) {
+        ASSERT_TRUE(dropOnWindow(model->getmChannel().value(c.shownAlone), 2));
+        ASSERT_TRUE(kvtest::waitUntil([this] { return !page->isSearching(); }, 20000));
+        ASSERT_EQ(page->windows()[2]->getChannel(), model->getmChannel().value(c.shownAlone));
+        ASSERT_FALSE(page->windows()[2]->m_bPlaying);
+    }
+    clearShown();
+    ASSERT_TRUE(dropOnWindow(model->getGroupByGrpID(12), 0));
+    // Sixteen windows for C1 to C16; the refused channel's window stays idle.
+    QSet<quint64> expected;
+    for (quint64 id = 401; id <= 416; ++id)
+        if (id != c.noRight && id != c.shownAlone)
+            expected << id;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return playingChannels() == expected && !page->isSearching(); }, 30000))
+        << playingChannels().size() << " of " << expected.size() << " windows play";
+    EXPECT_EQ(starts.size(), expected.size());
+    EXPECT_TRUE(page->searchButton()->isEnabled());
+    if (c.noRight) {
+        EXPECT_EQ(shown(), model->getmChannel().value(c.noRight)->itemName() + QLatin1Char(' ') + LoadStringFromID(180));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, LocalPageRefused,
+                         ::testing::Values(RefusedInGroup{"right_missing_in_the_middle", 405, 0, false},
+                                           RefusedInGroup{"right_missing_first", 401, 0, false},
+                                           RefusedInGroup{"channel_shown_already", 0, 403, false},
+                                           RefusedInGroup{"two_searches_each", 405, 0, true}),
+                         [](const ::testing::TestParamInfo<RefusedInGroup> &info) { return info.param.name; });
 
 TEST_F(LocalPage, the_edition_styles_colour_the_page)
 {
@@ -349,6 +460,25 @@ TEST_F(LocalPage, the_edition_styles_colour_the_page)
             styled.resize(1280, 800);
             styled.grab().save(kvtest::pictureDir() + QStringLiteral("/local_page_gray_style.png"));
         }
+    }
+}
+
+TEST_F(LocalPage, editions_without_fisheye_hide_its_button_and_menu_action)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        bool KvAppSettings::*flag;
+        bool fisheye;
+    } cases[] = {{nullptr, true}, {&KvAppSettings::isMirad, false}, {&KvAppSettings::isDenvar, false}};
+    for (const auto &c : cases) {
+        if (c.flag)
+            settings->*c.flag = true;
+        Widget_LocalPlayback edition(nullptr, 4);
+        if (c.flag)
+            settings->*c.flag = false;
+        EXPECT_EQ(!edition.button("m_pBtnFisheye")->isHidden(), c.fisheye);
+        EXPECT_EQ(edition.grid()->action(KvPlaybackGridBase::Fisheye)->isVisible(), c.fisheye);
     }
 }
 
@@ -473,6 +603,37 @@ TEST_F(LocalPage, the_full_screen_grid_refuses_to_close)
     EXPECT_EQ(page->grid()->parentWidget()->objectName(), QStringLiteral("m_pVideosStackedWidget"));
 }
 
+TEST_F(LocalPage, closing_the_grid_outside_full_screen_asks_first_and_cancel_keeps_it)
+{
+    Widget_LocalPlayback_Videos *grid = page->grid();
+    QStackedWidget *home = page->videoStack();
+    home->removeWidget(grid);
+    grid->setParent(nullptr);
+    QString title;
+    QString question;
+    int answer = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        title = d->getDialogTitle()->title();
+        if (auto *box = qobject_cast<Widget_ConfirmBox *>(d->contentWidget()))
+            question = box->messageLabel()->text();
+        return answer;
+    });
+    const struct {
+        int answer;
+        bool closed;
+    } rows[] = {{int(ResultCancelled), false}, {int(ResultConfirmed), true}};
+    for (const auto &r : rows) {
+        grid->show();
+        title.clear();
+        question.clear();
+        answer = r.answer;
+        EXPECT_EQ(grid->close(), r.closed) << r.answer;
+        EXPECT_EQ(title, LoadStringFromID(107));
+        EXPECT_EQ(question, LoadStringFromID(203));
+    }
+    home->addWidget(grid);
+}
+
 TEST_F(LocalPage, an_accepted_export_goes_to_the_backup_list)
 {
     addRecord(101, kDay, QTime(8, 0), QTime(9, 0));
@@ -538,6 +699,42 @@ TEST_F(LocalPage, the_fisheye_panel_takes_a_window_over_and_gives_it_back)
     EXPECT_EQ(panel->timeLine()->GetWndRecFileNum(0), 0);
     EXPECT_TRUE(grid->m_bPlaying); // the grid window plays again
     EXPECT_EQ(starts.size(), 3);
+}
+
+TEST_F(LocalPage, the_fisheye_panel_of_a_later_window_shows_and_seeks_its_row)
+{
+    addRecord(103, kDay, QTime(8, 0), QTime(9, 0));
+    page->calendar()->setRecordFlag(kDay);
+    page->setCheckedChannelSource([this] {
+        return QList<kvChannelData *>{model->getmChannel().value(101), model->getmChannel().value(102),
+                                      model->getmChannel().value(103)};
+    });
+    page->onBtnSearchClicked();
+    ASSERT_TRUE(searchEnds());
+    Widget_LocalPlayback_Video *grid = page->getPlaybackWndByIndex(2);
+    ASSERT_EQ(page->timeLine()->GetWndRecFileNum(2), 1);
+    grid->setSelected(true);
+    page->playVideo();
+    ASSERT_TRUE(grid->m_bPlaying);
+    page->onBtnFisheyeClicked();
+    Widget_LocalPlayback_Fisheye *panel = page->fisheyePanel();
+    ASSERT_TRUE(panel->video()->m_bPlaying);
+    Widget_LocalPlayback_TimeCtrl *line = panel->timeLine();
+    ASSERT_EQ(line->rowSpans(0).size(), 1);
+    panel->video()->SetTitelTime();
+    QSignalSpy seeks(line, &Widget_LocalPlayback_TimeCtrl::SendChangePos);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const QPoint at((line->rowSpans(0).first().left + line->rowSpans(0).first().right) / 2, 40);
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, at, t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(line, &e);
+    }
+    ASSERT_EQ(seeks.count(), 1);
+    EXPECT_EQ(seeks.at(0).at(1).toInt(), 2);
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_fisheye_third_window.png"));
+    panel->button("fisheyeBtn")->click();
 }
 
 TEST_F(LocalPage, the_local_tree_copies_groups_with_a_record_strategy_and_limits_its_checks)

@@ -97,6 +97,53 @@ TEST_F(LocalTimeLine, zooming_in_keeps_the_pointer_in_view_without_passing_midni
     EXPECT_EQ(line.pointerTime(0), QTime(0, 0));
 }
 
+// Worked examples at 90 pixels a division (a 1280-pixel line): times that
+// fall between two columns, the last second of the day and a time just left
+// of the view go to the nearer column, half up.
+TEST_F(LocalTimeLine, positions_and_the_left_edge_second_round_half_up)
+{
+    line.resize(1280, line.height());
+    ASSERT_EQ(line.scalePixels(), 90);
+    const struct {
+        int zoomOuts;
+        QTime pointer;
+        QTime time;
+        int pos;
+    } rows[] = {{0, QTime(0, 0), QTime(0, 50), 38},          // 37.5 columns
+                {0, QTime(0, 0), QTime(23, 59, 59), 1080},   // 1079.99: the right end
+                {0, QTime(0, 0), QTime(12, 0), 540},
+                {1, QTime(13, 40), QTime(23, 59, 59), 1080}, // 12:00 to 24:00
+                {5, QTime(13, 40), QTime(13, 40, 5), 2},     // 13:40 to 14:40, 1.5 columns
+                {5, QTime(13, 40), QTime(13, 39), -17},      // 18 columns before the view
+                {5, QTime(23, 59), QTime(23, 59, 59), 1080}}; // 23:00 to 24:00
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.time.toString().toStdString());
+        while (line.zoomLevel() > 0)
+            line.btnZoomIn();
+        line.ShowPointer(0, true, false);
+        line.SetPointerPos(0, r.pointer.hour(), r.pointer.minute(), r.pointer.second(), false);
+        for (int i = 0; i < r.zoomOuts; ++i)
+            line.btnZoomOut();
+        EXPECT_EQ(line.ChangeTimeToPos(r.time.hour(), r.time.minute(), r.time.second()), r.pos);
+    }
+    // The ruler of 13:40 dragged 7 pixels towards earlier times: its left
+    // edge is 23.3 seconds earlier, 13:39:36.7, read as 13:39:37.
+    while (line.zoomLevel() > 0)
+        line.btnZoomIn();
+    line.SetPointerPos(0, 13, 40, 0, false);
+    for (int i = 0; i < 5; ++i)
+        line.btnZoomOut();
+    ASSERT_EQ(line.viewStart(), QTime(13, 40));
+    mouse(QEvent::MouseMove, QPoint(600, 15));
+    mouse(QEvent::MouseButtonPress, QPoint(600, 15));
+    mouse(QEvent::MouseMove, QPoint(607, 15));
+    mouse(QEvent::MouseButtonRelease, QPoint(607, 15));
+    EXPECT_EQ(line.GetStartSecondTime(), 13 * 3600 + 39 * 60 + 37);
+    QTime t(0, 0, 0);
+    ASSERT_TRUE(line.GetCurTimeByPos(120, t));
+    EXPECT_EQ(t, QTime(13, 39, 37));
+}
+
 TEST_F(LocalTimeLine, spans_of_overlapping_nested_tiny_and_prioritised_records)
 {
     const QColor hi(Qt::red);

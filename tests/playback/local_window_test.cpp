@@ -486,6 +486,48 @@ TEST_F(LocalWindow, a_clip_without_a_file_name_is_refused)
     EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(261));
 }
 
+// A clip ends in the record folder: a stop the player confirms keeps it and
+// writes that the channel has recordings; a failed stop removes its files.
+TEST_F(LocalWindow, an_ended_clip_marks_its_channel_and_a_failed_stop_removes_it)
+{
+    QTemporaryDir folder;
+    for (const char *key : {"file/video", "file-device/video"})
+        KvAppSettingItemBase::settings()->setValue(QLatin1String(key), folder.path());
+    const struct {
+        int stopResult;
+        bool kept;
+    } cases[] = {{0, true}, {-1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopResult);
+        channels[0]->setHasRecord(false);
+        env.channelRowWrites = 0;
+        fill();
+        w().play(false);
+        w().SetTitelTime();
+        FakeSdk::instance().answerWith("kv_start_record", 0);
+        w().record();
+        ASSERT_TRUE(w().m_bRecording);
+        const QString clip = w().m_strClipFile;
+        ASSERT_FALSE(clip.isEmpty());
+        QFile(clip).open(QIODevice::WriteOnly);
+        QFile(w().m_strClipPicture).open(QIODevice::WriteOnly);
+        FakeSdk::instance().answerWith("kv_stop_record_ex", c.stopResult);
+        w().record();
+        EXPECT_FALSE(w().m_bRecording);
+        EXPECT_EQ(channels[0]->getHasRecord(), c.kept);
+        EXPECT_EQ(env.channelRowWrites, c.kept ? 1 : 0);
+        EXPECT_EQ(QFile::exists(clip), c.kept);
+        ASSERT_TRUE(Msg()->popup());
+        if (c.kept) {
+            EXPECT_TRUE(Msg()->popup()->textLabel()->text().contains(clip));
+        } else {
+            EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(786));
+        }
+        w().stop();
+        w().resetRecordFileLs();
+    }
+}
+
 // A picture of a local recording is filed as a local capture, so the file
 // page's snapshot search finds it under its channel and shows its kind.
 TEST_F(LocalWindow, a_captured_picture_is_found_by_the_file_pages_search_as_a_local_capture)
