@@ -734,6 +734,14 @@ TEST_F(AlarmPageTest, the_schedule_editor_shows_its_modes_as_pictures_and_every_
         dlg->show();
         QApplication::processEvents();
         alarmui::savePicture(dlg, QStringLiteral("alarm_schedule_editor_themed"));
+        {
+            const kvtest::ClientStyleSheet style;
+            EXPECT_TRUE(style.ok());
+            editor->row(0)->SelectAll();
+            editor->row(2)->Input(QTime(8, 0), QTime(12, 0));
+            alarmui::savePicture(dlg, QStringLiteral("alarm_schedule_editor_client_style"));
+            editor->onBtnClearAllRsp();
+        }
         for (QWidget *mode : {static_cast<QWidget *>(editor->addButton()), static_cast<QWidget *>(editor->clearButton())}) {
             EXPECT_TRUE(mode->isVisible()) << mode->objectName().toStdString();
             EXPECT_GT(mode->width(), 0) << mode->objectName().toStdString();
