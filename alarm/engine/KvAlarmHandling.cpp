@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QMutexLocker>
+#include <QDebug>
+
+#include <limits>
 
 namespace {
 
@@ -171,6 +174,12 @@ void KvAlarmHandling::processAlarm(quint64 devId, int kind, const QByteArray &da
 
 void KvAlarmHandling::processAlarmByAI(quint64 devId, int alarmType, int channel, char state)
 {
+    // Both are kept as 16-bit numbers: a larger one would stand for another.
+    if (channel < 0 || channel > std::numeric_limits<qint16>::max() || alarmType < 0
+        || alarmType > std::numeric_limits<qint16>::max()) {
+        qWarning() << "AI alarm of device" << devId << "refused: type" << alarmType << "channel" << channel;
+        return;
+    }
     QMutexLocker lock(&m_queueMutex);
     if (m_aiItems.size() >= kMaxQueuedItems) {
         ++m_dropped;

@@ -92,8 +92,11 @@ void KvAlarmHandling::processHttpAlarm(quint64 devId, const QByteArray &text)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qWarning() << "alarm push of device" << devId << "refused:"
+                   << (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("no object"));
         return;
+    }
     const QJsonObject top = doc.object();
     if (top.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
         qDebug() << "eventcheck fail:" << top.value(QStringLiteral("reason")).toString();
@@ -167,8 +170,10 @@ void KvAlarmHandling::processHttpAlarm(quint64 devId, const QByteArray &text)
                 continue;
             const QJsonObject c = cv.toObject();
             const int index = getChannelIndex(devId, c.value(QStringLiteral("channel")).toString());
-            if (index < 0)
+            if (index < 0) {
+                qDebug() << "alarm push of device" << devId << "names no channel of it:" << c.value(QStringLiteral("channel"));
                 continue;
+            }
 
             QString statusText;
             if (has(c, QStringLiteral("camera_connect_status"))) {

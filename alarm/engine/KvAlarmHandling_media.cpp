@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QtEndian>
 
+#include <cmath>
+
 namespace {
 
 const int kBitmapStateOffset = 4;
@@ -107,16 +109,28 @@ void KvAlarmHandling::processClientAlarm(quint64 devId, const QByteArray &text)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || doc.object().isEmpty())
+    if (error.error != QJsonParseError::NoError || doc.object().isEmpty()) {
+        qWarning() << "alarm status of device" << devId << "refused:"
+                   << (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("no object"));
         return;
+    }
     const struct {
         const char *key;
         int type;
     } keys[] = {{"motion", 0}, {"io", 1}, {"video loss", 2}, {"vt", 9}};
+    const int channels = m_devices.value(devId).channelNum;
     const QJsonArray items = doc.object().value(QStringLiteral("data")).toArray();
     for (const QJsonValue &v : items) {
         const QJsonObject item = v.toObject();
-        const int channel = item.value(QStringLiteral("channel")).toInt(0);
+        // A channel the device does not have (or no number at all) would
+        // alias another channel once narrowed to the state key: refused.
+        const QJsonValue number = item.value(QStringLiteral("channel"));
+        const double raw = number.toDouble(0);
+        if ((!number.isUndefined() && !number.isDouble()) || raw != std::floor(raw) || raw < 0 || raw >= channels) {
+            qWarning() << "alarm status of device" << devId << "refused for channel" << number;
+            continue;
+        }
+        const int channel = int(raw);
         for (const auto &k : keys) {
             const QJsonValue value = item.value(QLatin1String(k.key));
             if (value.isUndefined() || value.isNull())

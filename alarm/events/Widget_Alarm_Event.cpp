@@ -356,6 +356,8 @@ void Widget_Alarm_Event::createConnect()
                            m_chkUnknown, m_chkNormal, m_chkMajor, m_chkUrgent})
         connect(box, &QCheckBox::stateChanged, this, &Widget_Alarm_Event::stateChanged);
     connect(m_filterEdit, &QLineEdit::textChanged, this, &Widget_Alarm_Event::SearchFilter);
+    // The magnifier runs the same search as typing.
+    connect(m_pSearchAction, &QAction::triggered, this, [this] { SearchFilter(m_filterEdit->text()); });
     connect(m_pEventModel, &KvAlarmEventModel::addAlarm, this, &Widget_Alarm_Event::addAlarmRsp);
     // A rebuild or a trim of the rows may free the alarm of the details pane.
     connect(m_pEventModel, &QAbstractItemModel::modelReset, this, &Widget_Alarm_Event::dropCurrentIfGone);

@@ -96,7 +96,8 @@ void Dialog_Alarm_SelDev::init()
 
     kvTreeModel *tree = kvalarmpage::tree();
     auto setUp = [tree](KvTreeView *view, kvTreeModelProxy *&proxy, KvAlarmConfigDelege *&delegate, int kind, int mode) {
-        proxy = new kvTreeModelProxy(false, nullptr);
+        // Rows show the tree model's own texts (a device row its login tip too).
+        proxy = new kvTreeModelProxy(true, nullptr);
         proxy->setRexType(kvTreeModelProxy::rexType(kind));
         proxy->setSourceModel(tree);
         proxy->setDynamicSortFilter(true);

@@ -102,11 +102,14 @@ void kvAIAlarmGroup::setGroup(const QMap<qint64, QJsonObject> &faceGroups, const
 }
 
 // The all-groups entry stays first even when the device has no alarm map, so
-// that no group entry is ever taken for the summary (and saved as ticked).
+// that no group entry is ever taken for the summary (and saved as ticked);
+// with neither groups nor an alarm map the list is empty.
 void kvAIAlarmGroup::fill(QListWidget *list, const QMap<qint64, QJsonObject> &groups,
                           const QMap<qulonglong, bool> &alarms)
 {
     list->clear();
+    if (groups.isEmpty() && alarms.isEmpty())
+        return;
     list->addItem(allGroupsEntry());
     bool someChecked = false;
     bool someUnchecked = false;

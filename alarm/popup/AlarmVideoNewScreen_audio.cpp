@@ -132,12 +132,14 @@ void AlarmVideoNewScreen::GetMicVoiceInfo(const QJsonObject &reply)
                                    .value(m_audioDevice->getBoardChName(int(shown->getNO())))
                                    .toObject();
     AlarmVideoNewScreenForm &f = m_form;
-    if (member.contains(kReason) && !member.value(kReason).isNull()) {
-        for (QWidget *w : std::initializer_list<QWidget *>{f.m_pSliderVolmeIn, f.m_pSliderVolmeOut,
-                                                            f.m_pSpinBoxVolmeIn, f.m_pSpinBoxVolmeOut})
-            w->setEnabled(false);
+    // A channel without audio settings disables the controls; the next
+    // channel that has them makes them usable again.
+    const bool supported = !member.contains(kReason) || member.value(kReason).isNull();
+    for (QWidget *w : std::initializer_list<QWidget *>{f.m_pSliderVolmeIn, f.m_pSliderVolmeOut, f.m_pSpinBoxVolmeIn,
+                                                        f.m_pSpinBoxVolmeOut})
+        w->setEnabled(supported);
+    if (!supported)
         return;
-    }
     const QSignalBlocker b1(f.m_pSliderVolmeIn);
     const QSignalBlocker b2(f.m_pSpinBoxVolmeIn);
     const QSignalBlocker b3(f.m_pSliderVolmeOut);

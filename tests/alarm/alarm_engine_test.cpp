@@ -4,6 +4,8 @@
 #include "KvTestSupport.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QStringList>
 #include <QEvent>
 #include <QThread>
 
@@ -127,6 +129,88 @@ TEST_F(AlarmEngineTest, onvif_status_starts_and_ends_by_its_first_key)
     EXPECT_EQ(list[0].toObject(), (QJsonObject{{"channel", 2}, {"io", 1}}));
     EXPECT_TRUE(onvif("not json").isEmpty());
     EXPECT_TRUE(onvif("{}").isEmpty());
+}
+
+namespace {
+// Collects the warning lines of the engine (written on its worker thread).
+class EngineLog {
+public:
+    EngineLog()
+    {
+        QMutexLocker lock(&s_mutex);
+        s_lines.clear();
+        m_old = qInstallMessageHandler(&EngineLog::handler);
+    }
+    ~EngineLog() { qInstallMessageHandler(m_old); }
+    static int count(const QString &part)
+    {
+        QMutexLocker lock(&s_mutex);
+        int n = 0;
+        for (const QString &l : qAsConst(s_lines))
+            n += l.contains(part) ? 1 : 0;
+        return n;
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &, const QString &msg)
+    {
+        if (type != QtWarningMsg)
+            return;
+        QMutexLocker lock(&s_mutex);
+        s_lines.append(msg);
+    }
+    static QMutex s_mutex;
+    static QStringList s_lines;
+    QtMessageHandler m_old = nullptr;
+};
+QMutex EngineLog::s_mutex;
+QStringList EngineLog::s_lines;
+} // namespace
+
+// Hostile status texts and pushes in one pass: each is refused with a line,
+// no channel number is narrowed onto another channel, and the good reports
+// of the same pass are decoded.
+TEST_F(AlarmEngineTest, hostile_reports_are_refused_and_the_rest_of_the_pass_is_decoded)
+{
+    addDevice(4);
+    EngineLog log;
+    const char *hostileStatus[] = {
+        "not json",
+        "[1, 2]",
+        R"({"data": [{"channel": 65536, "motion": 1}]})", // 0 once narrowed to 16 bits
+        R"({"data": [{"channel": 65538, "io": 1}]})",     // 2 once narrowed
+        R"({"data": [{"channel": -1, "motion": 1}]})",
+        R"({"data": [{"channel": 4, "motion": 1}]})",     // not below the channel count
+        R"({"data": [{"channel": "1", "motion": 1}]})",
+        R"({"data": [{"channel": 1.5, "motion": 1}]})",
+        R"({"data": [{"channel": null, "motion": 1}]})",
+    };
+    for (const char *text : hostileStatus)
+        engine->processAlarm(kDev, 0, QByteArray(text));
+    const QByteArray hostilePush[] = {
+        QByteArray("{\"result\": \"success\", "),
+        QByteArray("[\"success\"]"),
+        QByteArray(200000, '['),
+    };
+    for (const QByteArray &text : hostilePush)
+        engine->processAlarm(kDev, 65502, text);
+    engine->processAlarmByAI(kDev, 11, 65537, 1); // channel 1 once narrowed
+    engine->processAlarmByAI(kDev, 65541, 1, 1);  // type 5 once narrowed
+    // The good ones of the same pass.
+    engine->processAlarm(kDev, 0, QByteArray(R"({"data": [{"channel": 3, "vt": 1}, {"channel": 99, "io": 1}]})"));
+    engine->processAlarm(kDev, 65502, QByteArray(R"({"result": "success", "data": {"alarm_list": [)"
+                                                 R"({"channel_alarm": [{"channel": "CH2", "motion_alarm": true}]}]}})"));
+    const QList<AlarmEvent> got = pass();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].json.value("alarm list").toArray(), (QJsonArray{QJsonObject{{"channel", 3}, {"vt", 1}}}));
+    EXPECT_EQ(got[1].json.value("alarm list").toArray(), (QJsonArray{QJsonObject{{"channel", 1}, {"motion", 1}}}));
+    EXPECT_EQ(log.count(QStringLiteral("alarm status of device")), int(std::size(hostileStatus)) + 1);
+    EXPECT_EQ(log.count(QStringLiteral("alarm push of device")), int(std::size(hostilePush)));
+    EXPECT_EQ(log.count(QStringLiteral("AI alarm of device")), 2);
+    // Nothing of the refused reports is left behind to end later.
+    clock.advanceMs(100000);
+    const QJsonArray ended = alarmList(tick());
+    EXPECT_EQ(ended, (QJsonArray{QJsonObject{{"channel", 1}, {"motion", 0}}, QJsonObject{{"channel", 3}, {"vt", 0}}}));
 }
 
 TEST_F(AlarmEngineTest, state_machine_starts_once_and_ends_on_report_or_time_out)

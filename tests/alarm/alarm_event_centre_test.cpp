@@ -21,6 +21,7 @@
 #include "alarm_tablemodel.h"
 #include "kvChannelData.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -535,6 +536,38 @@ TEST_F(AlarmEventCentreTest, header_box_checks_only_the_alarms_the_search_shows)
     EXPECT_FALSE(rows[0]->m_checkMark);
     EXPECT_TRUE(rows[1]->m_checkMark) << "a hidden alarm lost its mark";
     alarmui::savePicture(page.get(), QStringLiteral("alarm_event_centre_search_checked"));
+}
+
+// The magnifier in the search field runs the search of the field's text, as
+// typing does: a text set without its change signal is applied by it.
+TEST_F(AlarmEventCentreTest, the_search_magnifier_runs_the_search_of_the_field)
+{
+    page->setWidgetShow(true);
+    for (const char *text : {"door east", "gate", "Door west"})
+        add(ALARM_MOTION, 1, QString::fromLatin1(text));
+    QLineEdit *search = nullptr;
+    for (QLineEdit *edit : page->findChildren<QLineEdit *>())
+        if (edit->parentWidget() == page->autoChooseBox()->parentWidget())
+            search = edit;
+    ASSERT_NE(search, nullptr);
+    QAction *magnifier = nullptr;
+    for (QAction *a : search->actions())
+        if (!a->icon().isNull())
+            magnifier = a;
+    ASSERT_NE(magnifier, nullptr);
+    {
+        const QSignalBlocker quiet(search);
+        search->setText(QStringLiteral("DOOR"));
+    }
+    ASSERT_EQ(page->proxy()->rowCount(), 3);
+    magnifier->trigger();
+    EXPECT_EQ(page->proxy()->rowCount(), 2);
+    {
+        const QSignalBlocker quiet(search);
+        search->clear();
+    }
+    magnifier->trigger();
+    EXPECT_EQ(page->proxy()->rowCount(), 3);
 }
 
 TEST_F(AlarmEventCentreTest, mail_of_one_alarm_names_the_channel_unless_the_kind_is_device_wide)

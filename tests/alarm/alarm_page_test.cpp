@@ -51,6 +51,7 @@
 #include <QTreeView>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -496,6 +497,20 @@ TEST_F(AlarmPageTest, ai_group_dialog_summary_ticks_and_wide_ids)
     plate->item(0)->setCheckState(Qt::Unchecked);
     dialog.LPcheckboxStateChanged(plate->item(0));
     EXPECT_EQ(kvAIAlarmGroup::ticks(plate), (QMap<qulonglong, bool>{{9, false}, {qulonglong(wide), false}}));
+
+    // No groups and no alarm map: an empty list; a map without groups keeps
+    // the all-groups entry alone.
+    d->m_faceAlarm = {};
+    d->m_lpAlarm = {{4, true}};
+    kvAIAlarmGroup bare;
+    bare.setDevice(d);
+    bare.setGroup({}, {});
+    EXPECT_EQ(bare.faceList()->count(), 0);
+    ASSERT_EQ(bare.plateList()->count(), 1);
+    EXPECT_EQ(bare.plateList()->item(0)->type(), kvAIAlarmGroup::kAllGroupsType);
+    bare.onSaveData();
+    EXPECT_TRUE(d->m_faceAlarm.isEmpty());
+    EXPECT_TRUE(d->m_lpAlarm.isEmpty());
 }
 
 TEST_F(AlarmPageTest, ai_group_save_writes_the_exclusions_into_the_channels)
@@ -566,6 +581,20 @@ TEST_F(AlarmPageTest, channel_selection_moves_the_ticked_channels_of_both_trees)
     };
     EXPECT_EQ(sorted(channelsShown(dialog.selectableProxy())), sorted(online)); // "Far ch1" is offline
     EXPECT_TRUE(channelsShown(dialog.selectedProxy()).isEmpty());
+    // The trees show the tree model's own texts: a device row keeps its tip.
+    int tipsSeen = 0;
+    std::function<void(const QModelIndex &)> sameTips = [&](const QModelIndex &parent) {
+        kvTreeModelProxy *proxy = dialog.selectableProxy();
+        for (int r = 0; r < proxy->rowCount(parent); ++r) {
+            const QModelIndex i = proxy->index(r, 0, parent);
+            const QString tip = proxy->mapToSource(i).data(Qt::ToolTipRole).toString();
+            EXPECT_EQ(i.data(Qt::ToolTipRole).toString(), tip) << i.data().toString().toStdString();
+            tipsSeen += tip.isEmpty() ? 0 : 1;
+            sameTips(i);
+        }
+    };
+    sameTips(QModelIndex());
+    EXPECT_GT(tipsSeen, 7);
     // Ticking moves nothing until a button is pressed.
     tree->setData(tree->getModelIndex(tree->getmChannel().value(102)), Qt::Checked, 386);
     tree->setData(tree->getModelIndex(tree->getmChannel().value(102)), Qt::Unchecked, 387);
@@ -705,6 +734,14 @@ TEST_F(AlarmPageTest, the_schedule_editor_shows_its_modes_as_pictures_and_every_
         dlg->show();
         QApplication::processEvents();
         alarmui::savePicture(dlg, QStringLiteral("alarm_schedule_editor_themed"));
+        {
+            const kvtest::ClientStyleSheet style;
+            EXPECT_TRUE(style.ok());
+            editor->row(0)->SelectAll();
+            editor->row(2)->Input(QTime(8, 0), QTime(12, 0));
+            alarmui::savePicture(dlg, QStringLiteral("alarm_schedule_editor_client_style"));
+            editor->onBtnClearAllRsp();
+        }
         for (QWidget *mode : {static_cast<QWidget *>(editor->addButton()), static_cast<QWidget *>(editor->clearButton())}) {
             EXPECT_TRUE(mode->isVisible()) << mode->objectName().toStdString();
             EXPECT_GT(mode->width(), 0) << mode->objectName().toStdString();

@@ -113,6 +113,14 @@ TEST_F(PopupAudioPeer, volumes_are_read_once_per_shown_channel_and_a_channel_wit
     for (QWidget *w : std::initializer_list<QWidget *>{f.m_pSliderVolmeOut, f.m_pSpinBoxVolmeIn, f.m_pSpinBoxVolmeOut})
         EXPECT_FALSE(w->isEnabled());
     EXPECT_EQ(reads().size(), 2);
+
+    // Back on the channel with audio settings the controls work again.
+    screen->setChannelPreview(ch1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return f.m_pSliderVolmeIn->isEnabled(); }, kPeerWaitMs));
+    for (QWidget *w : std::initializer_list<QWidget *>{f.m_pSliderVolmeOut, f.m_pSpinBoxVolmeIn, f.m_pSpinBoxVolmeOut})
+        EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(volumesShown(7, 3));
+    EXPECT_EQ(reads().size(), 3);
 }
 
 TEST_F(PopupAudioPeer, a_slider_drag_sends_one_write_without_the_unsupported_channels)

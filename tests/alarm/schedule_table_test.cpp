@@ -110,6 +110,12 @@ TEST(ScheduleBitmap, armed_index_and_armed_test)
         {QDateTime(QDate(2026, 3, 2), QTime(8, 45)), 65},   // Monday
         {QDateTime(QDate(2026, 3, 7), QTime(23, 59)), 335}, // Saturday
         {QDateTime(QDate(2026, 3, 4), QTime(12, 30)), 3 * 48 + 25},
+        // Both ends of a day and of the week.
+        {QDateTime(QDate(2026, 3, 1), QTime(23, 29)), 46},              // Sunday
+        {QDateTime(QDate(2026, 3, 1), QTime(23, 30)), 47},
+        {QDateTime(QDate(2026, 3, 2), QTime(0, 0)), 48},                // Monday
+        {QDateTime(QDate(2026, 3, 6), QTime(23, 59, 59)), 5 * 48 + 47}, // Friday
+        {QDateTime(QDate(2026, 3, 7), QTime(0, 0)), 6 * 48},            // Saturday
     };
     for (const Row &r : rows)
         EXPECT_EQ(KvAlarmScheduleTable::armedIndex(r.time), r.index) << r.time.toString().toStdString();
@@ -132,4 +138,19 @@ TEST(ScheduleBitmap, armed_index_and_armed_test)
     EXPECT_FALSE(KvAlarmScheduleTable::isArmed(list, 7, monday0915));
     EXPECT_FALSE(KvAlarmScheduleTable::isArmed(list, 99, monday0845));
     EXPECT_FALSE(KvAlarmScheduleTable::isArmed(list, 0, monday0845));
+
+    // The last half hour of Saturday and the first of Sunday are slots 335 and 0.
+    ScheduleInfo edges;
+    edges.id = 8;
+    edges.plan[335] = 1;
+    edges.plan[0] = 3; // bit 0 counts
+    edges.plan[47] = 2; // bit 0 clear: not armed
+    const QList<ScheduleInfo *> withEdges{&edges};
+    EXPECT_TRUE(KvAlarmScheduleTable::isArmed(withEdges, 8, QDateTime(QDate(2026, 3, 7), QTime(23, 30))));
+    EXPECT_FALSE(KvAlarmScheduleTable::isArmed(withEdges, 8, QDateTime(QDate(2026, 3, 7), QTime(23, 29))));
+    EXPECT_TRUE(KvAlarmScheduleTable::isArmed(withEdges, 8, QDateTime(QDate(2026, 3, 8), QTime(0, 0))));
+    EXPECT_FALSE(KvAlarmScheduleTable::isArmed(withEdges, 8, QDateTime(QDate(2026, 3, 1), QTime(23, 45))));
+    // Packed, the last slot of a day is bit 47 and the first bit 0.
+    EXPECT_EQ(KvAlarmScheduleTable::quin8ToInt64(edges.plan.data(), 6), quint64(1) << 47);
+    EXPECT_EQ(KvAlarmScheduleTable::quin8ToInt64(edges.plan.data(), 0), 1u);
 }
