@@ -5,6 +5,7 @@
 // key locks and the account's password unlocks (each logged), the account's
 // stored form is the current one afterwards, and the next start logs in by
 // itself.
+#include <algorithm>
 #include "ClientUnderX.h"
 
 #include <functional>
@@ -120,7 +121,16 @@ TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_aft
     Item autoLogin;
     ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "Widget_UserLogin"); }, &dialog)) << tail();
     ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountPwd"); }, &password)) << tail();
-    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_pChkAutoLogin"); }, &autoLogin)) << tail();
+    // The form's two boxes share their style name; automatic login is the right one.
+    ASSERT_TRUE(waitFor([&] {
+        const QList<Item> boxes = items([](const Item &i) { return isNamedWidget(i, "HeadercheckBox"); });
+        if (boxes.size() < 2)
+            return false;
+        autoLogin = *std::max_element(boxes.begin(), boxes.end(), [](const Item &a, const Item &b) {
+            return a.rect.x() < b.rect.x();
+        });
+        return true;
+    })) << tail();
     // Painted once its background covers the screen's black there.
     EXPECT_TRUE(waitFor([&] {
         const pvscreen::Rgb c = pixel(dialog.rect.topLeft() + QPoint(4, 4));
