@@ -17,6 +17,7 @@
 #include "KvWindBase.h"
 #include "KvWindowStatus.h"
 #include "KvXPComboBox.h"
+#include "Dialog_Alarm.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "DeviceIteminfo.h"
@@ -509,6 +510,31 @@ TEST_F(Shell, hot_keys_open_pages_unless_locked)
     QKeyEvent ctrlG(QEvent::KeyPress, Qt::Key_G, Qt::ControlModifier);
     QApplication::sendEvent(&window, &ctrlG);
     EXPECT_EQ(tabsWithKey(window, "Device_Management"), 0);
+}
+
+// Folding and unfolding the alarm list keeps its band at the bottom, and
+// both, like moving the list into a tab, put the urgent alarm list back at the
+// top right under the title bar.
+TEST_F(Shell, folding_the_alarm_list_keeps_its_band_and_the_urgent_list_in_place)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    QWidget *urgent = KvWindBase::Alarmdialog;
+    ASSERT_NE(urgent, nullptr);
+    const QPoint topRight(window.width() - urgent->width() - 1, 58);
+    const QPoint elsewhere(5, 5);
+    urgent->move(elsewhere);
+    window.btnHideClicked(true);
+    EXPECT_EQ(window.alarmDock()->geometry(), QRect(0, 769, 1280, 30));
+    EXPECT_EQ(urgent->pos(), topRight);
+    urgent->move(elsewhere);
+    window.btnHideClicked(false);
+    EXPECT_EQ(window.alarmDock()->geometry(), QRect(0, 570, 1280, 230));
+    EXPECT_EQ(urgent->pos(), topRight);
+    urgent->move(elsewhere);
+    window.btnMaxClicked();
+    EXPECT_GE(window.pageStack()->indexOf(window.alarmDock()), 0);
+    EXPECT_EQ(urgent->pos(), topRight);
 }
 
 TEST_F(Shell, dialog_watch_raises_the_newest_and_stops_with_the_last)
