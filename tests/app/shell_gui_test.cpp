@@ -215,6 +215,33 @@ TEST_F(Shell, the_sevrin_home_page_shows_the_firms_web_address_as_a_link)
     settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
+// The home page's ground under the client's style sheet: the edition's colour
+// where the edition has one, the theme's own ground otherwise.
+TEST_F(Shell, the_home_page_ground_is_the_editions_colour)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    const struct {
+        const char *edition;
+        QColor ground;
+    } rows[] = {{"HARLEN", QColor(119, 119, 119)}, {"FERROW", QColor(185, 185, 185)},
+                {"DRIMEL", QColor(236, 236, 236)}, {"PELLORIN", QColor(83, 83, 83)},
+                {"lumivest", QColor(0x2b, 0x2e, 0x33)}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        settings->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
+        KvHomepage page;
+        page.resize(1280, 700);
+        page.show();
+        QCoreApplication::processEvents();
+        const QImage shot = page.grab().toImage();
+        // Within the page's margin, beside the panels.
+        EXPECT_EQ(shot.pixelColor(4, 350), row.ground);
+        if (QByteArray(row.edition) == "HARLEN")
+            kvtest::savePicture(shot, QStringLiteral("home_page_harlen.png"));
+    }
+    settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+}
+
 // ---- push button and tab ----------------------------------------------------------------------
 
 TEST_F(Shell, push_button_cuts_frames_from_the_picture)
