@@ -262,7 +262,7 @@ void MainWindow::createfiledialog()
     m_LocalVideoPlay = new Dialog_Base(player, LoadStringFromID(kPlayerTitleText), this, false, 0);
     connect(m_LocalVideoPlay, &Dialog_Base::sendCloseReq, player, &Widget_Menu_OpenVideo::closeRsp,
             Qt::UniqueConnection);
-    m_LocalVideoPlay->setWindowIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("common/CustomDialog/info_player"))));
+    m_LocalVideoPlay->setTitleIcon(QStringLiteral("common/CustomDialog/info_player"));
     m_LocalVideoPlay->setWindowModality(Qt::WindowModal);
 }
 

@@ -24,6 +24,7 @@
 #include "Model_MsgHelper.h"
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
+#include "ResFun.h"
 #include "SelChannelWidget.h"
 #include "TitleBar.h"
 #include "devBase.h"
@@ -562,6 +563,26 @@ TEST_F(Shell, folding_the_alarm_list_keeps_its_band_and_the_urgent_list_in_place
     window.btnMaxClicked();
     EXPECT_GE(window.pageStack()->indexOf(window.alarmDock()), 0);
     EXPECT_EQ(urgent->pos(), topRight);
+}
+
+// The local player's dialog, titled string 2273, shows the player picture in
+// its title bar.
+TEST_F(Shell, the_local_player_dialog_shows_its_title_and_picture)
+{
+    MainWindow window;
+    Dialog_Base *player = nullptr;
+    for (Dialog_Base *d : window.findChildren<Dialog_Base *>())
+        if (d->contentWidget() && d->contentWidget()->inherits("Widget_Menu_OpenVideo"))
+            player = d;
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->getDialogTitle()->title(), LoadStringFromID(2273));
+    const QLabel *icon = player->getDialogTitle()->iconLabel();
+    ASSERT_NE(icon->pixmap(), nullptr);
+    const QImage expected(ResFun::GetPngResUrlByName(QStringLiteral("common/CustomDialog/info_player"), true));
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(icon->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32),
+              expected.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(player->windowModality(), Qt::WindowModal);
 }
 
 TEST_F(Shell, dialog_watch_raises_the_newest_and_stops_with_the_last)
