@@ -515,10 +515,9 @@ void MainWindow::openRemoteSettingPage()
 
 QBuffer *MainWindow::getImage(int which) { return which == 0 ? &m_loadingPicture : &m_normalPicture; }
 
-bool MainWindow::getServiceState() const
-{
-    return m_serviceState || (Model_ServiceLocator::m_pthis && Model_ServiceLocator::m_pthis->servicesReady());
-}
+// Set by the end of the record file repair (account login) or by the end of
+// the start-up load (direct device login), never by the registry alone.
+bool MainWindow::getServiceState() const { return m_serviceState; }
 
 void MainWindow::customEvent(QEvent *event)
 {
