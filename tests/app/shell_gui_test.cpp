@@ -9,6 +9,8 @@
 #include "KvCustomEvent.h"
 #include "KvImageButtons.h"
 #include "KvPushButton.h"
+#include "KvShownMessage.h"
+#include "kvLocalDiskMng.h"
 #include "KvShellServices.h"
 #include "KvTab.h"
 #include "KvTestSupport.h"
@@ -583,6 +585,51 @@ TEST_F(Shell, the_local_player_dialog_shows_its_title_and_picture)
     EXPECT_EQ(icon->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32),
               expected.convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(player->windowModality(), Qt::WindowModal);
+}
+
+// A disk that stays full is told again only after twelve seconds.
+TEST_F(Shell, a_full_disk_is_told_at_most_every_twelve_seconds)
+{
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    kv::ManualClock clock;
+    kv::setClock(&clock);
+    {
+        MainWindow window;
+        kvtest::takeShownMessage(helper);
+        const QString told = kvLocalDiskMng::diskFullText(QStringLiteral("/srv/records"));
+        window.diskFullMessage(QStringLiteral("/srv/records"));
+        EXPECT_EQ(kvtest::takeShownMessage(helper), told);
+        clock.advanceMs(5000);
+        window.diskFullMessage(QStringLiteral("/srv/records"));
+        EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
+        clock.advanceMs(7000);
+        window.diskFullMessage(QStringLiteral("/srv/records"));
+        EXPECT_EQ(kvtest::takeShownMessage(helper), told);
+    }
+    kv::setClock(nullptr);
+    Model_MsgHelper::setInstance(nullptr);
+}
+
+// The pictures a live window shows before its video: the BMP bytes of the
+// theme's loading picture for 0, of its normal picture for any other value.
+TEST_F(Shell, the_waiting_pictures_are_the_themes_bitmaps)
+{
+    MainWindow window;
+    const struct {
+        int which;
+        const char *name;
+    } rows[] = {{0, "common/Loading"}, {1, "common/normal"}, {7, "common/normal"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.which);
+        const QByteArray bytes = window.getImage(row.which)->data();
+        ASSERT_TRUE(bytes.startsWith("BM"));
+        const QImage expected(ResFun::GetBmpResUrlByName(QLatin1String(row.name), true));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(QImage::fromData(bytes, "BMP").convertToFormat(QImage::Format_RGB32),
+                  expected.convertToFormat(QImage::Format_RGB32));
+    }
+    EXPECT_NE(window.getImage(0)->data(), window.getImage(1)->data());
 }
 
 TEST_F(Shell, dialog_watch_raises_the_newest_and_stops_with_the_last)
