@@ -48,6 +48,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QLineEdit>
 #include <QTextDocument>
 #include <QTextStream>
 #include <QWheelEvent>
@@ -284,6 +286,92 @@ TEST_F(Shell, disabled_tab_keeps_disabled_status)
     tab.setEnabled(true);
     EXPECT_EQ(tab.status(), KvTab::Normal);
     EXPECT_FALSE(tab.closeButtonShown());
+}
+
+// The hover, press and release of a tab: the close button shows only on a
+// closable tab; a tab without text shows no tool tip.
+TEST_F(Shell, a_tab_offers_its_close_button_and_tool_tip_only_when_it_has_them)
+{
+    const struct {
+        const char *text;
+        bool closable;
+    } rows[] = {{"Live View", true}, {"Live View", false}, {"", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.text) + (row.closable ? " closable" : " fixed"));
+        QWidget strip;
+        strip.resize(300, 56);
+        KvTab tab(QString(), QString(), QString::fromLatin1(row.text), &strip, row.closable, true);
+        tab.setGeometry(100, 0, 56, 56);
+        strip.show();
+        QToolTip::hideText();
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&tab, &enter);
+        EXPECT_EQ(tab.status(), KvTab::Hover);
+        EXPECT_EQ(tab.closeButtonShown(), row.closable);
+        EXPECT_EQ(QToolTip::text(), QString::fromLatin1(row.text));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&tab, &leave);
+        EXPECT_FALSE(tab.closeButtonShown());
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 20), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&tab, &press);
+        EXPECT_EQ(tab.status(), KvTab::Current);
+        EXPECT_EQ(tab.closeButtonShown(), row.closable);
+    }
+    QToolTip::hideText();
+}
+
+// A drag moves a movable tab sideways only; let go, it slides back into its
+// slot.
+TEST_F(Shell, a_dragged_tab_moves_sideways_and_slides_back_into_its_slot)
+{
+    QWidget strip;
+    strip.resize(400, 56);
+    KvTab tab(QString(), QString(), QStringLiteral("Log"), &strip, true, true);
+    tab.setGeometry(100, 0, 56, 56);
+    strip.show();
+    const QRect slot = tab.restingRect();
+    ASSERT_EQ(slot, QRect(100, 0, 56, 56));
+    QSignalSpy moved(&tab, &KvTab::moveTab);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 20), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tab, &press);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(40, 35), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tab, &drag);
+    EXPECT_EQ(tab.pos(), QPoint(130, 0));
+    EXPECT_EQ(tab.restingRect(), slot) << "the slot stays while the tab is held";
+    EXPECT_EQ(moved.size(), 1);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(40, 35), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&tab, &release);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return tab.geometry() == slot; }, 5000));
+    EXPECT_EQ(tab.status(), KvTab::Current);
+}
+
+// The live-view tab's title of the Pellorin edition: read-only until a
+// double-click, cut to twenty characters, read-only again when it loses the
+// focus.
+TEST_F(Shell, the_live_tabs_title_is_edited_on_double_click_and_cut_to_twenty_characters)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    settings->InitCampany(QStringLiteral("PELLORIN"), QStringLiteral("1.0.0"), false, false);
+    {
+        KvTab tab(QString(), QString(), LoadStringFromID(131), nullptr, true, true);
+        tab.setAddEnable(true, QStringLiteral("1"), QStringLiteral("Mainview"), QStringLiteral("Lobby"));
+        auto *edit = tab.findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_EQ(tab.getTitleName(), QStringLiteral("Lobby"));
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &twice);
+        EXPECT_FALSE(edit->isReadOnly());
+        edit->setText(QStringLiteral("Entrance hall cameras")); // 21 characters
+        EXPECT_EQ(tab.getTitleName(), QStringLiteral("Entrance hall camera"));
+        edit->setText(QStringLiteral("North gate and car park")); // 23
+        EXPECT_EQ(tab.getTitleName(), QStringLiteral("North gate and car p"));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(edit, &out);
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_EQ(edit->styleSheet(), QStringLiteral("border-width:0; background:transparent; color:#ffffff"));
+    }
+    settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
 // ---- about --------------------------------------------------------------------------------------
