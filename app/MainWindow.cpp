@@ -272,6 +272,9 @@ void MainWindow::CreateLayout()
     m_alarmEvents = new Widget_Alarm_Event(this);
     Widget_Alarm_Event::setVideoOpener([](const QString &path) { MainWindow::openVideo(path); });
     m_alarmDock = new KvDockWidget(this);
+    // The windows know the dock by this name: it is never destroyed with a
+    // tab, its tab has no close button and it finds its way back here.
+    m_alarmDock->setObjectName(QStringLiteral("alarm"));
     m_alarmDock->setTitleBarWidget(m_alarmBar);
     m_alarmDock->setWidget(m_alarmEvents);
     m_alarmEvents->hide();

@@ -43,6 +43,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QLabel>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -372,6 +373,80 @@ TEST_F(Shell, the_live_tabs_title_is_edited_on_double_click_and_cut_to_twenty_ch
         EXPECT_EQ(edit->styleSheet(), QStringLiteral("border-width:0; background:transparent; color:#ffffff"));
     }
     settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+}
+
+// ---- sub windows --------------------------------------------------------------------------------
+
+// A sub window follows the main window's lock and unlock.
+TEST_F(Shell, a_sub_window_locks_and_unlocks_with_the_main_window)
+{
+    MainWindow window;
+    auto *sub = new KvWindBase(nullptr, true);
+    sub->setSubWindowFlag();
+    window.subWindows().append(sub);
+    window.LockResponseBase();
+    EXPECT_TRUE(window.isLocked());
+    EXPECT_TRUE(sub->isLocked());
+    window.UnlockResponseBase();
+    EXPECT_FALSE(window.isLocked());
+    EXPECT_FALSE(sub->isLocked());
+    sub->closeWindBase();
+    EXPECT_FALSE(window.subWindows().contains(sub));
+}
+
+// The alarm list moved into a tab comes back into its band when restored:
+// its tab has no close button and the list is never destroyed.
+TEST_F(Shell, the_alarm_list_tab_returns_to_its_band_and_lives_on)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    QPointer<KvDockWidget> dock = window.alarmDock();
+    window.btnMaxClicked();
+    ASSERT_GE(window.pageStack()->indexOf(dock), 0);
+    KvTab *alarmTab = nullptr;
+    for (KvTab *t : window.titleBar()->findChildren<KvTab *>())
+        if (t->data().value<void *>() == static_cast<QWidget *>(dock.data()))
+            alarmTab = t;
+    ASSERT_NE(alarmTab, nullptr);
+    EXPECT_FALSE(alarmTab->closable());
+    window.btnRestoreClicked();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(dock.isNull());
+    EXPECT_LT(window.pageStack()->indexOf(dock), 0);
+    EXPECT_EQ(dock->parentWidget(), &window);
+    EXPECT_TRUE(dock->isVisibleTo(&window));
+    EXPECT_EQ(dock->geometry().bottom(), window.height() - 2);
+}
+
+// Closing a sub window that holds the alarm list gives the list back to the
+// main window, which puts it back into its band at the bottom.
+TEST_F(Shell, closing_a_sub_window_gives_the_alarm_list_back_to_the_main_window)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    window.btnMaxClicked(); // the alarm list moves into a tab
+    KvDockWidget *dock = window.alarmDock();
+    int tab = -1;
+    for (int i = 0; i < window.titleBar()->count(); ++i)
+        if (window.titleBar()->getData(i).value<void *>() == static_cast<QWidget *>(dock))
+            tab = i;
+    ASSERT_GE(tab, 0);
+    // As a drag of its tab out of the main window and a drop outside every title bar.
+    ASSERT_TRUE(window.removeDragTab(tab, false));
+    auto *sub = new KvWindBase(nullptr, true);
+    sub->setSubWindowFlag();
+    window.subWindows().append(sub);
+    dock->setParent(sub);
+    sub->insertTab(0, dock, QString(), QString(), LoadStringFromID(4), false);
+    ASSERT_GE(sub->pageStack()->indexOf(dock), 0);
+    QSignalSpy restored(&window, &KvWindBase::RestoreClickedAlarm);
+    sub->closeWindBase();
+    EXPECT_EQ(restored.size(), 1);
+    EXPECT_FALSE(window.subWindows().contains(sub));
+    EXPECT_EQ(dock->parentWidget(), &window);
+    EXPECT_LT(window.pageStack()->indexOf(dock), 0) << "back in its band, not in a tab";
+    EXPECT_EQ(dock->geometry().bottom(), window.height() - 2);
+    EXPECT_EQ(dock->width(), window.width());
 }
 
 // ---- about --------------------------------------------------------------------------------------
