@@ -81,6 +81,16 @@ QString Shell::s_appDir;
 
 QString savePicture(QWidget *w, const QString &name) { return kvtest::savePicture(w->grab().toImage(), name); }
 
+// The home page as an edition draws it, shown at the tests' size.
+std::unique_ptr<KvHomepage> homePageOf(const char *edition)
+{
+    KvAppSettings::instance()->InitCampany(QString::fromLatin1(edition), QStringLiteral("1.0.0"), false, false);
+    auto page = std::make_unique<KvHomepage>();
+    page->resize(1280, 700);
+    page->show();
+    return page;
+}
+
 int tabsWithKey(MainWindow &w, const QString &key)
 {
     int n = 0;
@@ -205,11 +215,8 @@ TEST_F(Shell, the_sevrin_home_page_shows_the_firms_web_address_as_a_link)
     } rows[] = {{"lumivest", false}, {"SEVRIN", true}, {"TOLVA", false}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.edition);
-        settings->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
-        KvHomepage page;
-        page.resize(1280, 700);
-        page.show();
-        auto *link = page.findChild<QLabel *>(QStringLiteral("m_pLablink"));
+        const std::unique_ptr<KvHomepage> page = homePageOf(row.edition);
+        auto *link = page->findChild<QLabel *>(QStringLiteral("m_pLablink"));
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(link->isVisible(), row.shown);
         if (row.shown) {
@@ -234,12 +241,9 @@ TEST_F(Shell, the_home_page_ground_is_the_editions_colour)
                 {"lumivest", QColor(0x2b, 0x2e, 0x33)}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.edition);
-        settings->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
-        KvHomepage page;
-        page.resize(1280, 700);
-        page.show();
+        const std::unique_ptr<KvHomepage> page = homePageOf(row.edition);
         QCoreApplication::processEvents();
-        const QImage shot = page.grab().toImage();
+        const QImage shot = page->grab().toImage();
         // Within the page's margin, beside the panels.
         EXPECT_EQ(shot.pixelColor(4, 350), row.ground);
         if (QByteArray(row.edition) == "HARLEN")
