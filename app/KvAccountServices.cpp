@@ -76,6 +76,10 @@ bool kvSwitchUser(QWidget *parent)
     Dialog_Base dialog(page, QString(), parent, true, 0);
     dialog.hideTitleBar();
     dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    // The operator types at once: the user field has the focus.
     page->setDefaultFouce();
     kvwidgets::runDialog(&dialog);
     return true;

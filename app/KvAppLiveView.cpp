@@ -21,6 +21,7 @@
 #include "kvTreeModelProxy.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace kvliveview {
 
@@ -117,12 +118,25 @@ void installPage()
         });
 }
 
+namespace {
+// Every window that shows a channel, in the channel map's order, once each:
+// what the overload guard looks at and stops.
+QList<PreviewVideo *> mappedWindows()
+{
+    QList<PreviewVideo *> out;
+    for (PreviewVideo *v : PreviewMap::getAllPreviewVideo())
+        if (!out.contains(v))
+            out << v;
+    return out;
+}
+} // namespace
+
 void installWindowSource(MainWindow &window)
 {
     window.setLiveWindowSource(
         [] {
             QList<kvshell::LiveWindowState> states;
-            for (PreviewVideo *v : liveWindows()) {
+            for (PreviewVideo *v : mappedWindows()) {
                 kvshell::LiveWindowState s;
                 s.starting = v->isStarting();
                 s.playing = v->isPlaying();
@@ -131,16 +145,15 @@ void installWindowSource(MainWindow &window)
             }
             return states;
         },
-        [](int index) {
-            const QList<PreviewVideo *> windows = liveWindows();
-            if (index >= 0 && index < windows.size() && windows[index]->frame())
-                windows[index]->frame()->stopPreview(true, true);
-        },
-        [] {
-            for (PreviewVideo *v : liveWindows())
-                if (KvVideoScreen *g = v->grid())
-                    return g->windowsPerPage() == 1;
-            return false;
+        [](const QList<int> &indexes) {
+            // One look at the windows for all of them: a stopped window may
+            // leave the channel map and move the others up.
+            QList<QPointer<PreviewVideo>> windows;
+            for (PreviewVideo *v : mappedWindows())
+                windows << v;
+            for (int index : indexes)
+                if (index >= 0 && index < windows.size() && windows[index] && windows[index]->frame())
+                    windows[index]->frame()->stopPreview(true, false);
         });
 }
 

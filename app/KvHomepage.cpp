@@ -175,6 +175,7 @@ void KvHomepage::InitWindows()
     static KvAppSettings none;
     const KvAppSettings &e = KvAppSettings::instance() ? *KvAppSettings::instance() : none;
     QColor background(245, 247, 248);
+    bool editionGround = true;
     if (e.isHarlen)
         background = QColor(119, 119, 119);
     else if (e.isFerrow)
@@ -183,10 +184,17 @@ void KvHomepage::InitWindows()
         background = QColor(236, 236, 236);
     else if (e.isPellorin)
         background = QColor(83, 83, 83);
+    else
+        editionGround = false;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, background);
     setPalette(pal);
     setAutoFillBackground(true);
+    // The theme's style sheet paints the page's ground over the palette; an
+    // edition's own ground is set on the page so that it wins. The other
+    // editions keep the theme's ground, which its panels and texts are drawn for.
+    if (editionGround)
+        setStyleSheet(QStringLiteral("QWidget#KvHomepage{background-color: %1;}").arg(background.name()));
 
     m_pLablink->setObjectName(QStringLiteral("m_pLablink"));
     kvwidgets::showWebLink(m_pLablink, e.isSevrin);

@@ -39,7 +39,15 @@ int CCPUUsage::GetCPUUsageHostStatistics()
         return 0;
     const kv::CpuTimes before = s_previousCpu.value_or(kv::CpuTimes{});
     s_previousCpu = now;
-    return kv::cpuUsagePercent(before, *now);
+    // Counters that went back (a new sample source) measure nothing.
+    if (now->totalTicks <= before.totalTicks || now->busyTicks < before.busyTicks || now->userTicks < before.userTicks)
+        return 0;
+    const quint64 user = now->userTicks - before.userTicks;
+    const quint64 busy = now->busyTicks - before.busyTicks;
+    const quint64 total = now->totalTicks - before.totalTicks;
+    if (busy > total || user > busy)
+        return 0;
+    return kvshell::cpuUsageFromTicks(user, busy - user, total - busy);
 }
 
 GpuManager *GpuManager::getInstance()
@@ -131,7 +139,8 @@ void MonitorManage::get_MemUsage()
     const auto figures = kv::readMemoryFigures();
     if (!figures || figures->totalKiB == 0)
         return;
-    const int usage = kv::memoryUsagePercent(*figures);
+    const int usage =
+        kvshell::memoryUsageFrom(figures->totalKiB - qMin(figures->availableKiB, figures->totalKiB), figures->totalKiB);
     m_memLabel->setText(QStringLiteral("%1%").arg(usage));
     m_memBar->setValue(usage);
 }

@@ -144,6 +144,26 @@ int dropIndex(int x, const QList<QRect> &rects, int spacing, bool firstFixed)
     return 0;
 }
 
+int cpuUsageFromTicks(quint64 user, quint64 system, quint64 idle)
+{
+    const quint64 total = user + system + idle;
+    if (total == 0)
+        return 0;
+    // Whole percent plus the first two decimals of the remainder, in integers.
+    auto share = [total](quint64 part) {
+        const quint64 scaled = 100 * part;
+        return double(scaled / total) + double(100 * (scaled % total) / total) / 100.0;
+    };
+    return int(share(user) + share(system) + 0.5);
+}
+
+int memoryUsageFrom(quint64 used, quint64 total)
+{
+    if (total == 0)
+        return 0;
+    return int(qMin(used, total) * 100 / total);
+}
+
 QString bitRateText(quint32 d, bool download)
 {
     const QString arrow = download ? QStringLiteral("\u2193") : QStringLiteral("\u2191");

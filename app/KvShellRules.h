@@ -66,6 +66,13 @@ StripLayout stripLayout(int wideTabs, int tabWidth, int spacing, int available, 
 // Where a page dropped at x goes, given the target rectangles of the visible tabs.
 int dropIndex(int x, const QList<QRect> &visibleTabRects, int spacing, bool firstFixed);
 
+// ---- processor and memory meters ----------------------------------------------
+// Processor usage in percent from the ticks of one interval: the user and the
+// system share are each cut to two decimals, then their sum is rounded.
+int cpuUsageFromTicks(quint64 userTicks, quint64 systemTicks, quint64 idleTicks);
+// Memory in use in percent, the integer part; 0 without a total.
+int memoryUsageFrom(quint64 used, quint64 total);
+
 // ---- network meter -----------------------------------------------------------
 QString bitRateText(quint32 bytesPerTick, bool download);
 struct InterfaceCounters {

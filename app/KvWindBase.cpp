@@ -7,6 +7,7 @@
 #include "KvAppSettings.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentmanagement.h"
+#include "KvFaceConfig.h"
 #include "KvShellServices.h"
 #include "KvShellWidgets.h"
 #include "KvImageButtons.h"
@@ -470,6 +471,11 @@ void KvWindBase::tabClosed(QWidget *page)
     if (page->objectName() == QLatin1String("Remote_PlayBack"))
         if (auto *playback = qobject_cast<Widget_Playback *>(page))
             playback->stopAllPlayBack(true);
+    // The face configuration page keeps its edits when its tab closes, in
+    // whichever window it was.
+    if (page->objectName() == QLatin1String("Face_Config"))
+        if (auto *face = qobject_cast<KvFaceConfig *>(page))
+            face->savedata();
     discardPage(m_pPages, page);
     if (m_bSubWindow && m_pTitleBar->count() == 0) {
         if (s_mainwindow)

@@ -41,6 +41,8 @@
 #include "KvShellWidgets.h"
 #include "KvStartup.h"
 #include "KvPreview.h"
+#include "KvVideoScreen.h"
+#include "KvVideoScreenLayout.h"
 #include "KvWindowStatus.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -165,11 +167,6 @@ MainWindow::MainWindow(QWidget *parent) : KvWindBase(parent, false)
     if (!s_mainwindow)
         s_mainwindow = this;
     InitWindows();
-    // The face configuration page keeps its attendance edits when its tab closes.
-    connect(this, &KvWindBase::widgetRemoved, this, [](QWidget *page) {
-        if (auto *face = qobject_cast<KvFaceConfig *>(page))
-            face->savedata();
-    });
     CreateWidget();
     CreateLayout();
     restoreWindowsStatus();
@@ -265,7 +262,7 @@ void MainWindow::createfiledialog()
     m_LocalVideoPlay = new Dialog_Base(player, LoadStringFromID(kPlayerTitleText), this, false, 0);
     connect(m_LocalVideoPlay, &Dialog_Base::sendCloseReq, player, &Widget_Menu_OpenVideo::closeRsp,
             Qt::UniqueConnection);
-    m_LocalVideoPlay->setWindowIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("common/CustomDialog/info_player"))));
+    m_LocalVideoPlay->setTitleIcon(QStringLiteral("common/CustomDialog/info_player"));
     m_LocalVideoPlay->setWindowModality(Qt::WindowModal);
 }
 
@@ -275,6 +272,9 @@ void MainWindow::CreateLayout()
     m_alarmEvents = new Widget_Alarm_Event(this);
     Widget_Alarm_Event::setVideoOpener([](const QString &path) { MainWindow::openVideo(path); });
     m_alarmDock = new KvDockWidget(this);
+    // The windows know the dock by this name: it is never destroyed with a
+    // tab, its tab has no close button and it finds its way back here.
+    m_alarmDock->setObjectName(QStringLiteral("alarm"));
     m_alarmDock->setTitleBarWidget(m_alarmBar);
     m_alarmDock->setWidget(m_alarmEvents);
     m_alarmEvents->hide();
@@ -321,6 +321,12 @@ void MainWindow::CreateConnection()
     connect(m_pTitleBar, &TitleBar::lockApp, this, &MainWindow::LockResponse);
     connect(this, &KvWindBase::mAppUnlock, this, &MainWindow::UnlockResponse);
     connect(m_alarmDock, &KvDockWidget::hide, m_alarmBar, &Widget_StatusBar::setAutoHide);
+    // The playback page of a direct device login was opened before the alarm
+    // bar existed: its smart search reaches the bar from here.
+    if (!localAccount())
+        if (auto *playback = qobject_cast<Widget_Playback *>(isPageExist(QStringLiteral("Remote_PlayBack"))))
+            connect(playback, &Widget_Playback::smartPlayBackSig, m_alarmBar, &Widget_StatusBar::smartPalyBackResp,
+                    Qt::UniqueConnection);
     m_RaiseMacWidgetTimer = new QTimer(this);
     m_RaiseMacWidgetTimer->setInterval(kDialogRaiseMs);
     connect(m_RaiseMacWidgetTimer, &QTimer::timeout, &MainWindow::DetectWidget);
@@ -512,10 +518,9 @@ void MainWindow::openRemoteSettingPage()
 
 QBuffer *MainWindow::getImage(int which) { return which == 0 ? &m_loadingPicture : &m_normalPicture; }
 
-bool MainWindow::getServiceState() const
-{
-    return m_serviceState || (Model_ServiceLocator::m_pthis && Model_ServiceLocator::m_pthis->servicesReady());
-}
+// Set by the end of the record file repair (account login) or by the end of
+// the start-up load (direct device login), never by the registry alone.
+bool MainWindow::getServiceState() const { return m_serviceState; }
 
 void MainWindow::customEvent(QEvent *event)
 {
@@ -695,6 +700,9 @@ void MainWindow::btnHideClicked(bool hide)
         m_alarmEvents->show();
     }
     m_alarmDock->raise();
+    hideUnsupportedAlarmGroups();
+    if (localAccount())
+        placeUrgentAlarm();
 }
 
 void MainWindow::btnMaxClicked()
@@ -707,6 +715,8 @@ void MainWindow::btnMaxClicked()
     m_pCentralFrame->layout()->setContentsMargins(0, 0, 0, 0);
     insertTab(m_pTitleBar->currentIndex() + 1, m_alarmDock, tabIcon(QStringLiteral("home/Header/AlarmTab")),
               tabIcon(QStringLiteral("home/Header/AlarmTab_on")), LoadStringFromID(kAlarmText), true);
+    if (localAccount())
+        placeUrgentAlarm();
 }
 
 void MainWindow::btnRestoreClicked()
@@ -763,23 +773,30 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 }
 
 void MainWindow::setLiveWindowSource(std::function<QList<kvshell::LiveWindowState>()> source,
-                                     std::function<void(int)> stop, std::function<bool()> singleLayout)
+                                     std::function<void(const QList<int> &)> stop)
 {
     m_liveWindows = std::move(source);
     m_stopLiveWindow = std::move(stop);
-    m_singleLayout = std::move(singleLayout);
+}
+
+bool MainWindow::liveViewShowsOneWindow()
+{
+    // The first live page found, showing the table's first layout (also while
+    // one of its windows is enlarged to the whole grid).
+    auto *live = qobject_cast<KvPreview *>(isPageExist(QStringLiteral("Mainview")));
+    const KvVideoScreenLayoutManager *layouts = KvVideoScreenLayoutManager::instance();
+    return live && live->grid() && layouts && live->grid()->currentLayout() == layouts->getLayout(0);
 }
 
 void MainWindow::resourceManagementSlot(int cpu, int gpu)
 {
     const KvAppSettings *s = KvAppSettings::instance();
     const int threshold = s ? s->gen_cpuThreshold.value() : 85;
-    const bool single = isPageExist(QStringLiteral("Mainview")) && m_singleLayout && m_singleLayout();
+    const bool single = liveViewShowsOneWindow();
     const QList<kvshell::LiveWindowState> windows = m_liveWindows ? m_liveWindows() : QList<kvshell::LiveWindowState>();
     const kvshell::OverloadAction action = m_overload.report(cpu, gpu, threshold, single, windows);
-    for (int index : action.stop)
-        if (m_stopLiveWindow)
-            m_stopLiveWindow(index);
+    if (!action.stop.isEmpty() && m_stopLiveWindow)
+        m_stopLiveWindow(action.stop);
     for (int i = 0; i < action.messages; ++i)
         KvShellServices::message(LoadStringFromID(kOverloadText), kMessageMs);
 }

@@ -71,7 +71,7 @@ public:
     bool isLockedState() const { return m_locked; }
     // Live windows for the overload guard; installed by the live view.
     void setLiveWindowSource(std::function<QList<kvshell::LiveWindowState>()> source,
-                             std::function<void(int)> stop, std::function<bool()> singleLayout);
+                             std::function<void(const QList<int> &)> stop);
     // Names of the workers still busy at close; installed by their owners.
     void setCloseBusyProbe(std::function<QStringList()> probe) { m_busyProbe = std::move(probe); }
     bool closeAllowed() const { return m_closeAllowed; }
@@ -143,6 +143,8 @@ private:
     // Direct device login: the event centre hides the alarm groups the device lacks.
     void hideUnsupportedAlarmGroups();
     void quickOpen(int kind, bool allowed, int refusedText);
+    // The overload guard stops nothing while the live view shows one window.
+    bool liveViewShowsOneWindow();
 
     KvHomepage *m_homePage = nullptr;
     KvDockWidget *m_alarmDock = nullptr;
@@ -165,8 +167,7 @@ private:
     QTimer *m_aiSceneTimer = nullptr;
     kvshell::OverloadGuard m_overload;
     std::function<QList<kvshell::LiveWindowState>()> m_liveWindows;
-    std::function<void(int)> m_stopLiveWindow;
-    std::function<bool()> m_singleLayout;
+    std::function<void(const QList<int> &)> m_stopLiveWindow;
     std::function<QStringList()> m_busyProbe;
 
     static QList<QWidget *> m_TopWidgetList;

@@ -15,6 +15,8 @@
 #include "KvEquipmentModelHooks.h"
 #include "KvRemoteConfig.h"
 #include "KvShownMessage.h"
+#include "KvImageButtons.h"
+#include "KvStatusBar.h"
 #include "KvTestSupport.h"
 #include "MainWindow.h"
 #include "Model_MsgHelper.h"
@@ -175,6 +177,20 @@ TEST_F(DirectLoginShell, a_device_with_an_sd_card_gets_the_playback_tab)
                 window.titleBar()->setCurrentIndex(tabOf(window, kPlaybackKey));
                 window.titleBar()->setCurrentIndex(tabOf(window, QStringLiteral("Mainview")));
                 EXPECT_EQ(page->basicPage()->playState(), 0);
+                // While the page's smart search plays, the alarm bar keeps its
+                // list where it is.
+                auto *bar = qobject_cast<Widget_StatusBar *>(window.alarmDock()->titleBarWidget());
+                ASSERT_NE(bar, nullptr);
+                int maximised = 0;
+                QObject::connect(bar, &Widget_StatusBar::MaxClicked, &window, [&maximised] { ++maximised; });
+                kvtest::takeShownMessage(helper);
+                emit page->smartPlayBackSig(true);
+                bar->btnMaxClicked();
+                EXPECT_EQ(maximised, 0);
+                EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1261));
+                emit page->smartPlayBackSig(false);
+                bar->btnMaxClicked();
+                EXPECT_EQ(maximised, 1);
             }
         }
         TearDown();

@@ -2,7 +2,13 @@
 // through the creator start-up installs; the attendance scene's set-up
 // request lands on the attendance tab with the device; closing the tab
 // saves the attendance page.
+#include "../database/DbTestSupport.h"
+#include "Attendance_HolidaySetupWidget.h"
 #include "Attendance_PersonnelManagementWidget.h"
+#include "KvDbSchema.h"
+#include "KvSlotLease.h"
+#include "TitleBar.h"
+#include "kvAttendanceConfigTable.h"
 #include "DeviceIteminfo.h"
 #include "KvAppFaceConfig.h"
 #include "KvFaceConfig.h"
@@ -14,6 +20,7 @@
 #include "kvAttendanceWidget.h"
 #include "Model_MsgHelper.h"
 
+#include <QStackedWidget>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -85,6 +92,58 @@ TEST_F(FaceConfigShell, without_the_right_the_set_up_request_leaves_an_open_page
     window.quickOpenAIConfig(&device);
     EXPECT_EQ(page->tabWidget()->currentIndex(), tab);
     EXPECT_EQ(page->attendancePage(), nullptr);
+}
+
+int faceTabOf(KvWindBase &window, QWidget *page)
+{
+    for (int i = 0; i < window.titleBar()->count(); ++i)
+        if (window.titleBar()->getData(i).value<void *>() == page)
+            return i;
+    return -1;
+}
+
+// Closing the page's tab keeps the attendance edits, also when the operator
+// dragged the page into a window of its own first.
+TEST_F(FaceConfigShell, closing_its_tab_saves_the_attendance_settings_in_any_window)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    ASSERT_TRUE(KvDbSchema::repairBaseDB());
+    kvAttendanceConfigTable store;
+    kvtest::SlotLease<kvAttendanceConfigTable> lease;
+    lease.lend(Model_ServiceLocator::attendanceConfig, &store);
+    Holiday_data_ newYear;
+    newYear.Holiday = QStringLiteral("New Year");
+    newYear.Days = 1;
+    newYear.Holiday_type = 1;
+    newYear.Date = QDate(2026, 1, 1);
+    for (bool subWindow : {false, true}) {
+        SCOPED_TRACE(subWindow ? "sub window" : "main window");
+        store.insertHolidayData({});
+        MainWindow window;
+        window.openSubWindow(KvFaceConfig::kPageNumber, true);
+        auto *page = qobject_cast<KvFaceConfig *>(window.isPageExist(kFaceConfigKey));
+        ASSERT_NE(page, nullptr);
+        page->tabWidget()->setCurrentIndex(1);
+        ASSERT_NE(page->attendancePage(), nullptr);
+        page->attendancePage()->holidayPage()->setHolidayData({newYear});
+        KvWindBase *holder = &window;
+        if (subWindow) {
+            // As a drag out of the main window and a drop outside every title bar does.
+            ASSERT_TRUE(window.removeDragTab(faceTabOf(window, page), false));
+            auto *sub = new KvWindBase(nullptr, true);
+            sub->setSubWindowFlag();
+            window.subWindows().append(sub);
+            page->setParent(sub);
+            sub->insertTab(0, page, QString(), QString(), QStringLiteral("Face"), false);
+            ASSERT_GE(sub->pageStack()->indexOf(page), 0);
+            holder = sub;
+        }
+        ASSERT_TRUE(store.getholiday().isEmpty());
+        emit holder->titleBar()->tabCloseRequested(faceTabOf(*holder, page));
+        ASSERT_EQ(store.getholiday().size(), 1);
+        EXPECT_EQ(store.getholiday().first().Holiday, QStringLiteral("New Year"));
+    }
 }
 
 } // namespace

@@ -60,6 +60,109 @@ TEST(Layouts, merged_cells_of_the_built_in_layouts)
     EXPECT_EQ(m.getLayout(18)->cellSize(0, 3), 3);
 }
 
+// The windows a grid places from a layout: cells visited row by row, a
+// window at each non-zero cell spanning n x n cells. Every cell must lie
+// under exactly one window.
+struct PlacedWindow {
+    int row;
+    int column;
+    int span;
+};
+
+static QList<PlacedWindow> placeWindows(const KvVideoScreenLayout &l, QString *fault)
+{
+    quint8 rows = 0;
+    quint8 columns = 0;
+    l.dimension(rows, columns);
+    QVector<int> cover(rows * columns, 0);
+    QList<PlacedWindow> windows;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int n = l.cellSize(quint8(r), quint8(c));
+            if (n == 0)
+                continue;
+            windows << PlacedWindow{r, c, n};
+            if (r + n > rows || c + n > columns) {
+                *fault = QStringLiteral("window at %1,%2 leaves the grid").arg(r).arg(c);
+                continue;
+            }
+            for (int i = r; i < r + n; ++i)
+                for (int j = c; j < c + n; ++j)
+                    ++cover[i * columns + j];
+        }
+    }
+    for (int i = 0; i < cover.size(); ++i)
+        if (cover[i] != 1)
+            *fault = QStringLiteral("cell %1,%2 under %3 windows").arg(i / columns).arg(i % columns).arg(cover[i]);
+    return windows;
+}
+
+TEST(Layouts, every_layout_tiles_its_grid_once_in_window_order)
+{
+    for (bool mirad : {false, true}) {
+        KvVideoScreenLayoutManager m(mirad, nullptr);
+        for (int i = 0; i < m.count(); ++i) {
+            SCOPED_TRACE(QStringLiteral("layout %1%2").arg(i).arg(mirad ? " (Mirad)" : "").toStdString());
+            QString fault;
+            const QList<PlacedWindow> windows = placeWindows(*m.getLayout(i), &fault);
+            EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+            EXPECT_EQ(windows.size(), m.getLayout(i)->count());
+        }
+    }
+}
+
+struct LayoutShape {
+    int index;
+    int rows;
+    int columns;
+    // Windows larger than one cell, in the grid's numbering: window number,
+    // top-left cell and span.
+    QList<QList<int>> merged;
+};
+
+class LayoutWindows : public ::testing::TestWithParam<LayoutShape> {};
+
+// Window numbers count in visiting order, so a merged window takes the number
+// of its top-left cell and the single cells after it follow on.
+TEST_P(LayoutWindows, merged_windows_stand_where_the_table_puts_them)
+{
+    const LayoutShape &shape = GetParam();
+    KvVideoScreenLayoutManager m(false, nullptr);
+    const KvVideoScreenLayout *l = m.getLayout(shape.index);
+    quint8 rows = 0;
+    quint8 columns = 0;
+    l->dimension(rows, columns);
+    EXPECT_EQ(rows, shape.rows);
+    EXPECT_EQ(columns, shape.columns);
+    QString fault;
+    const QList<PlacedWindow> windows = placeWindows(*l, &fault);
+    ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+    QList<QList<int>> merged;
+    for (int w = 0; w < windows.size(); ++w)
+        if (windows[w].span > 1)
+            merged << QList<int>{w, windows[w].row, windows[w].column, windows[w].span};
+    EXPECT_EQ(merged, shape.merged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LayoutWindows,
+    ::testing::Values(LayoutShape{1, 2, 2, {}},                                   // 4 windows
+                      LayoutShape{2, 3, 3, {{0, 0, 0, 2}}},                       // 6
+                      LayoutShape{3, 4, 4, {{0, 0, 0, 3}}},                       // 8
+                      LayoutShape{5, 4, 4, {{0, 0, 0, 2}, {1, 0, 2, 2}}},         // 10
+                      LayoutShape{6, 5, 5, {{0, 0, 0, 4}}},                       // 10
+                      LayoutShape{7, 4, 4, {{5, 1, 1, 2}}},                       // 13: four above, one beside
+                      LayoutShape{8, 5, 5, {{0, 0, 0, 2}, {1, 0, 2, 2}, {4, 2, 0, 2}, {5, 2, 2, 2}}}, // 13
+                      LayoutShape{9, 5, 5, {{0, 0, 0, 3}, {1, 0, 3, 2}}},         // 14
+                      LayoutShape{10, 4, 4, {}},                                  // 16
+                      LayoutShape{11, 5, 5, {{0, 0, 0, 3}}},                      // 17
+                      LayoutShape{12, 5, 5, {{0, 0, 0, 2}, {1, 0, 2, 2}}},        // 19
+                      LayoutShape{13, 5, 5, {{0, 0, 0, 2}}},                      // 22
+                      LayoutShape{15, 7, 7, {{0, 0, 0, 2}, {1, 0, 2, 2}, {8, 2, 0, 2}, {9, 2, 2, 3}}},
+                      LayoutShape{17, 8, 8, {}},                                  // 64
+                      LayoutShape{18, 12, 12, {{0, 0, 0, 3}, {1, 0, 3, 3}}},      // 128 on 144 cells
+                      LayoutShape{19, 5, 7, {}}, LayoutShape{20, 7, 8, {}}));
+
 TEST(Layouts, mirad_edition_has_a_plain_two_by_three_grid)
 {
     KvVideoScreenLayoutManager m(true, nullptr);

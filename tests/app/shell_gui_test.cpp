@@ -9,6 +9,8 @@
 #include "KvCustomEvent.h"
 #include "KvImageButtons.h"
 #include "KvPushButton.h"
+#include "KvShownMessage.h"
+#include "kvLocalDiskMng.h"
 #include "KvShellServices.h"
 #include "KvTab.h"
 #include "KvTestSupport.h"
@@ -17,12 +19,14 @@
 #include "KvWindBase.h"
 #include "KvWindowStatus.h"
 #include "KvXPComboBox.h"
+#include "Dialog_Alarm.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "DeviceIteminfo.h"
 #include "Model_MsgHelper.h"
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
+#include "ResFun.h"
 #include "SelChannelWidget.h"
 #include "TitleBar.h"
 #include "devBase.h"
@@ -39,11 +43,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QLabel>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QLineEdit>
 #include <QTextDocument>
 #include <QTextStream>
 #include <QWheelEvent>
@@ -73,6 +80,16 @@ protected:
 QString Shell::s_appDir;
 
 QString savePicture(QWidget *w, const QString &name) { return kvtest::savePicture(w->grab().toImage(), name); }
+
+// The home page as an edition draws it, shown at the tests' size.
+std::unique_ptr<KvHomepage> homePageOf(const char *edition)
+{
+    KvAppSettings::instance()->InitCampany(QString::fromLatin1(edition), QStringLiteral("1.0.0"), false, false);
+    auto page = std::make_unique<KvHomepage>();
+    page->resize(1280, 700);
+    page->show();
+    return page;
+}
 
 int tabsWithKey(MainWindow &w, const QString &key)
 {
@@ -198,11 +215,8 @@ TEST_F(Shell, the_sevrin_home_page_shows_the_firms_web_address_as_a_link)
     } rows[] = {{"lumivest", false}, {"SEVRIN", true}, {"TOLVA", false}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.edition);
-        settings->InitCampany(QString::fromLatin1(row.edition), QStringLiteral("1.0.0"), false, false);
-        KvHomepage page;
-        page.resize(1280, 700);
-        page.show();
-        auto *link = page.findChild<QLabel *>(QStringLiteral("m_pLablink"));
+        const std::unique_ptr<KvHomepage> page = homePageOf(row.edition);
+        auto *link = page->findChild<QLabel *>(QStringLiteral("m_pLablink"));
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(link->isVisible(), row.shown);
         if (row.shown) {
@@ -211,6 +225,30 @@ TEST_F(Shell, the_sevrin_home_page_shows_the_firms_web_address_as_a_link)
         }
     }
     KvAppSettingItemBase::settings()->setValue(QStringLiteral("function-customize/WebLink"), QString());
+    settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+}
+
+// The home page's ground under the client's style sheet: the edition's colour
+// where the edition has one, the theme's own ground otherwise.
+TEST_F(Shell, the_home_page_ground_is_the_editions_colour)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    const struct {
+        const char *edition;
+        QColor ground;
+    } rows[] = {{"HARLEN", QColor(119, 119, 119)}, {"FERROW", QColor(185, 185, 185)},
+                {"DRIMEL", QColor(236, 236, 236)}, {"PELLORIN", QColor(83, 83, 83)},
+                {"lumivest", QColor(0x2b, 0x2e, 0x33)}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        const std::unique_ptr<KvHomepage> page = homePageOf(row.edition);
+        QCoreApplication::processEvents();
+        const QImage shot = page->grab().toImage();
+        // Within the page's margin, beside the panels.
+        EXPECT_EQ(shot.pixelColor(4, 350), row.ground);
+        if (QByteArray(row.edition) == "HARLEN")
+            kvtest::savePicture(shot, QStringLiteral("home_page_harlen.png"));
+    }
     settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 
@@ -253,6 +291,166 @@ TEST_F(Shell, disabled_tab_keeps_disabled_status)
     tab.setEnabled(true);
     EXPECT_EQ(tab.status(), KvTab::Normal);
     EXPECT_FALSE(tab.closeButtonShown());
+}
+
+// The hover, press and release of a tab: the close button shows only on a
+// closable tab; a tab without text shows no tool tip.
+TEST_F(Shell, a_tab_offers_its_close_button_and_tool_tip_only_when_it_has_them)
+{
+    const struct {
+        const char *text;
+        bool closable;
+    } rows[] = {{"Live View", true}, {"Live View", false}, {"", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.text) + (row.closable ? " closable" : " fixed"));
+        QWidget strip;
+        strip.resize(300, 56);
+        KvTab tab(QString(), QString(), QString::fromLatin1(row.text), &strip, row.closable, true);
+        tab.setGeometry(100, 0, 56, 56);
+        strip.show();
+        QToolTip::hideText();
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&tab, &enter);
+        EXPECT_EQ(tab.status(), KvTab::Hover);
+        EXPECT_EQ(tab.closeButtonShown(), row.closable);
+        EXPECT_EQ(QToolTip::text(), QString::fromLatin1(row.text));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&tab, &leave);
+        EXPECT_FALSE(tab.closeButtonShown());
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 20), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&tab, &press);
+        EXPECT_EQ(tab.status(), KvTab::Current);
+        EXPECT_EQ(tab.closeButtonShown(), row.closable);
+    }
+    QToolTip::hideText();
+}
+
+// A drag moves a movable tab sideways only; let go, it slides back into its
+// slot.
+TEST_F(Shell, a_dragged_tab_moves_sideways_and_slides_back_into_its_slot)
+{
+    QWidget strip;
+    strip.resize(400, 56);
+    KvTab tab(QString(), QString(), QStringLiteral("Log"), &strip, true, true);
+    tab.setGeometry(100, 0, 56, 56);
+    strip.show();
+    const QRect slot = tab.restingRect();
+    ASSERT_EQ(slot, QRect(100, 0, 56, 56));
+    QSignalSpy moved(&tab, &KvTab::moveTab);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 20), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tab, &press);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(40, 35), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tab, &drag);
+    EXPECT_EQ(tab.pos(), QPoint(130, 0));
+    EXPECT_EQ(tab.restingRect(), slot) << "the slot stays while the tab is held";
+    EXPECT_EQ(moved.size(), 1);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(40, 35), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&tab, &release);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return tab.geometry() == slot; }, 5000));
+    EXPECT_EQ(tab.status(), KvTab::Current);
+}
+
+// The live-view tab's title of the Pellorin edition: read-only until a
+// double-click, cut to twenty characters, read-only again when it loses the
+// focus.
+TEST_F(Shell, the_live_tabs_title_is_edited_on_double_click_and_cut_to_twenty_characters)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    settings->InitCampany(QStringLiteral("PELLORIN"), QStringLiteral("1.0.0"), false, false);
+    {
+        KvTab tab(QString(), QString(), LoadStringFromID(131), nullptr, true, true);
+        tab.setAddEnable(true, QStringLiteral("1"), QStringLiteral("Mainview"), QStringLiteral("Lobby"));
+        auto *edit = tab.findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_EQ(tab.getTitleName(), QStringLiteral("Lobby"));
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &twice);
+        EXPECT_FALSE(edit->isReadOnly());
+        edit->setText(QStringLiteral("Entrance hall cameras")); // 21 characters
+        EXPECT_EQ(tab.getTitleName(), QStringLiteral("Entrance hall camera"));
+        edit->setText(QStringLiteral("North gate and car park")); // 23
+        EXPECT_EQ(tab.getTitleName(), QStringLiteral("North gate and car p"));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(edit, &out);
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_EQ(edit->styleSheet(), QStringLiteral("border-width:0; background:transparent; color:#ffffff"));
+    }
+    settings->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+}
+
+// ---- sub windows --------------------------------------------------------------------------------
+
+// A sub window follows the main window's lock and unlock.
+TEST_F(Shell, a_sub_window_locks_and_unlocks_with_the_main_window)
+{
+    MainWindow window;
+    auto *sub = new KvWindBase(nullptr, true);
+    sub->setSubWindowFlag();
+    window.subWindows().append(sub);
+    window.LockResponseBase();
+    EXPECT_TRUE(window.isLocked());
+    EXPECT_TRUE(sub->isLocked());
+    window.UnlockResponseBase();
+    EXPECT_FALSE(window.isLocked());
+    EXPECT_FALSE(sub->isLocked());
+    sub->closeWindBase();
+    EXPECT_FALSE(window.subWindows().contains(sub));
+}
+
+// The alarm list moved into a tab comes back into its band when restored:
+// its tab has no close button and the list is never destroyed.
+TEST_F(Shell, the_alarm_list_tab_returns_to_its_band_and_lives_on)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    QPointer<KvDockWidget> dock = window.alarmDock();
+    window.btnMaxClicked();
+    ASSERT_GE(window.pageStack()->indexOf(dock), 0);
+    KvTab *alarmTab = nullptr;
+    for (KvTab *t : window.titleBar()->findChildren<KvTab *>())
+        if (t->data().value<void *>() == static_cast<QWidget *>(dock.data()))
+            alarmTab = t;
+    ASSERT_NE(alarmTab, nullptr);
+    EXPECT_FALSE(alarmTab->closable());
+    window.btnRestoreClicked();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(dock.isNull());
+    EXPECT_LT(window.pageStack()->indexOf(dock), 0);
+    EXPECT_EQ(dock->parentWidget(), &window);
+    EXPECT_TRUE(dock->isVisibleTo(&window));
+    EXPECT_EQ(dock->geometry().bottom(), window.height() - 2);
+}
+
+// Closing a sub window that holds the alarm list gives the list back to the
+// main window, which puts it back into its band at the bottom.
+TEST_F(Shell, closing_a_sub_window_gives_the_alarm_list_back_to_the_main_window)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    window.btnMaxClicked(); // the alarm list moves into a tab
+    KvDockWidget *dock = window.alarmDock();
+    int tab = -1;
+    for (int i = 0; i < window.titleBar()->count(); ++i)
+        if (window.titleBar()->getData(i).value<void *>() == static_cast<QWidget *>(dock))
+            tab = i;
+    ASSERT_GE(tab, 0);
+    // As a drag of its tab out of the main window and a drop outside every title bar.
+    ASSERT_TRUE(window.removeDragTab(tab, false));
+    auto *sub = new KvWindBase(nullptr, true);
+    sub->setSubWindowFlag();
+    window.subWindows().append(sub);
+    dock->setParent(sub);
+    sub->insertTab(0, dock, QString(), QString(), LoadStringFromID(4), false);
+    ASSERT_GE(sub->pageStack()->indexOf(dock), 0);
+    QSignalSpy restored(&window, &KvWindBase::RestoreClickedAlarm);
+    sub->closeWindBase();
+    EXPECT_EQ(restored.size(), 1);
+    EXPECT_FALSE(window.subWindows().contains(sub));
+    EXPECT_EQ(dock->parentWidget(), &window);
+    EXPECT_LT(window.pageStack()->indexOf(dock), 0) << "back in its band, not in a tab";
+    EXPECT_EQ(dock->geometry().bottom(), window.height() - 2);
+    EXPECT_EQ(dock->width(), window.width());
 }
 
 // ---- about --------------------------------------------------------------------------------------
@@ -509,6 +707,96 @@ TEST_F(Shell, hot_keys_open_pages_unless_locked)
     QKeyEvent ctrlG(QEvent::KeyPress, Qt::Key_G, Qt::ControlModifier);
     QApplication::sendEvent(&window, &ctrlG);
     EXPECT_EQ(tabsWithKey(window, "Device_Management"), 0);
+}
+
+// Folding and unfolding the alarm list keeps its band at the bottom, and
+// both, like moving the list into a tab, put the urgent alarm list back at the
+// top right under the title bar.
+TEST_F(Shell, folding_the_alarm_list_keeps_its_band_and_the_urgent_list_in_place)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    QWidget *urgent = KvWindBase::Alarmdialog;
+    ASSERT_NE(urgent, nullptr);
+    const QPoint topRight(window.width() - urgent->width() - 1, 58);
+    const QPoint elsewhere(5, 5);
+    urgent->move(elsewhere);
+    window.btnHideClicked(true);
+    EXPECT_EQ(window.alarmDock()->geometry(), QRect(0, 769, 1280, 30));
+    EXPECT_EQ(urgent->pos(), topRight);
+    urgent->move(elsewhere);
+    window.btnHideClicked(false);
+    EXPECT_EQ(window.alarmDock()->geometry(), QRect(0, 570, 1280, 230));
+    EXPECT_EQ(urgent->pos(), topRight);
+    urgent->move(elsewhere);
+    window.btnMaxClicked();
+    EXPECT_GE(window.pageStack()->indexOf(window.alarmDock()), 0);
+    EXPECT_EQ(urgent->pos(), topRight);
+}
+
+// The local player's dialog, titled string 2273, shows the player picture in
+// its title bar.
+TEST_F(Shell, the_local_player_dialog_shows_its_title_and_picture)
+{
+    MainWindow window;
+    Dialog_Base *player = nullptr;
+    for (Dialog_Base *d : window.findChildren<Dialog_Base *>())
+        if (d->contentWidget() && d->contentWidget()->inherits("Widget_Menu_OpenVideo"))
+            player = d;
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->getDialogTitle()->title(), LoadStringFromID(2273));
+    const QLabel *icon = player->getDialogTitle()->iconLabel();
+    ASSERT_NE(icon->pixmap(), nullptr);
+    const QImage expected(ResFun::GetPngResUrlByName(QStringLiteral("common/CustomDialog/info_player"), true));
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(icon->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32),
+              expected.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(player->windowModality(), Qt::WindowModal);
+}
+
+// A disk that stays full is told again only after twelve seconds.
+TEST_F(Shell, a_full_disk_is_told_at_most_every_twelve_seconds)
+{
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    kv::ManualClock clock;
+    kv::setClock(&clock);
+    {
+        MainWindow window;
+        kvtest::takeShownMessage(helper);
+        const QString told = kvLocalDiskMng::diskFullText(QStringLiteral("/srv/records"));
+        window.diskFullMessage(QStringLiteral("/srv/records"));
+        EXPECT_EQ(kvtest::takeShownMessage(helper), told);
+        clock.advanceMs(5000);
+        window.diskFullMessage(QStringLiteral("/srv/records"));
+        EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
+        clock.advanceMs(7000);
+        window.diskFullMessage(QStringLiteral("/srv/records"));
+        EXPECT_EQ(kvtest::takeShownMessage(helper), told);
+    }
+    kv::setClock(nullptr);
+    Model_MsgHelper::setInstance(nullptr);
+}
+
+// The pictures a live window shows before its video: the BMP bytes of the
+// theme's loading picture for 0, of its normal picture for any other value.
+TEST_F(Shell, the_waiting_pictures_are_the_themes_bitmaps)
+{
+    MainWindow window;
+    const struct {
+        int which;
+        const char *name;
+    } rows[] = {{0, "common/Loading"}, {1, "common/normal"}, {7, "common/normal"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.which);
+        const QByteArray bytes = window.getImage(row.which)->data();
+        ASSERT_TRUE(bytes.startsWith("BM"));
+        const QImage expected(ResFun::GetBmpResUrlByName(QLatin1String(row.name), true));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(QImage::fromData(bytes, "BMP").convertToFormat(QImage::Format_RGB32),
+                  expected.convertToFormat(QImage::Format_RGB32));
+    }
+    EXPECT_NE(window.getImage(0)->data(), window.getImage(1)->data());
 }
 
 TEST_F(Shell, dialog_watch_raises_the_newest_and_stops_with_the_last)

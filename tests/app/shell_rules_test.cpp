@@ -302,6 +302,42 @@ TEST(NetRate, equal_sums_keep_the_first_listed_and_wraps_are_absorbed)
     EXPECT_EQ(r.sent, 0u);
 }
 
+// ---- processor and memory meters -----------------------------------------------------
+
+struct CpuCase {
+    quint64 user;
+    quint64 system;
+    quint64 idle;
+    int percent;
+};
+
+class CpuUsage : public ::testing::TestWithParam<CpuCase> {};
+
+TEST_P(CpuUsage, each_share_is_cut_to_two_decimals_before_the_sum_is_rounded)
+{
+    const CpuCase &c = GetParam();
+    EXPECT_EQ(cpuUsageFromTicks(c.user, c.system, c.idle), c.percent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, CpuUsage,
+    ::testing::Values(CpuCase{0, 0, 0, 0}, CpuCase{50, 0, 50, 50}, CpuCase{1, 1, 1, 67}, CpuCase{2, 1, 0, 100},
+                      // 12.34 + 12.15 = 24.49: one rounding of the whole 24.5 would say 25.
+                      CpuCase{12345, 12155, 75500, 24},
+                      // 0.49 + 0.49 = 0.98 rounds to 1; 0.49 alone to 0.
+                      CpuCase{4995, 4995, 990010, 1}, CpuCase{4995, 0, 995005, 0},
+                      // Counts since boot exceed what 100 x ticks holds in 32 bits.
+                      CpuCase{3000000000u, 1000000000u, 6000000000u, 40}));
+
+TEST(MemoryUsage, the_integer_part_of_the_share_in_use)
+{
+    EXPECT_EQ(memoryUsageFrom(999, 1000), 99);
+    EXPECT_EQ(memoryUsageFrom(1, 3), 33);
+    EXPECT_EQ(memoryUsageFrom(0, 0), 0);
+    EXPECT_EQ(memoryUsageFrom(1500, 1000), 100);
+    EXPECT_EQ(memoryUsageFrom(quint64(15) << 40, quint64(16) << 40), 93);
+}
+
 // ---- /proc/net/dev ---------------------------------------------------------------------
 
 static QByteArray fixtureBytes(const char *name)

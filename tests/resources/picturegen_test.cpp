@@ -263,6 +263,29 @@ TEST(Renderer, strip_frames_show_different_states)
             EXPECT_NE(frames[i], frames[j]) << "frames " << i << " and " << j;
 }
 
+// The light pixels of a picture: its symbols on the tile's dark plate.
+int inkPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += QColor(image.pixel(x, y)).lightness() > 180 ? 1 : 0;
+    return n;
+}
+
+// A badge on a home tile stands at the corner of the symbol's square, sized
+// by that square: the symbol stays visible beside it.
+TEST(Renderer, a_badge_on_a_tile_leaves_its_symbol_visible)
+{
+    const kvpic::PictureRenderer renderer;
+    const int plain = inkPixels(renderer.renderStrip(entryOf(QStringLiteral("t png 112 136 1 auth-face layout=tile"))));
+    // An invisible badge shows what the badge and its ring leave of the symbol.
+    const int left = inkPixels(renderer.renderStrip(
+        entryOf(QStringLiteral("t png 112 136 1 auth-face badge=emblem-system badgefg=#00000000 layout=tile"))));
+    ASSERT_GT(plain, 100);
+    EXPECT_GT(left, plain / 2) << "the badge covered the symbol: " << left << " of " << plain << " pixels left";
+}
+
 // ------------------------------------------------------------------- GIF
 
 TEST(GifEncoder, many_colours_and_long_runs_read_back_exactly_by_qt)

@@ -592,9 +592,12 @@ QImage PictureRenderer::renderFrame(const PictureEntry &entry, Look look, int sc
     QImage layer = transparentImage(w, h);
     drawSymbol(&layer, entry.symbol, box, fg, scale);
     if (badged) {
-        const int bs = static_cast<int>(std::lround(std::min(w, h) * kBadgeShare));
         const QRectF area = tile ? QRectF(box.topLeft(), box.size() / kBadgedSymbolShare)
                                  : QRectF(0, 0, w, h).adjusted(pad / 2, pad / 2, -pad / 2, -pad / 2);
+        // On a tile the badge belongs to the symbol's square, not to the whole
+        // tile, or it would cover the symbol.
+        const double side = tile ? std::min(area.width(), area.height()) : std::min(w, h);
+        const int bs = static_cast<int>(std::lround(side * kBadgeShare));
         const QRectF badgeBox(area.right() - bs, area.bottom() - bs, bs, bs);
         {
             // A ring of background around the badge keeps the two apart.

@@ -1,0 +1,178 @@
+// The live video overload guard through the main window: the resource
+// monitor's report reaches the window's slot, which reads the live windows of
+// the client (streams of the simulated recorder through the whole stack) and
+// the live view page's layout, stops the window started last, and says so.
+#include "CXmlLanguage.h"
+#include "KvAppLiveView.h"
+#include "KvClock.h"
+#include "KvMonitorManage.h"
+#include "KvPreview.h"
+#include "KvPreviewEnv.h"
+#include "KvShownMessage.h"
+#include "KvTestSupport.h"
+#include "KvVideoScreen.h"
+#include "KvVideoScreenLayout.h"
+#include "MainWindow.h"
+#include "MediaSim.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "PreviewSimDevice.h"
+#include "PreviewTestEnv.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+#include "ShellTestInstall.h"
+#include "TitleBar.h"
+#include "WrapperTestDevice.h"
+#include "kvDevThread.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr int kGuardWaitMs = 30000;
+constexpr int kGuardOverloadText = 2957;
+constexpr int kGuardHoldMs = 5000;
+constexpr int kGuardQuadLayout = 1;
+constexpr int kGuardOneWindowLayout = 0;
+constexpr int kGuardPlayingWindows = 3;
+
+class OverloadGuardShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        shelltest::useTestInstall();
+        kvliveview::installPage();
+    }
+    void SetUp() override
+    {
+        Model_ServiceLocator::kv_nLoginType = 0;
+        Model_MsgHelper::setInstance(&helper);
+        kvTreeEnv::install(&env);
+        KvPreviewEnv::setChannelLookup([this](quint64 id) {
+            for (auto &c : sim.channels)
+                if (c->getID() == id)
+                    return c.get();
+            return static_cast<kvChannelData *>(nullptr);
+        });
+        frames = devsim::load_video_fixture(devsim::fixture_path("quadrants.h264"), false, 320, 240);
+        ASSERT_FALSE(frames.empty());
+        media.set_live_pace_us(devsim::fixture_frame_interval_us);
+        media.script_live(frames, 1 << 20);
+        ASSERT_TRUE(sim.login(device, kGuardPlayingWindows + 1, kGuardWaitMs)) << device.status().joined();
+        env.devs[1] = sim.dev.get();
+    }
+    void TearDown() override
+    {
+        kv::setClock(nullptr);
+        settle();
+        sim.channels.clear();
+        sim.dev.reset();
+        settle();
+        media.stop();
+        KvPreviewEnv::setChannelLookup(nullptr);
+        kvTreeEnv::install(nullptr);
+        Model_MsgHelper::setInstance(nullptr);
+    }
+    static void settle()
+    {
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    static KvPreview *livePage(MainWindow &w) { return qobject_cast<KvPreview *>(w.isPageExist("Mainview")); }
+    static bool streaming(PreviewVideo *v) { return v->isPlaying() && !v->isStarting(); }
+    // Opens channel i in window i of the page and waits until it streams;
+    // each start is at a later millisecond than the one before.
+    bool openInOrder(KvPreview *page, int count)
+    {
+        qint64 previous = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!kvtest::waitUntil([previous] { return QDateTime::currentMSecsSinceEpoch() > previous; }, kGuardWaitMs))
+                return false;
+            PreviewVideoFrame *frame = page->grid()->windows()[i];
+            page->grid()->setSelectedVideo(frame);
+            page->grid()->openChannel(sim.channels[size_t(i)].get());
+            if (!kvtest::waitUntil(
+                    [&] {
+                        settle();
+                        return streaming(frame->video());
+                    },
+                    kGuardWaitMs))
+                return false;
+            previous = frame->video()->startTime().toMSecsSinceEpoch();
+        }
+        return true;
+    }
+    // The monitor's report, as its timer sends it once a second.
+    void report(MainWindow &w, int cpu, int gpu)
+    {
+        emit w.titleBar()->monitor()->curResourceStatus(cpu, gpu);
+        settle();
+    }
+    QList<bool> streamingWindows(KvPreview *page, int count)
+    {
+        QList<bool> out;
+        for (int i = 0; i < count; ++i)
+            out << streaming(page->grid()->windows()[i]->video());
+        return out;
+    }
+
+    Model_MsgHelper helper;
+    pvtest::Env env;
+    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(kGuardPlayingWindows + 1)};
+    devsim::MediaDevice media{device.sim()};
+    std::vector<devsim::Frame> frames;
+    pvsim::SimDevice sim;
+    kv::ManualClock clock;
+};
+
+TEST_F(OverloadGuardShell, a_lasting_overload_stops_the_live_window_started_last_unless_one_window_shows)
+{
+    MainWindow window;
+    kvliveview::installWindowSource(window);
+    window.resize(1280, 800);
+    window.show();
+    window.openSubWindow(0, true);
+    KvPreview *page = livePage(window);
+    ASSERT_NE(page, nullptr);
+    page->switchScreenLayout(kGuardQuadLayout);
+    ASSERT_EQ(page->grid()->currentLayout(), KvVideoScreenLayoutManager::instance()->getLayout(kGuardQuadLayout));
+    ASSERT_TRUE(openInOrder(page, kGuardPlayingWindows));
+    kv::setClock(&clock);
+    kvtest::takeShownMessage(helper);
+
+    // The first report over the threshold (85 by default) only starts the
+    // timing; five seconds later the window started last stops, once.
+    report(window, 90, 10);
+    EXPECT_EQ(streamingWindows(page, kGuardPlayingWindows), (QList<bool>{true, true, true}));
+    EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
+    clock.advanceMs(kGuardHoldMs);
+    report(window, 90, 10);
+    EXPECT_EQ(streamingWindows(page, kGuardPlayingWindows), (QList<bool>{true, true, false}));
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(kGuardOverloadText));
+    clock.advanceMs(1000);
+    report(window, 10, 90); // the graphics load counts the same; the wait begins again
+    EXPECT_EQ(streamingWindows(page, kGuardPlayingWindows), (QList<bool>{true, true, false}));
+    EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
+
+    // While the live view shows one window, a lasting overload stops nothing.
+    page->switchScreenLayout(kGuardOneWindowLayout);
+    settle();
+    ASSERT_EQ(page->grid()->currentLayout(), KvVideoScreenLayoutManager::instance()->getLayout(kGuardOneWindowLayout));
+    const QList<bool> before = streamingWindows(page, kGuardPlayingWindows);
+    kvtest::takeShownMessage(helper);
+    clock.advanceMs(kGuardHoldMs);
+    report(window, 99, 0);
+    EXPECT_EQ(streamingWindows(page, kGuardPlayingWindows), before);
+    EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
+    page->grid()->stopAllPreview();
+    settle();
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// Switching the user from the title bar: with two local accounts the login
+// form opens for the whole application, its user field ready for typing;
+// with one account the bar says there is nobody to switch to.
+#include "../database/DbTestSupport.h"
+#include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvAccountServices.h"
+#include "KvDbSchema.h"
+#include "KvDialogRunner.h"
+#include "KvShownMessage.h"
+#include "KvUser.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "ShellTestInstall.h"
+#include "TitleBar.h"
+#include "Widget_UserLogin.h"
+#include "kvAccountTableModel.h"
+
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kNobodyToSwitchToText = 285;
+
+TEST(SwitchUserShell, the_login_form_opens_application_modal_on_the_user_field)
+{
+    shelltest::useTestInstall();
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    ASSERT_TRUE(KvDbSchema::repairBaseDB());
+    Model_ServiceLocator::kv_nLoginType = 0;
+    auto services = std::make_unique<Model_ServiceLocator>();
+    services->createUserServices();
+    kvInstallAccountServices();
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    kvAccountTableModel *users = Model_ServiceLocator::getUsers();
+    ASSERT_NE(users, nullptr);
+    ASSERT_TRUE(users->addUser(new KvUser(QStringLiteral("admin"), 0)));
+
+    int shown = 0;
+    Qt::WindowModality modality = Qt::NonModal;
+    bool userFieldFocused = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *login = qobject_cast<Widget_UserLogin *>(dialog->contentWidget());
+        if (!login)
+            return -1;
+        ++shown;
+        modality = dialog->windowModality();
+        userFieldFocused = dialog->focusWidget() == login->userList();
+        return -1;
+    });
+    TitleBar bar(nullptr);
+    bar.switchUser();
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(kNobodyToSwitchToText));
+
+    ASSERT_TRUE(users->addUser(new KvUser(QStringLiteral("guard"), 1)));
+    bar.switchUser();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+    EXPECT_TRUE(userFieldFocused);
+    EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
+
+    kvwidgets::setDialogRunner(nullptr);
+    Model_MsgHelper::setInstance(nullptr);
+}
+
+} // namespace
