@@ -8,7 +8,9 @@
 #include "Httparam.h"
 #include "KvCustomEvent.h"
 #include "KvDialogRunner.h"
+#include "KvEquipment.h"
 #include "KvEquipmentHeadView.h"
+#include "KvEquipmentModel.h"
 #include "KvEquipmentModelEnv.h"
 #include "KvOnlineDevicesDelegate.h"
 #include "KvOnlineDevicesModel.h"
@@ -487,6 +489,31 @@ void Widget_Device_Online::searchComplete()
     m_pTotalNumLab->setText(QString::number(m_found->size()));
     fitColumns();
     emit searchCompleted();
+    // The wizard's search is this one only; in the TOLVA edition its end
+    // offers the first found device for adding.
+    const bool fromWizard = m_bFromWizard;
+    m_bFromWizard = false;
+    if (fromWizard && settings && settings->isTolva) {
+        const int row = firstRowNotListed();
+        if (row >= 0)
+            AddDeviceRespone(row);
+    }
+}
+
+int Widget_Device_Online::firstRowNotListed() const
+{
+    const KvEquipmentModel *devices = devicesModel();
+    const QList<KvEquipment *> rows = m_pModel->toList();
+    for (int row = 0; row < rows.size(); ++row) {
+        const KvEquipment *r = rows.at(row);
+        const bool listed = r->added
+                            || (devices
+                                && devices->getDeviceAddStatus(r->p2pId, r->ipAddress, r->mediaPort, r->webPort,
+                                                               r->macAddress));
+        if (!listed)
+            return row;
+    }
+    return -1;
 }
 
 void Widget_Device_Online::onSearchAnimation()

@@ -1163,4 +1163,87 @@ TEST_F(OnlineTab, the_page_adds_the_chosen_rows_and_the_tab_marks_them_by_editio
     KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab, nullptr);
 }
 
+// The start-up wizard's search through the page: in the TOLVA edition its end
+// offers the first found device that the list does not hold for adding, and
+// the device added there lands in the list; elsewhere the search only shows.
+TEST_F(OnlineTab, wizard_search_offers_the_first_new_device_in_the_tolva_edition)
+{
+    struct Case {
+        const char *name;
+        bool tolva;
+        int offered; // add dialogs opened by the end of the search
+        int listed;  // devices in the device list afterwards
+    };
+    const Case cases[] = {{"tolva", true, 1, 2}, {"normal", false, 0, 1}};
+    qRegisterMetaType<DeviceIteminfo *>();
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab,
+                                         [](QWidget *parent) { return new Widget_Device_Online(parent); });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dbtest::Databases dbs;
+        ASSERT_TRUE(dbs.ok());
+        prepareDevicePages();
+        auto devices = std::make_unique<KvEquipmentModel>();
+        // The first found device is in the list already (same address and media port).
+        auto *listed = new DeviceIteminfo(true, nullptr);
+        listed->m_id = 900;
+        listed->m_name = QStringLiteral("gate");
+        listed->m_address = QStringLiteral("10.0.7.51");
+        listed->m_port = 9000;
+        devices->addDeviceInfo(listed, false);
+        KvAppSettings::instance()->isTolva = c.tolva;
+        requests.clear();
+        int offered = 0;
+        QString offeredIp;
+        {
+            KvEquipmentmanagement page(nullptr, devices.get());
+            auto *tab = qobject_cast<Widget_Device_Online *>(page.onlineDevices());
+            ASSERT_NE(tab, nullptr);
+            tab->setDevicesModel(devices.get());
+            kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+                auto *add = dialog->findChild<Widget_Device_Online_Add *>();
+                if (!add)
+                    return int(ResultConfirmed);
+                ++offered;
+                QObject::connect(add, &Widget_Device_Online_Add::AddCurDevSig,
+                                 [&offeredIp](KvEquipment *row) { offeredIp = row->ipAddress; });
+                add->passwordField()->setText(QStringLiteral("pw"));
+                add->addButton()->click();
+                // The device came online while the dialog waited.
+                return int(ResultConfirmed);
+            });
+            QSignalSpy preview(tab, &Widget_Device_Online::OpenPreviewSig);
+            page.OpenWizard(true);
+            EXPECT_EQ(page.tabWidget->currentWidget(), tab);
+            EXPECT_TRUE(tab->fromWizard());
+            ASSERT_EQ(requests.size(), 1);
+            requests.clear();
+            answer(device("10.0.7.51", "00:11:22:33:4C:01", "gate"));
+            answer(device("10.0.7.52", "00:11:22:33:4C:02", "yard"));
+            answer(device("10.0.7.53", "00:11:22:33:4C:03", "dock"));
+            answer("{}");
+            ASSERT_TRUE(completed(*tab));
+            EXPECT_FALSE(tab->fromWizard());
+            EXPECT_EQ(offered, c.offered);
+            if (c.offered) {
+                EXPECT_EQ(offeredIp, QStringLiteral("10.0.7.52"));
+                ASSERT_EQ(preview.size(), 1);
+                EXPECT_EQ(preview.at(0).at(0).value<DeviceIteminfo *>()->m_address, QStringLiteral("10.0.7.52"));
+            }
+            ASSERT_TRUE(kvtest::waitUntil([&] { return devices->devices().size() == c.listed; }, kWaitMs));
+            if (c.tolva)
+                EXPECT_EQ(devices->devices().last()->m_address, QStringLiteral("10.0.7.52"));
+            // A later search is the operator's own: it offers nothing.
+            searchFinding(*tab, {device("10.0.7.54", "00:11:22:33:4C:04", "mast")});
+            EXPECT_EQ(offered, c.offered);
+            kvwidgets::setDialogRunner(nullptr);
+            DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
+            QCoreApplication::processEvents();
+        }
+        KvAppSettings::instance()->isTolva = false;
+        releaseDeviceModel(devices);
+    }
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab, nullptr);
+}
+
 } // namespace
