@@ -95,6 +95,8 @@ KvMulticastEditions KvMulticastEditions::fromSettings(const KvAppSettings *setti
     e.qel = settings->isQEL;
     e.welgar = settings->isWelgar;
     e.orsandWithVariant = settings->isOrsand && settings->isOrsandVariant;
+    // An edition without a flag of its own: known by its edition string.
+    e.velbrook = settings->company == QLatin1String("VELBROOK");
     return e;
 }
 

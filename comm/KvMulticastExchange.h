@@ -95,7 +95,7 @@ struct KvMulticastEditions {
     bool qel = false;
     bool welgar = false;
     bool orsandWithVariant = false; // the edition flag together with its companion option
-    bool velbrook = false;          // the settings have no such edition yet: always false from them
+    bool velbrook = false;          // by the edition string (the settings have no flag for it)
 
     static KvMulticastEditions fromSettings(const KvAppSettings *settings);
 };

@@ -6,6 +6,7 @@
 #include "DevicesE2eAids.h"
 #include "KvEquipmentmanagement.h"
 #include "MulticastResponder.h"
+#include "multicast.pb.h"
 #include "devBase.h"
 #include "KvClock.h"
 #include "KvEquipment.h"
@@ -169,6 +170,39 @@ TEST_F(OnlineTab, search_runs_both_halves_and_completes_once_both_are_done)
     EXPECT_EQ(tab.foundList()->size(), 0);
     answer("{}");
     ASSERT_TRUE(completed(tab));
+}
+
+// The multicast search of the tab names the maker of the edition the client
+// runs as (set as start-up sets it, from the edition string).
+TEST_F(OnlineTab, search_datagram_names_the_maker_of_the_edition)
+{
+    struct Row {
+        const char *edition;
+        int protocolType;
+        const char *maker; // null: no maker filter
+    };
+    const Row rows[] = {
+        {"NORMAL", 0, nullptr}, {"SORBELL", 0, "148"}, {"NUVIX", 0, "298"},   {"QEL", 0, "199"},
+        {"WELGAR", 6, "144"},   {"WELGAR", 0, "43"},   {"VELBROOK", 0, "440"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(row.edition)).arg(row.protocolType).toStdString());
+        KvAppSettings::instance()->InitCampany(QLatin1String(row.edition), QStringLiteral("1.0.0"), false, false);
+        Widget_Device_Online tab;
+        const QByteArray datagram = tab.multicastExchange()->buildSearchDatagram(row.protocolType);
+        ASSERT_GT(datagram.size(), 2);
+        multicast::Multicast message;
+        ASSERT_TRUE(message.ParseFromArray(datagram.constData() + 2, datagram.size() - 2));
+        ASSERT_TRUE(message.has_search());
+        EXPECT_EQ(message.search().manufacture_filter(), row.maker != nullptr);
+        if (row.maker) {
+            ASSERT_EQ(message.search().manufactures_size(), 1);
+            EXPECT_EQ(message.search().manufactures(0), std::string(row.maker));
+        } else {
+            EXPECT_EQ(message.search().manufactures_size(), 0);
+        }
+    }
+    KvAppSettings::instance()->InitCampany(QString(), QStringLiteral("1.0.0"), false, false);
 }
 
 TEST_F(OnlineTab, onvif_search_sends_no_multicast_and_waits_longer)
