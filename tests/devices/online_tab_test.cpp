@@ -25,6 +25,7 @@
 #include "widget_Device_Initialize.h"
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
+#include "KvEquipmentTable.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
 #include "KvOnlineDevicesDelegate.h"
@@ -465,6 +466,52 @@ TEST_F(OnlineActivation, batch_activates_rule_keeping_rows_and_asks_to_add_them)
     tab.batchActivateButton()->click();
     EXPECT_FALSE(tab.batchMode());
     EXPECT_TRUE(tab.refreshButton()->isEnabled());
+}
+
+// A found device that the list holds already (same MAC) is not added again:
+// its new password replaces the stored one, in memory and in base.db.
+TEST_F(OnlineActivation, listed_device_keeps_its_new_password_in_base_db)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    prepareDevicePages();
+    ASSERT_EQ(dbtest::baseRows(QStringLiteral("INSERT INTO TDevice (ID, Name, Address, Port, User, Password) "
+                                              "VALUES (700, 'one listed', '127.0.0.11', 9000, 'admin', '%1')")
+                                   .arg(KvEquipmentTable::MEncrypt(QStringLiteral("old")))),
+              QStringList());
+    auto listed = std::make_unique<DeviceIteminfo>(true, nullptr);
+    listed->m_id = 700;
+    listed->m_name = QStringLiteral("one listed");
+    listed->m_address = QStringLiteral("127.0.0.11");
+    listed->m_port = 9000;
+    listed->m_macAddr = QStringLiteral("AA-BB-CC-00-00-01");
+    listed->m_user = QStringLiteral("admin");
+    listed->m_password = QStringLiteral("old");
+    {
+        KvEquipmentModel list;
+        list.addDeviceInfo(listed.get(), false);
+        Widget_Device_Online tab;
+        tab.setDevicesModel(&list);
+        search(tab);
+        tab.batchActivateButton()->click();
+        QSignalSpy addAsked(&tab, &Widget_Device_Online::AddOnlineDeviceRequest);
+        tab.model()->onCheckStateChange(Qt::Checked);
+        tab.passwordField()->setText(QStringLiteral("abcd1234"));
+        tab.confirmField()->setText(QStringLiteral("abcd1234"));
+        tab.activateButton()->click();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return addAsked.count() == 1; }, kWaitMs));
+        QStringList added;
+        for (const KvEquipment *row : tab.getAddDeviceLs())
+            added << row->deviceName;
+        EXPECT_EQ(added, QStringList{QStringLiteral("three")});
+        EXPECT_EQ(listed->m_password, QStringLiteral("abcd1234"));
+        const QStringList stored = dbtest::baseRows(QStringLiteral("SELECT Password FROM TDevice WHERE ID = 700"));
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(KvEquipmentTable::MDecrypt(stored.at(0)), QStringLiteral("abcd1234"));
+        tab.batchActivateButton()->click();
+        listed->logout(false, false, false, true);
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(OnlineActivation, refused_camera_password_offer_sends_nothing)
