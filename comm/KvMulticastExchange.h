@@ -166,6 +166,8 @@ public:
     bool isSearching() const { return m_searchWindow.isActive(); }
     bool awaitingNonce() const { return m_awaitingNonce; }
     bool awaitingResult() const { return m_awaitingResult; }
+    // A set-password or network-change request awaits its answer (until the operation time-out).
+    bool operationRunning() const { return m_operationTimer.isActive(); }
 
 signals:
     void deviceFound(const DevinceInfo &device);

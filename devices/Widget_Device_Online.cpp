@@ -67,8 +67,8 @@ constexpr int kAnimDots = 4;
 constexpr int kFilterParts = 4;
 
 // Column widths of the table, by column.
-constexpr int kColumnWidths[KvOnlineDevicesModel::kColumnCount] = {40, 100, 110, 120, 70, 100, 85,
-                                                                     150, 200, 120, 130, 40, 100, 0};
+constexpr int kColumnWidths[KvOnlineDevicesModel::kColumnCount] = {40, 100, 100, 100, 70, 100, 85,
+                                                                     140, 200, 120, 90,  40, 100, 0};
 // OEM indexes of the editions that search with their own name.
 constexpr int kOemSorbell = 6;
 constexpr int kOemNuvix = 7;
@@ -524,7 +524,8 @@ void Widget_Device_Online::onSearchAnimation()
 
 void Widget_Device_Online::DevTypeChange(int)
 {
-    if (m_exchange && (m_exchange->awaitingNonce() || m_exchange->awaitingResult()))
+    // The buttons of a running multicast operation come back with its answers.
+    if (m_exchange && m_exchange->operationRunning())
         return;
     m_pBtnBatchActivate->setEnabled(m_pComDevType->currentData().toInt() == kProtocolLine);
 }

@@ -1026,6 +1026,55 @@ TEST_F(OnlineNetwork, single_activation_with_and_without_network_change)
     }
 }
 
+// An inactive device that takes the set-password request and never answers.
+QByteArray silentScript()
+{
+    return R"({"devices": [
+      {"multi_id": "quiet-1", "silent": true,
+       "info": {"dev_name": "quiet", "mac": "aa:bb:cc:00:02:01", "wired_ip": "127.0.0.31", "dev_category": "IPC",
+                "unused_22": true, "media_port": 9000, "web_port": 80}}
+    ]})";
+}
+
+class OnlineSilent : public OnlineWithDevices {
+protected:
+    OnlineSilent() : OnlineWithDevices(silentScript(), 1) {}
+};
+
+// While a set-password request awaits its answer, choosing a protocol again
+// gives the batch activation back no sooner than the answer (or the time-out).
+TEST_F(OnlineSilent, protocol_choice_keeps_the_batch_button_of_a_running_activation)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    kvwidgets::setDialogRunner([](Dialog_Base *dialog) {
+        auto *page = dialog->findChild<widget_Device_Initialize *>();
+        if (!page)
+            return int(ResultCancelled);
+        page->passwordEdit()->setText(QStringLiteral("abcd1234"));
+        page->confirmEdit()->setText(QStringLiteral("abcd1234"));
+        int result = int(ResultCancelled);
+        QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+        page->modifyButton()->click();
+        return result;
+    });
+    tab.EidtedDevInfoRespone(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return devices.requests(QStringLiteral("set_pwd")).size() == 1; }, kWaitMs));
+    EXPECT_FALSE(tab.batchActivateButton()->isEnabled());
+    const int onvif = tab.protocolBox()->findData(Widget_Device_Online::kProtocolOnvif);
+    ASSERT_GE(onvif, 0);
+    tab.protocolBox()->setCurrentIndex(onvif);
+    tab.protocolBox()->setCurrentIndex(0);
+    EXPECT_FALSE(tab.batchActivateButton()->isEnabled());
+    // Without an operation the choice decides at once.
+    kv::setTimeScale(kScale);
+    Widget_Device_Online idle;
+    idle.protocolBox()->setCurrentIndex(idle.protocolBox()->findData(Widget_Device_Online::kProtocolOnvif));
+    EXPECT_FALSE(idle.batchActivateButton()->isEnabled());
+    idle.protocolBox()->setCurrentIndex(0);
+    EXPECT_TRUE(idle.batchActivateButton()->isEnabled());
+}
+
 TEST_F(OnlineNetwork, unwired_activated_device_is_refused_without_dialog)
 {
     Widget_Device_Online tab;
