@@ -413,13 +413,13 @@ DeviceIteminfo *widget_device_table::importDeviceRow(DeviceRow &row)
     device->m_id = qlonglong(row.id);
     device->m_devType = row.devType;
     device->m_p2pIdChecked = !row.p2pId.isEmpty();
+    // Each port field the row leaves out stays 0; without the login port kind
+    // the row comes from an older client, whose default port may have moved.
+    device->m_webPort = row.webPort;
+    device->m_mediaPort = row.mediaPort;
     if (row.hasPorts) {
-        device->m_webPort = row.webPort;
-        device->m_mediaPort = row.mediaPort;
         device->m_loginPortType = row.loginPortType;
     } else {
-        device->m_webPort = 0;
-        device->m_mediaPort = 0;
         device->m_loginPortType = kAutoPort;
         UpdateImportPort(device);
     }
@@ -467,11 +467,10 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
             }
             const QString loginPortType = e.attribute(QStringLiteral("LoginPortType"));
             row.hasPorts = !loginPortType.isEmpty();
-            if (row.hasPorts) {
+            if (row.hasPorts)
                 row.loginPortType = toInt(loginPortType);
-                row.webPort = quint16(u64(e.attribute(QStringLiteral("HttpPort"))));
-                row.mediaPort = quint16(u64(e.attribute(QStringLiteral("PrivatePort"))));
-            }
+            row.webPort = quint16(u64(e.attribute(QStringLiteral("HttpPort"))));
+            row.mediaPort = quint16(u64(e.attribute(QStringLiteral("PrivatePort"))));
             row.queue = true;
             if (importDeviceRow(row))
                 plainAdd = true;

@@ -212,6 +212,27 @@ TEST_F(ListTest, xml_as_written_and_the_older_form)
     for (DeviceIteminfo *d : model->devices())
         if (d->m_name == QLatin1String("Old"))
             EXPECT_EQ(d->m_password, QStringLiteral("secret"));
+
+    // Each of the three port attributes may be left out on its own; without
+    // the login port kind the old default port (9000 here) moves.
+    const QString ports = dir.filePath(QStringLiteral("ports.xml"));
+    QFile p(ports);
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.write("<tree>"
+            "<Devices DeviceName=\"AllPorts\" IP=\"127.0.0.31\" MediaPort=\"9000\" m_nLoginType=\"0\" nID=\"31\" "
+            "HttpPort=\"81\" PrivatePort=\"9001\" LoginPortType=\"2\"/>"
+            "<Devices DeviceName=\"WebOnly\" IP=\"127.0.0.32\" MediaPort=\"9000\" m_nLoginType=\"0\" nID=\"32\" "
+            "HttpPort=\"8080\"/>"
+            "<Devices DeviceName=\"NoPorts\" IP=\"127.0.0.33\" MediaPort=\"9000\" m_nLoginType=\"0\" nID=\"33\" "
+            "HttpPort=\"\" PrivatePort=\"\" LoginPortType=\"\"/>"
+            "</tree>");
+    p.close();
+    importFrom(tab, ports);
+    ASSERT_TRUE(waitDevices(tab, 7));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Port, WebPort, MediaPort, LoginPortType FROM TDevice "
+                                  "WHERE Name IN ('AllPorts', 'WebOnly', 'NoPorts') ORDER BY Name")),
+              (QStringList{QStringLiteral("AllPorts|9000|81|9001|2"), QStringLiteral("NoPorts|80|0|0|3"),
+                           QStringLiteral("WebOnly|80|8080|0|3")}));
 }
 
 // ---- workbooks against other programs ------------------------------------------------------------
