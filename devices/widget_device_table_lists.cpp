@@ -6,6 +6,8 @@
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelEnv.h"
+#include "KvFileDialog.h"
+#include "KvFlowlayout.h"
 #include "KvWorkbook.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -70,13 +72,26 @@ QString chosenFile(bool save, const QStringList &filters, QWidget *parent)
 {
     if (fileChooser())
         return fileChooser()(save, filters);
+    if (!save) {
+        // Opening: the client's file dialog, in the folder last used.
+        KvFileDialog dialog;
+        dialog.m_fileMode = QFileDialog::ExistingFile;
+        dialog.m_acceptMode = QFileDialog::AcceptOpen;
+        if (!Model_ServiceLocator::s_bcurPath.isEmpty())
+            dialog.m_strDir = Model_ServiceLocator::s_bcurPath;
+        dialog.m_filterList = filters;
+        dialog.showDialog();
+        return dialog.m_strFile;
+    }
     QFileDialog dialog(parent);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setViewMode(QFileDialog::Detail);
+    auto *delegate = new KvItemDelegate;
+    delegate->setParent(&dialog);
+    dialog.setItemDelegate(delegate);
     dialog.setNameFilters(filters);
-    if (!save && !Model_ServiceLocator::s_bcurPath.isEmpty())
-        dialog.setDirectory(Model_ServiceLocator::s_bcurPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
