@@ -16,6 +16,7 @@
 #include "KvOnlineDevicesModel.h"
 #include "KvOnlineFoundList.h"
 #include "KvOnlineOnvifCheck.h"
+#include "KvTableFit.h"
 #include "KvTableView.h"
 #include "KvXPComboBox.h"
 #include "Widget_CipherStrength.h"
@@ -351,9 +352,18 @@ QPoint Widget_Device_Online::getCenterPos() const
 void Widget_Device_Online::fitColumns()
 {
     for (int c = 0; c < KvOnlineDevicesModel::kColumnCount - 1; ++c) {
-        const int needed = qMax(m_pHeader->sectionSizeHint(c), static_cast<QAbstractItemView *>(m_pTable)->sizeHintForColumn(c));
+        // The title with the sort mark where it is drawn, and the entries.
+        const int title = qMax(m_pHeader->sectionSizeHint(c), kvtablefit::titleNeeds(m_pHeader, c));
+        const int needed = qMax(title, static_cast<QAbstractItemView *>(m_pTable)->sizeHintForColumn(c));
         m_pTable->setColumnWidth(c, qMax(kColumnWidths[c], needed));
     }
+}
+
+void Widget_Device_Online::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        QMetaObject::invokeMethod(this, &Widget_Device_Online::fitColumns, Qt::QueuedConnection);
 }
 
 void Widget_Device_Online::refresh(bool bdelay)
@@ -471,6 +481,8 @@ void Widget_Device_Online::searchFinish()
     }
     m_found->clearSegmentFilter();
     m_pSearchTimeoutTimer->stop();
+    if (m_exchange)
+        m_exchange->stopOperationTimeout();
     m_pModel->updateModel();
     if (m_pMulticast)
         m_pMulticast->stopResv();
@@ -563,6 +575,8 @@ void Widget_Device_Online::sortByColumnRes(int column)
     if (sortableColumn(column)) {
         m_pModel->setSortAllowed(true);
         m_pTable->sortByColumn(column, m_pHeader->sortIndicatorOrder());
+        // The sort mark moved: its column's title may need the room.
+        fitColumns();
         return;
     }
     m_pModel->setSortAllowed(false);

@@ -152,6 +152,8 @@ signals:
 
 protected:
     void customEvent(QEvent *event) override;
+    // A new style or font may need other widths.
+    void changeEvent(QEvent *event) override;
 
 private:
     void setupForm();

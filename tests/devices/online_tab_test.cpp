@@ -1042,7 +1042,8 @@ protected:
 };
 
 // While a set-password request awaits its answer, choosing a protocol again
-// gives the batch activation back no sooner than the answer (or the time-out).
+// gives the batch activation back no sooner than the answer (or the time-out);
+// a search completed meanwhile ends that wait.
 TEST_F(OnlineSilent, protocol_choice_keeps_the_batch_button_of_a_running_activation)
 {
     Widget_Device_Online tab;
@@ -1066,6 +1067,14 @@ TEST_F(OnlineSilent, protocol_choice_keeps_the_batch_button_of_a_running_activat
     tab.protocolBox()->setCurrentIndex(onvif);
     tab.protocolBox()->setCurrentIndex(0);
     EXPECT_FALSE(tab.batchActivateButton()->isEnabled());
+    // A search that completes meanwhile ends the wait for the answer: no
+    // time-out searches again later.
+    ASSERT_TRUE(tab.exchange()->operationRunning());
+    tab.refreshButton()->setEnabled(true);
+    tab.refreshButton()->click();
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+    EXPECT_FALSE(tab.exchange()->operationRunning());
     // Without an operation the choice decides at once.
     kv::setTimeScale(kScale);
     Widget_Device_Online idle;
