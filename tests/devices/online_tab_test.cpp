@@ -376,6 +376,25 @@ protected:
         ASSERT_EQ(tab.model()->rowCount(), m_rows);
     }
     static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+    // The initialisation dialog as the operator fills it: password (twice for
+    // an inactive device), and the address, or DHCP.
+    static void fillInitialisation(const QString &password, const QString &ip, bool dhcp)
+    {
+        kvwidgets::setDialogRunner([=](Dialog_Base *dialog) {
+            auto *page = dialog->findChild<widget_Device_Initialize *>();
+            if (!page)
+                return int(ResultCancelled);
+            page->passwordEdit()->setText(password);
+            page->confirmEdit()->setText(password);
+            page->dhcpSwitch()->setBtnStatus(dhcp);
+            if (!ip.isEmpty())
+                page->ipEdit()->setText(ip);
+            int result = int(ResultCancelled);
+            QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+            page->modifyButton()->click();
+            return result;
+        });
+    }
 
     MulticastResponder devices;
 
@@ -788,25 +807,6 @@ protected:
                 return i;
         return -1;
     }
-    // The initialisation dialog as the operator fills it: password (twice for
-    // an inactive device), and the address, or DHCP.
-    static void fillInitialisation(const QString &password, const QString &ip, bool dhcp)
-    {
-        kvwidgets::setDialogRunner([=](Dialog_Base *dialog) {
-            auto *page = dialog->findChild<widget_Device_Initialize *>();
-            if (!page)
-                return int(ResultCancelled);
-            page->passwordEdit()->setText(password);
-            page->confirmEdit()->setText(password);
-            page->dhcpSwitch()->setBtnStatus(dhcp);
-            if (!ip.isEmpty())
-                page->ipEdit()->setText(ip);
-            int result = int(ResultCancelled);
-            QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
-            page->modifyButton()->click();
-            return result;
-        });
-    }
     // The page's side of the hand-over: what it would add.
     struct Handed {
         QString ip;
@@ -1048,17 +1048,7 @@ TEST_F(OnlineSilent, protocol_choice_keeps_the_batch_button_of_a_running_activat
 {
     Widget_Device_Online tab;
     search(tab);
-    kvwidgets::setDialogRunner([](Dialog_Base *dialog) {
-        auto *page = dialog->findChild<widget_Device_Initialize *>();
-        if (!page)
-            return int(ResultCancelled);
-        page->passwordEdit()->setText(QStringLiteral("abcd1234"));
-        page->confirmEdit()->setText(QStringLiteral("abcd1234"));
-        int result = int(ResultCancelled);
-        QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
-        page->modifyButton()->click();
-        return result;
-    });
+    fillInitialisation(QStringLiteral("abcd1234"), QString(), false);
     tab.EidtedDevInfoRespone(0);
     ASSERT_TRUE(kvtest::waitUntil([&] { return devices.requests(QStringLiteral("set_pwd")).size() == 1; }, kWaitMs));
     EXPECT_FALSE(tab.batchActivateButton()->isEnabled());
