@@ -166,6 +166,11 @@ public:
     bool isSearching() const { return m_searchWindow.isActive(); }
     bool awaitingNonce() const { return m_awaitingNonce; }
     bool awaitingResult() const { return m_awaitingResult; }
+    // A set-password or network-change request awaits its answer (until the operation time-out).
+    bool operationRunning() const { return m_operationTimer.isActive(); }
+    // A completed search ends the wait: a late answer is still handled, but
+    // no time-out searches again.
+    void stopOperationTimeout() { m_operationTimer.stop(); }
 
 signals:
     void deviceFound(const DevinceInfo &device);

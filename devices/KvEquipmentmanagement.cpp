@@ -167,7 +167,7 @@ void KvEquipmentmanagement::OpenWizard(bool search)
     if (search) {
         tabWidget->setCurrentWidget(m_onlineDevices);
         // The online tab marks the search as the wizard's and runs it.
-        m_onlineDevices->setProperty("wizardSearch", true);
+        invokeIfPresent(m_onlineDevices, "setFromWizard(bool)", "setFromWizard", Q_ARG(bool, true));
         invokeIfPresent(m_onlineDevices, "SearchOnlineDev()", "SearchOnlineDev");
         return;
     }

@@ -8,12 +8,15 @@
 #include "Httparam.h"
 #include "KvCustomEvent.h"
 #include "KvDialogRunner.h"
+#include "KvEquipment.h"
 #include "KvEquipmentHeadView.h"
+#include "KvEquipmentModel.h"
 #include "KvEquipmentModelEnv.h"
 #include "KvOnlineDevicesDelegate.h"
 #include "KvOnlineDevicesModel.h"
 #include "KvOnlineFoundList.h"
 #include "KvOnlineOnvifCheck.h"
+#include "KvTableFit.h"
 #include "KvTableView.h"
 #include "KvXPComboBox.h"
 #include "Widget_CipherStrength.h"
@@ -65,8 +68,8 @@ constexpr int kAnimDots = 4;
 constexpr int kFilterParts = 4;
 
 // Column widths of the table, by column.
-constexpr int kColumnWidths[KvOnlineDevicesModel::kColumnCount] = {40, 100, 110, 120, 70, 100, 85,
-                                                                     150, 200, 120, 130, 40, 100, 0};
+constexpr int kColumnWidths[KvOnlineDevicesModel::kColumnCount] = {40, 100, 100, 100, 70, 100, 85,
+                                                                     140, 200, 120, 90,  40, 100, 0};
 // OEM indexes of the editions that search with their own name.
 constexpr int kOemSorbell = 6;
 constexpr int kOemNuvix = 7;
@@ -349,9 +352,18 @@ QPoint Widget_Device_Online::getCenterPos() const
 void Widget_Device_Online::fitColumns()
 {
     for (int c = 0; c < KvOnlineDevicesModel::kColumnCount - 1; ++c) {
-        const int needed = qMax(m_pHeader->sectionSizeHint(c), static_cast<QAbstractItemView *>(m_pTable)->sizeHintForColumn(c));
+        // The title with the sort mark where it is drawn, and the entries.
+        const int title = qMax(m_pHeader->sectionSizeHint(c), kvtablefit::titleNeeds(m_pHeader, c));
+        const int needed = qMax(title, static_cast<QAbstractItemView *>(m_pTable)->sizeHintForColumn(c));
         m_pTable->setColumnWidth(c, qMax(kColumnWidths[c], needed));
     }
+}
+
+void Widget_Device_Online::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        QMetaObject::invokeMethod(this, &Widget_Device_Online::fitColumns, Qt::QueuedConnection);
 }
 
 void Widget_Device_Online::refresh(bool bdelay)
@@ -469,6 +481,8 @@ void Widget_Device_Online::searchFinish()
     }
     m_found->clearSegmentFilter();
     m_pSearchTimeoutTimer->stop();
+    if (m_exchange)
+        m_exchange->stopOperationTimeout();
     m_pModel->updateModel();
     if (m_pMulticast)
         m_pMulticast->stopResv();
@@ -487,6 +501,31 @@ void Widget_Device_Online::searchComplete()
     m_pTotalNumLab->setText(QString::number(m_found->size()));
     fitColumns();
     emit searchCompleted();
+    // The wizard's search is this one only; in the TOLVA edition its end
+    // offers the first found device for adding.
+    const bool fromWizard = m_bFromWizard;
+    m_bFromWizard = false;
+    if (fromWizard && settings && settings->isTolva) {
+        const int row = firstRowNotListed();
+        if (row >= 0)
+            AddDeviceRespone(row);
+    }
+}
+
+int Widget_Device_Online::firstRowNotListed() const
+{
+    const KvEquipmentModel *devices = devicesModel();
+    const QList<KvEquipment *> rows = m_pModel->toList();
+    for (int row = 0; row < rows.size(); ++row) {
+        const KvEquipment *r = rows.at(row);
+        const bool listed = r->added
+                            || (devices
+                                && devices->getDeviceAddStatus(r->p2pId, r->ipAddress, r->mediaPort, r->webPort,
+                                                               r->macAddress));
+        if (!listed)
+            return row;
+    }
+    return -1;
 }
 
 void Widget_Device_Online::onSearchAnimation()
@@ -497,7 +536,8 @@ void Widget_Device_Online::onSearchAnimation()
 
 void Widget_Device_Online::DevTypeChange(int)
 {
-    if (m_exchange && (m_exchange->awaitingNonce() || m_exchange->awaitingResult()))
+    // The buttons of a running multicast operation come back with its answers.
+    if (m_exchange && m_exchange->operationRunning())
         return;
     m_pBtnBatchActivate->setEnabled(m_pComDevType->currentData().toInt() == kProtocolLine);
 }
@@ -535,6 +575,8 @@ void Widget_Device_Online::sortByColumnRes(int column)
     if (sortableColumn(column)) {
         m_pModel->setSortAllowed(true);
         m_pTable->sortByColumn(column, m_pHeader->sortIndicatorOrder());
+        // The sort mark moved: its column's title may need the room.
+        fitColumns();
         return;
     }
     m_pModel->setSortAllowed(false);

@@ -86,6 +86,7 @@ public:
     QLabel *selectedLabel() const { return m_pSelectNumLab; }
     QLabel *searchingLabel() const { return m_pSearchingLabel; }
     bool multicastDone() const { return m_bMulticastDone; }
+    bool fromWizard() const { return m_bFromWizard; }
     bool broadcastDone() const { return m_bBroadcastDone; }
     int protocolType() const { return m_nProtocolType; }
     int oemIndex() const { return m_nOemIndex; }
@@ -118,6 +119,9 @@ public slots:
     void AddCurDevice(KvEquipment *row);
     void updateDeviceLsStatus();
     void addChosenDevices(QObject *deviceTable);
+    // The page's start-up wizard started the next search: in the TOLVA
+    // edition its end offers the first found device not yet in the list.
+    void setFromWizard(bool fromWizard) { m_bFromWizard = fromWizard; }
     // Password recovery of a found device over its web port.
     void onRecoverPwdClicked(int row);
     // The row's P2P id as a QR code.
@@ -148,6 +152,8 @@ signals:
 
 protected:
     void customEvent(QEvent *event) override;
+    // A new style or font may need other widths.
+    void changeEvent(QEvent *event) override;
 
 private:
     void setupForm();
@@ -180,6 +186,8 @@ private:
     void hasUdpInfo(const QByteArray &multiId, bool success, int textId);
     bool takeChangedDevice();
     void openInitialisation(KvEquipment *row, DevinceInfo *record);
+    // The row of the first found device that the device list does not hold; -1 for none.
+    int firstRowNotListed() const;
 
     KvOnlineDevicesModel *m_pModel = nullptr;
     std::unique_ptr<KvOnlineFoundList> m_found;
@@ -218,6 +226,7 @@ private:
 
     bool m_bMulticastDone = false;
     bool m_bBroadcastDone = false;
+    bool m_bFromWizard = false;
     int m_nProtocolType = 0;
     int m_nOemIndex = 0;
     QStringList m_segStart;

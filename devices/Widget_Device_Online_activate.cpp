@@ -10,6 +10,7 @@
 #include "KvDialogRunner.h"
 #include "KvEquipment.h"
 #include "KvEquipmentModel.h"
+#include "KvEquipmentTable.h"
 #include "KvOnlineDevicesModel.h"
 #include "KvOnlineFoundList.h"
 #include "KvXPComboBox.h"
@@ -162,11 +163,13 @@ void Widget_Device_Online::hasSetPwd(const QByteArray &multiId, bool success, in
         KvEquipmentModel *devices = devicesModel();
         if (devices
             && devices->getDeviceAddStatus(row->p2pId, row->ipAddress, row->mediaPort, row->webPort, row->macAddress)) {
-            // A device already in the list keeps its place and logs in with the new password.
+            // A device already in the list keeps its place and logs in with
+            // the new password, which its stored row keeps for the next start.
             for (DeviceIteminfo *device : devices->devices()) {
                 if (device && device->m_macAddr == row->macAddress) {
                     device->m_password = m_actPassword;
                     device->ResetLoginCurDev(false, false, true);
+                    KvEquipmentTable().modifyDevice(*device);
                 }
             }
         } else if (!m_bChange) {

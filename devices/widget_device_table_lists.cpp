@@ -6,6 +6,8 @@
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelEnv.h"
+#include "KvFileDialog.h"
+#include "KvFlowlayout.h"
 #include "KvWorkbook.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -70,13 +72,26 @@ QString chosenFile(bool save, const QStringList &filters, QWidget *parent)
 {
     if (fileChooser())
         return fileChooser()(save, filters);
+    if (!save) {
+        // Opening: the client's file dialog, in the folder last used.
+        KvFileDialog dialog;
+        dialog.m_fileMode = QFileDialog::ExistingFile;
+        dialog.m_acceptMode = QFileDialog::AcceptOpen;
+        if (!Model_ServiceLocator::s_bcurPath.isEmpty())
+            dialog.m_strDir = Model_ServiceLocator::s_bcurPath;
+        dialog.m_filterList = filters;
+        dialog.showDialog();
+        return dialog.m_strFile;
+    }
     QFileDialog dialog(parent);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setViewMode(QFileDialog::Detail);
+    auto *delegate = new KvItemDelegate;
+    delegate->setParent(&dialog);
+    dialog.setItemDelegate(delegate);
     dialog.setNameFilters(filters);
-    if (!save && !Model_ServiceLocator::s_bcurPath.isEmpty())
-        dialog.setDirectory(Model_ServiceLocator::s_bcurPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
@@ -413,13 +428,13 @@ DeviceIteminfo *widget_device_table::importDeviceRow(DeviceRow &row)
     device->m_id = qlonglong(row.id);
     device->m_devType = row.devType;
     device->m_p2pIdChecked = !row.p2pId.isEmpty();
+    // Each port field the row leaves out stays 0; without the login port kind
+    // the row comes from an older client, whose default port may have moved.
+    device->m_webPort = row.webPort;
+    device->m_mediaPort = row.mediaPort;
     if (row.hasPorts) {
-        device->m_webPort = row.webPort;
-        device->m_mediaPort = row.mediaPort;
         device->m_loginPortType = row.loginPortType;
     } else {
-        device->m_webPort = 0;
-        device->m_mediaPort = 0;
         device->m_loginPortType = kAutoPort;
         UpdateImportPort(device);
     }
@@ -467,11 +482,10 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
             }
             const QString loginPortType = e.attribute(QStringLiteral("LoginPortType"));
             row.hasPorts = !loginPortType.isEmpty();
-            if (row.hasPorts) {
+            if (row.hasPorts)
                 row.loginPortType = toInt(loginPortType);
-                row.webPort = quint16(u64(e.attribute(QStringLiteral("HttpPort"))));
-                row.mediaPort = quint16(u64(e.attribute(QStringLiteral("PrivatePort"))));
-            }
+            row.webPort = quint16(u64(e.attribute(QStringLiteral("HttpPort"))));
+            row.mediaPort = quint16(u64(e.attribute(QStringLiteral("PrivatePort"))));
             row.queue = true;
             if (importDeviceRow(row))
                 plainAdd = true;

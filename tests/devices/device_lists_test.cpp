@@ -3,9 +3,12 @@
 // against independent peers (openpyxl, libxlsxwriter, python-cryptography).
 #include "DeviceAddAids.h"
 #include "DevReport.h"
+#include "KvFileDialog.h"
 #include "KvWorkbook.h"
+#include "Model_ServiceLocator.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -212,6 +215,59 @@ TEST_F(ListTest, xml_as_written_and_the_older_form)
     for (DeviceIteminfo *d : model->devices())
         if (d->m_name == QLatin1String("Old"))
             EXPECT_EQ(d->m_password, QStringLiteral("secret"));
+
+    // Each of the three port attributes may be left out on its own; without
+    // the login port kind the old default port (9000 here) moves.
+    const QString ports = dir.filePath(QStringLiteral("ports.xml"));
+    QFile p(ports);
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.write("<tree>"
+            "<Devices DeviceName=\"AllPorts\" IP=\"127.0.0.31\" MediaPort=\"9000\" m_nLoginType=\"0\" nID=\"31\" "
+            "HttpPort=\"81\" PrivatePort=\"9001\" LoginPortType=\"2\"/>"
+            "<Devices DeviceName=\"WebOnly\" IP=\"127.0.0.32\" MediaPort=\"9000\" m_nLoginType=\"0\" nID=\"32\" "
+            "HttpPort=\"8080\"/>"
+            "<Devices DeviceName=\"NoPorts\" IP=\"127.0.0.33\" MediaPort=\"9000\" m_nLoginType=\"0\" nID=\"33\" "
+            "HttpPort=\"\" PrivatePort=\"\" LoginPortType=\"\"/>"
+            "</tree>");
+    p.close();
+    importFrom(tab, ports);
+    ASSERT_TRUE(waitDevices(tab, 7));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Port, WebPort, MediaPort, LoginPortType FROM TDevice "
+                                  "WHERE Name IN ('AllPorts', 'WebOnly', 'NoPorts') ORDER BY Name")),
+              (QStringList{QStringLiteral("AllPorts|9000|81|9001|2"), QStringLiteral("NoPorts|80|0|0|3"),
+                           QStringLiteral("WebOnly|80|8080|0|3")}));
+}
+
+// Without a stand-in the import asks the client's file dialog, in the folder
+// last used, and the chosen file's folder becomes the one used next.
+TEST_F(ListTest, import_asks_the_clients_file_dialog_in_the_last_folder)
+{
+    widget_device_table tab(nullptr, model.get());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("lists")));
+    const QString path = dir.filePath(QStringLiteral("lists/picked.xml"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<tree><Devices DeviceName=\"Picked\" IP=\"127.0.0.41\" MediaPort=\"80\" m_nLoginType=\"0\" nID=\"41\"/></tree>");
+    f.close();
+    Model_ServiceLocator::s_bcurPath = dir.path();
+    QStringList filters;
+    QString folder;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *dialog) {
+        filters = dialog->nameFilters();
+        folder = dialog->directory().absolutePath();
+        mode = dialog->fileMode();
+        dialog->selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    tab.importDevice();
+    KvFileDialog::setDialogRunner(nullptr);
+    EXPECT_EQ(filters, (QStringList{"*.json", "*.xml", "*.xls"}));
+    EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    ASSERT_TRUE(waitDevices(tab, 1));
+    EXPECT_EQ(model->devices().at(0)->m_name, QStringLiteral("Picked"));
+    EXPECT_EQ(Model_ServiceLocator::s_bcurPath, QFileInfo(path).absolutePath());
 }
 
 // ---- workbooks against other programs ------------------------------------------------------------

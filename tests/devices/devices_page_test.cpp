@@ -145,7 +145,7 @@ TEST_F(PageTest, hidden_group_tab_still_gets_the_refresh_request_and_tab_content
     EXPECT_EQ(refresh.size(), 1);
 }
 
-TEST_F(PageTest, open_live_view_only_in_tolva_and_wizard_search_marks_the_online_tab)
+TEST_F(PageTest, open_live_view_only_in_tolva_and_the_wizard_opens_its_tab)
 {
     int opened = 0;
     KvEquipmentmanagement::setLiveViewOpener([&opened](DeviceIteminfo *) { ++opened; });
@@ -155,7 +155,6 @@ TEST_F(PageTest, open_live_view_only_in_tolva_and_wizard_search_marks_the_online
         EXPECT_EQ(opened, 0);
         page.OpenWizard(true);
         EXPECT_EQ(page.tabWidget->currentWidget(), page.onlineDevices());
-        EXPECT_TRUE(page.onlineDevices()->property("wizardSearch").toBool());
         // No add dialog yet: the device table stays current and nothing opens.
         page.OpenWizard(false);
         EXPECT_EQ(page.tabWidget->currentWidget(), page.deviceTable());

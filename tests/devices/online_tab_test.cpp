@@ -6,6 +6,7 @@
 #include "DevicesE2eAids.h"
 #include "KvEquipmentmanagement.h"
 #include "MulticastResponder.h"
+#include "multicast.pb.h"
 #include "devBase.h"
 #include "KvClock.h"
 #include "KvEquipment.h"
@@ -24,6 +25,7 @@
 #include "widget_Device_Initialize.h"
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
+#include "KvEquipmentTable.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
 #include "KvOnlineDevicesDelegate.h"
@@ -169,6 +171,39 @@ TEST_F(OnlineTab, search_runs_both_halves_and_completes_once_both_are_done)
     EXPECT_EQ(tab.foundList()->size(), 0);
     answer("{}");
     ASSERT_TRUE(completed(tab));
+}
+
+// The multicast search of the tab names the maker of the edition the client
+// runs as (set as start-up sets it, from the edition string).
+TEST_F(OnlineTab, search_datagram_names_the_maker_of_the_edition)
+{
+    struct Row {
+        const char *edition;
+        int protocolType;
+        const char *maker; // null: no maker filter
+    };
+    const Row rows[] = {
+        {"NORMAL", 0, nullptr}, {"SORBELL", 0, "148"}, {"NUVIX", 0, "298"},   {"QEL", 0, "199"},
+        {"WELGAR", 6, "144"},   {"WELGAR", 0, "43"},   {"VELBROOK", 0, "440"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(row.edition)).arg(row.protocolType).toStdString());
+        KvAppSettings::instance()->InitCampany(QLatin1String(row.edition), QStringLiteral("1.0.0"), false, false);
+        Widget_Device_Online tab;
+        const QByteArray datagram = tab.multicastExchange()->buildSearchDatagram(row.protocolType);
+        ASSERT_GT(datagram.size(), 2);
+        multicast::Multicast message;
+        ASSERT_TRUE(message.ParseFromArray(datagram.constData() + 2, datagram.size() - 2));
+        ASSERT_TRUE(message.has_search());
+        EXPECT_EQ(message.search().manufacture_filter(), row.maker != nullptr);
+        if (row.maker) {
+            ASSERT_EQ(message.search().manufactures_size(), 1);
+            EXPECT_EQ(message.search().manufactures(0), std::string(row.maker));
+        } else {
+            EXPECT_EQ(message.search().manufactures_size(), 0);
+        }
+    }
+    KvAppSettings::instance()->InitCampany(QString(), QStringLiteral("1.0.0"), false, false);
 }
 
 TEST_F(OnlineTab, onvif_search_sends_no_multicast_and_waits_longer)
@@ -341,6 +376,25 @@ protected:
         ASSERT_EQ(tab.model()->rowCount(), m_rows);
     }
     static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+    // The initialisation dialog as the operator fills it: password (twice for
+    // an inactive device), and the address, or DHCP.
+    static void fillInitialisation(const QString &password, const QString &ip, bool dhcp)
+    {
+        kvwidgets::setDialogRunner([=](Dialog_Base *dialog) {
+            auto *page = dialog->findChild<widget_Device_Initialize *>();
+            if (!page)
+                return int(ResultCancelled);
+            page->passwordEdit()->setText(password);
+            page->confirmEdit()->setText(password);
+            page->dhcpSwitch()->setBtnStatus(dhcp);
+            if (!ip.isEmpty())
+                page->ipEdit()->setText(ip);
+            int result = int(ResultCancelled);
+            QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+            page->modifyButton()->click();
+            return result;
+        });
+    }
 
     MulticastResponder devices;
 
@@ -431,6 +485,52 @@ TEST_F(OnlineActivation, batch_activates_rule_keeping_rows_and_asks_to_add_them)
     tab.batchActivateButton()->click();
     EXPECT_FALSE(tab.batchMode());
     EXPECT_TRUE(tab.refreshButton()->isEnabled());
+}
+
+// A found device that the list holds already (same MAC) is not added again:
+// its new password replaces the stored one, in memory and in base.db.
+TEST_F(OnlineActivation, listed_device_keeps_its_new_password_in_base_db)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    prepareDevicePages();
+    ASSERT_EQ(dbtest::baseRows(QStringLiteral("INSERT INTO TDevice (ID, Name, Address, Port, User, Password) "
+                                              "VALUES (700, 'one listed', '127.0.0.11', 9000, 'admin', '%1')")
+                                   .arg(KvEquipmentTable::MEncrypt(QStringLiteral("old")))),
+              QStringList());
+    auto listed = std::make_unique<DeviceIteminfo>(true, nullptr);
+    listed->m_id = 700;
+    listed->m_name = QStringLiteral("one listed");
+    listed->m_address = QStringLiteral("127.0.0.11");
+    listed->m_port = 9000;
+    listed->m_macAddr = QStringLiteral("AA-BB-CC-00-00-01");
+    listed->m_user = QStringLiteral("admin");
+    listed->m_password = QStringLiteral("old");
+    {
+        KvEquipmentModel list;
+        list.addDeviceInfo(listed.get(), false);
+        Widget_Device_Online tab;
+        tab.setDevicesModel(&list);
+        search(tab);
+        tab.batchActivateButton()->click();
+        QSignalSpy addAsked(&tab, &Widget_Device_Online::AddOnlineDeviceRequest);
+        tab.model()->onCheckStateChange(Qt::Checked);
+        tab.passwordField()->setText(QStringLiteral("abcd1234"));
+        tab.confirmField()->setText(QStringLiteral("abcd1234"));
+        tab.activateButton()->click();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return addAsked.count() == 1; }, kWaitMs));
+        QStringList added;
+        for (const KvEquipment *row : tab.getAddDeviceLs())
+            added << row->deviceName;
+        EXPECT_EQ(added, QStringList{QStringLiteral("three")});
+        EXPECT_EQ(listed->m_password, QStringLiteral("abcd1234"));
+        const QStringList stored = dbtest::baseRows(QStringLiteral("SELECT Password FROM TDevice WHERE ID = 700"));
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(KvEquipmentTable::MDecrypt(stored.at(0)), QStringLiteral("abcd1234"));
+        tab.batchActivateButton()->click();
+        listed->logout(false, false, false, true);
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(OnlineActivation, refused_camera_password_offer_sends_nothing)
@@ -710,25 +810,6 @@ protected:
                 return i;
         return -1;
     }
-    // The initialisation dialog as the operator fills it: password (twice for
-    // an inactive device), and the address, or DHCP.
-    static void fillInitialisation(const QString &password, const QString &ip, bool dhcp)
-    {
-        kvwidgets::setDialogRunner([=](Dialog_Base *dialog) {
-            auto *page = dialog->findChild<widget_Device_Initialize *>();
-            if (!page)
-                return int(ResultCancelled);
-            page->passwordEdit()->setText(password);
-            page->confirmEdit()->setText(password);
-            page->dhcpSwitch()->setBtnStatus(dhcp);
-            if (!ip.isEmpty())
-                page->ipEdit()->setText(ip);
-            int result = int(ResultCancelled);
-            QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
-            page->modifyButton()->click();
-            return result;
-        });
-    }
     // The page's side of the hand-over: what it would add.
     struct Handed {
         QString ip;
@@ -951,6 +1032,54 @@ TEST_F(OnlineNetwork, single_activation_with_and_without_network_change)
     }
 }
 
+// An inactive device that takes the set-password request and never answers.
+QByteArray silentScript()
+{
+    return R"({"devices": [
+      {"multi_id": "quiet-1", "silent": true,
+       "info": {"dev_name": "quiet", "mac": "aa:bb:cc:00:02:01", "wired_ip": "127.0.0.31", "dev_category": "IPC",
+                "unused_22": true, "media_port": 9000, "web_port": 80}}
+    ]})";
+}
+
+class OnlineSilent : public OnlineWithDevices {
+protected:
+    OnlineSilent() : OnlineWithDevices(silentScript(), 1) {}
+};
+
+// While a set-password request awaits its answer, choosing a protocol again
+// gives the batch activation back no sooner than the answer (or the time-out);
+// a search completed meanwhile ends that wait.
+TEST_F(OnlineSilent, protocol_choice_keeps_the_batch_button_of_a_running_activation)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    fillInitialisation(QStringLiteral("abcd1234"), QString(), false);
+    tab.EidtedDevInfoRespone(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return devices.requests(QStringLiteral("set_pwd")).size() == 1; }, kWaitMs));
+    EXPECT_FALSE(tab.batchActivateButton()->isEnabled());
+    const int onvif = tab.protocolBox()->findData(Widget_Device_Online::kProtocolOnvif);
+    ASSERT_GE(onvif, 0);
+    tab.protocolBox()->setCurrentIndex(onvif);
+    tab.protocolBox()->setCurrentIndex(0);
+    EXPECT_FALSE(tab.batchActivateButton()->isEnabled());
+    // A search that completes meanwhile ends the wait for the answer: no
+    // time-out searches again later.
+    ASSERT_TRUE(tab.exchange()->operationRunning());
+    tab.refreshButton()->setEnabled(true);
+    tab.refreshButton()->click();
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+    EXPECT_FALSE(tab.exchange()->operationRunning());
+    // Without an operation the choice decides at once.
+    kv::setTimeScale(kScale);
+    Widget_Device_Online idle;
+    idle.protocolBox()->setCurrentIndex(idle.protocolBox()->findData(Widget_Device_Online::kProtocolOnvif));
+    EXPECT_FALSE(idle.batchActivateButton()->isEnabled());
+    idle.protocolBox()->setCurrentIndex(0);
+    EXPECT_TRUE(idle.batchActivateButton()->isEnabled());
+}
+
 TEST_F(OnlineNetwork, unwired_activated_device_is_refused_without_dialog)
 {
     Widget_Device_Online tab;
@@ -1162,6 +1291,89 @@ TEST_F(OnlineTab, the_page_adds_the_chosen_rows_and_the_tab_marks_them_by_editio
                 EXPECT_EQ(row->checkMark, !c.marked) << c.name;
             }
             kvwidgets::setDialogRunner(nullptr);
+        }
+        KvAppSettings::instance()->isTolva = false;
+        releaseDeviceModel(devices);
+    }
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab, nullptr);
+}
+
+// The start-up wizard's search through the page: in the TOLVA edition its end
+// offers the first found device that the list does not hold for adding, and
+// the device added there lands in the list; elsewhere the search only shows.
+TEST_F(OnlineTab, wizard_search_offers_the_first_new_device_in_the_tolva_edition)
+{
+    struct Case {
+        const char *name;
+        bool tolva;
+        int offered; // add dialogs opened by the end of the search
+        int listed;  // devices in the device list afterwards
+    };
+    const Case cases[] = {{"tolva", true, 1, 2}, {"normal", false, 0, 1}};
+    qRegisterMetaType<DeviceIteminfo *>();
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab,
+                                         [](QWidget *parent) { return new Widget_Device_Online(parent); });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dbtest::Databases dbs;
+        ASSERT_TRUE(dbs.ok());
+        prepareDevicePages();
+        auto devices = std::make_unique<KvEquipmentModel>();
+        // The first found device is in the list already (same address and media port).
+        auto *listed = new DeviceIteminfo(true, nullptr);
+        listed->m_id = 900;
+        listed->m_name = QStringLiteral("gate");
+        listed->m_address = QStringLiteral("10.0.7.51");
+        listed->m_port = 9000;
+        devices->addDeviceInfo(listed, false);
+        KvAppSettings::instance()->isTolva = c.tolva;
+        requests.clear();
+        int offered = 0;
+        QString offeredIp;
+        {
+            KvEquipmentmanagement page(nullptr, devices.get());
+            auto *tab = qobject_cast<Widget_Device_Online *>(page.onlineDevices());
+            ASSERT_NE(tab, nullptr);
+            tab->setDevicesModel(devices.get());
+            kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+                auto *add = dialog->findChild<Widget_Device_Online_Add *>();
+                if (!add)
+                    return int(ResultConfirmed);
+                ++offered;
+                QObject::connect(add, &Widget_Device_Online_Add::AddCurDevSig,
+                                 [&offeredIp](KvEquipment *row) { offeredIp = row->ipAddress; });
+                add->passwordField()->setText(QStringLiteral("pw"));
+                add->addButton()->click();
+                // The device came online while the dialog waited.
+                return int(ResultConfirmed);
+            });
+            QSignalSpy preview(tab, &Widget_Device_Online::OpenPreviewSig);
+            page.OpenWizard(true);
+            EXPECT_EQ(page.tabWidget->currentWidget(), tab);
+            EXPECT_TRUE(tab->fromWizard());
+            ASSERT_EQ(requests.size(), 1);
+            requests.clear();
+            answer(device("10.0.7.51", "00:11:22:33:4C:01", "gate"));
+            answer(device("10.0.7.52", "00:11:22:33:4C:02", "yard"));
+            answer(device("10.0.7.53", "00:11:22:33:4C:03", "dock"));
+            answer("{}");
+            ASSERT_TRUE(completed(*tab));
+            EXPECT_FALSE(tab->fromWizard());
+            EXPECT_EQ(offered, c.offered);
+            if (c.offered) {
+                EXPECT_EQ(offeredIp, QStringLiteral("10.0.7.52"));
+                ASSERT_EQ(preview.size(), 1);
+                EXPECT_EQ(preview.at(0).at(0).value<DeviceIteminfo *>()->m_address, QStringLiteral("10.0.7.52"));
+            }
+            ASSERT_TRUE(kvtest::waitUntil([&] { return devices->devices().size() == c.listed; }, kWaitMs));
+            if (c.tolva)
+                EXPECT_EQ(devices->devices().last()->m_address, QStringLiteral("10.0.7.52"));
+            // A later search is the operator's own: it offers nothing.
+            searchFinding(*tab, {device("10.0.7.54", "00:11:22:33:4C:04", "mast")});
+            EXPECT_EQ(offered, c.offered);
+            kvwidgets::setDialogRunner(nullptr);
+            DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
+            QCoreApplication::processEvents();
         }
         KvAppSettings::instance()->isTolva = false;
         releaseDeviceModel(devices);
