@@ -107,6 +107,8 @@ TEST(ReportPeriod, every_kind_gives_its_period_and_labels)
         {"day", 0, dt(2024, 3, 5, 14, 30), dt(2024, 3, 5), dt(2024, 3, 5, 23, 59, 59), numbers(0, 23)},
         {"month of a leap February", 2, dt(2024, 2, 10, 8), dt(2024, 2, 1), dt(2024, 2, 29, 23, 59, 59),
          numbers(1, 29)},
+        {"month of a common February", 2, dt(2023, 2, 28, 23, 59, 59), dt(2023, 2, 1), dt(2023, 2, 28, 23, 59, 59),
+         numbers(1, 28)},
         {"month of December", 2, dt(2023, 12, 31, 23, 59, 59), dt(2023, 12, 1), dt(2023, 12, 31, 23, 59, 59),
          numbers(1, 31)},
         {"quarter on 15 November", 3, dt(2024, 11, 15, 9), dt(2024, 10, 1), dt(2024, 12, 31, 23, 59, 59),
@@ -140,6 +142,22 @@ TEST(ReportPeriod, a_week_based_on_a_sunday_starts_on_the_monday_six_days_earlie
     const QString pattern = KvDate::DisplayDateFormat(KvDate::MONTH_DAY);
     EXPECT_EQ(labels.first(), KvDate::toString(QDate(2024, 3, 4), pattern));
     EXPECT_EQ(labels.last(), KvDate::toString(QDate(2024, 3, 10), pattern));
+}
+
+TEST(ReportPeriod, a_week_across_the_years_end_runs_from_the_december_monday_into_january)
+{
+    KvDate::setDateFormat(0);
+    QDateTime start;
+    QDateTime end;
+    QStringList labels;
+    kvstats::getTime(1, dt(2024, 12, 31, 9), start, end, labels); // a Tuesday
+    EXPECT_EQ(start, dt(2024, 12, 30));
+    EXPECT_EQ(end, dt(2025, 1, 5, 23, 59, 59));
+    const QString pattern = KvDate::DisplayDateFormat(KvDate::MONTH_DAY);
+    QStringList expected;
+    for (QDate d(2024, 12, 30); d <= QDate(2025, 1, 5); d = d.addDays(1))
+        expected << KvDate::toString(d, pattern);
+    EXPECT_EQ(labels, expected);
 }
 
 TEST(ReportPeriod, week_labels_follow_the_persian_display)
