@@ -147,6 +147,20 @@ inline BarPixels countBarPixels(QwtPlot *plot, const QColor &bar)
     return n;
 }
 
+// Checks a drawn bar chart of 24 equal bars against the row: thousands of
+// pixels in the row's bar colour, none in another edition's, the canvas in
+// its colour above the bars; saves the page's picture.
+inline void expectEditionBars(QwtPlot *plot, const BarColourRow &row, QWidget *page, const char *picturePrefix)
+{
+    ASSERT_TRUE(plot->isVisible());
+    const BarPixels pixels = countBarPixels(plot, row.bar);
+    EXPECT_GT(pixels.bar, 24 * 20);
+    EXPECT_EQ(pixels.otherBars, 0);
+    const QImage image = plot->canvas()->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 3)), row.canvas);
+    savePicture(page, QByteArray(picturePrefix).append(row.name).constData());
+}
+
 // One row of a reply status table: a reply of a message type with a
 // transport status, and the message it must give (empty: ignored).
 struct StatusRow {

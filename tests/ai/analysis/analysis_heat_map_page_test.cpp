@@ -247,16 +247,8 @@ TEST_P(HeatMapBarColours, time_chart_bars_take_the_colour_of_the_edition)
         counts << 40;
     sendTimeMap(counts);
     auto *plot = page->findChild<QwtPlot *>(QStringLiteral("qwtPlot"));
-    ASSERT_TRUE(plot->isVisible());
-    const analysistest::BarPixels pixels = analysistest::countBarPixels(plot, row.bar);
-    // 24 bars of the same height: thousands of pixels in the one colour.
-    EXPECT_GT(pixels.bar, 24 * 20);
-    EXPECT_EQ(pixels.otherBars, 0);
-    // Above the bars the canvas shows its own colour.
-    const QImage image = plot->canvas()->grab().toImage();
-    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 3)), row.canvas);
+    analysistest::expectEditionBars(plot, row, page.get(), "analysis_heat_map_bars_");
     EXPECT_EQ(plot->title().color(), row.dark ? QColor(221, 221, 221) : QColor());
-    analysistest::savePicture(page.get(), QByteArray("analysis_heat_map_bars_").append(row.name).constData());
     page.reset();
 }
 

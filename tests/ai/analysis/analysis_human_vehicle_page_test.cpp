@@ -322,14 +322,8 @@ TEST_P(HumanVehicleBarColours, bars_take_the_colour_of_the_edition)
     tick(101);
     setPeriod(kvDataAnalysisHumanVehicle::PeriodDay, QDate(2024, 5, 15));
     ASSERT_TRUE(search());
-    auto *plot = page->findChild<QwtPlot *>(QStringLiteral("qwtPlot"));
-    ASSERT_TRUE(plot->isVisible());
-    const analysistest::BarPixels pixels = analysistest::countBarPixels(plot, row.bar);
-    EXPECT_GT(pixels.bar, 24 * 20);
-    EXPECT_EQ(pixels.otherBars, 0);
-    const QImage image = plot->canvas()->grab().toImage();
-    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 3)), row.canvas);
-    analysistest::savePicture(page.get(), QByteArray("analysis_human_vehicle_bars_").append(row.name).constData());
+    analysistest::expectEditionBars(page->findChild<QwtPlot *>(QStringLiteral("qwtPlot")), row, page.get(),
+                                    "analysis_human_vehicle_bars_");
     page.reset();
 }
 

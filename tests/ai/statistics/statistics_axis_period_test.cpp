@@ -129,35 +129,36 @@ TEST(ReportPeriod, every_kind_gives_its_period_and_labels)
     }
 }
 
-TEST(ReportPeriod, a_week_based_on_a_sunday_starts_on_the_monday_six_days_earlier)
-{
-    KvDate::setDateFormat(0);
-    QDateTime start;
-    QDateTime end;
-    QStringList labels;
-    kvstats::getTime(1, dt(2024, 3, 10, 18), start, end, labels); // a Sunday
-    EXPECT_EQ(start, dt(2024, 3, 4));
-    EXPECT_EQ(end, dt(2024, 3, 10, 23, 59, 59));
-    ASSERT_EQ(labels.size(), 7);
-    const QString pattern = KvDate::DisplayDateFormat(KvDate::MONTH_DAY);
-    EXPECT_EQ(labels.first(), KvDate::toString(QDate(2024, 3, 4), pattern));
-    EXPECT_EQ(labels.last(), KvDate::toString(QDate(2024, 3, 10), pattern));
-}
+struct WeekCase {
+    const char *name;
+    QDateTime base;
+    QDate monday;
+    QDate sunday;
+};
 
-TEST(ReportPeriod, a_week_across_the_years_end_runs_from_the_december_monday_into_january)
+// A week runs from its Monday to its Sunday, a label per day in the user's
+// month-day format: from a Sunday the Monday six days earlier, and across
+// the year's end into January.
+TEST(ReportPeriod, a_week_runs_from_its_monday_to_its_sunday_with_a_label_per_day)
 {
     KvDate::setDateFormat(0);
-    QDateTime start;
-    QDateTime end;
-    QStringList labels;
-    kvstats::getTime(1, dt(2024, 12, 31, 9), start, end, labels); // a Tuesday
-    EXPECT_EQ(start, dt(2024, 12, 30));
-    EXPECT_EQ(end, dt(2025, 1, 5, 23, 59, 59));
+    const WeekCase cases[] = {
+        {"a Sunday", dt(2024, 3, 10, 18), QDate(2024, 3, 4), QDate(2024, 3, 10)},
+        {"a Tuesday at the year's end", dt(2024, 12, 31, 9), QDate(2024, 12, 30), QDate(2025, 1, 5)},
+    };
     const QString pattern = KvDate::DisplayDateFormat(KvDate::MONTH_DAY);
-    QStringList expected;
-    for (QDate d(2024, 12, 30); d <= QDate(2025, 1, 5); d = d.addDays(1))
-        expected << KvDate::toString(d, pattern);
-    EXPECT_EQ(labels, expected);
+    for (const WeekCase &c : cases) {
+        QDateTime start;
+        QDateTime end;
+        QStringList labels;
+        kvstats::getTime(1, c.base, start, end, labels);
+        EXPECT_EQ(start, QDateTime(c.monday, QTime(0, 0))) << c.name;
+        EXPECT_EQ(end, QDateTime(c.sunday, QTime(23, 59, 59))) << c.name;
+        QStringList expected;
+        for (QDate d = c.monday; d <= c.sunday; d = d.addDays(1))
+            expected << KvDate::toString(d, pattern);
+        EXPECT_EQ(labels, expected) << c.name;
+    }
 }
 
 TEST(ReportPeriod, week_labels_follow_the_persian_display)
