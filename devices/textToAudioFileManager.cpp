@@ -110,7 +110,9 @@ QString textToAudioFileManager::chooseVoice(const QString &languageCode, const Q
         if (voiceIds.contains(language))
             return language;
     }
-    return QLatin1String(kFallbackVoice);
+    // Without an American English voice the program's own default speaks: a
+    // voice it does not have would make every conversion fail.
+    return voiceIds.contains(QLatin1String(kFallbackVoice)) ? QString(QLatin1String(kFallbackVoice)) : QString();
 }
 
 QString textToAudioFileManager::textToAudioFile(const QString &text)

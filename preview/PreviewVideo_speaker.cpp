@@ -12,6 +12,7 @@
 namespace {
 constexpr int kSpeakerProgress = 101;
 constexpr int kSpeakerGone = 104;
+constexpr int kEndlessPlays = -1; // a broadcast played until it is stopped
 
 bool speakerEnds(int status)
 {
@@ -126,7 +127,9 @@ void PreviewVideo::openOrCloseVoiceBroadcast(const BroadcastInfo &info)
         return;
     }
     QString error;
-    if (manager->startPlayAudioFile(speaker, qint64(m_channel->getID()), error, path, info.playCount - info.playedCount, this)) {
+    // A broadcast without a count stays without one when it resumes.
+    const int plays = info.playCount == kEndlessPlays ? kEndlessPlays : info.playCount - info.playedCount;
+    if (manager->startPlayAudioFile(speaker, qint64(m_channel->getID()), error, path, plays, this)) {
         if (!info.isAudioFile)
             m_broadcastText = info.content;
         m_bBroadcast = true;

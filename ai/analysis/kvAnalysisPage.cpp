@@ -1,7 +1,9 @@
 #include "kvAnalysisPage.h"
 
 #include "CXmlLanguage.h"
+#include "KvEquipmentModel.h"
 #include "KvTreeView.h"
+#include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "kvBaseLineEdit.h"
 #include "kvStatisticsChart.h"
@@ -75,6 +77,12 @@ void toggleGroupRow(KvTreeView *view, const QModelIndex &index)
     if (!index.isValid() || !view->model()->hasChildren(index))
         return;
     view->setExpanded(index, !view->isExpanded(index));
+}
+
+void followConnectionStatus(kvTreeModelProxy *proxy)
+{
+    if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())
+        QObject::connect(devices, &KvEquipmentModel::devConnectStatusChange, proxy, &kvTreeModelProxy::update);
 }
 
 void placeBeside(QWidget *popup, const QWidget *button)

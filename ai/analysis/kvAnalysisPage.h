@@ -62,6 +62,9 @@ void setUpChannelTree(KvTreeView *view, kvTreeModelProxy *proxy, kvTreeModel *tr
 void applyTreeFilter(const kvBaseLineEdit *edit, kvTreeModelProxy *proxy, KvTreeView *view);
 // A double click folds or unfolds a group; channels have no rows below them.
 void toggleGroupRow(KvTreeView *view, const QModelIndex &index);
+// A device's connection status change re-evaluates the proxy: which devices
+// the page lists follows their online state.
+void followConnectionStatus(kvTreeModelProxy *proxy);
 
 // Moves the pop-up to the right of the button, bottom edges level.
 void placeBeside(QWidget *popup, const QWidget *button);

@@ -211,6 +211,7 @@ void kvDataAnalysisCross::CreateConnect()
     connect(m_SearchBtn, &QPushButton::clicked, this, &kvDataAnalysisCross::onSreachClicked);
     connect(m_filterAction, &QAction::triggered, this, &kvDataAnalysisCross::applyFilter);
     connect(m_FilterHeapEdit, &QLineEdit::textChanged, this, &kvDataAnalysisCross::applyFilter);
+    kvanalysis::followConnectionStatus(m_proxy);
     connect(m_pGrpTree, &QTreeView::doubleClicked, this, &kvDataAnalysisCross::onTreeViewDoubleClicked);
     if (m_tree)
         connect(m_tree, &kvTreeModel::updataCross, this, &kvDataAnalysisCross::chooseChannel);
@@ -343,9 +344,10 @@ QJsonObject kvDataAnalysisCross::statisticsBody() const
     const QString word = detectionWord(detection, m_device && m_device->isIPCDevice());
     if (!word.isEmpty())
         channel.insert(QStringLiteral("detection_type"), word);
-    // Always Gregorian digits, whatever calendar the operator reads.
+    // Gregorian Latin digits, whatever calendar the operator reads and
+    // whatever the workstation's own locale writes digits with.
     channel.insert(QStringLiteral("search_date"),
-                   dateTimeEdit->getDateTime().date().toString(QStringLiteral("yyyy-MM-dd")));
+                   KvDate::toString(dateTimeEdit->getDateTime().date(), QStringLiteral("yyyy-MM-dd")));
     return QJsonObject{{QStringLiteral("data"), QJsonObject{{kCrossChannelInfo, QJsonObject{{boardName(), channel}}}}},
                        {QStringLiteral("version"), QStringLiteral("1.0")}};
 }

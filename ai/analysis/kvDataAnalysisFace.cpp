@@ -204,8 +204,7 @@ void kvDataAnalysisFace::CreateConnect()
     auto filter = [this] { kvanalysis::applyTreeFilter(m_FilterFaceEdit, m_proxy, m_pFaceTree); };
     connect(m_searchAction, &QAction::triggered, this, filter);
     connect(m_FilterFaceEdit, &QLineEdit::textChanged, this, filter);
-    if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())
-        connect(devices, &KvEquipmentModel::devConnectStatusChange, m_proxy, [this] { m_proxy->update(); });
+    kvanalysis::followConnectionStatus(m_proxy);
     if (m_tree) {
         connect(m_tree, &kvTreeModel::delDevByIDSig, this, &kvDataAnalysisFace::delFaceDevByIDRes);
         connect(m_tree, &kvTreeModel::UpdataFaceStatistics, this, &kvDataAnalysisFace::onDeviceTicked);

@@ -201,6 +201,7 @@ void kvDataAnalysisHeatMap::CreateConnect()
     auto filter = [this] { kvanalysis::applyTreeFilter(m_FilterHeapEdit, m_proxy, m_pGrpTree); };
     connect(m_filterAction, &QAction::triggered, this, filter);
     connect(m_FilterHeapEdit, &QLineEdit::textChanged, this, filter);
+    kvanalysis::followConnectionStatus(m_proxy);
     if (m_tree)
         connect(m_tree, &kvTreeModel::updataHeatMap, this, &kvDataAnalysisHeatMap::chooseChannel);
     connect(dateTimeEdit, &KvDateTimeEdit::dateChangeEvent, this,
@@ -328,11 +329,12 @@ QJsonObject kvDataAnalysisHeatMap::statisticsBody() const
 {
     const int report = comboBox->currentIndex();
     QJsonObject channel{
-        {QStringLiteral("date"), dateTimeEdit->getDateTime().date().toString(QStringLiteral("yyyy-MM-dd"))},
+        // Latin digits whatever the workstation's locale writes digits with.
+        {QStringLiteral("date"), KvDate::toString(dateTimeEdit->getDateTime().date(), QStringLiteral("yyyy-MM-dd"))},
         {QStringLiteral("start_hour"), m_LineStartTime->time().hour()},
         {QStringLiteral("end_hour"), m_LineEndTime->time().hour()},
-        {QStringLiteral("start_time"), m_LineStartTime->time().toString(QStringLiteral("hh:mm"))},
-        {QStringLiteral("end_time"), m_LineEndTime->time().toString(QStringLiteral("hh:mm"))},
+        {QStringLiteral("start_time"), KvTime::toString(m_LineStartTime->time(), QStringLiteral("hh:mm"))},
+        {QStringLiteral("end_time"), KvTime::toString(m_LineEndTime->time(), QStringLiteral("hh:mm"))},
         {QStringLiteral("detection_type"), comboBox_3->currentIndex() == 0 ? QStringLiteral("Motion")
                                                                           : QStringLiteral("Face")},
         {QStringLiteral("heat_map_type"), comboBox_2->currentIndex() == SpaceMap ? 1 : 0}};

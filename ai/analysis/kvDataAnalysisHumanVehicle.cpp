@@ -147,7 +147,7 @@ void kvDataAnalysisHumanVehicle::init()
     dateTimeEdit_Vehicle->setDate(QDate::currentDate());
     m_theme = kvanalysis::setUpPlots({qwtPlot}, LoadStringFromID(kTextHvTitle));
     m_grid = kvanalysis::makeGrid(qwtPlot);
-    m_barChart = kvanalysis::makeBarChart(m_theme, hvTolva() ? kvanalysis::kTolvaColour : QColor(0, 155, 255));
+    m_barChart = kvanalysis::makeBarChart(m_theme, kvanalysis::editionBarColour());
     m_barChart->attach(qwtPlot);
 }
 
@@ -160,6 +160,7 @@ void kvDataAnalysisHumanVehicle::CreateConnect()
     auto filter = [this] { kvanalysis::applyTreeFilter(m_FilterVehicleEdit, m_proxy, m_pVehicleTree); };
     connect(m_searchAction, &QAction::triggered, this, filter);
     connect(m_FilterVehicleEdit, &QLineEdit::textChanged, this, filter);
+    kvanalysis::followConnectionStatus(m_proxy);
     if (m_tree) {
         connect(m_tree, &kvTreeModel::UpdataFaceStatistics, this, [this](DeviceIteminfo *device) {
             if (!device)
@@ -237,8 +238,9 @@ QList<QDateTime> kvDataAnalysisHumanVehicle::timePoints(int period, const QDateT
 QJsonObject kvDataAnalysisHumanVehicle::requestBody(int period, const QDateTime &start, int slotCount) const
 {
     QJsonArray points;
+    // Latin digits whatever the workstation's locale writes digits with.
     for (const QDateTime &t : timePoints(period, start, slotCount))
-        points << t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        points << KvDateTime::toString(t, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     // QMap keeps the names in ascending order.
     QJsonArray types;
     for (qint64 number : m_chosen)

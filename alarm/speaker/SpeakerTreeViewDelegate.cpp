@@ -57,7 +57,9 @@ void SpeakerTreeViewDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         button.state = QStyle::State_Enabled;
         if (button.rect.contains(m_lastPos))
             button.state |= m_pressState == 0 ? QStyle::State_MouseOver : QStyle::State_Sunken;
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, m_deleteButton.get());
+        // The button's own style draws its sliced picture whether or not the
+        // application has a style sheet of its own.
+        m_deleteButton->style()->drawControl(QStyle::CE_PushButton, &button, painter, m_deleteButton.get());
     }
 }
 

@@ -22,12 +22,18 @@
 #include "kvAISceneScreen.h"
 #include "kvAttendanceDataAnalysis.h"
 #include "kvDataAnalysis.h"
+#include "kvDataAnalysisCross.h"
+#include "kvDataAnalysisFace.h"
 #include "kvDataAnalysisHeatMap.h"
+#include "kvDataAnalysisHumanVehicle.h"
 #include "KvTreeView.h"
 #include "kvTreeModelProxy.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -186,4 +192,78 @@ TEST(DataAnalysisDeviceTree, the_heat_map_page_lists_an_http_device_once_its_log
         EXPECT_FALSE(listed());
     }
 }
+
+// Each statistics page re-reads which devices it lists when the device model
+// reports a connection change, not only at the tree's own deferred refresh:
+// the group's marks change here without the tree hearing of it, and only the
+// device model's signal, delivered at once, can make the page see them.
+struct StatusPageRow {
+    const char *name;
+    std::function<QWidget *(kvTreeModel *)> make;
+    std::function<void(kvGroupData *)> able;
+};
+
+class DataAnalysisConnectionStatus : public ::testing::TestWithParam<StatusPageRow> {
+protected:
+    static void SetUpTestSuite() { shelltest::useTestInstall(); }
+    void SetUp() override
+    {
+        DeviceIteminfo::setHooks(&hooks);
+        models = std::make_unique<shelltest::DeviceTree>();
+    }
+    void TearDown() override
+    {
+        models.reset();
+        DeviceIteminfo::setHooks(nullptr);
+    }
+    KvAppDeviceHooks hooks;
+    std::unique_ptr<shelltest::DeviceTree> models;
+};
+
+TEST_P(DataAnalysisConnectionStatus, a_connection_change_refilters_the_page_tree_at_once)
+{
+    const StatusPageRow row = GetParam();
+    kvTreeModel *tree = models->tree();
+    ASSERT_NE(models->devices(), nullptr);
+    ASSERT_NE(tree, nullptr);
+    models->device(601, 20, QStringLiteral("Shop camera"));
+    models->group(1, 0, QStringLiteral("Devices"), kvTree::DeviceRoot);
+    kvGroupData *group = models->group(20, 1, QStringLiteral("Shop camera"), kvTree::Group);
+    row.able(group);
+    group->loginInfoKnown = true;
+    group->setStatus(0);
+
+    std::unique_ptr<QWidget> page(row.make(tree));
+    auto *view = page->findChild<KvTreeView *>();
+    ASSERT_NE(view, nullptr);
+    auto *proxy = qobject_cast<kvTreeModelProxy *>(view->model());
+    ASSERT_NE(proxy, nullptr);
+    auto listed = [&] { return proxy->mapFromSource(tree->getModelIndex(group)).isValid(); };
+    proxy->update();
+    ASSERT_TRUE(listed());
+
+    // Offline: the page drops the device as soon as the model says so.
+    group->setStatus(1);
+    EXPECT_TRUE(listed()); // nothing told the page yet
+    emit models->devices()->devConnectStatusChange(601);
+    EXPECT_FALSE(listed());
+    // Back online: listed again.
+    group->setStatus(0);
+    emit models->devices()->devConnectStatusChange(601);
+    EXPECT_TRUE(listed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, DataAnalysisConnectionStatus,
+    ::testing::Values(
+        StatusPageRow{"face", [](kvTreeModel *t) -> QWidget * { return new kvDataAnalysisFace(nullptr, t); },
+                      [](kvGroupData *g) { g->faceCapable = true; }},
+        StatusPageRow{"human_vehicle",
+                      [](kvTreeModel *t) -> QWidget * { return new kvDataAnalysisHumanVehicle(nullptr, t); },
+                      [](kvGroupData *g) { g->humanVehicleCapable = true; }},
+        StatusPageRow{"cross", [](kvTreeModel *t) -> QWidget * { return new kvDataAnalysisCross(nullptr, t); },
+                      [](kvGroupData *g) { g->crossCountCapable = true; }},
+        StatusPageRow{"heat_map", [](kvTreeModel *t) -> QWidget * { return new kvDataAnalysisHeatMap(nullptr, t); },
+                      [](kvGroupData *g) { g->heatMapCapable = true; }}),
+    [](const ::testing::TestParamInfo<StatusPageRow> &info) { return std::string(info.param.name); });
 } // namespace

@@ -372,6 +372,27 @@ TEST_F(OfflineSpeaker, five_plays_cut_after_two_resume_three_from_two_when_the_s
     EXPECT_TRUE(tasks().isEmpty());
 }
 
+// A broadcast without a count resumes without one: the plays done before
+// are not taken from the "no count" value.
+TEST_F(OfflineSpeaker, an_endless_broadcast_cut_after_two_resumes_endless)
+{
+    fake.plays = 0;
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = spoken("exit now", -1, 0);
+    video()->openOrCloseVoiceBroadcast(spoken("exit now", -1, 0));
+    EXPECT_EQ(fake.plays, -1);
+    report(101, QString(), 2, -1);
+    fake.speaker->m_connectStatus = 0;
+    report(104);
+    ASSERT_EQ(tasks().size(), 1);
+    EXPECT_EQ(tasks()[0].info.playedCount, 2);
+    fake.calls.clear();
+    fake.plays = 0;
+    speakerBack();
+    ASSERT_TRUE(video()->isBroadcastOpen());
+    EXPECT_EQ(fake.plays, -1);
+    EXPECT_EQ(previewTalkWidget::GetInstance()->getReportProgress(), 2);
+}
+
 TEST_F(OfflineSpeaker, an_open_talk_keeps_the_task_until_a_later_trigger)
 {
     cutAfterTwo();

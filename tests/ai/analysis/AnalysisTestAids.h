@@ -4,11 +4,13 @@
 // http_peers.py (with a statistics catalogue and a request log), and a page
 // environment that records messages, waits and export choices instead of
 // opening modal windows.
+#include "KvAppSettings.h"
 #include "KvNumberedTexts.h"
 #include "KvTestSupport.h"
 #include "KvWorkbook.h"
 #include "httpObj.h"
 #include "kvAnalysisEnv.h"
+#include "kvStatisticsLook.h"
 #include "tree_fixture.h"
 
 #include <QApplication>
@@ -21,6 +23,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
+
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
 
 namespace analysistest {
 
@@ -66,6 +72,93 @@ inline QJsonArray readXlsx(const QString &path)
                                           "print(json.dumps([list(r) for r in ws.iter_rows(values_only=True)]))\n");
     return QJsonDocument::fromJson(runTool(kvtest::systemPython(), {QStringLiteral("-c"), script, path}).toUtf8())
         .array();
+}
+
+// One row of a bar colour table: the edition flags and what the chart shows.
+struct BarColourRow {
+    const char *name;
+    bool tolva;
+    bool violet;
+    bool orange;
+    bool dark;
+    QColor bar;
+    QColor canvas; // the colour most of the canvas shows
+};
+
+inline std::string barColourRowName(const ::testing::TestParamInfo<BarColourRow> &info) { return info.param.name; }
+
+// The rows every bar chart of the pages follows: Tolva first, then violet,
+// then orange, else blue; the dark edition's canvas.
+inline std::vector<BarColourRow> barColourRows()
+{
+    return {BarColourRow{"plain", false, false, false, false, QColor(0, 155, 255), QColor(245, 246, 247)},
+        BarColourRow{"tolva_first", true, true, true, false, QColor(248, 48, 0), QColor(245, 246, 247)},
+        BarColourRow{"violet_before_orange", false, true, true, false, QColor(143, 0, 245), QColor(245, 246, 247)},
+        BarColourRow{"orange", false, false, true, false, QColor(243, 108, 33), QColor(245, 246, 247)},
+        BarColourRow{"dark_canvas_and_title", false, false, false, true, QColor(0, 155, 255), QColor(83, 83, 83)}};
+}
+
+// Sets the row's edition flags for the pages made after it; undone on
+// destruction.
+class BarColourEditions {
+public:
+    explicit BarColourEditions(const BarColourRow &row)
+    {
+        if (KvAppSettings *s = KvAppSettings::instance())
+            s->isTolva = row.tolva;
+        m_editions.violet = row.violet;
+        m_editions.orange = row.orange;
+        m_editions.dark = row.dark;
+        kvstats::setEditionsOverride(&m_editions);
+    }
+    ~BarColourEditions()
+    {
+        kvstats::setEditionsOverride(nullptr);
+        if (KvAppSettings *s = KvAppSettings::instance())
+            s->isTolva = false;
+    }
+
+private:
+    kvstats::Editions m_editions;
+};
+
+// The canvas pixels of the plot in the bar colour, and those in any other of
+// the editions' bar colours.
+struct BarPixels {
+    int bar = 0;
+    int otherBars = 0;
+};
+inline BarPixels countBarPixels(QwtPlot *plot, const QColor &bar)
+{
+    const QImage image = plot->canvas()->grab().toImage();
+    const QColor all[] = {QColor(248, 48, 0), QColor(143, 0, 245), QColor(243, 108, 33), QColor(0, 155, 255)};
+    BarPixels n;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) | 0xff000000u;
+            if (p == bar.rgb())
+                ++n.bar;
+            else
+                for (const QColor &o : all)
+                    if (p == o.rgb())
+                        ++n.otherBars;
+        }
+    }
+    return n;
+}
+
+// Checks a drawn bar chart of 24 equal bars against the row: thousands of
+// pixels in the row's bar colour, none in another edition's, the canvas in
+// its colour above the bars; saves the page's picture.
+inline void expectEditionBars(QwtPlot *plot, const BarColourRow &row, QWidget *page, const char *picturePrefix)
+{
+    ASSERT_TRUE(plot->isVisible());
+    const BarPixels pixels = countBarPixels(plot, row.bar);
+    EXPECT_GT(pixels.bar, 24 * 20);
+    EXPECT_EQ(pixels.otherBars, 0);
+    const QImage image = plot->canvas()->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 3)), row.canvas);
+    savePicture(page, QByteArray(picturePrefix).append(row.name).constData());
 }
 
 // One row of a reply status table: a reply of a message type with a

@@ -228,26 +228,9 @@ TEST_F(HeatMapPage, daily_export_rows_run_from_the_first_to_the_last_hour)
     EXPECT_FALSE(QFile::exists(saveName));
 }
 
-struct BarColourRow {
-    const char *name;
-    bool tolva;
-    bool violet;
-    bool orange;
-    bool dark;
-    QColor bar;
-    QColor canvas; // the colour most of the canvas shows
-};
+using analysistest::BarColourRow;
 
-class HeatMapBarColours : public HeatMapPage, public ::testing::WithParamInterface<BarColourRow> {
-protected:
-    void TearDown() override
-    {
-        kvstats::setEditionsOverride(nullptr);
-        if (KvAppSettings *s = KvAppSettings::instance())
-            s->isTolva = false;
-        HeatMapPage::TearDown();
-    }
-};
+class HeatMapBarColours : public HeatMapPage, public ::testing::WithParamInterface<BarColourRow> {};
 
 // The time chart's bars take the edition's colour: Tolva first, then violet,
 // then orange, else blue; seen in the drawn chart, not in a member.
@@ -255,12 +238,7 @@ TEST_P(HeatMapBarColours, time_chart_bars_take_the_colour_of_the_edition)
 {
     const BarColourRow row = GetParam();
     ASSERT_NE(KvAppSettings::instance(), nullptr);
-    KvAppSettings::instance()->isTolva = row.tolva;
-    kvstats::Editions editions;
-    editions.violet = row.violet;
-    editions.orange = row.orange;
-    editions.dark = row.dark;
-    kvstats::setEditionsOverride(&editions);
+    const analysistest::BarColourEditions editions(row);
     makePage();
     tick(101);
     combo("comboBox_2")->setCurrentIndex(kvDataAnalysisHeatMap::TimeMap);
@@ -269,41 +247,13 @@ TEST_P(HeatMapBarColours, time_chart_bars_take_the_colour_of_the_edition)
         counts << 40;
     sendTimeMap(counts);
     auto *plot = page->findChild<QwtPlot *>(QStringLiteral("qwtPlot"));
-    ASSERT_TRUE(plot->isVisible());
-    const QImage image = plot->canvas()->grab().toImage();
-    const QRgb bar = row.bar.rgb();
-    int barPixels = 0;
-    int otherBarPixels = 0;
-    const QColor others[] = {QColor(248, 48, 0), QColor(143, 0, 245), QColor(243, 108, 33), QColor(0, 155, 255)};
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y) | 0xff000000u;
-            if (p == bar)
-                ++barPixels;
-            else
-                for (const QColor &o : others)
-                    if (p == o.rgb())
-                        ++otherBarPixels;
-        }
-    }
-    // 24 bars of the same height: thousands of pixels in the one colour.
-    EXPECT_GT(barPixels, 24 * 20);
-    EXPECT_EQ(otherBarPixels, 0);
-    // Above the bars the canvas shows its own colour.
-    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 3)), row.canvas);
+    analysistest::expectEditionBars(plot, row, page.get(), "analysis_heat_map_bars_");
     EXPECT_EQ(plot->title().color(), row.dark ? QColor(221, 221, 221) : QColor());
-    analysistest::savePicture(page.get(), QByteArray("analysis_heat_map_bars_").append(row.name).constData());
+    page.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HeatMapBarColours,
-    ::testing::Values(
-        BarColourRow{"plain", false, false, false, false, QColor(0, 155, 255), QColor(245, 246, 247)},
-        BarColourRow{"tolva_first", true, true, true, false, QColor(248, 48, 0), QColor(245, 246, 247)},
-        BarColourRow{"violet_before_orange", false, true, true, false, QColor(143, 0, 245), QColor(245, 246, 247)},
-        BarColourRow{"orange", false, false, true, false, QColor(243, 108, 33), QColor(245, 246, 247)},
-        BarColourRow{"dark_canvas_and_title", false, false, false, true, QColor(0, 155, 255), QColor(83, 83, 83)}),
-    [](const ::testing::TestParamInfo<BarColourRow> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HeatMapBarColours, ::testing::ValuesIn(analysistest::barColourRows()),
+                         analysistest::barColourRowName);
 
 struct HeatFailureRow {
     const char *name;

@@ -304,6 +304,32 @@ INSTANTIATE_TEST_SUITE_P(Table, HumanVehicleReplyStatus,
                                            analysistest::StatusRow{"face_records_timeout", 6, QJsonObject{{"a", 1}}, 2, ""}),
                          analysistest::statusRowName);
 
+class HumanVehicleBarColours : public HumanVehiclePage,
+                               public ::testing::WithParamInterface<analysistest::BarColourRow> {};
+
+// The bars take the edition's colour like the other pages' bars: Tolva first,
+// then violet, then orange, else blue; seen in the drawn chart.
+TEST_P(HumanVehicleBarColours, bars_take_the_colour_of_the_edition)
+{
+    const analysistest::BarColourRow row = GetParam();
+    ASSERT_NE(KvAppSettings::instance(), nullptr);
+    const analysistest::BarColourEditions editions(row);
+    QJsonArray counts;
+    for (int i = 0; i < 24; ++i)
+        counts << 40;
+    objectDevice(QJsonObject{{"Result", 0}, {"ObjectCount", counts}});
+    makePage();
+    tick(101);
+    setPeriod(kvDataAnalysisHumanVehicle::PeriodDay, QDate(2024, 5, 15));
+    ASSERT_TRUE(search());
+    analysistest::expectEditionBars(page->findChild<QwtPlot *>(QStringLiteral("qwtPlot")), row, page.get(),
+                                    "analysis_human_vehicle_bars_");
+    page.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HumanVehicleBarColours, ::testing::ValuesIn(analysistest::barColourRows()),
+                         analysistest::barColourRowName);
+
 TEST_F(HumanVehiclePage, workbook_lists_one_row_per_count_of_the_last_search)
 {
     DeviceIteminfo *dev = objectDevice(QJsonObject{{"Result", 0}, {"ObjectCount", QJsonArray{3, 0, 7}}});

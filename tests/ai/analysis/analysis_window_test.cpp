@@ -312,8 +312,9 @@ TEST_F(AnalysisWindow, the_cross_page_rows_keep_their_spacing)
         ASSERT_NE(box, nullptr) << boxes[i];
         ASSERT_NE(label, nullptr) << labels[i];
         EXPECT_LT(label->geometry().right() + 1, box->geometry().left()) << labels[i];
-        if (above)
+        if (above) {
             EXPECT_LT(above->geometry().bottom() + 1, box->geometry().top()) << boxes[i];
+        }
         above = box;
     }
     EXPECT_GT(page->layout()->contentsMargins().left(), 0);

@@ -205,6 +205,47 @@ TEST_F(PdfReport, a_side_picture_that_breaks_the_page_puts_the_list_at_the_top_o
     expectGolden(second, QStringLiteral("pdf_pictures_page_two"));
 }
 
+// The three-picture report: the chart, then after a 50-unit gap the second
+// picture at 0.15 of the page width (a narrower one is enlarged to it) and
+// the third at the full width right below it, both at the left edge.
+TEST_F(PdfReport, three_pictures_stack_on_the_left_the_second_at_fifteen_percent_of_the_width)
+{
+    const QString pdf = file("three.pdf");
+    const QColor chartColour(240, 180, 40);
+    const QColor thirdColour(30, 160, 30);
+    ASSERT_EQ(kvPDFGenerator::saveAsPDF(pdf, QStringLiteral("Heat map"), picture(1000, 200, chartColour),
+                                        picture(100, 100, kSideColour), picture(400, 100, thirdColour)),
+              kvPDFGenerator::Success);
+    EXPECT_EQ(pages(pdf), 1);
+    const QImage page = raster(pdf, 1);
+    statstest::savePicture(page, QStringLiteral("statistics_pdf_three_pictures"));
+    auto box = [&](QColor c) {
+        QRect r;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (statstest::near(page.pixelColor(x, y), c, 30))
+                    r |= QRect(x, y, 1, 1);
+        return r;
+    };
+    const QRect chart = box(chartColour);
+    const QRect second = box(kSideColour);
+    const QRect third = box(thirdColour);
+    ASSERT_FALSE(chart.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_FALSE(third.isEmpty());
+    // Enlarged: the second to 0.15 of the page width, the third to all of it.
+    EXPECT_NEAR(double(second.width()) / third.width(), 0.15, 0.02);
+    EXPECT_NEAR(second.height(), second.width(), 2); // the shape is kept
+    EXPECT_NEAR(third.width(), chart.width(), 2);
+    EXPECT_NEAR(third.height(), third.width() / 4, 2);
+    // Both at the left edge, one below the other without a gap, 50 units
+    // (under 7 pixels at 40 dpi) below the chart.
+    EXPECT_NEAR(second.left(), third.left(), 1);
+    EXPECT_NEAR(second.left(), chart.left(), 1);
+    EXPECT_NEAR(third.top(), second.bottom() + 1, 2);
+    EXPECT_NEAR(second.top() - chart.bottom() - 1, 50 * 40 / 300, 2);
+}
+
 TEST_F(PdfReport, an_unwritable_path_gives_2_and_leaves_no_file)
 {
     const QString pdf = file("missing/folder/report.pdf");

@@ -107,6 +107,8 @@ TEST(ReportPeriod, every_kind_gives_its_period_and_labels)
         {"day", 0, dt(2024, 3, 5, 14, 30), dt(2024, 3, 5), dt(2024, 3, 5, 23, 59, 59), numbers(0, 23)},
         {"month of a leap February", 2, dt(2024, 2, 10, 8), dt(2024, 2, 1), dt(2024, 2, 29, 23, 59, 59),
          numbers(1, 29)},
+        {"month of a common February", 2, dt(2023, 2, 28, 23, 59, 59), dt(2023, 2, 1), dt(2023, 2, 28, 23, 59, 59),
+         numbers(1, 28)},
         {"month of December", 2, dt(2023, 12, 31, 23, 59, 59), dt(2023, 12, 1), dt(2023, 12, 31, 23, 59, 59),
          numbers(1, 31)},
         {"quarter on 15 November", 3, dt(2024, 11, 15, 9), dt(2024, 10, 1), dt(2024, 12, 31, 23, 59, 59),
@@ -127,19 +129,36 @@ TEST(ReportPeriod, every_kind_gives_its_period_and_labels)
     }
 }
 
-TEST(ReportPeriod, a_week_based_on_a_sunday_starts_on_the_monday_six_days_earlier)
+struct WeekCase {
+    const char *name;
+    QDateTime base;
+    QDate monday;
+    QDate sunday;
+};
+
+// A week runs from its Monday to its Sunday, a label per day in the user's
+// month-day format: from a Sunday the Monday six days earlier, and across
+// the year's end into January.
+TEST(ReportPeriod, a_week_runs_from_its_monday_to_its_sunday_with_a_label_per_day)
 {
     KvDate::setDateFormat(0);
-    QDateTime start;
-    QDateTime end;
-    QStringList labels;
-    kvstats::getTime(1, dt(2024, 3, 10, 18), start, end, labels); // a Sunday
-    EXPECT_EQ(start, dt(2024, 3, 4));
-    EXPECT_EQ(end, dt(2024, 3, 10, 23, 59, 59));
-    ASSERT_EQ(labels.size(), 7);
+    const WeekCase cases[] = {
+        {"a Sunday", dt(2024, 3, 10, 18), QDate(2024, 3, 4), QDate(2024, 3, 10)},
+        {"a Tuesday at the year's end", dt(2024, 12, 31, 9), QDate(2024, 12, 30), QDate(2025, 1, 5)},
+    };
     const QString pattern = KvDate::DisplayDateFormat(KvDate::MONTH_DAY);
-    EXPECT_EQ(labels.first(), KvDate::toString(QDate(2024, 3, 4), pattern));
-    EXPECT_EQ(labels.last(), KvDate::toString(QDate(2024, 3, 10), pattern));
+    for (const WeekCase &c : cases) {
+        QDateTime start;
+        QDateTime end;
+        QStringList labels;
+        kvstats::getTime(1, c.base, start, end, labels);
+        EXPECT_EQ(start, QDateTime(c.monday, QTime(0, 0))) << c.name;
+        EXPECT_EQ(end, QDateTime(c.sunday, QTime(23, 59, 59))) << c.name;
+        QStringList expected;
+        for (QDate d = c.monday; d <= c.sunday; d = d.addDays(1))
+            expected << KvDate::toString(d, pattern);
+        EXPECT_EQ(labels, expected) << c.name;
+    }
 }
 
 TEST(ReportPeriod, week_labels_follow_the_persian_display)

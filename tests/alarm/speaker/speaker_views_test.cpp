@@ -12,6 +12,7 @@
 #include "KvTreeView.h"
 #include "KvXPComboBox.h"
 #include "Dialog_Base.h"
+#include "ResFun.h"
 #include "associatedDevAdd.h"
 #include "kvAlarmSpkAudioConfig.h"
 #include "kvAlarmSpkTableView.h"
@@ -344,6 +345,36 @@ TEST_F(SpeakerDialog, a_click_on_a_chosen_channels_remove_button_takes_it_out)
     QMouseEvent over(QEvent::MouseMove, QPointF(at), chosen->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(chosen->viewport(), &over);
+    chosen->viewport()->repaint();
+    savePicture(chosen, QStringLiteral("speaker_chosen_remove_button"));
+    // The button under the pointer shows the hover state of the sliced delete
+    // picture (its second 20-pixel slice), not a plain push button.
+    {
+        const QImage strip =
+            QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/delete"), true)).toImage();
+        ASSERT_EQ(strip.size(), QSize(80, 20));
+        const QColor behind = chosen->viewport()->palette().color(QPalette::Base);
+        auto mean = [](const QImage &image, const QRect &area, const QColor &under) {
+            double r = 0, g = 0, b = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = QColor::fromRgba(image.pixel(x, y));
+                    const double a = c.alphaF();
+                    r += c.red() * a + under.red() * (1 - a);
+                    g += c.green() * a + under.green() * (1 - a);
+                    b += c.blue() * a + under.blue() * (1 - a);
+                }
+            const double n = double(area.width()) * area.height();
+            return QColor(int(r / n), int(g / n), int(b / n));
+        };
+        const QColor wanted = mean(strip, QRect(20, 0, 20, 20), behind);
+        const QRect slot = kvDevTreeView::hoverButtonRect(row, 0, 30, 30, 3, 2, 30).adjusted(2, 2, -2, -2);
+        const QColor shown = mean(chosen->viewport()->grab().toImage(), slot, behind);
+        EXPECT_LT(std::abs(shown.red() - wanted.red()) + std::abs(shown.green() - wanted.green()) +
+                      std::abs(shown.blue() - wanted.blue()),
+                  60)
+            << "shown " << shown.name().toStdString() << " wanted " << wanted.name().toStdString();
+    }
     mouse(chosen->viewport(), QEvent::MouseButtonPress, at);
     mouse(chosen->viewport(), QEvent::MouseButtonRelease, at);
     EXPECT_EQ(updated.size(), 1);

@@ -127,6 +127,11 @@ TEST_F(SpokenText, the_voice_follows_the_language_code)
     for (const auto &c : cases)
         EXPECT_EQ(textToAudioFileManager::chooseVoice(QLatin1String(c.code), listed), QLatin1String(c.voice))
             << c.code;
+    // Neither the language's voice nor an American English one: no voice
+    // option at all, the program's default speaks.
+    const QStringList noEnglish{QStringLiteral("de"), QStringLiteral("en-gb"), QStringLiteral("fr")};
+    EXPECT_EQ(textToAudioFileManager::chooseVoice(QStringLiteral("JPN"), noEnglish), QString());
+    EXPECT_EQ(textToAudioFileManager::chooseVoice(QStringLiteral("DEU"), noEnglish), QStringLiteral("de"));
 
     // The installed program's own list, and the voice reaching the run.
     auto speech = make(QStringLiteral("PTB"));
