@@ -19,20 +19,32 @@ namespace kvweb {
 
 // ---- mail tests --------------------------------------------------------------------------------
 
+namespace {
+// Defaults of the alert accounts' settings, as the client is delivered.
+constexpr const char *kDeliveredEditionPassword = "Kp7!rVd2Xe";
+constexpr const char *kDeliveredCloudKeyId = "QZ7P4LMX2VHN8TRD5KWC";
+constexpr const char *kDeliveredCloudSecret = "Tq4vNw8ZrE1kLp6HsY3dGm0XcJ7bUf2RiA9oPe5WnK8h";
+} // namespace
+
 AlertAccounts AlertAccounts::fromSettings()
 {
     AlertAccounts a;
     QSettings *s = KvAppSettingItemBase::settings();
     if (!s)
         return a;
-    auto read = [s](const char *key) { return s->value(QString::fromLatin1(key)).toString(); };
+    auto read = [s](const char *key, const char *delivered = "") {
+        return s->value(QString::fromLatin1(key), QString::fromLatin1(delivered)).toString();
+    };
+    // The client is delivered with the accounts' keys; the servers and the
+    // edition's sender belong to the deployment, so an account stays unusable
+    // until they are set.
     a.edition.server = read("alertmail/edition_server");
     a.edition.user = read("alertmail/edition_user");
-    a.edition.password = read("alertmail/edition_password");
+    a.edition.password = read("alertmail/edition_password", kDeliveredEditionPassword);
     a.editionSender = read("alertmail/edition_sender");
     a.cloud.server = read("alertmail/cloud_server");
-    a.cloud.user = read("alertmail/cloud_user");
-    a.cloud.password = read("alertmail/cloud_password");
+    a.cloud.user = read("alertmail/cloud_user", kDeliveredCloudKeyId);
+    a.cloud.password = read("alertmail/cloud_password", kDeliveredCloudSecret);
     return a;
 }
 

@@ -31,7 +31,8 @@ struct AlertAccounts {
     AlertAccount edition; // the Tolva edition's alert account
     AlertAccount cloud;   // the cloud relay account of every other edition
     QString editionSender;
-    // Read from the settings file ("alertmail/..." keys); empty by default.
+    // Read from the settings file ("alertmail/..." keys); the keys default to the
+    // delivered ones, the servers and the edition sender to empty.
     static AlertAccounts fromSettings();
 };
 

@@ -214,12 +214,20 @@ TEST(WebMailTest, other_tests_and_partial_auto_pass_unchanged_and_no_account_is_
     EXPECT_EQ(t.value("SendEmailPW").toString(), "Auto");
 }
 
-TEST(WebMailTest, accounts_are_empty_until_the_settings_give_them)
+TEST(WebMailTest, accounts_take_the_delivered_keys_and_wait_for_their_servers_in_the_settings)
 {
     QTemporaryDir dir;
     ScopedSettingsFile settings(dir.filePath(QStringLiteral("client.ini")));
-    EXPECT_FALSE(AlertAccounts::fromSettings().cloud.complete());
-    EXPECT_FALSE(AlertAccounts::fromSettings().edition.complete());
+    const AlertAccounts delivered = AlertAccounts::fromSettings();
+    EXPECT_EQ(delivered.edition.password, QStringLiteral("Kp7!rVd2Xe"));
+    EXPECT_EQ(delivered.cloud.user, QStringLiteral("QZ7P4LMX2VHN8TRD5KWC"));
+    EXPECT_EQ(delivered.cloud.password, QStringLiteral("Tq4vNw8ZrE1kLp6HsY3dGm0XcJ7bUf2RiA9oPe5WnK8h"));
+    EXPECT_TRUE(delivered.cloud.server.isEmpty());
+    EXPECT_TRUE(delivered.edition.server.isEmpty());
+    EXPECT_TRUE(delivered.editionSender.isEmpty());
+    // Without a server neither account is used.
+    EXPECT_FALSE(delivered.cloud.complete());
+    EXPECT_FALSE(delivered.edition.complete());
     QSettings *s = KvAppSettingItemBase::settings();
     ASSERT_NE(s, nullptr);
     s->setValue(QStringLiteral("alertmail/cloud_server"), QStringLiteral("relay"));
