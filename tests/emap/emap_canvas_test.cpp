@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWheelEvent>
@@ -683,6 +684,26 @@ TEST_F(EmapCanvas, the_modify_dialog_shows_the_object_by_its_kind_and_announces_
     dialog->show();
     QCoreApplication::processEvents();
     dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_modify_object_dialog.png"));
+}
+
+TEST_F(EmapCanvas, the_modify_dialog_without_an_object_is_its_form_with_button_texts_only)
+{
+    emaptest::loadThemeAndTexts();
+    QWidget holder;
+    Widget_emap_modify_object bare(&holder);
+    EXPECT_EQ(bare.objectName(), QStringLiteral("Widget_emap_modify_object"));
+    EXPECT_EQ(bare.textColourBox()->count(), 0);
+    EXPECT_EQ(bare.pictureBox()->count(), 0);
+    EXPECT_EQ(bare.linkList()->count(), 0);
+    QStringList texts;
+    for (QPushButton *b : bare.findChildren<QPushButton *>(QStringLiteral("tablebtn")))
+        texts << b->text();
+    EXPECT_EQ(texts, (QStringList{LoadStringFromID(312), LoadStringFromID(148)}));
+    // Nothing is wired: the buttons end no dialog.
+    QSignalSpy done(&bare, &Widget_DialogBase::doneRequest);
+    for (QPushButton *b : bare.findChildren<QPushButton *>(QStringLiteral("tablebtn")))
+        b->click();
+    EXPECT_EQ(done.size(), 0);
 }
 
 TEST_F(EmapCanvas, editions_turn_hot_spots_to_their_angle_and_choose_the_check_pictures)
