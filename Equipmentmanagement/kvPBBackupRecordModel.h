@@ -106,6 +106,11 @@ public:
     void StartRecord();
     void StopRecord();
     void DeleteRecord(bool finished);
+    // Reports a change of one cell of the task's row, or of its whole row
+    // for column -1.
+    void dataBackupinfoChange(_BackupRecord_info_t *task, int column);
+    // dataChanged over the rectangle; nothing when it leaves columns 0 to 7.
+    void updataModelBackupItem(int firstColumn, int firstRow, int lastColumn, int lastRow);
 
     const QList<_BackupRecord_info_t *> &tasks() const { return rows; }
     bool isBusy() const { return busy; }
@@ -127,7 +132,6 @@ private:
     void fileTask(_BackupRecord_info_t *task);
     void stopSession(_BackupRecord_info_t *task);
     void removeTask(_BackupRecord_info_t *task);
-    void taskChanged(_BackupRecord_info_t *task);
 
     QList<_BackupRecord_info_t *> rows;
     QMultiMap<quint64, _BackupRecord_info_t *> tasksByDevice;

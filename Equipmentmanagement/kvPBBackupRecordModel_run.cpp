@@ -225,14 +225,25 @@ void kvPBBackupRecordModel::RevCallbackRes(_BackupRecord_info_t *task, int progr
         task->status = state;
     if (startNext)
         downloadRecordByInfoList(false);
-    taskChanged(task);
+    dataBackupinfoChange(task, -1);
 }
 
-void kvPBBackupRecordModel::taskChanged(_BackupRecord_info_t *task)
+void kvPBBackupRecordModel::dataBackupinfoChange(_BackupRecord_info_t *task, int column)
 {
     const int row = rows.indexOf(task);
-    if (row >= 0)
-        emit dataChanged(index(row, 0), index(row, kColumns - 1));
+    if (row < 0)
+        return;
+    if (column == -1)
+        updataModelBackupItem(0, row, kColumns - 1, row);
+    else
+        updataModelBackupItem(column, row, column, row);
+}
+
+void kvPBBackupRecordModel::updataModelBackupItem(int firstColumn, int firstRow, int lastColumn, int lastRow)
+{
+    if (firstColumn < 0 || lastColumn > kColumns - 1)
+        return;
+    emit dataChanged(index(firstRow, firstColumn), index(lastRow, lastColumn));
 }
 
 void kvPBBackupRecordModel::StopSingleRecord(int nRow)

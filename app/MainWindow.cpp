@@ -44,6 +44,7 @@
 #include "KvVideoScreen.h"
 #include "KvVideoScreenLayout.h"
 #include "KvWindowStatus.h"
+#include "kvWebPage.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "alarm_tablemodel.h"
@@ -767,6 +768,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         placeUrgentAlarm();
     m_webWidth = w - 2;
     m_webHeight = h - 88;
+    // The device web page reads it when its page starts.
+    setProperty(kvWebPage::kWebPageAreaProperty, QSize(m_webWidth, m_webHeight));
     m_bMaximized = false;
     m_pTitleBar->showMaxBtn();
     emit WebPageSizeChange(m_webWidth, m_webHeight);

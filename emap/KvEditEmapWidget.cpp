@@ -11,14 +11,17 @@
 #include "KvDate.h"
 #include "KvEmapTable.h"
 #include "KvEmapTreeView.h"
+#include "KvWidgetAction.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_DialogBase.h"
 #include "alarm_tablemodel.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
+#include "kvpopupwidget.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QMenu>
@@ -42,9 +45,18 @@ KvEditEmapWidget::KvEditEmapWidget(QWidget *parent, bool editMode) : QWidget(par
     m_thumb = new widget_emap_thumbnails_preview(this);
     m_panel->hide();
     m_thumb->hide();
-    m_menu = new QMenu(this);
-    m_modify = m_menu->addAction(LoadStringFromID(kModifyText));
-    m_delete = m_menu->addAction(LoadStringFromID(kDeleteText));
+    m_menu = new kvPopMenuWidget(this);
+    m_modify = new KvWidgetAction(m_menu);
+    m_delete = new KvWidgetAction(m_menu);
+    for (const auto &entry : {qMakePair(m_modify, kModifyText), qMakePair(m_delete, kDeleteText)}) {
+        entry.first->setText(LoadStringFromID(entry.second));
+        entry.first->hideIcon();
+        entry.first->setActionSize(kMenuEntrySize);
+        // Without its icon the entry's square goes to the text: the entry is
+        // 90 wide in all, and "Modify" is not cut.
+        entry.first->actionWidget()->label()->setFixedWidth(kMenuEntrySize.width() - KvWidgetActionWidget::kSpacing);
+        m_menu->addAction(entry.first);
+    }
     connect(m_panel, &Widget_emap_movePanel::forwordToDown, this, &KvEditEmapWidget::forwordToDown);
     connect(m_panel, &Widget_emap_movePanel::forwordToRight, this, &KvEditEmapWidget::forwordToRight);
     connect(m_panel, &Widget_emap_movePanel::forwordToUp, this, &KvEditEmapWidget::forwordToUp);
@@ -400,15 +412,12 @@ void KvEditEmapWidget::mouseReleaseEvent(QMouseEvent *event)
     KvEmapObject *o = sel ? sel->getEmapObject() : nullptr;
     if (!o || !m_map || !maps())
         return;
-    // Offsets from the view's corner that are negative or both nearly 0 are refused.
     const QRectF v = m_thumb->visibleRect();
-    const double dx = o->CoordinateX - v.x();
-    const double dy = o->CoordinateY - v.y();
-    if ((qAbs(dx) < 1e-14 && qAbs(dy) < 1e-14) || dx < -1e-14 || dy < -1e-14)
-        return;
-    if (maps()->modifyemapObject(o)) {
-        announce(o, KvEMapsModel::OBJ_MODIFY);
-    }
+    // The model announces the move to the other canvases; this one shows it.
+    m_announcing = true;
+    m_thumb->saveEmapobjectPos(o->CoordinateX - v.x(), o->CoordinateY - v.y(), sel, m_map, KvEMapsModel::OBJ_MODIFY,
+                               maps());
+    m_announcing = false;
     event->accept();
 }
 
@@ -973,7 +982,8 @@ void KvEditEmapWidget::customEvent(QEvent *event)
     Dialog_Base dialog(content, LoadStringFromID(kHotRegionTitle), this);
     if (kvwidgets::runDialog(&dialog) != ResultAccepted || !m_map)
         return;
-    const QPoint centre = m_outRect.center().toPoint();
+    const QRectF out = m_outRect;
+    const QPoint centre(int(out.x() + out.width() / 2), int(out.y() + out.height() / 2));
     const QPointF at = toThumbnail(centre);
     for (int row = 0; row < content->getEmapList().size(); ++row) {
         if (!content->isChecked(row))
@@ -1001,5 +1011,6 @@ void KvEditEmapWidget::customEvent(QEvent *event)
         w->raise();
         raiseThumbnail();
         announce(object, KvEMapsModel::OBJ_ADD);
+        emit showEditEmapObjectButton(true, KvEmapObject::LinkSpot);
     }
 }

@@ -10,13 +10,14 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRectF>
+#include <QSize>
 #include <QWidget>
 
 #include "KvEMapsModel.h"
 #include "KvEmapCanvasParts.h"
 
-class QMenu;
-class QAction;
+class KvWidgetAction;
+class kvPopMenuWidget;
 class kvChannelData;
 class kvTreeModel;
 
@@ -43,6 +44,7 @@ public:
     static constexpr int kHotRegionFailedText = 1082;
     static constexpr int kMessageMs = 3000;
     static constexpr int kPanStep = 3;
+    static constexpr QSize kMenuEntrySize{90, 38};
 
     KvEditEmapWidget(QWidget *parent, bool editMode);
     ~KvEditEmapWidget() override;
@@ -87,6 +89,9 @@ public:
     QList<Widget_emap_Object *> objectWidgets() const { return m_thumb->objectWidgets; }
     Widget_emap_Object *selectedWidget() const { return m_thumb->selected; }
     Widget_emap_movePanel *movePanel() const { return m_panel; }
+    kvPopMenuWidget *contextMenu() const { return m_menu; }
+    KvWidgetAction *modifyEntry() const { return m_modify; }
+    KvWidgetAction *deleteEntry() const { return m_delete; }
     widget_emap_thumbnails_preview *thumbnail() const { return m_thumb; }
     // Canvas point of an object at thumbnail point (x, y), and the reverse.
     QPoint widgetCorner(double x, double y) const;
@@ -168,9 +173,9 @@ private:
     QPoint m_press;
     QPointer<KvEmap> m_map;
     bool m_savePending = true;
-    QMenu *m_menu = nullptr;
-    QAction *m_modify = nullptr;
-    QAction *m_delete = nullptr;
+    kvPopMenuWidget *m_menu = nullptr;
+    KvWidgetAction *m_modify = nullptr;
+    KvWidgetAction *m_delete = nullptr;
     bool m_tracking = false;
     int m_trackStep = 0;
     TrackRoute m_route;

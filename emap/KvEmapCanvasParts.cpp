@@ -1,7 +1,10 @@
 #include "KvEmapCanvasParts.h"
 
 #include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvEmap.h"
+#include "KvEmapTable.h"
+#include "Model_ServiceLocator.h"
 #include "ResFun.h"
 
 #include <QContextMenuEvent>
@@ -20,7 +23,8 @@ namespace {
 
 QPixmap themePicture(const QString &name) { return QPixmap(ResFun::GetPngResUrlByName(name)); }
 
-const int kIntelligentFallback = -1;
+// The intelligent label's type for alarm kinds without an icon of their own.
+const int kGenericIntelligentType = 4;
 // Names this long or longer are shortened in the strip under the icon.
 const int kWholeNameLength = 9;
 const int kShortNameLength = 5;
@@ -90,30 +94,59 @@ QString KvLabelForAlarm::pngPathForType(int type)
 
 // ---- Widget_emap_Object -------------------------------------------------------------
 
-Widget_emap_Object::Widget_emap_Object(KvEmapObject *object, QWidget *parent) : QWidget(parent), m_object(object)
+void Widget_emap_Object::buildForm()
 {
     setObjectName(QStringLiteral("Widget_emap_Object"));
     setFixedSize(135, 78);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_area = new QWidget(this);
     m_area->setObjectName(QStringLiteral("m_Emapobject"));
     m_area->setGeometry(0, 0, kAreaWidth, kAreaHeight);
-    auto label = [this](const char *name, int x, int y, int type) {
+    auto label = [this](const char *name) {
         auto *l = new KvLabelForAlarm(this);
         l->setObjectName(QLatin1String(name));
-        l->setGeometry(x, y, 24, 24);
         l->setScaledContents(true);
-        l->setAlarmType(type);
         l->hide();
         return l;
     };
-    m_motion = label("m_motion", 60, 0, 0);
-    m_inputIO = label("m_inputIO", 60, 24, 1);
-    m_covered = label("m_covered", 60, 48, 9);
-    m_PIR = label("m_PIR", 84, 0, 8);
-    m_intelligent = label("m_intelligent", 84, 24, kIntelligentFallback);
+    m_motion = label("m_motion");
+    m_inputIO = label("m_inputIO");
+    m_covered = label("m_covered");
+    m_PIR = label("m_PIR");
+    m_intelligent = label("m_intelligent");
     m_intelligent->setMinimumSize(32, 32);
     m_intelligent->setMaximumSize(40, 36);
-    m_thermal = label("m_Thermal", 84, 48, 48);
+    m_thermal = label("m_Thermal");
+    m_thermal->setMinimumSize(24, 24);
+    m_thermal->setMaximumSize(40, 36);
+    m_area->installEventFilter(this);
+    m_flicker = new QTimer(this);
+    connect(m_flicker, &QTimer::timeout, this, &Widget_emap_Object::AlarmLightFlicke);
+}
+
+Widget_emap_Object::Widget_emap_Object(QWidget *parent) : QWidget(parent)
+{
+    buildForm();
+    m_selected = true;
+    m_textColor = QColor(Qt::black);
+    m_bgColor = QColor(Qt::white);
+}
+
+Widget_emap_Object::Widget_emap_Object(KvEmapObject *object, QWidget *parent) : QWidget(parent), m_object(object)
+{
+    buildForm();
+    const struct {
+        KvLabelForAlarm *label;
+        int x;
+        int y;
+        int type;
+    } places[] = {{m_motion, 60, 0, 0},         {m_inputIO, 60, 24, 1},  {m_covered, 60, 48, 9},
+                  {m_PIR, 84, 0, 8},            {m_intelligent, 84, 24, -1}, {m_thermal, 84, 48, 48}};
+    for (const auto &place : places) {
+        place.label->setGeometry(place.x, place.y, 24, 24);
+        if (place.type >= 0)
+            place.label->setAlarmType(place.type);
+    }
     if (object) {
         if (!object->colorName.isEmpty()) {
             m_textColor = QColor(object->colorName);
@@ -127,7 +160,12 @@ Widget_emap_Object::Widget_emap_Object(KvEmapObject *object, QWidget *parent) : 
         m_angle = object->ipcAngle;
         m_area->setToolTip(object->Name);
     }
-    m_area->installEventFilter(this);
+}
+
+Widget_emap_Object::~Widget_emap_Object()
+{
+    m_flicker->stop();
+    m_object = nullptr;
 }
 
 void Widget_emap_Object::setpaintColor(const QColor &c) { m_textColor = c; update(); m_area->update(); }
@@ -151,6 +189,14 @@ void Widget_emap_Object::updatehotSpotToolTips()
         m_area->setToolTip(m_object->Name);
 }
 
+void Widget_emap_Object::updateTooltips(const QString &text) { m_area->setToolTip(text); }
+
+QString Widget_emap_Object::areaToolTip() const { return m_area->toolTip(); }
+
+void Widget_emap_Object::updateNow() { m_area->update(); }
+
+void Widget_emap_Object::installFilterObject() { m_area->installEventFilter(this); }
+
 QList<KvLabelForAlarm *> Widget_emap_Object::alarmLabels() const
 {
     return {m_motion, m_inputIO, m_covered, m_PIR, m_intelligent, m_thermal};
@@ -163,44 +209,74 @@ KvLabelForAlarm *Widget_emap_Object::labelForType(int type) const
     case 1: return m_inputIO;
     case 8: return m_PIR;
     case 9: return m_covered;
-    case 48: return m_thermal;
+    case 46:
+    case 47: return m_thermal;
     default: return m_intelligent;
     }
+}
+
+int Widget_emap_Object::labelTypeFor(int type) const
+{
+    // Kinds without an icon of their own show as the generic intelligent
+    // alarm; 43 to 45 share its picture but keep their number.
+    const bool own = !KvLabelForAlarm::pictureNameForType(type).isEmpty() || (type >= 43 && type <= 45);
+    return own ? type : kGenericIntelligentType;
+}
+
+QString Widget_emap_Object::pictureNameForAlarm(int type)
+{
+    const QString own = (type >= 43 && type <= 45) ? QString() : KvLabelForAlarm::pictureNameForType(type);
+    return own.isEmpty() ? QStringLiteral("emap/emap-alarm-intelligent") : own;
 }
 
 void Widget_emap_Object::setHotSpotWithLight(const KvEmapAlarm &alarm)
 {
     KvLabelForAlarm *label = labelForType(alarm.type);
-    if (label == m_intelligent)
-        label->setAlarmType(alarm.type);
-    if (alarm.active) {
-        QString path = label->getPngPathByType();
-        // Intelligent alarms without an icon of their own share one.
-        if (path.isEmpty() && label == m_intelligent)
-            path = ResFun::GetPngResUrlByName(QStringLiteral("emap/emap-alarm-intelligent"));
-        label->setPixmap(QPixmap(path));
-        label->show();
-        label->raise();
-        label->timerStart(true);
-    } else {
-        label->setPixmap(QPixmap());
-        label->timerStart(false);
-    }
+    label->setAlarmType(labelTypeFor(alarm.type));
+    label->setPixmap(alarm.active ? themePicture(pictureNameForAlarm(alarm.type)) : QPixmap());
+    label->update();
+    // An ended alarm leaves its label shown, empty and still.
+    label->show();
+    label->raise();
+    label->timerStart(alarm.active);
+    update();
 }
 
 void Widget_emap_Object::setEmapObjectOnly()
 {
+    // A hidden label's blinking would not show: it stops too, and the next
+    // alarm of its kind starts it again.
     for (KvLabelForAlarm *l : alarmLabels()) {
         l->timerStart(false);
         l->hide();
     }
+    update();
 }
 
 void Widget_emap_Object::clearAlarmLight()
 {
     for (KvLabelForAlarm *l : alarmLabels()) {
-        l->timerStart(false);
         l->setPixmap(QPixmap());
+        l->update();
+        l->hide();
+    }
+    m_flicker->stop();
+    for (KvLabelForAlarm *l : alarmLabels())
+        l->timerStart(false);
+}
+
+void Widget_emap_Object::AlarmLightFlicke()
+{
+    const QPair<KvLabelForAlarm *, const char *> fixed[] = {
+        {m_motion, "emap/emap-alarm-motion"},         {m_inputIO, "emap/emap-alarm-io"},
+        {m_covered, "emap/emap-alarm-covered"},       {m_PIR, "emap/emap-alarm-PIR"},
+        {m_intelligent, "emap/emap-alarm-intelligent"}, {m_thermal, "emap/emap-alarm-firedetect"}};
+    for (const auto &entry : fixed) {
+        const QPixmap *current = entry.first->pixmap();
+        if (!current || current->isNull())
+            entry.first->setPixmap(themePicture(QLatin1String(entry.second)));
+        else
+            entry.first->setPixmap(QPixmap());
     }
 }
 
@@ -308,62 +384,76 @@ Widget_emap_movePanel::Widget_emap_movePanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Widget_emap_movePanel"));
     setFixedSize(90, 250);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *holder = new QWidget(this);
-    holder->setGeometry(2, 2, 86, 247);
+    holder->setObjectName(QStringLiteral("layoutWidget"));
+    holder->setGeometry(2, 2, 91, 247);
     auto *grid = new QGridLayout(holder);
     grid->setSpacing(1);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto button = [this](const char *name, const char *picture) {
-        auto *b = new QPushButton(this);
-        b->setObjectName(QLatin1String(name));
+    const struct {
+        const char *name;
+        const char *picture;
+    } buttons[kButtonCount] = {{"m_pButtonTop", "emap/emap-move-up"},       {"m_pButtonLtft", "emap/emap-move-left"},
+                               {"m_pButtonFull", "emap/emap-full-screen"},  {"m_pButtonRight", "emap/emap-move-right"},
+                               {"m_pButtonBottom", "emap/emap-move-down"},  {"m_pSliderBarAdd", "emap/emap-scacle-add"},
+                               {"m_pSliderbaReduce", "emap/emap-scacle-reduce"}};
+    for (int i = 0; i < kButtonCount; ++i) {
+        auto *b = new KvClientSvgPushBtn(holder);
+        b->setObjectName(QLatin1String(buttons[i].name));
         b->setFixedSize(25, 25);
         b->setIconSize(QSize(24, 24));
-        b->setIcon(QIcon(ResFun::GetPngResUrlByName(QLatin1String(picture))));
         b->setAutoRepeat(true);
-        b->setAutoRepeatInterval(150);
-        return b;
-    };
-    QPushButton *top = button("m_pButtonTop", "emap/emap-move-up");
-    QPushButton *left = button("m_pButtonLtft", "emap/emap-move-left");
-    QPushButton *full = button("m_pButtonFull", "emap/emap-full-screen");
-    QPushButton *right = button("m_pButtonRight", "emap/emap-move-right");
-    QPushButton *bottom = button("m_pButtonBottom", "emap/emap-move-down");
-    QPushButton *add = button("m_pSliderBarAdd", "emap/emap-scacle-add");
-    QPushButton *reduce = button("m_pSliderbaReduce", "emap/emap-scacle-reduce");
-    m_slider = new QSlider(Qt::Vertical, this);
-    m_slider->setObjectName(QStringLiteral("movePanelSlider"));
+        b->setAutoRepeatInterval(kRepeatMs);
+        m_buttons[i] = b;
+    }
+    m_slider = new QSlider(Qt::Vertical, holder);
+    m_slider->setObjectName(QStringLiteral("verticalSlider"));
     m_slider->setFixedSize(25, 100);
     m_slider->setRange(kSliderMin, kSliderMax);
     m_slider->setTracking(true);
-    m_slider->setTickPosition(QSlider::TicksBothSides);
     m_slider->setTickInterval(10);
-    m_slider->setFocusPolicy(Qt::NoFocus);
-    grid->addWidget(top, 0, 1);
-    grid->addWidget(left, 1, 0);
-    grid->addWidget(full, 1, 1);
-    grid->addWidget(right, 1, 2);
-    grid->addWidget(bottom, 2, 1);
+    grid->addWidget(m_buttons[Top], 0, 1);
+    grid->addWidget(m_buttons[Left], 1, 0);
+    grid->addWidget(m_buttons[Full], 1, 1);
+    grid->addWidget(m_buttons[Right], 1, 2);
+    grid->addWidget(m_buttons[Bottom], 2, 1);
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    column->addWidget(add);
+    column->addWidget(m_buttons[Larger]);
     column->addWidget(m_slider);
-    column->addWidget(reduce);
+    column->addWidget(m_buttons[Smaller]);
     grid->addLayout(column, 3, 1);
-    connect(full, &QPushButton::clicked, this, &Widget_emap_movePanel::fullScreen);
+
+    // init(): the names the style sheet reads while the form is set up.
+    for (KvClientSvgPushBtn *b : m_buttons)
+        b->setObjectName(QStringLiteral("movePanelButton"));
+    m_slider->setObjectName(QStringLiteral("movePanelSlider"));
+    m_slider->setFocusPolicy(Qt::NoFocus);
+    m_slider->setTickPosition(QSlider::TicksBothSides);
+
+    connect(m_buttons[Full], &QPushButton::clicked, this, &Widget_emap_movePanel::fullScreen);
     connect(m_slider, &QSlider::valueChanged, this, &Widget_emap_movePanel::valueChangedReq);
-    connect(bottom, &QPushButton::clicked, this, &Widget_emap_movePanel::forwordToDown);
-    connect(right, &QPushButton::clicked, this, &Widget_emap_movePanel::forwordToRight);
-    connect(top, &QPushButton::clicked, this, &Widget_emap_movePanel::forwordToUp);
-    connect(left, &QPushButton::clicked, this, &Widget_emap_movePanel::forwordToLeft);
-    connect(add, &QPushButton::clicked, this, &Widget_emap_movePanel::larger);
-    connect(reduce, &QPushButton::clicked, this, &Widget_emap_movePanel::smaller);
+    connect(m_buttons[Bottom], &QPushButton::clicked, this, &Widget_emap_movePanel::forwordToDown);
+    connect(m_buttons[Right], &QPushButton::clicked, this, &Widget_emap_movePanel::forwordToRight);
+    connect(m_buttons[Top], &QPushButton::clicked, this, &Widget_emap_movePanel::forwordToUp);
+    connect(m_buttons[Left], &QPushButton::clicked, this, &Widget_emap_movePanel::forwordToLeft);
+    connect(m_buttons[Larger], &QPushButton::clicked, this, &Widget_emap_movePanel::larger);
+    connect(m_buttons[Smaller], &QPushButton::clicked, this, &Widget_emap_movePanel::smaller);
+
+    // setSTyle(): each button cuts its normal, hover, pressed and disabled
+    // looks from one strip of four, then takes the name its style rule uses.
+    for (int i = 0; i < kButtonCount; ++i) {
+        m_buttons[i]->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(buttons[i].picture)), QString(), 4, 2);
+        m_buttons[i]->setObjectName(QStringLiteral("emapmovepanelbutton"));
+    }
 }
 
 void Widget_emap_movePanel::setSliderValue(double rate) { m_slider->setValue(int(rate * 100)); }
 
-QWidget *Widget_emap_movePanel::button(const char *name) const
+KvClientSvgPushBtn *Widget_emap_movePanel::button(Button which) const
 {
-    return findChild<QWidget *>(QLatin1String(name));
+    return which >= 0 && which < kButtonCount ? m_buttons[which] : nullptr;
 }
 
 // ---- widget_emap_thumbnails_preview -------------------------------------------------
@@ -373,6 +463,14 @@ Kv_emap_Curwindow::Kv_emap_Curwindow(QWidget *parent) : QWidget(parent) {}
 Kv_emap_Curwindow::Kv_emap_Curwindow(KvEmap *map, QWidget *parent) : QWidget(parent), m_map(map) {}
 
 void Kv_emap_Curwindow::setStyle() { setObjectName(QStringLiteral("KvEmapCurWindow")); }
+
+widget_emap_thumbnails_preview::widget_emap_thumbnails_preview(KvEmap *map, QWidget *parent)
+    : widget_emap_thumbnails_preview(parent)
+{
+    m_map = map;
+    if (map)
+        m_picture = QPixmap(map->path);
+}
 
 widget_emap_thumbnails_preview::widget_emap_thumbnails_preview(QWidget *parent) : QWidget(parent)
 {
@@ -391,16 +489,46 @@ widget_emap_thumbnails_preview::widget_emap_thumbnails_preview(QWidget *parent) 
     m_button->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("emap/collapse"))));
     row->addWidget(m_button);
     m_area = new QWidget(this);
-    m_area->setObjectName(QStringLiteral("EMapFullwidget"));
+    m_area->setObjectName(QStringLiteral("m_Fullwidget"));
     m_area->setFixedSize(kAreaWidth, kAreaHeight);
+    setStyle();
     row->addWidget(m_area);
     connect(m_button, &QToolButton::clicked, this, &widget_emap_thumbnails_preview::showPanel);
     m_area->installEventFilter(this);
     m_rect = QRectF(0, 0, kAreaWidth, kAreaHeight);
 }
 
-void widget_emap_thumbnails_preview::init(KvEmap *, const QPixmap &picture)
+void widget_emap_thumbnails_preview::setStyle() { m_area->setObjectName(QStringLiteral("EMapFullwidget")); }
+
+void widget_emap_thumbnails_preview::modifyPiclable(KvEmap *map) { init(map, map ? QPixmap(map->path) : QPixmap()); }
+
+void widget_emap_thumbnails_preview::setPicLable(KvEmap *map)
 {
+    m_map = map;
+    update();
+}
+
+bool widget_emap_thumbnails_preview::saveEmapobjectPos(double x, double y, Widget_emap_Object *widget, KvEmap *map,
+                                                       KvEMapsModel::UPDATEOBJ kind, KvEMapsModel *maps)
+{
+    const double tiny = 1e-14;
+    KvEmapObject *object = widget ? widget->getEmapObject() : nullptr;
+    if (!object || (qAbs(x) < tiny && qAbs(y) < tiny) || x < -tiny || y < -tiny)
+        return false;
+    object->CoordinateX = x + m_rect.x();
+    object->CoordinateY = y + m_rect.y();
+    if (!KvEmapObjectTable().modifyEmapObject(object))
+        return false;
+    if (!maps)
+        maps = Model_ServiceLocator::getEmapmodel();
+    if (map && maps)
+        maps->changeemapObject(map, object, kind);
+    return true;
+}
+
+void widget_emap_thumbnails_preview::init(KvEmap *map, const QPixmap &picture)
+{
+    m_map = map;
     selected = nullptr;
     // The stored coordinates are those of the full-map area, not of the panel.
     m_rect = QRectF(0, 0, kAreaWidth, kAreaHeight);

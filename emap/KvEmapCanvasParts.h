@@ -14,6 +14,7 @@ class QPainter;
 
 #include "KvEMapsModel.h"
 
+class KvClientSvgPushBtn;
 class QSlider;
 class QTimer;
 class QToolButton;
@@ -67,6 +68,9 @@ public:
     static constexpr int kAreaHeight = 76;
 
     Widget_emap_Object(KvEmapObject *object, QWidget *parent);
+    // The form alone, without an object: selected, black on white.
+    explicit Widget_emap_Object(QWidget *parent);
+    ~Widget_emap_Object() override;
 
     // The edition whose hot spots show their camera's direction.
     static bool directionalHotSpots();
@@ -84,6 +88,10 @@ public:
     void clearMousePress();
     bool isPressed() const { return m_selected; }
     void updatehotSpotToolTips();
+    void updateTooltips(const QString &text);
+    void updateNow();
+    void installFilterObject();
+    static double updatePos(double value) { return value; }
     // The name in the strip under the icon: whole below 9 characters, else
     // its first 5 followed by "..." (the strip is 60 pixels wide).
     QString getObjectNameDrawText() const;
@@ -94,9 +102,19 @@ public:
     void setHotSpotWithLight(const KvEmapAlarm &alarm);
     void setEmapObjectOnly();
     void clearAlarmLight();
-    // The label that shows alarms of this type.
+    // The label that shows alarms of this kind, and the alarm type that
+    // label takes for it (its own type where the kind leaves it unchanged).
     KvLabelForAlarm *labelForType(int type) const;
+    int labelTypeFor(int type) const;
+    // The theme picture name lit for an alarm of this kind.
+    static QString pictureNameForAlarm(int type);
     QList<KvLabelForAlarm *> alarmLabels() const;
+    QTimer *flickerTimer() const { return m_flicker; }
+    QString areaToolTip() const;
+
+public slots:
+    // Swaps every label between empty and its kind's fixed picture.
+    void AlarmLightFlicke();
 
 signals:
     void eMapObjectPress();
@@ -110,6 +128,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void buildForm();
     void paintArea();
     void paintDirection(QPainter &p) const;
 
@@ -122,6 +141,8 @@ private:
     KvLabelForAlarm *m_PIR = nullptr;
     KvLabelForAlarm *m_intelligent = nullptr;
     KvLabelForAlarm *m_thermal = nullptr;
+    // Started by nothing; stopped when the lights are cleared.
+    QTimer *m_flicker = nullptr;
     TRACK_POSITION m_track = TrackNone;
     QString m_name;
     QColor m_textColor;
@@ -136,10 +157,13 @@ class Widget_emap_movePanel : public QWidget
 public:
     static constexpr int kSliderMin = 33;
     static constexpr int kSliderMax = 330;
+    // A held button repeats its click this often.
+    static constexpr int kRepeatMs = 150;
+    enum Button : int { Top = 0, Left, Full, Right, Bottom, Larger, Smaller, kButtonCount };
     explicit Widget_emap_movePanel(QWidget *parent = nullptr);
     QSlider *getSlider() const { return m_slider; }
     void setSliderValue(double rate);
-    QWidget *button(const char *name) const;
+    KvClientSvgPushBtn *button(Button which) const;
 
 signals:
     void forwordToLeft();
@@ -152,6 +176,7 @@ signals:
     void valueChangedReq(int value);
 
 private:
+    KvClientSvgPushBtn *m_buttons[kButtonCount] = {};
     QSlider *m_slider = nullptr;
 };
 
@@ -180,12 +205,27 @@ public:
     static constexpr int kAreaHeight = 180;
 
     explicit widget_emap_thumbnails_preview(QWidget *parent = nullptr);
+    // The same for one map, whose picture it loads.
+    widget_emap_thumbnails_preview(KvEmap *map, QWidget *parent);
 
     // A new map: no selection, the whole area in view, the map's picture.
     void init(KvEmap *map, const QPixmap &picture);
+    // The same, loading the picture from the map's file.
+    void modifyPiclable(KvEmap *map);
+    void setPicLable(KvEmap *map);
+    KvEmap *currentMap() const { return m_map; }
+    void setRect(const QRect &) {}
+    void updateEmapObjectsShow() {}
+    void setStyle();
     QWidget *getFullWidgetWidget() const { return m_area; }
     void setInputParam(double w, double h, double dx, double dy);
     void restorLastStatus();
+    // Stores a dragged object at (x, y) from the visible rectangle's corner
+    // and, with a map, announces the change through the maps model (the
+    // registry's when none is given). Offsets that are negative or both
+    // nearly 0 are refused; false then and when the write fails.
+    bool saveEmapobjectPos(double x, double y, Widget_emap_Object *widget, KvEmap *map, KvEMapsModel::UPDATEOBJ kind,
+                           KvEMapsModel *maps = nullptr);
     QRectF visibleRect() const { return m_rect; }
     void setVisibleRect(const QRectF &r) { m_rect = r; }
     bool isWholeMap() const;
@@ -208,5 +248,6 @@ private:
     QWidget *m_area = nullptr;
     QRectF m_rect;
     QPoint m_last;
+    QPointer<KvEmap> m_map; // not owned
     QPixmap m_picture;
 };

@@ -75,8 +75,31 @@ int Widget_emap_modify_object::colourIndex(const QString &name)
     return -1;
 }
 
+Widget_emap_modify_object::Widget_emap_modify_object(QWidget *parent) : Widget_DialogBase(parent) { buildForm(); }
+
 Widget_emap_modify_object::Widget_emap_modify_object(KvEmapObject *object, QWidget *parent)
     : Widget_DialogBase(parent)
+{
+    const QPair<QPushButton *, QPushButton *> buttons = buildForm();
+    QPushButton *ok = buttons.first;
+    QPushButton *no = buttons.second;
+    initCombox();
+    init(object);
+    // Connected after the values are set: opening announces nothing.
+    connect(m_comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { emit textColorChange(getColorName()); });
+    connect(m_comboBoxBackGround, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { emit backGroundColorChange(getBackGroundName()); });
+    connect(m_objectname_edit, &QLineEdit::textEdited, this, &Widget_emap_modify_object::objectNameChange);
+    connect(ok, &QPushButton::clicked, this, &Widget_emap_modify_object::yes);
+    connect(no, &QPushButton::clicked, this, &Widget_emap_modify_object::cancel);
+    connect(m_picComBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Widget_emap_modify_object::setTypeChange);
+    connect(m_pSpinBoxAngle, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &Widget_emap_modify_object::ipcAngleChange);
+}
+
+QPair<QPushButton *, QPushButton *> Widget_emap_modify_object::buildForm()
 {
     setObjectName(QStringLiteral("Widget_emap_modify_object"));
     resize(400, 334);
@@ -138,23 +161,9 @@ Widget_emap_modify_object::Widget_emap_modify_object(KvEmapObject *object, QWidg
         buttons->addWidget(b);
     }
     grid->addLayout(buttons, 5, 0);
-
-    initCombox();
-    init(object);
-    // Connected after the values are set: opening announces nothing.
-    connect(m_comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this] { emit textColorChange(getColorName()); });
-    connect(m_comboBoxBackGround, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this] { emit backGroundColorChange(getBackGroundName()); });
-    connect(m_objectname_edit, &QLineEdit::textEdited, this, &Widget_emap_modify_object::objectNameChange);
-    connect(ok, &QPushButton::clicked, this, &Widget_emap_modify_object::yes);
-    connect(no, &QPushButton::clicked, this, &Widget_emap_modify_object::cancel);
-    connect(m_picComBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &Widget_emap_modify_object::setTypeChange);
-    connect(m_pSpinBoxAngle, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &Widget_emap_modify_object::ipcAngleChange);
     ok->setText(LoadStringFromID(kConfirmButtonText));
     no->setText(LoadStringFromID(kDismissButtonText));
+    return qMakePair(ok, no);
 }
 
 void Widget_emap_modify_object::initCombox()

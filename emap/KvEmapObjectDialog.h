@@ -4,11 +4,14 @@
 // that the canvas can preview it; the dialog writes nothing itself.
 #include "Widget_DialogBase.h"
 
+#include <QPair>
+
 class KvXPComboBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QSpinBox;
 class KvEmapObject;
 
@@ -20,6 +23,9 @@ public:
     static constexpr int kTypeChangeAngle = 90;
 
     Widget_emap_modify_object(KvEmapObject *object, QWidget *parent = nullptr);
+    // The form and its button texts only: no lists, values or connections.
+    explicit Widget_emap_modify_object(QWidget *parent);
+    void setStyle() {}
 
     QString getObjectName() const;
     // Fixed colour names ("red", ...); empty for no choice.
@@ -50,6 +56,8 @@ signals:
     void ipcAngleChange(int angle);
 
 private:
+    // Builds the form; the confirm and cancel buttons come back for wiring.
+    QPair<QPushButton *, QPushButton *> buildForm();
     void initCombox();
     void init(KvEmapObject *object);
     void setTypeChange(int type);

@@ -346,7 +346,13 @@ void kvWebPage::pageLoadFinished(bool)
     inner.insert(QStringLiteral("version"), m_clientType);
     inner.insert(QStringLiteral("logo"), m_clientType);
     inner.insert(QStringLiteral("qtversion"), QStringLiteral("5.15"));
-    const QSize area = m_host ? m_host->size() : QSize(0, 0);
+    // The main window's web page area, which it keeps as a property; a
+    // host without one gives its own size.
+    QSize area(0, 0);
+    if (m_host) {
+        const QVariant given = m_host->window()->property(kWebPageAreaProperty);
+        area = given.canConvert<QSize>() ? given.toSize() : m_host->size();
+    }
     inner.insert(QStringLiteral("width"), area.width());
     inner.insert(QStringLiteral("height"), area.height());
     if (m_device) {

@@ -46,6 +46,9 @@ public:
     static constexpr int kStreamWatchMs = 500;
     static constexpr int kStreamStaleMs = 401;
     static constexpr int kProtocolMedia = 2;
+    // Property of the host's window that holds the size (QSize) of its web
+    // page area, told to the page in its first message.
+    static constexpr const char *kWebPageAreaProperty = "webPageArea";
 
     explicit kvWebPage(QWidget *parent = nullptr);
     ~kvWebPage() override;
@@ -67,6 +70,9 @@ public:
     bool containsCookie(const QNetworkCookie &cookie) const;
     void setCookKeyValue(const QString &domain, const QByteArray &name, const QString &value, int protocol);
     static void pictureCb(void *info, void *user);
+    // Runs call on the window while it lives (from any thread); false when
+    // the window is gone.
+    static bool callIfLive(void *window, const std::function<void(kvWebPage *)> &call);
     // An answer of the asynchronous JSON request (device library's thread).
     void asyncJsonAnswer(const char *text, int length);
 

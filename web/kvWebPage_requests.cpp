@@ -377,9 +377,9 @@ void kvWebPage::OnMsgExportExcel(const Json::Value &data, int subType)
 
 void ansy_json_callback(const char *text, int length, void *user)
 {
-    auto *window = static_cast<kvWebPage *>(user);
-    if (window)
-        window->asyncJsonAnswer(text, length);
+    // A request the window could not stop (its device went offline) may
+    // still answer after the window is gone: such answers are dropped.
+    kvWebPage::callIfLive(user, [text, length](kvWebPage *window) { window->asyncJsonAnswer(text, length); });
 }
 
 void kvWebPage::asyncJsonAnswer(const char *text, int length)

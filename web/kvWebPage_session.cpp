@@ -303,9 +303,14 @@ void kvWebPage::stopStream()
 void kvWebPage::startOrstopStream(bool stop)
 {
     // Leaving the page stops its picture; when the operator comes back the
-    // page asks the picture server again, which restarts it.
-    if (stop && m_device && m_bridgePage)
+    // page asks the picture server again, which restarts it. Only resource
+    // pages have a stream.
+    if (!m_device || !m_bridgePage)
+        return;
+    if (stop)
         stopStream();
+    else
+        startStream(m_curChannel, m_streamType);
 }
 
 void kvWebPage::registerLive(const QObject *window, bool live)
@@ -315,6 +320,17 @@ void kvWebPage::registerLive(const QObject *window, bool live)
         liveWindows().insert(window);
     else
         liveWindows().remove(window);
+}
+
+bool kvWebPage::callIfLive(void *window, const std::function<void(kvWebPage *)> &call)
+{
+    // Held while the call runs: the window's destructor waits for it.
+    QMutexLocker lock(&s_windowsMutex);
+    auto *w = static_cast<kvWebPage *>(window);
+    if (!w || !liveWindows().contains(w))
+        return false;
+    call(w);
+    return true;
 }
 
 void kvWebPage::pictureCb(void *info, void *user)

@@ -436,3 +436,51 @@ TEST_F(BackupModelTest, devices_of_factory_type_1_get_their_own_channel_numbers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BackupModelTest, a_cell_or_a_whole_row_is_reported_changed_and_a_rectangle_outside_the_columns_is_not)
+{
+    addFiles(kDeviceA, "c", 3);
+    ASSERT_EQ(model->rowCount(), 3);
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    struct Case {
+        int column;
+        QModelIndex from;
+        QModelIndex to;
+    };
+    const Case cases[] = {{-1, model->index(1, 0), model->index(1, 7)},
+                          {5, model->index(1, 5), model->index(1, 5)},
+                          {0, model->index(1, 0), model->index(1, 0)}};
+    for (const Case &c : cases) {
+        changed.clear();
+        model->dataBackupinfoChange(model->tasks().at(1), c.column);
+        ASSERT_EQ(changed.size(), 1) << c.column;
+        EXPECT_EQ(changed.first().at(0).toModelIndex(), c.from) << c.column;
+        EXPECT_EQ(changed.first().at(1).toModelIndex(), c.to) << c.column;
+    }
+    // A task no longer in the table reports nothing.
+    _BackupRecord_info_t gone;
+    changed.clear();
+    model->dataBackupinfoChange(&gone, -1);
+    EXPECT_TRUE(changed.isEmpty());
+
+    const struct {
+        int firstColumn;
+        int lastColumn;
+        bool emitted;
+    } rects[] = {{0, 7, true}, {-1, 3, false}, {2, 8, false}, {6, 6, true}};
+    for (const auto &r : rects) {
+        changed.clear();
+        model->updataModelBackupItem(r.firstColumn, 0, r.lastColumn, 2);
+        EXPECT_EQ(changed.size(), r.emitted ? 1 : 0) << r.firstColumn << "-" << r.lastColumn;
+    }
+    // A progress report changes the task's whole row.
+    changed.clear();
+    model->RevCallbackRes(model->tasks().at(0), 40, Downloading, true);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex(), model->index(0, 0));
+    EXPECT_EQ(changed.first().at(1).toModelIndex(), model->index(0, 7));
+}
+
+} // namespace

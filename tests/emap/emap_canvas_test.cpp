@@ -18,6 +18,9 @@
 #include "KvEmapTreeView.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
+#include "KvWidgetAction.h"
+#include "Model_MsgHelper.h"
+#include "kvpopupwidget.h"
 
 #include <QDropEvent>
 #include <QImage>
@@ -30,6 +33,8 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QWheelEvent>
 #include <memory>
@@ -471,8 +476,13 @@ TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_c
         content->yes();
         return dialog->result();
     });
+    QSignalSpy buttons(first.get(), &KvEditEmapWidget::showEditEmapObjectButton);
     first->addHotRegion();
     ASSERT_TRUE(kvtest::waitUntil([&] { return first->objectWidgets().size() == 3; }, 5000));
+    // Each stored hot region shows the page's hot-region buttons.
+    ASSERT_EQ(buttons.size(), 2);
+    for (const QList<QVariant> &args : buttons)
+        EXPECT_EQ(args, (QList<QVariant>{true, int(KvEmapObject::LinkSpot)}));
     kvwidgets::setDialogRunner(nullptr);
     // The map itself and the map it already links to are not offered.
     EXPECT_EQ(offered, (QStringList{"cellar", "roof"}));
@@ -487,6 +497,44 @@ TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_c
     ASSERT_EQ(second->objectWidgets().size(), 3);
     EXPECT_EQ(second->objectWidgets()[2]->pos(), QPoint(400, 340));
     EXPECT_EQ(second->objectWidgets()[2]->backgroundColor(), QColor("white"));
+}
+
+TEST_F(EmapCanvas, the_object_menu_is_the_client_pop_up_menu_with_modify_then_delete)
+{
+    emaptest::loadThemeAndTexts();
+    Model_MsgHelper messages;
+    Model_MsgHelper::setInstance(&messages);
+    Canvas c(true, model.get());
+    ASSERT_TRUE(qobject_cast<kvPopMenuWidget *>(c.contextMenu()));
+    const QList<QAction *> entries = c.contextMenu()->actions();
+    ASSERT_EQ(entries, (QList<QAction *>{c.modifyEntry(), c.deleteEntry()}));
+    const struct {
+        KvWidgetAction *entry;
+        int text;
+    } rows[] = {{c.modifyEntry(), 919}, {c.deleteEntry(), 54}};
+    for (const auto &row : rows) {
+        EXPECT_EQ(row.entry->text(), LoadStringFromID(row.text));
+        EXPECT_FALSE(row.entry->text().isEmpty());
+        EXPECT_TRUE(row.entry->actionWidget()->iconButton()->isHidden()) << row.text;
+    }
+    c.contextMenu()->popup(QPoint(40, 40));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return c.contextMenu()->isVisible(); }, 5000));
+    for (const auto &row : rows) {
+        EXPECT_EQ(row.entry->actionWidget()->size(), QSize(90, 38)) << row.text;
+        const QLabel *label = row.entry->actionWidget()->label();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << row.text;
+    }
+    kvtest::savePicture(c.contextMenu()->grab().toImage(), QStringLiteral("emap_canvas_object_menu.png"));
+    c.contextMenu()->hide();
+    // Each entry reaches its slot: with nothing selected both say so.
+    for (const auto &row : rows) {
+        if (messages.popup())
+            messages.popup()->setText(QString(), 0);
+        row.entry->trigger();
+        ASSERT_TRUE(messages.popup()) << row.text;
+        EXPECT_EQ(messages.popup()->getUrlText(), LoadStringFromID(KvEditEmapWidget::kNothingSelectedText)) << row.text;
+    }
+    Model_MsgHelper::setInstance(nullptr);
 }
 
 TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_every_canvas)
@@ -638,6 +686,26 @@ TEST_F(EmapCanvas, the_modify_dialog_shows_the_object_by_its_kind_and_announces_
     dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_modify_object_dialog.png"));
 }
 
+TEST_F(EmapCanvas, the_modify_dialog_without_an_object_is_its_form_with_button_texts_only)
+{
+    emaptest::loadThemeAndTexts();
+    QWidget holder;
+    Widget_emap_modify_object bare(&holder);
+    EXPECT_EQ(bare.objectName(), QStringLiteral("Widget_emap_modify_object"));
+    EXPECT_EQ(bare.textColourBox()->count(), 0);
+    EXPECT_EQ(bare.pictureBox()->count(), 0);
+    EXPECT_EQ(bare.linkList()->count(), 0);
+    QStringList texts;
+    for (QPushButton *b : bare.findChildren<QPushButton *>(QStringLiteral("tablebtn")))
+        texts << b->text();
+    EXPECT_EQ(texts, (QStringList{LoadStringFromID(312), LoadStringFromID(148)}));
+    // Nothing is wired: the buttons end no dialog.
+    QSignalSpy done(&bare, &Widget_DialogBase::doneRequest);
+    for (QPushButton *b : bare.findChildren<QPushButton *>(QStringLiteral("tablebtn")))
+        b->click();
+    EXPECT_EQ(done.size(), 0);
+}
+
 TEST_F(EmapCanvas, editions_turn_hot_spots_to_their_angle_and_choose_the_check_pictures)
 {
     emaptest::loadThemeAndTexts();
@@ -735,6 +803,52 @@ TEST_F(EmapCanvas, a_dragged_object_is_stored_at_the_release_and_moves_on_every_
     QMouseEvent away(QEvent::MouseMove, QPointF(600, 600), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewer.get(), &away);
     EXPECT_EQ(seen->pos(), QPoint(200, 140));
+}
+
+TEST_F(EmapCanvas, the_thumbnail_stores_a_moved_object_only_right_of_and_below_its_view_corner)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    KvEmapObject *spot = placeSpot(floor->getID(), 6, 105, 90);
+    ASSERT_TRUE(spot);
+    widget_emap_thumbnails_preview thumb(floor, nullptr);
+    EXPECT_EQ(thumb.currentMap(), floor);
+    EXPECT_EQ(thumb.getFullWidgetWidget()->objectName(), QStringLiteral("EMapFullwidget"));
+    thumb.setVisibleRect(QRectF(50, 40, 100, 80));
+    Widget_emap_Object w(spot, nullptr);
+    QSignalSpy announced(model.get(), &KvEMapsModel::updateEmapobjSig);
+    const struct {
+        double x;
+        double y;
+        bool stored;
+    } rows[] = {{0, 0, false}, {1e-15, -1e-15, false}, {-1, 5, false}, {5, -1, false},
+                {0, 7, true},  {12.5, 3, true}};
+    for (const auto &row : rows) {
+        spot->CoordinateX = 105;
+        spot->CoordinateY = 90;
+        EXPECT_EQ(thumb.saveEmapobjectPos(row.x, row.y, &w, floor, KvEMapsModel::OBJ_MODIFY, model.get()), row.stored)
+            << row.x << "," << row.y;
+        if (row.stored) {
+            EXPECT_DOUBLE_EQ(spot->CoordinateX, 50 + row.x);
+            EXPECT_DOUBLE_EQ(spot->CoordinateY, 40 + row.y);
+        } else {
+            EXPECT_DOUBLE_EQ(spot->CoordinateX, 105);
+        }
+    }
+    EXPECT_EQ(base("SELECT CoordinateX || ',' || CoordinateY FROM TEmapObject"), QStringList{"62.5,43.0"});
+    ASSERT_EQ(announced.size(), 2);
+    EXPECT_EQ(announced.last().at(2).value<KvEMapsModel::UPDATEOBJ>(), KvEMapsModel::OBJ_MODIFY);
+    // Without a map the row is written but nothing announced.
+    EXPECT_TRUE(thumb.saveEmapobjectPos(20, 20, &w, nullptr, KvEMapsModel::OBJ_MODIFY, model.get()));
+    EXPECT_EQ(announced.size(), 2);
+    EXPECT_FALSE(thumb.saveEmapobjectPos(20, 20, nullptr, floor, KvEMapsModel::OBJ_MODIFY, model.get()));
+
+    // A new map from its file: no selection and the whole map in view.
+    thumb.selected = &w;
+    thumb.modifyPiclable(floor);
+    EXPECT_EQ(thumb.selected, nullptr);
+    EXPECT_TRUE(thumb.isWholeMap());
+    thumb.setPicLable(nullptr);
+    EXPECT_EQ(thumb.currentMap(), nullptr);
 }
 
 } // namespace

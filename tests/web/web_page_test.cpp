@@ -394,6 +394,30 @@ TEST_F(WebPage, the_first_message_gives_the_picture_token_and_no_password)
     savePicture(QStringLiteral("web_page_resource.png"));
 }
 
+TEST_F(WebPage, a_hosted_window_tells_the_page_the_web_page_area_of_the_main_window)
+{
+    makeDevice();
+    QWidget main;
+    main.resize(1200, 900);
+    main.setProperty(kvWebPage::kWebPageAreaProperty, QSize(1198, 812));
+    auto *host = new QWidget(&main);
+    host->setGeometry(0, 60, 1200, 840);
+    window = std::make_unique<kvWebPage>(host);
+    window->setDev(device.get());
+    window->startPage(0, QStringLiteral("NORMAL"), QStringLiteral("ENU"), 7);
+    main.show();
+    ASSERT_TRUE(waitFor([](const QJsonObject &m) { return m.value("msgID").toInt(-1) == 0; }, kPageWaitMs));
+    QJsonObject first;
+    for (const QJsonObject &m : messages())
+        if (m.value("msgID").toInt(-1) == 0)
+            first = parse(m.value("data").toString());
+    EXPECT_EQ(first.value("width").toInt(), 1198);
+    EXPECT_EQ(first.value("height").toInt(), 812);
+    // The caller's client type wins over the edition's.
+    EXPECT_EQ(first.value("version").toInt(), 7);
+    window.reset();
+}
+
 TEST_F(WebPage, the_login_reply_goes_without_encoded_password_and_asks_for_the_reports)
 {
     openResourcePage();
@@ -835,6 +859,14 @@ TEST_F(WebPage, the_live_picture_reaches_a_client_with_the_token)
     pageSends(QJsonObject{{"msgID", 2}});
     ASSERT_TRUE(kvtest::waitUntil([&] { return session->stoppedPreviews.size() == 1; }, kWaitMs));
     EXPECT_EQ(window->previewHandle(), nullptr);
+    // The page-switch hook starts the last channel again and stops it.
+    window->startOrstopStream(false);
+    ASSERT_EQ(session->previews.size(), 2);
+    EXPECT_EQ(QJsonDocument::fromJson(session->previews.at(1)).object().value("channel").toInt(), 2);
+    EXPECT_NE(window->previewHandle(), nullptr);
+    window->startOrstopStream(true);
+    EXPECT_EQ(session->stoppedPreviews.size(), 2);
+    EXPECT_EQ(window->previewHandle(), nullptr);
 }
 
 TEST_F(WebPage, status_reports_reach_the_page_after_its_login_reply)
@@ -872,6 +904,37 @@ TEST_F(WebPage, status_reports_reach_the_page_after_its_login_reply)
     EXPECT_EQ(session->remoteTestStops, 0);
     emit device->DevLogout(61, -1);
     EXPECT_EQ(session->remoteTestStops, 1);
+}
+
+TEST_F(WebPage, an_asynchronous_answer_after_the_window_is_gone_is_dropped)
+{
+    makeDevice();
+    window = std::make_unique<kvWebPage>(nullptr);
+    window->setDev(device.get());
+    window->remoteTest(QJsonObject{{"msgID", 138}, {"Data", QJsonObject{{"param", QJsonObject{{"cmd", "x"}}}}}});
+    ASSERT_EQ(session->asyncRequests.size(), 1);
+    ASSERT_NE(session->asyncCallback, nullptr);
+    // Offline, the window cannot stop its request when it goes.
+    device->m_connectStatus = 0;
+    void *user = session->asyncUser;
+    window.reset();
+    EXPECT_TRUE(session->asyncStops.isEmpty());
+    std::thread library([this, user] { session->asyncCallback(R"({"late":1})", 10, user); });
+    library.join();
+    QCoreApplication::processEvents();
+    // A live window still gets its answers through the same callback.
+    device->m_connectStatus = 1;
+    window = std::make_unique<kvWebPage>(nullptr);
+    window->setDev(device.get());
+    window->remoteTest(QJsonObject{{"msgID", 138}, {"Data", QJsonObject{{"param", QJsonObject{{"cmd", "y"}}}}}});
+    ASSERT_EQ(session->asyncRequests.size(), 2);
+    int answers = 0;
+    QObject::connect(window.get(), &kvWebPage::sendSyncJson, window.get(), [&answers](QDevDataEvent *e) {
+        ++answers;
+        delete e;
+    }, Qt::DirectConnection);
+    session->asyncCallback(R"({"on":1})", 8, session->asyncUser);
+    EXPECT_EQ(answers, 1);
 }
 
 TEST_F(WebPage, connection_states_follow_the_login_reply_and_the_size_is_told)
