@@ -451,10 +451,16 @@ void kvPlayVideoBackupWidget::onDayAnswer(KvBackupSearch *context, const QByteAr
         kvrecordbars::markChannel(m_noAuthorityChannels, qint64(context->channelNo));
         return;
     }
+    // The row's channel is the device's own channel of that number, whether
+    // or not it is still checked.
+    DeviceIteminfo *device = m_pLoginDevice ? m_pLoginDevice : kvTreeEnv::instance()->deviceById(context->deviceId);
     kvChannelData *channel = nullptr;
-    for (kvChannelData *c : searchChannels())
-        if (c && c->getNO() == context->channelNo && c->getDevice() && c->getDevice()->deviceId() == context->deviceId)
-            channel = channel ? channel : c;
+    if (device)
+        for (kvChannelData *c : qAsConst(device->m_channels))
+            if (c && c->getNO() == context->channelNo) {
+                channel = c;
+                break;
+            }
     if (!channel)
         return;
     const QString time = o.value(QStringLiteral("time")).toString();

@@ -1744,6 +1744,23 @@ TEST_F(BackupSearch, a_search_whose_channels_were_unchecked_is_still_stopped)
     EXPECT_EQ(backup->outstandingSearches(), 0);
 }
 
+// Answers already on their way when the channels are unchecked still fill
+// the channel's ruler row: the row's channel is the device's own.
+TEST_F(BackupSearch, answers_of_a_channel_unchecked_meanwhile_still_fill_its_row)
+{
+    answerDays([](quint64 channel) {
+        return channel == 40 ? QList<QByteArray>{item("2024-03-05 10:00:00 - 2024-03-05 11:00:00", 1, {0})}
+                             : QList<QByteArray>{};
+    });
+    backup->searchRecFilesByDay(); // the answers are queued as events
+    backup->setCheckedChannelSource([] { return QList<kvChannelData *>{}; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return backup->outstandingSearches() == 0; }, 5000));
+    const QList<_KvDownloadInfo> rows = backup->timeControl()->getAllRecordList();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].channel, channels[0].get());
+    ASSERT_EQ(rows[0].files.size(), 1);
+}
+
 // The search pane's options row is a label and a filter button; both
 // buttons take the table-button look with their pictures. The hidden path
 // button opens the storage settings the application installs.
