@@ -44,6 +44,18 @@
 
 namespace {
 
+// An event's still picture of one colour (40, 90, 140), encoded.
+QByteArray stillPicture(const char *format)
+{
+    QImage still(320, 180, QImage::Format_RGB32);
+    still.fill(QColor(40, 90, 140));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    still.save(&buffer, format);
+    return bytes;
+}
+
 QDateTime faceAt(const char *t)
 {
     return QDateTime::fromString(QString::fromLatin1(t), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -301,13 +313,8 @@ TEST_F(FacePlayer, logout_of_the_device_stops_and_another_device_is_ignored)
     EXPECT_TRUE(player->isPlaying());
     player->stopPlayBackStream(1, -1);
     EXPECT_FALSE(player->isPlaying());
-    QImage still(320, 180, QImage::Format_RGB32);
-    still.fill(QColor(40, 90, 140));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    still.save(&buffer, "JPG");
-    player->setPlaybackParam(channel, faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:00"), jpeg);
+    player->setPlaybackParam(channel, faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:00"),
+                             stillPicture("JPG"));
     player->resize(400, 232);
     player->show();
     QApplication::processEvents();
@@ -319,12 +326,7 @@ TEST_F(FacePlayer, logout_of_the_device_stops_and_another_device_is_ignored)
 // nothing.
 TEST_F(FacePlayer, the_still_picture_carries_the_play_mark_and_fills_its_area)
 {
-    QImage still(320, 180, QImage::Format_RGB32);
-    still.fill(QColor(40, 90, 140));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    still.save(&buffer, "PNG");
+    const QByteArray jpeg = stillPicture("PNG");
     QSignalSpy full(player.get(), &KvFacePlaybackWidget::OnFullScreenReq);
     player->resize(400, 232);
     player->show();
