@@ -451,16 +451,18 @@ void kvPlayVideoBackupWidget::onDayAnswer(KvBackupSearch *context, const QByteAr
         kvrecordbars::markChannel(m_noAuthorityChannels, qint64(context->channelNo));
         return;
     }
-    // The row's channel is the device's own channel of that number, whether
-    // or not it is still checked.
-    DeviceIteminfo *device = m_pLoginDevice ? m_pLoginDevice : kvTreeEnv::instance()->deviceById(context->deviceId);
+    // The row's channel: the checked one of that number, or, once it was
+    // unchecked while its search ran, the device's own channel of it.
     kvChannelData *channel = nullptr;
-    if (device)
+    for (kvChannelData *c : searchChannels())
+        if (!channel && c && c->getNO() == context->channelNo && c->getDevice()
+            && c->getDevice()->deviceId() == context->deviceId)
+            channel = c;
+    DeviceIteminfo *device = m_pLoginDevice ? m_pLoginDevice : kvTreeEnv::instance()->deviceById(context->deviceId);
+    if (!channel && device)
         for (kvChannelData *c : qAsConst(device->m_channels))
-            if (c && c->getNO() == context->channelNo) {
+            if (!channel && c && c->getNO() == context->channelNo)
                 channel = c;
-                break;
-            }
     if (!channel)
         return;
     const QString time = o.value(QStringLiteral("time")).toString();
