@@ -3,16 +3,30 @@
 #include "KvShellServices.h"
 #include "KvStatusBar.h"
 #include "KvWindBase.h"
+#include "MainWindow.h"
+#include "Widget_Config.h"
 #include "Widget_Playback.h"
+#include "kvPlayVideoBackupWidget.h"
 
 namespace kvplayback {
 
 namespace {
 constexpr int kPlaybackPage = 1;
+constexpr int kConfigPage = 11;
 } // namespace
 
 void installPage()
 {
+    // The backup page's storage settings: the file and path page of the
+    // local configuration window.
+    kvPlayVideoBackupWidget::setStorageSettingsOpener([] {
+        auto *main = qobject_cast<MainWindow *>(KvWindBase::s_mainwindow);
+        if (!main)
+            return;
+        main->openSubWindow(kConfigPage, true);
+        if (auto *config = qobject_cast<Widget_Config *>(main->isPageExist(QStringLiteral("System_Config"))))
+            config->SwitchFileWidget();
+    });
     KvShellServices::instance()->registerPage(kPlaybackPage, [](QWidget *parent) -> QWidget * {
         auto *page = new Widget_Playback(parent);
         // The window that opens the page: its moves, and its alarm bar that

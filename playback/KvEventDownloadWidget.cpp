@@ -128,8 +128,15 @@ KvEventDownloadWidget::KvEventDownloadWidget(QWidget *parent) : Widget_DialogBas
     ok->addWidget(m_btnOk_2);
     grid->addLayout(ok, 5, 0, 1, 2);
     Init();
-    connect(m_comboxfilepath, &KvFileComboBox::currentTextChanged, this, &KvEventDownloadWidget::doComboBoxTextChanged);
-    connect(m_btnOk_2, &QPushButton::clicked, this, &KvEventDownloadWidget::btnDownLoadOk);
+    CreateConnect();
+}
+
+void KvEventDownloadWidget::CreateConnect()
+{
+    // Unique: a second call must not make OK run twice.
+    connect(m_comboxfilepath, &KvFileComboBox::currentTextChanged, this, &KvEventDownloadWidget::doComboBoxTextChanged,
+            Qt::UniqueConnection);
+    connect(m_btnOk_2, &QPushButton::clicked, this, &KvEventDownloadWidget::btnDownLoadOk, Qt::UniqueConnection);
 }
 
 KvEventDownloadWidget::~KvEventDownloadWidget()

@@ -26,6 +26,8 @@ public:
     explicit KvEventDownloadWidget(QWidget *parent = nullptr);
     ~KvEventDownloadWidget() override;
 
+    // The folder chooser's tool tip and the OK button; made at construction.
+    void CreateConnect();
     void SetChanneInfo(const QList<kvChannelData *> &channels, const QList<recordInfo> &records);
     void RefreshTitle();
     void tableItemChangedRsp();
@@ -54,6 +56,7 @@ public:
     QRadioButton *mp4Radio() const { return m_MP4radio; }
     QRadioButton *rfRadio() const { return m_RFradio; }
     KvFileComboBox *folderBox() const { return m_comboxfilepath; }
+    QPushButton *okButton() const { return m_btnOk_2; }
     void setPassword(const QString &password) { m_password = password; }
 
 public slots:

@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvFacePicWidget.h"
 #include "KvVolumeWidget.h"
 #include "Widget_Video.h"
 #include "KvCustomEvent.h"
@@ -165,15 +166,10 @@ void KvFacePlaybackWidget::buildForm()
     auto *stack = new QVBoxLayout(area);
     stack->setSpacing(0);
     stack->setContentsMargins(0, 0, 0, 0);
-    // The event's still picture, scaled into the area.
-    m_pWidgetPic = new QWidget(area);
+    // The event's still picture with the play mark: a click opens the larger view.
+    m_pWidgetPic = new KvFacePicWidget(area);
     m_pWidgetPic->setObjectName(QStringLiteral("m_pWidgetPic"));
-    auto *picLayout = new QVBoxLayout(m_pWidgetPic);
-    picLayout->setContentsMargins(0, 0, 0, 0);
-    m_picture = new QLabel(m_pWidgetPic);
-    m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setScaledContents(false);
-    picLayout->addWidget(m_picture);
+    m_pWidgetPic->m_isVideo = true;
     m_pWidgetPic->installEventFilter(this);
     m_pWidgetVideo = new Widget_Video(area);
     m_pWidgetVideo->setObjectName(QStringLiteral("m_pWidgetVideo"));
@@ -258,10 +254,8 @@ void KvFacePlaybackWidget::setPlaybackParam(kvChannelData *channel, const QDateT
                                             const QByteArray &picture)
 {
     m_pictureBytes = picture;
-    QPixmap pixmap;
-    pixmap.loadFromData(picture);
-    m_picture->setPixmap(pixmap.isNull() ? QPixmap()
-                                         : pixmap.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_pWidgetPic->m_picData = picture;
+    m_pWidgetPic->update();
     m_pBtnPlay->setEnabled(channel != nullptr);
     m_pBtnFullScreen->setEnabled(channel != nullptr);
     const QPair<QDateTime, QDateTime> span = faceSpan(begin, end);
@@ -436,8 +430,9 @@ void KvFacePlaybackWidget::onLimitTimeout()
 {
     if (!m_pSession)
         return;
+    // An information pop-up: the limit is a rule of the relay, not a failure.
     if (Model_MsgHelper *m = Msg())
-        m->setMsg(LoadStringFromID(kMsgRelayLimit), true, 0, false, kFaceMsgMs);
+        m->Popinfo(LoadStringFromID(kMsgRelayLimit), 0);
     OnStopBtnClick();
 }
 
@@ -615,7 +610,7 @@ void KvFacePlaybackWidget::GetFileTime(QDateTime &begin, QDateTime &end) const
 void KvFacePlaybackWidget::SetFrameCtrFacePBVisible(bool visible)
 {
     m_pFrameCtrFacePB->setVisible(visible);
-    for (QWidget *w : {static_cast<QWidget *>(m_pWidgetVideo), m_pWidgetPic, m_pWidgetPic->parentWidget()}) {
+    for (QWidget *w : {static_cast<QWidget *>(m_pWidgetVideo), static_cast<QWidget *>(m_pWidgetPic), m_pWidgetPic->parentWidget()}) {
         w->setMouseTracking(!visible);
         w->setAttribute(Qt::WA_TransparentForMouseEvents, !visible);
     }

@@ -13,6 +13,7 @@
 class KvClientSvgPushBtn;
 class KvVolumeWidget;
 class QFrame;
+class KvFacePicWidget;
 class QLabel;
 class QTimer;
 class devBase;
@@ -78,7 +79,7 @@ public:
     QTimer *limitTimer() const { return m_pLimitTimer; }
     QLabel *speedLabelWidget() const { return m_pLabSpeed; }
     QFrame *controlBar() const { return m_pFrameCtrFacePB; }
-    QWidget *pictureArea() const { return m_pWidgetPic; }
+    KvFacePicWidget *pictureArea() const { return m_pWidgetPic; }
     Widget_Video *videoArea() const { return m_pWidgetVideo; }
     KvClientSvgPushBtn *playButton() const { return m_pBtnPlay; }
     KvClientSvgPushBtn *stopButton() const { return m_pBtnStop; }
@@ -138,8 +139,7 @@ private:
     void setTransportEnabled(bool playing);
     void message(int id) const;
 
-    QWidget *m_pWidgetPic = nullptr;
-    QLabel *m_picture = nullptr;
+    KvFacePicWidget *m_pWidgetPic = nullptr;
     Widget_Video *m_pWidgetVideo = nullptr;
     QFrame *m_pFrameCtrFacePB = nullptr;
     KvClientSvgPushBtn *m_pBtnSlow = nullptr;

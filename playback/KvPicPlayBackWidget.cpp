@@ -10,11 +10,13 @@
 #include "KvEquipmentModelEnv.h"
 #include "KvFlowlayout.h"
 #include "KvRevealFile.h"
+#include "KvWidgetAction.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
+#include "kvpopupwidget.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,7 +24,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollArea>
@@ -41,6 +42,9 @@ constexpr int kNameCutAt = 19;
 constexpr int kNameKeep = 15;
 constexpr int kMinWidthExtra = 34;
 constexpr int kLocalNameParts = 4;
+constexpr int kMenuMinWidth = 30;
+constexpr int kMenuHeight = 40;
+constexpr int kRevealActionWidth = 240;
 const char kApiTimeFormat[] = "yyyy/MM/dd hh:mm:ss";
 // The tile border of the colour editions, each selected by its name; the
 // first that matches wins.
@@ -174,8 +178,15 @@ KvPlayBackImageWidget::KvPlayBackImageWidget(const QString &path, QWidget *paren
 {
     buildForm();
     m_remote = false;
-    m_menu = new QMenu(this);
-    m_menu->addAction(LoadStringFromID(kTextReveal), this, &KvPlayBackImageWidget::showInFolder);
+    // The client's own pop-up menu with its one entry row.
+    m_menu = new kvPopMenuWidget(this);
+    m_menu->setMinimumSize(kMenuMinWidth, kMenuHeight);
+    m_menu->setFixedHeight(kMenuHeight);
+    m_revealAction = new KvWidgetAction(m_menu);
+    m_revealAction->setText(LoadStringFromID(kTextReveal));
+    m_revealAction->setActionSize(QSize(kRevealActionWidth, kMenuHeight));
+    m_menu->addAction(m_revealAction);
+    connect(m_revealAction, &QAction::triggered, this, &KvPlayBackImageWidget::showInFolder);
     const QFileInfo info(path);
     const QStringList parts = info.completeBaseName().split(QLatin1Char('_'));
     if (parts.size() < kLocalNameParts) {

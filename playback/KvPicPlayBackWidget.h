@@ -20,7 +20,8 @@ class KvClientSvgPushBtn;
 class KvFlowlayout;
 class QCheckBox;
 class QLabel;
-class QMenu;
+class KvWidgetAction;
+class kvPopMenuWidget;
 
 class KvPlayBackImageWidget : public QFrame {
     Q_OBJECT
@@ -51,6 +52,9 @@ public:
     QLabel *timeLabel() const { return m_pLabTime; }
     QCheckBox *checkBox() const { return m_CheSelbox; }
     bool isRemote() const { return m_remote; }
+    // Local tiles only; null for the others.
+    kvPopMenuWidget *menu() const { return m_menu; }
+    KvWidgetAction *revealAction() const { return m_revealAction; }
 
 public slots:
     // Saves the picture into "<capture folder>/Download Capture/"; the path
@@ -76,7 +80,8 @@ private:
     QDateTime m_dateTime;
     QString m_timeText;
     bool m_remote = true;
-    QMenu *m_menu = nullptr;
+    kvPopMenuWidget *m_menu = nullptr;
+    KvWidgetAction *m_revealAction = nullptr;
     QLabel *m_pLabTime = nullptr;
     QCheckBox *m_CheSelbox = nullptr;
     QLabel *m_pPlayBackPic = nullptr;

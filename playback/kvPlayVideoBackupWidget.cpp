@@ -49,12 +49,19 @@ constexpr int kMsgSpanNotAscending = 473;
 constexpr int kBackupNoDownloadRight = 2426;
 constexpr int kTitleBackup = 72;
 constexpr int kTextBackup = 757;
+constexpr int kTextStoragePath = 2864;
 constexpr int kButtonTextMargin = 12;
 constexpr int kRightEdgeMargin = 4;
 
 void backupNotice(int id)
 {
     kvdownloaddlg::notice(LoadStringFromID(id));
+}
+
+std::function<void()> &storageSettingsOpener()
+{
+    static std::function<void()> opener;
+    return opener;
 }
 
 } // namespace
@@ -142,11 +149,19 @@ void kvPlayVideoBackupWidget::Init()
     connect(m_pEndDownloadTime, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime &t) { m_VideoTimeWidget->setEndDateTime(t, true, false); });
     connect(m_backuprecordbtn, &QPushButton::clicked, this, &kvPlayVideoBackupWidget::DownloadSelectRecord);
+    // The storage settings are reached through other pages: the path button stays hidden.
+    m_backuppathbtn = new QPushButton(LoadStringFromID(kTextStoragePath), this);
+    m_backuppathbtn->setObjectName(QStringLiteral("tablebtn"));
+    m_backuppathbtn->setMinimumHeight(35);
+    m_backuppathbtn->hide();
+    ruler->addWidget(m_backuppathbtn);
+    connect(m_backuppathbtn, &QPushButton::clicked, this, &kvPlayVideoBackupWidget::OpenSystemConfig);
 
     // Hidden like the download edits: it keeps the days with recordings.
     m_Calendar = new KvCalendar(this);
     m_Calendar->hide();
     connect(m_Calendar, &KvCalendar::dateChanged, m_VideoTimeWidget, &kvVideoTimeControl::setCurSelectdate);
+    connect(m_Calendar, &KvCalendar::monthChanged, this, [this](QDate) { setCurRecordDate(); });
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -273,6 +288,17 @@ void kvPlayVideoBackupWidget::DownloadSelectRecord()
     const QString password = getPassWord(content->isNeedEncry(), &ok);
     if (ok)
         m_pBackupModel->addRecordByBackup(pieces, password);
+}
+
+void kvPlayVideoBackupWidget::setStorageSettingsOpener(std::function<void()> opener)
+{
+    storageSettingsOpener() = std::move(opener);
+}
+
+void kvPlayVideoBackupWidget::OpenSystemConfig()
+{
+    if (storageSettingsOpener())
+        storageSettingsOpener()();
 }
 
 void kvPlayVideoBackupWidget::StartAllRecord()

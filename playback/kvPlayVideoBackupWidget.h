@@ -24,6 +24,7 @@ class QDateTimeEdit;
 class KvCalendar;
 class KvDateTimeEdit;
 class QFrame;
+class QLabel;
 class KvTreeView;
 class QModelIndex;
 class kvBaseLineEdit;
@@ -86,6 +87,12 @@ public:
     const QVector<QCheckBox *> &channelBoxes() const { return m_channelBoxes; }
     KvDateTimeEdit *dateStart() const { return m_pDateStart; }
     QPushButton *backupButton() const { return m_backuprecordbtn; }
+    QPushButton *pathButton() const { return m_backuppathbtn; }
+    QPushButton *searchConfigButton() const { return m_pBtnSearchConfig; }
+    QLabel *searchConfigLabel() const { return m_pSearchConfigLab; }
+    // Opens the file and path settings of the local configuration window;
+    // the application installs it (the window lives above this page).
+    static void setStorageSettingsOpener(std::function<void()> opener);
     KvDateTimeEdit *dateEnd() const { return m_pDateEnd; }
     QPushButton *searchButton() const { return m_pBtnSearch; }
     KvCalendar *calendar() const { return m_Calendar; }
@@ -107,6 +114,7 @@ public slots:
     void onTreeViewDoubleClicked(const QModelIndex &index);
     void FilterOrg();
     void DownloadSelectRecord();
+    void OpenSystemConfig();
     void StartAllRecord();
     void StopAllRecord();
     void DeleteUnCompleteRecord();
@@ -142,6 +150,7 @@ private:
     QDateTimeEdit *m_pStartDownloadTime = nullptr;
     QDateTimeEdit *m_pEndDownloadTime = nullptr;
     QPushButton *m_backuprecordbtn = nullptr;
+    QPushButton *m_backuppathbtn = nullptr;
     QDateTime m_searchBegin;
     QDateTime m_searchEnd;
 
@@ -150,6 +159,7 @@ private:
     KvCalendar *m_Calendar = nullptr;
     KvDateTimeEdit *m_pDateStart = nullptr;
     KvDateTimeEdit *m_pDateEnd = nullptr;
+    QLabel *m_pSearchConfigLab = nullptr;
     QPushButton *m_pBtnSearchConfig = nullptr;
     QPushButton *m_pBtnSearch = nullptr;
     Widget_Playback_SearchConfig *m_pSearchOption = nullptr;

@@ -25,6 +25,7 @@
 #include "kvPlayVideoBackupWidget.h"
 #include "kvPlaybackCommon.h"
 #include "kvRecordBars.h"
+#include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 #include "kvVideoTimeControl.h"
 
@@ -33,6 +34,7 @@
 #include <QHeaderView>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -44,6 +46,7 @@ namespace {
 
 constexpr int kSearchPaneWidth = 270;
 constexpr int kSearchRowHeight = 35;
+constexpr int kSearchIconSize = 20;
 constexpr int kTextBegin = 264;
 constexpr int kTextEnd = 77;
 constexpr int kTextSearch = 475;
@@ -108,10 +111,20 @@ QWidget *kvPlayVideoBackupWidget::buildSearchPane()
         m_pSearchOption = new Widget_Playback_Option(this);
     m_pSearchOption->setRecordType(5);
     m_pSearchOption->hide();
-    m_pBtnSearchConfig = new QPushButton(LoadStringFromID(kTextSearchConfig), m_pLeftFrame);
-    m_pBtnSearchConfig->setObjectName(QStringLiteral("m_pBtnSearchConfig"));
+    // The options row: its label, and a filter button styled as the page's
+    // table buttons; the search button below it likewise.
+    m_pSearchConfigLab = new QLabel(LoadStringFromID(kTextSearchConfig), m_pLeftFrame);
+    m_pSearchConfigLab->setObjectName(QStringLiteral("m_pSearchConfigLab"));
+    m_pBtnSearchConfig = new QPushButton(m_pLeftFrame);
+    m_pBtnSearchConfig->setObjectName(QStringLiteral("tablebtn"));
+    m_pBtnSearchConfig->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/FilterBtn"), true,
+                                                                 QStringLiteral("svg"))));
     m_pBtnSearch = new QPushButton(LoadStringFromID(kTextSearch), m_pLeftFrame);
-    m_pBtnSearch->setObjectName(QStringLiteral("m_pBtnSearch"));
+    m_pBtnSearch->setObjectName(QStringLiteral("tablebtn"));
+    m_pBtnSearch->setIcon(
+        QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/SearchBtn"), true, QStringLiteral("svg"))));
+    for (QPushButton *b : {m_pBtnSearchConfig, m_pBtnSearch})
+        b->setIconSize(QSize(kSearchIconSize, kSearchIconSize));
     for (QWidget *w : {static_cast<QWidget *>(m_pDateStart), static_cast<QWidget *>(m_pDateEnd),
                        static_cast<QWidget *>(m_pBtnSearchConfig), static_cast<QWidget *>(m_pBtnSearch)})
         w->setMinimumHeight(kSearchRowHeight);
@@ -119,7 +132,10 @@ QWidget *kvPlayVideoBackupWidget::buildSearchPane()
     m_leftLayout->addWidget(m_pDateStart);
     m_leftLayout->addWidget(endLabel);
     m_leftLayout->addWidget(m_pDateEnd);
-    m_leftLayout->addWidget(m_pBtnSearchConfig);
+    auto *optionsRow = new QHBoxLayout;
+    optionsRow->addWidget(m_pSearchConfigLab, 1);
+    optionsRow->addWidget(m_pBtnSearchConfig);
+    m_leftLayout->addLayout(optionsRow);
     m_leftLayout->addWidget(m_pBtnSearch);
     m_leftLayout->addStretch(1);
     connect(m_pBtnSearch, &QPushButton::clicked, this, &kvPlayVideoBackupWidget::searchRecFilesByDay);
@@ -147,8 +163,9 @@ void kvPlayVideoBackupWidget::buildChannelTree()
     m_fiterChannel->setMinimumHeight(kSearchRowHeight);
     m_fiterChannel->setPlaceholderText(LoadStringFromID(kFilterPlaceholder));
     m_fiterChannel->setClearButtonEnabled(true);
-    QAction *find = m_fiterChannel->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"))),
-                                              QLineEdit::TrailingPosition);
+    QAction *find = m_fiterChannel->addAction(
+        QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true, QStringLiteral("svg"))),
+        QLineEdit::TrailingPosition);
     connect(find, &QAction::triggered, this, &kvPlayVideoBackupWidget::FilterOrg);
     connect(m_fiterChannel, &QLineEdit::textChanged, this, &kvPlayVideoBackupWidget::FilterOrg);
     m_pTreeView = new KvTreeView(m_pLeftFrame);
@@ -434,10 +451,18 @@ void kvPlayVideoBackupWidget::onDayAnswer(KvBackupSearch *context, const QByteAr
         kvrecordbars::markChannel(m_noAuthorityChannels, qint64(context->channelNo));
         return;
     }
+    // The row's channel: the checked one of that number, or, once it was
+    // unchecked while its search ran, the device's own channel of it.
     kvChannelData *channel = nullptr;
     for (kvChannelData *c : searchChannels())
-        if (c && c->getNO() == context->channelNo && c->getDevice() && c->getDevice()->deviceId() == context->deviceId)
-            channel = channel ? channel : c;
+        if (!channel && c && c->getNO() == context->channelNo && c->getDevice()
+            && c->getDevice()->deviceId() == context->deviceId)
+            channel = c;
+    DeviceIteminfo *device = m_pLoginDevice ? m_pLoginDevice : kvTreeEnv::instance()->deviceById(context->deviceId);
+    if (!channel && device)
+        for (kvChannelData *c : qAsConst(device->m_channels))
+            if (!channel && c && c->getNO() == context->channelNo)
+                channel = c;
     if (!channel)
         return;
     const QString time = o.value(QStringLiteral("time")).toString();
@@ -523,11 +548,11 @@ void kvPlayVideoBackupWidget::StopWaitForDialg()
 void kvPlayVideoBackupWidget::clearSearchParam()
 {
     for (auto it = m_searchSessions.cbegin(); it != m_searchSessions.cend(); ++it) {
+        // The device by its id, not by the channels checked now: a channel
+        // unchecked while its search runs still has its session stopped.
         DeviceIteminfo *device = m_pLoginDevice;
         if (!device)
-            for (kvChannelData *c : searchChannels())
-                if (c && c->getDevice() && c->getDevice()->deviceId() == it.key()->deviceId)
-                    device = c->getDevice();
+            device = kvTreeEnv::instance()->deviceById(it.key()->deviceId);
         if (device && device->m_conn && it.value())
             device->m_conn->stopRecordSearch(it.value());
     }
@@ -539,12 +564,15 @@ void kvPlayVideoBackupWidget::clearSearchParam()
 
 void kvPlayVideoBackupWidget::setCurRecordDate()
 {
+    // The calendar marks the days of the month it shows: it turns to the
+    // first record day before the days are marked.
+    const bool turn = !m_recordDates.isEmpty() && m_recordDates.firstKey().isValid();
+    if (turn)
+        m_Calendar->setSelectDate(m_recordDates.firstKey());
     for (auto it = m_recordDates.cbegin(); it != m_recordDates.cend(); ++it)
         m_Calendar->setRecordFlag(it.key());
-    if (!m_recordDates.isEmpty() && m_recordDates.firstKey().isValid()) {
-        m_Calendar->setSelectDate(m_recordDates.firstKey());
+    if (turn)
         m_VideoTimeWidget->TimeToPoint(true, true);
-    }
 }
 
 QString kvPlayVideoBackupWidget::noAuthorityText() const

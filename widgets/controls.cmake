@@ -13,5 +13,6 @@ list(APPEND KV_WIDGETS_CONTROL_SOURCES
   kvpopupwidget.cpp
   kvDisplayNumbar.cpp
   KvLightWidget.cpp
+  KvFacePicWidget.cpp
   kvCustomTreeWidget.cpp
 )

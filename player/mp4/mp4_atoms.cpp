@@ -646,11 +646,22 @@ void atom_esds::write()
     set_data(buf_);
 }
 
+void atom_dfLa::set_metadata(const uint8_t *bytes, int length)
+{
+    metadata_.clear();
+    if (bytes && length > 0)
+        metadata_.assign(bytes, bytes + length);
+}
+
 void atom_dfLa::write()
 {
     buf_.reset();
     fullBox(buf_, "dfLa");
+    if (!metadata_.empty() && buf_.set_dynamic(buf_.length() + int(metadata_.size())))
+        buf_.append(metadata_.data(), int(metadata_.size()));
     set_data(buf_);
+    for (atom_basic *c : children_)
+        c->write();
 }
 
 // --- reading the sample table -----------------------------------------------

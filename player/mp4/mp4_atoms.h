@@ -375,9 +375,13 @@ class atom_dfLa : public atom_basic {
 public:
     atom_dfLa(mp4file &f, atom_trak *trak) : atom_basic(f, "dfLa"), trak_(trak) {}
     void write() override;
+    // The FLAC metadata blocks the box carries behind its version and
+    // flags (a copy); null or no bytes leave the box without blocks.
+    void set_metadata(const uint8_t *bytes, int length);
 
 private:
     [[maybe_unused]] atom_trak *trak_; // FLAC needs no stream facts yet
+    std::vector<uint8_t> metadata_;
     fixbuffer<16> buf_;
 };
 

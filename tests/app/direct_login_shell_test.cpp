@@ -378,7 +378,7 @@ TEST_F(DirectLoginShell, the_backup_tab_of_a_ui_type_3_recorder_offers_the_simpl
             EXPECT_EQ(qobject_cast<Widget_Playback_Option *>(options) != nullptr, !c.simple);
             EXPECT_EQ(options->objectName(),
                       c.simple ? QStringLiteral("Widget_Playback_Optionl") : QStringLiteral("Widget_Playback_Option"));
-            auto *button = page->backupPage()->findChild<QPushButton *>(QStringLiteral("m_pBtnSearchConfig"));
+            QPushButton *button = page->backupPage()->searchConfigButton();
             ASSERT_NE(button, nullptr);
             EXPECT_FALSE(options->isVisible());
             button->click();

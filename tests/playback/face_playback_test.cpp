@@ -9,6 +9,8 @@
 #include "FakeSdk.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvEmapPlaybackWidget.h"
+#include "KvFacePicWidget.h"
+#include "Model_MsgHelper.h"
 #include "KvFacePlaybackWidget.h"
 #include "KvVolumeWidget.h"
 #include "KvTestSupport.h"
@@ -25,6 +27,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
@@ -40,6 +43,18 @@
 #include <memory>
 
 namespace {
+
+// An event's still picture of one colour (40, 90, 140), encoded.
+QByteArray stillPicture(const char *format)
+{
+    QImage still(320, 180, QImage::Format_RGB32);
+    still.fill(QColor(40, 90, 140));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    still.save(&buffer, format);
+    return bytes;
+}
 
 QDateTime faceAt(const char *t)
 {
@@ -298,17 +313,62 @@ TEST_F(FacePlayer, logout_of_the_device_stops_and_another_device_is_ignored)
     EXPECT_TRUE(player->isPlaying());
     player->stopPlayBackStream(1, -1);
     EXPECT_FALSE(player->isPlaying());
-    QImage still(320, 180, QImage::Format_RGB32);
-    still.fill(QColor(40, 90, 140));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    still.save(&buffer, "JPG");
-    player->setPlaybackParam(channel, faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:00"), jpeg);
+    player->setPlaybackParam(channel, faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:00"),
+                             stillPicture("JPG"));
     player->resize(400, 232);
     player->show();
     QApplication::processEvents();
     player->grab().save(kvtest::pictureDir() + QStringLiteral("/face_playback_widget.png"));
+}
+
+// The still picture fills its area with the play mark in the middle; without
+// picture bytes the area is the dark placeholder, and a press on it opens
+// nothing.
+TEST_F(FacePlayer, the_still_picture_carries_the_play_mark_and_fills_its_area)
+{
+    const QByteArray jpeg = stillPicture("PNG");
+    QSignalSpy full(player.get(), &KvFacePlaybackWidget::OnFullScreenReq);
+    player->resize(400, 232);
+    player->show();
+    QApplication::processEvents();
+    KvFacePicWidget *area = player->pictureArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->m_isVideo);
+    QImage empty = area->grab().toImage();
+    EXPECT_EQ(QColor(empty.pixel(5, 5)), KvFacePicWidget::placeholderColour(false));
+    QTest::mouseClick(area, Qt::LeftButton);
+    EXPECT_EQ(full.count(), 0);
+
+    player->setPlaybackParam(channel, faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:00"), jpeg);
+    QApplication::processEvents();
+    const QImage shown = area->grab().toImage();
+    shown.save(kvtest::pictureDir() + QStringLiteral("/face_playback_still_with_play_mark.png"));
+    // Stretched over the whole area: the corners hold the picture.
+    EXPECT_EQ(QColor(shown.pixel(2, 2)), QColor(40, 90, 140));
+    EXPECT_EQ(QColor(shown.pixel(shown.width() - 3, shown.height() - 3)), QColor(40, 90, 140));
+    // The mark differs from the picture in the middle.
+    const QRect mark = KvFacePicWidget::playMarkRect(area->size());
+    int marked = 0;
+    for (int x = mark.left(); x <= mark.right(); ++x)
+        marked += QColor(shown.pixel(x, mark.center().y())) != QColor(40, 90, 140) ? 1 : 0;
+    EXPECT_GT(marked, mark.width() / 4);
+    QTest::mouseClick(area, Qt::LeftButton);
+    EXPECT_EQ(full.count(), 1);
+}
+
+// The relay's five minutes end the playback with an information pop-up
+// (not a failure notice).
+TEST_F(FacePlayer, the_relay_limit_stops_with_an_information_pop_up)
+{
+    dev->m_p2pId = QStringLiteral("kvv1234567890123456");
+    dev->m_relayMode = true;
+    play();
+    ASSERT_TRUE(player->limitTimer()->isActive());
+    player->limitTimer()->start(1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !player->isPlaying(); }, 5000));
+    ASSERT_NE(Msg()->popup(), nullptr);
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(907));
+    EXPECT_EQ(Msg()->popup()->duration(), 6000);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "KvAppSettings.h"
 #include "KvPicPlayBackWidget.h"
 #include "KvTestSupport.h"
+#include "KvWidgetAction.h"
+#include "kvpopupwidget.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -183,6 +186,33 @@ TEST_F(PicDownload, names_come_from_the_parsed_capture_time)
     // A picture that does not decode saves nothing.
     KvPlayBackImageWidget broken(QByteArray("not a picture"), 0, QJsonArray{23, 5, 1, 12, 30, 45});
     EXPECT_TRUE(broken.DownLoadPic().isEmpty());
+}
+
+// A local tile's right-click menu is the client's pop-up menu with its one
+// reveal row; device tiles have none.
+TEST(PicPanelTiles, local_tiles_offer_the_reveal_row_in_the_client_menu)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("101_8_dev_cam_20230501123045.png"));
+    QImage still(64, 48, QImage::Format_RGB32);
+    still.fill(Qt::darkCyan);
+    ASSERT_TRUE(still.save(path));
+    KvPlayBackImageWidget local(path);
+    kvPopMenuWidget *menu = local.menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_GE(menu->minimumWidth(), 30);
+    EXPECT_EQ(menu->minimumHeight(), 40);
+    EXPECT_EQ(menu->maximumHeight(), 40);
+    ASSERT_NE(local.revealAction(), nullptr);
+    EXPECT_EQ(local.revealAction()->text(), LoadStringFromID(1056));
+    ASSERT_NE(local.revealAction()->actionWidget(), nullptr);
+    const KvWidgetActionWidget *row = local.revealAction()->actionWidget();
+    EXPECT_EQ(row->iconButton()->maximumWidth() + row->label()->maximumWidth(), 240);
+    EXPECT_EQ(row->label()->maximumHeight(), 40);
+    EXPECT_TRUE(menu->actions().contains(local.revealAction()));
+    KvPlayBackImageWidget remote(QByteArray(), 0, QJsonArray{23, 5, 1, 12, 30, 45});
+    EXPECT_EQ(remote.menu(), nullptr);
 }
 
 TEST(PicPanelGrid, tiles_fill_the_visible_width)

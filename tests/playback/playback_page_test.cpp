@@ -4,6 +4,7 @@
 // used as an address), refused channels are listed, and a window's speed
 // ladders send their play-mode texts.
 #include "CXmlLanguage.h"
+#include "DatePickAids.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
 #include "KvAlarmConfigBtn.h"
@@ -74,6 +75,7 @@
 #include "Widget_Playback_Videos.h"
 #include "Widget_Video_Controlbar.h"
 #include "Widget_Playback_Controlbar.h"
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -1337,6 +1339,28 @@ TEST_F(EventDownload, selection_keeps_every_record_of_a_channel_and_gives_the_fo
     EXPECT_TRUE(Model_ServiceLocator::getPlaybackVideoPath().isNull());
 }
 
+// The OK button closes the dialog once, also after the connections were
+// made a second time.
+TEST_F(EventDownload, ok_closes_once_and_a_second_connect_changes_nothing)
+{
+    ASSERT_TRUE(folder.isValid());
+    KvEventDownloadWidget dialog;
+    dialog.SetChanneInfo({channels[0].get()}, {eventRecord(1, "09:40:00")});
+    dialog.setTargetFolder(folder.path());
+    dialog.CreateConnect();
+    QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
+    dialog.okButton()->click();
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(dialog.m_selectRecordMap.size(), 1);
+    // A folder picked in the chooser becomes the box's tool tip.
+    const QString picked = folder.filePath(QStringLiteral("picked"));
+    ASSERT_TRUE(QDir().mkpath(picked));
+    KvFileComboBox::setFileChooser([&](QWidget *, const KvFileComboBox::Request &) { return picked; });
+    QTest::mouseClick(dialog.folderBox(), Qt::LeftButton);
+    KvFileComboBox::setFileChooser(nullptr);
+    EXPECT_EQ(dialog.folderBox()->toolTip(), picked);
+}
+
 TEST_F(EventDownload, a_failing_status_ends_the_run)
 {
     ASSERT_TRUE(folder.isValid());
@@ -1705,6 +1729,87 @@ TEST_F(BackupSearch, a_new_search_stops_the_pending_one_and_the_time_out_ends_a_
     EXPECT_EQ(ended.size(), 1);
     EXPECT_EQ(backup->outstandingSearches(), 0);
     EXPECT_TRUE(backup->searchButton()->isEnabled());
+}
+
+// A search whose channels are unchecked while it runs is still stopped on
+// its device when the search ends: the session leaves the registry.
+TEST_F(BackupSearch, a_search_whose_channels_were_unchecked_is_still_stopped)
+{
+    FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &) { return std::intptr_t(0x3000); });
+    backup->searchRecFilesByDay();
+    ASSERT_EQ(backup->outstandingSearches(), 2);
+    backup->setCheckedChannelSource([] { return QList<kvChannelData *>{}; });
+    backup->searchTimeOut();
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_search_record"), 2);
+    EXPECT_EQ(backup->outstandingSearches(), 0);
+}
+
+// Answers already on their way when the channels are unchecked still fill
+// the channel's ruler row: the row's channel is the device's own.
+TEST_F(BackupSearch, answers_of_a_channel_unchecked_meanwhile_still_fill_its_row)
+{
+    answerDays([](quint64 channel) {
+        return channel == 40 ? QList<QByteArray>{item("2024-03-05 10:00:00 - 2024-03-05 11:00:00", 1, {0})}
+                             : QList<QByteArray>{};
+    });
+    backup->searchRecFilesByDay(); // the answers are queued as events
+    backup->setCheckedChannelSource([] { return QList<kvChannelData *>{}; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return backup->outstandingSearches() == 0; }, 5000));
+    const QList<_KvDownloadInfo> rows = backup->timeControl()->getAllRecordList();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].channel, channels[0].get());
+    ASSERT_EQ(rows[0].files.size(), 1);
+}
+
+// The search pane's options row is a label and a filter button; both
+// buttons take the table-button look with their pictures. The hidden path
+// button opens the storage settings the application installs.
+TEST_F(BackupSearch, search_pane_buttons_and_the_hidden_storage_settings_button)
+{
+    EXPECT_EQ(backup->searchConfigLabel()->text(), LoadStringFromID(763));
+    for (QPushButton *b : {backup->searchConfigButton(), backup->searchButton()}) {
+        EXPECT_EQ(b->objectName(), QStringLiteral("tablebtn"));
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_EQ(b->iconSize(), QSize(20, 20));
+        EXPECT_GE(b->minimumHeight(), 35);
+    }
+    EXPECT_TRUE(backup->searchConfigButton()->text().isEmpty());
+    EXPECT_EQ(backup->searchButton()->text(), LoadStringFromID(475));
+    // In the client's style the two buttons read as the page's table buttons.
+    pbdates::applyClientStyleSheet();
+    backup->resize(1243, 765);
+    backup->show();
+    QCoreApplication::processEvents();
+    backup->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_search_pane_themed.png"));
+    qApp->setStyleSheet(QString());
+    // The options button still opens the option panel.
+    backup->searchConfigButton()->click();
+    EXPECT_TRUE(backup->searchOption()->isVisible());
+    backup->searchOption()->hide();
+
+    int opened = 0;
+    kvPlayVideoBackupWidget::setStorageSettingsOpener([&] { ++opened; });
+    EXPECT_FALSE(backup->pathButton()->isVisibleTo(backup.get()));
+    EXPECT_EQ(backup->pathButton()->text(), LoadStringFromID(2864));
+    backup->pathButton()->click();
+    EXPECT_EQ(opened, 1);
+    kvPlayVideoBackupWidget::setStorageSettingsOpener(nullptr);
+    backup->OpenSystemConfig(); // without an opener nothing happens
+    EXPECT_EQ(opened, 1);
+}
+
+// The hidden calendar turns to the record day of a past month and marks
+// it; its change of month marks the record days of the last search again.
+TEST_F(BackupSearch, a_month_change_of_the_calendar_marks_the_record_days_again)
+{
+    answerDays([](quint64) { return QList<QByteArray>{item("2024-03-05 10:00:00 - 2024-03-05 11:00:00", 1, {0})}; });
+    searchAndWait();
+    EXPECT_EQ(backup->calendar()->getSelectDate(), QDate(2024, 3, 5));
+    ASSERT_TRUE(backup->calendar()->curDateHasRecord());
+    backup->calendar()->clearAllRecordFlag();
+    ASSERT_FALSE(backup->calendar()->curMonthHasRecord());
+    emit backup->calendar()->monthChanged(QDate(2024, 3, 1));
+    EXPECT_TRUE(backup->calendar()->curMonthHasRecord());
 }
 
 TEST_F(BackupSearch, month_search_asks_every_channel_and_marks_the_answered_days)

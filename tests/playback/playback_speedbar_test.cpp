@@ -1,6 +1,7 @@
 // The speed bar: normal speed shown at start, a click reports its code once
 // and leaves only its button checked, SetCurPlaySpeed shows a code without
 // a signal (codes outside 1 to 9 show normal), closing only hides it.
+#include "DatePickAids.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
@@ -40,6 +41,18 @@ TEST(SpeedBar, starts_at_normal_and_a_click_reports_its_code_once)
     bar.button(8)->click(); // the current one again: its code again
     EXPECT_EQ(speed.count(), 2);
     EXPECT_EQ(bar.currentButton(), bar.button(8));
+    // Nine pictures, one frame each: the checked one in its checked frame
+    // (under the client's style, as the pages show the bar).
+    pbdates::applyClientStyleSheet();
+    bar.show();
+    QTest::mouseClick(bar.button(6), Qt::LeftButton); // an operator's click on 2x
+    EXPECT_EQ(checkedCode(bar), 6);
+    EXPECT_EQ(speed.count(), 3);
+    bar.SetCurPlaySpeed(8); // the window reports 8x
+    QCoreApplication::processEvents();
+    const QImage shot = bar.grab().toImage();
+    shot.scaled(shot.size() * 3).save(kvtest::pictureDir() + QStringLiteral("/playback_speed_bar_8x.png"));
+    qApp->setStyleSheet(QString());
 }
 
 struct ShowCase {

@@ -357,6 +357,50 @@ TEST(AviWriterExtras, repeating_before_any_frame_adds_nothing_and_bytes_remain_c
     EXPECT_EQ(ffVideoPackets(out).size(), 1u);
 }
 
+// The 2,000,000,000-byte limit counts the chunk header, the data, the head
+// behind it and the index entry of this and every earlier chunk: a chunk that
+// ends exactly at the limit is written, one byte more is refused before
+// anything is written. (The file is sparse up to the chunk.)
+TEST(AviWriterExtras, the_size_limit_takes_a_chunk_that_ends_exactly_at_it_and_refuses_one_byte_more)
+{
+    const std::vector<Frame> video = h264Frames();
+    const std::string out = tempPath("limit.avi");
+    std::remove(out.c_str());
+    avi_file *a = AVI_open_output_file(out.c_str());
+    ASSERT_NE(a, nullptr);
+    AVI_set_video(a, 160, 120, 25, "H264", 12);
+    const Frame &f = video[0];
+    ASSERT_EQ(AVI_write_frame(a, f.payload(), long(f.payloadSize()), 1, f.bytes.data(), 40), 0);
+    const long len = long(f.payloadSize());
+    const long need = 8 + len + 8 + 40 + 16 * 2; // with the index entry of the first chunk
+    struct Case {
+        const char *name;
+        long pos;
+        int result;
+        long errnoAfter;
+    };
+    const Case cases[] = {{"one_byte_over", 2000000000L - need + 1, -1, 1}, {"exactly_at_the_limit", 2000000000L - need, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        a->pos = c.pos;
+        AVI_errno = 0;
+        const long frames = AVI_video_frames(a);
+        EXPECT_EQ(AVI_write_frame(a, f.payload(), len, 0, f.bytes.data(), 40), c.result);
+        EXPECT_EQ(AVI_errno, c.errnoAfter);
+        if (c.result < 0) {
+            EXPECT_EQ(a->pos, c.pos);            // nothing written
+            EXPECT_EQ(a->idx.size(), 16u);        // nothing indexed
+            EXPECT_EQ(AVI_video_frames(a), frames); // nothing counted
+        } else {
+            EXPECT_EQ(a->idx.size(), 32u);
+            EXPECT_EQ(AVI_video_frames(a), frames + 1);
+        }
+    }
+    EXPECT_LE(AVI_bytes_remain(a), 8 + 1);
+    AVI_close(a);
+    std::remove(out.c_str());
+}
+
 TEST(AviIndexedReader, hostile_index_entries_are_refused_not_followed)
 {
     const std::string file = writeOwn("hostile_src.avi", true);

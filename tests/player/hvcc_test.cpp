@@ -328,3 +328,210 @@ INSTANTIATE_TEST_SUITE_P(
                       VuiCase{"hrd_before_restriction", true, true, 256, false, true, 2, 256, 3},
                       VuiCase{"too_many_short_term_sets", true, false, 4, false, true, 65, -1, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+// A profile_tier_level() with the general part given and `subLayers`
+// sub-layers, each with its profile and level present.
+void ptlWith(BitWriter &w, unsigned tier, unsigned level, uint32_t compat, unsigned subLayers)
+{
+    w.put(0, 2);
+    w.put(tier, 1);
+    w.put(1, 5); // Main
+    w.put(compat, 32);
+    w.put(0x900000000000ull, 48);
+    w.put(level, 8);
+    for (unsigned i = 0; i < subLayers; ++i) {
+        w.put(1, 1); // sub_layer_profile_present_flag
+        w.put(1, 1); // sub_layer_level_present_flag
+    }
+    if (subLayers > 0)
+        for (unsigned i = subLayers; i < 8; ++i)
+            w.put(0, 2);
+    for (unsigned i = 0; i < subLayers; ++i) {
+        w.put(0xABCDEF01, 32); // 88 bits of sub-layer profile
+        w.put(0x23456789, 32);
+        w.put(0xABCDEF, 24);
+        w.put(0x5A, 8); // sub-layer level
+    }
+}
+
+std::string vpsWith(unsigned tier, unsigned level, uint32_t compat, unsigned subLayers)
+{
+    BitWriter w;
+    w.put(0, 4);
+    w.put(3, 2);
+    w.put(0, 6);
+    w.put(subLayers, 3);
+    w.put(1, 1);
+    w.put(0xFFFF, 16);
+    ptlWith(w, tier, level, compat, subLayers);
+    w.put(0, 8);
+    return w.nal(32);
+}
+
+// An SPS of 4:2:0 at 10 bits luma and 9 bits chroma, without VUI.
+std::string spsWith(unsigned tier, unsigned level, uint32_t compat, unsigned subLayers)
+{
+    BitWriter w;
+    w.put(0, 4);
+    w.put(subLayers, 3);
+    w.put(1, 1);
+    ptlWith(w, tier, level, compat, subLayers);
+    w.ue(0);
+    w.ue(1);
+    w.ue(192);
+    w.ue(128);
+    w.put(0, 1);
+    w.ue(2); // bit_depth_luma_minus8
+    w.ue(1); // bit_depth_chroma_minus8
+    w.ue(4);
+    w.put(1, 1); // ordering info for every sub-layer
+    for (unsigned i = 0; i <= subLayers; ++i) {
+        w.ue(1);
+        w.ue(0);
+        w.ue(0);
+    }
+    for (uint32_t v : {0u, 2u, 0u, 3u, 0u, 0u})
+        w.ue(v);
+    w.put(0, 1);
+    w.put(3, 2);
+    w.put(0, 1);
+    w.ue(0); // no short-term sets
+    w.put(0, 1);
+    w.put(3, 2);
+    w.put(0, 1); // no VUI
+    w.put(0, 1);
+    return w.nal(33);
+}
+
+std::string ppsWith(unsigned id)
+{
+    BitWriter w;
+    w.ue(id);
+    w.ue(0);
+    w.put(0, 7);
+    w.ue(0);
+    w.ue(0);
+    w.ue(0);
+    w.put(0, 2);
+    w.put(0, 1);
+    w.ue(0);
+    w.ue(0);
+    w.put(0, 4);
+    w.put(0, 1);
+    w.put(1, 1); // entropy coding sync
+    w.put(0, 8);
+    return w.nal(34);
+}
+
+const std::string kPrefixSei = std::string{char(39 << 1), 1, 0x05, 0x02, 0x55, 0x66, char(0x80)};
+const std::string kSuffixSei = std::string{char(40 << 1), 1, char(0x81), 0x01, 0x77, char(0x80)};
+const std::string kSlice = std::string{0x26, 0x01, char(0xAF), 0x11, 0x22};
+
+struct ArrayCase {
+    const char *name;
+    std::vector<std::string> nals;          // in stream order, a slice ends every stream
+    std::vector<int> arrayTypes;            // in record order; empty: no record
+    std::map<int, std::vector<std::string>> units; // NAL units of each array
+    int temporalLayers;
+    int tier;
+    int level;
+    uint32_t compat;
+};
+class HvccArrays : public ::testing::TestWithParam<ArrayCase> {};
+} // namespace
+
+// Arrays in the order their type first occurs, each NAL unit of a type in
+// its one array; SEI arrays marked incomplete; the general profile, tier and
+// level merged from every parameter set, sub-layers read past exactly.
+TEST_P(HvccArrays, arrays_follow_the_stream_and_the_general_fields_merge)
+{
+    const ArrayCase c = GetParam();
+    const std::string sc("\0\0\0\1", 4);
+    std::string annexB;
+    for (const std::string &n : c.nals)
+        annexB += sc + n;
+    annexB += sc + kSlice;
+    uint8_t rec[1024];
+    int len = int(sizeof rec);
+    kv_extra_data_h265(reinterpret_cast<const uint8_t *>(annexB.data()), int(annexB.size()), rec, len);
+    if (c.arrayTypes.empty()) {
+        EXPECT_EQ(len, 0);
+        return;
+    }
+    ASSERT_GT(len, 23);
+    const std::string r(reinterpret_cast<char *>(rec), size_t(len));
+    EXPECT_EQ(uint8_t(r[0]), 1);
+    EXPECT_EQ(uint8_t(r[1]), uint8_t(c.tier << 5 | 1));
+    EXPECT_EQ(r.substr(2, 4), std::string({char(c.compat >> 24), char(c.compat >> 16), char(c.compat >> 8), char(c.compat)}));
+    EXPECT_EQ(r.substr(6, 6), std::string({char(0x90), 0, 0, 0, 0, 0}));
+    EXPECT_EQ(uint8_t(r[12]), c.level);
+    // Fields after the profile_tier_level: only right when the sub-layer
+    // part was read past bit for bit.
+    EXPECT_EQ(uint8_t(r[16]), 0xFC | 1);
+    EXPECT_EQ(uint8_t(r[17]), 0xF8 | 2);
+    EXPECT_EQ(uint8_t(r[18]), 0xF8 | 1);
+    EXPECT_EQ(uint8_t(r[21]), uint8_t(c.temporalLayers << 3 | 1 << 2 | 3));
+    ASSERT_EQ(uint8_t(r[22]), c.arrayTypes.size());
+    size_t p = 23;
+    for (int type : c.arrayTypes) {
+        SCOPED_TRACE(type);
+        ASSERT_LE(p + 3, r.size());
+        EXPECT_EQ(uint8_t(r[p]) & 0x3F, type);
+        EXPECT_EQ(uint8_t(r[p]) >> 7, type == 39 || type == 40 ? 0 : 1);
+        const std::vector<std::string> &want = c.units.at(type);
+        ASSERT_EQ(uint8_t(r[p + 1]) << 8 | uint8_t(r[p + 2]), int(want.size()));
+        p += 3;
+        for (const std::string &unit : want) {
+            ASSERT_LE(p + 2, r.size());
+            const size_t n = size_t(uint8_t(r[p]) << 8 | uint8_t(r[p + 1]));
+            EXPECT_EQ(r.substr(p + 2, n), unit);
+            p += 2 + n;
+        }
+    }
+    EXPECT_EQ(p, r.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, HvccArrays,
+    ::testing::Values(
+        ArrayCase{"one_of_each", {vpsWith(0, 93, 0x60000000, 0), spsWith(0, 93, 0x60000000, 0), ppsWith(0)},
+                  {32, 33, 34},
+                  {{32, {vpsWith(0, 93, 0x60000000, 0)}}, {33, {spsWith(0, 93, 0x60000000, 0)}}, {34, {ppsWith(0)}}},
+                  1, 0, 93, 0x60000000},
+        ArrayCase{"prefix_sei_first",
+                  {kPrefixSei, vpsWith(0, 93, 0x60000000, 0), spsWith(0, 93, 0x60000000, 0), ppsWith(0)},
+                  {39, 32, 33, 34},
+                  {{39, {kPrefixSei}},
+                   {32, {vpsWith(0, 93, 0x60000000, 0)}},
+                   {33, {spsWith(0, 93, 0x60000000, 0)}},
+                   {34, {ppsWith(0)}}},
+                  1, 0, 93, 0x60000000},
+        ArrayCase{"two_pps_and_a_suffix_sei_between",
+                  {vpsWith(0, 93, 0x60000000, 0), spsWith(0, 93, 0x60000000, 0), ppsWith(0), kSuffixSei, ppsWith(1)},
+                  {32, 33, 34, 40},
+                  {{32, {vpsWith(0, 93, 0x60000000, 0)}},
+                   {33, {spsWith(0, 93, 0x60000000, 0)}},
+                   {34, {ppsWith(0), ppsWith(1)}},
+                   {40, {kSuffixSei}}},
+                  1, 0, 93, 0x60000000},
+        ArrayCase{"three_sub_layers",
+                  {vpsWith(0, 120, 0x60000000, 2), spsWith(0, 120, 0x60000000, 2), ppsWith(0)},
+                  {32, 33, 34},
+                  {{32, {vpsWith(0, 120, 0x60000000, 2)}}, {33, {spsWith(0, 120, 0x60000000, 2)}}, {34, {ppsWith(0)}}},
+                  3, 0, 120, 0x60000000},
+        // A higher tier takes its own level; the flags are the AND of both.
+        ArrayCase{"high_tier_sps_after_main_tier_vps",
+                  {vpsWith(0, 150, 0x60000000, 0), spsWith(1, 90, 0x40000001, 0), ppsWith(0)},
+                  {32, 33, 34},
+                  {{32, {vpsWith(0, 150, 0x60000000, 0)}}, {33, {spsWith(1, 90, 0x40000001, 0)}}, {34, {ppsWith(0)}}},
+                  1, 1, 90, 0x40000000},
+        // Within one tier the larger level wins.
+        ArrayCase{"same_tier_larger_level",
+                  {vpsWith(0, 150, 0x60000000, 0), spsWith(0, 90, 0x60000000, 0), ppsWith(0)},
+                  {32, 33, 34},
+                  {{32, {vpsWith(0, 150, 0x60000000, 0)}}, {33, {spsWith(0, 90, 0x60000000, 0)}}, {34, {ppsWith(0)}}},
+                  1, 0, 150, 0x60000000},
+        ArrayCase{"no_vps", {spsWith(0, 93, 0x60000000, 0), ppsWith(0)}, {}, {}, 0, 0, 0, 0},
+        ArrayCase{"no_pps", {vpsWith(0, 93, 0x60000000, 0), spsWith(0, 93, 0x60000000, 0)}, {}, {}, 0, 0, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });

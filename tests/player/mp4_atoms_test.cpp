@@ -154,8 +154,10 @@ TEST(AtomMdat, size_patch_is_32_bit_under_4_gib_and_64_bit_above)
         std::string head;
     };
     const std::string big = std::string{0, 0, 0, 1} + "mdat" + std::string{0, 0, 0, 1, 0, 0, 0, 0x10};
+    // One byte more than the 32-bit field holds moves to the 64-bit header.
+    const std::string justOver = std::string{0, 0, 0, 1} + "mdat" + std::string{0, 0, 0, 1, 0, 0, 0, 0x08};
     for (const Case &c : {Case{100, be32(8) + "free" + be32(108) + "mdat"}, Case{0xFFFFFFF7ull, be32(8) + "free" + be32(0xFFFFFFFF) + "mdat"},
-                          Case{0x100000000ull, big}}) {
+                          Case{0xFFFFFFF8ull, justOver}, Case{0x100000000ull, big}}) {
         const std::string path = ::testing::TempDir() + "mdat.bin";
         mp4file f;
         ASSERT_EQ(f.open(path.c_str(), false), 0);
@@ -262,4 +264,123 @@ TEST(SttsRead, outlying_single_last_delta_counts_as_the_average)
         EXPECT_EQ(atom_stts::count_duration(c.counts, c.deltas, samples), c.duration) << c.name;
         EXPECT_EQ(samples, c.samples) << c.name;
     }
+}
+
+namespace {
+// Writes one box to a file of its own and gives back its bytes.
+std::string writtenBox(atom_basic &box, const char *name, mp4file &f, const std::string &path)
+{
+    box.write();
+    box.update_size();
+    box.write_to_file();
+    f.close();
+    (void)name;
+    return readAll(path);
+}
+
+std::string be64(uint64_t v) { return be32(uint32_t(v >> 32)) + be32(uint32_t(v)); }
+} // namespace
+
+// Header boxes move to version 1 (64-bit times and duration) exactly at
+// their limits: mdhd and tkhd from 0x7FFFFFFF on; below it they stay 32-bit.
+TEST(HeaderBoxes, durations_at_their_limits_choose_the_version)
+{
+    struct Case {
+        const char *name;
+        uint32_t timescale;
+        int64_t duration;
+        int mdhdVersion;
+        int tkhdVersion;
+    };
+    const Case cases[] = {
+        {"short", 90000, 900000, 0, 0},
+        {"mdhd_last_32_bit", 90000, 0x7FFFFFFE, 0, 0},
+        {"mdhd_first_64_bit", 90000, 0x7FFFFFFF, 1, 0},
+        {"above_4_gi_units", 90000, 0x100000005ll, 1, 0},
+        {"tkhd_last_32_bit", 1000, 0x7FFFFFFE, 0, 0},
+        {"tkhd_first_64_bit", 1000, 0x7FFFFFFF, 1, 1},
+        {"tkhd_above_32_bits", 1000, 0x123456789ll, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mp4file file;
+        atom_trak trak(file, kTrakVideo, 1, c.timescale, 640, 360, nullptr);
+        trak.track_id = 1;
+        trak.update_samle_info(48, 100, true, 0, c.duration);
+        trak.duration = c.duration; // the muxer sums the durations at close
+        const uint64_t ms = kv_rescale_ms_up(uint64_t(c.duration), c.timescale);
+
+        const std::string mdhdPath = ::testing::TempDir() + "mdhd.bin";
+        ASSERT_EQ(file.open(mdhdPath.c_str(), false), 0);
+        atom_mdhd mdhd(file, &trak, nullptr);
+        const std::string m = writtenBox(mdhd, "mdhd", file, mdhdPath);
+        ASSERT_EQ(m.size(), c.mdhdVersion ? 44u : 32u);
+        EXPECT_EQ(m.substr(0, 8), be32(uint32_t(m.size())) + "mdhd");
+        EXPECT_EQ(int(uint8_t(m[8])), c.mdhdVersion);
+        if (c.mdhdVersion) {
+            EXPECT_EQ(m.substr(28, 4), be32(c.timescale));
+            EXPECT_EQ(m.substr(32, 8), be64(uint64_t(c.duration)));
+            EXPECT_EQ(m.substr(40, 2), std::string("\x55\xC4", 2));
+        } else {
+            EXPECT_EQ(m.substr(20, 4), be32(c.timescale));
+            EXPECT_EQ(m.substr(24, 4), be32(uint32_t(c.duration)));
+        }
+
+        const std::string tkhdPath = ::testing::TempDir() + "tkhd.bin";
+        ASSERT_EQ(file.open(tkhdPath.c_str(), false), 0);
+        atom_tkhd tkhd(file, &trak, nullptr);
+        const std::string t = writtenBox(tkhd, "tkhd", file, tkhdPath);
+        ASSERT_EQ(t.size(), c.tkhdVersion ? 104u : 92u);
+        EXPECT_EQ(int(uint8_t(t[8])), c.tkhdVersion);
+        EXPECT_EQ(t.substr(9, 3), std::string("\0\0\3", 3));
+        if (c.tkhdVersion) {
+            EXPECT_EQ(t.substr(28, 4), be32(1));
+            EXPECT_EQ(t.substr(36, 8), be64(ms));
+            EXPECT_EQ(t.substr(96, 8), be32(640u << 16) + be32(360u << 16));
+        } else {
+            EXPECT_EQ(t.substr(20, 4), be32(1));
+            EXPECT_EQ(t.substr(28, 4), be32(uint32_t(ms)));
+            EXPECT_EQ(t.substr(84, 8), be32(640u << 16) + be32(360u << 16));
+        }
+    }
+}
+
+// The FLAC box carries the metadata blocks it is given behind its version
+// and flags; without them it is the 12-byte box.
+TEST(DflaBox, carries_the_metadata_blocks_it_is_given)
+{
+    // A last-block STREAMINFO header (type 0, length 34) and its body.
+    std::string blocks = std::string{char(0x80), 0, 0, 34};
+    for (int i = 0; i < 34; ++i)
+        blocks += char(i + 1);
+    struct Case {
+        const char *name;
+        const std::string *metadata;
+        size_t size;
+    };
+    const Case cases[] = {{"none", nullptr, 12}, {"streaminfo", &blocks, 12 + 38}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = ::testing::TempDir() + "dfla.bin";
+        mp4file file;
+        ASSERT_EQ(file.open(path.c_str(), false), 0);
+        atom_trak trak(file, kTrakAudio, 200, 44100, 2, 16, nullptr);
+        atom_dfLa box(file, &trak);
+        if (c.metadata)
+            box.set_metadata(reinterpret_cast<const uint8_t *>(c.metadata->data()), int(c.metadata->size()));
+        const std::string bytes = writtenBox(box, "dfLa", file, path);
+        ASSERT_EQ(bytes.size(), c.size);
+        EXPECT_EQ(bytes.substr(0, 12), be32(uint32_t(c.size)) + "dfLa" + be32(0));
+        if (c.metadata)
+            EXPECT_EQ(bytes.substr(12), *c.metadata);
+    }
+    // Null or empty metadata leaves the box without blocks.
+    const std::string path = ::testing::TempDir() + "dfla_cleared.bin";
+    mp4file file;
+    ASSERT_EQ(file.open(path.c_str(), false), 0);
+    atom_trak trak(file, kTrakAudio, 200, 44100, 2, 16, nullptr);
+    atom_dfLa box(file, &trak);
+    box.set_metadata(reinterpret_cast<const uint8_t *>(blocks.data()), int(blocks.size()));
+    box.set_metadata(nullptr, 0);
+    EXPECT_EQ(writtenBox(box, "dfLa", file, path).size(), 12u);
 }

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 using namespace rectest;
@@ -200,6 +202,42 @@ TEST(Mp4Writer, frames_before_the_first_key_frame_are_dropped)
     while (tail[firstKey].head().frame_type != 'I')
         ++firstKey;
     EXPECT_EQ(packetTimes(out, "v").size(), tail.size() - firstKey);
+}
+
+// A recording whose track runs beyond 2^32 units of the 90 kHz clock
+// (about 13.3 hours) needs the 64-bit durations of version 1: the referee
+// sees the whole length, not a wrapped 32-bit one.
+TEST(Mp4Writer, a_track_longer_than_32_bits_of_its_timescale_keeps_its_whole_duration)
+{
+    std::vector<Frame> gop = videoFrames(fixture("h264"), 2, kStart, kStep);
+    ASSERT_GT(gop.size(), 2u);
+    for (Frame &f : gop)
+        normaliseStartCodes(f);
+    // Frames 2.9 s apart (under the jump limit of 3 s): 261000 units each.
+    constexpr uint64_t kGapUs = 2900000;
+    constexpr uint64_t kUnitsPerFrame = 261000;
+    constexpr size_t kFrames = 16500; // 4,306,500,000 units
+    const std::string out = tempPath("out_long_track.mp4");
+    auto rf = CBaseRecordFile::CreateForPath(out.c_str());
+    ASSERT_TRUE(rf);
+    ASSERT_EQ(rf->Open(out.c_str(), false), 0);
+    for (size_t i = 0; i < kFrames; ++i) {
+        std::vector<uint8_t> copy = gop[i % gop.size()].bytes;
+        auto *head = reinterpret_cast<KvFrameHead *>(copy.data());
+        head->time_stamp = kStart + i * kGapUs;
+        int size = int(copy.size());
+        ASSERT_GE(rf->WriteFrame(copy.data(), size), 0) << i;
+    }
+    ASSERT_EQ(rf->Close(), 0);
+    ASSERT_GT(kUnitsPerFrame * kFrames, 0xFFFFFFFFull);
+    EXPECT_EQ(streamDurationTs(out, "v"), (long long)(kUnitsPerFrame * kFrames));
+    const std::vector<double> t = packetTimes(out, "v");
+    ASSERT_EQ(t.size(), kFrames);
+    EXPECT_NEAR(t.back(), double(kFrames - 1) * 2.9, 1e-3);
+    // The movie's own length (milliseconds, still 32-bit) agrees.
+    const std::string format = run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + out);
+    EXPECT_NEAR(std::atof(format.c_str()), double(kFrames) * 2.9, 0.01);
+    std::remove(out.c_str());
 }
 
 TEST(Mp4Writer, three_byte_start_codes_make_a_playable_file)
