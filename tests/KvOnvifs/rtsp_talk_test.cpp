@@ -707,7 +707,10 @@ TEST_F(TalkPeer, frame_buffer_talk_sends_the_channel_stream_from_talk_ready_on)
     ASSERT_TRUE(wait_results(2));
     EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready, rtsp::client::talk_failed}));
     keep->stop(false);
-    // Stopped: the stream's reader is gone, so a new talk reads it again.
+    // Stopped (it stops on its own strand: wait until every connection so
+    // far has closed): the stream's reader is gone, so a new talk reads it again.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return m_server->events("closed").size() >= m_server->events("connect").size(); }, kTalkWaitMs));
     m_results = std::make_shared<result_list>();
     auto third = make_handler();
     third->start();

@@ -388,10 +388,12 @@ void talkback_handler::stop(bool notify)
     if (notify)
         hl::strand::invoke(done, client_types::talk_failed);
     m_keepalive.cancel();
+    // The stream's reader goes before the camera sees the connection close,
+    // so a talk started once the camera has let go can read the channel.
+    m_reader.stop();
     if (m_connection)
         m_connection->stop();
     m_connection.reset();
-    m_reader.stop();
     // Buffers handed to the connection stay with the handler until it goes.
     m_queue.clear();
 }
