@@ -29,6 +29,9 @@ TEST(Registry, services_are_made_once_and_gone_after_destruction)
         DeviceIteminfo *direct = Model_ServiceLocator::getDevForDevLogin();
         ASSERT_NE(devices, nullptr);
         ASSERT_NE(direct, nullptr);
+        EXPECT_NE(Model_ServiceLocator::getLocalRecFiles(), nullptr);
+        EXPECT_NE(Model_ServiceLocator::getAttentanceSceneData(), nullptr);
+        EXPECT_NE(Model_ServiceLocator::getAttentanceConfigData(), nullptr);
         services.createUserServices();
         services.createServices();
         EXPECT_EQ(Model_ServiceLocator::getDevicesModel(), devices);
@@ -40,6 +43,9 @@ TEST(Registry, services_are_made_once_and_gone_after_destruction)
     EXPECT_EQ(Model_ServiceLocator::getDevicesModel(), nullptr);
     EXPECT_EQ(Model_ServiceLocator::getDevForDevLogin(), nullptr);
     EXPECT_EQ(Model_ServiceLocator::getUsers(), nullptr);
+    EXPECT_EQ(Model_ServiceLocator::getLocalRecFiles(), nullptr) << "a child of the registry, gone with it";
+    EXPECT_EQ(Model_ServiceLocator::getAttentanceSceneData(), nullptr);
+    EXPECT_EQ(Model_ServiceLocator::getAttentanceConfigData(), nullptr);
 }
 
 TEST(Registry, direct_login_mode_has_no_device_model)
@@ -50,6 +56,8 @@ TEST(Registry, direct_login_mode_has_no_device_model)
     services.createUserServices();
     services.createServices();
     EXPECT_EQ(Model_ServiceLocator::getDevicesModel(), nullptr);
+    EXPECT_EQ(Model_ServiceLocator::getAttentanceSceneData(), nullptr) << "attendance needs an account login";
+    EXPECT_EQ(Model_ServiceLocator::getAttentanceConfigData(), nullptr);
     EXPECT_NE(Model_ServiceLocator::getDevForDevLogin(), nullptr);
     EXPECT_NE(Model_ServiceLocator::getWaitingDialog(), nullptr);
     Model_ServiceLocator::kv_nLoginType = 0;
