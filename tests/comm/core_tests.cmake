@@ -38,7 +38,7 @@ kv_add_test(core_registry_tests LABEL gui GUI
     ${_kv_core}/registry_test.cpp
     ${_kv_core}/registry_services_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
-  LIBS kv_comm kv_equipment
+  LIBS kv_comm kv_equipment kv_theme
   INCLUDES ${PROJECT_SOURCE_DIR}/tests/database
   DEPENDS qsqlcipher kv_db_templates
 )
