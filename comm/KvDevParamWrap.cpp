@@ -301,8 +301,9 @@ void KvDevParamWrap::init(int devType, QJsonObject &loginRsp, int factoryType, b
     if (vendor() != 0)
         return;
     if (m_LoginRsp.contains(QStringLiteral("PageControl"))) {
-        const int pageControl = intKey("PageControl");
-        if (pageControl & 0x800) {
+        // A bit set: read unsigned, so that bit 31 does not hide the others.
+        const quint32 pageControl = unsignedKey("PageControl");
+        if (pageControl & 0x800u) {
             if (app)
                 app->isSubStreamPlayback = true;
             m_bSupportSubstreamType = true;
@@ -754,7 +755,7 @@ bool KvDevParamWrap::isSupportMobileStream(qulonglong ch) const
     if (m_bApiDev)
         return inRange(ch) && m_chnInfoList.at(int(ch))->mobilestream;
     if (isIPCDevice())
-        return (intKey("PageControl2") & 0x40) == 0;
+        return (unsignedKey("PageControl2") & 0x40u) == 0;
     return inRange(ch) && isDigtalChannel(int(ch)) && ab(ch, 2);
 }
 

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSharedMemory>
 #include <QTimer>
 #include <cstring>
@@ -87,7 +88,8 @@ void KvWatchDogManagement::StartWatchDog()
 void KvWatchDogManagement::feedNow()
 {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
-    FeedDog(QStringLiteral("FeedDog ") + now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    // The watchdog reads Latin digits; the workstation's locale may write others.
+    FeedDog(QStringLiteral("FeedDog ") + QLocale::c().toString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
 void KvWatchDogManagement::StopWatchDog()

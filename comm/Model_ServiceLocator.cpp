@@ -242,6 +242,10 @@ Model_ServiceLocator::~Model_ServiceLocator()
         kv_deviceModelHooks->destroyDevicesModel(kv_equipmentModel);
     kv_equipmentModel = nullptr;
     deleteMember(kv_WaitingDialog);
+    // A child of the registry: deleted here so that no late call finds it freed.
+    deleteMember(kv_localRecFiles);
+    deleteMember(attendanceData);
+    deleteMember(attendanceConfig);
     deleteMember(kv_SplashScreen);
     if (QNetworkAccessManager *manager = kv_NetworkManager.data()) {
         manager->clearAccessCache();
@@ -437,9 +441,10 @@ void Model_ServiceLocator::createServices()
         kv_manualRecordFile = new KvLocalManualRecordFileInfoTable;
     kv_alarmRecordFile->setDayFlags(kv_localAlarmFlags);
     // After the start-up repair: the rules store reads the repaired tables.
-    if (!attendanceData)
+    // Attendance belongs to account logins; a direct device login has none.
+    if (kv_nLoginType == 0 && !attendanceData)
         attendanceData = new kvAttentdanceSceneTable;
-    if (!attendanceConfig)
+    if (kv_nLoginType == 0 && !attendanceConfig)
         attendanceConfig = new kvAttendanceConfigTable;
     if (!kv_localRecFiles) {
         kv_localRecFiles = new KvLocalRecordFileInfosMng(this);

@@ -2,6 +2,8 @@
 
 #include "KvClock.h"
 
+#include <QLocale>
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -38,7 +40,8 @@ void kvDebug::setDebug(bool debugShow, bool infoShow, bool warnShow)
 QByteArray kvDebug::formatLine(QtMsgType type, const QMessageLogContext &context,
                                const QString &msg, const QDateTime &when)
 {
-    const QString time = when.toString(kTimeFormat);
+    // Latin digits whatever the workstation's locale writes.
+    const QString time = QLocale::c().toString(when, kTimeFormat);
     const QString text = messageText(msg);
     const QString file = context.file ? QString::fromUtf8(context.file) : QString();
     const QString function = context.function ? QString::fromUtf8(context.function) : QString();

@@ -1,5 +1,7 @@
 #include "kvMulticastSearch.h"
 
+#include "KvDate.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QRandomGenerator>
@@ -89,7 +91,8 @@ void SearchWork::sendWorkRes(QByteArray data)
         qDebug() << data.toHex()
                  << QStringLiteral("send data len:%1 time:%2")
                         .arg(written)
-                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+                        .arg(KvDateTime::toString(QDateTime::currentDateTime(),
+                                                  QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     }
 }
 

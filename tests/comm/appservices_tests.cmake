@@ -34,3 +34,7 @@ kv_add_test(appservices_cloud_tests LABEL peer
   ENV KV_TIME_SCALE=100
   TIMEOUT 120
 )
+
+# The same on a workstation whose own locale writes other digits (Persian):
+# the heartbeat still carries its time in Latin digits.
+kv_add_test_variant(appservices_watchdog_tests persian_locale ENV LC_ALL=fa_IR.UTF-8)

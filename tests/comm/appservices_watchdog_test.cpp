@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSharedMemory>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -146,9 +147,12 @@ TEST_F(WatchDogTest, without_watchdog_feeds_pid_then_heartbeat_and_sends_no_stop
     ASSERT_TRUE(reader.attach(QSharedMemory::ReadOnly));
     EXPECT_EQ(segmentText(reader), QStringLiteral("updatePID %1").arg(QCoreApplication::applicationPid()));
 
+    // The watchdog reads the time in Latin digits, whatever the workstation's
+    // own locale writes (the Persian-locale variant of this group runs it).
     const QString feed = QStringLiteral("FeedDog ")
-        + QDateTime::fromMSecsSinceEpoch(m_clock.wallMs()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    EXPECT_TRUE(kvtest::waitUntil([&] { return segmentText(reader) == feed; }, 5000));
+        + QLocale::c().toString(QDateTime::fromMSecsSinceEpoch(m_clock.wallMs()),
+                                QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return segmentText(reader) == feed; }, 5000)) << segmentText(reader).toStdString();
 
     KvWatchDogManagement::UnInitWatchDog();
     EXPECT_EQ(KvWatchDogManagement::GetInstance(), nullptr);

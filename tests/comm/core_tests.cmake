@@ -38,7 +38,7 @@ kv_add_test(core_registry_tests LABEL gui GUI
     ${_kv_core}/registry_test.cpp
     ${_kv_core}/registry_services_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
-  LIBS kv_comm kv_equipment
+  LIBS kv_comm kv_equipment kv_theme
   INCLUDES ${PROJECT_SOURCE_DIR}/tests/database
   DEPENDS qsqlcipher kv_db_templates
 )
@@ -67,3 +67,7 @@ kv_add_test(core_multicast_peer_tests LABEL peer
 # test the draw itself take turns; the others give their transports a free port.
 set_tests_properties(core_worker_tests core_multicast_tests
   PROPERTIES RESOURCE_LOCK kv_multicast_port)
+
+# The same on a workstation whose own locale writes other digits (Persian):
+# the transport's lines still carry their times in Latin digits.
+kv_add_test_variant(core_worker_tests persian_locale ENV LC_ALL=fa_IR.UTF-8)

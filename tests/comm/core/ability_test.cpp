@@ -242,6 +242,9 @@ const BitRow kBitRows[] = {
     {"confirm_permission", 3, "ControlBitArray", 41, [](const KvDevParamWrap &w) { return w.isSupportDevConfirmPermission(); }},
     {"wifi_nvr", 3, "ControlBitArray", 107, [](const KvDevParamWrap &w) { return w.isTolvaWifiNVR(0); }},
     {"person", 3, "ControlBitArray", 139, [](const KvDevParamWrap &w) { return w.isSupportPerson(); }},
+    // A camera offers the mobile stream while bit 6 is clear.
+    {"ipc_no_mobile_stream", 4, "PageControl2", 6, [](const KvDevParamWrap &w) { return !w.isSupportMobileStream(0); }},
+    {"sub_stream_type", 3, "PageControl", 11, [](const KvDevParamWrap &w) { return w.isSupportSubstreamType(); }},
 };
 
 class AbilityBitTest : public ::testing::TestWithParam<BitRow> {
@@ -275,10 +278,64 @@ TEST_P(AbilityBitTest, reads_exactly_its_bit)
     KvDevParamWrap rest;
     initWith(rest, row.devType, reply(row, ~only, 0xFFFFFFFFu));
     EXPECT_FALSE(row.ask(rest)) << "every bit but " << row.bit << " of " << row.key;
+    // Bit sets are unsigned: a word with bit 31 set still shows its other bits.
+    KvDevParamWrap every;
+    initWith(every, row.devType, reply(row, 0xFFFFFFFFu, 0xFFFFFFFFu));
+    EXPECT_TRUE(row.ask(every)) << "bit " << row.bit << " among all 32 bits of " << row.key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bits, AbilityBitTest, ::testing::ValuesIn(kBitRows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct ControlBitCase {
+    qulonglong kind;
+    qulonglong bit;
+};
+
+class ControlBitTest : public ::testing::TestWithParam<ControlBitCase> {
+protected:
+    EditionReset editions;
+};
+
+// Bit n of a word kind (kinds 0..3) or of the word array seen as one bit
+// string (kind 4, word n / 32), with bit 31 set in every word beside it.
+TEST_P(ControlBitTest, finds_its_bit_in_the_right_word_and_byte)
+{
+    static const char *const keys[] = {"ControlBit", "ControlBit2", "PageControl", "PageControl2"};
+    const ControlBitCase c = GetParam();
+    auto replyWith = [&](bool set) {
+        QJsonObject r{{"ChannelNum", 1}};
+        const quint32 word = (set ? 1u << (c.bit % 32) : 0u) | (c.bit % 32 == 31 ? 0u : 0x80000000u);
+        if (c.kind == 4) {
+            QJsonArray words;
+            for (qulonglong i = 0; i < 6; ++i)
+                words.append(qint64(i == c.bit / 32 ? word : 0x80000000u));
+            r.insert(QStringLiteral("ControlBitArray"), words);
+        } else {
+            r.insert(QLatin1String(keys[c.kind]), qint64(word));
+        }
+        return r;
+    };
+    KvDevParamWrap set;
+    initWith(set, 3, replyWith(true));
+    EXPECT_TRUE(set.isContentedControlBit(c.kind, c.bit)) << c.kind << "/" << c.bit;
+    KvDevParamWrap clear;
+    initWith(clear, 3, replyWith(false));
+    EXPECT_FALSE(clear.isContentedControlBit(c.kind, c.bit)) << c.kind << "/" << c.bit;
+    if (c.kind == 4) {
+        if ((c.bit + 1) % 32 != 31) {
+            EXPECT_FALSE(set.isContentedControlBit(4, c.bit + 1)) << "the next bit is its own";
+        }
+        EXPECT_FALSE(set.isContentedControlBit(4, 6 * 32 + c.bit % 32)) << "past the array";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bits, ControlBitTest,
+    ::testing::Values(ControlBitCase{0, 0}, ControlBitCase{0, 7}, ControlBitCase{1, 8}, ControlBitCase{2, 11},
+                      ControlBitCase{3, 31}, ControlBitCase{4, 0}, ControlBitCase{4, 7}, ControlBitCase{4, 8},
+                      ControlBitCase{4, 31}, ControlBitCase{4, 32}, ControlBitCase{4, 63}, ControlBitCase{4, 64},
+                      ControlBitCase{4, 139}, ControlBitCase{4, 190}));
 
 TEST_F(AbilityTest, data_time_is_formatted_month_first)
 {

@@ -3,6 +3,8 @@
 #include "KvTestSupport.h"
 #include "kvMulticastSearch.h"
 
+#include <QMutex>
+#include <QRegularExpression>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,38 @@ TEST_F(MulticastTest, reply_is_passed_on_once_and_again_after_a_new_send)
     peer.writeDatagram("device-C", QHostAddress(QStringLiteral("127.0.0.1")), port);
     kvtest::waitUntil([] { return false; }, 200);
     EXPECT_EQ(replies.size(), 3);
+}
+
+// Lines the transport writes while it sends, caught from every thread.
+QStringList s_sendLines;
+QMutex s_sendLinesMutex;
+void catchSendLines(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (!text.contains(QLatin1String("send data len")))
+        return;
+    QMutexLocker lock(&s_sendLinesMutex);
+    s_sendLines.append(text);
+}
+
+TEST_F(MulticastTest, send_line_writes_its_time_in_latin_digits)
+{
+    // The Persian-locale variant of this group runs it on a workstation
+    // whose own locale writes other digits.
+    {
+        QMutexLocker lock(&s_sendLinesMutex);
+        s_sendLines.clear();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(&catchSendLines);
+    {
+        kvMulticastSearch search(transport(1), nullptr);
+        sendUntilHeard(search, "probe");
+    }
+    qInstallMessageHandler(previous);
+    QMutexLocker lock(&s_sendLinesMutex);
+    ASSERT_FALSE(s_sendLines.isEmpty());
+    const QRegularExpression latin(QStringLiteral("send data len:5 time:[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"));
+    for (const QString &text : qAsConst(s_sendLines))
+        EXPECT_TRUE(latin.match(text).hasMatch()) << text.toStdString();
 }
 
 TEST_F(MulticastTest, empty_message_sends_nothing)

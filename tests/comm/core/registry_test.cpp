@@ -8,9 +8,14 @@
 #include "Model_ServiceLocator.h"
 #include "kvDevThread.h"
 
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QPainter>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,6 +34,9 @@ TEST(Registry, services_are_made_once_and_gone_after_destruction)
         DeviceIteminfo *direct = Model_ServiceLocator::getDevForDevLogin();
         ASSERT_NE(devices, nullptr);
         ASSERT_NE(direct, nullptr);
+        EXPECT_NE(Model_ServiceLocator::getLocalRecFiles(), nullptr);
+        EXPECT_NE(Model_ServiceLocator::getAttentanceSceneData(), nullptr);
+        EXPECT_NE(Model_ServiceLocator::getAttentanceConfigData(), nullptr);
         services.createUserServices();
         services.createServices();
         EXPECT_EQ(Model_ServiceLocator::getDevicesModel(), devices);
@@ -40,6 +48,9 @@ TEST(Registry, services_are_made_once_and_gone_after_destruction)
     EXPECT_EQ(Model_ServiceLocator::getDevicesModel(), nullptr);
     EXPECT_EQ(Model_ServiceLocator::getDevForDevLogin(), nullptr);
     EXPECT_EQ(Model_ServiceLocator::getUsers(), nullptr);
+    EXPECT_EQ(Model_ServiceLocator::getLocalRecFiles(), nullptr) << "a child of the registry, gone with it";
+    EXPECT_EQ(Model_ServiceLocator::getAttentanceSceneData(), nullptr);
+    EXPECT_EQ(Model_ServiceLocator::getAttentanceConfigData(), nullptr);
 }
 
 TEST(Registry, direct_login_mode_has_no_device_model)
@@ -50,6 +61,8 @@ TEST(Registry, direct_login_mode_has_no_device_model)
     services.createUserServices();
     services.createServices();
     EXPECT_EQ(Model_ServiceLocator::getDevicesModel(), nullptr);
+    EXPECT_EQ(Model_ServiceLocator::getAttentanceSceneData(), nullptr) << "attendance needs an account login";
+    EXPECT_EQ(Model_ServiceLocator::getAttentanceConfigData(), nullptr);
     EXPECT_NE(Model_ServiceLocator::getDevForDevLogin(), nullptr);
     EXPECT_NE(Model_ServiceLocator::getWaitingDialog(), nullptr);
     Model_ServiceLocator::kv_nLoginType = 0;
@@ -165,6 +178,50 @@ TEST(RegistryHelpers, channel_icons_by_status)
     EXPECT_NE(Model_ServiceLocator::getGrpIconForStatus(0).cacheKey(), Model_ServiceLocator::getGrpIconForStatus(1).cacheKey());
     EXPECT_EQ(Model_ServiceLocator::getPicList().size(), 8);
     EXPECT_EQ(Model_ServiceLocator::getMiradPicList().size(), 9);
+}
+
+// Every status icon, overlay picture and layout picture comes from a picture
+// of the theme; the sheet shows them in their table order.
+TEST(RegistryHelpers, status_icons_and_pictures_load_from_the_theme)
+{
+    kvInitThemeResources();
+    Model_ServiceLocator services;
+    services.createServices();
+    QList<QPixmap> row1;
+    QList<QPixmap> row2;
+    for (int ball : {0, 1}) {
+        for (int status = 0; status <= 11; ++status)
+            (ball ? row2 : row1) << Model_ServiceLocator::getChIconForStatus(status, ball).pixmap(20, 20);
+    }
+    QList<QPixmap> row3;
+    for (int status : {0, 1, 2})
+        row3 << Model_ServiceLocator::getGrpIconForStatus(status).pixmap(20, 20);
+    for (int index = 0; index <= 6; ++index)
+        row3 << Model_ServiceLocator::getColorIcon(index).pixmap(20, 20);
+    row3 << Model_ServiceLocator::getGrpSpeakerIcon(0).pixmap(20, 20)
+         << Model_ServiceLocator::getGrpSpeakerIcon(1).pixmap(20, 20);
+    QList<QPixmap> row4;
+    for (const QImage &picture : Model_ServiceLocator::getPicList() + Model_ServiceLocator::getMiradPicList())
+        row4 << QPixmap::fromImage(picture);
+    QList<QPixmap> row5;
+    for (int layout = 0; layout <= 18; ++layout)
+        row5 << QPixmap(Model_ServiceLocator::getViewPicPathEx(layout));
+    QList<QPixmap> row6;
+    for (int layout = 0; layout <= 17; ++layout)
+        row6 << QPixmap(Model_ServiceLocator::getViewPicPath(layout));
+    ASSERT_EQ(row4.size(), 17);
+    const QList<QList<QPixmap>> rows{row1, row2, row3, row4, row5, row6};
+    QImage sheet(19 * 100, 6 * 70, QImage::Format_ARGB32);
+    sheet.fill(QColor(60, 60, 60));
+    QPainter painter(&sheet);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            EXPECT_FALSE(rows[r][c].isNull()) << "row " << r + 1 << " picture " << c;
+            painter.drawPixmap(c * 100 + 2, r * 70 + 2, rows[r][c]);
+        }
+    }
+    painter.end();
+    kvtest::savePicture(sheet, QStringLiteral("registry_status_icons.png"));
 }
 
 TEST(RegistryHelpers, layout_pictures_differ_from_index_16)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -89,6 +90,56 @@ TEST(StatusRecord, device_status_reads_extension_words_for_high_channels)
     EXPECT_FALSE(wrap.getRecFlag(2, 189));
     EXPECT_EQ(wrap.m_chnInfoList[33]->vlossState, 0);
 }
+
+// Where kind 610 keeps channel i: the low words and bytes for channels 0..31,
+// the extension arrays (word i / 32 - 1, byte i - 32) above.
+struct DeviceStatusPlace {
+    int channel;
+    int recByte;
+    int motionWord;
+    int ioWord;
+    int pirWord;
+    int alarm194Word;
+};
+
+class DeviceStatusChannelTest : public ::testing::TestWithParam<DeviceStatusPlace> {};
+
+TEST_P(DeviceStatusChannelTest, each_item_of_a_channel_comes_from_its_own_bit_and_byte)
+{
+    const DeviceStatusPlace p = GetParam();
+    KvDevParamWrap wrap;
+    initWith(wrap, 3, QJsonObject{{"ChannelNum", 256}});
+    const quint32 bitMask = 1u << (p.channel % 32);
+    Record r(2220);
+    r.u8(p.recByte, 7).u32(p.motionWord, bitMask).u32(p.ioWord, bitMask).u32(p.pirWord, bitMask)
+        .u32(p.alarm194Word, bitMask);
+    feed(wrap, 610, r.bytes);
+    EXPECT_EQ(wrap.getRecordState(p.channel), 7);
+    EXPECT_TRUE(wrap.getRecFlag(p.channel, 191)) << "motion";
+    EXPECT_TRUE(wrap.getRecFlag(p.channel, 192)) << "sensor input";
+    EXPECT_TRUE(wrap.getRecFlag(p.channel, 187)) << "PIR";
+    EXPECT_TRUE(wrap.getRecFlag(p.channel, 194)) << "alarm kind 194";
+    // The neighbours read other bits and bytes (a word read in the wrong byte
+    // order would move channel 8's bit to another channel).
+    for (int other : {p.channel - 1, p.channel + 1, p.channel ^ 8, p.channel ^ 24}) {
+        if (other < 0 || other >= 256 || other == p.channel)
+            continue;
+        EXPECT_EQ(wrap.getRecordState(other), 0) << other;
+        EXPECT_FALSE(wrap.getRecFlag(other, 191)) << other;
+        EXPECT_FALSE(wrap.getRecFlag(other, 192)) << other;
+        EXPECT_FALSE(wrap.getRecFlag(other, 187)) << other;
+        EXPECT_FALSE(wrap.getRecFlag(other, 194)) << other;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, DeviceStatusChannelTest,
+    ::testing::Values(DeviceStatusPlace{0, 300, 20, 28, 1412, 344}, DeviceStatusPlace{7, 307, 20, 28, 1412, 344},
+                      DeviceStatusPlace{8, 308, 20, 28, 1412, 344}, DeviceStatusPlace{31, 331, 20, 28, 1412, 344},
+                      DeviceStatusPlace{32, 448, 384, 416, 704, 348}, DeviceStatusPlace{63, 479, 384, 416, 704, 348},
+                      DeviceStatusPlace{64, 480, 388, 420, 708, 352},
+                      DeviceStatusPlace{255, 671, 408, 440, 728, 372}),
+    [](const auto &info) { return "channel_" + std::to_string(info.param.channel); });
 
 TEST(StatusRecord, video_loss_is_signalled_only_by_the_first_report)
 {
