@@ -3,9 +3,9 @@
 #include "DataBaseWrap.h"
 #include "DbTestSupport.h"
 
-#include <QFile>
+#include "KvPbkdf2.h"
 
-#include <openssl/evp.h>
+#include <QFile>
 
 namespace dbtest {
 
@@ -26,9 +26,12 @@ QString deriveTemplateKey()
         return QString();
     const QByteArray password = DataBaseWrap::defaultDatabasePassword().toUtf8();
     unsigned char key[kKeyBytes];
-    if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(), reinterpret_cast<const unsigned char *>(salt.constData()),
-                          salt.size(), kKdfRounds, EVP_sha512(), kKeyBytes, key)
-        != 1)
+    // The driver's own derivation: OpenSSL's allocates on every round, which
+    // takes many seconds under a memory checker.
+    if (!kvsqlcipher::pbkdf2HmacSha512(reinterpret_cast<const unsigned char *>(password.constData()),
+                                       std::size_t(password.size()),
+                                       reinterpret_cast<const unsigned char *>(salt.constData()),
+                                       std::size_t(salt.size()), kKdfRounds, key, kKeyBytes))
         return QString();
     const QByteArray hex = QByteArray(reinterpret_cast<const char *>(key), kKeyBytes).toHex();
     return QStringLiteral("x'%1'").arg(QString::fromLatin1(hex));
