@@ -156,7 +156,7 @@ TEST_F(PasswordDialogs, change_password_activation_section_and_cancel)
     widget_ChangePwd page;
     page.setActivationPwd(true, false, false);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
     QStringList emitted;
     QObject::connect(&page, &widget_ChangePwd::changePwd, [&emitted](QString p) { emitted << p; });
     QList<int> results;

@@ -116,7 +116,7 @@ public:
     bool wait_for(uint32_t code, int count = 1)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::milliseconds(wait_ms),
+        return cv_.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(wait_ms)),
                             [&] { return std::count(codes_.begin(), codes_.end(), code) >= count; });
     }
     long count(uint32_t code)
@@ -174,13 +174,13 @@ public:
         proc_.setProgram(kvtest::systemPython());
         proc_.setArguments(QStringList{kvtest::sourceDir() + "/devsim/http_peers.py"} + args);
         proc_.start();
-        if (proc_.waitForReadyRead(wait_ms))
+        if (proc_.waitForReadyRead(kvtest::deadlineMs(wait_ms)))
             port_ = static_cast<uint16_t>(proc_.readLine().trimmed().toUInt());
     }
     ~Peer()
     {
         proc_.kill();
-        proc_.waitForFinished(wait_ms);
+        proc_.waitForFinished(kvtest::deadlineMs(wait_ms));
     }
     uint16_t port() const { return port_; }
     // Flips one of the peer's switches (see http_peers.py).

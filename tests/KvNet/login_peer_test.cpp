@@ -658,13 +658,13 @@ struct TlsFiles {
         p.setStandardErrorFile(QProcess::nullDevice());
         p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-subj",
                             "/CN=device", "-days", "1"});
-        return p.waitForFinished(wait_ms) && p.exitCode() == 0;
+        return p.waitForFinished(kvtest::deadlineMs(wait_ms)) && p.exitCode() == 0;
     }
     std::string fingerprint()
     {
         QProcess p;
         p.start("openssl", {"x509", "-in", cert, "-noout", "-fingerprint", "-sha256"});
-        p.waitForFinished(wait_ms);
+        p.waitForFinished(kvtest::deadlineMs(wait_ms));
         QString out = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
         out = out.mid(out.indexOf('=') + 1).remove(':').toLower();
         return out.toStdString();
@@ -883,7 +883,7 @@ struct JsonTexts {
     bool wait_for(const std::string &text)
     {
         std::unique_lock<std::mutex> l(m);
-        return cv.wait_for(l, std::chrono::milliseconds(wait_ms),
+        return cv.wait_for(l, std::chrono::milliseconds(kvtest::deadlineMs(wait_ms)),
                            [&] { return std::count(texts.begin(), texts.end(), text) > 0; });
     }
     // A remote playback on the connection that reports here.
@@ -1002,7 +1002,7 @@ struct Result {
     bool wait()
     {
         std::unique_lock<std::mutex> l(m);
-        return cv.wait_for(l, std::chrono::milliseconds(wait_ms), [this] { return done; });
+        return cv.wait_for(l, std::chrono::milliseconds(kvtest::deadlineMs(wait_ms)), [this] { return done; });
     }
 };
 kv::client_info request(const char *target)
@@ -1166,7 +1166,7 @@ TEST_P(SrpRefusalState, sets_the_srp_state)
     io.sync_call([&] { conn->start(info); });
     ASSERT_TRUE(sim.wait_received(1, 10000));
     int state = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::deadlineMs(10000));
     while (state != rc.srp_state && std::chrono::steady_clock::now() < deadline) {
         io.sync_call([&] { state = conn->srp_state(); });
         if (state != rc.srp_state)

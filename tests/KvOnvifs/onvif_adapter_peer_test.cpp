@@ -3,6 +3,7 @@
 // with a pinned certificate, pushed and pulled alarms, the alarm server's
 // answers, live video over RTSP, and callbacks that log devices out.
 #include "OnvifSim.h"
+#include "KvTestSupport.h"
 
 #include "KvOnvif.h"
 #include "OnvifAdapterEvents.h"
@@ -632,7 +633,7 @@ TEST_F(OnvifAdapter, logout_waits_for_a_callback_in_flight)
     } opener{open};
     {
         std::unique_lock<std::mutex> lock(gate);
-        ASSERT_TRUE(gateCv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return inside; }));
+        ASSERT_TRUE(gateCv.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(kWaitMs)), [&] { return inside; }));
     }
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {

@@ -2,6 +2,7 @@
 // check in memory, the tunnel set-up against a scripted tunnel peer
 // (rtsp_tunnel_server.py) on loopback, certificate pinning, and whole sessions.
 #include "rtsp_test_util.h"
+#include "KvTestSupport.h"
 
 #include "connection_http.h"
 #include "hl_strand.h"
@@ -232,7 +233,7 @@ bool make_certificate(const QString &dir, const QString &name)
     QProcess p;
     p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=camera.invalid",
                         "-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".crt"});
-    return p.waitForFinished(60000) && p.exitCode() == 0;
+    return p.waitForFinished(kvtest::deadlineMs(60000)) && p.exitCode() == 0;
 }
 
 class TunnelTls : public ::testing::Test {

@@ -69,7 +69,7 @@ protected:
         session.reset();
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(kWaitMs);
+            peer.waitForFinished(kvtest::deadlineMs(kWaitMs));
         }
         kvhttp::setSharedManager(nullptr);
         kv::setClock(nullptr);
@@ -385,7 +385,7 @@ TEST_F(SubDevice, device_error_codes_become_states)
         status(s, "success", info(port, 0, false));
         EXPECT_TRUE(waitState(code.second)) << code.first << " gave " << s.m_status;
         peer.kill();
-        peer.waitForFinished(kWaitMs);
+        peer.waitForFinished(kvtest::deadlineMs(kWaitMs));
     }
     // No answer at all: the client's failure.
     const quint16 port = kvtest::freeLoopbackPort();
@@ -439,7 +439,7 @@ TEST_F(SubDevice, helper_check_gives_the_media_port)
     s.m_port = 8080;
     QSignalSpy updates(&s, &Session::sendUpdateModel);
     s.sendcgi();
-    EXPECT_TRUE(updates.wait(kWaitMs));
+    EXPECT_TRUE(updates.wait(kvtest::deadlineMs(kWaitMs)));
     EXPECT_EQ(s.m_port, 9123);
     const QList<QJsonObject> log = peerLog();
     ASSERT_EQ(log.size(), 1);
@@ -450,7 +450,7 @@ TEST_F(SubDevice, helper_check_gives_the_media_port)
     EXPECT_EQ(body.value("p2p type").toString(), "ip");
     kvDoublecheckPross::setHelperPort(before);
     helper.kill();
-    helper.waitForFinished(kWaitMs);
+    helper.waitForFinished(kvtest::deadlineMs(kWaitMs));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // in sync, sped up and seeked, a group of 20 channels on 16 windows, and the
 // window grid's layouts, swaps and full screen.
 #include "KvClientStyleSheet.h"
+#include "KvTestSupport.h"
 #include "DbTestSupport.h"
 #include "PreviewTreeFixture.h"
 
@@ -131,7 +132,7 @@ protected:
     // Waits until the day search of the page has ended.
     bool searchEnds()
     {
-        return QTest::qWaitFor([this] { return !page->isSearching(); }, 20000);
+        return QTest::qWaitFor([this] { return !page->isSearching(); }, kvtest::deadlineMs(20000));
     }
     std::vector<std::string> syncModes() const
     {
@@ -162,7 +163,7 @@ TEST_F(LocalPage, checked_channels_mark_their_days_and_an_uncheck_keeps_the_othe
     addRecord(102, QDate(2024, 3, 20), QTime(8, 0), QTime(9, 0));
     check(101);
     check(102);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page->monthMasks().size() == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->monthMasks().size() == 2; }, kvtest::deadlineMs(20000)));
     EXPECT_EQ(page->monthMasks().value(101), (quint64(1) << 4) | (quint64(1) << 11));
     EXPECT_EQ(page->monthMasks().value(102), quint64(1) << 19);
     EXPECT_TRUE(page->calendar()->curDateHasRecord());
@@ -170,7 +171,7 @@ TEST_F(LocalPage, checked_channels_mark_their_days_and_an_uncheck_keeps_the_othe
     EXPECT_FALSE(page->monthMasks().contains(101));
     EXPECT_FALSE(page->calendar()->curDateHasRecord());
     page->calendar()->setSelectDate(QDate(2024, 3, 20));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page->monthMasks().contains(102); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->monthMasks().contains(102); }, kvtest::deadlineMs(20000)));
     EXPECT_TRUE(page->calendar()->curDateHasRecord());
 }
 
@@ -277,7 +278,7 @@ TEST_F(LocalPage, a_dropped_group_of_20_channels_fills_16_windows_that_play_once
     page->openDragDevResp(model->getGroupByGrpID(12));
     // Nothing plays while the searches are still answering.
     const int startedAtDrop = starts.size();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return starts.size() == 16; }, 30000)) << starts.size();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return starts.size() == 16; }, kvtest::deadlineMs(30000))) << starts.size();
     EXPECT_LT(startedAtDrop, 16);
     for (const QJsonObject &s : starts)
         EXPECT_EQ(s.value(QStringLiteral("file list")).toArray().size(), 1);
@@ -312,7 +313,7 @@ TEST_F(LocalPage, a_group_dropped_on_a_full_check_list_takes_the_places_of_the_c
     for (quint64 id = 401; id <= 416; ++id)
         expected << id;
     EXPECT_EQ(after, expected);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return starts.size() == 16; }, 30000)) << starts.size();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return starts.size() == 16; }, kvtest::deadlineMs(30000))) << starts.size();
     QSet<quint64> shownChannels;
     for (Widget_LocalPlayback_Video *w : page->windows())
         if (w->getChannel())
@@ -394,7 +395,7 @@ TEST_F(LocalPage, the_record_type_pop_up_shows_every_type_without_overlap)
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->size(), QSize(576, 470));
         popup->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, kvtest::deadlineMs(5000)));
         QCoreApplication::processEvents();
         QList<Widget_Playback_CheckBox *> rows;
         for (Widget_Playback_CheckBox *c : popup->findChildren<Widget_Playback_CheckBox *>())
@@ -432,7 +433,7 @@ TEST_F(LocalPage, a_window_dropped_on_another_swaps_their_cells)
     EXPECT_EQ(page->m_pCurWnd, first);
     EXPECT_EQ(first->getWndIndex(), 0);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_page.png"));
     {
         const kvtest::ClientStyleSheet style;
@@ -444,7 +445,7 @@ TEST_F(LocalPage, a_window_dropped_on_another_swaps_their_cells)
 TEST_F(LocalPage, tree_names_are_readable_on_the_client_dark_style)
 {
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     const kvtest::ClientStyleSheet style;
     ASSERT_TRUE(style.ok());
     KvTreeView *tree = page->treeView();
@@ -462,7 +463,7 @@ TEST_F(LocalPage, tree_names_are_readable_on_the_client_dark_style)
 TEST_F(LocalPage, the_full_screen_grid_refuses_to_close)
 {
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     page->FullScreen();
     ASSERT_TRUE(page->grid()->isFullScreen());
     clearShown();
@@ -521,7 +522,7 @@ TEST_F(LocalPage, the_fisheye_panel_takes_a_window_over_and_gives_it_back)
     EXPECT_EQ(starts[1].value(QStringLiteral("file list")), starts[0].value(QStringLiteral("file list")));
     EXPECT_EQ(panel->timeLine()->GetWndRecFileNum(0), 1);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_fisheye.png"));
     // A mode picked on the panel goes to the player, and again once the
     // stream turns into fisheye frames.

@@ -198,7 +198,7 @@ protected:
         timeCtrl = win.timeCtrl;
         window = win.window;
         host->show();
-        QTest::qWaitForWindowExposed(host);
+        QTest::qWaitForWindowExposed(host, kvtest::deadlineMs(5000));
     }
     void TearDown() override
     {

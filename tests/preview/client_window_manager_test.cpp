@@ -4,6 +4,7 @@
 // first mapped through the manager and then turned into one that bypasses it
 // used to stay unmapped here, leaving a black screen after the splash.
 #include "ClientUnderX.h"
+#include "KvTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,7 +41,7 @@ protected:
                      {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
                       QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kWmScreenW).arg(kWmScreenH),
                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        ASSERT_TRUE(server.waitForStarted(kStartMs));
+        ASSERT_TRUE(server.waitForStarted(kvtest::deadlineMs(kStartMs)));
         ::close(fds[1]);
         QByteArray number;
         char c = 0;
@@ -57,7 +58,7 @@ protected:
         wm.setProcessEnvironment(env);
         wm.setProcessChannelMode(QProcess::MergedChannels);
         wm.start(QStringLiteral("openbox"), QStringList());
-        ASSERT_TRUE(wm.waitForStarted(kStartMs));
+        ASSERT_TRUE(wm.waitForStarted(kvtest::deadlineMs(kStartMs)));
         ASSERT_TRUE(kvtest::waitUntil([&] { return wmRuns(); }, kStartMs)) << "openbox did not take the display";
     }
     void TearDown() override
@@ -67,9 +68,9 @@ protected:
         for (QProcess *p : {&wm, &server}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
-                if (!p->waitForFinished(5000)) {
+                if (!p->waitForFinished(kvtest::deadlineMs(5000))) {
                     p->kill();
-                    p->waitForFinished(5000);
+                    p->waitForFinished(kvtest::deadlineMs(5000));
                 }
             }
         }

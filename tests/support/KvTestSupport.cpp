@@ -1,5 +1,7 @@
 #include "KvTestSupport.h"
 
+#include "KvTestSlowdown.h"
+
 #include "KvAppPaths.h"
 
 #include <QCoreApplication>
@@ -239,15 +241,7 @@ bool replaceSettingsFile(const QString &path, const QByteArray &content)
     return file.setFileTime(stamp, QFileDevice::FileModificationTime);
 }
 
-int slowdown()
-{
-    static const int factor = [] {
-        bool ok = false;
-        const int v = qEnvironmentVariableIntValue("KV_TEST_SLOWDOWN", &ok);
-        return ok && v >= 1 ? v : 1;
-    }();
-    return factor;
-}
+int slowdown() { return slowdownFactor(); }
 
 int deadlineMs(int ms)
 {
