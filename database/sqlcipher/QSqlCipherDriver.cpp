@@ -12,7 +12,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 
-#include "KvPbkdf2.h"
+#include "fastpbkdf2.h"
 #include "sqlite3.h"
 
 #include <openssl/crypto.h>
@@ -27,7 +27,7 @@ constexpr int kDefaultBusyTimeoutMs = 5000;
 
 // SQLCipher derives a file's key from the password and the salt at the start
 // of the file with 256,000 rounds of PBKDF2-HMAC-SHA-512, at every open of
-// every connection. The driver derives it itself (KvPbkdf2.h), once per
+// every connection. The driver derives it itself, once per
 // password and salt for the life of the process, and hands SQLCipher the key
 // in its raw form ("x'<key><salt>'"), which SQLCipher takes as it is. The
 // file, its salt and its key are the ones SQLCipher would have made from the
@@ -37,7 +37,6 @@ constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 constexpr unsigned kKdfRounds = 256000;
 const char kKdfAlgorithm[] = "PBKDF2_HMAC_SHA512";
-const char kPlainHeader[] = "SQLite format 3";
 
 class DerivedKeys {
 public:
@@ -72,8 +71,9 @@ QByteArray derivedKeyId(const QByteArray &password, const QByteArray &salt)
     return QCryptographicHash::hash(password, QCryptographicHash::Sha256) + salt;
 }
 
-// The first bytes of the file: the salt of an encrypted one; empty for a
-// file that is new or shorter than a salt.
+// The first bytes of the file: the salt of an encrypted one (a plain file's
+// header refuses every key as well); empty for a file that is new or shorter
+// than a salt.
 QByteArray fileSalt(const QByteArray &path)
 {
     QFile file(QString::fromUtf8(path));
@@ -87,10 +87,10 @@ QByteArray fileSalt(const QByteArray &path)
 QByteArray rawKeyFor(const QByteArray &password, const QByteArray &salt)
 {
     unsigned char key[kKeyBytes];
-    if (!kvsqlcipher::pbkdf2HmacSha512(reinterpret_cast<const unsigned char *>(password.constData()),
-                                       std::size_t(password.size()),
-                                       reinterpret_cast<const unsigned char *>(salt.constData()),
-                                       std::size_t(salt.size()), kKdfRounds, key, sizeof key))
+    if (kvpbkdf2_hmac_sha512(reinterpret_cast<const uint8_t *>(password.constData()), std::size_t(password.size()),
+                             reinterpret_cast<const uint8_t *>(salt.constData()), std::size_t(salt.size()), kKdfRounds,
+                             key, sizeof key)
+        != 0)
         return QByteArray();
     const QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char *>(key), kKeyBytes).toHex() + salt.toHex() + "'";
     OPENSSL_cleanse(key, sizeof key);
@@ -227,9 +227,8 @@ bool QSqlCipherDriver::open(const QString &db, const QString &, const QString &p
     const QByteArray path = db.toUtf8();
     const QByteArray password8 = password.toUtf8();
     QByteArray salt = password8.isEmpty() ? QByteArray() : fileSalt(path);
-    // A plain file: SQLCipher refuses the password, as it always did. A key
-    // given in SQLCipher's raw form needs no derivation.
-    if (password8.isEmpty() || salt.startsWith(kPlainHeader) || isRawKeyText(password8))
+    // A key given in SQLCipher's raw form needs no derivation.
+    if (password8.isEmpty() || isRawKeyText(password8))
         return openKeyed(path, flags, busyTimeoutMs, password8) == Keyed::Open;
     if (salt.isEmpty()) {
         // A new file takes the salt on its first write.

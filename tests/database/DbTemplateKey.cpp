@@ -3,7 +3,7 @@
 #include "DataBaseWrap.h"
 #include "DbTestSupport.h"
 
-#include "KvPbkdf2.h"
+#include "fastpbkdf2.h"
 
 #include <QFile>
 
@@ -26,12 +26,12 @@ QString deriveTemplateKey()
         return QString();
     const QByteArray password = DataBaseWrap::defaultDatabasePassword().toUtf8();
     unsigned char key[kKeyBytes];
-    // The driver's own derivation: OpenSSL's allocates on every round, which
-    // takes many seconds under a memory checker.
-    if (!kvsqlcipher::pbkdf2HmacSha512(reinterpret_cast<const unsigned char *>(password.constData()),
-                                       std::size_t(password.size()),
-                                       reinterpret_cast<const unsigned char *>(salt.constData()),
-                                       std::size_t(salt.size()), kKdfRounds, key, kKeyBytes))
+    // The SDK's PBKDF2, as the driver's: OpenSSL's allocates on every round,
+    // which takes many seconds under a memory checker.
+    if (kvpbkdf2_hmac_sha512(reinterpret_cast<const uint8_t *>(password.constData()), std::size_t(password.size()),
+                             reinterpret_cast<const uint8_t *>(salt.constData()), std::size_t(salt.size()), kKdfRounds,
+                             key, kKeyBytes)
+        != 0)
         return QString();
     const QByteArray hex = QByteArray(reinterpret_cast<const char *>(key), kKeyBytes).toHex();
     return QStringLiteral("x'%1'").arg(QString::fromLatin1(hex));

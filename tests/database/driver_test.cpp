@@ -1,10 +1,7 @@
 // The encrypted driver and Qt's plain SQLite driver in one process.
 #include "DataBaseWrap.h"
 #include "DbTestSupport.h"
-#include "KvPbkdf2.h"
 #include "KvTestSupport.h"
-
-#include <openssl/evp.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -224,50 +221,6 @@ TEST_F(DriverTest, driver_and_sqlcipher_derive_the_same_key_from_a_password)
 
     ASSERT_TRUE(dbtest::openDirect("d", "SQLITECIPHER", path("sqlcipher.db"), kPassword));
     EXPECT_EQ(dbtest::column("d", "SELECT v FROM t"), QStringList{"by sqlcipher"});
-}
-
-struct kdf_row {
-    const char *name;
-    QByteArray password;
-    QByteArray salt;
-    unsigned rounds;
-    int length;
-};
-
-class DriverKdf : public ::testing::TestWithParam<kdf_row> {};
-
-// OpenSSL's PBKDF2 is the referee of the driver's allocation-free one.
-TEST_P(DriverKdf, matches_openssl_pbkdf2_hmac_sha512)
-{
-    const kdf_row &r = GetParam();
-    QByteArray ours(r.length, '\0');
-    QByteArray theirs(r.length, '\1');
-    const auto *pw = reinterpret_cast<const unsigned char *>(r.password.constData());
-    const auto *salt = reinterpret_cast<const unsigned char *>(r.salt.constData());
-    ASSERT_TRUE(kvsqlcipher::pbkdf2HmacSha512(pw, std::size_t(r.password.size()), salt, std::size_t(r.salt.size()),
-                                              r.rounds, reinterpret_cast<unsigned char *>(ours.data()),
-                                              std::size_t(ours.size())));
-    ASSERT_EQ(PKCS5_PBKDF2_HMAC(r.password.constData(), r.password.size(), salt, r.salt.size(), int(r.rounds),
-                                EVP_sha512(), theirs.size(), reinterpret_cast<unsigned char *>(theirs.data())),
-              1);
-    EXPECT_EQ(ours.toHex(), theirs.toHex());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, DriverKdf,
-    ::testing::Values(kdf_row{"one_round", "password", "salt", 1, 32},
-                      kdf_row{"sqlcipher_key", "k3y'with\"quotes;", QByteArray(16, '\x5a'), 256000, 32},
-                      kdf_row{"empty_password", "", QByteArray(16, '\x01'), 2, 32},
-                      kdf_row{"password_longer_than_a_block", QByteArray(200, 'p'), "salt", 3, 32},
-                      kdf_row{"password_of_a_whole_block", QByteArray(128, 'q'), "salt", 3, 32},
-                      kdf_row{"two_blocks_of_output", "password", "NaCl", 1000, 100}),
-    [](const ::testing::TestParamInfo<kdf_row> &i) { return std::string(i.param.name); });
-
-TEST(DriverKdfEdges, refuses_zero_rounds_and_empty_output)
-{
-    unsigned char out[8];
-    EXPECT_FALSE(kvsqlcipher::pbkdf2HmacSha512(nullptr, 0, nullptr, 0, 0, out, sizeof out));
-    EXPECT_FALSE(kvsqlcipher::pbkdf2HmacSha512(nullptr, 0, nullptr, 0, 1, out, 0));
 }
 
 TEST_F(DriverTest, plain_file_is_refused_by_a_keyed_connection_and_read_without_key)
