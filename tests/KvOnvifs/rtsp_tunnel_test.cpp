@@ -450,13 +450,9 @@ TEST(TunnelQuit, a_client_that_quits_during_a_tunnel_set_up_stops_its_threads_fi
     env.insert(QStringLiteral("SSL_CERT_DIR"), dir.path());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args;
-    for (const QString &a : QCoreApplication::arguments().mid(1))
-        if (!a.startsWith(QLatin1String("--gtest_")))
-            args << a;
-    args << QStringLiteral("--gtest_also_run_disabled_tests")
-         << QStringLiteral("--gtest_filter=TunnelQuit.DISABLED_program_returns_from_main_inside_the_ca_load");
-    child.start(QCoreApplication::applicationFilePath(), args);
+    child.start(QCoreApplication::applicationFilePath(),
+                kvtest::argumentsForOneCase(
+                    QStringLiteral("TunnelQuit.DISABLED_program_returns_from_main_inside_the_ca_load")));
     ASSERT_TRUE(kvtest::waitUntil([&] { return child.state() == QProcess::Running; }, kWaitMs));
     const bool ended = kvtest::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 4 * kWaitMs);
     if (!ended) {

@@ -81,12 +81,8 @@ TEST_P(FuzzLeakRules, leaks_under_the_fast_unwinder)
                                                    QStringLiteral("/fuzz/lsan.supp"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args;
-    for (const QString &a : QCoreApplication::arguments().mid(1))
-        if (!a.startsWith(QLatin1String("--gtest_")))
-            args << a;
-    args << QStringLiteral("--gtest_also_run_disabled_tests") << QStringLiteral("--gtest_filter=FuzzLeakRules.DISABLED_row");
-    child.start(QCoreApplication::applicationFilePath(), args);
+    child.start(QCoreApplication::applicationFilePath(),
+                kvtest::argumentsForOneCase(QStringLiteral("FuzzLeakRules.DISABLED_row")));
     ASSERT_TRUE(kvtest::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 60000));
     const QByteArray out = child.readAll();
     ASSERT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();

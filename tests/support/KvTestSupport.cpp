@@ -272,6 +272,16 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
     return true;
 }
 
+QStringList argumentsForOneCase(const QString &caseName)
+{
+    QStringList args;
+    for (const QString &a : QCoreApplication::arguments().mid(1))
+        if (!a.startsWith(QLatin1String("--gtest_")))
+            args << a;
+    args << QStringLiteral("--gtest_also_run_disabled_tests") << QStringLiteral("--gtest_filter=") + caseName;
+    return args;
+}
+
 QString systemPython() { return QStringLiteral("/usr/bin/python3"); }
 
 } // namespace kvtest
