@@ -639,7 +639,7 @@ TEST(Supervisor, without_auto_reconnect_a_silent_device_gets_one_attempt)
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(c.rec.wait_for(KvNetConnectFailed));
     // Three connect limits and reconnect waits of the fast clock.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * (15000 + 5000) / fast_time_scale));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * (15000 + 5000) / kvnet::time_scale()));
     EXPECT_EQ(c.rec.count(KvNetConnectFailed), 1);
     EXPECT_EQ(sim.connection_count(), 1);
 }
