@@ -6,6 +6,7 @@
 #include "KvNet.h"
 #include "KvOnvif.h"
 #include "KvPlayer.h"
+#include "hl_strand.h"
 #include "kvVendorDispatch.h"
 
 #include <QDebug>
@@ -39,6 +40,9 @@ void kvReleaseDeviceLibraries()
     }
     if (s_global_onvif_init_lib == 0) {
         KvOnvifRelease();
+        // The RTSP sessions' threads end here, not inside the program's
+        // static teardown, where the libraries they use go away.
+        hl::strand::stop_backends();
         s_global_onvif_init_lib = 1;
     }
 }

@@ -1,6 +1,7 @@
 #include "KvAccountSecret.h"
 
 #include "KvStoredPassword.h"
+#include "fastpbkdf2.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -23,6 +24,17 @@ std::atomic<int> g_iterations{KvAccountSecret::kDefaultIterations};
 QByteArray derive(const QByteArray &secret, const QByteArray &salt, int iterations)
 {
     QByteArray digest(KvAccountSecret::kDigestBytes, '\0');
+    // The SDK's PBKDF2 allocates nothing; OpenSSL's allocates on every round
+    // (hundreds of thousands for one password), which a memory checker
+    // records one by one. OpenSSL takes the counts the SDK's refuses.
+    if (iterations >= int(KV_PBKDF2_MIN_ITERATIONS) && unsigned(iterations) <= KV_PBKDF2_MAX_ITERATIONS)
+        return kvpbkdf2_hmac_sha256(reinterpret_cast<const uint8_t *>(secret.constData()), std::size_t(secret.size()),
+                                    reinterpret_cast<const uint8_t *>(salt.constData()), std::size_t(salt.size()),
+                                    uint32_t(iterations), reinterpret_cast<uint8_t *>(digest.data()),
+                                    std::size_t(digest.size()))
+                == 0
+            ? digest
+            : QByteArray();
     if (PKCS5_PBKDF2_HMAC(secret.constData(), secret.size(), reinterpret_cast<const unsigned char *>(salt.constData()),
                           salt.size(), iterations, EVP_sha256(), digest.size(),
                           reinterpret_cast<unsigned char *>(digest.data())) != 1)

@@ -805,8 +805,12 @@ void widget_device_table::devicesInserted()
         if (!device || !group || device->m_id == 0 || it.value().taken)
             continue;
         const QList<kvChannelData *> channels = channelsOf(it.value());
-        if (m_pModel)
+        if (m_pModel) {
+            // The model frees the devices it holds as children, as those it
+            // made at start-up.
+            device->setParent(m_pModel);
             m_pModel->addDeviceInfo(device, n <= KvEquipmentModel::kMaxImmediateLogins);
+        }
         if (tree) {
             tree->addGroup(group, false);
             tree->addChannel(channels);

@@ -205,14 +205,35 @@ int acceptUnknownElement(soap *s, const char *tag)
     return soap_set_receiver_error(s, "MustUnderstand", tag ? tag : "", SOAP_MUSTUNDERSTAND);
 }
 
+// The system's trust store, loaded once for every call: loading it takes a
+// good part of a second, which gSOAP would spend again on each call's
+// context (it is told not to).
+X509_STORE *systemTrustStore()
+{
+    static X509_STORE *store = [] {
+        X509_STORE *s = X509_STORE_new();
+        if (s)
+            X509_STORE_set_default_paths(s);
+        return s;
+    }();
+    return store;
+}
+
 bool trustedBySystem(SSL *ssl, const char *host)
 {
-    if (SSL_get_verify_result(ssl) != X509_V_OK)
-        return false;
     X509 *cert = SSL_get1_peer_certificate(ssl);
     if (!cert)
         return false;
-    const bool match = X509_check_ip_asc(cert, host, 0) == 1 || X509_check_host(cert, host, 0, 0, nullptr) == 1;
+    bool verified = false;
+    X509_STORE *store = systemTrustStore();
+    X509_STORE_CTX *check = store ? X509_STORE_CTX_new() : nullptr;
+    if (check && X509_STORE_CTX_init(check, store, cert, SSL_get_peer_cert_chain(ssl)) == 1) {
+        X509_STORE_CTX_set_purpose(check, X509_PURPOSE_SSL_SERVER);
+        verified = X509_verify_cert(check) == 1;
+    }
+    X509_STORE_CTX_free(check);
+    const bool match =
+        verified && (X509_check_ip_asc(cert, host, 0) == 1 || X509_check_host(cert, host, 0, 0, nullptr) == 1);
     X509_free(cert);
     return match;
 }
@@ -652,8 +673,8 @@ soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
     if (dev->https == 1) {
         // The chain is verified after the handshake (checkedPost) so that a
         // self-signed camera can be pinned instead of failing outright.
-        if (soap_ssl_client_context(s, SOAP_SSL_NO_AUTHENTICATION | SOAP_TLSv1, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr)) {
+        if (soap_ssl_client_context(s, SOAP_SSL_NO_AUTHENTICATION | SOAP_SSL_NO_DEFAULT_CA_PATH | SOAP_TLSv1, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr)) {
             nvc::logFault(s, __func__, __LINE__);
             destroy_soap(s);
             return nullptr;

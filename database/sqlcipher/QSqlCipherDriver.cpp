@@ -1,7 +1,10 @@
 #include "QSqlCipherDriver.h"
 
 #include <QVariant>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
@@ -9,11 +12,125 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include "fastpbkdf2.h"
 #include "sqlite3.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <cctype>
+#include <mutex>
 
 namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 5000;
+
+// SQLCipher derives a file's key from the password and the salt at the start
+// of the file with 256,000 rounds of PBKDF2-HMAC-SHA-512, at every open of
+// every connection. The driver derives it itself, once per
+// password and salt for the life of the process, and hands SQLCipher the key
+// in its raw form ("x'<key><salt>'"), which SQLCipher takes as it is. The
+// file, its salt and its key are the ones SQLCipher would have made from the
+// password: a connection whose settings are not SQLCipher's defaults that
+// this derivation follows is keyed with the password instead.
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+constexpr unsigned kKdfRounds = 256000;
+const char kKdfAlgorithm[] = "PBKDF2_HMAC_SHA512";
+
+class DerivedKeys {
+public:
+    static DerivedKeys &instance()
+    {
+        static DerivedKeys *keys = new DerivedKeys;
+        return *keys;
+    }
+    QByteArray find(const QByteArray &id) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_keys.value(id);
+    }
+    void keep(const QByteArray &id, const QByteArray &rawKey)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_keys.insert(id, rawKey);
+    }
+    void drop(const QByteArray &id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_keys.remove(id);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QByteArray, QByteArray> m_keys;
+};
+
+QByteArray derivedKeyId(const QByteArray &password, const QByteArray &salt)
+{
+    return QCryptographicHash::hash(password, QCryptographicHash::Sha256) + salt;
+}
+
+// The first bytes of the file: the salt of an encrypted one (a plain file's
+// header refuses every key as well); empty for a file that is new or shorter
+// than a salt.
+QByteArray fileSalt(const QByteArray &path)
+{
+    QFile file(QString::fromUtf8(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray salt = file.read(kSaltBytes);
+    return salt.size() == kSaltBytes ? salt : QByteArray();
+}
+
+// SQLCipher's raw key text for a password and salt; empty when it cannot be made.
+QByteArray rawKeyFor(const QByteArray &password, const QByteArray &salt)
+{
+    unsigned char key[kKeyBytes];
+    if (kvpbkdf2_hmac_sha512(reinterpret_cast<const uint8_t *>(password.constData()), std::size_t(password.size()),
+                             reinterpret_cast<const uint8_t *>(salt.constData()), std::size_t(salt.size()), kKdfRounds,
+                             key, sizeof key)
+        != 0)
+        return QByteArray();
+    const QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char *>(key), kKeyBytes).toHex() + salt.toHex() + "'";
+    OPENSSL_cleanse(key, sizeof key);
+    return raw;
+}
+
+// SQLCipher takes a password of the form x'<hex key>' or x'<hex key><hex
+// salt>' as the key itself (its test: the length, "x'" in either case, the
+// hex digits).
+bool isRawKeyText(const QByteArray &password)
+{
+    const int digits = password.size() - 3;
+    if ((digits != 2 * kKeyBytes && digits != 2 * (kKeyBytes + kSaltBytes))
+        || (password[0] != 'x' && password[0] != 'X') || password[1] != '\'')
+        return false;
+    for (int i = 2; i < 2 + digits; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(password[i])))
+            return false;
+    return true;
+}
+
+QByteArray pragmaValue(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QByteArray value;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        if (const unsigned char *text = sqlite3_column_text(stmt, 0))
+            value = QByteArray(reinterpret_cast<const char *>(text));
+    }
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+// Whether a keyed connection derives a password's key the way rawKeyFor does.
+bool derivesLikeTheDriver(sqlite3 *db)
+{
+    return pragmaValue(db, "PRAGMA kdf_iter") == QByteArray::number(kKdfRounds)
+        && pragmaValue(db, "PRAGMA cipher_kdf_algorithm") == kKdfAlgorithm
+        && pragmaValue(db, "PRAGMA cipher_plaintext_header_size") == "0";
+}
 
 QString sqliteMessage(sqlite3 *db)
 {
@@ -108,19 +225,50 @@ bool QSqlCipherDriver::open(const QString &db, const QString &, const QString &p
 
     const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const QByteArray path = db.toUtf8();
+    const QByteArray password8 = password.toUtf8();
+    QByteArray salt = password8.isEmpty() ? QByteArray() : fileSalt(path);
+    // A key given in SQLCipher's raw form needs no derivation.
+    if (password8.isEmpty() || isRawKeyText(password8))
+        return openKeyed(path, flags, busyTimeoutMs, password8) == Keyed::Open;
+    if (salt.isEmpty()) {
+        // A new file takes the salt on its first write.
+        salt.resize(kSaltBytes);
+        if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltBytes) != 1)
+            return openKeyed(path, flags, busyTimeoutMs, password8) == Keyed::Open;
+    }
+    const QByteArray id = derivedKeyId(password8, salt);
+    const QByteArray known = DerivedKeys::instance().find(id);
+    if (!known.isEmpty()) {
+        if (openKeyed(path, flags, busyTimeoutMs, known, true) == Keyed::Open)
+            return true;
+        DerivedKeys::instance().drop(id);
+    }
+    const QByteArray rawKey = rawKeyFor(password8, salt);
+    const Keyed keyed = rawKey.isEmpty() ? Keyed::OtherDerivation : openKeyed(path, flags, busyTimeoutMs, rawKey, true);
+    if (keyed == Keyed::Open) {
+        DerivedKeys::instance().keep(id, rawKey);
+        return true;
+    }
+    if (keyed == Keyed::OtherDerivation)
+        return openKeyed(path, flags, busyTimeoutMs, password8) == Keyed::Open;
+    return false;
+}
+
+QSqlCipherDriver::Keyed QSqlCipherDriver::openKeyed(const QByteArray &path, int flags, int busyTimeoutMs,
+                                                    const QByteArray &key, bool rawKey)
+{
     int rc = sqlite3_open_v2(path.constData(), &m_db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         setLastError(makeError(m_db, QStringLiteral("Error opening database"), QSqlError::ConnectionError, rc));
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         setOpenError(true);
-        return false;
+        return Keyed::Failed;
     }
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 1);
 
-    if (!password.isEmpty()) {
-        const QByteArray key = password.toUtf8();
+    if (!key.isEmpty()) {
         rc = sqlite3_key(m_db, key.constData(), key.size());
         if (rc != SQLITE_OK) {
             setLastError(makeError(m_db, QStringLiteral("Error setting the database key"),
@@ -128,8 +276,14 @@ bool QSqlCipherDriver::open(const QString &db, const QString &, const QString &p
             sqlite3_close_v2(m_db);
             m_db = nullptr;
             setOpenError(true);
-            return false;
+            return Keyed::Failed;
         }
+    }
+
+    if (rawKey && !derivesLikeTheDriver(m_db)) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return Keyed::OtherDerivation;
     }
 
     // SQLCipher accepts any key without reading the file; the first real read
@@ -149,12 +303,12 @@ bool QSqlCipherDriver::open(const QString &db, const QString &, const QString &p
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         setOpenError(true);
-        return false;
+        return Keyed::Failed;
     }
 
     setOpen(true);
     setOpenError(false);
-    return true;
+    return Keyed::Open;
 }
 
 void QSqlCipherDriver::close()

@@ -38,6 +38,11 @@ public:
 
 private:
     bool runSimple(const char *sql, const QString &what, QSqlError::ErrorType type);
+    enum class Keyed { Open, Failed, OtherDerivation };
+    // Opens and keys the file and checks that the key fits. key is the
+    // password, or with rawKey SQLCipher's raw key text, which is refused
+    // (OtherDerivation) when the connection would not derive it that way.
+    Keyed openKeyed(const QByteArray &path, int flags, int busyTimeoutMs, const QByteArray &key, bool rawKey = false);
     sqlite3 *m_db = nullptr;
 };
 

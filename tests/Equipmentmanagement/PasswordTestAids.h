@@ -23,14 +23,16 @@ protected:
     }
     void TearDown() override { kvwidgets::setDialogRunner(nullptr); }
     // Saves content framed with title as name; size resizes the frame first.
+    // The content goes back to its parent after (a dialog under test owns it).
     static void picture(QWidget *content, const QString &title, const QString &name, QSize size = QSize())
     {
+        QWidget *const owner = content->parentWidget();
         Dialog_Base frame(content, title);
         if (size.isValid())
             frame.resize(size);
         frame.show();
         frame.grab().save(kvtest::pictureDir() + "/" + name);
-        content->setParent(nullptr);
+        content->setParent(owner);
     }
 };
 

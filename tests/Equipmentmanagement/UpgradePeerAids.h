@@ -35,7 +35,7 @@ public:
     ~Peer()
     {
         proc.kill();
-        proc.waitForFinished(kWaitMs);
+        proc.waitForFinished(kvtest::deadlineMs(kWaitMs));
     }
     QList<QJsonObject> entries(const QString &pathEnd = QString()) const
     {

@@ -80,7 +80,7 @@ protected:
                   "print(base64.b64encode(hashlib.pbkdf2_hmac('sha256', sys.argv[1].encode(),"
                   " base64.b64decode(sys.argv[2]), int(sys.argv[3]))).decode())",
                   password, QString::fromLatin1(salt.toBase64()), QString::number(iterations)});
-        py.waitForFinished(10000);
+        py.waitForFinished(kvtest::deadlineMs(10000));
         return QString::fromLatin1(py.readAllStandardOutput()).trimmed();
     }
     bool statusIs(kvDeviceConfigModel &m, int row, int status)
@@ -313,7 +313,7 @@ protected:
     void TearDown() override
     {
         peer.kill();
-        peer.waitForFinished(10000);
+        peer.waitForFinished(kvtest::deadlineMs(10000));
         DeviceConfigModelTest::TearDown();
     }
     QList<QJsonObject> loggedBodies(const QString &path) const

@@ -1,6 +1,7 @@
 // The device health table over real device objects of a device model, and
 // the range text of recording channels.
 #include "EquipmentModelAids.h"
+#include "KvTestSupport.h"
 #include "KvDeviceHealthModel.h"
 #include "ModelTesterGuard.h"
 
@@ -76,7 +77,7 @@ TEST_F(DeviceHealthModelTest, rows_follow_device_ids_and_leave_switches_out)
     recorder->getDisgStorageConfig(QJsonObject{{"data", QJsonObject{}}}, 0);
     camera->m_connectStatus = 18;
     QSignalSpy reset(&health, &QAbstractItemModel::modelReset);
-    ASSERT_TRUE(reset.wait(KvDeviceHealthModel::kFirstRebuildMs + 2000));
+    ASSERT_TRUE(reset.wait(kvtest::deadlineMs(KvDeviceHealthModel::kFirstRebuildMs + 2000)));
     EXPECT_EQ(health.index(0, 2).data().toString(), LoadStringFromID(1688));
     EXPECT_EQ(health.index(1, 4).data().toString(), QStringLiteral("2G/4G; 1G/1G; "));
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();

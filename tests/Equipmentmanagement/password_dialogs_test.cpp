@@ -111,8 +111,11 @@ TEST_F(PasswordDialogs, change_password_rule_mode_and_activation_box)
     int answer = ResultCancelled;
     kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
         ++warnings;
-        if (warnings == 1)
+        if (warnings == 1) {
             picture(dialog->contentWidget(), LoadStringFromID(309), QStringLiteral("sync_camera_warning.png"));
+            // The dialog still owns its page and frees it with itself.
+            EXPECT_EQ(dialog->contentWidget()->parentWidget(), dialog);
+        }
         return answer;
     });
     page->m_pChkActivation->setChecked(true);
@@ -153,7 +156,7 @@ TEST_F(PasswordDialogs, change_password_activation_section_and_cancel)
     widget_ChangePwd page;
     page.setActivationPwd(true, false, false);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
     QStringList emitted;
     QObject::connect(&page, &widget_ChangePwd::changePwd, [&emitted](QString p) { emitted << p; });
     QList<int> results;

@@ -35,7 +35,7 @@ QString openedByDevice(const std::string &peerKey, const std::string &cipher)
     proc.start(kvtest::systemPython(),
                {kvtest::sourceDir() + "/devsim/account_peer.py", "--open", kDevicePrivateHex,
                 QString::fromStdString(peerKey), QString::fromStdString(cipher)});
-    if (!proc.waitForFinished(30000))
+    if (!proc.waitForFinished(kvtest::deadlineMs(30000)))
         return QStringLiteral("<no answer>");
     return QString::fromUtf8(proc.readAllStandardOutput()).trimmed();
 }

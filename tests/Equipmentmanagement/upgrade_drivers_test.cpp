@@ -62,7 +62,7 @@ struct DeviceCertificate {
         p.start(QStringLiteral("openssl"),
                 {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
                  "-subj", "/CN=upgrade-device", "-keyout", key, "-out", cert});
-        if (!p.waitForFinished(kWaitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        if (!p.waitForFinished(kvtest::deadlineMs(kWaitMs)) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return false;
         const QList<QSslCertificate> certs = QSslCertificate::fromPath(cert, QSsl::Pem);
         if (certs.isEmpty())
@@ -450,7 +450,7 @@ TEST_P(UpgradeOverHttpTest, stop_during_the_upload_leaves_no_late_signal)
     ASSERT_TRUE(batch.setUpgradeFile(writeFile("big.bin", firmwareBytes(4 * 1024 * 1024, 5))));
     Watch watch(batch.upgrader());
     batch.startUpgrade();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.progress.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.progress.isEmpty(); }, kvtest::deadlineMs(kWaitMs)));
     batch.stopUpgrade();
     batch.umapFile();
     const int progressSeen = watch.progress.size();
@@ -478,8 +478,8 @@ TEST_F(UpgradeDriverTest, http_device_closing_after_the_last_chunk_is_no_failure
     ASSERT_TRUE(batch.setUpgradeFile(writeFile("fw.bin", firmwareBytes(50000, 8))));
     Watch watch(batch.upgrader());
     batch.startUpgrade();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !peer.entries("/SystemUpgrade/Upgrade").isEmpty(); }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.lastProgress() == 100; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !peer.entries("/SystemUpgrade/Upgrade").isEmpty(); }, kvtest::deadlineMs(kWaitMs)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.lastProgress() == 100; }, kvtest::deadlineMs(kWaitMs)));
     QTest::qWait(300);
     EXPECT_TRUE(watch.status.isEmpty());
     batchUpgrade::setUpgraderFactory(nullptr);
@@ -716,7 +716,7 @@ TEST(PrivateUpgrade, sdk_reports_reach_the_gui_thread_as_progress_or_results)
     KvPrivateUpgrade::RemoteUpgradeCallback(400, nullptr, &driver);
     KvPrivateUpgrade::RemoteUpgradeCallback(391, nullptr, nullptr);
     EXPECT_TRUE(watch.status.isEmpty()); // queued, not yet delivered
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.status.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.status.size() == 2; }, kvtest::deadlineMs(kWaitMs)));
     ASSERT_EQ(watch.progress.size(), 2);
     EXPECT_EQ(watch.progress.first().at(0).toInt(), 9);
     EXPECT_EQ(watch.progress.at(0).at(1).toInt(), 57);

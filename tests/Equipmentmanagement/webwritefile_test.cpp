@@ -49,7 +49,7 @@ protected:
     void TearDown() override { FakeSdk::instance().reset(); }
     QList<Json::Value> results(QSignalSpy &spy, int count)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() >= count; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() >= count; }, kvtest::deadlineMs(10000)));
         QList<Json::Value> out;
         for (const QList<QVariant> &args : spy)
             out << args.at(1).value<Json::Value>();

@@ -2,6 +2,7 @@
 // keep-alive reuse and when a connection is closed, the answer to a Digest
 // challenge on the same or a new connection, and the session fields it sends.
 #include "kv_http_client.h"
+#include "KvTestSupport.h"
 
 #include "kvnet_peer_util.h"
 
@@ -174,7 +175,7 @@ Outcome run(kv::http_client &client, const char *target, bool post = true)
     else
         client.async_get(std::move(ci), cb);
     std::unique_lock<std::mutex> l(m);
-    EXPECT_TRUE(cv.wait_for(l, std::chrono::milliseconds(kvnettest::wait_ms), [&] { return done; })) << target;
+    EXPECT_TRUE(cv.wait_for(l, std::chrono::milliseconds(kvtest::deadlineMs(kvnettest::wait_ms)), [&] { return done; })) << target;
     return out;
 }
 

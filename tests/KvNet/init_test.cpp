@@ -1,4 +1,5 @@
 #include "KvNet.h"
+#include "KvTestSupport.h"
 #include "global_config.h"
 #include "io_context_pool.h"
 #include "kv_net_log.h"
@@ -196,25 +197,25 @@ TEST(SdkTaskPool, shutdown_leaves_a_blocked_worker_behind_within_its_bound)
     ASSERT_EQ(kvnet::task_add(blocking_task, &blocker), 0);
     {
         std::unique_lock<std::mutex> lock(blocker.m);
-        ASSERT_TRUE(blocker.cv.wait_for(lock, std::chrono::seconds(30), [] { return blocker.entered; }));
+        ASSERT_TRUE(blocker.cv.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(1000 * 30)), [] { return blocker.entered; }));
     }
     std::thread stopper([] { kvnet::task_pool_shutdown(); });
     // The shut-down returns although the task never does on its own.
     auto finished = std::async(std::launch::async, [&] { stopper.join(); });
-    EXPECT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(finished.wait_for(std::chrono::milliseconds(kvtest::deadlineMs(1000 * 60))), std::future_status::ready);
     EXPECT_EQ(kvnet::task_pool_thread_count(), 0);
     // The pool works on; the left worker ends with its task and runs nothing more.
     Gate gate;
     ASSERT_EQ(kvnet::task_add(count_task, &gate), 0);
     {
         std::unique_lock<std::mutex> lock(gate.m);
-        EXPECT_TRUE(gate.cv.wait_for(lock, std::chrono::seconds(30), [&] { return gate.done == 1; }));
+        EXPECT_TRUE(gate.cv.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(1000 * 30)), [&] { return gate.done == 1; }));
     }
     {
         std::unique_lock<std::mutex> lock(blocker.m);
         blocker.released = true;
         blocker.cv.notify_all();
-        EXPECT_TRUE(blocker.cv.wait_for(lock, std::chrono::seconds(30), [] { return blocker.left; }));
+        EXPECT_TRUE(blocker.cv.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(1000 * 30)), [] { return blocker.left; }));
     }
     finished.get();
     kvnet::task_pool_shutdown();

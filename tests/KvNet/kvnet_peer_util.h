@@ -36,6 +36,9 @@ constexpr const char password[] = "Kv#2024pass";
 constexpr const char salt[] = "00A1B2C3D4E5F60718293A4B5C6D7E8F";
 constexpr int wait_ms = 10000;
 constexpr int fast_time_scale = 50;
+// The fast clock on this machine: a slow one (KV_TEST_SLOWDOWN) answers
+// within a protocol time-out only when the clock runs that much slower.
+inline int fast_scale() { return std::max(1, fast_time_scale / kvtest::slowdown()); }
 
 // Start parameters for a device on loopback with the test account.
 inline KvNetConnectionParamV1 loopback_param(std::uint32_t port, std::uint8_t protocol_mask = 1)
@@ -56,7 +59,7 @@ class Env : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        kvnet::set_time_scale(fast_time_scale);
+        kvnet::set_time_scale(fast_scale());
         ::kv_net_init(nullptr);
     }
     void TearDown() override { ::kv_net_uninit(nullptr); }
@@ -116,7 +119,7 @@ public:
     bool wait_for(uint32_t code, int count = 1)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::milliseconds(wait_ms),
+        return cv_.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(wait_ms)),
                             [&] { return std::count(codes_.begin(), codes_.end(), code) >= count; });
     }
     long count(uint32_t code)
@@ -174,13 +177,13 @@ public:
         proc_.setProgram(kvtest::systemPython());
         proc_.setArguments(QStringList{kvtest::sourceDir() + "/devsim/http_peers.py"} + args);
         proc_.start();
-        if (proc_.waitForReadyRead(wait_ms))
+        if (proc_.waitForReadyRead(kvtest::deadlineMs(wait_ms)))
             port_ = static_cast<uint16_t>(proc_.readLine().trimmed().toUInt());
     }
     ~Peer()
     {
         proc_.kill();
-        proc_.waitForFinished(wait_ms);
+        proc_.waitForFinished(kvtest::deadlineMs(wait_ms));
     }
     uint16_t port() const { return port_; }
     // Flips one of the peer's switches (see http_peers.py).

@@ -798,7 +798,7 @@ TEST(Supervisor, without_auto_reconnect_a_silent_device_gets_one_attempt)
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(c.rec.wait_for(KvNetConnectFailed));
     // Three connect limits and reconnect waits of the fast clock.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * (15000 + 5000) / fast_time_scale));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * (15000 + 5000) / kvnet::time_scale()));
     EXPECT_EQ(c.rec.count(KvNetConnectFailed), 1);
     EXPECT_EQ(sim.connection_count(), 1);
 }
@@ -817,13 +817,13 @@ struct TlsFiles {
         p.setStandardErrorFile(QProcess::nullDevice());
         p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-subj",
                             "/CN=device", "-days", "1"});
-        return p.waitForFinished(wait_ms) && p.exitCode() == 0;
+        return p.waitForFinished(kvtest::deadlineMs(wait_ms)) && p.exitCode() == 0;
     }
     std::string fingerprint()
     {
         QProcess p;
         p.start("openssl", {"x509", "-in", cert, "-noout", "-fingerprint", "-sha256"});
-        p.waitForFinished(wait_ms);
+        p.waitForFinished(kvtest::deadlineMs(wait_ms));
         QString out = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
         out = out.mid(out.indexOf('=') + 1).remove(':').toLower();
         return out.toStdString();
@@ -1042,7 +1042,7 @@ struct JsonTexts {
     bool wait_for(const std::string &text)
     {
         std::unique_lock<std::mutex> l(m);
-        return cv.wait_for(l, std::chrono::milliseconds(wait_ms),
+        return cv.wait_for(l, std::chrono::milliseconds(kvtest::deadlineMs(wait_ms)),
                            [&] { return std::count(texts.begin(), texts.end(), text) > 0; });
     }
     // A remote playback on the connection that reports here.
@@ -1161,7 +1161,7 @@ struct Result {
     bool wait()
     {
         std::unique_lock<std::mutex> l(m);
-        return cv.wait_for(l, std::chrono::milliseconds(wait_ms), [this] { return done; });
+        return cv.wait_for(l, std::chrono::milliseconds(kvtest::deadlineMs(wait_ms)), [this] { return done; });
     }
 };
 kv::client_info request(const char *target)
@@ -1325,7 +1325,7 @@ TEST_P(SrpRefusalState, sets_the_srp_state)
     io.sync_call([&] { conn->start(info); });
     ASSERT_TRUE(sim.wait_received(1, 10000));
     int state = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::deadlineMs(10000));
     while (state != rc.srp_state && std::chrono::steady_clock::now() < deadline) {
         io.sync_call([&] { state = conn->srp_state(); });
         if (state != rc.srp_state)

@@ -29,13 +29,13 @@ public:
         proc_.setProgram(kvtest::systemPython());
         proc_.setArguments({kvtest::sourceDir() + "/devsim/media_http_peer.py", "--script", script_, "--log", log_});
         proc_.start();
-        if (proc_.waitForReadyRead(kvnettest::wait_ms))
+        if (proc_.waitForReadyRead(kvtest::deadlineMs(kvnettest::wait_ms)))
             port_ = static_cast<uint16_t>(proc_.readLine().trimmed().toUInt());
     }
     ~HttpPeer()
     {
         proc_.kill();
-        proc_.waitForFinished(kvnettest::wait_ms);
+        proc_.waitForFinished(kvtest::deadlineMs(kvnettest::wait_ms));
     }
     uint16_t port() const { return port_; }
 

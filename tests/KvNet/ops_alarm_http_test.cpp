@@ -47,7 +47,7 @@ public:
     ~AlarmPeer()
     {
         proc_.kill();
-        proc_.waitForFinished(kvnettest::wait_ms);
+        proc_.waitForFinished(kvtest::deadlineMs(kvnettest::wait_ms));
     }
     uint16_t port() const { return port_; }
     std::vector<Json::Value> polls() const
@@ -163,7 +163,7 @@ struct TlsFiles {
         p.setStandardErrorFile(QProcess::nullDevice());
         p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-subj",
                             "/CN=device", "-days", "1"});
-        return p.waitForFinished(kvnettest::wait_ms) && p.exitCode() == 0;
+        return p.waitForFinished(kvtest::deadlineMs(kvnettest::wait_ms)) && p.exitCode() == 0;
     }
 };
 

@@ -62,7 +62,7 @@ struct Results {
     bool wait_end(int timeout_ms = kvnettest::wait_ms)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return ends > 0; });
+        return cv.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(timeout_ms)), [&] { return ends > 0; });
     }
     std::multiset<std::string> macs()
     {

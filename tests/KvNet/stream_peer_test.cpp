@@ -92,7 +92,7 @@ struct Collector {
     bool wait(const std::function<bool()> &pred)
     {
         std::unique_lock<std::mutex> l(m);
-        return cv.wait_for(l, std::chrono::milliseconds(wait_ms), pred);
+        return cv.wait_for(l, std::chrono::milliseconds(kvtest::deadlineMs(wait_ms)), pred);
     }
     int count_status(const std::string &text)
     {
@@ -105,7 +105,7 @@ struct Collector {
     bool wait_status(const std::string &text, int times = 1)
     {
         std::unique_lock<std::mutex> l(m);
-        return cv.wait_for(l, std::chrono::milliseconds(wait_ms), [&] {
+        return cv.wait_for(l, std::chrono::milliseconds(kvtest::deadlineMs(wait_ms)), [&] {
             int n = 0;
             for (const auto &s : statuses)
                 n += s.find("\"" + text + "\"") != std::string::npos;

@@ -4,6 +4,7 @@
 // discovery traffic never leaves the machine. The inner run sees insideVar
 // set in its environment.
 #include <QCoreApplication>
+#include "KvTestSupport.h"
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -37,7 +38,7 @@ inline bool runInsideNamespace(const std::string &testName, const char *insideVa
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("unshare"),
             QStringList{QStringLiteral("-rn"), QStringLiteral("sh"), QStringLiteral("-c"), setup, self} + kept);
-    if (!p.waitForStarted(kNamespaceRunWaitMs) || !p.waitForFinished(kNamespaceRunWaitMs))
+    if (!p.waitForStarted(kvtest::deadlineMs(kNamespaceRunWaitMs)) || !p.waitForFinished(kvtest::deadlineMs(kNamespaceRunWaitMs)))
         return false;
     output = QString::fromLocal8Bit(p.readAll());
     exitCode = p.exitCode();

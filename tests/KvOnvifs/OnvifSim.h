@@ -51,7 +51,7 @@ public:
     ~OnvifSim()
     {
         m_proc.kill(); // by its own PID
-        m_proc.waitForFinished(kStartWaitMs);
+        m_proc.waitForFinished(kvtest::deadlineMs(kStartWaitMs));
     }
     static QString script() { return kvtest::sourceDir() + QStringLiteral("/onvifsim/onvif_sim.py"); }
     quint16 port() const { return m_port; }

@@ -2,6 +2,7 @@
 // on a simulated camera logged in through KvOnvifConnectionStart, and the
 // values every one of them answers without a device.
 #include "OnvifSim.h"
+#include "KvTestSupport.h"
 #include "adapter_ops_test_util.h"
 
 #include "KvOnvif.h"
@@ -25,7 +26,8 @@
 
 namespace adapter_ops_test {
 
-constexpr auto kLoginWait = std::chrono::seconds(60);
+constexpr int kLoginWaitMs = 60000;
+std::chrono::milliseconds opsPeerLoginWait() { return std::chrono::milliseconds(kvtest::deadlineMs(kLoginWaitMs)); }
 
 // Connection statuses as the adapter reports them.
 struct Statuses {
@@ -44,7 +46,7 @@ struct Statuses {
     bool waitFor(std::initializer_list<uint32_t> wanted)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, kLoginWait, [&] {
+        return changed.wait_for(lock, opsPeerLoginWait(), [&] {
             return std::find_first_of(codes.begin(), codes.end(), wanted.begin(), wanted.end()) != codes.end();
         });
     }
@@ -378,7 +380,7 @@ struct SearchResults {
     bool waitEnd()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, kLoginWait, [&] { return ends > 0; });
+        return changed.wait_for(lock, opsPeerLoginWait(), [&] { return ends > 0; });
     }
 };
 
@@ -390,7 +392,7 @@ KvNetRecordTime localTime(const char *utcText)
 // Waits until the camera has answered this many result polls of an event search.
 bool waitForPolls(const OnvifSim &sim, int polls)
 {
-    const auto limit = std::chrono::steady_clock::now() + kLoginWait;
+    const auto limit = std::chrono::steady_clock::now() + opsPeerLoginWait();
     while (sim.requests(QStringLiteral("GetEventSearchResults")).size() < polls) {
         if (std::chrono::steady_clock::now() > limit)
             return false;

@@ -3,6 +3,7 @@
 // with a pinned certificate, pushed and pulled alarms, the alarm server's
 // answers, live video over RTSP, and callbacks that log devices out.
 #include "OnvifSim.h"
+#include "KvTestSupport.h"
 
 #include "KvOnvif.h"
 #include "OnvifAdapterEvents.h"
@@ -13,6 +14,10 @@
 #include "onvif/adapter/onvif_handle.h"
 #include "onvif/adapter/onvif_device_session.h"
 #include "onvif/adapter/onvif_rtsp_live.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -353,6 +358,76 @@ TEST_F(OnvifAdapter, device_operations_without_a_device_answer_their_no_device_v
     EXPECT_EQ(none, nullptr);
 }
 
+// The trust store of the ONVIF calls, read once per process; set for the
+// program run again by the case below.
+const char kTrustedCaDir[] = "KV_TEST_ONVIF_TRUSTED_CA";
+
+bool runOpenssl(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("openssl"), args);
+    return p.waitForFinished(kvtest::deadlineMs(60000)) && p.exitCode() == 0;
+}
+
+// A camera whose certificate chains to a CA of the system's trust store (here
+// the test's own, through SSL_CERT_FILE) is taken as it is: nothing is pinned.
+TEST_F(OnvifAdapter, a_certificate_the_system_trusts_is_taken_without_a_pin)
+{
+    if (!qEnvironmentVariableIsSet(kTrustedCaDir)) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString d = dir.path() + QLatin1Char('/');
+        QFile ext(d + QStringLiteral("cam.ext"));
+        ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
+        ext.write("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
+        ext.close();
+        ASSERT_TRUE(runOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=test-ca",
+                                "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                                "keyUsage=critical,keyCertSign,cRLSign", "-keyout", d + "ca.key", "-out", d + "ca.crt"}));
+        ASSERT_TRUE(runOpenssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=camera", "-keyout",
+                                d + "cam.key", "-out", d + "cam.csr"}));
+        ASSERT_TRUE(runOpenssl({"x509", "-req", "-in", d + "cam.csr", "-CA", d + "ca.crt", "-CAkey", d + "ca.key",
+                                "-CAcreateserial", "-days", "2", "-extfile", d + "cam.ext", "-out", d + "cam.crt"}));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kTrustedCaDir), dir.path());
+        env.insert(QStringLiteral("SSL_CERT_FILE"), d + QStringLiteral("ca.crt"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    kvtest::argumentsForOneCase(
+                        QStringLiteral("OnvifAdapter.a_certificate_the_system_trusts_is_taken_without_a_pin")));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 4 * kWaitMs));
+        const QByteArray out = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << out.constData();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+        return;
+    }
+    const QString d = qEnvironmentVariable(kTrustedCaDir) + QLatin1Char('/');
+    OnvifSim secure(QJsonObject{{"event_caps", kNoEvents}},
+                    {QStringLiteral("--https"), QStringLiteral("--cert"), d + QStringLiteral("cam.crt"),
+                     QStringLiteral("--key"), d + QStringLiteral("cam.key")});
+    ASSERT_NE(secure.port(), 0);
+    QJsonArray protocols{QJsonArray{"HTTP", true, QJsonArray{80}},
+                         QJsonArray{"HTTPS", true, QJsonArray{secure.port()}},
+                         QJsonArray{"RTSP", true, QJsonArray{554}}};
+    OnvifSim plain(QJsonObject{{"protocols", protocols}, {"event_caps", kNoEvents}});
+    kvnet::set_cert_pin_store(nullptr);
+    Events e;
+    auto dev = kv_onvifs::device::create();
+    struct LogOut {
+        std::shared_ptr<kv_onvifs::device> d;
+        ~LogOut() { d->logout(); }
+    } logOut{dev};
+    dev->login(connection(plain.port(), e));
+    ASSERT_TRUE(e.wait([&] { return std::find(e.statuses.begin(), e.statuses.end(), 101u) != e.statuses.end(); }))
+        << plain.errorText() << secure.errorText();
+    EXPECT_FALSE(secure.requests(QStringLiteral("GetProfiles")).isEmpty());
+    std::string pinned;
+    EXPECT_FALSE(kvnet::cert_pins()->get("127.0.0.1:" + std::to_string(secure.port()), pinned))
+        << "a certificate the system vouches for needs no pin";
+}
+
 // HTTPS offered in the protocol list: the device record is opened over HTTPS
 // (the certificate pinned at first use); a changed certificate fails the
 // login instead of falling back to plain HTTP.
@@ -613,7 +688,7 @@ TEST_F(OnvifAdapter, logout_waits_for_a_callback_in_flight)
     } opener{open};
     {
         std::unique_lock<std::mutex> lock(gate);
-        ASSERT_TRUE(gateCv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return inside; }));
+        ASSERT_TRUE(gateCv.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(kWaitMs)), [&] { return inside; }));
     }
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {

@@ -2,6 +2,7 @@
 // the sender is answered, the idle limit, stop and restart, and a Notify
 // pushed by the simulated camera after a Subscribe.
 #include "OnvifSim.h"
+#include "KvTestSupport.h"
 
 #include "onvif/onvif_notify_listener.h"
 #include "onvif/onvif_notify_request.h"
@@ -59,7 +60,7 @@ void onNotify(const char *text, int length, const char *address, int port, void 
 
 bool waitFor(const std::function<bool()> &pred, int ms = kListenerWaitMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::deadlineMs(ms));
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end)
             return pred();
@@ -115,7 +116,7 @@ public:
         std::string out;
         *reset = false;
         *timedOut = false;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kListenerWaitMs);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::deadlineMs(kListenerWaitMs));
         for (;;) {
             const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      end - std::chrono::steady_clock::now())

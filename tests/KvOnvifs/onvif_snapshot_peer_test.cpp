@@ -3,6 +3,7 @@
 // second listener on 127.0.0.2 shows that the camera's credentials never
 // leave for another host.
 #include "OnvifSim.h"
+#include "KvTestSupport.h"
 
 #include "onvif/onvif_snapshot.h"
 #include "onvif/onvif_transfer_uri.h"
@@ -38,7 +39,7 @@ QString probe(const std::vector<uint8_t> &bytes)
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
              QStringLiteral("stream=codec_name,width,height,nb_read_frames"), QStringLiteral("-of"),
              QStringLiteral("csv=p=0"), f.fileName()});
-    if (!p.waitForFinished(kProbeWaitMs) || p.exitCode() != 0)
+    if (!p.waitForFinished(kvtest::deadlineMs(kProbeWaitMs)) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }

@@ -3,6 +3,7 @@
 // body that does not validate (SOAP Sender fault, HTTP 400) and an operation
 // sent to an address that does not serve its service (ter:ActionNotSupported).
 #include "OnvifSim.h"
+#include "KvTestSupport.h"
 
 #include "onvif/onvif_client.h"
 
@@ -39,13 +40,13 @@ QByteArray post(quint16 port, const char *path, const QByteArray &body, const ch
                                 + body + "</e:Body></e:Envelope>";
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), port);
-    EXPECT_TRUE(s.waitForConnected(10000));
+    EXPECT_TRUE(s.waitForConnected(kvtest::deadlineMs(10000)));
     s.write(QByteArray("POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
             "Content-Type: application/soap+xml; charset=utf-8; action=\"" + action + "\"\r\n"
             "Content-Length: " + QByteArray::number(envelope.size()) + "\r\nConnection: close\r\n\r\n" + envelope);
     QByteArray reply;
     // The simulator closes every connection after its answer.
-    while (s.state() != QAbstractSocket::UnconnectedState && s.waitForReadyRead(15000))
+    while (s.state() != QAbstractSocket::UnconnectedState && s.waitForReadyRead(kvtest::deadlineMs(15000)))
         reply += s.readAll();
     return reply + s.readAll();
 }

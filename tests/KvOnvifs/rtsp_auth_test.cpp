@@ -66,11 +66,11 @@ std::string reference(const std::string &authorization, const std::string &metho
         o["opaque"] = opaque;
     QProcess py;
     py.start(kvtest::systemPython(), {kvtest::sourceDir() + "/KvOnvifs/digest_reference.py"});
-    if (!py.waitForStarted(5000))
+    if (!py.waitForStarted(kvtest::deadlineMs(5000)))
         return "no python";
     py.write(QJsonDocument(o).toJson(QJsonDocument::Compact) + "\n");
     py.closeWriteChannel();
-    py.waitForFinished(10000);
+    py.waitForFinished(kvtest::deadlineMs(10000));
     return QString::fromUtf8(py.readAllStandardOutput()).trimmed().toStdString() +
            QString::fromUtf8(py.readAllStandardError()).toStdString();
 }

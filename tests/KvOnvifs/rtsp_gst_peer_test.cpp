@@ -1,6 +1,7 @@
 // Sessions against GStreamer's RTSP server on loopback, serving fixtures that
 // ffmpeg makes at test time; ffmpeg and ffprobe judge what the client delivers.
 #include "rtsp_test_util.h"
+#include "KvTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ QString run_tool(const QString &program, const QStringList &args, bool *ok = nul
 {
     QProcess p;
     p.start(program, args);
-    const bool done = p.waitForStarted(5000) && p.waitForFinished(120000) && p.exitCode() == 0;
+    const bool done = p.waitForStarted(kvtest::deadlineMs(5000)) && p.waitForFinished(kvtest::deadlineMs(120000)) && p.exitCode() == 0;
     if (ok)
         *ok = done;
     return QString::fromUtf8(p.readAllStandardOutput());

@@ -2,6 +2,7 @@
 // replies and faults; the script checks every Authorization value by its own
 // computation.
 #include "rtsp_script_fixture.h"
+#include "KvTestSupport.h"
 
 #include "kv_buffer.h"
 
@@ -577,7 +578,7 @@ TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
     QProcess ff;
     ff.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", "1",
                         "-c:a", "g726le", "-b:a", "32k", "-f", "g726le", dir.filePath("src.g726")});
-    ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
+    ASSERT_TRUE(ff.waitForFinished(kvtest::deadlineMs(60000)) && ff.exitCode() == 0);
     QFile src(dir.filePath("src.g726"));
     ASSERT_TRUE(src.open(QIODevice::ReadOnly));
     const QByteArray g726 = src.readAll();
@@ -623,7 +624,7 @@ TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
     QProcess dec;
     dec.start("ffmpeg", {"-v", "error", "-f", "g726le", "-code_size", "4", "-ar", "8000", "-i", dir.filePath("dump.g726"),
                          "-f", "null", "-"});
-    ASSERT_TRUE(dec.waitForFinished(60000));
+    ASSERT_TRUE(dec.waitForFinished(kvtest::deadlineMs(60000)));
     EXPECT_EQ(dec.exitCode(), 0);
     EXPECT_TRUE(dec.readAllStandardError().isEmpty());
 }

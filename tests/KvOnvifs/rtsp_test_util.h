@@ -248,7 +248,7 @@ public:
         m_proc.setArguments(QStringList{kvtest::sourceDir() + QStringLiteral("/KvOnvifs/") + script} + args);
         m_proc.setProcessChannelMode(QProcess::SeparateChannels);
         m_proc.start();
-        if (!m_proc.waitForStarted(5000))
+        if (!m_proc.waitForStarted(kvtest::deadlineMs(5000)))
             return false;
         return kvtest::waitUntil(
             [this] {
@@ -262,9 +262,9 @@ public:
     {
         if (m_proc.state() != QProcess::NotRunning) {
             m_proc.terminate();
-            if (!m_proc.waitForFinished(3000)) {
+            if (!m_proc.waitForFinished(kvtest::deadlineMs(3000))) {
                 m_proc.kill();
-                m_proc.waitForFinished(3000);
+                m_proc.waitForFinished(kvtest::deadlineMs(3000));
             }
         }
     }

@@ -2,12 +2,15 @@
 // check in memory, the tunnel set-up against a scripted tunnel peer
 // (rtsp_tunnel_server.py) on loopback, certificate pinning, and whole sessions.
 #include "rtsp_test_util.h"
+#include "KvTestSupport.h"
 
 #include "connection_http.h"
 #include "hl_strand.h"
 #include "kv_tls.h"
 #include "tunnel_head.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -17,7 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rtsptest;
 using rtsp::rtsp_client::check_tunnel_reply;
@@ -129,7 +139,7 @@ public:
                                                   });
                             });
         });
-        if (fut.wait_for(std::chrono::milliseconds(kWaitMs)) != std::future_status::ready) {
+        if (fut.wait_for(std::chrono::milliseconds(kvtest::deadlineMs(kWaitMs))) != std::future_status::ready) {
             setup_result r;
             r.ec = boost::asio::error::timed_out;
             return r;
@@ -223,7 +233,7 @@ bool make_certificate(const QString &dir, const QString &name)
     QProcess p;
     p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=camera.invalid",
                         "-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".crt"});
-    return p.waitForFinished(60000) && p.exitCode() == 0;
+    return p.waitForFinished(kvtest::deadlineMs(60000)) && p.exitCode() == 0;
 }
 
 class TunnelTls : public ::testing::Test {
@@ -270,6 +280,196 @@ TEST_F(TunnelTls, self_signed_certificate_is_pinned_at_first_use_and_a_changed_o
     // over the refused connection (the first tunnel sent two).
     ASSERT_TRUE(kvtest::waitUntil([&] { return events(peer, "tls").size() >= 3; }, kWaitMs));
     EXPECT_EQ(events(peer, "head").size(), 2u);
+}
+
+// ---- the TLS context: one CA load per process, none for plain HTTP ------
+
+const char kSystemBundle[] = "/etc/ssl/certs/ca-certificates.crt";
+
+// Opens of a file, counted by inotify while the object lives.
+class OpenCounter {
+public:
+    explicit OpenCounter(const QString &path) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+    }
+    ~OpenCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool ok() const { return m_fd >= 0 && m_watch >= 0; }
+    // The opens seen since the last call; an open is queued before it returns.
+    int take()
+    {
+        int n = 0;
+        alignas(inotify_event) char buf[4096];
+        ssize_t got;
+        while ((got = ::read(m_fd, buf, sizeof buf)) > 0)
+            for (char *p = buf; p < buf + got; p += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(p)->len)
+                n += (reinterpret_cast<inotify_event *>(p)->mask & IN_OPEN) ? 1 : 0;
+        return n;
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+};
+
+// The CA bundle is read where SSL_CERT_FILE points, at each load.
+class CaBundleAt {
+public:
+    explicit CaBundleAt(const QString &path) : m_old(qgetenv("SSL_CERT_FILE")), m_had(qEnvironmentVariableIsSet("SSL_CERT_FILE"))
+    {
+        qputenv("SSL_CERT_FILE", QFile::encodeName(path));
+    }
+    ~CaBundleAt()
+    {
+        if (m_had)
+            qputenv("SSL_CERT_FILE", m_old);
+        else
+            qunsetenv("SSL_CERT_FILE");
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+TEST(TunnelTlsContext, the_ca_bundle_is_loaded_once_per_process_and_never_for_plain_http)
+{
+    if (!QFile::exists(kSystemBundle))
+        GTEST_SKIP() << "no system CA bundle";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bundle = dir.filePath("bundle.pem");
+    ASSERT_TRUE(QFile::copy(kSystemBundle, bundle));
+    CaBundleAt at(bundle);
+    OpenCounter opens(bundle);
+    ASSERT_TRUE(opens.ok());
+    kvtest::RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    const std::string port = std::to_string(refusing.port());
+
+    for (int i = 0; i < 2; ++i) {
+        TunnelRun run;
+        const setup_result r = run.run(port, false, false);
+        ASSERT_TRUE(r.ec) << "a refused connection fails the set-up";
+        ASSERT_NE(r.ec, boost::asio::error::timed_out);
+    }
+    EXPECT_EQ(opens.take(), 0) << "a plain HTTP tunnel needs no TLS context";
+
+    // The context may have been built by an earlier case of this program.
+    for (int i = 0; i < 3; ++i) {
+        TunnelRun run;
+        const setup_result r = run.run(port, true, false);
+        ASSERT_TRUE(r.ec);
+        ASSERT_NE(r.ec, boost::asio::error::timed_out);
+    }
+    EXPECT_LE(opens.take(), 1) << "every HTTPS tunnel shares one context";
+}
+
+// ---- quitting while a tunnel is being set up --------------------------
+
+// Set for the program run again by the case below: the FIFO that stands in
+// for the CA bundle (SSL_CERT_FILE), so that the set-up blocks inside the
+// CA load until the program's exit feeds it.
+const char kQuitFifo[] = "KV_TEST_TUNNEL_QUIT_FIFO";
+
+std::string g_quit_fifo;
+int g_quit_writer = -1;
+std::string g_quit_bundle;
+
+// Runs after the backends' stop: the CA load must be over by then.
+void quit_check()
+{
+    const int fd = ::open(g_quit_fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+        std::printf("quit: a backend thread was still inside the CA load after main returned\n");
+        std::fflush(stdout);
+        ::_exit(3);
+    }
+    std::printf("quit: no backend work after main\n");
+    std::fflush(stdout);
+}
+
+// The first exit handler to run: lets the blocked CA load go on.
+void quit_feed()
+{
+    std::size_t at = 0;
+    while (at < g_quit_bundle.size()) {
+        const ssize_t n = ::write(g_quit_writer, g_quit_bundle.data() + at, g_quit_bundle.size() - at);
+        if (n <= 0)
+            break;
+        at += static_cast<std::size_t>(n);
+    }
+    ::close(g_quit_writer);
+}
+
+TEST(TunnelQuit, DISABLED_program_returns_from_main_inside_the_ca_load)
+{
+    if (!qEnvironmentVariableIsSet(kQuitFifo))
+        GTEST_SKIP() << "run by TunnelQuit.a_client_that_quits_during_a_tunnel_set_up_stops_its_threads_first";
+    g_quit_fifo = QFile::encodeName(qEnvironmentVariable(kQuitFifo)).toStdString();
+    QFile system(kSystemBundle);
+    ASSERT_TRUE(system.open(QIODevice::ReadOnly));
+    g_quit_bundle = system.readAll().toStdString();
+    // Registered before the client builds the backends, so it runs after
+    // their stop at exit.
+    ASSERT_EQ(std::atexit(quit_check), 0);
+
+    auto client = boost::make_shared<rtsp::client>();
+    auto p = make_param(std::make_shared<collector>(), "1", "/cam");
+    p.transport = 2;
+    client->connect(p);
+    // A reader of the FIFO: the set-up is inside the CA load.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [] {
+            g_quit_writer = ::open(g_quit_fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            return g_quit_writer >= 0;
+        },
+        kWaitMs));
+    ASSERT_EQ(fcntl(g_quit_writer, F_SETFL, 0), 0);
+    ASSERT_EQ(std::atexit(quit_feed), 0);
+    std::printf("quit: returning with the set-up inside the CA load\n");
+}
+
+TEST(TunnelQuit, a_client_that_quits_during_a_tunnel_set_up_stops_its_threads_first)
+{
+    if (!QFile::exists(kSystemBundle))
+        GTEST_SKIP() << "no system CA bundle";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("bundle.pem");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kQuitFifo), fifo);
+    env.insert(QStringLiteral("SSL_CERT_FILE"), fifo);
+    env.insert(QStringLiteral("SSL_CERT_DIR"), dir.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                kvtest::argumentsForOneCase(
+                    QStringLiteral("TunnelQuit.DISABLED_program_returns_from_main_inside_the_ca_load")));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return child.state() == QProcess::Running; }, kWaitMs));
+    const bool ended = kvtest::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 4 * kWaitMs);
+    if (!ended) {
+        // A reader left blocked on the FIFO is let go before the child is ended.
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        child.kill();
+        child.waitForFinished(kvtest::deadlineMs(kWaitMs));
+    }
+    const QByteArray out = child.readAll();
+    ASSERT_TRUE(ended) << out.constData();
+    EXPECT_TRUE(out.contains("quit: returning with the set-up inside the CA load")) << out.constData();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.constData();
+    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("quit: no backend work after main")) << out.constData();
+    EXPECT_FALSE(out.contains("Sanitizer")) << out.constData();
 }
 
 // ---- whole sessions through the tunnel ---------------------------------

@@ -3,6 +3,7 @@
 // redirects and busy servers, requests of the server between packets, UTF-8
 // header values, track URL forms and granted interleaved channels.
 #include "process.h"
+#include "KvTestSupport.h"
 #include "request_context.h"
 #include "rtsp_script_fixture.h"
 
@@ -938,7 +939,7 @@ QString run_ffmpeg(const QStringList &args, bool &ok)
 {
     QProcess p;
     p.start("ffmpeg", QStringList{"-v", "error", "-nostdin"} + args);
-    ok = p.waitForStarted(5000) && p.waitForFinished(120000) && p.exitCode() == 0;
+    ok = p.waitForStarted(kvtest::deadlineMs(5000)) && p.waitForFinished(kvtest::deadlineMs(120000)) && p.exitCode() == 0;
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -1085,7 +1086,7 @@ TEST_F(Upkeep, pictures_after_loss_decode_to_source_pictures)
     got.close();
     QProcess decode;
     decode.start("ffmpeg", {"-v", "error", "-nostdin", "-i", dir.filePath("client.h264"), "-f", "framemd5", "-"});
-    ASSERT_TRUE(decode.waitForStarted(5000) && decode.waitForFinished(120000));
+    ASSERT_TRUE(decode.waitForStarted(kvtest::deadlineMs(5000)) && decode.waitForFinished(kvtest::deadlineMs(120000)));
     EXPECT_EQ(decode.exitCode(), 0);
     EXPECT_TRUE(decode.readAllStandardError().trimmed().isEmpty()) << "the decoder met a damaged picture";
     const std::vector<std::string> client = md5_column(QString::fromUtf8(decode.readAllStandardOutput()));

@@ -58,7 +58,7 @@ public:
     {
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(kPeerWaitMs);
+            peer.waitForFinished(kvtest::deadlineMs(kPeerWaitMs));
         }
     }
     bool writeScript(const QJsonObject &script) { return writeScriptText(QJsonDocument(script).toJson()); }

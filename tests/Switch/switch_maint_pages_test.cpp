@@ -3,6 +3,7 @@
 // information page's port table, the user page's password rules and the
 // system page's firmware file.
 #include "SwitchSettingsAids.h"
+#include "KvTestSupport.h"
 #include "SwitchWindowAids.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvClientSvgPushBtn.h"
@@ -191,7 +192,7 @@ TEST_F(SwitchPages, the_export_holds_every_kept_record_as_openpyxl_reads_it)
               QStringLiteral("import openpyxl,sys,json;ws=openpyxl.load_workbook(sys.argv[1]).active;"
                              "print(json.dumps([[c.value for c in r] for r in ws.iter_rows()]))"),
               written});
-    ASSERT_TRUE(py.waitForFinished(kPeerWaitMs));
+    ASSERT_TRUE(py.waitForFinished(kvtest::deadlineMs(kPeerWaitMs)));
     const QJsonArray rows = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
     ASSERT_EQ(rows.size(), 32) << py.readAllStandardError().toStdString();
     EXPECT_EQ(rows.at(0).toArray().at(0).toString(), LoadStringFromID(154));

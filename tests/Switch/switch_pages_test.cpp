@@ -2,6 +2,7 @@
 // panel's texts from port status replies, the page's poll of the simulated
 // switch, its tables and timer, clearing, and the event page over the model.
 #include "KvDeviceStatusPage.h"
+#include "KvTestSupport.h"
 #include "KvEquipmentHeadView.h"
 #include "KvSwitchEnv.h"
 #include "KvThemeResources.h"
@@ -278,7 +279,7 @@ TEST_F(SwitchStatusPagePeer, one_failing_reply_leaves_the_tables_empty)
     script.insert("fail", QJsonArray{"info"});
     QSignalSpy failed(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
     open(script);
-    ASSERT_TRUE(failed.wait(kPeerWaitMs) || !failed.isEmpty());
+    ASSERT_TRUE(failed.wait(kvtest::deadlineMs(kPeerWaitMs)) || !failed.isEmpty());
     ASSERT_TRUE(kvtest::waitUntil([&] { return page->m_DeviceStatusWidget->tableWidget->rowCount() == 10; }, kPeerWaitMs));
     EXPECT_EQ(page->statisticsModel()->rowCount(), 0);
     EXPECT_EQ(page->portStatusModel()->rowCount(), 0);

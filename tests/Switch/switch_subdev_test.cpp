@@ -84,7 +84,7 @@ protected:
         session.reset();
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(kWaitMs);
+            peer.waitForFinished(kvtest::deadlineMs(kWaitMs));
         }
         kvhttp::setSharedManager(nullptr);
         kv::setClock(nullptr);
@@ -444,7 +444,7 @@ TEST_F(SubDevice, device_error_codes_become_states)
         status(s, "success", info(port, 0, false));
         EXPECT_TRUE(waitState(code.second)) << code.first << " gave " << s.m_status;
         peer.kill();
-        peer.waitForFinished(kWaitMs);
+        peer.waitForFinished(kvtest::deadlineMs(kWaitMs));
     }
     // No answer at all: the client's failure.
     const quint16 port = kvtest::freeLoopbackPort();
@@ -498,7 +498,7 @@ TEST_F(SubDevice, helper_check_gives_the_media_port)
     s.m_port = 8080;
     QSignalSpy updates(&s, &Session::sendUpdateModel);
     s.sendcgi();
-    EXPECT_TRUE(updates.wait(kWaitMs));
+    EXPECT_TRUE(updates.wait(kvtest::deadlineMs(kWaitMs)));
     EXPECT_EQ(s.m_port, 9123);
     const QList<QJsonObject> log = peerLog();
     ASSERT_EQ(log.size(), 1);
@@ -511,7 +511,7 @@ TEST_F(SubDevice, helper_check_gives_the_media_port)
     EXPECT_EQ(loginRequestOf([&] { start(s, firmware); }).value("media port").toInt(), 9123);
     kvDoublecheckPross::setHelperPort(before);
     helper.kill();
-    helper.waitForFinished(kWaitMs);
+    helper.waitForFinished(kvtest::deadlineMs(kWaitMs));
 }
 
 } // namespace

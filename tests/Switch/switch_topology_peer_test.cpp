@@ -92,7 +92,7 @@ protected:
             p->stop();
         if (recorderPeer.state() != QProcess::NotRunning) {
             recorderPeer.kill();
-            recorderPeer.waitForFinished(switchtest::kPeerWaitMs);
+            recorderPeer.waitForFinished(kvtest::deadlineMs(switchtest::kPeerWaitMs));
         }
         for (auto &s : switches) {
             delete s->m_httpObj;

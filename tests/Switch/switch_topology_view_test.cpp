@@ -4,6 +4,7 @@
 // link items, the unknown-device list and the PDF export (pdfinfo and
 // pdftoppm read the file). Pictures of the page and dialogs are saved.
 #include "Dialog_Base.h"
+#include "KvTestSupport.h"
 #include "GlobalArg.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
@@ -800,12 +801,12 @@ Pdf readPdf(const QString &path, const QString &picture = QString())
     Pdf out;
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {path});
-    info.waitForFinished(30000);
+    info.waitForFinished(kvtest::deadlineMs(30000));
     out.info = QString::fromUtf8(info.readAllStandardOutput());
     const QString prefix = QFileInfo(path).absolutePath() + QStringLiteral("/page");
     QProcess ppm;
     ppm.start(QStringLiteral("pdftoppm"), {"-r", "30", "-png", "-singlefile", path, prefix});
-    ppm.waitForFinished(30000);
+    ppm.waitForFinished(kvtest::deadlineMs(30000));
     out.page = QImage(prefix + QStringLiteral(".png"));
     if (!picture.isEmpty())
         out.page.save(kvtest::pictureDir() + QStringLiteral("/switch_topology_%1.png").arg(picture));

@@ -3,6 +3,7 @@
 // on offscreen Qt, painted so that its picture origin is known, the mouse at
 // picture coordinates and the page's children by object name.
 #include "AiSetupDriver.h"
+#include "KvTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,7 +19,7 @@ protected:
         page = std::make_unique<Page>();
         page->resize(size);
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     }
     // Paints now: the paint places the picture and shows the rule.
     void paint()

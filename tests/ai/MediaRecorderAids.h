@@ -109,7 +109,7 @@ inline void releaseMediaAndHttp(QProcess &peer, std::unique_ptr<DeviceIteminfo> 
 {
     if (peer.state() != QProcess::NotRunning) {
         peer.kill();
-        peer.waitForFinished(10000);
+        peer.waitForFinished(kvtest::deadlineMs(10000));
     }
     http.reset();
     media.reset();

@@ -2,6 +2,7 @@
 // Aids of the line-crossing and perimeter page tests: one fixture for both
 // pages (their form and Set body work alike), driven with the mouse only.
 #include "AiSetupDriver.h"
+#include "KvTestSupport.h"
 #include "kvSetupLcdWidget.h"
 #include "kvSetupPidWidget.h"
 
@@ -38,7 +39,7 @@ protected:
         aisetuptest::loadTexts();
         page = std::make_unique<Page>();
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     }
 
     static QJsonObject fx(const char *kind)

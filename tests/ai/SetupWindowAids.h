@@ -47,7 +47,7 @@ protected:
         manager.reset();
         for (Peer &p : peers) {
             p.process->kill();
-            p.process->waitForFinished(10000);
+            p.process->waitForFinished(kvtest::deadlineMs(10000));
         }
         kvSetupWidget::setPictureClock(nullptr);
     }

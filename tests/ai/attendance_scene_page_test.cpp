@@ -4,6 +4,7 @@
 // its choosers and a restart; paging of face and group cards; page sizes;
 // the daily refresh.
 #include "AiSceneAids.h"
+#include "KvTestSupport.h"
 #include "ChooserRunAids.h"
 
 #include "../database/DbTestSupport.h"
@@ -482,7 +483,7 @@ TEST_F(AttendanceScenePage, the_choosers_are_framed_by_the_edition_and_placed_be
         makePage(d);
         page->move(40, 30);
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
         ASSERT_TRUE(filled()) << row.edition;
         for (QPushButton *button : {page->channelButton(), page->groupButton()}) {
             QString sheet;

@@ -145,7 +145,7 @@ protected:
         kvhttp::setSharedManager(nullptr);
         manager.reset();
         peer.kill();
-        peer.waitForFinished(10000);
+        peer.waitForFinished(kvtest::deadlineMs(10000));
         Model_ServiceLocator::setFaceReportSink(nullptr);
         Model_ServiceLocator::setFaceOperateMaker(nullptr);
         FaceOperateObj::resetEnv();

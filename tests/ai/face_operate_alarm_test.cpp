@@ -1,6 +1,7 @@
 // The face, object and plate alarm intake: group switches, channel settings,
 // the bounded live queue and its feed, the batched alarm log.
 #include "FaceOpsTestAids.h"
+#include "KvTestSupport.h"
 
 using namespace faceops;
 
@@ -114,7 +115,7 @@ TEST_F(FaceOpsTest, paused_feed_keeps_queueing_and_restarts)
     QSignalSpy shown(shared.get(), &FaceOperateObj::previewFaceAlarm);
     shared->RestartFaceTimer();
     EXPECT_TRUE(shared->feedRunning());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 3; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 3; }, kvtest::deadlineMs(20000)));
 }
 
 TEST_F(FaceOpsTest, edition_hands_faces_and_plates_to_the_linkage)

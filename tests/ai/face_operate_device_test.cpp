@@ -2,6 +2,7 @@
 // the HTTP road (scripted loopback device) and of the session road (posted
 // texts) reach the right instance and signal; the alarm push reaches the feed.
 #include "AiAlarmLogAids.h"
+#include "KvTestSupport.h"
 #include "AiPeerAids.h"
 #include "DeviceOpsTestAids.h"
 #include "FakeSdk.h"
@@ -265,7 +266,7 @@ protected:
     void TearDown() override
     {
         peer.kill();
-        peer.waitForFinished(10000);
+        peer.waitForFinished(kvtest::deadlineMs(10000));
         FaceDeviceTest::TearDown();
     }
     void writeCatalogue(const QJsonObject &content)

@@ -370,5 +370,5 @@ TEST_F(FaceSessionE2e, http_long_poll_reports_reach_the_live_feed)
     ASSERT_TRUE(requests.open(QIODevice::ReadOnly));
     EXPECT_TRUE(requests.readAll().contains("/API/AI/processAlarm/Get"));
     peer.kill();
-    peer.waitForFinished(kWaitMs);
+    peer.waitForFinished(kvtest::deadlineMs(kWaitMs));
 }

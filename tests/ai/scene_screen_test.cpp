@@ -1,5 +1,6 @@
 // The scene preview windows and their paged screen, on a recorded session.
 #include "SceneViewAids.h"
+#include "KvTestSupport.h"
 
 #include "KvDevParamWrap.h"
 #include "KvVideoScreenLayout.h"
@@ -243,7 +244,7 @@ TEST_F(ScenePreviewWindow, a_window_whose_device_and_channel_went_uses_neither)
     w.setShowdisplaybar(true);
     w.resize(320, 240);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, kvtest::deadlineMs(5000)));
     EXPECT_EQ(w.m_pChannelLabel->text(), QStringLiteral("T1051") + QStringLiteral("2"));
     // The tree drops the device with its channels while the window shows them.
     tree.devices.remove(rec->device.deviceId());

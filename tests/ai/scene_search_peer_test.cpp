@@ -2,6 +2,7 @@
 // scenario store: a day, week, month or year answers with that period's
 // slots, and the reply reads into the page's figures and row labels.
 #include "AiSceneAids.h"
+#include "KvTestSupport.h"
 #include "AiTestAids.h"
 #include "CXmlLanguage.h"
 #include "kvHollowPieChart.h"
@@ -144,7 +145,7 @@ QJsonArray cellsOf(const QString &path)
                                                     "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                                                     "print(json.dumps([list(r) for r in ws.iter_rows(values_only=True)]))\n"),
                                      path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(kvtest::deadlineMs(30000)) || p.exitCode() != 0)
         return {};
     return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 }

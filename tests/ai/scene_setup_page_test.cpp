@@ -2,6 +2,7 @@
 // page's checks before Apply, its advertising controls, the row dialogs,
 // and the whole round trip through the simulator's scenario store.
 #include "AiSceneAids.h"
+#include "KvTestSupport.h"
 
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -381,7 +382,7 @@ TEST(SceneAlarmWidget, ticking_the_output_boxes_edits_the_chosen_list)
         kvSceneAlarmWidget w;
         w.setAlarmOut(QString(), row.all, row.chosen);
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, kvtest::deadlineMs(5000)));
         w.outputButton()->click();
         kvScenePopupWidget *popup = w.outputPopup();
         ASSERT_TRUE(popup);

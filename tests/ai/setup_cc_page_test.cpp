@@ -2,6 +2,7 @@
 // line-end and whole-rule drags with their limits), the values it loads and
 // the Set body it builds, driven as the AI setup window drives it.
 #include "AiCanvasPageAids.h"
+#include "KvTestSupport.h"
 #include "KvAlarmConfigBtn.h"
 #include "kvSetupCCountWidget.h"
 
@@ -265,7 +266,7 @@ TEST_F(SetupCCPageTest, a_channel_without_values_sends_only_a_rule_type_the_oper
     auto *enable = child<KvAlarmConfigBtn>("m_BtnCCenable");
     QSignalSpy switched(enable, &KvAlarmConfigBtn::statusChange);
     QTest::mouseClick(enable, Qt::LeftButton);
-    ASSERT_TRUE(switched.count() > 0 || switched.wait(10000));
+    ASSERT_TRUE(switched.count() > 0 || switched.wait(kvtest::deadlineMs(10000)));
     ASSERT_TRUE(types->isEnabled());
     aisetuptest::pickItem(types, types->findText("B->A"));
     channelInfo = page->getJsonObject()["data"].toObject()["channel_info"].toObject();

@@ -2,6 +2,7 @@
 // checked for crossing edges), the detection range modes and the Set body,
 // driven as the AI setup window drives it.
 #include "AiCanvasPageAids.h"
+#include "KvTestSupport.h"
 #include "KvAlarmConfigBtn.h"
 #include "kvSetupCDWidget.h"
 
@@ -194,7 +195,7 @@ TEST_F(SetupCDPageTest, edits_survive_a_channel_change_and_one_save_sends_every_
     // The switch reports its new state once its knob has slid over.
     QSignalSpy switched(enable, &KvAlarmConfigBtn::statusChange);
     QTest::mouseClick(enable, Qt::LeftButton);
-    ASSERT_TRUE(switched.count() > 0 || switched.wait(10000));
+    ASSERT_TRUE(switched.count() > 0 || switched.wait(kvtest::deadlineMs(10000)));
     ASSERT_FALSE(enable->getBtnStatus());
     EXPECT_FALSE(minPixel->isEnabled());
     EXPECT_FALSE(child("m_ComboxCDSensitivity")->isEnabled());

@@ -2,6 +2,7 @@
 // Get replies from the simulator's files, the form the operator sees, and the
 // Set body that goes back to the recorder.
 #include "AiSetupDriver.h"
+#include "KvTestSupport.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvShownMessage.h"
 #include "Model_MsgHelper.h"
@@ -28,7 +29,7 @@ protected:
         Model_MsgHelper::setInstance(&messages);
         pagePtr = std::make_unique<kvSetupFDWidget>();
         page().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page(), kvtest::deadlineMs(5000)));
     }
     void TearDown() override { Model_MsgHelper::setInstance(nullptr); }
 

@@ -125,7 +125,7 @@ TEST(SetupPagesEnglish, every_page_shows_its_texts_whole_loaded_without_data_and
         SCOPED_TRACE(c.name);
         std::unique_ptr<QWidget> page(c.make());
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
         const QString fx = QLatin1String(c.fixture);
 
         c.load(page.get(), aisetuptest::fixture(fx + QStringLiteral("_range.json")),
@@ -160,7 +160,7 @@ TEST(SetupPagesEnglish, the_invalid_area_notice_fits_above_the_picture)
     // The perimeter page's rule 4 is concave: the notice shows above the picture.
     kvSetupPidWidget page;
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
     aisetuptest::load(page, &kvSetupPidWidget::analysisRange, &kvSetupPidWidget::analysisValue,
                       &kvSetupPidWidget::updateInterface, aisetuptest::fixture("pid_range.json"),
                       aisetuptest::fixture("pid_get.json"));

@@ -2,6 +2,7 @@
 // instances), driven with the mouse only: Range and Get replies from the
 // simulator's files, the form, the area editor and the Set body.
 #include "AiSetupDriver.h"
+#include "KvTestSupport.h"
 #include "kvSetupPVDWidget.h"
 
 #include <QAbstractItemView>
@@ -33,7 +34,7 @@ protected:
         (page == pvd ? lpd : pvd)->hide();
         window->resize(page->size());
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kvtest::deadlineMs(5000)));
     }
 
     void load(const QJsonObject &get = fixture("pvd_get.json"))

@@ -1,6 +1,7 @@
 // The RSD detection page: slider, detection-type boxes and the three keys of
 // its Set body, driven as the AI setup window drives it.
 #include "AiSetupDriver.h"
+#include "KvTestSupport.h"
 #include "kvSetupRSDWidget.h"
 
 #include <QCheckBox>
@@ -25,7 +26,7 @@ protected:
         aisetuptest::loadTexts();
         page = std::make_unique<kvSetupRSDWidget>();
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
         aisetuptest::load(*page, &kvSetupRSDWidget::analysisRSDRange, &kvSetupRSDWidget::analysisRSDData,
                           &kvSetupRSDWidget::updateRSDInterface, fixture("rsd_range.json"), fixture("rsd_get.json"));
     }

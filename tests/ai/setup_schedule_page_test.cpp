@@ -2,6 +2,7 @@
 // category rows that the week grid edits, day copies between channels, the
 // Set body and the channel order.
 #include "AiSetupDriver.h"
+#include "KvTestSupport.h"
 #include "kvSetupScheduleFrame.h"
 #include "kvSetupScheduleWidget.h"
 #include "KvThemeResources.h"
@@ -23,7 +24,7 @@ protected:
         page = std::make_unique<kvSetupScheduleWidget>();
         page->resize(1400, 1100);
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
         load(aisetuptest::fixture("schedule_range.json"));
     }
     void load(const QJsonObject &range)

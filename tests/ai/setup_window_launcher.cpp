@@ -4,6 +4,7 @@
 //   tests/bin/ai_setup_window_launcher           the AI setup window
 //   tests/bin/ai_setup_window_launcher --alarm   the AI alarm page
 #include "CXmlLanguage.h"
+#include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "SetupWindowPeer.h"
 #include "kvAlarmWidget.h"
@@ -138,7 +139,7 @@ int main(int argc, char **argv)
     kvhttp::setSharedManager(nullptr);
     for (QProcess &p : peers) {
         p.kill();
-        p.waitForFinished(10000);
+        p.waitForFinished(kvtest::deadlineMs(10000));
     }
     return rc;
 }

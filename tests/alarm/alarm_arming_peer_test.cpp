@@ -58,7 +58,7 @@ protected:
         page.reset();
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(kPeerWaitMs);
+            peer.waitForFinished(kvtest::deadlineMs(kPeerWaitMs));
         }
         for (quint64 id : {1u, 2u, 3u}) {
             delete device(id)->m_networkSerial;

@@ -129,7 +129,7 @@ TEST(AlarmDownloadPeer, the_clip_of_the_alarm_window_is_downloaded_probed_and_in
                                             QStringLiteral("-select_streams"), QStringLiteral("v:0"),
                                             QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,nb_read_frames"),
                                             QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
-        ASSERT_TRUE(p.waitForFinished(kWaitMs));
+        ASSERT_TRUE(p.waitForFinished(kvtest::deadlineMs(kWaitMs)));
         EXPECT_EQ(p.exitCode(), 0) << file.toStdString();
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString(),
                   "h264," + std::to_string(rec.frames.size()));

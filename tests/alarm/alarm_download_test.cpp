@@ -2,6 +2,7 @@
 // device session and the alarm record index in a temporary Local.db: the
 // device's answers are posted to the downloader as the session layer does.
 #include "../database/DbTestSupport.h"
+#include "KvTestSupport.h"
 #include "AlarmIndexRows.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmRowEnv.h"
@@ -101,7 +102,7 @@ bool waitUntil(F done, int limitMs = 20000)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < limitMs)
+    while (!done() && t.elapsed() < kvtest::deadlineMs(limitMs))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }

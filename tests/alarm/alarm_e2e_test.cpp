@@ -157,7 +157,7 @@ TEST_F(AlarmE2e, http_device_event_check_pushes_arrive_as_alarm_json)
     }
     destroyDev();
     peer.kill();
-    peer.waitForFinished(kWaitMs);
+    peer.waitForFinished(kvtest::deadlineMs(kWaitMs));
 }
 
 } // namespace

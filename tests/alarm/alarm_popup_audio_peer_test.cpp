@@ -56,7 +56,7 @@ protected:
         screen.reset();
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(kPeerWaitMs);
+            peer.waitForFinished(kvtest::deadlineMs(kPeerWaitMs));
         }
         delete device.m_networkSerial;
         device.m_networkSerial = nullptr;

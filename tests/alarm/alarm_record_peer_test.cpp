@@ -56,7 +56,7 @@ QString probe(const QStringList &args, int *rc)
 {
     QProcess p;
     p.start(QStringLiteral("ffprobe"), args);
-    p.waitForFinished(kWaitMs);
+    p.waitForFinished(kvtest::deadlineMs(kWaitMs));
     *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }

@@ -1,6 +1,7 @@
 // Alarm recording segments and snapshots of the linkage engine, against a
 // scripted device session and the alarm record index in a temporary Local.db.
 #include "../database/DbTestSupport.h"
+#include "KvTestSupport.h"
 #include "AlarmIndexRows.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmRecorder.h"
@@ -88,7 +89,7 @@ bool waitUntil(F done, int limitMs = 20000)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < limitMs)
+    while (!done() && t.elapsed() < kvtest::deadlineMs(limitMs))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }

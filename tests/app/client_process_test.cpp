@@ -31,7 +31,7 @@ protected:
         for (QProcess *p : processes) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
-                p->waitForFinished(5000);
+                p->waitForFinished(kvtest::deadlineMs(5000));
             }
             delete p;
         }
@@ -61,7 +61,7 @@ protected:
                    QStringList{QStringLiteral("--app"), install.appDir(), QStringLiteral("--no-device"),
                                QStringLiteral("--program"), kvtest::programName()} +
                        extra);
-        ASSERT_TRUE(seed.waitForFinished(kStartTimeoutMs));
+        ASSERT_TRUE(seed.waitForFinished(kvtest::deadlineMs(kStartTimeoutMs)));
         const QByteArray seeded = seed.readAll();
         ASSERT_EQ(seed.exitCode(), 0) << seeded.constData();
         ASSERT_TRUE(seeded.contains("seeded accounts")) << seeded.constData();
@@ -96,7 +96,7 @@ TEST_F(ClientProcess, first_start_reaches_the_main_window_and_a_second_start_exi
     }
 
     QProcess *second = start();
-    ASSERT_TRUE(second->waitForFinished(kStartTimeoutMs));
+    ASSERT_TRUE(second->waitForFinished(kvtest::deadlineMs(kStartTimeoutMs)));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     // It ended before reading its debug switches or touching anything.
@@ -137,7 +137,7 @@ TEST_F(ClientProcess, missing_database_template_ends_start_up_with_minus_one)
 {
     ASSERT_TRUE(QFile::remove(install.appDir() + "/Local.db"));
     QProcess *client = start();
-    ASSERT_TRUE(client->waitForFinished(kStartTimeoutMs));
+    ASSERT_TRUE(client->waitForFinished(kvtest::deadlineMs(kStartTimeoutMs)));
     EXPECT_EQ(client->exitCode(), 255);
     EXPECT_FALSE(client->readAll().contains("main window shown"));
 }

@@ -142,7 +142,7 @@ TEST_F(LiveViewShell, the_main_windows_full_hd_action_relays_the_live_page_out)
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(KvWindBase::s_mainwindow, &window);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
     struct Sizes : QObject {
         QList<QSize> seen;
         bool eventFilter(QObject *, QEvent *e) override

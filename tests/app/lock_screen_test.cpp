@@ -79,7 +79,7 @@ TEST(LockStrip, dragging_the_strip_moves_the_locked_window)
     window.resize(900, 600);
     window.move(40, 40);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
     window.LockResponseBase();
     auto *strip = window.findChild<Widget_Account_Lock *>();
     ASSERT_NE(strip, nullptr);

@@ -22,7 +22,7 @@ GeneratorRun generate(const kvtest::TempInstall &install, const QByteArray &tabl
             {kvtest::sourceDir() + "/../resources/language/make_language_xml.py", "--table",
              install.appDir() + "/table.tsv", "--count", QString::number(count), "--out",
              install.appDir() + "/Language/ENU.xml"});
-    p.waitForFinished(30000);
+    p.waitForFinished(kvtest::deadlineMs(30000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
 }
 

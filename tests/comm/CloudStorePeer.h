@@ -42,9 +42,9 @@ public:
     {
         if (m_proc.state() != QProcess::NotRunning) {
             m_proc.closeWriteChannel();
-            if (!m_proc.waitForFinished(3000)) {
+            if (!m_proc.waitForFinished(kvtest::deadlineMs(3000))) {
                 m_proc.kill();
-                m_proc.waitForFinished(1000);
+                m_proc.waitForFinished(kvtest::deadlineMs(1000));
             }
         }
     }
@@ -67,7 +67,7 @@ public:
             if (out.contains("READY"))
                 return true;
             m_proc.kill();
-            m_proc.waitForFinished(1000);
+            m_proc.waitForFinished(kvtest::deadlineMs(1000));
         }
         return false;
     }

@@ -259,7 +259,7 @@ TEST_F(P2pHelperTest, stop_ends_only_our_helper_and_outside_kill_restarts_nothin
     // Another process of the same name (not ours) must survive.
     QProcess bystander;
     bystander.start(kvtest::systemPython(), {QStringLiteral("-c"), QStringLiteral("import time; time.sleep(60)")});
-    ASSERT_TRUE(bystander.waitForStarted(5000));
+    ASSERT_TRUE(bystander.waitForStarted(kvtest::deadlineMs(5000)));
 
     auto controller = ControllerFactory::make();
     ASSERT_TRUE(waitStarts(1));
@@ -284,7 +284,7 @@ TEST_F(P2pHelperTest, stop_ends_only_our_helper_and_outside_kill_restarts_nothin
     EXPECT_EQ(starts().size(), 2);
     EXPECT_EQ(relogins, 0);
     bystander.kill();
-    bystander.waitForFinished(3000);
+    bystander.waitForFinished(kvtest::deadlineMs(3000));
 }
 
 TEST_F(P2pHelperTest, missing_program_stays_stopped_until_the_next_start)
@@ -328,13 +328,13 @@ TEST_F(P2pHelperTest, recorded_id_of_an_unrelated_process_is_left_alone)
 {
     QProcess other;
     other.start(kvtest::systemPython(), {QStringLiteral("-c"), QStringLiteral("import time; time.sleep(60)")});
-    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(other.waitForStarted(kvtest::deadlineMs(5000)));
     EXPECT_FALSE(ProcessManager::killProcessById(other.processId(), kvDoublecheckPross::helperProgramPath()));
     EXPECT_FALSE(ProcessManager::killProcessById(0, kvDoublecheckPross::helperProgramPath()));
     EXPECT_FALSE(ProcessManager::killProcessById(qint64(::getpid()), QCoreApplication::applicationFilePath()));
     EXPECT_EQ(other.state(), QProcess::Running);
     other.kill();
-    other.waitForFinished(3000);
+    other.waitForFinished(kvtest::deadlineMs(3000));
 }
 
 TEST_F(P2pHelperTest, fake_helper_serves_the_loopback_requests)

@@ -12,11 +12,11 @@ QByteArray runPython(const QString &script, const QByteArray &input)
 {
     QProcess p;
     p.start(kvtest::systemPython(), {QStringLiteral("-c"), script});
-    if (!p.waitForStarted(10000))
+    if (!p.waitForStarted(kvtest::deadlineMs(10000)))
         return "python did not start";
     p.write(input);
     p.closeWriteChannel();
-    p.waitForFinished(30000);
+    p.waitForFinished(kvtest::deadlineMs(30000));
     return p.readAllStandardOutput();
 }
 

@@ -95,7 +95,7 @@ QList<quint64> referee(const QString &path)
             {"-c", "import os,sys;s=os.statvfs(sys.argv[1]);print(s.f_bfree*s.f_frsize,s.f_bavail*s.f_frsize,"
                    "s.f_blocks*s.f_frsize)",
              path});
-    if (!p.waitForFinished(10000))
+    if (!p.waitForFinished(kvtest::deadlineMs(10000)))
         return {};
     QList<quint64> out;
     for (const QByteArray &v : p.readAllStandardOutput().trimmed().split(' '))

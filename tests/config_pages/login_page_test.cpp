@@ -2,6 +2,7 @@
 // placeholder and logs in only while unchanged; typed passwords, wrong ones,
 // a password over 32 bytes and the missing user.
 #include "AccountTestAids.h"
+#include "KvTestSupport.h"
 #include "Widget_UserLogin.h"
 #include "kvAccountTableModel.h"
 
@@ -262,7 +263,7 @@ TEST_F(LoginPage, tab_in_the_user_name_goes_to_the_end_of_the_password)
 {
     open();
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     page->passwordField()->setText(QStringLiteral("abc"));
     page->passwordField()->setCursorPosition(0);
     page->userList()->lineEdit()->setFocus();
@@ -294,7 +295,7 @@ TEST_F(LoginPage, the_background_drags_the_frame_and_focus_starts_in_the_user_na
     frame.setContentWidget(login);
     frame.hideTitleBar();
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, kvtest::deadlineMs(5000)));
     login->setDefaultFouce();
     EXPECT_TRUE(login->userList()->hasFocus() || login->userList()->lineEdit()->hasFocus());
 
@@ -324,7 +325,7 @@ TEST_F(LoginPage, the_password_takes_no_paste_except_in_the_kestrin_edition)
         open();
         KvAppSettings::instance()->isKestrin = false;
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
         QApplication::clipboard()->setText(QStringLiteral("pasted"));
         page->passwordField()->clear();
         page->passwordField()->setFocus();

@@ -3,9 +3,9 @@
 #include "DataBaseWrap.h"
 #include "DbTestSupport.h"
 
-#include <QFile>
+#include "fastpbkdf2.h"
 
-#include <openssl/evp.h>
+#include <QFile>
 
 namespace dbtest {
 
@@ -26,9 +26,12 @@ QString deriveTemplateKey()
         return QString();
     const QByteArray password = DataBaseWrap::defaultDatabasePassword().toUtf8();
     unsigned char key[kKeyBytes];
-    if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(), reinterpret_cast<const unsigned char *>(salt.constData()),
-                          salt.size(), kKdfRounds, EVP_sha512(), kKeyBytes, key)
-        != 1)
+    // The SDK's PBKDF2, as the driver's: OpenSSL's allocates on every round,
+    // which takes many seconds under a memory checker.
+    if (kvpbkdf2_hmac_sha512(reinterpret_cast<const uint8_t *>(password.constData()), std::size_t(password.size()),
+                             reinterpret_cast<const uint8_t *>(salt.constData()), std::size_t(salt.size()), kKdfRounds,
+                             key, kKeyBytes)
+        != 0)
         return QString();
     const QByteArray hex = QByteArray(reinterpret_cast<const char *>(key), kKeyBytes).toHex();
     return QStringLiteral("x'%1'").arg(QString::fromLatin1(hex));

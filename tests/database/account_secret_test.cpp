@@ -1,6 +1,7 @@
 // The stored form of account passwords and security answers, and the account
 // login over a base.db holding forms of the earlier, reversible kind.
 #include "DbTemplateKey.h"
+#include "KvTestSupport.h"
 #include "DbTestSupport.h"
 #include "KvAccountSecret.h"
 #include "KvStoredPassword.h"
@@ -26,7 +27,7 @@ QByteArray refereeDigest(const QByteArray &secret, const QByteArray &salt, int i
              QStringLiteral("import hashlib,sys;print(hashlib.pbkdf2_hmac('sha256',bytes.fromhex(sys.argv[1]),"
                             "bytes.fromhex(sys.argv[2]),int(sys.argv[3])).hex())"),
              QString::fromLatin1(secret.toHex()), QString::fromLatin1(salt.toHex()), QString::number(iterations)});
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+    if (!p.waitForFinished(kvtest::deadlineMs(10000)) || p.exitCode() != 0)
         return QByteArray();
     return QByteArray::fromHex(p.readAllStandardOutput().trimmed());
 }

@@ -4,6 +4,7 @@
 #include "KvTestSupport.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -115,6 +116,113 @@ TEST_F(DriverTest, wrong_key_fails_clearly_and_leaves_the_file_unchanged)
     EXPECT_EQ(dbtest::column("c", "SELECT v FROM t"), QStringList{"kept"});
 }
 
+// SQLCipher's own log (at DEBUG) says how each open got its key.
+class CipherLog {
+public:
+    explicit CipherLog(const QString &file) : m_file(file)
+    {
+        m_ok = dbtest::openDirect("log", "SQLITECIPHER", QStringLiteral(":memory:"), QString())
+            && dbtest::column("log", "PRAGMA cipher_log_level = DEBUG").size() == 1
+            && dbtest::column("log", QStringLiteral("PRAGMA cipher_log = '%1'").arg(file)) == QStringList{"0"};
+    }
+    ~CipherLog() { stop(); }
+    bool ok() const { return m_ok; }
+    // Ends the log (its file is written out when it is closed).
+    void stop()
+    {
+        if (!QSqlDatabase::contains(QStringLiteral("log")))
+            return;
+        dbtest::column("log", "PRAGMA cipher_log_level = NONE");
+        dbtest::column("log", "PRAGMA cipher_log = 'off'");
+        dbtest::closeDirect("log");
+    }
+    // Lines of the stopped log that contain text.
+    int count(const char *text) const
+    {
+        QFile f(m_file);
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        int n = 0;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+
+private:
+    QString m_file;
+    bool m_ok = false;
+};
+
+TEST_F(DriverTest, the_password_is_not_derived_by_sqlcipher_at_each_open_and_a_wrong_one_still_fails)
+{
+    ASSERT_TRUE(dbtest::openDirect("c", "SQLITECIPHER", path("once.db"), kPassword));
+    bool ok = false;
+    dbtest::column("c", "CREATE TABLE t(v TEXT)", &ok);
+    ASSERT_TRUE(ok);
+    dbtest::column("c", "INSERT INTO t VALUES('kept')", &ok);
+    ASSERT_TRUE(ok);
+    dbtest::closeDirect("c");
+    ASSERT_TRUE(QFile::copy(path("once.db"), path("copy.db")));
+
+    CipherLog log(path("cipher.log"));
+    ASSERT_TRUE(log.ok());
+    const char kDerived[] = "deriving key using full PBKDF2";
+    // Later connections to the file, and to a copy of it, are handed the key.
+    for (const char *file : {"once.db", "once.db", "copy.db"}) {
+        ASSERT_TRUE(dbtest::openDirect("again", "SQLITECIPHER", path(file), kPassword)) << file;
+        EXPECT_EQ(dbtest::column("again", "SELECT v FROM t"), QStringList{"kept"}) << file;
+        dbtest::closeDirect("again");
+    }
+    log.stop();
+    EXPECT_EQ(log.count(kDerived), 0);
+    EXPECT_GE(log.count("using raw key from hex"), 3);
+
+    // A wrong password is refused, and leaves nothing behind for the right one.
+    QString error;
+    EXPECT_FALSE(dbtest::openDirect("w", "SQLITECIPHER", path("once.db"), QStringLiteral("wrong"), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("wrong key"))) << qPrintable(error);
+    dbtest::closeDirect("w");
+
+    // A rekeyed file keeps its salt: the old password no longer opens it.
+    ASSERT_TRUE(dbtest::openDirect("r", "SQLITECIPHER", path("once.db"), kPassword));
+    dbtest::column("r", "PRAGMA rekey = 'other key'", &ok);
+    ASSERT_TRUE(ok);
+    dbtest::closeDirect("r");
+    EXPECT_FALSE(dbtest::openDirect("w", "SQLITECIPHER", path("once.db"), kPassword));
+    dbtest::closeDirect("w");
+    ASSERT_TRUE(dbtest::openDirect("r", "SQLITECIPHER", path("once.db"), QStringLiteral("other key")));
+    EXPECT_EQ(dbtest::column("r", "SELECT v FROM t"), QStringList{"kept"});
+}
+
+// SQLCipher's own derivation from the password (ATTACH ... KEY) is the referee:
+// files the driver keys and files SQLCipher keys open either way.
+TEST_F(DriverTest, driver_and_sqlcipher_derive_the_same_key_from_a_password)
+{
+    ASSERT_TRUE(dbtest::openDirect("d", "SQLITECIPHER", path("driver.db"), kPassword));
+    bool ok = false;
+    dbtest::column("d", "CREATE TABLE t(v TEXT)", &ok);
+    ASSERT_TRUE(ok);
+    dbtest::column("d", "INSERT INTO t VALUES('by driver')", &ok);
+    ASSERT_TRUE(ok);
+    dbtest::closeDirect("d");
+
+    ASSERT_TRUE(dbtest::openDirect("s", "SQLITECIPHER", QStringLiteral(":memory:"), QString()));
+    const QString quoted = QString(kPassword).replace(QLatin1Char('\''), QStringLiteral("''"));
+    dbtest::column("s", QStringLiteral("ATTACH DATABASE '%1' AS a KEY '%2'").arg(path("driver.db"), quoted), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(dbtest::column("s", "SELECT v FROM a.t"), QStringList{"by driver"});
+    dbtest::column("s", QStringLiteral("ATTACH DATABASE '%1' AS o KEY '%2'").arg(path("sqlcipher.db"), quoted), &ok);
+    ASSERT_TRUE(ok);
+    dbtest::column("s", "CREATE TABLE o.t(v TEXT)", &ok);
+    ASSERT_TRUE(ok);
+    dbtest::column("s", "INSERT INTO o.t VALUES('by sqlcipher')", &ok);
+    ASSERT_TRUE(ok);
+    dbtest::closeDirect("s");
+
+    ASSERT_TRUE(dbtest::openDirect("d", "SQLITECIPHER", path("sqlcipher.db"), kPassword));
+    EXPECT_EQ(dbtest::column("d", "SELECT v FROM t"), QStringList{"by sqlcipher"});
+}
+
 TEST_F(DriverTest, plain_file_is_refused_by_a_keyed_connection_and_read_without_key)
 {
     ASSERT_TRUE(dbtest::openDirect("p", "QSQLITE", path("p.db"), QString()));
@@ -186,7 +294,7 @@ TEST_F(DriverTest, shipped_template_opens_only_with_the_default_password)
     // The sqlite3 command line is a referee that did not come from this project.
     QProcess cli;
     cli.start("sqlite3", {copy, ".tables"});
-    ASSERT_TRUE(cli.waitForFinished(10000));
+    ASSERT_TRUE(cli.waitForFinished(kvtest::deadlineMs(10000)));
     EXPECT_NE(cli.exitCode(), 0);
     EXPECT_TRUE(cli.readAllStandardError().contains("not a database"));
 
@@ -203,7 +311,7 @@ TEST_F(DriverTest, shipped_template_opens_only_with_the_default_password)
     for (const char *plain : {"Alarm.db", "Local.db"}) {
         QProcess check;
         check.start("sqlite3", {dbtest::templatePath(plain), "PRAGMA integrity_check"});
-        ASSERT_TRUE(check.waitForFinished(10000));
+        ASSERT_TRUE(check.waitForFinished(kvtest::deadlineMs(10000)));
         EXPECT_EQ(check.readAllStandardOutput().trimmed(), "ok") << plain;
     }
 }

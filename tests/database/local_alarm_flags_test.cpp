@@ -1,6 +1,7 @@
 // The month tables of day marks in Local.db: one 32-byte cell per channel and
 // day, picture and video halves, pending recordings flagged when they end.
 #include "DataBaseWrap.h"
+#include "KvTestSupport.h"
 #include "DbTestSupport.h"
 #include "KvCustomEvent.h"
 #include "KvLocalAlarmTable.h"
@@ -21,7 +22,7 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        while (lists.size() < n && t.elapsed() < 10000)
+        while (lists.size() < n && t.elapsed() < kvtest::deadlineMs(10000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return lists.size() >= n;
     }

@@ -2,6 +2,7 @@
 // records that always end in a row, the day search and the oldest-first
 // clean-up.
 #include "DataBaseWrap.h"
+#include "KvTestSupport.h"
 #include "DbTestSupport.h"
 #include "KvClock.h"
 #include "KvCustomEvent.h"
@@ -60,7 +61,7 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        while (events.size() < count && t.elapsed() < 10000)
+        while (events.size() < count && t.elapsed() < kvtest::deadlineMs(10000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return events.size() >= count;
     }

@@ -1,6 +1,7 @@
 // Manual recordings in TLocalManualRecordFileInfo and the alarm-and-manual
 // schedule list of Local.db.
 #include "DataBaseWrap.h"
+#include "KvTestSupport.h"
 #include "DbTestSupport.h"
 #include "KvClock.h"
 #include "KvCustomEvent.h"
@@ -123,7 +124,7 @@ TEST_F(ManualRecordTest, searches_skip_missing_files_and_the_queued_one_answers_
     table.GetManualRecordbyChid(4, manualAt("2024-03-15 00:00:00"), manualAt("2024-03-15 23:59:59"), &answers);
     QElapsedTimer t;
     t.start();
-    while (answers.lists.isEmpty() && t.elapsed() < 10000)
+    while (answers.lists.isEmpty() && t.elapsed() < kvtest::deadlineMs(10000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(answers.lists.size(), 1);
     EXPECT_TRUE(answers.lists[0].isEmpty());

@@ -2,6 +2,7 @@
 // eight digits, searches whose results travel in their answer event, month
 // masks over scheduled, alarm and manual recordings, and the oldest-file queries.
 #include "DataBaseWrap.h"
+#include "KvTestSupport.h"
 #include "DbTestSupport.h"
 #include "KvClock.h"
 #include "KvCustomEvent.h"
@@ -46,7 +47,7 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        while (got.size() < n && t.elapsed() < 10000)
+        while (got.size() < n && t.elapsed() < kvtest::deadlineMs(10000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return got.size() >= n;
     }

@@ -138,7 +138,7 @@ TEST_F(RelayTables, commands_are_read_for_the_alarm_named_at_the_call)
     QSignalSpy stored(&table, &KvQIVAlarmTable::del_alarmList);
     table.add_commdTable(commands, count);
     EXPECT_EQ(count, 2);
-    EXPECT_TRUE(stored.wait(5000) || stored.count() == 1);
+    EXPECT_TRUE(stored.wait(kvtest::deadlineMs(5000)) || stored.count() == 1);
     Page page;
     qint64 id = alarms.at(0)->id;
     table.get_kommandTable(page.commands, &page, id);

@@ -28,7 +28,7 @@ protected:
     {
         if (client.state() != QProcess::NotRunning) {
             client.kill();
-            client.waitForFinished(5000);
+            client.waitForFinished(kvtest::deadlineMs(5000));
         }
         for (const QString &c : QSqlDatabase::connectionNames())
             dbtest::closeDirect(c);
@@ -49,7 +49,7 @@ protected:
             return out->contains("login dialog shown") || client.state() == QProcess::NotRunning;
         }, kStartTimeoutMs) && out->contains("login dialog shown");
         client.kill();
-        client.waitForFinished(5000);
+        client.waitForFinished(kvtest::deadlineMs(5000));
         return shown;
     }
     QString db(const char *name) const { return install.appDir() + "/sqldatabase/" + QLatin1String(name); }

@@ -1,5 +1,6 @@
 // Stored form of device and account secrets.
 #include "KvEquipmentTable.h"
+#include "KvTestSupport.h"
 #include "KvStoredPassword.h"
 
 #include <QProcess>
@@ -17,7 +18,7 @@ QString referee(const QByteArray &plain, const QByteArray &key)
     p.start("openssl", {"enc", "-aes-128-ecb", "-nopad", "-K", QString::fromLatin1(key.toHex()), "-base64", "-A"});
     p.write(buffer);
     p.closeWriteChannel();
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+    if (!p.waitForFinished(kvtest::deadlineMs(10000)) || p.exitCode() != 0)
         return QStringLiteral("<openssl failed>");
     return QString::fromLatin1(p.readAllStandardOutput().trimmed());
 }

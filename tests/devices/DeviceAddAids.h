@@ -164,8 +164,10 @@ protected:
     }
     void endProfile()
     {
-        // Devices the pipeline made belong to the model, which never frees them.
+        // Devices the pipeline made belong to the model, which frees them
+        // with itself; those made otherwise go here.
         QList<DeviceIteminfo *> made;
+        QList<DeviceIteminfo *> unowned;
         if (model) {
             for (DeviceIteminfo *d : model->devices()) {
                 bool ours = false;
@@ -173,6 +175,8 @@ protected:
                     ours = ours || own.get() == d;
                 if (!ours)
                     made << d;
+                if (!ours && d->parent() != model.get())
+                    unowned << d;
             }
         }
         for (DeviceIteminfo *d : made)
@@ -187,7 +191,7 @@ protected:
         KvDeviceTreeEnv::setDeviceModel(nullptr);
         tree.reset();
         model.reset();
-        qDeleteAll(made);
+        qDeleteAll(unowned);
         dbs.reset();
     }
     static QStringList rows(const QString &sql)

@@ -86,13 +86,13 @@ public:
         log_ = dir_.filePath(QStringLiteral("account.log"));
         proc_.start(kvtest::systemPython(),
                     QStringList{kvtest::sourceDir() + "/devsim/account_peer.py", "--log", log_} + args);
-        if (proc_.waitForReadyRead(kPeerWaitMs))
+        if (proc_.waitForReadyRead(kvtest::deadlineMs(kPeerWaitMs)))
             port_ = static_cast<quint16>(proc_.readLine().trimmed().toUInt());
     }
     ~AccountPeer()
     {
         proc_.kill();
-        proc_.waitForFinished(kPeerWaitMs);
+        proc_.waitForFinished(kvtest::deadlineMs(kPeerWaitMs));
     }
     quint16 port() const { return port_; }
     // Whether a request for path arrived.

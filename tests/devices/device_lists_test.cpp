@@ -2,6 +2,7 @@
 // file, the merge of imported devices, groups and channels, read and written
 // against independent peers (openpyxl, libxlsxwriter, python-cryptography).
 #include "DeviceAddAids.h"
+#include "KvTestSupport.h"
 #include "DevReport.h"
 #include "KvFileDialog.h"
 #include "KvWorkbook.h"
@@ -30,11 +31,11 @@ QByteArray peer(const QStringList &args, const QByteArray &input = QByteArray(),
         e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(e);
     p.start(kvtest::systemPython(), QStringList{peerScript()} + args);
-    if (!p.waitForStarted(10000))
+    if (!p.waitForStarted(kvtest::deadlineMs(10000)))
         return QByteArray();
     p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(kvtest::deadlineMs(60000)) || p.exitCode() != 0) {
         ADD_FAILURE() << p.readAllStandardError().toStdString();
         return QByteArray();
     }
@@ -341,7 +342,7 @@ TEST_F(ListTest, our_reader_takes_openpyxl_and_libxlsxwriter_workbooks)
     const QString shared = dir.filePath(QStringLiteral("shared.xlsx"));
     QProcess writer;
     writer.start(qEnvironmentVariable("KV_XLSX_FIXTURE"), {shared});
-    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_TRUE(writer.waitForFinished(kvtest::deadlineMs(30000)));
     ASSERT_EQ(writer.exitCode(), 0);
     {
         KvWorkbook probe;

@@ -518,7 +518,7 @@ protected:
             settings->isMirad = wasMirad;
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(kExchangeWaitMs);
+            peer.waitForFinished(kvtest::deadlineMs(kExchangeWaitMs));
         }
         DeviceLoginPage::TearDown();
     }
@@ -532,7 +532,7 @@ protected:
                                QStringLiteral("--log"), dir.filePath(QStringLiteral("service.log")),
                                QStringLiteral("--map"), kTypedId + QLatin1Char('=') + kRealId} +
                        extra);
-        ASSERT_TRUE(peer.waitForReadyRead(kExchangeWaitMs)) << peer.readAllStandardError().constData();
+        ASSERT_TRUE(peer.waitForReadyRead(kvtest::deadlineMs(kExchangeWaitMs))) << peer.readAllStandardError().constData();
         const int port = peer.readLine().trimmed().toInt();
         ASSERT_GT(port, 0);
         KvAppSettingItemBase::settings()->setValue(QStringLiteral("Login/P2PIdExchangeServer"),

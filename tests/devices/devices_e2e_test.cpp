@@ -904,7 +904,7 @@ TEST_F(DevicesE2e, device_report_of_an_http_device_reads_back_as_its_texts)
     QProcess reader;
     reader.start(kvtest::systemPython(),
                  {kvtest::sourceDir() + QStringLiteral("/devices/device_lists_peer.py"), QStringLiteral("read-csv"), path});
-    ASSERT_TRUE(reader.waitForFinished(kWaitMs));
+    ASSERT_TRUE(reader.waitForFinished(kvtest::deadlineMs(kWaitMs)));
     ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     QList<QStringList> lines;
     for (const QJsonValue &line : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {
@@ -973,7 +973,7 @@ TEST_F(DevicesE2e, a_second_client_process_refuses_a_changed_certificate_until_t
     second.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_also_run_disabled_tests"),
                   QStringLiteral("--gtest_filter=DevicesE2e.DISABLED_second_process_on_the_same_data_folder")});
-    ASSERT_TRUE(second.waitForStarted(kWaitMs));
+    ASSERT_TRUE(second.waitForStarted(kvtest::deadlineMs(kWaitMs)));
     // The parent's event loop stays free while the second process works.
     ASSERT_TRUE(kvtest::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 3 * kWaitMs));
     const QByteArray output = second.readAll();

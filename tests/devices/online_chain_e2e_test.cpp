@@ -4,6 +4,7 @@
 // through the initialisation dialog, handed to the device table, which adds
 // it to the list, and it logs in with the password it was given.
 #include "CXmlLanguage.h"
+#include "KvTestSupport.h"
 #include "DbTestSupport.h"
 #include "DevicesE2eAids.h"
 #include "Dialog_Base.h"
@@ -96,8 +97,8 @@ TEST(OnlineChain, inactive_recorder_found_activated_readdressed_added_and_logged
     }
     args << QStringLiteral("--gtest_filter=OnlineChain.*");
     inside.start(QStringLiteral("unshare"), args);
-    ASSERT_TRUE(inside.waitForStarted());
-    ASSERT_TRUE(inside.waitForFinished(kChainWaitMs * 4));
+    ASSERT_TRUE(inside.waitForStarted(kvtest::deadlineMs(30000)));
+    ASSERT_TRUE(inside.waitForFinished(kvtest::deadlineMs(kChainWaitMs * 4)));
     EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(inside.exitCode(), 0);
 }

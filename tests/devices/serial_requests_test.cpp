@@ -4,6 +4,7 @@
 // device role of tests/devsim/http_peers.py (its serial part logs each body).
 // The bytes and bodies the recorders got are what the tests check.
 #include "SerialPageAids.h"
+#include "KvTestSupport.h"
 
 #include "KvSerialRequest.h"
 #include "KvNetworkSerial.h"
@@ -327,7 +328,7 @@ protected:
         PageTest::TearDown();
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(kWaitMs);
+            peer.waitForFinished(kvtest::deadlineMs(kWaitMs));
         }
         delete device.m_networkSerial;
         device.m_networkSerial = nullptr;
@@ -350,7 +351,7 @@ protected:
         peer.setProgram(kvtest::systemPython());
         peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--log", logPath});
         peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(kWaitMs));
+        ASSERT_TRUE(peer.waitForReadyRead(kvtest::deadlineMs(kWaitMs)));
         const quint16 port = quint16(peer.readLine().trimmed().toUInt());
         ASSERT_NE(port, 0);
         device.m_name = QStringLiteral("Web NVR");

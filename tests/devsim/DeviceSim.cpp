@@ -1,4 +1,5 @@
 #include "DeviceSim.h"
+#include "KvTestSlowdown.h"
 
 #include "devsim_srp.h"
 #include "gcm_seal.h"
@@ -526,7 +527,7 @@ struct DeviceSim::Impl {
         auto task = std::make_shared<std::packaged_task<void()>>(std::move(step));
         std::future<void> done = task->get_future();
         asio::post(io, [task] { (*task)(); });
-        return done.wait_for(std::chrono::milliseconds(control_wait_ms)) == std::future_status::ready;
+        return done.wait_for(kvtest::scaledMs(control_wait_ms)) == std::future_status::ready;
     }
 
     std::shared_ptr<Conn> conn_at(int index)
@@ -635,7 +636,7 @@ std::vector<Received> DeviceSim::received() const
 bool DeviceSim::wait_received(std::size_t n, int timeout_ms) const
 {
     std::unique_lock<std::mutex> lock(impl_->mutex);
-    return impl_->cv.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+    return impl_->cv.wait_for(lock, kvtest::scaledMs(timeout_ms),
                               [&] { return impl_->record.size() >= n; });
 }
 
@@ -662,7 +663,7 @@ std::uint16_t DeviceSim::peer_port(int connection) const
 bool DeviceSim::wait_closed(int connection, int timeout_ms) const
 {
     std::unique_lock<std::mutex> lock(impl_->mutex);
-    return impl_->cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+    return impl_->cv.wait_for(lock, kvtest::scaledMs(timeout_ms), [&] {
         return connection >= 0 && static_cast<std::size_t>(connection) < impl_->closed_links.size() &&
                impl_->closed_links[static_cast<std::size_t>(connection)];
     });
@@ -769,7 +770,7 @@ std::vector<ReceivedFrame> DeviceSim::received_frames() const
 bool DeviceSim::wait_frames(std::size_t n, int timeout_ms) const
 {
     std::unique_lock<std::mutex> lock(impl_->mutex);
-    return impl_->cv.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+    return impl_->cv.wait_for(lock, kvtest::scaledMs(timeout_ms),
                               [&] { return impl_->frame_record.size() >= n; });
 }
 

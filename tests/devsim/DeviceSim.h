@@ -136,7 +136,8 @@ public:
 
     // What arrived, in order.
     std::vector<Received> received() const;
-    // Waits (bounded) until at least n messages arrived.
+    // Waits (bounded) until at least n messages arrived. Every wait of the
+    // simulator takes timeout_ms times the suite's KV_TEST_SLOWDOWN.
     bool wait_received(std::size_t n, int timeout_ms) const;
     // Links accepted so far, and links whose input could not be decoded (the
     // codec error of each).

@@ -1,4 +1,5 @@
 #include "LanResponder.h"
+#include "KvTestSlowdown.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -160,7 +161,7 @@ std::vector<LanReceived> LanResponder::received() const
 bool LanResponder::wait_received(std::size_t n, int timeout_ms) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return received_.size() >= n; });
+    return cv_.wait_for(lock, kvtest::scaledMs(timeout_ms), [&] { return received_.size() >= n; });
 }
 
 Datagram LanResponder::search_answer(const LanReceived &req, const SearchDevRsp &rsp)

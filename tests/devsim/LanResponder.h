@@ -46,6 +46,7 @@ public:
     std::uint16_t port() const { return port_; }
 
     std::vector<LanReceived> received() const;
+    // timeout_ms times the suite's KV_TEST_SLOWDOWN.
     bool wait_received(std::size_t n, int timeout_ms) const;
 
     // A search answer to req: head (req's main, sub 0, req's seq) and the record.

@@ -6,6 +6,7 @@
 // query (418/417) answers the output states at bytes 8 on; an output switch
 // (417/0) is recorded and changes the state it names.
 #include "DeviceSim.h"
+#include "KvTestSlowdown.h"
 #include "KvNetMsg.h"
 
 #include <chrono>
@@ -53,7 +54,7 @@ public:
                 sends_.push_back(s);
                 changed_.notify_all();
                 // A held send is answered only once released (bounded).
-                changed_.wait_for(lock, std::chrono::seconds(30), [this] { return !hold_; });
+                changed_.wait_for(lock, kvtest::scaledMs(30000), [this] { return !hold_; });
                 const std::int32_t word =
                     refuse_next_ > 0 ? (--refuse_next_, refused_word_) : result_word_;
                 std::memcpy(answer.data(), &word, 4);

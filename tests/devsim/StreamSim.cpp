@@ -1,4 +1,5 @@
 #include "StreamSim.h"
+#include "KvTestSlowdown.h"
 
 #include "gcm_seal.h"
 
@@ -231,7 +232,7 @@ std::vector<StreamMsg> StreamSim::received() const
 bool StreamSim::wait_for(const std::function<bool(const std::vector<StreamMsg> &)> &pred, int timeout_ms) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return pred(received_); });
+    return cv_.wait_for(lock, kvtest::scaledMs(timeout_ms), [&] { return pred(received_); });
 }
 
 void StreamSim::accept_loop()

@@ -79,7 +79,8 @@ public:
 
     int port() const { return port_; }
     std::vector<StreamMsg> received() const;
-    // Waits (bounded) until pred holds for the messages received so far.
+    // Waits (bounded, timeout_ms times the suite's KV_TEST_SLOWDOWN) until
+    // pred holds for the messages received so far.
     bool wait_for(const std::function<bool(const std::vector<StreamMsg> &)> &pred, int timeout_ms) const;
     int connections() const { return connections_.load(); }
     int frames_sent() const { return frames_sent_.load(); }

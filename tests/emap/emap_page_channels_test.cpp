@@ -156,7 +156,7 @@ TEST_F(EmapPageChannels, deleted_devices_and_table_channels_leave_shown_and_hidd
     KvEmapPage page;
     page.resize(1200, 800);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
     page.openSelEmap(hall);
     ASSERT_EQ(page.pictureEditor()->currentMap(), hall);
     ASSERT_EQ(shownChannels(page), (QList<quint64>{101, 201}));
@@ -201,7 +201,7 @@ TEST_F(EmapPageChannels, device_tree_lists_the_channels_in_names_readable_on_the
     KvEmapPage page;
     page.resize(1200, 800);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
     auto *box = page.findChild<KvBaseToolBox *>();
     ASSERT_NE(box, nullptr);
     box->openItem(1); // the devices
@@ -233,7 +233,7 @@ TEST_F(EmapPageChannels, a_pressed_hot_spot_and_a_double_clicked_channel_find_ea
     KvEmapPage page;
     page.resize(1200, 800);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
     page.openSelEmap(hall);
     // Pressing a channel's hot spot opens the device tree on that channel.
     page.pressObjectResponse(KvEmapObject::HotSpot, 201);

@@ -805,7 +805,7 @@ TEST_F(Tracking, export_rows_and_columns_read_back_by_openpyxl_and_csv)
         "print(json.dumps({'csv': c, 'xlsx': x}))\n");
     QProcess py;
     py.start("/usr/bin/python3", {"-c", script, csv, xlsx});
-    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_TRUE(py.waitForFinished(kvtest::deadlineMs(60000)));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     const QJsonObject out = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
     const QJsonArray c = out.value("csv").toArray();

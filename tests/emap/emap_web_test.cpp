@@ -350,7 +350,7 @@ TEST_F(OnlineMap, a_dropped_channel_becomes_a_marker_with_its_record)
 
     QSignalSpy finished(web.get(), &KvEditWebEmapWidget::dropFinished);
     web->dropChannel(101, QPoint(500, 200));
-    ASSERT_TRUE(finished.wait(kWaitMs));
+    ASSERT_TRUE(finished.wait(kvtest::deadlineMs(kWaitMs)));
     ASSERT_TRUE(finished.first().first().toBool());
     KvEmapObject *o = maps->getEmapObjBychID(101);
     ASSERT_NE(o, nullptr);

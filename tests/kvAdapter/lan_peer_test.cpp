@@ -3,6 +3,7 @@
 // nothing broadcast), and remote tests of a logged-in device through the
 // simulator, answered through the device's remote-test callback.
 #include "LanResponder.h"
+#include "KvTestSupport.h"
 #include "WrapperTestDevice.h"
 #include "wrap_test_util.h"
 
@@ -155,7 +156,7 @@ struct TestAnswers {
     bool wait_count(std::size_t n)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, std::chrono::milliseconds(kvwraptest::wait_ms), [&] { return items.size() >= n; });
+        return cv.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(kvwraptest::wait_ms)), [&] { return items.size() >= n; });
     }
 };
 

@@ -3,6 +3,7 @@
 // day-mask plane, the channel word of a one-channel refresh, and the page
 // tables against their record sizes.
 #include "pages/AlarmMotion.h"
+#include "KvTestSupport.h"
 #include "pages/RecPlan.h"
 #include "param_fields.h"
 #include "param_page.h"
@@ -441,12 +442,12 @@ TEST(ParamRouterDevices, forgetting_a_device_never_waits_for_another_devices_cal
     });
     {
         std::unique_lock<std::mutex> lock(gate.mutex);
-        ASSERT_TRUE(gate.cv.wait_for(lock, std::chrono::seconds(30), [&] { return gate.waiting == 1; }));
+        ASSERT_TRUE(gate.cv.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(1000 * 30)), [&] { return gate.waiting == 1; }));
     }
     // The other device has used the page too, then logs out while the slow
     // device's call still waits.
     std::future<void> logout = std::async(std::launch::async, [&] { router.forget(other); });
-    EXPECT_EQ(logout.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(logout.wait_for(std::chrono::milliseconds(kvtest::deadlineMs(1000 * 30))), std::future_status::ready);
     {
         std::lock_guard<std::mutex> lock(gate.mutex);
         gate.open = true;

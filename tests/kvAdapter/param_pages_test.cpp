@@ -3,6 +3,7 @@
 // fixtures typed by hand from the records' offsets. Two devices share each
 // page object and must never see each other's records.
 #include "ApiSim.h"
+#include "KvTestSupport.h"
 #include "CKvDevice.h"
 #include "MediaSim.h"
 #include "ParamStore.h"
@@ -557,7 +558,7 @@ TEST(ParamRouterPeer, a_logout_never_waits_for_another_devices_silent_query)
     ASSERT_TRUE(kvtest::waitUntil([&] { return slow.store.queries(503) >= 1; }, 30000));
     const auto begin = std::chrono::steady_clock::now();
     std::future<int> logout = std::async(std::launch::async, [&] { return kv_device_logout(other.handle); });
-    ASSERT_EQ(logout.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(logout.wait_for(std::chrono::milliseconds(kvtest::deadlineMs(1000 * 60))), std::future_status::ready);
     EXPECT_EQ(logout.get(), 0);
     other.handle = nullptr;
     // Much less than the silent query's own time-out, which it still waits for.

@@ -43,7 +43,7 @@ public:
     ~HttpPeer()
     {
         proc_.kill();
-        proc_.waitForFinished(kvwraptest::wait_ms);
+        proc_.waitForFinished(kvtest::deadlineMs(kvwraptest::wait_ms));
     }
     std::string url(const char *path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     uint16_t port() const { return port_; }

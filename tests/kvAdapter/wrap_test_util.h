@@ -4,6 +4,7 @@
 // status and report callbacks that fire on SDK threads. Header only, so the unit tests
 // need not link the device support library.
 #include <gtest/gtest.h>
+#include "KvTestSupport.h"
 #include <json/json.h>
 
 #include <chrono>
@@ -87,7 +88,7 @@ struct ReportTexts {
     bool wait_end(int timeout_ms)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return ends > 0; });
+        return cv.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(timeout_ms)), [&] { return ends > 0; });
     }
 };
 

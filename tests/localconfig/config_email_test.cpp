@@ -2,6 +2,7 @@
 // e-mail manager and back, and the test mail runs through a one-shot SMTP
 // client against aiosmtpd (plain, STARTTLS, TLS and automatic) on loopback.
 #include "ConfigWindowAids.h"
+#include "KvTestSupport.h"
 
 #include "KvAlarmConfigBtn.h"
 #include "KvXPComboBox.h"
@@ -43,7 +44,7 @@ protected:
         s_certs = new QTemporaryDir;
         QProcess gen;
         gen.start(kvtest::systemPython(), {smtptest::peerScriptPath(), "make-certs", s_certs->path()});
-        gen.waitForFinished(30000);
+        gen.waitForFinished(kvtest::deadlineMs(30000));
         // The client trusts the peer's test authority, as a deployment
         // trusts its mail server's.
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();

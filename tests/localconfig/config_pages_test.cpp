@@ -137,7 +137,7 @@ TEST_F(ConfigPages, storage_page_sound_labels_read_on_their_light_panel)
         Widget_Config_File page;
         page.resize(1280, 800);
         page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
         page.grab().save(kvtest::pictureDir() + QStringLiteral("/storage_page.png"));
         QLabel *label = page.soundRow(0).label;
         ASSERT_TRUE(label && label->isVisible());

@@ -3,6 +3,7 @@
 // the folders handed to local recording, the autostart entry, Default, and
 // pictures of every tab.
 #include "ConfigWindowAids.h"
+#include "KvTestSupport.h"
 
 #include "Dialog_Base.h"
 #include "HotkeyItemModel.h"
@@ -165,7 +166,7 @@ TEST_F(ConfigWindow, autostart_exec_value_reads_back_as_the_program_path)
         QProcess referee;
         referee.start(kvtest::systemPython(),
                       {kvtest::sourceDir() + "/localconfig/desktop_entry_referee.py", entry.fileName()});
-        ASSERT_TRUE(referee.waitForFinished(30000));
+        ASSERT_TRUE(referee.waitForFinished(kvtest::deadlineMs(30000)));
         EXPECT_EQ(QString::fromUtf8(referee.readAllStandardOutput()), program)
             << program.toStdString() << " " << referee.readAllStandardError().constData();
     }

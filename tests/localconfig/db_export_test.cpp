@@ -36,7 +36,7 @@ QString runReferee(const QStringList &args, int *exitCode)
 {
     QProcess p;
     p.start(kvtest::systemPython(), QStringList{refereeScript()} + args);
-    p.waitForFinished(30000);
+    p.waitForFinished(kvtest::deadlineMs(30000));
     *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput());
 }

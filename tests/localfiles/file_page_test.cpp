@@ -50,7 +50,7 @@ protected:
         m_page->worker()->setBusyDialog({[this](QObject *, QPoint pos, int) { m_busyAt << pos; }, [] {}});
         m_page->resize(1200, 800);
         m_page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_page.get(), kvtest::deadlineMs(5000)));
     }
     void TearDown() override
     {
@@ -187,7 +187,7 @@ TEST_F(FilePage, delete_removes_selected_files_without_asking_and_nothing_withou
     const QString picked = tab->pictureView()->getSelectedFiles().value(0);
     QSignalSpy finished(m_page->worker(), &FileManagementWork::removeFileFinished);
     m_page->deleteFiles();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(kvtest::deadlineMs(10000)));
     EXPECT_FALSE(QFileInfo::exists(picked));
     EXPECT_TRUE(QFileInfo::exists(picked == a ? b : a));
     EXPECT_EQ(tab->pictureView()->files(), QStringList({picked == a ? b : a}));
@@ -292,7 +292,7 @@ TEST_F(FilePageEditions, each_edition_tints_the_page_its_forms_and_the_panel_but
         Widget_FileManagement page;
         page.resize(1000, 600);
         page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
         EXPECT_EQ(page.palette().color(QPalette::Window), row.page);
         EXPECT_EQ(page.pictureTab()->palette().color(QPalette::Window), row.form);
         EXPECT_EQ(page.videoTab()->palette().color(QPalette::Window), row.form);

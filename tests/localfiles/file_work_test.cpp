@@ -2,6 +2,7 @@
 // record file through the real converter (ffprobe as referee), removal with
 // thumbnails, and a search that outlives its busy dialog.
 #include "LocalFilesFixture.h"
+#include "KvTestSupport.h"
 
 #include "FileManagementWork.h"
 #include "PlayTestUtil.h"
@@ -168,7 +169,7 @@ TEST_F(FileWork, a_private_record_converts_to_mp4_through_the_device_session)
                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                  QStringLiteral("stream=codec_name,codec_type:format=format_name"), QStringLiteral("-of"),
                  QStringLiteral("default=nw=1"), dst});
-    ASSERT_TRUE(probe.waitForFinished(30000));
+    ASSERT_TRUE(probe.waitForFinished(kvtest::deadlineMs(30000)));
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("codec_name=h264"))) << out.toStdString();
@@ -212,11 +213,11 @@ TEST_F(FileWork, removal_takes_the_thumbnails_of_recordings_only)
     const QString snapSibling = writeFile(m_capture + QStringLiteral("/s/1_0_D_C_20240305100000_0.png"));
     QSignalSpy done(m_work.get(), &FileManagementWork::removeFileFinished);
     m_work->removeFileWorker({snap, m_capture + QStringLiteral("/s/gone.jpg")}, false);
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(done.wait(kvtest::deadlineMs(10000)));
     EXPECT_FALSE(QFileInfo::exists(snap));
     EXPECT_TRUE(QFileInfo::exists(snapSibling));
     m_work->removeFileWorker({rec}, true);
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(done.wait(kvtest::deadlineMs(10000)));
     EXPECT_FALSE(QFileInfo::exists(rec));
     EXPECT_FALSE(QFileInfo::exists(recThumb));
     EXPECT_EQ(m_busyStarts, 0);

@@ -1,6 +1,7 @@
 // The thumbnail grid: cells that fit, pages, clamping on resize, selection by
 // press, Control and band, the context menu, removal and the reveal call.
 #include "LocalFilesFixture.h"
+#include "KvTestSupport.h"
 
 #include "KvPictureView.h"
 #include "ResFun.h"
@@ -58,7 +59,7 @@ TEST_F(PictureView, grid_and_page_count_follow_size_and_file_count)
         QSignalSpy pages(&view, &KvPictureView::pageCountChanged);
         view.resize(c.size);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
         view.addFiles(fakeFiles(c.files));
         EXPECT_EQ(view.rows(), c.rows);
         EXPECT_EQ(view.columns(), c.columns);
@@ -90,7 +91,7 @@ TEST_F(PictureView, resize_clamps_the_page_and_set_page_clamps_too)
     KvPictureView view;
     view.resize(800, 450); // 3 x 4
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
     view.addFiles(fakeFiles(30));
     ASSERT_EQ(view.pageCount(), 3);
     view.setCurPage(2);
@@ -160,7 +161,7 @@ TEST_F(PictureView, selection_by_press_control_band_and_right_press)
         KvPictureView view;
         view.resize(800, 600);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
         view.addFiles(fakeFiles(16));
         bool first = true;
         for (int k : c.before) {
@@ -190,7 +191,7 @@ TEST_F(PictureView, right_release_opens_the_menu_only_with_a_selection)
     KvPictureView view;
     view.resize(800, 600);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
     view.addFiles(fakeFiles(4));
     sendMouse(&view, QEvent::MouseButtonPress, QPoint(700, 500), Qt::RightButton, Qt::NoModifier);
     sendMouse(&view, QEvent::MouseButtonRelease, QPoint(700, 500), Qt::RightButton, Qt::NoModifier);
@@ -208,7 +209,7 @@ TEST_F(PictureView, selected_files_removal_of_duplicates_and_reveal)
     KvPictureView view;
     view.resize(800, 600);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
     QStringList files = fakeFiles(20);
     files.insert(18, files.at(17)); // listed twice
     view.addFiles(files);
@@ -261,7 +262,7 @@ TEST_F(PictureView, real_pictures_and_recording_covers_are_drawn)
     KvPictureView view;
     view.resize(800, 600);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
     view.setViewType(0, 1);
     view.addFiles(files);
     sendMouse(&view, QEvent::MouseButtonPress, centre(1, 4), Qt::LeftButton, Qt::NoModifier);

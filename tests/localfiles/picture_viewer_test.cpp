@@ -1,6 +1,7 @@
 // The picture viewer (suffix test, stretching, dropping non-pictures, the
 // chooser's folder) and the picture source question.
 #include "LocalFilesFixture.h"
+#include "KvTestSupport.h"
 
 #include "Dialog_Base.h"
 #include "KvComboBox.h"
@@ -43,7 +44,7 @@ TEST_F(PictureViewer, wide_picture_is_stretched_to_800_by_600)
     EXPECT_EQ(viewer.chooser()->currentDir(), m_capture + QStringLiteral("/v"));
     EXPECT_EQ(viewer.chooser()->count(), 1);
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer, kvtest::deadlineMs(5000)));
     EXPECT_TRUE(viewer.rect().contains(viewer.pictureLabel()->geometry()));
     viewer.grab().save(kvtest::pictureDir() + QStringLiteral("/localfiles_picture_viewer.png"));
 }

@@ -22,14 +22,14 @@ public:
     {
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000))
+        if (!m_daemon.waitForStarted(kvtest::deadlineMs(5000)))
             return;
         m_address = QString::fromUtf8(kvtest::readFirstLine(m_daemon, 5000));
     }
     ~PrivateBus()
     {
         m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
+        m_daemon.waitForFinished(kvtest::deadlineMs(5000));
     }
     QString address() const { return m_address; }
 
@@ -77,7 +77,7 @@ TEST(RevealFile, show_items_reaches_the_file_manager_then_the_opener_takes_over)
     EXPECT_FALSE(QFile::exists(openerLog));
 
     manager.terminate();
-    ASSERT_TRUE(manager.waitForFinished(5000));
+    ASSERT_TRUE(manager.waitForFinished(kvtest::deadlineMs(5000)));
     EXPECT_EQ(kv::revealFile(file, opener), kv::RevealRoute::Opener);
     ASSERT_TRUE(kvtest::waitUntil([&] { return QFile::exists(openerLog); }, 10000));
     ASSERT_TRUE(kvtest::waitUntil([&] { return readText(openerLog).endsWith(QLatin1Char('\n')); }, 10000));

@@ -1,6 +1,7 @@
 // The search form over a real tree model: the request it builds from tree
 // clicks and choices, its refusals, copy preparation and opening a result.
 #include "views_fixture.h"
+#include "KvTestSupport.h"
 
 #include "KvAppSettings.h"
 #include "KvDateTimeEdit.h"
@@ -134,7 +135,7 @@ TEST_F(SearchForm, results_pages_and_empty_result)
     Widget_FileSearch_Picture form;
     form.resize(900, 700);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kvtest::deadlineMs(5000)));
     form.updatePicureView({});
     ASSERT_EQ(m_shown.size(), 1);
     EXPECT_EQ(m_shown.first(), LoadStringFromID(623));
@@ -157,7 +158,7 @@ TEST_F(SearchForm, copy_preparation_checks_one_destination_and_accepts_several)
     Widget_FileSearch_Picture form;
     form.resize(900, 600);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kvtest::deadlineMs(5000)));
     QTemporaryDir pics;
     const QString a = pics.path() + QStringLiteral("/a.jpg");
     const QString b = pics.path() + QStringLiteral("/b.jpg");
@@ -201,7 +202,7 @@ TEST_F(SearchForm, copy_preparation_checks_one_destination_and_accepts_several)
     Widget_FileSearch_Video videos;
     videos.resize(900, 600);
     videos.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&videos));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&videos, kvtest::deadlineMs(5000)));
     videos.updatePicureView({QStringLiteral("/vids/a.rf")});
     QTest::mouseClick(videos.pictureView(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 70));
     KvAppSettings::instance()->isMirad = true;
@@ -217,7 +218,7 @@ TEST_F(SearchForm, double_click_opens_the_video_in_the_player)
     Widget_FileSearch_Video form;
     form.resize(900, 600);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kvtest::deadlineMs(5000)));
     form.updatePicureView({QStringLiteral("/vids/a.rf")});
     QTest::qWait(20);
     // A recording without a thumbnail shows the cover with the play mark.

@@ -43,7 +43,7 @@ QStringList packetTimes(const QString &file, int *rc)
     p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                                         QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time"),
                                         QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
-    p.waitForFinished(kWaitMs);
+    p.waitForFinished(kvtest::deadlineMs(kWaitMs));
     *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

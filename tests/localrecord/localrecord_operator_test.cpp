@@ -3,6 +3,7 @@
 // in the table of the file's day), the file switch after the strategy's
 // length and at midnight, a device logout and a record folder change.
 #include "DbTestSupport.h"
+#include "KvTestSupport.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
 #include "KvClock.h"
@@ -319,7 +320,7 @@ TEST_F(RecordEngine, the_worker_cycles_while_the_page_starts_stops_and_lists_the
     QElapsedTimer limit;
     limit.start();
     int rounds = 0;
-    while ((recordingReports < 5 || stopsDone < 3) && limit.elapsed() < 60000) {
+    while ((recordingReports < 5 || stopsDone < 3) && limit.elapsed() < kvtest::deadlineMs(60000)) {
         engine->setChannelChecked(&channel, Qt::Checked);
         engine->startCheckedRecord(folder.path());
         engine->InsertNewRow(&channel, kvlocalrecord::Listed);

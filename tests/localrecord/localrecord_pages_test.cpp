@@ -288,7 +288,7 @@ TEST_F(LocalRecordPages, a_running_worker_stops_the_checked_channels_and_then_re
     engine->RecordScheRun();
     QSignalSpy done(operations.get(), &LocalRecOperatModel::StopRecordComplete);
     operations->StopCheckedRecord();
-    ASSERT_TRUE(done.size() == 1 || done.wait(20000));
+    ASSERT_TRUE(done.size() == 1 || done.wait(kvtest::deadlineMs(20000)));
     EXPECT_EQ(operations->getRecordChs(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(cell(operations.get(), 2, 5), LoadStringFromID(988));
@@ -460,7 +460,7 @@ TEST_F(LocalRecordPages, the_schedule_tab_names_adds_refuses_deletes_and_saves_s
     page.switchTime()->setValue(12);
     QSignalSpy saved(operations.get(), &LocalRecOperatModel::dbSchedulesNotify);
     page.SaveConcreteStrategy();
-    ASSERT_TRUE(saved.size() == 1 || saved.wait(20000));
+    ASSERT_TRUE(saved.size() == 1 || saved.wait(kvtest::deadlineMs(20000)));
     EXPECT_TRUE(saved.at(0).at(1).toBool());
     QCoreApplication::processEvents();
     EXPECT_EQ(lastMessage(), LoadStringFromID(972));

@@ -92,7 +92,7 @@ TEST_F(SchedulePage, save_binds_the_marked_channels_and_unbinds_the_unmarked_one
     model->setData(idx(ch(103)), int(Qt::Unchecked), kvTree::LocalRecordRole);
     QSignalSpy saved(operations.get(), &LocalRecOperatModel::dbSchedulesNotify);
     page->SaveConcreteStrategy();
-    ASSERT_TRUE(saved.size() == 1 || saved.wait(20000));
+    ASSERT_TRUE(saved.size() == 1 || saved.wait(kvtest::deadlineMs(20000)));
     EXPECT_TRUE(saved.at(0).at(1).toBool());
     const QString f = QString::number(first->id);
     EXPECT_EQ(bindings(), (QStringList{QStringLiteral("101:") + f, QStringLiteral("102:") + f}));
@@ -130,7 +130,7 @@ TEST_F(SchedulePage, tree_names_are_readable_on_the_client_dark_style)
     ASSERT_TRUE(style.ok());
     page->resize(1000, 628);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     KvTreeView *tree = page->treeView();
     tree->expandAll();
     tree->clearSelection();
@@ -164,7 +164,7 @@ TEST_F(SchedulePage, the_switch_interval_shows_its_whole_value_at_the_page_size_
     s.tree = model.get();
     localrecordscheduleWidget styled(s);
     styled.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&styled));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&styled, kvtest::deadlineMs(5000)));
     QSpinBox *spin = styled.switchTime();
     ASSERT_NE(spin, nullptr);
     QLineEdit *edit = spin->findChild<QLineEdit *>();

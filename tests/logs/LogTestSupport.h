@@ -138,7 +138,7 @@ protected:
         drain();
         QProcess p;
         p.start(QStringLiteral("sqlite3"), {dbPath, sql});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        if (!p.waitForFinished(kvtest::deadlineMs(30000)) || p.exitCode() != 0)
             return {QStringLiteral("<sqlite3 failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()))};
         QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
         lines.removeAll(QString());

@@ -2,6 +2,7 @@
 // order and texts of an answer, the search refusals, a search through
 // Alarm.db that survives a restart, and the workbook export read by openpyxl.
 #include "DeviceIteminfo.h"
+#include "KvTestSupport.h"
 #include "KvLineEditFades.h"
 #include "KvLocalLogsModel.h"
 #include "KvLog.h"
@@ -438,7 +439,7 @@ print(json.dumps([[[c.value, c.data_type] for c in r] for r in ws.iter_rows()]))
 )";
     QProcess p;
     p.start(kvtest::systemPython(), {"-c", script, written});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(kvtest::deadlineMs(30000)));
     const QJsonArray sheet = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
     ASSERT_EQ(sheet.size(), 8) << p.readAllStandardError().toStdString();
     EXPECT_EQ(sheet[0].toArray().size(), 5);
@@ -454,7 +455,7 @@ print(json.dumps([[[c.value, c.data_type] for c in r] for r in ws.iter_rows()]))
     page->model()->getFilterLogForIndex(1)->m_hasRecord = true;
     KvLogPage::writeWorkbook(*page->model(), true, dir.path() + "/remote.xlsx");
     p.start(kvtest::systemPython(), {"-c", script, dir.path() + "/remote.xlsx"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(kvtest::deadlineMs(30000)));
     const QJsonArray remote = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
     ASSERT_EQ(remote.size(), 8);
     EXPECT_EQ(remote[0].toArray().size(), 7);

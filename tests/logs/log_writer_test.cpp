@@ -1,6 +1,7 @@
 // The log writer: its entry points, the alarm rows it hands on as values, the
 // searches it starts, and the seams it fills for the layers below.
 #include "DeviceIteminfo.h"
+#include "KvTestSupport.h"
 #include "KvAlarmLogTable.h"
 #include "KvAlarmRowEnv.h"
 #include "KvLog.h"
@@ -207,7 +208,7 @@ TEST_F(LogWriter, an_alarm_db_of_an_earlier_version_gets_the_log_tables)
     QDir().mkpath(dir.path() + QStringLiteral("/old"));
     QProcess make;
     make.start(QStringLiteral("sqlite3"), {old, QStringLiteral("CREATE TABLE TAlarmLog(ID INTEGER PRIMARY KEY)")});
-    ASSERT_TRUE(make.waitForFinished(30000));
+    ASSERT_TRUE(make.waitForFinished(kvtest::deadlineMs(30000)));
     dbPath = old;
     DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->setDBpath(old);
     EXPECT_TRUE(kvlogs::repairLogTables());

@@ -367,7 +367,7 @@ public:
     ~HttpPeer()
     {
         m_proc.kill();
-        m_proc.waitForFinished(15000);
+        m_proc.waitForFinished(kvtest::deadlineMs(15000));
     }
     quint16 port() const { return m_port; }
 

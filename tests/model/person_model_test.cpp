@@ -58,7 +58,7 @@ protected:
         QCoreApplication::sendPostedEvents(model);
     }
     // Lets the worker's answer arrive; true when the comparison finished.
-    static bool compared(QSignalSpy &finished) { return finished.size() > 0 || finished.wait(5000); }
+    static bool compared(QSignalSpy &finished) { return finished.size() > 0 || finished.wait(kvtest::deadlineMs(5000)); }
 
     dbtest::Databases m_db;
 };

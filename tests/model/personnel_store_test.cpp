@@ -3,6 +3,7 @@
 // that go back whole on a failure, and queued jobs that never write into the
 // caller's objects from the worker.
 #include "DbTestSupport.h"
+#include "KvTestSupport.h"
 #include "KvNumberedTexts.h"
 #include "KvPersonManagementModel.h"
 #include "KvPersonnelManagementTable.h"
@@ -310,7 +311,7 @@ TEST_F(PersonnelStoreTest, person_list_keeps_64_bit_face_ids_of_the_device)
     model.AddPersonInfo({QJsonObject{{"Id", kBigFace}, {"Name", kNonLatin}},
                          QJsonObject{{"Id", QString::number(kBigFace + 1)}, {"Name", "as text"}}},
                         quint64(kBigDevice));
-    ASSERT_TRUE(finished.size() > 0 || finished.wait(kAnswerLimitMs));
+    ASSERT_TRUE(finished.size() > 0 || finished.wait(kvtest::deadlineMs(kAnswerLimitMs)));
     ASSERT_NE(model.getPersonInfo(kBigFace), nullptr);
     EXPECT_EQ(model.getPersonInfo(kBigFace)->faceName, kNonLatin);
     EXPECT_EQ(model.getPersonInfo(kBigFace & 0xffffffff), nullptr);
@@ -337,7 +338,7 @@ TEST_F(PersonnelStoreTest, person_list_columns_flags_and_header_summary)
                                      {"IdCode", "X1"}, {"Phone", "555"}},
                          QJsonObject{{"Id", 2}, {"Name", "b"}, {"GrpId", 9}, {"Sex", 7}}},
                         7);
-    ASSERT_TRUE(finished.size() > 0 || finished.wait(kAnswerLimitMs));
+    ASSERT_TRUE(finished.size() > 0 || finished.wait(kvtest::deadlineMs(kAnswerLimitMs)));
     ASSERT_EQ(model.columnCount(), 9);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral(" "));
     const QList<int> titles{154, 717, 2358, 941, 942, 947, 946, 760};

@@ -3,6 +3,7 @@
 // filters its events and by a click inside a menu (exactly once, the menu
 // closes), and the sub-menu that opens on hover with its arrow.
 #include "KvWidgetAction.h"
+#include "KvTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -126,7 +127,7 @@ TEST(WidgetAction, click_in_a_menu_triggers_once_and_closes_the_menu)
         QSignalSpy secondFired(second, &QAction::triggered);
         QSignalSpy menuFired(&menu, &QMenu::triggered);
         menu.popup(QPoint(100, 100));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, kvtest::deadlineMs(5000)));
         settle();
         QLabel *label = second->actionWidget()->label();
         ASSERT_TRUE(label->isVisible());
@@ -161,7 +162,7 @@ TEST(WidgetAction, auto_popup_entry_opens_its_sub_menu_on_hover_and_draws_an_arr
     }
     QSignalSpy parentFired(parent, &QAction::triggered);
     menu.popup(QPoint(50, 50));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, kvtest::deadlineMs(5000)));
     settle();
 
     // The arrow is drawn only on the entry with auto popup.
@@ -176,7 +177,7 @@ TEST(WidgetAction, auto_popup_entry_opens_its_sub_menu_on_hover_and_draws_an_arr
     QTest::mouseMove(w, w->rect().center());
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(w, &enter);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sub.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sub.isVisible(); }, kvtest::deadlineMs(2000)));
     // Opening the sub-menu is not a trigger of the entry.
     EXPECT_EQ(parentFired.count(), 0);
     EXPECT_TRUE(menu.isVisible());

@@ -72,7 +72,7 @@ inline void pickDay(KvDateTimeEdit *field, const QDate &day, const QString &pict
     QTest::qWait(kReopenMs);
     field->popupShow();
     QWidget *shown = field->GetCalendar()->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown, kvtest::deadlineMs(5000)));
     ASSERT_NO_FATAL_FAILURE(clickDay(field->GetCalendar(), day));
     shown->grab().save(kvtest::pictureDir() + QLatin1Char('/') + picture);
     shown->hide();

@@ -2,6 +2,7 @@
 // Aids of the picture tab tests: the export dialog played by a runner that
 // saves into a folder, and ffprobe as the referee of a saved picture.
 #include "Dialog_Base.h"
+#include "KvTestSupport.h"
 #include "KvDialogRunner.h"
 #include "KvPicExportDlg.h"
 #include "kvBaseLineEdit.h"
@@ -34,7 +35,7 @@ inline QString probe(const QString &path, int waitMs)
     p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                         QStringLiteral("stream=codec_name,width,height"), QStringLiteral("-of"),
                                         QStringLiteral("csv=p=0"), path});
-    if (!p.waitForFinished(waitMs) || p.exitCode() != 0)
+    if (!p.waitForFinished(kvtest::deadlineMs(waitMs)) || p.exitCode() != 0)
         return QString();
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
 }

@@ -111,7 +111,7 @@ inline void stopPeer(QProcess &peer, int waitMs)
 {
     if (peer.state() != QProcess::NotRunning) {
         peer.kill();
-        peer.waitForFinished(waitMs);
+        peer.waitForFinished(kvtest::deadlineMs(waitMs));
     }
 }
 

@@ -133,7 +133,7 @@ protected:
         page->resize(1200, 800);
         page->move(0, 0);
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
         page->calendar()->setSelectDate(kDemoDay);
         QCoreApplication::processEvents();
     }

@@ -43,7 +43,7 @@ protected:
         ctrl = std::make_unique<kvVideoTimeControl>();
         ctrl->resize(1240, 200); // a span of 1000 pixels a day
         ctrl->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctrl.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctrl.get(), kvtest::deadlineMs(5000)));
         ASSERT_EQ(ctrl->ruler()->width(), 1240);
         ctrl->setCurSelectdate(kDay);
     }
@@ -62,7 +62,7 @@ TEST_F(BackupTimeLine, first_refresh_puts_both_ends_at_noon)
     kvVideoTimeControl fresh; // shows today until a date is set
     fresh.resize(1240, 200);
     fresh.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh, kvtest::deadlineMs(5000)));
     const QDateTime noon(QDate::currentDate(), QTime(12, 0, 0));
     EXPECT_EQ(fresh.selectionBegin(), noon);
     EXPECT_EQ(fresh.selectionEnd(), noon);

@@ -29,7 +29,7 @@ protected:
         ctrl->setFixedHeight(30 + 4 * 30);
         ctrl->resize(kClipWidth, ctrl->height());
         ctrl->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctrl.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctrl.get(), kvtest::deadlineMs(5000)));
         ctrl->setCurSelWnd(0);
         ctrl->setSearchChlNum(1);
     }

@@ -100,7 +100,7 @@ TEST_F(DemoDay, event_tab_lists_the_two_recordings_of_the_picked_day)
     page.resize(1280, 800);
     page.setCheckedChannelSource([this] { return firstChannel(); });
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
     ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page.startField(), kDemoDay, QStringLiteral("demo_day_event_picker.png")));
     ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page.endField(), kDemoDay, QStringLiteral("demo_day_event_picker_end.png")));
     // The pick keeps each field's time of day: the whole day.
@@ -134,7 +134,7 @@ TEST_F(DemoDay, backup_tab_draws_the_recordings_of_the_picked_day_and_says_when_
     page.resize(1280, 800);
     page.setCheckedChannelSource([this] { return firstChannel(); });
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
     ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page.dateStart(), kDemoDay, QStringLiteral("demo_day_backup_picker.png")));
     ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page.dateEnd(), kDemoDay, QStringLiteral("demo_day_backup_picker_end.png")));
     kvtest::waitUntil([&] { return page.outstandingSearches() == 0; }, kWaitMs);
@@ -172,7 +172,7 @@ TEST_F(DemoDay, smart_tab_finds_both_motion_hits_of_the_picked_day)
     QList<kvChannelData *> checked = firstChannel();
     page.setCheckedChannelSource([&checked] { return checked; });
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
     ASSERT_NO_FATAL_FAILURE(pbdates::clickDay(page.calendar(), kDemoDay));
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/demo_day_smart_calendar.png"));
     EXPECT_EQ(page.calendar()->getSelectDate(), kDemoDay);

@@ -170,7 +170,7 @@ TEST_F(DownloadCut, several_edits_cause_one_delayed_recalculation)
     EXPECT_TRUE(d->recalcPending());
     d->endEdit()->setTime(QTime(10, 40, 0));
     EXPECT_DOUBLE_EQ(d->selectSize(), 3600.0); // not yet
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !d->recalcPending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d->recalcPending(); }, kvtest::deadlineMs(20000)));
     EXPECT_DOUBLE_EQ(d->selectSize(), 600.0);
     EXPECT_EQ(toDateTime(d->cuts()[0].begin), day("10:30:00"));
 }

@@ -255,7 +255,7 @@ TEST_F(LocalExport, only_a_left_press_on_the_box_changes_a_check_and_the_picture
 {
     dialog->resize(660, 640);
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), kvtest::deadlineMs(5000)));
     QTableView *table = dialog->table();
     const QRect cell = table->visualRect(model()->index(1, 0));
     QStyleOptionViewItem option;

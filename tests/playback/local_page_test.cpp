@@ -401,7 +401,7 @@ TEST_P(LocalPageRefused, a_group_with_a_refused_channel_plays_all_the_others)
     page->calendar()->setRecordFlag(kDay);
     page->setRightCheck([&c](kvChannelData *ch) { return ch->getID() != c.noRight; });
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     if (c.shownAlone) {
         ASSERT_TRUE(dropOnWindow(model->getmChannel().value(c.shownAlone), 2));
         ASSERT_TRUE(kvtest::waitUntil([this] { return !page->isSearching(); }, 20000));
@@ -524,7 +524,7 @@ TEST_F(LocalPage, the_record_type_pop_up_shows_every_type_without_overlap)
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->size(), QSize(576, 470));
         popup->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, kvtest::deadlineMs(5000)));
         QCoreApplication::processEvents();
         QList<Widget_Playback_CheckBox *> rows;
         for (Widget_Playback_CheckBox *c : popup->findChildren<Widget_Playback_CheckBox *>())
@@ -562,7 +562,7 @@ TEST_F(LocalPage, a_window_dropped_on_another_swaps_their_cells)
     EXPECT_EQ(page->m_pCurWnd, first);
     EXPECT_EQ(first->getWndIndex(), 0);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_page.png"));
     {
         const kvtest::ClientStyleSheet style;
@@ -574,7 +574,7 @@ TEST_F(LocalPage, a_window_dropped_on_another_swaps_their_cells)
 TEST_F(LocalPage, tree_names_are_readable_on_the_client_dark_style)
 {
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     const kvtest::ClientStyleSheet style;
     ASSERT_TRUE(style.ok());
     KvTreeView *tree = page->treeView();
@@ -592,7 +592,7 @@ TEST_F(LocalPage, tree_names_are_readable_on_the_client_dark_style)
 TEST_F(LocalPage, the_full_screen_grid_refuses_to_close)
 {
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     page->FullScreen();
     ASSERT_TRUE(page->grid()->isFullScreen());
     clearShown();
@@ -682,7 +682,7 @@ TEST_F(LocalPage, the_fisheye_panel_takes_a_window_over_and_gives_it_back)
     EXPECT_EQ(starts[1].value(QStringLiteral("file list")), starts[0].value(QStringLiteral("file list")));
     EXPECT_EQ(panel->timeLine()->GetWndRecFileNum(0), 1);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_fisheye.png"));
     // A mode picked on the panel goes to the player, and again once the
     // stream turns into fisheye frames.
@@ -724,7 +724,7 @@ TEST_F(LocalPage, the_fisheye_panel_of_a_later_window_shows_and_seeks_its_row)
     panel->video()->SetTitelTime();
     QSignalSpy seeks(line, &Widget_LocalPlayback_TimeCtrl::SendChangePos);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     const QPoint at((line->rowSpans(0).first().left + line->rowSpans(0).first().right) / 2, 40);
     for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease}) {
         QMouseEvent e(t, at, t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,

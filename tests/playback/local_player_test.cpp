@@ -276,7 +276,7 @@ TEST_F(LocalPlayer, a_snapshot_is_named_after_the_playing_file)
 TEST_F(LocalPlayer, only_local_record_files_dropped_on_the_video_area_are_added)
 {
     player->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(player.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player.get(), kvtest::deadlineMs(5000)));
     const QPoint inside = player->videoArea()->geometry().center();
     const QString local = file("dropped.mp4");
     const struct {
@@ -301,7 +301,7 @@ TEST_F(LocalPlayer, only_local_record_files_dropped_on_the_video_area_are_added)
 TEST_F(LocalPlayer, zoom_drags_and_their_limits)
 {
     player->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(player.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player.get(), kvtest::deadlineMs(5000)));
     player->setFileName(file("clip.rf"), true);
     ASSERT_TRUE(player->isOpen());
     player->videoArea()->setFixedSize(400, 300);
@@ -329,7 +329,7 @@ TEST_F(LocalPlayer, zoom_drags_and_their_limits)
 TEST_F(LocalPlayer, fisheye_mouse_messages)
 {
     player->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(player.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player.get(), kvtest::deadlineMs(5000)));
     player->setFileName(file("clip.rf"), true);
     player->videoArea()->setFixedSize(400, 200);
     QCoreApplication::processEvents();
@@ -442,7 +442,7 @@ TEST_F(LocalPlayer, the_row_the_pointer_enters_is_remembered)
     player->setFileName(file("first.rf"), false);
     player->setFileName(file("second.rf"), false);
     player->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(player.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player.get(), kvtest::deadlineMs(5000)));
     QListWidget *list = player->listWidget();
     if (!list->isVisible())
         player->hideListWidget(); // the list button shows the list

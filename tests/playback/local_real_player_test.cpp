@@ -120,7 +120,7 @@ TEST_F(LocalRealPlayer, a_password_protected_file_plays_in_the_player)
     Widget_Menu_OpenVideo player(nullptr, nullptr);
     player.resize(1300, 700);
     player.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
     player.setFileName(path, true);
     ASSERT_EQ(asked, 1);
     EXPECT_FALSE(player.isOpen());
@@ -172,7 +172,7 @@ TEST_F(LocalRealPlayer, a_protected_file_of_any_length_plays_to_its_end)
         Widget_Menu_OpenVideo player(nullptr, nullptr);
         player.resize(1300, 700);
         player.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
         player.setFileName(path, true);
         ASSERT_TRUE(player.isOpen());
         for (int i = 0; i < clip.faster; ++i)
@@ -211,7 +211,7 @@ TEST_F(LocalRealPlayer, a_window_plays_its_files_until_the_player_reports_their_
     window.setTimeControl(&timeLine);
     window.resize(480, 320);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
     auto *f = new KvLocalRecordFileInfo;
     f->path = path;
     f->start = start.toLocalTime();

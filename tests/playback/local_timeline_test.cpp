@@ -41,7 +41,7 @@ protected:
         line.setSearchChlNum(Widget_LocalPlayback_TimeCtrl::kFourRows);
         line.resize(kWidth, line.height());
         line.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&line));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&line, kvtest::deadlineMs(5000)));
         ASSERT_EQ(line.scalePixels(), 100);
     }
     void mouse(QEvent::Type type, QPoint at)

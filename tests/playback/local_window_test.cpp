@@ -252,7 +252,7 @@ TEST_F(LocalWindow, the_files_of_a_search_are_checked_on_the_worker_and_then_dra
                           << file(QStringLiteral("/rec/a.mp4"), QTime(8, 0), QTime(9, 30));
     QSignalSpy finished(&w(), &Widget_LocalPlayback_Video::repairFileFinish);
     w().resetTimeCtrlBarRespone();
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(kvtest::deadlineMs(20000)));
     ASSERT_EQ(w().getRecFileCount(), 2);
     EXPECT_EQ(w().getRecordFileLs().first()->path, QStringLiteral("/rec/a.mp4"));
     EXPECT_EQ(timeLine->wndRecFiles(0).first().detail.begin.hour, 8);
@@ -422,7 +422,7 @@ TEST_F(LocalWindow, zoom_drags_of_the_picture)
     fill();
     w().play(false);
     w().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), kvtest::deadlineMs(5000)));
     w().videoSurface()->setFixedSize(400, 300);
     QCoreApplication::processEvents();
     ASSERT_EQ(w().videoSurface()->size(), QSize(400, 300));
@@ -620,7 +620,7 @@ TEST_F(LocalWindow, the_floating_bar_shows_over_a_playing_window_and_follows_it)
         });
     fill();
     w().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), kvtest::deadlineMs(5000)));
     Widget_LocalPlayback_Controlbar *bar = w().controlBar();
     QEvent enter(QEvent::Enter);
     QEvent leave(QEvent::Leave);

@@ -3,6 +3,7 @@
 // times ffprobe reads rising, entered as the channel's manual recording in
 // a temporary Local.db, and a snapshot that decodes.
 #include "PlaybackXcbFixture.h"
+#include "KvTestSupport.h"
 
 #include "DbTestSupport.h"
 #include "KvAppSettings.h"
@@ -22,7 +23,7 @@ QString runReferee(const QStringList &args, int *exitCode)
 {
     QProcess p;
     p.start(QStringLiteral("ffprobe"), args);
-    p.waitForFinished(kWaitMs);
+    p.waitForFinished(kvtest::deadlineMs(kWaitMs));
     *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }

@@ -525,7 +525,7 @@ TEST_F(PlaybackPage, the_tool_strip_comes_into_the_playing_window_the_mouse_ente
 {
     page->resize(1200, 800);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     searchBothChannels();
     Widget_Playback_Video *w = page->window(0);
     ASSERT_TRUE(w->play());
@@ -1077,7 +1077,7 @@ protected:
     {
         page->resize(1600, 900);
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
         page->timeControl()->repaint();
     }
     static QString shown() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
@@ -1962,7 +1962,7 @@ TEST_F(PlaybackTab, a_search_shows_one_waiting_dialog_over_the_page_and_a_second
     tab.resize(1000, 700);
     tab.move(40, 30);
     tab.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab, kvtest::deadlineMs(5000)));
     int remaining = -1;
     int again = -1;
     WaitWatch watch([&] {

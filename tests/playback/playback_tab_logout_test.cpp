@@ -129,7 +129,7 @@ TEST_F(PlaybackTabLogout, tag_and_backup_checks_repaint_their_pages_trees)
     Widget_Playback tab;
     tab.resize(1200, 800);
     tab.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab, kvtest::deadlineMs(5000)));
     struct Row {
         const char *page;
         QWidget *widget;
@@ -154,17 +154,17 @@ TEST_F(PlaybackTabLogout, tag_and_backup_checks_repaint_their_pages_trees)
                 return false;
             }
         } paints;
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(r.tree->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(r.tree->window(), kvtest::deadlineMs(5000)));
         QCoreApplication::processEvents();
         r.tree->viewport()->installEventFilter(&paints);
         QCoreApplication::processEvents();
         paints.count = 0;
         ASSERT_TRUE(model->setData(model->getModelIndex(ch(101)), 2, r.role));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, kvtest::deadlineMs(10000)));
         // Checking a channel of the other device clears the first one's box.
         paints.count = 0;
         ASSERT_TRUE(model->setData(model->getModelIndex(ch(201)), 2, r.role));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, kvtest::deadlineMs(10000)));
         EXPECT_EQ(ch(101)->checkState(r.role), 0);
         r.tree->viewport()->removeEventFilter(&paints);
         model->setData(model->getModelIndex(ch(201)), 0, r.role);
@@ -180,7 +180,7 @@ TEST_F(PlaybackTabLogout, tag_and_backup_search_panes_fold_into_side_bars)
     Widget_Playback tab;
     tab.resize(1200, 800);
     tab.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab, kvtest::deadlineMs(5000)));
     for (QWidget *page : {static_cast<QWidget *>(tab.tagPage()), static_cast<QWidget *>(tab.backupPage())}) {
         tab.setCurrentWidget(page);
         QCoreApplication::processEvents();

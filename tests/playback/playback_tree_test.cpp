@@ -2,6 +2,7 @@
 // the channels under their devices (so that they can be checked for
 // playback) and the channel filter narrows it by name.
 #include "PreviewTreeFixture.h"
+#include "KvTestSupport.h"
 
 #include "DbTestSupport.h"
 #include "FakeSdk.h"
@@ -192,7 +193,7 @@ TEST_F(PlaybackTreeLogin, the_device_button_logs_in_and_out_and_the_edition_keep
     playback = std::make_unique<widget_basic_playback>(nullptr, 4);
     playback->resize(1280, 720);
     playback->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(playback.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(playback.get(), kvtest::deadlineMs(5000)));
     DeviceIteminfo *b = dev(2);
     struct Case {
         const char *company;

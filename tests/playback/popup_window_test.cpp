@@ -194,7 +194,7 @@ TEST_F(Popup, legend_captions_stay_whole_at_every_width)
         s->isTolva = tolva;
         make(5);
         popup->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.get(), kvtest::deadlineMs(5000)));
         // 680 is the narrowest the window becomes.
         for (int width : {1100, 860, 680}) {
             SCOPED_TRACE(std::to_string(width) + (tolva ? " tolva" : ""));
@@ -548,7 +548,7 @@ TEST_F(Popup, slower_leaves_the_paused_look_and_play_returns_to_normal_speed)
     popup->button(QStringLiteral("playBtn"))->click(); // playing: pauses
     EXPECT_TRUE(popup->showsPaused());
     popup->show();
-    QTest::qWaitForWindowExposed(popup.get());
+    QTest::qWaitForWindowExposed(popup.get(), kvtest::deadlineMs(5000));
     popup->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_popup_window.png"));
     popup->button(QStringLiteral("stopBtn"))->click();
     EXPECT_FALSE(popup->video()->isPlaying());

@@ -1,6 +1,7 @@
 // Repair of record files whose index row never got its times: the start-up
 // pass over the newest day table and the span pass of a playback window.
 #include "../database/DbTestSupport.h"
+#include "KvTestSupport.h"
 #include "KvClock.h"
 #include "KvLocalRecordFileInfoTable.h"
 #include "repairRecFile.h"
@@ -49,7 +50,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 20000)
+        while (!done() && t.elapsed() < kvtest::deadlineMs(20000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }

@@ -283,7 +283,7 @@ TEST_F(SmartPage, options_and_volume_pop_ups)
 {
     checked << device.channel(0);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     QPushButton *options = page->searchOptionsButton();
     ASSERT_NE(options, nullptr);
     options->click();

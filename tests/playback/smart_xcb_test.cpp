@@ -3,6 +3,7 @@
 // 09:45:00 in the top-left cell and one at 10:10:00 across the bottom row.
 // The device logs the region of every smart day search.
 #include "PlaybackXcbFixture.h"
+#include "KvTestSupport.h"
 #include "KvDevParamWrap.h"
 #include "Widget_Playback_Smart.h"
 #include "kvPlaybackWindowRules.h"
@@ -33,7 +34,7 @@ protected:
         smart->resize(1200, 800);
         smart->move(0, 0);
         smart->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(smart.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(smart.get(), kvtest::deadlineMs(5000)));
         smart->calendar()->setSelectDate(pbxcb::kDemoDay);
         QCoreApplication::processEvents();
     }

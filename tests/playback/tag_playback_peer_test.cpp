@@ -204,7 +204,7 @@ TEST_F(TagTabPeer, the_demo_day_picked_in_both_pop_ups_is_searched)
     page->endField()->setDateTime(QDateTime(today, QTime(23, 59, 59)));
     page->resize(1280, 800);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
     ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page->startField(), QDate(2024, 3, 5), QStringLiteral("tag_picker_start.png")));
     ASSERT_NO_FATAL_FAILURE(pbdates::pickDay(page->endField(), QDate(2024, 3, 5), QStringLiteral("tag_picker_end.png")));
     page->searchRecFilesByDay();

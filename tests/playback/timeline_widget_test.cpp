@@ -53,7 +53,7 @@ protected:
         ctrl->setFixedHeight(30 + 4 * 30);
         ctrl->resize(kWidth, ctrl->height());
         ctrl->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctrl.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctrl.get(), kvtest::deadlineMs(5000)));
         const unsigned int ex[4] = {0, 0, 0, 0};
         ctrl->AddWndRecTime(0, recFile(dayTime(8, 0), dayTime(9, 30), 2, manualColor), 2, ex, &session);
         ctrl->AddWndRecTime(0, recFile(dayTime(9, 40), dayTime(11, 0), 4, motionColor), 4, ex, &session);
@@ -249,7 +249,7 @@ TEST(TimeLineEditions, background_bar_colour_and_head_buttons_follow_the_scheme)
         ctrl.setFixedHeight(30 + 2 * 30);
         ctrl.resize(kWidth, ctrl.height());
         ctrl.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ctrl));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ctrl, kvtest::deadlineMs(5000)));
         QCoreApplication::processEvents();
         EXPECT_EQ(ctrl.palette().color(QPalette::Window), row.background);
         const QImage img = ctrl.grab().toImage();
@@ -269,7 +269,7 @@ TEST(TimeLineNarrow, a_head_below_212_pixels_maps_no_time_and_zooms_safely)
     Widget_Playback_TimeCtrl ctrl(nullptr, 2);
     ctrl.resize(200, ctrl.height());
     ctrl.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ctrl));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ctrl, kvtest::deadlineMs(5000)));
     EXPECT_EQ(ctrl.head()->ruler().unitWidth(), 0);
     ctrl.AddWndRecTime(0, recFile(dayTime(8, 0), dayTime(9, 0), 2, Qt::red), 2, nullptr, nullptr);
     ctrl.head()->btnZoomOut();

@@ -198,7 +198,7 @@ protected:
         timeCtrl = win.timeCtrl;
         window = win.window;
         host->show();
-        QTest::qWaitForWindowExposed(host);
+        QTest::qWaitForWindowExposed(host, kvtest::deadlineMs(5000));
     }
     void TearDown() override
     {
@@ -1120,6 +1120,7 @@ TEST_F(WindowTools, remote_statuses_end_switch_or_keep_the_session)
         shown->textLabel()->clear();
         window->setSyncPlay(r.sync);
         ASSERT_TRUE(window->play());
+        void *const session = window->playHandle();
         QSignalSpy ended(window, &Widget_Playback_Video::otherClientPbNow);
         const QByteArray json = QJsonDocument(QJsonObject{{"status", QString::fromLatin1(r.status)}}).toJson();
         QDevDataEvent e(kvevent::RemotePlaybackStatus, json.constData(), nullptr);
@@ -1127,6 +1128,10 @@ TEST_F(WindowTools, remote_statuses_end_switch_or_keep_the_session)
         EXPECT_EQ(window->isPlaying(), r.playing);
         EXPECT_EQ(ended.count(), r.ended);
         EXPECT_EQ(lastMessage(), r.message ? LoadStringFromID(r.message) : QString());
+        // A synchronous session the window let go is ended by its page,
+        // which this test stands in for.
+        if (r.sync && !window->playHandle())
+            dev->m_conn->stopRemotePlay(session);
         window->setSyncPlay(false);
         window->stop();
     }

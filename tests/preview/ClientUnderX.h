@@ -256,7 +256,7 @@ protected:
             p.setProcessEnvironment(env);
         }
         p.start(QStringLiteral("xdotool"), args);
-        const bool ok = p.waitForFinished(kStartMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        const bool ok = p.waitForFinished(kvtest::deadlineMs(kStartMs)) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         if (!ok)
             ADD_FAILURE() << "xdotool " << args.join(QLatin1Char(' ')).toStdString() << ": " << p.readAll().constData();
         return ok;

@@ -4,6 +4,7 @@
 // for the live view's tests of requests that go over the device's HTTP
 // interface.
 #include "PreviewFixture.h"
+#include "KvTestSupport.h"
 
 #include "KvNetworkSerial.h"
 #include "httpObj.h"
@@ -39,13 +40,13 @@ public:
         m_proc.setProgram(kvtest::systemPython());
         m_proc.setArguments(args);
         m_proc.start();
-        if (m_proc.waitForReadyRead(kPeerWaitMs))
+        if (m_proc.waitForReadyRead(kvtest::deadlineMs(kPeerWaitMs)))
             m_port = quint16(m_proc.readLine().trimmed().toUInt());
     }
     ~HttpDevicePeer()
     {
         m_proc.kill();
-        m_proc.waitForFinished(kPeerWaitMs);
+        m_proc.waitForFinished(kvtest::deadlineMs(kPeerWaitMs));
     }
     quint16 port() const { return m_port; }
 

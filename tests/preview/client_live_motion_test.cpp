@@ -4,6 +4,7 @@
 // on screen longer than a second. A snapshot of a playing cell, taken with
 // its control bar's first button, is a JPEG file named .jpg.
 #include "ClientUnderX.h"
+#include "KvTestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -180,7 +181,7 @@ TEST_F(ClientLiveMotion, a_snapshot_of_a_live_cell_is_a_jpeg_file)
     probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                            QStringLiteral("stream=codec_name,width,height"), QStringLiteral("-of"),
                                            QStringLiteral("csv=p=0"), files.first()});
-    ASSERT_TRUE(probe.waitForFinished(kStartMs));
+    ASSERT_TRUE(probe.waitForFinished(kvtest::deadlineMs(kStartMs)));
     const QString seen = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
     EXPECT_TRUE(seen.startsWith(QLatin1String("mjpeg,"))) << seen.toStdString();
     // The picture of the stream the cell shows, not a thumbnail of it.

@@ -7,6 +7,7 @@
 // the screen when the grid leaves full screen and when the window is
 // maximised and restored; the frame's close asks to end the client.
 #include "ClientUnderX.h"
+#include "KvTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,7 +47,7 @@ protected:
                      {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
                       QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screenSize().width()).arg(screenSize().height()),
                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        ASSERT_TRUE(server.waitForStarted(kStartMs));
+        ASSERT_TRUE(server.waitForStarted(kvtest::deadlineMs(kStartMs)));
         ::close(fds[1]);
         QByteArray number;
         char c = 0;
@@ -63,7 +64,7 @@ protected:
         wm.setProcessEnvironment(env);
         wm.setProcessChannelMode(QProcess::MergedChannels);
         wm.start(QStringLiteral("openbox"), QStringList());
-        ASSERT_TRUE(wm.waitForStarted(kStartMs));
+        ASSERT_TRUE(wm.waitForStarted(kvtest::deadlineMs(kStartMs)));
         ASSERT_TRUE(kvtest::waitUntil([&] { return wmRuns(); }, kStartMs)) << "openbox did not take the display";
     }
     void TearDown() override
@@ -73,9 +74,9 @@ protected:
         for (QProcess *p : {&wm, &server}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
-                if (!p->waitForFinished(5000)) {
+                if (!p->waitForFinished(kvtest::deadlineMs(5000))) {
                     p->kill();
-                    p->waitForFinished(5000);
+                    p->waitForFinished(kvtest::deadlineMs(5000));
                 }
             }
         }

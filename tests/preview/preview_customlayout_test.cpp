@@ -1,6 +1,7 @@
 // Custom layouts: the drawing surface, the editor and its registry,
 // screen.xml, and the layout menu of the live view page.
 #include "ControlsFixture.h"
+#include "KvTestSupport.h"
 #include "KvAppSettings.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -120,7 +121,7 @@ TEST_F(CustomLayout, selection_frame_colour_follows_the_dark_scheme)
         KvAppSettings::instance()->InitCampany(QString::fromLatin1(edition), QStringLiteral("1.0.0"), false, false);
         std::unique_ptr<kvCustomScreen> s(surface(0));
         s->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(s.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(s.get(), kvtest::deadlineMs(5000)));
         drag(*s, QPoint(20, 20), QPoint(300, 200));
         const QImage img = s->grab().toImage();
         const QRect frame = s->selectionRect();
@@ -351,7 +352,7 @@ TEST_F(CustomLayout, dragging_in_the_editor_merges_up_to_a_release_on_a_border)
     editor.AddLayout();
     editor.resize(896, 582);
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, kvtest::deadlineMs(5000)));
     kvCustomScreen *s = editor.surface();
     ASSERT_TRUE(s->isEnabled());
     ASSERT_EQ(s->m_screens.size(), 9u);

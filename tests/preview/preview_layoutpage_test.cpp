@@ -3,6 +3,7 @@
 // come back in a second run on the same settings folder (the registry and
 // the custom slot of the layout table start empty again, as in a new process).
 #include "PreviewFixture.h"
+#include "KvTestSupport.h"
 
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -178,7 +179,7 @@ TEST_F(LiveLink, the_web_link_edition_shows_the_firms_address_and_a_click_opens_
         KvPreview page;
         page.resize(1400, 800);
         page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
         auto *link = page.findChild<QLabel *>(QStringLiteral("m_pLablink"));
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(link->isVisible(), row.shown);
@@ -226,7 +227,7 @@ protected:
         auto page = std::make_unique<KvPreview>();
         page->resize(1400, 800);
         page->show();
-        if (!QTest::qWaitForWindowExposed(page.get()))
+        if (!QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)))
             return nullptr;
         return page;
     }

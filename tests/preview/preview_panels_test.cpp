@@ -76,7 +76,7 @@ protected:
         device.reset();
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(kPeerWaitMs);
+            peer.waitForFinished(kvtest::deadlineMs(kPeerWaitMs));
         }
         kvhttp::setSharedManager(nullptr);
         Preview::TearDown();
@@ -92,7 +92,7 @@ protected:
                                       QStringLiteral("--script"), f.fileName(), QStringLiteral("--log"), logPath()} +
                           extra);
         peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(kPeerWaitMs));
+        ASSERT_TRUE(peer.waitForReadyRead(kvtest::deadlineMs(kPeerWaitMs)));
         const quint16 port = quint16(peer.readLine().trimmed().toUInt());
         ASSERT_NE(port, 0);
         device = std::make_unique<DeviceIteminfo>(nullptr);
@@ -309,7 +309,7 @@ QString zbarRead(const QImage &image, const QString &path)
     image.save(path);
     QProcess zbar;
     zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), path});
-    if (!zbar.waitForFinished(kPeerWaitMs))
+    if (!zbar.waitForFinished(kvtest::deadlineMs(kPeerWaitMs)))
         return QStringLiteral("<zbarimg did not end>");
     return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
 }
@@ -335,7 +335,7 @@ TEST_F(PanelPeer, the_qr_code_shows_the_first_40_characters_or_the_devices_code)
         script.insert("/API/SystemInfo/Base/Get", base);
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(kPeerWaitMs);
+            peer.waitForFinished(kvtest::deadlineMs(kPeerWaitMs));
         }
         startPeer(script);
         kvDevBaseInfoWidget panel(device.get(), nullptr);

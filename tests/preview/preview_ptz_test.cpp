@@ -5,6 +5,7 @@
 // bodies), and the whole route from a live window to the device role of
 // http_peers.py: open PTZ, press and release "up".
 #include "PreviewFixture.h"
+#include "KvTestSupport.h"
 
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
@@ -1184,7 +1185,7 @@ public:
         proc.setProgram(kvtest::systemPython());
         proc.setArguments(QStringList{kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--log", log} + extra);
         proc.start();
-        if (proc.waitForReadyRead(10000))
+        if (proc.waitForReadyRead(kvtest::deadlineMs(10000)))
             port = quint16(proc.readLine().trimmed().toUInt());
         if (port == 0)
             qWarning() << "peer:" << proc.errorString() << proc.readAllStandardError();
@@ -1192,7 +1193,7 @@ public:
     ~PtzPeer()
     {
         proc.kill();
-        proc.waitForFinished(5000);
+        proc.waitForFinished(kvtest::deadlineMs(5000));
     }
     QString dump() const
     {
@@ -2275,7 +2276,7 @@ TEST_F(LensQuery, other_devices_query_asynchronously_and_the_answer_for_the_sele
         {"Channel":1,"FocusMode":1,"PowerMode":0,"TDNAF":0},
         {"Channel":0,"FocusMode":3,"PowerMode":2,"TDNAF":1}]}})";
     answerFromSessionThread(s.started[0], answer);
-    ASSERT_TRUE(parsed.count() == 1 || parsed.wait(5000));
+    ASSERT_TRUE(parsed.count() == 1 || parsed.wait(kvtest::deadlineMs(5000)));
     EXPECT_EQ(parsed[0][0].toJsonObject().value("Channel").toArray().size(), 2);
     EXPECT_EQ(afBox(m->ptzPanel())->currentIndex(), 3);
     EXPECT_EQ(m->ptzLensPanel()->findChild<QComboBox *>(QStringLiteral("m_comboBoxAFMode"))->currentIndex(), 3);

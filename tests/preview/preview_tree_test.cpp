@@ -3,6 +3,7 @@
 // menu, the automatic opening after login and leaving and re-entering the
 // page with its windows.
 #include "PreviewTreeFixture.h"
+#include "KvTestSupport.h"
 
 #include "KvAppSettings.h"
 #include "KvDeviceHooks.h"
@@ -382,13 +383,13 @@ public:
     {
         m_proc.start(kvtest::systemPython(), QStringList{kvtest::sourceDir() + "/devsim/http_peers.py", "device",
                                                          "--log", m_log} + args);
-        if (m_proc.waitForReadyRead(5000))
+        if (m_proc.waitForReadyRead(kvtest::deadlineMs(5000)))
             m_port = quint16(m_proc.readLine().trimmed().toUInt());
     }
     ~DevicePeer()
     {
         m_proc.kill();
-        m_proc.waitForFinished(5000);
+        m_proc.waitForFinished(kvtest::deadlineMs(5000));
     }
     quint16 port() const { return m_port; }
     int requests(const QString &path) const
@@ -566,7 +567,7 @@ TEST_F(Tree, automatic_opening_while_hidden_makes_exactly_ten_calls_until_a_rese
     KvPreview &p = makePage();
     p.hide();
     p.AutoOpenPreview(true, nullptr);
-    QTRY_COMPARE(KvPreview::s_nAutoOpenAttempts, KvPreview::kAutoOpenAttempts);
+    QTRY_COMPARE_WITH_TIMEOUT(KvPreview::s_nAutoOpenAttempts, KvPreview::kAutoOpenAttempts, kvtest::deadlineMs(5000));
     // No further retry is pending: a few more intervals change nothing.
     QTest::qWait(5 * kv::scaledMs(KvPreview::kAutoOpenRetryMs));
     EXPECT_EQ(KvPreview::s_nAutoOpenAttempts, KvPreview::kAutoOpenAttempts);
@@ -610,7 +611,7 @@ TEST_F(Tree, automatic_opening_waits_for_an_online_device_while_the_page_is_show
     EXPECT_EQ(KvPreview::s_nAutoOpenAttempts, 1);
     dev(2)->m_connectStatus = 1;
     dev(1)->m_previewStatus = false;
-    QTRY_VERIFY(KvPreview::s_bAutoOpenDone);
+    QTRY_VERIFY_WITH_TIMEOUT(KvPreview::s_bAutoOpenDone, kvtest::deadlineMs(5000));
     settleWorker();
     EXPECT_EQ(shownChannels(), (QList<quint64>{201, 202}));
     p.grid()->stopAllPreview();

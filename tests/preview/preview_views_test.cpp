@@ -1,6 +1,7 @@
 // Saved views of the live view on a real "base" copy: the view list, its
 // name dialog, saving the grid page as a view and opening views in the grid.
 #include "PreviewTreeFixture.h"
+#include "KvTestSupport.h"
 
 #include "DbTestSupport.h"
 #include "Dialog_Base.h"
@@ -540,7 +541,7 @@ TEST_F(Cruise, two_views_of_ten_and_twenty_seconds_alternate_and_wrap)
         KvPreview other;
         EXPECT_EQ(KvPreview::m_allCruiseStrategy.value(plan->ID), 1);
     }
-    QTRY_VERIFY(dwells.size() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(dwells.size() >= 3, kvtest::deadlineMs(5000));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const bool odd = i % 2 == 1;
@@ -590,12 +591,12 @@ TEST_F(Cruise, a_view_deleted_from_the_running_plan_is_skipped_and_the_position_
     p.show();
     choose(p, plan);
     p.OnSwitchBtnClick();
-    QTRY_COMPARE(p.currentView(), first);
+    QTRY_COMPARE_WITH_TIMEOUT(p.currentView(), first, kvtest::deadlineMs(5000));
     plan->views.removeAll(second);
     p.OnTimeOut();
     settleWorker();
     settleWorker();
-    QTRY_COMPARE(p.cruisePosition(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cruisePosition(), 0, kvtest::deadlineMs(5000));
     EXPECT_EQ(p.currentView(), first);
     EXPECT_EQ(shownChannels(), QList<quint64>{101});
     // A plan that lost every view stops the cruise at the next switch.
@@ -603,7 +604,7 @@ TEST_F(Cruise, a_view_deleted_from_the_running_plan_is_skipped_and_the_position_
     p.OnTimeOut();
     settleWorker();
     settleWorker();
-    QTRY_VERIFY(!p.isCruiseRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.isCruiseRunning(), kvtest::deadlineMs(5000));
     // The plan store frees the views its plans hold: the first goes back.
     plan->views.append(first);
     delete second;
@@ -620,7 +621,7 @@ TEST_F(Cruise, leaving_the_page_pauses_the_cruise_and_entering_reopens_its_view)
     p.show();
     choose(p, plan);
     p.OnSwitchBtnClick();
-    QTRY_VERIFY(p.cruiseTimer()->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(p.cruiseTimer()->isActive(), kvtest::deadlineMs(5000));
     p.openOrClosePreviewForPageChange(true);
     settleWorker();
     EXPECT_TRUE(p.isCruisePaused());
@@ -628,7 +629,7 @@ TEST_F(Cruise, leaving_the_page_pauses_the_cruise_and_entering_reopens_its_view)
     EXPECT_EQ(playing(), 0);
     p.openOrClosePreviewForPageChange(false);
     EXPECT_FALSE(p.isCruisePaused());
-    QTRY_VERIFY(p.cruiseTimer()->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(p.cruiseTimer()->isActive(), kvtest::deadlineMs(5000));
     EXPECT_EQ(p.currentView(), first);
     EXPECT_EQ(playing(), 1);
     p.OnSwitchBtnClick();

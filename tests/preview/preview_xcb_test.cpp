@@ -300,7 +300,7 @@ QString referee(const QString &program, const QStringList &args, int *exitCode)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(kWaitMs);
+    p.waitForFinished(kvtest::deadlineMs(kWaitMs));
     *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }

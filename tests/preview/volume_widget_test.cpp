@@ -84,7 +84,7 @@ TEST_F(VolumeWidget, closing_hides_and_keeps_the_state)
 {
     widget.Reset(true, 60, 0, 100);
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, kvtest::deadlineMs(5000)));
     widget.grab().save(kvtest::pictureDir() + QStringLiteral("/volume_widget.png"));
     widget.close();
     EXPECT_EQ(closed.count(), 1);

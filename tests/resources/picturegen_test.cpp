@@ -55,9 +55,9 @@ ToolRun runTool(const QString &manifest, const QString &outDir)
     p.setArguments({QStringLiteral("--out"), outDir, QStringLiteral("--qrc"),
                     outDir + QStringLiteral("/pictures.qrc"), manifest});
     p.start();
-    if (!p.waitForFinished(60000)) {
+    if (!p.waitForFinished(kvtest::deadlineMs(60000))) {
         p.kill();
-        p.waitForFinished();
+        p.waitForFinished(kvtest::deadlineMs(30000));
         return run;
     }
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -89,7 +89,7 @@ public:
         ASSERT_TRUE(g_certs->isValid());
         QProcess gen;
         gen.start(kvtest::systemPython(), {peerScript(), "make-certs", g_certs->path()});
-        ASSERT_TRUE(gen.waitForFinished(30000));
+        ASSERT_TRUE(gen.waitForFinished(kvtest::deadlineMs(30000)));
         ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().constData();
         ASSERT_EQ(testCa().size(), 1);
     }

@@ -1,4 +1,5 @@
 #include "KvSmallDisk.h"
+#include "KvTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,13 +53,13 @@ NamespaceRun runCurrentTestInMountNamespace(int waitMs)
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("unshare"), kept);
-    if (!p.waitForStarted(waitMs)) {
+    if (!p.waitForStarted(kvtest::deadlineMs(waitMs))) {
         run.output = QStringLiteral("unshare did not start");
         return run;
     }
-    if (!p.waitForFinished(waitMs)) {
+    if (!p.waitForFinished(kvtest::deadlineMs(waitMs))) {
         p.kill();
-        p.waitForFinished(5000);
+        p.waitForFinished(kvtest::deadlineMs(5000));
         run.available = true;
         run.output = QString::fromLocal8Bit(p.readAll()) + QStringLiteral("\n(timed out)");
         return run;
@@ -83,7 +84,7 @@ bool mountSmallDisk(const QString &folder, qint64 bytes, QString *error)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                       QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), folder});
-    const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool ok = p.waitForFinished(kvtest::deadlineMs(30000)) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok && error)
         *error = QString::fromLocal8Bit(p.readAll());
     return ok;

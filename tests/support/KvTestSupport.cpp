@@ -1,5 +1,7 @@
 #include "KvTestSupport.h"
 
+#include "KvTestSlowdown.h"
+
 #include "KvAppPaths.h"
 
 #include <QCoreApplication>
@@ -239,15 +241,7 @@ bool replaceSettingsFile(const QString &path, const QByteArray &content)
     return file.setFileTime(stamp, QFileDevice::FileModificationTime);
 }
 
-int slowdown()
-{
-    static const int factor = [] {
-        bool ok = false;
-        const int v = qEnvironmentVariableIntValue("KV_TEST_SLOWDOWN", &ok);
-        return ok && v >= 1 ? v : 1;
-    }();
-    return factor;
-}
+int slowdown() { return slowdownFactor(); }
 
 int deadlineMs(int ms)
 {
@@ -276,6 +270,16 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
         QThread::msleep(5);
     }
     return true;
+}
+
+QStringList argumentsForOneCase(const QString &caseName)
+{
+    QStringList args;
+    for (const QString &a : QCoreApplication::arguments().mid(1))
+        if (!a.startsWith(QLatin1String("--gtest_")))
+            args << a;
+    args << QStringLiteral("--gtest_also_run_disabled_tests") << QStringLiteral("--gtest_filter=") + caseName;
+    return args;
 }
 
 QString systemPython() { return QStringLiteral("/usr/bin/python3"); }

@@ -98,6 +98,11 @@ int deadlineMs(int ms);
 // Runs the event loop until pred() is true or deadlineMs(timeoutMs) passes.
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs);
 
+// This program's own arguments for running one of its cases (named in
+// full, disabled ones too) again in a process of its own: the group stays,
+// the GoogleTest flags are replaced by a filter naming the case.
+QStringList argumentsForOneCase(const QString &caseName);
+
 // Debian's own interpreter, which sees the packaged test peers.
 QString systemPython();
 

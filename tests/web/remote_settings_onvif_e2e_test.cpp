@@ -119,7 +119,7 @@ protected:
         window = std::make_unique<kvRemoteParameterSetting>(nullptr);
         window->setCurDevice(device.get());
         window->show();
-        return QTest::qWaitForWindowExposed(window.get()) ? window.get() : nullptr;
+        return QTest::qWaitForWindowExposed(window.get(), kvtest::deadlineMs(5000)) ? window.get() : nullptr;
     }
     // The requests of one operation that the camera took (a digest challenge answers the first try).
     static QList<QJsonObject> accepted(const OnvifSim &sim, const char *op)

@@ -51,7 +51,7 @@ public:
     ~UploadPeer()
     {
         m_proc.kill();
-        m_proc.waitForFinished(kWaitMs);
+        m_proc.waitForFinished(kvtest::deadlineMs(kWaitMs));
     }
     quint16 port() const { return m_port; }
     QString url(const char *scheme, const char *host, const char *path) const

@@ -1010,7 +1010,7 @@ public:
     ~DevicePeer()
     {
         m_proc.kill();
-        m_proc.waitForFinished(kWaitMs);
+        m_proc.waitForFinished(kvtest::deadlineMs(kWaitMs));
     }
     quint16 port() const { return m_port; }
 

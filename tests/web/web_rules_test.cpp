@@ -367,7 +367,7 @@ QString readBack(const QString &path)
                             "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
                             "print(json.dumps([[c.value for c in r] for r in ws.iter_rows()]))"),
              path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(kvtest::deadlineMs(60000)) || p.exitCode() != 0) {
         ADD_FAILURE() << p.readAllStandardError().toStdString();
         return QString();
     }

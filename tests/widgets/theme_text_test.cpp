@@ -79,7 +79,7 @@ TEST_F(ThemeText, combo_boxes_draw_descenders_at_the_heights_pages_give_them)
         for (KvXPComboBox *c : {&with, &without}) {
             c->setFixedSize(200, height);
             c->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(c));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(c, kvtest::deadlineMs(5000)));
         }
         const QRect g = lightBounds(shot(&with, QStringLiteral("theme_combo_%1.png").arg(height)), QRect(0, 0, 170, height));
         const QRect a = lightBounds(without.grab().toImage(), QRect(0, 0, 170, height));
@@ -102,7 +102,7 @@ TEST_F(ThemeText, header_captions_stay_inside_narrow_sections)
     view.setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("Recording Status")) + 8);
     view.setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("Immediately")) + 8);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
     const QImage img = shot(view.horizontalHeader(), QStringLiteral("theme_header.png"));
     QHeaderView *h = view.horizontalHeader();
     for (int section = 0; section < 2; ++section) {
@@ -123,7 +123,7 @@ TEST_F(ThemeText, small_calendars_show_two_digit_days_whole_in_light_digits)
     KvCalendar calendar(QDate(2024, 3, 5), false, false, nullptr);
     calendar.setFixedSize(183, 200); // the smallest a calendar is made
     calendar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar, kvtest::deadlineMs(5000)));
     shot(&calendar, QStringLiteral("theme_small_calendar.png"));
     int checked = 0;
     for (KvCalendarButton *b : calendar.findChildren<KvCalendarButton *>()) {
@@ -151,7 +151,7 @@ TEST(PlainCalendar, without_the_client_style_sheet_days_read_dark_on_the_light_p
     KvCalendar calendar(QDate(2024, 3, 5), false, false, nullptr);
     calendar.setFixedSize(260, 240);
     calendar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar, kvtest::deadlineMs(5000)));
     shot(&calendar, QStringLiteral("plain_calendar.png"));
     int checked = 0;
     for (KvCalendarButton *b : calendar.findChildren<KvCalendarButton *>()) {
@@ -191,7 +191,7 @@ TEST_F(ThemeText, tree_rows_take_the_views_light_text_over_a_dark_model_colour)
     view.setItemDelegate(&delegate);
     view.resize(240, 80);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
     const QImage img = shot(view.viewport(), QStringLiteral("theme_tree_row.png"));
     EXPECT_FALSE(lightBounds(img, view.visualRect(model.index(0, 0))).isNull());
 }

@@ -36,7 +36,7 @@ struct __cpu_tag {};
 struct __global_tag {};
 
 // One io_context per tag, built on first use, kept busy by a work guard and run
-// by its threads until the process ends (the threads are never joined).
+// by its threads until stop_backends(), at the latest when the program exits.
 template <class Tag>
 struct __backend {
     static boost::asio::io_context &get_io_context();
@@ -45,6 +45,12 @@ struct __backend {
 
 // Threads of the CPU backend for a machine with the given processors online.
 std::size_t cpu_backend_threads(long online_processors);
+
+// Stops every backend and joins its threads: handlers that run finish, queued
+// ones never run and stay queued (with what they hold), later posts are kept
+// the same way. Runs once; the program's exit runs it before the libraries'
+// own clean-up, and a program may run it earlier, before its own teardown.
+void stop_backends();
 
 // A serial executor over its tag's backend.
 template <class Tag>

@@ -39,6 +39,25 @@ bool trusted_by_system(SSL *ssl, const std::string &host)
     return match;
 }
 
+// The one TLS context of every tunnel: building it loads the system's whole
+// CA bundle, which is the same for every device. Never freed: a connection
+// may still use it while the program exits.
+boost::asio::ssl::context &tunnel_tls_context()
+{
+    static boost::asio::ssl::context *context = [] {
+        auto *c = new boost::asio::ssl::context(boost::asio::ssl::context::tls_client);
+        kvnet::ssl_context_manager::init_ssl_context(*c, std::string());
+        boost::system::error_code ignored;
+        c->set_default_verify_paths(ignored);
+        // The handshake completes whatever the chain; the verdict is taken
+        // afterwards, so that a self-signed device can be pinned.
+        c->set_verify_mode(boost::asio::ssl::verify_peer);
+        c->set_verify_callback([](bool, boost::asio::ssl::verify_context &) { return true; });
+        return c;
+    }();
+    return *context;
+}
+
 boost::system::error_code certificate_refused()
 {
     return boost::system::errc::make_error_code(boost::system::errc::permission_denied);
@@ -54,20 +73,14 @@ public:
 
     conn_impl(const boost::asio::io_context::strand &strand, const std::string &host, const std::string &port,
               bool https)
-        : m_strand(strand), m_resolver(strand.context()), m_socket(strand.context()),
-          m_tls_context(boost::asio::ssl::context::tls_client), m_https(https), m_host(host), m_port(port)
+        : m_strand(strand), m_resolver(strand.context()), m_socket(strand.context()), m_https(https), m_host(host),
+          m_port(port)
     {
-        kvnet::ssl_context_manager::init_ssl_context(m_tls_context, host);
-        boost::system::error_code ignored;
-        m_tls_context.set_default_verify_paths(ignored);
-        // The handshake completes whatever the chain; the verdict is taken
-        // afterwards, so that a self-signed device can be pinned.
-        m_tls_context.set_verify_mode(boost::asio::ssl::verify_peer);
-        m_tls_context.set_verify_callback([](bool, boost::asio::ssl::verify_context &) { return true; });
+        if (!https)
+            return;
         m_tls = std::make_unique<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>(strand.context(),
-                                                                                          m_tls_context);
-        if (https)
-            kvnet::set_sni(m_tls->native_handle(), host);
+                                                                                          tunnel_tls_context());
+        kvnet::set_sni(m_tls->native_handle(), host);
     }
 
     void connect(connected done)
@@ -129,7 +142,8 @@ public:
         boost::system::error_code ignored;
         m_resolver.cancel();
         m_socket.close(ignored);
-        m_tls->next_layer().close(ignored);
+        if (m_tls)
+            m_tls->next_layer().close(ignored);
     }
 
 private:
@@ -177,7 +191,7 @@ private:
     bool m_stopped = false;
     boost::asio::ip::tcp::resolver m_resolver;
     boost::asio::ip::tcp::socket m_socket;
-    boost::asio::ssl::context m_tls_context;
+    // Only on an HTTPS connection.
     std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>> m_tls;
     bool m_https;
     std::string m_host;

@@ -133,7 +133,7 @@ protected:
         manager.reset();
         for (AlarmPeer &p : peers) {
             p.process->kill();
-            p.process->waitForFinished(10000);
+            p.process->waitForFinished(kvtest::deadlineMs(10000));
         }
     }
 

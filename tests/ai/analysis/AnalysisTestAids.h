@@ -58,7 +58,7 @@ inline QString runTool(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(kvtest::deadlineMs(30000)) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -211,7 +211,7 @@ protected:
         manager.reset();
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(10000);
+            peer.waitForFinished(kvtest::deadlineMs(10000));
         }
         kvanalysis::setWorkbookWriter(nullptr);
         kvanalysis::setEnv(nullptr);

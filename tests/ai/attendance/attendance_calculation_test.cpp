@@ -2,6 +2,7 @@
 // day statuses, arrival, departure and overtime from captures and manual
 // corrections, UTC filing, the result table's cells and its detail dialog.
 #include "AttendanceTestAids.h"
+#include "KvTestSupport.h"
 #include "Dialog_Base.h"
 #include "KvAttendanceCalculationModel.h"
 #include "KvDialogRunner.h"
@@ -393,7 +394,7 @@ TEST_F(CalculationTest, rows_and_details_outlive_a_reload_of_the_person_list)
     QSignalSpy saved(&people, &KvPersonManagementModel::SaveFaceInfoFinished);
     const QJsonObject face{{"Id", double(kBigFace)}, {"Name", "Ann"}, {"Phone", "555-0100"}, {"GrpId", 2}};
     people.AddPersonInfo({face}, 7);
-    ASSERT_TRUE(saved.size() > 0 || saved.wait(5000));
+    ASSERT_TRUE(saved.size() > 0 || saved.wait(kvtest::deadlineMs(5000)));
     const QMap<qint64, KvPersonData *> persons = people.getPersonMap(QString());
     ASSERT_EQ(persons.size(), 1);
     QPointer<KvPersonData> original = persons.first();
@@ -419,7 +420,7 @@ TEST_F(CalculationTest, rows_and_details_outlive_a_reload_of_the_person_list)
     EXPECT_TRUE(shown.contains(QStringLiteral("555-0100")));
     EXPECT_EQ(m.data(m.index(0, KvAttendanceCalculationModel::NameColumn)).toString(), QStringLiteral("Ann"));
     EXPECT_EQ(m.results.first()->status, 1);
-    saved.wait(5000); // let the reload's database answer arrive before the base closes
+    saved.wait(kvtest::deadlineMs(5000)); // let the reload's database answer arrive before the base closes
 }
 
 TEST_F(CalculationTest, table_cells_headers_and_numbers)

@@ -5,6 +5,7 @@
 // attendance, the catalogue of persons and captures the device answers from,
 // and the requests it logged.
 #include "AiPeerAids.h"
+#include "KvTestSupport.h"
 #include "AttendancePageAids.h"
 #include "FacePickerAids.h"
 #include "FaceOption.h"
@@ -135,7 +136,7 @@ protected:
         KvAttendance::setSaveChooser(nullptr);
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(10000);
+            peer.waitForFinished(kvtest::deadlineMs(10000));
         }
         tree.reset();
         kvhttp::setSharedManager(nullptr);

@@ -1,6 +1,7 @@
 // The attendance table as a workbook read back by openpyxl, and a whole
 // month of a device: search, table, time line, detail window and export.
 #include "AttendancePeerAids.h"
+#include "KvTestSupport.h"
 #include "Dialog_Base.h"
 #include "KvAttendanceDetail.h"
 #include "KvAttendanceTimeLine.h"
@@ -26,7 +27,7 @@ QJsonArray readXlsx(const QString &path)
                                           "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                                           "print(json.dumps([list(r) for r in ws.iter_rows(values_only=True)]))\n");
     p.start(kvtest::systemPython(), {QStringLiteral("-c"), script, path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(kvtest::deadlineMs(30000)) || p.exitCode() != 0)
         return {};
     return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 }

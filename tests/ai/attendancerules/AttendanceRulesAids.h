@@ -96,7 +96,7 @@ inline QJsonArray sheetCells(const QString &path)
                                                     "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                                                     "print(json.dumps([list(r) for r in ws.iter_rows(values_only=True)]))\n"),
                                      path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(kvtest::deadlineMs(30000)) || p.exitCode() != 0)
         return {};
     return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 }

@@ -3,6 +3,7 @@
 // request from the event loop (inside the busy dialog, as a device does),
 // on a temporary base.db; spreadsheets read back by openpyxl.
 #include "AttendanceRulesAids.h"
+#include "KvTestSupport.h"
 
 #include "Attendance_PersonnelManagementWidget.h"
 #include "DbTestSupport.h"
@@ -159,7 +160,7 @@ protected:
         persons->setCurDevice(recorder.get());
         QSignalSpy done(persons, &KvPersonManagementModel::SaveFaceInfoFinished);
         persons->AddPersonInfo(faces, kRecorderId);
-        ASSERT_TRUE(done.wait(5000));
+        ASSERT_TRUE(done.wait(kvtest::deadlineMs(5000)));
     }
     // Answers a snap search with count snaps made by make(i), pages as asked.
     void answerSnaps(int count, const std::function<QJsonObject(int)> &make)
@@ -413,7 +414,7 @@ TEST_F(AttendanceAnalysis, the_analysis_window_loads_persons_in_batches_of_28_an
     EXPECT_EQ(persons->getRowPersonInfo(59)->faceId, kFarFace);
     EXPECT_EQ(script.sent("/API/AI/SnapedFaces/Search").size(), 1);
     if (saved.isEmpty())
-        saved.wait(5000);
+        saved.wait(kvtest::deadlineMs(5000));
     EXPECT_GT(calc->calculationModel()->rowCount(), 0);
 }
 

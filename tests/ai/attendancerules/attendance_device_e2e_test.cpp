@@ -3,6 +3,7 @@
 // a date range yields records and calculations, and both become
 // spreadsheets; a face deleted on the device leaves the person list.
 #include "AttendanceRulesAids.h"
+#include "KvTestSupport.h"
 #include "FacesTestAids.h"
 
 #include "Attendance_PersonnelManagementWidget.h"
@@ -310,7 +311,7 @@ TEST_F(AttendanceDevice, a_row_button_opens_the_persons_fill_in_checks_which_fli
                    checks->m_pFrameDate->getSelectDates().size() == 3;
         flipped = turn && turn->isVisible();
         // The turn is taken away again once it has played.
-        flipEnded = turn && QTest::qWaitFor([&] { return !turn->isVisible(); }, 20000);
+        flipEnded = turn && QTest::qWaitFor([&] { return !turn->isVisible(); }, kvtest::deadlineMs(20000));
         checks->m_pBtnBack->click();
         addingAgain = !checks->modifyMode() && turn->isVisible() && checks->m_pTextRemark->toPlainText().isEmpty();
         return int(ResultConfirmed);
@@ -451,7 +452,7 @@ TEST_F(AttendanceDevice, the_fill_in_panel_turns_over_in_place_of_the_panel)
         panelGround = editPanel->palette().color(QPalette::Window);
         rulestest::savePicture(dialog, "attendance_fill_check_turning");
         turn->animation()->resume();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !turn->isVisible(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !turn->isVisible(); }, kvtest::deadlineMs(20000)));
         return int(ResultConfirmed);
     };
     clickRowButton(page.PersonTable, 0, 8, 1, 84);
@@ -629,7 +630,7 @@ TEST_F(AttendanceDevice, a_fill_in_record_opens_on_the_left_release_inside_its_e
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button(0));
         seen << QStringLiteral("click: ") + shown();
         auto *turn = checks->findChild<kvTransformWidget *>();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !turn->isVisible(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !turn->isVisible(); }, kvtest::deadlineMs(20000)));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button(1));
         seen << QStringLiteral("other row: ") + shown();
         turnedAgain = turn->isVisible();

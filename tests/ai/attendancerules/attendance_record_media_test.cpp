@@ -6,6 +6,7 @@
 // the device's day search around the check-in and runs the recording found
 // in the page's playback dialog, on the check-in's channel.
 #include "AttendanceRulesAids.h"
+#include "KvTestSupport.h"
 #include "DbTestSupport.h"
 #include "DeviceIteminfo.h"
 #include "KvAttendanceDataModel.h"
@@ -115,7 +116,7 @@ protected:
         records->EndDateTimeEdit->setDate(kMonday.date());
         window->setCurDevice(door);
         KvAttendanceDataModel *model = records->recordModel();
-        if (!QTest::qWaitFor([&] { return model->rowCount() == 2; }, 20000)) {
+        if (!QTest::qWaitFor([&] { return model->rowCount() == 2; }, kvtest::deadlineMs(20000))) {
             ADD_FAILURE() << "no check-ins listed";
             return out;
         }
@@ -137,8 +138,7 @@ protected:
             [&] {
                 return out.runs == 1 || (recordings.searches() > searchesBefore &&
                                          records->findChildren<Widget_Playback_Fisheye *>().isEmpty());
-            },
-            20000);
+            }, kvtest::deadlineMs(20000));
         out.searches = recordings.searches() - searchesBefore;
         return out;
     }
@@ -202,7 +202,7 @@ TEST_F(AttendanceRecordMedia, the_playback_dialog_shows_the_pictures_of_the_reco
         void *window = reinterpret_cast<void *>(w->video()->videoView()->winId());
         played = w->getPlayID();
         // Several pictures, so that the stream goes on past its first one.
-        QTest::qWaitFor([&] { return picturesIn(window) >= 5; }, 20000);
+        QTest::qWaitFor([&] { return picturesIn(window) >= 5; }, kvtest::deadlineMs(20000));
         shown = aitest::picturesOf(renderers, window);
         rulestest::savePicture(frame, "attendance_record_playback_dialog");
     });

@@ -34,7 +34,7 @@ protected:
         manager.reset();
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(10000);
+            peer.waitForFinished(kvtest::deadlineMs(10000));
         }
     }
 

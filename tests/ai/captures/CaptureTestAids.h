@@ -84,7 +84,7 @@ inline QJsonObject referee(const QString &script, const QStringList &args, QStri
 {
     QProcess py;
     py.start(kvtest::systemPython(), QStringList{QStringLiteral("-c"), script} + args);
-    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+    if (!py.waitForFinished(kvtest::deadlineMs(60000)) || py.exitCode() != 0) {
         if (error)
             *error = QString::fromUtf8(py.readAllStandardError());
         return {};

@@ -141,7 +141,7 @@ protected:
             r->device.reset();
             if (r->peer.state() != QProcess::NotRunning) {
                 r->peer.kill();
-                r->peer.waitForFinished(10000);
+                r->peer.waitForFinished(kvtest::deadlineMs(10000));
             }
         }
         recorders.clear();
@@ -245,7 +245,7 @@ protected:
             out << r.first;
         return out;
     }
-    bool waitFor(const std::function<bool()> &done) { return QTest::qWaitFor(done, 20000); }
+    bool waitFor(const std::function<bool()> &done) { return QTest::qWaitFor(done, kvtest::deadlineMs(20000)); }
 
     static QJsonObject group(int id, const QString &name)
     {

@@ -2,6 +2,7 @@
 // group, delete and move answers, saving to two recorders, picture, CSV,
 // snapshot and folder imports in paced batches, export and template copy.
 #include "FacesTestAids.h"
+#include "KvTestSupport.h"
 #include "KvExportFacePicDlg.h"
 #include "kvBaseLineEdit.h"
 #include "KvSearchPicWidget.h"
@@ -369,7 +370,7 @@ TEST_F(GroupEditorTest, the_shipped_template_is_a_list_the_csv_import_reads)
     const QString unpacked = dir.filePath("unpacked");
     QProcess unzip;
     unzip.start("python3", {"-m", "zipfile", "-e", chosenFolder + "/import_template_enu.zip", unpacked});
-    ASSERT_TRUE(unzip.waitForFinished(60000));
+    ASSERT_TRUE(unzip.waitForFinished(kvtest::deadlineMs(60000)));
     ASSERT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().constData();
     const QStringList lists = QDir(unpacked).entryList({"*.csv"}, QDir::Files);
     ASSERT_EQ(lists, QStringList{"import_template_enu.csv"});

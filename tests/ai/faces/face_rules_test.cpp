@@ -2,6 +2,7 @@
 // CSV face list in GB2312, picture names, batches, alarm bytes and the
 // export names.
 #include "FacesTestAids.h"
+#include "KvTestSupport.h"
 
 using namespace facestest;
 namespace kf = kvfaces;
@@ -22,7 +23,7 @@ bool writeGb2312(const QString &path, const QString &text)
              QStringLiteral("import sys; open(sys.argv[2],'wb').write(open(sys.argv[1],encoding='utf-8').read()"
                             ".encode('gb2312'))"),
              utf8, path});
-    return p.waitForFinished(20000) && p.exitCode() == 0;
+    return p.waitForFinished(kvtest::deadlineMs(20000)) && p.exitCode() == 0;
 }
 
 QString csvLine(const QString &name, const QString &sex, const QString &picture, const QString &remark = "r")

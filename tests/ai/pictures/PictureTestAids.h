@@ -2,6 +2,7 @@
 // Aids of the picture widget tests: pictures made here (QImage to PNG bytes
 // or Base64), numbered texts, the theme's style, the last outcome message.
 #include "AiTestAids.h"
+#include "KvTestSupport.h"
 #include "DeviceIteminfo.h"
 #include "Model_MsgHelper.h"
 #include "kvChannelData.h"
@@ -41,13 +42,13 @@ inline void clearMessage()
         Msg()->popup()->textLabel()->setText(QString());
 }
 
-// Runs the event loop until the condition holds or 10 s have passed.
+// Runs the event loop until the condition holds or kvtest::deadlineMs(10000) passed.
 template <typename Cond>
 bool waitFor(Cond cond)
 {
     QElapsedTimer t;
     t.start();
-    while (!cond() && t.elapsed() < 10000)
+    while (!cond() && t.elapsed() < kvtest::deadlineMs(10000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return cond();
 }

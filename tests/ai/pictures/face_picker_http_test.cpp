@@ -3,6 +3,7 @@
 // through the device's HTTP client, its request queue and its own AI
 // request object; the dialog runs in its frame as a page runs it.
 #include "AiPeerAids.h"
+#include "KvTestSupport.h"
 #include "FacePickerAids.h"
 #include "KvDateTimeEdit.h"
 #include "KvTreeView.h"
@@ -59,7 +60,7 @@ protected:
     {
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(10000);
+            peer.waitForFinished(kvtest::deadlineMs(10000));
         }
         tree.reset();
         kvhttp::setSharedManager(nullptr);

@@ -3,6 +3,7 @@
 // fills, channel names from the device tree, selection passes in screen
 // order, the name filter and removals.
 #include "DeviceIteminfo.h"
+#include "KvTestSupport.h"
 #include "KvClientSvgPushBtn.h"
 #include "kvpopupwidget.h"
 #include "FaceOperateObj.h"
@@ -163,7 +164,7 @@ TEST_F(PictureTest, grid_takes_the_lower_height_when_that_avoids_a_scroll_bar)
     area.setWidget(content);
     area.resize(1000, 600);
     area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area, kvtest::deadlineMs(5000)));
     QCoreApplication::processEvents();
 
     QWidget *viewport = area.viewport();

@@ -3,6 +3,7 @@
 // time zone, channel names come from the tree, and the play button reacts
 // to its hit area only.
 #include "DeviceIteminfo.h"
+#include "KvTestSupport.h"
 #include "KvDate.h"
 #include "KvRepeatVisitorsTableModel.h"
 #include "Model_ServiceLocator.h"
@@ -132,7 +133,7 @@ TEST_F(PictureTest, repeat_visitor_play_button_reacts_to_its_hit_area)
     view.horizontalHeader()->resizeSection(4, 41); // 40 inside the grid line
     view.resize(700, 200);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
     QSignalSpy play(delegate, &KvRepeatVisitorsTableDelegate::playVideo);
     const QRect cell = view.visualRect(model.index(1, 4));
     ASSERT_EQ(cell.width(), 40);

@@ -2,6 +2,7 @@
 // double click, space bar, the root row without a check box, the other
 // feature's role) and the channel check-box grid.
 #include "CreatChkBoxForDevWidget.h"
+#include "KvTestSupport.h"
 #include "DeviceIteminfo.h"
 #include "KvTreeCheckDelegates.h"
 #include "PictureTestAids.h"
@@ -39,7 +40,7 @@ struct TreeFixture {
         view.expandAll();
         view.resize(300, 200);
         view.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
     }
 
     QPoint checkCentre(const QModelIndex &index)

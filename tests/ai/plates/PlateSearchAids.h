@@ -117,7 +117,7 @@ public:
     {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            process.waitForFinished(10000);
+            process.waitForFinished(kvtest::deadlineMs(10000));
         }
     }
     QList<Logged> requests(const char *path = nullptr) const

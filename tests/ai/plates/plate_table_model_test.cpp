@@ -324,7 +324,7 @@ TEST(PlateCsvFile, python_csv_reads_ours_and_we_read_pythons)
         "w.writerow(['P,2','green','B','T','O \"x\"','Female','I','P','D','J','a\\nb'])\n");
     QProcess py;
     py.start(kvtest::systemPython(), {"-c", script, ours, theirs});
-    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_TRUE(py.waitForFinished(kvtest::deadlineMs(30000)));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     KvLPTableModel m(nullptr, KvLPTableModel::CsvMode);
     m.ImportLPInfoListByCSV(theirs);

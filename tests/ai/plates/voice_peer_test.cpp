@@ -75,7 +75,7 @@ protected:
         ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i",
                                 QStringLiteral("sine=frequency=440:duration=%1").arg(kToneSeconds * kvtest::slowdown()),
                                 "-codec:a", "libmp3lame", "-b:a", "32k", tone});
-        ASSERT_TRUE(ffmpeg.waitForFinished(kWaitMs));
+        ASSERT_TRUE(ffmpeg.waitForFinished(kvtest::deadlineMs(kWaitMs)));
         ASSERT_EQ(ffmpeg.exitCode(), 0);
     }
     void TearDown() override
@@ -86,7 +86,7 @@ protected:
         kvhttp::setSharedManager(nullptr);
         manager.reset();
         peer.kill();
-        peer.waitForFinished(10000);
+        peer.waitForFinished(kvtest::deadlineMs(10000));
     }
     // The Set bodies the device logged, as "data" objects.
     QList<QJsonObject> setBodies() const

@@ -4,6 +4,7 @@
 // a recognition database on the device side, and the referees run by the
 // system's Python (hashlib for digests, sqlite3 for database files).
 #include "DataBase.h"
+#include "KvTestSupport.h"
 #include "FacesTestAids.h"
 #include "Model_ServiceLocator.h"
 #include "kvTreeModel.h"
@@ -19,7 +20,7 @@ inline QString python(const QString &code, const QStringList &args = {})
 {
     QProcess p;
     p.start(kvtest::systemPython(), QStringList{QStringLiteral("-c"), code} + args);
-    p.waitForFinished(30000);
+    p.waitForFinished(kvtest::deadlineMs(30000));
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
 }
 

@@ -2,6 +2,7 @@
 // step with their values, choices kept over a close, and the grey pop-up of
 // the edition that asks for one.
 #include "SearchLookAids.h"
+#include "KvTestSupport.h"
 #include "KvAttributesWidget.h"
 #include "KvSettingsInstall.h"
 
@@ -58,7 +59,7 @@ TEST_F(AttributesWidgetTest, select_all_follows_the_value_boxes_and_checks_the_w
 {
     KvAttributesWidget w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, kvtest::deadlineMs(5000)));
     for (QCheckBox *box : w.ageBoxes())
         click(box);
     EXPECT_EQ(w.selectAll(1)->checkState(), Qt::Checked);

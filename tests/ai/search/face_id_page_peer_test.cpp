@@ -4,6 +4,7 @@
 // reply chain from the count to the shown page, failed and repeated page
 // records, compare uploads, month marks and the teardown.
 #include "AiPeerAids.h"
+#include "KvTestSupport.h"
 #include "FaceIdPageAids.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvXPComboBox.h"
@@ -119,7 +120,7 @@ protected:
         for (QProcess *p : {&gatePeer, &yardPeer})
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
-                p->waitForFinished(10000);
+                p->waitForFinished(kvtest::deadlineMs(10000));
             }
         // The devices' HTTP clients go before the network manager they use.
         for (DeviceIteminfo *d : {tree.gate, tree.yard}) {
@@ -446,7 +447,7 @@ TEST_F(FaceIdPagePeerTest, a_dead_recorder_fails_its_search_and_the_other_record
 {
     start();
     yardPeer.kill();
-    ASSERT_TRUE(yardPeer.waitForFinished(10000));
+    ASSERT_TRUE(yardPeer.waitForFinished(kvtest::deadlineMs(10000)));
     faceServices.notices.clear();
     page->form().m_pBtnSearch->click();
     ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28; }));

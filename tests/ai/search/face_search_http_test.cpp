@@ -4,6 +4,7 @@
 // reply handlers of the page's other half are played here by a small driver
 // that asks for the listing and stores it, as they will.
 #include "AiPeerAids.h"
+#include "KvTestSupport.h"
 #include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
 #include "KvFaceSearchSession.h"
@@ -122,7 +123,7 @@ protected:
         for (auto &r : recorders) {
             if (r->peer.state() != QProcess::NotRunning) {
                 r->peer.kill();
-                r->peer.waitForFinished(10000);
+                r->peer.waitForFinished(kvtest::deadlineMs(10000));
             }
         }
         recorders.clear();

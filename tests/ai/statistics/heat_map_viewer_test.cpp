@@ -1,6 +1,7 @@
 // The heat-map picture: its colour ramp, the density grid over the camera
 // picture, and grids the device describes wrongly.
 #include "StatisticsTestAids.h"
+#include "KvTestSupport.h"
 #include "kvHeatMapViewer.h"
 #include "kvStatisticsLook.h"
 
@@ -25,7 +26,7 @@ protected:
         statstest::setUpLook();
         viewer.resize(400, 342); // a 400 x 300 drawing rectangle from y 2
         viewer.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer, kvtest::deadlineMs(5000)));
     }
     QColor rampAt(int column) const { return viewer.rampColours().pixelColor(column, 0); }
     // The cells come back from a pixmap, premultiplied on the way: colours within 1.

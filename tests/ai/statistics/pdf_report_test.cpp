@@ -3,6 +3,7 @@
 // pages at 40 dpi against golden pictures (the PDF bytes change with the
 // creation date, the rasters do not). KV_UPDATE_GOLDENS=1 rewrites them.
 #include "StatisticsTestAids.h"
+#include "KvTestSupport.h"
 #include "kvPDFGenerator.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ QString run(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(kToolTimeoutMs) || p.exitCode() != 0) {
+    if (!p.waitForFinished(kvtest::deadlineMs(kToolTimeoutMs)) || p.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
         return QString();
     }

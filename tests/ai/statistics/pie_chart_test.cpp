@@ -1,6 +1,7 @@
 // The pie of shares: slices, painted legend, the Total and Average choice,
 // and the legend rows owners lay out themselves.
 #include "StatisticsTestAids.h"
+#include "KvTestSupport.h"
 #include "kvHollowPieChart.h"
 
 #include <QLabel>
@@ -23,7 +24,7 @@ protected:
         pie = std::make_unique<kvHollowPieChart>();
         pie->resize(499, 305);
         pie->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(pie.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pie.get(), kvtest::deadlineMs(5000)));
     }
     QImage shot()
     {

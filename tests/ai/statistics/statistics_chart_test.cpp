@@ -1,5 +1,6 @@
 // The bar chart pieces on a real Qwt plot, offscreen, probed by pixel.
 #include "StatisticsTestAids.h"
+#include "KvTestSupport.h"
 #include "kvStatisticsChart.h"
 
 #include <QTest>
@@ -87,7 +88,7 @@ struct BarPlot {
         plot.setAxisScale(QwtPlot::yLeft, 0, 100, 10);
         plot.setAxisScale(QwtPlot::xBottom, -0.5, values.size() - 0.5, 1);
         plot.show();
-        QTest::qWaitForWindowExposed(&plot);
+        QTest::qWaitForWindowExposed(&plot, kvtest::deadlineMs(5000));
         plot.replot();
         image = statstest::grab(plot.canvas());
     }

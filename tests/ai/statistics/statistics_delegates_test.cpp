@@ -1,6 +1,7 @@
 // The check boxes of the statistics trees: one table of role value, mouse
 // event and place of the click for each of the three delegates.
 #include "StatisticsTestAids.h"
+#include "KvTestSupport.h"
 #include "kvItemData.h"
 #include "kvStatisticsDelegates.h"
 
@@ -77,7 +78,7 @@ public:
         view.setItemDelegate(delegate.get());
         view.resize(300, 200);
         view.show();
-        QTest::qWaitForWindowExposed(&view);
+        QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000));
     }
     QStyleOptionViewItem optionFor(const QModelIndex &index) const
     {

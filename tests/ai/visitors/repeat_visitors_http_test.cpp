@@ -5,6 +5,7 @@
 // appearances go to the playback dialog, its snaps to the exports and to
 // the visitor's details dialog.
 #include "AiPeerAids.h"
+#include "KvTestSupport.h"
 #include "AiTestAids.h"
 #include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
@@ -102,7 +103,7 @@ protected:
         kvwidgets::setDialogRunner(nullptr);
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
-            peer.waitForFinished(10000);
+            peer.waitForFinished(kvtest::deadlineMs(10000));
         }
         dev.reset();
         kvhttp::setSharedManager(nullptr);

@@ -39,7 +39,7 @@ public:
     {
         if (m_proc.state() != QProcess::NotRunning) {
             m_proc.kill();
-            m_proc.waitForFinished(kSpeakerLoginWaitMs);
+            m_proc.waitForFinished(kvtest::deadlineMs(kSpeakerLoginWaitMs));
         }
     }
     // Points the device at the role and logs it in over HTTP; true once it

@@ -31,13 +31,13 @@ public:
         m_proc.setArguments(args);
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_proc.start();
-        if (m_proc.waitForReadyRead(kStartWaitMs))
+        if (m_proc.waitForReadyRead(kvtest::deadlineMs(kStartWaitMs)))
             m_port = quint16(m_proc.readLine().trimmed().toUInt());
     }
     ~MulticastResponder()
     {
         m_proc.kill();
-        m_proc.waitForFinished(kStartWaitMs);
+        m_proc.waitForFinished(kvtest::deadlineMs(kStartWaitMs));
     }
     quint16 port() const { return m_port; }
     QString logPath() const { return m_dir.filePath(QStringLiteral("requests.jsonl")); }

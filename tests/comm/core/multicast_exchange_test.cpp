@@ -465,7 +465,7 @@ TEST_F(MulticastExchangeTest, late_answer_after_timeout_is_handled)
     QSignalSpy timedOut(exchange.get(), &KvMulticastExchange::operationTimedOut);
     QSignalSpy done(exchange.get(), &KvMulticastExchange::activationFinished);
     ASSERT_TRUE(exchange->set_pwd(dev, QStringLiteral("admin"), QStringLiteral("Secret#123"), false, QString()));
-    ASSERT_TRUE(timedOut.wait(5000));
+    ASSERT_TRUE(timedOut.wait(kvtest::deadlineMs(5000)));
     EXPECT_TRUE(exchange->isPending(dev.multicastId));
     answer(setPwdAnswer("id-A", 0));
     ASSERT_EQ(done.count(), 1);
@@ -591,7 +591,7 @@ TEST_F(MulticastExchangeTest, search_window_closes_and_batch_ends_when_all_answe
     QSignalSpy closed(&quick, &KvMulticastExchange::searchWindowClosed);
     ASSERT_TRUE(quick.start_search(0));
     EXPECT_TRUE(quick.isSearching());
-    ASSERT_TRUE(closed.wait(5000));
+    ASSERT_TRUE(closed.wait(kvtest::deadlineMs(5000)));
     EXPECT_FALSE(quick.isSearching());
 
     // A batch of two: finished once both have answered, whatever the outcome.

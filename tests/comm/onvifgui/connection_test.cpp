@@ -278,7 +278,7 @@ TEST(ConnectionCallbacks, gui_callback_logging_another_device_out_does_not_deadl
 
     // On a thread of the adapter, as the adapter reports.
     auto done = std::async(std::launch::async, [&] { startA.simple_status_callback(2, startA.user_data); });
-    ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "deadlock";
+    ASSERT_EQ(done.wait_for(std::chrono::milliseconds(kvtest::deadlineMs(1000 * 60))), std::future_status::ready) << "deadlock";
     EXPECT_EQ(guiA.statuses(), std::vector<std::string>{"close"});
     EXPECT_EQ(fake.count("connection_stop"), 1);
     a.logout();
@@ -311,7 +311,7 @@ TEST(ConnectionCallbacks, logout_waits_for_a_callback_in_flight)
         endedAtLogout = callbackEnded.load();
     });
     // A logout that does not wait ends at once; give it the chance to show it.
-    const bool endedEarly = logout.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
+    const bool endedEarly = logout.wait_for(std::chrono::milliseconds(kvtest::deadlineMs(500))) == std::future_status::ready;
     release.set_value();
     logout.wait();
     adapter.join();
@@ -328,7 +328,7 @@ TEST(ConnectionCallbacks, callback_logging_its_own_connection_out_returns)
     ASSERT_EQ(loginTo(conn, gui), 0);
     gui.on_status = [&conn](const std::string &) { conn.logout(); };
     auto done = std::async(std::launch::async, [&] { fake.report_status(104); });
-    ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "deadlock";
+    ASSERT_EQ(done.wait_for(std::chrono::milliseconds(kvtest::deadlineMs(1000 * 60))), std::future_status::ready) << "deadlock";
     // The adapter's stop runs on a thread of its own; wait for it.
     for (int i = 0; i < 6000 && fake.count("connection_stop") == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -55,7 +55,7 @@ inline std::vector<int16_t> decodeMulaw(const QString &path)
                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("mulaw"),
                   QStringLiteral("-ar"), QStringLiteral("8000"), QStringLiteral("-ac"), QStringLiteral("1"),
                   QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
-    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
+    if (!ffmpeg.waitForFinished(kvtest::deadlineMs(30000)) || ffmpeg.exitCode() != 0)
         return {};
     const QByteArray raw = ffmpeg.readAllStandardOutput();
     std::vector<int16_t> out(std::size_t(raw.size()) / 2);
@@ -101,7 +101,7 @@ public:
                         QStringLiteral("--log-level=error"), QStringLiteral("-L"),
                         QStringLiteral("module-null-sink sink_name=nullsink"), QStringLiteral("-L"),
                         QStringLiteral("module-native-protocol-unix")});
-        if (!m_server.waitForStarted(10000))
+        if (!m_server.waitForStarted(kvtest::deadlineMs(10000)))
             return false;
         // This process and its children (players, recorders) use it.
         qputenv("PULSE_SERVER", "unix:" + m_dir.filePath(QStringLiteral("pulse/native")).toUtf8());
@@ -111,7 +111,7 @@ public:
                     return true;
                 QProcess info;
                 info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
-                return info.waitForFinished(5000) && info.exitCode() == 0;
+                return info.waitForFinished(kvtest::deadlineMs(5000)) && info.exitCode() == 0;
             },
             20000) &&
                m_server.state() == QProcess::Running;
@@ -123,9 +123,9 @@ public:
         stopRecording();
         if (m_server.state() != QProcess::NotRunning) {
             m_server.terminate();
-            if (!m_server.waitForFinished(5000)) {
+            if (!m_server.waitForFinished(kvtest::deadlineMs(5000))) {
                 m_server.kill();
-                m_server.waitForFinished(5000);
+                m_server.waitForFinished(kvtest::deadlineMs(5000));
             }
         }
     }
@@ -140,11 +140,11 @@ public:
                     QStringLiteral("lavfi"), QStringLiteral("-i"),
                     QStringLiteral("sine=frequency=%1:duration=120:sample_rate=8000").arg(hz), QStringLiteral("-af"),
                     QStringLiteral("volume=4"), wav});
-        if (!make.waitForFinished(30000) || make.exitCode() != 0)
+        if (!make.waitForFinished(kvtest::deadlineMs(30000)) || make.exitCode() != 0)
             return false;
         m_tone.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_tone.start(QStringLiteral("paplay"), {QStringLiteral("--device=nullsink"), wav});
-        return m_tone.waitForStarted(10000);
+        return m_tone.waitForStarted(kvtest::deadlineMs(10000));
     }
     void stopTone() { end(m_tone); }
 
@@ -157,7 +157,7 @@ public:
                          {QStringLiteral("--device=nullsink.monitor"), QStringLiteral("--raw"),
                           QStringLiteral("--format=s16le"), QStringLiteral("--rate=8000"), QStringLiteral("--channels=1"),
                           QStringLiteral("--latency-msec=20")});
-        return m_recorder.waitForStarted(10000);
+        return m_recorder.waitForStarted(kvtest::deadlineMs(10000));
     }
     void stopRecording() { end(m_recorder); }
     // What the recording holds so far.
@@ -179,9 +179,9 @@ private:
         if (p.state() == QProcess::NotRunning)
             return;
         p.terminate();
-        if (!p.waitForFinished(5000)) {
+        if (!p.waitForFinished(kvtest::deadlineMs(5000))) {
             p.kill();
-            p.waitForFinished(5000);
+            p.waitForFinished(kvtest::deadlineMs(5000));
         }
     }
 

@@ -42,7 +42,7 @@ protected:
         ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
                                                QStringLiteral("lavfi"), QStringLiteral("-i"),
                                                QStringLiteral("sine=frequency=440:duration=1:sample_rate=16000"), wav});
-        ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+        ASSERT_TRUE(ffmpeg.waitForFinished(kvtest::deadlineMs(30000)));
         ASSERT_EQ(ffmpeg.exitCode(), 0);
     }
     void TearDown() override
@@ -67,7 +67,7 @@ protected:
                      QStringLiteral("-ar"), QStringLiteral("8000"), QStringLiteral("-ac"), QStringLiteral("1"),
                      QStringLiteral("-show_entries"), QStringLiteral("format=duration"), QStringLiteral("-of"),
                      QStringLiteral("default=nw=1:nk=1"), received});
-        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        if (!probe.waitForFinished(kvtest::deadlineMs(30000)) || probe.exitCode() != 0)
             return -1;
         return probe.readAllStandardOutput().trimmed().toDouble();
     }
@@ -123,7 +123,7 @@ TEST_F(SpeakerLibrary, an_mp3_plays_and_a_file_that_is_no_audio_is_a_send_failur
     const QString mp3 = dir.filePath(QStringLiteral("tone.mp3"));
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), wav, mp3});
-    ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+    ASSERT_TRUE(ffmpeg.waitForFinished(kvtest::deadlineMs(30000)));
     ASSERT_EQ(ffmpeg.exitCode(), 0);
     const QString junk = dir.filePath(QStringLiteral("junk.wav"));
     QFile f(junk);

@@ -1,6 +1,7 @@
 // Spoken texts through the real espeak-ng, behind a wrapper that records
 // every run's arguments; ffprobe checks the files.
 #include "textToAudioFileManager.h"
+#include "KvTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,7 @@ protected:
         probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                                QStringLiteral("format=duration"), QStringLiteral("-of"),
                                                QStringLiteral("default=nw=1:nk=1"), path});
-        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        if (!probe.waitForFinished(kvtest::deadlineMs(30000)) || probe.exitCode() != 0)
             return -1;
         bool ok = false;
         const double seconds = probe.readAllStandardOutput().trimmed().toDouble(&ok);

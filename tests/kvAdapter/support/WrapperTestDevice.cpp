@@ -1,4 +1,5 @@
 #include "WrapperTestDevice.h"
+#include "KvTestSupport.h"
 
 #include "KvPlayer.h"
 #include "kvnet_peer_util.h"
@@ -68,14 +69,14 @@ std::size_t TextLog::size() const
 bool TextLog::wait_for(const std::string &text, int count, int timeout_ms) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+    return cv_.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(timeout_ms)),
                         [&] { return std::count(texts_.begin(), texts_.end(), text) >= count; });
 }
 
 bool TextLog::wait_containing(const std::string &part, int timeout_ms) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+    return cv_.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(timeout_ms)), [&] {
         return std::any_of(texts_.begin(), texts_.end(),
                            [&](const std::string &t) { return t.find(part) != std::string::npos; });
     });
@@ -122,7 +123,7 @@ std::vector<std::string> AlarmLog::texts_of(const std::string &name) const
 bool AlarmLog::wait_for_name(const std::string &name, int count, int timeout_ms) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+    return cv_.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(timeout_ms)), [&] {
         return std::count_if(messages_.begin(), messages_.end(),
                              [&](const NamedMessage &m) { return m.name == name; }) >= count;
     });
@@ -150,7 +151,7 @@ std::vector<RawAlarm> RawAlarmLog::records() const
 bool RawAlarmLog::wait_for_kind(int kind, int timeout_ms) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+    return cv_.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(timeout_ms)), [&] {
         return std::any_of(records_.begin(), records_.end(), [&](const RawAlarm &r) { return r.kind == kind; });
     });
 }

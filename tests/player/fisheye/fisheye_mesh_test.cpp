@@ -38,7 +38,7 @@ protected:
         QProcess script;
         script.start(kvtest::systemPython(),
                      {kvtest::sourceDir() + "/player/fisheye/fisheye_mesh_reference.py", m_dir.path()});
-        ASSERT_TRUE(script.waitForFinished(60000));
+        ASSERT_TRUE(script.waitForFinished(kvtest::deadlineMs(60000)));
         ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
     }
     QString file(const char *name) const { return m_dir.path() + "/" + name; }

@@ -424,7 +424,7 @@ struct CaptureImages {
         self->inside = true;
         self->cv.notify_all();
         if (self->hold && self->got.empty())
-            self->cv.wait_for(lk, std::chrono::seconds(30), [&] { return self->released; });
+            self->cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(1000 * 30)), [&] { return self->released; });
         const auto *p = static_cast<const uint8_t *>(data);
         self->got.emplace_back(std::vector<uint8_t>(p, p + length), time);
         self->inside = false;
@@ -444,7 +444,7 @@ struct CaptureImages {
     bool waitInside()
     {
         std::unique_lock<std::mutex> lk(m);
-        return cv.wait_for(lk, std::chrono::seconds(10), [&] { return inside; });
+        return cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(1000 * 10)), [&] { return inside; });
     }
 };
 

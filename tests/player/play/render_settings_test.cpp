@@ -191,7 +191,7 @@ TEST(RenderLock, overlay_calls_from_inside_a_draw_reach_the_renderer_without_dea
     std::promise<int> done;
     std::thread draw([&] { done.set_value(wrapper.Update(pic, false)); });
     auto result = done.get_future();
-    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    if (result.wait_for(std::chrono::milliseconds(kvtest::deadlineMs(1000 * 20))) != std::future_status::ready) {
         ADD_FAILURE() << "the draw deadlocked on the wrapper lock";
         draw.detach();
         std::_Exit(1);

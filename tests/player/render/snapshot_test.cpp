@@ -1,6 +1,7 @@
 // Snapshot writer: files and callback deliveries decoded back by ffmpeg and
 // ffprobe; damaged requests produce nothing.
 #include "play/KvPlayTypes.h"
+#include "KvTestSupport.h"
 #include "play/PictureWriter.h"
 #include "render/AppleRender.h"
 #include "render/SnapshotWriter.h"
@@ -45,7 +46,7 @@ QByteArray run(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(kvtest::deadlineMs(30000)) || p.exitCode() != 0)
         return {};
     return p.readAllStandardOutput();
 }
