@@ -79,19 +79,15 @@ constexpr int kTextIpChannel = 1052;
 // ---------------------------------------------------------------------------
 // Channel list and channel states
 
-namespace {
-// The default name of a channel: "Zero Ch" for the zero channel, else the
-// analog (and magic) inputs first, then the IP channels, counted from 1.
-QString defaultChannelName(const DeviceIteminfo *device, const KvDevParamWrap *wrap, quint64 no)
+QString DeviceIteminfo::defaultChannelName(qint64 no) const
 {
-    if (wrap && no <= quint64(INT_MAX) && wrap->isZeroChn(int(no)))
+    if (m_paramWrap && no >= 0 && no <= INT_MAX && m_paramWrap->isZeroChn(int(no)))
         return QStringLiteral("Zero Ch");
-    const quint64 first = quint64(device->m_analogNum) + quint64(qMax(0, device->m_magicChNum));
-    if (no < first)
+    const qint64 local = qint64(m_analogNum) + m_magicChNum;
+    if (no < local)
         return QStringLiteral("%1%2").arg(LoadStringFromID(kTextChannel)).arg(no + 1);
-    return QStringLiteral("%1%2").arg(LoadStringFromID(kTextIpChannel)).arg(no - first + 1);
+    return QStringLiteral("%1%2").arg(LoadStringFromID(kTextIpChannel)).arg(no - local + 1);
 }
-} // namespace
 
 void DeviceIteminfo::applyNewChannelStreams(kvChannelData *channel, bool direct)
 {
@@ -127,7 +123,7 @@ bool DeviceIteminfo::updateGroupChannels(int channels, int analogChannels)
             kvChannelData *channel = newChannelNode(this);
             channel->setDeviceID(m_id);
             channel->setNO(quint64(c));
-            channel->setTreeItemName(defaultChannelName(this, m_paramWrap, channel->getNO()));
+            channel->setTreeItemName(defaultChannelName(qint64(channel->getNO())));
             applyNewChannelStreams(channel, true);
             m_channels.append(channel);
         }
@@ -145,7 +141,7 @@ bool DeviceIteminfo::updateGroupChannels(int channels, int analogChannels)
         m_treeChannels = tree ? tree->getChsForDev(m_id) : QList<kvChannelData *>();
         m_analogNum = uint(qMax(0, analogChannels));
         for (kvChannelData *channel : qAsConst(m_treeChannels))
-            channel->setTreeItemName(defaultChannelName(this, m_paramWrap, channel->getNO()));
+            channel->setTreeItemName(defaultChannelName(qint64(channel->getNO())));
         if (!m_treeChannels.isEmpty()) {
             QList<KvChannelRecord *> records = asRecords(m_treeChannels);
             kvgroupChTable table;
@@ -160,7 +156,7 @@ bool DeviceIteminfo::updateGroupChannels(int channels, int analogChannels)
         channel->setGroupID(m_groupId);
         channel->setDeviceID(m_id);
         channel->setNO(quint64(c));
-        channel->setTreeItemName(defaultChannelName(this, m_paramWrap, channel->getNO()));
+        channel->setTreeItemName(defaultChannelName(qint64(channel->getNO())));
         applyNewChannelStreams(channel, false);
         m_newChannels.append(channel);
     }
