@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 using namespace kvdeviceitem;
 
 namespace {
@@ -73,6 +75,32 @@ kvChannelData *newChannelNode(QObject *parent)
 
 constexpr int kTextChannel = 1051;
 constexpr int kTextIpChannel = 1052;
+
+// Keys of a channel object in channel order: "CH2" before "CH10". (A JSON
+// object's own order is by text, which would put CH10 second.)
+bool beforeInChannelOrder(const QString &a, const QString &b)
+{
+    auto split = [](const QString &key, QString *prefix, qulonglong *number) {
+        int digits = key.size();
+        while (digits > 0 && key.at(digits - 1).isDigit())
+            --digits;
+        *prefix = key.left(digits);
+        bool ok = false;
+        *number = key.midRef(digits).toULongLong(&ok);
+        return ok;
+    };
+    QString pa;
+    QString pb;
+    qulonglong na = 0;
+    qulonglong nb = 0;
+    const bool hasA = split(a, &pa, &na);
+    const bool hasB = split(b, &pb, &nb);
+    if (pa != pb || !hasA || !hasB)
+        return a < b;
+    if (na != nb)
+        return na < nb;
+    return a < b;
+}
 
 } // namespace
 
@@ -579,10 +607,12 @@ void DeviceIteminfo::channelConfigSlot(int, QJsonObject reply, int status)
     m_wirelessNum = 0;
     m_digitalNum = 0;
     const QJsonObject info = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info")).toObject();
+    QStringList keys = info.keys();
+    std::stable_sort(keys.begin(), keys.end(), beforeInChannelOrder);
     QVector<bool> wireless;
-    wireless.reserve(info.size());
-    for (auto it = info.constBegin(); it != info.constEnd(); ++it) {
-        const QString type = it.value().toObject().value(QStringLiteral("camera_type")).toString();
+    wireless.reserve(keys.size());
+    for (const QString &key : qAsConst(keys)) {
+        const QString type = info.value(key).toObject().value(QStringLiteral("camera_type")).toString();
         const bool isWireless = type == QLatin1String("Wireless");
         if (isWireless) {
             m_wirelessMask |= quint64(1) << (wireless.size() % kWirelessMaskBits);
