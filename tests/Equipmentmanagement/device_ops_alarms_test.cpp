@@ -247,6 +247,37 @@ TEST_F(DeviceInfoTest, permissions_of_the_login_user)
     EXPECT_FALSE(device->m_permManualCapture);
 }
 
+// A device password change that succeeded logs the device in again after
+// the delay in account mode; a failed or refused change, or the direct
+// device login (whose page logs in itself), starts nothing.
+TEST_F(DeviceInfoTest, successful_password_change_starts_the_delayed_login_in_account_mode_only)
+{
+    struct Case {
+        const char *name;
+        int loginType;
+        int status;
+        const char *result;
+        bool delayed;
+    };
+    const Case cases[] = {
+        {"success in account mode", 0, 0, "success", true},
+        {"refused", 0, 0, "fail", false},
+        {"timed out", 0, 2, "success", false},
+        {"direct device login", 1, 0, "success", false},
+    };
+    const int savedLoginType = Model_ServiceLocator::kv_nLoginType;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceIteminfo dev(nullptr);
+        Model_ServiceLocator::kv_nLoginType = c.loginType;
+        dev.analyzeSetPasswordRes(QJsonObject{{QStringLiteral("result"), QString::fromLatin1(c.result)}}, c.status);
+        EXPECT_EQ(dev.m_delayLoginTimer != nullptr && dev.m_delayLoginTimer->isActive(), c.delayed);
+        if (dev.m_delayLoginTimer)
+            dev.m_delayLoginTimer->stop();
+    }
+    Model_ServiceLocator::kv_nLoginType = savedLoginType;
+}
+
 TEST_F(DeviceInfoTest, system_user_configuration_reads_admin_recovery_flag)
 {
     device->recHttpResp(238, QJsonObject{{QStringLiteral("data"),
