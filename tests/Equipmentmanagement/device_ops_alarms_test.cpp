@@ -278,6 +278,21 @@ TEST_F(DeviceInfoTest, successful_password_change_starts_the_delayed_login_in_ac
     Model_ServiceLocator::kv_nLoginType = savedLoginType;
 }
 
+TEST_F(DeviceInfoTest, ai_configuration_reply_keeps_the_sub_list_of_the_last_ai_item)
+{
+    auto item = [](const char *title, const char *sub) {
+        return QJsonObject{{QStringLiteral("title"), QString::fromLatin1(title)},
+                           {QStringLiteral("sub"), QJsonArray{QString::fromLatin1(sub)}}};
+    };
+    const QJsonObject reply{{QStringLiteral("data"),
+                             QJsonObject{{QStringLiteral("main"), QJsonArray{item("AI", "first"), item("Display", "x"),
+                                                                             item("AI", "last")}}}}};
+    device->recHttpResp(8, reply, 2);
+    EXPECT_TRUE(device->m_devicePage.isEmpty());
+    device->recHttpResp(8, reply, 0);
+    EXPECT_EQ(device->m_devicePage, QJsonArray{QStringLiteral("last")});
+}
+
 TEST_F(DeviceInfoTest, system_user_configuration_reads_admin_recovery_flag)
 {
     device->recHttpResp(238, QJsonObject{{QStringLiteral("data"),
