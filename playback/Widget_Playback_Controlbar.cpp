@@ -1,6 +1,7 @@
 #include "Widget_Playback_Controlbar.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "KvClientSvgPushBtn.h"
@@ -86,6 +87,9 @@ Widget_Playback_Controlbar::~Widget_Playback_Controlbar()
 
 bool Widget_Playback_Controlbar::fisheyeAllowed() const
 {
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (settings && !settings->isFisheyeSupported())
+        return false;
     if (Model_ServiceLocator::kv_nLoginType != kLoginDevice)
         return true;
     DeviceIteminfo *d = Model_ServiceLocator::getDevForDevLogin();

@@ -209,7 +209,7 @@ void Widget_Playback_DownloadRecord_File::setDownloadPath(const QString &path)
 
 void Widget_Playback_DownloadRecord_File::InitFreeDiskSize()
 {
-    m_nDiskFreeSize = kvdownloaddlg::showFreeSpace(m_strDownloadPath, m_pLabFree, m_pLabFreeSize);
+    m_nDiskFreeSize = kvdownloaddlg::showFreeSpace(m_strDownloadPath, m_pLabFree, m_pLabFreeSize, true);
 }
 
 bool Widget_Playback_DownloadRecord_File::IsDiskSizeSufficient() const
