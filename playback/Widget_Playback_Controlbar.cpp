@@ -83,6 +83,9 @@ Widget_Playback_Controlbar::~Widget_Playback_Controlbar()
 {
     if (m_hideTimer->isActive())
         m_hideTimer->stop();
+    // A fisheye button that no strip took is still ours.
+    if (m_fisheye && !m_fisheye->parent())
+        delete m_fisheye;
 }
 
 bool Widget_Playback_Controlbar::fisheyeAllowed() const

@@ -1877,6 +1877,32 @@ protected:
     }
 };
 
+// The tab page fills its background with the grey of the edition's colour
+// scheme, else the light default.
+TEST_F(PlaybackTab, the_page_background_follows_the_colour_scheme)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    struct Row {
+        bool KvAppSettings::*scheme;
+        QRgb colour;
+    };
+    const Row rows[] = {{nullptr, qRgb(245, 247, 248)},
+                        {&KvAppSettings::greySchemeEdition, qRgb(119, 119, 119)},
+                        {&KvAppSettings::silverSchemeEdition, qRgb(185, 185, 185)},
+                        {&KvAppSettings::graphiteSchemeEdition, qRgb(73, 73, 73)},
+                        {&KvAppSettings::darkSchemeEdition, qRgb(83, 83, 83)}};
+    for (const Row &r : rows) {
+        if (r.scheme)
+            s->*r.scheme = true;
+        Widget_Playback tab;
+        EXPECT_TRUE(tab.autoFillBackground());
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            EXPECT_EQ(tab.palette().color(g, QPalette::Window), QColor::fromRgb(r.colour)) << qRed(r.colour);
+        if (r.scheme)
+            s->*r.scheme = false;
+    }
+}
+
 TEST_F(PlaybackTab, device_login_offers_basic_smart_and_backup_only)
 {
     Model_ServiceLocator::kv_nLoginType = 1;

@@ -261,6 +261,25 @@ TEST_F(Popup, a_search_sends_its_request_and_files_become_clipped_coloured_bars)
     EXPECT_EQ(popup->runningSearches(), 0);
 }
 
+// The download button asks for the channel's download right (the playback
+// right alone is not enough).
+TEST_F(Popup, the_download_button_needs_the_download_right)
+{
+    make(Widget_Playback_Fisheye::Event);
+    answer({popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 3600)});
+    ASSERT_TRUE(search("2024-03-05 08:00:00", "2024-03-05 09:00:00"));
+    QSignalSpy asked(popup.get(), &Widget_Playback_Fisheye::sendDownloadSig);
+    KvPreviewEnv::Right denied = KvPreviewEnv::Download;
+    KvPreviewEnv::setRightSource([&denied](KvPreviewEnv::Right r, kvChannelData *) { return r != denied; });
+    popup->button(QStringLiteral("downloadBtn"))->click();
+    EXPECT_EQ(asked.count(), 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(2426).arg(channel->itemName()));
+    denied = KvPreviewEnv::Playback;
+    popup->button(QStringLiteral("downloadBtn"))->click();
+    EXPECT_EQ(asked.count(), 1);
+    KvPreviewEnv::setRightSource(nullptr);
+}
+
 TEST_F(Popup, the_fisheye_picker_opens_on_the_channel_s_playback_mode)
 {
     make(0);

@@ -8,11 +8,17 @@
 #include "FakeSdk.h"
 #include "KvAppSettings.h"
 #include "KvDate.h"
+#include "KvEditionLook.h"
 #include "KvLocalRecordFileInfo.h"
 #include "KvPreviewEnv.h"
 #include "KvTestSupport.h"
 #include "PlaybackFakeDevice.h"
+#include "Widget_Playback_Controlbar.h"
 #include "Widget_Playback_TimeCtrl.h"
+#include "Widget_Playback_Videos.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvWidgetAction.h"
+#include "kvTimeHeadWidge.h"
 #include "Widget_Playback_Video.h"
 #include "Widget_Video.h"
 #include "kvTimeControlItem.h"
@@ -24,7 +30,9 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -403,6 +411,101 @@ TEST_F(WindowStructure, the_players_reset_message_resets_the_session_of_either_s
     ASSERT_EQ(FakeSdk::instance().count("kv_play_reset"), 2);
     EXPECT_EQ(FakeSdk::instance().callsOf("kv_play_reset").back().pointers.at(0), reinterpret_cast<void *>(0x7100));
     window->stop();
+}
+
+} // namespace
+
+namespace {
+
+// ---- editions ----
+
+// Editions without fisheye functions: the tool strip has no fisheye button
+// (also after it is renewed) and the grid's menu no fisheye entry.
+TEST(PlaybackEditions, without_fisheye_functions_neither_the_strip_nor_the_grid_menu_offers_fisheye)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    for (bool mirad : {false, true}) {
+        SCOPED_TRACE(mirad ? "Mirad" : "default");
+        s->isMirad = mirad;
+        QWidget host;
+        auto *grid = new Widget_Playback_Videos(&host);
+        auto *bar = new Widget_Playback_Controlbar(&host);
+        EXPECT_EQ(bar->fisheyeButton()->parentWidget() == nullptr, mirad);
+        bar->ReNewControlbar();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->fisheyeButton()->parentWidget() == nullptr, mirad);
+        EXPECT_EQ(bar->fisheyeButton()->isHidden(), mirad);
+        EXPECT_EQ(grid->action(KvPlaybackGridBase::Fisheye)->isVisible(), !mirad);
+    }
+    s->isMirad = false;
+}
+
+// The colour schemes of the playback tab's page and time line.
+struct SchemeRow {
+    const char *name;
+    bool KvAppSettings::*scheme;
+    QRgb page;
+    const char *scrollSheet;
+};
+
+class PlaybackSchemes : public ::testing::TestWithParam<SchemeRow> {
+protected:
+    void TearDown() override
+    {
+        if (GetParam().scheme)
+            KvAppSettings::instance()->*GetParam().scheme = false;
+    }
+};
+
+TEST_P(PlaybackSchemes, the_page_and_the_time_line_take_the_schemes_greys)
+{
+    const SchemeRow r = GetParam();
+    if (r.scheme)
+        KvAppSettings::instance()->*r.scheme = true;
+    Widget_Playback_TimeCtrl line(nullptr, 2);
+    EXPECT_EQ(line.palette().color(QPalette::Window), QColor::fromRgb(r.page));
+    EXPECT_EQ(line.scrollArea()->styleSheet(), QLatin1String(r.scrollSheet));
+    EXPECT_EQ(kvSchemeBackground(), QColor::fromRgb(r.page)) << "the page's own window colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, PlaybackSchemes,
+    ::testing::Values(SchemeRow{"none", nullptr, qRgb(245, 247, 248), ""},
+                      SchemeRow{"grey", &KvAppSettings::greySchemeEdition, qRgb(119, 119, 119), "background-color:#777777;"},
+                      SchemeRow{"silver", &KvAppSettings::silverSchemeEdition, qRgb(185, 185, 185), ""},
+                      SchemeRow{"graphite", &KvAppSettings::graphiteSchemeEdition, qRgb(73, 73, 73), ""},
+                      SchemeRow{"dark", &KvAppSettings::darkSchemeEdition, qRgb(83, 83, 83), "background-color:#535353;"}),
+    [](const ::testing::TestParamInfo<SchemeRow> &i) { return std::string(i.param.name); });
+
+// The shared pointer of synchronous play and the clip points carry the
+// pointer mark just above the bars, in a colour that stands out.
+TEST(PlaybackPointerMark, the_shared_pointer_shows_its_mark_above_the_bars)
+{
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    auto *line = new Widget_Playback_TimeCtrl(&host, 2);
+    column->addWidget(line);
+    host.resize(1400, 60);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    line->ShowPointer(0, true, true);
+    line->SetPointerPos(0, 12, 0, 0, true);
+    QCoreApplication::processEvents();
+    const int x = line->head()->ruler().timeToPos(QTime(12, 0)) + 120;
+    const QImage picture = line->grab().toImage();
+    line->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_shared_pointer.png"));
+    const QColor back = line->palette().color(QPalette::Window);
+    int marked = 0;
+    for (int dx = -4; dx <= 4; ++dx)
+        for (int y = 25; y < 30; ++y) {
+            const QColor c = picture.pixelColor(x + dx, y);
+            if (qAbs(c.red() - back.red()) + qAbs(c.green() - back.green()) + qAbs(c.blue() - back.blue()) > 120)
+                ++marked;
+        }
+    EXPECT_GE(marked, 4) << "the mark stands out from the time line's background";
+    EXPECT_TRUE(line->sharedPointerLine()->isVisible());
+    EXPECT_EQ(line->sharedPointerLine()->x(), x);
 }
 
 } // namespace
