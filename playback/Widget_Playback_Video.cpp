@@ -248,7 +248,9 @@ bool Widget_Playback_Video::play()
             m->setMsg(LoadStringFromID(kMsgNoPlaybackRight), false, 0, false, kNoRightMs, true);
         return false;
     }
-    if (!m_timeCtrl || m_timeCtrl->getAllRecFilesCount(m_wndIndex) == 0)
+    // Device recordings play what the time line holds for the window;
+    // workstation files play the window's own file list.
+    if (m_bRemote && (!m_timeCtrl || m_timeCtrl->getAllRecFilesCount(m_wndIndex) == 0))
         return false;
     m_dev = device();
     if (!m_bRemote) {
@@ -294,7 +296,8 @@ bool Widget_Playback_Video::startedPlaying()
     if (!m_bRemote || (device && DeviceIteminfo::getVendor(device->getfactoryType()) != 0))
         m_video->RenderImageBySdk(true);
     toolsSessionChanged(true);
-    m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
+    if (m_timeCtrl)
+        m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
     kvchlog::write(m_bRemote ? kvchlog::Operation::StartRemotePlayback : kvchlog::Operation::StartLocalPlayback,
                    m_channel);
     if (!m_bInPopup && (isSelected() || (m_bRemote && m_bSmart)))

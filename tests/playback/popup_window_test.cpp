@@ -499,7 +499,13 @@ TEST_F(Popup, set_play_info_plays_one_record_without_a_search)
 TEST_F(Popup, local_files_are_added_to_the_window_and_played)
 {
     make(0);
+    popup->SetPBChannel(channel, 0, false);
     popup->video()->setPlayMode(false);
+    QList<QByteArray> starts;
+    FakeSdk::instance().script("kv_start_local_playback", [&starts](FakeCall &c) {
+        starts << QByteArray(static_cast<_local_playback_param_ *>(c.pointers.at(0))->json);
+        return std::intptr_t(0x7200);
+    });
     QList<KvLocalRecordFileInfo> files;
     for (const char *p : {"/records/a.rf", "/records/b.rf"}) {
         KvLocalRecordFileInfo f;
@@ -516,6 +522,13 @@ TEST_F(Popup, local_files_are_added_to_the_window_and_played)
     EXPECT_EQ(shown[1].path, QStringLiteral("/records/b.rf"));
     EXPECT_EQ(popup->video()->streamTypeText(), QStringLiteral("sub stream"));
     EXPECT_FALSE(popup->showsPaused());
+    // The files play at once, before any of them is on the time line.
+    EXPECT_TRUE(popup->video()->isPlaying());
+    ASSERT_EQ(starts.size(), 1) << "the second list joins the running session";
+    const QJsonArray list =
+        QJsonDocument::fromJson(starts.front()).object().value(QStringLiteral("file list")).toArray();
+    ASSERT_EQ(list.size(), 1) << "the first call's one file";
+    EXPECT_EQ(list.at(0).toObject().value(QStringLiteral("path")).toString(), QStringLiteral("/records/a.rf"));
 }
 
 TEST_F(Popup, thirty_second_jumps_widen_the_span_up_to_its_limit)
