@@ -509,3 +509,130 @@ TEST(PlaybackPointerMark, the_shared_pointer_shows_its_mark_above_the_bars)
 }
 
 } // namespace
+
+namespace {
+
+// ---- speeds, both ways ----
+
+QStringList playModesSent()
+{
+    QStringList out;
+    for (const FakeCall &c : FakeSdk::instance().callsOf("kv_set_play_mode"))
+        out << QJsonDocument::fromJson(QByteArray(c.texts.at(0).c_str())).object().value("operation type").toString();
+    return out;
+}
+
+TEST_F(WindowStructure, every_speed_code_sends_its_operation_and_shows_its_label)
+{
+    addRecord(0, "2024-03-05 08:00:00", "2024-03-05 09:00:00");
+    ASSERT_TRUE(window->play());
+    struct Row {
+        unsigned char code;
+        const char *operation; // nullptr: refused, nothing sent
+        const char *label;
+    };
+    const Row rows[] = {{1, "16 times slower", ">>1/16"}, {2, "8 times slower", ">>1/8"}, {3, "4 times slower", ">>1/4"},
+                        {4, "2 times slower", ">>1/2"},   {5, "normal", ""},              {6, "2 times faster", ">>2x"},
+                        {7, "4 times faster", ">>4x"},    {8, "8 times faster", ">>8x"},  {9, "16 times faster", ">>16x"},
+                        {10, "normal", ""},               {0, nullptr, ""},               {11, nullptr, ""},
+                        {255, nullptr, ""}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(int(r.code));
+        const unsigned char before = window->speed();
+        const int stateBefore = window->playState();
+        const int sent = playModesSent().size();
+        window->setVideoSpeed(r.code);
+        if (!r.operation) {
+            EXPECT_EQ(playModesSent().size(), sent);
+            EXPECT_EQ(window->speed(), before);
+            continue;
+        }
+        EXPECT_EQ(playModesSent().last(), QLatin1String(r.operation));
+        EXPECT_EQ(window->speedLabel(), QLatin1String(r.label));
+        EXPECT_EQ(window->speed(), r.code);
+        // Normal speed from the speed bar leaves the play state as it was.
+        EXPECT_EQ(window->playState(), r.code == 5 ? stateBefore : 1);
+    }
+    window->stop();
+}
+
+TEST_F(WindowStructure, the_ladders_step_round_in_both_directions)
+{
+    QJsonObject reply{{QStringLiteral("ControlBit2"), 2}}; // bit 1: backwards play
+    device.dev->m_paramWrap->init(1, reply, 0, false);
+    addRecord(0, "2024-03-05 08:00:00", "2024-03-05 09:00:00");
+    ASSERT_TRUE(window->play());
+    QStringList labels;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(window->faster(), 0);
+        labels << window->speedLabel();
+    }
+    EXPECT_EQ(labels, (QStringList{">>2x", ">>4x", ">>8x", ">>16x", ">>2x"}));
+    labels.clear();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(window->slower(), 0);
+        labels << window->speedLabel();
+    }
+    EXPECT_EQ(labels, (QStringList{">>1/2", ">>1/4", ">>1/8", ">>1/16", ">>1/2"}));
+    labels.clear();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(window->reverse(), 0);
+        labels << window->speedLabel();
+    }
+    EXPECT_EQ(labels, (QStringList{"<<2x", "<<4x", "<<8x", "<<16x", "<<2x"}));
+    EXPECT_EQ(playModesSent().mid(10), (QStringList{"2 times reverse", "4 times reverse", "8 times reverse",
+                                                    "16 times reverse", "2 times reverse"}));
+    // After normal play every ladder starts again at its first step.
+    ASSERT_EQ(window->normalPlay(), 0);
+    ASSERT_EQ(window->reverse(), 0);
+    EXPECT_EQ(window->speedLabel(), QStringLiteral("<<2x"));
+    ASSERT_EQ(window->normalPlay(), 0);
+    ASSERT_EQ(window->slower(), 0);
+    EXPECT_EQ(window->speedLabel(), QStringLiteral(">>1/2"));
+    ASSERT_EQ(window->single(), 0);
+    EXPECT_EQ(window->speedLabel(), QStringLiteral(">>>"));
+    ASSERT_EQ(window->faster(), 0);
+    EXPECT_EQ(window->speedLabel(), QStringLiteral(">>2x")) << "leaving single frame restarts the ladder";
+    window->stop();
+}
+
+// ---- the time line for grids of every size ----
+
+class TimeLineWindows : public ::testing::TestWithParam<int> {};
+
+TEST_P(TimeLineWindows, per_window_rows_hold_for_every_grid_size)
+{
+    const int n = GetParam();
+    Widget_Playback_TimeCtrl line(nullptr, n);
+    line.resize(1400, 60);
+    // The bars' area reaches down to the last window's row.
+    EXPECT_TRUE(line.isrcvalidBottomArea(QPoint(121, n * 30 + 28)));
+    EXPECT_FALSE(line.isrcvalidBottomArea(QPoint(121, n * 30 + 29)));
+    EXPECT_FALSE(line.isrcvalidBottomArea(QPoint(120, 40)));
+    EXPECT_FALSE(line.isrcvalidBottomArea(QPoint(1400 - 81, 40)));
+    line.setVideoClipModel(true);
+    line.getTimeItemWidget(0)->SetCheckStatus(false);
+    line.getTimeItemWidget(n - 1)->SetCheckStatus(true);
+    if (n > 2)
+        line.getTimeItemWidget(2)->SetCheckStatus(true);
+    unsigned int expected = 1u << ((n - 1) % 32);
+    if (n > 2)
+        expected |= 1u << 2;
+    EXPECT_EQ(line.GetCutCheckCount(), expected);
+    line.setVideoClipArgument();
+    EXPECT_EQ(line.GetCutCheckCount(), 0u);
+    // The last window is a window; the next index is none.
+    line.setCurSelWnd(n - 1);
+    EXPECT_TRUE(line.getTimeItemWidget(n - 1)->isVisibleTo(&line));
+    EXPECT_EQ(line.getTimeItemWidget(n), nullptr);
+    line.SetPointerPos(n - 1, 23, 59, 59, false);
+    EXPECT_EQ(line.getCurPlayTime(n - 1), QTime(23, 59, 59));
+    EXPECT_EQ(line.getCurPlayTime(-1), QTime(23, 59, 59)) << "-1 is the selected window";
+    line.SetPointerPos(n, 1, 0, 0, false);
+    EXPECT_EQ(line.getCurPlayTime(n), QTime(0, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(GridSizes, TimeLineWindows, ::testing::Values(1, 4, 5, 6, 7, 9, 16, 36),
+                         [](const ::testing::TestParamInfo<int> &i) { return std::to_string(i.param) + "_windows"; });
+
+} // namespace
