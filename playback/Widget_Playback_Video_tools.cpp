@@ -290,6 +290,8 @@ void Widget_Playback_Video::videoZoom()
         }
         m_zoomStart = m_zoomEnd = QPoint();
         swtichDisplayScale(m_lastDisplayScale);
+        // Not set: a landscape picture would be held in its own proportion
+        // whatever the operator picks until the session ends.
         m_bPortraitFrame = false;
         sendViewArea(0, 0, 1, 1);
         m_video->unsetCursor();
