@@ -9,6 +9,7 @@
 #include "kvGroupData.h"
 #include "kvPlaybackDrop.h"
 #include "kvTreeModel.h"
+#include "widget_playback_SmartRect.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTimer>
 
 namespace {
 
