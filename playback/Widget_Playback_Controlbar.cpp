@@ -83,9 +83,6 @@ Widget_Playback_Controlbar::~Widget_Playback_Controlbar()
 {
     if (m_hideTimer->isActive())
         m_hideTimer->stop();
-    // A fisheye button that no strip took is still ours.
-    if (m_fisheye && !m_fisheye->parent())
-        delete m_fisheye;
 }
 
 bool Widget_Playback_Controlbar::fisheyeAllowed() const
@@ -102,10 +99,13 @@ bool Widget_Playback_Controlbar::fisheyeAllowed() const
 QList<KvClientSvgPushBtn *> Widget_Playback_Controlbar::buttonList()
 {
     QList<KvClientSvgPushBtn *> list{m_snap, m_record, m_zoom, m_defaultTag, m_customTag};
-    if (fisheyeAllowed())
+    if (fisheyeAllowed()) {
         list.append(m_fisheye);
-    else
+    } else {
+        // Kept by the (hidden) controller, outside every strip.
+        m_fisheye->setParent(this);
         m_fisheye->hide();
+    }
     return list;
 }
 

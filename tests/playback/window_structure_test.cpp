@@ -431,10 +431,12 @@ TEST(PlaybackEditions, without_fisheye_functions_neither_the_strip_nor_the_grid_
         QWidget host;
         auto *grid = new Widget_Playback_Videos(&host);
         auto *bar = new Widget_Playback_Controlbar(&host);
-        EXPECT_EQ(bar->fisheyeButton()->parentWidget() == nullptr, mirad);
+        // Outside the strip the button stays with the hidden controller.
+        EXPECT_EQ(bar->fisheyeButton()->parentWidget() == bar, mirad);
         bar->ReNewControlbar();
         QCoreApplication::processEvents();
-        EXPECT_EQ(bar->fisheyeButton()->parentWidget() == nullptr, mirad);
+        EXPECT_EQ(bar->fisheyeButton()->parentWidget() == bar, mirad);
+        EXPECT_EQ(bar->fisheyeButton()->parentWidget() == bar->getVideoControlbar(), !mirad);
         EXPECT_EQ(bar->fisheyeButton()->isHidden(), mirad);
         EXPECT_EQ(grid->action(KvPlaybackGridBase::Fisheye)->isVisible(), !mirad);
     }
