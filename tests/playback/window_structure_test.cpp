@@ -20,6 +20,7 @@
 #include "KvWidgetAction.h"
 #include "kvTimeHeadWidge.h"
 #include "Widget_Playback_Video.h"
+#include "Widget_Video_Controlbar.h"
 #include "Widget_Video.h"
 #include "kvTimeControlItem.h"
 #include "devBase.h"
