@@ -9,6 +9,7 @@
 #include "FakeSdk.h"
 #include "KvAppSettings.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "PlaybackFakeDevice.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvPreviewEnv.h"
@@ -43,6 +44,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
@@ -656,19 +658,27 @@ TEST_F(WindowTools, a_cancelled_tag_dialog_posts_nothing_and_a_named_one_asks_fi
 {
     playDay();
     int dialogs = 0;
-    QString channelShown;
+    QString timeShown;
     kvwidgets::setDialogRunner([&](Dialog_Base *d) {
         ++dialogs;
         auto *tag = qobject_cast<KvTagWidget *>(d->contentWidget());
         if (!tag)
             return int(ResultCancelled);
+        if (auto *time = tag->findChild<QLabel *>(QStringLiteral("lab_Time")))
+            timeShown = time->text();
         tag->nameEdit()->setText(QStringLiteral("gate"));
         return int(ResultCancelled);
     });
     QSignalSpy asked(window, &Widget_Playback_Video::AddTagSig);
+    // The dialog shows the tag's moment in the operator's date format.
+    const QString savedFormat = KvDate::s_DateFormat;
+    KvDate::s_DateFormat = QStringLiteral("dd.MM.yyyy");
     window->AddTagPlayRecord(false);
+    KvDate::s_DateFormat = savedFormat;
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(asked.count(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^05\\.03\\.2024 \\d\\d:\\d\\d:\\d\\d$")).match(timeShown).hasMatch())
+        << timeShown.toStdString();
     window->AddTagPlayRecord(true); // no dialog
     EXPECT_EQ(dialogs, 1);
 }
