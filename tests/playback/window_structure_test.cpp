@@ -31,7 +31,9 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -442,6 +444,57 @@ TEST(PlaybackEditions, without_fisheye_functions_neither_the_strip_nor_the_grid_
         EXPECT_EQ(grid->action(KvPlaybackGridBase::Fisheye)->isVisible(), !mirad);
     }
     s->isMirad = false;
+}
+
+TEST(PlaybackEditions, a_strip_renewed_without_fisheye_keeps_the_button_it_had)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    QWidget host;
+    auto *bar = new Widget_Playback_Controlbar(&host);
+    QPointer<KvClientSvgPushBtn> fisheye = bar->fisheyeButton();
+    ASSERT_EQ(fisheye->parentWidget(), bar->getVideoControlbar());
+    s->isMirad = true;
+    bar->ReNewControlbar();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    s->isMirad = false;
+    ASSERT_FALSE(fisheye.isNull()) << "the old strip took the button with it";
+    EXPECT_EQ(fisheye->parentWidget(), bar);
+    EXPECT_TRUE(fisheye->isHidden());
+    bar->ReNewControlbar();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(fisheye.isNull());
+    EXPECT_EQ(fisheye->parentWidget(), bar->getVideoControlbar());
+}
+
+// Back from full screen the current window's smart-search overlay lies on
+// its view again as soon as the grid is home, before any resize arrives.
+TEST(PlaybackGrid, leaving_full_screen_fits_the_current_window_s_smart_overlay)
+{
+    QWidget top;
+    auto *column = new QVBoxLayout(&top);
+    auto *stack = new QStackedWidget(&top);
+    column->addWidget(stack);
+    auto *grid = new Widget_Playback_Videos(stack);
+    stack->addWidget(grid);
+    KvIndexObject selection;
+    auto *window = new Widget_Playback_Video(grid, &selection);
+    window->setGeometry(0, 0, 320, 240);
+    window->setSmart(true);
+    window->setSmartSearchEnable(true);
+    ASSERT_NE(window->smartRect(), nullptr);
+    top.resize(400, 300);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    grid->setCurSelWnd(window);
+    grid->doFullscreen();
+    ASSERT_TRUE(grid->isFullScreen());
+    window->smartRect()->setFixedSize(10, 10);
+    window->smartRect()->move(50, 50);
+    grid->doFullscreen();
+    ASSERT_FALSE(grid->isFullScreen());
+    EXPECT_EQ(window->smartRect()->geometry(), window->videoView()->geometry());
 }
 
 // The colour schemes of the playback tab's page and time line.
