@@ -358,7 +358,7 @@ void Widget_Playback_Fisheye::CreateConnection()
     on("downloadBtn", [this] {
         if (!m_channel)
             return;
-        if (KvPreviewEnv::hasRight(KvPreviewEnv::Playback, m_channel))
+        if (KvPreviewEnv::hasRight(KvPreviewEnv::Download, m_channel))
             emit sendDownloadSig();
         else
             Msg()->setMsg(LoadStringFromID(kMsgNoDownloadRight).arg(m_channel->itemName()), kPopMessageMs);
