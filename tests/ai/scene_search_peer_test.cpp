@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -112,7 +113,7 @@ TEST_F(SceneSearchPeer, each_report_type_answers_with_its_slots_and_the_live_fig
 TEST_F(SceneSearchPeer, a_month_search_reads_into_pies_entries_and_a_label_for_each_of_its_days)
 {
     const QDate searched(2026, 1, 15);
-    const QJsonObject reply = search("Month", searched.toString("yyyy-MM-dd"));
+    const QJsonObject reply = search("Month", QLocale::c().toString(searched, "yyyy-MM-dd"));
     const auto names = [](int id) { return QStringLiteral("CH%1").arg(id + 1); };
     // A past month: the stay sum is averaged over all 31 days.
     const QDateTime now(QDate(2026, 3, 2), QTime(10, 0));
@@ -153,7 +154,7 @@ QJsonArray cellsOf(const QString &path)
 TEST_F(SceneSearchPeer, a_month_series_exported_as_report_csv_is_read_by_openpyxl_from_report_xlsx)
 {
     const QDate searched(2026, 1, 20);
-    const QJsonObject reply = search("Month", searched.toString("yyyy-MM-dd"));
+    const QJsonObject reply = search("Month", QLocale::c().toString(searched, "yyyy-MM-dd"));
     const Figures f = readStatistics(reply, false, [](int id) { return QStringLiteral("CH%1").arg(id + 1); }, "Ch",
                                      "Group ", searched, QDateTime(searched, QTime(12, 0)));
     QList<int> enter, exit, stay;
@@ -219,7 +220,7 @@ int tallestColumnOf(const QImage &image, const QColor &colour)
 TEST_F(SceneSearchPeer, the_page_shows_a_month_reply_as_bars_curves_and_table_and_exports_the_chosen_channel)
 {
     const QDate searched(2026, 1, 20);
-    const QJsonObject reply = search("Month", searched.toString("yyyy-MM-dd"), QJsonArray{1, 3});
+    const QJsonObject reply = search("Month", QLocale::c().toString(searched, "yyyy-MM-dd"), QJsonArray{1, 3});
     // The pictures show the English texts in the theme's look.
     const aitest::EnglishThemeLook look;
     kvaiscene::env().now = [] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0)); };
