@@ -202,7 +202,9 @@ void kvSceneSearch::init()
     m_pTable->horizontalHeader()->setStretchLastSection(true);
     initForm();
     setCurChartData({}, {}, {});
-    // Until the first reply both plots show the start scale, not an empty series.
+    // Until the first reply both plots show the start scale, not an empty
+    // series, and the bars are attached only with the first series.
+    m_pMultiBarChart->detach();
     for (QwtPlot *plot : {m_pPlotBar, m_pPlotLine})
         setStartAxes(plot);
 }
@@ -353,6 +355,10 @@ void kvSceneSearch::setStartAxes(QwtPlot *plot)
         plot->setAxisScaleDraw(axis, draw);
         plot->setAxisScale(axis, 0, kStartAxisSteps, 1);
     }
+    // The margins the bars asked for go with them.
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
+        plot->plotLayout()->setCanvasMargin(5, axis);
+    plot->updateAxes();
     plot->replot();
 }
 

@@ -18,6 +18,8 @@
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_scale_draw.h>
+#include <qwt_plot_layout.h>
+#include <qwt_scale_map.h>
 #include <qwt_scale_div.h>
 
 #include <QFileInfo>
@@ -351,7 +353,14 @@ TEST_F(SceneSearchPeer, before_any_reply_both_plots_show_the_start_scale_of_five
             EXPECT_EQ(plot->axisScaleDraw(axis)->label(2).text(), "400") << axis;
             EXPECT_EQ(plot->axisScaleDraw(axis)->label(5).text(), "1000") << axis;
         }
+        EXPECT_TRUE(plot->itemList(QwtPlotItem::Rtti_PlotMultiBarChart).isEmpty()) << "no bar before a series";
     }
+    page.resize(949, 675);
+    aitest::savePicture(&page, QStringLiteral("scene_search_start"));
+    // The start scale spans the whole canvas (no margins left from bars).
+    const QwtScaleMap map = page.barPlot()->canvasMap(QwtPlot::xBottom);
+    EXPECT_LE(map.p1(), 10);
+    EXPECT_GE(map.p2(), page.barPlot()->canvas()->width() - 10);
 }
 
 TEST_F(SceneSearchPeer, a_written_export_is_announced_as_a_file_message_linking_the_workbook)
