@@ -83,7 +83,7 @@ void DataBase::setOperateStatus(int status)
         else if (m_SelPath.isEmpty())
             kvfaces::notice(2261, true);
         else
-            kvfaces::env().message(m_SelPath, true);
+            kvfaces::fileNotice(m_SelPath);
     } else if (status == Idle || status == Running) {
         m_curPercentage = 0;
         m_remaining = 0;

@@ -8,6 +8,7 @@
 #include "kvHollowPieChart.h"
 #include "kvSceneSearch.h"
 #include "kvSceneSearchData.h"
+#include "Model_MsgHelper.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,6 +19,9 @@
 #include <QTableView>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
+#include <qwt_scale_draw.h>
+#include <qwt_plot_layout.h>
+#include <qwt_scale_map.h>
 #include <qwt_scale_div.h>
 
 #include <QFileInfo>
@@ -338,6 +342,45 @@ TEST_F(SceneSearchPeer, the_count_axis_follows_the_largest_count_on_both_plots)
     EXPECT_EQ(page.table()->model()->rowCount(), 0);
     EXPECT_EQ(page.table()->model()->columnCount(), 4);
     EXPECT_EQ(page.barPlot()->axisScaleDiv(QwtPlot::yLeft).upperBound(), 1);
+}
+
+TEST_F(SceneSearchPeer, before_any_reply_both_plots_show_the_start_scale_of_five_steps)
+{
+    kvSceneSearch page;
+    for (QwtPlot *plot : {page.barPlot(), page.linePlot()}) {
+        for (int axis : {int(QwtPlot::xBottom), int(QwtPlot::yLeft)}) {
+            const QwtScaleDiv &div = plot->axisScaleDiv(axis);
+            EXPECT_EQ(div.lowerBound(), 0) << axis;
+            EXPECT_EQ(div.upperBound(), 5) << axis;
+            EXPECT_EQ(plot->axisScaleDraw(axis)->label(2).text(), "400") << axis;
+            EXPECT_EQ(plot->axisScaleDraw(axis)->label(5).text(), "1000") << axis;
+        }
+        EXPECT_TRUE(plot->itemList(QwtPlotItem::Rtti_PlotMultiBarChart).isEmpty()) << "no bar before a series";
+    }
+    page.resize(949, 675);
+    aitest::savePicture(&page, QStringLiteral("scene_search_start"));
+    // The start scale spans the whole canvas (no margins left from bars).
+    const QwtScaleMap map = page.barPlot()->canvasMap(QwtPlot::xBottom);
+    EXPECT_LE(map.p1(), 10);
+    EXPECT_GE(map.p2(), page.barPlot()->canvas()->width() - 10);
+}
+
+TEST_F(SceneSearchPeer, a_written_export_is_announced_as_a_file_message_linking_the_workbook)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    kvaiscene::env().saveFile = [&](const QString &) { return out.filePath("report"); };
+    kvaiscene::env().message = nullptr;
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    kvSceneSearch page;
+    page.setCurChartData({1, 2}, {3, 4}, {5, 6});
+    page.exportButton()->click();
+    ASSERT_TRUE(QFileInfo::exists(out.filePath("report.xlsx")));
+    ASSERT_NE(helper.popup(), nullptr);
+    EXPECT_EQ(helper.popup()->kind(), 3);
+    EXPECT_EQ(helper.popup()->getUrlText(), out.filePath("report.xlsx"));
+    Model_MsgHelper::setInstance(nullptr);
 }
 
 TEST_F(SceneSearchPeer, a_search_without_a_readable_date_still_answers_with_whole_periods)
