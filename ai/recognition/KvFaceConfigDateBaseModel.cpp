@@ -33,7 +33,8 @@ KvFaceConfigDateBaseModel::KvFaceConfigDateBaseModel(int kind, QObject *parent)
                                LoadStringFromID(265), LoadStringFromID(2265), LoadStringFromID(760)};
 }
 
-KvFaceConfigDateBaseModel::~KvFaceConfigDateBaseModel() { qDeleteAll(m_rows); }
+// Every row is one of the workers, which the model owns.
+KvFaceConfigDateBaseModel::~KvFaceConfigDateBaseModel() { qDeleteAll(m_workers); }
 
 QModelIndex KvFaceConfigDateBaseModel::index(int row, int column, const QModelIndex &parent) const
 {
@@ -133,6 +134,13 @@ void KvFaceConfigDateBaseModel::initData()
     m_rows = m_workers.values();
     endResetModel();
     analyseDataChange();
+}
+
+void KvFaceConfigDateBaseModel::clearRows()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
 }
 
 void KvFaceConfigDateBaseModel::analyseDataChange()

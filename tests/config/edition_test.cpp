@@ -147,6 +147,7 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"SITEINFO", &KvAppSettings::siteInfoEdition},
         {"LONGLAYOUTNAME", &KvAppSettings::longLayoutNameEdition},
         {"HIDEPRIVATEFORMAT", &KvAppSettings::hidePrivateFormatEdition},
+        {"PLAINPAGEBUTTONS", &KvAppSettings::plainPageButtonsEdition},
         {"TREVIK", &KvAppSettings::isTrevik},   {"JORVANE", &KvAppSettings::isJorvane},
         {"BRETTA", &KvAppSettings::isBretta},   {"DARVO", &KvAppSettings::isDarvo},
         {"OSKARY", &KvAppSettings::isOskary},   {"CENDRIX", &KvAppSettings::isCendrix},
