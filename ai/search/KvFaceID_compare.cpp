@@ -232,6 +232,18 @@ void KvFaceID::getPicReq()
     notice(kTextCompareDeviceGone);
 }
 
+bool KvFaceID::IsHaveFace(const QString &md5) const
+{
+    if (md5.isEmpty())
+        return false;
+    for (const kvFaceIdString &key : m_session.m_comparePicIds) {
+        const QMap<DeviceIteminfo *, QJsonObject> records = m_session.m_comparePicMap.value(key);
+        if (!records.isEmpty() && records.first().value(QStringLiteral("MD5")).toString() == md5)
+            return true;
+    }
+    return false;
+}
+
 bool KvFaceID::Get_FaceInfo_ByFaceId(DeviceIteminfo *dev, const QJsonArray &ids)
 {
     const KvFaceSearchSession::Transport &t = m_session.transport();

@@ -1,6 +1,7 @@
 #include "KvSnapshotPlaybackPopups.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "DeviceIteminfo.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvRecordExportForm.h"
@@ -369,6 +370,10 @@ void kvExportFaceRecord::init()
     m_btnCancel->setText(LoadStringFromID(28));
     m_RFradio->setChecked(true);
     m_AVIradio->hide();
+    // The edition without the private format hides its choice, as the
+    // download dialogs do; the check stays with it.
+    if (const KvAppSettings *settings = KvAppSettings::instance(); settings && settings->hidePrivateFormatEdition)
+        m_RFradio->hide();
 }
 
 int kvExportFaceRecord::getBackupType() const { return m_MP4radio->isChecked() ? 2 : 0; }

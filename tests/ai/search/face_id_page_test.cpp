@@ -547,6 +547,27 @@ TEST_F(FaceIdPageTest, comparison_sends_an_empty_object_for_a_picture_the_device
     EXPECT_EQ(sent[0].data().value("Similarity").toInt(), 75);
 }
 
+TEST_F(FaceIdPageTest, a_compare_picture_is_found_by_the_md5_of_its_first_device_record)
+{
+    auto page = makePage();
+    const kvFaceIdString a = page->session().addLocalPicture();
+    const kvFaceIdString b = page->session().addLocalPicture();
+    page->session().addLocalPicture(); // no device holds it yet
+    page->session().m_comparePicMap[a].insert(tree.gate, QJsonObject{{"MD5", "aa11"}});
+    // The first record in device order decides; a later one does not count.
+    DeviceIteminfo *first = std::min(tree.gate, tree.yard);
+    DeviceIteminfo *second = std::max(tree.gate, tree.yard);
+    page->session().m_comparePicMap[b].insert(first, QJsonObject{{"MD5", "bb22"}});
+    page->session().m_comparePicMap[b].insert(second, QJsonObject{{"MD5", "cc33"}});
+    EXPECT_TRUE(page->IsHaveFace("aa11"));
+    EXPECT_TRUE(page->IsHaveFace("bb22"));
+    EXPECT_FALSE(page->IsHaveFace("cc33"));
+    EXPECT_FALSE(page->IsHaveFace("AA11")) << "the text as it stands";
+    EXPECT_FALSE(page->IsHaveFace(""));
+    page->DelFaceByFaceIDStr({a.toString()});
+    EXPECT_FALSE(page->IsHaveFace("aa11"));
+}
+
 TEST_F(FaceIdPageTest, compare_page_below_one_reads_page_one)
 {
     auto page = makePage();
