@@ -50,7 +50,7 @@ KvFaceConfigBackupDataBaseDialog::KvFaceConfigBackupDataBaseDialog(DeviceIteminf
     rows->addRow(LoadStringFromID(480), m_deviceName);
     rows->addRow(LoadStringFromID(1664), m_password);
     m_state = new QLabel(this);
-    rows->addRow(LoadStringFromID(760), m_state);
+    rows->addRow(LoadStringFromID(2265), m_state);
     column->addLayout(rows);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -133,6 +133,8 @@ TEST_F(RecognitionFaceListTest, face_ids_are_paged_twenty_at_a_time)
     EXPECT_TRUE(page.m_pageFaceList.at(2).isEmpty());
     EXPECT_EQ(page.faceConfigModel()->m_infoList.size(), 3);
     EXPECT_TRUE(page.m_pBtnFirst->isVisibleTo(&page));
+    page.resize(900, 420);
+    facestest::savePicture(&page, "recognition_face_list_pager");
 }
 
 TEST_F(RecognitionFaceListTest, empty_foreign_and_short_answers)
@@ -338,6 +340,8 @@ TEST_F(RecognitionFaceListTest, the_backup_dialog_checks_the_password_and_ends_w
     EXPECT_EQ(dialog.stateLabel()->text(), T(2168));
     EXPECT_EQ(messages, QStringList{T(2168)});
     EXPECT_TRUE(results.isEmpty());
+    dialog.resize(dialog.sizeHint());
+    facestest::savePicture(&dialog, "recognition_backup_dialog");
 
     dialog.worker()->setOperateStatus(DataBase::Succeeded);
     EXPECT_EQ(results, QList<int>{int(ResultAccepted)});
