@@ -19,17 +19,6 @@ constexpr int kBackupButtonWidth = 75;
 constexpr int kBackupButtonHeight = 25;
 // The face database: the transfer worker's kind 0.
 constexpr int kFaceDataBaseKind = 0;
-
-int backupStateText(int status)
-{
-    switch (status) {
-    case DataBase::Idle: return 2266;
-    case DataBase::Failed: return 2267;
-    case DataBase::Succeeded: return 2268;
-    case DataBase::PasswordError: return 2168;
-    default: return 0;
-    }
-}
 } // namespace
 
 KvFaceConfigBackupDataBaseDialog::KvFaceConfigBackupDataBaseDialog(DeviceIteminfo *device, int number,
@@ -99,7 +88,7 @@ void KvFaceConfigBackupDataBaseDialog::showState()
         m_state->setText(QStringLiteral("%1%").arg(qMax(0, m_worker->m_curPercentage)));
         return;
     }
-    const int text = backupStateText(status);
+    const int text = DataBase::statusText(status);
     m_state->setText(text ? LoadStringFromID(text) : QString());
     if (status == DataBase::Succeeded)
         emit doneRequest(ResultAccepted, nullptr);

@@ -13,17 +13,6 @@
 
 namespace {
 constexpr int kTableCentred = int(Qt::AlignHCenter | Qt::AlignVCenter);
-
-int statusText(int status)
-{
-    switch (status) {
-    case DataBase::Idle: return 2266;
-    case DataBase::Failed: return 2267;
-    case DataBase::Succeeded: return 2268;
-    case DataBase::PasswordError: return 2168;
-    default: return 0;
-    }
-}
 } // namespace
 
 KvFaceConfigDateBaseModel::KvFaceConfigDateBaseModel(int kind, QObject *parent)
@@ -67,7 +56,7 @@ QVariant KvFaceConfigDateBaseModel::data(const QModelIndex &index, int role) con
         case 1: return index.row() + 1;
         case 2: return w->device() ? w->device()->m_name : QString();
         case 4: {
-            const int text = statusText(w->operateStatus());
+            const int text = DataBase::statusText(w->operateStatus());
             return text ? LoadStringFromID(text) : QVariant();
         }
         default: return {};
