@@ -361,8 +361,8 @@ void KvFaceID::OnCompareReq(const QStringList &keys)
         for (qint64 g : m_filterGrpIdMap.value(dev))
             groups.append(double(g));
         QJsonObject data{{"MsgId", kMsgCompareFaces},
-                         {"StartTime", start.toString(kTimeFormat)},
-                         {"EndTime", end.toString(kTimeFormat)},
+                         {"StartTime", requestTime(start)},
+                         {"EndTime", requestTime(end)},
                          {"Chn", numbersOf(checkedChannelsOf(dev, 0))},
                          {"Similarity", ui->m_pSliderSimilarity->value()},
                          {"WithRecord", 1},

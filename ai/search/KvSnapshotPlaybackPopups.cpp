@@ -59,7 +59,7 @@ QDateTime dayEnd(const QDateTime &t) { return QDateTime(t.date(), QTime(23, 59, 
 // The same wall-clock reading as a local date-time, in whole seconds.
 QDateTime wallClock(const QDateTime &t)
 {
-    return QDateTime::fromString(t.toString(kWallClockFormat), kWallClockFormat);
+    return KvDate::locale().toDateTime(KvDateTime::toString(t, kWallClockFormat), kWallClockFormat);
 }
 
 std::function<QString(QWidget *)> &folderChooser()

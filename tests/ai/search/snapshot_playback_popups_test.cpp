@@ -13,6 +13,7 @@
 #include "kv_sdk_wrapper.h"
 
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -91,11 +92,12 @@ TEST(SnapshotPopupSpans, repeat_visitor_spans_stay_within_the_day)
         const QDateTime end = QDateTime(at(c.end).date(), at(c.end).time(), Qt::UTC);
         const auto p = KvRepeatVisitorsPlaybackWidget::plan(start, end);
         const QString f = "yyyy-MM-dd hh:mm:ss";
-        EXPECT_EQ(p.start.toString(f), c.s) << c.start;
-        EXPECT_EQ(p.searchFrom.toString(f), c.from) << c.start;
-        EXPECT_EQ(p.searchTo.toString(f), c.to) << c.start;
-        EXPECT_EQ(p.tagFrom.toString(f), c.tagFrom) << c.start;
-        EXPECT_EQ(p.tagTo.toString(f), c.tagTo) << c.start;
+        const QLocale c0 = QLocale::c();
+        EXPECT_EQ(c0.toString(p.start, f), c.s) << c.start;
+        EXPECT_EQ(c0.toString(p.searchFrom, f), c.from) << c.start;
+        EXPECT_EQ(c0.toString(p.searchTo, f), c.to) << c.start;
+        EXPECT_EQ(c0.toString(p.tagFrom, f), c.tagFrom) << c.start;
+        EXPECT_EQ(c0.toString(p.tagTo, f), c.tagTo) << c.start;
         EXPECT_EQ(p.start.timeSpec(), Qt::LocalTime);
     }
 }
