@@ -24,6 +24,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
+#include "kvTreeEnv.h"
 #include "kvVendorDispatch.h"
 
 #include <QDebug>
@@ -45,6 +46,7 @@ namespace {
 constexpr int kChStateOnlineA = 2;
 constexpr int kChStateOnlineB = 3;
 constexpr int kChStateAsleep = 6;
+constexpr int kZeroStateTest = 336; // the remote test that reads the zero channel's state
 } // namespace
 
 // ---- PreviewVideoBase ----------------------------------------------------------------------
@@ -130,12 +132,19 @@ void PreviewVideo::bindDevice(DeviceIteminfo *device)
 {
     if (device == m_device)
         return;
-    if (m_device)
+    if (m_device) {
         disconnect(m_device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream);
+        disconnect(m_device, QOverload<int, QJsonObject, int, qlonglong>::of(&DeviceIteminfo::sendGetPreviewTime), this,
+                   &PreviewVideo::ParsePreviewTimeRes);
+        disconnect(m_device, &DeviceIteminfo::SendHttpZeroChnInfo, this, &PreviewVideo::ParseHttpZeroChnRes);
+    }
     if (m_device && m_device->m_paramWrap)
         disconnect(m_device->m_paramWrap, &KvDevParamWrap::hddAlaramSig, this, &PreviewVideo::drawHddAlarmPic);
-    if (device)
+    if (device) {
         connect(device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream, Qt::UniqueConnection);
+        connect(device, &DeviceIteminfo::SendHttpZeroChnInfo, this, &PreviewVideo::ParseHttpZeroChnRes,
+                Qt::UniqueConnection);
+    }
 }
 
 void PreviewVideo::setPreviewChannel(kvChannelData *ch)
@@ -236,6 +245,14 @@ void PreviewVideo::startPreview(bool)
     m_bKeepProportion = false;
     m_bLeftZoom = false;
     const QByteArray json = buildPreviewRequest();
+    // A relayed P2P link of the line's own kind is time-limited when a window
+    // restarts over it while it still holds its earlier session.
+    if (m_device->isP2pLogin() && m_session && m_device->m_relayMode) {
+        const QString id = m_device->m_p2pId;
+        const bool own = id.left(3).compare(QLatin1String("KvV"), Qt::CaseInsensitive) == 0 && id.size() < 21;
+        if (m_device->isKvVTutkP2P() || own)
+            m_p2pTimer->start(kP2pLimitMs);
+    }
 
     // A fresh reference per start; it tells the page's handler the outcome.
     QSharedPointer<kvconRef> ref(new kvconRef);
@@ -449,6 +466,18 @@ void PreviewVideo::resumeSequence()
     }
 }
 
+void PreviewVideo::previewError(const char *text, int line)
+{
+    // Once with the time, the window and the place, once short.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stamp = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", now.date().year(), now.date().month(),
+                                            now.date().day(), now.time().hour(), now.time().minute(),
+                                            now.time().second());
+    qCritical().noquote() << stamp + QString::asprintf(" %s%p File:%s, Line:%d", text, static_cast<void *>(this),
+                                                       "preview/previewvideo", line);
+    qCritical() << text << this;
+}
+
 void PreviewVideo::showMessage(int id)
 {
     if (Model_MsgHelper *m = Msg())
@@ -475,7 +504,7 @@ void PreviewVideo::handleStatus(const QString &raw)
         return;
     if (status == QLatin1String("max preivew number")) {
         showMessage(kMsgMaxPreview);
-        qCritical() << "Max Preview number and stopPreview! previewVideo:" << this;
+        previewError("Max Preview number and stopPreview! previewVideo:", __LINE__);
         if (m_frame)
             m_frame->stopPreview(true, false);
     } else if (status == QLatin1String("network frame arrieved")) {
@@ -485,12 +514,12 @@ void PreviewVideo::handleStatus(const QString &raw)
         }
     } else if (status == QLatin1String("not enough bandwidth")) {
         showMessage(kMsgBandwidth);
-        qCritical() << "Not enough bandwith and stopPreview! previewVideo:" << this;
+        previewError("Not enough bandwith and stopPreview! previewVideo:", __LINE__);
         if (m_frame)
             m_frame->stopPreview(true, false);
     } else if (status == QLatin1String("no authority")) {
         showMessage(kMsgNoAuthority);
-        qCritical() << "No authority and stopPreview! previewVideo:" << this;
+        previewError("No authority and stopPreview! previewVideo:", __LINE__);
         if (m_frame)
             m_frame->stopPreview(true, false);
     } else if (status == QLatin1String("open stream failed")) {
@@ -501,7 +530,7 @@ void PreviewVideo::handleStatus(const QString &raw)
         }
     } else if (status == QLatin1String("create decoder failed")) {
         emit stopAllPreview();
-        qCritical() << "Create decoder failed and stop All preview! previewVideo:" << this;
+        previewError("Create decoder failed and stop All preview! previewVideo:", __LINE__);
         // The own player marks its decoders short until told: the next
         // opens may find them again.
         if (m_device && m_device->getfactoryType() == 0)
@@ -510,14 +539,17 @@ void PreviewVideo::handleStatus(const QString &raw)
         if (m_frame)
             emit m_frame->switchCh4kResolutionreq();
     } else if (status == QLatin1String("device playback")) {
+        // The device plays back on its own: a main stream steps down to the
+        // sub stream and names the channel; any other window only says so.
+        QString name;
         if (m_nStreamType == 0) {
             setStreamType(1);
-            const QString name = m_channel ? m_channel->itemName() : QString();
-            if (Model_MsgHelper *m = Msg())
-                m->setMsg(name.isEmpty() ? LoadStringFromID(kMsgDevicePlayback)
-                                         : QStringLiteral("%1 %2 %3").arg(LoadStringFromID(2877), name, LoadStringFromID(2878)),
-                          false, 0, false, kMsgMs);
+            name = m_channel ? m_channel->itemName() : QString();
         }
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(name.isEmpty() ? LoadStringFromID(kMsgDevicePlayback)
+                                     : QStringLiteral("%1 %2 %3").arg(LoadStringFromID(2877), name, LoadStringFromID(2878)),
+                      false, 0, false, kMsgMs);
     } else if (status == QLatin1String("relay mode")) {
         m_p2pTimer->start(kRelayLimitMs);
     } else if (status == QLatin1String("p2p mode")) {
@@ -647,6 +679,12 @@ int PreviewVideo::talkEndMessage(const char *statusJson)
 void PreviewVideo::customEvent(QEvent *event)
 {
     const int type = int(event->type());
+    if (type == kvevent::RemoteTestResult) {
+        auto *e = static_cast<QDevDataEvent *>(event);
+        if (e->value1 == kZeroStateTest)
+            zeroChannelReply(QByteArray(e->data ? e->data : ""));
+        return;
+    }
     if (type != kvevent::TalkToDevice && type != kvevent::TalkToChannel)
         return PreviewVideoBase::customEvent(event);
     auto *e = static_cast<QDevDataEvent *>(event);
@@ -743,6 +781,7 @@ void PreviewVideo::openSound()
         return;
     routeSound();
     m_bSound = true;
+    qInfo() << "ch:" << (m_channel ? m_channel->itemName() : QString()) << "opensound";
     emit videoStatusChanged();
 }
 
@@ -754,6 +793,7 @@ void PreviewVideo::closeSound()
         m_conn->soundControl(m_session, 0);
     m_bSoundRouted = false;
     m_bSound = false;
+    qInfo() << "ch:" << (m_channel ? m_channel->itemName() : QString()) << "closeSound";
     emit videoStatusChanged();
 }
 
@@ -799,8 +839,10 @@ void PreviewVideo::close_Volume()
 
 void PreviewVideo::setVolumeResp(int volume)
 {
-    if (m_bPlaying && m_session && m_conn)
-        m_conn->setVolume(m_session, volume);
+    if (!m_bPlaying || !m_session || !m_conn)
+        return;
+    const int r = m_conn->setVolume(m_session, volume);
+    qInfo() << "ch:" << (m_channel ? m_channel->itemName() : QString()) << "value:" << volume << "!!!!setVolume:" << r;
 }
 
 int PreviewVideo::getRemoteVolume() const
@@ -1032,6 +1074,9 @@ void PreviewVideo::record()
                 manual->getChannelToDb(m_channel->getID(), now);
             if (KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags())
                 flags->addRecordToDB(m_channel->getID(), KvLocalAlarmTable::kManualRecord);
+            // The tree's row keeps the mark for the next start.
+            m_channel->setHasRecord(true);
+            kvTreeEnv::instance()->dbModChannel(*m_channel);
         }
         if (showPath)
             localMessage(m_recordFile, r >= 0, kMsgKindPath);
@@ -1148,7 +1193,7 @@ bool PreviewVideo::isDrawing(PreviewVideo *window)
     return s_drawTargets.contains(window);
 }
 
-void PreviewVideo::drawCallback(void *, void *user)
+void PreviewVideo::drawCallback(void *drawInfo, void *user)
 {
     auto *block = static_cast<kvSessionRecord *>(user);
     auto *window = block ? static_cast<PreviewVideo *>(block->user) : nullptr;
@@ -1162,6 +1207,9 @@ void PreviewVideo::drawCallback(void *, void *user)
     if (!s.playing || !s.session || !s.conn || !kvDev::isSessionExist(s.session))
         return;
     drawFrame(s, alarms);
+    // The player's message reaches the window on the GUI thread (queued).
+    if (drawInfo)
+        emit window->sendpreviewmsgsig(kvpv::drawInfoMessage(drawInfo));
 }
 
 void PreviewVideo::drawFrame(const DrawState &s, unsigned alarms)

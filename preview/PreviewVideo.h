@@ -312,6 +312,17 @@ public:
         bool toggleCell = false;
     };
     static ZeroChnChoice zeroChannelChoice(const QJsonObject &data, bool enlarge, int clickedIndex);
+    // The same over the media protocol (the answer of remote test 336,
+    // "SplitMode", "PreviewMode", "ChnList"): the 32-byte choice record to
+    // send as message 336 (empty for none) and whether the cell toggles.
+    struct ZeroChnRecord {
+        QByteArray record;
+        bool toggleCell = false;
+    };
+    static ZeroChnRecord zeroChannelRecord(const QJsonObject &reply, bool enlarge, int clickedIndex);
+    static QByteArray zeroChannelRecordBytes(quint8 channel, quint8 mode);
+    // The media-protocol answer of the zero-channel state (event 1038).
+    void zeroChannelReply(const QByteArray &json);
     bool zeroChannelEnlarge() const { return m_bZeroEnlarge; }
     // The P2P time limit ran out: says so and stops the window's preview.
     void p2pTimeLimitReached();
@@ -323,6 +334,8 @@ public:
     void onJobFinished(int kind, QSharedPointer<kvconRef> ref);
     // Status of the session (event 1003 text).
     void handleStatus(const QString &text);
+    // An error of the session, in the debug output with time and place.
+    void previewError(const char *text, int line);
 
     // The device worker thread the window posts its jobs to.
     static kvDevThread *GetDevThread();

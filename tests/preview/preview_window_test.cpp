@@ -244,10 +244,45 @@ TEST_F(Window, device_playback_moves_a_main_stream_window_to_the_sub_stream)
     EXPECT_EQ(f->video()->streamType(), 1);
     EXPECT_TRUE(lastMessage().contains(ch->itemName())) << lastMessage().toStdString();
     ASSERT_EQ(FakeSdk::instance().count("kv_switch_stream_type"), 1);
-    // A second report finds the window on the sub stream: nothing more.
+    // A second report finds the window on the sub stream: it only says so.
+    clearMessage();
     status(starts()[0], "device playback");
     settleWorker();
     EXPECT_EQ(FakeSdk::instance().count("kv_switch_stream_type"), 1);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1038));
+}
+
+// An ended local record marks the channel's tree row as recorded, written
+// to the channel table; a record whose end failed marks nothing.
+TEST_F(Window, an_ended_record_marks_the_channel_row)
+{
+    struct Row {
+        const char *name;
+        int stopResult;
+        bool marked;
+    };
+    const Row rows[] = {{"stored", 0, true}, {"failed", -1, false}};
+    quint64 id = 1;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        DeviceIteminfo *dev = addDevice(id++);
+        kvChannelData *ch = addChannel(dev, 0);
+        auto f = cell();
+        f->setChannel(ch, true, true);
+        settleWorker();
+        PreviewVideo *v = f->video();
+        ASSERT_TRUE(v->isPlaying());
+        FakeSdk::instance().answerWith("kv_stop_record_ex", r.stopResult);
+        v->record();
+        ASSERT_TRUE(v->isRecording());
+        EXPECT_FALSE(ch->getHasRecord());
+        const int writes = env.channelRowWrites;
+        v->record();
+        EXPECT_FALSE(v->isRecording());
+        EXPECT_EQ(ch->getHasRecord(), r.marked);
+        EXPECT_EQ(env.channelRowWrites - writes, r.marked ? 1 : 0);
+        f->stopPreview(true, false);
+    }
 }
 
 TEST_F(Window, closing_the_volume_forgets_the_wish_for_sound_without_a_request)
