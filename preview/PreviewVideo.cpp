@@ -46,6 +46,7 @@ namespace {
 constexpr int kChStateOnlineA = 2;
 constexpr int kChStateOnlineB = 3;
 constexpr int kChStateAsleep = 6;
+constexpr int kChStatePrivacy = 7; // the channel's picture is masked
 constexpr int kZeroStateTest = 336; // the remote test that reads the zero channel's state
 } // namespace
 
@@ -62,9 +63,31 @@ bool PreviewVideoBase::isWnd(QWidget *widget) { return widget && s_VideoWndMap.v
 // ---- VideoScreen -----------------------------------------------------------------------------
 
 bool VideoScreen::s_support_OXL = false;
+QPixmap *VideoScreen::s_blackImg = nullptr;
+QPixmap *VideoScreen::s_PrivacyImg = nullptr;
+
+void VideoScreen::loadEditionPictures()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (!s || !(s->isMirad || s->isOXL))
+        return;
+    auto load = [](const char *name) {
+        return new QPixmap(QPixmap::fromImage(
+            QImage(ResFun::GetPngResUrlByName(QLatin1String(name), true, QStringLiteral("png")))));
+    };
+    // Loaded once for the process and never freed.
+    s_blackImg = load("CustomerLog/MiradLogo");
+    s_PrivacyImg = load("CustomerLog/MiradPrivacy");
+    s_support_OXL = true;
+}
 
 VideoScreen::VideoScreen(QWidget *parent) : QWidget(parent)
 {
+    static bool first = true;
+    if (first) {
+        first = false;
+        loadEditionPictures();
+    }
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -95,6 +118,10 @@ PreviewVideo::PreviewVideo(PreviewVideoFrame *frame, QWidget *parent) : PreviewV
     connect(m_p2pTimer, &QTimer::timeout, this, &PreviewVideo::p2pTimeLimitReached);
     m_video = new VideoScreen(this);
     m_video->installEventFilter(this);
+    if (VideoScreen::s_support_OXL) {
+        m_video->m_bLogo = true;
+        m_video->update();
+    }
     // The talk bar's stop button: the window that talks stops.
     connect(previewTalkWidget::GetInstance(), &previewTalkWidget::closetalkSig, this, [this] { closeCHTalk(true); });
     auto *row = new QHBoxLayout;
@@ -270,7 +297,8 @@ void PreviewVideo::startPreview(bool)
     m_bPlaying = true;
     m_bPaused = false;
     m_startTime = QDateTime::currentDateTime();
-    m_video->show();
+    // The video widget stays hidden while the start blocks: the window shows
+    // its waiting picture meanwhile.
     ref->session = m_conn->startPreview(p);
     finished(kJobStart, ref);
     if (!m_ref)
@@ -1373,5 +1401,20 @@ void PreviewVideo::paintEvent(QPaintEvent *event)
     if (m_bPlaying && !m_bStarting)
         return PreviewVideoBase::paintEvent(event);
     QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (m_bStarting) {
+        // The same waiting picture the main window prepares for its players.
+        const QPixmap loading(ResFun::GetBmpResUrlByName(QStringLiteral("common/Loading"), true));
+        p.drawPixmap(rect(), loading);
+        return;
+    }
     p.fillRect(rect(), QColor::fromRgb(kvpv::greyLiveEdition() ? kIdleColourGrey : kIdleColour));
+    if (!VideoScreen::s_support_OXL)
+        return;
+    kvChannelData *ch = m_frame ? m_frame->channel() : m_channel;
+    DeviceIteminfo *d = ch ? ch->getDevice() : nullptr;
+    const bool privacy = d && d->getChState(int(ch->getNO())) == kChStatePrivacy;
+    QPixmap *picture = privacy && VideoScreen::s_PrivacyImg ? VideoScreen::s_PrivacyImg : VideoScreen::s_blackImg;
+    if (picture)
+        p.drawPixmap(rect(), *picture);
 }

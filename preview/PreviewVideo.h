@@ -60,7 +60,13 @@ class VideoScreen : public QWidget {
 public:
     explicit VideoScreen(QWidget *parent);
     QPaintEngine *paintEngine() const override { return nullptr; }
+    // The logo over idle windows and the privacy picture of the editions
+    // that carry them (loaded by the first video widget of the process).
     static bool s_support_OXL;
+    static QPixmap *s_blackImg;
+    static QPixmap *s_PrivacyImg;
+    static void loadEditionPictures();
+    bool m_bLogo = false;
 
 protected:
     void paintEvent(QPaintEvent *) override {}
