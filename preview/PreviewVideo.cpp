@@ -293,6 +293,15 @@ void PreviewVideo::startPreview(bool)
     p.user = m_receiver;
     p.json = json.constData();
     p.window = reinterpret_cast<void *>(m_video->winId());
+    // An e-map window hands the player the main window's waiting picture:
+    // the loading one for battery cameras and P2P logins.
+    QByteArray waiting;
+    if (m_bForMap && Model_ServiceLocator::mainWnd()) {
+        const bool slow = m_device->m_paramWrap->isWirelessBattery() || m_device->isP2pLogin();
+        waiting = emapWaitingPicture(slow ? 0 : 1);
+        p.secondPictureCallback = waiting.data();
+        p.secondPictureSize = qint32(waiting.size());
+    }
     m_bStarting = true;
     m_bPlaying = true;
     m_bPaused = false;

@@ -124,6 +124,8 @@ public:
     // 0 (main) in the edition that opens e-map previews in the main stream,
     // 1 (sub) in all others.
     static int emapStreamKind();
+    // The waiting picture an e-map start hands the player (BMP bytes).
+    static QByteArray emapWaitingPicture(int which);
     kvChannelData *channel() const { return m_channel; }
     DeviceIteminfo *device() const { return m_device; }
     PreviewVideoFrame *frame() const { return m_frame; }
