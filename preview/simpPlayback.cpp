@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
+#include "KvPlayStrategy.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
 #include "KvPreviewCommon.h"
@@ -267,12 +268,7 @@ void simpPlayback::playbackDrawCallback(void *drawInfo, void *user)
 // The player's key-frame strategy of a play request, by edition.
 int simpPlayback::playStrategy()
 {
-    const KvAppSettings *s = KvAppSettings::instance();
-    if (s && s->isDenvar)
-        return 1;
-    if (s && (s->isTaskelEdition || s->isPlessarEdition))
-        return 2;
-    return 0;
+    return kvplay::playStrategy();
 }
 
 QString simpPlayback::searchStreamType(const kvChannelData *channel)
