@@ -9,6 +9,7 @@
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -374,7 +375,7 @@ bool Widget_Playback_Smart::searchRecFilesByMonth(kvChannelData *channel)
                               {QStringLiteral("record type"), kvpb_smartpage::kAllTypes},
                               {QStringLiteral("record type ex"), QJsonArray{kvpb_smartpage::kAllTypes}},
                               {QStringLiteral("stream type"), m_option->getStreamType(false)},
-                              {QStringLiteral("time"), record->month.toString(QStringLiteral("yyyy-MM"))},
+                              {QStringLiteral("time"), KvDate::toString(record->month, QStringLiteral("yyyy-MM"))},
                               {QStringLiteral("enable_smart_search"), 1}};
     void *handle = kvpb::startRecordSearch(d->m_conn, false, request, this, record);
     if (!handle) {
@@ -456,8 +457,8 @@ bool Widget_Playback_Smart::search(kvChannelData *channel, int wndIndex, bool wh
     const KvAppSettings *s = KvAppSettings::instance();
     if (s && s->isMirad && d->m_relayMode && stream == QLatin1String(kMainStreamText))
         message(kMsgMiradRelayMain);
-    const QString begin = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + m_spanBegin;
-    const QString end = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + m_spanEnd;
+    const QString begin = KvDate::toString(date, QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + m_spanBegin;
+    const QString end = KvDate::toString(date, QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + m_spanEnd;
     m_window->setStartRecoedInfo(begin, end, stream, m_recordMask, types.toArray());
     const QString format = QLatin1String(kvpb::kDateTimeFormat);
     if (!(QDateTime::fromString(begin, format) < QDateTime::fromString(end, format))) {

@@ -9,6 +9,7 @@
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "KvPlayBackModelDelege.h"
 #include "KvTreeView.h"
@@ -509,7 +510,7 @@ void widget_basic_playback::searchMonth(DeviceIteminfo *device, kvChannelData *c
                               {QStringLiteral("record type"), double(kAllTypes)},
                               {QStringLiteral("record type ex"), QJsonArray{double(kAllTypes)}},
                               {QStringLiteral("stream type"), QLatin1String(kMainStream)},
-                              {QStringLiteral("time"), month.toString(QStringLiteral("yyyy-MM"))}};
+                              {QStringLiteral("time"), KvDate::toString(month, QStringLiteral("yyyy-MM"))}};
     void *handle = kvpb::startRecordSearch(device->m_conn, false, request, this, record);
     if (!handle) {
         delete record;
@@ -597,7 +598,7 @@ bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const Q
         return false;
     w->setChannel(channel);
     const QDate date = m_calendar->getSelectDate();
-    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString day = KvDate::toString(date, QStringLiteral("yyyy-MM-dd"));
     const QString beginText = day + QLatin1Char(' ') + m_searchConfig->getStartTime();
     const QString endText = day + QLatin1Char(' ') + m_searchConfig->getEndTime();
     const QDateTime begin = QDateTime::fromString(beginText, QLatin1String(kvpb::kDateTimeFormat));
@@ -1098,7 +1099,7 @@ void widget_basic_playback::changePlayPos(QTime time, int wndIndex, bool byMouse
         playAll();
     if (!m_syncSession || !m_syncDevice)
         return;
-    const QString when = QDateTime(m_calendar->getSelectDate(), time).toString(QLatin1String(kvpb::kDateTimeFormat));
+    const QString when = KvDateTime::toString(QDateTime(m_calendar->getSelectDate(), time), QLatin1String(kvpb::kDateTimeFormat));
     if (byMouse)
         for (Widget_Playback_Video *w : qAsConst(m_windows))
             w->clearTime();

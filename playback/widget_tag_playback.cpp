@@ -4,6 +4,7 @@
 #include "Dialog_Base.h"
 #include "DeviceIteminfo.h"
 #include "KvChannelRightCheck.h"
+#include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
@@ -302,10 +303,10 @@ void widget_tag_playback::searchRecFilesByDay()
     connectDevice(device);
     if (!device->m_httpObj)
         return;
-    const QJsonObject data{{QStringLiteral("start_date"), start.date().toString(QLatin1String(kTagDateFormat))},
-                           {QStringLiteral("end_date"), end.date().toString(QLatin1String(kTagDateFormat))},
-                           {QStringLiteral("start_time"), start.time().toString(QLatin1String(kTagTimeFormat))},
-                           {QStringLiteral("end_time"), end.time().toString(QLatin1String(kTagTimeFormat))},
+    const QJsonObject data{{QStringLiteral("start_date"), KvDate::toString(start.date(), QLatin1String(kTagDateFormat))},
+                           {QStringLiteral("end_date"), KvDate::toString(end.date(), QLatin1String(kTagDateFormat))},
+                           {QStringLiteral("start_time"), KvTime::toString(start.time(), QLatin1String(kTagTimeFormat))},
+                           {QStringLiteral("end_time"), KvTime::toString(end.time(), QLatin1String(kTagTimeFormat))},
                            {QStringLiteral("channel"), names},
                            {QStringLiteral("Keyword"), m_pLinekeyword->text()}};
     device->m_httpObj->postAPI(QStringLiteral("/API/Playback/Tag/Get"),
@@ -371,7 +372,7 @@ void widget_tag_playback::searchTagCalendarRecbyMonth(QDate date, QObject *field
                 Qt::UniqueConnection);
     auto *param = new TagMonthParam{date, callIndex, edit};
     m_monthParams.insert(param);
-    const QJsonObject data{{QStringLiteral("start_date"), date.toString(QLatin1String(kTagDateFormat))},
+    const QJsonObject data{{QStringLiteral("start_date"), KvDate::toString(date, QLatin1String(kTagDateFormat))},
                            {QStringLiteral("channel"), names},
                            {QStringLiteral("search_type"), QStringLiteral("RecordTag")}};
     device->m_httpObj->postAPIwithParam(
