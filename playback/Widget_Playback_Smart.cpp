@@ -126,7 +126,7 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_tree->header()->hide();
     auto *proxy = m_proxy = new kvTreeModelProxy(1, this);
     proxy->setDynamicSortFilter(true);
-    proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
+    proxy->setRexType(kvpb::playbackTreeRexType());
     if (kvTreeModel *model = Model_ServiceLocator::getGroupModel()) {
         proxy->setSourceModel(model);
         model->resetsmartPlaybackCheckLs();

@@ -19,6 +19,7 @@
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "Widget_Playback_Option.h"
+#include "kvChannelTreePane.h"
 #include "Widget_Playback_PlayControl.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Playback_Controlbar.h"
@@ -55,6 +56,7 @@ constexpr int kBasicMediaProtocol = 2; // connected over the media port, not the
 const char kBarPlate[] = "#1f2226";
 // Where the options panel opens beside its button.
 constexpr int kDeviceLogin = 1;
+constexpr int kCompactPanelSpacing = 5;
 constexpr uint kPersianLanguage = 0x200000;
 // Synchronous speed steps (speed codes): faster 6, 7, 8, 9; slower 4, 3, 2, 1.
 constexpr int kFastFirstStep = 6;
@@ -227,8 +229,7 @@ QWidget *widget_basic_playback::buildSearchPane()
     m_tree->header()->setStretchLastSection(true);
     m_proxy = new kvTreeModelProxy(1, this);
     m_proxy->setDynamicSortFilter(true);
-    // Groups with their channels, by name (the default kind shows groups only).
-    m_proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
+    m_proxy->setRexType(kvpb::playbackTreeRexType());
     if (kvTreeModel *model = Model_ServiceLocator::getGroupModel()) {
         m_proxy->setSourceModel(model);
         // Only the basic page's own check boxes start a month search.
@@ -259,6 +260,9 @@ QWidget *widget_basic_playback::buildSearchPane()
     optionsRow->addWidget(m_btnSearchConfig);
     layout->addLayout(optionsRow);
     m_searchConfig = Widget_Playback_SearchConfig::create(this, Widget_Playback_SearchConfig::RemotePlaybackPage);
+    // A new stream type asks the month marks again.
+    connect(m_searchConfig, &Widget_Playback_SearchConfig::SwitchstreamType, this,
+            &widget_basic_playback::searchCalendarRecFilesByMonth);
     connect(m_btnSearchConfig, &QPushButton::clicked, this, &widget_basic_playback::openSearchConfig);
     m_btnSearch = new QPushButton(LoadStringFromID(kTextSearch), pane);
     m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
@@ -278,6 +282,15 @@ QWidget *widget_basic_playback::buildSearchPane()
     layout->addLayout(searchRow);
     connect(m_btnSearch, &QPushButton::clicked, this, &widget_basic_playback::searchRecFilesByDay);
     connect(m_btnPlayBackMode, &QPushButton::clicked, this, [this] { setPlaybackState(!m_remoteSource); });
+    m_btnPlayBackMode->setVisible(Model_ServiceLocator::kv_nLoginType != kDeviceLogin);
+    // The compact devices' panel stays open in the pane, under the channels.
+    if (Model_ServiceLocator::kv_nLoginType != 0 && qobject_cast<Widget_Playback_Optionl *>(m_searchConfig)) {
+        m_searchConfig->setParent(pane);
+        const int at = layout->indexOf(m_tree) + 1;
+        layout->insertSpacing(at, kCompactPanelSpacing);
+        layout->insertWidget(at + 1, m_searchConfig);
+        m_searchConfig->show();
+    }
     return pane;
 }
 
@@ -368,6 +381,9 @@ void widget_basic_playback::setSearchSpan(const QString &begin, const QString &e
 
 void widget_basic_playback::openSearchConfig()
 {
+    // The panel kept open in the pane does not pop up.
+    if (m_searchConfig->parentWidget() != this)
+        return;
     kvpbpop::showSearchOptions(m_searchConfig, m_btnSearchConfig);
 }
 
@@ -446,16 +462,14 @@ void widget_basic_playback::searchCalendarRecFilesByMonth()
     m_searchKind = MonthSearch;
     m_sent = 0;
     m_answered = 0;
+    m_curMonthFlags.clear();
+    m_prevMonthFlags.clear();
     m_calendar->clearAllRecordFlag();
     const QList<kvChannelData *> channels = checkedChannels();
     if (channels.isEmpty() || channels.size() > m_windows.size())
         return;
-    for (kvChannelData *c : channels) {
-        if (m_remoteSource)
-            searchRecFilesByMonth(c, false);
-        else
-            searchLocalMonth(c);
-    }
+    for (kvChannelData *c : channels)
+        searchRecFilesByMonth(c, false);
 }
 
 void widget_basic_playback::searchRecFilesByMonth(kvChannelData *channel, bool clear)
@@ -469,12 +483,17 @@ void widget_basic_playback::searchRecFilesByMonth(kvChannelData *channel, bool c
     }
     DeviceIteminfo *dev = channel->getDevice();
     const bool checked = checkedChannels().contains(channel);
+    if (!m_remoteSource)
+        return localPbMonthSearchRespone(channel, checked);
     if (checked) {
         if (dev && dev->getfactoryType() == kOnvifFactoryType) {
             message(kMsgOnvif);
             return;
         }
         if (dev && dev->m_conn) {
+            for (Widget_Playback_Video *w : qAsConst(m_windows))
+                if (w->getChannel() == channel)
+                    w->clearDayExceeded();
             searchMonth(dev, channel, 1);
             if (m_persianMonths && m_sent != 0)
                 searchMonth(dev, channel, 2);
@@ -509,7 +528,7 @@ void widget_basic_playback::searchMonth(DeviceIteminfo *device, kvChannelData *c
     const QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
                               {QStringLiteral("record type"), double(kAllTypes)},
                               {QStringLiteral("record type ex"), QJsonArray{double(kAllTypes)}},
-                              {QStringLiteral("stream type"), QLatin1String(kMainStream)},
+                              {QStringLiteral("stream type"), m_searchConfig->getStreamType(device->isSupportSubType())},
                               {QStringLiteral("time"), KvDate::toString(month, QStringLiteral("yyyy-MM"))}};
     void *handle = kvpb::startRecordSearch(device->m_conn, false, request, this, record);
     if (!handle) {
@@ -740,11 +759,22 @@ void widget_basic_playback::clearSearchParam()
 
 void widget_basic_playback::StopWaitForDialg()
 {
-    if (m_searchKind == MonthSearch) {
-        for (const auto &m : qAsConst(m_dayMarks))
-            m_calendar->setRecordFlag(m.second);
+    // A batch that leaves no window with record bars also leaves clip mode.
+    auto finish = [this] {
         clearSearchParam();
         setControlBtnEnable();
+        resetVideoClipRespone();
+    };
+    if (m_searchKind == MonthSearch) {
+        if (m_remoteSource) {
+            for (const auto &m : qAsConst(m_dayMarks))
+                m_calendar->setRecordFlag(m.second);
+        } else {
+            setLocalRecordFlags(1);
+            if (m_persianMonths)
+                setLocalRecordFlags(2);
+        }
+        finish();
     } else {
         const int asked = m_searches.size();
         int found = 0;
@@ -756,12 +786,13 @@ void widget_basic_playback::StopWaitForDialg()
             }
         }
         if (found == 0) {
-            if (m_noAuthorityFlag)
+            if (m_noAuthorityFlag && m_remoteSource)
                 notifyForNoAuthority();
             else
                 message(kMsgNoRecord);
-            clearSearchParam();
-            setControlBtnEnable();
+            if (!m_remoteSource && m_searchKind == ButtonDaySearch)
+                clearStaleLocalMarks();
+            finish();
         } else {
             const bool dropped = m_searchKind == DropDaySearch && m_dropWindow;
             if (dropped) {
@@ -775,17 +806,24 @@ void widget_basic_playback::StopWaitForDialg()
             }
             if (m_restoreEdition)
                 restoreReopenedWindow();
+            const KvAppSettings *settings = KvAppSettings::instance();
             if (!dropped && found < asked) {
                 if (m_noAuthorityFlag)
                     notifyForNoAuthority();
-                else
+                else if (!(settings && settings->isTolva))
                     message(kMsgSomeNoRecord);
             }
             clearSearchParam();
             setControlBtnEnable();
+            if (!HasRecordFiles())
+                resetVideoClipRespone();
         }
     }
-    m_btnSync->setEnabled(true);
+    // Windows whose workstation records cross midnight cannot play together.
+    bool dayExceeded = false;
+    for (Widget_Playback_Video *w : qAsConst(m_windows))
+        dayExceeded = dayExceeded || w->isDayExceeded();
+    m_btnSync->setEnabled(!dayExceeded);
     m_btnSearch->setEnabled(true);
     emit basicStopDialog();
 }

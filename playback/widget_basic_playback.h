@@ -4,6 +4,7 @@
 // the checked channels), the day search that fills each window's record
 // bars, the grid of playback windows with its control bar, and the time
 // line under it whose releases seek the windows.
+#include "KvLocalAlarmTable.h"
 #include "KvLocalRecordFileInfo.h"
 #include "Widget_Playback_Video.h"
 #include "kvBackupInputs.h"
@@ -239,7 +240,14 @@ private:
         int answered = 0;
         QList<KvLocalRecordFileInfo> files;
     };
-    void searchLocalMonth(kvChannelData *channel);
+    // Workstation day flags of one channel (checked) or the removal of its
+    // marks (unchecked); in Persian month mode also for the month before.
+    void localPbMonthSearchRespone(kvChannelData *channel, bool checked);
+    // Calendar marks from the flags of the current (1) or previous (2) month.
+    void setLocalRecordFlags(int which);
+    // A day search of the whole day that found nothing clears the selected
+    // day's stale workstation flags.
+    void clearStaleLocalMarks();
     void playLocalSync();
     // The timer, pointer, buttons and calendar of a running synchronous session.
     void syncStarted();
@@ -249,6 +257,8 @@ private:
     bool m_remoteSource = true;
     KvClientSvgPushBtn *m_btnPlayBackMode = nullptr;
     QMap<quint64, LocalDaySearch> m_localSearches;
+    QMap<quint64, QList<localflag>> m_curMonthFlags;
+    QMap<quint64, QList<localflag>> m_prevMonthFlags;
     int m_localRepairs = 0;
     void setSoundIcon(bool on);
     void onVolumePageClose();

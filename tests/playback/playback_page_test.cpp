@@ -50,6 +50,7 @@
 #include "Widget_Playback_Smart.h"
 #include "kvWaitingDialog.h"
 #include "Model_ServiceLocator.h"
+#include "kvTreeModelProxy.h"
 #include "widget_localplayback_downloadrecord_file.h"
 #include "KvCustomEvent.h"
 #include "KvComboBox.h"
@@ -322,6 +323,74 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaybackMonths,
                          ::testing::Values(MonthCase{"gregorian", 1u, {"2024-03"}},
                                            MonthCase{"persian", 0x200000u, {"2024-03", "2024-02"}}),
                          [](const ::testing::TestParamInfo<MonthCase> &i) { return std::string(i.param.name); });
+
+// The month search asks with the panel's stream type, and choosing another
+// stream type asks the month marks again.
+TEST_F(PlaybackPage, a_stream_type_change_asks_the_months_again_with_that_stream)
+{
+    page->searchCalendarRecFilesByMonth();
+    auto streams = [] {
+        QStringList out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_search_record_by_month"))
+            out << QJsonDocument::fromJson(QByteArray(c.texts.at(0).c_str())).object().value("stream type").toString();
+        return out;
+    };
+    EXPECT_EQ(streams(), (QStringList{"main stream", "main stream"}));
+    auto *sub = page->searchConfig()->findChild<QRadioButton *>(QStringLiteral("m_pCbSubStreamType"));
+    ASSERT_NE(sub, nullptr);
+    sub->click();
+    EXPECT_EQ(streams(), (QStringList{"main stream", "main stream", "sub stream", "sub stream"}));
+    page->clearSearchParam();
+}
+
+// Some windows without records: the Tolva edition says nothing of them.
+TEST_F(PlaybackPage, records_for_some_windows_only_are_told_except_in_the_tolva_edition)
+{
+    for (bool tolva : {false, true}) {
+        SCOPED_TRACE(tolva ? "tolva" : "usual");
+        KvAppSettings::instance()->isTolva = tolva;
+        Model_MsgHelper helper;
+        Model_MsgHelper::setInstance(&helper);
+        answerDays([](quint64 channel) {
+            return channel == 40 ? QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 2, {0})}
+                                 : QList<QByteArray>{};
+        });
+        page->searchRecFilesByDay();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+        EXPECT_EQ(kvtest::takeShownMessage(helper), tolva ? QString() : LoadStringFromID(153));
+        Model_MsgHelper::setInstance(nullptr);
+    }
+    KvAppSettings::instance()->isTolva = false;
+}
+
+// The edition that checks playback rights shows only the channels the user
+// may play back.
+TEST_F(PlaybackPage, the_playback_right_edition_filters_the_tree_by_that_right)
+{
+    EXPECT_EQ(page->findChild<kvTreeModelProxy *>()->getRexType(), kvTreeModelProxy::rexCommonChannels);
+    KvAppSettings::instance()->isPlaybackRightEdition = true;
+    widget_basic_playback rights(nullptr, 4);
+    KvAppSettings::instance()->isPlaybackRightEdition = false;
+    EXPECT_EQ(rights.findChild<kvTreeModelProxy *>()->getRexType(), kvTreeModelProxy::rexPlaybackRight);
+}
+
+// An operator logged in to one device has no record source switch.
+TEST_F(PlaybackPage, device_login_hides_the_record_source_switch)
+{
+    auto *mode = page->findChild<QWidget *>(QStringLiteral("m_PlayBackMode"));
+    ASSERT_NE(mode, nullptr);
+    page->show();
+    EXPECT_TRUE(mode->isVisible());
+    page->hide();
+    const int saved = Model_ServiceLocator::kv_nLoginType;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    widget_basic_playback direct(nullptr, 4);
+    Model_ServiceLocator::kv_nLoginType = saved;
+    direct.show();
+    auto *directMode = direct.findChild<QWidget *>(QStringLiteral("m_PlayBackMode"));
+    ASSERT_NE(directMode, nullptr);
+    EXPECT_FALSE(directMode->isVisible());
+}
 
 TEST_F(PlaybackPage, options_panel_sets_span_stream_and_types_of_the_day_search)
 {
