@@ -7,6 +7,7 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
 #include "KvCalendars.h"
+#include "KvChannelRightCheck.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
 #include "KvDate.h"
@@ -80,12 +81,27 @@ enum StringId {
     kMsgNoChannel = 1115,
     kMsgOffline = 1720,
     kMsgOnvif = 2583,
+    kMsgMiradRelayMain = 1338,
     kTipReverse = 1025,
     kTipSingle = 963,
     kTipSound = 253,
     kTipSwitchScale = 2575,
     kTipFisheye = 88,
 };
+
+} // namespace
+
+namespace kvpb_basic {
+// The largest window index a layout keeps selected; layouts beyond the
+// built-in table keep 3.
+int largestKeptIndex(int layout)
+{
+    static const int kKept[] = {0, 3, 5, 7, 8, 9, 9, 12, 3, 13, 15, 16, 18, 21, 24, 31, 3, 63, 127};
+    return layout >= 0 && layout < int(sizeof(kKept) / sizeof(kKept[0])) ? kKept[layout] : 3;
+}
+} // namespace kvpb_basic
+
+namespace {
 
 KvClientSvgPushBtn *barButton(QWidget *parent, const char *name, const char *picture, int tip)
 {
@@ -414,13 +430,19 @@ void widget_basic_playback::SetScreenLayout(int layout)
     if (layout == 0 && m_pCurWnd && m_windows.contains(m_pCurWnd))
         index = m_pCurWnd->getWndIndex();
     Widget_Playback_Video *last = nullptr;
+    // Custom layouts carry merged cells with their own row and column spans.
+    const bool merged = description->isCustom();
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
-            const int span = description->cellSize(quint8(i), quint8(j));
+            const int span = merged ? description->getScreenValue(i, j) : description->cellSize(quint8(i), quint8(j));
             if (span == 0 || index >= m_windows.size())
                 continue;
             Widget_Playback_Video *w = m_windows[index++];
-            m_grid->addWidget(w, i, j, span, span);
+            if (merged)
+                m_grid->addWidget(w, i, j, qMax(1, description->getScreenRowSize(i, j)),
+                                  qMax(1, description->getScreencolumnSize(i, j)));
+            else
+                m_grid->addWidget(w, i, j, span, span);
             w->show();
             last = w;
         }
@@ -432,7 +454,7 @@ void widget_basic_playback::SetScreenLayout(int layout)
     Widget_Playback_Video *select = m_windows.value(0);
     if (layout == 0)
         select = last;
-    else if (m_pCurWnd && m_pCurWnd->getWndIndex() < index)
+    else if (m_pCurWnd && m_windows.contains(m_pCurWnd) && m_pCurWnd->getWndIndex() <= kvpb_basic::largestKeptIndex(layout))
         select = m_pCurWnd;
     if (select)
         select->setSelected(true);
@@ -641,6 +663,10 @@ bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const Q
     QString stream = m_searchConfig->getStreamType(miradDeviceLogin && dev->isSupportSubType());
     if (m_restoreEdition && w->isRestorePending() && !m_syncSession)
         stream = streamText;
+    if (settings && settings->isMirad && dev->m_relayMode && stream == QLatin1String(kMainStream)) {
+        message(kMsgMiradRelayMain);
+        return false;
+    }
     w->setStartRecoedInfo(beginText, endText, stream, recordType, recordTypes);
     auto *record = new KvPlaybackSearch;
     record->wndIndex = wndIndex;
@@ -896,6 +922,14 @@ void widget_basic_playback::setControlBtnEnable()
         b->setEnabled(playing);
     for (auto *b : {m_btnPlaySingle, m_btnReverse, m_btnFisheye})
         b->setEnabled(playing && !m_syncMode);
+    // Download and clip need a channel in the current window that the user
+    // may download.
+    kvChannelData *channel = m_pCurWnd ? m_pCurWnd->getChannel() : nullptr;
+    const bool mayDownload = channel && (!Model_ServiceLocator::getCurUserRight() ||
+                                         kvChannelAllowed(KvCurUserRight::ChannelRight::Download, channel));
+    for (auto *b : {m_btnDownload, m_btnClipVideo})
+        if (b)
+            b->setEnabled(mayDownload);
 }
 
 void widget_basic_playback::setPlayOrPauseState(bool pauseIcon, int state)
@@ -1249,6 +1283,7 @@ void widget_basic_playback::curIndexChangedRes(int index)
     if (Widget_Playback_Video *w = m_windows.value(index)) {
         m_videos->setCurSelWnd(w);
         followSelectionSound(w);
+        setControlBtnEnable();
         // The open fisheye dialog follows the selected window.
         if (w->isPlaying() && m_fisheyeDialog && m_fisheyeDialog->isVisible())
             onBtnFisheyeClicked();

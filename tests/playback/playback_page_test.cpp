@@ -245,6 +245,24 @@ TEST_F(PlaybackPage, grid_keeps_its_built_in_layouts_when_the_shared_table_chang
     shared->SetScreens(std::vector<KvCustomScreenCell>(4), 2, 2);
 }
 
+// A layout keeps the current window selected up to its own largest index:
+// 3 for the sixteen windows of layout 8, 15 for layout 10.
+TEST_F(PlaybackPage, a_layout_keeps_the_current_window_up_to_its_largest_index)
+{
+    widget_basic_playback sixteen(nullptr, 16);
+    struct Row {
+        int layout;
+        int kept;
+    };
+    for (const Row &r : {Row{1, 0}, Row{10, 7}, Row{8, 0}}) {
+        SCOPED_TRACE(r.layout);
+        sixteen.SetScreenLayout(10);
+        sixteen.window(7)->setSelected(true);
+        sixteen.SetScreenLayout(r.layout);
+        EXPECT_TRUE(sixteen.window(r.kept)->isSelected());
+    }
+}
+
 TEST_F(PlaybackPage, refused_channels_are_listed_by_number)
 {
     answerDays([](quint64) { return QList<QByteArray>{R"({"status":"no authority"})"}; });
@@ -372,6 +390,38 @@ TEST_F(PlaybackPage, the_playback_right_edition_filters_the_tree_by_that_right)
     widget_basic_playback rights(nullptr, 4);
     KvAppSettings::instance()->isPlaybackRightEdition = false;
     EXPECT_EQ(rights.findChild<kvTreeModelProxy *>()->getRexType(), kvTreeModelProxy::rexPlaybackRight);
+}
+
+// Download and clip wait for a current window that shows a channel.
+TEST_F(PlaybackPage, download_and_clip_follow_the_current_window_s_channel)
+{
+    auto *download = page->findChild<QWidget *>(QStringLiteral("m_pBtnDownload"));
+    auto *clip = page->findChild<QWidget *>(QStringLiteral("m_pBtnClipVideo"));
+    ASSERT_TRUE(download && clip);
+    page->window(3)->setSelected(true);
+    EXPECT_FALSE(download->isEnabled());
+    EXPECT_FALSE(clip->isEnabled());
+    searchBothChannels();
+    page->window(0)->setSelected(true);
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_TRUE(clip->isEnabled());
+    page->window(3)->setSelected(true);
+    EXPECT_FALSE(download->isEnabled());
+}
+
+// The Mirad edition does not search the main stream over a relay connection.
+TEST_F(PlaybackPage, mirad_main_stream_over_a_relay_is_refused)
+{
+    KvAppSettings::instance()->isMirad = true;
+    dev->m_relayMode = true;
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    page->searchRecFilesByDay();
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1338));
+    Model_MsgHelper::setInstance(nullptr);
+    KvAppSettings::instance()->isMirad = false;
+    dev->m_relayMode = false;
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), 0);
 }
 
 // An operator logged in to one device has no record source switch.
