@@ -21,6 +21,7 @@
 #include "ResFun.h"
 #include "Widget_Playback_Option.h"
 #include "kvChannelTreePane.h"
+#include "kvAccountTableModel.h"
 #include "Widget_Playback_PlayControl.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Playback_Controlbar.h"
@@ -153,6 +154,17 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
             m_calendar->clearAllRecordFlag();
         });
         w->installEventFilter(m_ctrlBar);
+        w->installEventFilter(this);
+        connect(w, &Widget_Playback_Video::pauseOrStartPreview, this, &widget_basic_playback::pauseOrStartPreview);
+        connect(w, &Widget_Playback_Video::AddTagSig, this, [this] { QWidget::window()->activateWindow(); });
+        connect(w, &Widget_Playback_Video::sendSetScreenShotorZoom, m_ctrlBar,
+                &Widget_Playback_Controlbar::updateBtnZoomState);
+        // Workstation records that cross midnight cannot play together.
+        connect(w, &Widget_Playback_Video::exceedDay, this, [this] {
+            if (m_syncMode)
+                setSyncMode(false);
+            m_btnSync->setEnabled(false);
+        });
         w->setControlbar(m_ctrlBar);
         connect(w, &Widget_Playback_Video::updateVideoRecord, this, [this](bool on) {
             if (m_videos->isFullScreen())
@@ -161,6 +173,8 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
         m_windows.push_back(w);
     }
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, &widget_basic_playback::changePlayPos);
+    if (kvAccountTableModel *users = Model_ServiceLocator::getUsers())
+        connect(users, &kvAccountTableModel::curUserChangeSingal, this, &widget_basic_playback::stopAll);
     if (Model_ServiceLocator::kv_nLoginType != 0 && Model_ServiceLocator::getDevForDevLogin())
         addDevLoginChannels();
     SetScreenLayout(1);
@@ -259,6 +273,9 @@ QWidget *widget_basic_playback::buildSearchPane()
     m_delegate->setProxyModel(m_proxy);
     m_tree->setItemDelegate(m_delegate);
     m_tree->expandAll();
+    connect(m_tree, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex &index) { kvpb::toggleTreeRow(m_proxy, m_tree, index); });
+    connect(m_tree, &QTreeView::clicked, this, &widget_basic_playback::syncCurrentPlaybackVideo);
     layout->addWidget(m_tree, 1);
     m_calendar = new KvCalendar(pane);
     layout->addWidget(m_calendar);
@@ -1059,7 +1076,9 @@ void widget_basic_playback::normalPlayVideo()
             return;
     }
     emit updateSyncSpeed(QString());
+    updateSpeedIcon(Widget_Playback_Video::kNormalSpeed);
     setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
+    m_speedBar->SetCurPlaySpeed(Widget_Playback_Video::kNormalSpeed);
     m_calendar->setEnabled(false);
 }
 
@@ -1099,6 +1118,7 @@ void widget_basic_playback::stopAll()
 void widget_basic_playback::finishStop()
 {
     m_speedBar->SetCurPlaySpeed(Widget_Playback_Video::kNormalSpeed);
+    updateSpeedIcon(Widget_Playback_Video::kNormalSpeed);
     setPlayOrPauseState(false, kvpb::kPlayStateStopped);
     setSoundButtonOff();
     setControlBtnEnable();
@@ -1249,6 +1269,7 @@ void widget_basic_playback::updateSpeed(quint32 code)
     if (w && !m_syncMode) {
         m_playState = w->playState();
         setPlayOrPauseState(w->isPlaying() && m_playState == kvpb::kPlayStatePlaying, m_playState);
+        updateSpeedIcon(static_cast<unsigned char>(code));
         m_speedBar->SetCurPlaySpeed(static_cast<unsigned char>(code));
     }
     setControlBtnEnable();
@@ -1265,13 +1286,18 @@ void widget_basic_playback::setVideoWndSpeed(unsigned char code)
         } else if (code >= kFastFirstStep && code <= kFastLastStep) {
             m_syncFastStep = code;
             sendSyncSpeed(code);
+        } else {
+            // Codes outside the ladder repeat the faster step.
+            sendSyncSpeed(m_syncFastStep);
         }
+        updateSpeedIcon(code);
         return;
     }
     if (!m_pCurWnd)
         return;
     m_pCurWnd->setVideoSpeed(code);
     setPlayOrPauseState(code == Widget_Playback_Video::kNormalSpeed, kvpb::kPlayStatePaused);
+    updateSpeedIcon(m_pCurWnd->speed());
 }
 
 void widget_basic_playback::curIndexChangedRes(int index)
@@ -1282,6 +1308,7 @@ void widget_basic_playback::curIndexChangedRes(int index)
     }
     if (Widget_Playback_Video *w = m_windows.value(index)) {
         m_videos->setCurSelWnd(w);
+        syncPlayBackGroupTree(w);
         followSelectionSound(w);
         setControlBtnEnable();
         // The open fisheye dialog follows the selected window.

@@ -20,6 +20,8 @@
 #include <functional>
 
 class KvCalendar;
+class QModelIndex;
+class QMouseEvent;
 class KvVolumeWidget;
 class KvSwitchScale;
 class KvFisheyeModeWidget;
@@ -187,6 +189,16 @@ public slots:
     void setVolumeResp(int volume);
     void OnSwitchScaleClicked();
     void onBtnFisheyeClicked();
+    // A double click maximises the window (layout 0) or returns to the
+    // remembered layout.
+    void mouseDoubleRes();
+    // The speed button shows the picture of a speed code.
+    void updateSpeedIcon(unsigned char code);
+    // A window asked to resume (true) or to hold its play.
+    void pauseOrStartPreview(bool resume);
+    // A single click on a tree channel selects the window that shows it.
+    void syncCurrentPlaybackVideo(const QModelIndex &index);
+    void syncPlayBackGroupTree(Widget_Playback_Video *window);
     void setFishDialog(bool show);
     void setFisheyeModeRes(int mode);
     void OnSwitchScaleChange(int index);
@@ -212,6 +224,8 @@ public slots:
 protected:
     void customEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void InitWidget();
@@ -317,6 +331,10 @@ private:
     bool m_clipMode = false;
 
     int m_curLayout = -1;
+    // The layout a maximised window returns to.
+    int m_returnLayout = -1;
+    // The stream a window had before it was maximised on the main stream.
+    QString m_maximisedStream = QStringLiteral("sub stream");
     int m_searchKind = MonthSearch;
     int m_sent = 0;
     int m_answered = 0;

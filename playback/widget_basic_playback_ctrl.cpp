@@ -13,12 +13,17 @@
 #include "Widget_Playback_Option.h"
 #include "Widget_Playback_PlayControl.h"
 #include "kvChannelData.h"
+#include "KvTreeView.h"
+#include "kvTreeModel.h"
+#include "kvTreeModelProxy.h"
 #include "kvPlaybackCommon.h"
 #include "widget_basic_playback.h"
 #include "kvPlaybackPopups.h"
 
 #include <QCursor>
 #include <QHideEvent>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
 
 namespace {
 
@@ -178,4 +183,91 @@ void widget_basic_playback::restoreReopenedWindow()
         return;
     m_pCurWnd->setRestorePending(false);
     m_pCurWnd->restorePlay();
+}
+
+// ---- window maximise, speed picture, tree selection -----------------------------------------------
+
+void widget_basic_playback::mouseDoubleRes()
+{
+    if (m_curLayout != 0) {
+        m_returnLayout = m_curLayout;
+        SetScreenLayout(0);
+    } else {
+        SetScreenLayout(m_returnLayout >= 0 ? m_returnLayout : 1);
+    }
+}
+
+bool widget_basic_playback::eventFilter(QObject *watched, QEvent *event)
+{
+    // The windows' double clicks (the controls inside them let them through).
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        auto *w = qobject_cast<Widget_Playback_Video *>(watched);
+        if (w && m_windows.contains(w) && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            w->setSelected(true);
+            mouseDoubleRes();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void widget_basic_playback::mousePressEvent(QMouseEvent *event)
+{
+    m_speedBar->hide();
+    QWidget::mousePressEvent(event);
+}
+
+void widget_basic_playback::updateSpeedIcon(unsigned char code)
+{
+    static const char *const kIcons[] = {"playback/faster_nor", "playback/slower_16", "playback/slower_8",
+                                         "playback/slower_4",   "playback/slower_2",  "playback/faster_nor",
+                                         "playback/faster_2",   "playback/faster_4",  "playback/faster_8",
+                                         "playback/faster_16"};
+    const char *icon = code < sizeof(kIcons) / sizeof(kIcons[0]) ? kIcons[code] : kIcons[0];
+    m_btnPlayControl->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(icon), true, QStringLiteral("svg")),
+                                    QString(), 4, 2);
+    m_btnPlayControl->setProperty("speedIcon", QLatin1String(icon));
+}
+
+void widget_basic_playback::pauseOrStartPreview(bool resume)
+{
+    if (resume)
+        return normalPlayVideo();
+    if (m_syncMode) {
+        normalPlayVideo();
+        updateSpeedIcon(Widget_Playback_Video::kNormalSpeed);
+    } else if (m_pCurWnd) {
+        m_pCurWnd->setVideoSpeed(Widget_Playback_Video::kNormalSpeed);
+        setPlayOrPauseState(true, kvpb::kPlayStatePaused);
+        updateSpeedIcon(m_pCurWnd->speed());
+    }
+    pauseVideo(QStringLiteral("pause"));
+}
+
+void widget_basic_playback::syncCurrentPlaybackVideo(const QModelIndex &index)
+{
+    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    const QModelIndex source = m_proxy && model ? m_proxy->mapToSource(index) : QModelIndex();
+    auto *channel = source.isValid() ? dynamic_cast<kvChannelData *>(model->objectPointFromIndex(source)) : nullptr;
+    if (!channel)
+        return;
+    for (Widget_Playback_Video *w : qAsConst(m_windows))
+        if (w->getChannel() == channel) {
+            w->setSelected(true);
+            return;
+        }
+}
+
+void widget_basic_playback::syncPlayBackGroupTree(Widget_Playback_Video *window)
+{
+    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    kvChannelData *channel = window ? window->getChannel() : nullptr;
+    if (!model || !channel || !m_proxy || !m_tree || m_checkBoxMode)
+        return;
+    const QModelIndex at = m_proxy->mapFromSource(model->indexFromObject(channel));
+    if (!at.isValid())
+        return;
+    m_tree->selectionModel()->clearSelection();
+    m_tree->setCurrentIndex(at);
+    m_tree->scrollTo(at);
 }

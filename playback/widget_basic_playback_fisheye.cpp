@@ -57,6 +57,10 @@ void widget_basic_playback::setFishDialog(bool show)
         layout->addWidget(m_fisheyePicker);
         connect(m_fisheyePicker, &KvFisheyeModeWidget::setFisheyeModeReq, this,
                 [this](FISHEYE_COMB_TYPE_E mode) { setFisheyeModeRes(int(mode)); });
+        connect(m_fisheyePicker, &KvFisheyeModeWidget::hideFisheye, this, [this] {
+            for (Widget_Playback_Video *w : qAsConst(m_windows))
+                w->setFisheyePicker(false);
+        });
     }
     m_fisheyeDialog->raise();
     m_fisheyeDialog->show();

@@ -1091,6 +1091,48 @@ TEST_F(PlaybackPage, a_drop_in_synchronous_mode_starts_the_synchronous_session)
     EXPECT_EQ(page->syncSession(), nullptr);
 }
 
+// Synchronous speeds from the speed pop-up: 5 is normal play with the normal
+// picture, 0 repeats the faster step, 7 shows its own picture.
+TEST_F(PlaybackPage, synchronous_speed_choices_send_their_orders_and_show_their_pictures)
+{
+    searchBothChannels();
+    page->setSyncMode(true);
+    page->playOrPause();
+    ASSERT_NE(page->syncSession(), nullptr);
+    auto *button = page->findChild<QWidget *>(QStringLiteral("m_pBtnPlayControl"));
+    ASSERT_NE(button, nullptr);
+    page->setVideoWndSpeed(7);
+    EXPECT_EQ(button->property("speedIcon").toString(), QStringLiteral("playback/faster_4"));
+    page->setVideoWndSpeed(5);
+    EXPECT_EQ(button->property("speedIcon").toString(), QStringLiteral("playback/faster_nor"));
+    page->setVideoWndSpeed(0);
+    EXPECT_EQ(playModes().mid(playModes().size() - 3),
+              (QStringList{"4 times faster", "normal", "4 times faster"}));
+    page->stopAll();
+    EXPECT_EQ(button->property("speedIcon").toString(), QStringLiteral("playback/faster_nor"));
+}
+
+// A double click maximises a window and a second one returns to the layout.
+TEST_F(PlaybackPage, a_double_click_maximises_the_window_and_returns)
+{
+    page->show();
+    auto shown = [&] {
+        int n = 0;
+        for (int i = 0; i < 4; ++i)
+            n += page->window(i)->isVisible();
+        return n;
+    };
+    ASSERT_EQ(shown(), 4);
+    Widget_Playback_Video *w = page->window(2);
+    const QPoint at = w->rect().center();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &dbl);
+    EXPECT_EQ(shown(), 1);
+    EXPECT_TRUE(w->isVisible());
+    QCoreApplication::sendEvent(w, &dbl);
+    EXPECT_EQ(shown(), 4);
+}
+
 TEST_F(PlaybackPage, a_drop_while_a_synchronous_session_plays_is_refused)
 {
     searchBothChannels();
