@@ -374,7 +374,7 @@ bool Widget_Playback_Smart::searchRecFilesByMonth(kvChannelData *channel)
     const QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
                               {QStringLiteral("record type"), kvpb_smartpage::kAllTypes},
                               {QStringLiteral("record type ex"), QJsonArray{kvpb_smartpage::kAllTypes}},
-                              {QStringLiteral("stream type"), m_option->getStreamType(false)},
+                              {QStringLiteral("stream type"), m_option->getStreamType(d->isSupportSubType())},
                               {QStringLiteral("time"), KvDate::toString(record->month, QStringLiteral("yyyy-MM"))},
                               {QStringLiteral("enable_smart_search"), 1}};
     void *handle = kvpb::startRecordSearch(d->m_conn, false, request, this, record);

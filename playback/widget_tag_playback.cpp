@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -191,7 +192,6 @@ widget_tag_playback::widget_tag_playback(QWidget *parent) : QWidget(parent)
     m_table->setShowGrid(false);
     m_table->setMouseTracking(true);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->viewport()->installEventFilter(this);
     outer->addWidget(m_table, 1);
 
@@ -499,4 +499,15 @@ bool widget_tag_playback::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void widget_tag_playback::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    static const int kWidths[] = {30, 200, 100, 150, 150, 100, 100};
+    constexpr int kFixedSum = 630;
+    constexpr int kFixedCount = int(sizeof(kWidths) / sizeof(kWidths[0]));
+    const int columns = m_table->model() ? m_table->model()->columnCount() : 0;
+    for (int c = 0; c < columns; ++c)
+        m_table->setColumnWidth(c, c < kFixedCount ? kWidths[c] : (m_table->width() - kFixedSum) / qMax(1, columns - 4));
 }
