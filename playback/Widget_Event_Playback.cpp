@@ -1,5 +1,6 @@
 #include "Widget_Event_Playback.h"
 
+#include "kvpopupwidget.h"
 #include "kvEventRecordFields.h"
 
 #include "CXmlLanguage.h"
@@ -200,7 +201,10 @@ void Widget_Event_Playback::buildForm()
     pane->addLayout(searchRow);
     if (!buildChannelPane())
         pane->addStretch(1);
-    main->addWidget(left, 0);
+    // The search pane collapses into a side bar.
+    auto *dock = new KvDockSideBar(this);
+    dock->setWidget(left);
+    main->addWidget(dock, 0);
 
     auto *result = new QVBoxLayout;
     result->setSpacing(2);

@@ -1,4 +1,5 @@
 #include "Widget_Playback_Smart.h"
+#include "kvpopupwidget.h"
 #include "KvVolumeWidget.h"
 #include "kvPlaybackPopups.h"
 #include "Widget_Playback_PlayControl.h"
@@ -165,7 +166,10 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
     m_btnSearch->setToolTip(LoadStringFromID(1265));
     left->addWidget(m_btnSearch);
-    grid->addWidget(leftPane, 0, 0);
+    // The search pane collapses into a side bar.
+    auto *dock = new KvDockSideBar(this);
+    dock->setWidget(leftPane);
+    grid->addWidget(dock, 0, 0);
 
     auto *right = new QVBoxLayout;
     right->setSpacing(3);
