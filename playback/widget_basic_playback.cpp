@@ -172,6 +172,7 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
         });
         m_windows.push_back(w);
     }
+    m_order = m_windows;
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, &widget_basic_playback::changePlayPos);
     if (kvAccountTableModel *users = Model_ServiceLocator::getUsers())
         connect(users, &kvAccountTableModel::curUserChangeSingal, this, &widget_basic_playback::stopAll);
@@ -432,6 +433,22 @@ void widget_basic_playback::SetScreenLayout(int layout)
 {
     if (layout != 0 && layout == m_curLayout)
         return;
+    if (!m_layouts->getLayout(layout))
+        return;
+    const int placed = m_order.indexOf(m_pCurWnd);
+    fillGrid(layout);
+    Widget_Playback_Video *select = m_order.value(0);
+    if (layout == 0)
+        select = m_lastPlaced;
+    else if (placed >= 0 && placed <= kvpb_basic::largestKeptIndex(layout))
+        select = m_pCurWnd;
+    if (select)
+        select->setSelected(true);
+    m_curLayout = layout;
+}
+
+void widget_basic_playback::fillGrid(int layout)
+{
     KvVideoScreenLayout *description = m_layouts->getLayout(layout);
     if (!description)
         return;
@@ -444,38 +461,40 @@ void widget_basic_playback::SetScreenLayout(int layout)
     quint8 columns = 0;
     description->dimension(rows, columns);
     int index = 0;
-    if (layout == 0 && m_pCurWnd && m_windows.contains(m_pCurWnd))
-        index = m_pCurWnd->getWndIndex();
-    Widget_Playback_Video *last = nullptr;
+    if (layout == 0 && m_pCurWnd && m_order.contains(m_pCurWnd))
+        index = m_order.indexOf(m_pCurWnd);
+    m_lastPlaced = nullptr;
     // Custom layouts carry merged cells with their own row and column spans.
     const bool merged = description->isCustom();
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             const int span = merged ? description->getScreenValue(i, j) : description->cellSize(quint8(i), quint8(j));
-            if (span == 0 || index >= m_windows.size())
+            if (span == 0 || index >= m_order.size())
                 continue;
-            Widget_Playback_Video *w = m_windows[index++];
+            Widget_Playback_Video *w = m_order[index++];
             if (merged)
                 m_grid->addWidget(w, i, j, qMax(1, description->getScreenRowSize(i, j)),
                                   qMax(1, description->getScreencolumnSize(i, j)));
             else
                 m_grid->addWidget(w, i, j, span, span);
             w->show();
-            last = w;
+            m_lastPlaced = w;
         }
     }
     for (int i = 0; i < rows; ++i)
         m_grid->setRowStretch(i, 1);
     for (int j = 0; j < columns; ++j)
         m_grid->setColumnStretch(j, 1);
-    Widget_Playback_Video *select = m_windows.value(0);
-    if (layout == 0)
-        select = last;
-    else if (m_pCurWnd && m_windows.contains(m_pCurWnd) && m_pCurWnd->getWndIndex() <= kvpb_basic::largestKeptIndex(layout))
-        select = m_pCurWnd;
+}
+
+void widget_basic_playback::setDragVideoLayout(int position)
+{
+    if (m_curLayout == 0)
+        return;
+    fillGrid(m_curLayout);
+    Widget_Playback_Video *select = position >= 0 && position < m_order.size() ? m_order[position] : m_order.value(0);
     if (select)
         select->setSelected(true);
-    m_curLayout = layout;
 }
 
 // ---- month searches -------------------------------------------------------------------------------

@@ -284,6 +284,14 @@ private:
     bool makeCut(int wndIndex, const QDate &date, QVector<KvDownload_Cut> &cuts) const;
 
     QVector<Widget_Playback_Video *> m_windows;
+    // The order in which the windows fill the grid; a window dragged onto
+    // another swaps the two here (their window indexes stay).
+    QVector<Widget_Playback_Video *> m_order;
+    // Rebuilds the grid of the current layout and selects the window at
+    // that place of the order.
+    void setDragVideoLayout(int position);
+    void fillGrid(int layout);
+    Widget_Playback_Video *m_lastPlaced = nullptr;
     Widget_Playback_Videos *m_videos = nullptr;
     // The tool strip over the window the mouse is in.
     Widget_Playback_Controlbar *m_ctrlBar = nullptr;

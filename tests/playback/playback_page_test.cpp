@@ -58,6 +58,7 @@
 #include "kvTimeControlItem.h"
 #include "kvTimeHeadWidge.h"
 
+#include <QGridLayout>
 #include <QJsonDocument>
 #include <QCheckBox>
 #include <QFrame>
@@ -261,6 +262,31 @@ TEST_F(PlaybackPage, a_layout_keeps_the_current_window_up_to_its_largest_index)
         sixteen.SetScreenLayout(r.layout);
         EXPECT_TRUE(sixteen.window(r.kept)->isSelected());
     }
+}
+
+// Dragging a window onto another swaps their places, and the swap holds
+// through later layout changes; the windows keep their time line rows.
+TEST_F(PlaybackPage, swapped_windows_keep_their_places_across_layouts)
+{
+    widget_basic_playback sixteen(nullptr, 16);
+    sixteen.SetScreenLayout(1);
+    auto cellOf = [&](Widget_Playback_Video *w) {
+        auto *grid = qobject_cast<QGridLayout *>(w->parentWidget()->layout());
+        int row = -1, column = -1, rs = 0, cs = 0;
+        const int at = grid ? grid->indexOf(w) : -1;
+        if (at >= 0)
+            grid->getItemPosition(at, &row, &column, &rs, &cs);
+        return QPoint(column, row);
+    };
+    emit sixteen.window(3)->changeFramPosition(sixteen.window(3), sixteen.window(0));
+    EXPECT_EQ(cellOf(sixteen.window(3)), QPoint(0, 0));
+    EXPECT_EQ(cellOf(sixteen.window(0)), QPoint(1, 1));
+    EXPECT_TRUE(sixteen.window(3)->isSelected());
+    EXPECT_EQ(sixteen.window(3)->getWndIndex(), 3);
+    sixteen.SetScreenLayout(10);
+    sixteen.SetScreenLayout(1);
+    EXPECT_EQ(cellOf(sixteen.window(3)), QPoint(0, 0));
+    EXPECT_EQ(cellOf(sixteen.window(0)), QPoint(1, 1));
 }
 
 TEST_F(PlaybackPage, refused_channels_are_listed_by_number)
