@@ -11,6 +11,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
 #include "KvDate.h"
+#include "KvFisheyeModeWidget.h"
 #include "KvDevParamWrap.h"
 #include "KvPlayBackModelDelege.h"
 #include "KvTreeView.h"
@@ -184,6 +185,11 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
 
 widget_basic_playback::~widget_basic_playback()
 {
+    // The picker hides with its dialog after the window list is gone.
+    if (m_fisheyePicker)
+        disconnect(m_fisheyePicker, nullptr, this, nullptr);
+    for (Widget_Playback_Video *w : qAsConst(m_windows))
+        w->removeEventFilter(this);
     m_syncTimer->stop();
     endSyncSession();
     for (Widget_Playback_Video *w : qAsConst(m_windows))

@@ -39,9 +39,9 @@ void widget_basic_playback::reverseVideo()
 {
     if (m_syncMode || !m_pCurWnd)
         return;
+    // The channel's own maker decides (a recorder may carry other makers' cameras).
     kvChannelData *channel = m_pCurWnd->getChannel();
-    DeviceIteminfo *device = channel ? channel->getDevice() : nullptr;
-    if (device && device->getfactoryType() != 0) {
+    if (channel && DeviceIteminfo::getVendor(Model_ServiceLocator::getChFactoryType(channel)) != 0) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kCtrlMsgForeign), kCtrlMsgMs);
         return;

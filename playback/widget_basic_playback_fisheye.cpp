@@ -30,13 +30,16 @@ void widget_basic_playback::onBtnFisheyeClicked()
     kvChannelData *channel = w ? w->getChannel() : nullptr;
     if (!channel || m_timeCtrl->getAllRecFilesCount(w->getWndIndex()) == 0 || !w->isPlaying())
         return;
-    DeviceIteminfo *device = channel->getDevice();
-    if (device && device->getfactoryType() != 0) {
+    if (DeviceIteminfo::getVendor(Model_ServiceLocator::getChFactoryType(channel)) != 0) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kFisheyeMsgForeign), kFisheyeMsgMs);
         return;
     }
     setFishDialog(true);
+    // The picker shows the mode the channel plays in now.
+    m_fisheyePicker->setfishType(kvFISHEYE_COMB_TYPE_E(m_remoteSource ? channel->getPlayBackFishMode()
+                                                                      : channel->getLocalPlayBackFishMode()));
+    w->setFisheyePicker(true);
 }
 
 void widget_basic_playback::setFishDialog(bool show)

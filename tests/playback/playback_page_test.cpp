@@ -1203,6 +1203,25 @@ TEST_F(PlaybackPage, fisheye_dialog_opens_for_the_playing_window_and_its_pick_de
     EXPECT_FALSE(page->fisheyeDialog()->isVisible());
 }
 
+// Opened again, the picker shows the mode the channel plays in, and the
+// window knows its picker is open until the picker is hidden.
+TEST_F(PlaybackPage, the_fisheye_picker_opens_on_the_channel_s_mode)
+{
+    page->resize(1200, 800);
+    page->show();
+    searchBothChannels();
+    page->playAll();
+    Widget_Playback_Video *w = page->window(0);
+    channels[0]->setPlayBackFishMode(29);
+    emit w->openFisheye();
+    ASSERT_NE(page->fisheyePicker(), nullptr);
+    EXPECT_TRUE(page->fisheyePicker()->combinationButton(29)->isChecked());
+    EXPECT_TRUE(w->isFisheyePicker());
+    emit page->fisheyePicker()->hideFisheye();
+    EXPECT_FALSE(w->isFisheyePicker());
+    page->stopAll();
+}
+
 TEST_F(PlaybackPage, fisheye_of_another_makers_device_is_refused)
 {
     searchBothChannels();
