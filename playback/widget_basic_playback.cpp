@@ -1214,14 +1214,21 @@ void widget_basic_playback::changePlayPos(QTime time, int wndIndex, bool byMouse
     }
     if (!m_syncSession)
         playAll();
-    if (!m_syncSession || !m_syncDevice)
+    if (!m_syncSession)
         return;
     const QString when = KvDateTime::toString(QDateTime(m_calendar->getSelectDate(), time), QLatin1String(kvpb::kDateTimeFormat));
     if (byMouse)
         for (Widget_Playback_Video *w : qAsConst(m_windows))
             w->clearTime();
-    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
-    m_syncDevice->switchRemotePlayTime(m_syncSession, text.constData());
+    // Workstation sessions take the plain date and time; device sessions JSON.
+    if (!m_remoteSource) {
+        devBase::switchLocalPlayTime(0, m_syncSession, when.toUtf8().constData());
+    } else {
+        if (!m_syncDevice)
+            return;
+        const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
+        m_syncDevice->switchRemotePlayTime(m_syncSession, text.constData());
+    }
     m_timeCtrl->SetPointerPos(0, time.hour(), time.minute(), time.second(), true);
 }
 

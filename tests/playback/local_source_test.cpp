@@ -243,6 +243,21 @@ TEST_F(LocalSource, synchronous_play_of_workstation_files_is_one_session_that_it
     EXPECT_FALSE(devBase::isLocalSessionExist(member));
 }
 
+// A time line jump in synchronous play of workstation files seeks the
+// synchronous session to the plain date and time.
+TEST_F(LocalSource, a_synchronous_jump_seeks_the_workstation_session)
+{
+    syncDayOfOneFile();
+    page->playAll();
+    ASSERT_NE(page->syncSession(), nullptr);
+    const int before = FakeSdk::instance().count("kv_seek_by_time");
+    emit page->timeControl()->SendChangePos(QTime(8, 5), 0, true);
+    const auto seeks = FakeSdk::instance().callsOf("kv_seek_by_time");
+    ASSERT_EQ(int(seeks.size()), before + 1);
+    EXPECT_EQ(seeks.back().texts.at(0), std::string("2024-03-05 08:05:00"));
+    page->stopAll();
+}
+
 TEST_F(LocalSource, a_window_stopped_in_synchronous_play_ends_its_own_workstation_session)
 {
     syncDayOfOneFile();
