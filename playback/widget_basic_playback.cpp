@@ -1020,8 +1020,9 @@ void widget_basic_playback::playAll()
     if (!m_remoteSource)
         return playLocalSync();
     QList<void *> sessions;
-    devBase *reference = deviceOf(m_windows.value(0));
-    for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+    // The windows in the order they fill the grid; each keeps its own row.
+    devBase *reference = deviceOf(m_order.value(0));
+    for (Widget_Playback_Video *w : qAsConst(m_order)) {
         w->setSyncPlay(true);
         devBase *d = deviceOf(w);
         if (d && reference && d->m_vendorType != reference->m_vendorType)
@@ -1275,10 +1276,17 @@ void widget_basic_playback::closeVideos()
         m_videos->doFullscreen();
 }
 
-void widget_basic_playback::stopAllPlayBack(bool stop)
+void widget_basic_playback::stopAllPlayBack(bool clearWindows)
 {
-    if (stop)
-        stopAll();
+    stopAll();
+    if (!clearWindows)
+        return;
+    for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+        m_timeCtrl->ClearWndRecFile(w->getWndIndex());
+        w->showVideoCtrlBar(false);
+        w->clearChannel();
+    }
+    setControlBtnEnable();
 }
 
 void widget_basic_playback::openOrCloseSoundForPageChange(bool leaving)

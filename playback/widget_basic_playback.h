@@ -206,7 +206,8 @@ public slots:
     void slowerVideo();
     void changePlayPos(QTime time, int wndIndex, bool byMouse);
     void setSyncMode(bool on);
-    void stopAllPlayBack(bool stop);
+    // Stops every window; with clearWindows they also lose their rows and channels.
+    void stopAllPlayBack(bool clearWindows);
     void openOrCloseSoundForPageChange(bool leaving);
     void setControlBtnEnable();
     void updateSpeed(quint32 code);

@@ -289,6 +289,23 @@ TEST_F(PlaybackPage, swapped_windows_keep_their_places_across_layouts)
     EXPECT_EQ(cellOf(sixteen.window(0)), QPoint(1, 1));
 }
 
+// Switching the record source stops and empties every window; the tab's
+// stop without clearing stops them and keeps their rows.
+TEST_F(PlaybackPage, the_record_source_switch_stops_and_clears_the_windows)
+{
+    searchBothChannels();
+    page->playAll();
+    ASSERT_TRUE(page->window(0)->isPlaying());
+    page->stopAllPlayBack(false);
+    EXPECT_FALSE(page->window(0)->isPlaying());
+    EXPECT_GT(page->timeControl()->getAllRecFilesCount(0), 0);
+    page->setPlaybackState(false);
+    EXPECT_EQ(page->timeControl()->getAllRecFilesCount(0), 0);
+    EXPECT_EQ(page->window(0)->getChannel(), nullptr);
+    EXPECT_EQ(page->window(1)->getChannel(), nullptr);
+    page->setPlaybackState(true);
+}
+
 TEST_F(PlaybackPage, refused_channels_are_listed_by_number)
 {
     answerDays([](quint64) { return QList<QByteArray>{R"({"status":"no authority"})"}; });
