@@ -28,8 +28,6 @@ constexpr qint64 kManualKind = 200;
 // The whole day, as the options panel's time fields write it.
 const char kDayBegin[] = "00:00:00";
 const char kDayEnd[] = "23:59:59";
-// The video kinds of the workstation's day flags.
-constexpr int kVideoFlags = 1;
 } // namespace kvpb_basiclocal
 
 void widget_basic_playback::setPlaybackState(bool remote)
@@ -107,13 +105,8 @@ void widget_basic_playback::setLocalRecordFlags(int which)
     QDate first;
     QDate last;
     m_calendar->GetFirstAndLastOfMonth(first, last);
-    const QDate current = m_calendar->GetCurrentDate();
-    const bool thisMonth = which == 1;
-    const QList<QDate> days =
-        kvpb::localFlagDates(thisMonth ? m_curMonthFlags : m_prevMonthFlags, m_searchConfig->getLocalType(),
-                             thisMonth ? current : current.addMonths(-1), thisMonth ? 1 : first.day(),
-                             thisMonth ? last.day() : first.daysInMonth(), false);
-    for (const QDate &day : days)
+    for (const QDate &day : kvpb::localFlagDatesOf(m_curMonthFlags, m_prevMonthFlags, m_searchConfig->getLocalType(),
+                                                   m_calendar->GetCurrentDate(), first, last, which, false))
         m_calendar->setRecordFlag(day);
 }
 
@@ -125,15 +118,7 @@ void widget_basic_playback::clearStaleLocalMarks()
         return;
     const QDate day = m_calendar->getSelectDate();
     m_calendar->clearRecordFlag(day);
-    KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags();
-    if (!flags)
-        return;
-    QList<quint64> ids;
-    for (kvChannelData *c : checkedChannels())
-        if (c)
-            ids << c->getID();
-    const QPair<quint64, quint64> masks = m_searchConfig->getLocalType();
-    flags->clearLocalAlarm(day, ids, big_uint{masks.first, masks.second}, kVideoFlags);
+    kvpb::clearLocalVideoFlags(day, checkedChannels(), m_searchConfig->getLocalType());
 }
 
 bool widget_basic_playback::searchLocal(kvChannelData *channel, int wndIndex, const QDateTime &begin,
