@@ -558,10 +558,10 @@ void KvFaceID::CreateConnect()
     });
     connect(compare, &KvComparePicWidget::updataCurPicStatusByStr, this, [this](const QString &text, bool on) {
         const kvFaceIdString key = kvFaceIdString::fromString(text);
-        auto it = m_session.m_comparePicMap.find(key);
-        if (it != m_session.m_comparePicMap.end())
-            for (QJsonObject &record : *it)
-                record.insert(QStringLiteral("bSelOnUi"), on);
+        // An id not yet known is registered, so that the map and the id list
+        // stay in step.
+        for (QJsonObject &record : m_session.m_comparePicMap[key])
+            record.insert(QStringLiteral("bSelOnUi"), on);
         if (!m_session.m_comparePicIds.contains(key))
             m_session.m_comparePicIds.append(key);
     });

@@ -1325,3 +1325,55 @@ TEST_F(FaceIdPageTest, a_page_whose_entries_carry_their_pictures_is_shown_withou
     QApplication::processEvents();
     EXPECT_EQ(page->form().m_pSearchPic->faceTiles().size(), 3);
 }
+
+TEST_F(FaceIdPageTest, a_tab_left_on_page_three_returns_to_page_three)
+{
+    auto page = makePage();
+    const KvFaceIDForm &f = page->form();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    listed(page.get(), tree.gate, 90);
+    page->session().setListing(tree.yard, {hit(0, kFirst)});
+    f.m_pEditPage->setText("3");
+    pressReturn(f.m_pEditPage);
+    ASSERT_EQ(page->faceCurPage(), 3);
+    page->devTabs()[1]->btnClicked();
+    EXPECT_EQ(page->currentDevice(), tree.yard);
+    EXPECT_EQ(f.m_pEditPage->text(), "1");
+    transport.sent.clear();
+    page->devTabs()[0]->btnClicked();
+    const auto fetched = sentTo(tree.gate, kMsgFacesById);
+    ASSERT_EQ(fetched.size(), 28);
+    EXPECT_EQ(fetched[0].data().value("UUIds").toArray(), QJsonArray{"h56"});
+    EXPECT_EQ(page->faceCurPage(), 3);
+    EXPECT_EQ(f.m_pEditPage->text(), "3");
+    EXPECT_EQ(f.m_pLabPage->text(), "/4");
+    EXPECT_TRUE(f.m_pBtnPrev->isEnabled());
+    EXPECT_TRUE(f.m_pBtnFirst->isEnabled());
+    EXPECT_TRUE(f.m_pBtnNext->isEnabled());
+}
+
+TEST_F(FaceIdPageTest, a_rebuild_with_a_new_first_device_shows_that_device_and_an_empty_one_none)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    ASSERT_EQ(page->currentDevice(), tree.gate);
+    QList<QJsonObject> bare{hit(0, kFirst), hit(1, kFirst)};
+    for (QJsonObject &h : bare)
+        h.remove(QStringLiteral("FaceImage"));
+    page->session().setListing(tree.yard, bare);
+    transport.sent.clear();
+    page->createDevBtn({tree.yard, tree.gate});
+    EXPECT_EQ(tabNames(page.get()), (QStringList{"Yard NVR", "Gate NVR"}));
+    EXPECT_EQ(selectedTab(page.get())->name(), "Yard NVR");
+    EXPECT_EQ(page->currentDevice(), tree.yard);
+    // The yard's results are asked for, as a click on its tab would.
+    EXPECT_EQ(sentTo(tree.yard, kMsgFacesById).size(), 2);
+    // The same first device again: no switch, nothing asked.
+    transport.sent.clear();
+    page->createDevBtn({tree.yard});
+    EXPECT_TRUE(sentTo(tree.yard, kMsgFacesById).isEmpty());
+    page->createDevBtn({});
+    EXPECT_EQ(page->currentDevice(), nullptr);
+}
