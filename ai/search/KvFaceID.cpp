@@ -206,6 +206,8 @@ void KvFaceID::buildForm()
     scroll->setWidgetResizable(true);
     ui->m_pComparePic = faceNamed(new KvComparePicWidget(scroll), "m_pComparePic");
     scroll->setWidget(ui->m_pComparePic);
+    // One row of compare pictures always shows whole.
+    scroll->setMinimumHeight(ui->m_pComparePic->rowHeight() + 2 * scroll->frameWidth());
     compareBox->addWidget(scroll, 1);
     auto *comparePager = new QHBoxLayout;
     compareBox->addLayout(comparePager);

@@ -866,6 +866,14 @@ TEST_F(FaceIdPageTest, the_strip_shows_only_the_pictures_a_device_holds)
     page->form().m_pComparePic->getSelPicByStr(shown, false);
     EXPECT_EQ(shown, (QStringList{"L:1", "L:2"}));
     EXPECT_EQ(tiles.first()->m_pWidgetPic->m_picData, QByteArray::fromBase64(pickertest::picture(0).toLatin1()));
+    QApplication::processEvents();
+    aitest::savePicture(page.get(), QStringLiteral("face_search_compare_strip"));
+    // The strip's row of tiles shows whole inside its scroll area.
+    const QWidget *viewport = page->form().m_pComparePic->parentWidget();
+    for (kvAttendanceFaceImageWidget *t : tiles) {
+        const QRect shownAt(t->mapTo(viewport, QPoint(0, 0)), t->size());
+        EXPECT_TRUE(viewport->rect().contains(shownAt)) << shownAt.y() << "+" << shownAt.height();
+    }
 }
 
 // The compare strip's pager over pictures the device holds: twelve a page;
