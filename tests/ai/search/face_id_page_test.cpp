@@ -22,6 +22,7 @@
 #include "KvXPComboBox.h"
 #include "kvBaseLineEdit.h"
 #include <QHBoxLayout>
+#include "KvFaceImageWidget.h"
 #include "KvFacePicWidget.h"
 #include "kvpopupwidget.h"
 #include "KvFacePlaybackWidget.h"
@@ -29,6 +30,7 @@
 #include "kvTreeModelProxy.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1384,4 +1386,29 @@ TEST_F(FaceIdPageTest, a_rebuild_with_a_new_first_device_shows_that_device_and_a
     EXPECT_TRUE(sentTo(tree.yard, kMsgFacesById).isEmpty());
     page->createDevBtn({});
     EXPECT_EQ(page->currentDevice(), nullptr);
+}
+
+TEST_F(FaceIdPageTest, a_quick_compare_from_a_hits_menu_compares_that_hit_alone)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    page->session().m_faceResultMap[tree.gate].pageList = {hit(0, kFirst), hit(1, kFirst)};
+    page->updatePicForPageRsp(tree.gate);
+    KvSearchPicWidget *grid = page->form().m_pSearchPic;
+    ASSERT_EQ(grid->faceTiles().size(), 2);
+    KvFaceImageWidget *second = grid->faceTiles().at(1);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), second->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(second, &menuEvent);
+    ASSERT_TRUE(grid->menu()->isVisible());
+    grid->menu()->actions().first()->trigger();
+    const auto uploads = sentTo(tree.gate, kMsgAddManualCompare);
+    ASSERT_EQ(uploads.size(), 1);
+    const QJsonObject d = uploads[0].data();
+    EXPECT_EQ(d.value("Count").toInt(), 1);
+    EXPECT_EQ(d.value("FaceInfo").toArray().at(0).toObject().value("Image1").toString(),
+              grid->recordOf(second).value("FaceImage").toString());
+    reply(tree.ops(tree.gate), kMsgAddManualCompare, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 9}}}}});
+    const auto compare = sentTo(tree.gate, kMsgCompareFaces);
+    ASSERT_EQ(compare.size(), 1);
+    EXPECT_EQ(compare[0].data().value("FaceInfo").toArray().size(), 1);
 }
