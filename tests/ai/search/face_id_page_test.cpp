@@ -1412,3 +1412,25 @@ TEST_F(FaceIdPageTest, a_quick_compare_from_a_hits_menu_compares_that_hit_alone)
     ASSERT_EQ(compare.size(), 1);
     EXPECT_EQ(compare[0].data().value("FaceInfo").toArray().size(), 1);
 }
+
+TEST_F(FaceIdPageTest, a_search_failing_on_one_device_while_another_fetches_a_page_holds_nothing_back)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    page->form().m_pBtnSearch->click();
+    reply(tree.ops(tree.gate), kMsgSearchFaces, {{"Count", 3}});
+    reply(tree.ops(tree.gate), kMsgFaceListing, chainListing(3));
+    ASSERT_EQ(page->session().m_faceByIdPending, 3);
+    // Yard's search fails while Gate's page is out: Gate's page still owes
+    // three answers, and Yard's next search leaves at once.
+    emit tree.ops(tree.yard)->Req_Failed(kMsgType);
+    EXPECT_EQ(page->session().m_faceByIdPending, 3);
+    EXPECT_FALSE(page->session().searchInFlight(tree.yard));
+    transport.sent.clear();
+    page->form().m_pBtnSearch->click();
+    EXPECT_EQ(sentTo(tree.yard, kMsgSearchFaces).size(), 1);
+    // A failure of the page's own device counts against its page.
+    emit tree.ops(tree.gate)->Req_Failed(kMsgType);
+    EXPECT_EQ(page->session().m_faceByIdPending, 2);
+}
