@@ -455,6 +455,10 @@ public:
     void getdeviceChannelName();
     int getNameMax(int channel);
     QString getBoardChName(int channel);
+    // The default name of channel `no`: "Zero Ch" for the zero channel, else
+    // the analog and magic inputs first (the magic count may be negative and
+    // cancel analog inputs), then the IP channels, both counted from 1.
+    QString defaultChannelName(qint64 no) const;
     QStringList getChannelListString();
 
     // ---- device page and channel configuration ----

@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 using namespace kvdeviceitem;
 
 namespace {
@@ -74,24 +76,46 @@ kvChannelData *newChannelNode(QObject *parent)
 constexpr int kTextChannel = 1051;
 constexpr int kTextIpChannel = 1052;
 
+// Keys of a channel object in channel order: "CH2" before "CH10". (A JSON
+// object's own order is by text, which would put CH10 second.)
+bool beforeInChannelOrder(const QString &a, const QString &b)
+{
+    auto split = [](const QString &key, QString *prefix, qulonglong *number) {
+        int digits = key.size();
+        while (digits > 0 && key.at(digits - 1).isDigit())
+            --digits;
+        *prefix = key.left(digits);
+        bool ok = false;
+        *number = key.midRef(digits).toULongLong(&ok);
+        return ok;
+    };
+    QString pa;
+    QString pb;
+    qulonglong na = 0;
+    qulonglong nb = 0;
+    const bool hasA = split(a, &pa, &na);
+    const bool hasB = split(b, &pb, &nb);
+    if (pa != pb || !hasA || !hasB)
+        return a < b;
+    if (na != nb)
+        return na < nb;
+    return a < b;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Channel list and channel states
 
-namespace {
-// The default name of a channel: "Zero Ch" for the zero channel, else the
-// analog (and magic) inputs first, then the IP channels, counted from 1.
-QString defaultChannelName(const DeviceIteminfo *device, const KvDevParamWrap *wrap, quint64 no)
+QString DeviceIteminfo::defaultChannelName(qint64 no) const
 {
-    if (wrap && no <= quint64(INT_MAX) && wrap->isZeroChn(int(no)))
+    if (m_paramWrap && no >= 0 && no <= INT_MAX && m_paramWrap->isZeroChn(int(no)))
         return QStringLiteral("Zero Ch");
-    const quint64 first = quint64(device->m_analogNum) + quint64(qMax(0, device->m_magicChNum));
-    if (no < first)
+    const qint64 local = qint64(m_analogNum) + m_magicChNum;
+    if (no < local)
         return QStringLiteral("%1%2").arg(LoadStringFromID(kTextChannel)).arg(no + 1);
-    return QStringLiteral("%1%2").arg(LoadStringFromID(kTextIpChannel)).arg(no - first + 1);
+    return QStringLiteral("%1%2").arg(LoadStringFromID(kTextIpChannel)).arg(no - local + 1);
 }
-} // namespace
 
 void DeviceIteminfo::applyNewChannelStreams(kvChannelData *channel, bool direct)
 {
@@ -127,7 +151,7 @@ bool DeviceIteminfo::updateGroupChannels(int channels, int analogChannels)
             kvChannelData *channel = newChannelNode(this);
             channel->setDeviceID(m_id);
             channel->setNO(quint64(c));
-            channel->setTreeItemName(defaultChannelName(this, m_paramWrap, channel->getNO()));
+            channel->setTreeItemName(defaultChannelName(qint64(channel->getNO())));
             applyNewChannelStreams(channel, true);
             m_channels.append(channel);
         }
@@ -145,7 +169,7 @@ bool DeviceIteminfo::updateGroupChannels(int channels, int analogChannels)
         m_treeChannels = tree ? tree->getChsForDev(m_id) : QList<kvChannelData *>();
         m_analogNum = uint(qMax(0, analogChannels));
         for (kvChannelData *channel : qAsConst(m_treeChannels))
-            channel->setTreeItemName(defaultChannelName(this, m_paramWrap, channel->getNO()));
+            channel->setTreeItemName(defaultChannelName(qint64(channel->getNO())));
         if (!m_treeChannels.isEmpty()) {
             QList<KvChannelRecord *> records = asRecords(m_treeChannels);
             kvgroupChTable table;
@@ -160,7 +184,7 @@ bool DeviceIteminfo::updateGroupChannels(int channels, int analogChannels)
         channel->setGroupID(m_groupId);
         channel->setDeviceID(m_id);
         channel->setNO(quint64(c));
-        channel->setTreeItemName(defaultChannelName(this, m_paramWrap, channel->getNO()));
+        channel->setTreeItemName(defaultChannelName(qint64(channel->getNO())));
         applyNewChannelStreams(channel, false);
         m_newChannels.append(channel);
     }
@@ -583,10 +607,12 @@ void DeviceIteminfo::channelConfigSlot(int, QJsonObject reply, int status)
     m_wirelessNum = 0;
     m_digitalNum = 0;
     const QJsonObject info = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info")).toObject();
+    QStringList keys = info.keys();
+    std::stable_sort(keys.begin(), keys.end(), beforeInChannelOrder);
     QVector<bool> wireless;
-    wireless.reserve(info.size());
-    for (auto it = info.constBegin(); it != info.constEnd(); ++it) {
-        const QString type = it.value().toObject().value(QStringLiteral("camera_type")).toString();
+    wireless.reserve(keys.size());
+    for (const QString &key : qAsConst(keys)) {
+        const QString type = info.value(key).toObject().value(QStringLiteral("camera_type")).toString();
         const bool isWireless = type == QLatin1String("Wireless");
         if (isWireless) {
             m_wirelessMask |= quint64(1) << (wireless.size() % kWirelessMaskBits);

@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 using namespace kvdeviceitem;
 
 namespace {
@@ -71,7 +73,25 @@ bool stringArrayContains(const QJsonValue &value, const char *item)
     return false;
 }
 
-// "dev_type" of "data" read without passing through a double, so that all 64 bits survive.
+// The unsigned 64-bit number `key` of `object`, read without passing through
+// a double (a device type word above 2^53 keeps all its bits).
+bool exactUint64(const rapidjson::Value &object, const char *key, quint64 *out)
+{
+    if (!object.IsObject())
+        return false;
+    const auto member = object.FindMember(key);
+    if (member == object.MemberEnd())
+        return false;
+    if (member->value.IsUint64())
+        *out = member->value.GetUint64();
+    else if (member->value.IsInt64())
+        *out = quint64(member->value.GetInt64());
+    else
+        return false;
+    return true;
+}
+
+// "dev_type" and "support_license_plate" of "data" of the device information text.
 bool exactDevType(const QByteArray &text, quint64 *out, bool *supportPlate)
 {
     rapidjson::Document doc;
@@ -83,17 +103,29 @@ bool exactDevType(const QByteArray &text, quint64 *out, bool *supportPlate)
     const auto data = doc.FindMember("data");
     if (data == doc.MemberEnd() || !data->value.IsObject())
         return true;
-    const auto type = data->value.FindMember("dev_type");
-    if (type != data->value.MemberEnd()) {
-        if (type->value.IsUint64())
-            *out = type->value.GetUint64();
-        else if (type->value.IsInt64())
-            *out = quint64(type->value.GetInt64());
-    }
+    exactUint64(data->value, "dev_type", out);
     const auto plate = data->value.FindMember("support_license_plate");
     if (plate != data->value.MemberEnd() && plate->value.IsBool())
         *supportPlate = plate->value.GetBool();
     return true;
+}
+
+// Room for the session's login reply text (as the session reads it itself).
+constexpr int kLoginReplyBytes = 2 * 1024 * 1024;
+
+// "dev_type" of the session's login reply, exact; false when the session
+// gives no reply text (the caller then takes the parsed object's value).
+bool loginReplyDevType(devBase *session, quint64 *out)
+{
+    if (!session)
+        return false;
+    std::unique_ptr<char[]> buffer(new char[kLoginReplyBytes]());
+    if (!session->getDevRspchar(buffer.get(), kLoginReplyBytes))
+        return false;
+    buffer[kLoginReplyBytes - 1] = 0;
+    rapidjson::Document doc;
+    doc.Parse(buffer.get());
+    return !doc.HasParseError() && exactUint64(doc, "dev_type", out);
 }
 
 int sdkVendor(int factoryType) { return DeviceIteminfo::getVendor(factoryType); }
@@ -210,7 +242,10 @@ void DeviceIteminfo::updateInfoBySuccess(QJsonObject info, DeviceIteminfo *user)
         qDebug() << "%%%%%%%%%%%%%%%%%%%%%%%%%%%%" << deviceTypeText
                  << m_loginRsp.value(QStringLiteral("ProductName")).toString();
     } else {
-        m_devSubType = m_loginRsp.value(QStringLiteral("dev_type")).toVariant().toULongLong();
+        quint64 subType = 0;
+        if (!loginReplyDevType(m_conn, &subType))
+            subType = m_loginRsp.value(QStringLiteral("dev_type")).toVariant().toULongLong();
+        m_devSubType = subType;
         m_macAddr = m_loginRsp.value(QStringLiteral("MacAddr")).toString().replace(QLatin1Char(':'), QLatin1Char('-'));
         if (m_loginRsp.value(QStringLiteral("ZeroChFlag")).toInt() == 1) {
             ++channels;

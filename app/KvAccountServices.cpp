@@ -57,6 +57,7 @@ bool kvPreviewRightAllowed(KvPreviewEnv::Right right, kvChannelData *channel)
     case KvPreviewEnv::Playback: return kvChannelAllowed(R::Playback, channel);
     case KvPreviewEnv::PtzControl: return kvChannelAllowed(R::PTZ, channel);
     case KvPreviewEnv::LocalPlayback: return kvChannelAllowed(R::LocalPlayback, channel);
+    case KvPreviewEnv::Download: return kvChannelAllowed(R::Download, channel);
     }
     return false;
 }

@@ -14,18 +14,15 @@ namespace kvappfacesearch {
 namespace {
 constexpr int kRemotePlaybackPage = 1;
 
-// The remote playback page, opened first when it is not open yet.
+// The remote playback page, opened (or raised, so that the operator sees
+// the new tasks) first; it may stand in a detached window.
 Widget_Playback *remotePlaybackPage()
 {
     auto *main = qobject_cast<MainWindow *>(KvWindBase::s_mainwindow);
     if (!main)
         return nullptr;
-    auto *playback = main->findChild<Widget_Playback *>();
-    if (!playback) {
-        main->openSubWindow(kRemotePlaybackPage, true);
-        playback = main->findChild<Widget_Playback *>();
-    }
-    return playback;
+    main->openSubWindow(kRemotePlaybackPage, true);
+    return qobject_cast<Widget_Playback *>(main->isPageExist(QStringLiteral("Remote_PlayBack")));
 }
 } // namespace
 

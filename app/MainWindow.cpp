@@ -1038,9 +1038,7 @@ void MainWindow::closeWindowRespone(bool restart)
     kvappalarm::stop();
     kvappalarm::stopRecording();
     kvapplocalrec::stop();
-    DataBaseWrap::releaseDB(QStringLiteral("base"));
-    DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
-    DataBaseWrap::releaseDB(QStringLiteral("Local"));
+    DataBaseWrap::releaseClientConnections(editions().isTolva);
     if (m_aiScene)
         delete m_aiScene.data();
     if (restart)

@@ -127,11 +127,7 @@ constexpr int kPlaybackWindowsMirad = 4;
 
 void releaseDatabases(const KvAppSettings *settings)
 {
-    DataBaseWrap::releaseDB(QStringLiteral("base"));
-    DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
-    DataBaseWrap::releaseDB(QStringLiteral("Local"));
-    if (settings && settings->isTolva)
-        DataBaseWrap::releaseDB(QStringLiteral("tolva security"));
+    DataBaseWrap::releaseClientConnections(settings && settings->isTolva);
 }
 
 QString settingsText(QSettings &ini, const char *key, const QString &fallback)

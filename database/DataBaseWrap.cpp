@@ -296,6 +296,14 @@ void DataBaseWrap::releaseDB(const QString &connectionName)
     delete wrap;
 }
 
+void DataBaseWrap::releaseClientConnections(bool tolvaEdition)
+{
+    for (const char *name : {"base", "Alarm", "Local"})
+        releaseDB(QLatin1String(name));
+    if (tolvaEdition)
+        releaseDB(QStringLiteral("tolva security"));
+}
+
 bool DataBaseWrap::exists(const QString &connectionName)
 {
     QMutexLocker lock(&g_registryMutex);

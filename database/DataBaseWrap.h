@@ -98,6 +98,10 @@ public:
     static DataBaseWrap *getSqlDB(const QString &connectionName);
     // Flushes, waits for queued jobs, ends the thread and closes the file.
     static void releaseDB(const QString &connectionName);
+    // The client's exit order: "base", "Alarm", "Local", and in the Tolva
+    // edition the earlier client's "tolva security" (released only when
+    // something asked for it).
+    static void releaseClientConnections(bool tolvaEdition);
     static bool exists(const QString &connectionName);
 
     // The password of the encrypted "base" file (a client setting; its

@@ -149,9 +149,9 @@ void runBaseRepairs(QSqlQuery *query)
     kvgroupTable::repairGrpObjTable(query);
     KvDevForCMSLoginTable::repairDevLoginTable(query);
     KvUserTable::repairUserReghtsTable(query);
+    kvAttentdanceSceneTable::repairSceneTableTable(query);
     kvgroupChTable::repairChTable(query);
     KvTreeViewTable::repairTreeTables(query);
-    kvAttentdanceSceneTable::repairSceneTableTable(query);
     KvQIVAlarmTable::repairQIVTables(query);
     // The attendance rules last.
     kvAttendanceConfigTable::repairAttendanceConfigTable(query);

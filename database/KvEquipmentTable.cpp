@@ -147,7 +147,8 @@ void fillDeviceBase(QSqlQuery *q, KvDeviceRecord *d)
     d->m_equipmentType = q->value(13).toString();
     d->m_loginType = q->value(14).toInt();
     d->m_p2pId = q->value(15).toString();
-    d->m_groupId = quint64(q->value(16).toInt());
+    // All 64 bits: the group's row ID, which may lie above the int range.
+    d->m_groupId = q->value(16).toULongLong();
     d->m_supportFaceOp = q->value(17).toBool();
     d->m_analogNum = uint(q->value(18).toInt());
 }

@@ -19,7 +19,11 @@ bool insertViewChannels(kvDataBase *db, const kvTreeItem &item)
 {
     QStringList values;
     for (auto it = item.channels.constBegin(); it != item.channels.constEnd(); ++it)
-        values << QStringLiteral("(%1, %2, %3, %4)").arg(item.ID).arg(it.value().chId).arg(it.key()).arg(it.value().stream);
+        values << QStringLiteral("(%1, %2, %3, %4)")
+                      .arg(item.ID)
+                      .arg(kvSqlInteger(it.value().chId))
+                      .arg(it.key())
+                      .arg(kvSqlInteger(it.value().stream));
     if (values.isEmpty())
         return true;
     QSqlQuery q(*db->getDB());

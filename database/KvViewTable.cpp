@@ -115,7 +115,11 @@ QString viewChsInsert(const KvView &view)
         return QString();
     QStringList groups;
     for (auto it = view.windows.constBegin(); it != view.windows.constEnd(); ++it)
-        groups << QStringLiteral("(%1, %2, %3, %4)").arg(it.value().chId).arg(it.key()).arg(it.value().stream).arg(view.ID);
+        groups << QStringLiteral("(%1, %2, %3, %4)")
+                      .arg(kvSqlInteger(it.value().chId))
+                      .arg(it.key())
+                      .arg(kvSqlInteger(it.value().stream))
+                      .arg(view.ID);
     return QStringLiteral("INSERT INTO TViewChannel (ChID,VideoIndex,ViewChStream,ViewID) VALUES") +
            groups.join(QLatin1Char(','));
 }

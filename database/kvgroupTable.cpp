@@ -54,6 +54,8 @@ bool kvExecPrepared(kvDataBase *db, const QString &sql, const QList<QVariant> &v
     return true;
 }
 
+QString kvSqlInteger(quint64 value) { return QString::number(qint64(value)); }
+
 bool kvDeleteRowsById(kvDataBase *db, const QString &table, const QList<quint64> &ids)
 {
     bool result = true;

@@ -22,6 +22,10 @@ bool kvDeleteRowsById(kvDataBase *db, const QString &table, const QList<quint64>
 // Runs one prepared statement with `values` bound in order on its own query;
 // false (and logged) on failure. `insertId` receives the new row's ID.
 bool kvExecPrepared(kvDataBase *db, const QString &sql, const QList<QVariant> &values, qlonglong *insertId = nullptr);
+// An unsigned 64-bit value as an integer literal of a statement text. Written
+// as the signed number of the same bits: SQLite would keep a literal above the
+// signed maximum as an inexact float. Read back with toULongLong().
+QString kvSqlInteger(quint64 value);
 
 // Table TGroup of "base": device groups, the custom-group root and custom groups.
 class kvgroupTable : public QObject

@@ -32,11 +32,9 @@ public:
         if (!m_window->video()->isTalkOpen())
             m_window->video()->openTalk(false);
     }
-    void closeTalk() override
-    {
-        if (m_window->video()->isTalkOpen())
-            m_window->video()->openTalk(false);
-    }
+    // The talk close of the window, which also ends an intercom or a
+    // broadcast it runs, not the talk button's toggle.
+    void closeTalk() override { m_window->video()->closeCHTalk(false); }
 
 private:
     std::unique_ptr<KvPreviewVideoForEmap> m_window;

@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvEditionLook.h"
 #include "kvItemData.h"
 #include "kvTreeModel.h"
 #include "kvWaitingDialog.h"
@@ -37,6 +38,11 @@ constexpr int kWaitDy = -90;
 Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("Remote_PlayBack"));
+    // The colour schemes of some editions give the page a grey of their own.
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setBrush(QPalette::All, QPalette::Window, kvSchemeBackground());
+    setPalette(pal);
     // Logged in to one device directly, the operator has the basic, smart
     // and backup tabs only.
     const bool full = Model_ServiceLocator::kv_nLoginType != kHostDirectLogin;

@@ -1,6 +1,7 @@
 #include "Widget_Playback_Controlbar.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "KvClientSvgPushBtn.h"
@@ -86,6 +87,9 @@ Widget_Playback_Controlbar::~Widget_Playback_Controlbar()
 
 bool Widget_Playback_Controlbar::fisheyeAllowed() const
 {
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (settings && !settings->isFisheyeSupported())
+        return false;
     if (Model_ServiceLocator::kv_nLoginType != kLoginDevice)
         return true;
     DeviceIteminfo *d = Model_ServiceLocator::getDevForDevLogin();
@@ -95,10 +99,13 @@ bool Widget_Playback_Controlbar::fisheyeAllowed() const
 QList<KvClientSvgPushBtn *> Widget_Playback_Controlbar::buttonList()
 {
     QList<KvClientSvgPushBtn *> list{m_snap, m_record, m_zoom, m_defaultTag, m_customTag};
-    if (fisheyeAllowed())
+    if (fisheyeAllowed()) {
         list.append(m_fisheye);
-    else
+    } else {
+        // Kept by the (hidden) controller, outside every strip.
+        m_fisheye->setParent(this);
         m_fisheye->hide();
+    }
     return list;
 }
 

@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "FileSearch.h"
 #include "KvAppSettings.h"
+#include "KvEquipmentModelEnv.h"
 #include "KvPBDownloadFileModel.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -22,10 +23,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTableWidgetItem>
 #include <QtEndian>
 
 namespace {
 
+constexpr int kFileTextSelect = 771;
+constexpr int kFileTextFree = 899;
+constexpr int kFileTextSelectEdition = 772;
+constexpr int kFileTextFreeEdition = 2770;
+constexpr int kFileStateTexts[] = {773, 774, 775};
+constexpr int kFileStateFinished = 776;
 constexpr int kFileMsgNoneChecked = 905;
 constexpr int kFileMsgAllDone = 906;
 constexpr int kFileMsgNoFolder = 1058;
@@ -135,6 +143,24 @@ Widget_Playback_DownloadRecord_File::~Widget_Playback_DownloadRecord_File()
     Model_ServiceLocator::setPlaybackVideoPath(QString());
 }
 
+double Widget_Playback_DownloadRecord_File::getCheckedFileSize(QTableWidgetItem *item)
+{
+    if (!item)
+        return 0.0;
+    const QString text = item->data(Qt::DisplayRole).toString();
+    return text.left(text.size() - 1).toDouble();
+}
+
+void Widget_Playback_DownloadRecord_File::setItemText(QTableWidgetItem *item)
+{
+    if (!item)
+        return;
+    const int state = item->data(Qt::UserRole).toInt();
+    const int count = int(sizeof kFileStateTexts / sizeof kFileStateTexts[0]);
+    item->setData(Qt::DisplayRole,
+                  LoadStringFromID(state >= 0 && state < count ? kFileStateTexts[state] : kFileStateFinished));
+}
+
 void Widget_Playback_DownloadRecord_File::InitWindows()
 {
     m_Aviradio->hide();
@@ -142,8 +168,9 @@ void Widget_Playback_DownloadRecord_File::InitWindows()
     kvdownloaddlg::checkFormatFromSetting(m_privateRadio, m_Mp4radio);
     m_model = new KvPBDownloadFileModel;
     m_delegate = new KvPBDownloadFileDelegate;
-    m_pLabSelect->setText(LoadStringFromID(771));
-    m_pLabFree->setText(LoadStringFromID(899));
+    const bool diskLabels = kvedition::is(kDiskLabelsEdition);
+    m_pLabSelect->setText(LoadStringFromID(diskLabels ? kFileTextSelectEdition : kFileTextSelect));
+    m_pLabFree->setText(LoadStringFromID(diskLabels ? kFileTextFreeEdition : kFileTextFree));
     m_pLabDownload->setText(LoadStringFromID(2687));
     m_pBtnDownload->setText(LoadStringFromID(73));
     m_pBtnStop->setText(LoadStringFromID(266));
@@ -209,7 +236,7 @@ void Widget_Playback_DownloadRecord_File::setDownloadPath(const QString &path)
 
 void Widget_Playback_DownloadRecord_File::InitFreeDiskSize()
 {
-    m_nDiskFreeSize = kvdownloaddlg::showFreeSpace(m_strDownloadPath, m_pLabFree, m_pLabFreeSize);
+    m_nDiskFreeSize = kvdownloaddlg::showFreeSpace(m_strDownloadPath, m_pLabFree, m_pLabFreeSize, true);
 }
 
 bool Widget_Playback_DownloadRecord_File::IsDiskSizeSufficient() const

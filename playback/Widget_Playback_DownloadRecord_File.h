@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableView;
+class QTableWidgetItem;
 class kvChannelData;
 
 class Widget_Playback_DownloadRecord_File : public Widget_DialogBase {
@@ -29,6 +30,13 @@ public:
     bool getEnCryStatus() const;
     void InitFreeDiskSize();
     bool IsDiskSizeSufficient() const;
+    // The MiB of an item's size text ("12.50M" gives 12.5); 0 for no item.
+    static double getCheckedFileSize(QTableWidgetItem *item);
+    // An item's state text from its user-role state (0 not selected,
+    // 1 waiting, 2 downloading, else finished).
+    static void setItemText(QTableWidgetItem *item);
+    // The edition (by its edition word) whose size labels read 772 and 2770.
+    static constexpr const char *kDiskLabelsEdition = "DISKLABELS";
 
     QMap<QString, _recfile_info_t> m_mapDownloadFile;
 
@@ -38,6 +46,8 @@ public:
     QLabel *selectSizeLabel() const { return m_pLabSelectSize; }
     QLabel *freeSizeLabel() const { return m_pLabFreeSize; }
     QLabel *titleLabel() const { return m_pLabTitle; }
+    QLabel *selectLabel() const { return m_pLabSelect; }
+    QLabel *freeLabel() const { return m_pLabFree; }
     QRadioButton *privateRadio() const { return m_privateRadio; }
     QRadioButton *mp4Radio() const { return m_Mp4radio; }
     QTableView *table() const { return m_table; }

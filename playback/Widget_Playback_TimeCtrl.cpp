@@ -1,6 +1,7 @@
 #include "Widget_Playback_TimeCtrl.h"
 
 #include "GlobalArg.h"
+#include "KvAppSettings.h"
 #include "kvTimeControlItem.h"
 #include "kvTimeHeadWidge.h"
 #include "kvPlaybackCommon.h"
@@ -26,6 +27,8 @@ constexpr int kHoverBottom = 9;
 } // namespace
 
 void KvcrollArea::wheelEvent(QWheelEvent *event) { event->ignore(); }
+
+QScrollArea *Widget_Playback_TimeCtrl::scrollArea() const { return m_scroll; }
 
 Widget_Playback_TimeCtrl::Widget_Playback_TimeCtrl(QWidget *parent, int windowCount) : QWidget(parent)
 {
@@ -61,6 +64,12 @@ void Widget_Playback_TimeCtrl::Init(int windowCount)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->verticalScrollBar()->setSingleStep(kRowHeight);
+    if (const KvAppSettings *s = KvAppSettings::instance()) {
+        if (s->greySchemeEdition)
+            m_scroll->setStyleSheet(QStringLiteral("background-color:#777777;"));
+        else if (s->darkSchemeEdition)
+            m_scroll->setStyleSheet(QStringLiteral("background-color:#535353;"));
+    }
     auto *inner = new QWidget;
     inner->setMouseTracking(true);
     auto *rows = new QVBoxLayout(inner);
@@ -322,7 +331,7 @@ void Widget_Playback_TimeCtrl::paintEvent(QPaintEvent *)
         const int x = m_head->ruler().timeToPos(m_sharedTime);
         if (x >= 0 && x + kvTimeRuler::kOrigin < width() - 81) {
             const int px = x + kvTimeRuler::kOrigin;
-            painter.fillRect(QRect(px - 4, kvTimeRuler::kHeadHeight - 5, 9, 5), Qt::black);
+            DrawSysPointerImage(&painter, px, kvTimeRuler::kHeadHeight, height() - kvTimeRuler::kHeadHeight, 0);
             m_sharedLine->setGeometry(px, kvTimeRuler::kHeadHeight, 1, height() - kvTimeRuler::kHeadHeight);
             m_sharedLine->raise();
             m_sharedLine->show();

@@ -68,6 +68,12 @@ public:
 
     bool isrcvalidBottomArea(const QPoint &p) const;
     kvTimeHeadWidge *head() const { return m_head; }
+    QScrollArea *scrollArea() const;
+    QWidget *sharedPointerLine() const { return m_sharedLine; }
+    // The pointer mark ("playback/Pointer", 9 x 5 just above the bars) at
+    // x; which 1 makes its grab area the clip start's, any other the clip
+    // end's.
+    void DrawSysPointerImage(QPainter *painter, int x, int y, int length, int which);
 
     // Clip mode: two points on the ruler and a check box per bar mark a
     // cut and the windows it is taken from.

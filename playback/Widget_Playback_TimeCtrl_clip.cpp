@@ -178,18 +178,21 @@ void Widget_Playback_TimeCtrl::clipRelease()
     m_clipPressed = false;
 }
 
+void Widget_Playback_TimeCtrl::DrawSysPointerImage(QPainter *painter, int x, int y, int length, int which)
+{
+    QRect &hit = which == 1 ? m_clipStartHit : m_clipEndHit;
+    hit = QRect(QPoint(x - kMarkLeft, y - kMarkAbove), QPoint(x + kMarkHitRight, y + length - 1));
+    const QRect markRect(x - kMarkLeft, y - kMarkAbove, kMarkWidth, kMarkAbove);
+    const QIcon mark(ResFun::GetPngResUrlByName(QStringLiteral("playback/Pointer"), true, QStringLiteral("svg")));
+    if (!mark.isNull())
+        mark.paint(painter, markRect);
+    else
+        painter->fillRect(markRect, QColor(230, 184, 175));
+}
+
 void Widget_Playback_TimeCtrl::paintClip(QPainter &painter)
 {
     const int length = height() - kClipTop;
-    const QIcon mark(ResFun::GetPngResUrlByName(QStringLiteral("playback/Pointer"), true, QStringLiteral("svg")));
-    for (int which : {1, 2}) {
-        const int x = which == 1 ? m_clipStartPoint.x() : m_clipEndPoint.x();
-        QRect &hit = which == 1 ? m_clipStartHit : m_clipEndHit;
-        hit = QRect(QPoint(x - kMarkLeft, kClipTop - kMarkAbove), QPoint(x + kMarkHitRight, kClipTop + length - 1));
-        const QRect markRect(x - kMarkLeft, kClipTop - kMarkAbove, kMarkWidth, kMarkAbove);
-        if (!mark.isNull())
-            mark.paint(&painter, markRect);
-        else
-            painter.fillRect(markRect, QColor(230, 184, 175));
-    }
+    DrawSysPointerImage(&painter, m_clipStartPoint.x(), kClipTop, length, 1);
+    DrawSysPointerImage(&painter, m_clipEndPoint.x(), kClipTop, length, 2);
 }

@@ -4,6 +4,7 @@
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvPreviewEnv.h"
 #include "Model_MsgHelper.h"
 #include "Widget_Playback_TimeCtrl.h"
@@ -28,6 +29,10 @@ namespace {
 
 constexpr int kTitleTimerMs = 1000;
 constexpr int kTitleHeight = 20;
+constexpr int kFormWidth = 400;
+constexpr int kFormHeight = 269;
+constexpr int kTimeBoxRightMargin = 3;
+constexpr int kTextWindow = 310;
 constexpr int kMsgNoPlaybackRight = 252;
 constexpr int kNoRightMs = 3000;
 
@@ -43,35 +48,82 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget *parent, KvIndexObject *sel
     : QFrame(parent), m_selection(selection)
 {
     setObjectName(QStringLiteral("Widget_Playback_Video"));
-    setFrameShape(QFrame::Box);
-    setLineWidth(1);
+    resize(kFormWidth, kFormHeight);
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Raised);
+    setWindowTitle(QStringLiteral("Frame"));
     setAcceptDrops(true);
+    setAttribute(Qt::WA_MouseTracking);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Title bar: the window's number on the left, the play time and the
+    // speed on the right.
     auto *titleRow = new QWidget(this);
+    titleRow->setObjectName(QStringLiteral("titlebar"));
     titleRow->setFixedHeight(kTitleHeight);
     auto *titleLayout = new QHBoxLayout(titleRow);
-    titleLayout->setContentsMargins(4, 0, 4, 0);
-    m_title = new QLabel(titleRow);
+    titleLayout->setObjectName(QStringLiteral("horizontalLayout_2"));
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    m_windowLabel = new QLabel(QStringLiteral("Window01"), titleRow);
+    m_windowLabel->setObjectName(QStringLiteral("window"));
+    titleLayout->addWidget(m_windowLabel);
+    titleLayout->addItem(new QSpacerItem(233, kTitleHeight, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto *timeBox = new QHBoxLayout;
+    timeBox->setObjectName(QStringLiteral("horizontalLayout"));
+    const QMargins box = timeBox->contentsMargins();
+    timeBox->setContentsMargins(box.left(), box.top(), kTimeBoxRightMargin, box.bottom());
+    m_title = new QLabel(QStringLiteral("0000-00-00 00:00:00"), titleRow);
+    m_title->setObjectName(QStringLiteral("datetime"));
     m_speedLabel = new QLabel(titleRow);
-    titleLayout->addWidget(m_title, 1);
-    titleLayout->addWidget(m_speedLabel);
+    m_speedLabel->setObjectName(QStringLiteral("speed"));
+    timeBox->addWidget(m_title);
+    timeBox->addItem(new QSpacerItem(13, kTitleHeight, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    timeBox->addWidget(m_speedLabel);
+    titleLayout->addLayout(timeBox);
     layout->addWidget(titleRow);
-    // The player draws into this native window.
-    m_video = new Widget_Video(this);
-    m_video->setAttribute(Qt::WA_NativeWindow);
-    m_video->RenderImageBySdk(false);
-    layout->addWidget(m_video, 1);
-    m_video->installEventFilter(this);
-    m_titleTimer = new QTimer(this);
-    m_titleTimer->setInterval(kTitleTimerMs);
-    connect(m_titleTimer, &QTimer::timeout, this, &Widget_Playback_Video::SetTitelTime);
     m_limitTimer = new QTimer(this);
     m_limitTimer->setSingleShot(true);
     connect(m_limitTimer, &QTimer::timeout, this, &Widget_Playback_Video::onLimitTimeout);
-    updateFrame();
+    // The player draws into this native window.
+    m_video = new Widget_Video(this);
+    m_video->setObjectName(QStringLiteral("video"));
+    m_video->setAttribute(Qt::WA_NativeWindow);
+    m_video->installEventFilter(this);
+    layout->addWidget(m_video, 1);
+    m_titleTimer = new QTimer(this);
+    m_titleTimer->setInterval(kTitleTimerMs);
+    // A style sheet that names "datetime" styles the speed as well.
+    m_speedLabel->setObjectName(QStringLiteral("datetime"));
+    m_video->RenderImageBySdk(false);
+    m_title->setText(emptyTimeText());
+    connect(m_titleTimer, &QTimer::timeout, this, &Widget_Playback_Video::SetTitelTime);
+    // The draw callback's message, sent on the player's thread, is handled
+    // on the GUI thread.
+    connect(this, &Widget_Playback_Video::sendvideomsg, this, &Widget_Playback_Video::recvvideomsg,
+            Qt::UniqueConnection);
+    selected(false);
 }
+
+QString Widget_Playback_Video::emptyTimeText()
+{
+    QString date = KvDate::DisplayDateFormat(KvDate::FULL_DATE);
+    date.replace(QLatin1String("yyyy"), QLatin1String("0000"));
+    date.replace(QLatin1String("MM"), QLatin1String("00"));
+    date.replace(QLatin1String("dd"), QLatin1String("00"));
+    return date + QStringLiteral(" 00:00:00");
+}
+
+void Widget_Playback_Video::setWndIndex(int index)
+{
+    m_wndIndex = index;
+    m_windowLabel->setText(QStringLiteral("%1 %2").arg(LoadStringFromID(kTextWindow)).arg(index + 1));
+}
+
+QString Widget_Playback_Video::windowLabel() const { return m_windowLabel->text(); }
+
+QString Widget_Playback_Video::timeLabel() const { return m_title->text(); }
 
 Widget_Playback_Video::~Widget_Playback_Video()
 {
@@ -94,7 +146,6 @@ void Widget_Playback_Video::setChannel(kvChannelData *channel)
         dropLocalFiles();
     m_channel = channel;
     m_bDayExceeded = false;
-    m_title->setText(channel ? channel->itemName() : QString());
     // A window of a device that logs out, or of a channel that goes, lets go
     // of it.
     if (DeviceIteminfo *d = channel ? channel->getDevice() : nullptr)
@@ -113,7 +164,6 @@ void Widget_Playback_Video::stopPlayBackStream(quint64 devID, qint32 chNo)
     m_dev = nullptr;
     dropLocalFiles();
     m_channel = nullptr;
-    m_title->clear();
     if (Model_ServiceLocator::kv_nLoginType == 0)
         if (kvTreeModel *model = Model_ServiceLocator::getGroupModel())
             model->removePbCkChannel(int(devID), int(no));
@@ -128,8 +178,11 @@ void Widget_Playback_Video::clearChannel()
 {
     stop();
     dropLocalFiles();
+    // A window whose search found recordings keeps its channel.
+    if (m_ctrlBarAllowed)
+        return;
+    m_dev = nullptr;
     m_channel = nullptr;
-    m_title->clear();
 }
 
 void Widget_Playback_Video::setStartRecoedInfo(const QString &begin, const QString &end, const QString &streamType,
@@ -144,40 +197,42 @@ void Widget_Playback_Video::setStartRecoedInfo(const QString &begin, const QStri
 
 bool Widget_Playback_Video::isSelected() const { return m_selection && m_selection->m_pCurWnd == this; }
 
-void Widget_Playback_Video::setSelected(bool selected)
+void Widget_Playback_Video::setSelected(bool select)
 {
-    if (!m_selection)
+    // The window of the pop-up playback window is never selected.
+    if (m_bInPopup || !m_selection)
         return;
-    if (selected) {
-        Widget_Playback_Video *old = m_selection->m_pCurWnd;
-        m_selection->m_pCurWnd = this;
-        if (old && old != this) {
-            old->closeSound();
-            old->updateFrame();
-        }
-        updateFrame();
-        if (m_timeCtrl)
-            m_timeCtrl->setCurSelWnd(m_timeCtrl->m_bSingleWnd ? m_wndIndex : m_timeCtrl->GetCurSelWnd_());
-        emit curIndexChanged(m_wndIndex);
-        // The speed the window runs at: a single frame step, a ladder step or the chosen code.
-        if (m_bSingleFrame)
-            emit updateVideoSpeed(kSingleFrameSpeed);
-        else if (m_fastStep != kNormalSpeed)
-            emit updateVideoSpeed(quint32(m_fastStep));
-        else if (m_slowStep != kNormalSpeed)
-            emit updateVideoSpeed(quint32(m_slowStep));
-        else
-            emit updateVideoSpeed(m_speed);
-    } else if (m_selection->m_pCurWnd == this) {
-        m_selection->m_pCurWnd = nullptr;
-        updateFrame();
+    // Sound follows the selection: the window that was selected (this one
+    // too, when it is selected again) loses its frame and its sound.
+    if (Widget_Playback_Video *old = m_selection->m_pCurWnd) {
+        old->selected(false);
+        old->closeSound();
     }
+    if (!select) {
+        m_selection->m_pCurWnd = nullptr;
+        return;
+    }
+    selected(true);
+    m_selection->m_pCurWnd = this;
+    // The time line shows the selected window's bar.
+    if (m_timeCtrl)
+        m_timeCtrl->setCurSelWnd(m_wndIndex);
+    emit curIndexChanged(m_wndIndex);
+    // The speed the window runs at: a single frame step, a ladder step or the chosen code.
+    if (m_bSingleFrame)
+        emit updateVideoSpeed(kSingleFrameSpeed);
+    else if (m_fastStep != kNormalSpeed)
+        emit updateVideoSpeed(quint32(m_fastStep));
+    else if (m_slowStep != kNormalSpeed)
+        emit updateVideoSpeed(quint32(m_slowStep));
+    else
+        emit updateVideoSpeed(m_speed);
 }
 
-void Widget_Playback_Video::updateFrame()
+void Widget_Playback_Video::selected(bool on)
 {
-    setStyleSheet(isSelected() ? QStringLiteral("#Widget_Playback_Video{border:1px solid #ff8c00;}")
-                               : QStringLiteral("#Widget_Playback_Video{border:1px solid #505050;}"));
+    setStyleSheet(on ? QStringLiteral("QFrame#Widget_Playback_Video{border:1px solid rgb(255,153,0);}")
+                     : QStringLiteral("QFrame#Widget_Playback_Video{border:1px solid rgb(0,0,0);}"));
 }
 
 bool Widget_Playback_Video::play()
@@ -193,7 +248,9 @@ bool Widget_Playback_Video::play()
             m->setMsg(LoadStringFromID(kMsgNoPlaybackRight), false, 0, false, kNoRightMs, true);
         return false;
     }
-    if (!m_timeCtrl || m_timeCtrl->getAllRecFilesCount(m_wndIndex) == 0)
+    // Device recordings play what the time line holds for the window;
+    // workstation files play the window's own file list.
+    if (m_bRemote && (!m_timeCtrl || m_timeCtrl->getAllRecFilesCount(m_wndIndex) == 0))
         return false;
     m_dev = device();
     if (!m_bRemote) {
@@ -239,7 +296,8 @@ bool Widget_Playback_Video::startedPlaying()
     if (!m_bRemote || (device && DeviceIteminfo::getVendor(device->getfactoryType()) != 0))
         m_video->RenderImageBySdk(true);
     toolsSessionChanged(true);
-    m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
+    if (m_timeCtrl)
+        m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
     kvchlog::write(m_bRemote ? kvchlog::Operation::StartRemotePlayback : kvchlog::Operation::StartLocalPlayback,
                    m_channel);
     if (!m_bInPopup && (isSelected() || (m_bRemote && m_bSmart)))
@@ -310,7 +368,7 @@ void Widget_Playback_Video::clearData()
         m_restoreTime = m_timeCtrl->getCurPlayTime(m_wndIndex);
         m_timeCtrl->SetPointerPos(m_wndIndex, 0, 0, 0, m_bSyncPlay);
     }
-    m_title->setText(m_channel ? m_channel->itemName() : QString());
+    m_title->setText(emptyTimeText());
     update();
     if (m_smartRect)
         m_smartRect->hide();
@@ -443,7 +501,13 @@ void Widget_Playback_Video::setVideoSpeed(unsigned char code)
 
 void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
 {
-    if (!m_playHandle || !time.isValid())
+    // Only a time inside the window's recordings is a place to go to; a
+    // window that does not play starts there.
+    if (!time.isValid() || !m_timeCtrl || !m_timeCtrl->IsValidTime(m_wndIndex, time))
+        return;
+    if (!m_playHandle)
+        play();
+    if (!m_playHandle)
         return;
     const QDate day = QDateTime::fromString(m_beginTime, QLatin1String(kvpb::kDateTimeFormat)).date();
     if (!m_bRemote) {
@@ -486,6 +550,22 @@ void Widget_Playback_Video::closeSound()
     }
 }
 
+QString Widget_Playback_Video::StringToInt() const
+{
+    if (m_streamType == QLatin1String("main stream"))
+        return QStringLiteral("0");
+    if (m_streamType == QLatin1String("sub stream"))
+        return QStringLiteral("1");
+    return QString();
+}
+
+int Widget_Playback_Video::getRemoteVolume() const
+{
+    return m_channel && m_playHandle && m_dev ? m_dev->getVolume(m_playHandle) : 0;
+}
+
+void Widget_Playback_Video::SwitchPainter(bool PaintLoading) { m_video->RenderImageBySdk(!PaintLoading); }
+
 void Widget_Playback_Video::setVolume(int volume)
 {
     if (m_channel && m_playHandle && !m_bRemote)
@@ -522,7 +602,7 @@ void Widget_Playback_Video::SetTitelTime()
         if (!m_dev)
             return;
         char buffer[kvpb::kTimeBufferBytes] = {};
-        if (m_dev->getRemotePlayTime(m_playHandle, buffer, kvpb::kTimeBufferBytes) < 0)
+        if (m_dev->getRemotePlayTime(m_playHandle, buffer, kvpb::kTimeBufferBytes) != 0)
             return;
         buffer[kvpb::kTimeBufferBytes - 1] = 0;
         t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
@@ -530,7 +610,7 @@ void Widget_Playback_Video::SetTitelTime()
             return;
     }
     m_playTime = t.toString(QLatin1String(kvpb::kDateTimeFormat));
-    m_title->setText((m_channel ? m_channel->itemName() + QStringLiteral("  ") : QString()) + m_playTime);
+    m_title->setText(KvDateTime::display(t, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE)));
     const QDateTime end = QDateTime::fromString(m_endTime, QLatin1String(kvpb::kDateTimeFormat));
     // Playback ends with the last whole second of the span.
     const auto reachedEnd = [&end](const QDateTime &at) { return end.isValid() && !(at.addSecs(1) < end); };
@@ -650,9 +730,4 @@ void Widget_Playback_Video::onRemoteStatus(const QString &status)
     }
 }
 
-void Widget_Playback_Video::mousePressEvent(QMouseEvent *event)
-{
-    setSelected(true);
-    m_pressPoint = event->pos();
-    QFrame::mousePressEvent(event);
-}
+

@@ -25,6 +25,7 @@ class Widget_Playback_Video;
 class widget_playback_SmartRect;
 class Widget_Playback_Controlbar;
 class KvLocalRecordFileInfo;
+struct kv_rect;
 
 // The selection holder of one grid: the selected window, or null.
 class KvIndexObject {
@@ -49,7 +50,14 @@ public:
     Widget_Playback_Video(QWidget *parent, KvIndexObject *selection);
     ~Widget_Playback_Video() override;
 
-    void setWndIndex(int index) { m_wndIndex = index; }
+    // Also titles the window "Window <index + 1>".
+    void setWndIndex(int index);
+    QString windowLabel() const;
+    // The title's play time in the user's date-time format; the empty time
+    // while nothing plays.
+    QString timeLabel() const;
+    // The empty time in the user's date format ("0000-00-00 00:00:00").
+    static QString emptyTimeText();
     // The window embedded in the pop-up playback window is never selected
     // and reports its speeds to that window.
     void setInPopup(bool on) { m_bInPopup = on; }
@@ -72,8 +80,18 @@ public:
     // Set once a search found recordings for the window: the grid's menu and
     // the control bar act only then.
     bool keepsChannel() const { return m_ctrlBarAllowed; }
-    void setSelected(bool selected);
+    // Selects the window (false: no window of the grid is selected); the
+    // window selected before loses its sound.
+    void setSelected(bool select);
     bool isSelected() const;
+    // The frame of the selected window (orange) or of the others (black).
+    void selected(bool on);
+    // The stream number of the play request: "0" main, "1" sub, else empty.
+    QString StringToInt() const;
+    // The remote session's volume; 0 without one.
+    int getRemoteVolume() const;
+    // The part of the picture shown (normalised), straight to the player.
+    void SetArea(const kv_rect *area);
 
     bool play();
     void stop();
@@ -202,6 +220,8 @@ public:
 
 signals:
     void openDragDev(kvGroupData *group);
+    // A double click outside the smart-search and fisheye modes.
+    void mouseDoubleClickSignal();
     void searhRequest(kvChannelData *channel, QWidget *target, bool single);
     void changeFramPosition(Widget_Playback_Video *source, Widget_Playback_Video *target);
     void curIndexChanged(int index);
@@ -234,6 +254,8 @@ signals:
 
 public slots:
     void SetTitelTime();
+    // true: Qt paints the view; false: the player renders into it.
+    void SwitchPainter(bool PaintLoading);
     void stopPlayBackStream(quint64 devID, qint32 chNo);
     void setSyncPlaySpeed(const QString &label);
     void recvvideomsg(unsigned char message);
@@ -244,7 +266,10 @@ protected:
     void customEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -256,13 +281,14 @@ private:
     void reportSpeed(unsigned char code);
     bool startedPlaying();
     void clearData();
-    void updateFrame();
     void onLimitTimeout();
     bool needsP2pLimit() const;
+    bool smartOverlayShown() const;
+    void fitSmartOverlay();
+    QPoint setPaintPos(const QPoint &windowPoint) const;
     void sendFisheyeMouse(QEvent *event);
     void handleZoomEvent(QEvent *event);
     void handleShotEvent(QEvent *event);
-    void forwardSmartMouse(QEvent *event);
     void sendViewArea(float left, float top, float right, float bottom);
     void drawRectOf(bool zoom);
     void installDrawing(bool on);
@@ -288,7 +314,8 @@ private:
     QPointer<Widget_Playback_TimeCtrl> m_timeCtrl;
     kvChannelData *m_channel = nullptr;
     Widget_Video *m_video = nullptr;
-    QLabel *m_title = nullptr;
+    QLabel *m_windowLabel = nullptr;
+    QLabel *m_title = nullptr; // the play time ("datetime")
     QLabel *m_speedLabel = nullptr;
     QTimer *m_titleTimer = nullptr;
     void *m_playHandle = nullptr;

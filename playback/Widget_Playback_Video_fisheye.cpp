@@ -65,8 +65,8 @@ void Widget_Playback_Video::openFisheyeMode(bool fisheye, bool zoom)
 
 bool Widget_Playback_Video::eventFilter(QObject *watched, QEvent *event)
 {
-    // The event still reaches the view. Fisheye mode comes first, then zoom,
-    // then cut-out; the smart selector takes the left button meanwhile.
+    // The event still reaches the view (and the window behind it). Fisheye
+    // mode comes first, then zoom, then cut-out.
     if (watched == m_video) {
         if (m_bFisheyeMode)
             sendFisheyeMouse(event);
@@ -76,7 +76,6 @@ bool Widget_Playback_Video::eventFilter(QObject *watched, QEvent *event)
             handleShotEvent(event);
         else if (event->type() == QEvent::MouseButtonDblClick)
             m_bLeftPressed = false;
-        forwardSmartMouse(event);
     }
     return QFrame::eventFilter(watched, event);
 }

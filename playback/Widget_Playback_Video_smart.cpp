@@ -6,6 +6,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "KvAppSettings.h"
+#include "KvDate.h"
 #include "KvDialogRunner.h"
 #include "KvTagWidget.h"
 #include "Model_MsgHelper.h"
@@ -67,6 +68,8 @@ void Widget_Playback_Video::setSmartSearchEnable(bool on)
     m_smartRect = new widget_playback_SmartRect(this);
     m_smartRect->hide();
     connect(m_smartRect, &widget_playback_SmartRect::systree, this, [this] { setSelected(true); });
+    connect(m_smartRect, &widget_playback_SmartRect::SendSearchVideoSig, this,
+            [this](kvChannelData *channel) { emit searhRequest(channel, this, true); });
     m_smartTimer = new QTimer(this);
     m_smartTimer->setInterval(kSmartReleaseTickMs);
     connect(m_smartTimer, &QTimer::timeout, this, [this] {
@@ -77,26 +80,6 @@ void Widget_Playback_Video::setSmartSearchEnable(bool on)
             m_smartRect->mouseRelease();
         }
     });
-}
-
-void Widget_Playback_Video::forwardSmartMouse(QEvent *event)
-{
-    if (!m_bSmartSearch || !m_smartRect || !m_smartRect->isVisible())
-        return;
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return;
-    auto *e = static_cast<QMouseEvent *>(event);
-    const QPoint p(e->localPos().toPoint().x(), qMax(0, e->localPos().toPoint().y()));
-    if (type == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
-        m_smartRect->mousePress(p);
-        m_smartTimer->start();
-    } else if (type == QEvent::MouseMove && (e->buttons() & Qt::LeftButton)) {
-        m_smartRect->mouseMove(p);
-    } else if (type == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton) {
-        m_smartTimer->stop();
-        m_smartRect->mouseRelease();
-    }
 }
 
 bool Widget_Playback_Video::isCanOperateSmartSearch()
@@ -120,13 +103,25 @@ void Widget_Playback_Video::updateSmartWndRect(int what)
         m_smartRect->clearRect();
 }
 
-void Widget_Playback_Video::moveSmartWidget()
+void Widget_Playback_Video::fitSmartOverlay()
 {
-    if (!m_bSmartSearch || !m_smartRect)
+    if (!m_smartRect)
         return;
     m_smartRect->setFixedSize(m_video->size());
     m_smartRect->move(m_video->pos());
     m_smartRect->resize(m_video->size());
+}
+
+void Widget_Playback_Video::moveSmartWidget()
+{
+    if (m_bSmartSearch)
+        fitSmartOverlay();
+}
+
+void Widget_Playback_Video::moveEvent(QMoveEvent *event)
+{
+    fitSmartOverlay();
+    QFrame::moveEvent(event);
 }
 
 void Widget_Playback_Video::updateSmartWndState()
@@ -214,7 +209,8 @@ void Widget_Playback_Video::AddTagPlayRecord(bool quick)
     QString name = QLatin1String(kQuickTagName);
     if (!quick) {
         auto *content = new KvTagWidget;
-        content->SetInitChnNameTime(channelName, when.toString(QLatin1String(kvpb::kDateTimeFormat)), name);
+        content->SetInitChnNameTime(channelName,
+                                    KvDateTime::display(when, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE)), name);
         Dialog_Base dialog(content, LoadStringFromID(kTagTitle), this);
         dialog.activateWindow();
         dialog.raise();

@@ -237,6 +237,12 @@ void Widget_Playback_Video::sendViewArea(float left, float top, float right, flo
         m_dev->setViewArea(m_playHandle, &r);
 }
 
+void Widget_Playback_Video::SetArea(const kv_rect *area)
+{
+    if (area)
+        sendViewArea(area->left, area->top, area->right, area->bottom);
+}
+
 void Widget_Playback_Video::videoScreenShot(bool quiet)
 {
     if (!m_bPlaying || !m_playHandle) {
@@ -284,6 +290,8 @@ void Widget_Playback_Video::videoZoom()
         }
         m_zoomStart = m_zoomEnd = QPoint();
         swtichDisplayScale(m_lastDisplayScale);
+        // Not set: a landscape picture would be held in its own proportion
+        // whatever the operator picks until the session ends.
         m_bPortraitFrame = false;
         sendViewArea(0, 0, 1, 1);
         m_video->unsetCursor();
@@ -484,10 +492,15 @@ void Widget_Playback_Video::drawzoomback(unsigned char message)
 
 void Widget_Playback_Video::recvvideomsg(unsigned char message)
 {
-    if (!m_playHandle || message != kResetMessage || !m_dev)
+    if (!m_playHandle || message != kResetMessage)
         return;
-    const int r = m_dev->playreset(m_playHandle, nullptr);
-    qInfo() << "m_bRemote resetres:" << r;
+    if (!m_bRemote) {
+        const int r = devBase::localplayreset(localVendor(), m_playHandle, nullptr);
+        qInfo() << "local resetres:" << r;
+    } else if (m_dev) {
+        const int r = m_dev->playreset(m_playHandle, nullptr);
+        qInfo() << "m_bRemote resetres:" << r;
+    }
 }
 
 void Widget_Playback_Video::drawCallback(void *, void *user)

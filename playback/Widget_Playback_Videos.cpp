@@ -1,6 +1,7 @@
 #include "Widget_Playback_Videos.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "KvPreviewEnv.h"
 #include "KvWidgetAction.h"
 #include "Widget_Playback_Video.h"
@@ -40,6 +41,15 @@ Widget_Playback_Videos::Widget_Playback_Videos(QWidget *parent) : KvPlaybackGrid
     connect(m_actions[Fisheye], &QAction::triggered, this, [this] {
         if (m_selected)
             emit openFisheyeRequest();
+    });
+    // Editions without fisheye functions never offer the picker.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (settings && !settings->isFisheyeSupported())
+        m_actions[Fisheye]->setVisible(false);
+    // Back in the page, the current window's smart-search overlay fits its view again.
+    connect(this, &KvPlaybackGridBase::exitFullscreen, this, [this] {
+        if (m_selected)
+            m_selected->moveSmartWidget();
     });
 }
 

@@ -1,9 +1,25 @@
 #include "Widget_Video.h"
 
+#include "KvAppSettings.h"
+#include "KvEquipmentModelEnv.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
 Widget_Video::Widget_Video(QWidget *parent) : QWidget(parent) {}
+
+QColor Widget_Video::emptyColour()
+{
+    // Read at every paint: the first edition flag that is set decides.
+    if (kvedition::is(kBlackVideoEdition))
+        return QColor(0, 0, 0);
+    if (kvedition::is(kInkVideoEdition))
+        return QColor(6, 8, 10);
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (s && s->darkSchemeEdition)
+        return QColor(77, 77, 77);
+    return QColor(0, 0, 0);
+}
 
 void Widget_Video::RenderImageBySdk(bool bySdk)
 {
@@ -28,7 +44,7 @@ void Widget_Video::paintEvent(QPaintEvent *event)
         return;
     QPainter p(this);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0));
+    p.setBrush(emptyColour());
     p.drawRect(QRect(0, 0, width(), height()));
     event->accept();
 }

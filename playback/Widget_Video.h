@@ -14,6 +14,12 @@ public:
     bool isRenderBySdk() const { return m_renderBySdk; }
 
     QPaintEngine *paintEngine() const override;
+    // The even fill while no session draws, by customer edition.
+    static QColor emptyColour();
+    // The two editions (by their edition word) that choose the fill before
+    // the dark scheme does.
+    static constexpr const char *kBlackVideoEdition = "BLACKVIDEO";
+    static constexpr const char *kInkVideoEdition = "INKVIDEO";
 
 protected:
     void paintEvent(QPaintEvent *event) override;

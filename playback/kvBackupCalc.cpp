@@ -88,10 +88,12 @@ QString selectSizeText(double mib, double gibAbove)
     return QString::asprintf("%0.2fM", mib);
 }
 
-QString freeSpaceText(quint64 mib)
+QString freeSpaceText(quint64 mib, bool wholeGiB)
 {
     if (mib < kFreeSpaceGiBFrom)
         return QString::asprintf("%02dM", int(mib));
+    if (wholeGiB)
+        return QString::asprintf("%02dG", int(mib / 1024));
     return QString::asprintf("%0.2fG", double(mib) / 1024.0);
 }
 

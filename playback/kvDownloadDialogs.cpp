@@ -41,11 +41,11 @@ int checkedFormat(QRadioButton *privateFormat, QRadioButton *avi, QRadioButton *
     return current;
 }
 
-quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value)
+quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value, bool wholeGiB)
 {
     const quint64 mib = KvLocalDiskInfo::instance()->getDiskFreeSpace(folder);
     if (mib != 0)
-        value->setText(kvbackup::freeSpaceText(mib));
+        value->setText(kvbackup::freeSpaceText(mib, wholeGiB));
     title->setVisible(mib != 0);
     value->setVisible(mib != 0);
     return mib;

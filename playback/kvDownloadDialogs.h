@@ -19,7 +19,8 @@ void checkFormatFromSetting(QRadioButton *privateFormat, QRadioButton *mp4);
 int checkedFormat(QRadioButton *privateFormat, QRadioButton *avi, QRadioButton *mp4, QRadioButton *exe, int current);
 // Free MiB of the folder's volume (0 when it cannot be read), shown in the
 // two labels, which are visible only when it could be read.
-quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value);
+// wholeGiB: whole GiB above 1000 MiB (see kvbackup::freeSpaceText).
+quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value, bool wholeGiB = false);
 // Asks for a folder starting at `folder`; true with the choice.
 bool chooseFolder(QString &folder);
 // A notice of the download dialogs at the bottom right for 3000 ms.

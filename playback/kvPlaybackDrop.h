@@ -14,7 +14,7 @@ class kvItemData;
 
 namespace kvpbdrop {
 
-constexpr const char *kWindowFormat = "playback-video-drag";
+constexpr const char *kWindowFormat = "plaback-video-drag";
 
 struct TreeDrop {
     bool valid = false;

@@ -122,6 +122,7 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
             });
         connect(this, &widget_basic_playback::updateSyncSpeed, w, &Widget_Playback_Video::setSyncPlaySpeed);
         connect(w, &Widget_Playback_Video::changeFramPosition, this, &widget_basic_playback::changeFramPositionRsp);
+        connect(w, &Widget_Playback_Video::mouseDoubleClickSignal, this, &widget_basic_playback::mouseDoubleRes);
         connect(w, &Widget_Playback_Video::searhRequest, this, &widget_basic_playback::searchResponseByDrag);
         connect(w, &Widget_Playback_Video::openDragDev, this, &widget_basic_playback::openDragDevResp);
         connect(w, &Widget_Playback_Video::openFisheye, this, &widget_basic_playback::onBtnFisheyeClicked);
@@ -408,10 +409,11 @@ void widget_basic_playback::SetScreenLayout(int layout)
             last = w;
         }
     }
-    for (int i = 0; i < rows; ++i)
-        m_grid->setRowStretch(i, 1);
-    for (int j = 0; j < columns; ++j)
-        m_grid->setColumnStretch(j, 1);
+    // Rows and columns of a larger layout shown before take no room.
+    for (int i = 0; i < m_grid->rowCount(); ++i)
+        m_grid->setRowStretch(i, i < rows ? 1 : 0);
+    for (int j = 0; j < m_grid->columnCount(); ++j)
+        m_grid->setColumnStretch(j, j < columns ? 1 : 0);
     Widget_Playback_Video *select = m_windows.value(0);
     if (layout == 0)
         select = last;
@@ -1199,6 +1201,16 @@ void widget_basic_playback::setVideoWndSpeed(unsigned char code)
         return;
     m_pCurWnd->setVideoSpeed(code);
     setPlayOrPauseState(code == Widget_Playback_Video::kNormalSpeed, kvpb::kPlayStatePaused);
+}
+
+void widget_basic_playback::mouseDoubleRes()
+{
+    if (m_curLayout != 0) {
+        m_layoutBeforeSingle = m_curLayout;
+        SetScreenLayout(0);
+        return;
+    }
+    SetScreenLayout(m_layoutBeforeSingle >= 0 ? m_layoutBeforeSingle : 1);
 }
 
 void widget_basic_playback::curIndexChangedRes(int index)

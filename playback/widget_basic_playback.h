@@ -200,6 +200,9 @@ public slots:
     void curIndexChangedRes(int index);
     void setVideoWndSpeed(unsigned char code);
     void changeFramPositionRsp(Widget_Playback_Video *source, Widget_Playback_Video *target);
+    // A window's double click: one window alone, and back to the layout
+    // shown before (layout 1 when there was none).
+    void mouseDoubleRes();
     void searchResponseByDrag(kvChannelData *channel, QWidget *target, bool single);
     void openSearchConfig();
     void devChStateChange(QCheckBox *box);
@@ -307,6 +310,7 @@ private:
     bool m_clipMode = false;
 
     int m_curLayout = -1;
+    int m_layoutBeforeSingle = -1; // the layout a double click left
     int m_searchKind = MonthSearch;
     int m_sent = 0;
     int m_answered = 0;

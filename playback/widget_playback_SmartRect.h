@@ -11,6 +11,8 @@
 
 #include <array>
 
+class kvChannelData;
+
 class widget_playback_SmartRect : public QFrame {
     Q_OBJECT
 public:
@@ -62,6 +64,8 @@ public slots:
 signals:
     // A click without drag: the window selects itself.
     void systree();
+    // A search of the drawn region of the channel is asked for.
+    void SendSearchVideoSig(kvChannelData *channel);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

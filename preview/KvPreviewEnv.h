@@ -11,7 +11,7 @@ class kvChannelData;
 
 class KvPreviewEnv {
 public:
-    enum Right { LiveView, Capture, Record, Playback, PtzControl, LocalPlayback };
+    enum Right { LiveView, Capture, Record, Playback, PtzControl, LocalPlayback, Download };
     struct Load {
         int cpu = 0;
         int gpu = 0;

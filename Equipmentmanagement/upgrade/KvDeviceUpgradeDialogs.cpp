@@ -5,6 +5,7 @@
 #include "Dialog_Base.h"
 #include "KvDeviceUpdateWidget.h"
 #include "KvDialogRunner.h"
+#include "Model_ServiceLocator.h"
 
 namespace {
 constexpr int kTitleText = 552;
@@ -36,6 +37,8 @@ int KvDeviceUpgradeDialogs::runUpgradeDialog(DeviceIteminfo *device, const KvUpg
         }
         QObject::connect(device, &DeviceIteminfo::upgradeOnline, widget, &KvDeviceUpdateWidget::OnBtnOKClicked);
     }
-    Dialog_Base dialog(widget, LoadStringFromID(kTitleText), nullptr, true, 0);
+    // Over the main window, as every dialog of the device pages.
+    Dialog_Base dialog(widget, LoadStringFromID(kTitleText), qobject_cast<QWidget *>(Model_ServiceLocator::mainWnd()),
+                       true, 0);
     return kvwidgets::runDialog(&dialog);
 }

@@ -177,7 +177,8 @@ KvApplyToDeviceDelegate::KvApplyToDeviceDelegate(QObject *parent) : QStyledItemD
     m_onlineIcon = QIcon(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Online"), true,
                                                     QStringLiteral("svg")));
     m_iconSource = new QPushButton;
-    m_iconSource->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Without "border: none" the sheet's button frame paints the icon's box black.
+    m_iconSource->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     m_iconSource->hide();
 }
 

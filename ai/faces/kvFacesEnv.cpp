@@ -19,11 +19,13 @@ namespace kvfaces {
 namespace {
 
 const Env *s_override = nullptr;
+constexpr int kFileMessageKind = 3; // titled as a file message, the path a link
 
 Env clientEnv()
 {
     Env e;
     e.message = [](const QString &text, bool success) { Msg()->setMsg(text, success, 0, false, kMessageMs, true); };
+    e.fileMessage = [](const QString &path) { Msg()->setMsg(path, true, kFileMessageKind, false, kMessageMs, true); };
     e.startWait = [](QWidget *over, int seconds) {
         if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
             wait->startWaitForDialg(over, seconds);
@@ -59,6 +61,13 @@ const Env &env()
 void setEnv(const Env *replacement) { s_override = replacement; }
 
 void notice(int textId, bool success) { env().message(LoadStringFromID(textId), success); }
+void fileNotice(const QString &path)
+{
+    if (env().fileMessage)
+        env().fileMessage(path);
+    else
+        env().message(path, true);
+}
 void startWait(QWidget *over, int seconds) { env().startWait(over, seconds); }
 void stopWait() { env().stopWait(); }
 

@@ -19,6 +19,9 @@ namespace kvfaces {
 struct Env {
     // A notice of 3000 ms; success picks the success look.
     std::function<void(const QString &text, bool success)> message;
+    // A success notice naming a written file as a link to it (empty: a
+    // plain success notice).
+    std::function<void(const QString &path)> fileMessage;
     // The shared busy indicator (it runs its own event loop in the client).
     std::function<void(QWidget *over, int seconds)> startWait;
     std::function<void()> stopWait;
@@ -39,6 +42,7 @@ void setEnv(const Env *replacement);
 
 // Shortcuts.
 void notice(int textId, bool success = false);
+void fileNotice(const QString &path);
 void startWait(QWidget *over, int seconds);
 void stopWait();
 

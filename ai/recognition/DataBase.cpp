@@ -70,6 +70,17 @@ DataBase::~DataBase()
         StopImport();
 }
 
+int DataBase::statusText(int status)
+{
+    switch (status) {
+    case Idle: return 2266;
+    case Failed: return 2267;
+    case Succeeded: return 2268;
+    case PasswordError: return 2168;
+    default: return 0;
+    }
+}
+
 void DataBase::setOperateStatus(int status)
 {
     if (status == m_status)
@@ -83,7 +94,7 @@ void DataBase::setOperateStatus(int status)
         else if (m_SelPath.isEmpty())
             kvfaces::notice(2261, true);
         else
-            kvfaces::env().message(m_SelPath, true);
+            kvfaces::fileNotice(m_SelPath);
     } else if (status == Idle || status == Running) {
         m_curPercentage = 0;
         m_remaining = 0;

@@ -4,26 +4,19 @@
 #include "DataBase.h"
 #include "DeviceIteminfo.h"
 #include "KvFaceGroupsDelegate.h"
+#include "KvImageButtons.h"
+#include "ResFun.h"
 #include "kvFacesEnv.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionButton>
 #include <QToolTip>
 
 namespace {
 constexpr int kTableCentred = int(Qt::AlignHCenter | Qt::AlignVCenter);
-
-int statusText(int status)
-{
-    switch (status) {
-    case DataBase::Idle: return 2266;
-    case DataBase::Failed: return 2267;
-    case DataBase::Succeeded: return 2268;
-    case DataBase::PasswordError: return 2168;
-    default: return 0;
-    }
-}
 } // namespace
 
 KvFaceConfigDateBaseModel::KvFaceConfigDateBaseModel(int kind, QObject *parent)
@@ -33,7 +26,8 @@ KvFaceConfigDateBaseModel::KvFaceConfigDateBaseModel(int kind, QObject *parent)
                                LoadStringFromID(265), LoadStringFromID(2265), LoadStringFromID(760)};
 }
 
-KvFaceConfigDateBaseModel::~KvFaceConfigDateBaseModel() { qDeleteAll(m_rows); }
+// Every row is one of the workers, which the model owns.
+KvFaceConfigDateBaseModel::~KvFaceConfigDateBaseModel() { qDeleteAll(m_workers); }
 
 QModelIndex KvFaceConfigDateBaseModel::index(int row, int column, const QModelIndex &parent) const
 {
@@ -66,7 +60,7 @@ QVariant KvFaceConfigDateBaseModel::data(const QModelIndex &index, int role) con
         case 1: return index.row() + 1;
         case 2: return w->device() ? w->device()->m_name : QString();
         case 4: {
-            const int text = statusText(w->operateStatus());
+            const int text = DataBase::statusText(w->operateStatus());
             return text ? LoadStringFromID(text) : QVariant();
         }
         default: return {};
@@ -135,6 +129,13 @@ void KvFaceConfigDateBaseModel::initData()
     analyseDataChange();
 }
 
+void KvFaceConfigDateBaseModel::clearRows()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
 void KvFaceConfigDateBaseModel::analyseDataChange()
 {
     int checked = 0;
@@ -201,9 +202,52 @@ void KvFaceConfigDateBaseModel::onCheckStateChange(int state)
 
 // ---- delegate ----
 
-KvFaceConfigDataBaseDelegate::KvFaceConfigDataBaseDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+namespace {
+constexpr int kBarInset = 8;
+constexpr int kTipMs = 5000;
+constexpr int kStripFrameWidth = 48; // the operation pictures are strips of 48-pixel frames
+
+SSPushButton *operationButton(const char *picture)
+{
+    auto *button = new SSPushButton;
+    button->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(picture)), 3, kStripFrameWidth, 6, 0);
+    return button;
+}
+} // namespace
+
+KvFaceConfigDataBaseDelegate::KvFaceConfigDataBaseDelegate(QObject *parent)
+    : QStyledItemDelegate(parent),
+      m_offlineIcon(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Offline"))),
+      m_onlineIcon(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Online"))),
+      m_iconButton(new QPushButton), m_uploadButton(operationButton("faceID/Upload")),
+      m_downloadButton(operationButton("faceID/Download"))
+{
+    m_iconButton->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+}
+
+KvFaceConfigDataBaseDelegate::~KvFaceConfigDataBaseDelegate()
+{
+    delete m_iconButton;
+    delete m_uploadButton;
+    delete m_downloadButton;
+}
 
 QRect KvFaceConfigDataBaseDelegate::buttonRect(const QRect &cell) { return KvFaceGroupsDelegate::buttonRect(cell); }
+
+QRect KvFaceConfigDataBaseDelegate::progressRect(const QRect &cell)
+{
+    return QRect(cell.left() + kBarInset, cell.top() + kBarInset, cell.width() - 2 * kBarInset,
+                 cell.height() - 2 * kBarInset);
+}
+
+void KvFaceConfigDataBaseDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    if (index.column() == 0 && option->version > 3) {
+        option->features |= QStyleOptionViewItem::HasCheckIndicator;
+        option->checkState = Qt::CheckState(index.data(Qt::CheckStateRole).toInt());
+    }
+    QStyledItemDelegate::initStyleOption(option, index);
+}
 
 void KvFaceConfigDataBaseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                          const QModelIndex &index) const
@@ -217,35 +261,47 @@ void KvFaceConfigDataBaseDelegate::paint(QPainter *painter, const QStyleOptionVi
     const QRect box = buttonRect(option.rect);
     if (index.column() == 3) {
         const bool online = index.data(KvFaceConfigDateBaseModel::kOnlineRole).toBool();
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(online ? QColor(0, 170, 60) : QColor(150, 150, 150));
-        painter->drawEllipse(box.adjusted(7, 7, -7, -7));
-        painter->restore();
+        QStyleOptionButton icon;
+        icon.rect = box;
+        icon.iconSize = QSize(kButtonSize, kButtonSize);
+        // Offline: the off state without the enabled one, so the style greys the icon.
+        icon.state = online ? QStyle::State_Enabled : QStyle::State_Off;
+        icon.icon = online ? m_onlineIcon : m_offlineIcon;
+        // The transparent sheet of the icon button keeps the cell's own background.
+        m_iconButton->style()->drawControl(QStyle::CE_PushButton, &icon, painter, m_iconButton);
     } else if (index.column() == 4) {
         const QVariant percent = index.data(KvFaceConfigDateBaseModel::kPercentRole);
         if (percent.isValid()) {
             const int p = qBound(0, percent.toInt(), 100);
-            const QRect bar = option.rect.adjusted(8, 8, -8, -8);
+            const QRect bar = progressRect(option.rect);
             painter->save();
             painter->setPen(Qt::white);
             painter->setBrush(QColor(189, 189, 189));
             painter->drawRect(bar);
             painter->setBrush(QColor(0, 255, 51));
-            painter->drawRect(QRect(bar.left(), bar.top(), bar.width() * p / 100, bar.height()));
+            painter->drawRect(QRect(bar.left(), bar.top(), int(p / 100.0 * bar.width()), bar.height()));
             painter->restore();
-            painter->drawText(bar, Qt::AlignCenter, QStringLiteral("%1%").arg(p));
+            const QString text = QStringLiteral("%1%").arg(p);
+            const QFontMetrics metrics{QFont()};
+            const QSize size(metrics.horizontalAdvance(text) + 5, metrics.height());
+            const QRect textBox(bar.left() + (bar.width() - size.width()) / 2,
+                                bar.top() + (bar.height() - size.height()) / 2, size.width(), size.height());
+            painter->drawText(textBox, text);
         }
     } else if (index.column() == 5) {
         QStyleOptionButton button;
-        button.rect = box.adjusted(-20, 0, 20, 0);
+        button.rect = box;
         button.state = QStyle::State_Enabled;
-        if (box.contains(m_mousePos))
-            button.state |= m_buttonState == 1 ? QStyle::State_Sunken : QStyle::State_MouseOver;
+        if (box.contains(m_mousePos)) {
+            if (m_buttonState == 0)
+                button.state |= QStyle::State_MouseOver;
+            else if (m_buttonState == 1)
+                button.state |= QStyle::State_Sunken;
+        }
         const bool upload = index.data(KvFaceConfigDateBaseModel::kOperateRole).toInt() == 1;
-        button.text = LoadStringFromID(upload ? 758 : 1156);
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter);
+        SSPushButton *source = upload ? m_uploadButton : m_downloadButton;
+        // The button's own style reads the picture strip set on it.
+        source->style()->drawControl(QStyle::CE_PushButton, &button, painter, source);
     }
 }
 
@@ -254,36 +310,56 @@ bool KvFaceConfigDataBaseDelegate::editorEvent(QEvent *event, QAbstractItemModel
 {
     if (!index.isValid() || !(model->flags(index) & Qt::ItemIsEnabled))
         return false;
-    const auto type = event->type();
-    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-                       || type == QEvent::MouseMove;
-    if (!mouse)
+    if (index.column() == 5)
+        return operateEvent(event, option, index);
+    if (index.column() == 0)
+        checkEvent(event, model, option, index);
+    return false;
+}
+
+bool KvFaceConfigDataBaseDelegate::checkEvent(QEvent *event, QAbstractItemModel *model,
+                                              const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonPress)
         return false;
     auto *e = static_cast<QMouseEvent *>(event);
-    if (index.column() == 0) {
-        if (type == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
-            const int state = index.data(Qt::CheckStateRole).toInt();
-            model->setData(index, state == Qt::Checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-        }
+    if (e->button() != Qt::LeftButton)
         return false;
-    }
-    if (index.column() != 5)
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    const QRect indicator = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, opt.widget);
+    if (!indicator.contains(e->pos()))
         return false;
+    const int state = index.data(Qt::CheckStateRole).toInt();
+    model->setData(index, state == Qt::Checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    return true;
+}
+
+bool KvFaceConfigDataBaseDelegate::operateEvent(QEvent *event, const QStyleOptionViewItem &option,
+                                                const QModelIndex &index)
+{
+    const auto type = event->type();
+    // Only mouse events carry a position; others pass to the view.
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+        return false;
+    auto *e = static_cast<QMouseEvent *>(event);
     m_mousePos = e->pos();
     m_buttonState = -1;
-    const QRect box = buttonRect(option.rect).adjusted(-20, 0, 20, 0);
+    m_consumed = true;
+    const QRect box = buttonRect(option.rect);
+    const bool inside = box.contains(e->pos());
     if (type == QEvent::MouseButtonPress) {
-        if (e->button() == Qt::LeftButton && box.contains(e->pos()))
+        m_consumed = false;
+        if (e->button() == Qt::LeftButton && inside)
             m_buttonState = 1;
-        return false;
-    }
-    if (type == QEvent::MouseButtonRelease) {
-        if (e->button() == Qt::LeftButton && box.contains(e->pos()))
+    } else if (type == QEvent::MouseButtonRelease) {
+        if (e->button() == Qt::LeftButton && inside)
             emit SendloadDate(index.row());
-    } else if (box.contains(e->pos())) {
+    } else if (inside) {
         const bool upload = index.data(KvFaceConfigDateBaseModel::kOperateRole).toInt() == 1;
-        QToolTip::showText(e->globalPos(), LoadStringFromID(upload ? 758 : 1156), nullptr, QRect(), 5000);
+        QToolTip::showText(e->globalPos(), LoadStringFromID(upload ? 758 : 1156), nullptr, QRect(), kTipMs);
         m_buttonState = 0;
     }
-    return true;
+    return m_consumed;
 }

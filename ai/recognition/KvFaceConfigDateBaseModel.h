@@ -30,6 +30,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void initData();
+    // Drops the rows (their workers stay until the next initData), so views
+    // still attached show none.
+    void clearRows();
     void analyseDataChange();
     DeviceIteminfo *getCurDev(int row) const;
     QList<DataBase *> getSelDev() const;
@@ -55,23 +58,47 @@ private:
     QMap<quint64, DataBase *> m_workers;
 };
 
+class QPushButton;
+class SSPushButton;
+
+// Draws the online icon, the progress bar and the per-row operation button
+// (upload or download after the table's direction), toggles the check boxes
+// and reports a click on the operation button.
 class KvFaceConfigDataBaseDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int kButtonSize = 25;
 
     explicit KvFaceConfigDataBaseDelegate(QObject *parent = nullptr);
+    ~KvFaceConfigDataBaseDelegate() override;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
     static QRect buttonRect(const QRect &cell);
+    // The bar of a running row's progress inside its cell.
+    static QRect progressRect(const QRect &cell);
+    int buttonState() const { return m_buttonState; }
 
 signals:
     void SendloadDate(int row);
 
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
 private:
+    bool checkEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                    const QModelIndex &index);
+    bool operateEvent(QEvent *event, const QStyleOptionViewItem &option, const QModelIndex &index);
+
+    QIcon m_offlineIcon;
+    QIcon m_onlineIcon;
+    // Style sources of the drawing only, never shown.
+    QPushButton *m_iconButton = nullptr;
+    SSPushButton *m_uploadButton = nullptr;
+    SSPushButton *m_downloadButton = nullptr;
     QPoint m_mousePos;
     int m_buttonState = -1;
+    bool m_consumed = false;
 };

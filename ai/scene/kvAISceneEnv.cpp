@@ -13,6 +13,7 @@ namespace kvaiscene {
 
 namespace {
 constexpr int kMessageMs = 3000;
+constexpr int kFileMessageKind = 3; // titled as a file message, the path a link
 } // namespace
 
 Env &env()
@@ -75,6 +76,20 @@ void message(const QString &text, bool success)
     }
     if (Model_MsgHelper *msg = Msg())
         msg->setMsg(text, success, 0, false, kMessageMs, true);
+}
+
+void fileMessage(const QString &path)
+{
+    if (env().fileMessage) {
+        env().fileMessage(path);
+        return;
+    }
+    if (env().message) {
+        env().message(path, true);
+        return;
+    }
+    if (Model_MsgHelper *msg = Msg())
+        msg->setMsg(path, true, kFileMessageKind, false, kMessageMs, true);
 }
 
 QString openFile(QWidget *parent, const QString &filter, const QString &folder)

@@ -30,6 +30,8 @@ struct Env {
     std::function<void()> stopBusy;
     // An operator message (success or failure look); empty texts show nothing.
     std::function<void(const QString &text, bool success)> message;
+    // A success message naming a written file as a link to it.
+    std::function<void(const QString &path)> fileMessage;
     // The open-file dialog of one existing file: the chosen path or empty.
     std::function<QString(QWidget *parent, const QString &filter, const QString &folder)> openFile;
     // The save-file dialog: the chosen path or empty.
@@ -56,6 +58,7 @@ QList<kvChannelData *> channelsOf(quint64 deviceId);
 void startBusy(QWidget *over, int seconds);
 void stopBusy();
 void message(const QString &text, bool success);
+void fileMessage(const QString &path);
 QDateTime now();
 QString openFile(QWidget *parent, const QString &filter, const QString &folder);
 QString saveFile(const QString &filter);

@@ -6,6 +6,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvClock.h"
+#include "KvDate.h"
 #include "httpObj.h"
 #include "kvAISceneEnv.h"
 #include "kvAISceneIds.h"
@@ -30,7 +31,8 @@ const QString kChannelConfigPath = QStringLiteral("/API/AI/Setup/CrossCount/Get"
 
 QString todayText()
 {
-    return QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()).date().toString(QStringLiteral("yyyy-MM-dd"));
+    // Latin digits whatever the workstation's locale: the recorder reads the date.
+    return KvDate::toString(QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()).date(), QStringLiteral("yyyy-MM-dd"));
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "FaceOperateObj.h"
 #include "KvAttendanceObj.h"
 #include "KvAttendanceTableModel.h"
+#include "KvDate.h"
 #include "Model_ServiceLocator.h"
 #include "kvAISceneEnv.h"
 #include "kvChannelData.h"
@@ -222,7 +223,7 @@ void kvAttendanceSceneCycle::parseAddedFacesId(const QJsonObject &data)
 void kvAttendanceSceneCycle::OnAttendanceSearchReq()
 {
     const bool media = m_pCurDevice && m_pCurDevice->m_realProtocol == kCycleMediaProtocol;
-    const QString day = kvaiscene::now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString day = KvDate::toString(kvaiscene::now().date(), QStringLiteral("yyyy-MM-dd"));
     QJsonArray channels;
     if (m_pCurDevice)
         for (const kvChannelData *c : kvaiscene::channelsOf(quint64(m_pCurDevice->m_id)))

@@ -5,6 +5,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmConfigBtn.h"
+#include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "play/KvPlayTypes.h"
 #include "KvXPComboBox.h"
@@ -528,9 +529,9 @@ bool kvSceneCCountWidget::saveCCountChannelConfig()
         else if (f == QLatin1String("iva_lines"))
             it.value() = m_CombCCdynamic->currentIndex() != 0;
         else if (f == QLatin1String("start_time"))
-            it.value() = m_TimeCCstartTime->time().toString(QStringLiteral("HH:mm:ss"));
+            it.value() = KvTime::toString(m_TimeCCstartTime->time(), QStringLiteral("HH:mm:ss"));
         else if (f == QLatin1String("end_time"))
-            it.value() = m_TimeCCendTime->time().toString(QStringLiteral("HH:mm:ss"));
+            it.value() = KvTime::toString(m_TimeCCendTime->time(), QStringLiteral("HH:mm:ss"));
         else if (f == QLatin1String("sensitivity"))
             it.value() = m_CombCCsensitivity->currentText();
         else if (f == QLatin1String("type")) {

@@ -56,6 +56,7 @@ constexpr int kSearchTextSaveFailed = 470;
 constexpr int kSearchTips[] = {2737, 2738, 2742, 1156};
 constexpr int kSearchColumns = 4;
 constexpr int kPieHeight = 284;
+constexpr int kStartAxisSteps = 5;
 
 QList<QColor> pieColours()
 {
@@ -201,6 +202,11 @@ void kvSceneSearch::init()
     m_pTable->horizontalHeader()->setStretchLastSection(true);
     initForm();
     setCurChartData({}, {}, {});
+    // Until the first reply both plots show the start scale, not an empty
+    // series, and the bars are attached only with the first series.
+    m_pMultiBarChart->detach();
+    for (QwtPlot *plot : {m_pPlotBar, m_pPlotLine})
+        setStartAxes(plot);
 }
 
 QWidget *kvSceneSearch::buildSearchColumn()
@@ -338,6 +344,24 @@ void kvSceneSearch::setAxes(QwtPlot *plot, int slotCount, int upper, int steps)
     plot->replot();
 }
 
+void kvSceneSearch::setStartAxes(QwtPlot *plot)
+{
+    const QStringList labels{QStringLiteral("0"),   QStringLiteral("200"), QStringLiteral("400"),
+                             QStringLiteral("600"), QStringLiteral("800"), QStringLiteral("1000")};
+    for (int axis : {int(QwtPlot::xBottom), int(QwtPlot::yLeft)}) {
+        auto *draw = new DistroScaleDraw(axis == QwtPlot::xBottom ? 1 : 2, labels, 0);
+        draw->enableComponent(QwtAbstractScaleDraw::Backbone, false);
+        draw->enableComponent(QwtAbstractScaleDraw::Ticks, false);
+        plot->setAxisScaleDraw(axis, draw);
+        plot->setAxisScale(axis, 0, kStartAxisSteps, 1);
+    }
+    // The margins the bars asked for go with them.
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
+        plot->plotLayout()->setCanvasMargin(5, axis);
+    plot->updateAxes();
+    plot->replot();
+}
+
 kvHollowPieChart *kvSceneSearch::pie(int which) const
 {
     kvHollowPieChart *charts[] = {m_pWidEnter, m_pWidExit, m_pWidInside};
@@ -450,7 +474,7 @@ void kvSceneSearch::onExportClicked()
     const QString path = scenesearch::exportPath(chosen);
     const QStringList labels = scenesearch::slotLabels(m_listEnter.size(), m_searchDate);
     if (scenesearch::writeSeries(path, labels, m_listEnter, m_listExit, m_listStay))
-        kvaiscene::message(path, true);
+        kvaiscene::fileMessage(path);
     else
         kvaiscene::message(LoadStringFromID(kSearchTextSaveFailed), false);
 }

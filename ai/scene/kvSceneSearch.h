@@ -102,6 +102,7 @@ private:
     QString boardName(int id) const;
     void setupPlot(QwtPlot *plot);
     void setAxes(QwtPlot *plot, int slotCount, int upper, int steps);
+    void setStartAxes(QwtPlot *plot);
     void fitColumns();
 
     DeviceIteminfo *m_pCurDevice = nullptr;

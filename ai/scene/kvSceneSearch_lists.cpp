@@ -4,6 +4,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "httpObj.h"
 #include "kvAISceneEnv.h"
@@ -206,7 +207,7 @@ void kvSceneSearch::onSearchClicked()
          QJsonObject{{QStringLiteral("Channels"), toArray(channels)},
                      {QStringLiteral("Groups"), toArray(groups)},
                      {QStringLiteral("ReportType"), QLatin1String(kListReportTypes[report])},
-                     {QStringLiteral("Date"), date.toString(QStringLiteral("yyyy-MM-dd"))},
+                     {QStringLiteral("Date"), KvDate::toString(date, QStringLiteral("yyyy-MM-dd"))},
                      {QStringLiteral("ChnObjType"), toArray(QVector<int>(channels.size(), objectType).toList())},
                      {QStringLiteral("GrpObjType"), toArray(QVector<int>(groups.size(), objectType).toList())}}}};
     if (!m_pCurDevice->m_httpObj)

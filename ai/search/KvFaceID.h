@@ -187,6 +187,8 @@ public:
     void FacePicSortByTime(QList<QJsonObject> &list) const;
     void setControlPageBtn(bool show);
     void setBeforeSwitchPage();
+    // Whether a compare picture's first device record carries this MD5.
+    bool IsHaveFace(const QString &md5) const;
     void getPicReq();
     void AdjustPage();
     QJsonObject GetPicObjByUUId(const QVariant &id, int kind) const;

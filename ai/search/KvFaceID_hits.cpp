@@ -93,8 +93,8 @@ KvFaceID::FisheyePlan KvFaceID::fisheyePlan(const QDateTime &start, const QDateT
         p.end = p.end.addSecs(w);
     }
     // The same wall-clock reading as local date-times with whole seconds.
-    const QDateTime s = QDateTime::fromString(p.start.toString(kHitTimeFormat), kHitTimeFormat);
-    const QDateTime t = QDateTime::fromString(p.end.toString(kHitTimeFormat), kHitTimeFormat);
+    const QDateTime s = KvDate::locale().toDateTime(KvDateTime::toString(p.start, kHitTimeFormat), kHitTimeFormat);
+    const QDateTime t = KvDate::locale().toDateTime(KvDateTime::toString(p.end, kHitTimeFormat), kHitTimeFormat);
     p.start = s;
     p.end = t;
     p.searchFrom = s.addSecs(-kSearchMarginSecs);

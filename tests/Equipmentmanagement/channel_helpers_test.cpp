@@ -58,6 +58,14 @@ TEST_F(ChannelHelpers, names_count_analog_and_magic_channels_first_then_ip_chann
         channel.setNO(quint64(c.no));
         EXPECT_EQ(Model_ServiceLocator::getChName(&channel), c.name) << c.no;
     }
+    // A negative magic count cancels analog inputs: an NVR reporting 4 analog
+    // and -4 magic channels has IP channels only.
+    device.m_magicChNum = -4;
+    for (int no : {0, 3, 7}) {
+        channel.setNO(quint64(no));
+        EXPECT_EQ(Model_ServiceLocator::getChName(&channel), ip + QString::number(no + 1)) << no;
+    }
+    device.m_magicChNum = 2;
     // The recorder's last channel is its zero channel when the abilities say so.
     for (int i = 0; i < 10; ++i)
         abilities.m_chnInfoList.append(new ChnStatusInfo{});

@@ -247,6 +247,52 @@ TEST_F(DeviceInfoTest, permissions_of_the_login_user)
     EXPECT_FALSE(device->m_permManualCapture);
 }
 
+// A device password change that succeeded logs the device in again after
+// the delay in account mode; a failed or refused change, or the direct
+// device login (whose page logs in itself), starts nothing.
+TEST_F(DeviceInfoTest, successful_password_change_starts_the_delayed_login_in_account_mode_only)
+{
+    struct Case {
+        const char *name;
+        int loginType;
+        int status;
+        const char *result;
+        bool delayed;
+    };
+    const Case cases[] = {
+        {"success in account mode", 0, 0, "success", true},
+        {"refused", 0, 0, "fail", false},
+        {"timed out", 0, 2, "success", false},
+        {"direct device login", 1, 0, "success", false},
+    };
+    const int savedLoginType = Model_ServiceLocator::kv_nLoginType;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceIteminfo dev(nullptr);
+        Model_ServiceLocator::kv_nLoginType = c.loginType;
+        dev.analyzeSetPasswordRes(QJsonObject{{QStringLiteral("result"), QString::fromLatin1(c.result)}}, c.status);
+        EXPECT_EQ(dev.m_delayLoginTimer != nullptr && dev.m_delayLoginTimer->isActive(), c.delayed);
+        if (dev.m_delayLoginTimer)
+            dev.m_delayLoginTimer->stop();
+    }
+    Model_ServiceLocator::kv_nLoginType = savedLoginType;
+}
+
+TEST_F(DeviceInfoTest, ai_configuration_reply_keeps_the_sub_list_of_the_last_ai_item)
+{
+    auto item = [](const char *title, const char *sub) {
+        return QJsonObject{{QStringLiteral("title"), QString::fromLatin1(title)},
+                           {QStringLiteral("sub"), QJsonArray{QString::fromLatin1(sub)}}};
+    };
+    const QJsonObject reply{{QStringLiteral("data"),
+                             QJsonObject{{QStringLiteral("main"), QJsonArray{item("AI", "first"), item("Display", "x"),
+                                                                             item("AI", "last")}}}}};
+    device->recHttpResp(8, reply, 2);
+    EXPECT_TRUE(device->m_devicePage.isEmpty());
+    device->recHttpResp(8, reply, 0);
+    EXPECT_EQ(device->m_devicePage, QJsonArray{QStringLiteral("last")});
+}
+
 TEST_F(DeviceInfoTest, system_user_configuration_reads_admin_recovery_flag)
 {
     device->recHttpResp(238, QJsonObject{{QStringLiteral("data"),

@@ -118,6 +118,29 @@ TEST_F(DeviceChannelTest, channel_configuration_names_wireless_and_digital_entri
     EXPECT_EQ(device->m_digitalNum, 0);
 }
 
+// Entries are taken by channel number: with ten or more channels "CH10"
+// comes after "CH9", not after "CH1".
+TEST_F(DeviceChannelTest, channel_configuration_of_twelve_channels_is_read_in_channel_order)
+{
+    QStringList types;
+    for (int i = 0; i < 12; ++i)
+        types << (i == 9 || i == 11 ? QStringLiteral("Wireless") : QStringLiteral("Digital"));
+    device->channelConfigSlot(0, channelConfig(types), 0);
+    QStringList expected;
+    for (int i = 1; i <= 9; ++i)
+        expected << QStringLiteral("IP_CH%1").arg(i);
+    expected << QStringLiteral("WIFI_CH1") << QStringLiteral("IP_CH10") << QStringLiteral("WIFI_CH2");
+    EXPECT_EQ(device->m_boardChNames.join(QLatin1Char(',')).toStdString(),
+              expected.join(QLatin1Char(',')).toStdString());
+    EXPECT_EQ(device->m_wirelessMask, (quint64(1) << 9) | (quint64(1) << 11));
+    EXPECT_EQ(device->m_wirelessNum, 2);
+    EXPECT_EQ(device->m_digitalNum, 10);
+    device->m_devType = 3;
+    device->m_hasBoardChNames = true;
+    EXPECT_EQ(device->getBoardChName(9), QStringLiteral("WIFI_CH1"));
+    EXPECT_EQ(device->getBoardChName(1), QStringLiteral("IP_CH2"));
+}
+
 TEST_F(DeviceChannelTest, device_page_with_channel_config_asks_for_the_channel_configuration)
 {
     replies.insert(QStringLiteral("/API/ChannelConfig/ChannelConfig/Get"),

@@ -219,6 +219,40 @@ TEST_F(DeviceTreeChannelTest, first_login_hands_all_new_channels_to_the_table)
     EXPECT_EQ(device->m_channelNum, 8u);
 }
 
+// New channels are named by the counts of the login that made them: the
+// analog and magic inputs count first, and an NVR's magic count cancels the
+// analog count it reports, so all its channels are IP channels.
+TEST_F(DeviceTreeChannelTest, new_channels_are_named_by_the_analog_and_magic_counts_of_the_login)
+{
+    const QString ch = T(1051);
+    const QString ip = T(1052);
+    struct Case {
+        int analog;
+        int magic;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {0, 0, {ip + "1", ip + "2", ip + "3", ip + "4", ip + "5", ip + "6"}},
+        {4, 0, {ch + "1", ch + "2", ch + "3", ch + "4", ip + "1", ip + "2"}},
+        {2, 2, {ch + "1", ch + "2", ch + "3", ch + "4", ip + "1", ip + "2"}},
+        {4, -4, {ip + "1", ip + "2", ip + "3", ip + "4", ip + "5", ip + "6"}},
+        {5, -2, {ch + "1", ch + "2", ch + "3", ip + "1", ip + "2", ip + "3"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("analog %1 magic %2").arg(c.analog).arg(c.magic).toStdString());
+        qDeleteAll(device->m_newChannels);
+        device->m_newChannels.clear();
+        device->m_channelNum = 0;
+        device->m_analogNum = 0;
+        device->m_magicChNum = c.magic;
+        EXPECT_FALSE(device->updateGroupChannels(6, c.analog));
+        QStringList names;
+        for (kvChannelData *channel : qAsConst(device->m_newChannels))
+            names << channel->itemName();
+        EXPECT_EQ(names.join(QLatin1Char(',')).toStdString(), c.names.join(QLatin1Char(',')).toStdString());
+    }
+}
+
 // In the Mirad edition a new channel of one of the edition's listed recorder
 // models opens the main stream, one of any other model in relay mode the sub
 // stream; the list is what start-up read from the settings.

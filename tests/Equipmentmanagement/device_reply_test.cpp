@@ -179,6 +179,27 @@ TEST_F(ReplyTest, zero_channel_adds_a_channel_and_mac_uses_hyphens)
     EXPECT_TRUE(changed.at(0).at(1).toBool()); // counts differ from the stored ones
 }
 
+// A switch's device type word lies above 2^53: the login reply's number is
+// read with all 64 bits, so the model codes the switch pages compare match.
+TEST_F(ReplyTest, sub_type_of_a_device_without_the_http_api_keeps_all_64_bits)
+{
+    const struct {
+        const char *number;
+        quint64 expected;
+    } cases[] = {{"5437541296697705729", 0x4B760700012F0501ULL},
+                 {"18446744073709551615", ~quint64(0)},
+                 {"9007199254740993", 9007199254740993ULL}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        scriptSession(QByteArray(R"({"MacAddr":"aa","dev_type":)") + c.number + "}", 1, 0, 7);
+        startLogin();
+        reportStatus("success");
+        EXPECT_EQ(device->m_devSubType, c.expected);
+        device->logout(false, false, false, true);
+        drainEvents();
+    }
+}
+
 TEST_F(ReplyTest, api_device_flags_and_exact_sub_type)
 {
     scriptSession(R"({"mac_addr":"01:02","support_ai_cc":true,"support_disarming":true,"autoOpenPreview":false,

@@ -5,6 +5,7 @@
 #include "KvDeviceUpdateWidget.h"
 #include "KvDeviceUpgradeDialogs.h"
 #include "KvDialogRunner.h"
+#include "Model_ServiceLocator.h"
 #include "widget_device_configfile.h"
 #include "KvTestSupport.h"
 
@@ -165,6 +166,23 @@ TEST_F(UpgradeOfferTest, device_dialog_runs_the_offer_titled_552_with_the_conten
     dialogs.runUpgradeDialog(nullptr, content);
     EXPECT_EQ(texts.value(2), QStringLiteral("latest"));
     kvwidgets::setDialogRunner(nullptr);
+}
+
+TEST_F(UpgradeOfferTest, device_dialog_opens_over_the_main_window)
+{
+    // The registry keeps the first main window for the program's life.
+    auto *mainWindow = new QWidget;
+    Model_ServiceLocator::setMainWnd(mainWindow);
+    ASSERT_EQ(Model_ServiceLocator::mainWnd(), mainWindow);
+    KvDeviceUpgradeDialogs dialogs;
+    QWidget *parent = nullptr;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        parent = dialog->parentWidget();
+        return int(ResultCancelled);
+    });
+    dialogs.runUpgradeDialog(nullptr, KvUpgradeDialogContent());
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(parent, mainWindow);
 }
 
 TEST_F(UpgradeOfferTest, config_file_page_file_names_end_in_bin_and_only_import_shows_the_table)

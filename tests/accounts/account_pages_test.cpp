@@ -32,7 +32,9 @@
 #include <QCheckBox>
 #include <QJsonObject>
 #include <QLabel>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -539,11 +541,11 @@ TEST_F(AccountPages, copying_gives_the_chosen_users_the_features_and_channel_rig
         auto *copy = qobject_cast<Widget_Account_Copy *>(dialog->contentWidget());
         if (!copy)
             return int(ResultCancelled);
-        listed = copy->list()->count();
+        listed = copy->table()->rowCount();
         save(copy, "account_copy");
-        for (int i = 0; i < copy->list()->count(); ++i)
-            if (copy->list()->item(i)->text() == QLatin1String("clerk"))
-                copy->list()->item(i)->setCheckState(Qt::Checked);
+        for (int i = 0; i < copy->table()->rowCount(); ++i)
+            if (copy->table()->item(i, 1)->text() == QLatin1String("clerk"))
+                copy->table()->item(i, 0)->setCheckState(Qt::Checked);
         int result = int(ResultCancelled);
         const QMetaObject::Connection answered
             = QObject::connect(copy, &Widget_DialogBase::doneRequest,
@@ -568,6 +570,72 @@ TEST_F(AccountPages, copying_gives_the_chosen_users_the_features_and_channel_rig
     EXPECT_TRUE(rows.value(101).liveView);
     for (KvChannelRight *r : d.rights())
         EXPECT_EQ(r->UserID, users()->GetUserByRow(row)->ID) << "the dialog's map keeps its user";
+}
+
+// The copy dialog alone: the source is never offered, a ticked name picks
+// every offered account of that name, Cancel ends with -1 and picks nobody.
+TEST_F(AccountPages, the_copy_dialog_offers_every_other_account_and_picks_all_of_a_ticked_name)
+{
+    KvUser source(QStringLiteral("guard"), 1);
+    KvUser clerkA(QStringLiteral("clerk"), 1);
+    KvUser clerkB(QStringLiteral("clerk"), 1);
+    KvUser porter(QStringLiteral("porter"), 1);
+    KvUser sameAsSource(QStringLiteral("guard"), 1);
+    Widget_Account_Copy copy(&source, {&clerkA, &source, &porter, &sameAsSource, &clerkB});
+    ASSERT_EQ(copy.table()->rowCount(), 3);
+    EXPECT_EQ(copy.table()->columnCount(), 2);
+    EXPECT_TRUE(copy.table()->horizontalHeader()->isHidden());
+    EXPECT_FALSE(copy.table()->showGrid());
+    EXPECT_EQ(copy.table()->columnWidth(0), Widget_Account_Copy::kCheckColumnWidth);
+    EXPECT_EQ(copy.cancelButton()->text(), LoadStringFromID(28));
+    EXPECT_EQ(copy.saveButton()->text(), LoadStringFromID(221));
+    EXPECT_EQ(copy.cancelButton()->objectName(), QStringLiteral("tablebtn"));
+    EXPECT_EQ(copy.saveButton()->objectName(), QStringLiteral("tablebtn"));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(copy.table()->item(r, 0)->checkState(), Qt::Unchecked);
+
+    int result = 1;
+    QObject::connect(&copy, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+    copy.saveButton()->click();
+    EXPECT_EQ(result, int(ResultConfirmed));
+    EXPECT_TRUE(copy.chosenUsers().isEmpty()) << "nothing ticked";
+
+    copy.table()->item(0, 0)->setCheckState(Qt::Checked); // the first "clerk" row
+    copy.saveButton()->click();
+    EXPECT_EQ(copy.chosenUsers(), (QList<KvUser *>{&clerkA, &clerkB}));
+
+    copy.cancelButton()->click();
+    EXPECT_EQ(result, int(ResultCancelled));
+    save(&copy, "account_copy_table");
+}
+
+// Cancel through the account dialog's copy button copies nothing and shows no message.
+TEST_F(AccountPages, cancelling_the_copy_dialog_copies_nothing)
+{
+    addGuard();
+    addAccount(QStringLiteral("clerk"), 1, QStringLiteral("Clerk-pass1"));
+    users()->updataUserInfo();
+    const int row = rowOf(QStringLiteral("guard"));
+    Widget_Account_Add d(false, users()->GetUserByRow(row), row);
+    d.featureBoxes()[6]->click();
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *copy = qobject_cast<Widget_Account_Copy *>(dialog->contentWidget());
+        if (!copy)
+            return int(ResultCancelled);
+        for (int i = 0; i < copy->table()->rowCount(); ++i)
+            copy->table()->item(i, 0)->setCheckState(Qt::Checked);
+        int result = int(ResultConfirmed);
+        const QMetaObject::Connection answered
+            = QObject::connect(copy, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        copy->cancelButton()->click();
+        QObject::disconnect(answered);
+        return result;
+    });
+    d.OnBtnCopy();
+    EXPECT_NE(lastMessage(), LoadStringFromID(690));
+    std::unique_ptr<KvUser> clerk(KvUserTable().getUser(QStringLiteral("clerk")));
+    EXPECT_TRUE(clerk->DeviceOP) << "the unsaved feature change did not reach clerk";
+    EXPECT_TRUE(storedRights(QStringLiteral("clerk")).isEmpty());
 }
 
 TEST_F(AccountPages, the_page_offers_check_boxes_and_deletion_only_where_allowed)

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <QPushButton>
@@ -295,7 +296,7 @@ TEST_F(SceneSearchForm, a_search_sends_the_ticked_channels_and_groups_with_the_r
         EXPECT_EQ(data.value("ChnObjType").toArray(), (QJsonArray{c.code, c.code}));
         EXPECT_EQ(data.value("GrpObjType").toArray(), (QJsonArray{c.code, c.code}));
         EXPECT_EQ(data.value("ReportType").toString(), c.reportType);
-        EXPECT_EQ(data.value("Date").toString(), c.date.toString("yyyy-MM-dd"));
+        EXPECT_EQ(data.value("Date").toString(), QLocale::c().toString(c.date, "yyyy-MM-dd"));
         EXPECT_EQ(page->slotCount(), c.slotTotal);
         EXPECT_EQ(page->searchedDate(), c.date);
         EXPECT_EQ(busyStarts.value(int(sent) - 1), 35);

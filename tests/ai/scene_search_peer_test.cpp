@@ -8,15 +8,20 @@
 #include "kvHollowPieChart.h"
 #include "kvSceneSearch.h"
 #include "kvSceneSearchData.h"
+#include "Model_MsgHelper.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
+#include <qwt_scale_draw.h>
+#include <qwt_plot_layout.h>
+#include <qwt_scale_map.h>
 #include <qwt_scale_div.h>
 
 #include <QFileInfo>
@@ -112,7 +117,7 @@ TEST_F(SceneSearchPeer, each_report_type_answers_with_its_slots_and_the_live_fig
 TEST_F(SceneSearchPeer, a_month_search_reads_into_pies_entries_and_a_label_for_each_of_its_days)
 {
     const QDate searched(2026, 1, 15);
-    const QJsonObject reply = search("Month", searched.toString("yyyy-MM-dd"));
+    const QJsonObject reply = search("Month", QLocale::c().toString(searched, "yyyy-MM-dd"));
     const auto names = [](int id) { return QStringLiteral("CH%1").arg(id + 1); };
     // A past month: the stay sum is averaged over all 31 days.
     const QDateTime now(QDate(2026, 3, 2), QTime(10, 0));
@@ -153,7 +158,7 @@ QJsonArray cellsOf(const QString &path)
 TEST_F(SceneSearchPeer, a_month_series_exported_as_report_csv_is_read_by_openpyxl_from_report_xlsx)
 {
     const QDate searched(2026, 1, 20);
-    const QJsonObject reply = search("Month", searched.toString("yyyy-MM-dd"));
+    const QJsonObject reply = search("Month", QLocale::c().toString(searched, "yyyy-MM-dd"));
     const Figures f = readStatistics(reply, false, [](int id) { return QStringLiteral("CH%1").arg(id + 1); }, "Ch",
                                      "Group ", searched, QDateTime(searched, QTime(12, 0)));
     QList<int> enter, exit, stay;
@@ -219,7 +224,7 @@ int tallestColumnOf(const QImage &image, const QColor &colour)
 TEST_F(SceneSearchPeer, the_page_shows_a_month_reply_as_bars_curves_and_table_and_exports_the_chosen_channel)
 {
     const QDate searched(2026, 1, 20);
-    const QJsonObject reply = search("Month", searched.toString("yyyy-MM-dd"), QJsonArray{1, 3});
+    const QJsonObject reply = search("Month", QLocale::c().toString(searched, "yyyy-MM-dd"), QJsonArray{1, 3});
     // The pictures show the English texts in the theme's look.
     const aitest::EnglishThemeLook look;
     kvaiscene::env().now = [] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0)); };
@@ -337,6 +342,45 @@ TEST_F(SceneSearchPeer, the_count_axis_follows_the_largest_count_on_both_plots)
     EXPECT_EQ(page.table()->model()->rowCount(), 0);
     EXPECT_EQ(page.table()->model()->columnCount(), 4);
     EXPECT_EQ(page.barPlot()->axisScaleDiv(QwtPlot::yLeft).upperBound(), 1);
+}
+
+TEST_F(SceneSearchPeer, before_any_reply_both_plots_show_the_start_scale_of_five_steps)
+{
+    kvSceneSearch page;
+    for (QwtPlot *plot : {page.barPlot(), page.linePlot()}) {
+        for (int axis : {int(QwtPlot::xBottom), int(QwtPlot::yLeft)}) {
+            const QwtScaleDiv &div = plot->axisScaleDiv(axis);
+            EXPECT_EQ(div.lowerBound(), 0) << axis;
+            EXPECT_EQ(div.upperBound(), 5) << axis;
+            EXPECT_EQ(plot->axisScaleDraw(axis)->label(2).text(), "400") << axis;
+            EXPECT_EQ(plot->axisScaleDraw(axis)->label(5).text(), "1000") << axis;
+        }
+        EXPECT_TRUE(plot->itemList(QwtPlotItem::Rtti_PlotMultiBarChart).isEmpty()) << "no bar before a series";
+    }
+    page.resize(949, 675);
+    aitest::savePicture(&page, QStringLiteral("scene_search_start"));
+    // The start scale spans the whole canvas (no margins left from bars).
+    const QwtScaleMap map = page.barPlot()->canvasMap(QwtPlot::xBottom);
+    EXPECT_LE(map.p1(), 10);
+    EXPECT_GE(map.p2(), page.barPlot()->canvas()->width() - 10);
+}
+
+TEST_F(SceneSearchPeer, a_written_export_is_announced_as_a_file_message_linking_the_workbook)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    kvaiscene::env().saveFile = [&](const QString &) { return out.filePath("report"); };
+    kvaiscene::env().message = nullptr;
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    kvSceneSearch page;
+    page.setCurChartData({1, 2}, {3, 4}, {5, 6});
+    page.exportButton()->click();
+    ASSERT_TRUE(QFileInfo::exists(out.filePath("report.xlsx")));
+    ASSERT_NE(helper.popup(), nullptr);
+    EXPECT_EQ(helper.popup()->kind(), 3);
+    EXPECT_EQ(helper.popup()->getUrlText(), out.filePath("report.xlsx"));
+    Model_MsgHelper::setInstance(nullptr);
 }
 
 TEST_F(SceneSearchPeer, a_search_without_a_readable_date_still_answers_with_whole_periods)

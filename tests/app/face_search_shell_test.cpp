@@ -166,6 +166,10 @@ TEST_F(FaceSearchShell, record_backups_reach_the_remote_playback_page)
     ASSERT_NE(playback, nullptr);
     // The operator sees the new tasks: the page shows its backup tab.
     EXPECT_EQ(playback->currentWidget(), static_cast<QWidget *>(playback->backupPage()));
+    // A later backup finds the open page through its key and opens no second one.
+    EXPECT_EQ(window.isPageExist(QStringLiteral("Remote_PlayBack")), playback);
+    handOff(nullptr, {}, false);
+    EXPECT_EQ(window.findChildren<Widget_Playback *>().size(), 1);
 }
 
 } // namespace

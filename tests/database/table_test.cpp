@@ -362,6 +362,8 @@ TEST_F(TableTest, credentials_are_stored_encrypted_and_loaded_back)
     d.m_webPort = 8443;
     d.m_autoLogin = true;
     d.m_version = "v1.2";
+    // A group row ID above the int range comes back whole.
+    d.m_groupId = (quint64(1) << 40) + 7;
     KvDeviceRecord blank;
     blank.m_name = "blank";
     bool ok = false;
@@ -393,6 +395,7 @@ TEST_F(TableTest, credentials_are_stored_encrypted_and_loaded_back)
     EXPECT_EQ(back->m_webPort, 8443);
     EXPECT_TRUE(back->m_autoLogin);
     EXPECT_EQ(back->m_version, "v1.2");
+    EXPECT_EQ(back->m_groupId, (quint64(1) << 40) + 7);
     qDeleteAll(loaded);
 }
 
@@ -821,6 +824,39 @@ TEST_F(TableTest, views_windows_and_cruise_plans)
     // The window rows go with their view through the template's cascading key.
     EXPECT_EQ(base("SELECT count(*) FROM TViewChannel"), QStringList{"0"});
     EXPECT_EQ(base("SELECT count(*) FROM TCruisePlan"), QStringList{"0"});
+}
+
+// Channel IDs and streams are unsigned 64-bit; the default stream of a new
+// channel has all bits set and must come back as it went in.
+TEST_F(TableTest, view_windows_keep_unsigned_64_bit_values_exact)
+{
+    const quint64 values[] = {0, 1, quint64(INT64_MAX), quint64(INT64_MAX) + 1, ~quint64(0) - 1, ~quint64(0)};
+    KvViewTable views;
+    KvView view;
+    view.name = "wide";
+    qlonglong window = 0;
+    for (quint64 v : values)
+        view.windows.insert(window++, {v, ~v});
+    ASSERT_TRUE(views.addView(view));
+    ASSERT_TRUE(views.addViewChs(view));
+    QMap<qlonglong, ViewChInfo> read;
+    views.getViewChs(read, view.ID);
+    ASSERT_EQ(read.keys(), view.windows.keys());
+    for (auto it = view.windows.constBegin(); it != view.windows.constEnd(); ++it) {
+        EXPECT_EQ(read[it.key()].chId, it.value().chId) << "window " << it.key();
+        EXPECT_EQ(read[it.key()].stream, it.value().stream) << "window " << it.key();
+    }
+    // Stored as integers, none as a float.
+    EXPECT_EQ(base(QStringLiteral("SELECT count(*) FROM TViewChannel WHERE ViewID = %1 AND "
+                                  "(typeof(ChID) <> 'integer' OR typeof(ViewChStream) <> 'integer')")
+                       .arg(view.ID)),
+              QStringList{"0"});
+    // The replace path writes the same way.
+    view.windows[0] = {~quint64(0), ~quint64(0)};
+    ASSERT_TRUE(views.modViewChs(view));
+    views.getViewChs(read, view.ID);
+    EXPECT_EQ(read[0].chId, ~quint64(0));
+    EXPECT_EQ(read[0].stream, ~quint64(0));
 }
 
 // ---------------------------------------------------------------- direct login history

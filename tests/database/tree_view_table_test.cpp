@@ -92,6 +92,24 @@ TEST_F(TreeViewTable, view_channels_round_trip_in_window_order)
               QStringList{"2 102"});
 }
 
+TEST_F(TreeViewTable, view_channels_keep_unsigned_64_bit_values_exact)
+{
+    std::unique_ptr<kvTreeItem> view(item("wide", 1, kvTreeItem::kView));
+    ASSERT_TRUE(table.addTreeGroup(*view));
+    const quint64 values[] = {0, quint64(INT64_MAX), quint64(INT64_MAX) + 1, ~quint64(0)};
+    qint64 window = 0;
+    for (quint64 v : values)
+        view->channels.insert(window++, info(v, ~v));
+    ASSERT_TRUE(table.addTreeViewChs(*view));
+    QMap<qint64, ViewChInfo> read;
+    table.getTreeViewChs(read, view->ID);
+    ASSERT_EQ(read.keys(), view->channels.keys());
+    for (auto it = view->channels.constBegin(); it != view->channels.constEnd(); ++it) {
+        EXPECT_EQ(read[it.key()].chId, it.value().chId) << "window " << it.key();
+        EXPECT_EQ(read[it.key()].stream, it.value().stream) << "window " << it.key();
+    }
+}
+
 TEST_F(TreeViewTable, failed_insert_reports_failure_and_writes_no_channel_rows)
 {
     base("CREATE TRIGGER refuse BEFORE INSERT ON TTreeGroup BEGIN SELECT RAISE(ABORT, 'refused'); END");

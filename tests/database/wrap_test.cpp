@@ -125,6 +125,22 @@ TEST_F(WrapTest, release_is_idempotent_and_a_new_wrapper_does_not_run)
     DataBaseWrap::releaseDB("Local");
 }
 
+TEST_F(WrapTest, client_exit_releases_its_connections_and_the_earlier_client_only_in_its_edition)
+{
+    startPlain("Alarm");
+    startPlain("Local");
+    DataBaseWrap::getSqlDB("tolva security");
+    DataBaseWrap::releaseClientConnections(false);
+    started.removeAll("Alarm");
+    started.removeAll("Local");
+    EXPECT_FALSE(DataBaseWrap::exists("Alarm"));
+    EXPECT_FALSE(DataBaseWrap::exists("Local"));
+    EXPECT_TRUE(DataBaseWrap::exists("tolva security"));
+    // Never started: released without waiting for a thread that does not run.
+    DataBaseWrap::releaseClientConnections(true);
+    EXPECT_FALSE(DataBaseWrap::exists("tolva security"));
+}
+
 TEST_F(WrapTest, empty_jobs_are_no_ops_or_barriers)
 {
     DataBaseWrap *w = startPlain("Alarm");

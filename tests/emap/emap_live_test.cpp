@@ -79,6 +79,33 @@ TEST_F(EmapLive, the_alarm_screens_get_a_live_window_that_follows_its_channel)
     EXPECT_TRUE(window->titleLabel()->text().isEmpty());
 }
 
+TEST_F(EmapLive, the_alarm_screens_talk_opens_once_and_closes_with_the_windows_talk_close)
+{
+    DeviceIteminfo *dev = addDevice(7, 3, 2);
+    QJsonObject reply{{"TalkMode", 1}};
+    dev->m_paramWrap->init(4, reply, 0, false);
+    kvChannelData *ch = addChannel(dev, 1);
+    KvPreviewVideoForEmap::installAsAlarmLiveView();
+    std::unique_ptr<KvAlarmLiveView> view = KvAlarmLiveView::make();
+    auto *window = qobject_cast<KvPreviewVideoForEmap *>(view->widget());
+    ASSERT_TRUE(window);
+    view->setChannel(ch);
+    settleWorker();
+    ASSERT_TRUE(window->video()->isPlaying());
+
+    view->openTalk();
+    ASSERT_TRUE(window->video()->isTalkOpen());
+    view->openTalk(); // already open: no second talk
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_talk_to_channel"), 1);
+    view->closeTalk();
+    EXPECT_FALSE(window->video()->isTalkOpen());
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_talk"), 1);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    view->closeTalk(); // closed: nothing more to stop
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_talk"), 1);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
 TEST_F(EmapLive, window_sizes_by_mode_and_enlarge_toggles_between_two_sizes)
 {
     const struct {

@@ -4,6 +4,7 @@
 // under a free name), and gives the playback folder back.
 #include "CXmlLanguage.h"
 #include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
 #include "KvPBDownloadFileModel.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableWidgetItem>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,46 @@ TEST_F(DownloadFileDialog, two_files_of_one_name_both_download_and_the_folder_is
     EXPECT_EQ(sizes, QList<quint32>({1048576u, 300 * 1048576u}));
     EXPECT_FALSE(dialog->getEnCryStatus());
     EXPECT_TRUE(Model_ServiceLocator::getPlaybackVideoPath().isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DownloadFileDialog, the_size_labels_and_one_edition_s_own_texts)
+{
+    EXPECT_EQ(dialog->selectLabel()->text(), LoadStringFromID(771));
+    EXPECT_EQ(dialog->freeLabel()->text(), LoadStringFromID(899));
+    KvAppSettings *s = KvAppSettings::instance();
+    s->company = QLatin1String(Widget_Playback_DownloadRecord_File::kDiskLabelsEdition);
+    Widget_Playback_DownloadRecord_File edition;
+    s->company.clear();
+    EXPECT_EQ(edition.selectLabel()->text(), LoadStringFromID(772));
+    EXPECT_EQ(edition.freeLabel()->text(), LoadStringFromID(2770));
+    EXPECT_FALSE(edition.selectLabel()->text().isEmpty());
+    EXPECT_FALSE(edition.freeLabel()->text().isEmpty());
+}
+
+TEST(DownloadFileItems, size_and_state_texts_of_table_items)
+{
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    struct Size {
+        const char *text;
+        double mib;
+    };
+    for (const Size &c : {Size{"12.50M", 12.5}, Size{"0.98G", 0.98}, Size{"7M", 7.0}, Size{"M", 0.0}}) {
+        QTableWidgetItem item(QLatin1String(c.text));
+        EXPECT_DOUBLE_EQ(Widget_Playback_DownloadRecord_File::getCheckedFileSize(&item), c.mib) << c.text;
+    }
+    EXPECT_EQ(Widget_Playback_DownloadRecord_File::getCheckedFileSize(nullptr), 0.0);
+    const int states[][2] = {{0, 773}, {1, 774}, {2, 775}, {3, 776}, {-1, 776}, {9, 776}};
+    for (const auto &row : states) {
+        QTableWidgetItem item;
+        item.setData(Qt::UserRole, row[0]);
+        Widget_Playback_DownloadRecord_File::setItemText(&item);
+        EXPECT_EQ(item.text(), LoadStringFromID(row[1])) << row[0];
+        EXPECT_FALSE(item.text().isEmpty()) << row[0];
+    }
 }
 
 } // namespace

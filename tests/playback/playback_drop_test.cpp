@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModel>
 #include <QDataStream>
+#include <QListView>
 #include <QMimeData>
 #include <QSignalSpy>
 
@@ -50,6 +51,7 @@ struct DropCase {
     qint32 kind;
     int address; // 0: the model's channel; 1: an address the model does not hold; 2: the channel, truncated bytes
     bool taken;
+    bool fromTreeView = true; // false: the same bytes dragged from a plain list view
 };
 
 class TreeDropTest : public ::testing::TestWithParam<DropCase> {};
@@ -71,7 +73,10 @@ TEST_P(TreeDropTest, only_nodes_of_the_model_are_taken)
     std::unique_ptr<QMimeData> mime = treeDrag(c.kind, address);
     if (c.address == 2)
         mime->setData(QLatin1String(KvTreeView::kDragFormat), mime->data(QLatin1String(KvTreeView::kDragFormat)).left(6));
-    EXPECT_EQ(window.takeDrop(mime.get(), nullptr), c.taken);
+    KvTreeView tree;
+    QListView list;
+    QObject *source = c.fromTreeView ? static_cast<QObject *>(&tree) : static_cast<QObject *>(&list);
+    EXPECT_EQ(window.takeDrop(mime.get(), source), c.taken);
     EXPECT_EQ(search.count(), c.taken ? 1 : 0);
     if (c.taken)
         EXPECT_EQ(asked, &channel);
@@ -82,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TreeDropTest,
                                            DropCase{"foreign_address", KvTreeView::kDragChannel, 1, false},
                                            DropCase{"truncated_bytes", KvTreeView::kDragChannel, 2, false},
                                            DropCase{"unknown_kind", 77, 0, false},
-                                           DropCase{"channel_as_group", KvTreeView::kDragGroup, 0, false}),
+                                           DropCase{"channel_as_group", KvTreeView::kDragGroup, 0, false},
+                                           DropCase{"channel_from_a_list_view", KvTreeView::kDragChannel, 0, false,
+                                                    false}),
                          [](const ::testing::TestParamInfo<DropCase> &i) { return std::string(i.param.name); });
 
 TEST(WindowDrop, a_window_is_taken_only_from_the_same_grid)
@@ -101,7 +108,8 @@ TEST(WindowDrop, a_window_is_taken_only_from_the_same_grid)
     mime.setData(QLatin1String(kvpbdrop::kWindowFormat), QByteArray());
     EXPECT_FALSE(target.takeDrop(&mime, &stranger));
     EXPECT_FALSE(target.takeDrop(&mime, nullptr));
-    EXPECT_FALSE(target.takeDrop(&mime, &target));
+    // Dropped on itself: taken, and nothing moves.
+    EXPECT_TRUE(target.takeDrop(&mime, &target));
     QObject notAWindow;
     EXPECT_FALSE(target.takeDrop(&mime, &notAWindow));
     EXPECT_EQ(moved.count(), 0);

@@ -520,6 +520,60 @@ TEST_F(PlaybackPage, grid_menu_plays_stops_and_follows_the_selected_window)
     EXPECT_FALSE(enabled(A::Full)) << "the smart page's grid stays in its page";
 }
 
+// A double click on a window shows it alone; a second one brings back the
+// layout that was shown.
+TEST_F(PlaybackPage, a_double_click_shows_the_window_alone_and_a_second_one_brings_the_layout_back)
+{
+    page->resize(1200, 800);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    searchBothChannels();
+    const int layout = page->currentLayout();
+    ASSERT_NE(layout, 0);
+    Widget_Playback_Video *second = page->window(1);
+    // As a mouse does it: the first click selects, the second is the double click.
+    QTest::mouseClick(second->videoView(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    QTest::mouseDClick(second->videoView(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    EXPECT_EQ(page->currentLayout(), 0);
+    EXPECT_TRUE(second->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->window(0)->isVisibleTo(page.get()));
+    EXPECT_TRUE(second->isSelected());
+    // Alone, the window takes the whole grid.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return second->width() >= page->videos()->width() - 4; }, 5000))
+        << second->width() << " of " << page->videos()->width();
+    EXPECT_GE(second->height(), page->videos()->height() - 4);
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_page_one_window.png"));
+    QTest::mouseClick(second->videoView(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    QTest::mouseDClick(second->videoView(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    EXPECT_EQ(page->currentLayout(), layout);
+    EXPECT_TRUE(page->window(0)->isVisibleTo(page.get()));
+}
+
+// The time line shows the bar of the window selected last, and a release
+// on a stopped window's recordings starts that window there.
+TEST_F(PlaybackPage, the_time_line_follows_the_selection_and_its_seek_starts_a_stopped_window)
+{
+    searchBothChannels();
+    Widget_Playback_TimeCtrl *line = page->timeControl();
+    page->window(1)->setSelected(true);
+    EXPECT_TRUE(line->getTimeItemWidget(1)->isVisibleTo(line));
+    EXPECT_FALSE(line->getTimeItemWidget(0)->isVisibleTo(line));
+    page->window(0)->setSelected(true);
+    EXPECT_TRUE(line->getTimeItemWidget(0)->isVisibleTo(line));
+    EXPECT_FALSE(line->getTimeItemWidget(1)->isVisibleTo(line));
+    Widget_Playback_Video *w = page->window(1);
+    ASSERT_FALSE(w->isPlaying());
+    FakeSdk::instance().reset();
+    emit line->SendChangePos(QTime(7, 30, 0), 1, true);
+    EXPECT_FALSE(w->isPlaying()) << "before its recordings";
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 0);
+    emit line->SendChangePos(QTime(8, 20, 0), 1, true);
+    EXPECT_TRUE(w->isPlaying());
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 1);
+    EXPECT_EQ(lastRequest("kv_seek_by_time").value("curDateTime").toString(), QStringLiteral("2024-03-05 08:20:00"));
+    w->stop();
+}
+
 // The basic page's windows carry the tool strip while the mouse is in one.
 TEST_F(PlaybackPage, the_tool_strip_comes_into_the_playing_window_the_mouse_enters)
 {
@@ -1927,6 +1981,32 @@ protected:
         return out;
     }
 };
+
+// The tab page fills its background with the grey of the edition's colour
+// scheme, else the light default.
+TEST_F(PlaybackTab, the_page_background_follows_the_colour_scheme)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    struct Row {
+        bool KvAppSettings::*scheme;
+        QRgb colour;
+    };
+    const Row rows[] = {{nullptr, qRgb(245, 247, 248)},
+                        {&KvAppSettings::greySchemeEdition, qRgb(119, 119, 119)},
+                        {&KvAppSettings::silverSchemeEdition, qRgb(185, 185, 185)},
+                        {&KvAppSettings::graphiteSchemeEdition, qRgb(73, 73, 73)},
+                        {&KvAppSettings::darkSchemeEdition, qRgb(83, 83, 83)}};
+    for (const Row &r : rows) {
+        if (r.scheme)
+            s->*r.scheme = true;
+        Widget_Playback tab;
+        EXPECT_TRUE(tab.autoFillBackground());
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            EXPECT_EQ(tab.palette().color(g, QPalette::Window), QColor::fromRgb(r.colour)) << qRed(r.colour);
+        if (r.scheme)
+            s->*r.scheme = false;
+    }
+}
 
 TEST_F(PlaybackTab, device_login_offers_basic_smart_and_backup_only)
 {

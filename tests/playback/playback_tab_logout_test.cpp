@@ -255,10 +255,11 @@ TEST_F(PlaybackTabLogout, a_channel_dropped_on_a_window_takes_the_place_of_its_c
     QList<Widget_Playback_Video *> windows = tab.basicPage()->findChildren<Widget_Playback_Video *>();
     ASSERT_GE(windows.size(), 2);
     Widget_Playback_Video *target = windows.at(1);
-    ASSERT_TRUE(target->takeDrop(channelDrag(ch(101)).get(), nullptr));
+    KvTreeView *tree = tab.basicPage()->treeView();
+    ASSERT_TRUE(target->takeDrop(channelDrag(ch(101)).get(), tree));
     EXPECT_EQ(target->getChannel(), ch(101));
     EXPECT_EQ(ch(101)->checkState(kvTree::PlaybackRole), 2);
-    ASSERT_TRUE(target->takeDrop(channelDrag(ch(103)).get(), nullptr));
+    ASSERT_TRUE(target->takeDrop(channelDrag(ch(103)).get(), tree));
     EXPECT_TRUE(target->isSelected());
     EXPECT_EQ(target->getChannel(), ch(103));
     EXPECT_EQ(ch(101)->checkState(kvTree::PlaybackRole), 0);

@@ -261,6 +261,25 @@ TEST_F(Popup, a_search_sends_its_request_and_files_become_clipped_coloured_bars)
     EXPECT_EQ(popup->runningSearches(), 0);
 }
 
+// The download button asks for the channel's download right (the playback
+// right alone is not enough).
+TEST_F(Popup, the_download_button_needs_the_download_right)
+{
+    make(Widget_Playback_Fisheye::Event);
+    answer({popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 3600)});
+    ASSERT_TRUE(search("2024-03-05 08:00:00", "2024-03-05 09:00:00"));
+    QSignalSpy asked(popup.get(), &Widget_Playback_Fisheye::sendDownloadSig);
+    KvPreviewEnv::Right denied = KvPreviewEnv::Download;
+    KvPreviewEnv::setRightSource([&denied](KvPreviewEnv::Right r, kvChannelData *) { return r != denied; });
+    popup->button(QStringLiteral("downloadBtn"))->click();
+    EXPECT_EQ(asked.count(), 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(2426).arg(channel->itemName()));
+    denied = KvPreviewEnv::Playback;
+    popup->button(QStringLiteral("downloadBtn"))->click();
+    EXPECT_EQ(asked.count(), 1);
+    KvPreviewEnv::setRightSource(nullptr);
+}
+
 TEST_F(Popup, the_fisheye_picker_opens_on_the_channel_s_playback_mode)
 {
     make(0);
@@ -480,7 +499,13 @@ TEST_F(Popup, set_play_info_plays_one_record_without_a_search)
 TEST_F(Popup, local_files_are_added_to_the_window_and_played)
 {
     make(0);
+    popup->SetPBChannel(channel, 0, false);
     popup->video()->setPlayMode(false);
+    QList<QByteArray> starts;
+    FakeSdk::instance().script("kv_start_local_playback", [&starts](FakeCall &c) {
+        starts << QByteArray(static_cast<_local_playback_param_ *>(c.pointers.at(0))->json);
+        return std::intptr_t(0x7200);
+    });
     QList<KvLocalRecordFileInfo> files;
     for (const char *p : {"/records/a.rf", "/records/b.rf"}) {
         KvLocalRecordFileInfo f;
@@ -497,6 +522,13 @@ TEST_F(Popup, local_files_are_added_to_the_window_and_played)
     EXPECT_EQ(shown[1].path, QStringLiteral("/records/b.rf"));
     EXPECT_EQ(popup->video()->streamTypeText(), QStringLiteral("sub stream"));
     EXPECT_FALSE(popup->showsPaused());
+    // The files play at once, before any of them is on the time line.
+    EXPECT_TRUE(popup->video()->isPlaying());
+    ASSERT_EQ(starts.size(), 1) << "the second list joins the running session";
+    const QJsonArray list =
+        QJsonDocument::fromJson(starts.front()).object().value(QStringLiteral("file list")).toArray();
+    ASSERT_EQ(list.size(), 1) << "the first call's one file";
+    EXPECT_EQ(list.at(0).toObject().value(QStringLiteral("path")).toString(), QStringLiteral("/records/a.rf"));
 }
 
 TEST_F(Popup, thirty_second_jumps_widen_the_span_up_to_its_limit)

@@ -75,6 +75,70 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoomCase{"whole_day", QTime(12, 0), 0, QTime(0, 0), 0, 24 * 3600}),
     [](const ::testing::TestParamInfo<ZoomCase> &i) { return std::string(i.param.name); });
 
+// The day's first and last second at every zoom level, the button zoom
+// taken at each of them: the end of the day aligns the ruler to 24:00, the
+// start keeps it at 00:00.
+struct DayEdgeCase {
+    int level;
+    QTime endBegin;     // ruler begin when zoomed at 23:59:59
+    QTime lastColumn;   // time at the last column (1319) then
+};
+
+class RulerDayEdges : public ::testing::TestWithParam<DayEdgeCase> {};
+
+TEST_P(RulerDayEdges, first_and_last_second_of_the_day)
+{
+    const DayEdgeCase c = GetParam();
+    kvTimeRuler late = ruler100();
+    for (int i = 0; i < c.level; ++i)
+        ASSERT_TRUE(late.zoomFiner(QTime(23, 59, 59), false));
+    EXPECT_EQ(late.beginTime(), c.endBegin);
+    EXPECT_EQ(late.endSecond(), 24 * 3600);
+    EXPECT_EQ(late.endUnit(), late.unitsPerDay());
+    EXPECT_EQ(late.timeToPos(QTime(23, 59, 59)), 1199);
+    QTime t(0, 0, 0);
+    ASSERT_TRUE(late.posToTime(1319, t));
+    EXPECT_EQ(t, c.lastColumn);
+    late.scrollLater();
+    EXPECT_EQ(late.beginTime(), c.endBegin) << "no day after this one";
+
+    kvTimeRuler early = ruler100();
+    for (int i = 0; i < c.level; ++i)
+        ASSERT_TRUE(early.zoomFiner(QTime(0, 0, 0), false));
+    EXPECT_EQ(early.beginTime(), QTime(0, 0));
+    EXPECT_EQ(early.startSecond(), 0);
+    EXPECT_EQ(early.timeToPos(QTime(0, 0, 0)), 0);
+    QTime first(0, 0, 0);
+    ASSERT_TRUE(early.posToTime(120, first));
+    EXPECT_EQ(first, QTime(0, 0, 0));
+    early.scrollEarlier();
+    EXPECT_EQ(early.beginTime(), QTime(0, 0)) << "no day before this one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RulerDayEdges,
+                         ::testing::Values(DayEdgeCase{0, QTime(0, 0), QTime(23, 58, 48)},
+                                           DayEdgeCase{1, QTime(12, 0), QTime(23, 59, 24)},
+                                           DayEdgeCase{2, QTime(18, 0), QTime(23, 59, 42)},
+                                           DayEdgeCase{3, QTime(21, 0), QTime(23, 59, 51)},
+                                           DayEdgeCase{4, QTime(22, 0), QTime(23, 59, 54)},
+                                           DayEdgeCase{5, QTime(23, 0), QTime(23, 59, 57)}),
+                         [](const ::testing::TestParamInfo<DayEdgeCase> &i) {
+                             return "level_" + std::to_string(i.param.level);
+                         });
+
+TEST(RulerZoom, level_4_starts_on_its_ten_minute_unit)
+{
+    kvTimeRuler r = ruler100();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(r.zoomFiner(QTime(10, 25), false));
+    EXPECT_EQ(r.unitLength(), 10);
+    EXPECT_EQ(r.beginTime(), QTime(10, 20));
+    EXPECT_EQ(r.startUnit(), 62);
+    EXPECT_EQ(r.startSecond(), 10 * 3600 + 20 * 60);
+    EXPECT_EQ(r.endSecond(), 12 * 3600 + 20 * 60);
+    EXPECT_EQ(r.timeToPos(QTime(10, 25)), 50);
+}
+
 TEST(RulerZoom, limits_change_nothing)
 {
     kvTimeRuler r = ruler100();

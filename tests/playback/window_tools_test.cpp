@@ -9,6 +9,7 @@
 #include "FakeSdk.h"
 #include "KvAppSettings.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "PlaybackFakeDevice.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvPreviewEnv.h"
@@ -43,6 +44,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
@@ -53,6 +55,8 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -266,6 +270,39 @@ bool sameArea(const kv_rect &a, float l, float t, float r, float b)
 {
     return qAbs(a.left - l) < 1e-5f && qAbs(a.top - t) < 1e-5f && qAbs(a.right - r) < 1e-5f &&
            qAbs(a.bottom - b) < 1e-5f;
+}
+
+TEST_F(WindowTools, the_painter_switch_a_given_area_and_the_overlay_s_channel_reach_their_targets)
+{
+    auto *v = qobject_cast<Widget_Video *>(view());
+    ASSERT_NE(v, nullptr);
+    window->SwitchPainter(false);
+    EXPECT_TRUE(v->isRenderBySdk());
+    window->SwitchPainter(true);
+    EXPECT_FALSE(v->isRenderBySdk());
+
+    const kv_rect area{0.25f, 0.125f, 0.75f, 0.5f};
+    window->SetArea(&area);
+    EXPECT_TRUE(areas.empty()) << "no session, nothing to show";
+    playDay();
+    areas.clear();
+    window->SetArea(&area);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_TRUE(sameArea(areas.back(), 0.25f, 0.125f, 0.75f, 0.5f));
+    window->SetArea(nullptr);
+    EXPECT_EQ(areas.size(), 1u);
+
+    // A channel dropped on the smart-search overlay asks for a search in this window.
+    window->setSmartSearchEnable(true);
+    ASSERT_NE(window->smartRect(), nullptr);
+    std::vector<std::tuple<kvChannelData *, QWidget *, bool>> asked;
+    QObject::connect(window, &Widget_Playback_Video::searhRequest, window,
+                     [&](kvChannelData *c, QWidget *w, bool drag) { asked.emplace_back(c, w, drag); });
+    emit window->smartRect()->SendSearchVideoSig(channel);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(std::get<0>(asked[0]), channel);
+    EXPECT_EQ(std::get<1>(asked[0]), window);
+    EXPECT_TRUE(std::get<2>(asked[0]));
 }
 
 TEST_F(WindowTools, zoom_and_cut_out_need_a_session)
@@ -656,19 +693,27 @@ TEST_F(WindowTools, a_cancelled_tag_dialog_posts_nothing_and_a_named_one_asks_fi
 {
     playDay();
     int dialogs = 0;
-    QString channelShown;
+    QString timeShown;
     kvwidgets::setDialogRunner([&](Dialog_Base *d) {
         ++dialogs;
         auto *tag = qobject_cast<KvTagWidget *>(d->contentWidget());
         if (!tag)
             return int(ResultCancelled);
+        if (auto *time = tag->findChild<QLabel *>(QStringLiteral("lab_Time")))
+            timeShown = time->text();
         tag->nameEdit()->setText(QStringLiteral("gate"));
         return int(ResultCancelled);
     });
     QSignalSpy asked(window, &Widget_Playback_Video::AddTagSig);
+    // The dialog shows the tag's moment in the operator's date format.
+    const QString savedFormat = KvDate::s_DateFormat;
+    KvDate::s_DateFormat = QStringLiteral("dd.MM.yyyy");
     window->AddTagPlayRecord(false);
+    KvDate::s_DateFormat = savedFormat;
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(asked.count(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^05\\.03\\.2024 \\d\\d:\\d\\d:\\d\\d$")).match(timeShown).hasMatch())
+        << timeShown.toStdString();
     window->AddTagPlayRecord(true); // no dialog
     EXPECT_EQ(dialogs, 1);
 }

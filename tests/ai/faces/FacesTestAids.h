@@ -104,6 +104,7 @@ protected:
         env.message = [this](const QString &text, bool success) {
             messages << (success ? QStringLiteral("+") + text : text);
         };
+        env.fileMessage = [this](const QString &path) { messages << QStringLiteral("file:") + path; };
         env.startWait = [this](QWidget *, int seconds) {
             waitSeconds << seconds;
             waiting = true;

@@ -84,6 +84,13 @@ TEST_F(FaceDevicesTest, delete_dialog_writes_each_rows_own_result)
     EXPECT_EQ(sent.value("Count").toInt(), 1);
     EXPECT_EQ(sent.value("FaceInfo").toArray().first().toObject().value("Name").toString(), QStringLiteral("Ann"));
     savePicture(&dialog, "faces_delete_dialog");
+    // The online icon stands on the row's own ground: no black box round it.
+    auto *view = dialog.findChild<QTableView *>();
+    ASSERT_NE(view, nullptr);
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect cell = view->visualRect(view->model()->index(0, 2));
+    const QRect icon(cell.x() + (cell.width() - 25) / 2, cell.y() + (cell.height() - 25) / 2, 25, 25);
+    EXPECT_EQ(shot.pixelColor(icon.topLeft() + QPoint(1, 1)), shot.pixelColor(cell.topLeft() + QPoint(3, 3)));
 }
 
 TEST_F(FaceDevicesTest, same_named_devices_get_only_the_checked_rows_request)

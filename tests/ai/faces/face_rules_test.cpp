@@ -3,6 +3,7 @@
 // export names.
 #include "FacesTestAids.h"
 #include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
 
 using namespace facestest;
 namespace kf = kvfaces;
@@ -230,4 +231,18 @@ TEST_F(FaceRulesTest, the_log_gets_type_and_size_of_a_reply_only)
     EXPECT_TRUE(summary.contains("82"));
     EXPECT_FALSE(summary.contains("Alice"));
     EXPECT_FALSE(summary.contains("1101051990"));
+}
+
+TEST_F(FaceRulesTest, the_clients_file_notice_is_a_file_message_linking_the_path)
+{
+    kf::setEnv(nullptr);
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    const QString path = dir.filePath(QStringLiteral("NVR_2026-01-02 03-04-05.db"));
+    kf::fileNotice(path);
+    ASSERT_NE(helper.popup(), nullptr);
+    EXPECT_EQ(helper.popup()->kind(), 3);
+    EXPECT_EQ(helper.popup()->getUrlText(), path);
+    Model_MsgHelper::setInstance(nullptr);
+    kf::setEnv(&env);
 }

@@ -181,3 +181,77 @@ TEST_F(DataBasePageTest, a_change_of_the_device_tree_rebuilds_the_rows)
         EXPECT_EQ(page.model()->rowCount(), before + 1);
     }
 }
+
+TEST_F(DataBasePageTest, the_cells_show_the_online_icon_progress_and_direction_button_and_answer_the_mouse)
+{
+    const QString dbFile = dir.filePath(QStringLiteral("c.db"));
+    ASSERT_TRUE(facestest::writeFile(dbFile, patternBytes(1000, 3)));
+    ASSERT_NE(recorder(2, dbFile), nullptr);
+    extraDevices.push_back(std::make_unique<DeviceIteminfo>(nullptr));
+    DeviceIteminfo *offline = extraDevices.back().get();
+    offline->m_id = 6;
+    offline->m_name = QStringLiteral("NVR 6");
+    offline->m_supportFaceOp = true;
+
+    KvFaceLpdDataBaseWidget page(0);
+    page.resize(900, 300);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTableView *view = page.table();
+    KvFaceConfigDateBaseModel *model = page.model();
+    ASSERT_EQ(model->rowCount(), 2);
+    auto *delegate = qobject_cast<KvFaceConfigDataBaseDelegate *>(view->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    model->worker(0)->setOperateStatus(DataBase::Running);
+    model->worker(0)->m_curPercentage = 40;
+    view->viewport()->update();
+    QTest::qWait(50);
+
+    // The online and offline icons differ; the bar is filled green to 40 %.
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect onlineIcon = KvFaceConfigDataBaseDelegate::buttonRect(view->visualRect(model->index(0, 3)));
+    const QRect offlineIcon = KvFaceConfigDataBaseDelegate::buttonRect(view->visualRect(model->index(1, 3)));
+    EXPECT_NE(shot.copy(onlineIcon), shot.copy(offlineIcon));
+    const QRect bar = KvFaceConfigDataBaseDelegate::progressRect(view->visualRect(model->index(0, 4)));
+    EXPECT_EQ(shot.pixelColor(bar.left() + bar.width() / 5, bar.top() + 2), QColor(0, 255, 51));
+    EXPECT_EQ(shot.pixelColor(bar.right() - 3, bar.top() + 2), QColor(189, 189, 189));
+    // The operation button is a picture strip, not a text button: upload
+    // and download look different.
+    const QRect button = KvFaceConfigDataBaseDelegate::buttonRect(view->visualRect(model->index(0, 5)));
+    const QImage upload = shot.copy(button);
+    model->m_operateModel = 0;
+    view->viewport()->update();
+    QTest::qWait(50);
+    EXPECT_NE(view->viewport()->grab().toImage().copy(button), upload);
+    facestest::savePicture(&page, "recognition_database_cells");
+
+    // Press on the button draws it pressed and is not consumed; the release
+    // over it asks for row 0; a release elsewhere asks nothing.
+    QSignalSpy load(delegate, &KvFaceConfigDataBaseDelegate::SendloadDate);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
+    EXPECT_EQ(delegate->buttonState(), 1);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
+    ASSERT_EQ(load.count(), 1);
+    EXPECT_EQ(load.at(0).at(0).toInt(), 0);
+    const QRect cell = view->visualRect(model->index(1, 5));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      KvFaceConfigDataBaseDelegate::buttonRect(cell).center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.topLeft() + QPoint(2, 2));
+    EXPECT_EQ(load.count(), 1);
+
+    // Only a press on the check indicator ticks the row.
+    const QRect check = view->visualRect(model->index(1, 0));
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.rect = check;
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect indicator = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view);
+    ASSERT_TRUE(check.contains(indicator));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(check.right() - 1, check.center().y()));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(check.right() - 1, check.center().y()));
+    EXPECT_EQ(model->worker(1)->checkState(), int(Qt::Unchecked));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, indicator.center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, indicator.center());
+    EXPECT_EQ(model->worker(1)->checkState(), int(Qt::Checked));
+    model->worker(0)->setOperateStatus(DataBase::Idle);
+}

@@ -72,7 +72,8 @@ TEST_F(TransferTest, backup_and_upload_round_trip_is_byte_exact_for_every_size)
         if (c.chunks >= 0) {
             EXPECT_EQ(chunkIds(opTypes(last()), 1), QString::number(c.chunks));
         }
-        EXPECT_TRUE(messages.contains(QStringLiteral("+") + worker.selPath()));
+        // The written backup is announced as a file message linking it.
+        EXPECT_TRUE(messages.contains(QStringLiteral("file:") + worker.selPath()));
 
         // Upload of a different file of the same size replaces the device's.
         const QString source = dir.filePath(QStringLiteral("source%1.db").arg(last()));

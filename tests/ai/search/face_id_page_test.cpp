@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -240,8 +241,9 @@ TEST_F(FaceIdPageTest, search_sends_each_device_its_own_channels_and_groups)
     EXPECT_EQ(yard[0].data().value("AlarmGroup").toArray(), (QJsonArray{12, 4294967300.0}));
     EXPECT_EQ(gate[0].data().value("Gender").toArray(), QJsonArray{1});
     EXPECT_EQ(gate[0].data().value("Similarity").toInt(), -1);
+    // Latin digits also where the workstation's locale writes others.
     EXPECT_EQ(gate[0].data().value("StartTime").toString(),
-              QDateTime(QDate::currentDate(), QTime(0, 0)).toString(kTimeFormat));
+              QLocale::c().toString(QDateTime(QDate::currentDate(), QTime(0, 0)), kTimeFormat));
     EXPECT_FALSE(page->compareResult());
     EXPECT_EQ(FaceOperateObj::s_SearchType, 0);
 }
@@ -547,6 +549,29 @@ TEST_F(FaceIdPageTest, comparison_sends_an_empty_object_for_a_picture_the_device
     const QJsonArray faces = sent[0].data().value("FaceInfo").toArray();
     EXPECT_EQ(faces, (QJsonArray{QJsonObject(), QJsonObject{{"Id", 7}}}));
     EXPECT_EQ(sent[0].data().value("Similarity").toInt(), 75);
+    EXPECT_EQ(sent[0].data().value("EndTime").toString(),
+              QLocale::c().toString(page->form().m_pDateEnd->getDateTime(), kTimeFormat));
+}
+
+TEST_F(FaceIdPageTest, a_compare_picture_is_found_by_the_md5_of_its_first_device_record)
+{
+    auto page = makePage();
+    const kvFaceIdString a = page->session().addLocalPicture();
+    const kvFaceIdString b = page->session().addLocalPicture();
+    page->session().addLocalPicture(); // no device holds it yet
+    page->session().m_comparePicMap[a].insert(tree.gate, QJsonObject{{"MD5", "aa11"}});
+    // The first record in device order decides; a later one does not count.
+    DeviceIteminfo *first = std::min(tree.gate, tree.yard);
+    DeviceIteminfo *second = std::max(tree.gate, tree.yard);
+    page->session().m_comparePicMap[b].insert(first, QJsonObject{{"MD5", "bb22"}});
+    page->session().m_comparePicMap[b].insert(second, QJsonObject{{"MD5", "cc33"}});
+    EXPECT_TRUE(page->IsHaveFace("aa11"));
+    EXPECT_TRUE(page->IsHaveFace("bb22"));
+    EXPECT_FALSE(page->IsHaveFace("cc33"));
+    EXPECT_FALSE(page->IsHaveFace("AA11")) << "the text as it stands";
+    EXPECT_FALSE(page->IsHaveFace(""));
+    page->DelFaceByFaceIDStr({a.toString()});
+    EXPECT_FALSE(page->IsHaveFace("aa11"));
 }
 
 TEST_F(FaceIdPageTest, compare_page_below_one_reads_page_one)
