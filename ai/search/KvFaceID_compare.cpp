@@ -393,6 +393,11 @@ void KvFaceID::OnMCompareBtnClick()
     ui->m_pChkAllEx->setChecked(false);
     QList<QJsonObject> hits;
     ui->m_pSearchPic->getSelPic(hits);
+    compareHits(hits);
+}
+
+void KvFaceID::compareHits(const QList<QJsonObject> &hits)
+{
     if (hits.isEmpty())
         return;
     QList<DeviceIteminfo *> devs;

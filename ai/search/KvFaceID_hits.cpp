@@ -270,11 +270,14 @@ void KvFaceID::QuickCompareRsp(QVariant id)
 {
     if (!hitOpsOf(m_pCurDev))
         return;
+    if (playing()) {
+        notice(kTextHitPlaying);
+        return;
+    }
+    // A quick compare is the manual comparison of this one hit.
     const QJsonObject hit = GetPicObjByUUId(id, m_bFaceSearch ? 0 : 1);
-    // The compare picture a quick compare would upload; nothing asks for it.
-    const QJsonObject picture{{"Id", 0}, {"Image1", hit.value(QStringLiteral("FaceImage"))},
-                              {"Feature", hit.value(QStringLiteral("Feature"))}};
-    Q_UNUSED(picture)
+    if (!hit.isEmpty())
+        compareHits({hit});
 }
 
 void KvFaceID::OnExportRecord()
