@@ -1223,12 +1223,17 @@ TEST_F(PlaybackPage, a_double_click_maximises_the_window_and_returns)
     };
     ASSERT_EQ(shown(), 4);
     Widget_Playback_Video *w = page->window(2);
+    // As the operator gives it: press and release, then the double click
+    // (the first press of the pair selects the window).
     const QPoint at = w->rect().center();
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &dbl);
+    auto doubleClick = [&] {
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    doubleClick();
     EXPECT_EQ(shown(), 1);
     EXPECT_TRUE(w->isVisible());
-    QCoreApplication::sendEvent(w, &dbl);
+    doubleClick();
     EXPECT_EQ(shown(), 4);
 }
 
