@@ -240,7 +240,7 @@ public:
     bool faceAlarmEnabled = true; // no edition changes it
     bool isOrsandVariant = false; // no edition sets it; tested together with isOrsand
     bool isEdition75 = false;     // no edition string sets it
-    bool hasLayouts80And100 = false; // the layout menu's 80- and 100-window buttons; no edition string sets it
+    bool hasLayouts80And100 = false; // the layout menu's 80- and 100-window buttons
     // The editions that shade the set PTZ presets (A to D, first set wins);
     // edition A also the hot key rows ("EDITIONA" to "EDITIOND").
     bool isEditionA = false;

@@ -267,6 +267,7 @@ QVector<Edition> buildEditions()
         own("LONGLAYOUTNAME", &KvAppSettings::longLayoutNameEdition),
         own("HIDEPRIVATEFORMAT", &KvAppSettings::hidePrivateFormatEdition),
         own("PLAINPAGEBUTTONS", &KvAppSettings::plainPageButtonsEdition),
+        own("LAYOUTS80AND100", &KvAppSettings::hasLayouts80And100),
         own("TREVIK", &KvAppSettings::isTrevik),
         own("JORVANE", &KvAppSettings::isJorvane),
         own("BRETTA", &KvAppSettings::isBretta),
