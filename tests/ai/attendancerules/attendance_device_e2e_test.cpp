@@ -11,6 +11,7 @@
 #include "Dialog_Base.h"
 #include "FillCheckInfo.h"
 #include "KvCalendars.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvFaceConfigAddFaceDialog.h"
 #include "KvAttendanceCalculationModel.h"
 #include "KvAttendanceDataModel.h"
