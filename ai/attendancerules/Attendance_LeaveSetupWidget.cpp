@@ -33,6 +33,8 @@ Attendance_LeaveSetupWidget::~Attendance_LeaveSetupWidget() { delete m_TypeModel
 
 void Attendance_LeaveSetupWidget::init()
 {
+    setWindowTitle(QStringLiteral("Form"));
+    resize(1026, 559);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *left = new QVBoxLayout;

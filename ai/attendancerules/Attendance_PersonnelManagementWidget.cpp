@@ -164,6 +164,7 @@ Attendance_PersonnelManagementWidget::Attendance_PersonnelManagementWidget(QWidg
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("Attendance_PersonnelManagementWidget"));
     resize(698, 415);
+    setWindowTitle(QStringLiteral("Form"));
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
     row->setSpacing(30);

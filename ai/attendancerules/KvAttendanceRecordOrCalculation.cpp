@@ -71,6 +71,7 @@ QWidget *KvAttendanceRecordOrCalculation::s_dialog = nullptr;
 
 KvAttendanceRecordOrCalculation::KvAttendanceRecordOrCalculation(QWidget *parent) : QWidget(parent)
 {
+    setWindowTitle(QStringLiteral("Form"));
     auto *outer = new QVBoxLayout(this);
     auto *top = new QGridLayout;
     StartDateTimeEdit = new KvDateTimeEdit(this);
