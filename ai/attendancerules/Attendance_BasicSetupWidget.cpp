@@ -139,6 +139,8 @@ void Attendance_BasicSetupWidget::init()
     absence->setColumnStretch(3, 1);
     outer->addLayout(absence);
 
+    nameEditors();
+
     auto *bottom = new QHBoxLayout;
     m_btnSave = new QPushButton(LoadStringFromID(kTextSave), this);
     m_btnSave->setObjectName(QStringLiteral("tablebtn"));
@@ -148,6 +150,28 @@ void Attendance_BasicSetupWidget::init()
     bottom->addStretch(4);
     outer->addLayout(bottom);
     outer->addStretch(1);
+}
+
+void Attendance_BasicSetupWidget::nameEditors()
+{
+    // The form's object names, by which the style sheet and the code find them.
+    const QList<QPair<QWidget *, const char *>> named{
+        {m_tEditOnWork, "m_tEditOnWork"},   {m_tEditOffWork, "m_tEditOffWork"},
+        {m_tEditArriveL, "m_tEditArriveL"}, {m_tEditArriveR, "m_tEditArriveR"},
+        {m_tEditLeaveL, "m_tEditLeaveL"},   {m_tEditLeaveR, "m_tEditLeaveR"},
+        {m_spinBoxLate, "m_spinBoxLate"},   {m_spinBoxLeaveEarly, "m_spinBoxLeaveEarly"},
+        {m_cBoxDisArrive, "m_cBoxDisArrive"}, {m_cBoxDisLeave, "m_cBoxDisLeave"}};
+    for (const auto &n : named)
+        n.first->setObjectName(QLatin1String(n.second));
+    const char *week[7] = {"m_chkMon", "m_chkTue", "m_chkWed", "m_chkThu", "m_chkFri", "m_chkSat", "m_chkSun"};
+    for (int d = 0; d < 7; ++d)
+        m_chkWeek[d]->setObjectName(QLatin1String(week[d]));
+    for (int row = 0; row < kRestRows; ++row) {
+        const QString suffix = row == 0 ? QString() : QString::number(row);
+        m_checkBoxRest[row]->setObjectName(QStringLiteral("checkBoxRest") + suffix);
+        m_tEditRestStart[row]->setObjectName(QStringLiteral("m_tEditStartTime") + suffix);
+        m_tEditRestEnd[row]->setObjectName(QStringLiteral("m_tEditEndTime") + suffix);
+    }
 }
 
 void Attendance_BasicSetupWidget::createConnect()

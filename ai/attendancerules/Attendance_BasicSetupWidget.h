@@ -73,6 +73,7 @@ signals:
     void saveDataReq();
 
 private:
+    void nameEditors();
     void init();
     void createConnect();
     void onSave();

@@ -7,7 +7,9 @@
 #include "kvLeaveTypeModel.h"
 #include "kvTriStateHeaderView.h"
 
+#include <QAction>
 #include <QDebug>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListView>
@@ -18,6 +20,7 @@
 namespace {
 constexpr int kTextNewGroup = 1619;
 constexpr int kTextNewType = 1620;
+constexpr int kTextSearch = 475;
 } // namespace
 
 Attendance_LeaveSetupWidget::Attendance_LeaveSetupWidget(QWidget *parent) : QWidget(parent)
@@ -30,6 +33,8 @@ Attendance_LeaveSetupWidget::~Attendance_LeaveSetupWidget() { delete m_TypeModel
 
 void Attendance_LeaveSetupWidget::init()
 {
+    setWindowTitle(QStringLiteral("Form"));
+    resize(1026, 559);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *left = new QVBoxLayout;
@@ -42,6 +47,17 @@ void Attendance_LeaveSetupWidget::init()
     groupButtons->addWidget(m_BtnGroupDel);
     groupButtons->addStretch(1);
     left->addLayout(groupButtons);
+    // The group search field: built with its magnifier, but kept hidden, so
+    // the page offers no search.
+    m_LinEditSearch = new QLineEdit(this);
+    m_LinEditSearch->setObjectName(QStringLiteral("m_LinEditSearch"));
+    m_LinEditSearch->setPlaceholderText(LoadStringFromID(kTextSearch));
+    m_LinEditSearch->setClearButtonEnabled(true);
+    m_SearchAction = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true, "png")),
+                                 QString(), m_LinEditSearch);
+    m_LinEditSearch->addAction(m_SearchAction, QLineEdit::TrailingPosition);
+    m_LinEditSearch->hide();
+    left->addWidget(m_LinEditSearch);
     m_GroupView = new QListView(this);
     m_GroupView->setMinimumWidth(250);
     left->addWidget(m_GroupView);

@@ -8,6 +8,8 @@
 #include <QWidget>
 
 class KvLeaveTypeHeaderView;
+class QAction;
+class QLineEdit;
 class QListView;
 class QTableView;
 class QToolButton;
@@ -37,6 +39,8 @@ public:
     QToolButton *m_BtnChirdDel = nullptr;
     QListView *m_GroupView = nullptr;
     QTableView *m_ChirdView = nullptr;
+    QLineEdit *m_LinEditSearch = nullptr;
+    QAction *m_SearchAction = nullptr;
 
 public slots:
     void GroupViewInit();

@@ -22,6 +22,8 @@
 #include "kvWaitingDialog.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -47,6 +49,17 @@ constexpr int kButtonGroupWidth = 84;
 void failure(int id) { Msg()->setMsg(LoadStringFromID(id), false, 0, false, kPersonnelNoticeMs, true); }
 
 kvWaitingDialog *waiting() { return Model_ServiceLocator::getWaitingDialog(); }
+
+// The person dialogs open in the middle of the screen the page is on.
+void centreOnScreen(Dialog_Base &dialog, const QWidget *page)
+{
+    QScreen *screen = QGuiApplication::screenAt(page->mapToGlobal(page->rect().center()));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        dialog.move(screen->geometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+    dialog.activateWindow();
+}
 
 void stopWaiting()
 {
@@ -151,6 +164,7 @@ Attendance_PersonnelManagementWidget::Attendance_PersonnelManagementWidget(QWidg
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("Attendance_PersonnelManagementWidget"));
     resize(698, 415);
+    setWindowTitle(QStringLiteral("Form"));
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
     row->setSpacing(30);
@@ -414,6 +428,7 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFaceById(co
     content->initDataByObj(face);
     content->m_nEditMode = 1;
     Dialog_Base dialog(content, LoadStringFromID(919), this, true, 0);
+    centreOnScreen(dialog, this);
     const int code = kvwidgets::runDialog(&dialog);
     if (code == 0) {
         failure(929);
@@ -468,6 +483,7 @@ void Attendance_PersonnelManagementWidget::FillCheckSetting(int row)
     auto *content = new kvAIAttendanceFillCheck;
     content->getPersonFillCheckInfo(person->id);
     Dialog_Base dialog(content, LoadStringFromID(1635), this, true, 0);
+    centreOnScreen(dialog, this);
     kvwidgets::runDialog(&dialog);
 }
 

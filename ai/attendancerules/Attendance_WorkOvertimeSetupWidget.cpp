@@ -64,6 +64,7 @@ void Attendance_WorkOvertimeSetupWidget::init()
     grades->addWidget(new QLabel(LoadStringFromID(2217), this));
     for (int g = 0; g < 3; ++g) {
         m_chkGrade[g] = new QCheckBox(LoadStringFromID(kGradeTextIds[g]), this);
+        m_chkGrade[g]->setObjectName(QStringLiteral("m_chkGrade%1").arg(g + 1));
         QPixmap swatch(kSwatchSide, kSwatchSide);
         swatch.fill(kSwatches[g]);
         m_chkGrade[g]->setIcon(QIcon(swatch));
@@ -88,6 +89,7 @@ void Attendance_WorkOvertimeSetupWidget::init()
         auto *label = new QLabel(LoadStringFromID(kGradeTextIds[g]), this);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_sBoxGrade[g] = new QDoubleSpinBox(this);
+        m_sBoxGrade[g]->setObjectName(QStringLiteral("m_sBoxGrade%1").arg(g + 1));
         m_sBoxGrade[g]->setMinimumHeight(30);
         m_sBoxGrade[g]->setDecimals(1);
         m_sBoxGrade[g]->setRange(1, kMaxRatio);
@@ -109,6 +111,7 @@ void Attendance_WorkOvertimeSetupWidget::init()
     const int methodTextIds[4] = {1578, 1575, 1576, 1577};
     for (int m = 0; m < 4; ++m) {
         m_rBtnMethod[m] = new QRadioButton(LoadStringFromID(methodTextIds[m]), this);
+        m_rBtnMethod[m]->setObjectName(m == 0 ? QStringLiteral("m_rBtnNormal") : QStringLiteral("m_rBtnGrade%1").arg(m));
         m_methods->addButton(m_rBtnMethod[m], m);
         methods->addWidget(m_rBtnMethod[m]);
     }

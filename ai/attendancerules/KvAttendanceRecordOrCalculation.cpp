@@ -6,6 +6,7 @@
 #include "FaceOperateObj.h"
 #include "KvAttendanceCalculationModel.h"
 #include "KvAttendanceDataModel.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
@@ -17,6 +18,7 @@
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "ResFun.h"
 #include "Widget_Playback_Fisheye.h"
 #include "kvAttendanceConfigTable.h"
 #include "kvAttendanceExports.h"
@@ -57,13 +59,19 @@ void notice(int id) { Msg()->setMsg(LoadStringFromID(id), false, 0, false, kReco
 
 kvWaitingDialog *busy() { return Model_ServiceLocator::getWaitingDialog(); }
 
-QLabel *formLabel(int id, QWidget *parent) { return new QLabel(LoadStringFromID(id), parent); }
+QLabel *formLabel(int id, const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(LoadStringFromID(id), parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
 } // namespace
 
 QWidget *KvAttendanceRecordOrCalculation::s_dialog = nullptr;
 
 KvAttendanceRecordOrCalculation::KvAttendanceRecordOrCalculation(QWidget *parent) : QWidget(parent)
 {
+    setWindowTitle(QStringLiteral("Form"));
     auto *outer = new QVBoxLayout(this);
     auto *top = new QGridLayout;
     StartDateTimeEdit = new KvDateTimeEdit(this);
@@ -76,13 +84,13 @@ KvAttendanceRecordOrCalculation::KvAttendanceRecordOrCalculation(QWidget *parent
     EditName->setMinimumHeight(35);
     btnSearch = new QPushButton(LoadStringFromID(475), this);
     btnSearch->setMinimumSize(100, 30);
-    top->addWidget(formLabel(264, this), 0, 0);
+    top->addWidget(formLabel(264, "LabStartTime", this), 0, 0);
     top->addWidget(StartDateTimeEdit, 1, 0);
-    top->addWidget(formLabel(1689, this), 0, 1);
+    top->addWidget(formLabel(1689, "labDataSource", this), 0, 1);
     top->addWidget(comboBox, 1, 1);
-    top->addWidget(formLabel(755, this), 2, 0);
+    top->addWidget(formLabel(755, "labEndTime", this), 2, 0);
     top->addWidget(EndDateTimeEdit, 3, 0);
-    top->addWidget(formLabel(742, this), 2, 1);
+    top->addWidget(formLabel(742, "labName", this), 2, 1);
     top->addWidget(EditName, 3, 1);
     top->addWidget(btnSearch, 3, 2);
     top->setColumnStretch(3, 1);
@@ -96,6 +104,23 @@ KvAttendanceRecordOrCalculation::KvAttendanceRecordOrCalculation(QWidget *parent
     outer->addLayout(buttons);
     AttendanceTable = new QTableView(this);
     outer->addWidget(AttendanceTable);
+    auto *paging = new QHBoxLayout;
+    label_5 = new QLabel(this);
+    comboBox_2 = new KvXPComboBox(this);
+    m_pBtnFirst = new KvClientSvgPushBtn(this);
+    m_pBtnPrev = new KvClientSvgPushBtn(this);
+    m_pLinePage = new kvBaseLineEdit(this);
+    m_pLinePage->setMaximumWidth(40);
+    m_pLabPage = new QLabel(this);
+    m_pBtnNext = new KvClientSvgPushBtn(this);
+    m_pBtnLast = new KvClientSvgPushBtn(this);
+    paging->addStretch(1);
+    for (QWidget *w : {static_cast<QWidget *>(label_5), static_cast<QWidget *>(comboBox_2),
+                       static_cast<QWidget *>(m_pBtnFirst), static_cast<QWidget *>(m_pBtnPrev),
+                       static_cast<QWidget *>(m_pLinePage), static_cast<QWidget *>(m_pLabPage),
+                       static_cast<QWidget *>(m_pBtnNext), static_cast<QWidget *>(m_pBtnLast)})
+        paging->addWidget(w);
+    outer->addLayout(paging);
     Init();
     Createconnect();
 }
@@ -112,6 +137,21 @@ void KvAttendanceRecordOrCalculation::Init()
         b->setObjectName(QStringLiteral("tablebtn"));
         b->setMinimumHeight(30);
     }
+    const QList<QPair<KvClientSvgPushBtn *, QPair<const char *, int>>> pagers{
+        {m_pBtnFirst, {"faceID/first", 2714}},
+        {m_pBtnPrev, {"faceID/prev", 958}},
+        {m_pBtnNext, {"faceID/next", 959}},
+        {m_pBtnLast, {"faceID/last", 2715}}};
+    for (const auto &p : pagers) {
+        p.first->setMaximumSize(16, 16);
+        p.first->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(p.second.first)), QString(), 4, 2);
+        p.first->setToolTip(LoadStringFromID(p.second.second));
+    }
+    for (QWidget *w : {static_cast<QWidget *>(m_pBtnFirst), static_cast<QWidget *>(m_pBtnPrev),
+                       static_cast<QWidget *>(m_pBtnNext), static_cast<QWidget *>(m_pBtnLast),
+                       static_cast<QWidget *>(label_5), static_cast<QWidget *>(comboBox_2),
+                       static_cast<QWidget *>(m_pLinePage), static_cast<QWidget *>(m_pLabPage)})
+        w->hide();
     StartDateTimeEdit->setonlydate(true);
     EndDateTimeEdit->setonlydate(true);
     StartDateTimeEdit->setDate(QDate::currentDate());

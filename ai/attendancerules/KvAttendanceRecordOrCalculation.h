@@ -15,11 +15,13 @@
 
 class KvAttendanceCalculationModel;
 class KvAttendanceDataModel;
+class KvClientSvgPushBtn;
 class KvDateTimeEdit;
 class KvEquipmentHeadView;
 class KvPersonData;
 class KvRecordCalculationDelegate;
 class KvXPComboBox;
+class QLabel;
 class QPushButton;
 class QTableView;
 class kvBaseLineEdit;
@@ -71,6 +73,16 @@ public:
     QPushButton *btnReport = nullptr;
     QPushButton *btnExport = nullptr;
     QTableView *AttendanceTable = nullptr;
+    // The paging strip of the form: built, but hidden and unconnected (the
+    // page shows every row of a search).
+    QLabel *label_5 = nullptr;
+    KvXPComboBox *comboBox_2 = nullptr;
+    KvClientSvgPushBtn *m_pBtnFirst = nullptr;
+    KvClientSvgPushBtn *m_pBtnPrev = nullptr;
+    kvBaseLineEdit *m_pLinePage = nullptr;
+    QLabel *m_pLabPage = nullptr;
+    KvClientSvgPushBtn *m_pBtnNext = nullptr;
+    KvClientSvgPushBtn *m_pBtnLast = nullptr;
 
 signals:
     void updataCurModel(DeviceIteminfo *dev);

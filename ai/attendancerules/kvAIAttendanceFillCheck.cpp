@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvCalendars.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
 #include "KvEquipmentHeadView.h"
 #include "kvTriStateHeaderView.h"
@@ -123,9 +124,11 @@ void kvAIAttendanceFillCheck::init()
     auto *top = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     auto *deleteRow = new QHBoxLayout;
-    m_pBtnDelete = new QPushButton(this);
+    m_pBtnDelete = new KvClientSvgPushBtn(this);
     m_pBtnDelete->setFixedSize(25, 25);
-    m_pBtnDelete->setIcon(QIcon(ResFun::GetSvgResUrlByName(QStringLiteral("Equipmentmanagement/delete"), true)));
+    m_pBtnDelete->setIconSize(QSize(20, 20));
+    m_pBtnDelete->LoadImagePath(ResFun::GetSvgResUrlByName(QStringLiteral("Equipmentmanagement/delete"), true),
+                                QString(), 4, 2);
     deleteRow->addWidget(m_pBtnDelete);
     deleteRow->addStretch(1);
     left->addLayout(deleteRow);
@@ -142,9 +145,10 @@ void kvAIAttendanceFillCheck::init()
     auto *grid = new QGridLayout(m_ptransWidget);
     auto *titleRow = new QHBoxLayout;
     m_pLabTitle = new QLabel(LoadStringFromID(kTitleAdd), m_ptransWidget);
-    m_pBtnBack = new QPushButton(m_ptransWidget);
+    m_pBtnBack = new KvClientSvgPushBtn(m_ptransWidget);
     m_pBtnBack->setFixedSize(25, 25);
-    m_pBtnBack->setIcon(QIcon(ResFun::GetSvgResUrlByName(QStringLiteral("faceID/transBack"), true)));
+    m_pBtnBack->setIconSize(QSize(20, 20));
+    m_pBtnBack->LoadImagePath(ResFun::GetSvgResUrlByName(QStringLiteral("faceID/transBack"), true), QString(), 4, 2);
     m_pBtnBack->hide();
     titleRow->addStretch(1);
     titleRow->addWidget(m_pLabTitle);

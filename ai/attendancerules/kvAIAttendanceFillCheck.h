@@ -13,6 +13,7 @@
 #include <QTimer>
 
 class KvCalendar;
+class KvClientSvgPushBtn;
 class KvEquipmentHeadView;
 class KvPersonFillCheckModel;
 class KvXPComboBox;
@@ -70,8 +71,8 @@ public:
     KvPersonFillCheckModel *model() const { return m_model; }
 
     QTableView *m_pTableView = nullptr;
-    QPushButton *m_pBtnDelete = nullptr;
-    QPushButton *m_pBtnBack = nullptr;
+    KvClientSvgPushBtn *m_pBtnDelete = nullptr;
+    KvClientSvgPushBtn *m_pBtnBack = nullptr;
     QLabel *m_pLabTitle = nullptr;
     KvCalendar *m_pFrameDate = nullptr;
     KvXPComboBox *m_pComMainType = nullptr;

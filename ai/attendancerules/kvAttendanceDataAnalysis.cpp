@@ -32,6 +32,7 @@ void stopBusy()
 kvAttendanceDataAnalysis::kvAttendanceDataAnalysis(QWidget *parent) : QWidget(parent)
 {
     resize(923, 493);
+    setWindowTitle(QStringLiteral("Form"));
     auto *grid = new QGridLayout(this);
     auto *buttons = new QHBoxLayout;
     AttendanceRecord = new KvFaceDevBtn(this);

@@ -126,8 +126,10 @@ bool writeRecords(const QString &path, const QList<KvAttendanceRecordObj *> &row
         const KvAttendanceRecordObj *r = rows.at(i);
         book.write(i + 2, 1, number(i + 1));
         book.write(i + 2, 2, r->name);
-        book.write(i + 2, 3, KvDateTime::display(r->startTime.toLocalTime(), format));
-        book.write(i + 2, 4, KvDateTime::display(r->endTime.toLocalTime(), format));
+        // The device's wall clock, as the table shows it: the times are held
+        // as that reading, not moved into this machine's zone.
+        book.write(i + 2, 3, KvDateTime::display(r->startTime, format));
+        book.write(i + 2, 4, KvDateTime::display(r->endTime, format));
     }
     return book.saveAs(path);
 }

@@ -41,9 +41,14 @@ public:
     using kvTriStateHeaderView::kvTriStateHeaderView;
 };
 
-// The leave sub-type table's header.
+// The leave sub-type table's header; the table does not sort, so a click
+// on a heading only moves the indicator.
 class KvLeaveTypeHeaderView : public kvTriStateHeaderView {
     Q_OBJECT
 public:
-    using kvTriStateHeaderView::kvTriStateHeaderView;
+    explicit KvLeaveTypeHeaderView(Qt::Orientation orientation, QWidget *parent = nullptr)
+        : kvTriStateHeaderView(orientation, parent)
+    {
+        setSortIndicatorShown(true);
+    }
 };

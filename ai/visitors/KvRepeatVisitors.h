@@ -105,6 +105,9 @@ public:
     void GetSnapedInfoByNoGrpMapWidthImage();
     bool GetInfoByTableClick(const QJsonArray &uuids, const QString &msgId, bool withImage);
     void ExportFaceVideo(const QList<QJsonObject> &records);
+    // Every capture of the visitors checked on the visitor page, asked for
+    // under msgId (its reply opens the picture or video export).
+    void GetSelPicInfos(const QString &msgId);
 
     // The device whose channels are chosen, the last search's device.
     DeviceIteminfo *currentDevice() const { return m_pCurDev; }
@@ -220,7 +223,10 @@ private:
     void parseRepeatObj_GetInfoByTableClick(QJsonObject data);
     void parseRepeatObj_GetInfoByDouble(QJsonObject data);
     void parseRepeatObj_GetSnapedFacesForVisitor(QJsonObject data);
+    void parseRepeatObj_BackupGetSnapedFacesById(QJsonObject data);
+    void parseRepeatObj_BackupVideoGetSnapedFacesById(QJsonObject data);
     void openVisitorDetails(const QVariant &key, const QJsonObject &snap);
+    void exportFacePictures(const QList<QVariant> &uuids);
     void connectSearchDevice(DeviceIteminfo *device, bool on);
     void showGroupPopup();
     void sendStopSearch();

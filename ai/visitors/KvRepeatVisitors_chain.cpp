@@ -99,6 +99,9 @@ void KvRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
         {"Repeat_GetInfoByTableClick_VMS", &KvRepeatVisitors::parseRepeatObj_GetInfoByTableClick},
         {"Repeat_GetInfoByDouble_VMS", &KvRepeatVisitors::parseRepeatObj_GetInfoByDouble},
         {"Repeat_GetSnapedFacesForVisitor_VMS", &KvRepeatVisitors::parseRepeatObj_GetSnapedFacesForVisitor},
+        {"Repeat_BackupGetSnapedFacesById_VMS", &KvRepeatVisitors::parseRepeatObj_BackupGetSnapedFacesById},
+        {"Repeat_BackupVideoGetSnapedFacesById_VMS",
+         &KvRepeatVisitors::parseRepeatObj_BackupVideoGetSnapedFacesById},
         {"Repeat_searchSnapedFacesIds_VMS", &KvRepeatVisitors::parseRepeatObj_GetFaceIds},
     };
     const auto parser = parsers.constFind(id);
@@ -278,6 +281,7 @@ void KvRepeatVisitors::GetSnapedFeaturesId()
 
 void KvRepeatVisitors::parseRepeatObj_GetSnapedFeaturesId(QJsonObject data)
 {
+    qDebug() << "parseRepeatObj_GetSnapedFeaturesId" << __LINE__ << "###::" << "FeaturesIds: " << data;
     const QJsonArray ids = data.value("UUIds").toArray();
     const bool withFeatures = data.contains("FtIds");
     const QJsonArray fts = data.value("FtIds").toArray();
@@ -328,6 +332,7 @@ void KvRepeatVisitors::SnapedFilter()
 
 void KvRepeatVisitors::parseRepeatObj_FilterSnapedFaces(QJsonObject data)
 {
+    qDebug() << "parseRepeatObj_FilterSnapedFaces" << __LINE__ << "###::" << "FilterSnapedFaces:" << data;
     const kvvisitors::FilterOutcome step =
         kvvisitors::applyFilterReply(data, m_filterReference, m_listFilterUUIds, m_listFilterFtIds,
                                      &m_filterIndex);
@@ -370,6 +375,9 @@ void KvRepeatVisitors::parseRepeatObj_GetSnapedFacesById(QJsonObject data)
 
 void KvRepeatVisitors::parseRepeatObj_MatchAddedFaces(QJsonObject data)
 {
+    const QJsonArray faceIds = data.value("FaceIds").toArray();
+    qDebug() << "parseRepeatObj_MatchAddedFaces" << __LINE__ << "###::" << "MatchAddedFaces:" << faceIds << "count:"
+             << faceIds.size();
     if (!kvvisitors::applyMatchedFaces(data.value("FaceIds").toArray(), m_mapVisitors)) {
         endChain(kTextMismatch);
         return;

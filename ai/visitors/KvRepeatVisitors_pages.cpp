@@ -46,6 +46,9 @@ constexpr int kFaceItemInfoMode = 4;
 constexpr int kFacePictures = 0;
 constexpr char kTableClick[] = "Repeat_GetInfoByTableClick_VMS";
 constexpr char kDoubleClick[] = "Repeat_GetInfoByDouble_VMS";
+constexpr char kBackupPictures[] = "Repeat_BackupGetSnapedFacesById_VMS";
+constexpr char kBackupVideo[] = "Repeat_BackupVideoGetSnapedFacesById_VMS";
+constexpr int kTextNoVisitorChecked = 1167;
 
 QList<QJsonObject> valuesOf(const QMultiMap<qint64, QJsonObject> &map)
 {
@@ -397,15 +400,23 @@ void KvRepeatVisitors::OnExitClick()
 
 void KvRepeatVisitors::onBackupClicked()
 {
-    if (!m_bDetailMode)
-        return;
-    if (m_listDetailSelUUIds.isEmpty()) {
-        env().message(kTextNothingSelected, false);
+    if (m_bDetailMode) {
+        if (m_listDetailSelUUIds.isEmpty()) {
+            env().message(kTextNothingSelected, false);
+            return;
+        }
+        exportFacePictures(m_listDetailSelUUIds);
         return;
     }
-    auto *content = new KvExportFacePicDlg(m_pSearchDev, m_listDetailSelUUIds, kFacePictures);
-    Dialog_Base dialog(content, LoadStringFromID(kTextExportTitle), this);
-    kvwidgets::runDialog(&dialog);
+    if (!m_pSearchDev) {
+        qDebug() << "Please Select a device!";
+        return;
+    }
+    if (!m_pSearchDev->isOnlineDev()) {
+        env().message(kTextOffline, false);
+        return;
+    }
+    GetSelPicInfos(kBackupPictures);
 }
 
 void KvRepeatVisitors::onVideoBackupClicked()
@@ -418,9 +429,61 @@ void KvRepeatVisitors::onVideoBackupClicked()
         env().message(kTextOffline, false);
         return;
     }
+    if (!m_bDetailMode) {
+        GetSelPicInfos(kBackupVideo);
+        return;
+    }
     QList<QJsonObject> selected;
     m_pDetail->getSelPic(selected);
     ExportFaceVideo(selected);
+}
+
+void KvRepeatVisitors::exportFacePictures(const QList<QVariant> &uuids)
+{
+    auto *content = new KvExportFacePicDlg(m_pSearchDev, uuids, kFacePictures);
+    Dialog_Base dialog(content, LoadStringFromID(kTextExportTitle), this);
+    kvwidgets::runDialog(&dialog);
+}
+
+void KvRepeatVisitors::GetSelPicInfos(const QString &msgId)
+{
+    QList<QJsonObject> checked;
+    m_pWidPic->getSelPic(checked);
+    QJsonArray uuids;
+    for (const QJsonObject &tile : checked)
+        for (const QJsonValue &u : m_mapVisitors.value(tile.value("UUId").toVariant()).uuids)
+            uuids.append(u);
+    if (uuids.isEmpty()) {
+        env().message(kTextNoVisitorChecked, false);
+        return;
+    }
+    sendStep(msgId, "AI_getSnapedFacesById", "/API/AI/SnapedFaces/GetById",
+             QJsonObject{{"Engine", FaceOperateObj::s_EngineType},
+                         {"UUIds", uuids},
+                         {"WithFaceImage", 0},
+                         {"WithBodyImage", 0},
+                         {"WithBackgroud", 0},
+                         {"WithFeature", 0}});
+}
+
+void KvRepeatVisitors::parseRepeatObj_BackupGetSnapedFacesById(QJsonObject data)
+{
+    QList<QVariant> uuids;
+    for (const QJsonValue &v : data.value("SnapedFaceInfo").toArray())
+        uuids << v.toObject().value("UUId").toVariant();
+    if (uuids.isEmpty()) {
+        env().message(kTextNothingSelected, false);
+        return;
+    }
+    exportFacePictures(uuids);
+}
+
+void KvRepeatVisitors::parseRepeatObj_BackupVideoGetSnapedFacesById(QJsonObject data)
+{
+    QList<QJsonObject> captures;
+    for (const QJsonValue &v : data.value("SnapedFaceInfo").toArray())
+        captures << v.toObject();
+    ExportFaceVideo(captures);
 }
 
 void KvRepeatVisitors::ExportFaceVideo(const QList<QJsonObject> &records)

@@ -11,6 +11,7 @@
 #include "KvAttendanceCalculationModel.h"
 #include "KvAttendanceDataModel.h"
 #include "KvAttendanceRecordOrCalculation.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvDateTimeEdit.h"
 #include "KvDbSchema.h"
 #include "KvPersonManagementModel.h"
@@ -25,12 +26,14 @@
 #include "kvWaitingDialog.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <QPushButton>
@@ -301,6 +304,11 @@ TEST_F(AttendanceAnalysis, a_search_of_1234_snaps_is_fetched_500_500_234)
     page.OnSearchAttendanceRecord();
     EXPECT_EQ(script.sent("/API/AI/SnapedFaces/Search").size(), 2);
     EXPECT_EQ(rulestest::lastNotice(), QStringLiteral("T1201"));
+    // The form's paging strip is built with its pictures, but never shown.
+    EXPECT_TRUE(page.m_pBtnFirst->isHidden());
+    EXPECT_TRUE(page.m_pLabPage->isHidden());
+    EXPECT_EQ(page.m_pBtnLast->toolTip(), QStringLiteral("T2715"));
+    EXPECT_GT(page.m_pBtnNext->tileSize().width(), 0);
 }
 
 TEST_F(AttendanceAnalysis, a_late_reply_of_an_earlier_search_is_not_taken_in)
@@ -600,6 +608,32 @@ TEST_F(AttendanceAnalysis, spreadsheets_of_records_calculation_and_report)
     shown.show();
     QApplication::processEvents();
     rulestest::savePicture(&shown, "attendance_calculation_page");
+}
+
+// The record export writes the check-in times as the table shows them (the
+// device's clock), also on a machine in another zone.
+TEST(AttendanceExports, record_times_are_written_as_the_table_shows_them)
+{
+    rulestest::useTexts();
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tehran");
+    tzset();
+    KvAttendanceDataModel model;
+    model.SetAttendanceRecord({snap(5, QDate(2024, 3, 4), QTime(8, 30), 2)}, {{5, QStringLiteral("Ana")}});
+    ASSERT_EQ(model.rowCount(), 1);
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/times.xlsx");
+    ASSERT_TRUE(kvattendanceexports::writeRecords(path, {model.records.at(0)}));
+    const QJsonArray line = rulestest::sheetCells(path).at(1).toArray();
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    EXPECT_EQ(line.at(2).toString(), model.index(0, 3).data().toString());
+    EXPECT_EQ(line.at(3).toString(), model.index(0, 4).data().toString());
+    EXPECT_TRUE(line.at(2).toString().endsWith(QStringLiteral("08:30:00"))) << line.at(2).toString().toStdString();
+    EXPECT_TRUE(line.at(3).toString().endsWith(QStringLiteral("08:30:02")));
 }
 
 TEST_F(AttendanceAnalysis, a_fetch_brings_the_stored_persons_in_step_with_the_device)

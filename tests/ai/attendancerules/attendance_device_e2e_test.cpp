@@ -11,6 +11,7 @@
 #include "Dialog_Base.h"
 #include "FillCheckInfo.h"
 #include "KvCalendars.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvFaceConfigAddFaceDialog.h"
 #include "KvAttendanceCalculationModel.h"
 #include "KvAttendanceDataModel.h"
@@ -31,7 +32,9 @@
 
 #include <QPropertyAnimation>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTextEdit>
@@ -297,10 +300,13 @@ TEST_F(AttendanceDevice, a_row_button_opens_the_persons_fill_in_checks_which_fli
 
     int records = -1;
     bool changing = false, flipped = false, flipEnded = false, addingAgain = false;
+    QPoint centred(-1000, -1000);
     player = [&](Dialog_Base *dialog) {
         auto *checks = dialog->findChild<kvAIAttendanceFillCheck *>();
         if (!checks)
             return int(ResultCancelled);
+        // It opens in the middle of the screen.
+        centred = dialog->geometry().center() - QGuiApplication::primaryScreen()->geometry().center();
         records = checks->records().size();
         dialog->show();
         QApplication::processEvents();
@@ -324,6 +330,7 @@ TEST_F(AttendanceDevice, a_row_button_opens_the_persons_fill_in_checks_which_fli
     EXPECT_TRUE(flipped);
     EXPECT_TRUE(flipEnded);
     EXPECT_TRUE(addingAgain);
+    EXPECT_LE(centred.manhattanLength(), 2) << centred.x() << "," << centred.y();
 }
 
 // What the operator and the device make of an edit opened from a row's edit

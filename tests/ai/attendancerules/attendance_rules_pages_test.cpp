@@ -142,6 +142,12 @@ TEST_F(RulesPages, week_bits_and_minutes_and_choices)
     EXPECT_EQ(page.getNoSignInRes(), 1);
     page.setNoSignOutRes(5);
     EXPECT_EQ(page.getNoSignOutRes(), -1);
+    // The form's names find the editors.
+    EXPECT_EQ(page.findChild<QTimeEdit *>("m_tEditOnWork"), page.m_tEditOnWork);
+    EXPECT_EQ(page.findChild<QTimeEdit *>("m_tEditEndTime2"), page.m_tEditRestEnd[2]);
+    EXPECT_EQ(page.findChild<QCheckBox *>("checkBoxRest1"), page.m_checkBoxRest[1]);
+    EXPECT_EQ(page.findChild<QCheckBox *>("m_chkSun"), page.m_chkWeek[6]);
+    EXPECT_EQ(page.findChild<QSpinBox *>("m_spinBoxLeaveEarly"), page.m_spinBoxLeaveEarly);
 }
 
 TEST_F(RulesPages, rest_texts_of_two_and_four_periods)

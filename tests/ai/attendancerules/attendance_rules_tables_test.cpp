@@ -18,6 +18,7 @@
 #include "KvEquipmentHeadView.h"
 #include "kvAIAttendanceFillCheck.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -311,6 +312,9 @@ TEST_F(RulesTables, a_date_with_five_holidays_shows_three_and_an_ellipsis)
     EXPECT_EQ(page.m_labHoliday[2]->text(), QStringLiteral("c"));
     EXPECT_FALSE(page.m_labHoliday[3]->isHidden());
     EXPECT_EQ(page.m_labHoliday[3]->text(), QStringLiteral("..."));
+    // The information mark beside the first line, with its picture.
+    EXPECT_FALSE(page.m_labHint2->isHidden());
+    EXPECT_FALSE(page.m_labHint2->icon().pixmap(16, 16).isNull());
     page.calendar()->setCurDate(QDate(2026, 4, 2));
     EXPECT_EQ(page.m_labDetails[0]->text(), QStringLiteral("T1574"));
     EXPECT_TRUE(page.m_labHoliday[3]->isHidden());
@@ -324,6 +328,10 @@ TEST_F(RulesTables, leave_groups_are_named_kept_renamed_and_deleted)
     kvLeaveTypeModel *types = page.typeModel();
     EXPECT_EQ(groups->rowCount(), 2);
     EXPECT_EQ(types->rowCount(), 0); // nothing shown until a group is picked
+    // The search field is built, with its magnifier, but never shown.
+    EXPECT_TRUE(page.m_LinEditSearch->isHidden());
+    EXPECT_EQ(page.m_LinEditSearch->placeholderText(), QStringLiteral("T475"));
+    EXPECT_FALSE(page.m_SearchAction->icon().pixmap(16, 16).isNull());
     page.setTypeData(groups->index(0, 0));
     EXPECT_EQ(types->getTypeinfoList(), QStringList{"T2204"});
     EXPECT_TRUE(page.m_BtnChirdAdd->isEnabled());

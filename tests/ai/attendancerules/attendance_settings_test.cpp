@@ -9,6 +9,7 @@
 #include "Attendance_WorkOvertimeSetupWidget.h"
 #include "DbTestSupport.h"
 #include "KvCalendars.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvDbSchema.h"
 #include "KvFaceConfig.h"
 #include "KvPersonFillCheckModel.h"
@@ -348,6 +349,11 @@ TEST_F(AttendanceSettings, fill_in_checks_are_added_changed_and_deleted_at_once)
     shown.show();
     QApplication::processEvents();
     rulestest::savePicture(&shown, "attendance_fill_check");
+    // The delete and back buttons draw their theme pictures.
+    EXPECT_GT(shown.m_pBtnDelete->tileSize().width(), 0);
+    shown.modfiyRow(0);
+    EXPECT_FALSE(shown.m_pBtnBack->isHidden());
+    EXPECT_GT(shown.m_pBtnBack->tileSize().width(), 0);
 }
 
 } // namespace

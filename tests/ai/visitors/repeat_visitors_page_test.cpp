@@ -4,6 +4,9 @@
 // visitor's details and the faults of the earlier page.
 #include "AiTestAids.h"
 #include "AlarmGrpWidget.h"
+#include "Dialog_Base.h"
+#include "FaceItemInfo.h"
+#include "KvDialogRunner.h"
 #include "FaceOperateServices.h"
 #include "KvAppSettings.h"
 #include "KvCalendars.h"
@@ -640,6 +643,139 @@ TEST_F(RepeatVisitorsPage, the_group_pop_up_stands_on_the_picture_area_with_the_
     EXPECT_EQ(checked, (QList<qint64>{1, 2})); // the stranger group is not offered
     page->hide();
     EXPECT_FALSE(page->m_pAlarmGrpWidget->isVisible());
+}
+
+// Backups from the visitor page (no visitor opened): every capture of the
+// checked visitors is asked for, and its reply opens the export.
+TEST_F(RepeatVisitorsPage, backups_of_checked_visitors_ask_for_all_their_captures)
+{
+    QStringList dialogs;
+    QList<QJsonObject> videoRecords;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        QWidget *content = d->contentWidget();
+        dialogs << content->metaObject()->className();
+        return 0;
+    });
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 3}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"a", "b", "c"}}});
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"a", "b"}}, {"Counting", QJsonArray{1, 1}},
+                                            {"Count", 2}});
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"c"}}, {"Counting", QJsonArray{1}}, {"Count", 1}});
+    for (const Sent &d : rec.of("Repeat_GetSnapedFacesById_VMS")) {
+        const QString u = d.data().value("UUIds").toArray().first().toString();
+        page->RepeatVisitor_rspSlot(reply(d, {{"SnapedFaceInfo", QJsonArray{snap(u, kDay)}}}));
+    }
+    answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", QJsonArray{-1, -1}}});
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    ASSERT_EQ(page->m_pWidPic->faceTiles().size(), 2);
+
+    // Nothing checked: a message, nothing sent.
+    const int before = rec.sent.size();
+    page->onBackupClicked();
+    EXPECT_EQ(rec.messages.last(), 1167);
+    EXPECT_EQ(rec.sent.size(), before);
+
+    page->m_pWidPic->setAllPicChkStates(true);
+    page->onBackupClicked();
+    const Sent pictures = rec.last();
+    ASSERT_EQ(pictures.step(), "Repeat_BackupGetSnapedFacesById_VMS");
+    EXPECT_EQ(pictures.request.value("msgType"), "AI_getSnapedFacesById");
+    EXPECT_EQ(pictures.path, "/API/AI/SnapedFaces/GetById");
+    QStringList asked;
+    for (const QJsonValue &u : pictures.data().value("UUIds").toArray())
+        asked << u.toString();
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(pictures.data().value("WithFaceImage"), 0);
+    page->RepeatVisitor_rspSlot(reply(pictures, {{"SnapedFaceInfo", QJsonArray()}}));
+    EXPECT_EQ(rec.messages.last(), 1122);
+    EXPECT_TRUE(dialogs.isEmpty());
+    page->RepeatVisitor_rspSlot(
+        reply(pictures, {{"SnapedFaceInfo", QJsonArray{snap("a", kDay), snap("b", kDay), snap("c", kDay)}}}));
+    EXPECT_EQ(dialogs, (QStringList{"KvExportFacePicDlg"}));
+
+    page->onVideoBackupClicked();
+    const Sent video = rec.last();
+    ASSERT_EQ(video.step(), "Repeat_BackupVideoGetSnapedFacesById_VMS");
+    EXPECT_EQ(video.data().value("UUIds").toArray().size(), 3);
+    page->RepeatVisitor_rspSlot(reply(video, {{"SnapedFaceInfo", QJsonArray{snap("a", kDay), snap("c", kDay)}}}));
+    EXPECT_EQ(dialogs, (QStringList{"KvExportFacePicDlg", "KvBackupFaceRecordWidget"}));
+
+    // An offline device: a message and nothing sent, for both buttons.
+    http->m_connectStatus = 0;
+    http->m_logined = false;
+    const int sent = rec.sent.size();
+    page->onBackupClicked();
+    EXPECT_EQ(rec.messages.last(), 1720);
+    rec.messages.clear();
+    page->onVideoBackupClicked();
+    EXPECT_EQ(rec.messages, (QList<int>{1720}));
+    EXPECT_EQ(rec.sent.size(), sent);
+    kvwidgets::setDialogRunner(nullptr);
+}
+
+// The information window of a visitor tile: the key capture with its scene
+// picture, the library face's ids copied in only for a matched visitor.
+TEST_F(RepeatVisitorsPage, a_tiles_information_window_shows_its_capture_and_library_face)
+{
+    QList<QJsonObject> shown;
+    QStringList titles;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        if (auto *info = qobject_cast<FaceItemInfo *>(d->contentWidget()))
+            shown << info->object();
+        titles << d->windowTitle();
+        return 0;
+    });
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 2}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"a", "b"}}});
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"a"}}, {"Counting", QJsonArray{1}}, {"Count", 1}});
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"b"}}, {"Counting", QJsonArray{1}}, {"Count", 1}});
+    for (const Sent &d : rec.of("Repeat_GetSnapedFacesById_VMS")) {
+        const QString u = d.data().value("UUIds").toArray().first().toString();
+        page->RepeatVisitor_rspSlot(reply(d, {{"SnapedFaceInfo", QJsonArray{snap(u, kDay)}}}));
+    }
+    answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", QJsonArray{77, -1}}});
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS",
+           {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 77}, {"GrpId", 4}, {"Name", "Ann"}}}}});
+
+    const int waits = rec.waits;
+    page->OnOpenInfoPageReq("a");
+    const Sent asked = rec.last();
+    ASSERT_EQ(asked.step(), "Repeat_GetSnapedFacesWithBackground_VMS");
+    EXPECT_EQ(asked.data().value("WithBackgroud"), 1);
+    EXPECT_EQ(asked.data().value("WithFaceImage"), 1);
+    EXPECT_EQ(asked.data().value("UUIds"), (QJsonArray{"a"}));
+    EXPECT_EQ(rec.waits, waits + 1);
+    const int stops = rec.stops;
+    QJsonObject capture = snap("a", kDay);
+    capture.insert("Id", 5); // the capture's own id gives way to the library face's
+    page->RepeatVisitor_rspSlot(reply(asked, {{"SnapedFaceInfo", QJsonArray{capture}}}));
+    EXPECT_EQ(rec.stops, stops + 1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0).value("Id").toInt(), 77);
+    EXPECT_EQ(shown.at(0).value("GrpId").toInt(), 4);
+    EXPECT_EQ(shown.at(0).value("bRepeator"), true);
+    EXPECT_EQ(shown.at(0).value("UUId"), "a");
+
+    page->OnOpenInfoPageReq("b");
+    page->RepeatVisitor_rspSlot(reply(rec.last(), {{"SnapedFaceInfo", QJsonArray{snap("b", kDay)}}}));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_FALSE(shown.at(1).contains("Id"));
+    EXPECT_FALSE(shown.at(1).contains("GrpId"));
+    EXPECT_EQ(shown.at(1).value("bRepeator"), true);
+    EXPECT_EQ(shown.at(1).value("SnapId"), snap("b", kDay).value("SnapId"));
+
+    // An empty answer opens nothing.
+    page->OnOpenInfoPageReq("b");
+    page->RepeatVisitor_rspSlot(reply(rec.last(), {{"SnapedFaceInfo", QJsonArray()}}));
+    EXPECT_EQ(shown.size(), 2);
+    kvwidgets::setDialogRunner(nullptr);
 }
 
 namespace {
