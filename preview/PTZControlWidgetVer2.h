@@ -240,6 +240,8 @@ private:
     static int pageOfMode(const QString &mode);
     void setCruiseIcon(QPushButton *button, bool running);
     void openTourEditors();
+    // Rebuilds the tour editor from the chosen trace's stored points.
+    void showTrace();
     // Moves the current tour step up (-1) or down (+1).
     void moveTraceRow(int step);
 

@@ -67,7 +67,7 @@ void PTZControlWidgetVer2::addNewTraceCombox(int preset)
         comboxVariableWm->addItem(QString::number(t + 1), t + 1);
 }
 
-void PTZControlWidgetVer2::refreshTraceCombox()
+void PTZControlWidgetVer2::showTrace()
 {
     const int t = comboxTrackTour->currentIndex();
     const QJsonArray points = t >= 0 && t < m_tracePresetPoints.size() ? m_tracePresetPoints.at(t).toArray() : QJsonArray();
@@ -91,6 +91,20 @@ void PTZControlWidgetVer2::refreshTraceCombox()
         addNewTraceCombox(p.toInt());
 }
 
+// Every list row offers the presets set now; earlier choices are not kept.
+void PTZControlWidgetVer2::refreshTraceCombox()
+{
+    const QVector<QJsonObject> presets = m_pPresetCruiseModel->getPresetPoint();
+    for (int r = 0; r < listWidget->count(); ++r) {
+        auto *box = qobject_cast<QComboBox *>(listWidget->itemWidget(listWidget->item(r)));
+        if (!box)
+            continue;
+        box->clear();
+        for (const QJsonObject &p : presets)
+            box->addItem(QString::number(p.value(QStringLiteral("no")).toInt()));
+    }
+}
+
 void PTZControlWidgetVer2::onAddTraceClicked()
 {
     if (m_ptzVersion != 3) {
@@ -104,6 +118,7 @@ void PTZControlWidgetVer2::onAddTraceClicked()
     rows.append(QJsonObject{{QStringLiteral("trace_interval"), m_traceInterval.value(QStringLiteral("default_value"))},
                             {QStringLiteral("trace_scan_speed"), m_traceScanSpeed.value(QStringLiteral("default_value"))},
                             {QStringLiteral("no"), presets.first().value(QStringLiteral("no"))}});
+    m_pPresetTourDelegate->m_defaultPreset = presets.first().value(QStringLiteral("no")).toInt();
     m_pPresetTourModel->InitData(rows);
     openTourEditors();
     btn_TourCruise->setEnabled(true);
@@ -176,7 +191,7 @@ void PTZControlWidgetVer2::onTraceIndexChanged(int index)
     if (index < 0)
         return;
     m_pLabelTrackNo->setText(LoadStringFromID(1897) + QStringLiteral(" ") + QString::number(index + 1));
-    refreshTraceCombox();
+    showTrace();
 }
 
 void PTZControlWidgetVer2::onTraceCruiseClicked()

@@ -264,7 +264,7 @@ void PTZControlWidgetVer2::analysisGet(QJsonObject state)
                 m_pLabelTrackNo->setText(LoadStringFromID(1897) + QStringLiteral(" ") + QString::number(number + 1));
             }
         }
-        refreshTraceCombox();
+        showTrace();
         if (has("trace_interval"))
             comboxTimeIntervalTour->setCurrentIndex(comboxTimeIntervalTour->findText(
                 QStringLiteral("%1s").arg(state.value(QStringLiteral("trace_interval")).toInt()), Qt::MatchExactly));

@@ -221,7 +221,7 @@ void presetTourDelegate::setEditorData(QWidget *editor, const QModelIndex &index
     }
     int value = index.data(kValueRole).toInt();
     if (value == -1)
-        value = m_presets.size();
+        value = index.column() == 0 && m_defaultPreset != 0 ? m_defaultPreset : m_presets.size();
     const int at = combo->findText(QString::number(value));
     if (at >= 0)
         combo->setCurrentIndex(at);

@@ -65,6 +65,9 @@ public:
     void setTimeData(QJsonObject range) { m_time = range; }
     void setSpeedData(QJsonObject range) { m_speed = range; }
     void setPresetData(QVector<QJsonObject> presets) { m_presets = presets; }
+    // The preset a preset cell without a preset (-1) shows; the PTZ panel sets
+    // it to the preset it put into a new tour row. 0: the count of presets.
+    int m_defaultPreset = 0;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;

@@ -444,6 +444,232 @@ TEST_F(Ver2, tours_list_rows_start_and_stop)
     EXPECT_FALSE(sent[1].contains("trace_preset_point"));
 }
 
+// A preset change refills every list row with the presets set now; each row
+// then shows the first of them.
+TEST_F(Ver2, refreshed_tour_rows_offer_the_presets_set_now)
+{
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"ptz_version", "2.0"}}, nullptr);
+    auto presetsOf = [](std::initializer_list<int> numbers) {
+        QJsonArray a;
+        for (int no : numbers)
+            a.append(QJsonObject{{"no", no}, {"name", "x"}, {"add", true}});
+        return a;
+    };
+    panel.analysisGet({{"preset_point_obj", presetsOf({1, 2, 4})}, {"trace_preset_point", QJsonArray{QJsonArray{4, 1}}},
+                       {"trace_number", 0}});
+    ASSERT_EQ(panel.listWidget->count(), 2);
+    const QWidget *rowBoxes[] = {panel.listWidget->itemWidget(panel.listWidget->item(0)),
+                                 panel.listWidget->itemWidget(panel.listWidget->item(1))};
+    panel.analysisGet({{"preset_point_obj", presetsOf({2, 3})}});
+    panel.refreshTraceCombox();
+    ASSERT_EQ(panel.listWidget->count(), 2);
+    for (int r = 0; r < 2; ++r) {
+        auto *box = qobject_cast<QComboBox *>(panel.listWidget->itemWidget(panel.listWidget->item(r)));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box, rowBoxes[r]) << "the rows stay, only their choices change";
+        ASSERT_EQ(box->count(), 2);
+        EXPECT_EQ(box->itemText(0), QStringLiteral("2"));
+        EXPECT_EQ(box->itemText(1), QStringLiteral("3"));
+        EXPECT_EQ(box->currentText(), QStringLiteral("2")) << "row " << r;
+    }
+}
+
+// Version 3: the preset put into an added tour row becomes what a row without
+// a preset shows.
+TEST_F(Ver2, a_tour_row_without_a_preset_shows_the_preset_of_the_last_added_row)
+{
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"ptz_version", "3.0"},
+                         {"trace_interval", QJsonObject{{"min", 5}, {"max", 9}, {"default_value", 6}}},
+                         {"trace_scan_speed", QJsonObject{{"min", 1}, {"max", 4}, {"default_value", 2}}}},
+                        nullptr);
+    const QJsonObject unset{{"no", -1}, {"trace_scan_speed", 3}, {"trace_interval", 7}};
+    panel.analysisGet({{"preset_point_obj", QJsonArray{QJsonObject{{"no", 1}, {"name", "a"}, {"add", true}},
+                                                       QJsonObject{{"no", 2}, {"name", "b"}, {"add", true}}}},
+                       {"trace_preset_point", QJsonArray{QJsonArray{unset}}},
+                       {"trace_number", 0}});
+    ASSERT_EQ(panel.tourModel()->rowCount(), 1);
+    auto shownPreset = [&](int row) {
+        auto *box = qobject_cast<QComboBox *>(panel.tableView_2->indexWidget(panel.tourModel()->index(row, 0)));
+        return box ? box->currentText() : QStringLiteral("<no editor>");
+    };
+    EXPECT_EQ(shownPreset(0), QStringLiteral("2")) << "before any added row: the count of presets";
+    panel.btn_addPreset->click();
+    ASSERT_EQ(panel.tourModel()->rowCount(), 2);
+    EXPECT_EQ(panel.tourModel()->getInitData().at(1).toObject(),
+              (QJsonObject{{"no", 1}, {"trace_scan_speed", 2}, {"trace_interval", 6}}));
+    EXPECT_EQ(shownPreset(0), QStringLiteral("1"));
+    EXPECT_EQ(shownPreset(1), QStringLiteral("1"));
+}
+
+TEST_F(Ver2, the_ptz_reset_goes_out_only_when_confirmed)
+{
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"speed", QJsonObject{{"min", 1}, {"max", 9}}}}, nullptr);
+    QSignalSpy normal(&panel, &PTZControlWidgetVer2::ptzNormalCtrl);
+    int asked = 0;
+    int answer = 1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) { ++asked; return answer; });
+    panel.btn_Reset->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(normal.count(), 0) << "a cancelled confirmation sends nothing";
+    answer = 0;
+    panel.btn_Reset->click();
+    kvwidgets::setDialogRunner(nullptr);
+    ASSERT_EQ(normal.count(), 1);
+    EXPECT_EQ(normal.at(0), (QList<QVariant>{0, true, 5, QStringLiteral("Ptz_QuickUse_PtzReset")}));
+}
+
+// The watch-mode page from the capability and state replies to the request
+// bodies the control bar builds of its records.
+TEST_F(Ver2, watch_mode_lists_its_objects_and_sends_its_settings)
+{
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"ptz_version", "3.0"},
+                         {"speed", QJsonObject{{"min", 1}, {"max", 7}}},
+                         {"watch_mode_time", QJsonObject{{"min", 10}, {"max", 30}, {"default_value", 30}}},
+                         {"watch_mode_mode", items({"Mode_Trace", "Mode_Watch_Point"})}},
+                        nullptr);
+    ASSERT_EQ(panel.comboxModeWm->count(), 2);
+    EXPECT_EQ(panel.comboxModeWm->itemData(0).toString(), QStringLiteral("Mode_Watch_Point"));
+    EXPECT_EQ(panel.comboxTimeIntervalWm->currentText(), QStringLiteral("30s"));
+    // No preset set: nothing to watch, so start and save are off.
+    EXPECT_FALSE(panel.btn_watchModeCruise->isEnabled());
+    EXPECT_FALSE(panel.btn_watchModeSave->isEnabled());
+    QJsonArray presets;
+    for (int no : {1, 4})
+        presets.append(QJsonObject{{"no", no}, {"name", "x"}, {"add", true}});
+    panel.analysisGet({{"preset_point_obj", presets},
+                       {"trace_preset_point", QJsonArray{QJsonArray{1, 2}, QJsonArray{}, QJsonArray{3}}},
+                       {"current_cruise_mode", "No_Cruise"},
+                       {"watch_mode_mode", "Mode_Trace"}});
+    ASSERT_EQ(panel.comboxVariableWm->count(), 2);
+    EXPECT_EQ(panel.comboxVariableWm->itemText(0), QStringLiteral("1"));
+    EXPECT_EQ(panel.comboxVariableWm->itemText(1), QStringLiteral("3"));
+    EXPECT_EQ(panel.m_pLabelVariableWm->text(), LoadStringFromID(1897));
+    panel.comboxModeWm->setCurrentIndex(0);
+    ASSERT_EQ(panel.comboxVariableWm->count(), 2);
+    EXPECT_EQ(panel.m_pLabelVariableWm->text(), LoadStringFromID(1895));
+    EXPECT_TRUE(panel.btn_watchModeCruise->isEnabled());
+    panel.comboxVariableWm->setCurrentIndex(1);
+
+    std::vector<QJsonObject> sent;
+    QObject::connect(&panel, &PTZControlWidgetVer2::ptzNormalCtrlVer2, [&](PtzParamVer2 *p) {
+        sent.push_back(VideoControlBarManager::ptzVer2Data(*p, QStringLiteral("CH1")));
+    });
+    panel.btn_watchModeCruise->click();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value("cmd").toString(), QStringLiteral("Ptz_WatchMode_CruiseStart"));
+    EXPECT_EQ(sent[0].value("watch_mode_mode").toString(), QStringLiteral("Mode_Watch_Point"));
+    EXPECT_EQ(sent[0].value("watch_mode_time"), QJsonValue(30));
+    EXPECT_EQ(sent[0].value("watch_mode_num"), QJsonValue(4)) << "a preset goes as a number";
+    EXPECT_TRUE(panel.isWatchModeCruise());
+    EXPECT_TRUE(panel.btn_WatchMode->isChecked());
+    // The quick-use button stops it and shows the start button idle.
+    panel.btn_WatchMode->click();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].value("cmd").toString(), QStringLiteral("Ptz_QuickUse_WatchModeStop"));
+    EXPECT_FALSE(sent[1].contains("watch_mode_mode"));
+    EXPECT_FALSE(panel.isWatchModeCruise());
+    EXPECT_FALSE(panel.btn_WatchMode->isChecked());
+    // Saving changes no flag.
+    panel.btn_watchModeSave->click();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].value("cmd").toString(), QStringLiteral("Ptz_WatchMode_Save"));
+    EXPECT_FALSE(panel.isWatchModeCruise());
+
+    // The default cruise needs no object and sends no number.
+    panel.analysisRange({{"watch_mode_mode", items({"Mode_Watch_Point", "Mode_Default_Cruise"})}}, nullptr);
+    panel.analysisGet({{"preset_point_obj", QJsonArray{}}});
+    ASSERT_EQ(panel.comboxModeWm->itemData(0).toString(), QStringLiteral("Mode_Default_Cruise"));
+    panel.comboxModeWm->setCurrentIndex(1);
+    EXPECT_FALSE(panel.btn_watchModeCruise->isEnabled()) << "no preset set";
+    EXPECT_FALSE(panel.btn_watchModeSave->isEnabled());
+    panel.comboxModeWm->setCurrentIndex(0);
+    EXPECT_TRUE(panel.btn_watchModeCruise->isEnabled());
+    EXPECT_TRUE(panel.btn_watchModeSave->isEnabled());
+    EXPECT_TRUE(panel.comboxVariableWm->isHidden());
+    panel.btn_watchModeCruise->click();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_FALSE(sent[3].contains("watch_mode_num"));
+}
+
+TEST_F(Ver2, line_scan_marks_and_pattern_tracks)
+{
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"ptz_version", "3.0"},
+                         {"speed", QJsonObject{{"min", 1}, {"max", 7}}},
+                         {"line_scan_speed", items({"middle", "low"})},
+                         {"watch_mode_mode", items({"Mode_Line_Scan", "Mode_Pattern_Scan"})}},
+                        nullptr);
+    std::vector<QJsonObject> sent;
+    QObject::connect(&panel, &PTZControlWidgetVer2::ptzNormalCtrlVer2, [&](PtzParamVer2 *p) {
+        sent.push_back(VideoControlBarManager::ptzVer2Data(*p, QStringLiteral("CH1")));
+    });
+    panel.analysisGet({{"line_scan_area", false}});
+    ASSERT_EQ(panel.comboxModeWm->currentData().toString(), QStringLiteral("Mode_Line_Scan"));
+    EXPECT_FALSE(panel.btn_LineScanCruise->isEnabled());
+    EXPECT_FALSE(panel.btn_watchModeCruise->isEnabled()) << "no area: the watch mode cannot sweep";
+    // Start, a change of window in between drops it, then start and end.
+    panel.btn_LineScanSet->click();
+    panel.setVideo(nullptr);
+    panel.btn_LineScanSet->click();
+    panel.btn_LineScanSet->click();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].value("cmd").toString(), QStringLiteral("Ptz_LineScan_StartPoint"));
+    EXPECT_EQ(sent[1].value("cmd").toString(), QStringLiteral("Ptz_LineScan_StartPoint"));
+    EXPECT_EQ(sent[2].value("cmd").toString(), QStringLiteral("Ptz_LineScan_EndPoint"));
+    EXPECT_EQ(sent[2].value("line_scan_speed").toString(), QStringLiteral("low"));
+    EXPECT_TRUE(panel.btn_LineScanCruise->isEnabled());
+    EXPECT_TRUE(panel.btn_watchModeCruise->isEnabled());
+    EXPECT_TRUE(panel.btn_watchModeSave->isEnabled());
+    panel.btn_LineScanCruise->click();
+    EXPECT_TRUE(panel.isLineScanCruise());
+    EXPECT_EQ(sent.back().value("cmd").toString(), QStringLiteral("Ptz_LineScan_CruiseStart"));
+
+    // Pattern tracks: 2 has no recording.
+    panel.analysisGet({{"pattern_scan_number_isset", QJsonArray{true, false}}, {"pattern_scan_number", 0}});
+    panel.comboxTrackPs->setCurrentIndex(1);
+    EXPECT_FALSE(panel.btn_PatternScanCruise->isEnabled());
+    EXPECT_FALSE(panel.btn_PatternScanDelete->isEnabled());
+    // Recording locks the choice, play and delete; its stop marks the track.
+    panel.btn_PatternScanRecord->click();
+    EXPECT_EQ(sent.back().value("cmd").toString(), QStringLiteral("Ptz_Pattern_RecordStart"));
+    EXPECT_FALSE(panel.comboxTrackPs->isEnabled());
+    EXPECT_FALSE(panel.btn_PatternScanCruise->isEnabled());
+    EXPECT_FALSE(panel.btn_PatternScanDelete->isEnabled());
+    panel.comboxModeWm->setCurrentIndex(1); // the watch mode lists recorded tracks
+    ASSERT_EQ(panel.comboxVariableWm->count(), 1);
+    panel.btn_PatternScanRecord->click();
+    EXPECT_EQ(sent.back().value("cmd").toString(), QStringLiteral("Ptz_Pattern_RecordStop"));
+    EXPECT_EQ(sent.back().value("pattern_scan_number"), QJsonValue(1));
+    EXPECT_TRUE(panel.comboxTrackPs->isEnabled());
+    EXPECT_TRUE(panel.btn_PatternScanCruise->isEnabled());
+    EXPECT_TRUE(panel.btn_PatternScanDelete->isEnabled());
+    ASSERT_EQ(panel.comboxVariableWm->count(), 2);
+    EXPECT_EQ(panel.comboxVariableWm->itemData(1), QVariant(2));
+    // Track 2 plays; choosing track 1 and play starts track 1.
+    panel.btn_PatternScanCruise->click();
+    EXPECT_TRUE(panel.isPatternCruise());
+    EXPECT_FALSE(panel.isLineScanCruise()) << "one cruise at a time";
+    EXPECT_FALSE(panel.btn_PatternScanRecord->isEnabled());
+    panel.comboxTrackPs->setCurrentIndex(0);
+    EXPECT_TRUE(panel.btn_PatternScanRecord->isEnabled());
+    panel.btn_PatternScanCruise->click();
+    EXPECT_EQ(sent.back().value("cmd").toString(), QStringLiteral("Ptz_Pattern_CruiseStart"));
+    EXPECT_EQ(sent.back().value("pattern_scan_number"), QJsonValue(0));
+    EXPECT_EQ(panel.patternIndex(), 0);
+    // Deleting the track last started clears every mode flag.
+    panel.btn_PatternScanDelete->click();
+    EXPECT_EQ(sent.back().value("cmd").toString(), QStringLiteral("Ptz_Pattern_Delete"));
+    EXPECT_FALSE(panel.isPatternCruise());
+    EXPECT_FALSE(panel.btn_PatternScanCruise->isEnabled());
+    EXPECT_TRUE(panel.btn_PatternScanRecord->isEnabled());
+    EXPECT_FALSE(PTZControlWidgetVer2::isLineScanCmd(QStringLiteral("ptz_linescan_save")));
+    EXPECT_TRUE(PTZControlWidgetVer2::isLineScanCmd(QStringLiteral("Ptz_Cmd_LineScanSetSpeed")));
+}
+
 // ---- lens panel -----------------------------------------------------------------------------
 
 TEST_F(Ver2, lens_panel_holds_an_early_release_with_a_timer_not_a_local_loop)
