@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -120,6 +121,8 @@ void PTZControlWidgetVer2::setupUi()
     resize(260, 714);
     setMinimumWidth(250);
     auto *grid = new QGridLayout(this);
+    // 260 wide: the coaxial row needs the side margins.
+    grid->setContentsMargins(0, grid->contentsMargins().top(), 0, grid->contentsMargins().bottom());
     auto *column = new QVBoxLayout;
     grid->addLayout(column, 0, 0);
 
@@ -190,6 +193,8 @@ void PTZControlWidgetVer2::setupUi()
     m_pChkUtc = named<QCheckBox>(this, "m_pChkUtc");
     m_pComUtc = named<KvXPComboBox>(this, "m_pComUtc");
     m_pChkUtc->setMinimumHeight(35);
+    // The box keeps its whole text beside the protocol selector.
+    m_pChkUtc->setSizePolicy(QSizePolicy::Minimum, m_pChkUtc->sizePolicy().verticalPolicy());
     m_pComUtc->setMinimumHeight(35);
     utcRow->addWidget(m_pChkUtc);
     utcRow->addWidget(m_pComUtc);
@@ -224,6 +229,8 @@ void PTZControlWidgetVer2::setupUi()
     m_pWatchMode = named<QWidget>(stackedWidget, "m_pWatchMode");
     {
         auto *g = new QGridLayout(m_pWatchMode);
+        // The page is at most 230 wide: its labels and selectors need the margins.
+        g->setContentsMargins(0, 0, 0, 0);
         m_pLabelTimeIntervalWm = label(m_pWatchMode, "m_pLabelTimeIntervalWm", "Time");
         comboxTimeIntervalWm = named<KvXPComboBox>(m_pWatchMode, "comboxTimeIntervalWm");
         m_pLabelMode = label(m_pWatchMode, "m_pLabelMode", "Mode");
@@ -255,6 +262,7 @@ void PTZControlWidgetVer2::setupUi()
     m_pLineScan = named<QWidget>(stackedWidget, "m_pLineScan");
     {
         auto *g = new QGridLayout(m_pLineScan);
+        g->setContentsMargins(0, 0, 0, 0);
         g->setHorizontalSpacing(20);
         m_pLabelAreaScan = label(m_pLineScan, "m_pLabelAreaScan", "Area");
         btn_LineScanSet = named<QPushButton>(m_pLineScan, "btn_LineScanSet");
@@ -374,17 +382,31 @@ void PTZControlWidgetVer2::setupUi()
 
 void PTZControlWidgetVer2::init()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             PTZFocusFar, PTZFocusNear, PTZZoomOut, PTZZoomIn, PTZIRISAdd, PTZIRISMinus, btn_AutoFocus, btn_Reset,
-             btn_LineScanSet, btn_LineScanCruise, btn_PatternScanCruise, btn_PatternScanRecord,
-             btn_PatternScanDelete, btn_addPreset, btn_deletePreset, btn_moveDownPreset, btn_moveUpPreset,
-             btn_TourCruise, btn_watchModeCruise, btn_watchModeSave, btn_LineScanSave, btn_TourSave,
-             btn_lensReset, btn_oldCruise})
+    const std::initializer_list<QWidget *> tableButtons{
+        PTZFocusFar, PTZFocusNear, PTZZoomOut, PTZZoomIn, PTZIRISAdd, PTZIRISMinus, btn_AutoFocus, btn_Reset,
+        btn_LineScanSet, btn_LineScanCruise, btn_PatternScanCruise, btn_PatternScanRecord,
+        btn_PatternScanDelete, btn_addPreset, btn_deletePreset, btn_moveDownPreset, btn_moveUpPreset,
+        btn_TourCruise, btn_watchModeCruise, btn_watchModeSave, btn_LineScanSave, btn_TourSave,
+        btn_lensReset, btn_oldCruise};
+    for (QWidget *w : tableButtons)
         w->setObjectName(QStringLiteral("tablebtn"));
     sliderminusButton->setObjectName(QStringLiteral("toolSlider"));
     sliderplusButton->setObjectName(QStringLiteral("toolSlider"));
-    for (QWidget *w : {btn_3dPostion, btn_WatchMode, btn_ManualHumanTrace})
+    const std::initializer_list<QWidget *> highlighted{btn_3dPostion, btn_WatchMode, btn_ManualHumanTrace};
+    for (QWidget *w : highlighted)
         w->setObjectName(QStringLiteral("tablebtnHighlight"));
+    // A control styled under its form name (a style sheet of its own polishes
+    // it at once) is styled again, so that it takes the look of its theme name.
+    auto restyle = [](QWidget *w) {
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+    };
+    for (QWidget *w : tableButtons)
+        restyle(w);
+    for (QWidget *w : highlighted)
+        restyle(w);
+    restyle(sliderminusButton);
+    restyle(sliderplusButton);
     btn_3dPostion->setCheckable(true);
     btn_ManualHumanTrace->setCheckable(true);
     btn_WatchMode->setCheckable(true);

@@ -6,6 +6,7 @@
 // http_peers.py: open PTZ, press and release "up".
 #include "PreviewFixture.h"
 #include "KvTestSupport.h"
+#include "KvClientStyleSheet.h"
 
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
@@ -668,6 +669,57 @@ TEST_F(Ver2, line_scan_marks_and_pattern_tracks)
     EXPECT_TRUE(panel.btn_PatternScanRecord->isEnabled());
     EXPECT_FALSE(PTZControlWidgetVer2::isLineScanCmd(QStringLiteral("ptz_linescan_save")));
     EXPECT_TRUE(PTZControlWidgetVer2::isLineScanCmd(QStringLiteral("Ptz_Cmd_LineScanSetSpeed")));
+}
+
+// Every page of a fully able device, in the client's own style.
+TEST_F(Ver2, pictures_of_every_page_in_the_client_style)
+{
+    kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    PTZControlWidgetVer2 panel;
+    panel.show();
+    panel.analysisRange({{"ptz_version", "3.0"},
+                         {"zoom_minus_add", true}, {"focus_minus_add", true}, {"iris_minus_add", true},
+                         {"ptz_direction_control", QJsonObject{{"items", QJsonArray{"Ptz_Cmd_Up"}}}},
+                         {"utc_protocol", items({"COAX1", "COAX2"})},
+                         {"speed", QJsonObject{{"min", 1}, {"max", 10}}},
+                         {"advanced_mode", items({"Mode_Preset_Point", "Mode_Watch_Mode", "Mode_Line_Scan",
+                                                  "Mode_Trace", "Mode_Pattern_Scan"})},
+                         {"preset_point_cruise_btn", items({"Ptz_Cmd_Cruise"})},
+                         {"line_scan_speed", items({"low", "middle", "high"})},
+                         {"trace_interval", QJsonObject{{"min", 5}, {"max", 30}, {"default_value", 10}}},
+                         {"trace_scan_speed", QJsonObject{{"min", 1}, {"max", 8}, {"default_value", 4}}},
+                         {"watch_mode_time", QJsonObject{{"min", 5}, {"max", 60}, {"default_value", 30}}},
+                         {"watch_mode_mode", items({"Mode_Default_Cruise", "Mode_Watch_Point", "Mode_Line_Scan",
+                                                    "Mode_Trace", "Mode_Pattern_Scan"})},
+                         {"quick_use", items({"Ptz_QuickUse_3DPosition", "Ptz_QuickUse_AutoFocus",
+                                              "Ptz_QuickUse_WatchMode", "Ptz_QuickUse_PtzReset",
+                                              "Ptz_QuickUse_LensReset", "Ptz_QuickUse_ManualHumanTrace"})}},
+                        nullptr);
+    QJsonArray presets;
+    for (int no : {1, 2, 3})
+        presets.append(QJsonObject{{"no", no}, {"name", QStringLiteral("Gate %1").arg(no)}, {"add", true}, {"time", 10}});
+    const QJsonObject point{{"no", 2}, {"trace_scan_speed", 4}, {"trace_interval", 10}};
+    panel.analysisGet({{"preset_point_obj", presets},
+                       {"pattern_scan_number_isset", QJsonArray{true, false}},
+                       {"trace_preset_point", QJsonArray{QJsonArray{point, point}}},
+                       {"trace_number", 0},
+                       {"line_scan_area", true},
+                       {"current_cruise_mode", "Mode_Trace"}});
+    panel.resize(260, 714);
+    for (int page = 0; page < 5; ++page) {
+        panel.comboxMode->setCurrentIndex(page);
+        ASSERT_EQ(panel.stackedWidget->currentIndex(), page);
+        QApplication::processEvents();
+        panel.grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_ver2_page%1.png").arg(page));
+    }
+    // Every renamed button wears its theme look, also those polished early.
+    for (QPushButton *b : {panel.btn_PatternScanDelete, panel.btn_PatternScanRecord, panel.btn_LineScanSave}) {
+        const QImage look = b->grab().toImage();
+        const QColor c = look.pixelColor(4, look.height() / 2);
+        EXPECT_GT(c.blue(), c.red() + 80) << b->objectName().toStdString() << " is not the theme's action blue";
+    }
+    EXPECT_GE(panel.m_pChkUtc->width(), panel.m_pChkUtc->sizeHint().width()) << "coaxial text cut";
 }
 
 // ---- lens panel -----------------------------------------------------------------------------
