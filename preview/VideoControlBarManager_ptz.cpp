@@ -414,8 +414,9 @@ void VideoControlBarManager::PtzVer2GetRespone(QJsonObject obj, int res)
 {
     if (ok(obj, res)) {
         m_pPtzVer2->analysisGet(obj.value(QStringLiteral("data")).toObject());
-        if (m_pCurVideo && m_pCurVideo->video())
-            m_pPtzVer2->set3dButtonStatus(m_pCurVideo->video()->is3DPosition());
+        // The panel serves the selected window, whichever window the bar is over.
+        if (m_pSelVideo && m_pSelVideo->video())
+            m_pPtzVer2->set3dButtonStatus(m_pSelVideo->video()->is3DPosition());
     } else if (obj.value(QStringLiteral("result")).toString() == QLatin1String("failed")) {
         showText(obj.value(QStringLiteral("reason")).toString());
     }

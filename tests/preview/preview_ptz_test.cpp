@@ -2105,6 +2105,27 @@ TEST_F(Fisheye, selector_state_round_trip_and_an_out_of_range_mount)
 
 } // namespace
 
+// The state answer shows the 3D mode of the window the panel serves, not of
+// the window the bar has moved over since.
+TEST_F(PtzBarHttp, the_state_answer_shows_the_3d_mode_of_the_selected_window)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    openPanel(page, dev, R"({"channel":"CH1","ptz_version":"2.0","ptz_direction_control":{"a":1}})");
+    VideoControlBarManager *m = page.grid()->controlBar();
+    ASSERT_EQ(m->ptzPage(), 2);
+    PreviewVideoFrame *selected = page.grid()->windows()[0];
+    ASSERT_EQ(m->selectedWindow(), selected);
+    selected->video()->setBoolPtzRect(true);
+    enter(page.grid()->windows()[1]);
+    ASSERT_EQ(m->hoveredWindow(), page.grid()->windows()[1]);
+    ASSERT_FALSE(page.grid()->windows()[1]->video()->is3DPosition());
+    emit dev->sendHttpObjSigPreviewPTZ(186, parse(R"({"result":"success","data":{"speed":3}})"), 0);
+    EXPECT_TRUE(m->ptzPanelVer2()->is3dPosition());
+    EXPECT_TRUE(m->ptzPanelVer2()->btn_3dPostion->isChecked());
+    selected->video()->setBoolPtzRect(false);
+}
+
 // ---- 3D positioning of the control bar --------------------------------------------------------------
 
 namespace {
