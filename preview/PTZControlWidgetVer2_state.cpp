@@ -198,10 +198,15 @@ void PTZControlWidgetVer2::refit()
     stackedWidget->setFixedHeight(height);
     adjustSize();
     QWidget *stack = parentWidget();
-    QWidget *dialog = stack ? stack->parentWidget() : nullptr;
-    if (!stack || !dialog)
+    if (!stack)
         return;
     stack->setFixedHeight(minimumSizeHint().height());
+    // The dialog is the window that holds the page stack (the stack sits in
+    // the dialog's content widget): moving anything below it would move the
+    // panel inside the dialog.
+    QWidget *dialog = stack->window();
+    if (dialog == stack)
+        return;
     dialog->adjustSize();
     QWidget *top = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     if (!top)

@@ -42,6 +42,7 @@
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -2794,6 +2795,41 @@ TEST_F(LensQuery, a_window_without_a_channel_sends_nothing)
     empty->stopgetPTZ();
     EXPECT_EQ(FakeSdk::instance().count("kv_start_async_query_json"), queries);
     EXPECT_EQ(empty->ptzQueryHandle(), nullptr);
+}
+
+} // namespace
+namespace {
+
+// A capability answer for a shown panel refits the PTZ dialog around it and
+// places the dialog; the panel itself stays where the dialog holds it.
+TEST_F(PtzBarHttp, a_capability_answer_refits_and_places_the_dialog_not_the_panel)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    page.move(120, 40);
+    const char *range = R"({"channel":"CH1","ptz_version":"2.0","ptz_direction_control":{"a":1},
+                            "advanced_mode":{"items":["Mode_Trace"]}})";
+    openPanel(page, dev, range);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    PTZControlWidgetVer2 *panel = m->ptzPanelVer2();
+    ASSERT_TRUE(panel->isVisible());
+    QWidget *dialog = m->ptzDialog();
+    QApplication::processEvents();
+    const QPoint inDialog = panel->mapTo(dialog, QPoint(0, 0));
+    const QSize dialogSize = dialog->size();
+    // The same answer again: nothing to resize, and the panel must not move.
+    dialog->move(0, 0);
+    panel->analysisRange(parse(range), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->mapTo(dialog, QPoint(0, 0)), inDialog);
+    EXPECT_EQ(dialog->size(), dialogSize);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 0, -3, -3);
+    const QRect top = page.window()->frameGeometry();
+    QPoint target(top.left(), top.bottom() - dialog->height());
+    if (!area.contains(target))
+        target = QPoint(std::min(std::max(target.x(), 0), area.right()), std::min(std::max(target.y(), 0), area.bottom()));
+    EXPECT_EQ(dialog->pos(), target) << "the dialog sits at the bottom left of the window";
+    dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_dialog_refit.png"));
 }
 
 } // namespace
