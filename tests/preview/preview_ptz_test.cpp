@@ -289,6 +289,28 @@ TEST_F(Ver2, state_reply_marks_the_running_function)
     EXPECT_EQ(panel.comboxTimeIntervalTour->currentText(), QStringLiteral("5s"));
 }
 
+// A capability answer for another channel stops the preset cruise first; one
+// for the same channel, or without a channel, does not.
+TEST_F(Ver2, a_new_channel_stops_the_preset_cruise_first)
+{
+    DeviceIteminfo *nvr = addDevice(1, 3, 2);
+    kvChannelData *first = addChannel(nvr, 0);
+    kvChannelData *second = addChannel(nvr, 1);
+    PTZControlWidgetVer2 panel;
+    QSignalSpy cruise(&panel, &PTZControlWidgetVer2::ptzCruiseCtrl);
+    const struct {
+        kvChannelData *channel;
+        int stops;
+    } steps[] = {{first, 1}, {first, 1}, {nullptr, 1}, {second, 2}};
+    for (const auto &s : steps) {
+        panel.analysisRange({{"speed", QJsonObject{{"min", 1}, {"max", 10}}}}, s.channel);
+        EXPECT_EQ(cruise.count(), s.stops);
+    }
+    ASSERT_FALSE(panel.isIpc());
+    EXPECT_EQ(panel.channel(), second);
+    EXPECT_EQ(cruise.last(), (QList<QVariant>{PTZControlWidgetVer2::kCruiseDwell, false, 5}));
+}
+
 TEST_F(Ver2, presets_emit_requests_and_the_client_drives_an_ipc_cruise)
 {
     DeviceIteminfo *ipc = addDevice(1, 4, 1);
@@ -721,6 +743,37 @@ TEST_F(Ver2, pictures_of_every_page_in_the_client_style)
         EXPECT_GT(c.blue(), c.red() + 80) << b->objectName().toStdString() << " is not the theme's action blue";
     }
     EXPECT_GE(panel.m_pChkUtc->width(), panel.m_pChkUtc->sizeHint().width()) << "coaxial text cut";
+}
+
+// In the list editor the watch-mode list of traces follows rows removed and
+// added while the watch mode's action is the trace.
+TEST_F(Ver2, list_rows_keep_the_watch_mode_traces_current)
+{
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"ptz_version", "2.0"}, {"watch_mode_mode", items({"Mode_Trace"})}}, nullptr);
+    panel.analysisGet({{"preset_point_obj", QJsonArray{QJsonObject{{"no", 2}, {"name", "x"}, {"add", true}}}},
+                       {"trace_preset_point", QJsonArray{QJsonArray{2}}},
+                       {"trace_number", 0},
+                       {"current_cruise_mode", "No_Cruise"},
+                       {"watch_mode_mode", "Mode_Trace"}});
+    ASSERT_EQ(panel.comboxVariableWm->count(), 1);
+    ASSERT_EQ(panel.listWidget->count(), 1);
+    EXPECT_TRUE(panel.btn_TourCruise->isEnabled());
+    panel.listWidget->setCurrentRow(0);
+    panel.btn_deletePreset->click();
+    EXPECT_EQ(panel.listWidget->count(), 0);
+    EXPECT_FALSE(panel.btn_TourCruise->isEnabled());
+    EXPECT_EQ(panel.comboxVariableWm->count(), 0) << "a trace without points leaves the watch list";
+    panel.btn_addPreset->click();
+    ASSERT_EQ(panel.comboxVariableWm->count(), 1);
+    EXPECT_EQ(panel.comboxVariableWm->itemData(0), QVariant(1));
+    std::vector<QJsonObject> sent;
+    QObject::connect(&panel, &PTZControlWidgetVer2::ptzNormalCtrlVer2, [&](PtzParamVer2 *p) {
+        sent.push_back(VideoControlBarManager::ptzVer2Data(*p, QStringLiteral("CH1")));
+    });
+    panel.btn_TourCruise->click();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value("trace_preset_point").toArray(), (QJsonArray{QJsonArray{2}}));
 }
 
 // ---- lens panel -----------------------------------------------------------------------------
