@@ -11,6 +11,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvDialogsSupport.h"
 #include "KvClock.h"
 #include "KvExportFacePicDlg.h"
 #include "KvNetworkSerial.h"
@@ -420,6 +421,20 @@ TEST_F(ExportDialog, picture_of_the_dialog)
     dlg.show();
     aitest::savePicture(&dlg, QStringLiteral("capture_export_dialog"));
     EXPECT_LE(dlg.width(), 400);
+}
+
+TEST_F(ExportDialog, the_main_window_keeps_the_dialog_above_it_while_it_lives)
+{
+    QList<QPair<QWidget *, bool>> calls;
+    kvdialogs::setTopWidgetRegistrar([&calls](QWidget *w, bool add) { calls << qMakePair(w, add); });
+    KvExportFacePicDlg *dlg = new KvExportFacePicDlg(QStringList{});
+    QWidget *shown = dlg;
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.first(), qMakePair(shown, true));
+    delete dlg;
+    kvdialogs::setTopWidgetRegistrar(nullptr);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls.last(), qMakePair(shown, false));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "CaptureTestAids.h"
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
+#include "KvDateTimeEdit.h"
+#include "KvDialogsSupport.h"
 #include "KvFaceImageWidget.h"
 #include "KvRepeatSelSnapedFacePicDialog.h"
 #include "KvSearchPicWidget.h"
@@ -14,11 +16,10 @@
 #include "httpObj.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
+#include "KvXPComboBox.h"
 #include "kvPicSelwidget.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDateTimeEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -217,13 +218,13 @@ TEST_F(SnappedFaces, range_steps)
     dlg.dayStepBox()->setCurrentIndex(6); // a week
     ASSERT_EQ(dlg.dayStepBox()->currentData().toInt(), 7);
     dlg.OnPrevDayBtnClick();
-    EXPECT_EQ(dlg.startEdit()->dateTime(), QDateTime(QDate(2024, 3, 3), QTime(0, 0, 0)));
-    EXPECT_EQ(dlg.endEdit()->dateTime(), QDateTime(QDate(2024, 3, 9), QTime(23, 59, 59)));
+    EXPECT_EQ(dlg.startEdit()->getDateTime(), QDateTime(QDate(2024, 3, 3), QTime(0, 0, 0)));
+    EXPECT_EQ(dlg.endEdit()->getDateTime(), QDateTime(QDate(2024, 3, 9), QTime(23, 59, 59)));
     EXPECT_EQ(lastData().value("StartTime").toString(), QStringLiteral("2024-03-03 00:00:00"));
     dlg.dayStepBox()->setCurrentIndex(0);
     dlg.OnNextDayBtnClick();
-    EXPECT_EQ(dlg.startEdit()->dateTime(), QDateTime(QDate(2024, 3, 10), QTime(0, 0, 0)));
-    EXPECT_EQ(dlg.endEdit()->dateTime(), QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59)));
+    EXPECT_EQ(dlg.startEdit()->getDateTime(), QDateTime(QDate(2024, 3, 10), QTime(0, 0, 0)));
+    EXPECT_EQ(dlg.endEdit()->getDateTime(), QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59)));
 }
 
 TEST_F(SnappedFaces, similarity_field_takes_one_hundred_or_two_digits)
@@ -352,7 +353,26 @@ TEST_F(SnappedFaces, picture_of_a_page)
     dlg.show();
     kvtest::waitUntil([] { return false; }, 50); // the grid lays its tiles out for its width
     aitest::savePicture(&dlg, QStringLiteral("capture_snapped_face_dialog"));
+    // The top row's dates are shown whole and the row stays inside the dialog.
+    for (KvDateTimeEdit *edit : {dlg.startEdit(), dlg.endEdit()})
+        EXPECT_GE(edit->width(), edit->sizeHint().width());
+    EXPECT_LE(dlg.searchButton()->geometry().right(), dlg.width());
+    EXPECT_GE(dlg.width(), KvRepeatSelSnapedFacePicDialog::kWidth);
     EXPECT_EQ(dlg.results()->faceTiles().size(), 9);
+}
+
+TEST_F(SnappedFaces, the_main_window_keeps_the_dialog_above_it_while_it_lives)
+{
+    QList<QPair<QWidget *, bool>> calls;
+    kvdialogs::setTopWidgetRegistrar([&calls](QWidget *w, bool add) { calls << qMakePair(w, add); });
+    auto *dlg = new KvRepeatSelSnapedFacePicDialog(&device);
+    QWidget *shown = dlg;
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.first(), qMakePair(shown, true));
+    delete dlg;
+    kvdialogs::setTopWidgetRegistrar(nullptr);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls.last(), qMakePair(shown, false));
 }
 
 } // namespace
