@@ -11,7 +11,6 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
-#include "KvDialogsSupport.h"
 #include "KvClock.h"
 #include "KvExportFacePicDlg.h"
 #include "KvNetworkSerial.h"
@@ -425,16 +424,7 @@ TEST_F(ExportDialog, picture_of_the_dialog)
 
 TEST_F(ExportDialog, the_main_window_keeps_the_dialog_above_it_while_it_lives)
 {
-    QList<QPair<QWidget *, bool>> calls;
-    kvdialogs::setTopWidgetRegistrar([&calls](QWidget *w, bool add) { calls << qMakePair(w, add); });
-    KvExportFacePicDlg *dlg = new KvExportFacePicDlg(QStringList{});
-    QWidget *shown = dlg;
-    ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls.first(), qMakePair(shown, true));
-    delete dlg;
-    kvdialogs::setTopWidgetRegistrar(nullptr);
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls.last(), qMakePair(shown, false));
+    capturetest::expectKeptAboveMainWindow([]() -> QWidget * { return new KvExportFacePicDlg(QStringList{}); });
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
 #include "KvDateTimeEdit.h"
-#include "KvDialogsSupport.h"
 #include "KvFaceImageWidget.h"
 #include "KvRepeatSelSnapedFacePicDialog.h"
 #include "KvSearchPicWidget.h"
@@ -363,16 +362,7 @@ TEST_F(SnappedFaces, picture_of_a_page)
 
 TEST_F(SnappedFaces, the_main_window_keeps_the_dialog_above_it_while_it_lives)
 {
-    QList<QPair<QWidget *, bool>> calls;
-    kvdialogs::setTopWidgetRegistrar([&calls](QWidget *w, bool add) { calls << qMakePair(w, add); });
-    auto *dlg = new KvRepeatSelSnapedFacePicDialog(&device);
-    QWidget *shown = dlg;
-    ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls.first(), qMakePair(shown, true));
-    delete dlg;
-    kvdialogs::setTopWidgetRegistrar(nullptr);
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls.last(), qMakePair(shown, false));
+    capturetest::expectKeptAboveMainWindow([this]() -> QWidget * { return new KvRepeatSelSnapedFacePicDialog(&device); });
 }
 
 } // namespace
