@@ -12,6 +12,7 @@
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "SelChannelWidget.h"
 #include "ResFun.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
@@ -256,19 +257,16 @@ void KvRepeatSelSnapedFacePicDialog::init()
     setFixedSize(qMax(kWidth, root->minimumSize().width()), kHeight);
 
     // The device's channels, all checked, in a pop-up list under the
-    // Channels button.
-    m_pSelChannelWidget = new QListWidget(this);
-    m_pSelChannelWidget->setWindowFlags(Qt::Popup);
+    // Channels button; each entry carries its channel number plus one.
+    m_pSelChannelWidget = new SelChannelWidget(this);
+    QList<SelChannelWidget::Channel> channels;
     if (m_pDevice) {
-        for (kvChannelData *ch : qAsConst(m_pDevice->m_channels)) {
-            if (!ch)
-                continue;
-            auto *item = new QListWidgetItem(ch->itemName(), m_pSelChannelWidget);
-            item->setData(Qt::UserRole, int(ch->getNO()));
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Checked);
-        }
+        for (kvChannelData *ch : qAsConst(m_pDevice->m_channels))
+            if (ch)
+                channels << SelChannelWidget::Channel(int(ch->getNO()) + 1, ch->itemName());
     }
+    m_pSelChannelWidget->initChsList(channels, false);
+    m_pSelChannelWidget->hide();
 }
 
 void KvRepeatSelSnapedFacePicDialog::CreateConnect()
@@ -395,13 +393,16 @@ void KvRepeatSelSnapedFacePicDialog::message(int textId)
     Msg()->setMsg(LoadStringFromID(textId), false, 0, false, kSnapMessageMs, true);
 }
 
+QListWidget *KvRepeatSelSnapedFacePicDialog::channelList() const { return m_pSelChannelWidget->list(); }
+
 QList<int> KvRepeatSelSnapedFacePicDialog::checkedChannels() const
 {
     QList<int> out;
-    for (int i = 0; i < m_pSelChannelWidget->count(); ++i) {
-        const QListWidgetItem *item = m_pSelChannelWidget->item(i);
+    const QListWidget *list = m_pSelChannelWidget->list();
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem *item = list->item(i);
         if (item->checkState() == Qt::Checked)
-            out << item->data(Qt::UserRole).toInt();
+            out << item->type() - QListWidgetItem::UserType - 1;
     }
     return out;
 }

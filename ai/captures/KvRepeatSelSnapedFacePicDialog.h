@@ -21,6 +21,7 @@ class KvDateTimeEdit;
 class KvXPComboBox;
 class QLabel;
 class QListWidget;
+class SelChannelWidget;
 class QPushButton;
 class kvBaseLineEdit;
 class kvPicSelwidget;
@@ -66,7 +67,8 @@ public:
     QLabel *pageLabel() const { return m_pLabPage; }
     kvPicSelwidget *headStrip() const { return m_pHeadPic; }
     KvSearchPicWidget *results() const { return m_pWidSelPic; }
-    QListWidget *channelList() const { return m_pSelChannelWidget; }
+    QListWidget *channelList() const;
+    SelChannelWidget *channelPopup() const { return m_pSelChannelWidget; }
     QCheckBox *selectAllBox() const { return m_pChkSelectAll; }
     QCheckBox *selectAllHeadBox() const { return m_pChkSelectAllHeadPic; }
     QPushButton *searchButton() const { return m_pBtnSearch; }
@@ -148,5 +150,5 @@ private:
     KvClientSvgPushBtn *m_pBtnLast = nullptr;
     QPushButton *m_pBtnOk = nullptr;
     QPushButton *m_pBtnCancel = nullptr;
-    QListWidget *m_pSelChannelWidget = nullptr;
+    SelChannelWidget *m_pSelChannelWidget = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "KvDateTimeEdit.h"
 #include "KvFaceImageWidget.h"
 #include "KvRepeatSelSnapedFacePicDialog.h"
+#include "SelChannelWidget.h"
 #include "KvSearchPicWidget.h"
 #include "Model_MsgHelper.h"
 #include "httpObj.h"
@@ -95,6 +96,10 @@ TEST_F(SnappedFaces, search_without_heads_sends_count_zero_and_no_face_list)
     EXPECT_TRUE(data.value("StartTime").toString().endsWith("00:00:00"));
     EXPECT_TRUE(data.value("EndTime").toString().endsWith("23:59:59"));
     EXPECT_EQ(waits, (QList<int>{35}));
+    // The channel pop-up lists the device's channels by name, all checked.
+    ASSERT_EQ(dlg.channelList()->count(), 1);
+    EXPECT_EQ(dlg.channelList()->item(0)->text(), QStringLiteral("Lobby"));
+    EXPECT_EQ(dlg.channelPopup()->selectAllBox()->checkState(), Qt::Checked);
     // No channel checked: nothing is sent.
     dlg.channelList()->item(0)->setCheckState(Qt::Unchecked);
     dlg.searchButton()->click();
