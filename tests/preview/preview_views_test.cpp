@@ -30,6 +30,7 @@
 #include "previewtreelist.h"
 
 #include <QContextMenuEvent>
+#include <QPixmap>
 #include <QMimeData>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -441,6 +442,87 @@ TEST_F(Views, menu_entries_follow_the_row_under_the_pointer_and_double_clicks_op
     list->onTreeDoubleClicked(views->indexOf(door));
     ASSERT_EQ(opened.count(), 1);
     list->grab().save(kvtest::pictureDir() + "/preview_view_list.png");
+}
+
+// The model as loaded from the tables: children under their parents whatever
+// the row order, an item whose parent is missing kept out of sight with its
+// name still in use, the top group's fixed name in the Tolva edition, and the
+// removal of a whole subtree.
+TEST_F(Views, the_model_links_rows_under_their_parents_and_keeps_orphans_out_of_sight)
+{
+    base("INSERT INTO TTreeGroup(ID,Name,ParentID,ScreenIndex,type) VALUES"
+         "(2,'G2',1,0,1),(3,'V3',4,6,0),(4,'G4',1,0,1),(6,'Lost',77,0,0)");
+    base("INSERT INTO TTreeChannel(GroupID,ChID,VideoIndex,ChStream) VALUES(3,501,2,1)");
+    kvTreeViewModel model;
+    auto at = [&](std::initializer_list<int> rows) {
+        QModelIndex i;
+        for (int r : rows)
+            i = model.index(r, 0, i);
+        return model.objectPointFromIndex(i);
+    };
+    ASSERT_EQ(model.rowCount(), 1);
+    ASSERT_NE(at({0}), nullptr);
+    EXPECT_EQ(at({0})->ID, 1);
+    const QModelIndex topIndex = model.index(0, 0);
+    ASSERT_EQ(model.rowCount(topIndex), 2);
+    EXPECT_EQ(at({0, 0})->name, QStringLiteral("G2"));
+    EXPECT_EQ(at({0, 1})->name, QStringLiteral("G4"));
+    ASSERT_EQ(model.rowCount(model.index(1, 0, topIndex)), 1);
+    kvTreeItem *v3 = at({0, 1, 0});
+    ASSERT_NE(v3, nullptr);
+    EXPECT_EQ(v3->name, QStringLiteral("V3"));
+    EXPECT_EQ(v3->screenIndex, 6);
+    ASSERT_EQ(v3->channels.keys(), QList<qint64>{2});
+    EXPECT_EQ(v3->channels[2].chId, 501u);
+    EXPECT_EQ(model.parent(model.index(0, 0, model.index(1, 0, topIndex))), model.index(1, 0, topIndex));
+    EXPECT_FALSE(model.parent(topIndex).isValid());
+    // The orphan: listed and its name in use, but nowhere in the tree.
+    QStringList used;
+    for (const TreeNameEntry &e : model.m_nameList)
+        used << e.name;
+    used.sort();
+    EXPECT_EQ(used, (QStringList{"G2", "G4", "Lost", "V3", "View"}));
+    EXPECT_EQ(model.m_allItems.size(), 5);
+    for (kvTreeItem *i : model.m_allItems)
+        if (i->name == QLatin1String("Lost"))
+            EXPECT_EQ(i->parentItem(), nullptr);
+    // The item model's rules.
+    EXPECT_EQ(model.columnCount(topIndex), 1);
+    EXPECT_EQ(model.columnCount(), 1);
+    EXPECT_FALSE(model.index(0, 1).isValid());
+    EXPECT_FALSE(model.index(1, 0).isValid());
+    EXPECT_EQ(model.objectPointFromIndex(QModelIndex()), nullptr);
+    EXPECT_EQ(model.flags(QModelIndex()), Qt::NoItemFlags);
+    EXPECT_EQ(model.flags(topIndex), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    EXPECT_FALSE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).isValid());
+    EXPECT_EQ(model.data(topIndex, Qt::DisplayRole).toString(), QStringLiteral("View"));
+    const QPixmap groupIcon = model.data(topIndex, Qt::DecorationRole).value<QPixmap>();
+    const QPixmap viewIcon = model.data(model.index(0, 0, model.index(1, 0, topIndex)), Qt::DecorationRole).value<QPixmap>();
+    ASSERT_FALSE(groupIcon.isNull());
+    ASSERT_FALSE(viewIcon.isNull());
+    EXPECT_EQ(groupIcon.width(), 20);
+    EXPECT_NE(groupIcon.toImage(), viewIcon.toImage());
+    EXPECT_FALSE(model.data(topIndex, Qt::ToolTipRole).isValid());
+    // Removing a group takes it and everything below it out of the list.
+    model.updateTree(at({0, 1}), kvTreeViewModel::kRemove);
+    EXPECT_EQ(model.m_allItems.size(), 3);
+    for (kvTreeItem *i : model.m_allItems)
+        EXPECT_TRUE(i->name != QLatin1String("G4") && i->name != QLatin1String("V3")) << i->name.toStdString();
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // An item whose parent is not loaded is not added.
+    auto *stray = new kvTreeItem;
+    stray->parentID = 4;
+    model.updateTree(stray, kvTreeViewModel::kAdd);
+    EXPECT_FALSE(model.m_allItems.contains(stray));
+    delete stray;
+
+    KvAppSettings *settings = KvAppSettings::instance();
+    const bool tolva = settings->isTolva;
+    settings->isTolva = true;
+    kvTreeViewModel tolvaModel;
+    settings->isTolva = tolva;
+    EXPECT_EQ(tolvaModel.data(tolvaModel.index(0, 0), Qt::DisplayRole).toString(), LoadStringFromID(2624));
 }
 
 TEST_F(Views, login_and_logout_from_the_tree_keep_the_auto_login_flag_of_the_edition)
