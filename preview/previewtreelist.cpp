@@ -37,6 +37,8 @@ constexpr int kTextEmptyName = 1256;
 constexpr int kTextNameInUse = 1257;
 constexpr int kTextNoFolder = 2845;
 constexpr int kTextSaveFailed = 168;
+// The group at the top of the tree that the installed database brings.
+constexpr qint64 kTopGroupId = 1;
 
 void listMessage(int id)
 {
@@ -268,7 +270,7 @@ void previewtreelist::OnTriggeredNewGroup()
     if (!m_pModel)
         return;
     auto *item = new kvTreeItem;
-    item->parentID = 1;
+    item->parentID = kTopGroupId;
     if (kvTreeItem *under = m_pModel->objectPointFromIndex(m_menuIndex)) {
         item->parentID = under->ID;
         m_pCurItem = under;
@@ -287,7 +289,17 @@ void previewtreelist::OnTriggeredNewGroup()
 
 void previewtreelist::OnTriggeredNew()
 {
-    kvTreeItem *under = m_pModel ? m_pModel->objectPointFromIndex(m_menuIndex) : nullptr;
+    if (!m_pModel)
+        return;
+    kvTreeItem *under = m_pModel->objectPointFromIndex(m_menuIndex);
+    // Offered on empty space too: the view then goes under the top group,
+    // where a new group made there goes.
+    if (!under)
+        for (kvTreeItem *i : qAsConst(m_pModel->m_allItems))
+            if (i->ID == kTopGroupId && i->parentItem()) {
+                under = i;
+                break;
+            }
     if (!under)
         return;
     m_pCurItem = under;

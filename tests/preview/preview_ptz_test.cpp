@@ -483,6 +483,13 @@ TEST_F(Ver2, lens_panel_range_and_steps)
     panel.getCurZoFo(zs, zsl, fs, fsl);
     EXPECT_EQ(zs, 8);
     EXPECT_EQ(zsl, 50) << "a range without zoom_slider hides it";
+    // The device's step is only reported; the local slider moves by 5.
+    panel.m_HSZoStep->setValue(50);
+    QSignalSpy sent(&panel, &previewPTZ::NewptzNormalCtrl);
+    QTest::mousePress(panel.m_pBtnZoStepAdd, Qt::LeftButton);
+    EXPECT_EQ(panel.m_HSZoStep->value(), 55);
+    EXPECT_EQ(sent.count(), 1);
+    panel.resetButtons();
     QJsonObject failed{{"result", "failed"}, {"reason", "busy lens"}};
     clearMessage();
     panel.httpError(QJsonObject{{"result", "success"}, {"reason", "nothing"}});

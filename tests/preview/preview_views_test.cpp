@@ -364,6 +364,16 @@ TEST_F(Views, new_and_changed_views_are_made_in_the_view_editor)
     EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TTreeChannel WHERE GroupID = %1").arg(gate->ID)),
               QStringList{"201"});
     EXPECT_EQ(titles, (QStringList{LoadStringFromID(537), LoadStringFromID(537)}));
+    // New view on empty space files the view under the top group.
+    typed = QStringLiteral("Lane");
+    channel = 104;
+    menu(list, nullptr, list->newViewAction());
+    kvTreeItem *lane = find(QStringLiteral("Lane"));
+    ASSERT_NE(lane, nullptr);
+    EXPECT_EQ(lane->parentItem(), top());
+    EXPECT_EQ(base(QStringLiteral("SELECT ParentID, type FROM TTreeGroup WHERE ID = %1").arg(lane->ID)),
+              QStringList{"1 0"});
+    EXPECT_EQ(titles.size(), 3);
     kvwidgets::setDialogRunner(nullptr);
 }
 
