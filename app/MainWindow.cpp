@@ -864,9 +864,6 @@ void MainWindow::showMaxReq()
 
 void MainWindow::saveWindowsStatus()
 {
-    const QString path = GlobalArg::statusConfigPath() ? *GlobalArg::statusConfigPath() : QString();
-    if (path.isEmpty())
-        return;
     auto record = [](KvWindBase *w, bool main) {
         WindowStatus s;
         s.windowGeometry = w->normalGeometry();
@@ -878,7 +875,7 @@ void MainWindow::saveWindowsStatus()
     };
     QList<WindowStatus> list{record(this, true)};
     if (!localAccount()) {
-        KvWindowStatusFile::saveWidgetsStatus(path, list, true);
+        Widget_Status::saveWidgetsStatus(list);
         return;
     }
     QList<KvWindBase *> windows{this};
@@ -910,15 +907,14 @@ void MainWindow::saveWindowsStatus()
         view.viewType = 1;
         list[w].views << view;
     }
-    KvWindowStatusFile::saveWidgetsStatus(path, list, false);
+    Widget_Status::saveWidgetsStatus(list);
 }
 
 void MainWindow::restoreWindowsStatus()
 {
     if (editions().isTolva)
         return;
-    const QString path = GlobalArg::statusConfigPath() ? *GlobalArg::statusConfigPath() : QString();
-    const QList<WindowStatus> list = path.isEmpty() ? QList<WindowStatus>() : KvWindowStatusFile::readWidgetsStatus(path);
+    const QList<WindowStatus> list = Widget_Status::readWidgetsStatus();
     if (list.isEmpty()) {
         maxWindowRespone();
         return;

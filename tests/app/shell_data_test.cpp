@@ -3,6 +3,8 @@
 #include "KvTestSupport.h"
 #include "KvVideoScreenLayout.h"
 #include "KvWindowStatus.h"
+#include "KvAppSettings.h"
+#include "GlobalArg.h"
 
 #include <QDir>
 #include <QFile>
@@ -355,6 +357,45 @@ TEST(WindowStatusFile, file_holds_every_array_with_its_size)
     QSettings ini(none, QSettings::IniFormat);
     EXPECT_EQ(ini.value("window_status/size", -1).toInt(), 0);
     EXPECT_TRUE(KvWindowStatusFile::readWidgetsStatus(none).isEmpty());
+}
+
+// The client's own file under the login type: a direct login's save leaves
+// the merged list (the file's pages, the new main-window figures) with the
+// caller; a local-account save writes the list as it is.
+TEST(WindowStatusFile, client_file_follows_the_login_type)
+{
+    QTemporaryDir dir;
+    QString *path = GlobalArg::statusConfigPath();
+    const QString savedPath = *path;
+    *path = dir.filePath("statusConfig.ini");
+    WindowStatus main;
+    main.isMainWindow = true;
+    ViewStatus view;
+    view.viewType = 1;
+    view.mainViewName = QStringLiteral("Hall");
+    view.mainViews << MainViewStatus{};
+    main.views << view;
+    KvAppSettings::setLoginTypeSource([] { return 0; });
+    QList<WindowStatus> local{main};
+    Widget_Status::saveWidgetsStatus(local);
+    ASSERT_EQ(Widget_Status::readWidgetsStatus().size(), 1);
+    KvAppSettings::setLoginTypeSource([] { return 1; });
+    WindowStatus moved;
+    moved.isMainWindow = true;
+    moved.windowGeometry = QRect(7, 8, 640, 480);
+    moved.maxTabIndex = 2;
+    QList<WindowStatus> direct{moved};
+    Widget_Status::saveWidgetsStatus(direct);
+    ASSERT_EQ(direct.size(), 1);
+    ASSERT_EQ(direct[0].views.size(), 1) << "the caller's list holds what was written";
+    EXPECT_EQ(direct[0].views[0].mainViewName, QStringLiteral("Hall"));
+    EXPECT_EQ(direct[0].windowGeometry, QRect(7, 8, 640, 480));
+    const QList<WindowStatus> back = Widget_Status::readWidgetsStatus();
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].maxTabIndex, 2);
+    EXPECT_EQ(back[0].views.size(), 1);
+    KvAppSettings::setLoginTypeSource(nullptr);
+    *path = savedPath;
 }
 
 TEST(WindowStatusFile, missing_or_hostile_file_reads_safely)
