@@ -240,6 +240,7 @@ public:
     bool faceAlarmEnabled = true; // no edition changes it
     bool isOrsandVariant = false; // no edition sets it; tested together with isOrsand
     bool isEdition75 = false;     // no edition string sets it
+    bool hasLayouts80And100 = false; // the layout menu's 80- and 100-window buttons; no edition string sets it
     // The editions that shade the set PTZ presets (A to D, first set wins);
     // edition A also the hot key rows ("EDITIONA" to "EDITIOND").
     bool isEditionA = false;
@@ -473,6 +474,7 @@ public:
     bool siteInfoEdition = false;         // device information shows site number and service address
     bool longLayoutNameEdition = false;   // custom layout names of any length
     bool hidePrivateFormatEdition = false; // the download dialogs offer no private record format
+    bool plainPageButtonsEdition = false;  // the recognition page's page buttons on a plain light grey
     // Alarm pages: event clips played with strategy 2; a clip picture without
     // data drawn black.
     bool clipStrategyEdition = false;

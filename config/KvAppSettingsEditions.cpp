@@ -266,6 +266,7 @@ QVector<Edition> buildEditions()
         own("SITEINFO", &KvAppSettings::siteInfoEdition),
         own("LONGLAYOUTNAME", &KvAppSettings::longLayoutNameEdition),
         own("HIDEPRIVATEFORMAT", &KvAppSettings::hidePrivateFormatEdition),
+        own("PLAINPAGEBUTTONS", &KvAppSettings::plainPageButtonsEdition),
         own("TREVIK", &KvAppSettings::isTrevik),
         own("JORVANE", &KvAppSettings::isJorvane),
         own("BRETTA", &KvAppSettings::isBretta),

@@ -34,9 +34,9 @@ constexpr int kFaceMsgMs = 3000;
 constexpr int kFaceTimeTextLength = 19;
 constexpr int kFaceEndTextOffset = 22;
 constexpr int kFacePlayTimeBytes = 64;
-constexpr int kMediaProtocol = 2;
-constexpr double kAllTypes = 4294967295.0;
-constexpr char kRelayPrefix[] = "KvV";
+constexpr int kFaceMediaProtocol = 2;
+constexpr double kFaceAllTypes = 4294967295.0;
+constexpr char kFaceRelayPrefix[] = "KvV";
 constexpr char kFaceBarPlate[] = "#1f2226";
 
 enum FaceTexts {
@@ -116,7 +116,7 @@ QDateTime KvFacePlaybackWidget::attendancePlayEnd(const QDateTime &begin, const 
 
 bool KvFacePlaybackWidget::relayLimited(const QString &identifier)
 {
-    return identifier.size() <= kRelayIdMaxLength && identifier.startsWith(QLatin1String(kRelayPrefix), Qt::CaseInsensitive);
+    return identifier.size() <= kRelayIdMaxLength && identifier.startsWith(QLatin1String(kFaceRelayPrefix), Qt::CaseInsensitive);
 }
 
 QString KvFacePlaybackWidget::speedOperation(int step) { return QLatin1String(stepOf(step).operation); }
@@ -293,12 +293,12 @@ void KvFacePlaybackWidget::OnPlayBtnClick()
     if (!device || !m_pDev)
         return;
     QJsonObject request{{QStringLiteral("channel"), double(m_pChannel->getNO())},
-                        {QStringLiteral("record type"), kAllTypes},
-                        {QStringLiteral("record type ex"), QJsonArray{kAllTypes}},
+                        {QStringLiteral("record type"), kFaceAllTypes},
+                        {QStringLiteral("record type ex"), QJsonArray{kFaceAllTypes}},
                         {QStringLiteral("stream type"), streamType()},
                         {QStringLiteral("begin time"), text(m_beginTime)},
                         {QStringLiteral("end time"), text(m_endTime)}};
-    if (device->m_realProtocol != kMediaProtocol) {
+    if (device->m_realProtocol != kFaceMediaProtocol) {
         request.insert(QStringLiteral("fusion type"), 1);
         request.insert(QStringLiteral("record type arr"), QJsonArray{QStringLiteral("all")});
     }
@@ -350,8 +350,8 @@ QJsonObject KvFacePlaybackWidget::playRequest(const QString &stream, const QDate
     if (KvAppSettings *s = KvAppSettings::instance())
         strategy = s->isDenvar ? 1 : 0;
     return QJsonObject{{QStringLiteral("channel"), double(m_pChannel->getNO())},
-                       {QStringLiteral("record type"), kAllTypes},
-                       {QStringLiteral("record type ex"), QJsonArray{kAllTypes}},
+                       {QStringLiteral("record type"), kFaceAllTypes},
+                       {QStringLiteral("record type ex"), QJsonArray{kFaceAllTypes}},
                        {QStringLiteral("stream type"), stream},
                        {QStringLiteral("begin time"), text(begin)},
                        {QStringLiteral("end time"), text(end)},

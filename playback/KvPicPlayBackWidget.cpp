@@ -87,7 +87,7 @@ QString KvPlayBackImageWidget::shortName(const QString &name)
 QString KvPlayBackImageWidget::downloadBaseName(const QDateTime &captured)
 {
     const QDateTime t = captured.isValid() ? captured : QDateTime::currentDateTime();
-    return t.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
+    return KvDateTime::toString(t, QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
 }
 
 void KvPlayBackImageWidget::clearSelectedTile(KvPlayBackImageWidget *tile)

@@ -285,8 +285,8 @@ void KvTagPlayBackWidget::downLoadVideo()
         return;
     KvDownload_Cut cut;
     const QString format = QLatin1String(kvpb::kDateTimeFormat);
-    cut.begin = kvplaybackbackup::pack(Model_ServiceLocator::getDateTime(begin.toString(format)));
-    cut.end = kvplaybackbackup::pack(Model_ServiceLocator::getDateTime(end.toString(format)));
+    cut.begin = kvplaybackbackup::pack(Model_ServiceLocator::getDateTime(KvDateTime::toString(begin, format)));
+    cut.end = kvplaybackbackup::pack(Model_ServiceLocator::getDateTime(KvDateTime::toString(end, format)));
     cut.channel = channel;
     if (files)
         cut.files = kvplaybackbackup::toBackupRecords(*files);

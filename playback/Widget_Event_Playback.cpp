@@ -1,5 +1,6 @@
 #include "Widget_Event_Playback.h"
 
+#include "kvpopupwidget.h"
 #include "kvEventRecordFields.h"
 
 #include "CXmlLanguage.h"
@@ -9,6 +10,7 @@
 #include "KvChannelRightCheck.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
 #include "KvEquipmentModel.h"
@@ -126,8 +128,8 @@ QPushButton *formButton(QWidget *parent, const QString &text, const char *icon)
     return b;
 }
 
-QString dayText(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-QString timeText(const QTime &t) { return t.toString(QStringLiteral("hh:mm:ss")); }
+QString dayText(const QDate &d) { return KvDate::toString(d, QStringLiteral("dd/MM/yyyy")); }
+QString timeText(const QTime &t) { return KvTime::toString(t, QStringLiteral("hh:mm:ss")); }
 
 } // namespace
 
@@ -199,7 +201,10 @@ void Widget_Event_Playback::buildForm()
     pane->addLayout(searchRow);
     if (!buildChannelPane())
         pane->addStretch(1);
-    main->addWidget(left, 0);
+    // The search pane collapses into a side bar.
+    auto *dock = new KvDockSideBar(this);
+    dock->setWidget(left);
+    main->addWidget(dock, 0);
 
     auto *result = new QVBoxLayout;
     result->setSpacing(2);
@@ -401,7 +406,7 @@ void Widget_Event_Playback::searchMonth(const QString &channelText, int callInde
     const QJsonObject request{{QStringLiteral("channel"), channelText},
                               {QStringLiteral("record type"), double(Widget_Playback_SearchConfig::kAllTypes)},
                               {QStringLiteral("stream type"), m_searchConfig->getStreamType(sub)},
-                              {QStringLiteral("time"), record->month.toString(QStringLiteral("yyyy-MM"))}};
+                              {QStringLiteral("time"), KvDate::toString(record->month, QStringLiteral("yyyy-MM"))}};
     void *handle = kvpb::startRecordSearch(m_device->m_conn, false, request, this, record);
     if (!handle) {
         delete record;
@@ -508,8 +513,8 @@ bool Widget_Event_Playback::search(kvChannelData *channel)
     m_searchDay = from.date();
     m_spanBegin = timeText(from.time());
     m_spanEnd = timeText(to.time());
-    const QString beginText = from.toString(QLatin1String(kvpb::kDateTimeFormat));
-    const QString endText = to.toString(QLatin1String(kvpb::kDateTimeFormat));
+    const QString beginText = KvDateTime::toString(from, QLatin1String(kvpb::kDateTimeFormat));
+    const QString endText = KvDateTime::toString(to, QLatin1String(kvpb::kDateTimeFormat));
     if (!(from < to)) {
         message(kMsgBadSpan);
         return false;

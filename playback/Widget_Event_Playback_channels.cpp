@@ -35,7 +35,6 @@ constexpr int kEventCheckMode = 4;
 constexpr int kMaxCheckedBoxes = Widget_Event_Playback::kMaxChannels;
 constexpr int kMsgTooManyBoxes = 282;
 constexpr int kEventMsgMs = 3000;
-constexpr int kVideoFlags = 1;
 
 } // namespace kvpb_eventchannels
 
@@ -136,12 +135,9 @@ void Widget_Event_Playback::setLocalRecordFlags(int which)
     QDate first;
     QDate last;
     m_markedField->GetCalendar()->GetFirstAndLastOfMonth(first, last);
-    const QDate current = m_markedField->GetCalendar()->GetCurrentDate();
-    const QDate base = which == 1 ? current : current.addMonths(-1);
-    const QList<QDate> days = kvpb::localFlagDates(which == 1 ? m_curMonthFlags : m_prevMonthFlags,
-                                                   m_searchConfig->getLocalType(), base, which == 1 ? 1 : first.day(),
-                                                   which == 1 ? last.day() : first.daysInMonth(), false);
-    for (const QDate &day : days)
+    for (const QDate &day :
+         kvpb::localFlagDatesOf(m_curMonthFlags, m_prevMonthFlags, m_searchConfig->getLocalType(),
+                                m_markedField->GetCalendar()->GetCurrentDate(), first, last, which, false))
         m_markedField->setRecordFlag(day);
 }
 
@@ -151,13 +147,5 @@ void Widget_Event_Playback::clearStaleLocalMarks()
         return;
     const QDate day = m_markedField->getDateTime().date();
     m_markedField->clearRecordFlag(day);
-    KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags();
-    if (!flags)
-        return;
-    QList<quint64> ids;
-    for (kvChannelData *c : checkedChannels())
-        if (c)
-            ids << c->getID();
-    const QPair<quint64, quint64> masks = m_searchConfig->getLocalType();
-    flags->clearLocalAlarm(day, ids, big_uint{masks.first, masks.second}, kVideoFlags);
+    kvpb::clearLocalVideoFlags(day, checkedChannels(), m_searchConfig->getLocalType());
 }

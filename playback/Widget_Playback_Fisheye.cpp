@@ -5,6 +5,7 @@
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "KvEquipmentModel.h"
 #include "Dialog_Base.h"
@@ -614,8 +615,8 @@ void Widget_Playback_Fisheye::searchRecFile(kvChannelData *channel, int index, c
         m_searchBeginTime = m_searchBegin.time();
     }
     QJsonObject request = kvpb::dayRecordRequest(channel->getNO(), double(kAllTypes), m_streamType,
-                                                 m_searchBegin.toString(QLatin1String(kvpb::kDateTimeFormat)),
-                                                 m_searchEnd.toString(QLatin1String(kvpb::kDateTimeFormat)),
+                                                 KvDateTime::toString(m_searchBegin, QLatin1String(kvpb::kDateTimeFormat)),
+                                                 KvDateTime::toString(m_searchEnd, QLatin1String(kvpb::kDateTimeFormat)),
                                                  QJsonArray{double(kAllTypes)});
     if (d->m_paramWrap && d->m_paramWrap->isNewRecordSearch())
         request.insert(QStringLiteral("detail info"), true);
@@ -674,7 +675,7 @@ void Widget_Playback_Fisheye::setPlayInfo(kvChannelData *channel, const recordIn
     file.endText = kvrecordbars::dateTimeText(d.end);
     m_timeCtrl->AddWndRecTime(0, file, barType, d.newType, nullptr);
     const QString format = QLatin1String(kvpb::kDateTimeFormat);
-    m_video->setStartRecoedInfo(m_searchBegin.toString(format), m_searchEnd.toString(format),
+    m_video->setStartRecoedInfo(KvDateTime::toString(m_searchBegin, format), KvDateTime::toString(m_searchEnd, format),
                                 QLatin1String(kPopMainStream), kAllTypes, QJsonArray{double(kAllTypes)});
     if (m_timeCtrl->getAllRecFilesCount(0) < 1) {
         Msg()->setMsg(LoadStringFromID(kMsgNothingFound), kPopMessageMs);
@@ -798,7 +799,7 @@ bool Widget_Playback_Fisheye::placeFile(_recfile_info_t file, int windowIndex)
 void Widget_Playback_Fisheye::onSearchEnd()
 {
     const QString format = QLatin1String(kvpb::kDateTimeFormat);
-    m_video->setStartRecoedInfo(m_searchBegin.toString(format), m_searchEnd.toString(format), m_streamType, kAllTypes,
+    m_video->setStartRecoedInfo(KvDateTime::toString(m_searchBegin, format), KvDateTime::toString(m_searchEnd, format), m_streamType, kAllTypes,
                                 QJsonArray{double(kAllTypes)});
     if (m_timeCtrl->getAllRecFilesCount(0) < 1) {
         if (m_type == FaceSnapshot && m_stream == kMainStreamChoice && m_channel) {

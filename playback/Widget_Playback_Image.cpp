@@ -1,5 +1,6 @@
 #include "Widget_Playback_Image.h"
 
+#include "kvpopupwidget.h"
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FileManagementWork.h"
@@ -217,7 +218,10 @@ void Widget_Playback_Image::buildForm()
     pane->addLayout(searchRow);
     if (!normalLogin)
         pane->addStretch(1);
-    grid->addWidget(left, 0, 0);
+    // The search pane collapses into a side bar.
+    auto *dock = new KvDockSideBar(this);
+    dock->setWidget(left);
+    grid->addWidget(dock, 0, 0);
 
     // The picture view and the bottom row.
     auto *right = new QVBoxLayout;

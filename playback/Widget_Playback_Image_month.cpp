@@ -147,10 +147,7 @@ void Widget_Playback_Image::setLocalImageFlags(int which)
     QDate first;
     QDate last;
     m_calendar->GetFirstAndLastOfMonth(first, last);
-    const QDate base = which == 1 ? m_calendar->GetCurrentDate() : m_calendar->GetCurrentDate().addMonths(-1);
-    const QList<QDate> days =
-        kvpb::localFlagDates(which == 1 ? m_curMonthFlags : m_prevMonthFlags, m_optionLocal->getLocalType(), base,
-                             which == 1 ? 1 : first.day(), which == 1 ? last.day() : first.daysInMonth(), true);
-    for (const QDate &day : days)
+    for (const QDate &day : kvpb::localFlagDatesOf(m_curMonthFlags, m_prevMonthFlags, m_optionLocal->getLocalType(),
+                                                   m_calendar->GetCurrentDate(), first, last, which, true))
         m_calendar->setRecordFlag(day);
 }

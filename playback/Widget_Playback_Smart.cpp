@@ -1,4 +1,5 @@
 #include "Widget_Playback_Smart.h"
+#include "kvpopupwidget.h"
 #include "KvVolumeWidget.h"
 #include "kvPlaybackPopups.h"
 #include "Widget_Playback_PlayControl.h"
@@ -9,6 +10,7 @@
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -125,7 +127,7 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_tree->header()->hide();
     auto *proxy = m_proxy = new kvTreeModelProxy(1, this);
     proxy->setDynamicSortFilter(true);
-    proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
+    proxy->setRexType(kvpb::playbackTreeRexType());
     if (kvTreeModel *model = Model_ServiceLocator::getGroupModel()) {
         proxy->setSourceModel(model);
         model->resetsmartPlaybackCheckLs();
@@ -164,7 +166,10 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
     m_btnSearch->setToolTip(LoadStringFromID(1265));
     left->addWidget(m_btnSearch);
-    grid->addWidget(leftPane, 0, 0);
+    // The search pane collapses into a side bar.
+    auto *dock = new KvDockSideBar(this);
+    dock->setWidget(leftPane);
+    grid->addWidget(dock, 0, 0);
 
     auto *right = new QVBoxLayout;
     right->setSpacing(3);
@@ -373,8 +378,8 @@ bool Widget_Playback_Smart::searchRecFilesByMonth(kvChannelData *channel)
     const QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
                               {QStringLiteral("record type"), kvpb_smartpage::kAllTypes},
                               {QStringLiteral("record type ex"), QJsonArray{kvpb_smartpage::kAllTypes}},
-                              {QStringLiteral("stream type"), m_option->getStreamType(false)},
-                              {QStringLiteral("time"), record->month.toString(QStringLiteral("yyyy-MM"))},
+                              {QStringLiteral("stream type"), m_option->getStreamType(d->isSupportSubType())},
+                              {QStringLiteral("time"), KvDate::toString(record->month, QStringLiteral("yyyy-MM"))},
                               {QStringLiteral("enable_smart_search"), 1}};
     void *handle = kvpb::startRecordSearch(d->m_conn, false, request, this, record);
     if (!handle) {
@@ -456,8 +461,8 @@ bool Widget_Playback_Smart::search(kvChannelData *channel, int wndIndex, bool wh
     const KvAppSettings *s = KvAppSettings::instance();
     if (s && s->isMirad && d->m_relayMode && stream == QLatin1String(kMainStreamText))
         message(kMsgMiradRelayMain);
-    const QString begin = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + m_spanBegin;
-    const QString end = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + m_spanEnd;
+    const QString begin = KvDate::toString(date, QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + m_spanBegin;
+    const QString end = KvDate::toString(date, QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + m_spanEnd;
     m_window->setStartRecoedInfo(begin, end, stream, m_recordMask, types.toArray());
     const QString format = QLatin1String(kvpb::kDateTimeFormat);
     if (!(QDateTime::fromString(begin, format) < QDateTime::fromString(end, format))) {

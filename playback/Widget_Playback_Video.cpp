@@ -3,6 +3,7 @@
 #include "DeviceIteminfo.h"
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "KvDate.h"
 #include "KvCustomEvent.h"
 #include "KvDate.h"
 #include "KvPreviewEnv.h"
@@ -518,7 +519,7 @@ void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
     }
     if (!m_dev)
         return;
-    const QString when = QDateTime(day, time).toString(QLatin1String(kvpb::kDateTimeFormat));
+    const QString when = KvDateTime::toString(QDateTime(day, time), QLatin1String(kvpb::kDateTimeFormat));
     const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
     m_dev->switchRemotePlayTime(m_playHandle, text.constData());
     if (m_timeCtrl)
@@ -609,7 +610,7 @@ void Widget_Playback_Video::SetTitelTime()
         if (!t.isValid())
             return;
     }
-    m_playTime = t.toString(QLatin1String(kvpb::kDateTimeFormat));
+    m_playTime = KvDateTime::toString(t, QLatin1String(kvpb::kDateTimeFormat));
     m_title->setText(KvDateTime::display(t, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE)));
     const QDateTime end = QDateTime::fromString(m_endTime, QLatin1String(kvpb::kDateTimeFormat));
     // Playback ends with the last whole second of the span.

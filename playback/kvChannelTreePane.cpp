@@ -1,5 +1,6 @@
 #include "kvChannelTreePane.h"
 
+#include "KvAppSettings.h"
 #include "KvPlayBackModelDelege.h"
 #include "KvTreeView.h"
 #include "Model_ServiceLocator.h"
@@ -15,6 +16,12 @@ constexpr int kChannelRow = 4;
 constexpr int kNoRow = 9;
 } // namespace
 
+kvTreeModelProxy::rexType playbackTreeRexType()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && s->isPlaybackRightEdition ? kvTreeModelProxy::rexPlaybackRight : kvTreeModelProxy::rexCommonChannels;
+}
+
 KvTreeView *makeChannelTree(QWidget *parent, QObject *owner, int checkMode, kvTreeModelProxy **proxy)
 {
     auto *tree = new KvTreeView(parent);
@@ -26,7 +33,7 @@ KvTreeView *makeChannelTree(QWidget *parent, QObject *owner, int checkMode, kvTr
     tree->header()->hide();
     auto *p = new kvTreeModelProxy(1, owner);
     p->setDynamicSortFilter(true);
-    p->setRexType(kvTreeModelProxy::rexCommonChannels);
+    p->setRexType(playbackTreeRexType());
     if (kvTreeModel *model = Model_ServiceLocator::getGroupModel())
         p->setSourceModel(model);
     tree->setModel(p);

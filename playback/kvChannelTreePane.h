@@ -7,9 +7,13 @@ class QModelIndex;
 class QObject;
 class QString;
 class QWidget;
-class kvTreeModelProxy;
+#include "kvTreeModelProxy.h"
 
 namespace kvpb {
+
+// The proxy kind of the search pages' channel trees: channels with the
+// playback right in the edition that checks it, else every channel.
+kvTreeModelProxy::rexType playbackTreeRexType();
 
 // A tree over the group model (when there is one) whose delegate shows and
 // toggles the channels' check state of `checkMode`; the proxy is made with

@@ -1,5 +1,8 @@
 #include "kvLocalFlagDays.h"
 
+#include "Model_ServiceLocator.h"
+#include "kvChannelData.h"
+
 namespace kvpb {
 
 QList<QDate> localFlagDates(const QMap<quint64, QList<localflag>> &flags, const QPair<quint64, quint64> &masks,
@@ -20,6 +23,29 @@ QList<QDate> localFlagDates(const QMap<quint64, QList<localflag>> &flags, const 
             out << day;
     }
     return out;
+}
+
+QList<QDate> localFlagDatesOf(const QMap<quint64, QList<localflag>> &current,
+                              const QMap<quint64, QList<localflag>> &previous, const QPair<quint64, quint64> &masks,
+                              const QDate &currentDate, const QDate &first, const QDate &last, int which, bool pictures)
+{
+    if (which == 1)
+        return localFlagDates(current, masks, currentDate, 1, last.day(), pictures);
+    return localFlagDates(previous, masks, currentDate.addMonths(-1), first.day(), first.daysInMonth(), pictures);
+}
+
+void clearLocalVideoFlags(const QDate &day, const QList<kvChannelData *> &channels,
+                          const QPair<quint64, quint64> &masks)
+{
+    constexpr int kVideoFlags = 1;
+    KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags();
+    if (!flags)
+        return;
+    QList<quint64> ids;
+    for (kvChannelData *c : channels)
+        if (c)
+            ids << c->getID();
+    flags->clearLocalAlarm(day, ids, big_uint{masks.first, masks.second}, kVideoFlags);
 }
 
 } // namespace kvpb

@@ -8,6 +8,7 @@
 #include "KvCalendars.h"
 #include "KvChannelRightCheck.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
 #include "KvPlayBackModelDelege.h"
@@ -292,7 +293,7 @@ void kvPlayVideoBackupWidget::searchMonth(DeviceIteminfo *device, const QString 
     const QJsonObject request{{QStringLiteral("channel"), channels},
                               {QStringLiteral("record type"), kAllRecordTypes},
                               {QStringLiteral("stream type"), m_pSearchOption->getStreamType(device->isSupportSubType())},
-                              {QStringLiteral("time"), month.toString(QStringLiteral("yyyy-MM"))}};
+                              {QStringLiteral("time"), KvDate::toString(month, QStringLiteral("yyyy-MM"))}};
     void *handle = kvpb::startRecordSearch(device->m_conn, false, request, this, context);
     if (!handle) {
         delete context;
@@ -360,8 +361,8 @@ bool kvPlayVideoBackupWidget::search(kvChannelData *channel, int row)
     const QJsonArray recordTypes = m_pSearchOption->getRecordTypeEx().toArray();
     const QJsonArray recordTypeNames = m_pSearchOption->getRecordStringArrType().toArray();
     const QString fmt = QLatin1String(kvpb::kDateTimeFormat);
-    const QString beginText = m_pDateStart->getDateTime().toString(fmt);
-    const QString endText = m_pDateEnd->getDateTime().toString(fmt);
+    const QString beginText = KvDateTime::toString(m_pDateStart->getDateTime(), fmt);
+    const QString endText = KvDateTime::toString(m_pDateEnd->getDateTime(), fmt);
     const QDateTime begin = QDateTime::fromString(beginText, fmt);
     const QDateTime end = QDateTime::fromString(endText, fmt);
     if (!begin.isValid() || !end.isValid() || !(begin < end)) {

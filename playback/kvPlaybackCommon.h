@@ -1,6 +1,7 @@
 #pragma once
 // Small things the playback windows and pages share.
 #include "KvAppSettings.h"
+#include "KvPlayStrategy.h"
 #include "devBase.h"
 
 #include <QDate>
@@ -37,17 +38,8 @@ constexpr SpeedRow kSpeeds[kSpeedCodes] = {{"", ""},
                                            {">>16x", "16 times faster"},
                                            {">>>", "single frame"}};
 
-// The player's key-frame strategy of a play request, as the edition asks
-// for it: 1 in the Denvar edition, 2 in the Taskel and Plessar editions.
-inline int playStrategy()
-{
-    const KvAppSettings *s = KvAppSettings::instance();
-    if (s && s->isDenvar)
-        return 1;
-    if (s && (s->isTaskelEdition || s->isPlessarEdition))
-        return 2;
-    return 0;
-}
+// The player's key-frame strategy of a play request, by edition.
+inline int playStrategy() { return kvplay::playStrategy(); }
 
 // Requests to the device session are compact one-line JSON texts.
 inline QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }

@@ -7,8 +7,11 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
 #include "KvCalendars.h"
+#include "KvChannelRightCheck.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
+#include "KvFisheyeModeWidget.h"
 #include "KvDevParamWrap.h"
 #include "KvPlayBackModelDelege.h"
 #include "KvTreeView.h"
@@ -18,6 +21,8 @@
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "Widget_Playback_Option.h"
+#include "kvChannelTreePane.h"
+#include "kvAccountTableModel.h"
 #include "Widget_Playback_PlayControl.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Playback_Controlbar.h"
@@ -54,6 +59,7 @@ constexpr int kBasicMediaProtocol = 2; // connected over the media port, not the
 const char kBarPlate[] = "#1f2226";
 // Where the options panel opens beside its button.
 constexpr int kDeviceLogin = 1;
+constexpr int kCompactPanelSpacing = 5;
 constexpr uint kPersianLanguage = 0x200000;
 // Synchronous speed steps (speed codes): faster 6, 7, 8, 9; slower 4, 3, 2, 1.
 constexpr int kFastFirstStep = 6;
@@ -77,12 +83,27 @@ enum StringId {
     kMsgNoChannel = 1115,
     kMsgOffline = 1720,
     kMsgOnvif = 2583,
+    kMsgMiradRelayMain = 1338,
     kTipReverse = 1025,
     kTipSingle = 963,
     kTipSound = 253,
     kTipSwitchScale = 2575,
     kTipFisheye = 88,
 };
+
+} // namespace
+
+namespace kvpb_basic {
+// The largest window index a layout keeps selected; layouts beyond the
+// built-in table keep 3.
+int largestKeptIndex(int layout)
+{
+    static const int kKept[] = {0, 3, 5, 7, 8, 9, 9, 12, 3, 13, 15, 16, 18, 21, 24, 31, 3, 63, 127};
+    return layout >= 0 && layout < int(sizeof(kKept) / sizeof(kKept[0])) ? kKept[layout] : 3;
+}
+} // namespace kvpb_basic
+
+namespace {
 
 KvClientSvgPushBtn *barButton(QWidget *parent, const char *name, const char *picture, int tip)
 {
@@ -135,6 +156,16 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
             m_calendar->clearAllRecordFlag();
         });
         w->installEventFilter(m_ctrlBar);
+        connect(w, &Widget_Playback_Video::pauseOrStartPreview, this, &widget_basic_playback::pauseOrStartPreview);
+        connect(w, &Widget_Playback_Video::AddTagSig, this, [this] { QWidget::window()->activateWindow(); });
+        connect(w, &Widget_Playback_Video::sendSetScreenShotorZoom, m_ctrlBar,
+                &Widget_Playback_Controlbar::updateBtnZoomState);
+        // Workstation records that cross midnight cannot play together.
+        connect(w, &Widget_Playback_Video::exceedDay, this, [this] {
+            if (m_syncMode)
+                setSyncMode(false);
+            m_btnSync->setEnabled(false);
+        });
         w->setControlbar(m_ctrlBar);
         connect(w, &Widget_Playback_Video::updateVideoRecord, this, [this](bool on) {
             if (m_videos->isFullScreen())
@@ -142,7 +173,10 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
         });
         m_windows.push_back(w);
     }
+    m_order = m_windows;
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, &widget_basic_playback::changePlayPos);
+    if (kvAccountTableModel *users = Model_ServiceLocator::getUsers())
+        connect(users, &kvAccountTableModel::curUserChangeSingal, this, &widget_basic_playback::stopAll);
     if (Model_ServiceLocator::kv_nLoginType != 0 && Model_ServiceLocator::getDevForDevLogin())
         addDevLoginChannels();
     SetScreenLayout(1);
@@ -151,6 +185,11 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
 
 widget_basic_playback::~widget_basic_playback()
 {
+    // The picker hides with its dialog after the window list is gone.
+    if (m_fisheyePicker)
+        disconnect(m_fisheyePicker, nullptr, this, nullptr);
+    for (Widget_Playback_Video *w : qAsConst(m_windows))
+        w->removeEventFilter(this);
     m_syncTimer->stop();
     endSyncSession();
     for (Widget_Playback_Video *w : qAsConst(m_windows))
@@ -227,8 +266,7 @@ QWidget *widget_basic_playback::buildSearchPane()
     m_tree->header()->setStretchLastSection(true);
     m_proxy = new kvTreeModelProxy(1, this);
     m_proxy->setDynamicSortFilter(true);
-    // Groups with their channels, by name (the default kind shows groups only).
-    m_proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
+    m_proxy->setRexType(kvpb::playbackTreeRexType());
     if (kvTreeModel *model = Model_ServiceLocator::getGroupModel()) {
         m_proxy->setSourceModel(model);
         // Only the basic page's own check boxes start a month search.
@@ -242,6 +280,9 @@ QWidget *widget_basic_playback::buildSearchPane()
     m_delegate->setProxyModel(m_proxy);
     m_tree->setItemDelegate(m_delegate);
     m_tree->expandAll();
+    connect(m_tree, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex &index) { kvpb::toggleTreeRow(m_proxy, m_tree, index); });
+    connect(m_tree, &QTreeView::clicked, this, &widget_basic_playback::syncCurrentPlaybackVideo);
     layout->addWidget(m_tree, 1);
     m_calendar = new KvCalendar(pane);
     layout->addWidget(m_calendar);
@@ -259,6 +300,9 @@ QWidget *widget_basic_playback::buildSearchPane()
     optionsRow->addWidget(m_btnSearchConfig);
     layout->addLayout(optionsRow);
     m_searchConfig = Widget_Playback_SearchConfig::create(this, Widget_Playback_SearchConfig::RemotePlaybackPage);
+    // A new stream type asks the month marks again.
+    connect(m_searchConfig, &Widget_Playback_SearchConfig::SwitchstreamType, this,
+            &widget_basic_playback::searchCalendarRecFilesByMonth);
     connect(m_btnSearchConfig, &QPushButton::clicked, this, &widget_basic_playback::openSearchConfig);
     m_btnSearch = new QPushButton(LoadStringFromID(kTextSearch), pane);
     m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
@@ -278,6 +322,15 @@ QWidget *widget_basic_playback::buildSearchPane()
     layout->addLayout(searchRow);
     connect(m_btnSearch, &QPushButton::clicked, this, &widget_basic_playback::searchRecFilesByDay);
     connect(m_btnPlayBackMode, &QPushButton::clicked, this, [this] { setPlaybackState(!m_remoteSource); });
+    m_btnPlayBackMode->setVisible(Model_ServiceLocator::kv_nLoginType != kDeviceLogin);
+    // The compact devices' panel stays open in the pane, under the channels.
+    if (Model_ServiceLocator::kv_nLoginType != 0 && qobject_cast<Widget_Playback_Optionl *>(m_searchConfig)) {
+        m_searchConfig->setParent(pane);
+        const int at = layout->indexOf(m_tree) + 1;
+        layout->insertSpacing(at, kCompactPanelSpacing);
+        layout->insertWidget(at + 1, m_searchConfig);
+        m_searchConfig->show();
+    }
     return pane;
 }
 
@@ -368,6 +421,9 @@ void widget_basic_playback::setSearchSpan(const QString &begin, const QString &e
 
 void widget_basic_playback::openSearchConfig()
 {
+    // The panel kept open in the pane does not pop up.
+    if (m_searchConfig->parentWidget() != this)
+        return;
     kvpbpop::showSearchOptions(m_searchConfig, m_btnSearchConfig);
 }
 
@@ -383,6 +439,22 @@ void widget_basic_playback::SetScreenLayout(int layout)
 {
     if (layout != 0 && layout == m_curLayout)
         return;
+    if (!m_layouts->getLayout(layout))
+        return;
+    const int placed = m_order.indexOf(m_pCurWnd);
+    fillGrid(layout);
+    Widget_Playback_Video *select = m_order.value(0);
+    if (layout == 0)
+        select = m_lastPlaced;
+    else if (placed >= 0 && placed <= kvpb_basic::largestKeptIndex(layout))
+        select = m_pCurWnd;
+    if (select)
+        select->setSelected(true);
+    m_curLayout = layout;
+}
+
+void widget_basic_playback::fillGrid(int layout)
+{
     KvVideoScreenLayout *description = m_layouts->getLayout(layout);
     if (!description)
         return;
@@ -395,18 +467,24 @@ void widget_basic_playback::SetScreenLayout(int layout)
     quint8 columns = 0;
     description->dimension(rows, columns);
     int index = 0;
-    if (layout == 0 && m_pCurWnd && m_windows.contains(m_pCurWnd))
-        index = m_pCurWnd->getWndIndex();
-    Widget_Playback_Video *last = nullptr;
+    if (layout == 0 && m_pCurWnd && m_order.contains(m_pCurWnd))
+        index = m_order.indexOf(m_pCurWnd);
+    m_lastPlaced = nullptr;
+    // Custom layouts carry merged cells with their own row and column spans.
+    const bool merged = description->isCustom();
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
-            const int span = description->cellSize(quint8(i), quint8(j));
-            if (span == 0 || index >= m_windows.size())
+            const int span = merged ? description->getScreenValue(i, j) : description->cellSize(quint8(i), quint8(j));
+            if (span == 0 || index >= m_order.size())
                 continue;
-            Widget_Playback_Video *w = m_windows[index++];
-            m_grid->addWidget(w, i, j, span, span);
+            Widget_Playback_Video *w = m_order[index++];
+            if (merged)
+                m_grid->addWidget(w, i, j, qMax(1, description->getScreenRowSize(i, j)),
+                                  qMax(1, description->getScreencolumnSize(i, j)));
+            else
+                m_grid->addWidget(w, i, j, span, span);
             w->show();
-            last = w;
+            m_lastPlaced = w;
         }
     }
     // Rows and columns of a larger layout shown before take no room.
@@ -414,14 +492,16 @@ void widget_basic_playback::SetScreenLayout(int layout)
         m_grid->setRowStretch(i, i < rows ? 1 : 0);
     for (int j = 0; j < m_grid->columnCount(); ++j)
         m_grid->setColumnStretch(j, j < columns ? 1 : 0);
-    Widget_Playback_Video *select = m_windows.value(0);
-    if (layout == 0)
-        select = last;
-    else if (m_pCurWnd && m_pCurWnd->getWndIndex() < index)
-        select = m_pCurWnd;
+}
+
+void widget_basic_playback::setDragVideoLayout(int position)
+{
+    if (m_curLayout == 0)
+        return;
+    fillGrid(m_curLayout);
+    Widget_Playback_Video *select = position >= 0 && position < m_order.size() ? m_order[position] : m_order.value(0);
     if (select)
         select->setSelected(true);
-    m_curLayout = layout;
 }
 
 // ---- month searches -------------------------------------------------------------------------------
@@ -447,16 +527,14 @@ void widget_basic_playback::searchCalendarRecFilesByMonth()
     m_searchKind = MonthSearch;
     m_sent = 0;
     m_answered = 0;
+    m_curMonthFlags.clear();
+    m_prevMonthFlags.clear();
     m_calendar->clearAllRecordFlag();
     const QList<kvChannelData *> channels = checkedChannels();
     if (channels.isEmpty() || channels.size() > m_windows.size())
         return;
-    for (kvChannelData *c : channels) {
-        if (m_remoteSource)
-            searchRecFilesByMonth(c, false);
-        else
-            searchLocalMonth(c);
-    }
+    for (kvChannelData *c : channels)
+        searchRecFilesByMonth(c, false);
 }
 
 void widget_basic_playback::searchRecFilesByMonth(kvChannelData *channel, bool clear)
@@ -470,12 +548,17 @@ void widget_basic_playback::searchRecFilesByMonth(kvChannelData *channel, bool c
     }
     DeviceIteminfo *dev = channel->getDevice();
     const bool checked = checkedChannels().contains(channel);
+    if (!m_remoteSource)
+        return localPbMonthSearchRespone(channel, checked);
     if (checked) {
         if (dev && dev->getfactoryType() == kOnvifFactoryType) {
             message(kMsgOnvif);
             return;
         }
         if (dev && dev->m_conn) {
+            for (Widget_Playback_Video *w : qAsConst(m_windows))
+                if (w->getChannel() == channel)
+                    w->clearDayExceeded();
             searchMonth(dev, channel, 1);
             if (m_persianMonths && m_sent != 0)
                 searchMonth(dev, channel, 2);
@@ -510,8 +593,8 @@ void widget_basic_playback::searchMonth(DeviceIteminfo *device, kvChannelData *c
     const QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
                               {QStringLiteral("record type"), double(kAllTypes)},
                               {QStringLiteral("record type ex"), QJsonArray{double(kAllTypes)}},
-                              {QStringLiteral("stream type"), QLatin1String(kMainStream)},
-                              {QStringLiteral("time"), month.toString(QStringLiteral("yyyy-MM"))}};
+                              {QStringLiteral("stream type"), m_searchConfig->getStreamType(device->isSupportSubType())},
+                              {QStringLiteral("time"), KvDate::toString(month, QStringLiteral("yyyy-MM"))}};
     void *handle = kvpb::startRecordSearch(device->m_conn, false, request, this, record);
     if (!handle) {
         delete record;
@@ -599,7 +682,7 @@ bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const Q
         return false;
     w->setChannel(channel);
     const QDate date = m_calendar->getSelectDate();
-    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString day = KvDate::toString(date, QStringLiteral("yyyy-MM-dd"));
     const QString beginText = day + QLatin1Char(' ') + m_searchConfig->getStartTime();
     const QString endText = day + QLatin1Char(' ') + m_searchConfig->getEndTime();
     const QDateTime begin = QDateTime::fromString(beginText, QLatin1String(kvpb::kDateTimeFormat));
@@ -623,6 +706,10 @@ bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const Q
     QString stream = m_searchConfig->getStreamType(miradDeviceLogin && dev->isSupportSubType());
     if (m_restoreEdition && w->isRestorePending() && !m_syncSession)
         stream = streamText;
+    if (settings && settings->isMirad && dev->m_relayMode && stream == QLatin1String(kMainStream)) {
+        message(kMsgMiradRelayMain);
+        return false;
+    }
     w->setStartRecoedInfo(beginText, endText, stream, recordType, recordTypes);
     auto *record = new KvPlaybackSearch;
     record->wndIndex = wndIndex;
@@ -741,11 +828,22 @@ void widget_basic_playback::clearSearchParam()
 
 void widget_basic_playback::StopWaitForDialg()
 {
-    if (m_searchKind == MonthSearch) {
-        for (const auto &m : qAsConst(m_dayMarks))
-            m_calendar->setRecordFlag(m.second);
+    // A batch that leaves no window with record bars also leaves clip mode.
+    auto finish = [this] {
         clearSearchParam();
         setControlBtnEnable();
+        resetVideoClipRespone();
+    };
+    if (m_searchKind == MonthSearch) {
+        if (m_remoteSource) {
+            for (const auto &m : qAsConst(m_dayMarks))
+                m_calendar->setRecordFlag(m.second);
+        } else {
+            setLocalRecordFlags(1);
+            if (m_persianMonths)
+                setLocalRecordFlags(2);
+        }
+        finish();
     } else {
         const int asked = m_searches.size();
         int found = 0;
@@ -757,12 +855,13 @@ void widget_basic_playback::StopWaitForDialg()
             }
         }
         if (found == 0) {
-            if (m_noAuthorityFlag)
+            if (m_noAuthorityFlag && m_remoteSource)
                 notifyForNoAuthority();
             else
                 message(kMsgNoRecord);
-            clearSearchParam();
-            setControlBtnEnable();
+            if (!m_remoteSource && m_searchKind == ButtonDaySearch)
+                clearStaleLocalMarks();
+            finish();
         } else {
             const bool dropped = m_searchKind == DropDaySearch && m_dropWindow;
             if (dropped) {
@@ -776,17 +875,24 @@ void widget_basic_playback::StopWaitForDialg()
             }
             if (m_restoreEdition)
                 restoreReopenedWindow();
+            const KvAppSettings *settings = KvAppSettings::instance();
             if (!dropped && found < asked) {
                 if (m_noAuthorityFlag)
                     notifyForNoAuthority();
-                else
+                else if (!(settings && settings->isTolva))
                     message(kMsgSomeNoRecord);
             }
             clearSearchParam();
             setControlBtnEnable();
+            if (!HasRecordFiles())
+                resetVideoClipRespone();
         }
     }
-    m_btnSync->setEnabled(true);
+    // Windows whose workstation records cross midnight cannot play together.
+    bool dayExceeded = false;
+    for (Widget_Playback_Video *w : qAsConst(m_windows))
+        dayExceeded = dayExceeded || w->isDayExceeded();
+    m_btnSync->setEnabled(!dayExceeded);
     m_btnSearch->setEnabled(true);
     emit basicStopDialog();
 }
@@ -859,6 +965,14 @@ void widget_basic_playback::setControlBtnEnable()
         b->setEnabled(playing);
     for (auto *b : {m_btnPlaySingle, m_btnReverse, m_btnFisheye})
         b->setEnabled(playing && !m_syncMode);
+    // Download and clip need a channel in the current window that the user
+    // may download.
+    kvChannelData *channel = m_pCurWnd ? m_pCurWnd->getChannel() : nullptr;
+    const bool mayDownload = channel && (!Model_ServiceLocator::getCurUserRight() ||
+                                         kvChannelAllowed(KvCurUserRight::ChannelRight::Download, channel));
+    for (auto *b : {m_btnDownload, m_btnClipVideo})
+        if (b)
+            b->setEnabled(mayDownload);
 }
 
 void widget_basic_playback::setPlayOrPauseState(bool pauseIcon, int state)
@@ -907,8 +1021,9 @@ void widget_basic_playback::playAll()
     if (!m_remoteSource)
         return playLocalSync();
     QList<void *> sessions;
-    devBase *reference = deviceOf(m_windows.value(0));
-    for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+    // The windows in the order they fill the grid; each keeps its own row.
+    devBase *reference = deviceOf(m_order.value(0));
+    for (Widget_Playback_Video *w : qAsConst(m_order)) {
         w->setSyncPlay(true);
         devBase *d = deviceOf(w);
         if (d && reference && d->m_vendorType != reference->m_vendorType)
@@ -988,7 +1103,9 @@ void widget_basic_playback::normalPlayVideo()
             return;
     }
     emit updateSyncSpeed(QString());
+    updateSpeedIcon(Widget_Playback_Video::kNormalSpeed);
     setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
+    m_speedBar->SetCurPlaySpeed(Widget_Playback_Video::kNormalSpeed);
     m_calendar->setEnabled(false);
 }
 
@@ -1028,6 +1145,7 @@ void widget_basic_playback::stopAll()
 void widget_basic_playback::finishStop()
 {
     m_speedBar->SetCurPlaySpeed(Widget_Playback_Video::kNormalSpeed);
+    updateSpeedIcon(Widget_Playback_Video::kNormalSpeed);
     setPlayOrPauseState(false, kvpb::kPlayStateStopped);
     setSoundButtonOff();
     setControlBtnEnable();
@@ -1098,14 +1216,21 @@ void widget_basic_playback::changePlayPos(QTime time, int wndIndex, bool byMouse
     }
     if (!m_syncSession)
         playAll();
-    if (!m_syncSession || !m_syncDevice)
+    if (!m_syncSession)
         return;
-    const QString when = QDateTime(m_calendar->getSelectDate(), time).toString(QLatin1String(kvpb::kDateTimeFormat));
+    const QString when = KvDateTime::toString(QDateTime(m_calendar->getSelectDate(), time), QLatin1String(kvpb::kDateTimeFormat));
     if (byMouse)
         for (Widget_Playback_Video *w : qAsConst(m_windows))
             w->clearTime();
-    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
-    m_syncDevice->switchRemotePlayTime(m_syncSession, text.constData());
+    // Workstation sessions take the plain date and time; device sessions JSON.
+    if (!m_remoteSource) {
+        devBase::switchLocalPlayTime(0, m_syncSession, when.toUtf8().constData());
+    } else {
+        if (!m_syncDevice)
+            return;
+        const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
+        m_syncDevice->switchRemotePlayTime(m_syncSession, text.constData());
+    }
     m_timeCtrl->SetPointerPos(0, time.hour(), time.minute(), time.second(), true);
 }
 
@@ -1152,10 +1277,17 @@ void widget_basic_playback::closeVideos()
         m_videos->doFullscreen();
 }
 
-void widget_basic_playback::stopAllPlayBack(bool stop)
+void widget_basic_playback::stopAllPlayBack(bool clearWindows)
 {
-    if (stop)
-        stopAll();
+    stopAll();
+    if (!clearWindows)
+        return;
+    for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+        m_timeCtrl->ClearWndRecFile(w->getWndIndex());
+        w->showVideoCtrlBar(false);
+        w->clearChannel();
+    }
+    setControlBtnEnable();
 }
 
 void widget_basic_playback::openOrCloseSoundForPageChange(bool leaving)
@@ -1178,6 +1310,7 @@ void widget_basic_playback::updateSpeed(quint32 code)
     if (w && !m_syncMode) {
         m_playState = w->playState();
         setPlayOrPauseState(w->isPlaying() && m_playState == kvpb::kPlayStatePlaying, m_playState);
+        updateSpeedIcon(static_cast<unsigned char>(code));
         m_speedBar->SetCurPlaySpeed(static_cast<unsigned char>(code));
     }
     setControlBtnEnable();
@@ -1194,13 +1327,18 @@ void widget_basic_playback::setVideoWndSpeed(unsigned char code)
         } else if (code >= kFastFirstStep && code <= kFastLastStep) {
             m_syncFastStep = code;
             sendSyncSpeed(code);
+        } else {
+            // Codes outside the ladder repeat the faster step.
+            sendSyncSpeed(m_syncFastStep);
         }
+        updateSpeedIcon(code);
         return;
     }
     if (!m_pCurWnd)
         return;
     m_pCurWnd->setVideoSpeed(code);
     setPlayOrPauseState(code == Widget_Playback_Video::kNormalSpeed, kvpb::kPlayStatePaused);
+    updateSpeedIcon(m_pCurWnd->speed());
 }
 
 void widget_basic_playback::mouseDoubleRes()
@@ -1221,7 +1359,9 @@ void widget_basic_playback::curIndexChangedRes(int index)
     }
     if (Widget_Playback_Video *w = m_windows.value(index)) {
         m_videos->setCurSelWnd(w);
+        syncPlayBackGroupTree(w);
         followSelectionSound(w);
+        setControlBtnEnable();
         // The open fisheye dialog follows the selected window.
         if (w->isPlaying() && m_fisheyeDialog && m_fisheyeDialog->isVisible())
             onBtnFisheyeClicked();

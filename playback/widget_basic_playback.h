@@ -4,6 +4,7 @@
 // the checked channels), the day search that fills each window's record
 // bars, the grid of playback windows with its control bar, and the time
 // line under it whose releases seek the windows.
+#include "KvLocalAlarmTable.h"
 #include "KvLocalRecordFileInfo.h"
 #include "Widget_Playback_Video.h"
 #include "kvBackupInputs.h"
@@ -19,6 +20,8 @@
 #include <functional>
 
 class KvCalendar;
+class QModelIndex;
+class QMouseEvent;
 class KvVolumeWidget;
 class KvSwitchScale;
 class KvFisheyeModeWidget;
@@ -186,6 +189,13 @@ public slots:
     void setVolumeResp(int volume);
     void OnSwitchScaleClicked();
     void onBtnFisheyeClicked();
+    // The speed button shows the picture of a speed code.
+    void updateSpeedIcon(unsigned char code);
+    // A window asked to resume (true) or to hold its play.
+    void pauseOrStartPreview(bool resume);
+    // A single click on a tree channel selects the window that shows it.
+    void syncCurrentPlaybackVideo(const QModelIndex &index);
+    void syncPlayBackGroupTree(Widget_Playback_Video *window);
     void setFishDialog(bool show);
     void setFisheyeModeRes(int mode);
     void OnSwitchScaleChange(int index);
@@ -193,7 +203,8 @@ public slots:
     void slowerVideo();
     void changePlayPos(QTime time, int wndIndex, bool byMouse);
     void setSyncMode(bool on);
-    void stopAllPlayBack(bool stop);
+    // Stops every window; with clearWindows they also lose their rows and channels.
+    void stopAllPlayBack(bool clearWindows);
     void openOrCloseSoundForPageChange(bool leaving);
     void setControlBtnEnable();
     void updateSpeed(quint32 code);
@@ -214,6 +225,7 @@ public slots:
 protected:
     void customEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void InitWidget();
@@ -242,7 +254,14 @@ private:
         int answered = 0;
         QList<KvLocalRecordFileInfo> files;
     };
-    void searchLocalMonth(kvChannelData *channel);
+    // Workstation day flags of one channel (checked) or the removal of its
+    // marks (unchecked); in Persian month mode also for the month before.
+    void localPbMonthSearchRespone(kvChannelData *channel, bool checked);
+    // Calendar marks from the flags of the current (1) or previous (2) month.
+    void setLocalRecordFlags(int which);
+    // A day search of the whole day that found nothing clears the selected
+    // day's stale workstation flags.
+    void clearStaleLocalMarks();
     void playLocalSync();
     // The timer, pointer, buttons and calendar of a running synchronous session.
     void syncStarted();
@@ -252,6 +271,8 @@ private:
     bool m_remoteSource = true;
     KvClientSvgPushBtn *m_btnPlayBackMode = nullptr;
     QMap<quint64, LocalDaySearch> m_localSearches;
+    QMap<quint64, QList<localflag>> m_curMonthFlags;
+    QMap<quint64, QList<localflag>> m_prevMonthFlags;
     int m_localRepairs = 0;
     void setSoundIcon(bool on);
     void onVolumePageClose();
@@ -263,6 +284,14 @@ private:
     bool makeCut(int wndIndex, const QDate &date, QVector<KvDownload_Cut> &cuts) const;
 
     QVector<Widget_Playback_Video *> m_windows;
+    // The order in which the windows fill the grid; a window dragged onto
+    // another swaps the two here (their window indexes stay).
+    QVector<Widget_Playback_Video *> m_order;
+    // Rebuilds the grid of the current layout and selects the window at
+    // that place of the order.
+    void setDragVideoLayout(int position);
+    void fillGrid(int layout);
+    Widget_Playback_Video *m_lastPlaced = nullptr;
     Widget_Playback_Videos *m_videos = nullptr;
     // The tool strip over the window the mouse is in.
     Widget_Playback_Controlbar *m_ctrlBar = nullptr;

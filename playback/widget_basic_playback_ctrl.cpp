@@ -13,12 +13,17 @@
 #include "Widget_Playback_Option.h"
 #include "Widget_Playback_PlayControl.h"
 #include "kvChannelData.h"
+#include "KvTreeView.h"
+#include "kvTreeModel.h"
+#include "kvTreeModelProxy.h"
 #include "kvPlaybackCommon.h"
 #include "widget_basic_playback.h"
 #include "kvPlaybackPopups.h"
 
 #include <QCursor>
 #include <QHideEvent>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
 
 namespace {
 
@@ -34,9 +39,9 @@ void widget_basic_playback::reverseVideo()
 {
     if (m_syncMode || !m_pCurWnd)
         return;
+    // The channel's own maker decides (a recorder may carry other makers' cameras).
     kvChannelData *channel = m_pCurWnd->getChannel();
-    DeviceIteminfo *device = channel ? channel->getDevice() : nullptr;
-    if (device && device->getfactoryType() != 0) {
+    if (channel && DeviceIteminfo::getVendor(Model_ServiceLocator::getChFactoryType(channel)) != 0) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kCtrlMsgForeign), kCtrlMsgMs);
         return;
@@ -178,4 +183,67 @@ void widget_basic_playback::restoreReopenedWindow()
         return;
     m_pCurWnd->setRestorePending(false);
     m_pCurWnd->restorePlay();
+}
+
+// ---- speed picture, tree selection -----------------------------------------------
+
+void widget_basic_playback::mousePressEvent(QMouseEvent *event)
+{
+    m_speedBar->hide();
+    QWidget::mousePressEvent(event);
+}
+
+void widget_basic_playback::updateSpeedIcon(unsigned char code)
+{
+    static const char *const kIcons[] = {"playback/faster_nor", "playback/slower_16", "playback/slower_8",
+                                         "playback/slower_4",   "playback/slower_2",  "playback/faster_nor",
+                                         "playback/faster_2",   "playback/faster_4",  "playback/faster_8",
+                                         "playback/faster_16"};
+    const char *icon = code < sizeof(kIcons) / sizeof(kIcons[0]) ? kIcons[code] : kIcons[0];
+    m_btnPlayControl->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(icon), true, QStringLiteral("svg")),
+                                    QString(), 4, 2);
+    m_btnPlayControl->setProperty("speedIcon", QLatin1String(icon));
+}
+
+void widget_basic_playback::pauseOrStartPreview(bool resume)
+{
+    if (resume)
+        return normalPlayVideo();
+    if (m_syncMode) {
+        normalPlayVideo();
+        updateSpeedIcon(Widget_Playback_Video::kNormalSpeed);
+    } else if (m_pCurWnd) {
+        m_pCurWnd->setVideoSpeed(Widget_Playback_Video::kNormalSpeed);
+        setPlayOrPauseState(true, kvpb::kPlayStatePaused);
+        updateSpeedIcon(m_pCurWnd->speed());
+    }
+    pauseVideo(QStringLiteral("pause"));
+}
+
+void widget_basic_playback::syncCurrentPlaybackVideo(const QModelIndex &index)
+{
+    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    const QModelIndex source = m_proxy && model ? m_proxy->mapToSource(index) : QModelIndex();
+    auto *channel = source.isValid() ? dynamic_cast<kvChannelData *>(model->objectPointFromIndex(source)) : nullptr;
+    if (!channel)
+        return;
+    for (Widget_Playback_Video *w : qAsConst(m_windows))
+        if (w->getChannel() == channel) {
+            w->setSelected(true);
+            return;
+        }
+}
+
+void widget_basic_playback::syncPlayBackGroupTree(Widget_Playback_Video *window)
+{
+    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    kvChannelData *channel = window ? window->getChannel() : nullptr;
+    if (!model || !channel || !m_proxy || !m_tree || m_checkBoxMode)
+        return;
+    const QModelIndex at = m_proxy->mapFromSource(model->indexFromObject(channel));
+    if (!at.isValid())
+        return;
+    m_tree->selectionModel()->clearSelection();
+    m_tree->setCurrentIndex(at);
+    m_tree->scrollTo(at);
 }

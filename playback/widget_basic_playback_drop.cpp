@@ -83,20 +83,12 @@ void widget_basic_playback::openCurDevChannels(const QList<kvChannelData *> &cha
 
 void widget_basic_playback::changeFramPositionRsp(Widget_Playback_Video *source, Widget_Playback_Video *target)
 {
-    if (!source || !target || source == target || !m_windows.contains(source) || !m_windows.contains(target))
+    const int from = m_order.indexOf(source);
+    const int to = m_order.indexOf(target);
+    if (from < 0 || to < 0 || from == to)
         return;
-    const int a = m_grid->indexOf(source);
-    const int b = m_grid->indexOf(target);
-    if (a < 0 || b < 0)
-        return;
-    int ra = 0, ca = 0, rsa = 0, csa = 0;
-    int rb = 0, cb = 0, rsb = 0, csb = 0;
-    m_grid->getItemPosition(a, &ra, &ca, &rsa, &csa);
-    m_grid->getItemPosition(b, &rb, &cb, &rsb, &csb);
-    m_grid->removeWidget(source);
-    m_grid->removeWidget(target);
-    m_grid->addWidget(source, rb, cb, rsb, csb);
-    m_grid->addWidget(target, ra, ca, rsa, csa);
+    m_order.swapItemsAt(from, to);
+    setDragVideoLayout(to);
 }
 
 void widget_basic_playback::searchResponseByDrag(kvChannelData *channel, QWidget *target, bool single)

@@ -30,13 +30,16 @@ void widget_basic_playback::onBtnFisheyeClicked()
     kvChannelData *channel = w ? w->getChannel() : nullptr;
     if (!channel || m_timeCtrl->getAllRecFilesCount(w->getWndIndex()) == 0 || !w->isPlaying())
         return;
-    DeviceIteminfo *device = channel->getDevice();
-    if (device && device->getfactoryType() != 0) {
+    if (DeviceIteminfo::getVendor(Model_ServiceLocator::getChFactoryType(channel)) != 0) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kFisheyeMsgForeign), kFisheyeMsgMs);
         return;
     }
     setFishDialog(true);
+    // The picker shows the mode the channel plays in now.
+    m_fisheyePicker->setfishType(kvFISHEYE_COMB_TYPE_E(m_remoteSource ? channel->getPlayBackFishMode()
+                                                                      : channel->getLocalPlayBackFishMode()));
+    w->setFisheyePicker(true);
 }
 
 void widget_basic_playback::setFishDialog(bool show)
@@ -57,6 +60,10 @@ void widget_basic_playback::setFishDialog(bool show)
         layout->addWidget(m_fisheyePicker);
         connect(m_fisheyePicker, &KvFisheyeModeWidget::setFisheyeModeReq, this,
                 [this](FISHEYE_COMB_TYPE_E mode) { setFisheyeModeRes(int(mode)); });
+        connect(m_fisheyePicker, &KvFisheyeModeWidget::hideFisheye, this, [this] {
+            for (Widget_Playback_Video *w : qAsConst(m_windows))
+                w->setFisheyePicker(false);
+        });
     }
     m_fisheyeDialog->raise();
     m_fisheyeDialog->show();

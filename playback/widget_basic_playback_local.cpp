@@ -7,6 +7,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
+#include "KvLocalAlarmTable.h"
 #include "KvLocalManualRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfoTable.h"
 #include "devBase.h"
@@ -15,6 +16,7 @@
 #include "Widget_Playback_Option.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "kvChannelData.h"
+#include "kvLocalFlagDays.h"
 #include "kvPlaybackCommon.h"
 #include "widget_basic_playback.h"
 
@@ -23,7 +25,9 @@ constexpr int kTipRemote = 213;
 constexpr int kTipLocal = 626;
 constexpr qint64 kScheduledKind = 100;
 constexpr qint64 kManualKind = 200;
-constexpr int kDaysInMask = 31;
+// The whole day, as the options panel's time fields write it.
+const char kDayBegin[] = "00:00:00";
+const char kDayEnd[] = "23:59:59";
 } // namespace kvpb_basiclocal
 
 void widget_basic_playback::setPlaybackState(bool remote)
@@ -71,13 +75,50 @@ void widget_basic_playback::playLocalSync()
     syncStarted();
 }
 
-void widget_basic_playback::searchLocalMonth(kvChannelData *channel)
+void widget_basic_playback::localPbMonthSearchRespone(kvChannelData *channel, bool checked)
 {
-    const QDate month = m_calendar->GetCurrentDate();
-    const QDate first(month.year(), month.month(), 1);
-    auto *table = new KvLocalRecordFileInfoTable(this);
-    table->searchRecByMon(channel->getID(), first, first.addMonths(1).addDays(-1), this);
-    ++m_sent;
+    if (!channel)
+        return;
+    if (checked) {
+        KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags();
+        if (!flags)
+            return;
+        const QDate month = m_calendar->GetCurrentDate();
+        flags->searchFlagsByMon(month, channel->getID(), this);
+        ++m_sent;
+        if (m_persianMonths) {
+            flags->searchFlagsByMon(month.addMonths(-1), channel->getID(), this);
+            ++m_sent;
+        }
+        return;
+    }
+    m_curMonthFlags.remove(channel->getID());
+    m_prevMonthFlags.remove(channel->getID());
+    m_calendar->clearAllRecordFlag();
+    setLocalRecordFlags(1);
+    if (m_persianMonths)
+        setLocalRecordFlags(2);
+}
+
+void widget_basic_playback::setLocalRecordFlags(int which)
+{
+    QDate first;
+    QDate last;
+    m_calendar->GetFirstAndLastOfMonth(first, last);
+    for (const QDate &day : kvpb::localFlagDatesOf(m_curMonthFlags, m_prevMonthFlags, m_searchConfig->getLocalType(),
+                                                   m_calendar->GetCurrentDate(), first, last, which, false))
+        m_calendar->setRecordFlag(day);
+}
+
+void widget_basic_playback::clearStaleLocalMarks()
+{
+    using namespace kvpb_basiclocal;
+    if (!m_calendar->curDateHasRecord() || m_searchConfig->getStartTime() != QLatin1String(kDayBegin) ||
+        m_searchConfig->getEndTime() != QLatin1String(kDayEnd))
+        return;
+    const QDate day = m_calendar->getSelectDate();
+    m_calendar->clearRecordFlag(day);
+    kvpb::clearLocalVideoFlags(day, checkedChannels(), m_searchConfig->getLocalType());
 }
 
 bool widget_basic_playback::searchLocal(kvChannelData *channel, int wndIndex, const QDateTime &begin,
@@ -126,15 +167,15 @@ void widget_basic_playback::onLocalEvent(QEvent *event)
 {
     auto *e = static_cast<QLocalPbDataEvent *>(event);
     if (int(event->type()) == kvevent::LocalRecordDays) {
-        if (m_searchKind != MonthSearch)
-            return;
-        const QDate month = m_calendar->GetCurrentDate();
-        for (int d = 1; d <= kvpb_basiclocal::kDaysInMask; ++d) {
-            const QDate day(month.year(), month.month(), d);
-            if ((e->second >> (d - 1)) & 1u && day.isValid())
-                m_dayMarks.push_back({e->first, day});
-        }
-        answered();
+        // Flags of an earlier month stay apart from the shown month's.
+        const QDate shown = m_calendar->GetCurrentDate();
+        const QList<localflag> days = e->payload.value<QList<localflag>>();
+        if (e->date.year() == shown.year() && e->date.month() == shown.month())
+            m_curMonthFlags[e->first] = days;
+        else
+            m_prevMonthFlags[e->first] = days;
+        if (m_searchKind == MonthSearch && !m_remoteSource && m_sent > 0)
+            answered();
         return;
     }
     auto it = m_localSearches.find(e->first);

@@ -4,6 +4,7 @@
 #include "Dialog_Base.h"
 #include "DeviceIteminfo.h"
 #include "KvChannelRightCheck.h"
+#include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -190,7 +192,6 @@ widget_tag_playback::widget_tag_playback(QWidget *parent) : QWidget(parent)
     m_table->setShowGrid(false);
     m_table->setMouseTracking(true);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->viewport()->installEventFilter(this);
     outer->addWidget(m_table, 1);
 
@@ -302,10 +303,10 @@ void widget_tag_playback::searchRecFilesByDay()
     connectDevice(device);
     if (!device->m_httpObj)
         return;
-    const QJsonObject data{{QStringLiteral("start_date"), start.date().toString(QLatin1String(kTagDateFormat))},
-                           {QStringLiteral("end_date"), end.date().toString(QLatin1String(kTagDateFormat))},
-                           {QStringLiteral("start_time"), start.time().toString(QLatin1String(kTagTimeFormat))},
-                           {QStringLiteral("end_time"), end.time().toString(QLatin1String(kTagTimeFormat))},
+    const QJsonObject data{{QStringLiteral("start_date"), KvDate::toString(start.date(), QLatin1String(kTagDateFormat))},
+                           {QStringLiteral("end_date"), KvDate::toString(end.date(), QLatin1String(kTagDateFormat))},
+                           {QStringLiteral("start_time"), KvTime::toString(start.time(), QLatin1String(kTagTimeFormat))},
+                           {QStringLiteral("end_time"), KvTime::toString(end.time(), QLatin1String(kTagTimeFormat))},
                            {QStringLiteral("channel"), names},
                            {QStringLiteral("Keyword"), m_pLinekeyword->text()}};
     device->m_httpObj->postAPI(QStringLiteral("/API/Playback/Tag/Get"),
@@ -371,7 +372,7 @@ void widget_tag_playback::searchTagCalendarRecbyMonth(QDate date, QObject *field
                 Qt::UniqueConnection);
     auto *param = new TagMonthParam{date, callIndex, edit};
     m_monthParams.insert(param);
-    const QJsonObject data{{QStringLiteral("start_date"), date.toString(QLatin1String(kTagDateFormat))},
+    const QJsonObject data{{QStringLiteral("start_date"), KvDate::toString(date, QLatin1String(kTagDateFormat))},
                            {QStringLiteral("channel"), names},
                            {QStringLiteral("search_type"), QStringLiteral("RecordTag")}};
     device->m_httpObj->postAPIwithParam(
@@ -498,4 +499,15 @@ bool widget_tag_playback::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void widget_tag_playback::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    static const int kWidths[] = {30, 200, 100, 150, 150, 100, 100};
+    constexpr int kFixedSum = 630;
+    constexpr int kFixedCount = int(sizeof(kWidths) / sizeof(kWidths[0]));
+    const int columns = m_table->model() ? m_table->model()->columnCount() : 0;
+    for (int c = 0; c < columns; ++c)
+        m_table->setColumnWidth(c, c < kFixedCount ? kWidths[c] : (m_table->width() - kFixedSum) / qMax(1, columns - 4));
 }

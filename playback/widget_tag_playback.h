@@ -23,6 +23,7 @@ class KvDateTimeEdit;
 class KvTagdelegate;
 class KvTreeView;
 class QPushButton;
+class QResizeEvent;
 class QTableView;
 class kvBaseLineEdit;
 class kvChannelData;
@@ -92,6 +93,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The columns keep their set widths; the last one takes the rest.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QList<kvChannelData *> checkedChannels() const;

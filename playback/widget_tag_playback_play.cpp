@@ -118,8 +118,8 @@ void widget_tag_playback::downLoadVideo()
     const kvpopup::Span &span = window->span();
     const QString format = QLatin1String(kvpb::kDateTimeFormat);
     KvDownload_Cut cut;
-    cut.end = kvplaybackbackup::pack(Model_ServiceLocator::getDateTime(span.end.toString(format)));
-    cut.begin = kvplaybackbackup::pack(Model_ServiceLocator::getDateTime(span.begin.toString(format)));
+    cut.end = kvplaybackbackup::pack(Model_ServiceLocator::getDateTime(KvDateTime::toString(span.end, format)));
+    cut.begin = kvplaybackbackup::pack(Model_ServiceLocator::getDateTime(KvDateTime::toString(span.begin, format)));
     cut.channel = window->video() ? window->video()->getChannel() : nullptr;
     if (QList<_recfile_info_t> *selected = window->getAllSeleteFiles())
         cut.files = kvplaybackbackup::toBackupRecords(*selected);

@@ -296,7 +296,7 @@ void PreviewVideoFrameForEmap::startOrStopRecord()
 void PreviewVideoFrameForEmap::lightAndRGBSetting()
 {
     m_menu->hide();
-    if (m_video && m_video->channel())
+    if (m_video->channel() && m_channel)
         m_video->openLightAndRGBSetting();
 }
 

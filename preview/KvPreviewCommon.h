@@ -18,6 +18,10 @@ constexpr int kStatusAsleep = 6;
 
 inline QString text(int id) { return LoadStringFromID(id); }
 
+// The message byte of the player's draw report (the first byte of its
+// information record); 2 asks the session to reset its player.
+inline unsigned char drawInfoMessage(const void *drawInfo) { return *static_cast<const unsigned char *>(drawInfo); }
+
 // The customer edition with the lighter live view: grey idle windows, the
 // stream-type mark beside the recording mark and the IP-speaker icon of the
 // talk bar.

@@ -103,15 +103,7 @@ KvVideoScreen::KvVideoScreen(QWidget *parent) : QWidget(parent)
     m_pLogoTimer = new QTimer(this);
     m_pLogoTimer->setSingleShot(true);
     m_pLogoTimer->setInterval(kLogoMs);
-    connect(m_pLogoTimer, &QTimer::timeout, this, [this] {
-        ++m_nLogoIndex;
-        if (m_nLogoIndex < m_videoList.size()) {
-            m_pLogoTimer->start();
-        } else {
-            m_nLogoIndex = 0;
-            emit sendHideFinished();
-        }
-    });
+    connect(m_pLogoTimer, &QTimer::timeout, this, &KvVideoScreen::removeNextRecordLogo);
     m_pViewDelayTimer = new QTimer(this);
     m_pViewDelayTimer->setInterval(kViewIntervalMs);
     connect(m_pViewDelayTimer, &QTimer::timeout, this, &KvVideoScreen::OpenViewByDelay);
@@ -1168,7 +1160,7 @@ bool KvVideoScreen::prepareMenu()
             const bool playing = c->getPreviewStatus() == kStatusPlaying;
             a("snap")->setEnabled(playing && KvPreviewEnv::hasRight(KvPreviewEnv::Capture, c));
             a("record")->setEnabled(playing && KvPreviewEnv::hasRight(KvPreviewEnv::Record, c));
-            applyTalkRule(v, c, d);
+            applyTalkRule(v, c, d, true);
             const bool fish = wrap && wrap->isSupportFisheye(qulonglong(no));
             a("fisheye")->setVisible(fish);
             a("fisheye")->setEnabled(fish);
@@ -1210,7 +1202,7 @@ void KvVideoScreen::syncItemWidgets()
 // talk by edition and abilities, enabled only while no talk runs elsewhere
 // (the open one stays enabled to end it), never on a zero channel nor for
 // another maker's device.
-void KvVideoScreen::applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceIteminfo *d)
+void KvVideoScreen::applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceIteminfo *d, bool opening)
 {
     auto a = [this](const char *n) { return m_actions[QString::fromLatin1(n)]; };
     auto icon = [](const char *name) {
@@ -1223,7 +1215,10 @@ void KvVideoScreen::applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceItemi
     KvDevParamWrap *wrap = d ? d->m_paramWrap : nullptr;
     const int no = c ? int(c->getNO()) : 0;
     KvAppSettings *set = KvAppSettings::instance();
-    if (set && !set->isMirad && !set->isTolva && wrap && !wrap->isWirelessDev() && wrap->isSupportAudio()) {
+    // The Tolva edition opens its menu without talk entries; a status change
+    // while the menu is up only keeps its device talk hidden.
+    const bool tolva = set && set->isTolva;
+    if (set && !set->isMirad && !(tolva && opening) && wrap && !wrap->isWirelessDev() && wrap->isSupportAudio()) {
         talk->setVisible(false);
         speaker->setVisible(false);
         if (wrap->isSupportChannelTalk(no)) {
@@ -1232,7 +1227,7 @@ void KvVideoScreen::applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceItemi
             speaker->setVisible(viaSpeaker);
             talk->setVisible(!viaSpeaker);
         }
-        devTalk->setVisible(wrap->isSupportDevTalk());
+        devTalk->setVisible(!tolva && wrap->isSupportDevTalk());
     } else {
         talk->setVisible(false);
         speaker->setVisible(false);
@@ -1441,12 +1436,38 @@ void KvVideoScreen::updateTalkActions()
     if (!m_pSelectedVideo || !m_pSelectedVideo->channel() || m_bCruise)
         return;
     kvChannelData *c = m_pSelectedVideo->channel();
-    const QList<PreviewVideo *> shown = PreviewMap::getPreviewVideo(c);
-    for (PreviewVideoFrame *f : qAsConst(m_videoList))
-        if (shown.contains(f->video())) {
-            applyTalkRule(f->video(), c, c->getDevice());
-            return;
-        }
+    // The window the menu stands on: its corner lies just inside the window
+    // that was clicked (the menu opens 2 pixels right of and below the click).
+    const QPoint corner = m_pPopMenu->mapToGlobal(QPoint(0, 0)) - QPoint(2, 2);
+    for (PreviewVideo *v : PreviewMap::getPreviewVideo(c)) {
+        QWidget *parent = v ? v->parentWidget() : nullptr;
+        if (!parent || !v->geometry().contains(parent->mapFromGlobal(corner)))
+            continue;
+        applyTalkRule(v, c, c->getDevice(), false);
+        syncItemWidgets();
+        return;
+    }
+}
+
+void KvVideoScreen::hideRecordLogosStepwise()
+{
+    m_nLogoIndex = 0;
+    m_pLogoTimer->start();
+}
+
+void KvVideoScreen::removeNextRecordLogo()
+{
+    if (m_nLogoIndex < m_videoList.size()) {
+        if (PreviewVideo *v = m_videoList[m_nLogoIndex]->video())
+            v->deleteRecordLogo();
+        ++m_nLogoIndex;
+    }
+    if (m_nLogoIndex < m_videoList.size()) {
+        m_pLogoTimer->start();
+        return;
+    }
+    m_nLogoIndex = 0;
+    emit sendHideFinished();
 }
 
 // ---- all windows -----------------------------------------------------------------------------
@@ -1592,7 +1613,9 @@ int KvVideoScreen::restoreChannelStatus(StreamStatus &entry)
     while (m_videoList.size() <= entry.videoIndex)
         createVideoFrame(false);
     const int state = ch->getPreviewStatus();
-    if (state == kStatusOffline || state == 6 || state == kStatusOfflineShown)
+    // Not connected and asleep wait for the next tick; a channel whose video
+    // was lost in a window is reopened (its window shows the loss).
+    if (state == kStatusOffline || state == kStatusAsleep)
         return 0;
     if (!KvPreviewEnv::hasRight(KvPreviewEnv::LiveView, ch))
         return 1;

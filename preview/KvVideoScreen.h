@@ -102,6 +102,9 @@ public:
     void SetCuriseStatus(bool on);
     bool isCruiseRunning() const { return m_bCruise; }
     void setHideOrShowRecordLogo(bool hide);
+    // Removes the record logos window by window, one per logo-timer period,
+    // then reports sendHideFinished().
+    void hideRecordLogosStepwise();
     void setFaceInfoPage(KvFaceAlarmReport *panel);
     void ShowOrHideFaceWidget(bool show);
     QPoint getFaceAlarmWidgetxPos() const;
@@ -196,7 +199,9 @@ private:
     // Sets the menu's items for the selected window; false when no menu opens.
     bool prepareMenu();
     void syncItemWidgets();
-    void applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceIteminfo *d);
+    // opening: the menu is being prepared (false: a status change while it is up).
+    void applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceIteminfo *d, bool opening);
+    void removeNextRecordLogo();
     void layOutAndSelect();
     void setUnselectedBorder(PreviewVideoFrame *frame);
     void report(int offline, int noRight, const QString &oneName);

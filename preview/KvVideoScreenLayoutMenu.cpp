@@ -144,12 +144,14 @@ void KvVideoScreenLayoutMenu::Init()
     // the button keeps its count, so the menu's size counts it as hidden.
     if (const KvAppSettings *s = KvAppSettings::instance(); s && s->hideAlarmPictureEdition)
         m_buttons.value(QStringLiteral("128"))->hide();
-    // No edition of this client offers the 80- and 100-window buttons; the
-    // table holds no such layouts.
+    // The 80- and 100-window buttons belong to one edition; the table holds
+    // no such layouts, so they pick nothing.
+    const KvAppSettings *set = KvAppSettings::instance();
+    const bool with80And100 = set && set->hasLayouts80And100;
     m_windowCounts.clear();
     for (const Builtin &b : kBuiltins) {
         QToolButton *button = m_buttons.value(QLatin1String(b.key));
-        if (b.windows == 80 || b.windows == 100) {
+        if ((b.windows == 80 || b.windows == 100) && !with80And100) {
             button->hide();
             continue;
         }

@@ -24,6 +24,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
+#include "kvTreeEnv.h"
 #include "kvVendorDispatch.h"
 
 #include <QDebug>
@@ -45,6 +46,8 @@ namespace {
 constexpr int kChStateOnlineA = 2;
 constexpr int kChStateOnlineB = 3;
 constexpr int kChStateAsleep = 6;
+constexpr int kChStatePrivacy = 7; // the channel's picture is masked
+constexpr int kZeroStateTest = 336; // the remote test that reads the zero channel's state
 } // namespace
 
 // ---- PreviewVideoBase ----------------------------------------------------------------------
@@ -60,9 +63,31 @@ bool PreviewVideoBase::isWnd(QWidget *widget) { return widget && s_VideoWndMap.v
 // ---- VideoScreen -----------------------------------------------------------------------------
 
 bool VideoScreen::s_support_OXL = false;
+QPixmap *VideoScreen::s_blackImg = nullptr;
+QPixmap *VideoScreen::s_PrivacyImg = nullptr;
+
+void VideoScreen::loadEditionPictures()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (!s || !(s->isMirad || s->isOXL))
+        return;
+    auto load = [](const char *name) {
+        return new QPixmap(QPixmap::fromImage(
+            QImage(ResFun::GetPngResUrlByName(QLatin1String(name), true, QStringLiteral("png")))));
+    };
+    // Loaded once for the process and never freed.
+    s_blackImg = load("CustomerLog/MiradLogo");
+    s_PrivacyImg = load("CustomerLog/MiradPrivacy");
+    s_support_OXL = true;
+}
 
 VideoScreen::VideoScreen(QWidget *parent) : QWidget(parent)
 {
+    static bool first = true;
+    if (first) {
+        first = false;
+        loadEditionPictures();
+    }
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -93,6 +118,10 @@ PreviewVideo::PreviewVideo(PreviewVideoFrame *frame, QWidget *parent) : PreviewV
     connect(m_p2pTimer, &QTimer::timeout, this, &PreviewVideo::p2pTimeLimitReached);
     m_video = new VideoScreen(this);
     m_video->installEventFilter(this);
+    if (VideoScreen::s_support_OXL) {
+        m_video->m_bLogo = true;
+        m_video->update();
+    }
     // The talk bar's stop button: the window that talks stops.
     connect(previewTalkWidget::GetInstance(), &previewTalkWidget::closetalkSig, this, [this] { closeCHTalk(true); });
     auto *row = new QHBoxLayout;
@@ -130,12 +159,19 @@ void PreviewVideo::bindDevice(DeviceIteminfo *device)
 {
     if (device == m_device)
         return;
-    if (m_device)
+    if (m_device) {
         disconnect(m_device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream);
+        disconnect(m_device, QOverload<int, QJsonObject, int, qlonglong>::of(&DeviceIteminfo::sendGetPreviewTime), this,
+                   &PreviewVideo::ParsePreviewTimeRes);
+        disconnect(m_device, &DeviceIteminfo::SendHttpZeroChnInfo, this, &PreviewVideo::ParseHttpZeroChnRes);
+    }
     if (m_device && m_device->m_paramWrap)
         disconnect(m_device->m_paramWrap, &KvDevParamWrap::hddAlaramSig, this, &PreviewVideo::drawHddAlarmPic);
-    if (device)
+    if (device) {
         connect(device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream, Qt::UniqueConnection);
+        connect(device, &DeviceIteminfo::SendHttpZeroChnInfo, this, &PreviewVideo::ParseHttpZeroChnRes,
+                Qt::UniqueConnection);
+    }
 }
 
 void PreviewVideo::setPreviewChannel(kvChannelData *ch)
@@ -236,6 +272,14 @@ void PreviewVideo::startPreview(bool)
     m_bKeepProportion = false;
     m_bLeftZoom = false;
     const QByteArray json = buildPreviewRequest();
+    // A relayed P2P link of the line's own kind is time-limited when a window
+    // restarts over it while it still holds its earlier session.
+    if (m_device->isP2pLogin() && m_session && m_device->m_relayMode) {
+        const QString id = m_device->m_p2pId;
+        const bool own = id.left(3).compare(QLatin1String("KvV"), Qt::CaseInsensitive) == 0 && id.size() < 21;
+        if (m_device->isKvVTutkP2P() || own)
+            m_p2pTimer->start(kP2pLimitMs);
+    }
 
     // A fresh reference per start; it tells the page's handler the outcome.
     QSharedPointer<kvconRef> ref(new kvconRef);
@@ -249,11 +293,21 @@ void PreviewVideo::startPreview(bool)
     p.user = m_receiver;
     p.json = json.constData();
     p.window = reinterpret_cast<void *>(m_video->winId());
+    // An e-map window hands the player the main window's waiting picture:
+    // the loading one for battery cameras and P2P logins.
+    QByteArray waiting;
+    if (m_bForMap && Model_ServiceLocator::mainWnd()) {
+        const bool slow = m_device->m_paramWrap->isWirelessBattery() || m_device->isP2pLogin();
+        waiting = emapWaitingPicture(slow ? 0 : 1);
+        p.secondPictureCallback = waiting.data();
+        p.secondPictureSize = qint32(waiting.size());
+    }
     m_bStarting = true;
     m_bPlaying = true;
     m_bPaused = false;
     m_startTime = QDateTime::currentDateTime();
-    m_video->show();
+    // The video widget stays hidden while the start blocks: the window shows
+    // its waiting picture meanwhile.
     ref->session = m_conn->startPreview(p);
     finished(kJobStart, ref);
     if (!m_ref)
@@ -449,6 +503,18 @@ void PreviewVideo::resumeSequence()
     }
 }
 
+void PreviewVideo::previewError(const char *text, int line)
+{
+    // Once with the time, the window and the place, once short.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stamp = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", now.date().year(), now.date().month(),
+                                            now.date().day(), now.time().hour(), now.time().minute(),
+                                            now.time().second());
+    qCritical().noquote() << stamp + QString::asprintf(" %s%p File:%s, Line:%d", text, static_cast<void *>(this),
+                                                       "preview/previewvideo", line);
+    qCritical() << text << this;
+}
+
 void PreviewVideo::showMessage(int id)
 {
     if (Model_MsgHelper *m = Msg())
@@ -475,7 +541,7 @@ void PreviewVideo::handleStatus(const QString &raw)
         return;
     if (status == QLatin1String("max preivew number")) {
         showMessage(kMsgMaxPreview);
-        qCritical() << "Max Preview number and stopPreview! previewVideo:" << this;
+        previewError("Max Preview number and stopPreview! previewVideo:", __LINE__);
         if (m_frame)
             m_frame->stopPreview(true, false);
     } else if (status == QLatin1String("network frame arrieved")) {
@@ -485,12 +551,12 @@ void PreviewVideo::handleStatus(const QString &raw)
         }
     } else if (status == QLatin1String("not enough bandwidth")) {
         showMessage(kMsgBandwidth);
-        qCritical() << "Not enough bandwith and stopPreview! previewVideo:" << this;
+        previewError("Not enough bandwith and stopPreview! previewVideo:", __LINE__);
         if (m_frame)
             m_frame->stopPreview(true, false);
     } else if (status == QLatin1String("no authority")) {
         showMessage(kMsgNoAuthority);
-        qCritical() << "No authority and stopPreview! previewVideo:" << this;
+        previewError("No authority and stopPreview! previewVideo:", __LINE__);
         if (m_frame)
             m_frame->stopPreview(true, false);
     } else if (status == QLatin1String("open stream failed")) {
@@ -501,7 +567,7 @@ void PreviewVideo::handleStatus(const QString &raw)
         }
     } else if (status == QLatin1String("create decoder failed")) {
         emit stopAllPreview();
-        qCritical() << "Create decoder failed and stop All preview! previewVideo:" << this;
+        previewError("Create decoder failed and stop All preview! previewVideo:", __LINE__);
         // The own player marks its decoders short until told: the next
         // opens may find them again.
         if (m_device && m_device->getfactoryType() == 0)
@@ -510,14 +576,17 @@ void PreviewVideo::handleStatus(const QString &raw)
         if (m_frame)
             emit m_frame->switchCh4kResolutionreq();
     } else if (status == QLatin1String("device playback")) {
+        // The device plays back on its own: a main stream steps down to the
+        // sub stream and names the channel; any other window only says so.
+        QString name;
         if (m_nStreamType == 0) {
             setStreamType(1);
-            const QString name = m_channel ? m_channel->itemName() : QString();
-            if (Model_MsgHelper *m = Msg())
-                m->setMsg(name.isEmpty() ? LoadStringFromID(kMsgDevicePlayback)
-                                         : QStringLiteral("%1 %2 %3").arg(LoadStringFromID(2877), name, LoadStringFromID(2878)),
-                          false, 0, false, kMsgMs);
+            name = m_channel ? m_channel->itemName() : QString();
         }
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(name.isEmpty() ? LoadStringFromID(kMsgDevicePlayback)
+                                     : QStringLiteral("%1 %2 %3").arg(LoadStringFromID(2877), name, LoadStringFromID(2878)),
+                      false, 0, false, kMsgMs);
     } else if (status == QLatin1String("relay mode")) {
         m_p2pTimer->start(kRelayLimitMs);
     } else if (status == QLatin1String("p2p mode")) {
@@ -647,6 +716,12 @@ int PreviewVideo::talkEndMessage(const char *statusJson)
 void PreviewVideo::customEvent(QEvent *event)
 {
     const int type = int(event->type());
+    if (type == kvevent::RemoteTestResult) {
+        auto *e = static_cast<QDevDataEvent *>(event);
+        if (e->value1 == kZeroStateTest)
+            zeroChannelReply(QByteArray(e->data ? e->data : ""));
+        return;
+    }
     if (type != kvevent::TalkToDevice && type != kvevent::TalkToChannel)
         return PreviewVideoBase::customEvent(event);
     auto *e = static_cast<QDevDataEvent *>(event);
@@ -743,6 +818,7 @@ void PreviewVideo::openSound()
         return;
     routeSound();
     m_bSound = true;
+    qInfo() << "ch:" << (m_channel ? m_channel->itemName() : QString()) << "opensound";
     emit videoStatusChanged();
 }
 
@@ -754,6 +830,7 @@ void PreviewVideo::closeSound()
         m_conn->soundControl(m_session, 0);
     m_bSoundRouted = false;
     m_bSound = false;
+    qInfo() << "ch:" << (m_channel ? m_channel->itemName() : QString()) << "closeSound";
     emit videoStatusChanged();
 }
 
@@ -799,8 +876,10 @@ void PreviewVideo::close_Volume()
 
 void PreviewVideo::setVolumeResp(int volume)
 {
-    if (m_bPlaying && m_session && m_conn)
-        m_conn->setVolume(m_session, volume);
+    if (!m_bPlaying || !m_session || !m_conn)
+        return;
+    const int r = m_conn->setVolume(m_session, volume);
+    qInfo() << "ch:" << (m_channel ? m_channel->itemName() : QString()) << "value:" << volume << "!!!!setVolume:" << r;
 }
 
 int PreviewVideo::getRemoteVolume() const
@@ -1032,6 +1111,9 @@ void PreviewVideo::record()
                 manual->getChannelToDb(m_channel->getID(), now);
             if (KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags())
                 flags->addRecordToDB(m_channel->getID(), KvLocalAlarmTable::kManualRecord);
+            // The tree's row keeps the mark for the next start.
+            m_channel->setHasRecord(true);
+            kvTreeEnv::instance()->dbModChannel(*m_channel);
         }
         if (showPath)
             localMessage(m_recordFile, r >= 0, kMsgKindPath);
@@ -1148,7 +1230,7 @@ bool PreviewVideo::isDrawing(PreviewVideo *window)
     return s_drawTargets.contains(window);
 }
 
-void PreviewVideo::drawCallback(void *, void *user)
+void PreviewVideo::drawCallback(void *drawInfo, void *user)
 {
     auto *block = static_cast<kvSessionRecord *>(user);
     auto *window = block ? static_cast<PreviewVideo *>(block->user) : nullptr;
@@ -1162,6 +1244,9 @@ void PreviewVideo::drawCallback(void *, void *user)
     if (!s.playing || !s.session || !s.conn || !kvDev::isSessionExist(s.session))
         return;
     drawFrame(s, alarms);
+    // The player's message reaches the window on the GUI thread (queued).
+    if (drawInfo)
+        emit window->sendpreviewmsgsig(kvpv::drawInfoMessage(drawInfo));
 }
 
 void PreviewVideo::drawFrame(const DrawState &s, unsigned alarms)
@@ -1325,5 +1410,20 @@ void PreviewVideo::paintEvent(QPaintEvent *event)
     if (m_bPlaying && !m_bStarting)
         return PreviewVideoBase::paintEvent(event);
     QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (m_bStarting) {
+        // The same waiting picture the main window prepares for its players.
+        const QPixmap loading(ResFun::GetBmpResUrlByName(QStringLiteral("common/Loading"), true));
+        p.drawPixmap(rect(), loading);
+        return;
+    }
     p.fillRect(rect(), QColor::fromRgb(kvpv::greyLiveEdition() ? kIdleColourGrey : kIdleColour));
+    if (!VideoScreen::s_support_OXL)
+        return;
+    kvChannelData *ch = m_frame ? m_frame->channel() : m_channel;
+    DeviceIteminfo *d = ch ? ch->getDevice() : nullptr;
+    const bool privacy = d && d->getChState(int(ch->getNO())) == kChStatePrivacy;
+    QPixmap *picture = privacy && VideoScreen::s_PrivacyImg ? VideoScreen::s_PrivacyImg : VideoScreen::s_blackImg;
+    if (picture)
+        p.drawPixmap(rect(), *picture);
 }

@@ -60,7 +60,13 @@ class VideoScreen : public QWidget {
 public:
     explicit VideoScreen(QWidget *parent);
     QPaintEngine *paintEngine() const override { return nullptr; }
+    // The logo over idle windows and the privacy picture of the editions
+    // that carry them (loaded by the first video widget of the process).
     static bool s_support_OXL;
+    static QPixmap *s_blackImg;
+    static QPixmap *s_PrivacyImg;
+    static void loadEditionPictures();
+    bool m_bLogo = false;
 
 protected:
     void paintEvent(QPaintEvent *) override {}
@@ -118,6 +124,8 @@ public:
     // 0 (main) in the edition that opens e-map previews in the main stream,
     // 1 (sub) in all others.
     static int emapStreamKind();
+    // The waiting picture an e-map start hands the player (BMP bytes).
+    static QByteArray emapWaitingPicture(int which);
     kvChannelData *channel() const { return m_channel; }
     DeviceIteminfo *device() const { return m_device; }
     PreviewVideoFrame *frame() const { return m_frame; }
@@ -312,6 +320,17 @@ public:
         bool toggleCell = false;
     };
     static ZeroChnChoice zeroChannelChoice(const QJsonObject &data, bool enlarge, int clickedIndex);
+    // The same over the media protocol (the answer of remote test 336,
+    // "SplitMode", "PreviewMode", "ChnList"): the 32-byte choice record to
+    // send as message 336 (empty for none) and whether the cell toggles.
+    struct ZeroChnRecord {
+        QByteArray record;
+        bool toggleCell = false;
+    };
+    static ZeroChnRecord zeroChannelRecord(const QJsonObject &reply, bool enlarge, int clickedIndex);
+    static QByteArray zeroChannelRecordBytes(quint8 channel, quint8 mode);
+    // The media-protocol answer of the zero-channel state (event 1038).
+    void zeroChannelReply(const QByteArray &json);
     bool zeroChannelEnlarge() const { return m_bZeroEnlarge; }
     // The P2P time limit ran out: says so and stops the window's preview.
     void p2pTimeLimitReached();
@@ -323,6 +342,8 @@ public:
     void onJobFinished(int kind, QSharedPointer<kvconRef> ref);
     // Status of the session (event 1003 text).
     void handleStatus(const QString &text);
+    // An error of the session, in the debug output with time and place.
+    void previewError(const char *text, int line);
 
     // The device worker thread the window posts its jobs to.
     static kvDevThread *GetDevThread();

@@ -230,6 +230,23 @@ void PreviewVideoFrame::AddCustomTagRecord()
 
 void PreviewVideoFrame::openOrCloseSound(bool on) { m_video->setSound(on); }
 
+void PreviewVideoFrame::openSoundSwitchVideo(bool on)
+{
+    if (!m_video->isPlaying() || !m_channel)
+        return;
+    if (on)
+        m_video->openSoundSwitchVideo();
+    else
+        m_video->closeSoundSwitchVideo();
+}
+
+void PreviewVideoFrame::controlBarEnter(bool entered, int value)
+{
+    m_bControlBarEntered = entered;
+    m_nControlBarValue = value;
+    m_video->controlBarEnter(entered, value);
+}
+
 void PreviewVideoFrame::setVolume(int volume)
 {
     if (m_video->isPlaying())

@@ -39,6 +39,14 @@ public:
     // Runs a cell's drag instead of QDrag::exec (tests; null: exec).
     static void setDragRunner(std::function<void(QDrag *)> runner);
     void openOrCloseSound(bool on);
+    // Gives the sound output back to the window (true) or takes it away
+    // (false) without changing whether it wants its sound.
+    void openSoundSwitchVideo(bool on);
+    // The control bar over the cell: whether the pointer is on it and its
+    // height, kept for the control bar.
+    void controlBarEnter(bool entered, int value);
+    bool isControlBarEntered() const { return m_bControlBarEntered; }
+    int controlBarValue() const { return m_nControlBarValue; }
     void setVolume(int volume);
     void switchDispalyScale(int scale);
     bool isPlayback(bool ownCell) const;
@@ -78,6 +86,8 @@ private:
     PreviewVideo *m_video = nullptr;
     kvChannelData *m_channel = nullptr;
     QPoint m_pressPos;
+    bool m_bControlBarEntered = false;
+    int m_nControlBarValue = 30;
     int m_nDisplayScale = 0;
     QWidget *m_grid = nullptr;
     bool m_bDragOver = false;

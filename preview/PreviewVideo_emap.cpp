@@ -2,12 +2,26 @@
 #include "PreviewVideo.h"
 
 #include "KvEquipmentModelEnv.h"
+#include "ResFun.h"
 #include "kvChannelData.h"
+
+#include <QBuffer>
+#include <QImage>
 
 namespace {
 constexpr int kMainStream = 0;
 constexpr int kSubStream = 1;
 } // namespace
+
+QByteArray PreviewVideo::emapWaitingPicture(int which)
+{
+    // The same BMP pictures the main window prepares (0 loading, else normal).
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImage(ResFun::GetBmpResUrlByName(which == 0 ? QStringLiteral("common/Loading") : QStringLiteral("common/normal"), true))
+        .save(&buffer, "BMP");
+    return buffer.data();
+}
 
 int PreviewVideo::emapStreamKind() { return kvedition::is("EMAPMAINSTREAM") ? kMainStream : kSubStream; }
 

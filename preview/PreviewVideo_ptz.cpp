@@ -9,24 +9,23 @@
 #include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
+#include "KvTagWidget.h"
 #include "KvVideoScreen.h"
 #include "PreviewVideoFrame.h"
 #include "Model_MsgHelper.h"
 #include "VideoControlBarManager.h"
 #include "devBase.h"
 #include "httpObj.h"
+#include "kvDevWrap.h"
 #include "kvChannelData.h"
 
 #include <QDebug>
-#include <QFormLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cstring>
+#include <list>
+#include <QMutex>
 
 namespace ptz_bridge {
 constexpr int kTimeoutSec = 20;
@@ -40,6 +39,9 @@ constexpr int kMsgBadDeviceTime = 168;
 constexpr int kTagTitle = 1679;
 constexpr int kLensModeMessage = 714;
 constexpr int kZeroTestKind = 336;
+constexpr int kZeroRecordSize = 32;
+constexpr int kZeroComposite = 200; // back to the composite picture
+constexpr int kZeroNoChannel = 32;  // a sub-picture without a channel
 constexpr int kMediaProtocol = 2;
 constexpr int kMsgP2pLimit = 907;
 
@@ -58,20 +60,6 @@ void message(int id)
         m->setMsg(LoadStringFromID(id), false, 0, false, 3000, true);
 }
 
-// The tag dialog's content: the channel, the device time and the name.
-class TagNameWidget : public QWidget {
-public:
-    TagNameWidget(const QString &channel, const QString &time)
-    {
-        setObjectName(QStringLiteral("KvTagWidget"));
-        auto *form = new QFormLayout(this);
-        form->addRow(LoadStringFromID(154), new QLabel(channel, this));
-        form->addRow(LoadStringFromID(482), new QLabel(time, this));
-        name = new QLineEdit(QStringLiteral("Tag"), this);
-        form->addRow(LoadStringFromID(717), name);
-    }
-    QLineEdit *name = nullptr;
-};
 } // namespace ptz_bridge
 
 // ---- lens modes ----------------------------------------------------------------------------
@@ -202,14 +190,15 @@ void PreviewVideo::ParsePreviewTimeRes(int, QJsonObject Timeobj, int res, qlongl
         return;
     }
     const QString board = m_device->getBoardChName(int(m_channel->getNO()));
-    auto *content = new ptz_bridge::TagNameWidget(
-        board, KvDateTime::display(deviceTime, KvDateTime::DisplayDateTimeFormat(0)));
+    auto *content = new KvTagWidget;
+    content->SetInitChnNameTime(board, KvDateTime::display(deviceTime, KvDateTime::DisplayDateTimeFormat(0)),
+                                QStringLiteral("Tag"));
     Dialog_Base dialog(content, LoadStringFromID(ptz_bridge::kTagTitle), this, true, 0);
     dialog.activateWindow();
     dialog.raise();
     emit SendActivatePreviewSig();
     const int result = kvwidgets::runDialog(&dialog);
-    const QString name = content->name->text();
+    const QString name = content->getTagName();
     if (result != 0 || name.isEmpty() || !m_device->m_httpObj)
         return;
     const QJsonObject data{{QStringLiteral("channel"), QJsonArray{board}},
@@ -269,6 +258,70 @@ PreviewVideo::ZeroChnChoice PreviewVideo::zeroChannelChoice(const QJsonObject &d
     }
     c.toggleCell = enlarge || split < 2 || mode != 0;
     return c;
+}
+
+QByteArray PreviewVideo::zeroChannelRecordBytes(quint8 channel, quint8 mode)
+{
+    // int size (host order), byte 1, mode, channel, then zeros up to 32 bytes.
+    QByteArray r(ptz_bridge::kZeroRecordSize, '\0');
+    const qint32 size = ptz_bridge::kZeroRecordSize;
+    std::memcpy(r.data(), &size, sizeof size);
+    r[4] = char(1);
+    r[5] = char(mode);
+    r[6] = char(channel);
+    return r;
+}
+
+PreviewVideo::ZeroChnRecord PreviewVideo::zeroChannelRecord(const QJsonObject &reply, bool enlarge, int clickedIndex)
+{
+    ZeroChnRecord c;
+    const int split = reply.value(QStringLiteral("SplitMode")).toInt();
+    const int mode = reply.value(QStringLiteral("PreviewMode")).toInt();
+    if (split == 1) {
+        c.toggleCell = mode == 1;
+        return c;
+    }
+    if (mode == 1) {
+        if (enlarge)
+            c.record = zeroChannelRecordBytes(ptz_bridge::kZeroComposite, 0);
+        c.toggleCell = true;
+        return c;
+    }
+    // A split without a sub-picture mapping, or a press outside the list,
+    // names no channel: nothing is chosen.
+    const QJsonArray list = reply.value(QStringLiteral("ChnList")).toArray();
+    if (clickedIndex < 0 || clickedIndex >= list.size())
+        return c;
+    const int w = list.at(clickedIndex).toInt(ptz_bridge::kZeroNoChannel);
+    if (w == ptz_bridge::kZeroNoChannel)
+        return c;
+    c.record = zeroChannelRecordBytes(quint8(w), 1);
+    c.toggleCell = enlarge || split < 2 || mode != 0;
+    return c;
+}
+
+void PreviewVideo::zeroChannelReply(const QByteArray &json)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(json);
+    if (!doc.isObject() || !m_device)
+        return;
+    const QJsonObject reply = doc.object();
+    const ZeroChnRecord c =
+        zeroChannelRecord(reply, m_bZeroEnlarge, QureyCurClickZeroChnNum(reply.value(QStringLiteral("SplitMode")).toInt()));
+    if (!c.record.isEmpty() && m_device->m_conn)
+        if (kvDevWrap *wrap = kvDevWrap::getDevWrap()) {
+            // The worker reads the record later on its own thread, perhaps
+            // after this window is gone: the records live with the process.
+            static QMutex recordsMutex;
+            static std::list<QByteArray> records;
+            QMutexLocker lock(&recordsMutex);
+            records.push_back(c.record);
+            wrap->postSetSimpleMsgToDev(DeviceIteminfo::getVendor(m_device->getfactoryType()),
+                                        m_device->m_conn->m_devHandle, ptz_bridge::kZeroTestKind, 0,
+                                        records.back().data(), records.back().size(), this);
+        }
+    if (c.toggleCell && m_grid)
+        m_grid->maxmizeOrRestoreVideo(true);
 }
 
 void PreviewVideo::ParseHttpZeroChnRes(int, QJsonObject obj, int res)

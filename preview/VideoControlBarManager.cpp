@@ -315,7 +315,7 @@ bool VideoControlBarManager::isControlBarVisible() const { return m_pControlBar 
 void VideoControlBarManager::tellWindow(PreviewVideoFrame *frame, bool over)
 {
     if (frame && frame->video())
-        frame->video()->controlBarEnter(over, Widget_Video_Controlbar::kHeight);
+        frame->controlBarEnter(over, Widget_Video_Controlbar::kHeight);
 }
 
 void VideoControlBarManager::hideBarAndMenus()

@@ -4,12 +4,14 @@
 #include "DeviceIteminfo.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
+#include "KvPlayStrategy.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
 #include "KvPreviewCommon.h"
 #include "Model_MsgHelper.h"
 #include "PreviewVideo.h"
 #include "ResFun.h"
+#include "Widget_Video.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvTreeEnv.h"
@@ -24,6 +26,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QMutexLocker>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -133,8 +137,9 @@ simpPlayback::simpPlayback(QWidget *parent) : QWidget(parent)
     m_pLoading->setObjectName(QStringLiteral("lab_loading"));
     m_pLoading->setAlignment(Qt::AlignCenter);
     pageGrid->addWidget(m_pLoading);
-    m_pVideo = new VideoScreen(nullptr);
+    m_pVideo = new Widget_Video(nullptr);
     m_pVideo->setObjectName(QStringLiteral("widget"));
+    m_pVideo->setWindowFlags(m_pVideo->windowFlags() | Qt::FramelessWindowHint);
     m_pStack->addWidget(page);
     m_pStack->addWidget(m_pVideo);
     m_pStack->setCurrentIndex(1);
@@ -152,6 +157,13 @@ simpPlayback::simpPlayback(QWidget *parent) : QWidget(parent)
     m_pBtnPlay->setObjectName(QStringLiteral("btn_play"));
     m_pBtnVoice = new KvClientSvgPushBtn(m_pControlBar);
     m_pBtnVoice->setObjectName(QStringLiteral("btn_play_voice"));
+    // The speed buttons of the form are never offered in a live cell.
+    auto *slow = new QPushButton(QStringLiteral("slow"), m_pControlBar);
+    slow->setObjectName(QStringLiteral("btn_play_slow"));
+    auto *fast = new QPushButton(QStringLiteral("fast"), m_pControlBar);
+    fast->setObjectName(QStringLiteral("btn_play_fast"));
+    slow->hide();
+    fast->hide();
     m_pSlider = new kvSlider(m_pControlBar);
     m_pSlider->setObjectName(QStringLiteral("videoSlider"));
     m_pSlider->setOrientation(Qt::Horizontal);
@@ -159,6 +171,8 @@ simpPlayback::simpPlayback(QWidget *parent) : QWidget(parent)
     m_pBtnReturn->setObjectName(QStringLiteral("btn_play_return"));
     row->addWidget(m_pBtnPlay);
     row->addWidget(m_pBtnVoice);
+    row->addWidget(slow, 1);
+    row->addWidget(fast, 1);
     row->addWidget(m_pSlider, 10);
     row->addWidget(m_pBtnReturn);
     grid->addWidget(m_pStack, 0, 0);
@@ -177,11 +191,14 @@ simpPlayback::simpPlayback(QWidget *parent) : QWidget(parent)
                          Btn{m_pBtnReturn, kMsgReturnTip, "emap/back"}}) {
         x.b->setToolTip(LoadStringFromID(x.tip));
         x.b->setIconSize(QSize(kPlayIcon, kPlayIcon));
-        x.b->setFixedSize(kPlayIcon, kPlayIcon);
         x.b->setObjectName(QStringLiteral("previewCtrBtn"));
         x.b->setCheckable(true);
         loadIcon(x.b, x.icon);
     }
+    m_pBtnPlay->setFixedSize(kPlayIcon, kPlayIcon);
+    m_pBtnVoice->setMinimumSize(16, 16);
+    m_pBtnVoice->setMaximumSize(25, 23);
+    m_pBtnReturn->setFixedSize(kPlayIcon, kPlayIcon);
     m_pMovie = new QMovie(ResFun::GetGifResUrlByName(QStringLiteral("common/CustomDialog/loading"), true), QByteArray(),
                           this);
     m_pLoading->setMovie(m_pMovie);
@@ -197,16 +214,69 @@ simpPlayback::simpPlayback(QWidget *parent) : QWidget(parent)
     connect(m_pSlider, &QSlider::sliderReleased, this, &simpPlayback::videoSliderReleased);
     connect(m_pSlider, &QSlider::sliderMoved, this, [this](int pos) {
         m_sliderRange = pos;
-        if (m_timer->isActive())
+        qDebug() << "slider pos:" << pos;
+        if (m_timer->isActive()) {
             m_timer->stop();
+            qDebug() << "*** stop timer";
+        }
     });
-    connect(this, &simpPlayback::sendsimpvideomsg, this, &simpPlayback::recvsimpvideomsg, Qt::UniqueConnection);
+    // Emitted by the player's thread under the session lock: always queued,
+    // the reset itself takes that lock again.
+    connect(this, &simpPlayback::sendsimpvideomsg, this, &simpPlayback::recvsimpvideomsg,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    qDebug() << "000playback addr:" << this;
 }
 
 simpPlayback::~simpPlayback()
 {
+    watchChannel(nullptr);
     stopSearch();
     stopPlayback();
+    qDebug() << "111playback addr:" << this;
+}
+
+void simpPlayback::watchChannel(kvChannelData *channel)
+{
+    if (m_watchedChannel)
+        disconnect(m_watchedChannel, &kvChannelData::videoState, this, &simpPlayback::videoLostForVideoScreen);
+    if (m_watchedDevice)
+        disconnect(m_watchedDevice, &DeviceIteminfo::DevLogout, this, &simpPlayback::stopPlayStream);
+    m_watchedChannel = channel;
+    m_watchedDevice = channel ? channel->getDevice() : nullptr;
+    if (m_watchedChannel)
+        connect(m_watchedChannel, &kvChannelData::videoState, this, &simpPlayback::videoLostForVideoScreen,
+                Qt::UniqueConnection);
+    if (m_watchedDevice)
+        connect(m_watchedDevice, &DeviceIteminfo::DevLogout, this, &simpPlayback::stopPlayStream,
+                Qt::UniqueConnection);
+}
+
+void simpPlayback::playbackDrawCallback(void *drawInfo, void *user)
+{
+    if (!drawInfo || !user)
+        return;
+    auto *record = static_cast<kvSessionRecord *>(user);
+    // The session may be closing on the GUI thread: only a registered one
+    // still names a live widget.
+    QMutexLocker lock(&devBase::m_mutex);
+    if (!devBase::m_previews.contains(record))
+        return;
+    if (auto *widget = static_cast<simpPlayback *>(record->user))
+        emit widget->sendsimpvideomsg(kvpv::drawInfoMessage(drawInfo));
+}
+
+// The player's key-frame strategy of a play request, by edition.
+int simpPlayback::playStrategy()
+{
+    return kvplay::playStrategy();
+}
+
+QString simpPlayback::searchStreamType(const kvChannelData *channel)
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    const DeviceIteminfo *d = channel ? channel->getDevice() : nullptr;
+    return s && s->isTolva && d && d->m_aiPlaybackStreamType != 0 ? QStringLiteral("sub stream")
+                                                                  : QStringLiteral("main stream");
 }
 
 
@@ -222,6 +292,7 @@ void simpPlayback::startSearch(QFrame *frame, kvChannelData *channel, QDateTime 
 {
     m_channel = channel;
     m_pFrame = frame;
+    watchChannel(channel);
     m_begin = begin;
     m_end = end;
     m_nTotalSeconds = 0;
@@ -235,7 +306,7 @@ void simpPlayback::startSearch(QFrame *frame, kvChannelData *channel, QDateTime 
     QJsonObject json{{QStringLiteral("channel"), double(channel->getNO())},
                      {QStringLiteral("record type"), kAllRecordTypes},
                      {QStringLiteral("record type ex"), QJsonArray{kAllRecordTypes}},
-                     {QStringLiteral("stream type"), QStringLiteral("main stream")},
+                     {QStringLiteral("stream type"), searchStreamType(channel)},
                      {QStringLiteral("begin time"), windowText(begin)},
                      {QStringLiteral("end time"), windowText(end)}};
     if (kvTreeEnv::instance()->realProtocol(d) != kvTreeEnv::kMediaPortProtocol) {
@@ -248,10 +319,11 @@ void simpPlayback::startSearch(QFrame *frame, kvChannelData *channel, QDateTime 
     p.user = this;
     p.json = text.constData();
     m_searchHandle = c->searchRecordByDay(p);
-    qInfo() << "playback search:" << text;
+    qDebug() << "playback search:" << text;
     if (!m_searchHandle)
         return;
     hideCtrls(false);
+    m_pVideo->RenderImageBySdk(false);
     m_searchStart = now();
     m_pSlider->setValue(0);
     m_pStack->setCurrentIndex(0);
@@ -286,7 +358,6 @@ void simpPlayback::startPlayback()
         m_playID = nullptr;
     }
     m_nTotalSeconds = kvspans::clipToWindow(m_spans, m_begin, m_end);
-    const KvAppSettings *s = KvAppSettings::instance();
     const QJsonObject json{{QStringLiteral("channel"), double(m_channel->getNO())},
                            {QStringLiteral("record type"), kAllRecordTypes},
                            {QStringLiteral("record type ex"), QJsonArray{kAllRecordTypes}},
@@ -294,22 +365,27 @@ void simpPlayback::startPlayback()
                            {QStringLiteral("begin time"), windowText(m_begin)},
                            {QStringLiteral("end time"), windowText(m_end)},
                            {QStringLiteral("sync play"), false},
-                           {QStringLiteral("strategy"), s->isDenvar ? 1 : 0}};
+                           {QStringLiteral("strategy"), playStrategy()}};
     const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
     _Stream_Params_ p;
     p.receiver = this;
     p.user = this;
     p.json = text.constData();
     p.window = reinterpret_cast<void *>(m_pVideo->winId());
+    p.drawCallback = reinterpret_cast<void *>(&simpPlayback::playbackDrawCallback);
     m_playID = c->startRemotePlay(p);
     if (!m_playID)
         return;
     m_bPortrait = false;
+    // Other makers' players draw at once; the line's own say so with their
+    // first rendered picture.
+    if (DeviceIteminfo *d = m_channel->getDevice(); d && DeviceIteminfo::getVendor(d->getfactoryType()) != 0)
+        m_pVideo->RenderImageBySdk(true);
     hideCtrls(true);
     m_nPlayState = kStatePlaying;
     setPlayIcon(true);
     m_timer->start(kPlayTickMs);
-    qInfo() << "start playback m_playID:" << m_playID;
+    qInfo() << "start playback m_playID:" << m_playID << "m_timer:" << m_timer->interval();
 }
 
 void simpPlayback::stopPlayback()
@@ -325,6 +401,7 @@ void simpPlayback::stopPlayback()
     m_nPlayState = kStateStopped;
     setPlayIcon(false);
     m_pSlider->setValue(0);
+    m_pVideo->RenderImageBySdk(false);
 }
 
 void simpPlayback::setPlayIcon(bool playing)
@@ -383,9 +460,12 @@ void simpPlayback::customEvent(QEvent *event)
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(e->data ? e->data : ""));
     const QJsonObject o = doc.object();
     if (type == kvevent::RecordSearchByDay) {
+        qDebug() << "PlaybackSearch_day_Event";
         if (o.isEmpty()) {
             stopSearch();
-            if (m_searchStart.secsTo(now()) > kSearchEndWaitSec)
+            const int waited = m_searchStart.secsTo(now());
+            qDebug() << "000search end:" << waited;
+            if (waited > kSearchEndWaitSec)
                 searchEnded();
             return;
         }
@@ -407,6 +487,7 @@ void simpPlayback::customEvent(QEvent *event)
         m_spans.append(span);
         return;
     }
+    qDebug() << "PlaybackInfoEvent";
     const QString status = o.value(QStringLiteral("status")).toString();
     if (status.contains(QLatin1String("frame_info"))) {
         const QJsonObject info =
@@ -416,7 +497,10 @@ void simpPlayback::customEvent(QEvent *event)
             ChangeScale(1);
         }
     }
-    if (status == QLatin1String("record no data") || status == QLatin1String("file play end")) {
+    if (status == QLatin1String("render picture")) {
+        if (m_bActive)
+            m_pVideo->RenderImageBySdk(true);
+    } else if (status == QLatin1String("record no data") || status == QLatin1String("file play end")) {
         stopPlayback();
         emit restorePreviewSig();
     } else if (status == QLatin1String("device playback")) {
@@ -429,10 +513,13 @@ void simpPlayback::OnTimer()
     if (m_playID) {
         char buf[64] = {};
         if (devBase *c = conn())
-            if (c->getRemotePlayTime(m_playID, buf, int(sizeof buf)) >= 0)
+            if (c->getRemotePlayTime(m_playID, buf, int(sizeof buf)) >= 0) {
+                qDebug() << "cur_time:" << buf;
                 updatePlaySlider(QString::fromLatin1(buf));
+            }
         return;
     }
+    qDebug() << "111search end:" << m_searchStart.secsTo(now());
     if (!m_spans.isEmpty()) {
         searchEnded();
         return;
@@ -455,6 +542,7 @@ void simpPlayback::updatePlaySlider(const QString &time)
 
 void simpPlayback::Onclicked(int pos)
 {
+    qDebug() << "clicked pos:" << pos << "m_sliderRange:" << m_sliderRange;
     m_timer->stop();
     m_sliderRange = pos;
     videoSliderReleased();
@@ -467,8 +555,10 @@ void simpPlayback::videoSliderReleased()
         if (target.isValid())
             reposPlayback(target.toString(kTimeFormat));
     }
-    if (!m_timer->isActive())
+    if (!m_timer->isActive()) {
         m_timer->start();
+        qDebug() << "*** start timer";
+    }
 }
 
 void simpPlayback::reposPlayback(const QString &time)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <functional>
 #include <QList>
+#include <QPointer>
 #include <QTime>
 #include <QWidget>
 
@@ -15,7 +16,8 @@ class QLabel;
 class QMovie;
 class QStackedWidget;
 class QTimer;
-class VideoScreen;
+class DeviceIteminfo;
+class Widget_Video;
 class devBase;
 class kvChannelData;
 class kvSlider;
@@ -77,8 +79,16 @@ public:
     kvSlider *slider() const { return m_pSlider; }
     KvClientSvgPushBtn *returnButton() const { return m_pBtnReturn; }
     QTimer *timer() const { return m_timer; }
+    Widget_Video *videoWidget() const { return m_pVideo; }
     // The clock of the search watchdog (tests drive it); null: the system clock.
     static void setClock(std::function<QTime()> source);
+    // The player's draw report of a play session (render thread): its
+    // message byte reaches the widget that opened a still registered session.
+    static void playbackDrawCallback(void *drawInfo, void *user);
+    // "strategy" of the play request and "stream type" of the search, by
+    // edition (and, for the search, the device's AI playback stream).
+    static int playStrategy();
+    static QString searchStreamType(const kvChannelData *channel);
 
 signals:
     void restorePreviewSig();
@@ -107,6 +117,8 @@ private:
     void updatePlaySlider(const QString &time);
     void reposPlayback(const QString &time);
     void setPlayIcon(bool playing);
+    // Follows the channel's video state and its device's logout (null: none).
+    void watchChannel(kvChannelData *channel);
     static QTime now();
 
     kvChannelData *m_channel = nullptr;
@@ -127,7 +139,9 @@ private:
     bool m_bPortrait = false;
     QStackedWidget *m_pStack = nullptr;
     QLabel *m_pLoading = nullptr;
-    VideoScreen *m_pVideo = nullptr;
+    Widget_Video *m_pVideo = nullptr;
+    QPointer<kvChannelData> m_watchedChannel;
+    QPointer<DeviceIteminfo> m_watchedDevice;
     QWidget *m_pControlBar = nullptr;
     KvClientSvgPushBtn *m_pBtnPlay = nullptr;
     KvClientSvgPushBtn *m_pBtnVoice = nullptr;

@@ -15,4 +15,6 @@ list(APPEND KV_WIDGETS_DIALOG_SOURCES
   KvTreeView.cpp
   kvVerifyPassWord.cpp
   kvCorrectionsPortWidget.cpp
+  KvTagWidget.cpp
+  Widget_Video.cpp
 )

@@ -74,6 +74,13 @@ QList<kvAttendanceFaceImageWidget *> KvComparePicWidget::tiles() const
     return out;
 }
 
+int KvComparePicWidget::rowHeight() const
+{
+    const kvAttendanceFaceImageWidget probe(QByteArray(), m_tileType);
+    const QMargins margins = m_picLayout->contentsMargins();
+    return margins.top() + probe.sizeHint().height() + margins.bottom();
+}
+
 void KvComparePicWidget::removeTile(kvAttendanceFaceImageWidget *tile)
 {
     m_picLayout->removeWidget(tile);

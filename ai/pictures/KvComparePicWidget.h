@@ -34,6 +34,9 @@ public:
     void delSelPicByStr(QStringList &out);
     void SortPic();
     void setType(int type) { m_tileType = type; }
+    // The height one row of tiles of the current type needs, margins
+    // included: what a holder leaves the strip so that its tiles show whole.
+    int rowHeight() const;
 
     // The tiles in screen order.
     QList<kvAttendanceFaceImageWidget *> tiles() const;

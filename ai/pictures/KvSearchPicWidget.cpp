@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDebug>
+#include <QMetaMethod>
 #include <QMetaType>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -294,7 +295,9 @@ bool KvSearchPicWidget::eventFilter(QObject *watched, QEvent *event)
         changePicSize();
     } else if (event->type() == QEvent::ContextMenu) {
         auto *tile = qobject_cast<KvFaceImageWidget *>(watched);
-        if (tile && m_faceTiles.contains(tile)) {
+        // The menu's one entry is offered only where a page acts on it.
+        static const QMetaMethod compareSignal = QMetaMethod::fromSignal(&KvSearchPicWidget::quickCompareReq);
+        if (tile && m_faceTiles.contains(tile) && isSignalConnected(compareSignal)) {
             m_contextTile = tile;
             m_popMenu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
         }

@@ -70,6 +70,17 @@ DataBase::~DataBase()
         StopImport();
 }
 
+int DataBase::statusText(int status)
+{
+    switch (status) {
+    case Idle: return 2266;
+    case Failed: return 2267;
+    case Succeeded: return 2268;
+    case PasswordError: return 2168;
+    default: return 0;
+    }
+}
+
 void DataBase::setOperateStatus(int status)
 {
     if (status == m_status)

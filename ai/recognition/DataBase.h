@@ -27,6 +27,8 @@ public:
     int operateModel() const { return m_operateModel; }
     void setOperateStatus(int status);
     int operateStatus() const { return m_status; }
+    // The text id a row shows for a status; 0 while running.
+    static int statusText(int status);
     int checkState() const { return m_checkState; }
     void setCheckState(int state) { m_checkState = state; }
     DeviceIteminfo *device() const { return m_device; }

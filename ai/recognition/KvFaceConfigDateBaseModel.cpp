@@ -17,17 +17,6 @@
 
 namespace {
 constexpr int kTableCentred = int(Qt::AlignHCenter | Qt::AlignVCenter);
-
-int statusText(int status)
-{
-    switch (status) {
-    case DataBase::Idle: return 2266;
-    case DataBase::Failed: return 2267;
-    case DataBase::Succeeded: return 2268;
-    case DataBase::PasswordError: return 2168;
-    default: return 0;
-    }
-}
 } // namespace
 
 KvFaceConfigDateBaseModel::KvFaceConfigDateBaseModel(int kind, QObject *parent)
@@ -37,7 +26,8 @@ KvFaceConfigDateBaseModel::KvFaceConfigDateBaseModel(int kind, QObject *parent)
                                LoadStringFromID(265), LoadStringFromID(2265), LoadStringFromID(760)};
 }
 
-KvFaceConfigDateBaseModel::~KvFaceConfigDateBaseModel() { qDeleteAll(m_rows); }
+// Every row is one of the workers, which the model owns.
+KvFaceConfigDateBaseModel::~KvFaceConfigDateBaseModel() { qDeleteAll(m_workers); }
 
 QModelIndex KvFaceConfigDateBaseModel::index(int row, int column, const QModelIndex &parent) const
 {
@@ -70,7 +60,7 @@ QVariant KvFaceConfigDateBaseModel::data(const QModelIndex &index, int role) con
         case 1: return index.row() + 1;
         case 2: return w->device() ? w->device()->m_name : QString();
         case 4: {
-            const int text = statusText(w->operateStatus());
+            const int text = DataBase::statusText(w->operateStatus());
             return text ? LoadStringFromID(text) : QVariant();
         }
         default: return {};
@@ -137,6 +127,13 @@ void KvFaceConfigDateBaseModel::initData()
     m_rows = m_workers.values();
     endResetModel();
     analyseDataChange();
+}
+
+void KvFaceConfigDateBaseModel::clearRows()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
 }
 
 void KvFaceConfigDateBaseModel::analyseDataChange()

@@ -30,6 +30,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void initData();
+    // Drops the rows (their workers stay until the next initData), so views
+    // still attached show none.
+    void clearRows();
     void analyseDataChange();
     DeviceIteminfo *getCurDev(int row) const;
     QList<DataBase *> getSelDev() const;

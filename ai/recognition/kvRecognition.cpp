@@ -6,11 +6,15 @@
 #include "KvApplyToDeviceModel.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
+#include "KvFaceConfigDateBaseModel.h"
+#include "KvFaceConfigDelegate.h"
+#include "KvFaceConfigModel.h"
 #include "KvFaceGroupsConfigModel.h"
 #include "KvFaceGroupsDelegate.h"
 #include "KvFaceLpdDataBaseWidget.h"
 #include "KvFaceModelConfiguration.h"
 #include "KvAlarmConfigBtn.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvAppSettings.h"
 #include "KvRegistrySingleton.h"
 #include "Model_ServiceLocator.h"
@@ -67,14 +71,21 @@ QPushButton *textButton(int textId, QWidget *parent)
     return button;
 }
 
-// The shared AI model table, made on first use.
-KvFaceModelConfiguration *sharedModelTable()
+// A shared model of the registry, made on first use.
+template <typename Model> Model *sharedModel(Model *(*get)())
 {
-    if (KvFaceModelConfiguration *model = Model_ServiceLocator::getFaceConfiguration())
+    if (Model *model = get())
         return model;
-    KvRegistrySingleton<KvFaceModelConfiguration>::install([] { return new KvFaceModelConfiguration; },
-                                                           [](KvFaceModelConfiguration *model) { delete model; });
-    return Model_ServiceLocator::getFaceConfiguration();
+    KvRegistrySingleton<Model>::install([] { return new Model; }, [](Model *model) { delete model; });
+    return get();
+}
+
+KvFaceModelConfiguration *sharedModelTable() { return sharedModel(&Model_ServiceLocator::getFaceConfiguration); }
+
+bool settingsPlainButtons()
+{
+    const KvAppSettings *settings = KvAppSettings::instance();
+    return settings && settings->plainPageButtonsEdition;
 }
 
 QIcon pageIcon(int page, bool on)
@@ -93,6 +104,14 @@ kvRecognition::kvRecognition(QWidget *parent) : QWidget(parent)
 
 kvRecognition::~kvRecognition()
 {
+    // Views of other windows may still show the shared face and database
+    // models; they show no rows of this page's devices any more.
+    if (m_pFaceConfigModel) {
+        m_pFaceConfigModel->m_chkList.clear();
+        m_pFaceConfigModel->setInfo({});
+    }
+    if (KvFaceConfigDateBaseModel *dataBases = Model_ServiceLocator::getFaceConfigDataBaseModel())
+        dataBases->clearRows();
     if (!m_pSelDev)
         return;
     disconnect(m_pSelDev, &DeviceIteminfo::sendHttpObjSigCognition, this, &kvRecognition::recHttpResp);
@@ -199,6 +218,8 @@ void kvRecognition::init()
         button->setIconSize(QSize(48, 48));
         button->setToolTip(LoadStringFromID(kPageButtons[k].tip));
         button->setIcon(pageIcon(k, k == 0));
+        if (settingsPlainButtons())
+            button->setStyleSheet(QStringLiteral("background-color:#f0f0f0"));
         m_pageButtons[k] = button;
         buttons->addWidget(button);
     }
@@ -212,7 +233,9 @@ void kvRecognition::init()
     row->addWidget(m_stackedWidget, 1);
 
     m_stackedWidget->addWidget(makeModelPage());
-    m_stackedWidget->addWidget(makeGroupPage(m_pFaceView, m_pBtnAdd, m_pBtnSaveGroupInfo, m_pBtnRefresh));
+    QWidget *groupPage = makeGroupPage(m_pFaceView, m_pBtnAdd, m_pBtnSaveGroupInfo, m_pBtnRefresh);
+    makeFacePager(groupPage);
+    m_stackedWidget->addWidget(groupPage);
     auto *dataBasePage = new QWidget(m_stackedWidget);
     auto *dataBaseGrid = new QGridLayout(dataBasePage);
     m_pDataBaseTab = new QTabWidget(dataBasePage);
@@ -236,18 +259,24 @@ void kvRecognition::init()
     setupGroupView(m_pFaceView, m_pFaceGroupsModel, m_pFaceGroupsDelegate);
     m_pFaceView->setAlternatingRowColors(true);
     m_pFaceView->setShowGrid(false);
+    // The face list's model and delegate; no view of this page shows them.
+    m_pFaceConfigModel = sharedModel(&Model_ServiceLocator::getFaceConfigModel);
+    m_pFaceConfigDelegate = new KvFaceConfigDelegate(m_pFaceView);
     m_pLPGroupsModel = new KvFaceGroupsConfigModel(m_LPView);
     m_pLPGroupsDelegate = new KvFaceGroupsDelegate(m_LPView);
     setupGroupView(m_LPView, m_pLPGroupsModel, m_pLPGroupsDelegate);
 
     setbuttonUpdata(m_pageButtons[0], true);
     m_stackedWidget->setCurrentIndex(0);
+    HidePageBtn(true);
     updataDevLogin();
 }
 
 void kvRecognition::CreateConnect()
 {
-    connect(m_pBtnModelRefresh, &QPushButton::clicked, this, &kvRecognition::StartAddInfo);
+    for (KvClientSvgPushBtn *b : {m_pBtnFirst, m_pBtnPrev, m_pBtnNext, m_pBtnLast})
+        connect(b, &QAbstractButton::clicked, this, &kvRecognition::OnPageBtnClick);
+    connect(m_pBtnModelRefresh, &QPushButton::clicked, this, &kvRecognition::OnBtnModelRefreshClick);
     connect(m_pBtnModelSave, &QPushButton::clicked, this, &kvRecognition::OnBtnSaveClick);
     connect(m_pModelDelegate, &kvFaceConfigurationDelegate::setModelDatesig, this, [this](KvAlarmConfigBtn *b) {
         const QList<Configuration *> rows = m_pModelConfiguration->rows();
@@ -284,6 +313,8 @@ void kvRecognition::CreateConnect()
     connect(m_pLPGroupsDelegate, &KvFaceGroupsDelegate::EditFGroupFace, this, &kvRecognition::editPlateGroup);
     connect(m_pLPGroupsDelegate, &KvFaceGroupsDelegate::setModelDatesig, m_pLPGroupsModel,
             &KvFaceGroupsConfigModel::setdataChange);
+    connect(m_pFaceConfigDelegate, &KvFaceConfigDelegate::EditInfo, this, &kvRecognition::OnEditInfo);
+    connect(m_pFaceConfigDelegate, &KvFaceConfigDelegate::DelInfo, this, &kvRecognition::OnDelInfo);
 }
 
 void kvRecognition::setbuttonUpdata(QWidget *button, bool selected)
@@ -457,6 +488,16 @@ void kvRecognition::clearModelRows()
     m_pModelDelegate->clearButtons();
     m_pModelConfiguration->initData({});
 }
+
+void kvRecognition::OnBtnModelRefreshClick() { StartAddInfo(); }
+
+void kvRecognition::OnBtnRefreshClick() { StartAddInfo(); }
+
+void kvRecognition::GetLPGroupsInfo() {}
+
+void kvRecognition::headerCheckBoxRsp() {}
+
+void kvRecognition::tableItemChangedRsp(int) {}
 
 void kvRecognition::StartAddInfo()
 {

@@ -5,7 +5,9 @@
 // chosen device's groups over its HTTP interface.
 #include "DeviceIteminfo.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,8 +16,13 @@ class KvFaceGroupsDelegate;
 class KvFaceLpdDataBaseWidget;
 class KvFaceModelConfiguration;
 class KvAlarmConfigBtn;
+class KvClientSvgPushBtn;
+class KvFaceConfigDelegate;
+class KvFaceConfigModel;
 class kvFaceConfigurationDelegate;
+class QAbstractItemModel;
 class QLabel;
+class QLineEdit;
 struct Configuration;
 class QTabWidget;
 class QListWidget;
@@ -28,6 +35,8 @@ class kvRecognition : public QWidget {
     Q_OBJECT
 public:
     enum Page { ModelPage = 0, GroupPage = 1, DataBasePage = 2, PlatePage = 3 };
+    // Face records of a device's face list are shown this many to a page.
+    static constexpr int kFacePageSize = 20;
 
     explicit kvRecognition(QWidget *parent = nullptr);
     ~kvRecognition() override;
@@ -60,8 +69,37 @@ public:
     QPushButton *m_saveLPBtn = nullptr;
     QPushButton *m_refreshLPBtn = nullptr;
 
+    // The face list of a device: its paging row under the face groups table
+    // (hidden until a page of records is shown) and what the last listing
+    // and page brought.
+    KvClientSvgPushBtn *m_pBtnFirst = nullptr;
+    KvClientSvgPushBtn *m_pBtnPrev = nullptr;
+    QLineEdit *m_pLinePage = nullptr;
+    QLabel *m_pLabPage = nullptr;
+    KvClientSvgPushBtn *m_pBtnNext = nullptr;
+    KvClientSvgPushBtn *m_pBtnLast = nullptr;
+    int m_nFaceIdCount = -1;
+    QJsonArray m_faceIdArray;
+    QList<QJsonObject> m_pageFaceList;
+    KvFaceConfigModel *faceConfigModel() const { return m_pFaceConfigModel; }
+    KvFaceConfigDelegate *faceConfigDelegate() const { return m_pFaceConfigDelegate; }
+    // The device list the backup rows are numbered in; not set by the page.
+    QAbstractItemModel *m_pDevListModel = nullptr;
+    DeviceIteminfo *downloadDevice() const { return m_pDownloadDev; }
+
+    void HidePageBtn(bool hide);
+    void getPicReq();
+    void GetSelObjs(QList<QJsonObject> &out) const;
+    DeviceIteminfo *getSelDeviceInfo(int row) const;
+    static void ClearTableFocus(QTableView *view);
+
+signals:
+    void headerViewStateChange(int state);
+
 public slots:
     void updataDevLogin(quint64 id = 0);
+    void OnBtnModelRefreshClick();
+    void OnBtnRefreshClick();
     void OnBtnLPRefreshClick();
     void StartAddInfo();
     void OnBtnSaveClick();
@@ -77,6 +115,22 @@ public slots:
     void DeleteLPGroupInfo(int id);
     void EditFGroupFace(int id, const QString &name);
     void editPlateGroup(int id, const QString &name);
+    void GetLPGroupsInfo();
+    void headerCheckBoxRsp();
+    void tableItemChangedRsp(int);
+    // The face list of the chosen device.
+    void OnFaceConfigFaceReq(QJsonObject reply);
+    void OnGetFaceIdOk();
+    void OnGetPicFinish();
+    void OnPageBtnClick();
+    void OnBtnAddClick();
+    void OnEditInfo(int row);
+    void OnBtnDeleteClick();
+    void OnDelInfo(int row);
+    // Backup of a device's face database.
+    void OnUploadData(int row);
+    void OnDownloadData(int row);
+    void QueryFacePicslot(QJsonObject reply);
 
 private:
     void init();
@@ -101,6 +155,10 @@ private:
     QWidget *makeModelPage();
     void analyzeSaveFaceGroups(const QJsonObject &reply);
     void analyzeSaveLPGroups(const QJsonObject &reply);
+    QWidget *makeFacePager(QWidget *page);
+    void runFaceDevicesDialog(const QList<QJsonObject> &faces);
+    void afterFaceDialog(int result, bool devicesDialog);
+    int facePageCount() const;
 
     QPointer<DeviceIteminfo> m_pSelDev;
     KvFaceModelConfiguration *m_pModelConfiguration = nullptr;
@@ -113,6 +171,9 @@ private:
     KvFaceGroupsDelegate *m_pLPGroupsDelegate = nullptr;
     int m_nLPBatchOffset = 0;
     bool m_bQuietRefresh = false;
+    KvFaceConfigModel *m_pFaceConfigModel = nullptr;
+    KvFaceConfigDelegate *m_pFaceConfigDelegate = nullptr;
+    QPointer<DeviceIteminfo> m_pDownloadDev;
 
     QPushButton *m_pageButtons[4] = {};
     QListWidget *m_pListGroup = nullptr;

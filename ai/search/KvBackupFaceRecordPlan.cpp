@@ -1,5 +1,6 @@
 #include "KvBackupFaceRecordPlan.h"
 
+#include "KvDate.h"
 #include "kvRecordBars.h"
 
 #include <QDir>
@@ -101,8 +102,9 @@ QString getSavePath(const QString &folder, const QString &channelName, const QSt
     QString name = cleanNamePart(channelName);
     if (!deviceName.isEmpty())
         name += QLatin1Char('_') + cleanNamePart(deviceName);
-    name += QLatin1Char('_') + begin.toString(kBackupTimeFormat) + QLatin1Char('_') +
-            end.toString(kBackupTimeFormat) + QLatin1Char('_') + uuidHex;
+    // Latin digits whatever the workstation's locale writes.
+    name += QLatin1Char('_') + KvDateTime::toString(begin, kBackupTimeFormat) + QLatin1Char('_') +
+            KvDateTime::toString(end, kBackupTimeFormat) + QLatin1Char('_') + uuidHex;
     name.remove(QLatin1Char(':'));
     name.remove(QLatin1Char('-'));
     name += privateFormat ? QStringLiteral(".rf") : QStringLiteral(".mp4");

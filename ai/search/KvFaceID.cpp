@@ -206,6 +206,8 @@ void KvFaceID::buildForm()
     scroll->setWidgetResizable(true);
     ui->m_pComparePic = faceNamed(new KvComparePicWidget(scroll), "m_pComparePic");
     scroll->setWidget(ui->m_pComparePic);
+    // One row of compare pictures always shows whole.
+    scroll->setMinimumHeight(ui->m_pComparePic->rowHeight() + 2 * scroll->frameWidth());
     compareBox->addWidget(scroll, 1);
     auto *comparePager = new QHBoxLayout;
     compareBox->addLayout(comparePager);
@@ -558,10 +560,10 @@ void KvFaceID::CreateConnect()
     });
     connect(compare, &KvComparePicWidget::updataCurPicStatusByStr, this, [this](const QString &text, bool on) {
         const kvFaceIdString key = kvFaceIdString::fromString(text);
-        auto it = m_session.m_comparePicMap.find(key);
-        if (it != m_session.m_comparePicMap.end())
-            for (QJsonObject &record : *it)
-                record.insert(QStringLiteral("bSelOnUi"), on);
+        // An id not yet known is registered, so that the map and the id list
+        // stay in step.
+        for (QJsonObject &record : m_session.m_comparePicMap[key])
+            record.insert(QStringLiteral("bSelOnUi"), on);
         if (!m_session.m_comparePicIds.contains(key))
             m_session.m_comparePicIds.append(key);
     });

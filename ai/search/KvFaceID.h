@@ -187,6 +187,8 @@ public:
     void FacePicSortByTime(QList<QJsonObject> &list) const;
     void setControlPageBtn(bool show);
     void setBeforeSwitchPage();
+    // Whether a compare picture's first device record carries this MD5.
+    bool IsHaveFace(const QString &md5) const;
     void getPicReq();
     void AdjustPage();
     QJsonObject GetPicObjByUUId(const QVariant &id, int kind) const;
@@ -325,6 +327,9 @@ private:
     // is empty.
     bool prepareFaceSearch(int searchType, FaceSearchInputs &in);
     void connectDevice(DeviceIteminfo *dev, bool on);
+    // Uploads the hits as the only compare pictures and compares once every
+    // device answered (the manual and the quick comparison).
+    void compareHits(const QList<QJsonObject> &hits);
     // Hands a reply to its parser; false for a message id the chain does
     // not know.
     bool dispatchReply(const QString &msgId, DeviceIteminfo *dev, const QJsonObject &data);

@@ -232,6 +232,18 @@ void KvFaceID::getPicReq()
     notice(kTextCompareDeviceGone);
 }
 
+bool KvFaceID::IsHaveFace(const QString &md5) const
+{
+    if (md5.isEmpty())
+        return false;
+    for (const kvFaceIdString &key : m_session.m_comparePicIds) {
+        const QMap<DeviceIteminfo *, QJsonObject> records = m_session.m_comparePicMap.value(key);
+        if (!records.isEmpty() && records.first().value(QStringLiteral("MD5")).toString() == md5)
+            return true;
+    }
+    return false;
+}
+
 bool KvFaceID::Get_FaceInfo_ByFaceId(DeviceIteminfo *dev, const QJsonArray &ids)
 {
     const KvFaceSearchSession::Transport &t = m_session.transport();
@@ -349,8 +361,8 @@ void KvFaceID::OnCompareReq(const QStringList &keys)
         for (qint64 g : m_filterGrpIdMap.value(dev))
             groups.append(double(g));
         QJsonObject data{{"MsgId", kMsgCompareFaces},
-                         {"StartTime", start.toString(kTimeFormat)},
-                         {"EndTime", end.toString(kTimeFormat)},
+                         {"StartTime", requestTime(start)},
+                         {"EndTime", requestTime(end)},
                          {"Chn", numbersOf(checkedChannelsOf(dev, 0))},
                          {"Similarity", ui->m_pSliderSimilarity->value()},
                          {"WithRecord", 1},
@@ -381,6 +393,11 @@ void KvFaceID::OnMCompareBtnClick()
     ui->m_pChkAllEx->setChecked(false);
     QList<QJsonObject> hits;
     ui->m_pSearchPic->getSelPic(hits);
+    compareHits(hits);
+}
+
+void KvFaceID::compareHits(const QList<QJsonObject> &hits)
+{
     if (hits.isEmpty())
         return;
     QList<DeviceIteminfo *> devs;

@@ -93,8 +93,8 @@ KvFaceID::FisheyePlan KvFaceID::fisheyePlan(const QDateTime &start, const QDateT
         p.end = p.end.addSecs(w);
     }
     // The same wall-clock reading as local date-times with whole seconds.
-    const QDateTime s = QDateTime::fromString(p.start.toString(kHitTimeFormat), kHitTimeFormat);
-    const QDateTime t = QDateTime::fromString(p.end.toString(kHitTimeFormat), kHitTimeFormat);
+    const QDateTime s = KvDate::locale().toDateTime(KvDateTime::toString(p.start, kHitTimeFormat), kHitTimeFormat);
+    const QDateTime t = KvDate::locale().toDateTime(KvDateTime::toString(p.end, kHitTimeFormat), kHitTimeFormat);
     p.start = s;
     p.end = t;
     p.searchFrom = s.addSecs(-kSearchMarginSecs);
@@ -270,11 +270,14 @@ void KvFaceID::QuickCompareRsp(QVariant id)
 {
     if (!hitOpsOf(m_pCurDev))
         return;
+    if (playing()) {
+        notice(kTextHitPlaying);
+        return;
+    }
+    // A quick compare is the manual comparison of this one hit.
     const QJsonObject hit = GetPicObjByUUId(id, m_bFaceSearch ? 0 : 1);
-    // The compare picture a quick compare would upload; nothing asks for it.
-    const QJsonObject picture{{"Id", 0}, {"Image1", hit.value(QStringLiteral("FaceImage"))},
-                              {"Feature", hit.value(QStringLiteral("Feature"))}};
-    Q_UNUSED(picture)
+    if (!hit.isEmpty())
+        compareHits({hit});
 }
 
 void KvFaceID::OnExportRecord()

@@ -409,18 +409,25 @@ DeviceIteminfo *KvFaceID::deviceOfSender() const
 void KvFaceID::On_Req_Failed_Slot(int msgType)
 {
     if (msgType == kMsgType) {
-        // A failed page request counts as answered for this page's kind, but
-        // only a later reply shows the page.
-        DeviceIteminfo *pageDev = nullptr;
-        const bool pageFetch = m_session.m_faceByIdPending > 0 || m_session.m_hvByIdPending > 0;
-        m_session.pageRequestFailed(pageDev);
         DeviceIteminfo *dev = deviceOfSender();
-        // With no page being fetched, a failure of a device that owes an
-        // upload answer is that upload's: it counts as answered, so the
-        // strip is laid out (and a manual comparison runs) once the others
-        // answered.
+        // Only the device whose page is being fetched can fail a page
+        // request; another device's failure is its search's or upload's.
+        const bool pageFetch = (m_session.m_faceByIdPending > 0 || m_session.m_hvByIdPending > 0) &&
+                               (!dev || dev == m_session.pageDevice());
         QString uploadMsgId;
-        if (!pageFetch && dev && m_session.uploadOutstanding(dev)) {
+        if (pageFetch) {
+            // Counted as answered for this page's kind, but only a later
+            // reply shows the page.
+            DeviceIteminfo *pageDev = nullptr;
+            m_session.pageRequestFailed(pageDev);
+            // The failure may as well be the search of that device: a search
+            // left in flight would hold every later one of it back for good.
+            if (dev)
+                m_session.searchFailed(dev);
+        } else if (dev && m_session.uploadOutstanding(dev)) {
+            // A failure of a device that owes an upload answer is that
+            // upload's: it counts as answered, so the strip is laid out (and
+            // a manual comparison runs) once the others answered.
             if (m_session.compareUploadFailed(dev, uploadMsgId))
                 compareUploadsAnswered(uploadMsgId);
         } else if (dev) {

@@ -158,15 +158,19 @@ void KvFaceID::createDevBtn(const QList<DeviceIteminfo *> &devs)
         }
     }
     QList<DeviceIteminfo *> fresh;
-    bool first = true;
+    KvFaceDevBtn *firstBtn = nullptr;
+    DeviceIteminfo *firstDev = nullptr;
     for (DeviceIteminfo *dev : devs) {
+        if (!dev)
+            continue;
         auto *btn = new KvFaceDevBtn(this);
         btn->setObjectName(QStringLiteral("faceDevBtn"));
         btn->setName(dev->m_name);
-        btn->setSelectedEx(first, true);
-        if (first)
-            m_pCurDev = dev;
-        first = false;
+        btn->setSelectedEx(!firstBtn, true);
+        if (!firstBtn) {
+            firstBtn = btn;
+            firstDev = dev;
+        }
         const int at = ui->m_pDevBtnHBox->count() < kFixedTabBoxItems + 1
                            ? 0
                            : ui->m_pDevBtnHBox->count() - kFixedTabBoxItems;
@@ -181,6 +185,8 @@ void KvFaceID::createDevBtn(const QList<DeviceIteminfo *> &devs)
         if (!kept.contains(dev))
             fresh.append(dev);
     }
+    DeviceIteminfo *previous = m_pCurDev;
+    m_pCurDev = firstDev;
     if (!m_session.m_comparePicIds.isEmpty() && !fresh.isEmpty()) {
         QMap<kvFaceIdString, QJsonObject> pictures;
         for (const kvFaceIdString &key : qAsConst(m_session.m_comparePicIds))
@@ -188,7 +194,14 @@ void KvFaceID::createDevBtn(const QList<DeviceIteminfo *> &devs)
                 pictures.insert(key, m_comparePictures.value(key));
         OnFillComparePicJson(pictures, fresh, true, kvfacesearch::kMsgAddCompare);
     }
-    if (!m_devBtnMap.isEmpty())
+    if (!firstDev)
+        return;
+    // A new first device is shown through its tab's click, as if chosen.
+    if (previous && previous != firstDev) {
+        firstBtn->setSelectedEx(false, false);
+        emit firstBtn->btnClicked();
+    }
+    if (!ui->m_pSearchPic->faceTiles().isEmpty() || !ui->m_pSearchPic->plateTiles().isEmpty())
         setControlPageBtn(true);
 }
 
@@ -222,13 +235,19 @@ void KvFaceID::onSwitchDevBtn(KvFaceDevBtn *btn)
     if (!ops)
         return;
     const int index = ui->m_pSortComboBox->currentIndex();
+    const int found = m_bFaceSearch ? m_session.m_faceResultMap.value(m_pCurDev).snapList.size()
+                                    : m_session.m_hvResultMap.value(m_pCurDev).snapList.size();
+    updatePageCountRsp(found);
+    // The tab returns to the page it was left on (the matched faces of that
+    // page are asked for by this page number).
+    m_faceCurPage = found == 0 ? 1 : int(chosen->page) + 1;
+    ui->m_pEditPage->setText(QString::number(m_faceCurPage));
+    updateResultPagerButtons();
     bool sent = false;
     if (m_bFaceSearch) {
-        updatePageCountRsp(m_session.m_faceResultMap.value(m_pCurDev).snapList.size());
         ops->m_nFaceSortIndex = index;
         sent = Get_PicInfo_By_Page(m_pCurDev, int(chosen->page) * kvfacesearch::kResultsPerPage);
     } else {
-        updatePageCountRsp(m_session.m_hvResultMap.value(m_pCurDev).snapList.size());
         ops->m_nHVSortIndex = index;
         sent = Get_HVPicInfo_By_Page(m_pCurDev, int(chosen->page) * kvfacesearch::kResultsPerPage);
     }

@@ -173,14 +173,16 @@ QJsonArray objectTypeCodes(bool human, bool vehicle, bool nonMotor, int eventInd
     return out;
 }
 
+QString requestTime(const QDateTime &time) { return KvDateTime::toString(time, kTimeFormat); }
+
 QJsonObject faceSearchRequest(const QDateTime &start, const QDateTime &end, const QList<int> &channels,
                               const FaceAttributes &attributes, const QList<qint64> &groups)
 {
     QJsonArray groupIds;
     for (qint64 g : groups)
         groupIds.append(double(g));
-    const QJsonObject data{{"StartTime", start.toString(kTimeFormat)},
-                           {"EndTime", end.toString(kTimeFormat)},
+    const QJsonObject data{{"StartTime", requestTime(start)},
+                           {"EndTime", requestTime(end)},
                            {"MsgId", kMsgSearchFaces},
                            {"Chn", numbers(channels)},
                            {"Similarity", -1},
@@ -200,8 +202,8 @@ QJsonObject objectSearchRequest(const QDateTime &start, const QDateTime &end, co
                                 const QJsonArray &types)
 {
     const QJsonObject data{{"MsgId", kMsgSearchObjects},
-                           {"StartTime", start.toString(kTimeFormat)},
-                           {"EndTime", end.toString(kTimeFormat)},
+                           {"StartTime", requestTime(start)},
+                           {"EndTime", requestTime(end)},
                            {"Chn", numbers(channels)},
                            {"Engine", 0},
                            {"Type", types}};

@@ -87,6 +87,9 @@ constexpr int kWaitSec = 35;
 constexpr int kSortOldestFirst = 0;
 constexpr int kSortNewestFirst = 1;
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+// A request's time in kTimeFormat, in Latin digits whatever the
+// workstation's locale writes.
+QString requestTime(const QDateTime &time);
 
 const QString kMsgSearchFaces = QStringLiteral("FaceID_searchSnapedFaces_VMS");
 const QString kMsgCompareFaces = QStringLiteral("FaceID_SnapedFacesCompare_VMS");

@@ -86,6 +86,8 @@ public:
     // page (Waiting, or Ignored when nothing was awaited); when it was the
     // last one awaited the page stays unshown. `dev` is always set to null.
     PageStep pageRequestFailed(DeviceIteminfo *&dev);
+    // The device whose page is being fetched (null when none).
+    DeviceIteminfo *pageDevice() const { return m_pageDev; }
     // Asks for the stored faces matched by the pictures of the page that
     // begins at `start`; false when none is matched or nothing left.
     bool requestMatchedFaces(DeviceIteminfo *dev, int start, int sortIndex);

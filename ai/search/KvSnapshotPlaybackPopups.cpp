@@ -1,6 +1,7 @@
 #include "KvSnapshotPlaybackPopups.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "DeviceIteminfo.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvRecordExportForm.h"
@@ -58,7 +59,7 @@ QDateTime dayEnd(const QDateTime &t) { return QDateTime(t.date(), QTime(23, 59, 
 // The same wall-clock reading as a local date-time, in whole seconds.
 QDateTime wallClock(const QDateTime &t)
 {
-    return QDateTime::fromString(t.toString(kWallClockFormat), kWallClockFormat);
+    return KvDate::locale().toDateTime(KvDateTime::toString(t, kWallClockFormat), kWallClockFormat);
 }
 
 std::function<QString(QWidget *)> &folderChooser()
@@ -369,6 +370,10 @@ void kvExportFaceRecord::init()
     m_btnCancel->setText(LoadStringFromID(28));
     m_RFradio->setChecked(true);
     m_AVIradio->hide();
+    // The edition without the private format hides its choice, as the
+    // download dialogs do; the check stays with it.
+    if (const KvAppSettings *settings = KvAppSettings::instance(); settings && settings->hidePrivateFormatEdition)
+        m_RFradio->hide();
 }
 
 int kvExportFaceRecord::getBackupType() const { return m_MP4radio->isChecked() ? 2 : 0; }

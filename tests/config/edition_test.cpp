@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_223_distinct_strings_222_with_a_flag)
+TEST_F(Editions, table_holds_224_distinct_strings_223_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_223_distinct_strings_222_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 93 more that pages name by their word.
-    EXPECT_EQ(table.size(), 223);
-    EXPECT_EQ(names.size(), 223);
-    EXPECT_EQ(withFlag, 222);
-    // NELVAR sets two flags, so 223 distinct flags in all.
+    // 130 of the start-up edition table, 94 more that pages name by their word.
+    EXPECT_EQ(table.size(), 224);
+    EXPECT_EQ(names.size(), 224);
+    EXPECT_EQ(withFlag, 223);
+    // NELVAR sets two flags, so 224 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 223);
-    EXPECT_EQ(distinct, 223);
+    EXPECT_EQ(flags.size(), 224);
+    EXPECT_EQ(distinct, 224);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -147,6 +147,7 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"SITEINFO", &KvAppSettings::siteInfoEdition},
         {"LONGLAYOUTNAME", &KvAppSettings::longLayoutNameEdition},
         {"HIDEPRIVATEFORMAT", &KvAppSettings::hidePrivateFormatEdition},
+        {"PLAINPAGEBUTTONS", &KvAppSettings::plainPageButtonsEdition},
         {"TREVIK", &KvAppSettings::isTrevik},   {"JORVANE", &KvAppSettings::isJorvane},
         {"BRETTA", &KvAppSettings::isBretta},   {"DARVO", &KvAppSettings::isDarvo},
         {"OSKARY", &KvAppSettings::isOskary},   {"CENDRIX", &KvAppSettings::isCendrix},

@@ -282,6 +282,21 @@ TEST_F(CloudPeer, ptz_schedule_tasks_per_slot_word)
     EXPECT_EQ(a.query_json(ptz, 1200).size(), 0u); // a refused default query: what arrived
 }
 
+// The last task in the last slot of the last weekday: word 6 x 48 + 47,
+// bit 7, is bit 15 of PTZ7's Sunday-six high half and comes back in place.
+TEST_F(CloudPeer, ptz_schedule_last_task_of_the_last_slot_of_the_week)
+{
+    const std::vector<uint8_t> rec = Bytes(1560).u32(8 + (6 * 48 + 47) * 4, 0x80u).b;
+    a.store.set_records(ptz, {rec});
+    const Json::Value v = a.query_json(ptz, 1000);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0]["PTZ7"][6]["PTZHi"].asUInt(), 0x8000u);
+    EXPECT_EQ(v[0]["PTZ7"][6]["PTZLo"].asUInt(), 0u);
+    EXPECT_EQ(v[0]["PTZ6"][6]["PTZHi"].asUInt(), 0u);
+    ASSERT_EQ(a.save(ptz, kvparam::write(v)), 0);
+    EXPECT_EQ(a.last_set(ptz).at(0), rec);
+}
+
 TEST_F(CloudPeer, ftp_plan_keeps_the_high_bits_and_page_bit)
 {
     const std::vector<uint8_t> rec = Bytes(456).u8(8, 0xE1).u8(8 + 47, 0x02).u8(392, 3).b;

@@ -33,6 +33,7 @@
 #include "kv_sdk_wrapper.h"
 #include "KvClientSvgPushBtn.h"
 
+#include <QLocale>
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QLabel>
@@ -85,8 +86,8 @@ protected:
     static QString span(int startMinute, int lengthMinutes)
     {
         const QDateTime s(QDate(2024, 3, 5), QTime(0, 0).addSecs(startMinute * 60));
-        return s.toString("yyyy-MM-dd hh:mm:ss") + " - " +
-               s.addSecs(lengthMinutes * 60).toString("yyyy-MM-dd hh:mm:ss");
+        return QLocale::c().toString(s, "yyyy-MM-dd hh:mm:ss") + " - " +
+               QLocale::c().toString(s.addSecs(lengthMinutes * 60), "yyyy-MM-dd hh:mm:ss");
     }
     void search()
     {
@@ -339,8 +340,8 @@ TEST_F(EventPage, a_row_plays_its_span_widened_within_the_day)
         ASSERT_EQ(played.size(), 1);
         const Played p = played.takeFirst();
         EXPECT_EQ(p.channel, device.channels[1].get());
-        EXPECT_EQ(p.from.toString("yyyy-MM-dd hh:mm:ss"), QLatin1String(r.from));
-        EXPECT_EQ(p.to.toString("yyyy-MM-dd hh:mm:ss"), QLatin1String(r.to));
+        EXPECT_EQ(QLocale::c().toString(p.from, "yyyy-MM-dd hh:mm:ss"), QLatin1String(r.from));
+        EXPECT_EQ(QLocale::c().toString(p.to, "yyyy-MM-dd hh:mm:ss"), QLatin1String(r.to));
         EXPECT_TRUE(p.remote);
         ASSERT_TRUE(kvtest::waitUntil([&] { return shown.size() == 1; }, 5000));
         const auto popup = shown.takeFirst();

@@ -3,10 +3,15 @@
 // repair, the window plays them in one file-list request, and a seek into a
 // gap between two files goes on at the next one.
 #include "../database/DbTestSupport.h"
+#include "CXmlLanguage.h"
+#include "KvBaseCalendar.h"
 #include "KvCalendars.h"
 #include "KvClock.h"
 #include "KvCustomEvent.h"
+#include "KvLocalAlarmTable.h"
 #include "KvLocalRecordFileInfoTable.h"
+#include "KvShownMessage.h"
+#include "Model_ServiceLocator.h"
 #include "PlaybackFakeDevice.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "widget_basic_playback.h"
@@ -24,6 +29,14 @@
 
 namespace {
 
+bool marked(KvCalendar *calendar, const QDate &day)
+{
+    for (KvCalendarButton *b : calendar->inner()->dayButtons())
+        if (b->GetDate() == day)
+            return b->GetHasRecord();
+    return false;
+}
+
 QDateTime localAt(const char *text)
 {
     return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -34,6 +47,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dbs.ok());
+        Model_ServiceLocator::setLocalAlarmFlags(&flags);
         device.setUp(1, 0);
         page = std::make_unique<widget_basic_playback>(nullptr, 4);
         page->setCheckedChannelSource([this] { return QList<kvChannelData *>{device.channel()}; });
@@ -44,6 +58,7 @@ protected:
     {
         page.reset();
         device.tearDown();
+        Model_ServiceLocator::setLocalAlarmFlags(nullptr);
     }
     // One workstation file found for the day, the page in synchronous mode.
     void syncDayOfOneFile()
@@ -71,10 +86,14 @@ protected:
         r.end = r.saveTime;
         r.recordType = 41;
         EXPECT_TRUE(KvLocalRecordFileInfoTable().addRecordFile(r));
+        // The recording marks its day, as the local recorder does.
+        flags.updateLocalAlarm(r.start.date(), r.channelId, KvLocalAlarmTable::kScheduleRecord, kVideoFlags);
         return path;
     }
 
+    static constexpr int kVideoFlags = 1;
     dbtest::Databases dbs;
+    KvLocalAlarmTable flags;
     QTemporaryDir files;
     pbtest::FakeDevice device;
     std::unique_ptr<widget_basic_playback> page;
@@ -116,6 +135,55 @@ TEST_F(LocalSource, a_day_of_workstation_files_plays_and_a_seek_into_a_gap_goes_
     page->resize(1200, 800);
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_workstation_source.png"));
     page->stopAll();
+}
+
+// The month marks come from the workstation's day flags; an unchecked
+// channel's marks go, and a whole-day search that finds nothing clears the
+// stale flag of its day.
+TEST_F(LocalSource, month_marks_follow_the_day_flags_and_a_stale_flag_is_cleared)
+{
+    flags.updateLocalAlarm(QDate(2024, 3, 9), device.channel()->getID(), KvLocalAlarmTable::kManualRecord, kVideoFlags);
+    addFile("a.mp4", "2024-03-05 08:00:00", "2024-03-05 08:10:00");
+    page->setPlaybackState(false);
+    KvCalendar *calendar = page->calendar();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return marked(calendar, QDate(2024, 3, 5)) && marked(calendar, QDate(2024, 3, 9)); },
+        10000));
+    EXPECT_FALSE(marked(calendar, QDate(2024, 3, 6)));
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), 0);
+
+    // Day 9 is flagged but holds files of another channel only: the
+    // whole-day search finds nothing.
+    {
+        KvLocalRecordFileInfo other;
+        other.channelId = device.channel()->getID() + 1000;
+        QDir().mkpath(files.path() + QStringLiteral("/20240309"));
+        other.path = files.path() + QStringLiteral("/20240309/x.mp4");
+        QFile f(other.path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'x'));
+        other.saveStartTime = other.start = localAt("2024-03-09 08:00:00");
+        other.saveTime = other.end = localAt("2024-03-09 08:10:00");
+        other.recordType = KvLocalAlarmTable::kScheduleRecord;
+        ASSERT_TRUE(KvLocalRecordFileInfoTable().addRecordFile(other));
+    }
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    calendar->setSelectDate(QDate(2024, 3, 9));
+    page->searchRecFilesByDay();
+    QString shown;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !(shown = kvtest::takeShownMessage(helper)).isEmpty(); }, 10000));
+    Model_MsgHelper::setInstance(nullptr);
+    EXPECT_EQ(shown, LoadStringFromID(152));
+    EXPECT_FALSE(marked(calendar, QDate(2024, 3, 9)));
+    page->searchCalendarRecFilesByMonth();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return marked(calendar, QDate(2024, 3, 5)); }, 10000));
+    EXPECT_FALSE(marked(calendar, QDate(2024, 3, 9)));
+
+    // Unchecking the channel takes its marks away.
+    page->setCheckedChannelSource([] { return QList<kvChannelData *>(); });
+    page->searchRecFilesByMonth(device.channel(), true);
+    EXPECT_FALSE(marked(calendar, QDate(2024, 3, 5)));
 }
 
 // A local session draws the dragged zoom rectangle into its frames through
@@ -173,6 +241,21 @@ TEST_F(LocalSource, synchronous_play_of_workstation_files_is_one_session_that_it
     EXPECT_EQ(page->syncSession(), nullptr);
     // The window's session ended with the synchronous one, and its record too.
     EXPECT_FALSE(devBase::isLocalSessionExist(member));
+}
+
+// A time line jump in synchronous play of workstation files seeks the
+// synchronous session to the plain date and time.
+TEST_F(LocalSource, a_synchronous_jump_seeks_the_workstation_session)
+{
+    syncDayOfOneFile();
+    page->playAll();
+    ASSERT_NE(page->syncSession(), nullptr);
+    const int before = FakeSdk::instance().count("kv_seek_by_time");
+    emit page->timeControl()->SendChangePos(QTime(8, 5), 0, true);
+    const auto seeks = FakeSdk::instance().callsOf("kv_seek_by_time");
+    ASSERT_EQ(int(seeks.size()), before + 1);
+    EXPECT_EQ(seeks.back().texts.at(0), std::string("2024-03-05 08:05:00"));
+    page->stopAll();
 }
 
 TEST_F(LocalSource, a_window_stopped_in_synchronous_play_ends_its_own_workstation_session)

@@ -51,6 +51,7 @@
 #include "Widget_Playback_Smart.h"
 #include "kvWaitingDialog.h"
 #include "Model_ServiceLocator.h"
+#include "kvTreeModelProxy.h"
 #include "widget_localplayback_downloadrecord_file.h"
 #include "KvCustomEvent.h"
 #include "KvComboBox.h"
@@ -58,6 +59,7 @@
 #include "kvTimeControlItem.h"
 #include "kvTimeHeadWidge.h"
 
+#include <QGridLayout>
 #include <QJsonDocument>
 #include <QCheckBox>
 #include <QFrame>
@@ -246,6 +248,66 @@ TEST_F(PlaybackPage, grid_keeps_its_built_in_layouts_when_the_shared_table_chang
     shared->SetScreens(std::vector<KvCustomScreenCell>(4), 2, 2);
 }
 
+// A layout keeps the current window selected up to its own largest index:
+// 3 for the sixteen windows of layout 8, 15 for layout 10.
+TEST_F(PlaybackPage, a_layout_keeps_the_current_window_up_to_its_largest_index)
+{
+    widget_basic_playback sixteen(nullptr, 16);
+    struct Row {
+        int layout;
+        int kept;
+    };
+    for (const Row &r : {Row{1, 0}, Row{10, 7}, Row{8, 0}}) {
+        SCOPED_TRACE(r.layout);
+        sixteen.SetScreenLayout(10);
+        sixteen.window(7)->setSelected(true);
+        sixteen.SetScreenLayout(r.layout);
+        EXPECT_TRUE(sixteen.window(r.kept)->isSelected());
+    }
+}
+
+// Dragging a window onto another swaps their places, and the swap holds
+// through later layout changes; the windows keep their time line rows.
+TEST_F(PlaybackPage, swapped_windows_keep_their_places_across_layouts)
+{
+    widget_basic_playback sixteen(nullptr, 16);
+    sixteen.SetScreenLayout(1);
+    auto cellOf = [&](Widget_Playback_Video *w) {
+        auto *grid = qobject_cast<QGridLayout *>(w->parentWidget()->layout());
+        int row = -1, column = -1, rs = 0, cs = 0;
+        const int at = grid ? grid->indexOf(w) : -1;
+        if (at >= 0)
+            grid->getItemPosition(at, &row, &column, &rs, &cs);
+        return QPoint(column, row);
+    };
+    emit sixteen.window(3)->changeFramPosition(sixteen.window(3), sixteen.window(0));
+    EXPECT_EQ(cellOf(sixteen.window(3)), QPoint(0, 0));
+    EXPECT_EQ(cellOf(sixteen.window(0)), QPoint(1, 1));
+    EXPECT_TRUE(sixteen.window(3)->isSelected());
+    EXPECT_EQ(sixteen.window(3)->getWndIndex(), 3);
+    sixteen.SetScreenLayout(10);
+    sixteen.SetScreenLayout(1);
+    EXPECT_EQ(cellOf(sixteen.window(3)), QPoint(0, 0));
+    EXPECT_EQ(cellOf(sixteen.window(0)), QPoint(1, 1));
+}
+
+// Switching the record source stops and empties every window; the tab's
+// stop without clearing stops them and keeps their rows.
+TEST_F(PlaybackPage, the_record_source_switch_stops_and_clears_the_windows)
+{
+    searchBothChannels();
+    page->playAll();
+    ASSERT_TRUE(page->window(0)->isPlaying());
+    page->stopAllPlayBack(false);
+    EXPECT_FALSE(page->window(0)->isPlaying());
+    EXPECT_GT(page->timeControl()->getAllRecFilesCount(0), 0);
+    page->setPlaybackState(false);
+    EXPECT_EQ(page->timeControl()->getAllRecFilesCount(0), 0);
+    EXPECT_EQ(page->window(0)->getChannel(), nullptr);
+    EXPECT_EQ(page->window(1)->getChannel(), nullptr);
+    page->setPlaybackState(true);
+}
+
 TEST_F(PlaybackPage, refused_channels_are_listed_by_number)
 {
     answerDays([](quint64) { return QList<QByteArray>{R"({"status":"no authority"})"}; });
@@ -324,6 +386,106 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaybackMonths,
                          ::testing::Values(MonthCase{"gregorian", 1u, {"2024-03"}},
                                            MonthCase{"persian", 0x200000u, {"2024-03", "2024-02"}}),
                          [](const ::testing::TestParamInfo<MonthCase> &i) { return std::string(i.param.name); });
+
+// The month search asks with the panel's stream type, and choosing another
+// stream type asks the month marks again.
+TEST_F(PlaybackPage, a_stream_type_change_asks_the_months_again_with_that_stream)
+{
+    page->searchCalendarRecFilesByMonth();
+    auto streams = [] {
+        QStringList out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_search_record_by_month"))
+            out << QJsonDocument::fromJson(QByteArray(c.texts.at(0).c_str())).object().value("stream type").toString();
+        return out;
+    };
+    EXPECT_EQ(streams(), (QStringList{"main stream", "main stream"}));
+    auto *sub = page->searchConfig()->findChild<QRadioButton *>(QStringLiteral("m_pCbSubStreamType"));
+    ASSERT_NE(sub, nullptr);
+    sub->click();
+    EXPECT_EQ(streams(), (QStringList{"main stream", "main stream", "sub stream", "sub stream"}));
+    page->clearSearchParam();
+}
+
+// Some windows without records: the Tolva edition says nothing of them.
+TEST_F(PlaybackPage, records_for_some_windows_only_are_told_except_in_the_tolva_edition)
+{
+    for (bool tolva : {false, true}) {
+        SCOPED_TRACE(tolva ? "tolva" : "usual");
+        KvAppSettings::instance()->isTolva = tolva;
+        Model_MsgHelper helper;
+        Model_MsgHelper::setInstance(&helper);
+        answerDays([](quint64 channel) {
+            return channel == 40 ? QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 2, {0})}
+                                 : QList<QByteArray>{};
+        });
+        page->searchRecFilesByDay();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+        EXPECT_EQ(kvtest::takeShownMessage(helper), tolva ? QString() : LoadStringFromID(153));
+        Model_MsgHelper::setInstance(nullptr);
+    }
+    KvAppSettings::instance()->isTolva = false;
+}
+
+// The edition that checks playback rights shows only the channels the user
+// may play back.
+TEST_F(PlaybackPage, the_playback_right_edition_filters_the_tree_by_that_right)
+{
+    EXPECT_EQ(page->findChild<kvTreeModelProxy *>()->getRexType(), kvTreeModelProxy::rexCommonChannels);
+    KvAppSettings::instance()->isPlaybackRightEdition = true;
+    widget_basic_playback rights(nullptr, 4);
+    KvAppSettings::instance()->isPlaybackRightEdition = false;
+    EXPECT_EQ(rights.findChild<kvTreeModelProxy *>()->getRexType(), kvTreeModelProxy::rexPlaybackRight);
+}
+
+// Download and clip wait for a current window that shows a channel.
+TEST_F(PlaybackPage, download_and_clip_follow_the_current_window_s_channel)
+{
+    auto *download = page->findChild<QWidget *>(QStringLiteral("m_pBtnDownload"));
+    auto *clip = page->findChild<QWidget *>(QStringLiteral("m_pBtnClipVideo"));
+    ASSERT_TRUE(download && clip);
+    page->window(3)->setSelected(true);
+    EXPECT_FALSE(download->isEnabled());
+    EXPECT_FALSE(clip->isEnabled());
+    searchBothChannels();
+    page->window(0)->setSelected(true);
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_TRUE(clip->isEnabled());
+    page->window(3)->setSelected(true);
+    EXPECT_FALSE(download->isEnabled());
+}
+
+// The Mirad edition does not search the main stream over a relay connection.
+TEST_F(PlaybackPage, mirad_main_stream_over_a_relay_is_refused)
+{
+    KvAppSettings::instance()->isMirad = true;
+    dev->m_relayMode = true;
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    page->searchRecFilesByDay();
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1338));
+    Model_MsgHelper::setInstance(nullptr);
+    KvAppSettings::instance()->isMirad = false;
+    dev->m_relayMode = false;
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), 0);
+}
+
+// An operator logged in to one device has no record source switch.
+TEST_F(PlaybackPage, device_login_hides_the_record_source_switch)
+{
+    auto *mode = page->findChild<QWidget *>(QStringLiteral("m_PlayBackMode"));
+    ASSERT_NE(mode, nullptr);
+    page->show();
+    EXPECT_TRUE(mode->isVisible());
+    page->hide();
+    const int saved = Model_ServiceLocator::kv_nLoginType;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    widget_basic_playback direct(nullptr, 4);
+    Model_ServiceLocator::kv_nLoginType = saved;
+    direct.show();
+    auto *directMode = direct.findChild<QWidget *>(QStringLiteral("m_PlayBackMode"));
+    ASSERT_NE(directMode, nullptr);
+    EXPECT_FALSE(directMode->isVisible());
+}
 
 TEST_F(PlaybackPage, options_panel_sets_span_stream_and_types_of_the_day_search)
 {
@@ -1028,6 +1190,48 @@ TEST_F(PlaybackPage, a_drop_in_synchronous_mode_starts_the_synchronous_session)
     EXPECT_EQ(page->syncSession(), nullptr);
 }
 
+// Synchronous speeds from the speed pop-up: 5 is normal play with the normal
+// picture, 0 repeats the faster step, 7 shows its own picture.
+TEST_F(PlaybackPage, synchronous_speed_choices_send_their_orders_and_show_their_pictures)
+{
+    searchBothChannels();
+    page->setSyncMode(true);
+    page->playOrPause();
+    ASSERT_NE(page->syncSession(), nullptr);
+    auto *button = page->findChild<QWidget *>(QStringLiteral("m_pBtnPlayControl"));
+    ASSERT_NE(button, nullptr);
+    page->setVideoWndSpeed(7);
+    EXPECT_EQ(button->property("speedIcon").toString(), QStringLiteral("playback/faster_4"));
+    page->setVideoWndSpeed(5);
+    EXPECT_EQ(button->property("speedIcon").toString(), QStringLiteral("playback/faster_nor"));
+    page->setVideoWndSpeed(0);
+    EXPECT_EQ(playModes().mid(playModes().size() - 3),
+              (QStringList{"4 times faster", "normal", "4 times faster"}));
+    page->stopAll();
+    EXPECT_EQ(button->property("speedIcon").toString(), QStringLiteral("playback/faster_nor"));
+}
+
+// A double click maximises a window and a second one returns to the layout.
+TEST_F(PlaybackPage, a_double_click_maximises_the_window_and_returns)
+{
+    page->show();
+    auto shown = [&] {
+        int n = 0;
+        for (int i = 0; i < 4; ++i)
+            n += page->window(i)->isVisible();
+        return n;
+    };
+    ASSERT_EQ(shown(), 4);
+    Widget_Playback_Video *w = page->window(2);
+    const QPoint at = w->rect().center();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &dbl);
+    EXPECT_EQ(shown(), 1);
+    EXPECT_TRUE(w->isVisible());
+    QCoreApplication::sendEvent(w, &dbl);
+    EXPECT_EQ(shown(), 4);
+}
+
 TEST_F(PlaybackPage, a_drop_while_a_synchronous_session_plays_is_refused)
 {
     searchBothChannels();
@@ -1070,6 +1274,25 @@ TEST_F(PlaybackPage, fisheye_dialog_opens_for_the_playing_window_and_its_pick_de
     EXPECT_FALSE(page->window(1)->isFisheyeMode());
     page->openOrCloseSoundForPageChange(true); // leaving the page closes the dialog
     EXPECT_FALSE(page->fisheyeDialog()->isVisible());
+}
+
+// Opened again, the picker shows the mode the channel plays in, and the
+// window knows its picker is open until the picker is hidden.
+TEST_F(PlaybackPage, the_fisheye_picker_opens_on_the_channel_s_mode)
+{
+    page->resize(1200, 800);
+    page->show();
+    searchBothChannels();
+    page->playAll();
+    Widget_Playback_Video *w = page->window(0);
+    channels[0]->setPlayBackFishMode(29);
+    emit w->openFisheye();
+    ASSERT_NE(page->fisheyePicker(), nullptr);
+    EXPECT_TRUE(page->fisheyePicker()->combinationButton(29)->isChecked());
+    EXPECT_TRUE(w->isFisheyePicker());
+    emit page->fisheyePicker()->hideFisheye();
+    EXPECT_FALSE(w->isFisheyePicker());
+    page->stopAll();
 }
 
 TEST_F(PlaybackPage, fisheye_of_another_makers_device_is_refused)

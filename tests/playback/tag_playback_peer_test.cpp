@@ -31,6 +31,7 @@
 #include "Widget_DialogBase.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QNetworkAccessManager>
@@ -193,6 +194,25 @@ TEST_F(TagTabPeer, search_rename_delete_and_play)
     ASSERT_EQ(page->model()->rowCount(), 1);
     EXPECT_EQ(page->model()->getCurRowInfo(0).tagName, "gate east");
     EXPECT_EQ(requests("/API/Playback/Tag/Set").value(1).value("operate").toInt(), 1);
+}
+
+// The tag list keeps its column widths on any page width; the last column
+// takes what is left.
+TEST_F(TagTabPeer, the_tag_list_keeps_its_column_widths)
+{
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(waitStops(1));
+    page->resize(1400, 700);
+    page->show();
+    QCoreApplication::processEvents();
+    QTableView *table = page->table();
+    const int widths[] = {30, 200, 100, 150, 150, 100, 100};
+    // The row number column is never narrower than its header text.
+    EXPECT_EQ(table->columnWidth(0), qMax(widths[0], table->horizontalHeader()->minimumSectionSize()));
+    for (int c = 1; c < 7; ++c)
+        EXPECT_EQ(table->columnWidth(c), widths[c]) << c;
+    EXPECT_GE(table->columnWidth(7), 50);
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_tag_search_page.png"));
 }
 
 // The operator picks the demo day in both pop-ups of a page that opened on

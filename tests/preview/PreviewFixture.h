@@ -46,6 +46,7 @@ struct Start {
     void *user = nullptr;
     void *window = nullptr;
     std::intptr_t handle = 0;
+    QByteArray waitingPicture; // the BMP handed with the request
 };
 
 class Preview : public ::testing::Test {
@@ -68,6 +69,8 @@ protected:
             s.callback = p->status_callback;
             s.user = p->user;
             s.window = p->window;
+            if (p->picture_bytes)
+                s.waitingPicture = QByteArray(static_cast<const char *>(p->picture_bytes), p->picture_length);
             s.handle = refuseStarts.loadAcquire() ? 0 : ++nextHandle;
             QMutexLocker lock(&startsMutex);
             startsSeen.push_back(s);

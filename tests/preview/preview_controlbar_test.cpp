@@ -306,6 +306,8 @@ TEST_F(LiveBar, entering_a_playing_window_puts_the_bar_at_its_bottom)
     EXPECT_EQ(m->bar()->parentWidget(), f);
     EXPECT_EQ(m->bar()->geometry(), QRect(1, f->height() - 31, f->width() - 2, 30));
     EXPECT_TRUE(f->video()->isControlBarOver());
+    EXPECT_TRUE(f->isControlBarEntered());
+    EXPECT_EQ(f->controlBarValue(), 30);
     EXPECT_TRUE(m->buttonByName("capture")->isVisibleTo(m->bar()));
     EXPECT_TRUE(m->buttonByName("record")->isVisibleTo(m->bar()));
     m->updateControlBar();
@@ -318,6 +320,7 @@ TEST_F(LiveBar, entering_a_playing_window_puts_the_bar_at_its_bottom)
     leaveTo(f, page.mapToGlobal(QPoint(-50, -50)));
     EXPECT_FALSE(m->isControlBarVisible());
     EXPECT_FALSE(f->video()->isControlBarOver());
+    EXPECT_FALSE(f->isControlBarEntered());
 }
 
 // Every button the manager makes goes with it, also the one the bar does
@@ -1030,6 +1033,36 @@ TEST_F(LiveBar, a_window_whose_sound_was_taken_keeps_wanting_it_and_gets_it_back
     a->closeSound();
     EXPECT_FALSE(a->isSoundOn());
     EXPECT_FALSE(a->isSoundRouted());
+}
+
+// The cell hands the sound output to its window or takes it away, only
+// while the window plays a channel; the wish for sound stays.
+TEST_F(LiveBar, the_cell_routes_its_windows_sound_only_while_it_plays)
+{
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideoFrame *cell = page.grid()->windows()[0];
+    PreviewVideo *v = cell->video();
+    v->openSound();
+    ASSERT_TRUE(v->isSoundRouted());
+    cell->openSoundSwitchVideo(false);
+    EXPECT_FALSE(v->isSoundRouted());
+    EXPECT_TRUE(v->isSoundOn());
+    const int opens = FakeSdk::instance().count("kv_open_sound");
+    cell->openSoundSwitchVideo(true);
+    EXPECT_TRUE(v->isSoundRouted());
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), opens + 1);
+    // A stopped cell leaves the sound alone.
+    PreviewVideoFrame *empty = page.grid()->windows()[1];
+    ASSERT_FALSE(empty->video()->isPlaying());
+    empty->openSoundSwitchVideo(true);
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), opens + 1);
+    // The control bar's state over the cell is kept for the bar.
+    EXPECT_FALSE(cell->isControlBarEntered());
+    EXPECT_EQ(cell->controlBarValue(), 30);
+    cell->controlBarEnter(true, 44);
+    EXPECT_TRUE(cell->isControlBarEntered());
+    EXPECT_EQ(cell->controlBarValue(), 44);
 }
 
 TEST_F(LiveBar, sound_and_volume_of_a_stopped_window_are_ignored)

@@ -698,6 +698,37 @@ TEST_F(CustomLayout, layout_menu_offers_layouts_up_to_a_window_count)
     }
 }
 
+// The edition with the 80- and 100-window buttons offers them up to its
+// window count; they count in the menu's size and pick nothing.
+TEST_F(CustomLayout, layout_menu_of_the_edition_with_80_and_100_windows)
+{
+    KvAppSettings *set = KvAppSettings::instance();
+    set->hasLayouts80And100 = true;
+    struct Case {
+        int windows;
+        bool shown80, shown100;
+        QSize size;
+    };
+    for (const Case &c : {Case{128, true, true, QSize(290, 320)}, Case{70, true, false, QSize(290, 320)},
+                          Case{64, false, false, QSize(290, 320)}, Case{16, false, false, QSize(290, 180)}}) {
+        SCOPED_TRACE(c.windows);
+        KvVideoScreenLayoutMenu menu(nullptr);
+        menu.setLayoutNums(c.windows);
+        EXPECT_EQ(!menu.layoutButton(QStringLiteral("80"))->isHidden(), c.shown80);
+        EXPECT_EQ(!menu.layoutButton(QStringLiteral("100"))->isHidden(), c.shown100);
+        EXPECT_EQ(menu.size(), c.size);
+        if (c.windows == 128) {
+            QSignalSpy picked(&menu, &KvVideoScreenLayoutMenu::currentIndexChanged);
+            menu.layoutButton(QStringLiteral("80"))->click();
+            menu.layoutButton(QStringLiteral("100"))->click();
+            EXPECT_EQ(picked.count(), 0);
+            menu.ShowCustomLayout();
+            savePicture(menu, "customlayout_menu_80_100", true);
+        }
+    }
+    set->hasLayouts80And100 = false;
+}
+
 TEST_F(CustomLayout, layout_menu_custom_buttons)
 {
     KvVideoScreenLayoutMenu menu(nullptr);

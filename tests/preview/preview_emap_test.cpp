@@ -8,6 +8,7 @@
 #include "KvEmapVideoScreen.h"
 #include "KvVideoScreenLayout.h"
 #include "KvWidgetAction.h"
+#include "Model_ServiceLocator.h"
 #include "PreviewVideo.h"
 #include "kvChannelOperationLog.h"
 
@@ -328,6 +329,52 @@ TEST_F(Emap, control_bar_zoom_follows_the_window_and_a_refused_record_says_so)
 // callback but no overlay pictures or alarm marks, and the tree's play marks
 // of the channel left to the live grids. Closing a cell that plays writes the
 // stop to the operation log.
+// An e-map start hands the player the main window's waiting picture: the
+// loading one for P2P logins and battery cameras, else the normal one; none
+// without a main window.
+TEST_F(Emap, a_cell_start_carries_the_waiting_picture_of_its_device_kind)
+{
+    QObject mainWindow;
+    struct Row {
+        const char *name;
+        bool mainWindow;
+        int loginType;
+        bool battery;
+        int picture; // -1: none
+    };
+    const Row rows[] = {{"no_main_window", false, 0, false, -1},
+                        {"direct", true, 0, false, 1},
+                        {"p2p", true, 3, false, 0},
+                        {"battery", true, 0, true, 0}};
+    quint64 deviceId = 40;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        Model_ServiceLocator::setMainWnd(r.mainWindow ? &mainWindow : nullptr);
+        DeviceIteminfo *dev = addDevice(++deviceId, 3, 1);
+        dev->m_loginType = r.loginType;
+        dev->m_paramWrap->m_bWirelessBattery = r.battery;
+        kvChannelData *ch = addChannel(dev, 0);
+        ch->setPreviewStatus(1, false);
+        auto cell = std::make_unique<PreviewVideoFrameForEmap>(nullptr);
+        cell->resize(320, 240);
+        const size_t before = starts().size();
+        cell->setChannel(ch);
+        settleWorker();
+        ASSERT_EQ(starts().size(), before + 1);
+        const QByteArray seen = starts().back().waitingPicture;
+        if (r.picture < 0) {
+            EXPECT_TRUE(seen.isEmpty());
+        } else {
+            EXPECT_EQ(seen, PreviewVideo::emapWaitingPicture(r.picture));
+            EXPECT_TRUE(seen.startsWith("BM"));
+            EXPECT_FALSE(QImage::fromData(seen, "BMP").isNull());
+        }
+        cell->stopCurPreview();
+    }
+    EXPECT_NE(PreviewVideo::emapWaitingPicture(0), PreviewVideo::emapWaitingPicture(1));
+    Model_ServiceLocator::setMainWnd(nullptr);
+}
+
 TEST_F(Emap, a_cell_plays_the_edition_stream_without_overlays_and_leaves_the_tree_marks)
 {
     EditionScope edition("NORMAL");

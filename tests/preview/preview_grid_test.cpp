@@ -871,6 +871,53 @@ TEST_F(Grid, talk_entries_follow_one_rule_when_the_menu_opens_and_when_a_device_
     settleWorker();
 }
 
+// A device's status change while the menu is up refreshes the entries for
+// the window the menu stands on, and their own widgets follow; a menu that
+// stands on no window of the selected channel changes nothing.
+TEST_F(Grid, talk_entries_refresh_for_the_window_under_the_menu)
+{
+    DeviceIteminfo *dev = addDevice(5, 3, 2);
+    QJsonObject reply{{"ChannelNum", 2}, {"sound", true}, {"talkback", "half duplex"}};
+    dev->m_paramWrap->init(3, reply, 0, true);
+    dev->m_paramWrap->m_chnInfoList[0]->talkHalf = true;
+    kvChannelData *talking = addChannel(dev, 0);
+    kvChannelData *mute = addChannel(dev, 1);
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*layout(1));
+    grid.resize(800, 600);
+    grid.move(40, 40);
+    grid.show();
+    grid.windows()[0]->setChannel(talking, true, true);
+    grid.windows()[1]->setChannel(mute, true, true);
+    settleWorker();
+    QApplication::processEvents();
+    auto centreOf = [&](int i) {
+        PreviewVideoFrame *f = grid.windows()[i];
+        return QPointF(f->mapToGlobal(f->rect().center()));
+    };
+    const QPointF at = centreOf(0);
+    QMouseEvent right(QEvent::MouseButtonRelease, grid.mapFromGlobal(at.toPoint()), at, Qt::RightButton,
+                      Qt::NoButton, Qt::NoModifier);
+    grid.setSelectedVideo(grid.windows()[0]);
+    QApplication::sendEvent(&grid, &right);
+    KvWidgetAction *talk = grid.action("talk");
+    ASSERT_TRUE(talk->isVisible());
+    // Over the mute channel's window: not a window of the selected channel.
+    grid.popMenu()->move(centreOf(1).toPoint() + QPoint(2, 2));
+    talk->setVisible(false);
+    grid.updateTalkActions();
+    EXPECT_FALSE(talk->isVisible());
+    // Back over the talking window: the rule shows the entry and its widget.
+    grid.popMenu()->move(at.toPoint() + QPoint(2, 2));
+    grid.updateTalkActions();
+    EXPECT_TRUE(talk->isVisible());
+    ASSERT_NE(talk->actionWidget(), nullptr);
+    EXPECT_FALSE(talk->actionWidget()->isHidden());
+    grid.popMenu()->hide();
+    grid.stopAllPreview();
+    settleWorker();
+}
+
 TEST_F(Grid, closing_the_grid_window_asks_and_a_yes_logs_the_devices_out)
 {
     DeviceIteminfo *a = addDevice(1);
@@ -984,6 +1031,34 @@ TEST_F(Grid, restore_reopens_saved_windows_skips_bad_entries_and_waits_for_offli
     EXPECT_EQ(grid.selectedVideo(), grid.windows()[0]);
     grid.stopAllPreview();
     settleWorker();
+}
+
+// Only a channel that is not connected or asleep keeps its entry waiting.
+TEST_F(Grid, restore_waits_for_unconnected_and_sleeping_channels_only)
+{
+    struct Row {
+        int state;
+        bool waits;
+    };
+    for (const Row &r : {Row{0, true}, Row{6, true}, Row{1, false}, Row{3, false}}) {
+        SCOPED_TRACE(r.state);
+        const QList<kvChannelData *> chs = someChannels(1, quint64(r.state) + 1);
+        chs[0]->setPreviewStatus(r.state, false);
+        KvVideoScreen grid(nullptr);
+        grid.setLayout(*layout(1));
+        grid.show();
+        MainViewStatus s;
+        StreamStatus e;
+        e.groupChannelID = qint64(chs[0]->getID());
+        s.streams << e;
+        grid.restoreLayoutStatus(s);
+        grid.doRestorePreview();
+        settleWorker();
+        EXPECT_EQ(grid.isRestoring(), r.waits);
+        EXPECT_EQ(grid.windows()[0]->channel(), r.waits ? nullptr : chs[0]);
+        grid.stopAllPreview();
+        settleWorker();
+    }
 }
 
 TEST_F(Grid, restore_gives_up_offline_entries_after_ten_ticks_and_is_off_by_setting)

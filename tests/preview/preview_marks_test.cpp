@@ -12,6 +12,7 @@
 #include "PreviewVideoMarks.h"
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QThread>
 
 #include <algorithm>
@@ -277,6 +278,38 @@ TEST_F(Marks, deleting_the_marks_stops_the_drawing_before_the_pictures_go)
     EXPECT_FALSE(drawingDuringDelete);
     EXPECT_TRUE(v->pictureHandles().isEmpty());
     EXPECT_TRUE(v->marksHidden());
+}
+
+// The grid's staged removal takes the record logos window by window (an
+// empty cell is skipped) and then tells the page, which gives its easy-mode
+// button back.
+TEST_F(Marks, the_grid_removes_the_record_logos_window_by_window_and_says_when_done)
+{
+    KvPreview page;
+    openPage(page, 3);
+    KvVideoScreen *grid = page.grid();
+    const QList<PreviewVideoFrame *> windows = grid->windows();
+    ASSERT_GT(windows.size(), 3);
+    ASSERT_EQ(windows[3]->channel(), nullptr);
+    auto *easy = page.button(QStringLiteral("m_peasyMode"));
+    ASSERT_NE(easy, nullptr);
+    easy->setEnabled(false);
+    int finished = 0;
+    QObject::connect(grid, &KvVideoScreen::sendHideFinished, grid, [&] { ++finished; });
+    grid->hideRecordLogosStepwise();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished > 0; }, 20000));
+    EXPECT_EQ(finished, 1);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(windows[i]->video()->pictureHandles().isEmpty());
+        EXPECT_TRUE(windows[i]->video()->marksHidden());
+    }
+    EXPECT_EQ(FakeSdk::instance().count("kv_delete_picture"), 3 * 8);
+    EXPECT_TRUE(easy->isEnabled());
+    // A second run starts from the first window again.
+    grid->hideRecordLogosStepwise();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished > 1; }, 20000));
+    EXPECT_EQ(FakeSdk::instance().count("kv_delete_picture"), 3 * 8);
 }
 
 TEST_F(Marks, a_stopped_or_destroyed_window_draws_nothing)

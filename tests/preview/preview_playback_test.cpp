@@ -10,6 +10,8 @@
 #include "PreviewVideoFrame.h"
 #include "VideoControlBarManager.h"
 #include "simpPlayback.h"
+#include "Widget_Video.h"
+#include "KvAppSettings.h"
 
 #include <QMouseEvent>
 
@@ -93,6 +95,8 @@ protected:
             auto *p = static_cast<remote_playback_param *>(c.pointers.at(0));
             playCallback = p->status_callback;
             playUser = p->user;
+            playDraw = p->draw_callback;
+            playJson = QJsonDocument::fromJson(QByteArray(p->json)).object();
             return std::intptr_t(++nextPlay);
         });
     }
@@ -116,8 +120,34 @@ protected:
         playCallback(json.constData(), playUser);
         QCoreApplication::processEvents();
     }
+    // Opens instant playback on the first window of `page` with records in
+    // its window and the search ended 3 s after it started.
+    simpPlayback *playWithRecords(KvPreview &page, QTime &clock)
+    {
+        PreviewVideoFrame *cell = page.grid()->windows()[0];
+        cell->startPlayback();
+        settleWorker();
+        simpPlayback *pb = PreviewVideoFrame::m_simpePlayback;
+        if (!pb || FakeSdk::instance().count("kv_search_record_by_day") == 0)
+            return nullptr;
+        const QJsonObject asked = searchAsked();
+        const QDateTime begin = QDateTime::fromString(asked.value("begin time").toString(), "yyyy-MM-dd hh:mm:ss");
+        searchReply({{"time", begin.toString("yyyy-MM-dd hh:mm:ss") + " - " +
+                                  begin.addSecs(120).toString("yyyy-MM-dd hh:mm:ss")}});
+        clock = clock.addSecs(3);
+        searchReply({});
+        return pb;
+    }
+    static QJsonObject searchAsked()
+    {
+        return QJsonDocument::fromJson(
+                   QByteArray::fromStdString(FakeSdk::instance().callsOf("kv_search_record_by_day").back().texts.at(0)))
+            .object();
+    }
     kv_status_callback playCallback = nullptr;
     void *playUser = nullptr;
+    kv_draw_callback playDraw = nullptr;
+    QJsonObject playJson;
     std::intptr_t nextPlay = 0x7000;
 };
 
@@ -284,6 +314,124 @@ TEST_F(InstantPlayback, control_bar_during_cruise_does_not_start_it)
     page.grid()->controlBar()->m_bCruiseRunning = true;
     page.grid()->controlBar()->OnPlaybackBtnClick();
     EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), 0);
+}
+
+// The edition decides the stream of the search and the player's strategy
+// of the play request, and both reach the device session as sent.
+TEST_F(InstantPlayback, the_edition_chooses_the_search_stream_and_the_play_strategy)
+{
+    struct Row {
+        const char *name;
+        bool tolva, denvar, taskel, plessar;
+        int aiStream;
+        const char *stream;
+        int strategy;
+    };
+    const Row rows[] = {
+        {"tolva_with_ai_sub_stream", true, false, false, false, 1, "sub stream", 0},
+        {"tolva_without", true, false, false, false, 0, "main stream", 0},
+        {"other_edition_ai_stream_ignored", false, false, false, false, 1, "main stream", 0},
+        {"denvar", false, true, true, false, 0, "main stream", 1},
+        {"taskel", false, false, true, false, 0, "main stream", 2},
+        {"plessar", false, false, false, true, 0, "main stream", 2},
+    };
+    KvAppSettings *set = KvAppSettings::instance();
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        set->isTolva = r.tolva;
+        set->isDenvar = r.denvar;
+        set->isTaskelEdition = r.taskel;
+        set->isPlessarEdition = r.plessar;
+        QTime clock(10, 0, 0);
+        simpPlayback::setClock([&] { return clock; });
+        {
+            KvPreview page;
+            DeviceIteminfo *dev = addDevice(quint64(&r - rows) + 1, 4, 1);
+            dev->m_aiPlaybackStreamType = r.aiStream;
+            page.grid()->openChannel(addChannel(dev, 0));
+            settleWorker();
+            simpPlayback *pb = playWithRecords(page, clock);
+            ASSERT_NE(pb, nullptr);
+            EXPECT_EQ(searchAsked().value("stream type").toString(), QString::fromLatin1(r.stream));
+            ASSERT_NE(pb->playHandle(), nullptr);
+            EXPECT_EQ(playJson.value("strategy").toInt(-1), r.strategy);
+            EXPECT_EQ(playJson.value("stream type").toString(), QStringLiteral("main stream"));
+            pb->stopPlayback();
+        }
+    }
+    set->isTolva = set->isDenvar = set->isTaskelEdition = set->isPlessarEdition = false;
+}
+
+// The player draws into the widget only while a session renders; the
+// channel's video state and its device's logout reach the widget, and the
+// player's reset request reaches the session through the draw report.
+TEST_F(InstantPlayback, follows_the_channel_the_device_and_the_player)
+{
+    QTime clock(10, 0, 0);
+    simpPlayback::setClock([&] { return clock; });
+    KvPreview page;
+    page.resize(1000, 700);
+    page.show();
+    DeviceIteminfo *dev = addDevice(1, 4, 1);
+    kvChannelData *ch = addChannel(dev, 0);
+    page.grid()->openChannel(ch);
+    settleWorker();
+    simpPlayback *pb = playWithRecords(page, clock);
+    ASSERT_NE(pb, nullptr);
+    ASSERT_NE(pb->playHandle(), nullptr);
+    EXPECT_FALSE(pb->videoWidget()->isRenderBySdk()) << "the line's own player says when it renders";
+    playStatus("render picture");
+    EXPECT_TRUE(pb->videoWidget()->isRenderBySdk());
+
+    // A report without a reset asks nothing; message 2 resets the player.
+    ASSERT_NE(playDraw, nullptr);
+    unsigned char info[8] = {1};
+    playDraw(info, playUser);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FakeSdk::instance().count("kv_play_reset"), 0);
+    info[0] = 2;
+    playDraw(info, playUser);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FakeSdk::instance().count("kv_play_reset"), 1);
+    playDraw(nullptr, playUser);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FakeSdk::instance().count("kv_play_reset"), 1);
+
+    // Video lost: the playback pauses; back: a new session.
+    const int modes = FakeSdk::instance().count("kv_set_play_mode");
+    emit ch->videoState(true);
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_play_mode"), modes + 1);
+    EXPECT_EQ(pb->playState(), simpPlayback::kStatePaused);
+    emit ch->videoState(false);
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 2);
+
+    // Another device's logout changes nothing; this one's stops it.
+    const int stops = FakeSdk::instance().count("kv_stop_playback");
+    emit dev->DevLogout(qulonglong(dev->m_id) + 1, -1);
+    EXPECT_NE(pb->playHandle(), nullptr);
+    emit dev->DevLogout(qulonglong(dev->m_id), -1);
+    EXPECT_EQ(pb->playHandle(), nullptr);
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), stops + 1);
+    EXPECT_FALSE(pb->videoWidget()->isRenderBySdk());
+    // The draw report of a session that is gone reaches nobody.
+    playDraw(info, playUser);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FakeSdk::instance().count("kv_play_reset"), 1);
+}
+
+TEST_F(InstantPlayback, another_makers_player_renders_at_once)
+{
+    QTime clock(10, 0, 0);
+    simpPlayback::setClock([&] { return clock; });
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 4, 1);
+    page.grid()->openChannel(addChannel(dev, 0));
+    settleWorker();
+    dev->m_factoryType = 3;
+    simpPlayback *pb = playWithRecords(page, clock);
+    ASSERT_NE(pb, nullptr);
+    ASSERT_NE(pb->playHandle(), nullptr);
+    EXPECT_TRUE(pb->videoWidget()->isRenderBySdk());
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include "PreviewVideoFrame.h"
 #include "VideoControlBarManager.h"
 #include "KvNetworkSerial.h"
+#include "KvTagWidget.h"
+#include "Dialog_Base.h"
 #include "httpObj.h"
 #include "presetCruiseModel.h"
 #include "previewPTZ.h"
@@ -36,6 +38,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QPushButton>
@@ -1606,6 +1609,96 @@ TEST(ZeroChannel, choices_by_split_and_mode)
     }
 }
 
+// Over the media protocol the choice is a 32-byte record: its size, 1, the
+// mode and the channel; 32 in the list names a sub-picture without a channel.
+TEST(ZeroChannel, media_protocol_records_by_split_and_mode)
+{
+    struct Case {
+        const char *name;
+        const char *reply;
+        bool enlarge;
+        int clicked;
+        int channel; // -1: no record
+        int mode;
+        bool toggle;
+    };
+    const Case cases[] = {
+        {"one_picture_enlarged", R"({"SplitMode":1,"PreviewMode":1})", true, 0, -1, 0, true},
+        {"one_picture_composite", R"({"SplitMode":1,"PreviewMode":0})", true, 0, -1, 0, false},
+        {"enlarged_restore_only", R"({"SplitMode":9,"PreviewMode":1})", false, 4, -1, 0, true},
+        {"enlarged_back_to_composite", R"({"SplitMode":9,"PreviewMode":1})", true, 4, 200, 0, true},
+        {"click_fifth_of_nine", R"({"SplitMode":9,"PreviewMode":0,"ChnList":[0,1,2,3,7,5,6,4,8]})", false, 4, 7, 1,
+         false},
+        {"click_of_sixteen_enlarging", R"({"SplitMode":16,"PreviewMode":0,"ChnList":[3,9,11,15]})", true, 3, 15, 1,
+         true},
+        {"empty_sub_picture", R"({"SplitMode":4,"PreviewMode":0,"ChnList":[1,32,2,3]})", true, 1, -1, 0, false},
+        {"click_outside_the_list", R"({"SplitMode":4,"PreviewMode":0,"ChnList":[1,2]})", true, 2, -1, 0, false},
+        {"split_without_mapping", R"({"SplitMode":5,"PreviewMode":0,"ChnList":[1,2,3,4,5]})", true, -1, -1, 0,
+         false},
+    };
+    for (const Case &c : cases) {
+        const PreviewVideo::ZeroChnRecord z = PreviewVideo::zeroChannelRecord(parse(c.reply), c.enlarge, c.clicked);
+        EXPECT_EQ(z.toggleCell, c.toggle) << c.name;
+        if (c.channel < 0) {
+            EXPECT_TRUE(z.record.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(z.record.size(), 32) << c.name;
+        qint32 size = 0;
+        std::memcpy(&size, z.record.constData(), sizeof size);
+        EXPECT_EQ(size, 32) << c.name;
+        EXPECT_EQ(quint8(z.record.at(4)), 1) << c.name;
+        EXPECT_EQ(quint8(z.record.at(5)), c.mode) << c.name;
+        EXPECT_EQ(quint8(z.record.at(6)), c.channel) << c.name;
+        EXPECT_EQ(z.record.mid(7), QByteArray(25, '\0')) << c.name;
+    }
+}
+
+// A double click on a zero channel over the media protocol asks its state;
+// the answer (remote test 336) becomes the choice of the clicked sub-picture,
+// sent as device message 336 through the parameter worker.
+TEST_F(PtzBar, a_zero_channel_over_the_media_protocol_sends_the_clicked_sub_picture)
+{
+    QMutex sentMutex;
+    std::vector<std::pair<quint32, QByteArray>> sent;
+    FakeSdk::instance().script("kv_send_simple_command", [&](FakeCall &c) {
+        auto *p = static_cast<simple_command_param *>(c.pointers.at(1));
+        QMutexLocker lock(&sentMutex);
+        sent.emplace_back(p->command, QByteArray(static_cast<const char *>(p->data), p->data_length));
+        return std::intptr_t(0);
+    });
+    KvPreview page;
+    page.resize(1000, 700);
+    page.show();
+    DeviceIteminfo *dev = addZeroChannelDevice(9, 4);
+    dev->m_realProtocol = 2;
+    page.grid()->openChannel(addChannel(dev, 3));
+    settleWorker();
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    page.grid()->setSelectedVideo(f);
+    PreviewVideo *v = f->video();
+    ASSERT_TRUE(v->isPlaying());
+    // A press in the lower right quarter of a four-picture composite.
+    v->setLastPressPoint(QPoint(v->width() * 3 / 4, v->height() * 3 / 4));
+    page.grid()->maxmizeOrRestoreVideo(false);
+    ASSERT_EQ(FakeSdk::instance().count("kv_remote_test"), 1);
+    const FakeCall test = FakeSdk::instance().callsOf("kv_remote_test").back();
+    EXPECT_EQ(test.numbers.at(0), 336);
+    auto cb = reinterpret_cast<kv_remote_test_callback>(test.pointers.at(1));
+    const QByteArray reply = R"({"SplitMode":4,"PreviewMode":0,"ChnList":[0,1,2,6]})";
+    cb(336, reply.constData(), test.pointers.at(2));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            QMutexLocker lock(&sentMutex);
+            return !sent.empty();
+        },
+        20000));
+    QMutexLocker lock(&sentMutex);
+    EXPECT_EQ(sent.front().first, 336u);
+    EXPECT_EQ(sent.front().second, PreviewVideo::zeroChannelRecordBytes(6, 1));
+}
+
 TEST_F(PtzBar, play_reset_only_for_message_2_and_p2p_limit_stops_a_playing_window_only)
 {
     KvPreview page;
@@ -2247,6 +2340,65 @@ TEST_F(PtzRoute, a_tag_carries_the_device_date_and_an_unknown_date_format_sends_
         ASSERT_EQ(tags.size(), 1u);
         EXPECT_EQ(tags[0].value("data").toObject(), parse(R"({"channel":["CH1"],"Tag_name":"Tag",
             "Tag_date":"12/31/2023","Tag_time":"23:59:58","operate":0})"));
+    }
+}
+
+// The tag dialog as the operator meets it: its own Save ends it with the
+// typed name, an empty name is refused, Cancel sends nothing.
+TEST_F(PtzRoute, the_tag_dialog_saves_the_typed_name_and_cancel_sends_nothing)
+{
+    struct Case {
+        const char *typed;
+        bool save;
+        int tags;
+    };
+    for (const Case &c : {Case{"Gate open", true, 1}, Case{"", true, 0}, Case{"Yard", false, 0}}) {
+        PtzPeer peer({});
+        ASSERT_NE(peer.port, 0);
+        KvPreview page;
+        openHttpDevicePage(page, peer.port);
+        PreviewVideo *v = page.grid()->windows()[0]->video();
+        v->channel()->synChnAndRecordStatus(0, 1);
+        QString shownName;
+        QString shownTime;
+        bool ran = false;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            ran = true;
+            auto *tag = dialog->findChild<KvTagWidget *>();
+            if (!tag)
+                return -1;
+            shownName = tag->nameEdit()->text();
+            shownTime = tag->findChild<QLabel *>(QStringLiteral("lab_Time"))->text();
+            tag->nameEdit()->setText(QString::fromLatin1(c.typed));
+            dialog->resize(420, 260);
+            dialog->show();
+            QCoreApplication::processEvents();
+            kvtest::savePicture(dialog->grab().toImage(), QStringLiteral("preview_tag_dialog.png"));
+            QTimer::singleShot(0, tag, [tag, c] {
+                (c.save ? tag->okButton() : tag->cancelButton())->click();
+                // A refused save keeps the dialog open: the operator cancels.
+                if (tag->isVisible())
+                    tag->cancelButton()->click();
+            });
+            return dialog->exec();
+        });
+        clearMessage();
+        v->AddCustomizedTag();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return ran; }, 20000)) << peer.dump().toStdString();
+        kvwidgets::setDialogRunner([](Dialog_Base *) { return 0; });
+        EXPECT_EQ(shownName, QStringLiteral("Tag"));
+        EXPECT_FALSE(shownTime.isEmpty());
+        if (c.tags) {
+            ASSERT_TRUE(kvtest::waitUntil([&] { return !peer.requests("/API/Playback/Tag/Set").empty(); }, 20000));
+            EXPECT_EQ(peer.requests("/API/Playback/Tag/Set").front().value("data").toObject().value("Tag_name"),
+                      QJsonValue(QString::fromLatin1(c.typed)));
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(peer.requests("/API/Playback/Tag/Set").empty()) << c.typed;
+        }
+        if (c.save && !c.tags) {
+            EXPECT_EQ(lastMessage(), LoadStringFromID(1683));
+        }
     }
 }
 

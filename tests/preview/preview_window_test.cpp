@@ -3,7 +3,9 @@
 // the channel-to-window map.
 #include "PreviewFixture.h"
 
+#include "KvAppSettings.h"
 #include "KvVideoScreen.h"
+#include "ResFun.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 
@@ -244,10 +246,115 @@ TEST_F(Window, device_playback_moves_a_main_stream_window_to_the_sub_stream)
     EXPECT_EQ(f->video()->streamType(), 1);
     EXPECT_TRUE(lastMessage().contains(ch->itemName())) << lastMessage().toStdString();
     ASSERT_EQ(FakeSdk::instance().count("kv_switch_stream_type"), 1);
-    // A second report finds the window on the sub stream: nothing more.
+    // A second report finds the window on the sub stream: it only says so.
+    clearMessage();
     status(starts()[0], "device playback");
     settleWorker();
     EXPECT_EQ(FakeSdk::instance().count("kv_switch_stream_type"), 1);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1038));
+}
+
+// An ended local record marks the channel's tree row as recorded, written
+// to the channel table; a record whose end failed marks nothing.
+TEST_F(Window, an_ended_record_marks_the_channel_row)
+{
+    struct Row {
+        const char *name;
+        int stopResult;
+        bool marked;
+    };
+    const Row rows[] = {{"stored", 0, true}, {"failed", -1, false}};
+    quint64 id = 1;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        DeviceIteminfo *dev = addDevice(id++);
+        kvChannelData *ch = addChannel(dev, 0);
+        auto f = cell();
+        f->setChannel(ch, true, true);
+        settleWorker();
+        PreviewVideo *v = f->video();
+        ASSERT_TRUE(v->isPlaying());
+        FakeSdk::instance().answerWith("kv_stop_record_ex", r.stopResult);
+        v->record();
+        ASSERT_TRUE(v->isRecording());
+        EXPECT_FALSE(ch->getHasRecord());
+        const int writes = env.channelRowWrites;
+        v->record();
+        EXPECT_FALSE(v->isRecording());
+        EXPECT_EQ(ch->getHasRecord(), r.marked);
+        EXPECT_EQ(env.channelRowWrites - writes, r.marked ? 1 : 0);
+        f->stopPreview(true, false);
+    }
+}
+
+// The editions with the logo pictures show the logo over an idle window and
+// the privacy picture over a masked channel (state 7); the others a plain
+// background.
+TEST_F(Window, idle_windows_show_the_editions_logo_or_privacy_picture)
+{
+    DeviceIteminfo *dev = addDevice(1, 3, 2);
+    QJsonObject reply{{"ChannelNum", 2}};
+    dev->m_paramWrap->init(3, reply, 0, true);
+    ASSERT_EQ(dev->m_paramWrap->m_chnInfoList.size(), 2);
+    kvChannelData *ch = addChannel(dev, 0);
+    auto f = cell();
+    f->setChannel(ch, true, true);
+    settleWorker();
+    f->stopPreview(false, false); // the cell keeps its channel
+    ASSERT_EQ(f->channel(), ch);
+    ASSERT_FALSE(f->video()->isPlaying());
+    auto shot = [&](const char *name) {
+        f->show();
+        QApplication::processEvents();
+        const QImage picture = f->video()->grab().toImage();
+        kvtest::savePicture(picture, QString::fromLatin1(name));
+        return picture;
+    };
+    const QImage plain = shot("preview_idle_plain.png");
+    KvAppSettings *set = KvAppSettings::instance();
+    set->isOXL = true;
+    VideoScreen::loadEditionPictures();
+    set->isOXL = false;
+    ASSERT_TRUE(VideoScreen::s_support_OXL);
+    ASSERT_NE(VideoScreen::s_blackImg, nullptr);
+    ASSERT_FALSE(VideoScreen::s_blackImg->isNull()) << "the logo is a resource of the theme";
+    ASSERT_FALSE(VideoScreen::s_PrivacyImg->isNull());
+    f->video()->update();
+    const QImage logo = shot("preview_idle_logo.png");
+    dev->m_paramWrap->m_chnInfoList[0]->state = 7;
+    f->video()->update();
+    const QImage privacy = shot("preview_idle_privacy.png");
+    VideoScreen::s_support_OXL = false;
+    EXPECT_NE(logo, plain);
+    EXPECT_NE(privacy, logo);
+    EXPECT_NE(privacy, plain);
+}
+
+// While the start of a stream blocks, the window shows the waiting picture.
+TEST_F(Window, a_starting_window_shows_the_waiting_picture)
+{
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    auto f = cell();
+    f->show();
+    QImage during;
+    FakeSdk::instance().script("kv_start_preview", [&](FakeCall &) {
+        during = f->video()->grab().toImage();
+        return std::intptr_t(0x5001);
+    });
+    f->setChannel(ch, true, true);
+    settleWorker();
+    ASSERT_FALSE(during.isNull());
+    kvtest::savePicture(during, QStringLiteral("preview_starting.png"));
+    const QImage waiting = QImage(ResFun::GetBmpResUrlByName(QStringLiteral("common/Loading"), true))
+                               .scaled(during.size())
+                               .convertToFormat(during.format());
+    ASSERT_FALSE(waiting.isNull());
+    // The centre of the picture is the waiting picture's, not the idle fill.
+    const QPoint centre(during.width() / 2, during.height() / 2);
+    EXPECT_NE(during.pixelColor(centre), QColor::fromRgb(18, 27, 35));
+    EXPECT_EQ(during.pixelColor(2, 2), waiting.pixelColor(2, 2));
+    f->stopPreview(true, false);
 }
 
 TEST_F(Window, closing_the_volume_forgets_the_wish_for_sound_without_a_request)

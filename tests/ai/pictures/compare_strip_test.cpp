@@ -8,6 +8,7 @@
 #include "kvpopupwidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -251,4 +252,17 @@ TEST_F(PictureTest, strip_lists_follow_the_screen_even_when_tiles_reuse_memory)
     strip.delSelPic(removed);
     EXPECT_EQ(numbers(removed), range(100, 139));
     EXPECT_TRUE(strip.tiles().isEmpty());
+}
+
+TEST_F(PictureTest, strip_shows_its_tiles_on_the_light_strip_ground)
+{
+    KvComparePicWidget strip;
+    strip.resize(600, 200);
+    strip.AddPicWidget(records(2), true, {});
+    strip.show();
+    QApplication::processEvents();
+    aitest::savePicture(&strip, QStringLiteral("compare_strip_ground"));
+    const QImage shot = strip.grab().toImage();
+    // Right of the two tiles only the strip's own ground shows.
+    EXPECT_EQ(shot.pixelColor(shot.width() - 5, shot.height() / 2), QColor(QStringLiteral("#f5f7f8")));
 }

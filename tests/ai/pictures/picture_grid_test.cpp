@@ -462,6 +462,19 @@ TEST_F(PictureTest, grid_name_filter_ignores_case_and_plates_keep_their_checks)
     EXPECT_EQ(grid.getSelPlatePic().first().uuid, QStringLiteral("p2"));
 }
 
+TEST_F(PictureTest, grid_offers_no_quick_compare_where_nobody_acts_on_it)
+{
+    KvSearchPicWidget grid;
+    grid.resize(900, 600);
+    grid.AddPicWidget({snap("u1")}, {});
+    grid.show();
+    KvFaceImageWidget *tile = grid.faceTiles().first();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), tile->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(tile, &menuEvent);
+    EXPECT_FALSE(grid.menu()->isVisible());
+    EXPECT_EQ(grid.contextTile(), nullptr);
+}
+
 TEST_F(PictureTest, grid_quick_compare_speaks_of_the_tile_right_clicked)
 {
     KvSearchPicWidget grid;

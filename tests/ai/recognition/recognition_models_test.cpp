@@ -5,6 +5,8 @@
 #include "KvFaceGroupsConfigModel.h"
 #include "RecognitionTestAids.h"
 #include "kvRecognitionRules.h"
+#include "kvChannelData.h"
+#include "kvFaceAlarmConfigmodel.h"
 #include "kvalarmFDmodel.h"
 
 #include <QSignalSpy>
@@ -280,4 +282,59 @@ TEST_F(GroupsModelTest, face_alarm_policies_read_and_write_their_records)
     EXPECT_TRUE(model.flags(model.index(0, 4)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model.flags(model.index(0, 5)) & Qt::ItemIsEditable);
     EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), T(478));
+}
+
+// One channel's bit of each group's "ChnFlags": channel 9 is bit 1 of
+// element 1; the groups travel back as they came, with the changed bit.
+TEST(FaceGroupChannelFlags, the_channel_bit_of_each_group_is_read_and_flipped)
+{
+    kvtest::loadNumberedTexts();
+    kvFaceAlarmConfigmodel model;
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), T(75));
+    EXPECT_EQ(model.headerData(0, Qt::Vertical, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    kvChannelData nine;
+    nine.setNO(9);
+    const QJsonObject reply{{"Group", QJsonArray{grp(1, "Staff", {{"ChnFlags", QJsonArray{0, 0}}}),
+                                                 grp(2, "VIP", {{"ChnFlags", QJsonArray{255, 2}}}),
+                                                 grp(3, "Short", {{"ChnFlags", QJsonArray{255}}})}}};
+    model.initData(reply, &nine);
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.getObject(), (QJsonObject{{"Group", reply.value("Group")}})) << "unchanged as they came";
+    const int role = kvFaceAlarmConfigmodel::kChannelFlagRole;
+    EXPECT_EQ(role, 269);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "Staff");
+    EXPECT_FALSE(model.data(model.index(0, 1)).isValid());
+    EXPECT_EQ(model.data(model.index(0, 1), role).toInt(), 0);
+    EXPECT_EQ(model.data(model.index(1, 0), role).toInt(), 1);
+    EXPECT_EQ(model.data(model.index(2, 0), role).toInt(), 0) << "a short array reads 0";
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(model.setData(model.index(0, 1), 1, role));
+    EXPECT_EQ(changed.count(), 1);
+    auto flagsOf = [&](int row) {
+        return model.getObject().value("Group").toArray().at(row).toObject().value("ChnFlags").toArray();
+    };
+    EXPECT_EQ(flagsOf(0), (QJsonArray{0, 2}));
+    ASSERT_TRUE(model.setData(model.index(0, 1), 0, role));
+    EXPECT_EQ(flagsOf(0), (QJsonArray{0, 0}));
+    ASSERT_TRUE(model.setData(model.index(1, 0), 0, role));
+    EXPECT_EQ(flagsOf(1), (QJsonArray{255, 0}));
+    ASSERT_TRUE(model.setData(model.index(2, 0), 7, role));
+    EXPECT_EQ(flagsOf(2), (QJsonArray{255, 2})) << "extended to the channel's element";
+
+    EXPECT_FALSE(model.setData(model.index(0, 0), 1, Qt::EditRole));
+    EXPECT_FALSE(model.setData(model.index(5, 0), 1, role));
+    EXPECT_EQ(model.flags(model.index(0, 0)), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    EXPECT_EQ(model.flags(QModelIndex()), Qt::NoItemFlags);
+
+    // A null channel keeps channel 9; another channel reads its own bit.
+    model.initData(reply, nullptr);
+    EXPECT_EQ(model.channel(), &nine);
+    EXPECT_EQ(model.data(model.index(1, 0), role).toInt(), 1);
+    kvChannelData zero;
+    zero.setNO(0);
+    model.initData(reply, &zero);
+    EXPECT_EQ(model.data(model.index(1, 0), role).toInt(), 1);
+    EXPECT_EQ(model.data(model.index(0, 0), role).toInt(), 0);
 }

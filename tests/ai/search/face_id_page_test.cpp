@@ -22,6 +22,7 @@
 #include "KvXPComboBox.h"
 #include "kvBaseLineEdit.h"
 #include <QHBoxLayout>
+#include "KvFaceImageWidget.h"
 #include "KvFacePicWidget.h"
 #include "kvpopupwidget.h"
 #include "KvFacePlaybackWidget.h"
@@ -29,7 +30,9 @@
 #include "kvTreeModelProxy.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -238,8 +241,9 @@ TEST_F(FaceIdPageTest, search_sends_each_device_its_own_channels_and_groups)
     EXPECT_EQ(yard[0].data().value("AlarmGroup").toArray(), (QJsonArray{12, 4294967300.0}));
     EXPECT_EQ(gate[0].data().value("Gender").toArray(), QJsonArray{1});
     EXPECT_EQ(gate[0].data().value("Similarity").toInt(), -1);
+    // Latin digits also where the workstation's locale writes others.
     EXPECT_EQ(gate[0].data().value("StartTime").toString(),
-              QDateTime(QDate::currentDate(), QTime(0, 0)).toString(kTimeFormat));
+              QLocale::c().toString(QDateTime(QDate::currentDate(), QTime(0, 0)), kTimeFormat));
     EXPECT_FALSE(page->compareResult());
     EXPECT_EQ(FaceOperateObj::s_SearchType, 0);
 }
@@ -545,6 +549,29 @@ TEST_F(FaceIdPageTest, comparison_sends_an_empty_object_for_a_picture_the_device
     const QJsonArray faces = sent[0].data().value("FaceInfo").toArray();
     EXPECT_EQ(faces, (QJsonArray{QJsonObject(), QJsonObject{{"Id", 7}}}));
     EXPECT_EQ(sent[0].data().value("Similarity").toInt(), 75);
+    EXPECT_EQ(sent[0].data().value("EndTime").toString(),
+              QLocale::c().toString(page->form().m_pDateEnd->getDateTime(), kTimeFormat));
+}
+
+TEST_F(FaceIdPageTest, a_compare_picture_is_found_by_the_md5_of_its_first_device_record)
+{
+    auto page = makePage();
+    const kvFaceIdString a = page->session().addLocalPicture();
+    const kvFaceIdString b = page->session().addLocalPicture();
+    page->session().addLocalPicture(); // no device holds it yet
+    page->session().m_comparePicMap[a].insert(tree.gate, QJsonObject{{"MD5", "aa11"}});
+    // The first record in device order decides; a later one does not count.
+    DeviceIteminfo *first = std::min(tree.gate, tree.yard);
+    DeviceIteminfo *second = std::max(tree.gate, tree.yard);
+    page->session().m_comparePicMap[b].insert(first, QJsonObject{{"MD5", "bb22"}});
+    page->session().m_comparePicMap[b].insert(second, QJsonObject{{"MD5", "cc33"}});
+    EXPECT_TRUE(page->IsHaveFace("aa11"));
+    EXPECT_TRUE(page->IsHaveFace("bb22"));
+    EXPECT_FALSE(page->IsHaveFace("cc33"));
+    EXPECT_FALSE(page->IsHaveFace("AA11")) << "the text as it stands";
+    EXPECT_FALSE(page->IsHaveFace(""));
+    page->DelFaceByFaceIDStr({a.toString()});
+    EXPECT_FALSE(page->IsHaveFace("aa11"));
 }
 
 TEST_F(FaceIdPageTest, compare_page_below_one_reads_page_one)
@@ -866,6 +893,14 @@ TEST_F(FaceIdPageTest, the_strip_shows_only_the_pictures_a_device_holds)
     page->form().m_pComparePic->getSelPicByStr(shown, false);
     EXPECT_EQ(shown, (QStringList{"L:1", "L:2"}));
     EXPECT_EQ(tiles.first()->m_pWidgetPic->m_picData, QByteArray::fromBase64(pickertest::picture(0).toLatin1()));
+    QApplication::processEvents();
+    aitest::savePicture(page.get(), QStringLiteral("face_search_compare_strip"));
+    // The strip's row of tiles shows whole inside its scroll area.
+    const QWidget *viewport = page->form().m_pComparePic->parentWidget();
+    for (kvAttendanceFaceImageWidget *t : tiles) {
+        const QRect shownAt(t->mapTo(viewport, QPoint(0, 0)), t->size());
+        EXPECT_TRUE(viewport->rect().contains(shownAt)) << shownAt.y() << "+" << shownAt.height();
+    }
 }
 
 // The compare strip's pager over pictures the device holds: twelve a page;
@@ -1324,4 +1359,103 @@ TEST_F(FaceIdPageTest, a_page_whose_entries_carry_their_pictures_is_shown_withou
     EXPECT_TRUE(sentTo(tree.gate, kMsgFacesById).isEmpty());
     QApplication::processEvents();
     EXPECT_EQ(page->form().m_pSearchPic->faceTiles().size(), 3);
+}
+
+TEST_F(FaceIdPageTest, a_tab_left_on_page_three_returns_to_page_three)
+{
+    auto page = makePage();
+    const KvFaceIDForm &f = page->form();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    listed(page.get(), tree.gate, 90);
+    page->session().setListing(tree.yard, {hit(0, kFirst)});
+    f.m_pEditPage->setText("3");
+    pressReturn(f.m_pEditPage);
+    ASSERT_EQ(page->faceCurPage(), 3);
+    page->devTabs()[1]->btnClicked();
+    EXPECT_EQ(page->currentDevice(), tree.yard);
+    EXPECT_EQ(f.m_pEditPage->text(), "1");
+    transport.sent.clear();
+    page->devTabs()[0]->btnClicked();
+    const auto fetched = sentTo(tree.gate, kMsgFacesById);
+    ASSERT_EQ(fetched.size(), 28);
+    EXPECT_EQ(fetched[0].data().value("UUIds").toArray(), QJsonArray{"h56"});
+    EXPECT_EQ(page->faceCurPage(), 3);
+    EXPECT_EQ(f.m_pEditPage->text(), "3");
+    EXPECT_EQ(f.m_pLabPage->text(), "/4");
+    EXPECT_TRUE(f.m_pBtnPrev->isEnabled());
+    EXPECT_TRUE(f.m_pBtnFirst->isEnabled());
+    EXPECT_TRUE(f.m_pBtnNext->isEnabled());
+}
+
+TEST_F(FaceIdPageTest, a_rebuild_with_a_new_first_device_shows_that_device_and_an_empty_one_none)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    ASSERT_EQ(page->currentDevice(), tree.gate);
+    QList<QJsonObject> bare{hit(0, kFirst), hit(1, kFirst)};
+    for (QJsonObject &h : bare)
+        h.remove(QStringLiteral("FaceImage"));
+    page->session().setListing(tree.yard, bare);
+    transport.sent.clear();
+    page->createDevBtn({tree.yard, tree.gate});
+    EXPECT_EQ(tabNames(page.get()), (QStringList{"Yard NVR", "Gate NVR"}));
+    EXPECT_EQ(selectedTab(page.get())->name(), "Yard NVR");
+    EXPECT_EQ(page->currentDevice(), tree.yard);
+    // The yard's results are asked for, as a click on its tab would.
+    EXPECT_EQ(sentTo(tree.yard, kMsgFacesById).size(), 2);
+    // The same first device again: no switch, nothing asked.
+    transport.sent.clear();
+    page->createDevBtn({tree.yard});
+    EXPECT_TRUE(sentTo(tree.yard, kMsgFacesById).isEmpty());
+    page->createDevBtn({});
+    EXPECT_EQ(page->currentDevice(), nullptr);
+}
+
+TEST_F(FaceIdPageTest, a_quick_compare_from_a_hits_menu_compares_that_hit_alone)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    page->session().m_faceResultMap[tree.gate].pageList = {hit(0, kFirst), hit(1, kFirst)};
+    page->updatePicForPageRsp(tree.gate);
+    KvSearchPicWidget *grid = page->form().m_pSearchPic;
+    ASSERT_EQ(grid->faceTiles().size(), 2);
+    KvFaceImageWidget *second = grid->faceTiles().at(1);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), second->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(second, &menuEvent);
+    ASSERT_TRUE(grid->menu()->isVisible());
+    grid->menu()->actions().first()->trigger();
+    const auto uploads = sentTo(tree.gate, kMsgAddManualCompare);
+    ASSERT_EQ(uploads.size(), 1);
+    const QJsonObject d = uploads[0].data();
+    EXPECT_EQ(d.value("Count").toInt(), 1);
+    EXPECT_EQ(d.value("FaceInfo").toArray().at(0).toObject().value("Image1").toString(),
+              grid->recordOf(second).value("FaceImage").toString());
+    reply(tree.ops(tree.gate), kMsgAddManualCompare, {{"FaceInfo", QJsonArray{QJsonObject{{"Id", 9}}}}});
+    const auto compare = sentTo(tree.gate, kMsgCompareFaces);
+    ASSERT_EQ(compare.size(), 1);
+    EXPECT_EQ(compare[0].data().value("FaceInfo").toArray().size(), 1);
+}
+
+TEST_F(FaceIdPageTest, a_search_failing_on_one_device_while_another_fetches_a_page_holds_nothing_back)
+{
+    auto page = makePage();
+    ASSERT_TRUE(tree.check(101, true));
+    ASSERT_TRUE(tree.check(201, true));
+    page->form().m_pBtnSearch->click();
+    reply(tree.ops(tree.gate), kMsgSearchFaces, {{"Count", 3}});
+    reply(tree.ops(tree.gate), kMsgFaceListing, chainListing(3));
+    ASSERT_EQ(page->session().m_faceByIdPending, 3);
+    // Yard's search fails while Gate's page is out: Gate's page still owes
+    // three answers, and Yard's next search leaves at once.
+    emit tree.ops(tree.yard)->Req_Failed(kMsgType);
+    EXPECT_EQ(page->session().m_faceByIdPending, 3);
+    EXPECT_FALSE(page->session().searchInFlight(tree.yard));
+    transport.sent.clear();
+    page->form().m_pBtnSearch->click();
+    EXPECT_EQ(sentTo(tree.yard, kMsgSearchFaces).size(), 1);
+    // A failure of the page's own device counts against its page.
+    emit tree.ops(tree.gate)->Req_Failed(kMsgType);
+    EXPECT_EQ(page->session().m_faceByIdPending, 2);
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -45,8 +46,8 @@ TEST(FaceSearchRules, periods_of_the_date_only_search)
         QDateTime start;
         QDateTime end;
         getTime(c.type, c.reference, start, end);
-        EXPECT_EQ(start.toString(kTimeFormat), c.start) << c.type;
-        EXPECT_EQ(end.toString(kTimeFormat), c.end) << c.type;
+        EXPECT_EQ(QLocale::c().toString(start, kTimeFormat), c.start) << c.type;
+        EXPECT_EQ(QLocale::c().toString(end, kTimeFormat), c.end) << c.type;
         EXPECT_EQ(start.time().msec(), 0);
     }
 }

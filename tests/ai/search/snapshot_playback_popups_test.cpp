@@ -2,6 +2,7 @@
 // face hit's widened search span and its outcome, the repeat visitor's rows,
 // and the export question.
 #include "AiTestAids.h"
+#include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvRepeatVisitorsTableModel.h"
 #include "KvSnapshotPlaybackPopups.h"
@@ -12,6 +13,8 @@
 #include "kv_sdk_wrapper.h"
 
 #include <QJsonDocument>
+#include <QLocale>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
@@ -89,11 +92,12 @@ TEST(SnapshotPopupSpans, repeat_visitor_spans_stay_within_the_day)
         const QDateTime end = QDateTime(at(c.end).date(), at(c.end).time(), Qt::UTC);
         const auto p = KvRepeatVisitorsPlaybackWidget::plan(start, end);
         const QString f = "yyyy-MM-dd hh:mm:ss";
-        EXPECT_EQ(p.start.toString(f), c.s) << c.start;
-        EXPECT_EQ(p.searchFrom.toString(f), c.from) << c.start;
-        EXPECT_EQ(p.searchTo.toString(f), c.to) << c.start;
-        EXPECT_EQ(p.tagFrom.toString(f), c.tagFrom) << c.start;
-        EXPECT_EQ(p.tagTo.toString(f), c.tagTo) << c.start;
+        const QLocale c0 = QLocale::c();
+        EXPECT_EQ(c0.toString(p.start, f), c.s) << c.start;
+        EXPECT_EQ(c0.toString(p.searchFrom, f), c.from) << c.start;
+        EXPECT_EQ(c0.toString(p.searchTo, f), c.to) << c.start;
+        EXPECT_EQ(c0.toString(p.tagFrom, f), c.tagFrom) << c.start;
+        EXPECT_EQ(c0.toString(p.tagTo, f), c.tagTo) << c.start;
         EXPECT_EQ(p.start.timeSpec(), Qt::LocalTime);
     }
 }
@@ -184,4 +188,25 @@ TEST_F(SnapshotPopupTest, export_question_gives_format_margins_and_folder)
     EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultCancelled);
     EXPECT_EQ(done.at(1).at(0).value<ResultType>(), ResultAccepted);
     EXPECT_EQ(d.folder(), "/tmp/export");
+}
+
+// The edition without the private record format hides that choice here as
+// in the download dialogs; MP4 stays offered and AVI hidden in every edition.
+TEST_F(SnapshotPopupTest, export_question_hides_the_private_format_in_its_edition)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden);
+        settings->hidePrivateFormatEdition = hidden;
+        kvExportFaceRecord d;
+        QMap<QString, QRadioButton *> formats;
+        for (QRadioButton *r : d.findChildren<QRadioButton *>())
+            formats.insert(r->text(), r);
+        ASSERT_EQ(formats.size(), 3);
+        EXPECT_EQ(formats.value("RF")->isHidden(), hidden);
+        EXPECT_TRUE(formats.value("AVI")->isHidden());
+        EXPECT_FALSE(formats.value("MP4")->isHidden());
+    }
+    settings->hidePrivateFormatEdition = false;
 }
