@@ -1,7 +1,6 @@
 #include "Widget_Video.h"
 
 #include "KvAppSettings.h"
-#include "KvEquipmentModelEnv.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,11 +10,12 @@ Widget_Video::Widget_Video(QWidget *parent) : QWidget(parent) {}
 QColor Widget_Video::emptyColour()
 {
     // Read at every paint: the first edition flag that is set decides.
-    if (kvedition::is(kBlackVideoEdition))
-        return QColor(0, 0, 0);
-    if (kvedition::is(kInkVideoEdition))
-        return QColor(6, 8, 10);
     const KvAppSettings *s = KvAppSettings::instance();
+    const QString edition = s ? s->company : QString();
+    if (edition == QLatin1String(kBlackVideoEdition))
+        return QColor(0, 0, 0);
+    if (edition == QLatin1String(kInkVideoEdition))
+        return QColor(6, 8, 10);
     if (s && s->darkSchemeEdition)
         return QColor(77, 77, 77);
     return QColor(0, 0, 0);
