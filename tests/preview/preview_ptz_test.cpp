@@ -446,15 +446,27 @@ TEST_F(Ver2, tours_list_rows_start_and_stop)
 
 // ---- lens panel -----------------------------------------------------------------------------
 
+// The lens panel's clock for one test, given back however the test ends.
+struct LensClock {
+    LensClock() { previewPTZ::setClock([this] { return now; }); }
+    ~LensClock() { previewPTZ::setClock(nullptr); }
+    qint64 now = 1000;
+};
+
+// A press and a release `heldMs` apart on a lens control.
+void lensClick(LensClock &clock, QWidget *control, qint64 heldMs)
+{
+    QTest::mousePress(control, Qt::LeftButton);
+    clock.now += heldMs;
+    QTest::mouseRelease(control, Qt::LeftButton);
+}
+
 TEST_F(Ver2, lens_panel_holds_an_early_release_with_a_timer_not_a_local_loop)
 {
-    qint64 now = 1000;
-    previewPTZ::setClock([&] { return now; });
+    LensClock clock;
     previewPTZ panel;
     QSignalSpy spy(&panel, &previewPTZ::NewptzNormalCtrl);
-    QTest::mousePress(panel.m_pBtnZoStepAdd, Qt::LeftButton);
-    now += 40;
-    QTest::mouseRelease(panel.m_pBtnZoStepAdd, Qt::LeftButton);
+    lensClick(clock, panel.m_pBtnZoStepAdd, 40);
     // The release returned at once: the stop waits for its timer.
     ASSERT_EQ(spy.count(), 1);
     EXPECT_TRUE(spy.at(0).at(1).toBool());
@@ -468,11 +480,8 @@ TEST_F(Ver2, lens_panel_holds_an_early_release_with_a_timer_not_a_local_loop)
     // A release after the minimum time goes out at once.
     panel.resetButtons();
     spy.clear();
-    QTest::mousePress(panel.m_pBtnFoStepRe, Qt::LeftButton);
-    now += 200;
-    QTest::mouseRelease(panel.m_pBtnFoStepRe, Qt::LeftButton);
+    lensClick(clock, panel.m_pBtnFoStepRe, 200);
     EXPECT_EQ(spy.count(), 2);
-    previewPTZ::setClock(nullptr);
 }
 
 TEST_F(Ver2, lens_panel_range_and_steps)
@@ -520,14 +529,11 @@ void expectLensLock(previewPTZ &p, bool locked, const char *when)
 // auto-focus state 1; left by "isctl" true, another state or the time-out.
 TEST_F(Ver2, lens_panel_lock_follows_releases_and_the_device_state)
 {
-    qint64 now = 1000;
-    previewPTZ::setClock([&] { return now; });
+    LensClock clock;
     QWidget holder;
     auto *panel = new previewPTZ(&holder);
     expectLensLock(*panel, false, "fresh");
-    QTest::mousePress(panel->m_pBtnZoStepAdd, Qt::LeftButton);
-    now += 200;
-    QTest::mouseRelease(panel->m_pBtnZoStepAdd, Qt::LeftButton);
+    lensClick(clock, panel->m_pBtnZoStepAdd, 200);
     expectLensLock(*panel, true, "after a release");
     EXPECT_EQ(panel->lockTimer()->interval(), 10000);
     EXPECT_TRUE(panel->m_comboBoxAFMode->isEnabled()) << "the AF box stays usable";
@@ -565,14 +571,12 @@ TEST_F(Ver2, lens_panel_lock_follows_releases_and_the_device_state)
     expectLensLock(*panel, true, "AF off");
     panel->m_comboBoxAFMode->setCurrentIndex(2);
     expectLensLock(*panel, false, "AF auto");
-    previewPTZ::setClock(nullptr);
 }
 
 // A release on a slider moves it to the clicked point and sends its position.
 TEST_F(Ver2, lens_panel_slider_release_sends_the_clicked_position)
 {
-    qint64 now = 1000;
-    previewPTZ::setClock([&] { return now; });
+    LensClock clock;
     previewPTZ panel;
     panel.resize(258, 731);
     panel.show();
@@ -583,7 +587,7 @@ TEST_F(Ver2, lens_panel_slider_release_sends_the_clicked_position)
     QSignalSpy sent(&panel, &previewPTZ::NewptzNormalCtrl);
     QTest::mousePress(zoom, Qt::LeftButton, {}, QPoint(x, zoom->height() / 2));
     EXPECT_EQ(sent.count(), 0) << "a press on a slider sends nothing";
-    now += 200;
+    clock.now += 200;
     QTest::mouseRelease(zoom, Qt::LeftButton, {}, QPoint(x, zoom->height() / 2));
     ASSERT_EQ(sent.count(), 1);
     EXPECT_EQ(sent.at(0), (QList<QVariant>{21, false, 5, QStringLiteral("Ptz_Zoom_Position")}));
@@ -609,23 +613,19 @@ TEST_F(Ver2, lens_panel_slider_release_sends_the_clicked_position)
     EXPECT_EQ(panel.m_comboBoxAFModeAPI->count(), 3);
     EXPECT_TRUE(panel.m_pBtnRefresh->isVisible());
     panel.grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_lens_panel.png"));
-    previewPTZ::setClock(nullptr);
 }
 
 // A stop held back for the minimum press time is sent before a following
 // start, never dropped: the lens would keep moving.
 TEST_F(Ver2, lens_panel_sends_a_held_stop_before_the_next_start)
 {
-    qint64 now = 1000;
-    previewPTZ::setClock([&] { return now; });
+    LensClock clock;
     previewPTZ panel;
     QSignalSpy sent(&panel, &previewPTZ::NewptzNormalCtrl);
-    QTest::mousePress(panel.m_pBtnZoStepAdd, Qt::LeftButton);
-    now += 40;
-    QTest::mouseRelease(panel.m_pBtnZoStepAdd, Qt::LeftButton);
+    lensClick(clock, panel.m_pBtnZoStepAdd, 40);
     ASSERT_TRUE(panel.releaseTimer()->isActive());
     panel.analyPTZData({{"isctl", true}}); // the device answers at once
-    now += 10;
+    clock.now += 10;
     QTest::mousePress(panel.m_pBtnFoStepAdd, Qt::LeftButton);
     ASSERT_EQ(sent.count(), 3);
     EXPECT_EQ(sent.at(0).at(0).toInt(), 10);
@@ -639,7 +639,6 @@ TEST_F(Ver2, lens_panel_sends_a_held_stop_before_the_next_start)
     EXPECT_TRUE(other.isptzClickable(other.m_pBtnZoStepRe, &release));
     EXPECT_TRUE(other.isLocked());
     EXPECT_FALSE(other.isptzClickable(other.m_pBtnZoStepRe, &release));
-    previewPTZ::setClock(nullptr);
 }
 
 // ---- request bodies ---------------------------------------------------------------------------
