@@ -46,6 +46,12 @@ void listMessage(int id)
         m->setMsg(LoadStringFromID(id), kListMsgMs);
 }
 
+std::function<void(QDrag *)> &viewListDragRunner()
+{
+    static std::function<void(QDrag *)> runner;
+    return runner;
+}
+
 bool vexlor()
 {
     KvAppSettings *s = KvAppSettings::instance();
@@ -152,6 +158,8 @@ previewtreelist::previewtreelist(QWidget *parent) : QTreeView(parent)
 }
 
 previewtreelist::~previewtreelist() = default;
+
+void previewtreelist::setDragRunner(std::function<void(QDrag *)> runner) { viewListDragRunner() = std::move(runner); }
 
 KvWidgetAction *previewtreelist::addEntry(int textId)
 {
@@ -455,6 +463,9 @@ void previewtreelist::mouseMoveEvent(QMouseEvent *event)
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
     drag->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("model/ch_online"))).scaledToWidth(20));
-    drag->exec(Qt::MoveAction);
+    if (viewListDragRunner())
+        viewListDragRunner()(drag);
+    else
+        drag->exec(Qt::MoveAction);
     setState(NoState);
 }

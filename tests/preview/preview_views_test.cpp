@@ -30,6 +30,7 @@
 #include "previewtreelist.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QPixmap>
 #include <QMimeData>
 #include <QSqlQuery>
@@ -234,6 +235,48 @@ TEST_F(Views, a_view_dropped_on_the_grid_opens_and_a_foreign_payload_is_ignored)
     EXPECT_EQ(shownChannels(), QList<quint64>{104});
     p.grid()->stopAllPreview();
     settleWorker();
+}
+
+// A drag from the list starts past the drag distance on a row (group or
+// view alike), carries the item in the saved-view format with the view
+// picture, and starts nothing from empty space.
+TEST_F(Views, the_list_drags_the_item_under_the_press_in_the_saved_view_format)
+{
+    KvPreview &p = makePage();
+    p.show();
+    previewtreelist *list = p.viewTree();
+    kvTreeItem *v = modelView({{0, ViewChInfo{104, 1}}});
+    ASSERT_TRUE(KvTreeViewTable().addTreeGroup(*v));
+    list->expandAll();
+    list->resize(260, 300);
+    QCoreApplication::processEvents();
+    std::vector<kvdrag::Payload> dragged;
+    QSize picture;
+    previewtreelist::setDragRunner([&](QDrag *d) {
+        dragged.push_back(kvdrag::readPayload(d->mimeData(), QString::fromLatin1(kvdrag::kViewTreeFormat)));
+        picture = d->pixmap().size();
+    });
+    auto dragFrom = [&](QPoint at) {
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+        const QPoint to = at + QPoint(QApplication::startDragDistance() + 2, 0);
+        QMouseEvent move(QEvent::MouseMove, to, list->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
+    };
+    dragFrom(list->visualRect(views->indexOf(v)).center());
+    ASSERT_EQ(dragged.size(), 1u);
+    EXPECT_TRUE(dragged[0].valid);
+    EXPECT_EQ(dragged[0].kind, kvTreeItem::kView);
+    EXPECT_EQ(dragged[0].id, quint64(v->ID));
+    EXPECT_EQ(picture.width(), 20);
+    dragFrom(list->visualRect(views->indexOf(top())).center());
+    ASSERT_EQ(dragged.size(), 2u);
+    EXPECT_EQ(dragged[1].kind, kvTreeItem::kGroup);
+    EXPECT_EQ(dragged[1].id, 1u);
+    dragFrom(list->visualRect(views->indexOf(v)).bottomLeft() + QPoint(5, 40));
+    EXPECT_EQ(dragged.size(), 2u) << "nothing starts from empty space";
+    previewtreelist::setDragRunner(nullptr);
 }
 
 TEST_F(Views, group_names_must_be_given_and_unique_over_the_whole_tree)
