@@ -573,6 +573,33 @@ TEST_F(Ver2, lens_panel_lock_follows_releases_and_the_device_state)
     expectLensLock(*panel, false, "AF auto");
 }
 
+// The panel takes its slider ranges from the device's login answer and its
+// state from the device it was given last; an earlier device's state no
+// longer reaches it.
+TEST_F(Ver2, lens_panel_follows_the_state_of_its_current_device_only)
+{
+    DeviceIteminfo *first = addDevice(1, 4, 1);
+    DeviceIteminfo *second = addDevice(2, 4, 1);
+    first->m_paramWrap->m_LoginRsp.insert(
+        "autoFocus", QJsonObject{{"maxZoomPosition", 300}, {"mixZoomPosition", 10}, {"mixFocusPosition", 5},
+                                 {"maxFocusPosition", 200}});
+    previewPTZ panel;
+    panel.setLoginRsp(first->m_paramWrap);
+    EXPECT_EQ(panel.m_HSZoStep->minimum(), 10);
+    EXPECT_EQ(panel.m_HSZoStep->maximum(), 300);
+    EXPECT_EQ(panel.m_HSFoStep->minimum(), 5);
+    EXPECT_EQ(panel.m_HSFoStep->maximum(), 200);
+    emit first->m_paramWrap->updatePTZIpcStat({{"curZoomValue", 120}, {"curFocusValue", 80}});
+    EXPECT_EQ(panel.m_HSZoStep->value(), 120);
+    EXPECT_EQ(panel.m_HSFoStep->value(), 80);
+    panel.setLoginRsp(second->m_paramWrap);
+    EXPECT_EQ(panel.m_HSZoStep->maximum(), 0) << "a login answer without lens figures";
+    emit first->m_paramWrap->updatePTZIpcStat({{"autoFocusState", 1}});
+    EXPECT_FALSE(panel.isLocked());
+    emit second->m_paramWrap->updatePTZIpcStat({{"autoFocusState", 1}});
+    EXPECT_TRUE(panel.isLocked());
+}
+
 // A release on a slider moves it to the clicked point and sends its position.
 TEST_F(Ver2, lens_panel_slider_release_sends_the_clicked_position)
 {
