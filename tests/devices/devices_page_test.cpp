@@ -545,7 +545,8 @@ TEST_F(PageTest, key_presses_reaching_the_delegate_are_not_read_as_mouse_events)
         QStyleOptionViewItem option;
         option.rect = tab.tableView->visualRect(cell);
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        EXPECT_FALSE(delegate->editorEvent(&key, tab.proxy(), option, cell)) << column;
+        const bool taken = column == 11 ? delegate->P2PIDEvent(&key, option, cell) : delegate->OperateEvent(&key, option, cell);
+        EXPECT_FALSE(taken) << column;
         tab.tableView->setCurrentIndex(cell);
         QTest::keyClick(tab.tableView, Qt::Key_Space);
     }
