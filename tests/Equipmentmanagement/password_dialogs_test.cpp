@@ -180,6 +180,7 @@ TEST_F(PasswordDialogs, change_password_activation_section_and_cancel)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(page.m_pLineActivationPwd, &leave);
     EXPECT_EQ(page.getActivationPwd(), QStringLiteral("cam"));
+    EXPECT_FALSE(page.getUseDefaultPwd()); // the typed password is the one to send
     // Typed and emptied again: the pointer leaving puts the default back.
     page.m_pLineActivationPwd->selectAll();
     QTest::keyClick(page.m_pLineActivationPwd, Qt::Key_Backspace);
