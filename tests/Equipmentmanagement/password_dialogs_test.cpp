@@ -167,6 +167,7 @@ TEST_F(PasswordDialogs, change_password_activation_section_and_cancel)
     EXPECT_EQ(page.m_pLabTip->text(), LoadStringFromID(3206));
     EXPECT_TRUE(results.isEmpty());
     EXPECT_TRUE(emitted.isEmpty());
+    kvtest::savePicture(page.grab().toImage(), QStringLiteral("change_password_activation.png"));
 
     // The default camera password: kept while untouched.
     page.setActivationPwd(true, false, true);
