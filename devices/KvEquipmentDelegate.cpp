@@ -73,18 +73,7 @@ QPoint globalPos(QEvent *event) { return static_cast<QMouseEvent *>(event)->glob
 
 // The view also hands key presses (edit triggers, keyboard search) to the
 // delegate; only mouse events carry a position.
-bool isMouseEvent(const QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        return true;
-    default:
-        return false;
-    }
-}
+bool isMouseEvent(QEvent *event) { return dynamic_cast<QMouseEvent *>(event) != nullptr; }
 
 } // namespace
 
