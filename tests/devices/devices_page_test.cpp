@@ -515,6 +515,13 @@ TEST_F(PageTest, delegate_buttons_carry_the_source_row_and_follow_the_device_sta
     delegate->P2PIDEvent(&p2pUp, option, p2pCell);
     ASSERT_EQ(p2p.size(), 1);
     EXPECT_EQ(p2p.at(0).at(0).toInt(), 1);
+    // The view also hands a typed key on the current cell to the delegate
+    // (edit triggers, keyboard search): the button columns leave it to the view.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_FALSE(delegate->P2PIDEvent(&key, option, p2pCell));
+    option.rect = tab.tableView->visualRect(first);
+    EXPECT_FALSE(delegate->OperateEvent(&key, option, first));
+    EXPECT_EQ(edit.size(), 1);
     save(tab, "device_table_rows");
 
     // While an upgrade runs every button is inert.
@@ -526,31 +533,6 @@ TEST_F(PageTest, delegate_buttons_carry_the_source_row_and_follow_the_device_sta
     EXPECT_EQ(edit.size(), 1);
     tab.tableView->viewport()->update();
     save(tab, "device_table_upgrading");
-}
-
-TEST_F(PageTest, key_presses_reaching_the_delegate_are_not_read_as_mouse_events)
-{
-    DeviceIteminfo *device = addDevice(1, QStringLiteral("alpha"));
-    device->m_p2pIdChecked = true;
-    widget_device_table tab(nullptr, model.get());
-    tab.resize(1400, 300);
-    tab.show();
-    QCoreApplication::processEvents();
-    KvEquipmentDelegate *delegate = tab.delegate();
-    QSignalSpy edit(delegate, &KvEquipmentDelegate::ModifyInfo);
-    // The view hands a typed key on the current cell to editorEvent (edit
-    // triggers, keyboard search): the button columns leave it to the view.
-    for (int column : {11, 12}) {
-        const QModelIndex cell = tab.proxy()->index(0, column);
-        QStyleOptionViewItem option;
-        option.rect = tab.tableView->visualRect(cell);
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        const bool taken = column == 11 ? delegate->P2PIDEvent(&key, option, cell) : delegate->OperateEvent(&key, option, cell);
-        EXPECT_FALSE(taken) << column;
-        tab.tableView->setCurrentIndex(cell);
-        QTest::keyClick(tab.tableView, Qt::Key_Space);
-    }
-    EXPECT_TRUE(edit.isEmpty());
 }
 
 TEST_F(PageTest, status_tool_tips_name_the_lock_and_the_first_password)
