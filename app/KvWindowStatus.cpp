@@ -1,8 +1,12 @@
 #include "KvWindowStatus.h"
 
+#include "GlobalArg.h"
+#include "KvAppSettings.h"
+
 #include <QSettings>
 
 namespace {
+constexpr int kDirectLogin = 1;
 
 void writeAll(const QString &path, const QList<WindowStatus> &windows)
 {
@@ -66,10 +70,11 @@ void writeAll(const QString &path, const QList<WindowStatus> &windows)
 
 void KvWindowStatusFile::saveWidgetsStatus(const QString &path, const QList<WindowStatus> &windows, bool directLogin)
 {
-    if (!directLogin) {
-        writeAll(path, windows);
-        return;
-    }
+    writeAll(path, directLogin ? mergedForDirectLogin(path, windows) : windows);
+}
+
+QList<WindowStatus> KvWindowStatusFile::mergedForDirectLogin(const QString &path, const QList<WindowStatus> &windows)
+{
     QList<WindowStatus> stored = readWidgetsStatus(path);
     const WindowStatus *main = nullptr;
     for (const WindowStatus &w : windows)
@@ -85,7 +90,27 @@ void KvWindowStatusFile::saveWidgetsStatus(const QString &path, const QList<Wind
             s.maxTabIndex = main->maxTabIndex;
         }
     }
-    writeAll(path, stored);
+    return stored;
+}
+
+namespace {
+QString statusPath() { return GlobalArg::statusConfigPath() ? *GlobalArg::statusConfigPath() : QString(); }
+} // namespace
+
+void Widget_Status::saveWidgetsStatus(QList<WindowStatus> &windows)
+{
+    const QString path = statusPath();
+    if (path.isEmpty())
+        return;
+    if (KvAppSettings::loginType() == kDirectLogin)
+        windows = KvWindowStatusFile::mergedForDirectLogin(path, windows);
+    KvWindowStatusFile::saveWidgetsStatus(path, windows, false);
+}
+
+QList<WindowStatus> Widget_Status::readWidgetsStatus()
+{
+    const QString path = statusPath();
+    return path.isEmpty() ? QList<WindowStatus>() : KvWindowStatusFile::readWidgetsStatus(path);
 }
 
 QList<WindowStatus> KvWindowStatusFile::readWidgetsStatus(const QString &path)

@@ -33,4 +33,17 @@ public:
     // main-window records already in the file.
     static void saveWidgetsStatus(const QString &path, const QList<WindowStatus> &windows, bool directLogin);
     static QList<WindowStatus> readWidgetsStatus(const QString &path);
+    // The file's windows with the main window's figures of `windows` copied
+    // into its main-window records: what a direct-login save writes.
+    static QList<WindowStatus> mergedForDirectLogin(const QString &path, const QList<WindowStatus> &windows);
+};
+
+// The client's own status file (GlobalArg::statusConfigPath) under the
+// current login type.
+class Widget_Status {
+public:
+    // In direct device login the list becomes what was written: the file's
+    // windows and pages with the main window's new figures.
+    static void saveWidgetsStatus(QList<WindowStatus> &windows);
+    static QList<WindowStatus> readWidgetsStatus();
 };

@@ -864,9 +864,6 @@ void MainWindow::showMaxReq()
 
 void MainWindow::saveWindowsStatus()
 {
-    const QString path = GlobalArg::statusConfigPath() ? *GlobalArg::statusConfigPath() : QString();
-    if (path.isEmpty())
-        return;
     auto record = [](KvWindBase *w, bool main) {
         WindowStatus s;
         s.windowGeometry = w->normalGeometry();
@@ -878,7 +875,7 @@ void MainWindow::saveWindowsStatus()
     };
     QList<WindowStatus> list{record(this, true)};
     if (!localAccount()) {
-        KvWindowStatusFile::saveWidgetsStatus(path, list, true);
+        Widget_Status::saveWidgetsStatus(list);
         return;
     }
     QList<KvWindBase *> windows{this};
@@ -910,15 +907,14 @@ void MainWindow::saveWindowsStatus()
         view.viewType = 1;
         list[w].views << view;
     }
-    KvWindowStatusFile::saveWidgetsStatus(path, list, false);
+    Widget_Status::saveWidgetsStatus(list);
 }
 
 void MainWindow::restoreWindowsStatus()
 {
     if (editions().isTolva)
         return;
-    const QString path = GlobalArg::statusConfigPath() ? *GlobalArg::statusConfigPath() : QString();
-    const QList<WindowStatus> list = path.isEmpty() ? QList<WindowStatus>() : KvWindowStatusFile::readWidgetsStatus(path);
+    const QList<WindowStatus> list = Widget_Status::readWidgetsStatus();
     if (list.isEmpty()) {
         maxWindowRespone();
         return;
@@ -959,9 +955,10 @@ void MainWindow::restoreWindowsStatus()
             openPage(page, QStringLiteral("Mainview"), QStringLiteral("home/Header/MainViewTab"),
                      QStringLiteral("home/Header/MainViewTab_on"), title);
             s_bOpenPreview = true;
-            if (auto *live = qobject_cast<KvPreview *>(page)) {
-                for (MainViewStatus grid : view.mainViews)
-                    live->restoreLastStatus(grid);
+            // A page has one grid: only its first stored state applies.
+            if (auto *live = qobject_cast<KvPreview *>(page); live && !view.mainViews.isEmpty()) {
+                MainViewStatus grid = view.mainViews.first();
+                live->restoreLastStatus(grid);
             }
             if (view.isCurView)
                 lastCurrent = v;

@@ -1,6 +1,7 @@
 #include "KvCustomChannelPlanList.h"
 
 #include "KvClientSvgPushBtn.h"
+#include "ResFun.h"
 #include "kvChannelData.h"
 
 #include <QCheckBox>
@@ -10,6 +11,9 @@
 
 namespace {
 constexpr int kIconSize = 20;
+// The theme pictures hold the four button states side by side.
+constexpr int kIconFrames = 4;
+constexpr int kIconStatesSideBySide = 2;
 } // namespace
 
 KvCustomChannelListItem::KvCustomChannelListItem(const QString &name, QListWidgetItem *item, QWidget *parent,
@@ -26,13 +30,15 @@ KvCustomChannelListItem::KvCustomChannelListItem(const QString &name, QListWidge
     m_pLabName = new QLabel(showName ? name : QStringLiteral("All"), this);
     m_pbtnModify = new KvClientSvgPushBtn(this);
     m_pbtndelete = new KvClientSvgPushBtn(this);
-    m_pbtnModify->LoadImagePath(QStringLiteral("Equipmentmanagement/Edit"), QString(), 0, 0);
-    m_pbtndelete->LoadImagePath(QStringLiteral("Equipmentmanagement/delete"), QString(), 0, 0);
     for (KvClientSvgPushBtn *b : {m_pbtnModify, m_pbtndelete}) {
         b->setIconSize(QSize(kIconSize, kIconSize));
         b->setFixedSize(kIconSize, kIconSize);
         b->hide();
     }
+    m_pbtnModify->LoadImagePath(ResFun::GetSvgResUrlByName(QStringLiteral("Equipmentmanagement/Edit")), QString(),
+                                kIconFrames, kIconStatesSideBySide);
+    m_pbtndelete->LoadImagePath(ResFun::GetSvgResUrlByName(QStringLiteral("Equipmentmanagement/delete")), QString(),
+                                kIconFrames, kIconStatesSideBySide);
     layout->addWidget(m_pchksel);
     layout->addWidget(label);
     layout->addWidget(m_pLabName, 1);

@@ -71,6 +71,10 @@ bool leftButton(QEvent *event)
 
 QPoint globalPos(QEvent *event) { return static_cast<QMouseEvent *>(event)->globalPos(); }
 
+// The view also hands key presses (edit triggers, keyboard search) to the
+// delegate; only mouse events carry a position.
+bool isMouseEvent(QEvent *event) { return dynamic_cast<QMouseEvent *>(event) != nullptr; }
+
 } // namespace
 
 KvEquipmentDelegate::KvEquipmentDelegate(QWidget *parent) : QStyledItemDelegate(parent)
@@ -430,7 +434,7 @@ bool KvEquipmentDelegate::LogStatusEvent(QEvent *event, const QStyleOptionViewIt
 
 bool KvEquipmentDelegate::P2PIDEvent(QEvent *event, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (!role(index, KvEquipmentModel::DevHasP2PIdRole).toBool())
+    if (!isMouseEvent(event) || !role(index, KvEquipmentModel::DevHasP2PIdRole).toBool())
         return false;
     m_mousePos = roundedPos(event);
     m_hoverState = -1;
@@ -452,6 +456,8 @@ bool KvEquipmentDelegate::P2PIDEvent(QEvent *event, const QStyleOptionViewItem &
 
 bool KvEquipmentDelegate::OperateEvent(QEvent *event, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
+    if (!isMouseEvent(event))
+        return false;
     m_mousePos = roundedPos(event);
     const QList<int> kinds = operationsOf(index);
     const bool loggedIn = role(index, KvEquipmentModel::DevLoginedRole).toBool();

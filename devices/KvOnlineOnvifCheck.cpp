@@ -31,8 +31,6 @@ KvOnlineOnvifCheck *&currentCheck()
 }
 } // namespace
 
-unsigned KvOnlineOnvifCheck::s_nNullDeviceID = 1;
-
 KvOnlineOnvifCheck::KvOnlineOnvifCheck(KvEquipmentModel *devices, QObject *parent)
     : QObject(parent), m_devices(devices)
 {
@@ -170,7 +168,8 @@ void KvOnlineOnvifCheck::customEvent(QEvent *event)
 
 bool KvOnlineOnvifCheck::createDevInfolist(DevinceInfo *record)
 {
-    KvOnlineFoundList::cleanRecord(*record, s_nNullDeviceID);
+    // Nameless devices are numbered by the device model's counter, over the whole program run.
+    KvOnlineFoundList::cleanRecord(*record, KvEquipmentModel::s_nNullDeviceID);
     for (const auto &known : m_onlineDevList) {
         const bool sameAddress = known->ip == record->ip;
         if (sameAddress && (known->mediaPort == record->mediaPort || known->mac == record->mac))

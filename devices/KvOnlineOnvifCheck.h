@@ -50,8 +50,6 @@ public:
     const DevinceInfo *found(int i) const { return m_onlineDevList.at(std::size_t(i)).get(); }
     const QStringList &oemTypes() const { return m_oemTypeList; }
 
-    static unsigned s_nNullDeviceID;
-
 public slots:
     void OnlineOnvifDev();
 

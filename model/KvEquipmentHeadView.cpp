@@ -19,10 +19,15 @@ KvEquipmentHeadView::~KvEquipmentHeadView() { delete m_checkBox; }
 
 QRect KvEquipmentHeadView::checkBoxRect(int column) const
 {
-    int x = kBoxLeft;
-    for (int i = 0; i < column; ++i)
-        x += sectionSize(i);
-    return QRect(x, kBoxTop, kBoxSize, kBoxSize);
+    // 3 px into the section where the header shows it: the sum of the sections
+    // before it while nothing is scrolled, and it follows a horizontal scroll.
+    int x = sectionViewportPosition(column);
+    if (x < 0 && isSectionHidden(column)) {
+        x = 0;
+        for (int i = 0; i < column; ++i)
+            x += sectionSize(i);
+    }
+    return QRect(kBoxLeft + x, kBoxTop, kBoxSize, kBoxSize);
 }
 
 void KvEquipmentHeadView::onCheckStateChangeToTable(int state)
@@ -60,8 +65,7 @@ void KvEquipmentHeadView::paintSection(QPainter *painter, const QRect &rect, int
 
 void KvEquipmentHeadView::mousePressEvent(QMouseEvent *event)
 {
-    const int visual = visualIndexAt(event->pos().x());
-    if (visual != m_column || !checkBoxRect(m_column).contains(event->pos())) {
+    if (logicalIndexAt(event->pos().x()) != m_column || !checkBoxRect(m_column).contains(event->pos())) {
         QHeaderView::mousePressEvent(event);
         return;
     }

@@ -1,6 +1,7 @@
 #include "KvEmapPlaybackWidget.h"
 
 #include "KvClientSvgPushBtn.h"
+#include "KvDate.h"
 #include "KvFacePlaybackWidget.h"
 #include "ResFun.h"
 #include "kvChannelData.h"
@@ -43,7 +44,7 @@ Qt::CursorShape cursorOf(int section)
     }
 }
 
-QString clockText(const QDateTime &t) { return t.time().toString(QStringLiteral("hh:mm:ss")); }
+QString clockText(const QDateTime &t) { return KvTime::toString(t.time(), QStringLiteral("hh:mm:ss")); }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvDate.h"
 #include "KvFacePicWidget.h"
 #include "KvVolumeWidget.h"
 #include "Widget_Video.h"
@@ -73,7 +74,7 @@ constexpr SpeedStep kSteps[10] = {{"normal", "normal"},
 
 const SpeedStep &stepOf(int step) { return kSteps[step >= 1 && step <= 9 ? step : KvFacePlaybackWidget::kNormalSpeed]; }
 
-QString text(const QDateTime &t) { return t.toString(QLatin1String(kvpb::kDateTimeFormat)); }
+QString text(const QDateTime &t) { return KvDateTime::toString(t, QLatin1String(kvpb::kDateTimeFormat)); }
 
 // Device times are the device's wall clock: read as local time, the basis
 // of the requested span.

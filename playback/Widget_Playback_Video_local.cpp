@@ -7,6 +7,7 @@
 #include "FileSearch.h"
 #include "KvAppSettings.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvLocalRecordFileInfo.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Playback_Video.h"
@@ -92,10 +93,10 @@ int Widget_Playback_Video::sessionPlayMode(const QByteArray &text)
 void Widget_Playback_Video::seekLocal(const QDateTime &target)
 {
     const kvlocalbars::Seek s = kvlocalbars::seekTarget(shownLocalFiles(), target);
-    QString text = target.toString(QLatin1String(kvpb::kDateTimeFormat));
+    QString text = KvDateTime::toString(target, QLatin1String(kvpb::kDateTimeFormat));
     if (s.index >= 0) {
         m_localFileIndex = s.index;
-        text = s.fileTime.toString(QLatin1String(kvpb::kDateTimeFormat));
+        text = KvDateTime::toString(s.fileTime, QLatin1String(kvpb::kDateTimeFormat));
     }
     const int vendor = localVendor();
     if (vendor == kvpbv_local::kOwnVendor) {

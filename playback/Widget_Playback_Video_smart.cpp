@@ -339,11 +339,11 @@ void Widget_Playback_Video::repairToUISlot()
         if (!m_timeCtrl)
             break;
         _recfile_info_t file;
-        file.detail.begin = Model_ServiceLocator::getDateTime(bar.begin.toString(format));
-        file.detail.end = Model_ServiceLocator::getDateTime(bar.end.toString(format));
+        file.detail.begin = Model_ServiceLocator::getDateTime(KvDateTime::toString(bar.begin, format));
+        file.detail.end = Model_ServiceLocator::getDateTime(KvDateTime::toString(bar.end, format));
         file.detail.type = bar.look.type;
-        file.beginText = bar.begin.toString(format);
-        file.endText = bar.end.toString(format);
+        file.beginText = KvDateTime::toString(bar.begin, format);
+        file.endText = KvDateTime::toString(bar.end, format);
         file.fillColor = bar.look.colour;
         const unsigned int noExtended[4] = {0, 0, 0, 0};
         m_timeCtrl->AddWndRecTime(m_wndIndex, file, bar.look.type, noExtended, nullptr);

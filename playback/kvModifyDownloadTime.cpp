@@ -1,6 +1,7 @@
 #include "kvModifyDownloadTime.h"
 
 #include "CXmlLanguage.h"
+#include "KvDate.h"
 #include "Model_MsgHelper.h"
 
 #include <QGridLayout>
@@ -122,7 +123,7 @@ kvModifyDownloadTime::kvModifyDownloadTime(const QString &startText, const QStri
 
 void kvModifyDownloadTime::SetTime(const QTime &time) { m_ptimeEdit->setTime(time); }
 
-QString kvModifyDownloadTime::getTime() const { return m_ptimeEdit->time().toString(QLatin1String(kTimeFormat)); }
+QString kvModifyDownloadTime::getTime() const { return KvTime::toString(m_ptimeEdit->time(), QLatin1String(kTimeFormat)); }
 
 int kvModifyDownloadTime::refusalFor(const QTime &time) const
 {

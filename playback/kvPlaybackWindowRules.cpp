@@ -1,5 +1,6 @@
 #include "kvPlaybackWindowRules.h"
 
+#include "KvDate.h"
 #include "KvDevParamWrap.h"
 
 #include <QJsonArray>
@@ -62,8 +63,8 @@ QJsonObject tagRequest(const QString &boardChannelName, const QString &name, con
 {
     const QJsonObject data{{QStringLiteral("channel"), QJsonArray{boardChannelName}},
                            {QStringLiteral("Tag_name"), name},
-                           {QStringLiteral("Tag_date"), when.date().toString(QStringLiteral("MM/dd/yyyy"))},
-                           {QStringLiteral("Tag_time"), when.time().toString(QStringLiteral("hh:mm:ss"))},
+                           {QStringLiteral("Tag_date"), KvDate::toString(when.date(), QStringLiteral("MM/dd/yyyy"))},
+                           {QStringLiteral("Tag_time"), KvTime::toString(when.time(), QStringLiteral("hh:mm:ss"))},
                            {QStringLiteral("label_id"), 0},
                            {QStringLiteral("record_id"), 0},
                            {QStringLiteral("operate"), 0}};

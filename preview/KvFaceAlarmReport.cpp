@@ -1,6 +1,8 @@
 #include "KvFaceAlarmReport.h"
 
+#include "KvAppSettings.h"
 #include "KvCurUserRight.h"
+#include "KvLookEditions.h"
 #include "KvPreview.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -11,19 +13,36 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QListWidget>
+#include <QPair>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kvfacereport {
 
-// The theme's default panel colour; the edition flags that choose the other
-// colours are not among the client settings yet.
+// The theme's default panel colour, for editions without a ground of their own.
 const QColor kBackground(213, 230, 239);
 constexpr int kLocalLogin = 0;
 bool s_firstShowDone = false;
 
 } // namespace kvfacereport
+
+QColor KvFaceAlarmReport::backgroundFor(const KvAppSettings *s)
+{
+    // The first edition flag that is set decides.
+    if (s) {
+        const QList<QPair<bool, QColor>> grounds = {
+            {s->isGarrow, QColor(193, 193, 193)},
+            {kvIsLook(*s, KvLook::Graphite), QColor(83, 83, 83)},
+            {s->isPellum, QColor(227, 210, 238)},
+            {s->isRastov, QColor(242, 225, 207)},
+            {kvIsLook(*s, KvLook::Gold), QColor(119, 119, 119)}};
+        for (const auto &g : grounds)
+            if (g.first)
+                return g.second;
+    }
+    return kvfacereport::kBackground;
+}
 
 static KvFaceAlarmReport::Hooks defaultReportHooks()
 {
@@ -71,7 +90,9 @@ KvFaceAlarmReport::KvFaceAlarmReport(QWidget *parent) : QWidget(parent)
     grid->addLayout(column, 0, 0);
 
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kvfacereport::kBackground);
+    const QColor ground = backgroundFor(KvAppSettings::instance());
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Window, ground);
     setPalette(pal);
     setAutoFillBackground(true);
     setMouseTracking(true);

@@ -3,11 +3,13 @@
 // alarms as they arrive: two small buttons over the alarm list. It keeps its
 // width in step with the main window (at most 540 or 800 pixels) and hides
 // itself 3 s after the mouse left it in auto-hide mode or full screen.
+#include <QColor>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
+class KvAppSettings;
 class QListWidget;
 class QToolButton;
 
@@ -38,6 +40,8 @@ public:
         std::function<QWidget *(QWidget *)> makeList;
     };
     static Hooks &hooks();
+    // The panel's ground under the editions of these settings.
+    static QColor backgroundFor(const KvAppSettings *settings);
     static void resetHooks();
 
     void setSolideWidget();

@@ -54,6 +54,8 @@ void previewPTZ::setClock(std::function<qint64()> clock) { s_clock = std::move(c
 previewPTZ::previewPTZ(QWidget *parent) : QWidget(parent)
 {
     setupUi();
+    m_pStateTimer = std::make_unique<QTimer>();
+    connect(m_pStateTimer.get(), &QTimer::timeout, this, &previewPTZ::getPtzStat);
     m_pLockTimer = new QTimer(this);
     m_pLockTimer->setSingleShot(true);
     m_pLockTimer->setInterval(kLockMs);
@@ -146,13 +148,17 @@ void previewPTZ::setupUi()
              m_pBtnFoStepRe, "m_pBtnFoStepRe", m_HSFoStep, "m_HSFoStep", m_pBtnFoStepAdd, "m_pBtnFoStepAdd");
     auto *modes = new QGridLayout;
     label_7 = new QLabel(QStringLiteral("AF Mode"), this);
+    label_7->setObjectName(QStringLiteral("label_7"));
     m_comboBoxAFModeAPI = new QComboBox(this);
     m_comboBoxAFModeAPI->setObjectName(QStringLiteral("m_comboBoxAFModeAPI"));
     label_4 = new QLabel(QStringLiteral("AF Mode"), this);
+    label_4->setObjectName(QStringLiteral("label_4"));
     m_comboBoxAFMode = ptzlens::box(this, ptzlens::afItems(), 3);
     label_5 = new QLabel(QStringLiteral("Power Mode"), this);
+    label_5->setObjectName(QStringLiteral("label_5"));
     m_comboBoxPowerMode = ptzlens::box(this, ptzlens::powerItems(), 2);
     label_6 = new QLabel(QStringLiteral("TDN AF"), this);
+    label_6->setObjectName(QStringLiteral("label_6"));
     m_comboBoxTDNAF = ptzlens::box(this, ptzlens::tdnItems(), 1);
     m_comboBoxAFMode->setObjectName(QStringLiteral("m_comboBoxAFMode"));
     m_comboBoxPowerMode->setObjectName(QStringLiteral("m_comboBoxPowerMode"));
@@ -191,24 +197,36 @@ void previewPTZ::setupUi()
 
 // ---- gestures --------------------------------------------------------------------------------
 
+bool previewPTZ::isptzClickable(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    const bool enabled = w && w->isEnabled();
+    if (event && event->type() == QEvent::MouseButtonRelease)
+        SetButtonDiasbled(true, true);
+    return enabled;
+}
+
 bool previewPTZ::eventFilter(QObject *watched, QEvent *event)
 {
     const bool press = event->type() == QEvent::MouseButtonPress;
     if (!press && event->type() != QEvent::MouseButtonRelease)
         return false;
-    auto *w = qobject_cast<QWidget *>(watched);
-    const bool enabled = w && w->isEnabled();
+    const bool enabled = isptzClickable(watched, event);
     const int x = static_cast<QMouseEvent *>(event)->pos().x();
     if (press) {
         if (!enabled)
             return false;
+        // A stop still held back goes out before the next start, or the
+        // device would keep moving.
+        if (QObject *held = m_pendingRelease) {
+            m_pReleaseTimer->stop();
+            m_pendingRelease = nullptr;
+            release(held, m_pendingX);
+        }
         m_pressMs = nowMs();
-        m_pReleaseTimer->stop();
-        m_pendingRelease = nullptr;
         stepButton(watched, true);
         return false;
     }
-    SetButtonDiasbled(true, true);
     if (!enabled)
         return false;
     // A release that follows its press too closely is held back by a timer
@@ -288,10 +306,15 @@ void previewPTZ::zoomtimeout()
 {
     qDebug() << "zoomtimerout";
     SetButtonDiasbled(false, true);
+    if (m_pStateTimer->isActive()) {
+        m_pStateTimer->stop();
+        qDebug() << "###timer stop!";
+    }
 }
 
 void previewPTZ::resetButtons()
 {
+    m_pStateTimer->stop();
     m_pLockTimer->stop();
     m_pReleaseTimer->stop();
     m_pendingRelease = nullptr;

@@ -4,6 +4,7 @@
 // emits commands; the control bar sends them and hands the answers back.
 #include <QDateTime>
 #include <functional>
+#include <memory>
 #include <QJsonObject>
 #include <QWidget>
 
@@ -41,6 +42,9 @@ public:
     void SetButtonDiasbled(bool disabled, bool afEnabled);
     void SetPreviewPtzDiasbled(bool disabled) { SetButtonDiasbled(disabled, true); }
     void setZoomAndFocusValue(int zoom, int focus);
+    // First step of the event filter: a release on a step control locks the
+    // panel; true when the control is an enabled widget.
+    bool isptzClickable(QObject *watched, QEvent *event);
     void SendQueryPtzParam() {}
     void StartPost(const QString &, int, bool) {}
     int speed() const { return m_speed; }
@@ -90,6 +94,7 @@ private slots:
     void comboBoxSlot();
     void comboBoxAFmode();
     void zoomtimeout();
+    void getPtzStat() {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -102,6 +107,9 @@ private:
 
     int m_step = 1;
     KvDevParamWrap *m_pWrap = nullptr;
+    // Declared for the device state poll; nothing starts it, the lock's
+    // time-out stops it.
+    std::unique_ptr<QTimer> m_pStateTimer;
     bool m_bHttp = false;
     QTimer *m_pLockTimer = nullptr;
     // Holds a too-early release until the press is kMinPressMs old.

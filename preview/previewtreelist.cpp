@@ -37,11 +37,19 @@ constexpr int kTextEmptyName = 1256;
 constexpr int kTextNameInUse = 1257;
 constexpr int kTextNoFolder = 2845;
 constexpr int kTextSaveFailed = 168;
+// The group at the top of the tree that the installed database brings.
+constexpr qint64 kTopGroupId = 1;
 
 void listMessage(int id)
 {
     if (Model_MsgHelper *m = Msg())
         m->setMsg(LoadStringFromID(id), kListMsgMs);
+}
+
+std::function<void(QDrag *)> &viewListDragRunner()
+{
+    static std::function<void(QDrag *)> runner;
+    return runner;
 }
 
 bool vexlor()
@@ -150,6 +158,8 @@ previewtreelist::previewtreelist(QWidget *parent) : QTreeView(parent)
 }
 
 previewtreelist::~previewtreelist() = default;
+
+void previewtreelist::setDragRunner(std::function<void(QDrag *)> runner) { viewListDragRunner() = std::move(runner); }
 
 KvWidgetAction *previewtreelist::addEntry(int textId)
 {
@@ -268,7 +278,7 @@ void previewtreelist::OnTriggeredNewGroup()
     if (!m_pModel)
         return;
     auto *item = new kvTreeItem;
-    item->parentID = 1;
+    item->parentID = kTopGroupId;
     if (kvTreeItem *under = m_pModel->objectPointFromIndex(m_menuIndex)) {
         item->parentID = under->ID;
         m_pCurItem = under;
@@ -287,7 +297,17 @@ void previewtreelist::OnTriggeredNewGroup()
 
 void previewtreelist::OnTriggeredNew()
 {
-    kvTreeItem *under = m_pModel ? m_pModel->objectPointFromIndex(m_menuIndex) : nullptr;
+    if (!m_pModel)
+        return;
+    kvTreeItem *under = m_pModel->objectPointFromIndex(m_menuIndex);
+    // Offered on empty space too: the view then goes under the top group,
+    // where a new group made there goes.
+    if (!under)
+        for (kvTreeItem *i : qAsConst(m_pModel->m_allItems))
+            if (i->ID == kTopGroupId && i->parentItem()) {
+                under = i;
+                break;
+            }
     if (!under)
         return;
     m_pCurItem = under;
@@ -443,6 +463,9 @@ void previewtreelist::mouseMoveEvent(QMouseEvent *event)
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
     drag->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("model/ch_online"))).scaledToWidth(20));
-    drag->exec(Qt::MoveAction);
+    if (viewListDragRunner())
+        viewListDragRunner()(drag);
+    else
+        drag->exec(Qt::MoveAction);
     setState(NoState);
 }

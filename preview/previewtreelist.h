@@ -9,10 +9,12 @@
 #include <QModelIndex>
 #include <QPoint>
 #include <QTreeView>
+#include <functional>
 
 class KvTreeViewTable;
 class KvWidgetAction;
 class QActionGroup;
+class QDrag;
 class QLabel;
 class QPushButton;
 class kvBaseLineEdit;
@@ -57,6 +59,9 @@ public:
 
     explicit previewtreelist(QWidget *parent = nullptr);
     ~previewtreelist() override;
+
+    // Runs the list's drags in place of QDrag::exec (tests); null restores it.
+    static void setDragRunner(std::function<void(QDrag *)> runner);
 
     bool IsItemExist(kvTreeItem *item) const;
     void Change(kvTreeItem *item);

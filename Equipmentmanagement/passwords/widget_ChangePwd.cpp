@@ -200,11 +200,13 @@ bool widget_ChangePwd::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_pLineActivationPwd && m_bUseDefault) {
         const QString placeholder = QString::fromLatin1(kDefaultPlaceholder);
         if (event->type() == QEvent::Leave) {
-            if (m_pLineActivationPwd->text().isEmpty())
+            // Only an emptied field goes back to the default: a typed password stays the one sent.
+            if (m_pLineActivationPwd->text().isEmpty()) {
                 m_pLineActivationPwd->setText(placeholder);
+                m_bActivationTyped = false;
+            }
             if (m_pLineActivationPwd->echoMode() == QLineEdit::Normal)
                 m_pLineActivationPwd->ShowpassWord();
-            m_bActivationTyped = false;
         } else if (event->type() == QEvent::FocusIn && m_pLineActivationPwd->text() == placeholder) {
             m_pLineActivationPwd->clear();
         }

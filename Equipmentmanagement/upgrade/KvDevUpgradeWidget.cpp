@@ -110,16 +110,21 @@ void KvDevUpgradeWidget::setupUi()
     auto *row = new QHBoxLayout;
     row->setObjectName(QStringLiteral("horizontalLayout"));
     auto *label = new QLabel(LoadStringFromID(kTextPathLabel), this);
+    label->setObjectName(QStringLiteral("label"));
     m_LineUpgradePath = new kvBaseLineEdit(this);
     m_LineUpgradePath->setObjectName(QStringLiteral("m_LineUpgradePath"));
     m_LineUpgradePath->setReadOnly(true);
     m_LineUpgradePath->setMinimumSize(600, 35);
     m_btnOpen = tableButton(kTextOpen, this);
     auto *labName = new QLabel(LoadStringFromID(kTextUser), this);
+    labName->setObjectName(QStringLiteral("lab_Name"));
     lineEdit_User = new kvBaseLineEdit(this);
+    lineEdit_User->setObjectName(QStringLiteral("lineEdit_User"));
     lineEdit_User->setMinimumHeight(35);
     auto *labPassword = new QLabel(LoadStringFromID(kTextPassword), this);
+    labPassword->setObjectName(QStringLiteral("lab_Password"));
     lineEdit_Password = new kvBaseLineEdit(this);
+    lineEdit_Password->setObjectName(QStringLiteral("lineEdit_Password"));
     lineEdit_Password->setMinimumHeight(35);
     lineEdit_Password->setEchoMode(QLineEdit::Password);
     m_btnRefresh = tableButton(kTextRefresh, this);
@@ -157,6 +162,7 @@ void KvDevUpgradeWidget::setupUi()
     }
     grid->addWidget(m_tableview, 1, 0);
     label_2 = new QLabel(LoadStringFromID(kTextHint), this);
+    label_2->setObjectName(QStringLiteral("label_2"));
     grid->addWidget(label_2, 2, 0);
 }
 

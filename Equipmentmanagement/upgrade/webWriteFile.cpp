@@ -65,11 +65,22 @@ void webWriteFile::stopWriteFile()
         m_worker->wait();
     }
     // No late reply may reach a bridge that is going away.
-    std::lock_guard<std::mutex> lock(m_replyMutex);
-    if (m_importHandle && m_device)
-        m_device->stopAsyncJson(m_importHandle);
-    m_importHandle = nullptr;
-    m_replyHandler = nullptr;
+    void *handle = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_replyMutex);
+        handle = m_importHandle;
+        m_importHandle = nullptr;
+        m_replyHandler = nullptr;
+    }
+    stopImport(handle);
+}
+
+// Outside the reply lock: the stop waits for the SDK's thread, which may be
+// delivering a reply that needs the lock.
+void webWriteFile::stopImport(void *handle)
+{
+    if (handle && m_device)
+        m_device->stopAsyncJson(handle);
 }
 
 void webWriteFile::webWrite(Json::Value &request, int type, int message, void *sdkHandle)
@@ -269,10 +280,13 @@ void webWriteFile::forward(int type, const Json::Value &result)
 {
     emit sendResultSig(type, result);
     if (type != kTypeExport) {
-        std::lock_guard<std::mutex> lock(m_replyMutex);
-        if (m_importHandle && m_device)
-            m_device->stopAsyncJson(m_importHandle);
-        m_importHandle = nullptr;
+        void *handle = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_replyMutex);
+            handle = m_importHandle;
+            m_importHandle = nullptr;
+        }
+        stopImport(handle);
     }
 }
 

@@ -58,6 +58,7 @@ private:
     void exportJob(const Json::Value &request, int message, void *sdkHandle);
     void importJob(const Json::Value &request, int type, bool base64);
     bool sendJsonData(const Json::Value &message, int type);
+    void stopImport(void *handle);
     void onImportReply(const char *text, int length, int type);
     void forward(int type, const Json::Value &result);
     void post(std::function<void()> job);

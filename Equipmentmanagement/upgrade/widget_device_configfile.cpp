@@ -62,10 +62,14 @@ widget_device_configfile::widget_device_configfile(int mode, QWidget *parent)
     resize(kConfigFormWidth, kConfigFormHeight);
     setMinimumWidth(kConfigFormWidth);
     auto *grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
     auto *pathRow = new QHBoxLayout;
+    pathRow->setObjectName(QStringLiteral("horizontalLayout"));
     m_pLabPath = new QLabel(this);
+    m_pLabPath->setObjectName(QStringLiteral("m_pLabPath"));
     m_pLabPath->setMinimumHeight(kConfigRowHeight);
     m_pLinePath = new QLineEdit(this);
+    m_pLinePath->setObjectName(QStringLiteral("m_pLinePath"));
     m_pLinePath->setReadOnly(true);
     m_pLinePath->setMinimumHeight(kConfigRowHeight);
     m_pBtnPath = configButton(QStringLiteral("..."), this);
@@ -73,11 +77,13 @@ widget_device_configfile::widget_device_configfile(int mode, QWidget *parent)
     pathRow->addWidget(m_pLinePath);
     pathRow->addWidget(m_pBtnPath);
     auto *okRow = new QHBoxLayout;
+    okRow->setObjectName(QStringLiteral("horizontalLayout_2"));
     okRow->addItem(new QSpacerItem(168, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_pBtnOK = configButton(QString(), this);
     m_pBtnOK->setMinimumSize(80, kConfigRowHeight);
     okRow->addWidget(m_pBtnOK);
     tableView = new QTableView(this);
+    tableView->setObjectName(QStringLiteral("tableView"));
     grid->addLayout(pathRow, 0, 0);
     grid->addLayout(okRow, 1, 0);
     grid->addWidget(tableView, 2, 0);

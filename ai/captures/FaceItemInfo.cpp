@@ -227,6 +227,7 @@ void FaceItemInfo::buildForm()
     auto button = [this](const char *name) {
         auto *b = new QPushButton(this);
         b->setObjectName(QLatin1String(name));
+        m_buttons.insert(QLatin1String(name), b);
         return b;
     };
 
@@ -278,6 +279,7 @@ void FaceItemInfo::buildForm()
     right->addWidget(m_LabMatchedPic, 1, 0, 1, 2);
     m_BtnBroswer = new QPushButton(m_RightWidget);
     m_BtnBroswer->setObjectName(QStringLiteral("m_BtnBroswer"));
+    m_buttons.insert(QStringLiteral("m_BtnBroswer"), m_BtnBroswer);
     right->addWidget(m_BtnBroswer, 1, 2, Qt::AlignBottom);
     r = 2;
     int column = 0;
@@ -315,6 +317,7 @@ void FaceItemInfo::buildForm()
     right->addWidget(m_AddImgLab, r++, 0, 1, 4);
     m_BtnAddImg = new QPushButton(m_RightWidget);
     m_BtnAddImg->setObjectName(QStringLiteral("m_BtnAddImg"));
+    m_buttons.insert(QStringLiteral("m_BtnAddImg"), m_BtnAddImg);
     m_BtnAddImg->setMinimumSize(120, 150);
     right->addWidget(m_BtnAddImg, r, 0);
     scrollArea = new QScrollArea(m_RightWidget);
@@ -338,7 +341,13 @@ void FaceItemInfo::buildForm()
     top->addWidget(m_RightWidget);
 }
 
-QWidget *FaceItemInfo::field(const QString &objectName) const { return findChild<QWidget *>(objectName); }
+QWidget *FaceItemInfo::field(const QString &objectName) const
+{
+    // The buttons all carry the style's object name; they are found by their member names.
+    if (QPushButton *b = m_buttons.value(objectName))
+        return b;
+    return findChild<QWidget *>(objectName);
+}
 
 void FaceItemInfo::Init()
 {
@@ -358,7 +367,7 @@ void FaceItemInfo::Init()
                                                  {m_BtnModify, 2112}, {m_BtnExitModify, 938}};
     for (const auto &t : texts) {
         t.first->setText(LoadStringFromID(t.second));
-        t.first->setProperty("class", QStringLiteral("tablebtn"));
+        t.first->setObjectName(QStringLiteral("tablebtn"));
         if (t.first != m_BtnBroswer)
             t.first->setAttribute(Qt::WA_LayoutUsesWidgetRect);
     }

@@ -109,6 +109,7 @@ private:
     KvFacePicWidget *m_LabMatchedPic = nullptr;
     QMap<QString, QLabel *> m_labels;
     QMap<QString, QLineEdit *> m_edits;
+    QMap<QString, QPushButton *> m_buttons;
     KvXPComboBox *m_ComSex = nullptr;
     QLabel *m_LabTitleTip = nullptr;
     QLabel *m_AddImgLab = nullptr;

@@ -6,6 +6,7 @@
 #include "KvDialogRunner.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
+#include "KvDialogsSupport.h"
 #include "KvFileDialog.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -116,6 +117,7 @@ KvExportFacePicDlg::KvExportFacePicDlg(DeviceIteminfo *device, QList<QVariant> i
 
 KvExportFacePicDlg::~KvExportFacePicDlg()
 {
+    kvdialogs::registerTopWidget(this, false);
     m_bStop = true;
     m_pDiskThread->exitThread();
     if (m_pDevice)
@@ -124,6 +126,8 @@ KvExportFacePicDlg::~KvExportFacePicDlg()
 
 void KvExportFacePicDlg::init()
 {
+    // The main window keeps its open dialogs above it.
+    kvdialogs::registerTopWidget(this, true);
     setObjectName(QStringLiteral("KvExportFacePicDlg"));
     resize(kFormWidth, kFormHeight);
     setMaximumWidth(kFormWidth);

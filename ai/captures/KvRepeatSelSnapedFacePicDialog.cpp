@@ -6,17 +6,20 @@
 #include "KvDialogRunner.h"
 #include "FaceOperateObj.h"
 #include "KvDate.h"
+#include "KvDateTimeEdit.h"
+#include "KvDialogsSupport.h"
 #include "KvSearchPicWidget.h"
+#include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "SelChannelWidget.h"
+#include "ResFun.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
 #include "kvPicSelwidget.h"
 #include "kvWaitingDialog.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -64,9 +67,16 @@ constexpr int kPageFieldWidth = 100;
 constexpr int kOkMinWidth = 100;
 constexpr int kButtonMinHeight = 28;
 constexpr int kChannelPopupHeight = 450;
-constexpr int kDateEditMinWidth = 190;
-constexpr int kDayStepWidth = 74;
-constexpr int kStepButtonWidth = 30;
+// Room beside a whole date and time for the frame and the calendar button.
+constexpr int kDateEditPadding = 40;
+// Room beside the widest step text for the frame and the drop-down arrow.
+constexpr int kDayStepPadding = 32;
+constexpr int kStepButtonSize = 16;
+constexpr int kTopRowSpacing = 4;
+constexpr int kPageButtonSize = 16;
+// Button pictures: four looks (normal, hover, pressed, disabled) side by side.
+constexpr int kButtonLooks = 4;
+constexpr int kButtonLooksSideBySide = 2;
 constexpr int kEdge = 4;
 constexpr int kDefaultSimilarity = 70;
 constexpr int kSingleMode = 1;
@@ -76,6 +86,25 @@ constexpr int kSecondsPerDay = 24 * 3600;
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
 int s_nextDialogWord = 0;
+
+KvClientSvgPushBtn *pictureButton(const char *name, const char *picture, int size, QWidget *parent)
+{
+    auto *b = new KvClientSvgPushBtn(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFixedSize(size, size);
+    b->setIconSize(QSize(size, size));
+    b->setAutoDefault(false);
+    b->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(picture)), QString(), kButtonLooks,
+                     kButtonLooksSideBySide);
+    return b;
+}
+
+QLabel *namedLabel(const char *name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
 
 Qt::CheckState stateOf(int checked, int total)
 {
@@ -92,12 +121,15 @@ KvRepeatSelSnapedFacePicDialog::KvRepeatSelSnapedFacePicDialog(DeviceIteminfo *d
     : Widget_DialogBase(parent), m_pDevice(device), m_savedEngine(FaceOperateObj::s_EngineType),
       m_savedSearchType(FaceOperateObj::s_SearchType), m_word(++s_nextDialogWord)
 {
+    // The main window keeps its open dialogs above it.
+    kvdialogs::registerTopWidget(this, true);
     init();
     CreateConnect();
 }
 
 KvRepeatSelSnapedFacePicDialog::~KvRepeatSelSnapedFacePicDialog()
 {
+    kvdialogs::registerTopWidget(this, false);
     FaceOperateObj::s_EngineType = m_savedEngine;
     FaceOperateObj::s_SearchType = m_savedSearchType;
     if (m_pDevice && m_pDevice->m_realProtocol != kMediaProtocol)
@@ -117,41 +149,44 @@ void KvRepeatSelSnapedFacePicDialog::init()
     root->setContentsMargins(kEdge, kEdge, kEdge, kEdge);
 
     auto *top = new QHBoxLayout;
-    top->setSpacing(4);
-    m_pDateStart = new QDateTimeEdit(this);
-    m_pDateEnd = new QDateTimeEdit(this);
-    for (QDateTimeEdit *e : {m_pDateStart, m_pDateEnd}) {
-        e->setDisplayFormat(QLatin1String(kTimeFormat));
-        e->setMinimumWidth(kDateEditMinWidth);
-        e->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    }
+    top->setSpacing(kTopRowSpacing);
+    m_pDateStart = new KvDateTimeEdit(this);
+    m_pDateStart->setObjectName(QStringLiteral("m_pDateStart"));
+    m_pDateEnd = new KvDateTimeEdit(this);
+    m_pDateEnd->setObjectName(QStringLiteral("m_pDateEnd"));
+    for (KvDateTimeEdit *e : {m_pDateStart, m_pDateEnd})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + kDateEditPadding);
     const QDate today = QDate::currentDate();
     m_pDateStart->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     m_pDateEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
-    m_pBtnPrevDay = new QPushButton(QStringLiteral("<"), this);
-    m_pBtnNextDay = new QPushButton(QStringLiteral(">"), this);
-    m_pComBoxDaySearch = new QComboBox(this);
-    m_pComBoxDaySearch->setFixedWidth(kDayStepWidth);
+    m_pBtnPrevDay = pictureButton("m_pBtnPrevDay", "faceID/prev", kStepButtonSize, this);
+    m_pBtnNextDay = pictureButton("m_pBtnNextDay", "faceID/next", kStepButtonSize, this);
+    m_pComBoxDaySearch = new KvXPComboBox(this);
+    m_pComBoxDaySearch->setObjectName(QStringLiteral("m_pComBoxDaySearch"));
     m_pComBoxDaySearch->addItem(QStringLiteral("1") + LoadStringFromID(kTextDay), 1);
     for (int d = 2; d <= 6; ++d)
         m_pComBoxDaySearch->addItem(QString::number(d) + LoadStringFromID(kTextDays), d);
     m_pComBoxDaySearch->addItem(LoadStringFromID(kTextWeek), 7);
     m_pComBoxDaySearch->addItem(LoadStringFromID(kTextMonth), 30);
-    for (QPushButton *b : {m_pBtnPrevDay, m_pBtnNextDay}) {
-        b->setFixedWidth(kStepButtonWidth);
-        b->setStyleSheet(QStringLiteral("padding: 0px;"));
-    }
+    m_pComBoxDaySearch->setCurrentIndex(0);
+    int widest = 0;
+    for (int i = 0; i < m_pComBoxDaySearch->count(); ++i)
+        widest = qMax(widest, m_pComBoxDaySearch->fontMetrics().horizontalAdvance(m_pComBoxDaySearch->itemText(i)));
+    m_pComBoxDaySearch->setFixedWidth(widest + kDayStepPadding);
     m_pBtnChannels = new QPushButton(LoadStringFromID(kTextChannels), this);
     m_pBtnSearch = new QPushButton(LoadStringFromID(kTextSearch), this);
     m_pBtnChannels->setAutoDefault(false);
     m_pBtnSearch->setAutoDefault(false);
-    top->addWidget(new QLabel(LoadStringFromID(kTextStartLabel), this));
+    top->addWidget(namedLabel("m_pLabStartTime", LoadStringFromID(kTextStartLabel), this));
     top->addWidget(m_pDateStart);
-    top->addWidget(new QLabel(LoadStringFromID(kTextEnd), this));
+    top->addWidget(namedLabel("m_pLabEndTime", LoadStringFromID(kTextEnd), this));
     top->addWidget(m_pDateEnd);
-    top->addWidget(m_pBtnPrevDay);
-    top->addWidget(m_pComBoxDaySearch);
-    top->addWidget(m_pBtnNextDay);
+    auto *dayStep = new QHBoxLayout;
+    dayStep->setSpacing(0);
+    dayStep->addWidget(m_pBtnPrevDay);
+    dayStep->addWidget(m_pComBoxDaySearch);
+    dayStep->addWidget(m_pBtnNextDay);
+    top->addLayout(dayStep);
     top->addWidget(m_pBtnChannels);
     top->addWidget(m_pBtnSearch);
     root->addLayout(top);
@@ -170,9 +205,9 @@ void KvRepeatSelSnapedFacePicDialog::init()
     m_pLineSimilarity->setValidator(
         new QRegExpValidator(QRegExp(QStringLiteral("^100|([0-9]{2})$"), Qt::CaseSensitive), m_pLineSimilarity));
     m_pLineSimilarity->setText(QString::number(kDefaultSimilarity));
-    similarity->addWidget(new QLabel(LoadStringFromID(kTextSimilarity), this));
+    similarity->addWidget(namedLabel("m_pLabSimilarity", LoadStringFromID(kTextSimilarity), this));
     similarity->addWidget(m_pLineSimilarity);
-    similarity->addWidget(new QLabel(QStringLiteral("%"), this));
+    similarity->addWidget(namedLabel("m_pLabPersent", QStringLiteral("%"), this));
     headSide->addWidget(m_pChkSelectAllHeadPic);
     headSide->addWidget(m_pBtnDelete);
     headSide->addLayout(similarity);
@@ -187,16 +222,15 @@ void KvRepeatSelSnapedFacePicDialog::init()
 
     auto *bottom = new QHBoxLayout;
     m_pChkSelectAll = new QCheckBox(LoadStringFromID(kTextSelectAll), this);
-    auto pageButton = [this](const char *text, int tip) {
-        auto *b = new QPushButton(QLatin1String(text), this);
+    const auto pageButton = [this](const char *name, const char *picture, int tip) {
+        KvClientSvgPushBtn *b = pictureButton(name, picture, kPageButtonSize, this);
         b->setToolTip(LoadStringFromID(tip));
-        b->setAutoDefault(false);
         return b;
     };
-    m_pBtnFirst = pageButton("|<", kTextFirstPage);
-    m_pBtnPrev = pageButton("<", kTextPrevPage);
-    m_pBtnNext = pageButton(">", kTextNextPage);
-    m_pBtnLast = pageButton(">|", kTextLastPage);
+    m_pBtnFirst = pageButton("m_pBtnFirst", "faceID/first", kTextFirstPage);
+    m_pBtnPrev = pageButton("m_pBtnPrev", "faceID/prev", kTextPrevPage);
+    m_pBtnNext = pageButton("m_pBtnNext", "faceID/next", kTextNextPage);
+    m_pBtnLast = pageButton("m_pBtnLast", "faceID/last", kTextLastPage);
     m_pLinePage = new kvBaseLineEdit(this);
     m_pLinePage->setFixedWidth(kPageFieldWidth);
     m_pLinePage->setValidator(new QIntValidator(1, int(KvDevFacePicPaging::kMaxPageNumber), m_pLinePage));
@@ -217,21 +251,22 @@ void KvRepeatSelSnapedFacePicDialog::init()
     bottom->addWidget(m_pBtnOk);
     bottom->addWidget(m_pBtnCancel);
     root->addLayout(bottom);
+    // 900 wide, unless the top row needs more at the theme's font: its texts
+    // are never cut.
+    root->activate();
+    setFixedSize(qMax(kWidth, root->minimumSize().width()), kHeight);
 
     // The device's channels, all checked, in a pop-up list under the
-    // Channels button.
-    m_pSelChannelWidget = new QListWidget(this);
-    m_pSelChannelWidget->setWindowFlags(Qt::Popup);
+    // Channels button; each entry carries its channel number plus one.
+    m_pSelChannelWidget = new SelChannelWidget(this);
+    QList<SelChannelWidget::Channel> channels;
     if (m_pDevice) {
-        for (kvChannelData *ch : qAsConst(m_pDevice->m_channels)) {
-            if (!ch)
-                continue;
-            auto *item = new QListWidgetItem(ch->itemName(), m_pSelChannelWidget);
-            item->setData(Qt::UserRole, int(ch->getNO()));
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Checked);
-        }
+        for (kvChannelData *ch : qAsConst(m_pDevice->m_channels))
+            if (ch)
+                channels << SelChannelWidget::Channel(int(ch->getNO()) + 1, ch->itemName());
     }
+    m_pSelChannelWidget->initChsList(channels, false);
+    m_pSelChannelWidget->hide();
 }
 
 void KvRepeatSelSnapedFacePicDialog::CreateConnect()
@@ -358,13 +393,16 @@ void KvRepeatSelSnapedFacePicDialog::message(int textId)
     Msg()->setMsg(LoadStringFromID(textId), false, 0, false, kSnapMessageMs, true);
 }
 
+QListWidget *KvRepeatSelSnapedFacePicDialog::channelList() const { return m_pSelChannelWidget->list(); }
+
 QList<int> KvRepeatSelSnapedFacePicDialog::checkedChannels() const
 {
     QList<int> out;
-    for (int i = 0; i < m_pSelChannelWidget->count(); ++i) {
-        const QListWidgetItem *item = m_pSelChannelWidget->item(i);
+    const QListWidget *list = m_pSelChannelWidget->list();
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem *item = list->item(i);
         if (item->checkState() == Qt::Checked)
-            out << item->data(Qt::UserRole).toInt();
+            out << item->type() - QListWidgetItem::UserType - 1;
     }
     return out;
 }
@@ -426,8 +464,8 @@ void KvRepeatSelSnapedFacePicDialog::ToSearchSnapedFace(const QList<QJsonObject>
     for (int c : channels)
         chn.append(c);
     QJsonObject data{{QStringLiteral("MsgId"), msgId("SearchSnapedFaces")},
-                     {QStringLiteral("StartTime"), KvDateTime::toString(m_pDateStart->dateTime(), QLatin1String(kTimeFormat))},
-                     {QStringLiteral("EndTime"), KvDateTime::toString(m_pDateEnd->dateTime(), QLatin1String(kTimeFormat))},
+                     {QStringLiteral("StartTime"), KvDateTime::toString(m_pDateStart->getDateTime(), QLatin1String(kTimeFormat))},
+                     {QStringLiteral("EndTime"), KvDateTime::toString(m_pDateEnd->getDateTime(), QLatin1String(kTimeFormat))},
                      {QStringLiteral("Chn"), chn},
                      {QStringLiteral("Similarity"), m_pLineSimilarity->text().toInt()},
                      {QStringLiteral("Engine"), 0},
@@ -549,7 +587,7 @@ void KvRepeatSelSnapedFacePicDialog::hideEvent(QHideEvent *event)
 void KvRepeatSelSnapedFacePicDialog::OnPrevDayBtnClick()
 {
     const int d = m_pComBoxDaySearch->currentData().toInt();
-    const QDateTime start = m_pDateStart->dateTime().addDays(-d);
+    const QDateTime start = m_pDateStart->getDateTime().addDays(-d);
     m_pDateStart->setDateTime(start);
     m_pDateEnd->setDateTime(start.addSecs(qint64(d) * kSecondsPerDay - 1));
     OnSearchSnappedFaces();
@@ -558,7 +596,7 @@ void KvRepeatSelSnapedFacePicDialog::OnPrevDayBtnClick()
 void KvRepeatSelSnapedFacePicDialog::OnNextDayBtnClick()
 {
     const int d = m_pComBoxDaySearch->currentData().toInt();
-    const QDateTime end = m_pDateEnd->dateTime().addDays(d);
+    const QDateTime end = m_pDateEnd->getDateTime().addDays(d);
     m_pDateEnd->setDateTime(end);
     m_pDateStart->setDateTime(end.addSecs(-qint64(d) * kSecondsPerDay + 1));
     OnSearchSnappedFaces();

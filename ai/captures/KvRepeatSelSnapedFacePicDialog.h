@@ -4,6 +4,7 @@
 // per page. Checked results are registered on the device as comparison
 // faces before the next search, so that more snaps of the person are found.
 // The opener reads the checked faces after OK (getSelPic).
+#include "KvClientSvgPushBtn.h"
 #include "KvDevFacePicPaging.h"
 #include "Widget_DialogBase.h"
 
@@ -16,10 +17,11 @@
 class DeviceIteminfo;
 class KvSearchPicWidget;
 class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
+class KvDateTimeEdit;
+class KvXPComboBox;
 class QLabel;
 class QListWidget;
+class SelChannelWidget;
 class QPushButton;
 class kvBaseLineEdit;
 class kvPicSelwidget;
@@ -57,15 +59,16 @@ public:
     QString msgId(const char *operation) const;
 
     // The widgets, for the tests.
-    QDateTimeEdit *startEdit() const { return m_pDateStart; }
-    QDateTimeEdit *endEdit() const { return m_pDateEnd; }
-    QComboBox *dayStepBox() const { return m_pComBoxDaySearch; }
+    KvDateTimeEdit *startEdit() const { return m_pDateStart; }
+    KvDateTimeEdit *endEdit() const { return m_pDateEnd; }
+    KvXPComboBox *dayStepBox() const { return m_pComBoxDaySearch; }
     kvBaseLineEdit *similarityField() const { return m_pLineSimilarity; }
     kvBaseLineEdit *pageField() const { return m_pLinePage; }
     QLabel *pageLabel() const { return m_pLabPage; }
     kvPicSelwidget *headStrip() const { return m_pHeadPic; }
     KvSearchPicWidget *results() const { return m_pWidSelPic; }
-    QListWidget *channelList() const { return m_pSelChannelWidget; }
+    QListWidget *channelList() const;
+    SelChannelWidget *channelPopup() const { return m_pSelChannelWidget; }
     QCheckBox *selectAllBox() const { return m_pChkSelectAll; }
     QCheckBox *selectAllHeadBox() const { return m_pChkSelectAllHeadPic; }
     QPushButton *searchButton() const { return m_pBtnSearch; }
@@ -126,11 +129,11 @@ private:
     int m_savedSearchType = 0;
     int m_word = 0;
 
-    QDateTimeEdit *m_pDateStart = nullptr;
-    QDateTimeEdit *m_pDateEnd = nullptr;
-    QPushButton *m_pBtnPrevDay = nullptr;
-    QComboBox *m_pComBoxDaySearch = nullptr;
-    QPushButton *m_pBtnNextDay = nullptr;
+    KvDateTimeEdit *m_pDateStart = nullptr;
+    KvDateTimeEdit *m_pDateEnd = nullptr;
+    KvClientSvgPushBtn *m_pBtnPrevDay = nullptr;
+    KvXPComboBox *m_pComBoxDaySearch = nullptr;
+    KvClientSvgPushBtn *m_pBtnNextDay = nullptr;
     QPushButton *m_pBtnChannels = nullptr;
     QPushButton *m_pBtnSearch = nullptr;
     kvPicSelwidget *m_pHeadPic = nullptr;
@@ -139,13 +142,13 @@ private:
     kvBaseLineEdit *m_pLineSimilarity = nullptr;
     KvSearchPicWidget *m_pWidSelPic = nullptr;
     QCheckBox *m_pChkSelectAll = nullptr;
-    QPushButton *m_pBtnFirst = nullptr;
-    QPushButton *m_pBtnPrev = nullptr;
+    KvClientSvgPushBtn *m_pBtnFirst = nullptr;
+    KvClientSvgPushBtn *m_pBtnPrev = nullptr;
     kvBaseLineEdit *m_pLinePage = nullptr;
     QLabel *m_pLabPage = nullptr;
-    QPushButton *m_pBtnNext = nullptr;
-    QPushButton *m_pBtnLast = nullptr;
+    KvClientSvgPushBtn *m_pBtnNext = nullptr;
+    KvClientSvgPushBtn *m_pBtnLast = nullptr;
     QPushButton *m_pBtnOk = nullptr;
     QPushButton *m_pBtnCancel = nullptr;
-    QListWidget *m_pSelChannelWidget = nullptr;
+    SelChannelWidget *m_pSelChannelWidget = nullptr;
 };

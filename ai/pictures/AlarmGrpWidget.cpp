@@ -1,6 +1,7 @@
 #include "AlarmGrpWidget.h"
 
 #include "CXmlLanguage.h"
+#include "KvLookEditions.h"
 #include "ResFun.h"
 
 #include <QCloseEvent>
@@ -24,6 +25,7 @@ const QString kStrangerName = QStringLiteral("Stranger");
 AlarmGrpWidget::AlarmGrpWidget(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("AlarmGrpWidget"));
+    setWindowTitle(QStringLiteral("Form"));
     resize(kGroupListWidth, kGroupListHeight);
     auto *outer = new QVBoxLayout(this);
     outer->setSpacing(kGroupListSpacing);
@@ -44,13 +46,7 @@ AlarmGrpWidget::AlarmGrpWidget(QWidget *parent) : QFrame(parent)
     setWindowFlags(windowFlags() | Qt::Popup);
 
     addRow(LoadStringFromID(kTextAllGroups), kAllRowId, true);
-    m_pListAlarmGrp->setStyleSheet(
-        QStringLiteral("QListWidget::indicator:unchecked{image:url(%1);}"
-                       "QListWidget::indicator:checked{image:url(%2);}"
-                       "QListWidget::indicator:indeterminate{image:url(%3);}")
-            .arg(ResFun::GetPngResUrlByName(QStringLiteral("playback/Checkbox_unselected")),
-                 ResFun::GetPngResUrlByName(QStringLiteral("playback/Checkbox_selected")),
-                 ResFun::GetPngResUrlByName(QStringLiteral("playback/Checkbox_partialselected"))));
+    m_pListAlarmGrp->setStyleSheet(indicatorStyle(kvIsLook(KvLook::Jade)));
     m_pLabStatus->hide();
     m_pBtnUpdata->hide();
     connect(m_pListAlarmGrp, &QListWidget::itemClicked, this, &AlarmGrpWidget::OnListItemClicked);
@@ -58,6 +54,20 @@ AlarmGrpWidget::AlarmGrpWidget(QWidget *parent) : QFrame(parent)
 }
 
 AlarmGrpWidget::~AlarmGrpWidget() = default;
+
+QString AlarmGrpWidget::indicatorStyle(bool pngForm)
+{
+    // The Jade edition's theme carries the check box pictures as PNG only.
+    const QString kind = pngForm ? QStringLiteral("png") : QStringLiteral("svg");
+    const auto picture = [&kind](const char *name) {
+        return ResFun::GetPngResUrlByName(QLatin1String(name), false) + QLatin1Char('.') + kind;
+    };
+    return QStringLiteral("QListWidget::indicator:unchecked{image:url(%1);}"
+                          "QListWidget::indicator:checked{image:url(%2);}"
+                          "QListWidget::indicator:indeterminate{image:url(%3);}")
+        .arg(picture("playback/Checkbox_unselected"), picture("playback/Checkbox_selected"),
+             picture("playback/Checkbox_partialselected"));
+}
 
 QListWidgetItem *AlarmGrpWidget::addRow(const QString &text, qint64 id, bool checked)
 {

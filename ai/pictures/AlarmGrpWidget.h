@@ -32,6 +32,9 @@ public:
     void setLabText(const QString &text);
     bool LabHaveText() const;
 
+    // The list's check indicators: PNG pictures or SVG pictures.
+    static QString indicatorStyle(bool pngForm);
+
     QListWidget *list() const { return m_pListAlarmGrp; }
     QPushButton *updateButton() const { return m_pBtnUpdata; }
     QLabel *statusLabel() const { return m_pLabStatus; }

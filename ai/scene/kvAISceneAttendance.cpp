@@ -357,7 +357,9 @@ void kvAISceneAttendance::showTime()
 {
     const QDateTime now = kvaiscene::now();
     m_pLabDate->setText(KvDate::display(now.date(), KvDate::DisplayDateFormat(0)));
-    m_pLabTime->setText(now.toString(QStringLiteral("hh:mm:ss")));
+    // The client's own formatter: QDateTime::toString would write the
+    // workstation locale's digits.
+    m_pLabTime->setText(KvDateTime::toString(now, QStringLiteral("hh:mm:ss")));
     m_pLabWeek->setText(LoadStringFromID(kAttTextMonday + now.date().dayOfWeek() - 1));
 }
 

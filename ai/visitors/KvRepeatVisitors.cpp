@@ -14,6 +14,7 @@
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
 #include "KvFaceDevBtn.h"
+#include "KvLookEditions.h"
 #include "KvRepeatVisitorsRules.h"
 #include "KvRepeatVisitorsTableModel.h"
 #include "KvSearchPicWidget.h"
@@ -298,6 +299,7 @@ void KvRepeatVisitors::buildForm()
         (page == 0 ? m_pWidPic : m_pDetail) = grid;
     }
     right->addWidget(m_PicWidget, 1);
+    applyPictureGrounds(KvAppSettings::instance());
 
     auto *bar = new QHBoxLayout;
     m_pBtnExit = new KvClientSvgPushBtn(this);
@@ -318,6 +320,22 @@ void KvRepeatVisitors::buildForm()
                        static_cast<QWidget *>(m_pBtnNext), static_cast<QWidget *>(m_pBtnLast)})
         bar->addWidget(w);
     right->addLayout(bar);
+}
+
+void KvRepeatVisitors::applyPictureGrounds(const KvAppSettings *settings)
+{
+    // Two editions give the picture areas a fixed ground of their own.
+    if (!settings)
+        return;
+    if (kvIsLook(*settings, KvLook::Gold)) {
+        for (int page = 0; page < m_PicWidget->count(); ++page) {
+            QWidget *scroll = m_PicWidget->widget(page);
+            scroll->setBackgroundRole(QPalette::Window);
+            scroll->setStyleSheet(QStringLiteral("background-color: #777777;"));
+        }
+    } else if (settings->isKestrin) {
+        m_pWidPic->setStyleSheet(QStringLiteral(".QWidget{background-color: #4d4d4d;}"));
+    }
 }
 
 void KvRepeatVisitors::init()

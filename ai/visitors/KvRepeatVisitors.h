@@ -21,6 +21,7 @@
 
 class AlarmGrpWidget;
 class DeviceIteminfo;
+class KvAppSettings;
 class KvAttributesWidget;
 class KvClientSvgPushBtn;
 class KvDateTimeEdit;
@@ -189,6 +190,7 @@ protected:
 
 private:
     void buildForm();
+    void applyPictureGrounds(const KvAppSettings *settings);
     void init();
     void CreateConnect();
     // Sends one step of the running search to the search device.
@@ -203,6 +205,7 @@ private:
     void GetSnapedInfoByGrpMap();
     void GetSnapedFeaturesId();
     void SnapedFilter();
+    void matchVisitorsWhenAnswered();
     void GetSnapedInfoByNoGrpMap(const QVariant &key);
     void GetFaceInfoByGrpId();
     void GetSnapedInfoWithBackground(const QVariant &key,

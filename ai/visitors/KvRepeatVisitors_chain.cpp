@@ -347,6 +347,8 @@ void KvRepeatVisitors::parseRepeatObj_FilterSnapedFaces(QJsonObject data)
         GetSnapedInfoByNoGrpMap(uuids.first().toVariant());
     if (!m_listFilterUUIds.isEmpty())
         SnapedFilter();
+    else if (step.visitors.isEmpty())
+        matchVisitorsWhenAnswered(); // no record request of this step will come back to do it
 }
 
 void KvRepeatVisitors::GetSnapedInfoByNoGrpMap(const QVariant &key)
@@ -364,8 +366,18 @@ void KvRepeatVisitors::parseRepeatObj_GetSnapedFacesById(QJsonObject data)
         const QJsonObject record = v.toObject();
         kvvisitors::storeSnapTimes(m_mapVisitors[record.value("UUId").toVariant()], record);
     }
+    matchVisitorsWhenAnswered();
+}
+
+void KvRepeatVisitors::matchVisitorsWhenAnswered()
+{
+    // Only once every visitor has its record and nothing waits to be grouped.
     if (m_nSnapFound != m_mapVisitors.size() || !m_listFilterUUIds.isEmpty())
         return;
+    if (m_mapVisitors.isEmpty()) {
+        endChain(kTextNothingFound);
+        return;
+    }
     QJsonArray keys;
     for (const QVariant &key : m_mapVisitors.keys())
         keys.append(QJsonValue::fromVariant(key));

@@ -167,6 +167,7 @@ TEST_F(PasswordDialogs, change_password_activation_section_and_cancel)
     EXPECT_EQ(page.m_pLabTip->text(), LoadStringFromID(3206));
     EXPECT_TRUE(results.isEmpty());
     EXPECT_TRUE(emitted.isEmpty());
+    kvtest::savePicture(page.grab().toImage(), QStringLiteral("change_password_activation.png"));
 
     // The default camera password: kept while untouched.
     page.setActivationPwd(true, false, true);
@@ -180,6 +181,7 @@ TEST_F(PasswordDialogs, change_password_activation_section_and_cancel)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(page.m_pLineActivationPwd, &leave);
     EXPECT_EQ(page.getActivationPwd(), QStringLiteral("cam"));
+    EXPECT_FALSE(page.getUseDefaultPwd()); // the typed password is the one to send
     // Typed and emptied again: the pointer leaving puts the default back.
     page.m_pLineActivationPwd->selectAll();
     QTest::keyClick(page.m_pLineActivationPwd, Qt::Key_Backspace);

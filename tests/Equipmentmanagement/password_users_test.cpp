@@ -11,12 +11,14 @@
 #include "KvRecoverErrors.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
+#include "KvXPComboBox.h"
 #include "ResFun.h"
 #include "httpObj.h"
 #include "kvLineEdit.h"
 #include "kvModifyRecoverPwdPge.h"
 #include "kvSyncIPCPasswordModel.h"
 #include "recoverPswInitPage.h"
+#include "recoverPswUsePage.h"
 #include "widget_device_setuser.h"
 #include "widget_syncIpc_password.h"
 #include "widget_syncipc_warning.h"
@@ -336,4 +338,32 @@ TEST_F(PasswordUsers, recovery_error_phrases_give_their_texts)
         EXPECT_EQ(kvrecover::errorTextId(code), c.withParamError) << c.code;
         EXPECT_EQ(kvrecover::errorTextId(code, false), c.withoutParamError) << c.code;
     }
+}
+
+// The recovery page laid out for a device offering all three ways: the
+// device's three questions in their boxes, the time and MAC line on the
+// super-code page; each page is seen.
+TEST_F(PasswordUsers, recovery_page_shows_the_devices_questions_and_ways)
+{
+    useRecoverPwdInfo info;
+    info.m_modes = QStringList{QStringLiteral("Answer"), QStringLiteral("Certificate"), QStringLiteral("SuperPwd")};
+    info.m_questionIds = QList<int>{1, 5, 15};
+    info.m_mac = QStringLiteral("00-11-22-33-44-55");
+    info.m_systemTime = QStringLiteral("2024-05-06 07:08:09");
+    auto *page = new recoverPswUsePage;
+    page->setUinfo(info);
+    ASSERT_EQ(page->m_pModeCombo->count(), 3);
+    EXPECT_EQ(page->stackedWidget->currentWidget(), page->m_pQuesPage);
+    const int questionIds[] = {1, 5, 15};
+    for (int q = 0; q < 3; ++q) {
+        ASSERT_EQ(page->m_pQuesCombo[q]->count(), 1);
+        EXPECT_EQ(page->m_pQuesCombo[q]->currentText(), LoadStringFromID(1759 + questionIds[q]));
+        EXPECT_FALSE(page->m_pQuesCombo[q]->isEnabled());
+    }
+    picture(page, LoadStringFromID(1759), QStringLiteral("recovery_use_questions.png"));
+    page->m_pModeCombo->setCurrentIndex(2);
+    EXPECT_EQ(page->stackedWidget->currentWidget(), page->m_pSuperCodePage);
+    EXPECT_EQ(page->m_pTimeMacLabel->text(), QStringLiteral("2024-05-06 07:08:09 MAC Address: 00-11-22-33-44-55"));
+    picture(page, LoadStringFromID(1759), QStringLiteral("recovery_use_super_code.png"));
+    delete page;
 }

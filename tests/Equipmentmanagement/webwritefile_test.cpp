@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -161,4 +163,41 @@ TEST_F(WebFileTest, import_that_cannot_start_reports_minus_one_per_channel)
     EXPECT_EQ(text(out.first()), "{\"Status\":[-1,-1]}\n");
     const auto starts = FakeSdk::instance().callsOf("kv_start_async_query_json");
     ASSERT_EQ(starts.size(), 1u);
+}
+
+TEST_F(WebFileTest, stopping_the_exchange_lets_a_reply_in_delivery_finish)
+{
+    QFile file(dir.filePath("p.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x01", 1));
+    file.close();
+    void *user = nullptr;
+    FakeSdk::instance().script("kv_start_async_query_json", [&user](FakeCall &call) -> std::intptr_t {
+        auto *param = static_cast<async_query_json_param *>(call.pointers.at(1));
+        user = param->user;
+        const char ok[] = R"({"result":"success","data":{"result":"success"}})";
+        webWriteFile::Webansy_json_callback(ok, int(std::strlen(ok)), param->user);
+        return 5;
+    });
+    // Like the SDK, the stop waits for its thread, which is just delivering a
+    // further reply of the device.
+    bool replyFinished = false;
+    FakeSdk::instance().script("kv_stop_async_json", [&user, &replyFinished](FakeCall &) -> std::intptr_t {
+        const char late[] = R"({"result":"failed"})";
+        std::packaged_task<void()> deliver([user, late] { webWriteFile::Webansy_json_callback(late, int(std::strlen(late)), user); });
+        std::future<void> done = deliver.get_future();
+        std::thread(std::move(deliver)).detach();
+        replyFinished = done.wait_for(std::chrono::milliseconds(kvtest::deadlineMs(5000))) == std::future_status::ready;
+        return 0;
+    });
+    kvDev device(0);
+    webWriteFile bridge;
+    QSignalSpy spy(&bridge, &webWriteFile::sendResultSig);
+    Json::Value request = importRequest(file.fileName(), {1});
+    bridge.webRead(request, webWriteFile::kTypeImport, webWriteFile::kQueryMessage, &device, false);
+    ASSERT_EQ(results(spy, 1).size(), 1);
+    ASSERT_TRUE(kvtest::waitUntil([] { return FakeSdk::instance().count("kv_stop_async_json") == 1; }, 10000));
+    EXPECT_TRUE(replyFinished);
+    // The late reply changes nothing that was already forwarded.
+    EXPECT_EQ(spy.size(), 1);
 }

@@ -12,6 +12,7 @@
 #include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
 #include "KvAppSettings.h"
+#include "KvDate.h"
 #include "KvDbSchema.h"
 #include "KvDeviceOpsServices.h"
 #include "KvDialogRunner.h"
@@ -434,6 +435,23 @@ TEST_F(AttendanceScenePage, face_and_group_cards_go_page_by_page)
         EXPECT_EQ(page->m_nGroupsPerPage, s.groups) << s.screen.height();
     }
     EXPECT_EQ(page->pageLabel()->text(), "/2") << "13 cards at 12 a page";
+}
+
+// The board's clock writes the client's own digits, also on a workstation
+// whose locale writes others (this group runs again under a Persian one).
+TEST_F(AttendanceScenePage, the_clock_shows_the_time_date_and_weekday_in_the_clients_digits)
+{
+    makePage();
+    kvaiscene::env().now = [] { return QDateTime(kToday, QTime(9, 5, 7)); };
+    page->showTime();
+    const auto text = [this](const char *name) {
+        const auto *label = page->findChild<QLabel *>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(text("m_pLabTime"), QStringLiteral("09:05:07"));
+    EXPECT_EQ(text("m_pLabDate"), KvDate::display(kToday, KvDate::DisplayDateFormat(0)));
+    EXPECT_TRUE(text("m_pLabDate").contains(QStringLiteral("2026"))) << text("m_pLabDate").toStdString();
+    EXPECT_EQ(text("m_pLabWeek"), T(1555)); // a Wednesday
 }
 
 TEST_F(AttendanceScenePage, search_and_setup_go_to_the_main_window_only_with_a_logged_in_device)

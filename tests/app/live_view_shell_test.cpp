@@ -81,6 +81,10 @@ TEST_F(LiveViewShell, grid_layout_goes_into_the_status_file_and_comes_back)
         MainViewStatus grid;
         grid.screenIndex = 4;
         view.mainViews << grid;
+        // A second grid state of one page is never applied.
+        MainViewStatus second;
+        second.screenIndex = 7;
+        view.mainViews << second;
         main.views << view;
         KvWindowStatusFile::saveWidgetsStatus(*GlobalArg::statusConfigPath(), {main}, false);
     }

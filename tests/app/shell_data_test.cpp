@@ -3,11 +3,14 @@
 #include "KvTestSupport.h"
 #include "KvVideoScreenLayout.h"
 #include "KvWindowStatus.h"
+#include "KvAppSettings.h"
+#include "GlobalArg.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -309,6 +312,90 @@ TEST(WindowStatusFile, direct_login_updates_only_the_main_window_records)
     EXPECT_EQ(back[0].windowGeometry, QRect(1, 2, 300, 400));
     EXPECT_EQ(back[0].views.size(), 1);
     EXPECT_EQ(back[1].windowGeometry, QRect(5, 5, 50, 50));
+}
+
+// The array sizes as the file holds them: empty arrays are still written
+// with size 0, every page has one grid state and an empty e-map array, and a
+// direct-login save without a file leaves a file without windows.
+TEST(WindowStatusFile, file_holds_every_array_with_its_size)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("statusConfig.ini");
+    WindowStatus bare;
+    bare.isMainWindow = true;
+    WindowStatus withPage;
+    ViewStatus view;
+    view.viewType = 1;
+    MainViewStatus grid;
+    grid.streams << StreamStatus{7, 0, 1, 0} << StreamStatus{9, 4, 0, 1}; // window 1 to 3 had no channel
+    view.mainViews << grid;
+    withPage.views << view << view;
+    KvWindowStatusFile::saveWidgetsStatus(path, {bare, withPage}, false);
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        const std::pair<const char *, int> sizes[] = {
+            {"window_status/size", 2},
+            {"window_status/1/view_status/size", 0},
+            {"window_status/2/view_status/size", 2},
+            {"window_status/2/view_status/1/mainview_status/size", 1},
+            {"window_status/2/view_status/2/mainview_status/size", 1},
+            {"window_status/2/view_status/1/Emap_status/size", 0},
+            {"window_status/2/view_status/2/Emap_status/size", 0},
+            {"window_status/2/view_status/1/mainview_status/1/stream_status/size", 2},
+        };
+        for (const auto &s : sizes) {
+            ASSERT_TRUE(ini.contains(QLatin1String(s.first))) << s.first;
+            EXPECT_EQ(ini.value(QLatin1String(s.first)).toInt(), s.second) << s.first;
+        }
+        EXPECT_EQ(ini.value("window_status/2/view_status/1/mainview_status/1/stream_status/2/videoIndex").toInt(), 4);
+        EXPECT_EQ(ini.value("window_status/1/isMainWindow").toBool(), true);
+    }
+    const QString none = dir.filePath("direct.ini");
+    WindowStatus direct;
+    direct.isMainWindow = true;
+    KvWindowStatusFile::saveWidgetsStatus(none, {direct}, true);
+    QSettings ini(none, QSettings::IniFormat);
+    EXPECT_EQ(ini.value("window_status/size", -1).toInt(), 0);
+    EXPECT_TRUE(KvWindowStatusFile::readWidgetsStatus(none).isEmpty());
+}
+
+// The client's own file under the login type: a direct login's save leaves
+// the merged list (the file's pages, the new main-window figures) with the
+// caller; a local-account save writes the list as it is.
+TEST(WindowStatusFile, client_file_follows_the_login_type)
+{
+    QTemporaryDir dir;
+    QString *path = GlobalArg::statusConfigPath();
+    const QString savedPath = *path;
+    *path = dir.filePath("statusConfig.ini");
+    WindowStatus main;
+    main.isMainWindow = true;
+    ViewStatus view;
+    view.viewType = 1;
+    view.mainViewName = QStringLiteral("Hall");
+    view.mainViews << MainViewStatus{};
+    main.views << view;
+    KvAppSettings::setLoginTypeSource([] { return 0; });
+    QList<WindowStatus> local{main};
+    Widget_Status::saveWidgetsStatus(local);
+    ASSERT_EQ(Widget_Status::readWidgetsStatus().size(), 1);
+    KvAppSettings::setLoginTypeSource([] { return 1; });
+    WindowStatus moved;
+    moved.isMainWindow = true;
+    moved.windowGeometry = QRect(7, 8, 640, 480);
+    moved.maxTabIndex = 2;
+    QList<WindowStatus> direct{moved};
+    Widget_Status::saveWidgetsStatus(direct);
+    ASSERT_EQ(direct.size(), 1);
+    ASSERT_EQ(direct[0].views.size(), 1) << "the caller's list holds what was written";
+    EXPECT_EQ(direct[0].views[0].mainViewName, QStringLiteral("Hall"));
+    EXPECT_EQ(direct[0].windowGeometry, QRect(7, 8, 640, 480));
+    const QList<WindowStatus> back = Widget_Status::readWidgetsStatus();
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].maxTabIndex, 2);
+    EXPECT_EQ(back[0].views.size(), 1);
+    KvAppSettings::setLoginTypeSource(nullptr);
+    *path = savedPath;
 }
 
 TEST(WindowStatusFile, missing_or_hostile_file_reads_safely)

@@ -157,6 +157,12 @@ TEST_F(TreeViewTable, rows_read_back_with_a_null_path_written_as_empty_text)
     EXPECT_EQ(base(QStringLiteral("SELECT Name, Path IS NULL, Path = '' FROM TTreeGroup WHERE ID = %1").arg(g->ID)),
               QStringList{"h 0 1"});
     qDeleteAll(rows);
+    // A parent beyond the 32-bit range reads back as its low 32 bits.
+    base("INSERT INTO TTreeGroup(ID,Name,ParentID,ScreenIndex,type) VALUES(900,'far',4294967303,0,0)");
+    rows = table.getTreegroup();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2]->parentID, 7);
+    qDeleteAll(rows);
 }
 
 } // namespace

@@ -223,6 +223,19 @@ TEST_F(DeviceAddTest, channel_plan_list_rows)
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(rowAt(0), &enter);
     EXPECT_TRUE(rowAt(0)->m_pbtnModify->isVisibleTo(rowAt(0)));
+    // Both buttons draw one 20 x 20 state of their theme picture, not the
+    // empty face of a button whose picture did not load.
+    plans.show();
+    auto *unloaded = new KvClientSvgPushBtn(rowAt(0));
+    unloaded->setFixedSize(20, 20);
+    unloaded->LoadImagePath(QStringLiteral("Equipmentmanagement/Edit"), QString(), 4, 2);
+    const QImage empty = unloaded->grab().toImage();
+    delete unloaded;
+    for (KvClientSvgPushBtn *button : {rowAt(0)->m_pbtnModify, rowAt(0)->m_pbtndelete}) {
+        EXPECT_EQ(button->tileSize(), QSizeF(20, 20));
+        EXPECT_NE(button->grab().toImage(), empty) << "a button without its picture";
+    }
+    save(plans, "channel_plan_list_hover");
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(rowAt(0), &leave);
     EXPECT_FALSE(rowAt(0)->m_pbtnModify->isVisibleTo(rowAt(0)));

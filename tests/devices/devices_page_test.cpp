@@ -515,6 +515,13 @@ TEST_F(PageTest, delegate_buttons_carry_the_source_row_and_follow_the_device_sta
     delegate->P2PIDEvent(&p2pUp, option, p2pCell);
     ASSERT_EQ(p2p.size(), 1);
     EXPECT_EQ(p2p.at(0).at(0).toInt(), 1);
+    // The view also hands a typed key on the current cell to the delegate
+    // (edit triggers, keyboard search): the button columns leave it to the view.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_FALSE(delegate->P2PIDEvent(&key, option, p2pCell));
+    option.rect = tab.tableView->visualRect(first);
+    EXPECT_FALSE(delegate->OperateEvent(&key, option, first));
+    EXPECT_EQ(edit.size(), 1);
     save(tab, "device_table_rows");
 
     // While an upgrade runs every button is inert.

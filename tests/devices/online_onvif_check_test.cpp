@@ -112,7 +112,7 @@ TEST_F(OnvifCheck, found_records_are_cleaned_and_duplicates_dropped)
     startRun();
     ASSERT_EQ(onvif.requests.size(), 1u);
     EXPECT_EQ(onvif.requests.at(0), "{\"oem type\":\"default\"}");
-    const unsigned first = KvOnlineOnvifCheck::s_nNullDeviceID;
+    const unsigned first = KvEquipmentModel::s_nNullDeviceID;
     answer(found("10.1.0.1", 80, "00:00:00:00:01:01", "", "ABC1234"));      // 7 characters: dropped
     answer(found("10.1.0.2", 80, "00:00:00:00:01:02", "", "ABCD1234"));     // kept
     answer(found("10.1.0.3", 80, "00:00:00:00:01:03", "named", "ABCD-123")); // hyphen: dropped
@@ -129,6 +129,7 @@ TEST_F(OnvifCheck, found_records_are_cleaned_and_duplicates_dropped)
     // Nameless devices take the next numbers, over the whole program run.
     EXPECT_EQ(check->found(0)->name, LoadStringFromID(587).arg(first));
     EXPECT_EQ(check->found(1)->name, LoadStringFromID(587).arg(first + 1));
+    EXPECT_EQ(KvEquipmentModel::s_nNullDeviceID, first + 2);
     answer("{}");
     QCoreApplication::processEvents();
     EXPECT_TRUE(check->searchFinished());

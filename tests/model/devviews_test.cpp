@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -139,6 +140,24 @@ TEST_F(DevViewsTest, select_all_header_box_sits_at_3_9_and_clicks_toggle_it)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 14));
     EXPECT_EQ(changes.size(), 2);
     EXPECT_EQ(sections.size(), 1);
+}
+
+TEST_F(DevViewsTest, select_all_box_follows_its_section_when_the_table_scrolls)
+{
+    // The box in the last of 13 columns of a table too narrow for them.
+    auto *header = new KvEquipmentHeadView(12, Qt::Horizontal);
+    HeaderTable table(header);
+    for (int c = 0; c < 13; ++c)
+        table.view.setColumnWidth(c, 120);
+    QSignalSpy changes(header, &KvEquipmentHeadView::checkStateChange);
+    table.view.horizontalScrollBar()->setValue(table.view.horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_GT(header->offset(), 0);
+    const int left = header->sectionViewportPosition(12);
+    EXPECT_EQ(header->checkBoxRect(12), QRect(left + 3, 9, 13, 13));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(left + 8, 14));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toInt(), 2);
 }
 
 TEST_F(DevViewsTest, qr_picture_sampled_back_equals_the_library_module_matrix)

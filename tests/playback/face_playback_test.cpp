@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -453,7 +454,7 @@ TEST_F(EmapWindow, span_position_and_seek_follow_the_player)
     const auto seeks = FakeSdk::instance().callsOf("kv_seek_by_time");
     ASSERT_FALSE(seeks.empty());
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray(seeks.back().texts.at(0).c_str())).object().value("curDateTime").toString(),
-              faceAt("2024-03-05 10:00:00").addSecs(value).toString("yyyy-MM-dd hh:mm:ss"));
+              QLocale::c().toString(faceAt("2024-03-05 10:00:00").addSecs(value), QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 
     // A wheel turn changes nothing.
     const int before = window->slider()->value();

@@ -1,6 +1,7 @@
 // The live view's face alarm panel: its widest size by the main window, the
 // width steps on the title bar's minimise and maximise, auto-hide after the
 // mouse left, and the alarm configuration button by login and right.
+#include "KvAppSettings.h"
 #include "KvCurUserRight.h"
 #include "KvFaceAlarmReport.h"
 #include "KvNumberedTexts.h"
@@ -14,6 +15,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -151,6 +154,35 @@ TEST_F(FaceReport, configuration_button_needs_a_local_login_and_the_right)
         report.setupButton()->click();
         EXPECT_EQ(open.count(), c.shown ? 1 : 0);
         EXPECT_TRUE(report.fixButton()->isHidden());
+    }
+}
+
+TEST_F(FaceReport, ground_follows_the_first_edition_flag_that_is_set)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        std::vector<bool KvAppSettings::*> flags;
+        QColor ground;
+    } cases[] = {
+        {{}, QColor(213, 230, 239)},
+        {{&KvAppSettings::isGarrow}, QColor(193, 193, 193)},
+        {{&KvAppSettings::isRuskel}, QColor(83, 83, 83)},
+        {{&KvAppSettings::isPellum}, QColor(227, 210, 238)},
+        {{&KvAppSettings::isRastov}, QColor(242, 225, 207)},
+        {{&KvAppSettings::isDarvo}, QColor(119, 119, 119)},
+        {{&KvAppSettings::isDarvo, &KvAppSettings::isPellum}, QColor(227, 210, 238)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ground.name().toStdString());
+        for (auto flag : c.flags)
+            settings->*flag = true;
+        KvFaceAlarmReport report;
+        for (auto flag : c.flags)
+            settings->*flag = false;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            EXPECT_EQ(report.palette().color(group, QPalette::Window), c.ground);
+        EXPECT_TRUE(report.autoFillBackground());
     }
 }
 

@@ -289,6 +289,42 @@ TEST_F(Emap, cell_menu_drag_logout_and_control_bar)
     cell.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_cell.png"));
 }
 
+// The bar's zoom button follows the window's digital zoom, the grid's reset
+// turns it off, and a record without the right is refused with a message.
+TEST_F(Emap, control_bar_zoom_follows_the_window_and_a_refused_record_says_so)
+{
+    const auto ch = channelsOf(1);
+    QWidget grid; // a cell on its own (floating) never offers zoom
+    PreviewVideoFrameForEmap cell(&grid);
+    cell.resize(320, 240);
+    cell.setChannel(ch[0]);
+    settleWorker();
+    KvVideoControlBar *bar = cell.controlBar();
+    ASSERT_FALSE(bar->zoomButton()->isHidden());
+    bar->zoomButton()->click();
+    EXPECT_TRUE(cell.video()->isZoom());
+    EXPECT_TRUE(bar->zoomButton()->isChecked());
+    bar->updateBtnZoomStatus();
+    EXPECT_FALSE(cell.video()->isZoom());
+    EXPECT_FALSE(bar->zoomButton()->isChecked());
+    bar->updateBtnZoomStatus(); // zoom already off: nothing changes
+    EXPECT_FALSE(cell.video()->isZoom());
+    KvPreviewEnv::setRightSource([](KvPreviewEnv::Right r, kvChannelData *) { return r != KvPreviewEnv::Record; });
+    bar->updateButtonStatus();
+    EXPECT_FALSE(bar->recordButton()->isEnabled());
+    EXPECT_TRUE(bar->snapshotButton()->isEnabled());
+    clearMessage();
+    bar->doStartOrStopRecord();
+    EXPECT_EQ(lastMessage(), LoadStringFromID(180));
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_record"), 0);
+    EXPECT_FALSE(cell.video()->isRecording());
+    EXPECT_EQ(bar->recordIcon(), QStringLiteral("playback/Controlbar_record"));
+    bar->resize(200, KvVideoControlBar::kHeight);
+    bar->show();
+    QCoreApplication::processEvents();
+    bar->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_control_bar.png"));
+}
+
 // An e-map window is a reduced start: the edition's e-map stream, its draw
 // callback but no overlay pictures or alarm marks, and the tree's play marks
 // of the channel left to the live grids. Closing a cell that plays writes the

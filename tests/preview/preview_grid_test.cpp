@@ -1389,6 +1389,45 @@ TEST_F(Grid, the_talk_bar_follows_the_main_window_after_full_screen)
     talk->HideWidget();
 }
 
+// The bar takes a quarter of the grid's width, centred two pixels below its
+// top; it follows only its own top-level window; after a hide it comes back
+// with the icon and the name it showed.
+TEST_F(Grid, the_talk_bar_keeps_its_look_over_a_hide_and_follows_only_its_window)
+{
+    MovingWindow main;
+    main.setGeometry(100, 50, 1280, 700);
+    auto *grid = new QWidget(&main);
+    grid->setGeometry(0, 0, 1280, 600);
+    MovingWindow other;
+    other.setGeometry(0, 0, 200, 100);
+    main.show();
+    other.show();
+    QCoreApplication::processEvents();
+    kvChannelData *ch = someChannels(1)[0];
+    ch->setTreeItemName(QStringLiteral("Cam 1"));
+    previewTalkWidget *talk = previewTalkWidget::GetInstance();
+    talk->setChannel(ch);
+    talk->ShowWidget(grid);
+    ASSERT_TRUE(talk->isVisible());
+    const QPoint origin = grid->mapToGlobal(QPoint(0, 0));
+    const QPoint placed(origin.x() + 480, origin.y() + 2);
+    EXPECT_EQ(talk->bar()->size(), QSize(320, 38));
+    EXPECT_EQ(talk->bar()->pos(), placed);
+    talk->bar()->move(-500, -500);
+    emit other.windowBaseMove();
+    EXPECT_EQ(talk->bar()->pos(), QPoint(-500, -500)) << "another window's move is not followed";
+    emit main.windowBaseMove();
+    EXPECT_EQ(talk->bar()->pos(), placed);
+    talk->HideWidget();
+    EXPECT_FALSE(talk->isVisible());
+    EXPECT_EQ(talk->channel(), nullptr);
+    talk->ShowWidget(grid);
+    EXPECT_EQ(talk->bar()->label()->toolTip(), QStringLiteral("Cam 1"));
+    EXPECT_EQ(talk->showIconName(), QStringLiteral("preview/talkShow"));
+    talk->HideWidget();
+    talk->setChannel(nullptr);
+}
+
 } // namespace
 
 #include "preview_grid_test.moc"

@@ -778,15 +778,27 @@ TEST_F(Ver2, list_rows_keep_the_watch_mode_traces_current)
 
 // ---- lens panel -----------------------------------------------------------------------------
 
+// The lens panel's clock for one test, given back however the test ends.
+struct LensClock {
+    LensClock() { previewPTZ::setClock([this] { return now; }); }
+    ~LensClock() { previewPTZ::setClock(nullptr); }
+    qint64 now = 1000;
+};
+
+// A press and a release `heldMs` apart on a lens control.
+void lensClick(LensClock &clock, QWidget *control, qint64 heldMs)
+{
+    QTest::mousePress(control, Qt::LeftButton);
+    clock.now += heldMs;
+    QTest::mouseRelease(control, Qt::LeftButton);
+}
+
 TEST_F(Ver2, lens_panel_holds_an_early_release_with_a_timer_not_a_local_loop)
 {
-    qint64 now = 1000;
-    previewPTZ::setClock([&] { return now; });
+    LensClock clock;
     previewPTZ panel;
     QSignalSpy spy(&panel, &previewPTZ::NewptzNormalCtrl);
-    QTest::mousePress(panel.m_pBtnZoStepAdd, Qt::LeftButton);
-    now += 40;
-    QTest::mouseRelease(panel.m_pBtnZoStepAdd, Qt::LeftButton);
+    lensClick(clock, panel.m_pBtnZoStepAdd, 40);
     // The release returned at once: the stop waits for its timer.
     ASSERT_EQ(spy.count(), 1);
     EXPECT_TRUE(spy.at(0).at(1).toBool());
@@ -800,11 +812,8 @@ TEST_F(Ver2, lens_panel_holds_an_early_release_with_a_timer_not_a_local_loop)
     // A release after the minimum time goes out at once.
     panel.resetButtons();
     spy.clear();
-    QTest::mousePress(panel.m_pBtnFoStepRe, Qt::LeftButton);
-    now += 200;
-    QTest::mouseRelease(panel.m_pBtnFoStepRe, Qt::LeftButton);
+    lensClick(clock, panel.m_pBtnFoStepRe, 200);
     EXPECT_EQ(spy.count(), 2);
-    previewPTZ::setClock(nullptr);
 }
 
 TEST_F(Ver2, lens_panel_range_and_steps)
@@ -818,12 +827,177 @@ TEST_F(Ver2, lens_panel_range_and_steps)
     panel.getCurZoFo(zs, zsl, fs, fsl);
     EXPECT_EQ(zs, 8);
     EXPECT_EQ(zsl, 50) << "a range without zoom_slider hides it";
+    // The device's step is only reported; the local slider moves by 5.
+    panel.m_HSZoStep->setValue(50);
+    QSignalSpy sent(&panel, &previewPTZ::NewptzNormalCtrl);
+    QTest::mousePress(panel.m_pBtnZoStepAdd, Qt::LeftButton);
+    EXPECT_EQ(panel.m_HSZoStep->value(), 55);
+    EXPECT_EQ(sent.count(), 1);
+    panel.resetButtons();
     QJsonObject failed{{"result", "failed"}, {"reason", "busy lens"}};
     clearMessage();
     panel.httpError(QJsonObject{{"result", "success"}, {"reason", "nothing"}});
     EXPECT_TRUE(lastMessage().isEmpty());
     panel.httpError(failed);
     EXPECT_EQ(lastMessage(), QStringLiteral("busy lens"));
+}
+
+// Every step control, action button and mode row the lens lock covers.
+std::vector<QWidget *> lensLocked(previewPTZ &p)
+{
+    return {p.m_HSZoStep,      p.m_pBtnZoStepRe, p.m_pBtnZoStepAdd, p.m_CBxZoStepNum, p.m_CBxFoStepNum,
+            p.m_HSFoStep,      p.m_pBtnFoStepRe, p.m_pBtnFoStepAdd, p.m_pBtnAutoFocus, p.m_pBtnRefresh,
+            p.m_pBtnRestore,   p.label_4,        p.label_5,         p.label_6,         p.m_comboBoxPowerMode};
+}
+
+void expectLensLock(previewPTZ &p, bool locked, const char *when)
+{
+    for (QWidget *w : lensLocked(p))
+        EXPECT_EQ(w->isEnabled(), !locked) << when << ": " << w->objectName().toStdString();
+    EXPECT_EQ(p.lockTimer()->isActive(), locked) << when;
+}
+
+// The lock: entered by a release on a step control, "isctl" false and an
+// auto-focus state 1; left by "isctl" true, another state or the time-out.
+TEST_F(Ver2, lens_panel_lock_follows_releases_and_the_device_state)
+{
+    LensClock clock;
+    QWidget holder;
+    auto *panel = new previewPTZ(&holder);
+    expectLensLock(*panel, false, "fresh");
+    lensClick(clock, panel->m_pBtnZoStepAdd, 200);
+    expectLensLock(*panel, true, "after a release");
+    EXPECT_EQ(panel->lockTimer()->interval(), 10000);
+    EXPECT_TRUE(panel->m_comboBoxAFMode->isEnabled()) << "the AF box stays usable";
+    panel->analyPTZData({{"isctl", true}});
+    expectLensLock(*panel, false, "isctl true");
+    // A state answer that says no and carries no focus position: locked, no
+    // slider moves and the holder's height stays free.
+    panel->m_HSZoStep->setValue(40);
+    panel->analyPTZData({{"isctl", false}, {"zoom_slider", 70}});
+    expectLensLock(*panel, true, "isctl false");
+    EXPECT_EQ(panel->m_HSZoStep->value(), 40);
+    EXPECT_EQ(holder.maximumHeight(), QWIDGETSIZE_MAX);
+    QMetaObject::invokeMethod(panel->lockTimer(), "timeout", Qt::DirectConnection);
+    expectLensLock(*panel, false, "time-out");
+    // Both positions as numbers: the sliders follow without a command.
+    QSignalSpy sent(panel, &previewPTZ::NewptzNormalCtrl);
+    panel->analyPTZData({{"zoom_slider", 70}, {"focus_slider", 20}});
+    EXPECT_EQ(panel->m_HSZoStep->value(), 70);
+    EXPECT_EQ(panel->m_HSFoStep->value(), 20);
+    EXPECT_EQ(sent.count(), 0);
+    // Auto focus running: locked with the AF box off; then free again.
+    panel->updateButtonStatus(
+        {{"autoFocusState", 1}, {"curZoomValue", 30}, {"curFocusValue", 60}, {"zoomStep", 2}, {"focusStep", 1}});
+    expectLensLock(*panel, true, "auto focus running");
+    EXPECT_FALSE(panel->m_comboBoxAFMode->isEnabled());
+    EXPECT_EQ(panel->m_HSZoStep->value(), 30);
+    EXPECT_EQ(panel->m_HSFoStep->value(), 60);
+    EXPECT_EQ(panel->m_CBxZoStepNum->currentText(), QStringLiteral("20"));
+    EXPECT_EQ(panel->m_CBxFoStepNum->currentText(), QStringLiteral("5"));
+    panel->updateButtonStatus({{"autoFocusState", 0}});
+    expectLensLock(*panel, false, "auto focus done");
+    EXPECT_TRUE(panel->m_comboBoxAFMode->isEnabled());
+    // AF mode OFF locks, any other mode unlocks.
+    panel->m_comboBoxAFMode->setCurrentIndex(0);
+    expectLensLock(*panel, true, "AF off");
+    panel->m_comboBoxAFMode->setCurrentIndex(2);
+    expectLensLock(*panel, false, "AF auto");
+}
+
+// The panel takes its slider ranges from the device's login answer and its
+// state from the device it was given last; an earlier device's state no
+// longer reaches it.
+TEST_F(Ver2, lens_panel_follows_the_state_of_its_current_device_only)
+{
+    DeviceIteminfo *first = addDevice(1, 4, 1);
+    DeviceIteminfo *second = addDevice(2, 4, 1);
+    first->m_paramWrap->m_LoginRsp.insert(
+        "autoFocus", QJsonObject{{"maxZoomPosition", 300}, {"mixZoomPosition", 10}, {"mixFocusPosition", 5},
+                                 {"maxFocusPosition", 200}});
+    previewPTZ panel;
+    panel.setLoginRsp(first->m_paramWrap);
+    EXPECT_EQ(panel.m_HSZoStep->minimum(), 10);
+    EXPECT_EQ(panel.m_HSZoStep->maximum(), 300);
+    EXPECT_EQ(panel.m_HSFoStep->minimum(), 5);
+    EXPECT_EQ(panel.m_HSFoStep->maximum(), 200);
+    emit first->m_paramWrap->updatePTZIpcStat({{"curZoomValue", 120}, {"curFocusValue", 80}});
+    EXPECT_EQ(panel.m_HSZoStep->value(), 120);
+    EXPECT_EQ(panel.m_HSFoStep->value(), 80);
+    panel.setLoginRsp(second->m_paramWrap);
+    EXPECT_EQ(panel.m_HSZoStep->maximum(), 0) << "a login answer without lens figures";
+    emit first->m_paramWrap->updatePTZIpcStat({{"autoFocusState", 1}});
+    EXPECT_FALSE(panel.isLocked());
+    emit second->m_paramWrap->updatePTZIpcStat({{"autoFocusState", 1}});
+    EXPECT_TRUE(panel.isLocked());
+}
+
+// A release on a slider moves it to the clicked point and sends its position.
+TEST_F(Ver2, lens_panel_slider_release_sends_the_clicked_position)
+{
+    LensClock clock;
+    previewPTZ panel;
+    panel.resize(258, 731);
+    panel.show();
+    QSlider *zoom = panel.m_HSZoStep;
+    zoom->setRange(0, 400);
+    const int x = zoom->width() * 3 / 4;
+    const int expected = int(double(x) / zoom->width() * 400);
+    QSignalSpy sent(&panel, &previewPTZ::NewptzNormalCtrl);
+    QTest::mousePress(zoom, Qt::LeftButton, {}, QPoint(x, zoom->height() / 2));
+    EXPECT_EQ(sent.count(), 0) << "a press on a slider sends nothing";
+    clock.now += 200;
+    QTest::mouseRelease(zoom, Qt::LeftButton, {}, QPoint(x, zoom->height() / 2));
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0), (QList<QVariant>{21, false, 5, QStringLiteral("Ptz_Zoom_Position")}));
+    EXPECT_EQ(zoom->value(), expected);
+    EXPECT_EQ(zoom->toolTip(), QString::number(expected));
+    int zs, zsl, fs, fsl;
+    panel.getCurZoFo(zs, zsl, fs, fsl);
+    EXPECT_EQ(zsl, expected);
+    EXPECT_EQ(fsl, 50);
+    // The panel as a lens camera's range answer leaves it.
+    const QJsonObject some{{"k", 1}};
+    panel.analyPTZData({{"zoom_minus_add", some}, {"btn_autofocus", some}, {"btn_default", some}, {"btn_refresh", some},
+                        {"zoom_slider", QJsonObject{{"min", 0}, {"max", 255}}},
+                        {"focus_slider", QJsonObject{{"min", 0}, {"max", 255}}},
+                        {"zoom_step", QJsonObject{{"items", QJsonArray{1, 8, 32}}}},
+                        {"focus_step", QJsonObject{{"items", QJsonArray{1, 8, 32}}}},
+                        {"auto_focus", QJsonObject{{"items", QJsonObject{{"AF Mode", QJsonObject{{"items", QJsonArray{"Auto", "Manual", "Semi-auto"}}}}}}}}});
+    panel.resetButtons(); // the release above locked it
+    QCoreApplication::processEvents();
+    for (QPushButton *b : {panel.m_pBtnZoStepAdd, panel.m_pBtnZoStepRe})
+        EXPECT_FALSE(b->icon().pixmap(24, 24).isNull()) << "a picture of the theme";
+    EXPECT_TRUE(panel.m_comboBoxAFModeAPI->isVisible());
+    EXPECT_EQ(panel.m_comboBoxAFModeAPI->count(), 3);
+    EXPECT_TRUE(panel.m_pBtnRefresh->isVisible());
+    panel.grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_lens_panel.png"));
+}
+
+// A stop held back for the minimum press time is sent before a following
+// start, never dropped: the lens would keep moving.
+TEST_F(Ver2, lens_panel_sends_a_held_stop_before_the_next_start)
+{
+    LensClock clock;
+    previewPTZ panel;
+    QSignalSpy sent(&panel, &previewPTZ::NewptzNormalCtrl);
+    lensClick(clock, panel.m_pBtnZoStepAdd, 40);
+    ASSERT_TRUE(panel.releaseTimer()->isActive());
+    panel.analyPTZData({{"isctl", true}}); // the device answers at once
+    clock.now += 10;
+    QTest::mousePress(panel.m_pBtnFoStepAdd, Qt::LeftButton);
+    ASSERT_EQ(sent.count(), 3);
+    EXPECT_EQ(sent.at(0).at(0).toInt(), 10);
+    EXPECT_TRUE(sent.at(0).at(1).toBool());
+    EXPECT_EQ(sent.at(1), (QList<QVariant>{10, false, 5, QStringLiteral("Ptz_Cmd_ZoomAdd")}));
+    EXPECT_EQ(sent.at(2), (QList<QVariant>{13, true, 5, QStringLiteral("Ptz_Cmd_FocusAdd")}));
+    EXPECT_FALSE(panel.releaseTimer()->isActive());
+    // The separate first step: a release locks; a disabled control is no target.
+    previewPTZ other;
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    EXPECT_TRUE(other.isptzClickable(other.m_pBtnZoStepRe, &release));
+    EXPECT_TRUE(other.isLocked());
+    EXPECT_FALSE(other.isptzClickable(other.m_pBtnZoStepRe, &release));
 }
 
 // ---- request bodies ---------------------------------------------------------------------------
@@ -2652,6 +2826,15 @@ public:
         stopped.push_back(handle);
         return 0;
     }
+    void setParam(const QString &, const QString &json, int messageNo, QObject *) override
+    {
+        params.push_back({parse(json.toStdString()), messageNo, nullptr});
+    }
+    int startAsyncSetJson(async_set_json_param *param) override
+    {
+        sets.push_back(parse(std::string(param->json, param->json_length)));
+        return 0;
+    }
     struct Query {
         QJsonObject body;
         int message;
@@ -2665,6 +2848,8 @@ public:
     std::vector<Query> queries;
     std::vector<Start> started;
     std::vector<void *> stopped;
+    std::vector<Query> params;
+    std::vector<QJsonObject> sets;
     int nextHandle = 7;
 };
 
@@ -2834,6 +3019,51 @@ TEST_F(LensQuery, a_window_that_goes_stops_its_query)
         EXPECT_TRUE(s.stopped.empty());
     }
     EXPECT_EQ(s.stopped, (std::vector<void *>{reinterpret_cast<void *>(intptr_t(7))}));
+}
+
+// The lens modes chosen on the lens panel reach the selected window's
+// device: an IP camera as parameter message 714, other devices as an
+// asynchronous "setAfocusInfo".
+TEST_F(LensQuery, lens_modes_chosen_on_the_lens_panel_reach_the_device)
+{
+    struct Case {
+        int type;
+        bool ipc;
+    };
+    for (const Case &c : {Case{4, true}, Case{3, false}}) {
+        SCOPED_TRACE(c.type);
+        KvPreview page;
+        VideoControlBarManager *m = openOnSession(page, c.type, 2);
+        previewPTZ *lens = m->ptzLensPanel();
+        lens->m_comboBoxPowerMode->setCurrentIndex(1);
+        if (c.ipc) {
+            ASSERT_EQ(s.params.size(), 1u);
+            EXPECT_EQ(s.params[0].message, 714);
+            EXPECT_EQ(s.params[0].body, (QJsonObject{{"AFMode", 3}, {"PowerMode", 1}, {"TDNAFSwitch", 1}}));
+            EXPECT_TRUE(s.sets.empty());
+        } else {
+            ASSERT_EQ(s.sets.size(), 1u);
+            EXPECT_EQ(s.sets[0].value("msgType").toString(), QStringLiteral("setAfocusInfo"));
+            const QJsonObject item = s.sets[0].value("data").toObject().value("Channel").toArray().at(0).toObject();
+            EXPECT_EQ(item, (QJsonObject{{"Channel", 0}, {"FocusMode", 3}, {"PowerMode", 1}, {"TDNAF", 1}}));
+            EXPECT_TRUE(s.params.empty());
+        }
+        // The device's own modes are shown without being sent back.
+        lens->setCHPTZ(c.ipc ? QJsonObject{{"AFMode", 1}, {"PowerMode", 0}, {"TDNAFSwitch", 0}}
+                             : QJsonObject{{"FocusMode", 1}, {"PowerMode", 0}, {"TDNAF", 0}});
+        EXPECT_EQ(lens->m_comboBoxAFMode->currentIndex(), 1);
+        EXPECT_EQ(lens->m_comboBoxPowerMode->currentIndex(), 0);
+        EXPECT_EQ(s.params.size() + s.sets.size(), 1u);
+        EXPECT_TRUE(lens->m_comboBoxPowerMode->isEnabled());
+        EXPECT_FALSE(lens->m_comboBoxTDNAF->isEnabled()) << "manual focus has no day-night focus";
+        lens->setCHPTZ(c.ipc ? QJsonObject{{"AFMode", 0}} : QJsonObject{{"FocusMode", 0}});
+        EXPECT_FALSE(lens->m_comboBoxPowerMode->isEnabled());
+        EXPECT_FALSE(lens->label_5->isEnabled());
+        EXPECT_FALSE(lens->m_comboBoxTDNAF->isEnabled());
+        s.params.clear();
+        s.sets.clear();
+        swap.reset();
+    }
 }
 
 TEST_F(LensQuery, a_window_without_a_channel_sends_nothing)

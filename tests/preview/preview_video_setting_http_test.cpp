@@ -8,6 +8,9 @@
 #include "KvClock.h"
 #include "PreviewPicStream.h"
 #include "PreviewVideoSetting.h"
+#include "KvAppSettings.h"
+#include "previewTalkWidget.h"
+#include "kvChannelData.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -133,6 +136,43 @@ TEST_F(VideoSettingHttp, loads_every_tab_and_saves_colour_name_and_lights)
     EXPECT_TRUE(light.value(QStringLiteral("audioAlarm_switch")).toBool());
     EXPECT_EQ(light.value(QStringLiteral("operation_type")).toString(), QStringLiteral("All"));
     EXPECT_EQ(light.value(QStringLiteral("channel")).toString(), QStringLiteral("CH1"));
+}
+
+// The talk bar switches the floodlight audio alarm off on the device of the
+// channel it talks to, for every device; for a whole device only in the
+// Quarn edition and only on a camera.
+TEST_F(VideoSettingHttp, talk_bar_switches_the_floodlight_audio_alarm_off_over_http)
+{
+    const QString path = QStringLiteral("/API/PreviewChannel/Floodlight2AudioAlarm/Set");
+    DeviceIteminfo *recorder = addDevice(2, 3, 2);
+    HttpDevicePeer::attach(recorder, peer->port());
+    kvChannelData *recorderCh = addChannel(recorder, 1);
+    httpEnv.devs = env.devs;
+    KvAppSettings *settings = KvAppSettings::instance();
+    const bool quarnBefore = settings->isQuarn;
+    previewTalkWidget *talk = previewTalkWidget::GetInstance();
+    settings->isQuarn = false;
+    talk->setDevice(dev); // a camera outside the Quarn edition: nothing
+    settings->isQuarn = true;
+    talk->setDevice(recorder); // not a camera: nothing
+    EXPECT_EQ(talk->device(), recorder);
+    talk->setDevice(dev);
+    talk->setChannel(recorderCh);
+    settings->isQuarn = quarnBefore;
+    EXPECT_EQ(talk->channel(), recorderCh);
+    EXPECT_EQ(talk->bar()->label()->toolTip(), recorderCh->itemName());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return requests(path).size() >= 2; }, kPeerWaitMs));
+    QStringList channels;
+    for (const QJsonObject &r : requests(path)) {
+        const QJsonObject data = HttpDevicePeer::body(r).value(QStringLiteral("data")).toObject();
+        EXPECT_EQ(data.value(QStringLiteral("audioAlarm_switch")), QJsonValue(false));
+        EXPECT_EQ(data.value(QStringLiteral("operation_type")).toString(), QStringLiteral("AudioAlarm"));
+        channels << data.value(QStringLiteral("channel")).toString();
+    }
+    channels.sort();
+    EXPECT_EQ(channels, (QStringList{"CH1", "CH2"}));
+    talk->setChannel(nullptr);
+    talk->setDevice(nullptr);
 }
 
 } // namespace

@@ -30,6 +30,8 @@
 #include "previewtreelist.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QPixmap>
 #include <QMimeData>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -235,6 +237,48 @@ TEST_F(Views, a_view_dropped_on_the_grid_opens_and_a_foreign_payload_is_ignored)
     settleWorker();
 }
 
+// A drag from the list starts past the drag distance on a row (group or
+// view alike), carries the item in the saved-view format with the view
+// picture, and starts nothing from empty space.
+TEST_F(Views, the_list_drags_the_item_under_the_press_in_the_saved_view_format)
+{
+    KvPreview &p = makePage();
+    p.show();
+    previewtreelist *list = p.viewTree();
+    kvTreeItem *v = modelView({{0, ViewChInfo{104, 1}}});
+    ASSERT_TRUE(KvTreeViewTable().addTreeGroup(*v));
+    list->expandAll();
+    list->resize(260, 300);
+    QCoreApplication::processEvents();
+    std::vector<kvdrag::Payload> dragged;
+    QSize picture;
+    previewtreelist::setDragRunner([&](QDrag *d) {
+        dragged.push_back(kvdrag::readPayload(d->mimeData(), QString::fromLatin1(kvdrag::kViewTreeFormat)));
+        picture = d->pixmap().size();
+    });
+    auto dragFrom = [&](QPoint at) {
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+        const QPoint to = at + QPoint(QApplication::startDragDistance() + 2, 0);
+        QMouseEvent move(QEvent::MouseMove, to, list->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
+    };
+    dragFrom(list->visualRect(views->indexOf(v)).center());
+    ASSERT_EQ(dragged.size(), 1u);
+    EXPECT_TRUE(dragged[0].valid);
+    EXPECT_EQ(dragged[0].kind, kvTreeItem::kView);
+    EXPECT_EQ(dragged[0].id, quint64(v->ID));
+    EXPECT_EQ(picture.width(), 20);
+    dragFrom(list->visualRect(views->indexOf(top())).center());
+    ASSERT_EQ(dragged.size(), 2u);
+    EXPECT_EQ(dragged[1].kind, kvTreeItem::kGroup);
+    EXPECT_EQ(dragged[1].id, 1u);
+    dragFrom(list->visualRect(views->indexOf(v)).bottomLeft() + QPoint(5, 40));
+    EXPECT_EQ(dragged.size(), 2u) << "nothing starts from empty space";
+    previewtreelist::setDragRunner(nullptr);
+}
+
 TEST_F(Views, group_names_must_be_given_and_unique_over_the_whole_tree)
 {
     KvPreview &p = makePage();
@@ -363,6 +407,16 @@ TEST_F(Views, new_and_changed_views_are_made_in_the_view_editor)
     EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TTreeChannel WHERE GroupID = %1").arg(gate->ID)),
               QStringList{"201"});
     EXPECT_EQ(titles, (QStringList{LoadStringFromID(537), LoadStringFromID(537)}));
+    // New view on empty space files the view under the top group.
+    typed = QStringLiteral("Lane");
+    channel = 104;
+    menu(list, nullptr, list->newViewAction());
+    kvTreeItem *lane = find(QStringLiteral("Lane"));
+    ASSERT_NE(lane, nullptr);
+    EXPECT_EQ(lane->parentItem(), top());
+    EXPECT_EQ(base(QStringLiteral("SELECT ParentID, type FROM TTreeGroup WHERE ID = %1").arg(lane->ID)),
+              QStringList{"1 0"});
+    EXPECT_EQ(titles.size(), 3);
     kvwidgets::setDialogRunner(nullptr);
 }
 
@@ -441,6 +495,87 @@ TEST_F(Views, menu_entries_follow_the_row_under_the_pointer_and_double_clicks_op
     list->onTreeDoubleClicked(views->indexOf(door));
     ASSERT_EQ(opened.count(), 1);
     list->grab().save(kvtest::pictureDir() + "/preview_view_list.png");
+}
+
+// The model as loaded from the tables: children under their parents whatever
+// the row order, an item whose parent is missing kept out of sight with its
+// name still in use, the top group's fixed name in the Tolva edition, and the
+// removal of a whole subtree.
+TEST_F(Views, the_model_links_rows_under_their_parents_and_keeps_orphans_out_of_sight)
+{
+    base("INSERT INTO TTreeGroup(ID,Name,ParentID,ScreenIndex,type) VALUES"
+         "(2,'G2',1,0,1),(3,'V3',4,6,0),(4,'G4',1,0,1),(6,'Lost',77,0,0)");
+    base("INSERT INTO TTreeChannel(GroupID,ChID,VideoIndex,ChStream) VALUES(3,501,2,1)");
+    kvTreeViewModel model;
+    auto at = [&](std::initializer_list<int> rows) {
+        QModelIndex i;
+        for (int r : rows)
+            i = model.index(r, 0, i);
+        return model.objectPointFromIndex(i);
+    };
+    ASSERT_EQ(model.rowCount(), 1);
+    ASSERT_NE(at({0}), nullptr);
+    EXPECT_EQ(at({0})->ID, 1);
+    const QModelIndex topIndex = model.index(0, 0);
+    ASSERT_EQ(model.rowCount(topIndex), 2);
+    EXPECT_EQ(at({0, 0})->name, QStringLiteral("G2"));
+    EXPECT_EQ(at({0, 1})->name, QStringLiteral("G4"));
+    ASSERT_EQ(model.rowCount(model.index(1, 0, topIndex)), 1);
+    kvTreeItem *v3 = at({0, 1, 0});
+    ASSERT_NE(v3, nullptr);
+    EXPECT_EQ(v3->name, QStringLiteral("V3"));
+    EXPECT_EQ(v3->screenIndex, 6);
+    ASSERT_EQ(v3->channels.keys(), QList<qint64>{2});
+    EXPECT_EQ(v3->channels[2].chId, 501u);
+    EXPECT_EQ(model.parent(model.index(0, 0, model.index(1, 0, topIndex))), model.index(1, 0, topIndex));
+    EXPECT_FALSE(model.parent(topIndex).isValid());
+    // The orphan: listed and its name in use, but nowhere in the tree.
+    QStringList used;
+    for (const TreeNameEntry &e : model.m_nameList)
+        used << e.name;
+    used.sort();
+    EXPECT_EQ(used, (QStringList{"G2", "G4", "Lost", "V3", "View"}));
+    EXPECT_EQ(model.m_allItems.size(), 5);
+    for (kvTreeItem *i : model.m_allItems)
+        if (i->name == QLatin1String("Lost"))
+            EXPECT_EQ(i->parentItem(), nullptr);
+    // The item model's rules.
+    EXPECT_EQ(model.columnCount(topIndex), 1);
+    EXPECT_EQ(model.columnCount(), 1);
+    EXPECT_FALSE(model.index(0, 1).isValid());
+    EXPECT_FALSE(model.index(1, 0).isValid());
+    EXPECT_EQ(model.objectPointFromIndex(QModelIndex()), nullptr);
+    EXPECT_EQ(model.flags(QModelIndex()), Qt::NoItemFlags);
+    EXPECT_EQ(model.flags(topIndex), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    EXPECT_FALSE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).isValid());
+    EXPECT_EQ(model.data(topIndex, Qt::DisplayRole).toString(), QStringLiteral("View"));
+    const QPixmap groupIcon = model.data(topIndex, Qt::DecorationRole).value<QPixmap>();
+    const QPixmap viewIcon = model.data(model.index(0, 0, model.index(1, 0, topIndex)), Qt::DecorationRole).value<QPixmap>();
+    ASSERT_FALSE(groupIcon.isNull());
+    ASSERT_FALSE(viewIcon.isNull());
+    EXPECT_EQ(groupIcon.width(), 20);
+    EXPECT_NE(groupIcon.toImage(), viewIcon.toImage());
+    EXPECT_FALSE(model.data(topIndex, Qt::ToolTipRole).isValid());
+    // Removing a group takes it and everything below it out of the list.
+    model.updateTree(at({0, 1}), kvTreeViewModel::kRemove);
+    EXPECT_EQ(model.m_allItems.size(), 3);
+    for (kvTreeItem *i : model.m_allItems)
+        EXPECT_TRUE(i->name != QLatin1String("G4") && i->name != QLatin1String("V3")) << i->name.toStdString();
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // An item whose parent is not loaded is not added.
+    auto *stray = new kvTreeItem;
+    stray->parentID = 4;
+    model.updateTree(stray, kvTreeViewModel::kAdd);
+    EXPECT_FALSE(model.m_allItems.contains(stray));
+    delete stray;
+
+    KvAppSettings *settings = KvAppSettings::instance();
+    const bool tolva = settings->isTolva;
+    settings->isTolva = true;
+    kvTreeViewModel tolvaModel;
+    settings->isTolva = tolva;
+    EXPECT_EQ(tolvaModel.data(tolvaModel.index(0, 0), Qt::DisplayRole).toString(), LoadStringFromID(2624));
 }
 
 TEST_F(Views, login_and_logout_from_the_tree_keep_the_auto_login_flag_of_the_edition)

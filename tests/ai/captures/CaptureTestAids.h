@@ -3,6 +3,7 @@
 // Python referees (openpyxl, csv) run on files the export wrote.
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
+#include "KvDialogsSupport.h"
 #include "KvPictureRecords.h"
 #include "PictureTestAids.h"
 #include "KvTestSupport.h"
@@ -15,9 +16,12 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace capturetest {
 
@@ -120,6 +124,20 @@ inline QJsonObject workbook(const QString &path, QString *error = nullptr)
             "print(json.dumps({'cells': cells, 'widths': widths, 'heights': heights, 'images': images,\n"
             "                  'aligned': aligned}))\n"),
         {path}, error);
+}
+
+// A dialog made by make() asks the main window to keep it above itself while
+// it lives: registered once when made, unregistered when deleted.
+inline void expectKeptAboveMainWindow(const std::function<QWidget *()> &make)
+{
+    QList<QPair<QWidget *, bool>> calls;
+    kvdialogs::setTopWidgetRegistrar([&calls](QWidget *w, bool add) { calls << qMakePair(w, add); });
+    QWidget *dialog = make();
+    const QList<QPair<QWidget *, bool>> made = calls;
+    delete dialog;
+    kvdialogs::setTopWidgetRegistrar(nullptr);
+    EXPECT_EQ(made, (QList<QPair<QWidget *, bool>>{qMakePair(dialog, true)}));
+    EXPECT_EQ(calls, (QList<QPair<QWidget *, bool>>{qMakePair(dialog, true), qMakePair(dialog, false)}));
 }
 
 } // namespace capturetest

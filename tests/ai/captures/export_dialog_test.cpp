@@ -422,4 +422,9 @@ TEST_F(ExportDialog, picture_of_the_dialog)
     EXPECT_LE(dlg.width(), 400);
 }
 
+TEST_F(ExportDialog, the_main_window_keeps_the_dialog_above_it_while_it_lives)
+{
+    capturetest::expectKeptAboveMainWindow([]() -> QWidget * { return new KvExportFacePicDlg(QStringList{}); });
+}
+
 } // namespace

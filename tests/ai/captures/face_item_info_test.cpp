@@ -90,6 +90,20 @@ protected:
     QList<QJsonObject> snapped;
 };
 
+TEST_F(FaceItemInfoTest, the_eight_buttons_take_the_table_button_style)
+{
+    FaceItemInfo w(FaceItemInfo::Modify, &device, QJsonObject{{"Id", 42}});
+    for (const char *name : {"m_BtnAddTo", "m_BtnExitAdd", "m_BtnBroswer", "m_BtnAddImg", "m_BtnRemove", "m_BtnOK",
+                             "m_BtnModify", "m_BtnExitModify"}) {
+        SCOPED_TRACE(name);
+        auto *b = qobject_cast<QPushButton *>(w.field(QLatin1String(name)));
+        ASSERT_NE(b, nullptr);
+        // The style sheet selects the table buttons by this object name.
+        EXPECT_EQ(b->objectName(), QStringLiteral("tablebtn"));
+        EXPECT_EQ(b->testAttribute(Qt::WA_LayoutUsesWidgetRect), QByteArray(name) != "m_BtnBroswer");
+    }
+}
+
 TEST_F(FaceItemInfoTest, matched_live_face_shows_its_rows_and_fetches_the_library_face)
 {
     FaceItemInfo w(FaceItemInfo::LiveFace, &device, liveMatch());

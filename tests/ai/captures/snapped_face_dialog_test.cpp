@@ -7,18 +7,19 @@
 #include "CaptureTestAids.h"
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
+#include "KvDateTimeEdit.h"
 #include "KvFaceImageWidget.h"
 #include "KvRepeatSelSnapedFacePicDialog.h"
+#include "SelChannelWidget.h"
 #include "KvSearchPicWidget.h"
 #include "Model_MsgHelper.h"
 #include "httpObj.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
+#include "KvXPComboBox.h"
 #include "kvPicSelwidget.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDateTimeEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -95,6 +96,10 @@ TEST_F(SnappedFaces, search_without_heads_sends_count_zero_and_no_face_list)
     EXPECT_TRUE(data.value("StartTime").toString().endsWith("00:00:00"));
     EXPECT_TRUE(data.value("EndTime").toString().endsWith("23:59:59"));
     EXPECT_EQ(waits, (QList<int>{35}));
+    // The channel pop-up lists the device's channels by name, all checked.
+    ASSERT_EQ(dlg.channelList()->count(), 1);
+    EXPECT_EQ(dlg.channelList()->item(0)->text(), QStringLiteral("Lobby"));
+    EXPECT_EQ(dlg.channelPopup()->selectAllBox()->checkState(), Qt::Checked);
     // No channel checked: nothing is sent.
     dlg.channelList()->item(0)->setCheckState(Qt::Unchecked);
     dlg.searchButton()->click();
@@ -217,13 +222,13 @@ TEST_F(SnappedFaces, range_steps)
     dlg.dayStepBox()->setCurrentIndex(6); // a week
     ASSERT_EQ(dlg.dayStepBox()->currentData().toInt(), 7);
     dlg.OnPrevDayBtnClick();
-    EXPECT_EQ(dlg.startEdit()->dateTime(), QDateTime(QDate(2024, 3, 3), QTime(0, 0, 0)));
-    EXPECT_EQ(dlg.endEdit()->dateTime(), QDateTime(QDate(2024, 3, 9), QTime(23, 59, 59)));
+    EXPECT_EQ(dlg.startEdit()->getDateTime(), QDateTime(QDate(2024, 3, 3), QTime(0, 0, 0)));
+    EXPECT_EQ(dlg.endEdit()->getDateTime(), QDateTime(QDate(2024, 3, 9), QTime(23, 59, 59)));
     EXPECT_EQ(lastData().value("StartTime").toString(), QStringLiteral("2024-03-03 00:00:00"));
     dlg.dayStepBox()->setCurrentIndex(0);
     dlg.OnNextDayBtnClick();
-    EXPECT_EQ(dlg.startEdit()->dateTime(), QDateTime(QDate(2024, 3, 10), QTime(0, 0, 0)));
-    EXPECT_EQ(dlg.endEdit()->dateTime(), QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59)));
+    EXPECT_EQ(dlg.startEdit()->getDateTime(), QDateTime(QDate(2024, 3, 10), QTime(0, 0, 0)));
+    EXPECT_EQ(dlg.endEdit()->getDateTime(), QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59)));
 }
 
 TEST_F(SnappedFaces, similarity_field_takes_one_hundred_or_two_digits)
@@ -352,7 +357,17 @@ TEST_F(SnappedFaces, picture_of_a_page)
     dlg.show();
     kvtest::waitUntil([] { return false; }, 50); // the grid lays its tiles out for its width
     aitest::savePicture(&dlg, QStringLiteral("capture_snapped_face_dialog"));
+    // The top row's dates are shown whole and the row stays inside the dialog.
+    for (KvDateTimeEdit *edit : {dlg.startEdit(), dlg.endEdit()})
+        EXPECT_GE(edit->width(), edit->sizeHint().width());
+    EXPECT_LE(dlg.searchButton()->geometry().right(), dlg.width());
+    EXPECT_GE(dlg.width(), KvRepeatSelSnapedFacePicDialog::kWidth);
     EXPECT_EQ(dlg.results()->faceTiles().size(), 9);
+}
+
+TEST_F(SnappedFaces, the_main_window_keeps_the_dialog_above_it_while_it_lives)
+{
+    capturetest::expectKeptAboveMainWindow([this]() -> QWidget * { return new KvRepeatSelSnapedFacePicDialog(&device); });
 }
 
 } // namespace

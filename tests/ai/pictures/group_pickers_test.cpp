@@ -5,11 +5,13 @@
 #include "AlarmGrpWidget.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
+#include "KvAppSettings.h"
 #include "KvDialogRunner.h"
 #include "KvXPComboBox.h"
 #include "PictureTestAids.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -140,6 +142,41 @@ TEST_F(PictureTest, group_list_all_row_tracks_the_groups)
     EXPECT_FALSE(w.LabHaveText());
     w.setLabText(aitest::T(1235));
     EXPECT_TRUE(w.LabHaveText());
+}
+
+TEST_F(PictureTest, group_list_pictures_exist_and_follow_the_edition)
+{
+    // The update button's picture is a theme resource that loads.
+    AlarmGrpWidget plain;
+    EXPECT_FALSE(plain.updateButton()->icon().pixmap(QSize(20, 20)).isNull());
+    EXPECT_EQ(plain.windowTitle(), QStringLiteral("Form"));
+    plain.updateAlarmGrpItem(groups({{1, "Lobby"}, {2, "Staff"}}), true, false, false, {2});
+    plain.setItemStatus(true);
+    plain.setLabText(aitest::T(1236));
+    plain.show();
+    aitest::savePicture(&plain, QStringLiteral("group_list_update_button"));
+    plain.hide();
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        bool KvAppSettings::*flag; // null: no edition
+        const char *kind;
+    } cases[] = {{nullptr, ".svg"}, {&KvAppSettings::isPallum, ".png"}, {&KvAppSettings::isRuskel, ".svg"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (c.flag)
+            settings->*c.flag = true;
+        AlarmGrpWidget w;
+        const QString style = w.list()->styleSheet();
+        if (c.flag)
+            settings->*c.flag = false;
+        EXPECT_EQ(style.count(QLatin1String(c.kind)), 3) << style.toStdString();
+        // Every picture the style names is a resource of the theme.
+        for (const char *name : {"Checkbox_unselected", "Checkbox_selected", "Checkbox_partialselected"})
+            EXPECT_TRUE(QFile::exists(QStringLiteral(":/png/res/darkgreen/png/playback/") + QLatin1String(name) +
+                                      QLatin1String(c.kind)))
+                << name;
+    }
 }
 
 TEST_F(PictureTest, add_to_group_offers_the_device_groups_and_returns_the_choice)

@@ -508,7 +508,8 @@ TEST_F(FaceIdPagePeerTest, hit_details_show_the_matched_stored_face_and_no_butto
         if (auto *group = qobject_cast<QLineEdit *>(info->field(QStringLiteral("m_EdtGroup"))))
             shown.group = group->text();
         for (const char *b : {"m_BtnAddTo", "m_BtnModify"})
-            if (auto *button = info->findChild<QPushButton *>(QLatin1String(b)); button && button->isVisibleTo(info))
+            if (auto *button = qobject_cast<QPushButton *>(info->field(QLatin1String(b)));
+                button && button->isVisibleTo(info))
                 shown.buttons << QLatin1String(b);
         return int(ResultCancelled);
     });

@@ -135,6 +135,28 @@ TEST_F(RepeatVisitorsPage, a_fresh_page_shows_the_defaults)
     EXPECT_EQ(page->m_pAlarmGrpWidget->objectName(), "AlarmAttendance");
 }
 
+TEST_F(RepeatVisitorsPage, two_editions_give_the_picture_areas_their_ground)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->isDarvo = true; // the grey Gold edition
+    const auto grey = std::make_unique<KvRepeatVisitors>();
+    settings->isDarvo = false;
+    for (int i = 0; i < grey->m_PicWidget->count(); ++i) {
+        QWidget *scroll = grey->m_PicWidget->widget(i);
+        EXPECT_EQ(scroll->backgroundRole(), QPalette::Window);
+        EXPECT_EQ(scroll->styleSheet(), QStringLiteral("background-color: #777777;"));
+    }
+    settings->isKestrin = true;
+    const auto dark = std::make_unique<KvRepeatVisitors>();
+    settings->isKestrin = false;
+    EXPECT_EQ(dark->m_pWidPic->styleSheet(), QStringLiteral(".QWidget{background-color: #4d4d4d;}"));
+    EXPECT_TRUE(dark->m_PicWidget->widget(0)->styleSheet().isEmpty());
+    // Other editions keep the theme's grounds.
+    EXPECT_TRUE(page->m_pWidPic->styleSheet().isEmpty());
+    EXPECT_TRUE(page->m_PicWidget->widget(0)->styleSheet().isEmpty());
+}
+
 TEST_F(RepeatVisitorsPage, field_validators)
 {
     struct Case {
@@ -346,6 +368,34 @@ TEST_F(RepeatVisitorsPage, filter_steps_form_and_merge_visitors)
     EXPECT_EQ(rec.last().step(), "Repeat_GetSnapedFacesByIdWithImage_VMS");
     // Most appearances first: "a" is asked first.
     EXPECT_EQ(rec.last().data().value("UUIds"), (QJsonArray{"a"}));
+}
+
+TEST_F(RepeatVisitorsPage, a_last_filter_step_without_a_visitor_still_ends_the_chain)
+{
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 2}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"a", "b"}}});
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"a"}}, {"Counting", QJsonArray{1}}, {"Count", 1}});
+    // The record of "a" comes back while "b" still waits to be grouped.
+    answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray{snap("a", kDay)}}});
+    EXPECT_TRUE(rec.of("Repeat_MatchAddedFaces_VMS").isEmpty());
+    // "b" is not counted: the last step forms no visitor, and the chain goes on.
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"b"}}, {"Counting", QJsonArray{0}}, {"Count", 1}});
+    ASSERT_EQ(rec.last().step(), "Repeat_MatchAddedFaces_VMS");
+    EXPECT_EQ(rec.last().data().value("UUIds"), (QJsonArray{"a"}));
+}
+
+TEST_F(RepeatVisitorsPage, filter_steps_that_form_no_visitor_end_the_search)
+{
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 1}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"a"}}});
+    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"a"}}, {"Counting", QJsonArray{0}}, {"Count", 1}});
+    EXPECT_EQ(rec.messages, (QList<int>{1201}));
+    EXPECT_TRUE(page->m_pBtnSearch->isEnabled());
+    EXPECT_TRUE(rec.of("Repeat_MatchAddedFaces_VMS").isEmpty());
 }
 
 TEST_F(RepeatVisitorsPage, pages_of_forty_visitors)

@@ -4,6 +4,8 @@
 #include "FaceOperateServices.h"
 #include "KvFaceDevBtn.h"
 #include "KvRepeatVisitorsDetailInfomation.h"
+#include "KvRepeatVisitorsFaceImage.h"
+#include "KvFacePicWidget.h"
 #include "KvXPComboBox.h"
 #include "VisitorsTestAids.h"
 #include "kvBaseLineEdit.h"
@@ -14,6 +16,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QValidator>
@@ -228,6 +231,17 @@ TEST_F(VisitorDialog, pictures_of_the_three_views)
     matched->updateInfo(&known, dev.get(), true);
     matched->show();
     aitest::savePicture(matched.get(), "repeat_visitor_details");
+    // The edit page's strip: one extra picture and the add tile, whose theme picture loads.
+    matched->parseRepeatDetailObj_GetExtraFaces(
+        QJsonObject{{"Count", 1},
+                    {"ExtFaceInfo", QJsonArray{QJsonObject{{"Id", 5}, {"Image", picture(QColor(150, 150, 60), QSize(80, 96))}}}}});
+    matched->OnEditPageClick();
+    const QList<KvRepeatVisitorsFaceImage *> tiles = matched->m_pAddPicEditPage->repeatTiles();
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_EQ(tiles.last()->m_picId, -1);
+    EXPECT_FALSE(QImage::fromData(tiles.last()->m_FacePic->m_picData).isNull());
+    aitest::savePicture(matched.get(), "repeat_visitor_edit_extra_pictures");
+    matched->OnDetailPageClick();
     auto alone = std::make_unique<KvRepeatVisitorsDetailInfomation>();
     alone->updateInfo(&stranger, dev.get(), false);
     alone->show();
