@@ -40,6 +40,25 @@
 
 namespace {
 
+// A client settings file of its own in a temporary folder: when the case
+// ends, however it ends, the folder list is emptied and the settings path is
+// the one the program had.
+struct RecordingProfile {
+    RecordingProfile() : savedSettings(*GlobalArg::settingConfigPath())
+    {
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = dir.path() + QStringLiteral("/client.ini");
+    }
+    ~RecordingProfile()
+    {
+        KvRecordFolders::instance()->setFolders({});
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = savedSettings;
+    }
+    QTemporaryDir dir;
+    const QString savedSettings;
+};
+
 // Runs one statement on Local.db as an earlier run would have left it.
 bool plantLocal(const QString &sql)
 {
@@ -52,13 +71,10 @@ TEST(LocalRecordingShell, the_tree_reaches_the_engine_until_the_close)
 {
     dbtest::Databases dbs;
     ASSERT_TRUE(dbs.ok());
-    QTemporaryDir dir;
-    const QString savedSettings = *GlobalArg::settingConfigPath();
-    KvAppSettingItemBase::closeSettings();
-    *GlobalArg::settingConfigPath() = dir.path() + QStringLiteral("/client.ini");
+    RecordingProfile profile;
     // The saved record folders: one unused, one current.
-    const QString unused = dir.path() + QStringLiteral("/unused");
-    const QString current = dir.path() + QStringLiteral("/rec");
+    const QString unused = profile.dir.path() + QStringLiteral("/unused");
+    const QString current = profile.dir.path() + QStringLiteral("/rec");
     QDir().mkpath(unused);
     QDir().mkpath(current);
     {
@@ -74,7 +90,7 @@ TEST(LocalRecordingShell, the_tree_reaches_the_engine_until_the_close)
     }
     // The configuration window's own folders (kind 3) stay in the list.
     KvRecordFolderEntry pictures;
-    pictures.path = dir.path() + QStringLiteral("/pictures");
+    pictures.path = profile.dir.path() + QStringLiteral("/pictures");
     pictures.kind = KvRecordFolderEntry::kClientFolderKind;
     KvRecordFolders::instance()->setFolders({pictures});
 
@@ -102,7 +118,7 @@ TEST(LocalRecordingShell, the_tree_reaches_the_engine_until_the_close)
     EXPECT_EQ(listed[2].path, pictures.path);
     // The client's folders are settings read at each use: a folder changed in
     // the configuration reaches the disk scan without a restart.
-    const QString videos = dir.path() + QStringLiteral("/videos-moved");
+    const QString videos = profile.dir.path() + QStringLiteral("/videos-moved");
     KvAppSettingItemBase::settings()->setValue(KvAppSettings::instance()->file_video.key, videos);
     EXPECT_TRUE(kvtest::waitUntil([] { return kvapplocalrec::disks()->clientFolders().video ==
                                               KvAppSettings::instance()->file_video.value(); },
@@ -115,20 +131,14 @@ TEST(LocalRecordingShell, the_tree_reaches_the_engine_until_the_close)
     kvTreeEnv::instance()->insertLocalRecordRow(&channel, 10); // nothing listens any more
     EXPECT_EQ(statuses.size(), told);
     EXPECT_EQ(KvRecordFolders::instance()->folders().size(), 3);
-    KvRecordFolders::instance()->setFolders({});
-    KvAppSettingItemBase::closeSettings();
-    *GlobalArg::settingConfigPath() = savedSettings;
 }
 
 TEST(LocalRecordingShell, page_ten_shows_the_listed_channels_and_the_close_keeps_their_switches_for_the_next_start)
 {
     dbtest::Databases dbs;
     ASSERT_TRUE(dbs.ok());
-    QTemporaryDir dir;
-    const QString savedSettings = *GlobalArg::settingConfigPath();
-    KvAppSettingItemBase::closeSettings();
-    *GlobalArg::settingConfigPath() = dir.path() + QStringLiteral("/client.ini");
-    const QString current = dir.path() + QStringLiteral("/rec");
+    RecordingProfile profile;
+    const QString current = profile.dir.path() + QStringLiteral("/rec");
     QDir().mkpath(current);
     {
         QSettings *s = KvAppSettingItemBase::settings();
@@ -167,9 +177,6 @@ TEST(LocalRecordingShell, page_ten_shows_the_listed_channels_and_the_close_keeps
     kvapplocalrec::stop();
     EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT IsChecked || ':' || IsStart FROM TLocalRecordSchedule WHERE ChannelID = 101")),
               QStringList{QStringLiteral("1:1")});
-    KvRecordFolders::instance()->setFolders({});
-    KvAppSettingItemBase::closeSettings();
-    *GlobalArg::settingConfigPath() = savedSettings;
 }
 
 // A stored manual recording puts its channel into the schedule service's
@@ -225,11 +232,8 @@ TEST(LocalRecordingShell, an_overwrite_scan_deletes_one_oldest_file_per_recordin
 {
     dbtest::Databases dbs;
     ASSERT_TRUE(dbs.ok());
-    QTemporaryDir dir;
-    const QString savedSettings = *GlobalArg::settingConfigPath();
-    KvAppSettingItemBase::closeSettings();
-    *GlobalArg::settingConfigPath() = dir.path() + QStringLiteral("/client.ini");
-    const QString current = dir.path() + QStringLiteral("/rec");
+    RecordingProfile profile;
+    const QString current = profile.dir.path() + QStringLiteral("/rec");
     QDir().mkpath(current);
     {
         QSettings *s = KvAppSettingItemBase::settings();
@@ -300,9 +304,6 @@ TEST(LocalRecordingShell, an_overwrite_scan_deletes_one_oldest_file_per_recordin
 
     disks->setFileIndex(nullptr);
     kvapplocalrec::stop();
-    KvRecordFolders::instance()->setFolders({});
-    KvAppSettingItemBase::closeSettings();
-    *GlobalArg::settingConfigPath() = savedSettings;
 }
 
 } // namespace
