@@ -1292,6 +1292,15 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
             return 0;
         }
     }
+    // A member of a synchronous group that has not started takes no pictures
+    // yet; only the end of its data is kept, for the group's loop.
+    if (m_syncOwner && !m_playing) {
+        if (!frame) {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_frames.push_back(nullptr);
+        }
+        return -2;
+    }
     __Kv_FRAME_S__ *copy = nullptr;
     if (frame) {
         copy = kvplay::copyToStandardForm(frame);

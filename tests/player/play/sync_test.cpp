@@ -489,3 +489,36 @@ TEST(SyncPlayStreams, members_show_pictures_in_common_time_order)
 }
 
 } // namespace
+
+namespace {
+
+// A member fed before its group has started keeps nothing but the end of its
+// data and tells the feeder so; once the group plays it takes frames again.
+TEST(SyncPlayStreams, member_of_a_group_not_started_refuses_frames_but_keeps_the_end)
+{
+    const std::string path = playtest::videoFixture("h264");
+    ASSERT_FALSE(path.empty());
+    auto frames = rectest::videoFrames(path, 2, rectest::kStart, rectest::kStep);
+    ASSERT_GE(frames.size(), 2u);
+    int window = 0;
+    CNetFilePlay alone;
+    alone.SetPlayWnd(&window);
+    EXPECT_EQ(alone.InputNetFrame(playtest::asFrame(frames[0].bytes), int(frames[0].bytes.size())), 0);
+    EXPECT_EQ(alone.GetNetPlayBufNum(), 1);
+
+    CNetFilePlay member;
+    member.SetPlayWnd(&window);
+    CSyncPlay sync;
+    ASSERT_EQ(sync.AddSyncPlayInstance(H(&member)), 0);
+    EXPECT_EQ(member.InputNetFrame(playtest::asFrame(frames[0].bytes), int(frames[0].bytes.size())), -2);
+    EXPECT_EQ(member.GetNetPlayBufNum(), 0);
+    EXPECT_EQ(member.InputNetFrame(nullptr, 0), -2);
+    EXPECT_EQ(member.GetNetPlayBufNum(), 1);
+    member.ClearFrameBuffer();
+
+    ASSERT_EQ(sync.StartPlay(), 0);
+    EXPECT_EQ(member.InputNetFrame(playtest::asFrame(frames[0].bytes), int(frames[0].bytes.size())), 0);
+    sync.StopPlay();
+}
+
+} // namespace
