@@ -1225,6 +1225,12 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
                 [[fallthrough]];
             case 1: {
                 std::lock_guard<std::mutex> g(m_lock);
+                {
+                    // What the group was told to show lies before the new position.
+                    std::lock_guard<std::mutex> sg(m_sync.lock);
+                    m_sync.next_time = KvSyncSlot::kEnd;
+                    m_sync.next_key = false;
+                }
                 m_firstPictureReported = false;
                 break;
             }

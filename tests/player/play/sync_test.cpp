@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <algorithm>
 #include <deque>
 #include <set>
@@ -519,6 +520,33 @@ TEST(SyncPlayStreams, member_of_a_group_not_started_refuses_frames_but_keeps_the
     ASSERT_EQ(sync.StartPlay(), 0);
     EXPECT_EQ(member.InputNetFrame(playtest::asFrame(frames[0].bytes), int(frames[0].bytes.size())), 0);
     sync.StopPlay();
+}
+
+} // namespace
+
+namespace {
+
+// A reposition (control frames 0 and 1) withdraws the picture a member has
+// offered its group; the next decoded picture offers itself anew.
+TEST(SyncPlayStreams, reposition_withdraws_the_offered_picture)
+{
+    for (uint32_t command : {0u, 1u}) {
+        CNetFilePlay member;
+        KvSyncSlot &slot = member.SyncSlot();
+        {
+            std::lock_guard<std::mutex> g(slot.lock);
+            slot.next_time = rectest::kStart;
+            slot.next_key = true;
+        }
+        std::vector<uint8_t> control(sizeof(KvFrameHead), 0);
+        std::memcpy(control.data(), "KvFm", 4);
+        control[4] = 'I';
+        playtest::asFrame(control)->head.FrameNo = command;
+        EXPECT_EQ(member.InputNetFrame(playtest::asFrame(control), int(control.size())), 0);
+        std::lock_guard<std::mutex> g(slot.lock);
+        EXPECT_EQ(slot.next_time, KvSyncSlot::kEnd) << command;
+        EXPECT_FALSE(slot.next_key) << command;
+    }
 }
 
 } // namespace
