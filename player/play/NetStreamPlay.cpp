@@ -1225,6 +1225,12 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
                 [[fallthrough]];
             case 1: {
                 std::lock_guard<std::mutex> g(m_lock);
+                {
+                    // What the group was told to show lies before the new position.
+                    std::lock_guard<std::mutex> sg(m_sync.lock);
+                    m_sync.next_time = KvSyncSlot::kEnd;
+                    m_sync.next_key = false;
+                }
                 m_firstPictureReported = false;
                 break;
             }
@@ -1291,6 +1297,15 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
             }
             return 0;
         }
+    }
+    // A member of a synchronous group that has not started takes no pictures
+    // yet; only the end of its data is kept, for the group's loop.
+    if (m_syncOwner && !m_playing) {
+        if (!frame) {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_frames.push_back(nullptr);
+        }
+        return -2;
     }
     __Kv_FRAME_S__ *copy = nullptr;
     if (frame) {

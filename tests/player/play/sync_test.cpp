@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <algorithm>
 #include <deque>
 #include <set>
@@ -486,6 +487,66 @@ TEST(SyncPlayStreams, members_show_pictures_in_common_time_order)
             printf("%c %llu\n", p.window == &wa ? 'a' : 'b', (unsigned long long)(p.time_us ? p.time_us - rectest::kStart : 0));
     EXPECT_GE(onA, 20u);
     EXPECT_GE(onB, 20u);
+}
+
+} // namespace
+
+namespace {
+
+// A member fed before its group has started keeps nothing but the end of its
+// data and tells the feeder so; once the group plays it takes frames again.
+TEST(SyncPlayStreams, member_of_a_group_not_started_refuses_frames_but_keeps_the_end)
+{
+    const std::string path = playtest::videoFixture("h264");
+    ASSERT_FALSE(path.empty());
+    auto frames = rectest::videoFrames(path, 2, rectest::kStart, rectest::kStep);
+    ASSERT_GE(frames.size(), 2u);
+    int window = 0;
+    CNetFilePlay alone;
+    alone.SetPlayWnd(&window);
+    EXPECT_EQ(alone.InputNetFrame(playtest::asFrame(frames[0].bytes), int(frames[0].bytes.size())), 0);
+    EXPECT_EQ(alone.GetNetPlayBufNum(), 1);
+
+    CNetFilePlay member;
+    member.SetPlayWnd(&window);
+    CSyncPlay sync;
+    ASSERT_EQ(sync.AddSyncPlayInstance(H(&member)), 0);
+    EXPECT_EQ(member.InputNetFrame(playtest::asFrame(frames[0].bytes), int(frames[0].bytes.size())), -2);
+    EXPECT_EQ(member.GetNetPlayBufNum(), 0);
+    EXPECT_EQ(member.InputNetFrame(nullptr, 0), -2);
+    EXPECT_EQ(member.GetNetPlayBufNum(), 1);
+    member.ClearFrameBuffer();
+
+    ASSERT_EQ(sync.StartPlay(), 0);
+    EXPECT_EQ(member.InputNetFrame(playtest::asFrame(frames[0].bytes), int(frames[0].bytes.size())), 0);
+    sync.StopPlay();
+}
+
+} // namespace
+
+namespace {
+
+// A reposition (control frames 0 and 1) withdraws the picture a member has
+// offered its group; the next decoded picture offers itself anew.
+TEST(SyncPlayStreams, reposition_withdraws_the_offered_picture)
+{
+    for (uint32_t command : {0u, 1u}) {
+        CNetFilePlay member;
+        KvSyncSlot &slot = member.SyncSlot();
+        {
+            std::lock_guard<std::mutex> g(slot.lock);
+            slot.next_time = rectest::kStart;
+            slot.next_key = true;
+        }
+        std::vector<uint8_t> control(sizeof(KvFrameHead), 0);
+        std::memcpy(control.data(), "KvFm", 4);
+        control[4] = 'I';
+        playtest::asFrame(control)->head.FrameNo = command;
+        EXPECT_EQ(member.InputNetFrame(playtest::asFrame(control), int(control.size())), 0);
+        std::lock_guard<std::mutex> g(slot.lock);
+        EXPECT_EQ(slot.next_time, KvSyncSlot::kEnd) << command;
+        EXPECT_FALSE(slot.next_key) << command;
+    }
 }
 
 } // namespace
