@@ -473,6 +473,32 @@ TEST_F(GroupView, advertising_mode_detaches_the_occupancy_display_and_asks_for_p
     EXPECT_FALSE(view->advertising()->timer()->isActive());
 }
 
+// The advertising switch may change while a panel is full screen (a device
+// reset clears it): leaving must give back the widget that went, not the other.
+TEST_F(GroupView, leaving_full_screen_returns_the_detached_widget_after_the_advertising_switch_changed)
+{
+    bind();
+    for (const bool adFirst : {true, false}) {
+        SCOPED_TRACE(adFirst ? "occupancy display first" : "counter panel first");
+        view->ImageConfigChangeSlot(adFirst, false, 5);
+        QWidget *gone = adFirst ? static_cast<QWidget *>(view->advertising()) : view->counterPanel();
+        view->onClickedAdvertising();
+        ASSERT_TRUE(view->isFullScreen());
+        ASSERT_EQ(gone->parent(), nullptr);
+        view->ImageConfigChangeSlot(!adFirst, false, 5);
+        if (adFirst)
+            emit view->advertising()->exitFullScreen();
+        else
+            QTest::keyClick(gone, Qt::Key_Escape);
+        EXPECT_FALSE(view->isFullScreen());
+        EXPECT_EQ(gone->parentWidget(), view->panelStack());
+        EXPECT_FALSE(view->advertising()->isFullShow());
+        EXPECT_EQ(view->advertising()->parentWidget(), view->panelStack());
+        EXPECT_EQ(view->counterPanel()->parentWidget(), view->panelStack());
+        EXPECT_TRUE(view->isVisible()) << "the window holding the page is back";
+    }
+}
+
 // ---- hourly table ----
 
 TEST_F(GroupView, hourly_table_rows_and_hours)
