@@ -242,6 +242,10 @@ TEST_F(GroupView, the_page_entry_jumps_only_to_an_existing_page)
     QTest::keyClick(view.get(), Qt::Key_Enter);
     EXPECT_EQ(view->channelScreen()->pageStart(), 4);
     EXPECT_EQ(view->pageEdit()->text(), QStringLiteral("2"));
+    // Typed into the entry itself: the key release reaches the view.
+    view->pageEdit()->setText(QStringLiteral("1"));
+    QTest::keyClick(view->pageEdit(), Qt::Key_Return);
+    EXPECT_EQ(view->channelScreen()->pageStart(), 0);
 }
 
 TEST_F(GroupView, paging_buttons_drive_only_the_shown_screen)
