@@ -3,6 +3,7 @@
 // display, and the hourly table.
 #include "SceneViewAids.h"
 
+#include "FaceOperateObj.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvVideoScreenLayoutMenu.h"
@@ -187,6 +188,28 @@ TEST_F(GroupView, the_group_screen_shows_the_selected_groups_channels_and_a_push
     EXPECT_EQ(view->groupChannelNumbers().value(1).enter, 6);
     EXPECT_EQ(panel("m_pIntEnter"), QStringLiteral("8"));
     EXPECT_EQ(selectorTexts().size(), 2) << "a push leaves the selector";
+}
+
+// The push arrives through the bound device's AI operation object while the
+// device is logged in, and no longer once it is unbound.
+TEST_F(GroupView, a_push_reaches_the_view_through_the_logged_in_devices_operation_object)
+{
+    FaceOperateObj operations;
+    rec->device.m_faceOperate = &operations;
+    const QJsonObject push{{"CCScenarioRTInfo",
+                            QJsonArray{QJsonObject{{"Groups", QJsonArray{QJsonObject{{"GroupId", 0}, {"EnterCnt", 8}}}}}}}};
+    bind();
+    view->analyseGetCCScenario(standardReply(), true, true);
+    emit operations.QueryFaceScene(push);
+    EXPECT_EQ(view->groupInfos().value(0).value("EnterCnt").toInt(), 8);
+
+    view->setCurDevice(nullptr);
+    rec->device.m_loginResult = -1;
+    bind();
+    view->analyseGetCCScenario(standardReply(), true, true);
+    emit operations.QueryFaceScene(push);
+    EXPECT_EQ(view->groupInfos().value(0).value("EnterCnt").toInt(), 3) << "a device not logged in binds no push";
+    rec->device.m_faceOperate = nullptr;
 }
 
 TEST_F(GroupView, an_unknown_group_stops_the_group_windows_and_keeps_the_map_counts)
