@@ -131,7 +131,10 @@ void kvSceneGroupChannel::setZoom()
 void kvSceneGroupChannel::onClickedAdvertising()
 {
     QWidget *w = nullptr;
-    if (m_bAdMode) {
+    // Leaving gives back the widget that went full screen, even when the
+    // advertising switch changed meanwhile (a device reset clears it).
+    const bool adWidget = m_bFullScreen && m_pDetached ? m_pDetached == m_pWidAdvertising : m_bAdMode;
+    if (adWidget) {
         w = m_pWidAdvertising;
         m_pWidAdvertising->setScenedata(m_pIntEnter->text(), m_pIntExit->text(), m_pIntStay->text(),
                                         m_pIntAvailable->text(), m_pLabCh->text());
@@ -146,7 +149,7 @@ void kvSceneGroupChannel::onClickedAdvertising()
     // The panel may only move between its stack and the full-screen window.
     if (!m_bFullScreen && w->parentWidget() != m_pDisplayStack)
         return;
-    if (m_bAdMode) {
+    if (adWidget) {
         if (m_bFullScreen) {
             emit toClearAPI();
             m_pWidAdvertising->openOrcloseTimer(false);

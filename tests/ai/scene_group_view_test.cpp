@@ -3,6 +3,7 @@
 // display, and the hourly table.
 #include "SceneViewAids.h"
 
+#include "FaceOperateObj.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvVideoScreenLayoutMenu.h"
@@ -189,6 +190,28 @@ TEST_F(GroupView, the_group_screen_shows_the_selected_groups_channels_and_a_push
     EXPECT_EQ(selectorTexts().size(), 2) << "a push leaves the selector";
 }
 
+// The push arrives through the bound device's AI operation object while the
+// device is logged in, and no longer once it is unbound.
+TEST_F(GroupView, a_push_reaches_the_view_through_the_logged_in_devices_operation_object)
+{
+    FaceOperateObj operations;
+    rec->device.m_faceOperate = &operations;
+    const QJsonObject push{{"CCScenarioRTInfo",
+                            QJsonArray{QJsonObject{{"Groups", QJsonArray{QJsonObject{{"GroupId", 0}, {"EnterCnt", 8}}}}}}}};
+    bind();
+    view->analyseGetCCScenario(standardReply(), true, true);
+    emit operations.QueryFaceScene(push);
+    EXPECT_EQ(view->groupInfos().value(0).value("EnterCnt").toInt(), 8);
+
+    view->setCurDevice(nullptr);
+    rec->device.m_loginResult = -1;
+    bind();
+    view->analyseGetCCScenario(standardReply(), true, true);
+    emit operations.QueryFaceScene(push);
+    EXPECT_EQ(view->groupInfos().value(0).value("EnterCnt").toInt(), 3) << "a device not logged in binds no push";
+    rec->device.m_faceOperate = nullptr;
+}
+
 TEST_F(GroupView, an_unknown_group_stops_the_group_windows_and_keeps_the_map_counts)
 {
     bind();
@@ -242,6 +265,10 @@ TEST_F(GroupView, the_page_entry_jumps_only_to_an_existing_page)
     QTest::keyClick(view.get(), Qt::Key_Enter);
     EXPECT_EQ(view->channelScreen()->pageStart(), 4);
     EXPECT_EQ(view->pageEdit()->text(), QStringLiteral("2"));
+    // Typed into the entry itself: the key release reaches the view.
+    view->pageEdit()->setText(QStringLiteral("1"));
+    QTest::keyClick(view->pageEdit(), Qt::Key_Return);
+    EXPECT_EQ(view->channelScreen()->pageStart(), 0);
 }
 
 TEST_F(GroupView, paging_buttons_drive_only_the_shown_screen)
@@ -471,6 +498,32 @@ TEST_F(GroupView, advertising_mode_detaches_the_occupancy_display_and_asks_for_p
     EXPECT_EQ(cancel.size(), 1);
     EXPECT_FALSE(view->advertising()->isFullShow());
     EXPECT_FALSE(view->advertising()->timer()->isActive());
+}
+
+// The advertising switch may change while a panel is full screen (a device
+// reset clears it): leaving must give back the widget that went, not the other.
+TEST_F(GroupView, leaving_full_screen_returns_the_detached_widget_after_the_advertising_switch_changed)
+{
+    bind();
+    for (const bool adFirst : {true, false}) {
+        SCOPED_TRACE(adFirst ? "occupancy display first" : "counter panel first");
+        view->ImageConfigChangeSlot(adFirst, false, 5);
+        QWidget *gone = adFirst ? static_cast<QWidget *>(view->advertising()) : view->counterPanel();
+        view->onClickedAdvertising();
+        ASSERT_TRUE(view->isFullScreen());
+        ASSERT_EQ(gone->parent(), nullptr);
+        view->ImageConfigChangeSlot(!adFirst, false, 5);
+        if (adFirst)
+            emit view->advertising()->exitFullScreen();
+        else
+            QTest::keyClick(gone, Qt::Key_Escape);
+        EXPECT_FALSE(view->isFullScreen());
+        EXPECT_EQ(gone->parentWidget(), view->panelStack());
+        EXPECT_FALSE(view->advertising()->isFullShow());
+        EXPECT_EQ(view->advertising()->parentWidget(), view->panelStack());
+        EXPECT_EQ(view->counterPanel()->parentWidget(), view->panelStack());
+        EXPECT_TRUE(view->isVisible()) << "the window holding the page is back";
+    }
 }
 
 // ---- hourly table ----

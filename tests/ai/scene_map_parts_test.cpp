@@ -207,6 +207,38 @@ TEST_F(MapEditor, zoom_steps_and_their_limits)
     EXPECT_EQ(slider->value(), int(editor->compareRate() * 100));
 }
 
+// The navigation panel's own buttons and slider drive the editor.
+TEST_F(MapEditor, the_navigation_panels_buttons_zoom_and_pan_the_map)
+{
+    load(pngOf(1600, 900));
+    Widget_emap_movePanel *panel = editor->movePanel();
+    QSlider *slider = panel->getSlider();
+    panel->button(Widget_emap_movePanel::Larger)->click();
+    EXPECT_EQ(slider->value(), 107);
+    slider->setValue(180);
+    EXPECT_DOUBLE_EQ(editor->zoomRate(), 1.8) << "the slider sets the scale";
+    panel->button(Widget_emap_movePanel::Smaller)->click();
+    EXPECT_EQ(slider->value(), int(1.8 / 1.07 * 100));
+    slider->setValue(200);
+    const QRectF view = editor->navigator()->m_viewRect;
+    ASSERT_LT(view.width(), 320);
+    const struct {
+        Widget_emap_movePanel::Button button;
+        double dx, dy;
+    } arrows[] = {{Widget_emap_movePanel::Right, 3, 0},
+                  {Widget_emap_movePanel::Bottom, 0, 3},
+                  {Widget_emap_movePanel::Left, -3, 0},
+                  {Widget_emap_movePanel::Top, 0, -3}};
+    QPointF at = view.topLeft();
+    for (const auto &arrow : arrows) {
+        panel->button(arrow.button)->click();
+        at += QPointF(arrow.dx, arrow.dy);
+        EXPECT_EQ(editor->navigator()->m_viewRect.topLeft(), at) << int(arrow.button);
+    }
+    panel->button(Widget_emap_movePanel::Full)->click();
+    EXPECT_EQ(slider->value(), int(editor->compareRate() * 100));
+}
+
 TEST_F(MapEditor, a_picture_smaller_than_every_step_still_grows)
 {
     load(pngOf(100, 100));
