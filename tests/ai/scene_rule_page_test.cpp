@@ -301,6 +301,30 @@ TEST_F(RulePage, a_rule_drawn_with_the_mouse_round_trips_through_the_store)
     EXPECT_EQ(page->ruleInfo().value("rule_line").toObject().value("x2").toInt(), 0);
 }
 
+// A rule starting in the lower right quarter: its box lies above and left of
+// the start, with the number circle further left.
+TEST_F(RulePage, a_rule_starting_low_right_puts_its_box_toward_the_centre)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    const QSize pic = page->pictureSize();
+    ASSERT_GT(pic.width(), 300);
+    const QPoint from(pic.width() * 3 / 4, pic.height() * 3 / 4);
+    drag(from, QPoint(pic.width() / 4, pic.height() * 3 / 4));
+    page->repaint();
+    ASSERT_TRUE(page->ruleExists());
+    const QPoint p1 = kvaisetup::editor::toPicture(
+        page->ruleInfo().value("rule_line").toObject().value("x1").toInt(),
+        page->ruleInfo().value("rule_line").toObject().value("y1").toInt(), 10000, 10000, pic);
+    EXPECT_EQ(page->checkRect(), QRect(p1.x() - 17, p1.y() - 17, 17, 17));
+    // Inside the circle, clear of its "1": the white fill.
+    const QImage shot = page->grab().toImage();
+    ASSERT_TRUE(shot.save(kvtest::pictureDir() + "/scene_rule_page_low_right.png"));
+    const QColor fill(shot.pixel(widgetPoint(p1 + QPoint(-19, -8))));
+    EXPECT_GT(fill.red(), 230);
+    EXPECT_GT(fill.green(), 230);
+    EXPECT_GT(fill.blue(), 230);
+}
+
 TEST_F(RulePage, a_rectangle_that_is_not_convex_is_sent_as_zeros_but_kept)
 {
     QJsonObject rule = emptyRule();
