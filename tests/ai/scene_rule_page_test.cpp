@@ -238,6 +238,37 @@ TEST_F(RulePage, each_answer_of_the_device_shows_its_rows_or_its_hint)
 }
 
 // Saving needs the device online.
+// A device that offers no row for some of a channel's fields: saving sends
+// those fields back as the device gave them, not the hidden controls' defaults.
+TEST_F(RulePage, fields_without_a_row_go_back_unchanged)
+{
+    QJsonObject range = ccRange();
+    QJsonObject channels = range["channel_info"].toObject();
+    QJsonObject items = channels["items"].toObject();
+    QJsonObject ch1 = items["CH1"].toObject();
+    QJsonObject fields = ch1["items"].toObject();
+    for (const char *hidden : {"switch", "sensitivity", "type", "start_time"})
+        fields.remove(hidden);
+    ch1["items"] = fields;
+    items["CH1"] = ch1;
+    channels["items"] = items;
+    range["channel_info"] = channels;
+    setSceneMember("cc_range", range);
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_FALSE(page->switchButton()->isVisible());
+    EXPECT_FALSE(page->sensitivityBox()->isVisible());
+    page->saveButton()->click();
+    ASSERT_TRUE(wait([&] { return sets() == 1; }));
+    const QJsonObject sent =
+        lastSetBody().value("data").toObject().value("channel_info").toObject().value("CH1").toObject();
+    EXPECT_TRUE(sent.value("switch").toBool());
+    EXPECT_EQ(sent.value("sensitivity").toInt(), 3);
+    EXPECT_EQ(sent.value("type").toString(), "Vehicle");
+    EXPECT_EQ(sent.value("start_time").toString(), "08:00:00");
+    EXPECT_EQ(sent.value("end_time").toString(), "20:00:00"); // its row is offered
+    EXPECT_EQ(page->curType(), "");
+}
+
 TEST_F(RulePage, saving_an_offline_device_says_so_and_sends_nothing)
 {
     ASSERT_NO_FATAL_FAILURE(open());
