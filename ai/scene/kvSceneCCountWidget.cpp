@@ -522,8 +522,13 @@ bool kvSceneCCountWidget::saveCCountChannelConfig()
         return false;
     }
     QMap<QString, QVariant> values = m_dataMap.value(k);
+    // A field whose row the device does not offer keeps its value: its hidden
+    // control holds only a default, which would overwrite the device's setting.
+    const QMap<QString, QJsonObject> offered = m_rangeMap.value(k);
     for (auto it = values.begin(); it != values.end(); ++it) {
         const QString f = it.key();
+        if (!offered.contains(f))
+            continue;
         if (f == QLatin1String("switch"))
             it.value() = m_BtnCCenable->getBtnStatus();
         else if (f == QLatin1String("iva_lines"))

@@ -6,11 +6,14 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvFileDialog.h"
+#include "KvFlowlayout.h"
+#include "Model_ServiceLocator.h"
 #include "kvSceneImageWidget.h"
 
 #include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace scenetest;
@@ -202,6 +205,43 @@ TEST_F(ImageList, add_checks_count_and_size_before_asking)
             EXPECT_EQ(adds.at(0).at(1).value<QWidget *>(), w.get());
         }
     }
+}
+
+// The chooser offers the three picture types in the details view, starts in
+// the shared last-used folder and leaves it at the chosen files' folder.
+TEST_F(ImageList, add_opens_the_chooser_in_the_last_folder_and_remembers_the_new_one)
+{
+    QTemporaryDir start;
+    ASSERT_TRUE(start.isValid());
+    const QString before = Model_ServiceLocator::s_bcurPath;
+    Model_ServiceLocator::s_bcurPath = start.path();
+    const QString picked = file(QStringLiteral("new.png"), 10);
+    QFileDialog::ViewMode view = QFileDialog::List;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QStringList filters;
+    QString opened;
+    bool delegated = false;
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        view = d->viewMode();
+        mode = d->fileMode();
+        filters = d->nameFilters();
+        opened = d->directory().absolutePath();
+        delegated = dynamic_cast<KvItemDelegate *>(d->itemDelegate()) != nullptr;
+        d->setDirectory(QFileInfo(picked).absolutePath());
+        d->selectFile(QFileInfo(picked).fileName());
+        return int(QDialog::Accepted);
+    });
+    QSignalSpy adds(w.get(), &kvSceneImageWidget::addImages);
+    w->addButton()->click();
+    const QString after = Model_ServiceLocator::s_bcurPath;
+    Model_ServiceLocator::s_bcurPath = before;
+    EXPECT_EQ(view, QFileDialog::Detail);
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    EXPECT_EQ(filters, (QStringList{"*.png", "*.jpg", "*.bmp"}));
+    EXPECT_EQ(opened, QDir(start.path()).absolutePath());
+    EXPECT_TRUE(delegated);
+    ASSERT_EQ(adds.count(), 1);
+    EXPECT_EQ(after, QFileInfo(picked).absolutePath());
 }
 
 TEST_F(ImageList, destruction_tells_the_holder)

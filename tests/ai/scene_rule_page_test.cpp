@@ -238,6 +238,37 @@ TEST_F(RulePage, each_answer_of_the_device_shows_its_rows_or_its_hint)
 }
 
 // Saving needs the device online.
+// A device that offers no row for some of a channel's fields: saving sends
+// those fields back as the device gave them, not the hidden controls' defaults.
+TEST_F(RulePage, fields_without_a_row_go_back_unchanged)
+{
+    QJsonObject range = ccRange();
+    QJsonObject channels = range["channel_info"].toObject();
+    QJsonObject items = channels["items"].toObject();
+    QJsonObject ch1 = items["CH1"].toObject();
+    QJsonObject fields = ch1["items"].toObject();
+    for (const char *hidden : {"switch", "sensitivity", "type", "start_time"})
+        fields.remove(hidden);
+    ch1["items"] = fields;
+    items["CH1"] = ch1;
+    channels["items"] = items;
+    range["channel_info"] = channels;
+    setSceneMember("cc_range", range);
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_FALSE(page->switchButton()->isVisible());
+    EXPECT_FALSE(page->sensitivityBox()->isVisible());
+    page->saveButton()->click();
+    ASSERT_TRUE(wait([&] { return sets() == 1; }));
+    const QJsonObject sent =
+        lastSetBody().value("data").toObject().value("channel_info").toObject().value("CH1").toObject();
+    EXPECT_TRUE(sent.value("switch").toBool());
+    EXPECT_EQ(sent.value("sensitivity").toInt(), 3);
+    EXPECT_EQ(sent.value("type").toString(), "Vehicle");
+    EXPECT_EQ(sent.value("start_time").toString(), "08:00:00");
+    EXPECT_EQ(sent.value("end_time").toString(), "20:00:00"); // its row is offered
+    EXPECT_EQ(page->curType(), "");
+}
+
 TEST_F(RulePage, saving_an_offline_device_says_so_and_sends_nothing)
 {
     ASSERT_NO_FATAL_FAILURE(open());
@@ -299,6 +330,30 @@ TEST_F(RulePage, a_rule_drawn_with_the_mouse_round_trips_through_the_store)
     EXPECT_EQ(page->ruleInfo().value("rule_line").toObject().value("x1").toInt(), 0);
     drag(from, from + QPoint(5, 0)); // too short: cleared at release
     EXPECT_EQ(page->ruleInfo().value("rule_line").toObject().value("x2").toInt(), 0);
+}
+
+// A rule starting in the lower right quarter: its box lies above and left of
+// the start, with the number circle further left.
+TEST_F(RulePage, a_rule_starting_low_right_puts_its_box_toward_the_centre)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    const QSize pic = page->pictureSize();
+    ASSERT_GT(pic.width(), 300);
+    const QPoint from(pic.width() * 3 / 4, pic.height() * 3 / 4);
+    drag(from, QPoint(pic.width() / 4, pic.height() * 3 / 4));
+    page->repaint();
+    ASSERT_TRUE(page->ruleExists());
+    const QPoint p1 = kvaisetup::editor::toPicture(
+        page->ruleInfo().value("rule_line").toObject().value("x1").toInt(),
+        page->ruleInfo().value("rule_line").toObject().value("y1").toInt(), 10000, 10000, pic);
+    EXPECT_EQ(page->checkRect(), QRect(p1.x() - 17, p1.y() - 17, 17, 17));
+    // Inside the circle, clear of its "1": the white fill.
+    const QImage shot = page->grab().toImage();
+    ASSERT_TRUE(shot.save(kvtest::pictureDir() + "/scene_rule_page_low_right.png"));
+    const QColor fill(shot.pixel(widgetPoint(p1 + QPoint(-19, -8))));
+    EXPECT_GT(fill.red(), 230);
+    EXPECT_GT(fill.green(), 230);
+    EXPECT_GT(fill.blue(), 230);
 }
 
 TEST_F(RulePage, a_rectangle_that_is_not_convex_is_sent_as_zeros_but_kept)
