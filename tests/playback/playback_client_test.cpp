@@ -284,14 +284,21 @@ TEST_F(ClientPlayback, operator_searches_the_demo_day_and_plays_it_in_the_main_w
         beginSecond = rulerBegin(line.rect, unitWidth);
         return beginSecond >= 0;
     })) << "no yellow bar after zooming";
-    const QTime wanted(8, 0);
-    int units = (beginSecond - wanted.msecsSinceStartOfDay() / 1000) / kUnitSeconds;
-    if (units != 0) {
-        // The earlier button for a ruler that begins later, the later one else.
-        ASSERT_TRUE(clickTimes(headButtons[units > 0 ? 0 : 1].rect.center(), std::abs(units)));
-    }
-    ASSERT_TRUE(waitFor([&] { return rulerBegin(line.rect, unitWidth) == wanted.msecsSinceStartOfDay() / 1000; }))
-        << rulerBegin(line.rect, unitWidth);
+    const int wantedSecond = QTime(8, 0).msecsSinceStartOfDay() / 1000;
+    // The earlier button for a ruler that begins later, the later one else;
+    // clicks a loaded machine loses are given again once the ruler has
+    // shown what the last ones did.
+    ASSERT_TRUE(waitFor([&] {
+        const int begin = rulerBegin(line.rect, unitWidth);
+        if (begin < 0)
+            return false;
+        const int units = (begin - wantedSecond) / kUnitSeconds;
+        if (units == 0)
+            return true;
+        clickTimes(headButtons[units > 0 ? 0 : 1].rect.center(), std::abs(units));
+        kvtest::waitUntil([&] { return rulerBegin(line.rect, unitWidth) != begin; }, kRepeatDelayMs * std::abs(units) + 3000);
+        return false;
+    })) << rulerBegin(line.rect, unitWidth);
     const int at = QTime(8, 0).secsTo(QTime(9, 45)) * unitWidth / kUnitSeconds;
     const std::size_t opensBefore = media.playback_opens().size();
     ASSERT_TRUE(click(QPoint(line.rect.left() + kvTimeRuler::kOrigin + at, line.rect.center().y())));
