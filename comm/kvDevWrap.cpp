@@ -136,6 +136,20 @@ void kvDevWrap::postSetSimpleMsgToDev(int vendor, void *dev, int command, int pa
     emit postSetSimpleMsg(vendor, dev, command, param, data, length, receiver);
 }
 
+void kvDevWrap::postSetSimpleMsgToDev(int vendor, void *dev, int command, int param, const QByteArray &record,
+                                      QObject *receiver)
+{
+    enter(dev, receiver, true);
+    kvMsgWrap *worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker,
+        [worker, vendor, dev, command, param, record, receiver] {
+            QByteArray bytes = record; // the task's own, writable copy
+            worker->recvSetSimpleMsg(vendor, dev, command, param, bytes.data(), bytes.size(), receiver);
+        },
+        Qt::QueuedConnection);
+}
+
 void kvDevWrap::postQueryTempMsg(void *dev, int command, int param, void *data, int length, int messageNo,
                                  QObject *receiver, void *reply, int replyLength)
 {

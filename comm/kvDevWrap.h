@@ -4,6 +4,7 @@
 // receiver with events 1027, 1028 and 1029. Receivers that go away and
 // devices whose session is destroyed are taken out of its tables, so no late
 // result reaches them and their waiting tasks are dropped.
+#include <QByteArray>
 #include <QMap>
 #include <QMultiMap>
 #include <QMutex>
@@ -46,6 +47,10 @@ public:
                          QObject *receiver);
     void postSimpleMsgToDev(int vendor, void *dev, int command, int param, QObject *receiver);
     void postSetSimpleMsgToDev(int vendor, void *dev, int command, int param, void *data, int length,
+                               QObject *receiver);
+    // The same with a record of the caller's that the queued task keeps
+    // until the worker has sent it, however long the caller lives.
+    void postSetSimpleMsgToDev(int vendor, void *dev, int command, int param, const QByteArray &record,
                                QObject *receiver);
     void postQueryTempMsg(void *dev, int command, int param, void *data, int length, int messageNo,
                           QObject *receiver, void *reply, int replyLength);

@@ -24,8 +24,6 @@
 #include <QJsonDocument>
 
 #include <cstring>
-#include <list>
-#include <QMutex>
 
 namespace ptz_bridge {
 constexpr int kTimeoutSec = 20;
@@ -309,17 +307,9 @@ void PreviewVideo::zeroChannelReply(const QByteArray &json)
     const ZeroChnRecord c =
         zeroChannelRecord(reply, m_bZeroEnlarge, QureyCurClickZeroChnNum(reply.value(QStringLiteral("SplitMode")).toInt()));
     if (!c.record.isEmpty() && m_device->m_conn)
-        if (kvDevWrap *wrap = kvDevWrap::getDevWrap()) {
-            // The worker reads the record later on its own thread, perhaps
-            // after this window is gone: the records live with the process.
-            static QMutex recordsMutex;
-            static std::list<QByteArray> records;
-            QMutexLocker lock(&recordsMutex);
-            records.push_back(c.record);
+        if (kvDevWrap *wrap = kvDevWrap::getDevWrap())
             wrap->postSetSimpleMsgToDev(DeviceIteminfo::getVendor(m_device->getfactoryType()),
-                                        m_device->m_conn->m_devHandle, ptz_bridge::kZeroTestKind, 0,
-                                        records.back().data(), records.back().size(), this);
-        }
+                                        m_device->m_conn->m_devHandle, ptz_bridge::kZeroTestKind, 0, c.record, this);
     if (c.toggleCell && m_grid)
         m_grid->maxmizeOrRestoreVideo(true);
 }

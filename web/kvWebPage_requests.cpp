@@ -19,10 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QMutex>
 
 #include <cstdint>
-#include <list>
 #include <memory>
 
 namespace {
@@ -222,16 +220,8 @@ Json::Value kvWebPage::OnMsgRemoteUpgrade(const Json::Value &msg, int subType)
         if (msg.get("ID", Json::Value()).isNull() || !data.isObject() || !conn)
             return code(kCodeUnknownErr);
         const QByteArray record = kvweb::cloudCertificateRecord(data);
-        if (kvDevWrap *wrap = kvDevWrap::getDevWrap()) {
-            // The worker reads the bytes later on its thread, perhaps after
-            // this window is gone: the records live as long as the process.
-            static QMutex recordsMutex;
-            static std::list<QByteArray> records;
-            QMutexLocker lock(&recordsMutex);
-            records.push_back(record);
-            wrap->postSetSimpleMsgToDev(m_vendorType, conn->m_devHandle, kCloudMainType, kCloudSubType,
-                                        records.back().data(), record.size(), this);
-        }
+        if (kvDevWrap *wrap = kvDevWrap::getDevWrap())
+            wrap->postSetSimpleMsgToDev(m_vendorType, conn->m_devHandle, kCloudMainType, kCloudSubType, record, this);
         return Json::Value("");
     }
     default:

@@ -166,6 +166,36 @@ TEST_F(DevWrapTest, set_simple_text_stops_at_the_data_length)
     EXPECT_EQ(receiver.events.at(0).data, QByteArray(8, 'R'));
 }
 
+TEST_F(DevWrapTest, a_posted_record_is_sent_as_it_was_when_its_caller_has_let_go)
+{
+    // The worker is held by an earlier task while the caller changes and
+    // drops its record: the task sends the bytes as they were posted.
+    QSemaphore entered;
+    QSemaphore release;
+    FakeSdk::instance().script("kv_query_param", [&](FakeCall &) {
+        entered.release();
+        release.acquire();
+        return std::intptr_t(0);
+    });
+    QByteArray seen;
+    FakeSdk::instance().script("kv_send_simple_command", [&](FakeCall &call) {
+        auto *p = static_cast<simple_command_param *>(call.pointers.at(1));
+        seen = QByteArray(static_cast<const char *>(p->data), int(p->data_length));
+        return std::intptr_t(0);
+    });
+    int other = 0;
+    wrap->postQueryMsgToDev(0, &other, 1, QStringLiteral("block"), &receiver);
+    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+    {
+        QByteArray record("ABCDEFGH");
+        wrap->postSetSimpleMsgToDev(0, &device, 320, 5, record, &receiver);
+        record.fill('X');
+    }
+    release.release();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return receiver.events.size() == 2; }, 5000));
+    EXPECT_EQ(seen, QByteArray("ABCDEFGH"));
+}
+
 TEST_F(DevWrapTest, temporary_query_runs_without_task_entry_on_vendor_zero)
 {
     static char data[16] = "reply";
