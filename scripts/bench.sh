@@ -13,7 +13,9 @@
 # Environment: KV_BENCH_BUILD_DIR (default build-bench), KV_BENCH_JOBS (default 4),
 # KV_BENCH_ROUNDS (rounds of every benchmark, default 5), KV_BENCH_LOCK (a file:
 # each benchmark run holds flock on it, so that benchmarks of several people on
-# one machine never run at the same time).
+# one machine never run at the same time), KV_BENCH_LOG_DIR (default
+# <build>/bench-logs: runs of several benchmarks at once on other cores, from
+# one build, each keep their own logs and table).
 # Every benchmark prints its figures as lines
 #   @result<TAB>benchmark<TAB>figure<TAB>ratio<TAB>goal<TAB>met
 # with a goal "<= x", "< x", ">= x" or "> x" (words may follow) or "-" (a figure
@@ -63,7 +65,7 @@ if [[ -n "${KV_BENCH_CPUS:-}" ]]; then
   run+=(taskset -c "$KV_BENCH_CPUS")
 fi
 
-logs="$build/bench-logs"
+logs="${KV_BENCH_LOG_DIR:-$build/bench-logs}"
 mkdir -p "$logs"
 results="$logs/results.tsv"
 : >"$results"
