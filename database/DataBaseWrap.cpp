@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <exception>
 
+#include <openssl/crypto.h>
+
 namespace {
 
 // Interval of the raw SQL batches: appended rows cost one transaction each tick.
@@ -249,6 +251,12 @@ DataBaseWrap::DataBaseWrap(const QString &name) : m_name(name)
     m_work->setConName(name);
     m_work->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_work, &QObject::deleteLater);
+    // The encrypted driver's random numbers give this thread a generator of
+    // libcrypto's own, freed when the thread's last destructors run. A
+    // QThread reports itself finished before that, so a program that waits
+    // for it and ends would still hold the generator: it is freed here, on
+    // the thread, before the wait returns.
+    connect(&m_thread, &QThread::finished, &m_thread, [] { OPENSSL_thread_stop(); }, Qt::DirectConnection);
     connect(&m_thread, &QThread::started, m_work, &DataBaseWork::createTime);
     connect(this, &DataBaseWrap::msgSqlsig, m_work, &DataBaseWork::msgSqlslot);
     connect(this, &DataBaseWrap::postSqlsig, m_work, &DataBaseWork::postSqlslot, Qt::QueuedConnection);

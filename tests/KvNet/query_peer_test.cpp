@@ -42,6 +42,9 @@ struct Device {
         if (!sim.start())
             return false;
         script_login(sim);
+        // The link stays up however long a case waits for a time-out; only
+        // the requests a case scripts go unanswered.
+        sim.on(main_heartbeat, [](const devsim::Received &m, devsim::Link &) { return devsim::Action::answer(m, 0); });
         p.ip_or_id = "127.0.0.1";
         p.port = sim.port();
         p.user = user;
