@@ -141,6 +141,7 @@ PreviewVideo::~PreviewVideo()
     // A talk ends with its window: no status may be posted to it afterwards.
     closeCHTalk(false);
     stopgetPTZ();
+    stopZeroTest();
     registerDrawing(false);
     if (m_bPlaying) {
         m_alarmSet.storeRelaxed(0);

@@ -331,6 +331,7 @@ public:
     static QByteArray zeroChannelRecordBytes(quint8 channel, quint8 mode);
     // The media-protocol answer of the zero-channel state (event 1038).
     void zeroChannelReply(const QByteArray &json);
+    void stopZeroTest();
     bool zeroChannelEnlarge() const { return m_bZeroEnlarge; }
     // The P2P time limit ran out: says so and stops the window's preview.
     void p2pTimeLimitReached();
@@ -452,6 +453,9 @@ private:
     bool m_bMarksHidden = false;
     bool m_b3DPos = false;
     bool m_bZeroEnlarge = false;
+    // The zero-channel state request waiting for its reply: it names this
+    // window as its receiver, so it ends with the reply or with the window.
+    void *m_zeroTestHandle = nullptr;
     bool m_bFisheyeOpen = false;
     bool m_bControlBarOver = false;
     int m_nFisheyeMode = kFisheyeNone;

@@ -222,7 +222,10 @@ void PreviewVideo::processZeroChnPlay(bool enlarge)
         test.number = ptz_bridge::kZeroTestKind;
         test.json = QStringLiteral("{}");
         test.receiver = this;
-        if (!m_device->m_conn || !m_device->m_conn->remoteTestStart(test))
+        stopZeroTest();
+        if (m_device->m_conn)
+            m_zeroTestHandle = m_device->m_conn->remoteTestStart(test);
+        if (!m_zeroTestHandle)
             ptz_bridge::message(ptz_bridge::kMsgZeroFailed);
         return;
     }
@@ -298,8 +301,16 @@ PreviewVideo::ZeroChnRecord PreviewVideo::zeroChannelRecord(const QJsonObject &r
     return c;
 }
 
+void PreviewVideo::stopZeroTest()
+{
+    if (m_zeroTestHandle && m_device && m_device->m_conn)
+        m_device->m_conn->remoteTestStop(m_zeroTestHandle);
+    m_zeroTestHandle = nullptr;
+}
+
 void PreviewVideo::zeroChannelReply(const QByteArray &json)
 {
+    stopZeroTest();
     const QJsonDocument doc = QJsonDocument::fromJson(json);
     if (!doc.isObject() || !m_device)
         return;

@@ -23,6 +23,7 @@
 #include "PTZPushButton.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "devBase.h"
 #include "VideoControlBarManager.h"
 #include "KvNetworkSerial.h"
 #include "KvTagWidget.h"
@@ -2055,6 +2056,38 @@ TEST_F(PtzBar, a_zero_channel_over_the_media_protocol_sends_the_clicked_sub_pict
     QMutexLocker lock(&sentMutex);
     EXPECT_EQ(sent.front().first, 336u);
     EXPECT_EQ(sent.front().second, PreviewVideo::zeroChannelRecordBytes(6, 1));
+    // The request ends with its reply: its record is released.
+    EXPECT_FALSE(kvDev::m_remotTest.contains(test.pointers.at(2)));
+}
+
+// A window that goes while its zero-channel state request waits ends the
+// request: a reply that comes later finds no receiver to post to.
+TEST_F(PtzBar, a_zero_channel_request_ends_with_its_window)
+{
+    kv_remote_test_callback cb = nullptr;
+    void *record = nullptr;
+    {
+        KvPreview page;
+        page.resize(1000, 700);
+        page.show();
+        DeviceIteminfo *dev = addZeroChannelDevice(9, 4);
+        dev->m_realProtocol = 2;
+        page.grid()->openChannel(addChannel(dev, 3));
+        settleWorker();
+        PreviewVideoFrame *f = page.grid()->windows()[0];
+        page.grid()->setSelectedVideo(f);
+        ASSERT_TRUE(f->video()->isPlaying());
+        page.grid()->maxmizeOrRestoreVideo(false);
+        ASSERT_EQ(FakeSdk::instance().count("kv_remote_test"), 1);
+        const FakeCall test = FakeSdk::instance().callsOf("kv_remote_test").back();
+        cb = reinterpret_cast<kv_remote_test_callback>(test.pointers.at(1));
+        record = test.pointers.at(2);
+        ASSERT_TRUE(kvDev::m_remotTest.contains(record));
+    }
+    EXPECT_FALSE(kvDev::m_remotTest.contains(record));
+    const QByteArray reply = R"({"SplitMode":4,"PreviewMode":0,"ChnList":[0,1,2,6]})";
+    cb(336, reply.constData(), record);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(PtzBar, play_reset_only_for_message_2_and_p2p_limit_stops_a_playing_window_only)
