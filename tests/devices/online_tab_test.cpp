@@ -1320,7 +1320,8 @@ TEST_F(OnlineTab, wizard_search_offers_the_first_new_device_in_the_tolva_edition
         prepareDevicePages();
         auto devices = std::make_unique<KvEquipmentModel>();
         // The first found device is in the list already (same address and media port).
-        auto *listed = new DeviceIteminfo(true, nullptr);
+        // It goes with the model, as the devices it loads do.
+        auto *listed = new DeviceIteminfo(true, devices.get());
         listed->m_id = 900;
         listed->m_name = QStringLiteral("gate");
         listed->m_address = QStringLiteral("10.0.7.51");
