@@ -3,7 +3,11 @@
 // directions) and filtered (name, literal text) through KvEquipmentProxy;
 // the same rows in a QStandardItemModel behind a plain QSortFilterProxyModel
 // go through the same steps in the same run. The figure is the ratio of the
-// two times (median of the rounds); the goal is under 3.
+// two times (median of the rounds); the goal is under 3, and both show the
+// same rows: every round the same row count after each filter, and one more
+// untimed pass the same rows after each step, each sort of the device table
+// in its own order (names without case, addresses by their numbers, login
+// state, port).
 //
 //   bench_device_table [--devices N] [--rounds R]
 #include "BenchFrames.h"
@@ -21,7 +25,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,24 +62,77 @@ std::vector<Device> makeDevices(int count)
     return devices;
 }
 
-// Sorts and filters through the proxy; returns a checksum so nothing is optimised away.
-int exercise(QSortFilterProxyModel &proxy, const std::function<void(const QString &)> &filter)
+// What a pass through the steps showed.
+struct Steps {
+    std::vector<int> shown;        // rows after each filter
+    std::vector<QStringList> rows; // when asked: the names after each step, sorted
+    bool ordered = true;           // when given an order: every sort left its rows in it
+};
+using RowOrder = std::function<bool(const QModelIndex &, const QModelIndex &)>;
+
+// The device table's order of two rows of a column, written again from what
+// the table promises, to check its sorts against.
+bool deviceTableLess(const QModelIndex &left, const QModelIndex &right)
+{
+    switch (left.column()) {
+    case KvEquipmentModel::ColName:
+        return QString::compare(left.data().toString(), right.data().toString(), Qt::CaseInsensitive) < 0;
+    case KvEquipmentModel::ColAddress: {
+        const QStringList l = left.data().toString().split(QLatin1Char('.'));
+        const QStringList r = right.data().toString().split(QLatin1Char('.'));
+        for (int i = 0; i < 4; ++i)
+            if (l.value(i).toInt() != r.value(i).toInt())
+                return l.value(i).toInt() < r.value(i).toInt();
+        return false;
+    }
+    case KvEquipmentModel::ColStatus:
+        return KvEquipmentProxy::compareLogStatus(left, right);
+    default:
+        return left.data().toULongLong() < right.data().toULongLong();
+    }
+}
+
+QStringList shownNames(const QSortFilterProxyModel &proxy)
+{
+    QStringList names;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        names << proxy.index(row, KvEquipmentModel::ColName).data().toString();
+    names.sort();
+    return names;
+}
+
+// Sorts and filters through the proxy; returns a checksum so nothing is
+// optimised away. The rows and the order are read only when asked (outside
+// the timed rounds).
+int exercise(QSortFilterProxyModel &proxy, const std::function<void(const QString &)> &filter, Steps &steps,
+             bool readRows, const RowOrder &order)
 {
     int check = 0;
     for (int column : kSortColumns) {
-        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-            proxy.sort(column, order);
+        for (Qt::SortOrder direction : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            proxy.sort(column, direction);
             check += proxy.index(0, column).data().toString().size();
+            if (readRows)
+                steps.rows.push_back(shownNames(proxy));
+            for (int row = 1; order && row < proxy.rowCount(); ++row) {
+                const QModelIndex before = proxy.index(row - 1, column);
+                const QModelIndex after = proxy.index(row, column);
+                if (direction == Qt::AscendingOrder ? order(after, before) : order(before, after))
+                    steps.ordered = false;
+            }
         }
     }
     for (const char *text : kFilters) {
         filter(QString::fromLatin1(text));
         check += proxy.rowCount();
+        steps.shown.push_back(proxy.rowCount());
+        if (readRows)
+            steps.rows.push_back(shownNames(proxy));
     }
     return check;
 }
 
-double deviceModelRound(const std::vector<Device> &devices, int &check)
+double deviceModelRound(const std::vector<Device> &devices, int &check, Steps &steps, bool readRows = false)
 {
     std::vector<std::unique_ptr<DeviceIteminfo>> objects;
     objects.reserve(devices.size());
@@ -96,13 +155,16 @@ double deviceModelRound(const std::vector<Device> &devices, int &check)
         model.addDeviceInfo(device, false);
     }
     model.InitModel();
-    check += exercise(proxy, [&model](const QString &text) {
-        model.filterInputDevByName(QRegExp(text, Qt::CaseInsensitive, QRegExp::FixedString));
-    });
+    check += exercise(
+        proxy,
+        [&model](const QString &text) {
+            model.filterInputDevByName(QRegExp(text, Qt::CaseInsensitive, QRegExp::FixedString));
+        },
+        steps, readRows, readRows ? RowOrder(deviceTableLess) : RowOrder());
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double standardModelRound(const std::vector<Device> &devices, int &check)
+double standardModelRound(const std::vector<Device> &devices, int &check, Steps &steps, bool readRows = false)
 {
     QElapsedTimer timer;
     timer.start();
@@ -123,7 +185,8 @@ double standardModelRound(const std::vector<Device> &devices, int &check)
         row[KvEquipmentModel::ColCheck]->setCheckable(true);
         model.appendRow(row);
     }
-    check += exercise(proxy, [&proxy](const QString &text) { proxy.setFilterFixedString(text); });
+    check += exercise(
+        proxy, [&proxy](const QString &text) { proxy.setFilterFixedString(text); }, steps, readRows, RowOrder());
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -148,25 +211,45 @@ int main(int argc, char **argv)
     double bestDevice = 1e300;
     double bestStandard = 1e300;
     int check = 0;
+    bool sameCounts = true;
+    std::vector<int> shown;
     for (int r = 0; r < rounds; ++r) {
-        const double standard = standardModelRound(devices, check);
-        const double device = deviceModelRound(devices, check);
+        Steps standardSteps;
+        Steps deviceSteps;
+        const double standard = standardModelRound(devices, check, standardSteps);
+        const double device = deviceModelRound(devices, check, deviceSteps);
         bestDevice = std::min(bestDevice, device);
         bestStandard = std::min(bestStandard, standard);
         ratios.push_back(device / standard);
+        sameCounts = sameCounts && deviceSteps.shown == standardSteps.shown;
+        shown = deviceSteps.shown;
         std::printf("round %d: device model %.1f ms, standard model %.1f ms, ratio %.2f\n", r + 1, device, standard,
                     device / standard);
     }
+    // One untimed pass more that reads every step's rows on both sides.
+    Steps standardRows;
+    Steps deviceRows;
+    standardModelRound(devices, check, standardRows, true);
+    deviceModelRound(devices, check, deviceRows, true);
+    const bool sameRows = deviceRows.rows == standardRows.rows && deviceRows.shown == standardRows.shown;
+    const bool same = sameCounts && sameRows && deviceRows.ordered;
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios[ratios.size() / 2];
+    std::string counts;
+    for (int n : shown)
+        counts += (counts.empty() ? "" : "/") + std::to_string(n);
     std::printf("%d devices: best %.1f ms (device model) against %.1f ms (QStandardItemModel); median ratio %.2f "
-                "(goal under %.1f) [check %d]\n",
-                count, bestDevice, bestStandard, median, kGoal, check);
-    char figure[64];
+                "(goal under %.1f) [check %d]; rows after the filters %s; rows %s, every round's counts %s, "
+                "sorts %s\n",
+                count, bestDevice, bestStandard, median, kGoal, check, counts.c_str(),
+                sameRows ? "the same" : "DIFFERENT", sameCounts ? "the same" : "DIFFERENT",
+                deviceRows.ordered ? "in order" : "OUT OF ORDER");
     char ratio[32];
-    std::snprintf(figure, sizeof figure, "%d devices load, sort, filter", count);
     std::snprintf(ratio, sizeof ratio, "%.2f", median);
-    const bool met = median < kGoal;
-    kvbench::printResult("bench_device_table", figure, ratio, "< 3", met ? "yes" : "NO");
+    const bool met = median < kGoal && same;
+    kvbench::printResult("bench_device_table",
+                         kvbench::format("%d devices load, sort, filter; filtered rows %s%s", count, counts.c_str(),
+                                         same ? "" : ", rows DIFFERENT from the reference's or out of order"),
+                         ratio, "< 3, the same rows", met ? "yes" : "NO");
     return met ? 0 : 3;
 }

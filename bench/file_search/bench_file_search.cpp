@@ -1,7 +1,10 @@
 // Local file search: 100,000 snapshots of 64 channels in 31 date folders of
 // one month. The figure is the ratio of a one-channel month search (parse
 // every name, filter by time and channel) to a QDirIterator walk that only
-// lists the same folders' files, median of the rounds. Goal: at most 2.
+// lists the same folders' files, median of the rounds. Goal: at most 2, and
+// the search finds exactly the files of that channel and month that the walk
+// lists (picked from the walk's paths by their name fields, outside the
+// clock); every round's count and the last round's files are compared.
 #include "BenchFrames.h"
 #include "FileSearch.h"
 #include "GlobalArg.h"
@@ -9,10 +12,12 @@
 #include "KvAppSettings.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -28,6 +33,9 @@ constexpr int kDays = 31;
 constexpr int kChannels = 64;
 constexpr int kDefaultRounds = 5;
 constexpr double kGoal = 2.0;
+constexpr int kChannel = 7;
+const QDateTime kFrom(QDate(2024, 3, 1), QTime(0, 0, 0));
+const QDateTime kTo(QDate(2024, 3, 31), QTime(23, 59, 59));
 
 bool buildTree(const QString &captureRoot, int files)
 {
@@ -67,24 +75,44 @@ qint64 walk(const QString &root, int *count)
     return t.nsecsElapsed();
 }
 
-qint64 search(int *count)
+// The walk's answer to the search: the files it lists whose name
+// ("<channel>_<stream>_<device>_<camera>_<yyyyMMddhhmmss>_<n>.jpg") has the
+// channel and a time inside the month. Not timed.
+QStringList expectedFiles(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root + QStringLiteral("/Manual Capture"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QFileInfo(it.next()).absoluteFilePath();
+        const QStringList fields = it.fileName().split(QLatin1Char('_'));
+        if (fields.size() < 6 || fields.at(0).toInt() != kChannel)
+            continue;
+        const QDateTime at = QDateTime::fromString(fields.at(4), QStringLiteral("yyyyMMddHHmmss"));
+        if (at.isValid() && at >= kFrom && at <= kTo)
+            out << path;
+    }
+    out.sort();
+    return out;
+}
+
+qint64 search(QStringList *found)
 {
     KvFileSearch s;
     s.searchWidget = 0;
     s.fileType = 1;
     s.selectType = 0;
-    s.setChannels({7});
-    s.beginTime.year = 2024;
-    s.beginTime.month = 3;
-    s.beginTime.day = 1;
+    s.setChannels({kChannel});
+    s.beginTime.year = kFrom.date().year();
+    s.beginTime.month = kFrom.date().month();
+    s.beginTime.day = kFrom.date().day();
     s.endTime = s.beginTime;
-    s.endTime.day = 31;
-    s.endTime.hour = 23;
-    s.endTime.minute = 59;
-    s.endTime.second = 59;
+    s.endTime.day = kTo.date().day();
+    s.endTime.hour = kTo.time().hour();
+    s.endTime.minute = kTo.time().minute();
+    s.endTime.second = kTo.time().second();
     QElapsedTimer t;
     t.start();
-    *count = FileSearch::fileManagementSearchRespone(s).size();
+    *found = FileSearch::fileManagementSearchRespone(s);
     return t.nsecsElapsed();
 }
 
@@ -114,22 +142,33 @@ int main(int argc, char **argv)
         std::printf("could not build the file tree in %s\n", qPrintable(dir.path()));
         return 1;
     }
+    const QStringList expected = expectedFiles(root);
     std::vector<double> ratios;
     int walked = 0;
-    int found = 0;
+    QStringList found;
+    bool sameCounts = true;
     for (int r = 0; r < rounds; ++r) {
         const qint64 w = walk(root, &walked);
         const qint64 s = search(&found);
         ratios.push_back(double(s) / double(std::max<qint64>(w, 1)));
+        sameCounts = sameCounts && walked == files && found.size() == expected.size();
     }
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios.at(ratios.size() / 2);
-    std::printf("files %d in %d date folders, walked %d, one-channel month search found %d\n", files, kDays, walked,
-                found);
-    std::printf("ratio search / walk: %.2f (goal at most %.0f): %s\n", median, kGoal, median <= kGoal ? "met" : "missed");
+    found.sort();
+    const bool sameFiles = sameCounts && found == expected;
+    std::printf("files %d in %d date folders, walked %d, channel %d month search found %lld, the walk's files of it "
+                "%lld: %s\n",
+                files, kDays, walked, kChannel, qlonglong(found.size()), qlonglong(expected.size()),
+                sameFiles ? "the same files" : "DIFFERENT");
+    const bool met = median <= kGoal && sameFiles;
+    std::printf("ratio search / walk: %.2f (goal at most %.0f): %s\n", median, kGoal, met ? "met" : "missed");
     char ratio[32];
     std::snprintf(ratio, sizeof ratio, "%.2f", median);
-    kvbench::printResult("bench_file_search", "one-channel month search / QDirIterator walk", ratio, "<= 2",
-                         median <= kGoal ? "yes" : "NO");
-    return median <= kGoal ? 0 : 3;
+    kvbench::printResult("bench_file_search",
+                         kvbench::format("one-channel month search / QDirIterator walk, %lld of %d files found%s",
+                                         qlonglong(found.size()), walked,
+                                         sameFiles ? "" : ", DIFFERENT from the walk's files"),
+                         ratio, "<= 2, the walk's files", met ? "yes" : "NO");
+    return met ? 0 : 3;
 }

@@ -7,12 +7,14 @@
 // has drawn it; processor time is this process's (user plus system, every
 // thread: all of it is the client's). Each phase runs the event loop, as the
 // client does, for the measured time.
-// Goals: the cost per picture with 16 windows at most 1.3 times that with
-// one (one window filling the grid, and one window of the 16-window grid,
-// whose pictures are drawn at the same size); 64 windows keep at most 2
-// cores busy while drawing at least 95% of the pictures the recorder sends
-// (pinned to two cores the client can never use more than two: the share of
-// pictures drawn is what tells that it kept up).
+// Goals: the cost per picture with 16 windows at most 1.3 times that of one
+// window of the 16-window grid, whose pictures are drawn at the same size,
+// every window of both drawing; 64 windows draw at least 95% of the pictures
+// the recorder sends, every window drawing, and keep at most 2 cores busy.
+// Printed without a goal: 16 over one window filling the screen (its
+// 160 x 120 pictures drawn at 1280 x 960 cost most of its time, so the
+// ratio says little about the 16 windows), and the cores of 64 windows when
+// this process may run on 2 cores or fewer (pinned, it can never use more).
 //
 //   bench_live_windows [--seconds S] [--warmup S]
 //
@@ -28,6 +30,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <sched.h>
 #include <vector>
 
 namespace {
@@ -53,6 +56,14 @@ std::string text(const char *format, double value)
     char buf[96];
     std::snprintf(buf, sizeof buf, format, value);
     return buf;
+}
+
+// The cores this process may run on (its affinity, as taskset sets it).
+int allowedCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
 }
 
 } // namespace
@@ -104,21 +115,44 @@ int main(int argc, char **argv)
         return a.perPicture() > 0 && b.perPicture() > 0 ? a.perPicture() / b.perPicture() : -1;
     };
     const std::string sixteenGoal = kvbench::format("<= %.1f", kSixteenGoal);
-    bool met = kvbench::printJudged("live_windows 16 over 1, per picture",
-                                    text("%.3f ms/picture at 16", sixteen.perPicture() * 1000) +
-                                        text(", %.3f at 1", one.perPicture() * 1000),
-                                    over(sixteen, one), sixteenGoal);
-    met = kvbench::printJudged("live_windows 16 over 1 of the same size, per picture",
-                               text("%.3f ms/picture at 16", sixteen.perPicture() * 1000) +
-                                   text(", %.3f for one window of the 16", oneSmall.perPicture() * 1000),
-                               over(sixteen, oneSmall), sixteenGoal) &&
-          met;
-    met = kvbench::printJudged("live_windows 64, cores", text("%.3f ms/picture at 64", most.perPicture() * 1000),
-                               most.cores(), kvbench::format("<= %.0f", kCoresGoal)) &&
-          met;
+    // Full screen: without a goal (see above).
+    kvbench::printResult("live_windows 16 over 1 full screen (160 x 120 drawn at 1280 x 960), per picture",
+                         text("%.3f ms/picture at 16", sixteen.perPicture() * 1000) +
+                             text(", %.3f at 1", one.perPicture() * 1000),
+                         kvbench::format("%.2f", over(sixteen, one)), "-", "-");
+    // A phase whose windows did not all draw measured fewer windows than it says.
+    const bool sameSizeAllDrew = sixteen.windowsDrawing == kGrids[2].windows && oneSmall.windowsDrawing == 1;
+    const double sameSize = over(sixteen, oneSmall);
+    const bool sameSizeMet = sameSize >= 0 && kvbench::meets(sameSize, sixteenGoal) && sameSizeAllDrew;
+    kvbench::printResult("live_windows 16 over 1 of the same size, per picture",
+                         text("%.3f ms/picture at 16", sixteen.perPicture() * 1000) +
+                             text(", %.3f for one window of the 16", oneSmall.perPicture() * 1000) +
+                             text("; windows drawing %.0f", sixteen.windowsDrawing) +
+                             text(" of 16 and %.0f of 1", oneSmall.windowsDrawing),
+                         kvbench::format("%.2f", sameSize), sixteenGoal + ", every window drawing",
+                         sameSizeMet ? "yes" : "NO");
+    bool met = sameSizeMet;
+    const int cores = allowedCores();
+    if (cores > 0 && cores <= kCoresGoal) {
+        kvbench::printResult(kvbench::format("live_windows 64, cores (may run on %d: cannot exceed it)", cores),
+                             text("%.3f ms/picture at 64", most.perPicture() * 1000),
+                             kvbench::format("%.2f", most.cores()), "-", "-");
+    } else {
+        met = kvbench::printJudged("live_windows 64, cores",
+                                   text("%.3f ms/picture at 64", most.perPicture() * 1000) +
+                                       text(", may run on %.0f cores", cores),
+                                   most.cores(), kvbench::format("<= %.0f", kCoresGoal)) &&
+              met;
+    }
     const double sent = kMostWindows * LiveStack::kPicturesPerSecond * most.wall;
-    met = kvbench::printJudged("live_windows 64, drawn of sent", text("%.0f pictures/s", most.picturesPerSecond()),
-                               sent > 0 ? double(most.pictures) / sent : -1, kvbench::format(">= %.2f", kDrawnGoal)) &&
-          met;
+    const double drawn = sent > 0 ? double(most.pictures) / sent : -1;
+    const bool mostAllDrew = most.windowsDrawing == kMostWindows;
+    const std::string drawnGoal = kvbench::format(">= %.2f", kDrawnGoal);
+    const bool drawnMet = drawn >= 0 && kvbench::meets(drawn, drawnGoal) && mostAllDrew;
+    kvbench::printResult("live_windows 64, drawn of sent",
+                         text("%.0f pictures/s", most.picturesPerSecond()) +
+                             text(", windows drawing %.0f of 64", most.windowsDrawing),
+                         kvbench::format("%.2f", drawn), drawnGoal + ", every window drawing", drawnMet ? "yes" : "NO");
+    met = met && drawnMet;
     return met ? 0 : 3;
 }

@@ -16,6 +16,7 @@
 #include "kvTreeEnv.h"
 #include "kv_sdk_wrapper.h"
 #include "render/GlRendererFactory.h"
+#include "render/kv_png.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -57,6 +58,7 @@ public:
     CountingRenderer(std::unique_ptr<kv::VideoRenderer> inner, void *window) : m_inner(std::move(inner)), m_window(window) {}
     int update(const kv::VideoPicture &p) override
     {
+        passSettingsOn();
         const int r = m_inner->update(p);
         if (r == 0) {
             ++g_draws;
@@ -87,9 +89,55 @@ public:
     int deletePicture(int i) override { return m_inner->deletePicture(i); }
 
 private:
+    // The player gives its settings (the overlay draw callback, texts, the
+    // view area, pictures carried over from an earlier renderer) to this
+    // object, which keeps them in its own settings: they go on to the GL
+    // renderer, which draws with them, before each picture.
+    void passSettingsOn()
+    {
+        const kv::RenderSettings &mine = settings();
+        const kv::RenderSettings &its = m_inner->settings();
+        if (its.overlay_draw != mine.overlay_draw || its.overlay_user != mine.overlay_user)
+            m_inner->registerOverlayDraw(mine.overlay_draw, mine.overlay_user);
+        if (its.draw_fn != mine.draw_fn || its.draw_user != mine.draw_user)
+            m_inner->registerDrawFunction(mine.draw_fn, mine.draw_user);
+        if (its.before_render != mine.before_render || its.before_render_user != mine.before_render_user)
+            m_inner->registerBeforeRender(mine.before_render, mine.before_render_user);
+        if (its.message != mine.message || its.message_user != mine.message_user)
+            m_inner->setMessageCallback(mine.message, mine.message_user);
+        if (its.zoom_fn != mine.zoom_fn || its.zoom_user != mine.zoom_user)
+            m_inner->setZoomCallback(mine.zoom_fn, mine.zoom_user);
+        if (its.proportion != mine.proportion)
+            m_inner->renderActualProportion(mine.proportion);
+        if (its.device_key != mine.device_key || its.channel != mine.channel)
+            m_inner->setDeviceKey(mine.device_key, mine.channel);
+        for (int slot = 0; slot < kv::kOsdSlots; ++slot) {
+            const size_t i = size_t(slot);
+            if (mine.osd_shown[i] && (!its.osd_shown[i] || std::memcmp(&its.osd[i], &mine.osd[i], sizeof mine.osd[i])))
+                m_inner->setOsdString(slot, mine.osd[i]);
+            else if (!mine.osd_shown[i] && its.osd_shown[i])
+                m_inner->removeOsdString(slot);
+        }
+        if (mine.view_area_version != m_viewAreaVersion) {
+            m_viewAreaVersion = mine.view_area_version;
+            m_inner->adjustViewArea(mine.view_area[0], mine.view_area[2], mine.view_area[1], mine.view_area[3]);
+        }
+        // Uploads go straight to the GL renderer; only pictures carried over
+        // from an earlier renderer arrive here, in slots from 1 on.
+        for (int slot = 1; slot < kv::kPictureSlots; ++slot) {
+            std::vector<uint8_t> &bytes = m_settings.pictures[size_t(slot)];
+            if (bytes.empty())
+                continue;
+            if (m_inner->uploadPicture(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())) != slot)
+                std::fprintf(stderr, "bench: a carried-over picture landed in another slot than %d\n", slot);
+            bytes.clear();
+        }
+    }
+
     std::unique_ptr<kv::VideoRenderer> m_inner;
     void *m_window;
     decltype(kv::VideoPicture::time_us) m_lastTime{};
+    int m_viewAreaVersion = 0;
 };
 
 class CountingFactory : public kv::VideoRendererFactory {
@@ -212,6 +260,9 @@ public:
             return false;
         kv_net_init(nullptr);
         KvPlayInitPlayLib(4, 0, nullptr);
+        // As the client's own renderer set-up: without it the renderers read
+        // no uploaded picture, and a live window's marks are never drawn.
+        kv_png::load_dll(nullptr);
         kv::setVideoRendererFactory(&m_factory);
         if (!m_sim.login(m_simulator.loginJson(), channels, 15000)) {
             std::fprintf(stderr, "%s: the simulator did not log in\n", name);
