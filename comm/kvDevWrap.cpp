@@ -224,11 +224,16 @@ void kvDevWrap::ExecuComplete(void *dev)
             m_tasks.erase(executing);
         m_taskEnded.wakeAll();
     }
-    if (Model_ServiceLocator::kv_nLoginType == 0) {
-        KvDeviceModelHooks *hooks = Model_ServiceLocator::deviceModelHooks();
-        if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel(); model && hooks)
-            hooks->CompleteQueryDevInfo(model);
-    }
+    // The device model belongs to the GUI thread, which also deletes it at
+    // the end: it is looked up and told there, never from this worker.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] {
+            if (Model_ServiceLocator::kv_nLoginType != 0)
+                return;
+            KvDeviceModelHooks *hooks = Model_ServiceLocator::deviceModelHooks();
+            if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel(); model && hooks)
+                hooks->CompleteQueryDevInfo(model);
+        }, Qt::QueuedConnection);
 }
 
 bool kvDevWrap::isExecutingTask(void *dev)

@@ -129,7 +129,14 @@ protected:
     devsim::MediaDevice media{device.sim()};
     std::vector<devsim::Frame> frames;
     pvsim::SimDevice sim;
-    kv::ManualClock clock;
+    // The player's timer threads read the installed clock at any moment, also
+    // while a case ends: the clock lives as long as the program.
+    static kv::ManualClock &programClock()
+    {
+        static auto *clock = new kv::ManualClock;
+        return *clock;
+    }
+    kv::ManualClock &clock = programClock();
 };
 
 TEST_F(OverloadGuardShell, a_lasting_overload_stops_the_live_window_started_last_unless_one_window_shows)
