@@ -35,7 +35,11 @@ void kvDiskWorkThreadWrap::startWork(int intervalMs, const Job &task, bool runAt
     if (!m_worker) {
         m_worker = new QObject;
         m_worker->moveToThread(&m_thread);
-        connect(&m_thread, &QThread::finished, m_worker.data(), &QObject::deleteLater);
+        // Deleted at once on its own thread as that ends: a deferred delete was
+        // left undone at exit, when a start-up that gave up destroyed its
+        // workers after the application object.
+        QObject *worker = m_worker.data();
+        connect(&m_thread, &QThread::finished, worker, [worker] { delete worker; }, Qt::DirectConnection);
     }
     m_thread.start();
     if (m_intervalMs > 0)

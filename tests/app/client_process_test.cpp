@@ -44,6 +44,10 @@ protected:
         // The instance socket lives in the temporary folder: tests never meet
         // a client the developer is running.
         env.insert("TMPDIR", install.root());
+        // A slow build (sanitizers) gets the client's waits less compressed:
+        // at a hundredth the start-up's 600 s limit for the services is 6 s,
+        // less than such a client needs to load them.
+        env.insert("KV_TIME_SCALE", QString::number(qMax(1, 100 / kvtest::slowdown())));
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(install.appDir());
         p->setProcessChannelMode(QProcess::MergedChannels);

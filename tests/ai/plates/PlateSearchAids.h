@@ -42,6 +42,10 @@ constexpr int kChannels = 4;
 constexpr int kWaitMs = 20000;
 // Fast enough for the tests, slow enough for 28 requests in a row.
 constexpr int kTimeScale = 20;
+// The search page's clock: a slow build (sanitizers) gets the request limit
+// less compressed (21 s / 20 is about 1 s, which its page and peer missed for
+// a single search).
+inline int searchTimeScale() { return qMax(1, kTimeScale / kvtest::slowdown()); }
 
 inline void loadLanguage()
 {

@@ -42,7 +42,7 @@ protected:
     {
         loadLanguage();
         qRegisterMetaType<QJsonObject>();
-        kv::setTimeScale(kTimeScale);
+        kv::setTimeScale(searchTimeScale());
         ASSERT_TRUE(dir.isValid());
         tree = std::make_unique<PlateTree>();
         manager = std::make_unique<QNetworkAccessManager>();
