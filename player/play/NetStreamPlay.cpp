@@ -1482,12 +1482,19 @@ void CNetStreamPlay::Decode()
         }
         more = DecodeOneFrame(frame);
     }
-    std::lock_guard<std::mutex> g(m_lock);
-    m_decodeScheduled = false;
-    m_idle.notify_all();
-    if (idle && m_syncOwner)
-        PublishSyncWithoutLock();
-    DecodeTrigger();
+    bool wakeCapture;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_decodeScheduled = false;
+        m_idle.notify_all();
+        if (idle && m_syncOwner)
+            PublishSyncWithoutLock();
+        DecodeTrigger();
+        // Pictures the decoder left for the capture thread go out now, however few.
+        wakeCapture = !m_decodeScheduled && CaptureTrigger(true);
+    }
+    if (wakeCapture)
+        StartCaptureItem();
 }
 
 bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
@@ -1576,16 +1583,18 @@ void CNetStreamPlay::TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHea
     (m_captureCb ? m_decodedCaptures : m_decoded).push_back(pic);
 }
 
-bool CNetStreamPlay::CaptureTrigger()
+bool CNetStreamPlay::CaptureTrigger(bool idle)
 {
     if (m_captures.empty())
         return false;
     m_captureScheduled = true;
-    // A thread napping for the next picture is woken too once the queue is
-    // full: decoding would otherwise pause until the nap ends.
-    const bool wake = m_captureSleeping || !m_captureWorker.joinable() || m_captures.size() >= kCaptureQueue;
+    if (!m_captureWorker.joinable())
+        return true;
+    const bool due = idle || m_captures.size() >= kCaptureWakeBatch || m_frames.empty() || !m_playing || m_lost;
+    if (!m_captureSleeping || !due)
+        return false;
     m_captureSleeping = false;  // one wake-up is enough
-    return wake;
+    return true;
 }
 
 void CNetStreamPlay::StartCaptureItem()
@@ -1631,23 +1640,10 @@ void CNetStreamPlay::StopCaptureWorker()
 
 void CNetStreamPlay::DeliverCaptures()
 {
-    using Clock = std::chrono::steady_clock;
-    using us = std::chrono::microseconds;
     std::unique_lock<std::mutex> lk(m_lock);
     m_captureThread = std::this_thread::get_id();
-    // When the queue last ran empty, how long it then stayed empty, and
-    // whether the next picture came within the nap window (back to back).
-    Clock::time_point emptyAt = Clock::now();
-    int64_t emptyUs = 0;
-    bool backToBack = false;
-    bool wasEmpty = false;
     for (;;) {
         if (!m_captures.empty()) {
-            if (wasEmpty) {
-                emptyUs = std::max<int64_t>(0, std::chrono::duration_cast<us>(m_captureArrival - emptyAt).count());
-                backToBack = emptyUs <= kCaptureNapWindowUs;
-                wasEmpty = false;
-            }
             __Kv_PICTURE_S__ *pic = m_captures.front();
             m_captures.pop_front();
             kvplay::_CAPTURE_CALLBACK_PARAM_ req;
@@ -1677,36 +1673,10 @@ void CNetStreamPlay::DeliverCaptures()
         }
         if (m_captureExit)
             break;
-        if (!wasEmpty) {
-            emptyAt = Clock::now();
-            wasEmpty = true;
-        }
-        if (backToBack) {
-            // m_captureSleeping stays false, so the decoder does not wake
-            // this thread; a stop ends the wait at once.
-            backToBack = false;  // set again if a picture comes in time
-            if (emptyUs <= kCaptureSpinUs) {
-                // Awake, giving the core to any other thread that wants it
-                // (the decoder itself, on a busy machine); asleep after it.
-                const uint64_t queued = m_capturesQueued.load(std::memory_order_acquire);
-                const Clock::time_point until = emptyAt + us(kCaptureSpinUs);
-                lk.unlock();
-                while (m_capturesQueued.load(std::memory_order_acquire) == queued && !m_captureExit
-                       && Clock::now() < until)
-                    std::this_thread::yield();
-                lk.lock();
-                continue;
-            }
-            const us nap(std::min(std::max(emptyUs / 2, kCaptureNapMinUs), kCaptureNapMaxUs));
-            const Clock::time_point until = emptyAt + us(kCaptureNapWindowUs);
-            while (m_captures.empty() && !m_captureExit && Clock::now() < until)
-                m_captureWake.wait_for(lk, nap);
-            continue;
-        }
-        while (m_captures.empty() && !m_captureExit) {
-            m_captureSleeping = true;
+        // Asleep until the decoder wakes it (CaptureTrigger) or the end.
+        m_captureSleeping = true;
+        while (m_captureSleeping && !m_captureExit)
             m_captureWake.wait(lk);
-        }
         m_captureSleeping = false;
     }
     m_captureThread = std::thread::id();
@@ -1715,8 +1685,6 @@ void CNetStreamPlay::DeliverCaptures()
 bool CNetStreamPlay::QueueDecodedWithoutLock(bool *startCapture)
 {
     if (!m_decodedCaptures.empty()) {
-        if (m_captures.empty())
-            m_captureArrival = std::chrono::steady_clock::now();
         for (auto *pic : m_decodedCaptures) {
             if (m_discardNext)
                 ReleasePicture(pic);
@@ -1724,8 +1692,7 @@ bool CNetStreamPlay::QueueDecodedWithoutLock(bool *startCapture)
                 m_captures.push_back(pic);
         }
         m_decodedCaptures.clear();
-        m_capturesQueued.fetch_add(1, std::memory_order_release);
-        *startCapture = CaptureTrigger() || *startCapture;
+        *startCapture = CaptureTrigger(false) || *startCapture;
     }
     if (m_decoded.empty())
         return false;

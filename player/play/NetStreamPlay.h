@@ -144,27 +144,13 @@ public:
     // soon after its decoding is still in the cache, and the decoder's frames
     // go back to its pool sooner.
     static constexpr size_t kCaptureQueue = 3;
-    // Between two pictures the capture thread waits in one of three ways,
-    // chosen by how long the queue stayed empty before the last picture.
-    // Under this time (small pictures decoded as fast as they come) it stays
-    // awake for the next one as long again (then asleep): each picture is
-    // converted as soon as it is decoded, while its lines are still in the
-    // cache, and goes back to the decoder's pool at once, so the decoder
-    // cycles through fewer frames.
-    static constexpr int64_t kCaptureSpinUs = 1000;
-    // Under this time (large pictures decoded as fast as they come) it naps
-    // on its own timer instead of sleeping until the decoder wakes it: on a
-    // busy machine the kernel places a thread woken by the decoder on the
-    // decoder's own core, where the two then take turns while the other core
-    // runs someone else's work; a timer wakes it on the core it last ran on,
-    // and the decoder makes no wake-up call per picture. Longer (live
-    // pictures tens of milliseconds apart) it sleeps until woken.
-    static constexpr int64_t kCaptureNapWindowUs = 10000;
-    // A nap lasts half the time the queue last stayed empty, within these
-    // bounds: the thread wakes about twice per picture, and a picture waits
-    // at most about that long.
-    static constexpr int64_t kCaptureNapMinUs = 200;
-    static constexpr int64_t kCaptureNapMaxUs = 2000;
+    // The capture thread sleeps whenever nothing waits for it. While frames
+    // wait for decoding the decoder wakes it once this many pictures wait
+    // (they are converted while the next one is decoded), and at once when
+    // no frame waits (a live stream: each picture goes out as it is decoded):
+    // a wake-up for every picture of a burst would cost both threads a switch
+    // each, beside the conversion's own time.
+    static constexpr size_t kCaptureWakeBatch = kCaptureQueue - 1;
 
     CNetStreamPlay();
     ~CNetStreamPlay() override;
@@ -286,10 +272,11 @@ protected:
     // itself. *startCapture is set when the caller is to start the capture item.
     bool QueueDecodedWithoutLock(bool *startCapture);
     // Instance lock held: marks pictures waiting for the capture callback;
-    // true when the capture thread is to be started or woken, after
-    // unlocking (StartCaptureItem), so the woken thread does not wait for
-    // the lock.
-    bool CaptureTrigger();
+    // true when the capture thread is to be started or woken (see
+    // kCaptureWakeBatch), after unlocking (StartCaptureItem), so the woken
+    // thread does not wait for the lock. idle: the decoder stops now, so
+    // waiting pictures wake the thread whatever their number.
+    bool CaptureTrigger(bool idle);
     void StartCaptureItem();
     // The capture thread: converts and delivers waiting pictures in order,
     // until StopCaptureWorker.
@@ -394,10 +381,8 @@ protected:
     std::thread::id m_captureThread;                     // m_lock: the capture thread's id
     std::thread m_captureWorker;                         // m_lock
     std::condition_variable m_captureWake;               // with m_lock: pictures wait, or the end
-    bool m_captureSleeping = false;                      // m_lock: the capture thread waits on m_captureWake
+    bool m_captureSleeping = false;                      // m_lock: the capture thread waits to be woken
     std::atomic<bool> m_captureExit{false};              // written under m_lock, read by a waiting capture thread
-    std::atomic<uint64_t> m_capturesQueued{0};           // pictures ever queued, read by a waiting capture thread
-    std::chrono::steady_clock::time_point m_captureArrival;  // m_lock: when a picture came to an empty queue
     std::vector<uint8_t> m_captureBuffer;                // the capture item's image, reused
     std::atomic<KvPlayCapturePictureCallback> m_captureCb{nullptr};  // also read by the decode item
     void *m_captureUser = nullptr;
