@@ -10,7 +10,6 @@
 #include "VideoDecoder.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <thread>
 #include <deque>
@@ -138,19 +137,6 @@ class CNetStreamPlay : public CPlayInstance, public KvSyncMember {
 public:
     // Free picture blocks an instance keeps: its queue, the picture on screen and one being filled.
     static constexpr size_t kPictureSpare = 6;
-    // Pictures waiting for the capture callback at most: decoding pauses
-    // while the callback is this far behind (the frame queue's drop policy
-    // then applies, as for a slow screen). Kept short: a picture converted
-    // soon after its decoding is still in the cache, and the decoder's frames
-    // go back to its pool sooner.
-    static constexpr size_t kCaptureQueue = 3;
-    // The capture thread sleeps whenever nothing waits for it. While frames
-    // wait for decoding the decoder wakes it once this many pictures wait
-    // (they are converted while the next one is decoded), and at once when
-    // no frame waits (a live stream: each picture goes out as it is decoded):
-    // a wake-up for every picture of a burst would cost both threads a switch
-    // each, beside the conversion's own time.
-    static constexpr size_t kCaptureWakeBatch = kCaptureQueue - 1;
 
     CNetStreamPlay();
     ~CNetStreamPlay() override;
@@ -266,24 +252,13 @@ protected:
     bool DecodeOneFrame(__Kv_FRAME_S__ *frame);
     // End of stream: the pictures the decoder still holds are queued.
     void DrainDecoder();
-    // One decoded picture into a pool block (or to the capture callback).
+    // One decoded picture into a pool block, or to the capture callback.
     void TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &head);
-    // Instance lock held; true when the caller is to render the next picture
-    // itself. *startCapture is set when the caller is to start the capture item.
-    bool QueueDecodedWithoutLock(bool *startCapture);
-    // Instance lock held: marks pictures waiting for the capture callback;
-    // true when the capture thread is to be started or woken (see
-    // kCaptureWakeBatch), after unlocking (StartCaptureItem), so the woken
-    // thread does not wait for the lock. idle: the decoder stops now, so
-    // waiting pictures wake the thread whatever their number.
-    bool CaptureTrigger(bool idle);
-    void StartCaptureItem();
-    // The capture thread: converts and delivers waiting pictures in order,
-    // until StopCaptureWorker.
-    void DeliverCaptures();
-    // Ends the capture thread once it has delivered what waits (a stop has
-    // waited for that already).
-    void StopCaptureWorker();
+    // Converts one picture and calls the capture callback with it, on the
+    // decode item, in decoding order; false when no callback is registered.
+    bool DeliverCapture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &head);
+    // Instance lock held; true when the caller is to render the next picture itself.
+    bool QueueDecodedWithoutLock();
     // At a stop: queued and drained pictures to the renderer at once, in
     // order, on a pool thread; the caller waits until they are shown.
     void ShowHeldPicturesAndWait();
@@ -370,20 +345,12 @@ protected:
     int m_logChannel = -1;
     bool m_reverse = false;
     bool m_resync = false;
-    // Image delivery of every decoded picture instead of the screen. The
-    // decode item only queues the pictures (sharing the decoder's frames);
-    // the instance's capture thread converts them and calls back, in order,
-    // so decoding goes on meanwhile. The registration is read under m_lock.
-    std::vector<__Kv_PICTURE_S__ *> m_decodedCaptures;  // decode item's own, like m_decoded
-    std::deque<__Kv_PICTURE_S__ *> m_captures;          // m_lock
-    bool m_captureScheduled = false;                     // m_lock: pictures wait or one is being delivered
-    bool m_captureDelivering = false;                    // m_lock: it is inside the callback
-    std::thread::id m_captureThread;                     // m_lock: the capture thread's id
-    std::thread m_captureWorker;                         // m_lock
-    std::condition_variable m_captureWake;               // with m_lock: pictures wait, or the end
-    bool m_captureSleeping = false;                      // m_lock: the capture thread waits to be woken
-    std::atomic<bool> m_captureExit{false};              // written under m_lock, read by a waiting capture thread
-    std::vector<uint8_t> m_captureBuffer;                // the capture item's image, reused
+    // Image delivery of every decoded picture instead of the screen: the
+    // decode item converts each picture and calls back before it decodes on.
+    // The registration is read under m_lock.
+    bool m_captureDelivering = false;                    // m_lock: the decode item is inside the callback
+    std::thread::id m_captureThread;                     // m_lock: the thread that is
+    std::vector<uint8_t> m_captureBuffer;                // the decode item's image, reused
     std::atomic<KvPlayCapturePictureCallback> m_captureCb{nullptr};  // also read by the decode item
     void *m_captureUser = nullptr;
     int m_captureFormat = 0;
