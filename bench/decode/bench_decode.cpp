@@ -1,25 +1,31 @@
 // Decode throughput of a play instance on camera-like streams (made by ffmpeg)
-// as a ratio to `ffmpeg -threads 1` decoding the same file in the same run,
-// with every picture's MD5 checked against `ffmpeg -f framemd5`; and the peak
-// memory of 16 decode-only instances against 16 times one.
+// against libavcodec decoding the same packets in this process, in the same
+// run, with every picture's MD5 checked against `ffmpeg -f framemd5`; and the
+// peak memory of 16 decode-only instances against 16 times one.
 //
 // Player figure: whole frames fed through KvPlayInputNetFrame into a
 // decode-only instance that shows pictures as they are decoded, timed from
-// the first frame in to the last picture out at the render hook.
-// ffmpeg figure: its -benchmark report (the decode loop only, process start
-// and probing excluded). libavcodec decoding the same packets in this
-// process is printed beside it as a stricter reference.
-// The ratio compares processor time (user plus system, every thread of the
-// player): that is what each window costs, and it stays meaningful on a
-// machine busy with other work, where wall time mostly measures the
-// scheduler. The ratio is the median of the rounds' own ratios; the best
-// times of the rounds and the wall-time ratio are printed beside it.
+// the first frame in to the last picture out at the render hook: processor
+// time of every thread of the process (the intake's copies, decoding,
+// queueing and the hand-off to the hook).
+// Reference: libavcodec alone on one thread, opened as the player opens its
+// decoder (one thread, low delay), sending the same packets (split and padded
+// before either clock starts) and receiving every picture, nothing else.
+// Both get the same packets, so the ratio is the player's own cost beyond
+// decoding (its copy of each frame taken in, queueing, hand-offs). `ffmpeg -threads 1` (its -benchmark report: reading and parsing
+// the file, decoding, a null muxer) is printed beside it without a goal.
+// The ratio compares processor time: that is what each window costs, and it
+// stays meaningful on a machine busy with other work, where wall time mostly
+// measures the scheduler. Each round measures both sides back to back (in
+// turn which goes first); the figure is the median of the rounds' own ratios,
+// the best times of the rounds are printed beside it.
 // Capture: the same frames into an instance whose pictures go to a capture
 // callback as BMP images, the callback copying each image out as a consumer
-// would; wall time from the first frame in to the last image out, as frames
-// per second against ffmpeg's wall time (its -benchmark rtime), so the
-// figure shows whether the images' conversion and the caller's copy hold
-// decoding back. Median of the rounds' own ratios, like the processor-time one.
+// would; processor time from the first frame in to the last image out. Its
+// reference does the same work on one thread: libavcodec's pictures converted
+// to BMP with the same libyuv conversion into one reused buffer and copied out;
+// the last image's pixels must be the reference's. Wall times of both are
+// printed beside the ratio.
 // Memory: peak resident memory of a child process running 16 instances of
 // the 1080p H.264 stream at once (each fed by its own thread, a few frames
 // ahead) and of one running a single instance, both above the process's own
@@ -38,6 +44,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
+#include <libyuv.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -169,8 +176,9 @@ void onCapture(void *data, int length, uint64_t, void *user)
         s->cv.notify_all();
 }
 
-// From the first frame in to the last image copied out of the capture callback.
-Timing captureTime(const Frames &frames)
+// From the first frame in to the last image copied out of the capture callback;
+// *last gets that image.
+Timing captureTime(const Frames &frames, std::vector<uint8_t> *last = nullptr)
 {
     CaptureSink sink;
     KvPlayHandle h = KvPlayCreatePlayInstance(6);
@@ -200,24 +208,47 @@ Timing captureTime(const Frames &frames)
     t.cpu = processCpuSeconds() - cpu0;
     KvPlayStopPlay(h);
     KvPlayDestroyPlayInstance(h);
+    if (last)
+        last->swap(sink.copy);
     return complete && sink.bytes > 0 ? t : Timing{};
 }
 
-// libavcodec alone on the same packets in this process, one thread.
-Timing libavcodecTime(const Frames &padded, int codecId, size_t *pictures)
+// libavcodec alone on the same packets in this process, one thread, opened
+// as the player opens its decoder. With capture, every picture is converted
+// to a BMP image in one reused buffer (the conversion the player's capture
+// makes) and copied out as the capture callback does; *last gets the last image.
+Timing libavcodecTime(const Frames &padded, int codecId, bool capture, size_t *pictures,
+                      std::vector<uint8_t> *last = nullptr)
 {
     const AVCodec *codec = avcodec_find_decoder(AVCodecID(codecId));
     AVCodecContext *ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
     if (!ctx)
         return {};
     ctx->thread_count = 1;
+    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
     if (avcodec_open2(ctx, codec, nullptr) < 0) {
         avcodec_free_context(&ctx);
         return {};
     }
     AVPacket *pkt = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
+    std::vector<uint8_t> bmp, copy;
     size_t n = 0;
+    bool converted = true;
+    const auto picture = [&] {
+        ++n;
+        if (!capture)
+            return;
+        const int w = frame->width, h = frame->height;
+        bmp.resize(size_t(w) * size_t(h) * 3 + 54);
+        std::memset(bmp.data(), 0, 54);
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        converted = libyuv::J420ToRGB24(frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
+                                        frame->data[2], frame->linesize[2], bmp.data() + 54, w * 3, w, h) == 0
+                    && converted;
+        copy.assign(bmp.begin(), bmp.end());
+    };
     const double cpu0 = threadCpuSeconds();
     const auto t0 = Clock::now();
     for (const auto &p : padded) {
@@ -225,11 +256,11 @@ Timing libavcodecTime(const Frames &padded, int codecId, size_t *pictures)
         pkt->size = int(p.size() - AV_INPUT_BUFFER_PADDING_SIZE);
         if (avcodec_send_packet(ctx, pkt) == 0)
             while (avcodec_receive_frame(ctx, frame) == 0)
-                ++n;
+                picture();
     }
     avcodec_send_packet(ctx, nullptr);
     while (avcodec_receive_frame(ctx, frame) == 0)
-        ++n;
+        picture();
     Timing t;
     t.wall = seconds(t0, Clock::now());
     t.cpu = threadCpuSeconds() - cpu0;
@@ -237,7 +268,9 @@ Timing libavcodecTime(const Frames &padded, int codecId, size_t *pictures)
     av_packet_free(&pkt);
     avcodec_free_context(&ctx);
     *pictures = n;
-    return t;
+    if (last)
+        last->swap(copy);
+    return converted ? t : Timing{};
 }
 
 double median(std::vector<double> v)
@@ -433,68 +466,103 @@ int main(int argc, char **argv)
             ++firstDiff;
         const bool md5Same = sums.size() == reference.size() && firstDiff == sums.size();
 
-        Timing ff, av, play, cap;
+        Timing ff, av, play, avCap, cap;
         size_t avPictures = 0;
-        std::vector<double> paired, pairedStrict, pairedCapture;
+        std::vector<double> paired, pairedCapture, pairedFfmpeg, wallCapture;
+        bool captureSame = true;
+        const int codecId = CFFmpegDecoder::CodecIdFor(kind.encode_type);
         for (int r = 0; r < rounds; ++r) {
+            // Both sides back to back, in turn which goes first: a slower
+            // spell of the machine touches both, and neither always runs on
+            // caches the other warmed.
+            Timing a, p;
+            if (r % 2 == 0) {
+                a = libavcodecTime(padded, codecId, false, &avPictures);
+                p = playerTime(frames, false, nullptr);
+            } else {
+                p = playerTime(frames, false, nullptr);
+                a = libavcodecTime(padded, codecId, false, &avPictures);
+            }
             const Timing f = ffmpegDecodeTime(src);
-            const Timing a = libavcodecTime(padded, CFFmpegDecoder::CodecIdFor(kind.encode_type), &avPictures);
-            const Timing p = playerTime(frames, false, nullptr);
-            if (f.cpu <= 0 || a.cpu <= 0 || p.cpu <= 0) {
-                std::fprintf(stderr, "%s: a decode failed (ffmpeg %.3f s, libavcodec %.3f s, player %.3f s)\n",
-                             kind.name, f.cpu, a.cpu, p.cpu);
+            if (f.cpu <= 0 || a.cpu <= 0 || p.cpu <= 0 || avPictures != frames.size()) {
+                std::fprintf(stderr, "%s: a decode failed (ffmpeg %.3f s, libavcodec %.3f s with %zu pictures, "
+                             "player %.3f s)\n", kind.name, f.cpu, a.cpu, avPictures, p.cpu);
                 return 1;
             }
             keepBest(ff, f);
             keepBest(av, a);
             keepBest(play, p);
-            paired.push_back(f.cpu / p.cpu);
-            pairedStrict.push_back(a.cpu / p.cpu);
+            paired.push_back(a.cpu / p.cpu);
+            pairedFfmpeg.push_back(f.cpu / p.cpu);
             if (capture) {
-                const Timing c = captureTime(frames);
-                if (c.wall <= 0) {
-                    std::fprintf(stderr, "%s: the capture callback did not get every picture\n", kind.name);
+                Timing ac, c;
+                std::vector<uint8_t> refImage, image;
+                if (r % 2 == 0) {
+                    ac = libavcodecTime(padded, codecId, true, &avPictures, &refImage);
+                    c = captureTime(frames, &image);
+                } else {
+                    c = captureTime(frames, &image);
+                    ac = libavcodecTime(padded, codecId, true, &avPictures, &refImage);
+                }
+                // The last image's pixels (behind the 54-byte header) as the reference made them.
+                captureSame = captureSame && image.size() == refImage.size() && image.size() > 54
+                              && std::equal(image.begin() + 54, image.end(), refImage.begin() + 54);
+                if (c.cpu <= 0 || ac.cpu <= 0 || avPictures != frames.size()) {
+                    std::fprintf(stderr, "%s: the capture callback did not get every picture (or the reference "
+                                 "failed)\n", kind.name);
                     return 1;
                 }
+                keepBest(avCap, ac);
                 keepBest(cap, c);
-                pairedCapture.push_back(f.wall / c.wall);
+                pairedCapture.push_back(ac.cpu / c.cpu);
+                wallCapture.push_back(ac.wall / c.wall);
             }
         }
         const double n = double(frames.size());
-        // The ratio: the median of the rounds' own ratios (ffmpeg and player measured moments
-        // apart, so a slower spell of the machine touches both); the best times are printed too.
         const double ratio = median(paired);
-        const double strict = median(pairedStrict);
-        const double bestRatio = ff.cpu / play.cpu;
-        const double wallRatio = ff.wall / play.wall;
-        std::printf("%-11s %-40s processor time per picture (best of %d): ffmpeg %.3f ms, libavcodec %.3f ms, "
-                    "player %.3f ms; player/ffmpeg %.2f (of the bests %.2f, wall %.2f), player/libavcodec %.2f; MD5 %s\n",
-                    kind.name, kind.label, rounds, 1000 * ff.cpu / n, 1000 * av.cpu / n, 1000 * play.cpu / n, ratio,
-                    bestRatio, wallRatio, strict,
+        const double ffmpegRatio = median(pairedFfmpeg);
+        const double bestRatio = av.cpu / play.cpu;
+        const double wallRatio = av.wall / play.wall;
+        std::printf("%-11s %-40s processor time per picture (best of %d): libavcodec %.3f ms, player %.3f ms, "
+                    "ffmpeg command line %.3f ms; player/libavcodec %.2f (of the bests %.2f, wall %.2f), "
+                    "player/ffmpeg %.2f; MD5 %s\n",
+                    kind.name, kind.label, rounds, 1000 * av.cpu / n, 1000 * play.cpu / n, 1000 * ff.cpu / n, ratio,
+                    bestRatio, wallRatio, ffmpegRatio,
                     md5Same ? "same" : ("DIFFERENT from picture " + std::to_string(firstDiff) + " (" +
                                         std::to_string(sums.size()) + " pictures)").c_str());
         const bool met = ratio >= kSpeedGoal && md5Same;
         allMet = allMet && met;
         if (capture) {
             const double captureRatio = median(pairedCapture);
-            std::printf("%-11s capture to a copying callback (BMP), wall time per picture (best of %d): ffmpeg %.3f ms, "
-                        "player %.3f ms (processor %.3f ms); player/ffmpeg %.2f (of the bests %.2f)\n",
-                        kind.name, rounds, 1000 * ff.wall / n, 1000 * cap.wall / n, 1000 * cap.cpu / n, captureRatio,
-                        ff.wall / cap.wall);
-            const bool captureMet = captureRatio >= kCaptureGoal;
+            std::printf("%-11s capture to a copying callback (BMP), processor time per picture (best of %d): "
+                        "libavcodec with the same conversion and copy %.3f ms, player %.3f ms; player/reference "
+                        "%.2f (of the bests %.2f); wall %.3f ms against %.3f ms (%.2f); last image %s\n",
+                        kind.name, rounds, 1000 * avCap.cpu / n, 1000 * cap.cpu / n, captureRatio,
+                        avCap.cpu / cap.cpu, 1000 * cap.wall / n, 1000 * avCap.wall / n, median(wallCapture),
+                        captureSame ? "same" : "DIFFERENT");
+            const bool captureMet = captureRatio >= kCaptureGoal && captureSame;
             allMet = allMet && captureMet;
             printResult(std::string("capture ") + kind.name,
-                        fixed(n / cap.wall, 0) + " pictures per second to a copying BMP callback (ffmpeg " +
-                            fixed(n / ff.wall, 0) + "); of the bests " + fixed(ff.wall / cap.wall, 2),
-                        fixed(captureRatio, 3), ">= " + fixed(kCaptureGoal, 2) + " of ffmpeg, wall time",
+                        fixed(n / cap.cpu, 0) + " BMP pictures per processor second to a copying callback "
+                            "(reference " + fixed(n / avCap.cpu, 0) + "); of the bests " +
+                            fixed(avCap.cpu / cap.cpu, 2) + ", wall " + fixed(median(wallCapture), 2),
+                        fixed(captureRatio, 3),
+                        ">= " + fixed(kCaptureGoal, 2) + " of libavcodec + conversion, processor time, last image " +
+                            (captureSame ? "same" : "DIFFERENT"),
                         captureMet ? "yes" : "NO");
         }
         printResult(std::string("decode ") + kind.name,
-                    fixed(n / play.cpu, 0) + " pictures per processor second (ffmpeg " + fixed(n / ff.cpu, 0) +
-                        ", libavcodec " + fixed(n / av.cpu, 0) + "); of the bests " + fixed(bestRatio, 2) +
-                        ", wall " + fixed(wallRatio, 2) + ", vs libavcodec " + fixed(strict, 2),
-                    fixed(ratio, 3), ">= " + fixed(kSpeedGoal, 2) + " of ffmpeg, MD5 " + (md5Same ? "same" : "DIFFERENT"),
+                    fixed(n / play.cpu, 0) + " pictures per processor second (libavcodec " + fixed(n / av.cpu, 0) +
+                        "); of the bests " + fixed(bestRatio, 2) + ", wall " + fixed(wallRatio, 2),
+                    fixed(ratio, 3),
+                    ">= " + fixed(kSpeedGoal, 2) + " of libavcodec, MD5 " + (md5Same ? "same" : "DIFFERENT"),
                     met ? "yes" : "NO");
+        // The command line also reads and parses the file and runs a null
+        // muxer: a second view, not the judged one.
+        printResult(std::string("decode ") + kind.name + " vs ffmpeg command line",
+                    fixed(n / ff.cpu, 0) + " pictures per processor second for `ffmpeg -threads 1 -f null`; "
+                        "of the bests " + fixed(ff.cpu / play.cpu, 2),
+                    fixed(ffmpegRatio, 3), "-", "-");
     }
     if (memory && !memoryStream.empty()) {
         char self[4096] = {};

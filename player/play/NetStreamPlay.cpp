@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -579,7 +578,6 @@ CNetStreamPlay::~CNetStreamPlay()
     if (Singleton<CSysMMTimerMngr>::exists())
         Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
     WaitIdle();
-    StopCaptureWorker();
     Tidy();
     m_render.Stop();
     if (m_record)
@@ -625,9 +623,6 @@ void CNetStreamPlay::FreeQueues()
     for (auto *p : m_pictures)
         ReleasePicture(p);
     m_pictures.clear();
-    for (auto *p : m_captures)
-        ReleasePicture(p);
-    m_captures.clear();
     m_queuedBytes = 0;
 }
 
@@ -646,7 +641,7 @@ void CNetStreamPlay::Tidy()
     m_renderScheduled = false;
     m_drainPending = false;
     m_pool.trim();
-    std::vector<uint8_t>().swap(m_captureBuffer);  // no capture item runs now
+    std::vector<uint8_t>().swap(m_captureBuffer);  // no decode item runs now
     m_timedRenderPending = false;
     m_pictureDecoded = false;
     m_bufferFull = false;
@@ -771,7 +766,7 @@ void CNetStreamPlay::WaitIdle()
     // The work items clear their flag under the lock and wake this wait; the
     // bound only guards against a wake-up that a future path forgets.
     std::unique_lock<std::mutex> lk(m_lock);
-    while (m_decodeScheduled || m_renderScheduled || m_captureScheduled)
+    while (m_decodeScheduled || m_renderScheduled)
         m_idle.wait_for(lk, std::chrono::milliseconds(kIdleRecheckMs));
 }
 
@@ -790,9 +785,6 @@ int CNetStreamPlay::StopPlay()
     // a paced one stops where it is.
     if (m_bRealTime)
         ShowHeldPicturesAndWait();
-    // The last pictures of a capture go to its callback before the stop returns.
-    WaitIdle();
-    StopCaptureWorker();
     CloseSound();
     Tidy();
     if (--s_total_player <= 0) {
@@ -1028,11 +1020,6 @@ int CNetStreamPlay::SetCapturePictureCallback(KvPlayCapturePictureCallback cb, v
     m_captureCb = cb;
     m_captureUser = user;
     m_captureFormat = format;
-    if (!cb) {
-        for (auto *p : m_captures)
-            ReleasePicture(p);
-        m_captures.clear();
-    }
     // Once this returns the earlier registration is not called again, so its
     // user data may go; a call from inside the callback cannot wait for itself.
     while (m_captureDelivering && m_captureThread != std::this_thread::get_id())
@@ -1422,8 +1409,7 @@ bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
 
 int CNetStreamPlay::DecodeTrigger()
 {
-    if (!m_playing || m_lost || m_frames.empty() || m_pictures.size() >= m_pictureLimit
-        || m_captures.size() >= kCaptureQueue || m_decodeScheduled)
+    if (!m_playing || m_lost || m_frames.empty() || m_pictures.size() >= m_pictureLimit || m_decodeScheduled)
         return -1;
     m_decodeScheduled = true;
     if (sl_task_add(&CNetStreamPlay::DecodeWorkItem, this) != 0)
@@ -1497,11 +1483,12 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
         if (m_playedTime == 0)
             m_playedTime = frame->head.time_stamp;
     }
-    // Pictures share the decoder's frame or are converted once into a block
-    // of the pool, for the screen and the capture callback alike.
+    // Pictures for the capture callback are read where they lie; the others
+    // share the decoder's frame or are converted once into a block of the pool.
+    const bool capture = m_captureCb != nullptr;
     KvFrameHead head;
     __Kv_DEC_FRAME_S__ dec{};
-    const int rc = m_decoder.DecodeVideoFrame(frame, &dec, true, &head, false);
+    const int rc = m_decoder.DecodeVideoFrame(frame, &dec, true, &head, capture);
     if (rc == -2 && !(frame->head.flags & kvframe::kReferenceOnlyFlag)) {
         ++s_lack_resource;
         std::printf("[%s ch:%d this:%p] ===vest [resources shortage] decode return -2, w:%d, h:%d, ch:%d\n", "null",
@@ -1512,11 +1499,10 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
         TakePicture(dec, head);
     }
     // A frame may release more than one picture (and B-frames none at first).
-    while (m_decoder.NextPicture(&dec, &head, false) == 0)
+    while (m_decoder.NextPicture(&dec, &head, capture) == 0)
         TakePicture(dec, head);
     bool more;
     bool renderHere;
-    bool startCapture = false;
     {
         std::lock_guard<std::mutex> g(m_lock);
         if (frame->head.frame_type == 'I') {
@@ -1525,12 +1511,10 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
         } else {
             kvplay::freeFrame(frame);
         }
-        renderHere = QueueDecodedWithoutLock(&startCapture);
+        renderHere = QueueDecodedWithoutLock();
         m_discardNext = false;
-        more = m_playing && !m_lost && m_pictures.size() < m_pictureLimit && m_captures.size() < kCaptureQueue;
+        more = m_playing && !m_lost && m_pictures.size() < m_pictureLimit;
     }
-    if (startCapture)
-        StartCaptureItem();
     if (renderHere)
         Render(false);
     return more;
@@ -1538,19 +1522,17 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
 
 void CNetStreamPlay::DrainDecoder()
 {
+    const bool capture = m_captureCb != nullptr;
     KvFrameHead head;
     __Kv_DEC_FRAME_S__ dec{};
     m_decoder.Drain();
-    while (m_decoder.NextPicture(&dec, &head, false) == 0)
+    while (m_decoder.NextPicture(&dec, &head, capture) == 0)
         TakePicture(dec, head);
     bool renderHere;
-    bool startCapture = false;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        renderHere = QueueDecodedWithoutLock(&startCapture);
+        renderHere = QueueDecodedWithoutLock();
     }
-    if (startCapture)
-        StartCaptureItem();
     if (renderHere)
         Render(false);
 }
@@ -1561,6 +1543,8 @@ void CNetStreamPlay::TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHea
     if ((head.flags & kvframe::kReferenceOnlyFlag) || dec.NoOutput || s_lack_resource != 0)
         return;
     m_pictureDecoded = true;
+    if (DeliverCapture(dec, head))
+        return;
     __Kv_PICTURE_S__ *pic = m_decoder.MakePicture(dec, m_pool);
     if (!pic) {
         ++s_lack_resource;
@@ -1572,161 +1556,41 @@ void CNetStreamPlay::TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHea
     pic->head.flags &= uint8_t(~0x81u);
     pic->dec.Channel = head.channel;
     pic->dec.DecoderRenewed = dec.DecoderRenewed;
-    // A capture's pictures are converted and called back by the capture item, not here.
-    (m_captureCb ? m_decodedCaptures : m_decoded).push_back(pic);
+    m_decoded.push_back(pic);
 }
 
-bool CNetStreamPlay::CaptureTrigger()
+bool CNetStreamPlay::DeliverCapture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &head)
 {
-    if (m_captures.empty())
-        return false;
-    m_captureScheduled = true;
-    // A thread napping for the next picture is woken too once the queue is
-    // full: decoding would otherwise pause until the nap ends.
-    const bool wake = m_captureSleeping || !m_captureWorker.joinable() || m_captures.size() >= kCaptureQueue;
-    m_captureSleeping = false;  // one wake-up is enough
-    return wake;
-}
-
-void CNetStreamPlay::StartCaptureItem()
-{
-    std::unique_lock<std::mutex> lk(m_lock);
-    if (m_captureWorker.joinable()) {
-        lk.unlock();
-        m_captureWake.notify_one();
-        return;
-    }
-    m_captureExit = false;
-    try {
-        m_captureWorker = std::thread(&CNetStreamPlay::DeliverCaptures, this);
-        return;
-    } catch (const std::system_error &) {
-    }
-    // No thread to deliver them: dropped, like pictures nobody draws.
-    m_captureScheduled = false;
-    for (auto *p : m_captures)
-        ReleasePicture(p);
-    m_captures.clear();
-    m_idle.notify_all();
-}
-
-void CNetStreamPlay::StopCaptureWorker()
-{
-    std::thread worker;
+    kvplay::_CAPTURE_CALLBACK_PARAM_ req;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        if (!m_captureWorker.joinable())
-            return;
-        m_captureExit = true;
-        worker.swap(m_captureWorker);
+        req.target = reinterpret_cast<void *>(m_captureCb.load());
+        if (!req.target)
+            return false;
+        req.user = m_captureUser;
+        req.format = m_captureFormat;
+        m_captureDelivering = true;
+        m_captureThread = std::this_thread::get_id();
     }
-    m_captureWake.notify_all();
-    // From inside the callback the thread cannot wait for itself: it ends
-    // when the callback returns.
-    if (worker.get_id() == std::this_thread::get_id())
-        worker.detach();
-    else
-        worker.join();
-}
-
-void CNetStreamPlay::DeliverCaptures()
-{
-    using Clock = std::chrono::steady_clock;
-    using us = std::chrono::microseconds;
-    std::unique_lock<std::mutex> lk(m_lock);
-    m_captureThread = std::this_thread::get_id();
-    // When the queue last ran empty, how long it then stayed empty, and
-    // whether the next picture came within the nap window (back to back).
-    Clock::time_point emptyAt = Clock::now();
-    int64_t emptyUs = 0;
-    bool backToBack = false;
-    bool wasEmpty = false;
-    for (;;) {
-        if (!m_captures.empty()) {
-            if (wasEmpty) {
-                emptyUs = std::max<int64_t>(0, std::chrono::duration_cast<us>(m_captureArrival - emptyAt).count());
-                backToBack = emptyUs <= kCaptureNapWindowUs;
-                wasEmpty = false;
-            }
-            __Kv_PICTURE_S__ *pic = m_captures.front();
-            m_captures.pop_front();
-            kvplay::_CAPTURE_CALLBACK_PARAM_ req;
-            req.delivery = kvplay::kToCallback;
-            req.target = reinterpret_cast<void *>(m_captureCb.load());
-            req.user = m_captureUser;
-            req.format = m_captureFormat;
-            req.time = pic->head.time_stamp;
-            req.buffer = &m_captureBuffer;
-            m_captureDelivering = req.target != nullptr;
-            // A decode item that paused for room in this queue goes on.
-            DecodeTrigger();
-            lk.unlock();
-            if (req.target)
-                kvplay::SaveImageWithoutLock(pic->dec, req);
-            ReleasePicture(pic);
-            lk.lock();
-            if (m_captureDelivering) {
-                m_captureDelivering = false;
-                m_idle.notify_all();
-            }
-            continue;
-        }
-        if (m_captureScheduled) {
-            m_captureScheduled = false;
-            m_idle.notify_all();
-        }
-        if (m_captureExit)
-            break;
-        if (!wasEmpty) {
-            emptyAt = Clock::now();
-            wasEmpty = true;
-        }
-        if (backToBack) {
-            // m_captureSleeping stays false, so the decoder does not wake
-            // this thread; a stop ends the wait at once.
-            backToBack = false;  // set again if a picture comes in time
-            if (emptyUs <= kCaptureSpinUs) {
-                // Awake, giving the core to any other thread that wants it
-                // (the decoder itself, on a busy machine); asleep after it.
-                const uint64_t queued = m_capturesQueued.load(std::memory_order_acquire);
-                const Clock::time_point until = emptyAt + us(kCaptureSpinUs);
-                lk.unlock();
-                while (m_capturesQueued.load(std::memory_order_acquire) == queued && !m_captureExit
-                       && Clock::now() < until)
-                    std::this_thread::yield();
-                lk.lock();
-                continue;
-            }
-            const us nap(std::min(std::max(emptyUs / 2, kCaptureNapMinUs), kCaptureNapMaxUs));
-            const Clock::time_point until = emptyAt + us(kCaptureNapWindowUs);
-            while (m_captures.empty() && !m_captureExit && Clock::now() < until)
-                m_captureWake.wait_for(lk, nap);
-            continue;
-        }
-        while (m_captures.empty() && !m_captureExit) {
-            m_captureSleeping = true;
-            m_captureWake.wait(lk);
-        }
-        m_captureSleeping = false;
+    req.delivery = kvplay::kToCallback;
+    req.time = head.time_stamp;
+    req.buffer = &m_captureBuffer;
+    if (dec.PlaneY) {
+        kvplay::SaveImageWithoutLock(dec, req);
+    } else if (__Kv_PICTURE_S__ *pic = m_decoder.MakePicture(dec, m_pool)) {
+        // Decoded for the screen, before the callback came, and left unconverted.
+        kvplay::SaveImageWithoutLock(pic->dec, req);
+        ReleasePicture(pic);
     }
+    std::lock_guard<std::mutex> g(m_lock);
+    m_captureDelivering = false;
     m_captureThread = std::thread::id();
+    m_idle.notify_all();
+    return true;
 }
 
-bool CNetStreamPlay::QueueDecodedWithoutLock(bool *startCapture)
+bool CNetStreamPlay::QueueDecodedWithoutLock()
 {
-    if (!m_decodedCaptures.empty()) {
-        if (m_captures.empty())
-            m_captureArrival = std::chrono::steady_clock::now();
-        for (auto *pic : m_decodedCaptures) {
-            if (m_discardNext)
-                ReleasePicture(pic);
-            else
-                m_captures.push_back(pic);
-        }
-        m_decodedCaptures.clear();
-        m_capturesQueued.fetch_add(1, std::memory_order_release);
-        *startCapture = CaptureTrigger() || *startCapture;
-    }
     if (m_decoded.empty())
         return false;
     for (auto *pic : m_decoded) {

@@ -10,7 +10,6 @@
 #include "VideoDecoder.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <thread>
 #include <deque>
@@ -138,33 +137,6 @@ class CNetStreamPlay : public CPlayInstance, public KvSyncMember {
 public:
     // Free picture blocks an instance keeps: its queue, the picture on screen and one being filled.
     static constexpr size_t kPictureSpare = 6;
-    // Pictures waiting for the capture callback at most: decoding pauses
-    // while the callback is this far behind (the frame queue's drop policy
-    // then applies, as for a slow screen). Kept short: a picture converted
-    // soon after its decoding is still in the cache, and the decoder's frames
-    // go back to its pool sooner.
-    static constexpr size_t kCaptureQueue = 3;
-    // Between two pictures the capture thread waits in one of three ways,
-    // chosen by how long the queue stayed empty before the last picture.
-    // Under this time (small pictures decoded as fast as they come) it stays
-    // awake for the next one as long again (then asleep): each picture is
-    // converted as soon as it is decoded, while its lines are still in the
-    // cache, and goes back to the decoder's pool at once, so the decoder
-    // cycles through fewer frames.
-    static constexpr int64_t kCaptureSpinUs = 1000;
-    // Under this time (large pictures decoded as fast as they come) it naps
-    // on its own timer instead of sleeping until the decoder wakes it: on a
-    // busy machine the kernel places a thread woken by the decoder on the
-    // decoder's own core, where the two then take turns while the other core
-    // runs someone else's work; a timer wakes it on the core it last ran on,
-    // and the decoder makes no wake-up call per picture. Longer (live
-    // pictures tens of milliseconds apart) it sleeps until woken.
-    static constexpr int64_t kCaptureNapWindowUs = 10000;
-    // A nap lasts half the time the queue last stayed empty, within these
-    // bounds: the thread wakes about twice per picture, and a picture waits
-    // at most about that long.
-    static constexpr int64_t kCaptureNapMinUs = 200;
-    static constexpr int64_t kCaptureNapMaxUs = 2000;
 
     CNetStreamPlay();
     ~CNetStreamPlay() override;
@@ -280,23 +252,13 @@ protected:
     bool DecodeOneFrame(__Kv_FRAME_S__ *frame);
     // End of stream: the pictures the decoder still holds are queued.
     void DrainDecoder();
-    // One decoded picture into a pool block (or to the capture callback).
+    // One decoded picture into a pool block, or to the capture callback.
     void TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &head);
-    // Instance lock held; true when the caller is to render the next picture
-    // itself. *startCapture is set when the caller is to start the capture item.
-    bool QueueDecodedWithoutLock(bool *startCapture);
-    // Instance lock held: marks pictures waiting for the capture callback;
-    // true when the capture thread is to be started or woken, after
-    // unlocking (StartCaptureItem), so the woken thread does not wait for
-    // the lock.
-    bool CaptureTrigger();
-    void StartCaptureItem();
-    // The capture thread: converts and delivers waiting pictures in order,
-    // until StopCaptureWorker.
-    void DeliverCaptures();
-    // Ends the capture thread once it has delivered what waits (a stop has
-    // waited for that already).
-    void StopCaptureWorker();
+    // Converts one picture and calls the capture callback with it, on the
+    // decode item, in decoding order; false when no callback is registered.
+    bool DeliverCapture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &head);
+    // Instance lock held; true when the caller is to render the next picture itself.
+    bool QueueDecodedWithoutLock();
     // At a stop: queued and drained pictures to the renderer at once, in
     // order, on a pool thread; the caller waits until they are shown.
     void ShowHeldPicturesAndWait();
@@ -383,22 +345,12 @@ protected:
     int m_logChannel = -1;
     bool m_reverse = false;
     bool m_resync = false;
-    // Image delivery of every decoded picture instead of the screen. The
-    // decode item only queues the pictures (sharing the decoder's frames);
-    // the instance's capture thread converts them and calls back, in order,
-    // so decoding goes on meanwhile. The registration is read under m_lock.
-    std::vector<__Kv_PICTURE_S__ *> m_decodedCaptures;  // decode item's own, like m_decoded
-    std::deque<__Kv_PICTURE_S__ *> m_captures;          // m_lock
-    bool m_captureScheduled = false;                     // m_lock: pictures wait or one is being delivered
-    bool m_captureDelivering = false;                    // m_lock: it is inside the callback
-    std::thread::id m_captureThread;                     // m_lock: the capture thread's id
-    std::thread m_captureWorker;                         // m_lock
-    std::condition_variable m_captureWake;               // with m_lock: pictures wait, or the end
-    bool m_captureSleeping = false;                      // m_lock: the capture thread waits on m_captureWake
-    std::atomic<bool> m_captureExit{false};              // written under m_lock, read by a waiting capture thread
-    std::atomic<uint64_t> m_capturesQueued{0};           // pictures ever queued, read by a waiting capture thread
-    std::chrono::steady_clock::time_point m_captureArrival;  // m_lock: when a picture came to an empty queue
-    std::vector<uint8_t> m_captureBuffer;                // the capture item's image, reused
+    // Image delivery of every decoded picture instead of the screen: the
+    // decode item converts each picture and calls back before it decodes on.
+    // The registration is read under m_lock.
+    bool m_captureDelivering = false;                    // m_lock: the decode item is inside the callback
+    std::thread::id m_captureThread;                     // m_lock: the thread that is
+    std::vector<uint8_t> m_captureBuffer;                // the decode item's image, reused
     std::atomic<KvPlayCapturePictureCallback> m_captureCb{nullptr};  // also read by the decode item
     void *m_captureUser = nullptr;
     int m_captureFormat = 0;

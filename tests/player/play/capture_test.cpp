@@ -17,11 +17,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -409,42 +411,62 @@ TEST(PictureCallback, unusable_placeholder_replaces_the_old_one_with_none)
 
 } // namespace
 
-// Images of a capture callback (every decoded picture), from its own thread.
+// Images of a capture callback (every decoded picture).
 struct CaptureImages {
     std::mutex m;
     std::condition_variable cv;
     std::vector<std::pair<std::vector<uint8_t>, uint64_t>> got;
-    bool hold = false;     // the first call waits until released
-    bool inside = false;   // a call is under way
-    bool released = false;
+    std::vector<int> left;  // frames still queued in the player at each call
+    CNetStreamPlay *player = nullptr;  // whose queue left reads, when set
+    bool hold = false;      // a call waits while releasedTill is not past its index
+    size_t releasedTill = 0;
+    bool inside = false;    // a call is under way
+    bool stopped = false;   // set once StopPlay has returned
+    int late = 0;           // calls that began after that
+    size_t clearAt = 0;     // when non-zero, the call that makes this many clears the callback itself
     static void cb(void *data, int length, uint64_t time, void *user)
     {
         auto *self = static_cast<CaptureImages *>(user);
         std::unique_lock<std::mutex> lk(self->m);
+        if (self->stopped)
+            ++self->late;
         self->inside = true;
         self->cv.notify_all();
-        if (self->hold && self->got.empty())
-            self->cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(1000 * 30)), [&] { return self->released; });
+        const size_t index = self->got.size();
+        if (self->hold)
+            self->cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(1000 * 30)),
+                              [&] { return self->releasedTill > index; });
+        lk.unlock();
+        const int left = self->player ? self->player->GetNetPlayBufNum() : -1;
+        lk.lock();
         const auto *p = static_cast<const uint8_t *>(data);
         self->got.emplace_back(std::vector<uint8_t>(p, p + length), time);
+        self->left.push_back(left);
+        const bool clear = self->clearAt != 0 && self->got.size() == self->clearAt;
         self->inside = false;
         self->cv.notify_all();
+        lk.unlock();
+        if (clear)
+            KvPlaySetCapturePictureCallback(self->player, kvplay::kBmp, nullptr, nullptr);
     }
     size_t count()
     {
         std::lock_guard<std::mutex> g(m);
         return got.size();
     }
-    void release()
+    void releaseTill(size_t n)
     {
         std::lock_guard<std::mutex> g(m);
-        released = true;
+        releasedTill = n;
         cv.notify_all();
     }
-    bool waitInside()
+    void release() { releaseTill(SIZE_MAX); }
+    // A call is under way, with n pictures delivered before it.
+    bool waitInside(size_t n = 0)
     {
         std::unique_lock<std::mutex> lk(m);
-        return cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(1000 * 10)), [&] { return inside; });
+        return cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(1000 * 10)),
+                           [&] { return inside && got.size() == n; });
     }
 };
 
@@ -485,7 +507,7 @@ TEST_P(CaptureCallback, every_picture_arrives_in_order_as_ffmpegs_picture)
     const auto ref = playtest::referenceI420(path, &w, &h);
     auto frames = rectest::videoFrames(path, c.encodeType, rectest::kStart, rectest::kStep);
     ASSERT_EQ(frames.size(), ref.size());
-    ASSERT_GT(frames.size(), CNetStreamPlay::kCaptureQueue + 2);
+    ASSERT_GT(frames.size(), 4u);
     CaptureImages images;
     CDecodePlay p;  // decodes without a window
     EXPECT_EQ(KvPlaySetCapturePictureCallback(&p, kvplay::kBmp, &CaptureImages::cb, &images), 0);
@@ -510,48 +532,60 @@ INSTANTIATE_TEST_SUITE_P(Codecs, CaptureCallback,
                                            playtest::VideoFixture{"mjpeg422", 5, 35}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The callback runs apart from decoding: while it is busy the decoder goes
-// on until the pictures waiting for it fill their queue, and no further; a
-// stop delivers the pictures already decoded before it returns.
-TEST(CaptureHandOff, decoding_goes_on_while_the_callback_is_busy_and_a_stop_delivers_the_queue)
+// The callback runs on the decoding thread, picture by picture: while a call
+// is busy nothing more is decoded, so each call finds exactly the frames
+// after its own still queued. A stop waits for a call under way and calls
+// back no more once it returns.
+TEST(CaptureDelivery, decoding_waits_for_each_call_and_a_stop_calls_back_no_more)
 {
     KvPlayInitPlayLib(4, 0, nullptr);
     auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
     const int n = int(frames.size());
-    const int queue = int(CNetStreamPlay::kCaptureQueue);
-    ASSERT_GT(n, queue + 3);
+    ASSERT_GT(n, 6);
     CaptureImages images;
     images.hold = true;
-    CDecodePlay p;  // decodes without a window
-    KvPlaySetCapturePictureCallback(&p, kvplay::kBmp, &CaptureImages::cb, &images);
-    p.StartPlay();
+    auto p = std::make_unique<CDecodePlay>();  // decodes without a window
+    images.player = p.get();
+    KvPlaySetCapturePictureCallback(p.get(), kvplay::kBmp, &CaptureImages::cb, &images);
+    p->StartPlay();
     for (auto &f : frames)
-        p.InputNetFrame(playtest::asFrame(f.bytes), int(f.bytes.size()));
-    ASSERT_TRUE(images.waitInside());
-    // One picture in the callback and a full queue behind it: that many frames taken.
-    const int left = n - 1 - queue;
-    EXPECT_TRUE(kvtest::waitUntil([&] { return p.GetNetPlayBufNum() <= left; }, 10000))
-        << p.GetNetPlayBufNum() << " frames still queued";
-    EXPECT_EQ(p.GetNetPlayBufNum(), left);
-    EXPECT_EQ(images.count(), 0u);
-    // The stop begins while the callback still holds the first picture.
+        p->InputNetFrame(playtest::asFrame(f.bytes), int(f.bytes.size()));
+    ASSERT_TRUE(images.waitInside(0));
+    // Only the first picture's own frame has been taken.
+    EXPECT_EQ(p->GetNetPlayBufNum(), n - 1);
+    const size_t half = size_t(n / 2);
+    images.releaseTill(half);
+    ASSERT_TRUE(images.waitInside(half));
+    // The stop begins while a call is under way.
     std::atomic<bool> stopping{false};
-    std::thread releaser([&] {
-        kvtest::waitUntil([&] { return stopping.load(); }, 10000);
-        images.release();
+    bool insideAtReturn = true;
+    size_t countAtReturn = 0;
+    std::thread stopper([&] {
+        stopping = true;
+        p->StopPlay();
+        std::lock_guard<std::mutex> g(images.m);
+        insideAtReturn = images.inside;
+        countAtReturn = images.got.size();
+        images.stopped = true;
     });
-    stopping = true;
-    p.StopPlay();
-    releaser.join();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return stopping.load(); }, 10000));
+    images.release();
+    stopper.join();
+    EXPECT_FALSE(insideAtReturn);
+    EXPECT_GT(countAtReturn, half);
+    p.reset();
     std::lock_guard<std::mutex> g(images.m);
-    ASSERT_EQ(images.got.size(), size_t(1 + queue));
-    for (size_t i = 0; i < images.got.size(); ++i)
+    EXPECT_EQ(images.late, 0);
+    ASSERT_EQ(images.got.size(), countAtReturn);
+    for (size_t i = 0; i < images.got.size(); ++i) {
         EXPECT_EQ(images.got[i].second, frames[i].head().time_stamp) << i;
+        EXPECT_EQ(images.left[i], n - 1 - int(i)) << "frames queued during call " << i;
+    }
 }
 
 // Frames that come one at a time, as from a camera: each picture goes out
 // before the next frame arrives (none waits for a partner).
-TEST(CaptureHandOff, each_picture_of_a_live_stream_goes_out_before_the_next_frame)
+TEST(CaptureDelivery, each_picture_of_a_live_stream_goes_out_before_the_next_frame)
 {
     KvPlayInitPlayLib(4, 0, nullptr);
     auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
@@ -570,7 +604,7 @@ TEST(CaptureHandOff, each_picture_of_a_live_stream_goes_out_before_the_next_fram
 
 // Clearing the callback waits for a call under way, and nothing calls it
 // afterwards, so its user data may go at once.
-TEST(CaptureHandOff, a_cleared_callback_is_not_called_once_the_clear_returns)
+TEST(CaptureDelivery, a_cleared_callback_is_not_called_once_the_clear_returns)
 {
     KvPlayInitPlayLib(4, 0, nullptr);
     auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
@@ -604,14 +638,37 @@ TEST(CaptureHandOff, a_cleared_callback_is_not_called_once_the_clear_returns)
     EXPECT_EQ(images.count(), seen);
 }
 
-// The capture thread ends with a stop (it may be waiting awake for the next
-// picture then) and a new one serves the next play: every picture of both
-// plays arrives, in order.
-TEST(CaptureHandOff, a_stopped_instance_played_again_captures_every_picture_again)
+// A callback that clears itself from inside a call is not waited for (the
+// call would wait for itself) and is not called again.
+TEST(CaptureDelivery, a_callback_that_clears_itself_is_not_called_again)
 {
     KvPlayInitPlayLib(4, 0, nullptr);
     auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
-    ASSERT_GT(frames.size(), CNetStreamPlay::kCaptureQueue + 2);
+    ASSERT_GT(frames.size(), 4u);
+    CaptureImages images;
+    images.clearAt = 3;
+    CDecodePlay p;  // decodes without a window
+    images.player = &p;
+    KvPlaySetCapturePictureCallback(&p, kvplay::kBmp, &CaptureImages::cb, &images);
+    p.StartPlay();
+    for (auto &f : frames)
+        p.InputNetFrame(playtest::asFrame(f.bytes), int(f.bytes.size()));
+    p.InputNetFrame(nullptr, 0);  // end of stream
+    EXPECT_TRUE(kvtest::waitUntil([&] { return p.GetNetPlayBufNum() == 0; }, 20000)) << p.GetNetPlayBufNum();
+    p.StopPlay();
+    std::lock_guard<std::mutex> g(images.m);
+    ASSERT_EQ(images.got.size(), 3u);
+    for (size_t i = 0; i < images.got.size(); ++i)
+        EXPECT_EQ(images.got[i].second, frames[i].head().time_stamp) << i;
+}
+
+// A stop ends a play's deliveries and the next play delivers every picture
+// again, in order.
+TEST(CaptureDelivery, a_stopped_instance_played_again_captures_every_picture_again)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GT(frames.size(), 4u);
     CaptureImages images;
     CDecodePlay p;  // decodes without a window
     KvPlaySetCapturePictureCallback(&p, kvplay::kBmp, &CaptureImages::cb, &images);
