@@ -55,7 +55,8 @@ grep -E '^[0-9]+% tests passed' "$log" || tail -5 "$log"
 
 # Each failed group with the first report of its output: a sanitizer's
 # report, else the first failed case, else ctest's verdict (a time-out).
-failed="$(sed -nE 's/^[0-9]+:(.*)$/\1/p' Testing/Temporary/LastTestsFailed*.log 2>/dev/null | sort -u)"
+# A clean run leaves no list of failed groups.
+failed="$({ sed -nE 's/^[0-9]+:(.*)$/\1/p' Testing/Temporary/LastTestsFailed*.log 2>/dev/null || true; } | sort -u)"
 if [ -n "$failed" ]; then
   echo "failed groups:"
   while read -r group; do
