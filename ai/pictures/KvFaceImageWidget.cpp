@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -282,6 +283,37 @@ void KvFaceImageWidget::setFaceGroupID(int groupId)
     restyle(m_pFrameTitle);
 }
 
+void KvFaceImageWidget::resetForPicture(const QByteArray &picture)
+{
+    id = QVariant();
+    faceId = -1;
+    listIndex = 0;
+    m_pressStarted = false;
+    m_infoRequested = false;
+    m_playbackRequested = false;
+    m_picMenu->hide();
+    {
+        // A new tile starts unchecked without telling anyone.
+        const QSignalBlocker quiet(m_pChkSel);
+        m_pChkSel->setChecked(false);
+    }
+    setSelectRes(false);
+    setStyleFlag("hover", false);
+    setStyleFlag("pressed", false);
+    if (m_pFrameTitle->property("FaceGroup").toString() != QLatin1String("NoGroup")) {
+        m_pFrameTitle->setProperty("FaceGroup", QStringLiteral("NoGroup"));
+        restyle(m_pFrameTitle);
+    }
+    for (QLabel *label : {m_pLabTime, m_pLabCh, m_pLabSimilarity}) {
+        label->clear();
+        label->setToolTip(QString());
+    }
+    m_titleElided = false;
+    m_picData = picture;
+    m_pWidgetPic->m_picData = picture;
+    m_pWidgetPic->update();
+}
+
 bool KvFaceImageWidget::geteElidedText(const QFont &font, QString &text, int width)
 {
     const QFontMetrics fm(font);
@@ -298,9 +330,13 @@ void KvFaceImageWidget::updateLabToolTips(QLabel *label, const QString &newText)
     if (!label)
         return;
     QString text = newText;
-    const QDateTime moment = QDateTime::fromString(text, kTitleDatePattern);
-    if (moment.isValid())
-        text = KvDateTime::display(moment, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE));
+    // Only a text with the pattern's separators can be one of its dates;
+    // the parser is costly for the channel and name texts of every tile.
+    if (text.contains(QLatin1Char('-')) && text.contains(QLatin1Char(':'))) {
+        const QDateTime moment = QDateTime::fromString(text, kTitleDatePattern);
+        if (moment.isValid())
+            text = KvDateTime::display(moment, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE));
+    }
     if (text.isEmpty())
         text = label->toolTip().isEmpty() ? label->text() : label->toolTip();
     const QString full = text;
