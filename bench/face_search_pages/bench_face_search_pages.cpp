@@ -261,7 +261,8 @@ int main(int argc, char **argv)
 
         double flipClient = 0;
         double flipWall = 0;
-        QList<QJsonObject> flipReplies;
+        double flipReference = 0;
+        int flipReplyCount = 0;
         QList<QPair<double, double>> memory;
         // Each flip shows a full new page of pictures, each asked for once.
         bool flipsWhole = flips > 0;
@@ -284,15 +285,18 @@ int main(int argc, char **argv)
                              int(replies.size()), pictureCount(replies), tiles, kPerPage);
                 flipsWhole = false;
             }
-            flipReplies << replies;
+            // Each flip's replies are decoded alone at once and let go, so
+            // that memory shows what the page keeps.
+            flipReference += referenceSeconds(replies);
+            flipReplyCount += replies.size();
+            replies.clear();
             memory << memoryMb();
         }
-        const double flipReference = referenceSeconds(flipReplies);
         const int flipCount = std::max(1, int(memory.size()));
         std::printf("%d flips: client %.3f s processor time (%.1f ms a flip; wall %.2f s, %.2f s a flip), "
                     "%d replies decoded alone %.3f s (%.1f ms a flip)\n",
                     int(memory.size()), flipClient, 1000 * flipClient / flipCount, flipWall, flipWall / flipCount,
-                    int(flipReplies.size()), flipReference, 1000 * flipReference / flipCount);
+                    flipReplyCount, flipReference, 1000 * flipReference / flipCount);
         const bool flipsMet = kvbench::printJudged(
             kvbench::format("face_search_pages %d flips vs decoding their replies alone", flips),
             kvbench::format("%.1f ms processor a flip (reference %.1f)", 1000 * flipClient / flipCount,
