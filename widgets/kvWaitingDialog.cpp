@@ -84,6 +84,8 @@ WaitingDialog::WaitingDialog(QWidget *parent, int mode) : QDialog(parent)
         m_closeBtn->hide();
 
     m_movie = new QMovie(ResFun::GetGifResUrlByName(QStringLiteral("common/CustomDialog/loading"), true));
+    // Every wait plays the same frames: decoded once, not again at each turn.
+    m_movie->setCacheMode(QMovie::CacheAll);
     m_image->setMovie(m_movie);
 
     QPainterPath path;
