@@ -550,6 +550,10 @@ TEST_F(PictureTest, grid_page_flip_refills_its_tiles_as_new_ones)
     for (KvFaceImageWidget *t : grid.faceTiles())
         before << t;
     ASSERT_EQ(before.size(), 5);
+    for (KvFaceImageWidget *t : qAsConst(before)) { // drawn once: their red pictures are decoded
+        const QImage drawn = t->m_pWidgetPic->grab().toImage();
+        ASSERT_EQ(QColor(drawn.pixel(drawn.width() / 2, drawn.height() / 2)), QColor(Qt::red));
+    }
     ASSERT_EQ(before[0]->m_pFrameTitle->property("FaceGroup").toString(), QStringLiteral("block"));
     before[1]->setChkState(true);
     grid.SetSelPicEffect(before[2]);
