@@ -13,6 +13,8 @@
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 
+#include <algorithm>
+
 namespace {
 
 enum FillKind {
@@ -129,9 +131,8 @@ QList<KvFaceImageWidget *> KvSearchPicWidget::takeRecordTiles(int kind)
     QList<KvFaceImageWidget *> kept;
     if (m_recordTiles && m_plateTiles.isEmpty()) {
         kept = faceTiles();
-        for (const KvFaceImageWidget *tile : qAsConst(kept))
-            if (tile->kind() != kind)
-                kept.clear();
+        if (std::any_of(kept.cbegin(), kept.cend(), [kind](const KvFaceImageWidget *t) { return t->kind() != kind; }))
+            kept.clear();
     }
     if (kept.isEmpty()) {
         DelAllPic();
