@@ -184,7 +184,10 @@ void kvWaitingDialog::stopWaitForDialg()
     if (!m_window)
         return;
     m_timer.stop();
-    m_window->setParent(nullptr, m_window->windowFlags());
+    // Taken back from a parent that adopted it; reparenting a window that has
+    // none would only restyle it at every stop.
+    if (m_window->parentWidget())
+        m_window->setParent(nullptr, m_window->windowFlags());
     m_window->Stop();
     m_window->done(kWaitEndCode);
 }

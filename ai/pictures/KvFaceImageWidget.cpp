@@ -56,6 +56,38 @@ constexpr int kTextPlayback = 213;
 
 const QString kTitleDatePattern = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
+// The two digits (or four) at `at` of a title text, or -1.
+int titleNumber(const QString &text, int at, int digits)
+{
+    int value = 0;
+    for (int i = at; i < at + digits; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// A title text in kTitleDatePattern read by hand, as the general parser
+// costs more than the rest of a tile's refill; any other text, or a moment
+// the local clock skips, goes to the parser.
+QDateTime titleMoment(const QString &text)
+{
+    if (text.size() == kTitleDatePattern.size() && text.at(4) == QLatin1Char('-') &&
+        text.at(7) == QLatin1Char('-') && text.at(10) == QLatin1Char(' ') && text.at(13) == QLatin1Char(':') &&
+        text.at(16) == QLatin1Char(':')) {
+        const QDate date(titleNumber(text, 0, 4), titleNumber(text, 5, 2), titleNumber(text, 8, 2));
+        const QTime time(titleNumber(text, 11, 2), titleNumber(text, 14, 2), titleNumber(text, 17, 2));
+        if (date.isValid() && time.isValid()) {
+            const QDateTime moment(date, time);
+            if (moment.isValid() && moment.date() == date && moment.time() == time)
+                return moment;
+        }
+    }
+    return QDateTime::fromString(text, kTitleDatePattern);
+}
+
 QFrame *tileRow(const char *name, QWidget *parent)
 {
     auto *f = new QFrame(parent);
@@ -333,7 +365,7 @@ void KvFaceImageWidget::updateLabToolTips(QLabel *label, const QString &newText)
     // Only a text with the pattern's separators can be one of its dates;
     // the parser is costly for the channel and name texts of every tile.
     if (text.contains(QLatin1Char('-')) && text.contains(QLatin1Char(':'))) {
-        const QDateTime moment = QDateTime::fromString(text, kTitleDatePattern);
+        const QDateTime moment = titleMoment(text);
         if (moment.isValid())
             text = KvDateTime::display(moment, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE));
     }
