@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <limits>
 #include <zlib.h>
 
 namespace {
@@ -52,6 +54,25 @@ bool isEchoType(int msgType)
             return true;
     }
     return false;
+}
+
+// No byte with the high bit set: eight bytes at a time, as answers carry
+// pictures of tens of kilobytes.
+bool isAscii(const char *begin, const char *end)
+{
+    constexpr quint64 kHighBits = 0x8080808080808080ULL;
+    quint64 seen = 0;
+    const char *p = begin;
+    for (; end - p >= 32; p += 32) {
+        quint64 w[4];
+        std::memcpy(w, p, sizeof w);
+        seen |= w[0] | w[1] | w[2] | w[3];
+        if (seen & kHighBits)
+            return false;
+    }
+    for (; p < end; ++p)
+        seen |= quint64(static_cast<unsigned char>(*p));
+    return !(seen & kHighBits);
 }
 
 QString stampNow(const char *fmt)
@@ -237,7 +258,20 @@ bool timedOut(qint64 sentMs, int timeoutSec)
     return nowMs() - sentMs >= kv::scaledMs((bounded + 1) * 1000);
 }
 
-QString timeStampQuery() { return QStringLiteral("?") + stampNow("yyyy-MM-dd hh:mm:ss"); }
+QString timeStampQuery()
+{
+    // Every request carries one; the text changes once a second, and making
+    // it (local time, a locale) costs more than the rest of the URL.
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local QString query;
+    const qint64 now = kv::clock().wallMs();
+    const qint64 at = now >= 0 ? now / 1000 : (now - 999) / 1000;
+    if (at != second || query.isEmpty()) {
+        query = QStringLiteral("?") + stampNow("yyyy-MM-dd hh:mm:ss");
+        second = at;
+    }
+    return query;
+}
 
 void applySessionHeaders(QNetworkRequest &request, const KvHttpDeviceInfo &device)
 {
@@ -827,7 +861,7 @@ QByteArray httpObj::GetCorrectUnicode(const QByteArray &data)
     // ends it early. Large answers skip the round trip through QString.
     const char *begin = data.constData();
     const char *end = begin + data.size();
-    if (std::none_of(begin, end, [](char c) { return static_cast<unsigned char>(c) & 0x80; }))
+    if (isAscii(begin, end))
         return data.left(int(std::find(begin, end, '\0') - begin));
     QTextCodec::ConverterState state;
     QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");

@@ -32,15 +32,19 @@ QRect KvFacePicWidget::playMarkRect(const QSize &widget)
 void KvFacePicWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QImage picture;
-    if (!m_picPath.isEmpty())
-        picture.load(m_picPath);
-    else if (!m_picData.isEmpty())
-        picture.loadFromData(m_picData);
-    if (!picture.isNull()) {
-        const QPixmap pixmap = QPixmap::fromImage(picture);
-        painter.drawPixmap(QRect(0, 0, width(), height()), pixmap, pixmap.rect());
+    QPixmap pixmap;
+    if (!m_picPath.isEmpty()) {
+        // A file may change under the same name: read at every paint.
+        pixmap = QPixmap::fromImage(QImage(m_picPath));
+    } else if (!m_picData.isEmpty()) {
+        if (m_picData != m_decodedFrom) {
+            m_decodedFrom = m_picData;
+            m_decoded = QPixmap::fromImage(QImage::fromData(m_picData));
+        }
+        pixmap = m_decoded;
     }
+    if (!pixmap.isNull())
+        painter.drawPixmap(QRect(0, 0, width(), height()), pixmap, pixmap.rect());
     if (m_picData.isEmpty() && m_isVideo) {
         const KvAppSettings *s = KvAppSettings::instance();
         painter.fillRect(rect(), placeholderColour(s && s->blackPlaceholderEdition));

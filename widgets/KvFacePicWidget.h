@@ -2,6 +2,7 @@
 // One picture stretched over the whole widget; standing for a video clip it
 // carries a play mark in its centre, or is a dark placeholder without data.
 #include <QByteArray>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -23,4 +24,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The picture of m_picData as last decoded: a repaint (hover, selection)
+    // draws it again without decoding the JPEG again.
+    QByteArray m_decodedFrom;
+    QPixmap m_decoded;
 };

@@ -84,6 +84,8 @@ WaitingDialog::WaitingDialog(QWidget *parent, int mode) : QDialog(parent)
         m_closeBtn->hide();
 
     m_movie = new QMovie(ResFun::GetGifResUrlByName(QStringLiteral("common/CustomDialog/loading"), true));
+    // Every wait plays the same frames: decoded once, not again at each turn.
+    m_movie->setCacheMode(QMovie::CacheAll);
     m_image->setMovie(m_movie);
 
     QPainterPath path;
@@ -182,7 +184,10 @@ void kvWaitingDialog::stopWaitForDialg()
     if (!m_window)
         return;
     m_timer.stop();
-    m_window->setParent(nullptr, m_window->windowFlags());
+    // Taken back from a parent that adopted it; reparenting a window that has
+    // none would only restyle it at every stop.
+    if (m_window->parentWidget())
+        m_window->setParent(nullptr, m_window->windowFlags());
     m_window->Stop();
     m_window->done(kWaitEndCode);
 }

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -54,6 +55,38 @@ constexpr int kTextInfo = 920;
 constexpr int kTextPlayback = 213;
 
 const QString kTitleDatePattern = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+// The two digits (or four) at `at` of a title text, or -1.
+int titleNumber(const QString &text, int at, int digits)
+{
+    int value = 0;
+    for (int i = at; i < at + digits; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// A title text in kTitleDatePattern read by hand, as the general parser
+// costs more than the rest of a tile's refill; any other text, or a moment
+// the local clock skips, goes to the parser.
+QDateTime titleMoment(const QString &text)
+{
+    if (text.size() == kTitleDatePattern.size() && text.at(4) == QLatin1Char('-') &&
+        text.at(7) == QLatin1Char('-') && text.at(10) == QLatin1Char(' ') && text.at(13) == QLatin1Char(':') &&
+        text.at(16) == QLatin1Char(':')) {
+        const QDate date(titleNumber(text, 0, 4), titleNumber(text, 5, 2), titleNumber(text, 8, 2));
+        const QTime time(titleNumber(text, 11, 2), titleNumber(text, 14, 2), titleNumber(text, 17, 2));
+        if (date.isValid() && time.isValid()) {
+            const QDateTime moment(date, time);
+            if (moment.isValid() && moment.date() == date && moment.time() == time)
+                return moment;
+        }
+    }
+    return QDateTime::fromString(text, kTitleDatePattern);
+}
 
 QFrame *tileRow(const char *name, QWidget *parent)
 {
@@ -282,6 +315,37 @@ void KvFaceImageWidget::setFaceGroupID(int groupId)
     restyle(m_pFrameTitle);
 }
 
+void KvFaceImageWidget::resetForPicture(const QByteArray &picture)
+{
+    id = QVariant();
+    faceId = -1;
+    listIndex = 0;
+    m_pressStarted = false;
+    m_infoRequested = false;
+    m_playbackRequested = false;
+    m_picMenu->hide();
+    {
+        // A new tile starts unchecked without telling anyone.
+        const QSignalBlocker quiet(m_pChkSel);
+        m_pChkSel->setChecked(false);
+    }
+    setSelectRes(false);
+    setStyleFlag("hover", false);
+    setStyleFlag("pressed", false);
+    if (m_pFrameTitle->property("FaceGroup").toString() != QLatin1String("NoGroup")) {
+        m_pFrameTitle->setProperty("FaceGroup", QStringLiteral("NoGroup"));
+        restyle(m_pFrameTitle);
+    }
+    for (QLabel *label : {m_pLabTime, m_pLabCh, m_pLabSimilarity}) {
+        label->clear();
+        label->setToolTip(QString());
+    }
+    m_titleElided = false;
+    m_picData = picture;
+    m_pWidgetPic->m_picData = picture;
+    m_pWidgetPic->update();
+}
+
 bool KvFaceImageWidget::geteElidedText(const QFont &font, QString &text, int width)
 {
     const QFontMetrics fm(font);
@@ -298,9 +362,13 @@ void KvFaceImageWidget::updateLabToolTips(QLabel *label, const QString &newText)
     if (!label)
         return;
     QString text = newText;
-    const QDateTime moment = QDateTime::fromString(text, kTitleDatePattern);
-    if (moment.isValid())
-        text = KvDateTime::display(moment, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE));
+    // Only a text with the pattern's separators can be one of its dates;
+    // the parser is costly for the channel and name texts of every tile.
+    if (text.contains(QLatin1Char('-')) && text.contains(QLatin1Char(':'))) {
+        const QDateTime moment = titleMoment(text);
+        if (moment.isValid())
+            text = KvDateTime::display(moment, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE));
+    }
     if (text.isEmpty())
         text = label->toolTip().isEmpty() ? label->text() : label->toolTip();
     const QString full = text;

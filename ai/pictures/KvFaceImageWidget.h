@@ -44,6 +44,10 @@ public:
     void setUploadSuccess(bool uploaded);
     // Negative: no group; 3: block list; any other: allow list.
     void setFaceGroupID(int groupId);
+    // Back to the state of a new tile of the same kind showing picture:
+    // no id, texts, check, selection, press or group mark. A grid that shows
+    // page after page keeps its tiles instead of building them anew.
+    void resetForPicture(const QByteArray &picture);
     // Shortens text in place to width; true when it was shortened.
     static bool geteElidedText(const QFont &font, QString &text, int width);
 

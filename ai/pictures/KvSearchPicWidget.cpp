@@ -67,6 +67,7 @@ KvFaceImageWidget *KvSearchPicWidget::firstFaceTileWithId(const QVariant &id) co
 
 void KvSearchPicWidget::DelAllPic()
 {
+    m_recordTiles = false;
     m_picsAdded = false;
     m_contextTile = nullptr;
     m_popMenu->hide();

@@ -106,6 +106,9 @@ private:
     KvFaceImageWidget *makeTile(const QByteArray &picture, int kind, bool sized, int w, int h,
                                 bool showEdit = false, bool bottomButtons = false);
     void addFaceTile(KvFaceImageWidget *tile, const QJsonObject &record);
+    // The face tiles of the last AddPicWidget when they are of kind, the
+    // grid otherwise emptied (DelAllPic); the face tile map is left empty.
+    QList<KvFaceImageWidget *> takeRecordTiles(int kind);
     void connectVisitorTile(KvFaceImageWidget *tile);
     void connectRecordTile(KvFaceImageWidget *tile);
     QString chRuleText(int chn) const;
@@ -120,6 +123,8 @@ private:
     QMap<KvFaceImageWidget *, QJsonObject> m_faceTiles;
     QMap<KvFaceImageWidget *, PlatesImage> m_plateTiles;
     bool m_picsAdded = false;
+    // The face tiles are those of the last AddPicWidget, reusable by the next.
+    bool m_recordTiles = false;
     DeviceIteminfo *m_currentDev = nullptr;
     QWidget *m_viewport = nullptr;
     int m_viewportMarginW = 0;

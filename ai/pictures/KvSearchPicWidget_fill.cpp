@@ -13,6 +13,8 @@
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 
+#include <algorithm>
+
 namespace {
 
 enum FillKind {
@@ -124,17 +126,53 @@ void KvSearchPicWidget::connectRecordTile(KvFaceImageWidget *tile)
     connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::selPicStatus);
 }
 
+QList<KvFaceImageWidget *> KvSearchPicWidget::takeRecordTiles(int kind)
+{
+    QList<KvFaceImageWidget *> kept;
+    if (m_recordTiles && m_plateTiles.isEmpty()) {
+        kept = faceTiles();
+        if (std::any_of(kept.cbegin(), kept.cend(), [kind](const KvFaceImageWidget *t) { return t->kind() != kind; }))
+            kept.clear();
+    }
+    if (kept.isEmpty()) {
+        DelAllPic();
+        return kept;
+    }
+    // What DelAllPic does for the grid, the tiles aside.
+    m_picsAdded = false;
+    m_contextTile = nullptr;
+    m_popMenu->hide();
+    m_faceTiles.clear();
+    return kept;
+}
+
 void KvSearchPicWidget::AddPicWidget(const QList<QJsonObject> &records, const QMap<QVariant, QJsonObject> &groups)
 {
-    DelAllPic();
     const int kind = engineKind();
+    // A page flip shows as many tiles again: building them anew is most of
+    // the work of a flip, so the tiles of the last page are filled afresh.
+    QList<KvFaceImageWidget *> kept = takeRecordTiles(kind);
+    while (kept.size() > records.size()) {
+        KvFaceImageWidget *tile = kept.takeLast();
+        m_flowLayout->removeWidget(tile);
+        tile->hide();
+        tile->deleteLater();
+    }
     int w = 0;
     int h = 0;
     calcPicSize(w, h);
-    for (const QJsonObject &r : records) {
-        KvFaceImageWidget *tile = makeTile(decoded(r, QStringLiteral("FaceImage")), kind, true, w, h);
+    for (int i = 0; i < records.size(); ++i) {
+        const QJsonObject &r = records.at(i);
+        const QByteArray picture = decoded(r, QStringLiteral("FaceImage"));
+        KvFaceImageWidget *tile = nullptr;
+        if (i < kept.size()) {
+            tile = kept.at(i);
+            tile->resetForPicture(picture);
+            tile->setFixedSize(w, h);
+        } else {
+            tile = makeTile(picture, kind, true, w, h);
+        }
         tile->id = r.value(QStringLiteral("UUId")).toVariant();
-        connectRecordTile(tile);
         tile->setTitleText(timeText(startOf(r)));
         if (!groups.isEmpty()) {
             const QJsonObject group = groups.value(tile->id);
@@ -146,10 +184,16 @@ void KvSearchPicWidget::AddPicWidget(const QList<QJsonObject> &records, const QM
         tile->setSimilarityText(r.contains(QStringLiteral("Similarity"))
                                     ? QStringLiteral("%1%").arg(similarity.toDouble(), 0, 'g', kSimilarityDigits)
                                     : QString());
+        if (i < kept.size()) {
+            m_faceTiles.insert(tile, r); // laid out, filtered and connected already
+            continue;
+        }
+        connectRecordTile(tile);
         addFaceTile(tile, r);
         connect(tile, &KvFaceImageWidget::LeftbtnClicked, this, [this, tile] { SetSelPicEffect(tile); });
     }
     finishFill(true, !records.isEmpty(), true);
+    m_recordTiles = true;
 }
 
 void KvSearchPicWidget::AddDoubleClickedPic(QList<QJsonObject> &records)

@@ -5,6 +5,7 @@
 #include "httpObj.h"
 
 #include <QDebug>
+#include <QVector>
 
 #include <algorithm>
 
@@ -391,9 +392,15 @@ KvFaceSearchSession::PageStep KvFaceSearchSession::takePageRecords(DeviceIteminf
     const QList<QJsonObject> snaps = m_faces ? m_faceResultMap.value(dev).snapList : m_hvResultMap.value(dev).snapList;
     const KvUuidIndex index = m_faces ? m_faceResultMap.value(dev).uuidIndex : m_hvResultMap.value(dev).uuidIndex;
     QList<QJsonObject> page = m_faces ? m_faceResultMap.value(dev).pageList : m_hvResultMap.value(dev).pageList;
-    auto onPage = [&page](const QJsonValue &uuid) {
-        for (const QJsonObject &o : qAsConst(page))
-            if (!o.value(kUuidKey).isNull() && o.value(kUuidKey) == uuid)
+    // The ids of the page so far, looked up once each rather than at every
+    // record of every reply.
+    QVector<QJsonValue> pageIds;
+    pageIds.reserve(page.size() + info.size());
+    for (const QJsonObject &o : qAsConst(page))
+        pageIds.append(o.value(kUuidKey));
+    auto onPage = [&pageIds](const QJsonValue &uuid) {
+        for (const QJsonValue &id : qAsConst(pageIds))
+            if (!id.isNull() && id == uuid)
                 return true;
         return false;
     };
@@ -415,6 +422,7 @@ KvFaceSearchSession::PageStep KvFaceSearchSession::takePageRecords(DeviceIteminf
                     continue;
             }
             page.append(record);
+            pageIds.append(uuid);
         }
     }
     if (m_faces) {

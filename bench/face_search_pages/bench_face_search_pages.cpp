@@ -1,11 +1,15 @@
 // The face search page over one recorder holding 200,000 snapped faces of
-// one day, through the device role of http_peers.py over loopback: the
-// count, the listing in slices, page 1 shown, then 50 flips to the next page.
+// one day, each with a JPEG face picture, through the device role of
+// http_peers.py over loopback: the count, the listing in slices, page 1
+// shown, then 50 flips to the next page.
 // Figures: the client's own time (processor time of the GUI thread, the
 // simulator's own time excluded) from the count reply to page 1 shown and
-// per flip, beside a reference measured in the same run: decoding the same
-// replies with QJsonDocument alone; peak and resident memory across the
-// flips. Goals: page 1 within 2x the reference, memory flat across flips.
+// for the flips, each beside a reference measured in the same run: decoding
+// the same replies alone (QJsonDocument, then the Base64 and the JPEG of
+// every picture they carry), the best of several passes; peak and resident
+// memory across the flips. Goals: page 1 and the flips each within 2x their
+// reference, memory flat across flips. A flip that does not show a full new
+// page from exactly the page's requests (one per picture) reads as a miss.
 #include "AiPeerAids.h"
 #include "BenchFrames.h"
 #include "FaceIdPageAids.h"
@@ -16,7 +20,10 @@
 #include "KvSearchPicWidget.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
@@ -35,19 +42,48 @@ namespace {
 
 constexpr double kPageGoal = 2.0;
 constexpr int kFlips = 50;
+constexpr int kPerPage = 28;
+constexpr int kReferencePasses = 7;
 constexpr int kTimeoutMs = 3 * 60 * 1000;
 const QDateTime kDay(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
 
-QByteArray catalogue(int faces)
+// A face crop as a recorder stores it: 200 x 250 pixels, JPEG, some 10 kB.
+QString facePicture()
 {
+    QImage image(200, 250, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient shade(0, 0, 200, 250);
+    shade.setColorAt(0, QColor(182, 140, 116));
+    shade.setColorAt(1, QColor(64, 52, 48));
+    painter.fillRect(image.rect(), shade);
+    painter.setBrush(QColor(224, 186, 160));
+    painter.drawEllipse(40, 30, 120, 160);
+    for (int i = 0; i < 400; ++i) // texture, so the picture does not compress to nothing
+        painter.fillRect((i * 37) % 200, (i * 53) % 250, 3, 3, QColor((i * 7) % 256, (i * 11) % 256, (i * 13) % 256));
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return QString::fromLatin1(jpeg.toBase64());
+}
+
+// The pages shown lie at either end of the day (oldest or newest first):
+// the faces there carry their picture, the rest (never asked for) a stub,
+// which keeps the simulator's copy of 200,000 faces within memory.
+QByteArray catalogue(int faces, int shownPages)
+{
+    const QString picture = facePicture();
+    const int pictured = (shownPages + 1) * kPerPage;
     QJsonArray list;
     for (int i = 0; i < faces; ++i) {
         const qint64 at = kDay.toSecsSinceEpoch() + i * 86000LL / faces;
+        const bool shown = i < pictured || i >= faces - pictured;
         list.append(QJsonObject{{"UUId", QStringLiteral("f%1").arg(i)},
                                 {"Chn", i % 4},
                                 {"StartTime", double(at)},
                                 {"EndTime", double(at + 2)},
-                                {"FaceImage", "aGVsbG8="}});
+                                {"FaceImage", shown ? picture : QStringLiteral("aGVsbG8=")}});
     }
     // The listing carries no pictures, as a device answers it: page 1 asks
     // for its faces by UUId.
@@ -72,35 +108,58 @@ QPair<double, double> memoryMb()
     return {rss, hwm};
 }
 
-// Decoding the replies alone, serialised as they arrived.
+// Decoding the replies alone, serialised as they arrived: the JSON, then
+// every picture they carry (Base64, then the JPEG). The best of several
+// passes, as one pass moves with whatever else the machine does.
 double referenceSeconds(const QList<QJsonObject> &replies)
 {
     QList<QByteArray> bytes;
     for (const QJsonObject &r : replies)
         bytes << QJsonDocument(r).toJson(QJsonDocument::Compact);
-    const double t0 = kvbench::threadCpuSeconds();
-    qint64 keys = 0;
-    for (const QByteArray &b : bytes)
-        keys += QJsonDocument::fromJson(b).object().size();
-    const double t = kvbench::threadCpuSeconds() - t0;
-    return keys >= 0 ? t : 0.0;
+    double best = 0;
+    for (int pass = 0; pass < kReferencePasses; ++pass) {
+        const double t0 = kvbench::threadCpuSeconds();
+        qint64 pixels = 0;
+        for (const QByteArray &b : bytes) {
+            const QJsonObject data = QJsonDocument::fromJson(b).object();
+            for (const QJsonValue &v : data.value("SnapedFaceInfo").toArray()) {
+                const QString picture = v.toObject().value("FaceImage").toString();
+                if (!picture.isEmpty())
+                    pixels += QImage::fromData(QByteArray::fromBase64(picture.toLatin1())).width();
+            }
+        }
+        const double t = kvbench::threadCpuSeconds() - t0;
+        if (pixels >= 0 && (pass == 0 || t < best))
+            best = t;
+    }
+    return best;
 }
 
-// Waits in an event loop, polled every 20 ms, so that the wait spends no
-// processor time of its own on the GUI thread.
-bool waitUntil(const std::function<bool()> &done)
+int pictureCount(const QList<QJsonObject> &replies)
 {
-    QElapsedTimer wall;
-    wall.start();
+    int n = 0;
+    for (const QJsonObject &r : replies)
+        for (const QJsonValue &v : r.value("SnapedFaceInfo").toArray())
+            n += v.toObject().contains("FaceImage") ? 1 : 0;
+    return n;
+}
+
+// Waits in an event loop that looks again only when the grid was filled,
+// so that the wait spends next to no processor time on the GUI thread.
+bool waitUntil(KvSearchPicWidget *grid, const std::function<bool()> &done)
+{
     QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done() || wall.elapsed() > kTimeoutMs)
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const QMetaObject::Connection filled = QObject::connect(grid, &KvSearchPicWidget::addPicFinish, &loop, [&] {
+        if (done())
             loop.quit();
     });
-    check.start(20);
+    limit.start(kTimeoutMs);
     if (!done())
         loop.exec();
+    QObject::disconnect(filled);
     return done();
 }
 
@@ -133,7 +192,7 @@ int main(int argc, char **argv)
     QFile f(dir.filePath("faces.json"));
     if (!f.open(QIODevice::WriteOnly))
         return 1;
-    f.write(catalogue(faces));
+    f.write(catalogue(faces, flips + 1));
     f.close();
     // The catalogue never changes during the run: the simulator reads it once.
     qputenv("KV_AI_CATALOGUE_STATIC", "1");
@@ -180,7 +239,8 @@ int main(int argc, char **argv)
             return tiles.isEmpty() ? QString() : page.form().m_pSearchPic->recordOf(tiles.first()).value("UUId").toString();
         };
         page.form().m_pBtnSearch->click();
-        if (status == 0 && !waitUntil([&] { return !firstShown().isEmpty(); })) {
+        KvSearchPicWidget *grid = page.form().m_pSearchPic;
+        if (status == 0 && !waitUntil(grid, [&] { return !firstShown().isEmpty(); })) {
             std::fprintf(stderr, "page 1 was not shown: %s\n", qPrintable(pickertest::lastNotice()));
             status = 1;
         }
@@ -201,8 +261,11 @@ int main(int argc, char **argv)
 
         double flipClient = 0;
         double flipWall = 0;
-        QList<QJsonObject> flipReplies;
+        double flipReference = 0;
+        int flipReplyCount = 0;
         QList<QPair<double, double>> memory;
+        // Each flip shows a full new page of pictures, each asked for once.
+        bool flipsWhole = flips > 0;
         for (int i = 0; i < flips && status == 0; ++i) {
             const QString before = firstShown();
             replies.clear();
@@ -210,18 +273,37 @@ int main(int argc, char **argv)
             QElapsedTimer w;
             w.start();
             page.form().m_pBtnNext->click();
-            if (!waitUntil([&] { const QString now = firstShown(); return !now.isEmpty() && now != before; })) {
+            if (!waitUntil(grid, [&] { const QString now = firstShown(); return !now.isEmpty() && now != before; })) {
                 std::fprintf(stderr, "flip %d did not show its page\n", i + 1);
                 status = 1;
             }
             flipClient += kvbench::threadCpuSeconds() - c0;
             flipWall += w.elapsed() / 1000.0;
-            flipReplies << replies;
+            const int tiles = grid->faceTiles().size();
+            if (replies.size() != kPerPage || pictureCount(replies) != kPerPage || tiles != kPerPage) {
+                std::fprintf(stderr, "flip %d: %d replies, %d pictures, %d tiles (want %d each)\n", i + 1,
+                             int(replies.size()), pictureCount(replies), tiles, kPerPage);
+                flipsWhole = false;
+            }
+            // Each flip's replies are decoded alone at once and let go, so
+            // that memory shows what the page keeps.
+            flipReference += referenceSeconds(replies);
+            flipReplyCount += replies.size();
+            replies.clear();
             memory << memoryMb();
         }
-        const double flipReference = referenceSeconds(flipReplies);
-        std::printf("%d flips: client %.3f s processor time (wall %.2f s), %d replies decoded alone %.3f s\n",
-                    memory.size(), flipClient, flipWall, int(flipReplies.size()), flipReference);
+        const int flipCount = std::max(1, int(memory.size()));
+        std::printf("%d flips: client %.3f s processor time (%.1f ms a flip; wall %.2f s, %.2f s a flip), "
+                    "%d replies decoded alone %.3f s (%.1f ms a flip)\n",
+                    int(memory.size()), flipClient, 1000 * flipClient / flipCount, flipWall, flipWall / flipCount,
+                    flipReplyCount, flipReference, 1000 * flipReference / flipCount);
+        const bool flipsMet = kvbench::printJudged(
+            kvbench::format("face_search_pages %d flips vs decoding their replies alone", flips),
+            kvbench::format("%.1f ms processor a flip (reference %.1f)", 1000 * flipClient / flipCount,
+                            1000 * flipReference / flipCount),
+            status == 0 && flipsWhole && flipReference > 0 ? flipClient / flipReference : -1,
+            kvbench::format("<= %.0f", kPageGoal));
+        missed = missed || !flipsMet;
         std::printf("memory MB after page 1: resident %.1f, peak %.1f\n", afterPage1.first, afterPage1.second);
         for (int i : {0, 9, 24, flips - 1})
             if (i >= 0 && i < memory.size())

@@ -6,6 +6,12 @@
 // time of the GUI thread from the search click to the first page shown,
 // the simulator's own time excluded) beside a reference measured in the same
 // run: serialising the same requests alone. Goal: within 2× the reference.
+// The exchange fixes the requests: one search, one feature page per 5,000
+// captures, one filter step per visitor carrying the whole pending set and
+// one record request per visitor, the match, one picture per visitor of
+// page 1 and its library lookup. A search that sends any other number, or
+// forms any other number of visitors, reads as a miss: the reference
+// counts only the requests the exchange requires.
 // Each request is written out when it leaves, alone, and dropped: that time
 // is the reference and is taken off the client's. Holding the requests
 // instead would make every filter step copy the pending set the request
@@ -17,6 +23,7 @@
 #include "KvDateTimeEdit.h"
 #include "KvNetworkSerial.h"
 #include "KvRepeatVisitors.h"
+#include "KvRepeatVisitorsRules.h"
 #include "KvRepeatVisitorsTableModel.h"
 #include "KvSearchPicWidget.h"
 #include "httpObj.h"
@@ -176,11 +183,17 @@ int main(int argc, char **argv)
     loop.exec();
     const double client = kvbench::threadCpuSeconds() - cpu0 - reference;
     const double wallSeconds = wall.elapsed() / 1000.0;
+    // The least the exchange asks for this catalogue (see the head of the file).
+    const int clusters = captures / kClusterSize;
+    const int pageSize = kvvisitors::pageSizeFor(page.m_PicWidget->width(), page.m_PicWidget->height());
+    const int required = 1 + (captures + kvvisitors::kFeatureSlice - 1) / kvvisitors::kFeatureSlice + 2 * clusters +
+                         1 + std::min(clusters, pageSize) + 1;
+    const bool exchangeKept = requests == required && filters == clusters && page.visitors().size() == clusters;
 
     std::printf("repeat visitors, free search of %d captures: %s, %d visitors, %d filter requests, "
-                "%d requests, %.1f MB sent\n",
+                "%d requests (the exchange requires %d), %.1f MB sent\n",
                 captures, page.m_pWidPic->faceTiles().isEmpty() ? "no page" : "page 1 shown",
-                int(page.visitors().size()), filters, requests, bytes / 1e6);
+                int(page.visitors().size()), filters, requests, required, bytes / 1e6);
     std::printf("client %.2f s processor time (wall %.1f s with the simulator), reference %.2f s: %.2f× "
                 "(goal within %.1f×)\n",
                 client, wallSeconds, reference, reference > 0 ? client / reference : 0.0, kGoal);
@@ -192,6 +205,6 @@ int main(int argc, char **argv)
     const bool met = kvbench::printJudged(
         kvbench::format("repeat_visitors_free %d captures vs serialising its requests", captures),
         kvbench::format("%.2f s processor (reference %.2f)", client, reference),
-        shown && reference > 0 ? client / reference : -1, kvbench::format("<= %.0f", kGoal));
+        shown && exchangeKept && reference > 0 ? client / reference : -1, kvbench::format("<= %.0f", kGoal));
     return met ? 0 : 3;
 }

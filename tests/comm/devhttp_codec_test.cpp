@@ -112,7 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"utf8_cut_at_first_nul", QByteArray("abc\0def", 7), QStringLiteral("abc")},
         TextCase{"ascii_json_kept", QByteArray(R"({"Count":3,"Name":"a\u00e9"})"),
                  QStringLiteral(R"({"Count":3,"Name":"a\u00e9"})")},
-        TextCase{"null_gives_empty", QByteArray(), QString()}),
+        TextCase{"null_gives_empty", QByteArray(), QString()},
+        // Past the first 32 bytes, which are checked a word at a time.
+        TextCase{"long_utf8_read_whole", QByteArray(40, 'a') + QStringLiteral("é").toUtf8() + QByteArray(40, 'b'),
+                 QString(40, QLatin1Char('a')) + QStringLiteral("é") + QString(40, QLatin1Char('b'))},
+        TextCase{"long_ascii_cut_at_nul", QByteArray(70, 'a') + QByteArray("\0zz", 3),
+                 QString(70, QLatin1Char('a'))}),
     [](const ::testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
 
 } // namespace

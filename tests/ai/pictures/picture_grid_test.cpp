@@ -1,7 +1,7 @@
 // The picture grid: the tile size rule from the grid's own font and the
 // spacing its layout reports, the scroll-bar rule, one table over the eight
 // fills, channel names from the device tree, selection passes in screen
-// order, the name filter and removals.
+// order, the name filter and removals, page flips that refill the tiles.
 #include "DeviceIteminfo.h"
 #include "KvTestSupport.h"
 #include "KvClientSvgPushBtn.h"
@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -532,3 +533,74 @@ TEST_F(PictureTest, grid_titles_and_order_take_start_times_outside_the_range_as_
 }
 
 } // namespace
+
+// A page flip fills the tiles of the page before with the new records: each
+// shows as a new tile would (no check, selection or group mark, the new
+// picture drawn), speaks once per check, and the tiles left over go.
+TEST_F(PictureTest, grid_page_flip_refills_its_tiles_as_new_ones)
+{
+    KvSearchPicWidget grid;
+    grid.resize(900, 600);
+    grid.show();
+    QList<QJsonObject> first;
+    for (int i = 0; i < 5; ++i)
+        first << snap(QStringLiteral("a%1").arg(i));
+    grid.AddPicWidget(first, {{QVariant("a0"), QJsonObject{{"GrpId", 3}}}});
+    QList<QPointer<KvFaceImageWidget>> before;
+    for (KvFaceImageWidget *t : grid.faceTiles())
+        before << t;
+    ASSERT_EQ(before.size(), 5);
+    for (KvFaceImageWidget *t : qAsConst(before)) { // drawn once: their red pictures are decoded
+        const QImage drawn = t->m_pWidgetPic->grab().toImage();
+        ASSERT_EQ(QColor(drawn.pixel(drawn.width() / 2, drawn.height() / 2)), QColor(Qt::red));
+    }
+    ASSERT_EQ(before[0]->m_pFrameTitle->property("FaceGroup").toString(), QStringLiteral("block"));
+    before[1]->setChkState(true);
+    grid.SetSelPicEffect(before[2]);
+    ASSERT_TRUE(before[2]->selectRes);
+
+    QList<QJsonObject> next;
+    for (int i = 0; i < 3; ++i) {
+        QJsonObject r = snap(QStringLiteral("b%1").arg(i), kMay10 + 60 * i);
+        r.insert("FaceImage", pictest::base64(Qt::blue));
+        r.remove("Similarity");
+        next << r;
+    }
+    QSignalSpy finished(&grid, &KvSearchPicWidget::addPicFinish);
+    grid.AddPicWidget(next, {});
+    EXPECT_EQ(finished.count(), 1);
+    const QList<KvFaceImageWidget *> tiles = grid.faceTiles();
+    ASSERT_EQ(tiles.size(), 3);
+    EXPECT_EQ(idsOf(tiles), (QList<QVariant>{"b0", "b1", "b2"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(before[3].isNull() && before[4].isNull());
+    for (int i = 0; i < 3; ++i) {
+        KvFaceImageWidget *t = tiles[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t, before[i].data()); // kept, not built anew
+        EXPECT_FALSE(t->isSel());
+        EXPECT_FALSE(t->selectRes);
+        EXPECT_EQ(t->m_pFrameTitle->property("FaceGroup").toString(), QStringLiteral("NoGroup"));
+        EXPECT_EQ(t->getTitleText(), timeTitle(kMay10 + 60 * i));
+        EXPECT_TRUE(t->m_pLabSimilarity->text().isEmpty());
+        EXPECT_EQ(grid.recordOf(t).value("UUId").toString(), QStringLiteral("b%1").arg(i));
+        // The picture drawn is the new one, not the one decoded for the page before.
+        const QImage drawn = t->m_pWidgetPic->grab().toImage();
+        EXPECT_EQ(QColor(drawn.pixel(drawn.width() / 2, drawn.height() / 2)), QColor(Qt::blue));
+    }
+
+    QSignalSpy checks(&grid, &KvSearchPicWidget::picSelReq);
+    tiles[1]->m_pChkSel->setChecked(true);
+    EXPECT_EQ(checks.count(), 1);
+    QList<QJsonObject> checked;
+    grid.getSelPic(checked);
+    ASSERT_EQ(checked.size(), 1);
+    EXPECT_EQ(checked.first().value("UUId").toString(), QStringLiteral("b1"));
+
+    // Tiles of another fill are never taken for face records.
+    grid.AddHVPicWidget({snap("h0")});
+    const QPointer<KvFaceImageWidget> object = grid.faceTiles().value(0);
+    grid.AddPicWidget({snap("c0")}, {});
+    ASSERT_EQ(grid.faceTiles().size(), 1);
+    EXPECT_NE(grid.faceTiles().first(), object.data());
+}

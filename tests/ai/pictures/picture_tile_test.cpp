@@ -82,6 +82,9 @@ TEST_F(PictureTest, tile_titles_show_dates_in_the_user_format_and_elide_to_their
 
     tile.setTitleText(QStringLiteral("2024-05-10 not a time"));
     EXPECT_EQ(tile.getTitleText(), QStringLiteral("2024-05-10 not a time"));
+    // A day the calendar lacks stays the text it was.
+    tile.setTitleText(QStringLiteral("2024-02-30 13:04:05"));
+    EXPECT_EQ(tile.getTitleText(), QStringLiteral("2024-02-30 13:04:05"));
 
     const QString longName = QStringLiteral("A rather long person name that cannot fit");
     tile.setLabText(longName);

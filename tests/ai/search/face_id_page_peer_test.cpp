@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -541,11 +542,13 @@ TEST_F(FaceIdPagePeerTest, hit_details_show_the_matched_stored_face_and_no_butto
     // each is searched for it; the results' details offer nothing to do.
     const int searchesBefore = logged("gate.log", kPathFaceSearch).size();
     plain->setChkState(true);
+    // The grid keeps its tiles from page to page: a fill tells the new page.
+    QSignalSpy fills(page->form().m_pSearchPic, &KvSearchPicWidget::addPicFinish);
     page->form().m_pBtnMCompare->click();
     ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceSearch).size() > searchesBefore; }));
     EXPECT_EQ(logged("gate.log", kPathFaceSearch).last().value("data").toObject().value("FaceInfo").toArray().size(),
               1);
-    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28 && tileOf("g-0") && tileOf("g-0") != plain; }));
+    ASSERT_TRUE(waitFor([&] { return !fills.isEmpty() && shownIds().size() == 28 && tileOf("g-0"); }));
     ASSERT_TRUE(details(tileOf("g-0")));
     EXPECT_EQ(shown.mode, FaceItemInfo::SearchFace);
     EXPECT_TRUE(shown.buttons.isEmpty()) << shown.buttons.join(", ").toStdString();
