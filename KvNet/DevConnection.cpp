@@ -375,8 +375,39 @@ bool DevConnection::GetHttpDevInfo(void *buffer) const
     return true;
 }
 
+// Counts a call that goes through the I/O thread for as long as it runs.
+class DevConnection::call_scope {
+public:
+    explicit call_scope(DevConnection &c) : c_(c)
+    {
+        std::lock_guard<std::mutex> lock(c_.calls_mutex_);
+        ++c_.calls_;
+    }
+    ~call_scope()
+    {
+        std::lock_guard<std::mutex> lock(c_.calls_mutex_);
+        if (--c_.calls_ == 0)
+            c_.calls_done_.notify_all();
+    }
+    call_scope(const call_scope &) = delete;
+    call_scope &operator=(const call_scope &) = delete;
+
+private:
+    DevConnection &c_;
+};
+
+void DevConnection::WaitCallsEnded()
+{
+    // On the I/O thread a call under way could wait for this very thread.
+    if (io_.running_in_this_thread())
+        return;
+    std::unique_lock<std::mutex> lock(calls_mutex_);
+    calls_done_.wait(lock, [this] { return calls_ == 0; });
+}
+
 std::uint32_t DevConnection::_QuerySet(query_request *request, std::uint16_t main, int kind, std::uint32_t value)
 {
+    call_scope scope(*this);
     if (!logged_in_)
         return 0;
     // On the I/O thread a request that waits for the device could never be
@@ -400,6 +431,7 @@ std::uint32_t DevConnection::_QuerySet(query_request *request, std::uint16_t mai
 
 void DevConnection::RemoteTestStop(std::uint32_t seq, const void *record)
 {
+    call_scope scope(*this);
     if (seq == 0 || !logged_in_)
         return;
     io_.sync_call([&] {
@@ -410,6 +442,7 @@ void DevConnection::RemoteTestStop(std::uint32_t seq, const void *record)
 
 bool DevConnection::GetDevInfoEx(void *buffer, std::uint32_t size)
 {
+    call_scope scope(*this);
     if (!logged_in_ || !buffer || size == 0)
         return false;
     bool ok = false;
@@ -502,6 +535,9 @@ void KvNetConnectionStop(void **handle)
         return;
     auto *h = static_cast<DevConnection *>(*handle);
     h->Stop(false);
+    // A call another thread began before the stop ends on the stopped
+    // session (its answer 0) before the handle goes.
+    h->WaitCallsEnded();
     delete h;
     *handle = nullptr;
 }

@@ -144,7 +144,16 @@ public:
     // Reports a code to the caller (status_callback, else the short form).
     void report(std::uint32_t code, void *data);
 
+    // Waits until no call of another thread is under way in this handle (a
+    // query, a test stop, the device record): a stopped handle is deleted
+    // only after them.
+    void WaitCallsEnded();
+
 private:
+    class call_scope;
+    std::mutex calls_mutex_;
+    std::condition_variable calls_done_;
+    int calls_ = 0;  // calls_mutex_
     mutable std::mutex mutex_;
     std::uint8_t head_flags_ = 0;
     std::atomic<bool> logged_in_{false};
