@@ -12,6 +12,7 @@
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
+#include "kvpopupwidget.h"
 
 #include <algorithm>
 

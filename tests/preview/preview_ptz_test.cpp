@@ -39,6 +39,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMutex>
 #include <QNetworkAccessManager>
