@@ -149,6 +149,9 @@ void KvFaceID::OnSearchReq()
         const QJsonObject request =
             faceSearchRequest(start, end, checkedChannelsOf(dev, 0), attributes, m_filterGrpIdMap.value(dev));
         accepted = m_session.sendSearch(dev, request) || accepted;
+        // The grid empties for the new search and the old results go with it:
+        // two listings of a large search are never held at once.
+        m_session.m_faceResultMap.remove(dev);
         ui->m_pSearchPic->DelAllPic();
     }
     m_bCompareResult = false;

@@ -3,11 +3,11 @@
 // http_peers.py over loopback: the count, the listing in slices, page 1
 // shown, then 50 flips to the next page.
 // Figures: the client's own time (processor time of the GUI thread, the
-// simulator's own time excluded) from the count reply to page 1 shown and
-// for the flips, each beside a reference measured in the same run: decoding
-// the same replies alone (QJsonDocument, then the Base64 and the JPEG of
-// every picture they carry), the best of several passes; peak and resident
-// memory across the flips. Goals: page 1 and the flips each within 2x their
+// simulator's own time excluded) from the count reply to page 1 shown, the
+// best of several searches, and for the flips, each beside a reference
+// measured in the same run: decoding the same replies alone (QJsonDocument,
+// then the Base64 and the JPEG of every picture they carry), the best of
+// several passes; peak and resident memory across the flips. Goals: page 1 and the flips each within 2x their
 // reference, memory flat across flips. A flip that does not show a full new
 // page from exactly the page's requests (one per picture) reads as a miss.
 #include "AiPeerAids.h"
@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -44,6 +45,9 @@ constexpr double kPageGoal = 2.0;
 constexpr int kFlips = 50;
 constexpr int kPerPage = 28;
 constexpr int kReferencePasses = 7;
+// Page 1 is searched this many times and the best taken, as its reference
+// is: one search moves with whatever else the machine does.
+constexpr int kPageSearches = 5;
 constexpr int kTimeoutMs = 3 * 60 * 1000;
 const QDateTime kDay(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
 
@@ -135,6 +139,14 @@ double referenceSeconds(const QList<QJsonObject> &replies)
     return best;
 }
 
+// For lining a trace up with a profiler's clock (perf record -k CLOCK_MONOTONIC).
+double monotonicSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
 int pictureCount(const QList<QJsonObject> &replies)
 {
     int n = 0;
@@ -222,7 +234,8 @@ int main(int argc, char **argv)
             }
             replies << data; // shared, not copied
             if (qEnvironmentVariableIsSet("KV_BENCH_TRACE"))
-                std::fprintf(stderr, "reply %s\n", qPrintable(data.value("MsgId").toString()));
+                std::fprintf(stderr, "reply %s at %.6f\n", qPrintable(data.value("MsgId").toString()),
+                             monotonicSeconds());
         });
         KvFaceID page(true, nullptr);
         page.resize(1280, 800);
@@ -238,25 +251,51 @@ int main(int argc, char **argv)
             const QList<KvFaceImageWidget *> tiles = page.form().m_pSearchPic->faceTiles();
             return tiles.isEmpty() ? QString() : page.form().m_pSearchPic->recordOf(tiles.first()).value("UUId").toString();
         };
-        page.form().m_pBtnSearch->click();
         KvSearchPicWidget *grid = page.form().m_pSearchPic;
-        if (status == 0 && !waitUntil(grid, [&] { return !firstShown().isEmpty(); })) {
-            std::fprintf(stderr, "page 1 was not shown: %s\n", qPrintable(pickertest::lastNotice()));
-            status = 1;
+        // Each search empties the grid at once and fills it with page 1 again.
+        double client = -1;
+        double wallSeconds = 0;
+        double reference = -1;
+        int firstReplies = -1;
+        for (int search = 0; search < kPageSearches && status == 0; ++search) {
+            replies.clear();
+            page.form().m_pBtnSearch->click();
+            if (!waitUntil(grid, [&] { return !firstShown().isEmpty(); })) {
+                std::fprintf(stderr, "page 1 was not shown: %s\n", qPrintable(pickertest::lastNotice()));
+                status = 1;
+                break;
+            }
+            const double searchClient = kvbench::threadCpuSeconds() - cpu0;
+            const double searchWall = wall.elapsed() / 1000.0;
+            if (qEnvironmentVariableIsSet("KV_BENCH_TRACE"))
+                std::fprintf(stderr, "page 1 shown at %.6f\n", monotonicSeconds());
+            const double searchReference = referenceSeconds(replies);
+            std::printf("page 1, search %d of %d: client %.3f s processor time (wall %.2f s), %d replies decoded "
+                        "alone %.3f s\n",
+                        search + 1, kPageSearches, searchClient, searchWall, int(replies.size()), searchReference);
+            if (firstReplies >= 0 && replies.size() != firstReplies) {
+                std::fprintf(stderr, "search %d got %d replies, the first %d\n", search + 1, int(replies.size()),
+                             firstReplies);
+                status = 1;
+            }
+            firstReplies = replies.size();
+            if (client < 0 || searchClient < client) {
+                client = searchClient;
+                wallSeconds = searchWall;
+            }
+            if (reference < 0 || searchReference < reference)
+                reference = searchReference;
         }
-        const double client = kvbench::threadCpuSeconds() - cpu0;
-        const double wallSeconds = wall.elapsed() / 1000.0;
-        const double reference = referenceSeconds(replies);
-        const int firstReplies = replies.size();
         const QPair<double, double> afterPage1 = memoryMb();
-        std::printf("face search pages, %d faces: page 1 after %d replies: client %.3f s processor time "
-                    "(wall %.2f s with the simulator), reference %.3f s: %.2fx (goal within %.1fx)\n",
-                    faces, firstReplies, client, wallSeconds, reference, reference > 0 ? client / reference : 0.0,
+        std::printf("face search pages, %d faces: page 1 after %d replies, best of %d searches: client %.3f s "
+                    "processor time (wall %.2f s with the simulator), reference %.3f s: %.2fx (goal within %.1fx)\n",
+                    faces, firstReplies, kPageSearches, client, wallSeconds, reference,
+                    reference > 0 ? client / reference : 0.0,
                     kPageGoal);
         const bool pageMet = kvbench::printJudged(
             "face_search_pages page 1 vs decoding the replies alone",
             kvbench::format("%.3f s processor (reference %.3f)", client, reference),
-            reference > 0 ? client / reference : -1, kvbench::format("<= %.0f", kPageGoal));
+            status == 0 && reference > 0 ? client / reference : -1, kvbench::format("<= %.0f", kPageGoal));
         missed = !pageMet;
 
         double flipClient = 0;

@@ -246,6 +246,25 @@ TEST_F(FaceIdPagePeerTest, a_search_on_two_recorders_sends_the_logged_bodies_and
     EXPECT_TRUE(logged("yard.log", kPathFaceById).isEmpty());
 }
 
+TEST_F(FaceIdPagePeerTest, a_new_search_drops_the_last_results_with_its_page_and_holds_only_its_own)
+{
+    start(0.5);
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] {
+        return page->session().m_faceResultMap.value(tree.gate).snapList.size() == kPeerSnaps && shownIds().size() == 28;
+    }));
+    // The device takes half a second over the new search: until it answers,
+    // neither the grid nor the page's records hold the last search.
+    page->form().m_pBtnSearch->click();
+    EXPECT_TRUE(shownIds().isEmpty());
+    EXPECT_FALSE(page->session().m_faceResultMap.contains(tree.gate));
+    EXPECT_FALSE(page->session().m_faceResultMap.contains(tree.yard));
+    ASSERT_TRUE(waitFor([&] {
+        return page->session().m_faceResultMap.value(tree.gate).snapList.size() == kPeerSnaps && shownIds().size() == 28;
+    }));
+    EXPECT_EQ(logged("gate.log", kPathFaceSearch).size(), 2);
+}
+
 TEST_F(FaceIdPagePeerTest, of_two_quick_searches_the_second_leaves_only_after_the_first_is_answered)
 {
     start(0.5);
