@@ -78,8 +78,29 @@ void KvSearchPicWidget::DelAllPic()
         tile->hide();
         tile->deleteLater();
     }
+    for (KvFaceImageWidget *tile : qAsConst(m_spareTiles))
+        tile->deleteLater(); // out of the grid and hidden already
+    m_spareTiles.clear();
     m_faceTiles.clear();
     m_plateTiles.clear();
+}
+
+void KvSearchPicWidget::DelAllPicKeepingTiles()
+{
+    if (!m_recordTiles || !m_plateTiles.isEmpty() || !m_spareTiles.isEmpty()) {
+        DelAllPic();
+        return;
+    }
+    const QList<KvFaceImageWidget *> tiles = faceTiles();
+    m_picsAdded = false;
+    m_contextTile = nullptr;
+    m_popMenu->hide();
+    for (KvFaceImageWidget *tile : tiles) {
+        m_flowLayout->removeWidget(tile);
+        tile->hide(); // takes no clicks while put by
+    }
+    m_faceTiles.clear();
+    m_spareTiles = tiles;
 }
 
 void KvSearchPicWidget::DelSelPic()

@@ -41,6 +41,9 @@ public:
 
     void SetCurrentDev(DeviceIteminfo *dev) { m_currentDev = dev; }
     void DelAllPic();
+    // Empties the grid as DelAllPic does, the tiles of the last page put by,
+    // hidden, for the next page of records to fill (a new search).
+    void DelAllPicKeepingTiles();
     void DelSelPic();
     // The tile size for a usable width; returns the column count (4 or 7).
     int calcPicSizeByUsable(int usable, int &w, int &h) const;
@@ -108,7 +111,8 @@ private:
     void addFaceTile(KvFaceImageWidget *tile, const QJsonObject &record);
     // The face tiles of the last AddPicWidget when they are of kind, the
     // grid otherwise emptied (DelAllPic); the face tile map is left empty.
-    QList<KvFaceImageWidget *> takeRecordTiles(int kind);
+    // *outOfGrid says the tiles were put by and must go back into the grid.
+    QList<KvFaceImageWidget *> takeRecordTiles(int kind, bool *outOfGrid);
     void connectVisitorTile(KvFaceImageWidget *tile);
     void connectRecordTile(KvFaceImageWidget *tile);
     QString chRuleText(int chn) const;
@@ -125,6 +129,8 @@ private:
     bool m_picsAdded = false;
     // The face tiles are those of the last AddPicWidget, reusable by the next.
     bool m_recordTiles = false;
+    // Tiles put by (DelAllPicKeepingTiles), in their order, out of the grid.
+    QList<KvFaceImageWidget *> m_spareTiles;
     DeviceIteminfo *m_currentDev = nullptr;
     QWidget *m_viewport = nullptr;
     int m_viewportMarginW = 0;

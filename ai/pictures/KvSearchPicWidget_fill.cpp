@@ -127,18 +127,21 @@ void KvSearchPicWidget::connectRecordTile(KvFaceImageWidget *tile)
     connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::selPicStatus);
 }
 
-QList<KvFaceImageWidget *> KvSearchPicWidget::takeRecordTiles(int kind)
+QList<KvFaceImageWidget *> KvSearchPicWidget::takeRecordTiles(int kind, bool *outOfGrid)
 {
     QList<KvFaceImageWidget *> kept;
-    if (m_recordTiles && m_plateTiles.isEmpty()) {
-        kept = faceTiles();
+    *outOfGrid = !m_spareTiles.isEmpty();
+    if (m_recordTiles && m_plateTiles.isEmpty() && !(*outOfGrid && !m_faceTiles.isEmpty())) {
+        kept = *outOfGrid ? m_spareTiles : faceTiles();
         if (std::any_of(kept.cbegin(), kept.cend(), [kind](const KvFaceImageWidget *t) { return t->kind() != kind; }))
             kept.clear();
     }
     if (kept.isEmpty()) {
+        *outOfGrid = false;
         DelAllPic();
         return kept;
     }
+    m_spareTiles.clear();
     // What DelAllPic does for the grid, the tiles aside.
     m_picsAdded = false;
     m_contextTile = nullptr;
@@ -152,7 +155,8 @@ void KvSearchPicWidget::AddPicWidget(const QList<QJsonObject> &records, const QM
     const int kind = engineKind();
     // A page flip shows as many tiles again: building them anew is most of
     // the work of a flip, so the tiles of the last page are filled afresh.
-    QList<KvFaceImageWidget *> kept = takeRecordTiles(kind);
+    bool outOfGrid = false;
+    QList<KvFaceImageWidget *> kept = takeRecordTiles(kind, &outOfGrid);
     while (kept.size() > records.size()) {
         KvFaceImageWidget *tile = kept.takeLast();
         m_flowLayout->removeWidget(tile);
@@ -186,7 +190,11 @@ void KvSearchPicWidget::AddPicWidget(const QList<QJsonObject> &records, const QM
                                     ? QStringLiteral("%1%").arg(similarity.toDouble(), 0, 'g', kSimilarityDigits)
                                     : QString());
         if (i < kept.size()) {
-            m_faceTiles.insert(tile, r); // laid out, filtered and connected already
+            m_faceTiles.insert(tile, r); // filtered and connected already
+            if (outOfGrid) {
+                m_flowLayout->addWidget(tile);
+                tile->show();
+            }
             continue;
         }
         connectRecordTile(tile);

@@ -150,9 +150,10 @@ void KvFaceID::OnSearchReq()
             faceSearchRequest(start, end, checkedChannelsOf(dev, 0), attributes, m_filterGrpIdMap.value(dev));
         accepted = m_session.sendSearch(dev, request) || accepted;
         // The grid empties for the new search and the old results go with it:
-        // two listings of a large search are never held at once.
+        // two listings of a large search are never held at once. The tiles
+        // stay for the new page 1 to fill.
         m_session.m_faceResultMap.remove(dev);
-        ui->m_pSearchPic->DelAllPic();
+        ui->m_pSearchPic->DelAllPicKeepingTiles();
     }
     m_bCompareResult = false;
     if (accepted)

@@ -604,3 +604,62 @@ TEST_F(PictureTest, grid_page_flip_refills_its_tiles_as_new_ones)
     ASSERT_EQ(grid.faceTiles().size(), 1);
     EXPECT_NE(grid.faceTiles().first(), object.data());
 }
+
+TEST_F(PictureTest, grid_emptied_for_a_new_search_keeps_its_tiles_out_of_sight_for_the_next_page)
+{
+    KvSearchPicWidget grid;
+    grid.resize(900, 600);
+    grid.show();
+    QList<QJsonObject> first;
+    for (int i = 0; i < 4; ++i)
+        first << snap(QStringLiteral("a%1").arg(i));
+    grid.AddPicWidget(first, {});
+    QList<QPointer<KvFaceImageWidget>> before;
+    for (KvFaceImageWidget *t : grid.faceTiles())
+        before << t;
+    ASSERT_EQ(before.size(), 4);
+    before[1]->setChkState(true);
+
+    grid.DelAllPicKeepingTiles();
+    EXPECT_TRUE(grid.faceTiles().isEmpty());
+    QList<QJsonObject> checked;
+    grid.getSelPic(checked);
+    EXPECT_TRUE(checked.isEmpty()); // nothing of the last search is offered
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<KvFaceImageWidget> &t : qAsConst(before)) {
+        ASSERT_FALSE(t.isNull());
+        EXPECT_FALSE(t->isVisible());
+    }
+
+    QList<QJsonObject> next;
+    for (int i = 0; i < 3; ++i) {
+        QJsonObject r = snap(QStringLiteral("b%1").arg(i), kMay10 + 60 * i);
+        r.insert("FaceImage", pictest::base64(Qt::blue));
+        next << r;
+    }
+    grid.AddPicWidget(next, {});
+    const QList<KvFaceImageWidget *> tiles = grid.faceTiles();
+    ASSERT_EQ(tiles.size(), 3);
+    EXPECT_EQ(idsOf(tiles), (QList<QVariant>{"b0", "b1", "b2"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(before[3].isNull());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tiles[i], before[i].data());
+        EXPECT_TRUE(tiles[i]->isVisible());
+        EXPECT_FALSE(tiles[i]->isSel());
+        const QImage drawn = tiles[i]->m_pWidgetPic->grab().toImage();
+        EXPECT_EQ(QColor(drawn.pixel(drawn.width() / 2, drawn.height() / 2)), QColor(Qt::blue));
+    }
+    QSignalSpy clicks(&grid, &KvSearchPicWidget::picSelReq);
+    tiles[2]->m_pChkSel->setChecked(true);
+    EXPECT_EQ(clicks.count(), 1); // connected once, as before it was put by
+
+    // Another fill after an emptying takes none of the tiles put by.
+    grid.DelAllPicKeepingTiles();
+    grid.AddHVPicWidget({snap("h0")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(grid.faceTiles().size(), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(before[i].isNull());
+}
