@@ -114,6 +114,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the device simulator did not start\n");
         return 1;
     }
+    if (const int apart = kvbench::moveOffOwnProcessors(int(peer.processId())))
+        std::printf("the device simulator runs apart, on %d processors this benchmark does not use\n", apart);
 
     kvfaceops::installServices();
     KvRepeatVisitorsTableModel::installInRegistry();

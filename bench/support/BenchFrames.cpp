@@ -16,6 +16,8 @@ extern "C" {
 #include <memory>
 #include <sstream>
 #include <csignal>
+#include <dirent.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -173,6 +175,35 @@ double threadCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+int moveOffOwnProcessors(int pid)
+{
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    if (pid <= 0 || sched_getaffinity(0, sizeof own, &own) != 0)
+        return 0;
+    cpu_set_t others;
+    CPU_ZERO(&others);
+    const long configured = sysconf(_SC_NPROCESSORS_CONF);
+    for (long cpu = 0; cpu < configured && cpu < CPU_SETSIZE; ++cpu)
+        if (!CPU_ISSET(cpu, &own))
+            CPU_SET(cpu, &others);
+    if (CPU_COUNT(&others) == 0)
+        return 0;
+    // Every thread it has now; the threads it starts later inherit the set.
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir)
+        return 0;
+    bool moved = false;
+    while (const dirent *e = readdir(dir)) {
+        const int tid = std::atoi(e->d_name);
+        if (tid > 0)
+            moved = sched_setaffinity(tid, sizeof others, &others) == 0 || moved;
+    }
+    closedir(dir);
+    return moved ? CPU_COUNT(&others) : 0;
 }
 
 Timing ffmpegDecodeTime(const std::string &path)

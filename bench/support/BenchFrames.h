@@ -57,6 +57,11 @@ void stopHelper(Helper &helper);
 double processCpuSeconds();
 // Processor time of the calling thread so far.
 double threadCpuSeconds();
+// Moves every thread of process pid onto the processors this process may not
+// run on, when there are such: a simulated device then works apart from the
+// client, as a device does, and takes neither the client's processors nor
+// their caches. Returns how many processors it was given (0: none free).
+int moveOffOwnProcessors(int pid);
 // Time `ffmpeg -threads 1` spends decoding the file to nothing, from its own
 // -benchmark report (real time and user plus system time of the decode loop;
 // process start and probing excluded); negative figures on failure.
