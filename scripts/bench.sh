@@ -15,7 +15,9 @@
 # each benchmark run holds flock on it, so that benchmarks of several people on
 # one machine never run at the same time), KV_BENCH_LOG_DIR (default
 # <build>/bench-logs: runs of several benchmarks at once on other cores, from
-# one build, each keep their own logs and table).
+# one build, each keep their own logs and table), KV_BENCH_PEER_CPUS (the cores
+# where the benchmarks' simulated HTTP devices run, by default every core the
+# benchmark is not pinned to: name cores apart from all the runs side by side).
 # Every benchmark prints its figures as lines
 #   @result<TAB>benchmark<TAB>figure<TAB>ratio<TAB>goal<TAB>met
 # with a goal "<= x", "< x", ">= x" or "> x" (words may follow) or "-" (a figure

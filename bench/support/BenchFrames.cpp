@@ -186,9 +186,27 @@ int moveOffOwnProcessors(int pid)
     cpu_set_t others;
     CPU_ZERO(&others);
     const long configured = sysconf(_SC_NPROCESSORS_CONF);
-    for (long cpu = 0; cpu < configured && cpu < CPU_SETSIZE; ++cpu)
-        if (!CPU_ISSET(cpu, &own))
-            CPU_SET(cpu, &others);
+    if (const char *given = std::getenv("KV_BENCH_PEER_CPUS")) {
+        // "6-14" or "6,8,10-12": kept away from benchmarks running beside this one too
+        std::stringstream list(given);
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            int first = -1;
+            int last = -1;
+            const int n = std::sscanf(item.c_str(), "%d-%d", &first, &last);
+            if (n < 1)
+                continue;
+            if (n == 1)
+                last = first;
+            for (int cpu = std::max(first, 0); cpu <= last && cpu < configured && cpu < CPU_SETSIZE; ++cpu)
+                if (!CPU_ISSET(cpu, &own))
+                    CPU_SET(cpu, &others);
+        }
+    } else {
+        for (long cpu = 0; cpu < configured && cpu < CPU_SETSIZE; ++cpu)
+            if (!CPU_ISSET(cpu, &own))
+                CPU_SET(cpu, &others);
+    }
     if (CPU_COUNT(&others) == 0)
         return 0;
     // Every thread it has now; the threads it starts later inherit the set.

@@ -60,7 +60,10 @@ double threadCpuSeconds();
 // Moves every thread of process pid onto the processors this process may not
 // run on, when there are such: a simulated device then works apart from the
 // client, as a device does, and takes neither the client's processors nor
-// their caches. Returns how many processors it was given (0: none free).
+// their caches. KV_BENCH_PEER_CPUS ("6-14", "6,8,10-12") names the
+// processors to use instead of all the others, so that the simulators of
+// benchmarks run side by side keep off each other's processors too. Returns
+// how many processors it was given (0: none free).
 int moveOffOwnProcessors(int pid);
 // Time `ffmpeg -threads 1` spends decoding the file to nothing, from its own
 // -benchmark report (real time and user plus system time of the decode loop;
