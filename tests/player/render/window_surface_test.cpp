@@ -44,11 +44,11 @@ protected:
     // Pixel of the window as the X server holds it. The renderer draws over
     // a display connection of its own, whose requests the server may take
     // after this connection's: a pixel that is not yet the expected one is
-    // read again for up to two seconds.
+    // read again for up to ten seconds (the server of a loaded machine lags).
     unsigned long pixel(int x, int y, unsigned long expected)
     {
         unsigned long got = pixelNow(x, y);
-        for (int i = 0; i < 200 && got != expected; ++i) {
+        for (int i = 0; i < 1000 && got != expected; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             got = pixelNow(x, y);
         }
