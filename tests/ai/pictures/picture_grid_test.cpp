@@ -59,6 +59,24 @@ QList<QVariant> idsOf(const QList<KvFaceImageWidget *> &tiles)
     return out;
 }
 
+// n records "<prefix>0", "<prefix>1", ...
+QList<QJsonObject> snaps(const QString &prefix, int n)
+{
+    QList<QJsonObject> out;
+    for (int i = 0; i < n; ++i)
+        out << snap(prefix + QString::number(i));
+    return out;
+}
+
+// The grid's face tiles, watched for their deletion.
+QList<QPointer<KvFaceImageWidget>> watchedTiles(const KvSearchPicWidget &grid)
+{
+    QList<QPointer<KvFaceImageWidget>> out;
+    for (KvFaceImageWidget *t : grid.faceTiles())
+        out << t;
+    return out;
+}
+
 } // namespace
 
 TEST_F(PictureTest, grid_tile_size_follows_its_font_and_reported_spacing)
@@ -542,13 +560,8 @@ TEST_F(PictureTest, grid_page_flip_refills_its_tiles_as_new_ones)
     KvSearchPicWidget grid;
     grid.resize(900, 600);
     grid.show();
-    QList<QJsonObject> first;
-    for (int i = 0; i < 5; ++i)
-        first << snap(QStringLiteral("a%1").arg(i));
-    grid.AddPicWidget(first, {{QVariant("a0"), QJsonObject{{"GrpId", 3}}}});
-    QList<QPointer<KvFaceImageWidget>> before;
-    for (KvFaceImageWidget *t : grid.faceTiles())
-        before << t;
+    grid.AddPicWidget(snaps("a", 5), {{QVariant("a0"), QJsonObject{{"GrpId", 3}}}});
+    const QList<QPointer<KvFaceImageWidget>> before = watchedTiles(grid);
     ASSERT_EQ(before.size(), 5);
     for (KvFaceImageWidget *t : qAsConst(before)) { // drawn once: their red pictures are decoded
         const QImage drawn = t->m_pWidgetPic->grab().toImage();
@@ -610,13 +623,8 @@ TEST_F(PictureTest, grid_emptied_for_a_new_search_keeps_its_tiles_out_of_sight_f
     KvSearchPicWidget grid;
     grid.resize(900, 600);
     grid.show();
-    QList<QJsonObject> first;
-    for (int i = 0; i < 4; ++i)
-        first << snap(QStringLiteral("a%1").arg(i));
-    grid.AddPicWidget(first, {});
-    QList<QPointer<KvFaceImageWidget>> before;
-    for (KvFaceImageWidget *t : grid.faceTiles())
-        before << t;
+    grid.AddPicWidget(snaps("a", 4), {});
+    const QList<QPointer<KvFaceImageWidget>> before = watchedTiles(grid);
     ASSERT_EQ(before.size(), 4);
     before[1]->setChkState(true);
 
