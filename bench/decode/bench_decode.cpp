@@ -18,7 +18,18 @@
 // stays meaningful on a machine busy with other work, where wall time mostly
 // measures the scheduler. Each round measures both sides back to back (in
 // turn which goes first); the figure is the median of the rounds' own ratios,
-// the best times of the rounds are printed beside it.
+// the best times of the rounds are printed beside it. During the rounds every
+// thread of the process runs on one processor of those it was given: the
+// player decodes on a thread of its own, which the scheduler would put on the
+// other processor, idle until then, and on a virtual machine an idle
+// processor runs slower for a while after it wakes (alternating the processor
+// from round to round made whichever side went first the slower one, by up to
+// a quarter). The process keeps the memory it frees (fixed malloc
+// thresholds): glibc's own move with the first large free, so whether a
+// round's 250 frames taken in at once and the decoders' pictures came on pages
+// the process had, or on new pages the kernel faults in, differed from process
+// to process (0 to 1,600 faults in a round); a client that has been playing
+// reuses its pages.
 // Capture: the same frames into an instance whose pictures go to a capture
 // callback as BMP images, the callback copying each image out as a consumer
 // would; processor time from the first frame in to the last image out. Its
@@ -45,6 +56,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 #include <libyuv.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -418,6 +430,10 @@ int main(int argc, char **argv)
         }
     }
     warnIfUnoptimised("bench_decode");
+    // Freed memory stays with the process and large blocks come from the heap
+    // too (the memory children above keep glibc's defaults).
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     const std::string scratch = makeScratchDir("kv_bench_decode");
     if (scratch.empty())
         return 1;
@@ -475,6 +491,7 @@ int main(int argc, char **argv)
             // Both sides back to back, in turn which goes first: a slower
             // spell of the machine touches both, and neither always runs on
             // caches the other warmed.
+            const OneProcessor pinned;
             Timing a, p;
             if (r % 2 == 0) {
                 a = libavcodecTime(padded, codecId, false, &avPictures);
@@ -489,6 +506,8 @@ int main(int argc, char **argv)
                              "player %.3f s)\n", kind.name, f.cpu, a.cpu, avPictures, p.cpu);
                 return 1;
             }
+            std::printf("%-11s round %d on processor %d: libavcodec %.4f s, player %.4f s (%.3f)\n", kind.name, r + 1,
+                        pinned.cpu(), a.cpu, p.cpu, a.cpu / p.cpu);
             keepBest(ff, f);
             keepBest(av, a);
             keepBest(play, p);

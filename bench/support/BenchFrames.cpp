@@ -209,19 +209,45 @@ int moveOffOwnProcessors(int pid)
     }
     if (CPU_COUNT(&others) == 0)
         return 0;
+    return setProcessAffinity(pid, others) ? CPU_COUNT(&others) : 0;
+}
+
+bool setProcessAffinity(int pid, const cpu_set_t &cpus)
+{
     // Every thread it has now; the threads it starts later inherit the set.
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR *dir = opendir(tasks.c_str());
     if (!dir)
-        return 0;
+        return false;
     bool moved = false;
     while (const dirent *e = readdir(dir)) {
         const int tid = std::atoi(e->d_name);
         if (tid > 0)
-            moved = sched_setaffinity(tid, sizeof others, &others) == 0 || moved;
+            moved = sched_setaffinity(tid, sizeof cpus, &cpus) == 0 || moved;
     }
     closedir(dir);
-    return moved ? CPU_COUNT(&others) : 0;
+    return moved;
+}
+
+OneProcessor::OneProcessor()
+{
+    CPU_ZERO(&m_own);
+    if (sched_getaffinity(0, sizeof m_own, &m_own) != 0 || CPU_COUNT(&m_own) < 2)
+        return;
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &m_own))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    m_pinned = setProcessAffinity(getpid(), one);
+    m_cpu = m_pinned ? first : -1;
+}
+
+OneProcessor::~OneProcessor()
+{
+    if (m_pinned)
+        setProcessAffinity(getpid(), m_own);
 }
 
 Timing ffmpegDecodeTime(const std::string &path)

@@ -3,6 +3,7 @@
 // their access units as network frame records, ffmpeg timed and used as the
 // referee, a stopwatch, and the result lines scripts/bench.sh gathers.
 #include <chrono>
+#include <sched.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +66,28 @@ double threadCpuSeconds();
 // benchmarks run side by side keep off each other's processors too. Returns
 // how many processors it was given (0: none free).
 int moveOffOwnProcessors(int pid);
+// Every thread of process pid onto these processors; false when none moved.
+bool setProcessAffinity(int pid, const cpu_set_t &cpus);
+// While it lives, every thread of this process runs on the first processor the
+// process may use, so that two sides measured in turn run on the same one, kept
+// busy. On a virtual machine a processor that sat idle runs slower for a while
+// after it wakes, and one processor can be slower than another for seconds: a
+// side whose threads the scheduler put on the other processor, idle until then,
+// would pay for both. Does nothing when the process may use only one processor.
+class OneProcessor {
+public:
+    OneProcessor();
+    ~OneProcessor();
+    OneProcessor(const OneProcessor &) = delete;
+    OneProcessor &operator=(const OneProcessor &) = delete;
+    // The processor, or -1 when nothing was pinned.
+    int cpu() const { return m_cpu; }
+
+private:
+    cpu_set_t m_own;
+    bool m_pinned = false;
+    int m_cpu = -1;
+};
 // Time `ffmpeg -threads 1` spends decoding the file to nothing, from its own
 // -benchmark report (real time and user plus system time of the decode loop;
 // process start and probing excluded); negative figures on failure.
