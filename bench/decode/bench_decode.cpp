@@ -18,18 +18,18 @@
 // stays meaningful on a machine busy with other work, where wall time mostly
 // measures the scheduler. Each round measures both sides back to back (in
 // turn which goes first); the figure is the median of the rounds' own ratios,
-// the best times of the rounds are printed beside it. During the rounds every
-// thread of the process runs on one processor of those it was given: the
-// player decodes on a thread of its own, which the scheduler would put on the
-// other processor, idle until then, and on a virtual machine an idle
-// processor runs slower for a while after it wakes (alternating the processor
-// from round to round made whichever side went first the slower one, by up to
-// a quarter). The process keeps the memory it frees (fixed malloc
-// thresholds): glibc's own move with the first large free, so whether a
-// round's 250 frames taken in at once and the decoders' pictures came on pages
-// the process had, or on new pages the kernel faults in, differed from process
-// to process (0 to 1,600 faults in a round); a client that has been playing
-// reuses its pages.
+// the best times of the rounds are printed beside it. Frames go into the
+// player 16 at a time, each batch once all but 8 of the frames before it are
+// out, as a camera's frames come (feed() says why). While the two sides of a
+// pair are timed, every thread of the process runs on one processor, the
+// first of those it was given (kvbench::OneProcessor): the player decodes on
+// a worker thread, which the scheduler would put on the other processor, idle
+// until then, and on this virtual machine an idle processor runs slower for a
+// while after it wakes (pinned to the other processor in turn each round, the
+// side timed first was the slower one, by up to a quarter). Each round also
+// times a pair free to use every processor given, printed beside without a
+// goal: it holds what a decode on another processor than the intake costs,
+// which the pinned pair cannot show, together with the wake-ups.
 // Capture: the same frames into an instance whose pictures go to a capture
 // callback as BMP images, the callback copying each image out as a consumer
 // would; processor time from the first frame in to the last image out. Its
@@ -56,7 +56,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 #include <libyuv.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -84,15 +83,54 @@ constexpr int kMemoryInstances = 16;
 constexpr int kMemoryFrames = 100;
 constexpr size_t kMemoryQueueFrames = 8;  // the feeder keeps at most this many frames queued
 constexpr int kPictureTimeoutS = 120;
+// The timed instances get their frames kFeedBatch at a time, each batch once
+// all but kFeedAhead of the frames before it have come out.
+constexpr size_t kFeedBatch = 16;
+constexpr size_t kFeedAhead = 8;
 
 using Frames = std::vector<std::vector<uint8_t>>;
 
-// Pictures arriving at the render hook of one instance.
-struct Sink {
+// What has come out of one instance (pictures or images), under m.
+struct Arrivals {
     std::mutex m;
     std::condition_variable cv;
-    size_t pictures = 0;
+    size_t count = 0;
     size_t expected = 0;
+
+    // One more, with m held. Only the one waited for wakes the waiting
+    // thread: a wake-up each would be the benchmark's cost, not the player's.
+    void addWithoutLock()
+    {
+        if (++count == expected)
+            cv.notify_all();
+    }
+    // false when fewer than n came within the time-out.
+    bool waitFor(size_t n)
+    {
+        std::unique_lock<std::mutex> lk(m);
+        expected = n;
+        return cv.wait_for(lk, std::chrono::seconds(kPictureTimeoutS), [&] { return count >= n; });
+    }
+};
+
+// Feeds frames into h as a camera's come, a few at a time, then the end of
+// the stream; false when the instance stopped giving out. All at once, the
+// copies of 250 frames took new pages each round (5.6 MB for MJPEG, some
+// 1,500 page faults, about 4 % of the player's time), where a playing client
+// copies each frame into a block the frames before it freed.
+bool feed(KvPlayHandle h, std::vector<std::vector<uint8_t>> &input, Arrivals &out)
+{
+    for (size_t i = 0; i < input.size(); ++i) {
+        if (i >= kFeedBatch && i % kFeedBatch == 0 && !out.waitFor(i - kFeedAhead))
+            return false;
+        KvPlayInputNetFrame(h, reinterpret_cast<__Kv_FRAME_S__ *>(input[i].data()), int(input[i].size()));
+    }
+    KvPlayInputNetFrame(h, nullptr, 0);
+    return true;
+}
+
+// Pictures arriving at the render hook of one instance.
+struct Sink : Arrivals {
     bool hash = false;
     std::vector<std::string> md5s;
     const void *last = nullptr;
@@ -111,10 +149,7 @@ int onRender(__Kv_PICTURE_S__ *pic, void *user, bool)
     if (s->hash)
         s->md5s.push_back(i420Md5(pic->dec.PlaneY, pic->dec.PlaneU, pic->dec.PlaneV, int(pic->dec.StrideY),
                                   int(pic->dec.StrideUV), int(pic->dec.Width), int(pic->dec.Height)));
-    // Only the last picture wakes the waiting thread: a wake-up per picture
-    // would be the benchmark's cost, not the player's.
-    if (++s->pictures == s->expected)
-        s->cv.notify_all();
+    s->addWithoutLock();
     return 0;
 }
 
@@ -132,13 +167,6 @@ KvPlayHandle openDecodeOnly(Sink &sink)
     return h;
 }
 
-bool waitPictures(Sink &sink, size_t count)
-{
-    std::unique_lock<std::mutex> lk(sink.m);
-    sink.expected = count;
-    return sink.cv.wait_for(lk, std::chrono::seconds(kPictureTimeoutS), [&] { return sink.pictures >= count; });
-}
-
 // From the first frame in to the last picture out; negative figures when pictures are missing.
 Timing playerTime(const Frames &frames, bool hash, std::vector<std::string> *md5s)
 {
@@ -150,10 +178,7 @@ Timing playerTime(const Frames &frames, bool hash, std::vector<std::string> *md5
     std::vector<std::vector<uint8_t>> input = frames; // the instance may rewrite what it is given
     const double cpu0 = processCpuSeconds();
     const auto t0 = Clock::now();
-    for (auto &f : input)
-        KvPlayInputNetFrame(h, reinterpret_cast<__Kv_FRAME_S__ *>(f.data()), int(f.size()));
-    KvPlayInputNetFrame(h, nullptr, 0);
-    const bool complete = waitPictures(sink, frames.size());
+    const bool complete = feed(h, input, sink) && sink.waitFor(frames.size());
     Timing t;
     t.wall = seconds(t0, Clock::now());
     t.cpu = processCpuSeconds() - cpu0;
@@ -167,11 +192,7 @@ Timing playerTime(const Frames &frames, bool hash, std::vector<std::string> *md5
 }
 
 // Images arriving at a capture callback, each copied out.
-struct CaptureSink {
-    std::mutex m;
-    std::condition_variable cv;
-    size_t images = 0;
-    size_t expected = 0;
+struct CaptureSink : Arrivals {
     size_t bytes = 0;
     std::vector<uint8_t> copy;
 };
@@ -184,8 +205,7 @@ void onCapture(void *data, int length, uint64_t, void *user)
         s->copy.assign(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + length);
     std::lock_guard<std::mutex> g(s->m);
     s->bytes = size_t(length);
-    if (++s->images == s->expected)
-        s->cv.notify_all();
+    s->addWithoutLock();
 }
 
 // From the first frame in to the last image copied out of the capture callback;
@@ -200,21 +220,9 @@ Timing captureTime(const Frames &frames, std::vector<uint8_t> *last = nullptr)
     KvPlaySetCapturePictureCallback(h, kCaptureFormat, &onCapture, &sink);
     KvPlayStartPlay(h);
     std::vector<std::vector<uint8_t>> input = frames;
-    {
-        std::lock_guard<std::mutex> g(sink.m);
-        sink.expected = frames.size();
-    }
     const double cpu0 = processCpuSeconds();
     const auto t0 = Clock::now();
-    for (auto &f : input)
-        KvPlayInputNetFrame(h, reinterpret_cast<__Kv_FRAME_S__ *>(f.data()), int(f.size()));
-    KvPlayInputNetFrame(h, nullptr, 0);
-    bool complete;
-    {
-        std::unique_lock<std::mutex> lk(sink.m);
-        complete = sink.cv.wait_for(lk, std::chrono::seconds(kPictureTimeoutS),
-                                    [&] { return sink.images >= frames.size(); });
-    }
+    const bool complete = feed(h, input, sink) && sink.waitFor(frames.size());
     Timing t;
     t.wall = seconds(t0, Clock::now());
     t.cpu = processCpuSeconds() - cpu0;
@@ -369,7 +377,7 @@ int memoryChild(int instances, const std::string &path, uint8_t encodeType)
         t.join();
     bool complete = true;
     for (auto &s : sinks)
-        complete = waitPictures(*s, frames.size()) && complete;
+        complete = s->waitFor(frames.size()) && complete;
     const long hwm = statusKb("VmHWM:");
     for (auto *h : handles) {
         KvPlayStopPlay(h);
@@ -430,10 +438,6 @@ int main(int argc, char **argv)
         }
     }
     warnIfUnoptimised("bench_decode");
-    // Freed memory stays with the process and large blocks come from the heap
-    // too (the memory children above keep glibc's defaults).
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     const std::string scratch = makeScratchDir("kv_bench_decode");
     if (scratch.empty())
         return 1;
@@ -455,6 +459,7 @@ int main(int argc, char **argv)
             memoryStream = src;
         const Frames frames = loadFrames(src, kind.encode_type);
         if (playerOnly) {
+            const OneProcessor pinned;
             Timing play;
             for (int r = 0; r < rounds; ++r)
                 keepBest(play, playerTime(frames, false, nullptr));
@@ -484,30 +489,44 @@ int main(int argc, char **argv)
 
         Timing ff, av, play, avCap, cap;
         size_t avPictures = 0;
-        std::vector<double> paired, pairedCapture, pairedFfmpeg, wallCapture;
+        std::vector<double> paired, pairedFree, pairedCapture, pairedFfmpeg, wallCapture;
         bool captureSame = true;
         const int codecId = CFFmpegDecoder::CodecIdFor(kind.encode_type);
-        for (int r = 0; r < rounds; ++r) {
-            // Both sides back to back, in turn which goes first: a slower
-            // spell of the machine touches both, and neither always runs on
-            // caches the other warmed.
-            const OneProcessor pinned;
-            Timing a, p;
-            if (r % 2 == 0) {
+        // Both sides back to back, in turn which goes first: a slower spell of
+        // the machine touches both, and neither always runs on caches the
+        // other warmed.
+        const auto decodePair = [&](bool referenceFirst, Timing &a, Timing &p) {
+            if (referenceFirst) {
                 a = libavcodecTime(padded, codecId, false, &avPictures);
                 p = playerTime(frames, false, nullptr);
             } else {
                 p = playerTime(frames, false, nullptr);
                 a = libavcodecTime(padded, codecId, false, &avPictures);
             }
+            return a.cpu > 0 && p.cpu > 0 && avPictures == frames.size();
+        };
+        for (int r = 0; r < rounds; ++r) {
+            Timing a, p, freeA, freeP;
+            bool decoded;
+            int cpu;
+            {
+                const OneProcessor pinned;
+                cpu = pinned.cpu();
+                decoded = decodePair(r % 2 == 0, a, p);
+            }
+            decoded = decoded && decodePair(r % 2 != 0, freeA, freeP);
             const Timing f = ffmpegDecodeTime(src);
-            if (f.cpu <= 0 || a.cpu <= 0 || p.cpu <= 0 || avPictures != frames.size()) {
+            if (f.cpu <= 0 || !decoded) {
                 std::fprintf(stderr, "%s: a decode failed (ffmpeg %.3f s, libavcodec %.3f s with %zu pictures, "
                              "player %.3f s)\n", kind.name, f.cpu, a.cpu, avPictures, p.cpu);
                 return 1;
             }
-            std::printf("%-11s round %d on processor %d: libavcodec %.4f s, player %.4f s (%.3f)\n", kind.name, r + 1,
-                        pinned.cpu(), a.cpu, p.cpu, a.cpu / p.cpu);
+            const std::string where = cpu >= 0 ? "on processor " + std::to_string(cpu) : std::string("unpinned");
+            std::printf("%-11s round %d %s: libavcodec %.4f s, player %.4f s (%.3f); on any processor: libavcodec "
+                        "%.4f s, player %.4f s (%.3f)\n",
+                        kind.name, r + 1, where.c_str(), a.cpu, p.cpu, a.cpu / p.cpu, freeA.cpu, freeP.cpu,
+                        freeA.cpu / freeP.cpu);
+            pairedFree.push_back(freeA.cpu / freeP.cpu);
             keepBest(ff, f);
             keepBest(av, a);
             keepBest(play, p);
@@ -516,6 +535,7 @@ int main(int argc, char **argv)
             if (capture) {
                 Timing ac, c;
                 std::vector<uint8_t> refImage, image;
+                const OneProcessor pinned;
                 if (r % 2 == 0) {
                     ac = libavcodecTime(padded, codecId, true, &avPictures, &refImage);
                     c = captureTime(frames, &image);
@@ -576,6 +596,10 @@ int main(int argc, char **argv)
                     fixed(ratio, 3),
                     ">= " + fixed(kSpeedGoal, 2) + " of libavcodec, MD5 " + (md5Same ? "same" : "DIFFERENT"),
                     met ? "yes" : "NO");
+        printResult(std::string("decode ") + kind.name + " on any processor",
+                    "the same pairs free to use every processor given: the decode on another processor than the "
+                    "intake, and an idle processor waking",
+                    fixed(median(pairedFree), 3), "-", "-");
         // The command line also reads and parses the file and runs a null
         // muxer: a second view, not the judged one.
         printResult(std::string("decode ") + kind.name + " vs ffmpeg command line",

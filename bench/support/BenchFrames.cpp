@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -220,13 +221,18 @@ bool setProcessAffinity(int pid, const cpu_set_t &cpus)
     if (!dir)
         return false;
     bool moved = false;
+    bool failed = false;
     while (const dirent *e = readdir(dir)) {
         const int tid = std::atoi(e->d_name);
-        if (tid > 0)
-            moved = sched_setaffinity(tid, sizeof cpus, &cpus) == 0 || moved;
+        if (tid <= 0)
+            continue;
+        if (sched_setaffinity(tid, sizeof cpus, &cpus) == 0)
+            moved = true;
+        else if (errno != ESRCH) // a thread that ended meanwhile needs no moving
+            failed = true;
     }
     closedir(dir);
-    return moved;
+    return moved && !failed;
 }
 
 OneProcessor::OneProcessor()
@@ -246,8 +252,8 @@ OneProcessor::OneProcessor()
 
 OneProcessor::~OneProcessor()
 {
-    if (m_pinned)
-        setProcessAffinity(getpid(), m_own);
+    if (m_pinned && !setProcessAffinity(getpid(), m_own))
+        std::fprintf(stderr, "warning: could not give this process its processors back\n");
 }
 
 Timing ffmpegDecodeTime(const std::string &path)

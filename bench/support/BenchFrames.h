@@ -66,7 +66,8 @@ double threadCpuSeconds();
 // benchmarks run side by side keep off each other's processors too. Returns
 // how many processors it was given (0: none free).
 int moveOffOwnProcessors(int pid);
-// Every thread of process pid onto these processors; false when none moved.
+// Every thread of process pid onto these processors; false when one could not
+// be moved (or none was).
 bool setProcessAffinity(int pid, const cpu_set_t &cpus);
 // While it lives, every thread of this process runs on the first processor the
 // process may use, so that two sides measured in turn run on the same one, kept
