@@ -84,7 +84,10 @@ constexpr int kMemoryFrames = 100;
 constexpr size_t kMemoryQueueFrames = 8;  // the feeder keeps at most this many frames queued
 constexpr int kPictureTimeoutS = 120;
 // The timed instances get their frames kFeedBatch at a time, each batch once
-// all but kFeedAhead of the frames before it have come out.
+// all but kFeedAhead of the frames before it have come out. A decoder that held
+// back more pictures than kFeedAhead would stop the feed until the time-out
+// (a failed decode); the made streams have no B-frames and the player decodes
+// with low delay, so it holds back one at most.
 constexpr size_t kFeedBatch = 16;
 constexpr size_t kFeedAhead = 8;
 
@@ -114,9 +117,10 @@ struct Arrivals {
 };
 
 // Feeds frames into h as a camera's come, a few at a time, then the end of
-// the stream; false when the instance stopped giving out. All at once, the
-// copies of 250 frames took new pages each round (5.6 MB for MJPEG, some
-// 1,500 page faults, about 4 % of the player's time), where a playing client
+// the stream; false when the instance stopped giving out. Given all 250 at
+// once, the player's copies (5.6 MB for MJPEG) came on new pages in most
+// processes, up to some 1,600 page faults a round as glibc's trim threshold
+// stood (for MJPEG about 4 % of the player's time), where a playing client
 // copies each frame into a block the frames before it freed.
 bool feed(KvPlayHandle h, std::vector<std::vector<uint8_t>> &input, Arrivals &out)
 {
@@ -517,8 +521,10 @@ int main(int argc, char **argv)
             decoded = decoded && decodePair(r % 2 != 0, freeA, freeP);
             const Timing f = ffmpegDecodeTime(src);
             if (f.cpu <= 0 || !decoded) {
-                std::fprintf(stderr, "%s: a decode failed (ffmpeg %.3f s, libavcodec %.3f s with %zu pictures, "
-                             "player %.3f s)\n", kind.name, f.cpu, a.cpu, avPictures, p.cpu);
+                std::fprintf(stderr, "%s: a decode failed (ffmpeg %.3f s; on one processor libavcodec %.3f s, player "
+                             "%.3f s; on any processor libavcodec %.3f s, player %.3f s; the last libavcodec run "
+                             "gave %zu pictures)\n",
+                             kind.name, f.cpu, a.cpu, p.cpu, freeA.cpu, freeP.cpu, avPictures);
                 return 1;
             }
             const std::string where = cpu >= 0 ? "on processor " + std::to_string(cpu) : std::string("unpinned");
