@@ -246,13 +246,13 @@ OneProcessor::OneProcessor()
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(first, &one);
-    m_pinned = setProcessAffinity(getpid(), one);
-    m_cpu = m_pinned ? first : -1;
+    if (setProcessAffinity(getpid(), one))
+        m_cpu = first;
 }
 
 OneProcessor::~OneProcessor()
 {
-    if (m_pinned && !setProcessAffinity(getpid(), m_own))
+    if (m_cpu >= 0 && !setProcessAffinity(getpid(), m_own))
         std::fprintf(stderr, "warning: could not give this process its processors back\n");
 }
 

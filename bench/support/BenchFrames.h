@@ -86,7 +86,6 @@ public:
 
 private:
     cpu_set_t m_own;
-    bool m_pinned = false;
     int m_cpu = -1;
 };
 // Time `ffmpeg -threads 1` spends decoding the file to nothing, from its own
