@@ -23,6 +23,7 @@
 #include "KvPreviewCommon.h"
 #include "KvPreviewEnv.h"
 #include "KvIpSpeakerFacade.h"
+#include "KvLightWidget.h"
 #include "KvVideoScreen.h"
 #include "KvVideoScreenLayout.h"
 #include "KvVideoScreenLayoutMenu.h"
@@ -1031,6 +1032,9 @@ void KvPreview::recHttpResp(quint64 device, int type, const QJsonObject &reply, 
     button(QStringLiteral("m_pBtnLight"))->setChecked(s.light);
     button(QStringLiteral("m_pBtnBuzzer"))->setChecked(s.siren);
     button(QStringLiteral("m_pBtnRBLight"))->setChecked(s.redBlue);
+    // The deterrence pop-ups' switches show the device's state as well.
+    m_pLightWidget->setOpenStatus(s.light);
+    m_pRedBlueWidget->setOpenStatus(s.redBlue);
 }
 
 void KvPreview::OnLightOrBuzzerBtnClick()

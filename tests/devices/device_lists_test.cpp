@@ -5,6 +5,10 @@
 #include "KvTestSupport.h"
 #include "DevReport.h"
 #include "KvFileDialog.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "kvLineEdit.h"
+#include "kvVerifyPassWord.h"
 #include "KvWorkbook.h"
 #include "Model_ServiceLocator.h"
 
@@ -463,6 +467,41 @@ TEST_F(ListTest, our_json_opens_with_the_referee_and_differs_each_time)
         addresses << v.toObject().value(QStringLiteral("Address")).toString();
     addresses.sort();
     EXPECT_EQ(addresses, (QStringList{"127.0.0.5", "XYZabcdefghijk2345"}));
+}
+
+// Without a stand-in the file password is asked by the shared password
+// dialog in its numeric key mode: digits only, at most 8, at least 5.
+TEST_F(ListTest, the_file_password_is_asked_as_a_numeric_key)
+{
+    widget_device_table tab(nullptr, model.get());
+    addProfileDevices(tab);
+    widget_device_table::setPasswordAsker(nullptr);
+    QStringList refused;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *ask = dialog->findChild<kvVerifyPassWord *>();
+        if (!ask)
+            return int(ResultCancelled);
+        kvLineEdit *field = ask->m_pLinePassword;
+        EXPECT_EQ(field->maxLength(), 8);
+        QTest::keyClicks(field, QStringLiteral("12ab34"));
+        EXPECT_EQ(field->text(), QStringLiteral("1234")) << "letters are not typed";
+        ask->m_pBtnOK->click();
+        refused << field->text();
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("1234567890"));
+        EXPECT_EQ(field->text(), QStringLiteral("12345678"));
+        ask->m_pBtnOK->click();
+        return ask->m_bAccepted ? int(ResultAccepted) : int(ResultCancelled);
+    });
+    const QString path = dir.filePath(QStringLiteral("numeric.json"));
+    exportTo(tab, path);
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(refused, QStringList{QStringLiteral("1234")}) << "four digits are too short";
+    ASSERT_TRUE(QFileInfo::exists(path));
+    const QJsonObject opened =
+        QJsonDocument::fromJson(peer({QStringLiteral("open-json"), path, QStringLiteral("12345678")})).object();
+    EXPECT_EQ(opened.value(QStringLiteral("document")).toObject().value("data").toObject().value("Devices").toArray().size(),
+              2);
 }
 
 // The WELGAR edition keeps its own camera makes across a JSON list: written

@@ -129,6 +129,21 @@ TEST_F(PageLights, a_late_reply_for_another_channel_leaves_the_buttons_of_the_se
     EXPECT_FALSE(siren->isChecked());
 }
 
+TEST_F(PageLights, a_read_reply_sets_the_deterrence_popups_switches)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 4, 2);
+    page.grid()->openChannel(addChannel(dev, 0));
+    settleWorker();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    page.recHttpResp(1, KvPreviewLights::kReadType, reply("CH1", true, false, true), 0);
+    EXPECT_TRUE(page.deterrenceLight()->openStatus());
+    EXPECT_TRUE(page.deterrenceRedBlue()->openStatus());
+    page.recHttpResp(1, KvPreviewLights::kReadType, reply("CH1", false, true, false), 0);
+    EXPECT_FALSE(page.deterrenceLight()->openStatus());
+    EXPECT_FALSE(page.deterrenceRedBlue()->openStatus());
+}
+
 TEST_F(PageLights, failed_write_says_so)
 {
     KvPreview page;
