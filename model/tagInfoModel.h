@@ -1,6 +1,8 @@
 #pragma once
 // The table of playback tags a recorder keeps on its recordings, with the
 // icon state of the play, edit and delete buttons its delegate draws.
+#include "KvEventPlayBack.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -22,7 +24,9 @@ struct tagDevInfo_ {
     qint32 deleteState = -1;
 };
 
-class tagInfoModel : public QAbstractTableModel {
+// The tag table's button delegate (KvTagdelegate) drives the cell states
+// through KvButtonCellModel.
+class tagInfoModel : public QAbstractTableModel, public KvButtonCellModel {
     Q_OBJECT
 public:
     enum Column { ColNumber = 0, ColName, ColChannel, ColDate, ColTime, ColPlay, ColEdit, ColDelete, ColumnCount };
@@ -42,9 +46,9 @@ public:
     void setTagInfo(const QList<tagDevInfo_> &tags);
     void delTag(int tagIndex);
     void ModifyTag(int tagIndex, const QString &name);
-    void setItemState(const QModelIndex &cell, int state);
-    void setFixItemState(const QModelIndex &cell, int state);
-    void clearIconState();
+    void setItemState(const QModelIndex &cell, int state) override;
+    void setFixItemState(const QModelIndex &cell, int state) override;
+    void clearIconState() override;
     QList<tagDevInfo_> getSourceData() const;
     tagDevInfo_ getCurRowInfo(int row) const;
 

@@ -23,8 +23,8 @@ in one of these kinds:
                  objects emit
   tests-unlinked only tests refer to it; defined in a product library the
                  client does not link
-  product        only product libraries or programs the client does not link
-                 refer to it
+  product        product libraries or programs the client does not link refer
+                 to it (tests may as well)
   nothing        nothing refers to it
 
 The targets of generated or vendored code (GENERATED_TARGETS) are left out.
@@ -73,7 +73,7 @@ KIND_TEXT = {
     "tests-linked": "only tests, out of line in libraries the client links",
     "tests-inline": "only tests, inline functions emitted only in tests",
     "tests-unlinked": "only tests, in product libraries the client does not link",
-    "product": "only product libraries the client does not link",
+    "product": "product libraries the client does not link (and maybe tests)",
     "nothing": "nothing at all",
 }
 
@@ -487,6 +487,8 @@ def find_unreached(build):
             continue
         if name in referenced["client"]:
             kind = None
+        elif name in referenced["product"]:
+            kind = "product"
         elif name in referenced["tests"]:
             if inline_only:
                 kind = "tests-inline"
@@ -494,8 +496,6 @@ def find_unreached(build):
                 kind = "tests-linked"
             else:
                 kind = "tests-unlinked"
-        elif name in referenced["product"]:
-            kind = "product"
         else:
             kind = "nothing"
         groups.setdefault(signature, []).append((kind, target))

@@ -4,8 +4,11 @@
 #include "KvDate.h"
 #include "ModelTesterGuard.h"
 #include "tagInfoModel.h"
+#include "KvEventPlayBack.h"
 
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 
 namespace {
 
@@ -110,6 +113,39 @@ TEST_F(TagModelTest, delete_and_rename_find_the_tag_by_its_index_not_its_row)
     model.delTag(5);
     EXPECT_EQ(names(model), (QStringList{"y"}));
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+// The tag table's delegate sets the button states through the model: a press
+// inside a button is pressed, a move inside it hovers, a release ends it.
+TEST_F(TagModelTest, the_tag_delegate_drives_the_button_states)
+{
+    tagInfoModel model;
+    model.setTagInfo({makeTag("a", 0), makeTag("b", 1)});
+    KvTagdelegate delegate(nullptr);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 60, 40);
+    const QPoint inside = option.rect.center();
+    const QModelIndex edit0 = model.index(0, tagInfoModel::ColEdit);
+    auto state = [&](const QModelIndex &i) { return i.data(tagInfoModel::kIconStateRole).toInt(); };
+    auto send = [&](QEvent::Type type, const QPoint &at, const QModelIndex &cell) {
+        QMouseEvent e(type, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        return delegate.editorEvent(&e, &model, option, cell);
+    };
+
+    send(QEvent::MouseMove, inside, edit0);
+    EXPECT_EQ(state(edit0), tagInfoModel::kStateHover);
+    EXPECT_FALSE(send(QEvent::MouseButtonPress, inside, edit0)) << "the view still selects the row";
+    EXPECT_EQ(state(edit0), tagInfoModel::kStatePressed);
+    QSignalSpy clicked(&delegate, &KvButtonCellDelegate::SendOperatesig);
+    EXPECT_TRUE(send(QEvent::MouseButtonRelease, inside, edit0));
+    EXPECT_EQ(state(edit0), tagInfoModel::kStateHover);
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked.at(0).at(1).toInt(), int(tagInfoModel::ColEdit));
+    send(QEvent::MouseMove, QPoint(1, 1), edit0);
+    EXPECT_NE(state(edit0), tagInfoModel::kStateHover) << "leaving the button ends the hover";
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
 }
 
 TEST_F(TagModelTest, one_hover_at_a_time_and_pressed_states_never_clear_others)
