@@ -139,6 +139,7 @@ TEST_F(PageLights, a_read_reply_sets_the_deterrence_popups_switches)
     page.recHttpResp(1, KvPreviewLights::kReadType, reply("CH1", true, false, true), 0);
     EXPECT_TRUE(page.deterrenceLight()->openStatus());
     EXPECT_TRUE(page.deterrenceRedBlue()->openStatus());
+    EXPECT_TRUE(page.deterrenceLight()->grab().save(kvtest::pictureDir() + QStringLiteral("/preview_deterrence_light_on.png")));
     page.recHttpResp(1, KvPreviewLights::kReadType, reply("CH1", false, true, false), 0);
     EXPECT_FALSE(page.deterrenceLight()->openStatus());
     EXPECT_FALSE(page.deterrenceRedBlue()->openStatus());
