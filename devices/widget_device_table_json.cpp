@@ -9,6 +9,7 @@
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelEnv.h"
 #include "Model_MsgHelper.h"
+#include "Widget_DialogBase.h"
 #include "X25519EncDec.h"
 #include "fastpbkdf2.h"
 #include "kvChannelData.h"
@@ -22,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 

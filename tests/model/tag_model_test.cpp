@@ -6,6 +6,7 @@
 #include "tagInfoModel.h"
 #include "KvEventPlayBack.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
