@@ -974,6 +974,9 @@ TEST_F(PlaybackPage, the_search_pane_folds_away_into_a_side_bar)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(dock, &leave);
     EXPECT_TRUE(pane->isHidden());
+    // Folded, the windows take the pane's width.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return basic->window(0)->mapTo(basic, QPoint(0, 0)).x() < 50; },
+                                  kvtest::deadlineMs(5000)));
     tab.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_basic_pane_folded.png"));
     // Auto-hide off: the handle alone folds and unfolds it.
     settings->setValue(key, -1);

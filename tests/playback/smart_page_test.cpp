@@ -563,7 +563,13 @@ TEST_F(SmartPage, the_window_menu_of_the_tab_s_smart_page_offers_no_fisheye_or_f
     EXPECT_FALSE(enabled.value(A::Full, true));
     EXPECT_TRUE(enabled.value(A::Stop, false));
     EXPECT_FALSE(enabled.value(A::Play, true));
-    grid->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_smart_grid.png"));
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        tab.resize(size);
+        QCoreApplication::processEvents();
+        tab.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_smart_tab_%1x%2.png")
+                                                   .arg(size.width())
+                                                   .arg(size.height()));
+    }
     grid->action(A::Stop)->trigger();
     EXPECT_FALSE(smart->window()->isPlaying());
     tab.hide();
