@@ -392,6 +392,11 @@ bool Widget_Playback_Smart::searchRecFilesByMonth(kvChannelData *channel)
     DeviceIteminfo *d = channel ? channel->getDevice() : nullptr;
     if (!d || !d->m_conn)
         return false;
+    // The marks belong to the one smart-checked channel of the tree.
+    if (!m_checkBoxMode && Model_ServiceLocator::kv_nLoginType == 0 && checkedChannels().size() > 1) {
+        message(kvpb_smartpage::kMsgOneChannel);
+        return false;
+    }
     const bool sent = searchMonth(d, channel, 1);
     // A Persian calendar month also holds days of the Gregorian month before.
     if (m_persianMonths && sent)

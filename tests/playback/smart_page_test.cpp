@@ -160,6 +160,16 @@ TEST_F(SmartPage, month_search_asks_for_smart_records_and_marks_the_days)
     EXPECT_TRUE(page->calendar()->curMonthHasRecord());
 }
 
+// With two smart-checked channels in the tree no month is asked for either.
+TEST_F(SmartPage, a_month_search_with_two_checked_channels_is_refused)
+{
+    checked << device.channel(0) << device.channel(1);
+    clearMessage();
+    EXPECT_FALSE(page->searchRecFilesByMonth(device.channel(0)));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1263));
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), 0);
+}
+
 TEST_F(SmartPage, whole_picture_then_the_marked_cells)
 {
     checked << device.channel(0);
