@@ -204,7 +204,8 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     videosLayout->addWidget(m_window, 0, 0);
     m_videos->setCurSelWnd(m_window);
     m_pCurWnd = m_window;
-    connect(m_videos, &Widget_Playback_Videos::exitFullscreen, stack, [this, stack] { stack->setCurrentWidget(m_videos); });
+    connect(m_videos, &Widget_Playback_Videos::exitFullscreen, stack,
+            [this, stack] { stack->setCurrentWidget(m_videos); });
     right->addWidget(frame, 1);
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("m_pControlBar"));

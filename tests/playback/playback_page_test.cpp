@@ -820,7 +820,10 @@ TEST_F(PlaybackPage, restore_edition_resumes_the_reopened_window_when_its_search
     // The edition is chosen by its flag's name as the company name.
     KvAppSettings::instance()->InitCampany(QStringLiteral("RESTOREPLAY"), QStringLiteral("1.0.0"), false, false);
     struct Reset {
-        ~Reset() { KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false); }
+        ~Reset()
+        {
+            KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+        }
     } reset;
     ASSERT_TRUE(KvAppSettings::instance()->restorePlayEdition);
     searchBothChannels();
