@@ -485,6 +485,8 @@ public:
     bool recordFolderPlaceholderEdition = false;
     // Pages draw their check indicators from PNG instead of SVG images.
     bool pngImageEdition = false;
+    // Basic playback: a window that a search re-opens plays on from where it was.
+    bool restorePlayEdition = false;
     // Editions with looks of their own in the common controls (dates, pop-ups,
     // status bar) and the AI scene window.
     bool isTrevik = false;

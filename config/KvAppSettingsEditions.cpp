@@ -251,6 +251,7 @@ QVector<Edition> buildEditions()
         own("STRATEGY2", &KvAppSettings::localPlayStrategy2Edition),
         own("RECORDFOLDERPLACEHOLDER", &KvAppSettings::recordFolderPlaceholderEdition),
         own("PNGIMAGE", &KvAppSettings::pngImageEdition),
+        own("RESTOREPLAY", &KvAppSettings::restorePlayEdition),
         own("WEBLINK", &KvAppSettings::webLinkEdition),
         own("DARKSCHEME", &KvAppSettings::darkSchemeEdition),
         own("GREYSCHEME", &KvAppSettings::greySchemeEdition),

@@ -18,6 +18,7 @@
 #include "Widget_Playback_Controlbar.h"
 #include "Widget_Playback_Option.h"
 #include "Widget_Playback_TimeCtrl.h"
+#include "Widget_Playback_Videos.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
@@ -42,6 +43,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QCoreApplication>
 
@@ -52,6 +54,7 @@ constexpr int kLeftPaneWidth = 270;
 constexpr int kBarHeight = 60;
 constexpr int kFilterHeight = 35;
 constexpr int kBarButton = 48;
+constexpr int kPaneIcon = 20;
 constexpr quint32 kWholePicture = 0xFFFFFFFFu;
 constexpr double kAllTypes = 4294967295.0;
 constexpr int kRetiredSearches = 64;
@@ -102,6 +105,7 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
 {
     using namespace kvpb_smartpage;
     setObjectName(QStringLiteral("Widget_Playback_Smart"));
+    m_persianMonths = KvDate::isPersianMode();
     auto *grid = new QGridLayout(this);
     auto *left = new QVBoxLayout;
     auto *leftPane = new QWidget(this);
@@ -146,9 +150,9 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_paneLayout = left;
     m_calendar = new KvCalendar(QDate::currentDate(), false, false, leftPane);
     left->addWidget(m_calendar);
-    m_option = new Widget_Playback_Option(nullptr);
-    m_option->setRecordType(1);
-    m_option->hide();
+    // The compact panel for a direct login to a compact-interface device;
+    // both in their smart layout, shown only as a pop-up.
+    m_option = Widget_Playback_SearchConfig::create(nullptr, Widget_Playback_SearchConfig::SmartSearchPage);
     // The search options, shown as a pop-up beside their button.
     auto *optionRow = new QHBoxLayout;
     optionRow->setContentsMargins(0, 0, 0, 0);
@@ -164,6 +168,10 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     left->addLayout(optionRow);
     m_btnSearch = new QPushButton(LoadStringFromID(475), leftPane);
     m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
+    m_btnSearch->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/SearchBtn"), true,
+                                                          QStringLiteral("svg"))));
+    m_btnSearch->setIconSize(QSize(kPaneIcon, kPaneIcon));
+    m_btnSearchConfig->setIconSize(QSize(kPaneIcon, kPaneIcon));
     m_btnSearch->setToolTip(LoadStringFromID(1265));
     left->addWidget(m_btnSearch);
     // The search pane collapses into a side bar.
@@ -173,16 +181,31 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
 
     auto *right = new QVBoxLayout;
     right->setSpacing(3);
-    auto *frame = new QWidget(this);
-    auto *frameLayout = new QGridLayout(frame);
+    // The window sits in the grid container in smart mode, whose menu
+    // offers neither fisheye nor full screen.
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("m_pVideosframe"));
+    auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
-    frameLayout->setSpacing(1);
-    m_window = new Widget_Playback_Video(frame, this);
+    auto *stack = new QStackedWidget(frame);
+    stack->setObjectName(QStringLiteral("m_pVideosStackedWidget"));
+    frameLayout->addWidget(stack);
+    m_videos = new Widget_Playback_Videos(stack);
+    m_videos->setCurSmartMode(true);
+    stack->addWidget(m_videos);
+    stack->setCurrentWidget(m_videos);
+    auto *videosLayout = new QGridLayout(m_videos);
+    videosLayout->setContentsMargins(0, 0, 0, 0);
+    videosLayout->setSpacing(1);
+    m_window = new Widget_Playback_Video(m_videos, this);
     m_window->setWndIndex(0);
     m_window->setSmartSearchEnable(true);
     m_window->setSmart(true);
-    frameLayout->addWidget(m_window, 0, 0);
+    videosLayout->addWidget(m_window, 0, 0);
+    m_videos->setCurSelWnd(m_window);
     m_pCurWnd = m_window;
+    connect(m_videos, &Widget_Playback_Videos::exitFullscreen, stack,
+            [this, stack] { stack->setCurrentWidget(m_videos); });
     right->addWidget(frame, 1);
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("m_pControlBar"));
@@ -214,9 +237,9 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     grid->addLayout(right, 0, 1);
     grid->setColumnStretch(1, 1);
     m_window->setTimeControl(m_timeCtrl);
-    m_ctrlBar = new Widget_Playback_Controlbar(frame);
+    m_ctrlBar = new Widget_Playback_Controlbar(m_videos);
     m_ctrlBar->hide();
-    m_ctrlBar->setParent1(frame);
+    m_ctrlBar->setParent1(m_videos);
     m_window->installEventFilter(m_ctrlBar);
     m_window->setControlbar(m_ctrlBar);
     // The speed pop-up; its button is not offered on this page.
@@ -370,10 +393,26 @@ bool Widget_Playback_Smart::searchRecFilesByMonth(kvChannelData *channel)
     DeviceIteminfo *d = channel ? channel->getDevice() : nullptr;
     if (!d || !d->m_conn)
         return false;
+    // The marks belong to the one smart-checked channel of the tree.
+    if (!m_checkBoxMode && Model_ServiceLocator::kv_nLoginType == 0 && checkedChannels().size() > 1) {
+        message(kvpb_smartpage::kMsgOneChannel);
+        return false;
+    }
+    const bool sent = searchMonth(d, channel, 1);
+    // A Persian calendar month also holds days of the Gregorian month before.
+    if (m_persianMonths && sent)
+        searchMonth(d, channel, 2);
+    return sent;
+}
+
+bool Widget_Playback_Smart::searchMonth(DeviceIteminfo *d, kvChannelData *channel, int callIndex)
+{
     auto *record = new Search;
     record->channel = channel->getNO();
     record->deviceId = d->deviceId();
     record->month = m_calendar->GetCurrentDate();
+    if (callIndex != 1)
+        record->month = record->month.addMonths(-1);
     m_window->setChannel(channel);
     const QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
                               {QStringLiteral("record type"), kvpb_smartpage::kAllTypes},

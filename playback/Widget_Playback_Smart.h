@@ -22,9 +22,10 @@ class kvTreeModelProxy;
 class KvVolumeWidget;
 class QPushButton;
 class Widget_Playback_Controlbar;
-class Widget_Playback_Option;
+class Widget_Playback_SearchConfig;
 class Widget_Playback_PlayControl;
 class Widget_Playback_TimeCtrl;
+class Widget_Playback_Videos;
 class kvChannelData;
 class kvGroupData;
 
@@ -50,9 +51,10 @@ public:
     }
 
     Widget_Playback_Video *window() const { return m_window; }
+    Widget_Playback_Videos *videoGrid() const { return m_videos; }
     Widget_Playback_TimeCtrl *timeControl() const { return m_timeCtrl; }
     KvCalendar *calendar() const { return m_calendar; }
-    Widget_Playback_Option *options() const { return m_option; }
+    Widget_Playback_SearchConfig *options() const { return m_option; }
     QPushButton *searchButton() const { return m_btnSearch; }
     QPushButton *searchOptionsButton() const { return m_btnSearchConfig; }
     KvVolumeWidget *volumePopup() const { return m_volume; }
@@ -116,6 +118,7 @@ private:
     QVector<QCheckBox *> m_channelBoxes;
     bool m_checkBoxMode = false;
     QVBoxLayout *m_paneLayout = nullptr;
+    bool searchMonth(DeviceIteminfo *device, kvChannelData *channel, int callIndex);
     void areaOperation(bool search);
     void onDayAnswer(Search *record, const QByteArray &text);
     void onMonthAnswer(Search *record, const QByteArray &text);
@@ -128,13 +131,14 @@ private:
 
     std::function<QList<kvChannelData *>()> m_source;
     Widget_Playback_Video *m_window = nullptr;
+    Widget_Playback_Videos *m_videos = nullptr;
     KvTreeView *m_tree = nullptr;
     kvTreeModelProxy *m_proxy = nullptr;
     kvBaseLineEdit *m_filter = nullptr;
     Widget_Playback_TimeCtrl *m_timeCtrl = nullptr;
     Widget_Playback_Controlbar *m_ctrlBar = nullptr;
     KvCalendar *m_calendar = nullptr;
-    Widget_Playback_Option *m_option = nullptr;
+    Widget_Playback_SearchConfig *m_option = nullptr;
     QPushButton *m_btnSearch = nullptr;
     QPushButton *m_btnSearchConfig = nullptr;
     KvVolumeWidget *m_volume = nullptr;
@@ -149,6 +153,9 @@ private:
     int m_answered = 0;
     int m_playState = 0;
     bool m_playAfterSearch = false;
+    // A Persian calendar month spans two Gregorian months: each month
+    // search asks for the month before as well.
+    bool m_persianMonths = false;
     uint m_recordMask = 0;
     QString m_spanBegin;
     QString m_spanEnd;

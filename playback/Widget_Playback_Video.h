@@ -132,6 +132,8 @@ public:
 
     bool isPlaying() const { return m_bPlaying; }
     bool isPaused() const { return m_bPause; }
+    // The synchronous session pauses and resumes every window at once.
+    void setPaused(bool on) { m_bPause = on; }
     bool isSoundOn() const { return m_bSoundOn; }
     bool isSingleFrame() const { return m_bSingleFrame; }
     bool wasStopped() const { return m_bStopped; }

@@ -1,4 +1,5 @@
 #include "widget_basic_playback.h"
+#include "kvpopupwidget.h"
 #include "kvPlaybackPopups.h"
 
 #include "CXmlLanguage.h"
@@ -204,7 +205,11 @@ void widget_basic_playback::InitWidget()
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(2);
     grid->setVerticalSpacing(0);
-    grid->addWidget(buildSearchPane(), 0, 0);
+    // The search pane folds away into a side bar (on a click of its handle or
+    // after the auto-hide delay of the settings).
+    auto *dock = new KvDockSideBar(this);
+    dock->setWidget(buildSearchPane());
+    grid->addWidget(dock, 0, 0);
     auto *right = new QVBoxLayout;
     right->setSpacing(3);
     m_videosStack = new QStackedWidget(this);
@@ -251,6 +256,7 @@ void widget_basic_playback::InitWidget()
 QWidget *widget_basic_playback::buildSearchPane()
 {
     auto *pane = new QWidget(this);
+    pane->setObjectName(QStringLiteral("m_pLayoutLeft"));
     pane->setFixedWidth(kPaneWidth);
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -704,7 +710,7 @@ bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const Q
     const KvAppSettings *settings = KvAppSettings::instance();
     const bool miradDeviceLogin = settings && settings->isMirad && Model_ServiceLocator::kv_nLoginType == kDeviceLogin;
     QString stream = m_searchConfig->getStreamType(miradDeviceLogin && dev->isSupportSubType());
-    if (m_restoreEdition && w->isRestorePending() && !m_syncSession)
+    if (restoreEdition() && w->isRestorePending() && !m_syncSession)
         stream = streamText;
     if (settings && settings->isMirad && dev->m_relayMode && stream == QLatin1String(kMainStream)) {
         message(kMsgMiradRelayMain);
@@ -873,7 +879,7 @@ void widget_basic_playback::StopWaitForDialg()
                     m_dropWindow->play();
                 m_dropWindow = nullptr;
             }
-            if (m_restoreEdition)
+            if (restoreEdition())
                 restoreReopenedWindow();
             const KvAppSettings *settings = KvAppSettings::instance();
             if (!dropped && found < asked) {
@@ -991,8 +997,28 @@ void widget_basic_playback::playOrPause()
         playAll();
     else if (m_playState == kvpb::kPlayStatePlaying)
         pauseVideo(QStringLiteral("pause"));
-    else
+    else {
+        leaveSnapshotModes();
         normalPlayVideo();
+    }
+}
+
+bool widget_basic_playback::restoreEdition()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && s->restorePlayEdition;
+}
+
+void widget_basic_playback::leaveSnapshotModes()
+{
+    for (Widget_Playback_Video *w : qAsConst(m_windows))
+        leaveSnapshotMode(w);
+}
+
+void widget_basic_playback::leaveSnapshotMode(Widget_Playback_Video *window)
+{
+    if (window && window->isScreenShotMode())
+        window->videoScreenShot(false);
 }
 
 devBase *widget_basic_playback::deviceOf(Widget_Playback_Video *window) const
@@ -1034,6 +1060,7 @@ void widget_basic_playback::playAll()
             reference = d;
         if (w->play()) {
             w->swtichDisplayScale(m_scale);
+            w->setPaused(false);
             sessions << w->playHandle();
         }
     }
@@ -1070,15 +1097,26 @@ int widget_basic_playback::SetSysPlayBackMode(const QString &mode)
 
 void widget_basic_playback::pauseVideo(const QString &mode)
 {
+    // A paused window records nothing more: its running clip ends here.
     if (m_syncMode) {
-        if (SetSysPlayBackMode(mode) >= 0)
-            setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+        if (SetSysPlayBackMode(mode) < 0)
+            return;
+        for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+            w->setPaused(true);
+            if (w->isRecording())
+                w->record();
+        }
+        setPlayOrPauseState(false, kvpb::kPlayStatePaused);
         return;
     }
     bool any = false;
     for (Widget_Playback_Video *w : qAsConst(m_windows)) {
         w->pause(mode);
-        any = any || w->isPaused();
+        if (!w->isPaused())
+            continue;
+        any = true;
+        if (w->isRecording())
+            w->record();
     }
     if (any)
         setPlayOrPauseState(false, kvpb::kPlayStatePaused);
@@ -1089,6 +1127,8 @@ void widget_basic_playback::normalPlayVideo()
     if (m_syncMode) {
         if (SetSysPlayBackMode(QStringLiteral("normal")) != 0)
             return;
+        for (Widget_Playback_Video *w : qAsConst(m_windows))
+            w->setPaused(false);
         m_normalPlay = true;
     } else {
         bool any = false;
@@ -1166,6 +1206,7 @@ void widget_basic_playback::stepSelectedWindow(int (Widget_Playback_Video::*step
         return;
     if (m_normalPlay)
         m_pCurWnd->setBackToNormal();
+    leaveSnapshotMode(m_pCurWnd);
     (m_pCurWnd->*step)();
     m_normalPlay = false;
     setPlayOrPauseState(false, kvpb::kPlayStatePaused);
@@ -1177,6 +1218,7 @@ void widget_basic_playback::fasterVideo()
         return stepSelectedWindow(&Widget_Playback_Video::faster);
     if (!m_syncSession)
         return;
+    leaveSnapshotModes();
     m_syncSlowStep = kSlowestFirstStep;
     if (m_normalPlay)
         m_syncFastStep = kFastFirstStep;
@@ -1193,6 +1235,7 @@ void widget_basic_playback::slowerVideo()
         return stepSelectedWindow(&Widget_Playback_Video::slower);
     if (!m_syncSession)
         return;
+    leaveSnapshotModes();
     m_syncFastStep = kFastFirstStep;
     if (m_normalPlay)
         m_syncSlowStep = kSlowestFirstStep;

@@ -95,9 +95,6 @@ public:
     QFrame *fisheyeDialog() const { return m_fisheyeDialog; }
     KvFisheyeModeWidget *fisheyePicker() const { return m_fisheyePicker; }
     KvClientSvgPushBtn *fisheyeButton() const { return m_btnFisheye; }
-    // The restore-play edition: a window that a search re-opens plays on
-    // from where it was (off unless the edition turns it on).
-    void setRestorePlay(bool on) { m_restoreEdition = on; }
     Widget_Playback_PlayControl *speedBar() const { return m_speedBar; }
     Widget_Playback_SearchConfig *searchConfig() const { return m_searchConfig; }
     QPushButton *searchConfigButton() const { return m_btnSearchConfig; }
@@ -243,6 +240,12 @@ private:
     int SetSysPlayBackMode(const QString &mode);
     bool sendSyncSpeed(int code);
     void stepSelectedWindow(int (Widget_Playback_Video::*step)());
+    // A window in snapshot-cut mode leaves it before its speed changes.
+    void leaveSnapshotMode(Widget_Playback_Video *window);
+    void leaveSnapshotModes();
+    // The restore-play edition: a window that a search re-opens plays on
+    // from where it was.
+    static bool restoreEdition();
     void endSyncSession();
     void onSyncTick();
     devBase *deviceOf(Widget_Playback_Video *window) const;
@@ -324,7 +327,6 @@ private:
     KvFisheyeModeWidget *m_fisheyePicker = nullptr;
     bool m_fisheyeDialogPlaced = false;
     QWidget *m_controlBar = nullptr;
-    bool m_restoreEdition = false;
     kvBaseLineEdit *m_filter = nullptr;
     bool m_checkBoxMode = false;
     DeviceIteminfo *m_loginDevice = nullptr;

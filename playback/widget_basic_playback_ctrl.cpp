@@ -49,8 +49,10 @@ void widget_basic_playback::reverseVideo()
     if (m_normalPlay)
         m_pCurWnd->setBackToNormal();
     m_normalPlay = false;
-    if (m_pCurWnd->reverse() == 0)
+    if (m_pCurWnd->reverse() == 0) {
+        leaveSnapshotMode(m_pCurWnd);
         setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+    }
 }
 
 void widget_basic_playback::onBtnPlaySingleClicked()

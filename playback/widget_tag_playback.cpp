@@ -4,6 +4,7 @@
 #include "Dialog_Base.h"
 #include "DeviceIteminfo.h"
 #include "KvChannelRightCheck.h"
+#include "KvCalendars.h"
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
@@ -135,6 +136,7 @@ QPair<QDateTime, QDateTime> widget_tag_playback::playSpan(const QDateTime &tag)
 widget_tag_playback::widget_tag_playback(QWidget *parent) : QWidget(parent)
 {
     registerMonthParamDeleter();
+    m_persianMonths = KvDate::isPersianMode();
     auto *outer = new QHBoxLayout(this);
     outer->setSpacing(2);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -403,6 +405,8 @@ void widget_tag_playback::monthAnalysis(const QJsonObject &reply, int status, ql
     std::unique_ptr<TagMonthParam> block(raw);
     if (!replyCounts(reply, status))
         return;
+    if (m_persianMonths && block->callIndex == 1 && block->month == field->GetCalendar()->GetCurrentDate())
+        searchTagCalendarRecbyMonth(block->month, field, 2);
     for (const QDate &d : monthDays(reply, block->month))
         field->setRecordFlag(d);
 }

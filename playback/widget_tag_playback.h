@@ -129,6 +129,9 @@ private:
     int m_pendingIndex = -1;
     QString m_newName;
     bool m_hoverReset = false;
+    // A Persian calendar month spans two Gregorian months: the answer for the
+    // shown month asks for the month before as well.
+    bool m_persianMonths = false;
     std::function<QList<kvChannelData *>()> m_channelSource;
     RenameAsker m_renameAsker;
 };

@@ -156,13 +156,17 @@ protected:
     }
 
     void savePage(const QString &name) { saveWidget(page.get(), name); }
-    // Releases the mouse on window 0's bar at the column of a time.
-    void releaseAt(int row, const QTime &t)
+    // Releases the mouse on a window's bar at the column of a time; returns
+    // the time the ruler reads at that column (a column spans some seconds).
+    QTime releaseAt(int row, const QTime &t)
     {
         kvTimeControlItem *bar = page->timeControl()->getTimeItemWidget(row);
         const int x = kvTimeRuler::kOrigin + page->timeControl()->head()->ChangeTimeToPos(t.hour(), t.minute(), t.second());
         QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
         QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
+        kvTimeRuler ruler = page->timeControl()->head()->ruler();
+        QTime column(0, 0, 0);
+        return ruler.posToTime(x, column) ? column : QTime();
     }
 
     std::unique_ptr<widget_basic_playback> page;

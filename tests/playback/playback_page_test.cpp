@@ -73,6 +73,8 @@
 #include <QSignalSpy>
 
 #include "KvPreviewEnv.h"
+#include "kvpopupwidget.h"
+#include "KvAppSettingItem.h"
 #include "KvWidgetAction.h"
 #include "Widget_Playback_Videos.h"
 #include "Widget_Video_Controlbar.h"
@@ -815,7 +817,15 @@ TEST_F(PlaybackPage, closing_the_grid_asks_first_and_a_refusal_keeps_it)
 
 TEST_F(PlaybackPage, restore_edition_resumes_the_reopened_window_when_its_search_ends)
 {
-    page->setRestorePlay(true);
+    // The edition is chosen by its flag's name as the company name.
+    KvAppSettings::instance()->InitCampany(QStringLiteral("RESTOREPLAY"), QStringLiteral("1.0.0"), false, false);
+    struct Reset {
+        ~Reset()
+        {
+            KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+        }
+    } reset;
+    ASSERT_TRUE(KvAppSettings::instance()->restorePlayEdition);
     searchBothChannels();
     Widget_Playback_Video *w = page->window(0);
     ASSERT_TRUE(w->play());
@@ -831,6 +841,163 @@ TEST_F(PlaybackPage, restore_edition_resumes_the_reopened_window_when_its_search
     EXPECT_TRUE(w->isPlaying());
     EXPECT_FALSE(w->isRestorePending());
     EXPECT_EQ(lastRequest("kv_seek_by_time").value("curDateTime").toString(), QStringLiteral("2024-03-05 08:20:00"));
+}
+
+// Without the edition a re-opened window waits for the operator.
+TEST_F(PlaybackPage, without_the_restore_edition_a_reopened_window_stays_stopped)
+{
+    ASSERT_FALSE(KvAppSettings::instance()->restorePlayEdition);
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    kvChannelData *channel = w->getChannel();
+    w->stop();
+    page->timeControl()->ClearWndRecFile(0);
+    w->clearChannel();
+    w->setRestorePending(true);
+    ASSERT_TRUE(page->search(channel, 0, QStringLiteral("main stream")));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    page->StopWaitForDialg();
+    EXPECT_FALSE(w->isPlaying());
+    EXPECT_TRUE(w->isRestorePending());
+}
+
+// Pausing ends a window's running clip recording, alone or in synchronous
+// play, and the synchronous pause marks every window paused.
+class PlaybackPause : public PlaybackPage, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlaybackPause, pause_ends_the_running_clip_recording)
+{
+    const bool synchronous = GetParam();
+    searchBothChannels();
+    page->setSyncMode(synchronous);
+    page->playOrPause();
+    if (synchronous)
+        ASSERT_NE(page->syncSession(), nullptr);
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->isPlaying());
+    FakeSdk::instance().answerWith("kv_start_record", 0);
+    w->record();
+    ASSERT_TRUE(w->isRecording());
+    page->playOrPause(); // playing: pause
+    EXPECT_EQ(page->playState(), 1);
+    EXPECT_EQ(playModes().last(), QStringLiteral("pause"));
+    EXPECT_FALSE(w->isRecording());
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_record"), 1) << "only the running clip ends; nothing starts";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(page->window(i)->isPaused()) << i;
+    page->playOrPause(); // paused: normal play again
+    EXPECT_EQ(page->playState(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(page->window(i)->isPaused()) << i;
+    EXPECT_FALSE(w->isRecording());
+    page->stopAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlaybackPause, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return std::string(i.param ? "synchronous" : "single");
+                         });
+
+// A window in snapshot-cut mode leaves it when the page plays it on from a
+// pause, changes its speed, or plays it backwards; in synchronous play every
+// window leaves it when the speed changes.
+TEST_F(PlaybackPage, speed_changes_and_resuming_take_the_windows_out_of_snapshot_cut_mode)
+{
+    allowReverse();
+    searchBothChannels();
+    struct Case {
+        const char *name;
+        bool synchronous;
+        std::function<void(widget_basic_playback *)> act;
+    };
+    const Case cases[] = {
+        {"play from a pause", false,
+         [](widget_basic_playback *p) {
+             p->pauseVideo(QStringLiteral("pause"));
+             p->playOrPause();
+         }},
+        {"faster", false, [](widget_basic_playback *p) { p->fasterVideo(); }},
+        {"slower", false, [](widget_basic_playback *p) { p->slowerVideo(); }},
+        {"reverse", false, [](widget_basic_playback *p) { p->reverseVideo(); }},
+        {"synchronous faster", true, [](widget_basic_playback *p) { p->fasterVideo(); }},
+        {"synchronous slower", true, [](widget_basic_playback *p) { p->slowerVideo(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page->stopAll();
+        page->setSyncMode(c.synchronous);
+        page->playOrPause();
+        ASSERT_TRUE(page->window(0)->isPlaying());
+        const int windows = c.synchronous ? 2 : 1;
+        for (int i = 0; i < windows; ++i) {
+            page->window(i)->videoScreenShot(true); // quietly, as the fisheye window does
+            ASSERT_TRUE(page->window(i)->isScreenShotMode()) << i;
+        }
+        c.act(page.get());
+        for (int i = 0; i < windows; ++i)
+            EXPECT_FALSE(page->window(i)->isScreenShotMode()) << i;
+        EXPECT_TRUE(page->window(0)->isPlaying());
+    }
+    page->stopAll();
+    page->setSyncMode(false);
+}
+
+// The playback tab's basic page keeps its search pane in a side bar that
+// folds away after the settings' auto-hide delay, or on its handle.
+TEST_F(PlaybackPage, the_search_pane_folds_away_into_a_side_bar)
+{
+    QSettings *settings = KvAppSettingItemBase::settings();
+    const QString key = QStringLiteral("gen/sidebarautohide");
+    const QVariant saved = settings->value(key);
+    struct Restore {
+        QSettings *settings;
+        QString key;
+        QVariant saved;
+        ~Restore() { saved.isValid() ? settings->setValue(key, saved) : settings->remove(key); }
+    } restore{settings, key, saved};
+    settings->setValue(key, 0);
+    Widget_Playback tab;
+    tab.resize(1280, 800);
+    widget_basic_playback *basic = tab.basicPage();
+    auto *dock = basic->findChild<KvDockSideBar *>();
+    ASSERT_NE(dock, nullptr);
+    QWidget *pane = dock->widget();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->objectName(), QStringLiteral("m_pLayoutLeft"));
+    EXPECT_TRUE(pane->isAncestorOf(basic->calendar()));
+    EXPECT_TRUE(pane->isAncestorOf(basic->searchButton()));
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab, kvtest::deadlineMs(5000)));
+    EXPECT_TRUE(pane->isHidden()) << "auto-hide at once: folded when shown";
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(dock, &enter);
+    EXPECT_FALSE(pane->isHidden());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(dock, &leave);
+    EXPECT_TRUE(pane->isHidden());
+    // Folded, the windows take the pane's width.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return basic->window(0)->mapTo(basic, QPoint(0, 0)).x() < 50; },
+                                  kvtest::deadlineMs(5000)));
+    tab.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_basic_pane_folded.png"));
+    // Auto-hide off: the handle alone folds and unfolds it.
+    settings->setValue(key, -1);
+    dock->handle()->click();
+    EXPECT_FALSE(pane->isHidden());
+    QCoreApplication::sendEvent(dock, &leave);
+    EXPECT_FALSE(pane->isHidden());
+    dock->handle()->click();
+    EXPECT_TRUE(pane->isHidden());
+    dock->handle()->click();
+    EXPECT_FALSE(pane->isHidden());
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        tab.resize(size);
+        QCoreApplication::processEvents();
+        tab.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_basic_page_%1x%2.png")
+                                                   .arg(size.width())
+                                                   .arg(size.height()));
+    }
 }
 
 struct LimitCase {

@@ -99,12 +99,15 @@ TEST_F(PlaybackXcb, two_channels_play_in_one_synchronous_session_and_seek_togeth
                !pvscreen::near(viewPixel(page->window(1), 0.5, 0.5), empty);
     }));
     const std::size_t opensBefore = media.playback_opens().size();
-    releaseAt(1, QTime(10, 30));
+    const QTime released = releaseAt(1, QTime(10, 30));
+    ASSERT_TRUE(released.isValid());
+    EXPECT_LE(qAbs(released.secsTo(QTime(10, 30))), 180) << "the column of 10:30";
     ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= opensBefore + 2; }));
     const auto opens = media.playback_opens();
     std::set<std::uint32_t> channels;
     for (std::size_t i = opensBefore; i < opens.size(); ++i) {
-        EXPECT_EQ(opens[i].begin_s, devsim::utc_seconds(2024, 3, 5, 10, 30));
+        EXPECT_EQ(opens[i].begin_s,
+                  devsim::utc_seconds(2024, 3, 5, released.hour(), released.minute(), released.second()));
         channels.insert(opens[i].channel);
     }
     EXPECT_EQ(channels, (std::set<std::uint32_t>{0, 1}));

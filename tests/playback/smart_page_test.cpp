@@ -13,6 +13,15 @@
 #include "KvVolumeWidget.h"
 #include "kvPlaybackPopups.h"
 #include "KvTestSupport.h"
+#include "KvPersianDisplay.h"
+#include "KvAppSettings.h"
+#include "KvBaseCalendar.h"
+#include "KvWidgetAction.h"
+#include "Model_ServiceLocator.h"
+#include "KvDeviceModelHooks.h"
+#include "Widget_Playback.h"
+#include "Widget_Playback_Videos.h"
+#include "kvpopupwidget.h"
 #include "Model_MsgHelper.h"
 #include "PreviewTestEnv.h"
 #include "Widget_Playback_Option.h"
@@ -36,6 +45,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +158,16 @@ TEST_F(SmartPage, month_search_asks_for_smart_records_and_marks_the_days)
     EXPECT_EQ(month.value(QStringLiteral("enable_smart_search")).toInt(), 1);
     EXPECT_EQ(month.value(QStringLiteral("time")).toString(), QStringLiteral("2024-03"));
     EXPECT_TRUE(page->calendar()->curMonthHasRecord());
+}
+
+// With two smart-checked channels in the tree no month is asked for either.
+TEST_F(SmartPage, a_month_search_with_two_checked_channels_is_refused)
+{
+    checked << device.channel(0) << device.channel(1);
+    clearMessage();
+    EXPECT_FALSE(page->searchRecFilesByMonth(device.channel(0)));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1263));
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), 0);
 }
 
 TEST_F(SmartPage, whole_picture_then_the_marked_cells)
@@ -395,6 +415,174 @@ TEST_F(SmartPage, only_refusals_found_means_no_record)
     ASSERT_TRUE(dayDone());
     EXPECT_EQ(lastMessage(), LoadStringFromID(152));
     EXPECT_EQ(page->timeControl()->getAllRecFilesCount(0), 0);
+}
+
+
+// The days the calendar marks, in the order its cells show them.
+QList<QDate> markedDays(KvCalendar *calendar)
+{
+    QList<QDate> out;
+    for (KvCalendarButton *b : calendar->inner()->dayButtons())
+        if (b->GetHasRecord())
+            out << b->GetDate();
+    return out;
+}
+
+struct SmartMonthCase {
+    const char *name;
+    bool persian;
+    QStringList months;
+    QList<QDate> marks;
+};
+
+class SmartMonths : public SmartPage, public ::testing::WithParamInterface<SmartMonthCase> {};
+
+// A Persian calendar month holds the end of one Gregorian month and the
+// start of the next: both are asked, and the days of both are marked.
+TEST_P(SmartMonths, month_search_asks_each_gregorian_month_of_the_calendar_month)
+{
+    std::unique_ptr<kvtest::PersianDisplay> persian;
+    if (GetParam().persian)
+        persian = std::make_unique<kvtest::PersianDisplay>();
+    Widget_Playback_Smart shown;
+    shown.setCheckedChannelSource([this] { return QList<kvChannelData *>{device.channel(0)}; });
+    shown.calendar()->setSelectDate(QDate(2024, 3, 5));
+    // Each month has recordings on one day of its own.
+    FakeSdk::instance().script("kv_search_record_by_month", [](FakeCall &call) {
+        const QString month =
+            QJsonDocument::fromJson(QByteArray(call.texts.at(0).c_str())).object().value("time").toString();
+        auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+        cb(month == QLatin1String("2024-02") ? R"({"day":25})" : R"({"day":5})", call.pointers.at(2));
+        cb("{}", call.pointers.at(2));
+        return std::intptr_t(0x4000);
+    });
+    shown.searchCalendarRecFilesByMonth();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return shown.outstandingSearches() == 0; }, kvtest::deadlineMs(5000)));
+    QStringList months;
+    for (const FakeCall &c : FakeSdk::instance().callsOf("kv_search_record_by_month")) {
+        const QJsonObject request = QJsonDocument::fromJson(QByteArray(c.texts.at(0).c_str())).object();
+        months << request.value("time").toString();
+        EXPECT_EQ(request.value("enable_smart_search").toInt(), 1);
+    }
+    EXPECT_EQ(months, GetParam().months);
+    EXPECT_EQ(markedDays(shown.calendar()), GetParam().marks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SmartMonths,
+                         ::testing::Values(SmartMonthCase{"gregorian", false, {"2024-03"}, {QDate(2024, 3, 5)}},
+                                           SmartMonthCase{"persian", true, {"2024-03", "2024-02"},
+                                                          {QDate(2024, 2, 25), QDate(2024, 3, 5)}}),
+                         [](const ::testing::TestParamInfo<SmartMonthCase> &i) { return std::string(i.param.name); });
+
+// The search button shows the search picture beside its text, as the other
+// search pages' buttons do.
+TEST_F(SmartPage, the_search_button_shows_the_search_picture)
+{
+    QPushButton *search = page->searchButton();
+    EXPECT_FALSE(search->icon().isNull());
+    EXPECT_FALSE(search->icon().pixmap(20, 20).isNull());
+    EXPECT_EQ(search->iconSize(), QSize(20, 20));
+    EXPECT_EQ(search->objectName(), QStringLiteral("tablebtn"));
+}
+
+// The registry's spare device of a direct login, made as start-up makes it.
+class LoginDeviceHooks : public KvDeviceModelHooks {
+public:
+    DeviceIteminfo *createLoginDevice(QObject *parent) override { return new DeviceIteminfo(parent); }
+    KvEquipmentModel *createDevicesModel(QObject *) override { return nullptr; }
+    void destroyDevice(DeviceIteminfo *device) override { delete device; }
+    void destroyDevicesModel(KvEquipmentModel *) override {}
+    void InitData(KvEquipmentModel *, QObject *) override {}
+    void InitListParam(KvEquipmentModel *) override {}
+    void LoginAllDevice(KvEquipmentModel *) override {}
+    void CompleteQueryDevInfo(KvEquipmentModel *) override {}
+};
+
+// Logged in straight to a device whose interface type is 3, the options are
+// the compact panel; any other login or interface has the usual one.
+TEST_F(SmartPage, the_options_panel_follows_the_login_and_the_device_interface)
+{
+    struct Case {
+        int loginType;
+        int uiType;
+        bool compact;
+    };
+    const Case cases[] = {{0, 3, false}, {1, 0, false}, {1, 3, true}};
+    const int savedLogin = Model_ServiceLocator::kv_nLoginType;
+    LoginDeviceHooks hooks;
+    Model_ServiceLocator::setDeviceModelHooks(&hooks);
+    for (const Case &c : cases) {
+        Model_ServiceLocator services;
+        services.reSetDevLogin();
+        DeviceIteminfo *login = Model_ServiceLocator::getDevForDevLogin();
+        ASSERT_NE(login, nullptr);
+        QJsonObject reply{{"UiType", c.uiType}};
+        login->m_paramWrap = new KvDevParamWrap(login);
+        login->m_paramWrap->init(1, reply, 0, false);
+        Model_ServiceLocator::kv_nLoginType = c.loginType;
+        {
+            Widget_Playback_Smart smart;
+            ASSERT_NE(smart.options(), nullptr);
+            EXPECT_EQ(qobject_cast<Widget_Playback_Optionl *>(smart.options()) != nullptr, c.compact)
+                << c.loginType << " " << c.uiType;
+            EXPECT_FALSE(smart.options()->isVisible());
+        }
+        Model_ServiceLocator::kv_nLoginType = savedLogin;
+    }
+    Model_ServiceLocator::setDeviceModelHooks(nullptr);
+}
+
+// The playback tab's smart page holds its window in the grid container in
+// smart mode: a right click on the window opens the grid's menu, which
+// offers neither fisheye nor full screen, while play and stop drive the window.
+TEST_F(SmartPage, the_window_menu_of_the_tab_s_smart_page_offers_no_fisheye_or_full_screen)
+{
+    using A = KvPlaybackGridBase;
+    Widget_Playback tab;
+    tab.resize(1280, 800);
+    Widget_Playback_Smart *smart = tab.smartPage();
+    ASSERT_NE(smart, nullptr);
+    tab.setCurrentWidget(smart);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab, kvtest::deadlineMs(5000)));
+    smart->setCheckedChannelSource([this] { return QList<kvChannelData *>{device.channel(0)}; });
+    smart->calendar()->setSelectDate(QDate(2024, 3, 5));
+    Widget_Playback_Videos *grid = smart->videoGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(smart->window()->parentWidget(), grid);
+    smart->searchCalendarRecFilesByMonth();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return smart->outstandingSearches() == 0; }, kvtest::deadlineMs(5000)));
+    answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00")});
+    smart->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return smart->outstandingSearches() == 0; }, kvtest::deadlineMs(5000)));
+    smart->playOrPause();
+    ASSERT_TRUE(smart->window()->isPlaying());
+
+    QMap<int, bool> enabled;
+    bool opened = false;
+    QTimer::singleShot(0, grid, [&] {
+        opened = grid->menu()->isVisible();
+        for (int a : {A::Play, A::Stop, A::Snap, A::Record, A::Fisheye, A::Full})
+            enabled[a] = grid->action(a)->isEnabled();
+        grid->menu()->hide();
+    });
+    const QPoint inside = smart->window()->rect().center();
+    QTest::mouseRelease(smart->window(), Qt::RightButton, Qt::NoModifier, inside);
+    EXPECT_TRUE(opened) << "a right click on the window reaches the grid";
+    EXPECT_FALSE(enabled.value(A::Fisheye, true));
+    EXPECT_FALSE(enabled.value(A::Full, true));
+    EXPECT_TRUE(enabled.value(A::Stop, false));
+    EXPECT_FALSE(enabled.value(A::Play, true));
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        tab.resize(size);
+        QCoreApplication::processEvents();
+        tab.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_smart_tab_%1x%2.png")
+                                                   .arg(size.width())
+                                                   .arg(size.height()));
+    }
+    grid->action(A::Stop)->trigger();
+    EXPECT_FALSE(smart->window()->isPlaying());
+    tab.hide();
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "KvNetworkSerial.h"
 #include "KvShownMessage.h"
 #include "KvTestSupport.h"
+#include "KvPersianDisplay.h"
+#include "KvBaseCalendar.h"
 #include "Model_MsgHelper.h"
 #include "PlaybackDeviceFixture.h"
 #include "httpObj.h"
@@ -249,6 +251,45 @@ TEST_F(TagTabPeer, month_answer_marks_its_days)
     ASSERT_EQ(months.size(), 1);
     EXPECT_EQ(months[0].value("search_type").toString(), "RecordTag");
     EXPECT_EQ(months[0].value("start_date").toString(), "03/01/2024");
+}
+
+// Under the Persian calendar the answer for the shown month asks for the
+// Gregorian month before too, whose answer asks nothing more; the days of
+// both are marked.
+TEST_F(TagTabPeer, a_persian_month_asks_the_month_before_once)
+{
+    page.reset();
+    const kvtest::PersianDisplay persian;
+    page = std::make_unique<widget_tag_playback>();
+    page->setCheckedChannelSource([this] { return QList<kvChannelData *>{device.channels[0].get()}; });
+    QObject::connect(page.get(), &widget_tag_playback::tagStopDialog, [this] { ++stops; });
+    KvDateTimeEdit *field = page->endField();
+    // Farvardin 1403 runs from 20 March to 19 April 2024.
+    field->GetCalendar()->setSelectDate(QDate(2024, 3, 25));
+    const QDate shown = field->GetCalendar()->GetCurrentDate();
+    ASSERT_EQ(shown, QDate(2024, 4, 1));
+    page->searchTagCalendarRecbyMonth(shown, field, 1);
+    auto marked = [field] {
+        QList<QDate> out;
+        for (KvCalendarButton *b : field->GetCalendar()->inner()->dayButtons())
+            if (b->GetHasRecord())
+                out << b->GetDate();
+        return out;
+    };
+    // Days 1 and 31 of each month have tags: 1 April, and 31 March from the
+    // month before (1 March lies outside the shown month's cells).
+    ASSERT_TRUE(kvtest::waitUntil([&] { return marked().contains(QDate(2024, 3, 31)); }, kTagPeerWaitMs));
+    EXPECT_EQ(marked(), (QList<QDate>{QDate(2024, 3, 31), QDate(2024, 4, 1)}));
+    // A later request's answer shows that no third month was asked.
+    page->startField()->setDateTime(QDateTime(QDate(2024, 3, 25), QTime(0, 0, 0)));
+    page->endField()->setDateTime(QDateTime(QDate(2024, 3, 25), QTime(23, 59, 59)));
+    page->searchRecFilesByDay();
+    EXPECT_EQ(kvtest::takeShownMessage(helper), QString());
+    ASSERT_TRUE(waitStops(1));
+    const QList<QJsonObject> months = requests("/API/Playback/SearchMonth/Get");
+    ASSERT_EQ(months.size(), 2);
+    EXPECT_EQ(months[0].value("start_date").toString(), "04/01/2024");
+    EXPECT_EQ(months[1].value("start_date").toString(), "03/01/2024");
 }
 
 TEST_F(TagTabPeer, a_device_without_tags_is_refused)
