@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -90,6 +91,9 @@ struct RecordingPictures::Encoder {
 RecordingPictures::RecordingPictures(std::uint32_t channel, int width, int height, int key_interval)
     : channel_(channel), width_(width & ~1), height_(height & ~1), enc_(new Encoder)
 {
+    // The encoder's notes on its start are no news for a simulator's log.
+    if (av_log_get_level() > AV_LOG_WARNING)
+        av_log_set_level(AV_LOG_WARNING);
     const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
     if (!codec)
         return;

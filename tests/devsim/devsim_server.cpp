@@ -118,6 +118,10 @@ int main(int argc, char **argv)
                 }
                 media.set_live_channel_frames(std::uint32_t(ch), stream, std::move(own));
             }
+    if (!devsim::RecordingPictures(0, KV_DEVSIM_LIVE_SUB_WIDTH, KV_DEVSIM_LIVE_SUB_HEIGHT, demo_key_interval).ok()) {
+        std::fprintf(stderr, "devsim_server: no H.264 encoder (libx264) for the recordings' pictures\n");
+        return 2;
+    }
     media.script_playback({});
     // Sent four times as fast as recorded, so that a 4x play keeps up.
     media.set_playback_timing(demo_frame_interval_us, demo_frame_interval_us / 4);
