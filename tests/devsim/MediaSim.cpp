@@ -678,7 +678,7 @@ void MediaDevice::stream_recorded_playback(int link, std::shared_ptr<playback_li
     std::uint32_t pace_us = 0;
     std::size_t max_frames = 0;
     std::size_t key_interval = 1;
-    PictureSource source;
+    std::function<PictureSource(std::uint32_t)> make_source;
     std::function<std::int64_t(std::uint32_t, std::int64_t)> start_of;
     std::function<std::int64_t(std::uint32_t, std::int64_t)> end_of;
     {
@@ -687,10 +687,12 @@ void MediaDevice::stream_recorded_playback(int link, std::shared_ptr<playback_li
         pace_us = timed_pace_us_;
         max_frames = timed_max_frames_;
         key_interval = picture_key_interval_;
-        source = playback_pictures_(st->channel);
+        make_source = playback_pictures_;
         start_of = playback_start_;
         end_of = playback_end_;
     }
+    // An encoder of its own per link, opened outside the device's lock.
+    const PictureSource source = make_source(st->channel);
     const bool reverse = mode >= first_reverse_mode && mode <= last_reverse_mode;
     const bool keys_only = mode != 0;
     std::uint64_t step = 1; // key pictures: every step-th one

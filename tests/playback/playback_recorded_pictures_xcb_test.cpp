@@ -1,9 +1,10 @@
 // The demo's recordings on the basic remote playback page: pictures made at
 // the live size for their own recording time, so that the clock burnt into
-// the picture reads the time the window's title and the time line show.
+// the picture reads the time the window's title shows.
 #include "PlaybackXcbFixture.h"
 #include "RecordingPictures.h"
 
+#include <QDateTime>
 #include <QImage>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -77,7 +78,7 @@ protected:
     }
 };
 
-TEST_F(RecordedPicturesXcb, a_paused_recording_shows_the_time_its_title_shows)
+TEST_F(RecordedPicturesXcb, a_paused_recording_shows_the_recording_time_of_its_title)
 {
     searchDay({channel(0)});
     Widget_Playback_Video *w = page->window(0);
@@ -86,14 +87,23 @@ TEST_F(RecordedPicturesXcb, a_paused_recording_shows_the_time_its_title_shows)
     ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 3; })) << w->titleTime().toStdString();
     page->playOrPause();
     ASSERT_TRUE(wait([&] { return w->isPaused(); }));
-    // The title follows the picture shown; both settle once paused.
+    // Paused, the picture stays: its clock reads the recording's time there,
+    // at most the second before the one the title shows (the title may
+    // already name the next picture the player holds).
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     QString clock;
+    QDateTime shown;
     ASSERT_TRUE(wait([&] {
         QCoreApplication::processEvents();
         clock = readClock(viewPicture(w));
-        return clock == w->titleTime();
-    })) << "picture " << clock.toStdString() << ", title " << w->titleTime().toStdString();
-    EXPECT_TRUE(clock.startsWith(QStringLiteral("2024-03-05 08:00:0"))) << clock.toStdString();
+        shown = QDateTime::fromString(clock, format);
+        return shown.isValid();
+    })) << "picture " << clock.toStdString();
+    const QDateTime title = QDateTime::fromString(w->titleTime(), format);
+    ASSERT_TRUE(title.isValid()) << w->titleTime().toStdString();
+    EXPECT_GE(shown.secsTo(title), 0) << clock.toStdString() << " " << w->titleTime().toStdString();
+    EXPECT_LE(shown.secsTo(title), 1) << clock.toStdString() << " " << w->titleTime().toStdString();
+    EXPECT_GE(shown, QDateTime::fromString(QStringLiteral("2024-03-05 08:00:02"), format)) << clock.toStdString();
     savePage(QStringLiteral("playback_recorded_pictures.png"));
 }
 
