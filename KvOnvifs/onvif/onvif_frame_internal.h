@@ -54,6 +54,9 @@ int finalStatus(soap *s, int err, const char *fn, int line);
 // What a camera was found to take (NVC_Dev_s::authLearned).
 constexpr uint8_t kAuthWsse = 1;   // WS-Security UsernameToken: sent from the first try on
 constexpr uint8_t kAuthInvite = 2; // challenges only a request that already names a user
+// The session's login went through: a later refusal of its credentials may be
+// the camera's clock having moved rather than a wrong password.
+constexpr uint8_t kSessionLoggedIn = 4;
 
 uint8_t learnedAuth(const NVC_Dev_s *dev);
 void learnAuth(NVC_Dev_s *dev, uint8_t bits);
@@ -126,8 +129,12 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
                 learnAuth(dev, kAuthInvite);
         }
     }
-    if (err != SOAP_OK && security && clockRefused(s)) {
+    if (err != SOAP_OK && security
+        && (clockRefused(s) || ((known & kSessionLoggedIn) != 0 && (err == 401 || IsNeedWsse(s))))) {
         // The camera's clock moved since it was learnt: asked again, once.
+        // Many cameras refuse a stale token with a plain NotAuthorized or a
+        // 401, naming no time; after a login that went through, that is
+        // taken the same way.
         forgetClock(dev);
         err = attempt(false);
         if (err == 401 && armChallenge(dev, s, info, armed))

@@ -595,28 +595,45 @@ void atom_stco::write()
 
 // --- codec configuration -----------------------------------------------------
 
-void atom_avcC::write()
+namespace {
+using ConfigRecordBuilder = void (*)(const uint8_t *, int, uint8_t *, int &);
+
+// Builds a configuration box from the track's first key frame; a stream
+// without usable parameter sets gives no record, and then no box at all:
+// an empty record makes readers refuse the track.
+template <int N>
+bool buildConfigBox(fixbuffer<N> &buf, const char *type, const std::vector<uint8_t> &extradata,
+                    ConfigRecordBuilder build)
 {
+    buf.reset();
+    if (extradata.empty())
+        return false;
     uint8_t rec[kConfigCapacity];
     int recLen = int(sizeof rec) - 8;
-    kv_extra_data_h264(trak_->extradata.data(), int(trak_->extradata.size()), rec, recLen);
-    buf_.reset();
-    buf_.avio_wb32(0);
-    buf_.ffio_wfourcc("avcC");
-    buf_.append(rec, std::max(recLen, 0));
-    set_data(buf_);
+    build(extradata.data(), int(extradata.size()), rec, recLen);
+    if (recLen <= 0)
+        return false;
+    buf.avio_wb32(0);
+    buf.ffio_wfourcc(type);
+    buf.append(rec, recLen);
+    return true;
+}
+} // namespace
+
+void atom_avcC::write()
+{
+    data_ = nullptr;
+    data_length_ = 0;
+    if (buildConfigBox(buf_, "avcC", trak_->extradata, kv_extra_data_h264))
+        set_data(buf_);
 }
 
 void atom_hvcC::write()
 {
-    uint8_t rec[kConfigCapacity];
-    int recLen = int(sizeof rec) - 8;
-    kv_extra_data_h265(trak_->extradata.data(), int(trak_->extradata.size()), rec, recLen);
-    buf_.reset();
-    buf_.avio_wb32(0);
-    buf_.ffio_wfourcc("hvcC");
-    buf_.append(rec, std::max(recLen, 0));
-    set_data(buf_);
+    data_ = nullptr;
+    data_length_ = 0;
+    if (buildConfigBox(buf_, "hvcC", trak_->extradata, kv_extra_data_h265))
+        set_data(buf_);
 }
 
 void atom_esds::write()
@@ -1054,20 +1071,10 @@ void atom_trak::build_atoms()
             stsd->add_child_atom(entry);
             if (kind == 3) {
                 entry->add_child_atom(new atom_esds(file_, this, false));
-            } else if (!extradata.empty()) {
-                // Only a parameter set that parses becomes a configuration box.
-                uint8_t rec[kConfigCapacity];
-                int recLen = int(sizeof rec) - 8;
-                if (kind == 1)
-                    kv_extra_data_h264(extradata.data(), int(extradata.size()), rec, recLen);
-                else
-                    kv_extra_data_h265(extradata.data(), int(extradata.size()), rec, recLen);
-                if (recLen > 0) {
-                    if (kind == 1)
-                        entry->add_child_atom(new atom_avcC(file_, this));
-                    else
-                        entry->add_child_atom(new atom_hvcC(file_, this));
-                }
+            } else if (kind == 1) {
+                entry->add_child_atom(new atom_avcC(file_, this));
+            } else {
+                entry->add_child_atom(new atom_hvcC(file_, this));
             }
         }
     } else {

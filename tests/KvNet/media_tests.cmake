@@ -49,6 +49,6 @@ kv_add_test(kvnet_media_http_client_tests LABEL peer
 kv_add_test(kvnet_recorder_sim_tests LABEL peer
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/recorder_sim_test.cpp
-  LIBS kv_devsim kv_net Qt5::Core
+  LIBS kv_devsim kv_devsim_recording kv_net Qt5::Core
   TIMEOUT 120
 )

@@ -3,11 +3,15 @@
 // "no authority", and playback opens timed from the requested begin with
 // the file-end event, a logged reopen and a play mode.
 #include "RecorderSim.h"
+#include "RecordingPictures.h"
 #include "remote_playback.h"
 #include "media_session_util.h"
 #include "query_set.h"
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 KV_TEST_ENVIRONMENT(kvnettest::Env);
 
@@ -333,6 +337,99 @@ TEST(RecorderPlayback, open_log_keeps_the_play_mode_of_the_link)
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(opens[0].mode, 1);
     media.stop();
+}
+
+// The clock a decoded grey picture shows, read back dot by dot with the
+// simulator's own 5 x 7 font; wrong dots are counted.
+int clock_misreads(const std::string &grey, int width, int height, std::size_t index, const std::string &want)
+{
+    const devsim::ClockPlace at = devsim::recording_clock_place(width, height);
+    const std::size_t base = index * std::size_t(width) * std::size_t(height);
+    int wrong = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const std::uint8_t *rows = devsim::clock_glyph(want[i]);
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 5; ++c) {
+                const int x = at.x + (int(i) * 6 + c) * at.dot + at.dot / 2;
+                const int y = at.y + r * at.dot + at.dot / 2;
+                const bool lit = std::uint8_t(grey[base + std::size_t(y) * std::size_t(width) + std::size_t(x)]) > 128;
+                wrong += lit != ((rows[r] & (0x10 >> c)) != 0);
+            }
+    }
+    return wrong;
+}
+
+// A recorder plays each recording as long as its index says and goes on at
+// the next one within the asked span; every picture is made at the live
+// size for its own time, and the clock it shows is that time.
+TEST(RecorderPlayback, recordings_play_their_indexed_length_showing_their_own_clock)
+{
+    constexpr int width = 640;
+    constexpr int height = 360;
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    devsim::RecorderCatalog catalog;
+    catalog.add(0, {devsim::utc_seconds(2024, 3, 5, 9, 45, 0), devsim::utc_seconds(2024, 3, 5, 9, 45, 2), 2, 10, ""});
+    catalog.add(0, {devsim::utc_seconds(2024, 3, 5, 9, 45, 10), devsim::utc_seconds(2024, 3, 5, 9, 45, 11), 4, 10, ""});
+    media.script_playback({});
+    media.set_playback_timing(40000, 0);
+    media.set_playback_pictures(devsim::recording_picture_sources(width, height, 25), 25);
+    media.set_playback_start([&](std::uint32_t ch, std::int64_t s) { return catalog.first_recorded_at(ch, s); });
+    media.set_playback_end([&](std::uint32_t ch, std::int64_t s) { return catalog.recording_end_at(ch, s); });
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Sink s;
+    KvNetRecordPlayParamEx p{};
+    p.channel = 0;
+    p.record_type = 0xFF;
+    p.begin = KvNetRecordTime{2024, 3, 5, 9, 44, 0, 0};
+    p.end = KvNetRecordTime{2024, 3, 5, 9, 50, 0, 0};
+    p.data_callback = &Sink::on_record_frame;
+    p.status_callback = &Sink::on_status;
+    p.user = &s;
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+    const std::vector<Frame> got = s.frame_list();
+    ASSERT_EQ(got.size(), 75u); // two seconds, then one
+    const std::uint64_t first_us = std::uint64_t(devsim::utc_seconds(2024, 3, 5, 9, 45, 0)) * 1000000;
+    const std::uint64_t second_us = std::uint64_t(devsim::utc_seconds(2024, 3, 5, 9, 45, 10)) * 1000000;
+    const std::string annexb = ::testing::TempDir() + "recorded_pictures.h264";
+    {
+        std::ofstream out(annexb, std::ios::binary);
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const std::uint64_t want = i < 50 ? first_us + i * 40000 : second_us + (i - 50) * 40000;
+            EXPECT_EQ(kvnet::get_u64(got[i].data() + 16), want) << i;
+            EXPECT_EQ(got[i][4], i % 25 == 0 ? 'I' : 'P') << i;
+            EXPECT_EQ(kvnet::get_u16(got[i].data() + 32), width);
+            EXPECT_EQ(kvnet::get_u16(got[i].data() + 34), height);
+            out.write(reinterpret_cast<const char *>(got[i].data() + kvnet::frame_head_size),
+                      std::streamsize(got[i].size() - kvnet::frame_head_size));
+        }
+    }
+    KvNetStopRecordPlay(&h);
+    media.stop();
+
+    // ffmpeg decodes every picture; the clock of each reads its own second.
+    const std::string cmd = "ffmpeg -nostdin -v error -f h264 -i " + annexb + " -f rawvideo -pix_fmt gray - 2>/dev/null";
+    std::string grey;
+    if (FILE *pipe = popen(cmd.c_str(), "r")) {
+        char buf[65536];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+            grey.append(buf, n);
+        pclose(pipe);
+    }
+    ASSERT_EQ(grey.size(), got.size() * std::size_t(width) * std::size_t(height));
+    struct Seen {
+        std::size_t index;
+        const char *clock;
+    };
+    for (const Seen &c : {Seen{0, "2024-03-05 09:45:00"}, Seen{24, "2024-03-05 09:45:00"},
+                          Seen{25, "2024-03-05 09:45:01"}, Seen{49, "2024-03-05 09:45:01"},
+                          Seen{50, "2024-03-05 09:45:10"}, Seen{74, "2024-03-05 09:45:10"}})
+        EXPECT_EQ(clock_misreads(grey, width, height, c.index, c.clock), 0) << c.index << " " << c.clock;
+    // The picture moves between seconds, and no earlier picture comes again.
+    EXPECT_NE(grey.substr(0, std::size_t(width) * 100), grey.substr(std::size_t(width) * height * 25, std::size_t(width) * 100));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "kv_tls.h"
 #include "onvif/onvif_client.h"
+#include "onvif/onvif_ptz.h"
+#include "onvif/onvif_search.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -369,6 +372,75 @@ TEST(CameraClock, is_asked_again_after_a_token_refused_for_its_time)
     EXPECT_EQ(staleTokens(sim), 1);
     EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), asked + 1);
 }
+
+struct StaleAnswerCase {
+    const char *name;
+    const char *answer; // the simulator's stale_answer
+};
+class ClockJump : public ::testing::TestWithParam<StaleAnswerCase> {};
+
+// PTZ and replay calls of a session, each refused or not.
+std::vector<int> ptzAndReplay(NVC_Dev_s *dev)
+{
+    std::vector<int> out;
+    for (uint32_t cmd : {1u, 18u, 10u}) { // move up, stop, go to preset
+        KvNet_Ptz_Ctl_s c{};
+        c.enPtzCmd = cmd;
+        c.speed = 50;
+        strcpy(c.token, "2");
+        out.push_back(NVC_Control_PTZ_Operation(dev, &c));
+    }
+    char uri[256] = {};
+    out.push_back(NVC_QueryRecordingReplayUri(dev, 0, uri, sizeof uri));
+    return out;
+}
+
+// The camera's clock jumps an hour forward mid-session and it refuses the
+// stale token without naming the time: after a login that went through, the
+// clock is asked once more and the refused call repeated with it, so the PTZ
+// calls and the replay go on.
+TEST_P(ClockJump, a_plain_refusal_after_login_asks_the_clock_again_and_the_calls_go_on)
+{
+    SimCamera cam(cfg({{"auth", "wsse"}, {"date", ""}, {"clock_offset", 7200}, {"stale_answer", GetParam().answer}}));
+    ASSERT_NE(cam.d.dev, nullptr) << cam.sim.errorText();
+    ASSERT_EQ(NVC_FindRecordings(cam.d.dev), 0);
+    ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
+    const std::vector<int> ok(4, 0);
+    ASSERT_EQ(ptzAndReplay(cam.d.dev), ok);
+    const int asked = sim_requests(cam, "GetSystemDateAndTime");
+    const std::string answer = cam.sim.get("/clock?offset=10800");
+    ASSERT_NE(answer.find("clock set"), std::string::npos) << answer;
+    EXPECT_EQ(ptzAndReplay(cam.d.dev), ok);
+    // Only the first call after the jump meets the stale difference (once,
+    // or twice where the ladder first tries the camera's other ways in).
+    const int stale = staleTokens(cam.sim);
+    EXPECT_GE(stale, 1);
+    EXPECT_LE(stale, 2);
+    EXPECT_EQ(sim_requests(cam, "GetSystemDateAndTime"), asked + 1);
+    EXPECT_EQ(ptzAndReplay(cam.d.dev), ok);
+    EXPECT_EQ(staleTokens(cam.sim), stale);
+    EXPECT_EQ(sim_requests(cam, "GetSystemDateAndTime"), asked + 1);
+}
+
+// A wrong password at login is refused as before: no extra round for the
+// clock, which is asked only to date the first token.
+TEST_P(ClockJump, a_wrong_password_at_login_fails_without_a_clock_round)
+{
+    OnvifSim sim(cfg({{"auth", "wsse"}, {"date", ""}, {"clock_offset", 7200}, {"stale_answer", GetParam().answer}}));
+    KvNet_Onvif_t req = sim.openRequest("admin", "wrong");
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    EXPECT_EQ(closer.dev, nullptr);
+    EXPECT_EQ(ret.code, 401);
+    EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), 1);
+    EXPECT_EQ(staleTokens(sim), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ClockJump,
+                         ::testing::Values(StaleAnswerCase{"message_expired", "expired"},
+                                           StaleAnswerCase{"not_authorized", "not_authorized"},
+                                           StaleAnswerCase{"http_401", "401"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Clock, is_read_into_the_record_and_asks_for_ws_security_when_refused)
 {

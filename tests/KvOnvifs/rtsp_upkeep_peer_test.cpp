@@ -289,6 +289,34 @@ TEST_F(Upkeep, a_server_of_one_session_accepts_three_reconnects_in_a_row)
     EXPECT_EQ(m_c.state_list(), std::vector<int>(4, rtsp::client::connected));
 }
 
+// A server of one session that closes the connection but keeps its session
+// (until a time-out of its own, which this one never reaches): the next
+// connection first tears the old session down, naming its id, and its SETUP
+// is taken at once instead of refused for want of room.
+TEST_F(Upkeep, a_session_kept_after_the_server_closed_is_torn_down_before_the_next_setup)
+{
+    start(QJsonObject{{"replies", standard_replies()}, {"session_limit", 1}}, small_stream(3), "close");
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= 2; }, 3 * kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    EXPECT_TRUE(events("session_full").empty()) << m_server.lines().join('\n').toStdString();
+    auto methods_of = [&](int conn) {
+        std::vector<QString> out;
+        for (const QJsonObject &o : events("request"))
+            if (o["conn"].toInt() == conn && out.size() < 4)
+                out.push_back(o["method"].toString());
+        return out;
+    };
+    // Nothing was left before the first connection.
+    EXPECT_EQ(methods_of(1), (std::vector<QString>{"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}));
+    EXPECT_EQ(methods_of(2), (std::vector<QString>{"OPTIONS", "DESCRIBE", "TEARDOWN", "SETUP"}));
+    for (const QJsonObject &t : requests_of("TEARDOWN"))
+        if (t["conn"].toInt() == 2) {
+            EXPECT_EQ(t["session"].toString(), "S1");
+            EXPECT_EQ(t["uri"].toString(), url("/cam/"));
+        }
+}
+
 // A nonce the server calls stale on the TEARDOWN that ends a session: the
 // TEARDOWN is answered once with the new nonce and the server ends the
 // session there, so that a server of one session takes the next one at once

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace devsim {
 
@@ -339,6 +340,7 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
             }
             st->begin_s = playback_start_ ? playback_start_(open.channel, open.begin_s) : open.begin_s;
             st->end_s = open.end_s;
+            st->channel = open.channel;
             st->open_index = opens_.size();
             opens_.push_back(open);
         }
@@ -399,6 +401,19 @@ void MediaDevice::set_playback_start(std::function<std::int64_t(std::uint32_t, s
 {
     std::lock_guard<std::mutex> lock(mutex_);
     playback_start_ = std::move(start);
+}
+
+void MediaDevice::set_playback_pictures(std::function<PictureSource(std::uint32_t)> make, std::size_t key_interval)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    playback_pictures_ = std::move(make);
+    picture_key_interval_ = std::max<std::size_t>(1, key_interval);
+}
+
+void MediaDevice::set_playback_end(std::function<std::int64_t(std::uint32_t, std::int64_t)> end)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    playback_end_ = std::move(end);
 }
 
 std::vector<MediaDevice::PlaybackOpen> MediaDevice::playback_opens()
@@ -496,9 +511,15 @@ void MediaDevice::stream_playback(int link, std::shared_ptr<playback_link> st)
         mode = st->mode;
     }
     std::uint32_t timed_interval_us = 0;
+    bool pictures = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         timed_interval_us = timed_interval_us_;
+        pictures = bool(playback_pictures_);
+    }
+    if (timed_interval_us && pictures) {
+        stream_recorded_playback(link, st, mode);
+        return;
     }
     if (timed_interval_us) {
         stream_timed_playback(link, st, all, mode);
@@ -624,23 +645,98 @@ void MediaDevice::stream_timed_playback(int link, std::shared_ptr<playback_link>
                 sim_.send_event(link, event_file_end);
                 return;
             }
-            std::unique_lock<std::mutex> lock(st->mutex);
-            st->cv.wait(lock, [&] { return !st->paused || stopping_; });
-            if (stopping_)
-                return;
-            lock.unlock();
-            Frame f = all[picks[pos]];
-            kvnet::put_u32(f.data() + 8, ++number);
             const std::uint64_t t = std::uint64_t(reverse ? begin_us - offset_us : begin_us + offset_us);
-            kvnet::put_u64(f.data() + frame_time_offset, t);
-            kvnet::put_u64(f.data() + frame_pts_offset, t); // the player paces by this one
-            if (!sim_.send_frame(link, f))
+            if (!send_timed(link, *st, all[picks[pos]], ++number, t, pace_us))
                 return;
             ++sent;
-            if (pace_us)
-                std::this_thread::sleep_for(std::chrono::microseconds(pace_us));
         }
     }
+}
+
+bool MediaDevice::send_timed(int link, playback_link &st, Frame f, std::uint32_t number, std::uint64_t time_us,
+                             std::uint32_t pace_us)
+{
+    {
+        std::unique_lock<std::mutex> lock(st.mutex);
+        st.cv.wait(lock, [&] { return !st.paused || stopping_; });
+        if (stopping_)
+            return false;
+    }
+    kvnet::put_u32(f.data() + 8, number);
+    kvnet::put_u64(f.data() + frame_time_offset, time_us);
+    kvnet::put_u64(f.data() + frame_pts_offset, time_us); // the player paces by this one
+    if (!sim_.send_frame(link, f))
+        return false;
+    if (pace_us)
+        std::this_thread::sleep_for(std::chrono::microseconds(pace_us));
+    return true;
+}
+
+void MediaDevice::stream_recorded_playback(int link, std::shared_ptr<playback_link> st, int mode)
+{
+    std::uint32_t interval_us = 0;
+    std::uint32_t pace_us = 0;
+    std::size_t max_frames = 0;
+    std::size_t key_interval = 1;
+    std::function<PictureSource(std::uint32_t)> make_source;
+    std::function<std::int64_t(std::uint32_t, std::int64_t)> start_of;
+    std::function<std::int64_t(std::uint32_t, std::int64_t)> end_of;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        interval_us = timed_interval_us_;
+        pace_us = timed_pace_us_;
+        max_frames = timed_max_frames_;
+        key_interval = picture_key_interval_;
+        make_source = playback_pictures_;
+        start_of = playback_start_;
+        end_of = playback_end_;
+    }
+    // An encoder of its own per link, opened outside the device's lock.
+    const PictureSource source = make_source(st->channel);
+    const bool reverse = mode >= first_reverse_mode && mode <= last_reverse_mode;
+    const bool keys_only = mode != 0;
+    std::uint64_t step = 1; // key pictures: every step-th one
+    if (mode >= 1 && mode <= last_skip_mode)
+        step = std::uint64_t(mode);
+    else if (reverse)
+        step = std::uint64_t(mode - first_reverse_mode + 1);
+    const std::int64_t limit_us =
+        st->end_s > st->begin_s ? st->end_s * 1000000 : std::numeric_limits<std::int64_t>::max();
+    // Pictures one interval apart from the start of each recording played;
+    // with key pictures only, every step-th key picture.
+    const std::int64_t stride_us = std::int64_t(interval_us) * std::int64_t(keys_only ? key_interval * step : 1);
+    std::uint32_t number = 0;
+    std::size_t sent = 0;
+    std::int64_t start_s = st->begin_s;
+    for (;;) {
+        std::int64_t seg_end_us = limit_us;
+        if (end_of && !reverse)
+            seg_end_us = std::min(seg_end_us, end_of(st->channel, start_s) * 1000000);
+        const std::int64_t start_us = start_s * 1000000;
+        for (std::int64_t k = 0;; ++k) {
+            const std::int64_t offset_us = k * stride_us;
+            const std::int64_t t = reverse ? start_us - offset_us : start_us + offset_us;
+            if ((reverse ? start_us - t >= limit_us - start_us : t >= seg_end_us) || t < 0 ||
+                (max_frames && sent >= max_frames)) {
+                break;
+            }
+            const bool key = keys_only || (std::uint64_t(k) % key_interval) == 0;
+            Frame f = source(std::uint64_t(t), key);
+            if (f.size() <= kvnet::frame_head_size)
+                break; // no picture could be made: the recording ends here
+            if (!send_timed(link, *st, std::move(f), ++number, std::uint64_t(t), pace_us))
+                return;
+            ++sent;
+        }
+        if (reverse || !end_of || !start_of || seg_end_us >= limit_us || (max_frames && sent >= max_frames))
+            break;
+        // The next recording within the asked span, if any.
+        const std::int64_t next_s = start_of(st->channel, seg_end_us / 1000000);
+        if (end_of(st->channel, next_s) <= next_s || next_s * 1000000 >= limit_us)
+            break;
+        start_s = next_s;
+    }
+    sim_.send_event(link, event_file_end);
 }
 
 } // namespace devsim

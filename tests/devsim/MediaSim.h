@@ -88,6 +88,17 @@ public:
     // (a recorder plays from the first recording at or after the asked
     // time); without it, at the asked begin.
     void set_playback_start(std::function<std::int64_t(std::uint32_t channel, std::int64_t begin_s)> start);
+    // A picture of a timed recording at a time, a key picture when asked
+    // (the frame's number and times are set by the streamer).
+    using PictureSource = std::function<Frame(std::uint64_t time_us, bool key)>;
+    // Timed recordings show pictures made for their own times by a source
+    // per link (made for the link's channel) instead of looping the scripted
+    // frames; a key picture every key_interval pictures.
+    void set_playback_pictures(std::function<PictureSource(std::uint32_t channel)> make, std::size_t key_interval);
+    // With pictures: where the recording a playback of a channel reached at
+    // start_s ends (a recorder plays each recording as long as its index
+    // says, then goes on at the next one within the asked span).
+    void set_playback_end(std::function<std::int64_t(std::uint32_t channel, std::int64_t start_s)> end);
     // Every playback open (a seek reopens) with its channel, span (seconds
     // since the epoch of the open's UTC fields) and the play mode the link
     // was last switched to.
@@ -124,6 +135,7 @@ private:
         std::mutex mutex;
         std::int64_t begin_s = 0;
         std::int64_t end_s = 0;
+        std::uint32_t channel = 0;
         std::size_t open_index = 0;
         std::condition_variable cv;
         bool paused = true;
@@ -137,6 +149,11 @@ private:
     void stream_playback(int connection, std::shared_ptr<playback_link> st);
     void stream_timed_playback(int connection, std::shared_ptr<playback_link> st, const std::vector<Frame> &frames,
                                int mode);
+    void stream_recorded_playback(int connection, std::shared_ptr<playback_link> st, int mode);
+    // Sends one timed frame on a playback link (after any pause); false when
+    // the link or the device ends.
+    bool send_timed(int connection, playback_link &st, Frame f, std::uint32_t number, std::uint64_t time_us,
+                    std::uint32_t pace_us);
 
     // The simulator's thread may outlive this device (a test's simulator
     // made before it) and runs a handler it has already taken outside its
@@ -179,6 +196,9 @@ private:
     std::size_t timed_max_frames_ = 0;
     std::vector<PlaybackOpen> opens_;
     std::function<std::int64_t(std::uint32_t, std::int64_t)> playback_start_;
+    std::function<std::int64_t(std::uint32_t, std::int64_t)> playback_end_;
+    std::function<PictureSource(std::uint32_t)> playback_pictures_;
+    std::size_t picture_key_interval_ = 1;
 };
 
 } // namespace devsim

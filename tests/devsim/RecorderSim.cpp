@@ -207,6 +207,19 @@ std::int64_t RecorderCatalog::first_recorded_at(std::uint32_t channel, std::int6
     return begin_s;
 }
 
+std::int64_t RecorderCatalog::recording_end_at(std::uint32_t channel, std::int64_t begin_s) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = channels_.find(channel);
+    if (it == channels_.end())
+        return begin_s;
+    for (const Recording &r : it->second) {
+        if (r.end_s > begin_s)
+            return r.end_s;
+    }
+    return begin_s;
+}
+
 int RecorderCatalog::searches() const
 {
     std::lock_guard<std::mutex> lock(mutex_);

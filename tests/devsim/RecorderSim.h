@@ -64,6 +64,8 @@ public:
     // Where a recorder plays a channel asked from begin_s: inside a
     // recording there, else at the start of the next one (begin_s when none).
     std::int64_t first_recorded_at(std::uint32_t channel, std::int64_t begin_s) const;
+    // The end of that recording (begin_s when there is none).
+    std::int64_t recording_end_at(std::uint32_t channel, std::int64_t begin_s) const;
     // Searches answered so far (month and day).
     int searches() const;
     // The regions of the smart day searches asked so far, oldest first.

@@ -7,7 +7,9 @@
 // the recorder's catalogue of the demo day 2024-03-05 (every channel: a
 // schedule recording 08:00-09:30 and a motion recording 09:40-11:00, with
 // the motion hits that smart searches find in it) whose recordings play back
-// a 25 fps test pattern timed from the asked begin.
+// as long as the catalogue says, 25 pictures a second at the sub stream's
+// live size, each showing its channel and its own recording time (made as
+// they play).
 //
 //   devsim_server [--channels N] [--fixture path.h264] [--width W] [--height H]
 //
@@ -18,6 +20,7 @@
 #include "MediaSim.h"
 #include "ParamStore.h"
 #include "RecorderSim.h"
+#include "RecordingPictures.h"
 #include "KvNetMsg.h"
 #include "WrapperTestDevice.h"
 #include "media_login.h"
@@ -32,6 +35,7 @@
 namespace {
 
 constexpr std::uint32_t demo_frame_interval_us = 40000; // 25 pictures a second
+constexpr int demo_key_interval = 25;                    // a key picture a second
 
 int argInt(int argc, char **argv, const char *name, int fallback)
 {
@@ -114,12 +118,16 @@ int main(int argc, char **argv)
                 }
                 media.set_live_channel_frames(std::uint32_t(ch), stream, std::move(own));
             }
-    const std::string recorded = std::getenv("KV_TEST_SOURCE_DIR")
-                                     ? devsim::fixture_path("playback_25fps.h264")
-                                     : std::string(KV_DEVSIM_FIXTURES "/playback_25fps.h264");
-    media.script_playback(devsim::load_video_fixture(recorded, false, 320, 240));
+    if (!devsim::RecordingPictures(0, KV_DEVSIM_LIVE_SUB_WIDTH, KV_DEVSIM_LIVE_SUB_HEIGHT, demo_key_interval).ok()) {
+        std::fprintf(stderr, "devsim_server: no H.264 encoder (libx264) for the recordings' pictures\n");
+        return 2;
+    }
+    media.script_playback({});
     // Sent four times as fast as recorded, so that a 4x play keeps up.
     media.set_playback_timing(demo_frame_interval_us, demo_frame_interval_us / 4);
+    media.set_playback_pictures(devsim::recording_picture_sources(KV_DEVSIM_LIVE_SUB_WIDTH, KV_DEVSIM_LIVE_SUB_HEIGHT,
+                                                                  demo_key_interval),
+                                demo_key_interval);
     // The parameters the device's settings pages read: device information
     // and disks.
     devsim::ParamStore params(sim);
@@ -138,6 +146,8 @@ int main(int argc, char **argv)
     catalog.install(sim);
     media.set_playback_start(
         [&catalog](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });
+    media.set_playback_end(
+        [&catalog](std::uint32_t channel, std::int64_t start_s) { return catalog.recording_end_at(channel, start_s); });
     if (!sim.start()) {
         std::fprintf(stderr, "devsim_server: cannot listen on 127.0.0.1\n");
         return 1;

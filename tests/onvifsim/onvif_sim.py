@@ -75,6 +75,10 @@ DEFAULTS = {
     # POST /clock?offset=<seconds> sets it anew (a camera whose clock was set).
     "clock_offset": None,
     "clock_tolerance": 300,
+    # How a token refused for its time is answered: "expired" (MessageExpired),
+    # "not_authorized" (a plain ter:NotAuthorized, HTTP 400) or "401" (as a
+    # wrong password is), as many cameras name no reason.
+    "stale_answer": "expired",
     "clock_extra": "",          # extra text in the clock reply (e.g. standard-zuzoro)
     "xaddr_host": "10.0.0.5:8080",
     "media": True,
@@ -1242,11 +1246,20 @@ class Handler(BaseHTTPRequestHandler):
             if key[1] == "GetSystemDateAndTime" and not cfg["clock_needs_auth"]:
                 auth = "none"
             wsse_ok = cam.check_wsse(root, record)
-            if wsse_ok and cam.stale_token(root):
+            stale = wsse_ok and cam.stale_token(root)
+            if stale and cfg["stale_answer"] == "expired":
                 record.update(auth_ok=False, stale_token=True)
                 cam.log(record)
                 self.answer(400, cam.fault("Sender", "MessageExpired", "The message has expired", "wsse", WSSE))
                 return
+            if stale and cfg["stale_answer"] == "not_authorized":
+                record.update(auth_ok=False, stale_token=True)
+                cam.log(record)
+                self.answer(400, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"))
+                return
+            if stale:  # "401": refused below as any token that does not check
+                record["stale_token"] = True
+                wsse_ok = False
             ok = True
             if auth in ("digest", "digest-noqop", "digest-fault", "digest-every"):
                 ok = cam.check_digest(self.headers.get("Authorization"), "POST", self.path)

@@ -384,3 +384,38 @@ TEST(DflaBox, carries_the_metadata_blocks_it_is_given)
     box.set_metadata(nullptr, 0);
     EXPECT_EQ(writtenBox(box, "dfLa", file, path).size(), 12u);
 }
+
+// A configuration box whose track has no usable parameter sets leaves no
+// bytes behind, so its sample entry is written without it.
+TEST(ConfigBoxes, no_usable_parameter_sets_leave_the_box_out)
+{
+    const std::string sc("\0\0\0\1", 4);
+    const std::string slice264 = sc + std::string{0x65, char(0x88), 0x04, 0x00};
+    const std::string sps264 = sc + std::string{0x67, 0x42, char(0xC0), 0x1E, char(0xD9), 0x00};
+    const std::string slice265 = sc + std::string{0x26, 0x01, char(0xAF), 0x11};
+    struct Case {
+        const char *name;
+        bool h265;
+        std::string extradata;
+    };
+    const Case cases[] = {{"h264_nothing", false, ""},
+                          {"h264_slice_only", false, slice264},
+                          {"h264_sps_without_pps", false, sps264 + slice264},
+                          {"h265_nothing", true, ""},
+                          {"h265_slice_only", true, slice265}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = ::testing::TempDir() + "config_box.bin";
+        mp4file file;
+        ASSERT_EQ(file.open(path.c_str(), false), 0);
+        atom_trak trak(file, kTrakVideo, c.h265 ? 8 : 2, 90000, 640, 360, nullptr);
+        trak.extradata.assign(c.extradata.begin(), c.extradata.end());
+        atom_stbl parent(file);
+        if (c.h265)
+            parent.add_child_atom(new atom_hvcC(file, &trak));
+        else
+            parent.add_child_atom(new atom_avcC(file, &trak));
+        EXPECT_EQ(writtenBox(parent, "stbl", file, path), be32(8) + "stbl");
+        parent.delete_child_atom();
+    }
+}

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -268,6 +269,91 @@ TEST(Mp4Writer, three_byte_start_codes_make_a_playable_file)
     const auto want = frameMd5(src, "v");
     EXPECT_EQ(frameMd5(out, "v"), want);
 }
+
+namespace {
+// The frame without its parameter sets, as a camera that sends them only out
+// of band delivers it (four-byte start codes).
+void dropParameterSets(Frame &f, bool h265)
+{
+    std::vector<uint8_t> out(f.bytes.begin(), f.bytes.begin() + 40);
+    const uint8_t *p = f.payload();
+    const size_t n = f.payloadSize();
+    size_t at = 0;
+    while (at + 4 < n) {
+        size_t next = at + 4;
+        while (next + 4 <= n && !(p[next] == 0 && p[next + 1] == 0 && p[next + 2] == 0 && p[next + 3] == 1))
+            ++next;
+        if (next + 4 > n)
+            next = n;
+        const int type = h265 ? (p[at + 4] >> 1) & 0x3F : p[at + 4] & 0x1F;
+        const bool parameterSet = h265 ? type >= 32 && type <= 34 : type == 7 || type == 8;
+        if (!parameterSet)
+            out.insert(out.end(), p + at, p + next);
+        at = next;
+    }
+    f.bytes = out;
+    f.head().FrameSize = uint32_t(out.size() - 40);
+}
+
+struct NoParameterSetCase {
+    const char *name;
+    const char *fixture;
+    int encodeType;
+    const char *codec;
+    const char *box;
+};
+class Mp4WithoutParameterSets : public ::testing::TestWithParam<NoParameterSetCase> {};
+} // namespace
+
+// Without parameter sets there is no configuration record, and the sample
+// entry carries no configuration box at all rather than an empty one; the
+// file stays readable to ffprobe and to the own reader.
+TEST_P(Mp4WithoutParameterSets, file_has_no_configuration_box_and_is_still_read)
+{
+    const NoParameterSetCase c = GetParam();
+    std::vector<Frame> frames = videoFrames(fixture(c.fixture), c.encodeType, kStart, kStep);
+    ASSERT_GT(frames.size(), 10u);
+    for (Frame &f : frames) {
+        normaliseStartCodes(f);
+        dropParameterSets(f, c.encodeType == 8);
+    }
+    const std::string out = writeMp4(std::string("out_no_parameter_sets_") + c.name + ".mp4", frames);
+    {
+        std::ifstream in(out, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(bytes.find(c.box), std::string::npos);
+    }
+    // Without parameter sets nothing decodes the pictures; the container is
+    // read whole: the track, its picture size and every packet.
+    int status = -1;
+    const std::string probe = run("ffprobe -v error -nofind_stream_info -show_entries stream=codec_name,width,height "
+                                  "-of csv=p=0 " + out + " 2>/dev/null",
+                                  &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(probe, std::string(c.codec) + "," + std::to_string(frames[0].head().video.width) + "," +
+                         std::to_string(frames[0].head().video.height) + "\n");
+    const std::string packets = run("ffprobe -v error -nofind_stream_info -show_entries packet=pts_time -of csv=p=0 " +
+                                    out + " 2>/dev/null");
+    EXPECT_EQ(size_t(std::count(packets.begin(), packets.end(), '\n')), frames.size());
+
+    CKvMP4RecordFile rf;
+    ASSERT_EQ(rf.Open(out.c_str(), true), 0);
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    size_t read = 0;
+    int size = int(buf.size());
+    while (rf.ReadFrame(buf.data(), size) == 0) {
+        ASSERT_LT(read, frames.size());
+        EXPECT_EQ(size_t(size), frames[read].bytes.size()) << read;
+        ++read;
+        size = int(buf.size());
+    }
+    EXPECT_EQ(read, frames.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, Mp4WithoutParameterSets,
+                         ::testing::Values(NoParameterSetCase{"h264", "h264", 2, "h264", "avcC"},
+                                           NoParameterSetCase{"h265", "h265", 8, "hevc", "hvcC"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Mp4Writer, full_disk_is_reported)
 {

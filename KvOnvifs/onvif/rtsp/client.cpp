@@ -100,6 +100,9 @@ void client_impl::start_process()
                                             m_cancelled);
     if (m_talk_only)
         m_process->set_talk_param(m_talk);
+    if (!m_left_session.empty() && same_host(m_left_host, m_param.host) && m_left_port == m_param.port)
+        m_process->set_stale_session(m_left_session);
+    m_left_session.clear();
     m_process->set_figures(m_figures);
     m_process->set_server_facts(m_facts);
     ++m_sessions;
@@ -141,6 +144,10 @@ void client_impl::on_report(error_type error)
             delay = static_cast<int>(asked);
         if (error == redirected)
             target = m_process->redirect_target();
+        // A server that closed the connection may keep the session all the same.
+        m_left_session = m_process->session_left_behind();
+        m_left_host = m_param.host;
+        m_left_port = m_param.port;
         m_process->stop();
         m_process.reset();
     }

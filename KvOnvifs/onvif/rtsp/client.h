@@ -58,6 +58,10 @@ private:
     client_types::connect_param m_param;
     client_types::connect_param m_origin; // before the first redirect: a failed session's retry starts here
     int m_redirects = 0;
+    // The session the last ended one may have left on its server, and where.
+    std::string m_left_session;
+    std::string m_left_host;
+    std::string m_left_port;
     client_types::connect_param_talk m_talk;
     bool m_talk_only = false;
     boost::asio::steady_timer m_timer;

@@ -583,9 +583,21 @@ void process::on_reply()
             after_setup();
             return;
         }
+        // A server that kept the session of a connection it closed counts it
+        // against its limit until it times out: it is ended first.
+        if (!m_ctx.stale_session_id.empty()) {
+            send_request(teardown, false);
+            return;
+        }
         send_request(setup_video, false);
         return;
     }
+    case teardown:
+        // Whatever the answer (the session may be gone already), SETUP follows.
+        m_ctx.stale_session_id.clear();
+        m_ctx.begin_step();
+        send_request(setup_video, false);
+        return;
     case setup_video:
     case setup_audio: {
         const bool first = m_pending == setup_video;

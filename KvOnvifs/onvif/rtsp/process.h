@@ -77,6 +77,15 @@ public:
     const std::string &redirect_target() const { return m_redirect; }
     // After a refusal: the seconds a 503 asked to wait (Retry-After), else 0.
     uint32_t retry_after_s() const { return m_retry_after_s; }
+    // Before start: a session an earlier connection to the same server left
+    // behind; it is torn down before this session's SETUP.
+    void set_stale_session(const std::string &session_id) { m_ctx.stale_session_id = session_id; }
+    // After a report: the session the server may still hold for this one
+    // (its own, or the stale one it had not torn down yet); empty when none.
+    std::string session_left_behind() const
+    {
+        return m_ctx.media_session_id.empty() ? m_ctx.stale_session_id : m_ctx.media_session_id;
+    }
 
 private:
     void on_connect(boost::system::error_code ec, bool no_endpoint);

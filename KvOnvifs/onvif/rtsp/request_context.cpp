@@ -189,7 +189,7 @@ std::string request_context::build_request(method_type kind, bool with_auth)
         return format_request("SET_PARAMETER", h, session_url);
     case teardown:
         add_auth("TEARDOWN", session_url);
-        h.emplace_back("Session", media_session_id);
+        h.emplace_back("Session", media_session_id.empty() ? stale_session_id : media_session_id);
         return format_request("TEARDOWN", h, session_url);
     default:
         return {};

@@ -92,6 +92,9 @@ public:
     std::string reply_body;
     uint32_t cseq = 0;
     std::string media_session_id;
+    // A session an earlier connection left on the server (closed under it
+    // before its TEARDOWN could go): a TEARDOWN names it before SETUP.
+    std::string stale_session_id;
     uint32_t session_timeout_s = 0;
     track_setup video_track;
     track_setup audio_track{2, 3, 0};

@@ -1,0 +1,110 @@
+// The demo's recordings on the basic remote playback page: pictures made at
+// the live size for their own recording time, so that the clock burnt into
+// the picture reads the time the window's title shows.
+#include "PlaybackXcbFixture.h"
+#include "RecordingPictures.h"
+
+#include <QDateTime>
+#include <QImage>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+using namespace pbxcb;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+class RecordedPicturesXcb : public PlaybackXcb {
+protected:
+    void SetUp() override
+    {
+        PlaybackXcb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        media.set_playback_pictures(devsim::recording_picture_sources(kWidth, kHeight, 25), 25);
+        media.set_playback_end(
+            [this](std::uint32_t channel, std::int64_t start_s) { return catalog.recording_end_at(channel, start_s); });
+    }
+
+    // The video view as the display shows it, brought back to the picture's
+    // own size.
+    QImage viewPicture(Widget_Playback_Video *w)
+    {
+        QWidget *view = w->videoView();
+        const QPoint o = view->mapToGlobal(QPoint(0, 0));
+        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), o.x(), o.y(), unsigned(view->width()),
+                                unsigned(view->height()), AllPlanes, ZPixmap);
+        if (!img)
+            return {};
+        QImage shot(view->width(), view->height(), QImage::Format_RGB32);
+        for (int j = 0; j < view->height(); ++j)
+            for (int i = 0; i < view->width(); ++i)
+                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
+        XDestroyImage(img);
+        return shot.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
+    // The clock's characters read back from a picture: for each character
+    // cell the glyph of the simulator's font that the lit dots match best.
+    static QString readClock(const QImage &picture)
+    {
+        const devsim::ClockPlace at = devsim::recording_clock_place(kWidth, kHeight);
+        const std::string layout = devsim::recording_clock_text(0);
+        const std::string alphabet = "0123456789-: ";
+        QString out;
+        for (std::size_t i = 0; i < layout.size(); ++i) {
+            char best = '?';
+            int bestWrong = 36;
+            for (char c : alphabet) {
+                const std::uint8_t *rows = devsim::clock_glyph(c);
+                int wrong = 0;
+                for (int r = 0; r < 7; ++r)
+                    for (int k = 0; k < 5; ++k) {
+                        const int x = at.x + (int(i) * 6 + k) * at.dot + at.dot / 2;
+                        const int y = at.y + r * at.dot + at.dot / 2;
+                        const bool lit = qGray(picture.pixel(x, y)) > 128;
+                        wrong += lit != ((rows[r] & (0x10 >> k)) != 0);
+                    }
+                if (wrong < bestWrong) {
+                    bestWrong = wrong;
+                    best = c;
+                }
+            }
+            out += QLatin1Char(best);
+        }
+        return out;
+    }
+};
+
+TEST_F(RecordedPicturesXcb, a_paused_recording_shows_the_recording_time_of_its_title)
+{
+    searchDay({channel(0)});
+    Widget_Playback_Video *w = page->window(0);
+    page->playOrPause();
+    ASSERT_TRUE(w->isPlaying());
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 3; })) << w->titleTime().toStdString();
+    page->playOrPause();
+    ASSERT_TRUE(wait([&] { return w->isPaused(); }));
+    // Paused, the picture stays: its clock reads the recording's time there,
+    // at most the second before the one the title shows (the title may
+    // already name the next picture the player holds).
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    QString clock;
+    QDateTime shown;
+    ASSERT_TRUE(wait([&] {
+        QCoreApplication::processEvents();
+        clock = readClock(viewPicture(w));
+        shown = QDateTime::fromString(clock, format);
+        return shown.isValid();
+    })) << "picture " << clock.toStdString();
+    const QDateTime title = QDateTime::fromString(w->titleTime(), format);
+    ASSERT_TRUE(title.isValid()) << w->titleTime().toStdString();
+    EXPECT_GE(shown.secsTo(title), 0) << clock.toStdString() << " " << w->titleTime().toStdString();
+    EXPECT_LE(shown.secsTo(title), 1) << clock.toStdString() << " " << w->titleTime().toStdString();
+    EXPECT_GE(shown, QDateTime::fromString(QStringLiteral("2024-03-05 08:00:02"), format)) << clock.toStdString();
+    savePage(QStringLiteral("playback_recorded_pictures.png"));
+}
+
+} // namespace
