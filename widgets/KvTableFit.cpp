@@ -124,11 +124,16 @@ public:
         const bool stretched = header->stretchLastSection();
         QHash<int, int> widths;
         int total = 0;
+        int stretchedFloor = 0;
         for (int i = 0; i <= last; ++i) {
             if (header->isSectionHidden(i))
                 continue;
             if (stretched && i == last) {
-                total += qMax(titleNeeds(header, i), header->minimumSectionSize());
+                // It fills what the others leave, down to its title and the
+                // header's usual size; the header keeps a stretched section
+                // at least as wide as it was last set, so it is set to that.
+                stretchedFloor = qMax(titleNeeds(header, i), qMax(header->minimumSectionSize(), header->defaultSectionSize()));
+                total += stretchedFloor;
                 continue;
             }
             widths[i] = m_wanted.value(i, header->sectionSize(i));
@@ -169,6 +174,8 @@ public:
             excess -= given;
         }
         m_fitting = true;
+        if (stretched && header->sectionSize(last) != stretchedFloor)
+            header->resizeSection(last, stretchedFloor);
         for (auto it = widths.cbegin(); it != widths.cend(); ++it)
             if (header->sectionSize(it.key()) != it.value())
                 header->resizeSection(it.key(), it.value());

@@ -27,6 +27,7 @@ void widenIntoRoom(QTableView *view, const QList<int> &columns);
 // called, and again whenever the page sets another) reach past the viewport,
 // the columns narrow, each in proportion to how much it is wider than its
 // title needs; no column goes below its title, so a view too narrow even for
-// the titles still scrolls. A stretched last section keeps its title's width.
+// the titles still scrolls. A stretched last section keeps its title's width and
+// the header's usual section size.
 void keepColumnsInView(QTableView *view);
 } // namespace kvtablefit

@@ -715,12 +715,13 @@ TEST_P(ColumnsInView, columns_stay_inside_the_view_and_keep_their_titles)
             t += kvtablefit::titleNeeds(header, c);
         return t;
     }();
-    if (titles <= view.viewport()->width())
-        EXPECT_LE(used + kvtablefit::titleNeeds(header, wanted.size() - 1), view.viewport()->width());
+    if (titles + header->defaultSectionSize() <= view.viewport()->width())
+        EXPECT_LE(header->length(), view.viewport()->width());
 
-    // Wider again: the page's widths come back.
+    // Wider again: the page's widths come back and the last one fills the rest.
     view.resize(1200, 200);
     QCoreApplication::processEvents();
+    EXPECT_EQ(header->length(), view.viewport()->width());
     for (int c = 0; c < wanted.size() - 1; ++c)
         EXPECT_EQ(header->sectionSize(c), wanted[c]) << c;
     // A width the page sets later is its new wish.
