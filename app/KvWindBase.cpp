@@ -266,7 +266,8 @@ void KvWindBase::SetStyle()
     setWindowFlags(Qt::Window);
     setObjectName(QStringLiteral("BaseWindow"));
     setWindowIcon(ResFun::GetWindowIcon(QStringLiteral("app.png")));
-    setMinimumSize(kMinWidth, kMinHeight);
+    // 1280 x 800, less where the screen's free area and the frame leave less.
+    kvwidgets::boundMinimumToScreen(this, QSize(kMinWidth, kMinHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_pTitleBar->loadBkPixmap(ResFun::GetPngResUrlByName(QStringLiteral("home/Header/TitleBar_bk"), true,
                                                          QStringLiteral("png")),
@@ -675,7 +676,8 @@ void KvWindBase::dragInWindow(int index, const QMimeData *data)
 
 void KvWindBase::setSubWindowFlag()
 {
-    setGeometry(QRect(QCursor::pos(), QSize(kMinWidth, kMinHeight)));
+    // At the mouse, moved as little as its frame needs to lie on the screen.
+    kvwidgets::restoreFramedWindow(this, QRect(QCursor::pos(), QSize(kMinWidth, kMinHeight)));
     m_normalRect = geometry();
     setAttribute(Qt::WA_DeleteOnClose);
     // The title bar's own minimise, maximise and close buttons are hidden:
@@ -756,7 +758,9 @@ void KvWindBase::applyPreset(const QSize &size, int actionIndex)
         topLeft += QPoint(qAbs(a.width() - size.width()) / 2, qAbs(a.height() - size.height()) / 2);
     m_normalRect = QRect(topLeft, size);
     m_bMaximized = false;
-    setGeometry(m_normalRect);
+    // Placed as restoring is: the frame, with its close button, on the
+    // screen, and the window no larger than the screen leaves room for.
+    kvwidgets::restoreFramedWindow(this, m_normalRect);
     m_pTitleBar->showMaxBtn();
     ShieldSig(true);
     for (int i = 0; i < 3; ++i)

@@ -357,6 +357,8 @@ void Widget_Device_Online::fitColumns()
         const int needed = qMax(title, static_cast<QAbstractItemView *>(m_pTable)->sizeHintForColumn(c));
         m_pTable->setColumnWidth(c, qMax(kColumnWidths[c], needed));
     }
+    // A view narrower than those widths (a 1280 x 800 screen) narrows them.
+    kvtablefit::keepColumnsInView(m_pTable);
 }
 
 void Widget_Device_Online::changeEvent(QEvent *event)

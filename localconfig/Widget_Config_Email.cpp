@@ -8,12 +8,15 @@
 #include "kvLineEdit.h"
 
 #include <QCursor>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QToolTip>
 
 namespace {
@@ -48,7 +51,21 @@ void Widget_Config_Email::buildForm()
 {
     setObjectName(QStringLiteral("Widget_Config_Email"));
     resize(880, 636);
-    auto *grid = new QGridLayout(this);
+    // The form scrolls where the window is lower than its rows (a 1280 x 800
+    // screen); the widgets below are made on the page and the grid takes
+    // them into the form.
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    auto *area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("emailForm"));
+    area->setWidget(form);
+    area->viewport()->setAutoFillBackground(false);
+    form->setAutoFillBackground(false);
+    page->addWidget(area);
+    auto *grid = new QGridLayout(form);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(12);
     grid->setContentsMargins(12, 12, 6, 12);

@@ -23,9 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSound>
 #include <QToolTip>
+#include <tuple>
 
 namespace {
 
@@ -238,16 +240,22 @@ void Widget_Config_File::buildForm()
 
 void Widget_Config_File::buildSoundRows()
 {
-    // The rows sit directly in their group boxes; the groups' content
-    // widgets carry the edition colours.
-    scrollAreaWidgetContents_3 = new QWidget(groupBox_alarmsound);
-    scrollAreaWidgetContents_2 = new QWidget(groupBox_2);
-    scrollAreaWidgetContents_2->setMinimumWidth(kDetectionAreaMinWidth);
-    for (auto pair : {std::make_pair(groupBox_alarmsound, scrollAreaWidgetContents_3),
-                      std::make_pair(groupBox_2, scrollAreaWidgetContents_2)}) {
-        auto *l = new QVBoxLayout(pair.first);
+    // Each group scrolls its rows where the window is too low for them all
+    // (a 1280 x 800 screen); the content widgets carry the edition colours.
+    scrollAreaWidgetContents_3 = new QWidget;
+    scrollAreaWidgetContents_2 = new QWidget;
+    for (auto group : {std::make_tuple(groupBox_alarmsound, scrollAreaWidgetContents_3, "scrollArea_3"),
+                       std::make_tuple(groupBox_2, scrollAreaWidgetContents_2, "scrollArea_2")}) {
+        auto *l = new QVBoxLayout(std::get<0>(group));
         l->setContentsMargins(2, 2, 2, 2);
-        l->addWidget(pair.second);
+        auto *area = new QScrollArea(std::get<0>(group));
+        area->setObjectName(QLatin1String(std::get<2>(group)));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setWidget(std::get<1>(group));
+        l->addWidget(area);
+        if (std::get<1>(group) == scrollAreaWidgetContents_2)
+            area->setMinimumWidth(kDetectionAreaMinWidth);
     }
     auto *basic = new QGridLayout(scrollAreaWidgetContents_3);
     auto *detection = new QGridLayout(scrollAreaWidgetContents_2);

@@ -1,6 +1,7 @@
 #include "kvPlayVideoBackupWidget.h"
 
 #include "CXmlLanguage.h"
+#include "KvTableFit.h"
 #include "kvpopupwidget.h"
 #include "Dialog_Base.h"
 #include "KvClientSvgPushBtn.h"
@@ -94,6 +95,9 @@ void kvPlayVideoBackupWidget::Init()
     for (int c = 1; c <= 5; ++c)
         m_backuptable->setColumnWidth(c, kColumnWidth);
     m_backuptable->horizontalHeader()->setStretchLastSection(true);
+    // A view narrower than those widths (a 1280 x 800 screen) narrows them,
+    // so that the status column stays in sight.
+    kvtablefit::keepColumnsInView(m_backuptable);
 
     struct ButtonRow {
         KvClientSvgPushBtn **button;

@@ -30,6 +30,13 @@ int clampedStart(int start, int length, int low, int high)
     return qBound(low, start, high - length + 1);
 }
 
+// The client size a framed window may take at most: the free area of its
+// screen less the frame.
+QSize roomFor(const QWidget *window, const QMargins &margins)
+{
+    return QApplication::desktop()->availableGeometry(window).marginsRemoved(margins).size();
+}
+
 void place(QWidget *window, Placement placement, const QMargins &margins)
 {
     const QRect area = QApplication::desktop()->availableGeometry(window);
@@ -37,6 +44,11 @@ void place(QWidget *window, Placement placement, const QMargins &margins)
         window->setGeometry(area.marginsRemoved(margins));
         return;
     }
+    // A window larger than the free area shrinks to it; its top left corner
+    // then goes to the area's.
+    const QSize room = roomFor(window, margins);
+    if (window->width() > room.width() || window->height() > room.height())
+        window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize().boundedTo(room)));
     const QRect frame = window->geometry().marginsAdded(margins);
     const QPoint to(clampedStart(frame.left(), frame.width(), area.left(), area.right()),
                     clampedStart(frame.top(), frame.height(), area.top(), area.bottom()));
@@ -84,6 +96,68 @@ private:
     bool m_done = false;
 };
 
+// Keeps a framed window's smallest size within the free area of its screen:
+// the size it asks for where that fits, else the room there is. Looked at
+// again whenever the frame or the screen may have changed.
+class ScreenBoundMinimum : public QObject {
+public:
+    ScreenBoundMinimum(QWidget *window, const QSize &wanted) : QObject(window), m_window(window), m_wanted(wanted)
+    {
+        window->installEventFilter(this);
+        apply();
+    }
+    void setWanted(const QSize &wanted)
+    {
+        m_wanted = wanted;
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if (watched == m_window && (t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize ||
+                                    t == QEvent::WindowActivate || t == QEvent::ScreenChangeInternal)) {
+            // Not from inside the window's own event: a resize there would
+            // come back here at once.
+            if (!m_queued) {
+                m_queued = true;
+                QPointer<ScreenBoundMinimum> self(this);
+                QTimer::singleShot(0, this, [self] {
+                    if (self) {
+                        self->m_queued = false;
+                        self->apply();
+                    }
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        // A maximised or full-screen window's frame (a manager draws no side
+        // edges around a maximised one) says nothing of the room its normal
+        // state has.
+        if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            return;
+        const QMargins margins = frameMarginsOf(m_window);
+        const QSize room = roomFor(m_window, margins);
+        const QSize minimum = m_wanted.boundedTo(room);
+        if (m_window->minimumSize() != minimum)
+            m_window->setMinimumSize(minimum);
+        // The manager may have framed a window of the old smallest size
+        // larger than the screen; once the frame is known it shrinks to fit.
+        if (!margins.isNull() && m_window->isVisible() &&
+            (m_window->width() > room.width() || m_window->height() > room.height()))
+            place(m_window, Placement::KeepInside, margins);
+    }
+
+    QWidget *m_window;
+    QSize m_wanted;
+    bool m_queued = false;
+};
+
 void placeFramed(QWidget *window, Placement placement)
 {
     // A newer placement replaces one still waiting for the frame.
@@ -113,6 +187,18 @@ void showBypassingWindowManager(QWidget *widget)
     widget->setGeometry(geometry);
     widget->setWindowState(Qt::WindowMaximized);
     widget->show();
+}
+
+void boundMinimumToScreen(QWidget *window, const QSize &minimum)
+{
+    if (!window)
+        return;
+    for (QObject *child : window->children())
+        if (auto *bound = dynamic_cast<ScreenBoundMinimum *>(child)) {
+            bound->setWanted(minimum);
+            return;
+        }
+    new ScreenBoundMinimum(window, minimum);
 }
 
 void fitFramedWindowToScreen(QWidget *window)

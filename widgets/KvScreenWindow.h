@@ -2,6 +2,7 @@
 // A full-screen video window that lies over everything, window manager or not,
 // and framed windows whose frame (and so its close button) stays on the screen.
 class QRect;
+class QSize;
 class QWidget;
 
 namespace kvwidgets {
@@ -24,4 +25,11 @@ void fitFramedWindowToScreen(QWidget *window);
 // the free area of its screen where it fits, its top left corner where it
 // does not (again once the frame is known, as above).
 void restoreFramedWindow(QWidget *window, const QRect &geometry);
+
+// Gives a framed top-level window `minimum` as its smallest size where the
+// free area of its screen less the frame has room for it, else that room,
+// and keeps it so as the frame and the screen become known or change: the
+// window, frame included, never has to exceed the free area. A window the
+// manager framed larger than that area is shrunk into it.
+void boundMinimumToScreen(QWidget *window, const QSize &minimum);
 } // namespace kvwidgets

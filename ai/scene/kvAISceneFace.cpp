@@ -311,6 +311,10 @@ void kvAISceneFace::buildForm()
     makeRow("m_pLabVehicleShow", "m_AIsceneVehicle", m_pLabVehicleShow, m_AIsceneVehicle, 0);
     makeRow("m_pLabNOVehicleShow", "m_AIsceneNovehicle", m_pLabNOVehicleShow, m_AIsceneNovehicle, 1);
     scrollArea->setWidget(contents);
+    // Both vehicle rows start shown: the height the switches give them then,
+    // from the start, so that the two lists do not squeeze the video panel
+    // (to a strip on a 1280 x 800 screen) until a switch is clicked.
+    scrollArea->setMaximumHeight(kScrollHeightBoth);
     grid5->addWidget(scrollArea, 2, 0);
     grid5->setRowStretch(1, 1);
     grid5->setColumnStretch(0, 1);

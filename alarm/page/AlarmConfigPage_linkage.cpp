@@ -7,6 +7,7 @@
 #include "Dialog_Base.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmLinkDelegate.h"
+#include "KvTableFit.h"
 #include "KvAlarmPageEnv.h"
 #include "KvChannelAlarmConfig.h"
 #include "KvEMailManager.h"
@@ -215,6 +216,9 @@ void AlarmConfigPage::InitLinkage()
     table->setColumnHidden(kvAlarmLinkModel::ColChannel, true);
     table->setColumnHidden(kvAlarmLinkModel::ColAIGroup, true);
     table->setColumnHidden(kvAlarmLinkModel::ColCheck, !e.quarn);
+    // A view narrower than those widths (a 1280 x 800 screen) narrows them,
+    // so that the level column stays in sight.
+    kvtablefit::keepColumnsInView(table);
 
     m_pDevProxy = new kvTreeModelProxy(false, nullptr);
     m_pDevProxy->setRexType(kvTreeModelProxy::rexDeviceGroups);

@@ -435,6 +435,27 @@ TEST_F(FaceScenePage, the_edition_setting_picks_the_colours_of_the_page_its_card
     page.reset();
 }
 
+// In the room a 1280 x 800 screen leaves, the two vehicle lists keep to the
+// height the switches give them and the video panel keeps the rest.
+TEST_F(FaceScenePage, the_vehicle_lists_leave_the_video_panel_its_room_on_a_small_screen)
+{
+    const aitest::EnglishThemeLook look;
+    makePage();
+    page->resize(1278, 689);
+    page->show();
+    QCoreApplication::processEvents();
+    aitest::savePicture(page.get(), QStringLiteral("face_scene_page_1280x800"));
+    EXPECT_LE(page->scrollArea->height(), 300);
+    // Its 2 x 2 cells were strips 42 pixels high before.
+    EXPECT_GE(page->widget->height(), 250);
+    // Switching a row off and on again comes back to the same heights.
+    const int video = page->widget->height();
+    page->m_pBtnVehicleShow->click();
+    page->m_pBtnVehicleShow->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->widget->height(), video);
+}
+
 TEST_F(FaceScenePage, the_page_with_pictures_in_every_list_is_drawn_whole)
 {
     // The picture shows the English texts in the theme's look.

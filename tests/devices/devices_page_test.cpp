@@ -217,6 +217,8 @@ TEST_P(PageTables, titles_lie_inside_their_sections_and_names_use_the_room_left)
             if (header->orientation() != Qt::Horizontal || !header->isVisible() || !header->model())
                 continue;
             ++headers;
+            // Every column lies in the view: none is off its right edge.
+            EXPECT_LE(header->length(), header->width()) << header->parentWidget()->metaObject()->className() << " " << header->parentWidget()->objectName().toStdString();
             const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             for (int i = 0; i < header->count(); ++i) {
                 const QString title = header->model()->headerData(i, Qt::Horizontal).toString();

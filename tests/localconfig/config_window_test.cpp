@@ -7,17 +7,23 @@
 
 #include "Dialog_Base.h"
 #include "HotkeyItemModel.h"
+#include "KvComboBox.h"
+#include "KvThemeResources.h"
 #include "KvXPComboBox.h"
 #include "Widget_Config.h"
 #include "KvUser.h"
 #include "Widget_Config_Email.h"
+#include "Widget_Config_File.h"
 #include "widget_config_hotkey.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QCoreApplication>
+#include <QFile>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -227,6 +233,50 @@ TEST_F(ConfigWindow, pictures_of_every_tab)
             ASSERT_TRUE(label) << name;
             EXPECT_GE(label->height(), label->fontMetrics().height()) << name << " on tab " << i;
         }
+    }
+}
+
+// At the room a 1280 x 800 screen leaves a page (the main window less its
+// frame, title bar and alarm bar) every alarm sound row keeps its height and
+// its own test button; the groups scroll instead of squeezing the rows.
+TEST_F(ConfigWindow, storage_tab_rows_keep_their_height_in_the_room_of_a_small_screen)
+{
+    kvInitThemeResources();
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    Widget_Config window;
+    window.tabWidget()->setCurrentWidget(window.filePage());
+    const QSize room(1278, 689);
+    window.resize(room);
+    window.show();
+    QCoreApplication::processEvents();
+    // The window fits the room rather than reaching past it.
+    EXPECT_LE(window.minimumSizeHint().height(), room.height());
+    EXPECT_EQ(window.size(), room);
+    window.grab().save(kvtest::pictureDir() + QStringLiteral("/localconfig_storage_1280x800.png"));
+    Widget_Config_File *page = window.filePage();
+    QList<QRect> rows;
+    for (int row = 0; row < Widget_Config_File::kSoundRows; ++row) {
+        const Widget_Config_File::SoundRow &r = page->soundRow(row);
+        if (r.chooser->isHidden())
+            continue;
+        SCOPED_TRACE(row);
+        EXPECT_GE(r.chooser->height(), r.chooser->minimumSizeHint().height());
+        EXPECT_EQ(r.test->size(), r.test->minimumSize());
+        const QRect rect(r.chooser->mapTo(page, QPoint(0, 0)), r.chooser->size());
+        for (const QRect &other : qAsConst(rows))
+            EXPECT_FALSE(rect.intersects(other)) << "rows overlap";
+        rows << rect;
+        const QRect button(r.test->mapTo(page, QPoint(0, 0)), r.test->size());
+        EXPECT_FALSE(button.intersects(rect));
+    }
+    EXPECT_GE(rows.size(), 20);
+    for (int i = 0; i < window.tabWidget()->count(); ++i) {
+        window.tabWidget()->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        window.grab().save(kvtest::pictureDir() + QStringLiteral("/localconfig_tab_%1_1280x800.png").arg(i));
     }
 }
 

@@ -184,9 +184,9 @@ protected:
         const int top = int(cardinals(client, "_NET_FRAME_EXTENTS").value(2));
         return QPoint(frame.right() - top / 2, frame.top() + top / 2);
     }
-    // The main window is framed, its frame's title bar begins on the screen
-    // and its close button lies on it; so does the whole frame where the
-    // window's smallest size lets it. `why` says how far it got.
+    // The main window is framed and the whole frame, its close button
+    // included, lies on the screen: the window's smallest size gives way
+    // where the screen is too small for it. `why` says how far it got.
     bool frameOnScreen(Window client, QString *why)
     {
         const QList<long> extents = cardinals(client, "_NET_FRAME_EXTENTS");
@@ -200,8 +200,7 @@ protected:
         if (extents.size() != 4 || extents.value(2) <= 0 || !frame.isValid())
             return false;
         const QRect screen(QPoint(0, 0), screenSize());
-        const bool fits = frame.width() <= screen.width() && frame.height() <= screen.height();
-        return screen.contains(frame.topLeft()) && screen.contains(closeOf(client)) && (!fits || screen.contains(frame));
+        return screen.contains(frame) && screen.contains(closeOf(client));
     }
 
     QProcess server;
@@ -275,6 +274,61 @@ TEST_P(ClientUnderWindowManagerSized, the_frames_close_stays_on_screen_out_of_fu
     EXPECT_TRUE(waitFor([&] { return timesShown(QStringLiteral("Dialog_Base"), &labels) > asked; }))
         << "no close question after a click on the frame's close";
     saveWholeScreen(QStringLiteral("client_openbox_close_asked") + size + QStringLiteral(".png"));
+}
+
+// The title bar's window size presets place the window as restoring does: a
+// preset larger than the screen leaves the frame, its close button and the
+// client's own top right buttons on the screen.
+TEST_P(ClientUnderWindowManagerSized, a_window_size_preset_keeps_the_frame_and_the_title_bar_on_screen)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
+    const QRect first(0, 0, screenSize().width() / 2, screenSize().height() / 2);
+    ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
+        << output().right(4000).constData();
+    const QString size = QStringLiteral("_%1x%2").arg(screenSize().width()).arg(screenSize().height());
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    Item main;
+    ASSERT_TRUE(waitForItem([](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
+                            &main));
+    const Window client = Window(main.window.toULongLong());
+    QString why;
+    ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(client, &why); })) << why.toStdString();
+    Item bar;
+    ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == main.window && i.cls == QLatin1String("TitleBar"); },
+                            &bar));
+    // The view button is the first of the bar's buttons at its right end;
+    // its menu lists 1280 x 800, then 1920 x 1080.
+    QList<QRect> right;
+    for (const Item &i : items())
+        if (i.window == main.window && i.cls == QLatin1String("KvPushButton") && bar.rect.contains(i.rect.center()) &&
+            i.rect.center().x() > bar.rect.center().x())
+            right << i.rect;
+    ASSERT_FALSE(right.isEmpty());
+    std::sort(right.begin(), right.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    const QList<QRect> sizes = {QRect(0, 0, 1900, 1080), QRect(0, 0, 1280, 800)};
+    for (const char *step : {"1920", "1280"}) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(click(right.first().center()));
+        const int downs = QLatin1String(step) == QLatin1String("1920") ? 2 : 1;
+        for (int i = 0; i < downs; ++i)
+            ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Down")}));
+        ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+        const QSize asked = QLatin1String(step) == QLatin1String("1920") ? QSize(1900, 1080) : QSize(1280, 800);
+        const QRect screen(QPoint(0, 0), screenSize());
+        // The window takes the preset where the screen has room for it, else
+        // all the room there is.
+        EXPECT_TRUE(waitFor([&] {
+            const QRect frame = rootRect(frameOf(client));
+            const bool sized = asked.width() < screen.width() ? rootRect(client).width() == asked.width()
+                                                              : frame.width() == screen.width();
+            return sized && frameOnScreen(client, &why);
+        })) << why.toStdString();
+        Item now;
+        ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == main.window && i.cls == QLatin1String("TitleBar"); },
+                                &now));
+        EXPECT_TRUE(screen.contains(now.rect)) << now.rect.x() << "," << now.rect.y() << " " << now.rect.width();
+        saveWholeScreen(QStringLiteral("client_openbox_preset_") + QLatin1String(step) + size + QStringLiteral(".png"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ClientUnderWindowManagerSized, ::testing::Values(QSize(1600, 1000), QSize(1280, 800)),

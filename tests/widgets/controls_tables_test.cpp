@@ -3,12 +3,14 @@
 #include "ControlsFixture.h"
 #include "KvDate.h"
 #include "KvEventPlayBack.h"
+#include "KvTableFit.h"
 #include "KvTestSupport.h"
 #include "kvBaseLineEdit.h"
 #include "kvCustomTreeWidget.h"
 #include "presetCruiseDelegate.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -663,3 +665,73 @@ TEST_F(Tables, logged_in_devices_sort_last)
 } // namespace
 
 #include "controls_tables_test.moc"
+
+// Column widths kept inside their view: a table whose page widths reach past
+// the view narrows the columns that are wider than their titles, never below
+// a title, and gets its widths back when the view grows again.
+struct ColumnFitCase {
+    const char *name;
+    int viewWidth;
+    bool fitsWanted; // the page's widths fit as they are
+};
+
+class ColumnsInView : public ControlsFixture, public ::testing::WithParamInterface<ColumnFitCase> {};
+
+TEST_P(ColumnsInView, columns_stay_inside_the_view_and_keep_their_titles)
+{
+    const QList<int> wanted = {40, 200, 180, 120, 160};
+    QStandardItemModel model(3, wanted.size());
+    model.setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Device name"), QStringLiteral("Address"),
+                                     QStringLiteral("Port"), QStringLiteral("Status")});
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < wanted.size(); ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("x")));
+    QTableView view;
+    view.setModel(&model);
+    view.horizontalHeader()->setStretchLastSection(true);
+    for (int c = 0; c < wanted.size(); ++c)
+        view.setColumnWidth(c, wanted[c]);
+    view.resize(GetParam().viewWidth, 200);
+    view.show();
+    kvtablefit::keepColumnsInView(&view);
+    QCoreApplication::processEvents();
+
+    QHeaderView *header = view.horizontalHeader();
+    int used = 0;
+    for (int c = 0; c < wanted.size(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(header->sectionSize(c), kvtablefit::titleNeeds(header, c));
+        if (c < wanted.size() - 1) {
+            used += header->sectionSize(c);
+            if (GetParam().fitsWanted)
+                EXPECT_EQ(header->sectionSize(c), wanted[c]);
+            else
+                EXPECT_LE(header->sectionSize(c), wanted[c]);
+        }
+    }
+    const int titles = [&] {
+        int t = 0;
+        for (int c = 0; c < wanted.size(); ++c)
+            t += kvtablefit::titleNeeds(header, c);
+        return t;
+    }();
+    if (titles + header->defaultSectionSize() <= view.viewport()->width())
+        EXPECT_LE(header->length(), view.viewport()->width());
+
+    // Wider again: the page's widths come back and the last one fills the rest.
+    view.resize(1200, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->length(), view.viewport()->width());
+    for (int c = 0; c < wanted.size() - 1; ++c)
+        EXPECT_EQ(header->sectionSize(c), wanted[c]) << c;
+    // A width the page sets later is its new wish.
+    view.setColumnWidth(1, 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(1), 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ColumnsInView,
+                         ::testing::Values(ColumnFitCase{"room_for_all", 900, true},
+                                           ColumnFitCase{"a_little_short", 600, false},
+                                           ColumnFitCase{"short_of_the_titles", 250, false}),
+                         [](const ::testing::TestParamInfo<ColumnFitCase> &i) { return std::string(i.param.name); });
