@@ -1,0 +1,632 @@
+// Every picture the product code asks the theme for is in the picture
+// manifest: a name the manifest lacks gives an empty picture, and the control
+// falls back to text or to nothing. The check reads the product sources (every
+// folder but tests/, bench/ and build folders) and finds
+//   - picture names written as literals ("preview/Add", ":/png/res/darkgreen/png/x.svg"),
+//   - names built at run time, whose every value is listed in kComposedNames
+//     below, derived from the code's own tables where it has them.
+// A literal that builds a name (a "%1", a trailing "/", a state suffix such as
+// "_on" appended to a name) without an entry there fails, so does an entry
+// whose code is gone.
+#include "KvTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Named, not anonymous: the test program builds its sources in unity batches.
+namespace picture_names_check {
+
+const QString kThemePrefix = QStringLiteral(":/png/res/darkgreen/png/");
+
+QString productRoot() { return QDir(kvtest::sourceDir() + QStringLiteral("/..")).canonicalPath(); }
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// Picture name -> kinds (png, svg, gif, bmp) the manifest draws it in.
+QHash<QString, QSet<QString>> manifestPictures()
+{
+    QHash<QString, QSet<QString>> pictures;
+    const QStringList lines =
+        readText(productRoot() + QStringLiteral("/resources/theme/pictures.manifest")).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList f = t.split(QRegularExpression(QStringLiteral("\\s+")));
+        if (f.size() >= 2)
+            pictures[f[0]].insert(f[1]);
+    }
+    return pictures;
+}
+
+// The source with comments blanked (newlines kept), and a second copy whose
+// string and character literals are blanked as well, both the same length,
+// so that code around a literal can be read without the literal's contents.
+struct Source {
+    QString file; // relative to the product root
+    QString code;
+    QString bare;
+};
+
+Source stripped(const QString &file, const QString &text)
+{
+    Source s{file, text, text};
+    const int n = text.size();
+    auto blank = [&](QString &into, int from, int to) {
+        for (int i = from; i < to && i < n; ++i)
+            if (into[i] != QLatin1Char('\n'))
+                into[i] = QLatin1Char(' ');
+    };
+    int i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+            int end = text.indexOf(QLatin1Char('\n'), i);
+            end = end < 0 ? n : end;
+            blank(s.code, i, end);
+            blank(s.bare, i, end);
+            i = end;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            int end = text.indexOf(QStringLiteral("*/"), i + 2);
+            end = end < 0 ? n : end + 2;
+            blank(s.code, i, end);
+            blank(s.bare, i, end);
+            i = end;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < n && text[j] != c && text[j] != QLatin1Char('\n')) {
+                if (text[j] == QLatin1Char('\\'))
+                    ++j;
+                ++j;
+            }
+            blank(s.bare, i + 1, j);
+            i = j + 1;
+        } else {
+            ++i;
+        }
+    }
+    return s;
+}
+
+QList<Source> productSources()
+{
+    const QString root = productRoot();
+    const QSet<QString> skipped = {QStringLiteral("tests"), QStringLiteral("bench")};
+    QList<Source> sources;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString file = path.mid(root.size() + 1);
+        const QString top = file.section(QLatin1Char('/'), 0, 0);
+        if (!file.contains(QLatin1Char('/')) || skipped.contains(top) || top.startsWith(QLatin1String("build"))
+            || top.startsWith(QLatin1Char('.')))
+            continue;
+        sources << stripped(file, readText(path));
+    }
+    return sources;
+}
+
+struct Literal {
+    QString text;
+    int offset; // of the opening quote
+    int line;
+};
+
+QList<Literal> literalsOf(const Source &s)
+{
+    QList<Literal> out;
+    static const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
+    auto it = quoted.globalMatch(s.code);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const int at = m.capturedStart();
+        // A quote inside a character literal or a blanked comment is no literal.
+        if (s.bare[at] != QLatin1Char('"'))
+            continue;
+        const int lineStart = s.code.lastIndexOf(QLatin1Char('\n'), at) + 1;
+        if (s.code.mid(lineStart, at - lineStart).trimmed().startsWith(QLatin1Char('#')))
+            continue; // #include and other preprocessor lines
+        out << Literal{m.captured(1), at, int(s.code.left(at).count(QLatin1Char('\n'))) + 1};
+    }
+    return out;
+}
+
+// The statement around a literal, literals blanked: from the last ';' or '}'
+// before it to the next ';'.
+QString statementOf(const Source &s, int offset)
+{
+    int from = offset;
+    while (from > 0 && s.bare[from - 1] != QLatin1Char(';') && s.bare[from - 1] != QLatin1Char('}'))
+        --from;
+    int to = s.bare.indexOf(QLatin1Char(';'), offset);
+    to = to < 0 ? s.bare.size() : to;
+    return s.bare.mid(from, to - from);
+}
+
+QString codeBefore(const Source &s, int offset, int length = 80)
+{
+    const int from = qMax(0, offset - length);
+    return s.bare.mid(from, offset - from);
+}
+
+// ---- the code's own tables, read from its source ------------------------------------------
+
+QString sourceOf(const QString &file) { return stripped(file, readText(productRoot() + QLatin1Char('/') + file)).code; }
+
+// The brace block that initialises `table` ("kTabs[...] = { ... }").
+QString tableBlock(const QString &code, const QString &table)
+{
+    const QRegularExpression head(QRegularExpression::escape(table) + QStringLiteral("\\b[^=;{]*=\\s*\\{"));
+    const QRegularExpressionMatch m = head.match(code);
+    if (!m.hasMatch())
+        return QString();
+    int depth = 1;
+    int i = m.capturedEnd();
+    const int start = i;
+    for (; i < code.size() && depth > 0; ++i) {
+        if (code[i] == QLatin1Char('{'))
+            ++depth;
+        else if (code[i] == QLatin1Char('}'))
+            --depth;
+    }
+    return code.mid(start, i - start);
+}
+
+// Capture 1 of every match of `row` inside the table's initialiser.
+QStringList tableColumn(const QString &file, const QString &table, const QString &row)
+{
+    QStringList values;
+    auto it = QRegularExpression(row).globalMatch(tableBlock(sourceOf(file), table));
+    while (it.hasNext())
+        values << it.next().captured(1);
+    return values;
+}
+
+// The string literals of a function's body.
+QStringList functionLiterals(const QString &file, const QString &signature)
+{
+    const QString code = sourceOf(file);
+    const int at = code.indexOf(signature);
+    const int open = at < 0 ? -1 : code.indexOf(QLatin1Char('{'), at);
+    const int close = open < 0 ? -1 : code.indexOf(QStringLiteral("\n}"), open);
+    QStringList values;
+    if (close < 0)
+        return values;
+    auto it = QRegularExpression(QStringLiteral("\"([^\"]*)\"")).globalMatch(code.mid(open, close - open));
+    while (it.hasNext())
+        values << it.next().captured(1);
+    return values;
+}
+
+int intConstant(const QString &file, const QString &name)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("\\b%1\\s*=\\s*(\\d+)").arg(name)).match(sourceOf(file));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QStringList crossed(const QStringList &heads, const QStringList &tails)
+{
+    QStringList out;
+    for (const QString &h : heads)
+        for (const QString &t : tails)
+            out << h + t;
+    return out;
+}
+
+QStringList numbered(const QString &pattern, int first, int last)
+{
+    QStringList out;
+    for (int n = first; n <= last; ++n)
+        out << pattern.arg(n);
+    return out;
+}
+
+// A name with its kind ("Switch/b+.svg"), or without ("preview/Add") where
+// the code may ask for any of the kinds.
+struct AskedPicture {
+    QString name;
+    QString kind;
+};
+
+// A picture name the code builds at run time: the literal that builds it in
+// `file`, every name it can take, and the literals of that file that are only
+// parts of those names (not asked for themselves).
+struct ComposedName {
+    const char *file;
+    const char *literal;
+    std::function<QList<AskedPicture>()> names;
+    std::function<QStringList()> parts;
+};
+
+QList<AskedPicture> ofKind(const QStringList &names, const QString &kind)
+{
+    QList<AskedPicture> out;
+    for (const QString &n : names)
+        out << AskedPicture{n, kind};
+    return out;
+}
+
+const QString kLastLiteralOfRow = QStringLiteral("\"([^\"]+)\"\\s*\\}");
+
+QStringList homeTiles()
+{
+    const QString file = QStringLiteral("app/KvHomepage.cpp");
+    QStringList tiles = tableColumn(file, QStringLiteral("kOperation"), kLastLiteralOfRow)
+                        + tableColumn(file, QStringLiteral("kConfig"), kLastLiteralOfRow);
+    for (QString &t : tiles)
+        t.prepend(QStringLiteral("home/controlPanel/"));
+    return tiles;
+}
+
+QStringList fisheyeCombinations()
+{
+    QStringList names;
+    for (const char *table : {"kCeiling", "kWall", "kDesktop", "kTilt"})
+        names += tableColumn(QStringLiteral("preview/KvFisheyeModeWidget.cpp"), QLatin1String(table),
+                             QStringLiteral("\\{\\s*\\d+\\s*,\\s*\"([^\"]+)\"\\s*\\}"));
+    names.removeDuplicates();
+    for (QString &n : names)
+        n.prepend(QStringLiteral("fisheye/"));
+    return names;
+}
+
+QStringList fisheyeMounts()
+{
+    return tableColumn(QStringLiteral("preview/KvFisheyeModeWidget.cpp"), QStringLiteral("kMountTable"),
+                       QStringLiteral("\"(fisheye/[^\"]+)\""));
+}
+
+QStringList switchStateDots()
+{
+    QStringList names =
+        functionLiterals(QStringLiteral("Switch/topology/kvRectItem.cpp"), QStringLiteral("QString stateLetter(int"));
+    for (QString &n : names)
+        n.prepend(QStringLiteral("Switch/"));
+    return names;
+}
+
+QStringList checkboxIndicators()
+{
+    return {QStringLiteral("playback/Checkbox_unselected"), QStringLiteral("playback/Checkbox_selected"),
+            QStringLiteral("playback/Checkbox_partialselected")};
+}
+
+QList<AskedPicture> checkboxIndicatorsInBothKinds()
+{
+    return ofKind(checkboxIndicators(), QStringLiteral("png")) + ofKind(checkboxIndicators(), QStringLiteral("svg"));
+}
+
+const QList<ComposedName> &composedNames()
+{
+    static const QList<ComposedName> names = {
+        // Topology nodes: the state dot and the expand button, by the state's letter.
+        {"Switch/topology/kvRectItem.cpp", "Switch/",
+         [] {
+             return ofKind(switchStateDots(), QStringLiteral("svg"))
+                    + ofKind(crossed(switchStateDots(), {QStringLiteral("+"), QStringLiteral("-")}),
+                             QStringLiteral("svg"));
+         },
+         {}},
+        // The scene channel panel: people or vehicles, available or not.
+        {"ai/scene/kvSceneGroupChannel_panel.cpp", "faceID/%1_%2",
+         [] {
+             return ofKind(crossed({QStringLiteral("faceID/human_"), QStringLiteral("faceID/car_")},
+                                   {QStringLiteral("red"), QStringLiteral("green")}),
+                           QStringLiteral("png"));
+         },
+         {}},
+        // The schedule categories' radio indicators (the page keeps the plain
+        // indicator when they are missing, but the theme has them).
+        {"ai/setup/kvSetupScheduleWidget.cpp", ":/png/res/darkgreen/png/faceID/%1",
+         [] {
+             QStringList images = tableColumn(QStringLiteral("ai/setup/kvSetupScheduleWidget.cpp"),
+                                              QStringLiteral("kCategories"), kLastLiteralOfRow);
+             for (QString &i : images)
+                 i.prepend(QStringLiteral("faceID/"));
+             return ofKind(crossed(images, {QStringLiteral("btn"), QStringLiteral("clicked")}), QStringLiteral("png"));
+         },
+         {}},
+        {"alarm/page/kvAIAlarmGroup.cpp", ":/png/res/darkgreen/png/playback/Checkbox_unselected.",
+         checkboxIndicatorsInBothKinds, {}},
+        {"alarm/page/kvAIAlarmGroup.cpp", ":/png/res/darkgreen/png/playback/Checkbox_unselected.%1",
+         checkboxIndicatorsInBothKinds, {}},
+        {"alarm/page/kvAIAlarmGroup.cpp", ":/png/res/darkgreen/png/playback/Checkbox_selected.%1",
+         checkboxIndicatorsInBothKinds, {}},
+        {"alarm/page/kvAIAlarmGroup.cpp", ":/png/res/darkgreen/png/playback/Checkbox_partialselected.%1",
+         checkboxIndicatorsInBothKinds, {}},
+        {"ai/analysis/kvIntelligentWidget.cpp", ":/png/res/darkgreen/png/playback/Checkbox_unselected.%1",
+         checkboxIndicatorsInBothKinds, {}},
+        {"ai/analysis/kvIntelligentWidget.cpp", ":/png/res/darkgreen/png/playback/Checkbox_selected.%1",
+         checkboxIndicatorsInBothKinds, {}},
+        {"ai/analysis/kvIntelligentWidget.cpp", ":/png/res/darkgreen/png/playback/Checkbox_partialselected.%1",
+         checkboxIndicatorsInBothKinds, {}},
+        // Page tabs: the page table's icon, and "_on" while the tab is current.
+        {"app/MainWindow.cpp", "_on",
+         [] {
+             const QStringList icons = tableColumn(QStringLiteral("app/MainWindow.cpp"), QStringLiteral("kPages"),
+                                                   QStringLiteral("\"(home/Header/[^\"]+)\""));
+             return ofKind(icons + crossed(icons, {QStringLiteral("_on")}), QStringLiteral("png"));
+         },
+         {}},
+        // Home page tiles and their hover pictures.
+        {"app/KvHomepage.cpp", "home/controlPanel/",
+         [] { return ofKind(homeTiles(), QStringLiteral("png")); }, {}},
+        {"app/KvHomepage.cpp", "_hover",
+         [] { return ofKind(crossed(homeTiles(), {QStringLiteral("_hover")}), QStringLiteral("png")); }, {}},
+        // The speakers' alarm audio rows, numbered 1 to kRows.
+        {"alarm/speaker/kvAlarmSpkAudioConfig.cpp", "common/%1-b",
+         [] {
+             return ofKind(numbered(QStringLiteral("common/%1-b"), 1,
+                                    intConstant(QStringLiteral("alarm/speaker/kvAlarmSpkAudioConfig.h"),
+                                                QStringLiteral("kRows"))),
+                           QStringLiteral("png"));
+         },
+         {}},
+        // The external command page's user command buttons, numbered.
+        {"devices/serial/Widget_KontrolnKommand.cpp", "common/%1-w",
+         [] {
+             return ofKind(numbered(QStringLiteral("common/%1-w"), 1,
+                                    intConstant(QStringLiteral("devices/serial/Widget_KontrolnKommand.cpp"),
+                                                QStringLiteral("kUserCommandCount"))),
+                           QStringLiteral("png"));
+         },
+         {}},
+        {"devices/serial/Widget_KontrolnKommand.cpp", "common/%1-b",
+         [] {
+             return ofKind(numbered(QStringLiteral("common/%1-b"), 1,
+                                    intConstant(QStringLiteral("devices/serial/Widget_KontrolnKommand.cpp"),
+                                                QStringLiteral("kUserCommandCount"))),
+                           QStringLiteral("png"));
+         },
+         {}},
+        // The download list's check boxes, dimmed while files download.
+        {"playback/KvPBDownloadFileModel.cpp", "_disabled",
+         [] {
+             return ofKind(crossed({QStringLiteral("playback/Checkbox_selected"),
+                                    QStringLiteral("playback/Checkbox_unselected")},
+                                   {QString(), QStringLiteral("_disabled")}),
+                           QStringLiteral("png"));
+         },
+         {}},
+        // The fisheye picker: mounts, checked mounts, and every de-warping combination.
+        {"preview/KvFisheyeModeWidget.cpp", "_on",
+         [] {
+             return ofKind(fisheyeMounts() + crossed(fisheyeMounts(), {QStringLiteral("_on")}), QStringLiteral("png"));
+         },
+         {}},
+        {"preview/KvFisheyeModeWidget.cpp", "fisheye/",
+         [] { return ofKind(fisheyeCombinations(), QStringLiteral("png")); }, {}},
+        // The face search page's tabs, current or not.
+        {"ai/search/kvFaceSearch.cpp", "_on",
+         [] {
+             return ofKind(crossed(tableColumn(QStringLiteral("ai/search/kvFaceSearch.cpp"), QStringLiteral("kTabs"),
+                                               kLastLiteralOfRow),
+                                   {QStringLiteral("_on"), QStringLiteral("_off")}),
+                           QStringLiteral("png"));
+         },
+         [] {
+             return tableColumn(QStringLiteral("ai/search/kvFaceSearch.cpp"), QStringLiteral("kTabs"),
+                                kLastLiteralOfRow);
+         }},
+        {"ai/search/kvFaceSearch.cpp", "_off", [] { return QList<AskedPicture>(); }, {}},
+        // The face configuration page's buttons, current or not.
+        {"ai/recognition/kvRecognition.cpp", "_on",
+         [] {
+             return ofKind(crossed(tableColumn(QStringLiteral("ai/recognition/kvRecognition.cpp"),
+                                               QStringLiteral("kPageButtons"), kLastLiteralOfRow),
+                                   {QStringLiteral("_on"), QStringLiteral("_off")}),
+                           QStringLiteral("png"));
+         },
+         [] {
+             return tableColumn(QStringLiteral("ai/recognition/kvRecognition.cpp"), QStringLiteral("kPageButtons"),
+                                kLastLiteralOfRow);
+         }},
+        {"ai/recognition/kvRecognition.cpp", "_off", [] { return QList<AskedPicture>(); }, {}},
+    };
+    return names;
+}
+
+// Controls that draw themselves when the theme has no picture of that name.
+const QHash<QString, QString> &drawnWithoutPicture()
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("preview/PTZ_disc"), QStringLiteral("the PTZ direction disc paints its own ring and arrows")},
+        {QStringLiteral("preview/Ptz_discUtc"), QStringLiteral("the PTZ direction disc paints its own ring and arrows")},
+    };
+    return names;
+}
+
+// What the product code asks for, as the check finds it.
+struct Findings {
+    QHash<QString, QStringList> asked;    // "name" or "name.kind" -> where
+    QStringList unlistedComposed;         // building literals without an entry
+    QSet<QString> composedSeen;           // "file|literal" of the entries met
+};
+
+QString key(const AskedPicture &p) { return p.kind.isEmpty() ? p.name : p.name + QLatin1Char('.') + p.kind; }
+
+Findings scanSources(const QHash<QString, QSet<QString>> &manifest)
+{
+    QSet<QString> folders;
+    QSet<QString> suffixes; // state suffixes the manifest's names end with ("_on", "_hover", ...)
+    for (auto it = manifest.begin(); it != manifest.end(); ++it) {
+        if (it.key().contains(QLatin1Char('/')))
+            folders.insert(it.key().section(QLatin1Char('/'), 0, 0));
+        const QString last = it.key().section(QLatin1Char('/'), -1);
+        const int underscore = last.lastIndexOf(QLatin1Char('_'));
+        if (underscore > 0)
+            suffixes.insert(last.mid(underscore));
+    }
+    const QRegularExpression nameForm(QStringLiteral("^([A-Za-z]+)/[A-Za-z0-9_+\\-/%]*$"));
+    const QRegularExpression themePath(QRegularExpression::escape(kThemePrefix)
+                                       + QStringLiteral("([A-Za-z0-9_+\\-/.%]*)"));
+    const QRegularExpression withKind(QStringLiteral("^([^%]+)\\.(png|svg|gif|bmp)$"));
+    const QRegularExpression directCall(
+        QStringLiteral("ResFun::Get(Png|Svg|Gif|Bmp)ResUrlByName\\(\\s*(QStringLiteral\\(|QLatin1String\\()?\\s*$"));
+    const QRegularExpression logStatement(QStringLiteral("\\bq(Debug|Info|Warning|Critical)\\s*\\("));
+    const QRegularExpression settingsUse(QStringLiteral(
+        "(m_registry\\s*,|\\b(value|setValue|contains|remove)\\s*\\(\\s*(QStringLiteral\\(|QLatin1String\\()?|"
+        "\\bk\\w*Setting\\w*\\s*(\\[\\])?\\s*=)\\s*$"));
+
+    const QList<Source> sources = productSources();
+    // Settings keys share folder names with pictures ("file/video"): every key
+    // the code reads or registers is no picture wherever it is written.
+    QSet<QString> settingsKeys;
+    for (const Source &s : sources)
+        for (const Literal &l : literalsOf(s))
+            if (settingsUse.match(codeBefore(s, l.offset)).hasMatch())
+                settingsKeys.insert(l.text);
+
+    QHash<QString, const ComposedName *> entries;
+    for (const ComposedName &c : composedNames())
+        entries.insert(QLatin1String(c.file) + QLatin1Char('|') + QLatin1String(c.literal), &c);
+
+    Findings found;
+    for (const Source &s : sources) {
+        const bool asksPictures = s.code.contains(QLatin1String("ResFun::")) || s.code.contains(kThemePrefix);
+        QSet<QString> parts;
+        for (const ComposedName &c : composedNames())
+            if (s.file == QLatin1String(c.file) && c.parts)
+                for (const QString &p : c.parts())
+                    parts.insert(p);
+        for (const Literal &l : literalsOf(s)) {
+            const QString where = QStringLiteral("%1:%2").arg(s.file).arg(l.line);
+            // `what`: the literal, or the theme path inside it.
+            auto composed = [&](const QString &what) {
+                const QString k = s.file + QLatin1Char('|') + what;
+                if (entries.contains(k))
+                    found.composedSeen.insert(k);
+                else
+                    found.unlistedComposed << where + QStringLiteral(": \"") + what + QLatin1Char('"');
+            };
+            bool sawPath = false;
+            auto paths = themePath.globalMatch(l.text);
+            while (paths.hasNext()) {
+                sawPath = true;
+                const QString path = paths.next().captured(1);
+                const QRegularExpressionMatch m = withKind.match(path);
+                if (m.hasMatch())
+                    found.asked[key({m.captured(1), m.captured(2)})] << where;
+                else
+                    composed(kThemePrefix + path);
+            }
+            if (sawPath)
+                continue;
+            const QRegularExpressionMatch name = nameForm.match(l.text);
+            if (name.hasMatch() && folders.contains(name.captured(1))) {
+                // ("Switch/Zoom-" is a whole name: a trailing '-' builds nothing.)
+                if (l.text.contains(QLatin1Char('%')) || l.text.endsWith(QLatin1Char('/'))
+                    || l.text.endsWith(QLatin1Char('_'))) {
+                    composed(l.text);
+                    continue;
+                }
+                if (settingsKeys.contains(l.text) || parts.contains(l.text)
+                    || logStatement.match(statementOf(s, l.offset)).hasMatch())
+                    continue;
+                const QRegularExpressionMatch call = directCall.match(codeBefore(s, l.offset));
+                const QString kind = call.hasMatch() ? call.captured(1).toLower() : QString();
+                found.asked[key({l.text, kind})] << where;
+                continue;
+            }
+            if (asksPictures && suffixes.contains(l.text) && statementOf(s, l.offset).contains(QLatin1Char('+')))
+                composed(l.text);
+        }
+    }
+    for (const ComposedName &c : composedNames()) {
+        for (const AskedPicture &p : c.names())
+            found.asked[key(p)] << QStringLiteral("%1 (\"%2\")").arg(QLatin1String(c.file), QLatin1String(c.literal));
+    }
+    return found;
+}
+
+// One scan per test program run: the tree is large.
+const Findings &scanProduct(const QHash<QString, QSet<QString>> &manifest)
+{
+    static const Findings found = scanSources(manifest);
+    return found;
+}
+
+bool inManifest(const QHash<QString, QSet<QString>> &manifest, const QString &askedKey)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(.+)\\.(png|svg|gif|bmp)$")).match(askedKey);
+    if (m.hasMatch())
+        return manifest.value(m.captured(1)).contains(m.captured(2));
+    return manifest.contains(askedKey);
+}
+
+} // namespace picture_names_check
+
+using namespace picture_names_check;
+
+namespace {
+// Run by hand outside ctest, the test would read whatever lies above the
+// working folder.
+bool productTreeFound()
+{
+    return QFile::exists(productRoot() + QStringLiteral("/appcore/ResFun.h"))
+           && QFile::exists(productRoot() + QStringLiteral("/resources/theme/pictures.manifest"));
+}
+} // namespace
+
+TEST(PictureNames, every_picture_product_code_asks_for_is_in_the_manifest)
+{
+    ASSERT_TRUE(productTreeFound()) << "KV_TEST_SOURCE_DIR must name the tests/ folder of the tree";
+    const QHash<QString, QSet<QString>> manifest = manifestPictures();
+    ASSERT_GT(manifest.size(), 500);
+    const Findings &found = scanProduct(manifest);
+    ASSERT_GT(found.asked.size(), 500) << "the scan found too little: are the product sources beside tests/?";
+    QStringList missing;
+    for (auto it = found.asked.begin(); it != found.asked.end(); ++it) {
+        const QString name = it.key().section(QLatin1Char('.'), 0, 0);
+        if (inManifest(manifest, it.key()) || drawnWithoutPicture().contains(name))
+            continue;
+        missing << it.key() + QStringLiteral("  <- ") + it.value().mid(0, 3).join(QStringLiteral(", "));
+    }
+    missing.sort();
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " pictures missing from pictures.manifest:\n"
+                                   << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(PictureNames, every_name_built_at_run_time_has_its_values_listed)
+{
+    ASSERT_TRUE(productTreeFound());
+    const Findings &found = scanProduct(manifestPictures());
+    EXPECT_TRUE(found.unlistedComposed.isEmpty())
+        << "picture names built at run time, not in the check's list of their values:\n"
+        << found.unlistedComposed.join(QLatin1Char('\n')).toStdString();
+    for (const ComposedName &c : composedNames()) {
+        const QString k = QLatin1String(c.file) + QLatin1Char('|') + QLatin1String(c.literal);
+        EXPECT_TRUE(found.composedSeen.contains(k)) << "no longer in the code: " << k.toStdString();
+        // A table the check reads must still be there.
+        EXPECT_FALSE(c.names().isEmpty() && !QLatin1String(c.literal).startsWith(QLatin1Char('_')))
+            << "no values found for " << k.toStdString();
+    }
+}
+
+TEST(PictureNames, pictures_drawn_without_a_theme_picture_are_still_asked_for)
+{
+    // An entry of the list that no code asks for any more goes from the list.
+    ASSERT_TRUE(productTreeFound());
+    const Findings &found = scanProduct(manifestPictures());
+    for (auto it = drawnWithoutPicture().begin(); it != drawnWithoutPicture().end(); ++it)
+        EXPECT_TRUE(found.asked.contains(it.key()) || found.asked.contains(it.key() + QStringLiteral(".png")))
+            << it.key().toStdString() << ": " << it.value().toStdString();
+}
