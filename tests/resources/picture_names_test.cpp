@@ -3,15 +3,13 @@
 // falls back to text or to nothing. The check reads the product sources (every
 // folder but tests/, bench/ and build folders) and finds
 //   - picture names written as literals ("preview/Add", ":/png/res/darkgreen/png/x.svg"),
-//   - names built at run time, whose every value is listed in kComposedNames
+//   - names built at run time, whose every value is listed in composedNames()
 //     below, derived from the code's own tables where it has them.
 // A literal that builds a name (a "%1", a trailing "/", a state suffix such as
 // "_on" appended to a name) without an entry there fails, so does an entry
 // whose code is gone.
-#include "KvTestSupport.h"
+#include "KvProductSources.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -25,150 +23,32 @@
 // Named, not anonymous: the test program builds its sources in unity batches.
 namespace picture_names_check {
 
+using namespace kvtest;
+
 const QString kThemePrefix = QStringLiteral(":/png/res/darkgreen/png/");
-
-QString productRoot() { return QDir(kvtest::sourceDir() + QStringLiteral("/..")).canonicalPath(); }
-
-QString readText(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(f.readAll());
-}
 
 // Picture name -> kinds (png, svg, gif, bmp) the manifest draws it in.
 QHash<QString, QSet<QString>> manifestPictures()
 {
     QHash<QString, QSet<QString>> pictures;
-    const QStringList lines =
-        readText(productRoot() + QStringLiteral("/resources/theme/pictures.manifest")).split(QLatin1Char('\n'));
+    QFile f(productRoot() + QStringLiteral("/resources/theme/pictures.manifest"));
+    if (!f.open(QIODevice::ReadOnly))
+        return pictures;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         const QString t = line.trimmed();
         if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
             continue;
-        const QStringList f = t.split(QRegularExpression(QStringLiteral("\\s+")));
-        if (f.size() >= 2)
-            pictures[f[0]].insert(f[1]);
+        const QStringList fields = t.split(QRegularExpression(QStringLiteral("\\s+")));
+        if (fields.size() >= 2)
+            pictures[fields[0]].insert(fields[1]);
     }
     return pictures;
 }
 
-// The source with comments blanked (newlines kept), and a second copy whose
-// string and character literals are blanked as well, both the same length,
-// so that code around a literal can be read without the literal's contents.
-struct Source {
-    QString file; // relative to the product root
-    QString code;
-    QString bare;
-};
-
-Source stripped(const QString &file, const QString &text)
-{
-    Source s{file, text, text};
-    const int n = text.size();
-    auto blank = [&](QString &into, int from, int to) {
-        for (int i = from; i < to && i < n; ++i)
-            if (into[i] != QLatin1Char('\n'))
-                into[i] = QLatin1Char(' ');
-    };
-    int i = 0;
-    while (i < n) {
-        const QChar c = text[i];
-        const QChar next = i + 1 < n ? text[i + 1] : QChar();
-        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
-            int end = text.indexOf(QLatin1Char('\n'), i);
-            end = end < 0 ? n : end;
-            blank(s.code, i, end);
-            blank(s.bare, i, end);
-            i = end;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            int end = text.indexOf(QStringLiteral("*/"), i + 2);
-            end = end < 0 ? n : end + 2;
-            blank(s.code, i, end);
-            blank(s.bare, i, end);
-            i = end;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            int j = i + 1;
-            while (j < n && text[j] != c && text[j] != QLatin1Char('\n')) {
-                if (text[j] == QLatin1Char('\\'))
-                    ++j;
-                ++j;
-            }
-            blank(s.bare, i + 1, j);
-            i = j + 1;
-        } else {
-            ++i;
-        }
-    }
-    return s;
-}
-
-QList<Source> productSources()
-{
-    const QString root = productRoot();
-    const QSet<QString> skipped = {QStringLiteral("tests"), QStringLiteral("bench")};
-    QList<Source> sources;
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString file = path.mid(root.size() + 1);
-        const QString top = file.section(QLatin1Char('/'), 0, 0);
-        if (!file.contains(QLatin1Char('/')) || skipped.contains(top) || top.startsWith(QLatin1String("build"))
-            || top.startsWith(QLatin1Char('.')))
-            continue;
-        sources << stripped(file, readText(path));
-    }
-    return sources;
-}
-
-struct Literal {
-    QString text;
-    int offset; // of the opening quote
-    int line;
-};
-
-QList<Literal> literalsOf(const Source &s)
-{
-    QList<Literal> out;
-    static const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
-    auto it = quoted.globalMatch(s.code);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const int at = m.capturedStart();
-        // A quote inside a character literal or a blanked comment is no literal.
-        if (s.bare[at] != QLatin1Char('"'))
-            continue;
-        const int lineStart = s.code.lastIndexOf(QLatin1Char('\n'), at) + 1;
-        if (s.code.mid(lineStart, at - lineStart).trimmed().startsWith(QLatin1Char('#')))
-            continue; // #include and other preprocessor lines
-        out << Literal{m.captured(1), at, int(s.code.left(at).count(QLatin1Char('\n'))) + 1};
-    }
-    return out;
-}
-
-// The statement around a literal, literals blanked: from the last ';' or '}'
-// before it to the next ';'.
-QString statementOf(const Source &s, int offset)
-{
-    int from = offset;
-    while (from > 0 && s.bare[from - 1] != QLatin1Char(';') && s.bare[from - 1] != QLatin1Char('}'))
-        --from;
-    int to = s.bare.indexOf(QLatin1Char(';'), offset);
-    to = to < 0 ? s.bare.size() : to;
-    return s.bare.mid(from, to - from);
-}
-
-QString codeBefore(const Source &s, int offset, int length = 80)
-{
-    const int from = qMax(0, offset - length);
-    return s.bare.mid(from, offset - from);
-}
-
 // ---- the code's own tables, read from its source ------------------------------------------
 
-QString sourceOf(const QString &file) { return stripped(file, readText(productRoot() + QLatin1Char('/') + file)).code; }
+QString sourceOf(const QString &file) { return productSource(file).code; }
 
 // The brace block that initialises `table` ("kTabs[...] = { ... }").
 QString tableBlock(const QString &code, const QString &table)
@@ -486,12 +366,12 @@ Findings scanSources(const QHash<QString, QSet<QString>> &manifest)
         "(m_registry\\s*,|\\b(value|setValue|contains|remove)\\s*\\(\\s*(QStringLiteral\\(|QLatin1String\\()?|"
         "\\bk\\w*Setting\\w*\\s*(\\[\\])?\\s*=)\\s*$"));
 
-    const QList<Source> sources = productSources();
+    const QList<ProductSource> sources = productSources();
     // Settings keys share folder names with pictures ("file/video"): every key
     // the code reads or registers is no picture wherever it is written.
     QSet<QString> settingsKeys;
-    for (const Source &s : sources)
-        for (const Literal &l : literalsOf(s))
+    for (const ProductSource &s : sources)
+        for (const SourceLiteral &l : literalsOf(s))
             if (settingsUse.match(codeBefore(s, l.offset)).hasMatch())
                 settingsKeys.insert(l.text);
 
@@ -500,14 +380,14 @@ Findings scanSources(const QHash<QString, QSet<QString>> &manifest)
         entries.insert(QLatin1String(c.file) + QLatin1Char('|') + QLatin1String(c.literal), &c);
 
     Findings found;
-    for (const Source &s : sources) {
+    for (const ProductSource &s : sources) {
         const bool asksPictures = s.code.contains(QLatin1String("ResFun::")) || s.code.contains(kThemePrefix);
         QSet<QString> parts;
         for (const ComposedName &c : composedNames())
             if (s.file == QLatin1String(c.file) && c.parts)
                 for (const QString &p : c.parts())
                     parts.insert(p);
-        for (const Literal &l : literalsOf(s)) {
+        for (const SourceLiteral &l : literalsOf(s)) {
             const QString where = QStringLiteral("%1:%2").arg(s.file).arg(l.line);
             // `what`: the literal, or the theme path inside it.
             auto composed = [&](const QString &what) {
@@ -539,14 +419,14 @@ Findings scanSources(const QHash<QString, QSet<QString>> &manifest)
                     continue;
                 }
                 if (settingsKeys.contains(l.text) || parts.contains(l.text)
-                    || logStatement.match(statementOf(s, l.offset)).hasMatch())
+                    || logStatement.match(statementAt(s, l.offset)).hasMatch())
                     continue;
                 const QRegularExpressionMatch call = directCall.match(codeBefore(s, l.offset));
                 const QString kind = call.hasMatch() ? call.captured(1).toLower() : QString();
                 found.asked[key({l.text, kind})] << where;
                 continue;
             }
-            if (asksPictures && suffixes.contains(l.text) && statementOf(s, l.offset).contains(QLatin1Char('+')))
+            if (asksPictures && suffixes.contains(l.text) && statementAt(s, l.offset).contains(QLatin1Char('+')))
                 composed(l.text);
         }
     }
@@ -576,19 +456,11 @@ bool inManifest(const QHash<QString, QSet<QString>> &manifest, const QString &as
 
 using namespace picture_names_check;
 
-namespace {
-// Run by hand outside ctest, the test would read whatever lies above the
-// working folder.
-bool productTreeFound()
-{
-    return QFile::exists(productRoot() + QStringLiteral("/appcore/ResFun.h"))
-           && QFile::exists(productRoot() + QStringLiteral("/resources/theme/pictures.manifest"));
-}
-} // namespace
 
 TEST(PictureNames, every_picture_product_code_asks_for_is_in_the_manifest)
 {
-    ASSERT_TRUE(productTreeFound()) << "KV_TEST_SOURCE_DIR must name the tests/ folder of the tree";
+    // Run by hand outside ctest, KV_TEST_SOURCE_DIR must name the tree's tests/ folder.
+    ASSERT_TRUE(productTreeFound());
     const QHash<QString, QSet<QString>> manifest = manifestPictures();
     ASSERT_GT(manifest.size(), 500);
     const Findings &found = scanProduct(manifest);
