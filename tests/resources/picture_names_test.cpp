@@ -194,6 +194,28 @@ QList<AskedPicture> checkboxIndicatorsInBothKinds()
     return ofKind(checkboxIndicators(), QStringLiteral("png")) + ofKind(checkboxIndicators(), QStringLiteral("svg"));
 }
 
+QStringList faceSearchTabBases()
+{
+    return tableColumn(QStringLiteral("ai/search/kvFaceSearch.cpp"), QStringLiteral("kTabs"), kLastLiteralOfRow);
+}
+
+QList<AskedPicture> faceSearchTabs()
+{
+    return ofKind(crossed(faceSearchTabBases(), {QStringLiteral("_on"), QStringLiteral("_off")}), QStringLiteral("png"));
+}
+
+QStringList recognitionButtonBases()
+{
+    return tableColumn(QStringLiteral("ai/recognition/kvRecognition.cpp"), QStringLiteral("kPageButtons"),
+                       kLastLiteralOfRow);
+}
+
+QList<AskedPicture> recognitionButtons()
+{
+    return ofKind(crossed(recognitionButtonBases(), {QStringLiteral("_on"), QStringLiteral("_off")}),
+                  QStringLiteral("png"));
+}
+
 const QList<ComposedName> &composedNames()
 {
     static const QList<ComposedName> names = {
@@ -294,32 +316,12 @@ const QList<ComposedName> &composedNames()
          {}},
         {"preview/KvFisheyeModeWidget.cpp", "fisheye/",
          [] { return ofKind(fisheyeCombinations(), QStringLiteral("png")); }, {}},
-        // The face search page's tabs, current or not.
-        {"ai/search/kvFaceSearch.cpp", "_on",
-         [] {
-             return ofKind(crossed(tableColumn(QStringLiteral("ai/search/kvFaceSearch.cpp"), QStringLiteral("kTabs"),
-                                               kLastLiteralOfRow),
-                                   {QStringLiteral("_on"), QStringLiteral("_off")}),
-                           QStringLiteral("png"));
-         },
-         [] {
-             return tableColumn(QStringLiteral("ai/search/kvFaceSearch.cpp"), QStringLiteral("kTabs"),
-                                kLastLiteralOfRow);
-         }},
-        {"ai/search/kvFaceSearch.cpp", "_off", [] { return QList<AskedPicture>(); }, {}},
-        // The face configuration page's buttons, current or not.
-        {"ai/recognition/kvRecognition.cpp", "_on",
-         [] {
-             return ofKind(crossed(tableColumn(QStringLiteral("ai/recognition/kvRecognition.cpp"),
-                                               QStringLiteral("kPageButtons"), kLastLiteralOfRow),
-                                   {QStringLiteral("_on"), QStringLiteral("_off")}),
-                           QStringLiteral("png"));
-         },
-         [] {
-             return tableColumn(QStringLiteral("ai/recognition/kvRecognition.cpp"), QStringLiteral("kPageButtons"),
-                                kLastLiteralOfRow);
-         }},
-        {"ai/recognition/kvRecognition.cpp", "_off", [] { return QList<AskedPicture>(); }, {}},
+        // The face search page's tabs and the face configuration page's
+        // buttons, current ("_on") or not ("_off"); the table's names are parts.
+        {"ai/search/kvFaceSearch.cpp", "_on", faceSearchTabs, faceSearchTabBases},
+        {"ai/search/kvFaceSearch.cpp", "_off", faceSearchTabs, faceSearchTabBases},
+        {"ai/recognition/kvRecognition.cpp", "_on", recognitionButtons, recognitionButtonBases},
+        {"ai/recognition/kvRecognition.cpp", "_off", recognitionButtons, recognitionButtonBases},
     };
     return names;
 }
@@ -343,7 +345,7 @@ struct Findings {
 
 QString key(const AskedPicture &p) { return p.kind.isEmpty() ? p.name : p.name + QLatin1Char('.') + p.kind; }
 
-Findings scanSources(const QHash<QString, QSet<QString>> &manifest)
+Findings scanSources(const QHash<QString, QSet<QString>> &manifest, const QList<ProductSource> &sources)
 {
     QSet<QString> folders;
     QSet<QString> suffixes; // state suffixes the manifest's names end with ("_on", "_hover", ...)
@@ -366,7 +368,6 @@ Findings scanSources(const QHash<QString, QSet<QString>> &manifest)
         "(m_registry\\s*,|\\b(value|setValue|contains|remove)\\s*\\(\\s*(QStringLiteral\\(|QLatin1String\\()?|"
         "\\bk\\w*Setting\\w*\\s*(\\[\\])?\\s*=)\\s*$"));
 
-    const QList<ProductSource> sources = productSources();
     // Settings keys share folder names with pictures ("file/video"): every key
     // the code reads or registers is no picture wherever it is written.
     QSet<QString> settingsKeys;
@@ -440,7 +441,7 @@ Findings scanSources(const QHash<QString, QSet<QString>> &manifest)
 // One scan per test program run: the tree is large.
 const Findings &scanProduct(const QHash<QString, QSet<QString>> &manifest)
 {
-    static const Findings found = scanSources(manifest);
+    static const Findings found = scanSources(manifest, productSources());
     return found;
 }
 
@@ -455,7 +456,6 @@ bool inManifest(const QHash<QString, QSet<QString>> &manifest, const QString &as
 } // namespace picture_names_check
 
 using namespace picture_names_check;
-
 
 TEST(PictureNames, every_picture_product_code_asks_for_is_in_the_manifest)
 {
@@ -488,7 +488,7 @@ TEST(PictureNames, every_name_built_at_run_time_has_its_values_listed)
         const QString k = QLatin1String(c.file) + QLatin1Char('|') + QLatin1String(c.literal);
         EXPECT_TRUE(found.composedSeen.contains(k)) << "no longer in the code: " << k.toStdString();
         // A table the check reads must still be there.
-        EXPECT_FALSE(c.names().isEmpty() && !QLatin1String(c.literal).startsWith(QLatin1Char('_')))
+        EXPECT_FALSE(c.names().isEmpty())
             << "no values found for " << k.toStdString();
     }
 }
@@ -501,4 +501,35 @@ TEST(PictureNames, pictures_drawn_without_a_theme_picture_are_still_asked_for)
     for (auto it = drawnWithoutPicture().begin(); it != drawnWithoutPicture().end(); ++it)
         EXPECT_TRUE(found.asked.contains(it.key()) || found.asked.contains(it.key() + QStringLiteral(".png")))
             << it.key().toStdString() << ": " << it.value().toStdString();
+}
+
+TEST(PictureNames, the_check_sees_the_shapes_it_looks_for)
+{
+    // The scanner itself, on a made-up source and manifest.
+    const QHash<QString, QSet<QString>> manifest = {
+        {QStringLiteral("preview/Add"), {QStringLiteral("png")}},
+        {QStringLiteral("preview/Add_on"), {QStringLiteral("png")}},
+    };
+    const ProductSource sample = strippedSource(QStringLiteral("x/sample.cpp"), QStringLiteral(
+        "QIcon a() { return QIcon(ResFun::GetPngResUrlByName(QStringLiteral(\"preview/Missing\"))); }\n"
+        "QIcon b() { return icon(\"preview/Add\"); }\n"
+        "QString c() { return ResFun::GetSvgResUrlByName(QStringLiteral(\"preview/Add\")); }\n"
+        "QVariant d() { return settings.value(QStringLiteral(\"preview/SettingKey\")); }\n"
+        "void e() { qDebug() << \"preview/logtext\" << 1; }\n"
+        "// icon(\"preview/Commented\")\n"
+        "QString f(int n) { return QStringLiteral(\"preview/%1\").arg(n); }\n"
+        "QString g(const QString &name) { return name + QStringLiteral(\"_on\"); }\n"
+        "const char kSheet[] = \"QLabel{image: url(:/png/res/darkgreen/png/preview/Other.svg);}\";\n"
+        "#include \"preview/Header.h\"\n"));
+    const Findings found = scanSources(manifest, {sample});
+    EXPECT_EQ(found.asked.value(QStringLiteral("preview/Missing.png")), QStringList{"x/sample.cpp:1"});
+    EXPECT_EQ(found.asked.value(QStringLiteral("preview/Add")), QStringList{"x/sample.cpp:2"});
+    EXPECT_EQ(found.asked.value(QStringLiteral("preview/Add.svg")), QStringList{"x/sample.cpp:3"});
+    EXPECT_FALSE(inManifest(manifest, QStringLiteral("preview/Add.svg")));
+    EXPECT_TRUE(inManifest(manifest, QStringLiteral("preview/Add")));
+    EXPECT_EQ(found.asked.value(QStringLiteral("preview/Other.svg")), QStringList{"x/sample.cpp:9"});
+    for (const char *notAsked : {"preview/SettingKey", "preview/logtext", "preview/Commented", "preview/Header"})
+        EXPECT_FALSE(found.asked.contains(QLatin1String(notAsked))) << notAsked;
+    EXPECT_EQ(found.unlistedComposed,
+              (QStringList{"x/sample.cpp:7: \"preview/%1\"", "x/sample.cpp:8: \"_on\""}));
 }
