@@ -363,6 +363,9 @@ Findings scanSources(const QHash<QString, QSet<QString>> &manifest, const QList<
     const QRegularExpression withKind(QStringLiteral("^([^%]+)\\.(png|svg|gif|bmp)$"));
     const QRegularExpression directCall(
         QStringLiteral("ResFun::Get(Png|Svg|Gif|Bmp)ResUrlByName\\(\\s*(QStringLiteral\\(|QLatin1String\\()?\\s*$"));
+    // The branding pictures, named with their extension ("app.png").
+    const QRegularExpression brandingCall(QStringLiteral(
+        "ResFun::Get(ImageFromFile|WindowIcon)\\(\\s*(QStringLiteral\\(|QLatin1String\\()?\\s*$"));
     const QRegularExpression logStatement(QStringLiteral("\\bq(Debug|Info|Warning|Critical)\\s*\\("));
     const QRegularExpression settingsUse(QStringLiteral(
         "(m_registry\\s*,|\\b(value|setValue|contains|remove)\\s*\\(\\s*(QStringLiteral\\(|QLatin1String\\()?|"
@@ -411,6 +414,11 @@ Findings scanSources(const QHash<QString, QSet<QString>> &manifest, const QList<
             }
             if (sawPath)
                 continue;
+            if (brandingCall.match(codeBefore(s, l.offset)).hasMatch()) {
+                const QRegularExpressionMatch m = withKind.match(l.text);
+                found.asked[m.hasMatch() ? key({m.captured(1), m.captured(2)}) : l.text] << where;
+                continue;
+            }
             const QRegularExpressionMatch name = nameForm.match(l.text);
             if (name.hasMatch() && folders.contains(name.captured(1))) {
                 // ("Switch/Zoom-" is a whole name: a trailing '-' builds nothing.)
@@ -520,7 +528,8 @@ TEST(PictureNames, the_check_sees_the_shapes_it_looks_for)
         "QString f(int n) { return QStringLiteral(\"preview/%1\").arg(n); }\n"
         "QString g(const QString &name) { return name + QStringLiteral(\"_on\"); }\n"
         "const char kSheet[] = \"QLabel{image: url(:/png/res/darkgreen/png/preview/Other.svg);}\";\n"
-        "#include \"preview/Header.h\"\n"));
+        "#include \"preview/Header.h\"\n"
+        "QIcon h() { return ResFun::GetWindowIcon(QStringLiteral(\"brand.png\")); }\n"));
     const Findings found = scanSources(manifest, {sample});
     EXPECT_EQ(found.asked.value(QStringLiteral("preview/Missing.png")), QStringList{"x/sample.cpp:1"});
     EXPECT_EQ(found.asked.value(QStringLiteral("preview/Add")), QStringList{"x/sample.cpp:2"});
@@ -528,6 +537,7 @@ TEST(PictureNames, the_check_sees_the_shapes_it_looks_for)
     EXPECT_FALSE(inManifest(manifest, QStringLiteral("preview/Add.svg")));
     EXPECT_TRUE(inManifest(manifest, QStringLiteral("preview/Add")));
     EXPECT_EQ(found.asked.value(QStringLiteral("preview/Other.svg")), QStringList{"x/sample.cpp:9"});
+    EXPECT_EQ(found.asked.value(QStringLiteral("brand.png")), QStringList{"x/sample.cpp:11"});
     for (const char *notAsked : {"preview/SettingKey", "preview/logtext", "preview/Commented", "preview/Header"})
         EXPECT_FALSE(found.asked.contains(QLatin1String(notAsked))) << notAsked;
     EXPECT_EQ(found.unlistedComposed,
