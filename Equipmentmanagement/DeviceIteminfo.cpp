@@ -4,6 +4,7 @@
 #include "KvAppSettings.h"
 #include "KvClock.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "KvEquipmentModel.h"
 #include "KvReportSinks.h"
@@ -246,7 +247,7 @@ void DeviceIteminfo::onDiskAlarm(int type, bool initGroups)
     const bool muted = (settings && settings->gen_IgnoreAllHddAlarm.value()) || m_alarmPopupOff != 0;
     const QDateTime now = QDateTime::currentDateTime();
     if (!muted)
-        g_hooks->addUrgentAlarm(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), m_name, LoadStringFromID(71),
+        g_hooks->addUrgentAlarm(KvDateTime::toString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss")), m_name, LoadStringFromID(71),
                                 text, this);
     if (toLog)
         g_hooks->addAlarmLog(this, diskAlarmLogCode(type, isIPCDevice()), now, text);
@@ -389,6 +390,6 @@ void DeviceIteminfo::isConflict(const QString &p2pId, bool &ok)
     const KvAppSettings *settings = Model_ServiceLocator::getSettings();
     if ((settings && settings->gen_IgnoreAllHddAlarm.value()) || m_alarmPopupOff != 0)
         return;
-    g_hooks->addUrgentAlarm(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), m_name,
+    g_hooks->addUrgentAlarm(KvDateTime::toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss")), m_name,
                             LoadStringFromID(551), LoadStringFromID(173).arg(other->m_name), this);
 }

@@ -301,10 +301,10 @@ void kvPBBackupRecordModel::addRecordEvent(const QMultiMap<kvChannelData *, KvBa
             task->sourceFile = record.localPath;
         }
         const QDate date = QDate::fromString(record.date, QStringLiteral("dd/MM/yyyy"));
-        task->beginTime = QDateTime(date, QTime::fromString(record.beginTime, QStringLiteral("hh:mm:ss")))
-                              .toString(kTimeFormat);
-        task->endTime =
-            QDateTime(date, QTime::fromString(record.endTime, QStringLiteral("hh:mm:ss"))).toString(kTimeFormat);
+        task->beginTime = KvDateTime::toString(
+            QDateTime(date, QTime::fromString(record.beginTime, QStringLiteral("hh:mm:ss"))), kTimeFormat);
+        task->endTime = KvDateTime::toString(
+            QDateTime(date, QTime::fromString(record.endTime, QStringLiteral("hh:mm:ss"))), kTimeFormat);
         task->fileSize = record.size;
         fileTask(task);
     }

@@ -3,7 +3,11 @@
 #include "KvAppPaths.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 
 QString ResFun::strTheme = QStringLiteral("darkgreen");
 
@@ -24,6 +28,26 @@ const KindPath kKinds[] = {
     {":/png/res/", "/png/", ".svg"},
 };
 
+bool isPictureKind(int kind)
+{
+    return kind == ResFun::Png || kind == ResFun::Gif || kind == ResFun::Bmp || kind == ResFun::Svg;
+}
+
+// A name the theme lacks gives an empty picture and the control falls back
+// to text or to nothing: the log says so once per path, not on every repaint.
+void reportIfMissing(const QString &path)
+{
+    if (QFile::exists(path))
+        return;
+    static QMutex mutex;
+    static QSet<QString> reported;
+    QMutexLocker lock(&mutex);
+    if (reported.contains(path))
+        return;
+    reported.insert(path);
+    qWarning().noquote() << "theme picture missing:" << path;
+}
+
 } // namespace
 
 QString ResFun::GetResUrlByName(const QString &name, int kind, bool withSuffix)
@@ -32,8 +56,12 @@ QString ResFun::GetResUrlByName(const QString &name, int kind, bool withSuffix)
         return QString();
     const KindPath &k = kKinds[kind];
     QString path = QLatin1String(k.prefix) + strTheme + QLatin1String(k.folder) + name;
-    if (withSuffix)
+    // Without the suffix the caller completes the path; only a whole one is checked.
+    if (withSuffix) {
         path += QLatin1String(k.suffix);
+        if (isPictureKind(kind))
+            reportIfMissing(path);
+    }
     return path;
 }
 

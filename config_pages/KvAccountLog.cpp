@@ -1,6 +1,7 @@
 #include "KvAccountLog.h"
 
 #include "CXmlLanguage.h"
+#include "KvDate.h"
 #include "KvUser.h"
 
 namespace {
@@ -31,7 +32,7 @@ Entry entryFor(kvAccountTableModel::LogKind kind, const KvUser &user, const KvUs
     using Kind = kvAccountTableModel::LogKind;
     Entry e;
     e.userId = user.ID;
-    e.time = when.toString(kTimeFormat);
+    e.time = KvDateTime::toString(when, kTimeFormat);
     auto change = [&](int textId) {
         if (!acting) {
             e.userId = 0;
@@ -73,7 +74,7 @@ void writeLock(bool locked, const KvUser *current)
     Entry e;
     e.subType = locked ? kLock : kUnlock;
     e.userId = current ? current->ID : 0;
-    e.time = QDateTime::currentDateTime().toString(kTimeFormat);
+    e.time = KvDateTime::toString(QDateTime::currentDateTime(), kTimeFormat);
     hand(e);
 }
 

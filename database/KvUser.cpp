@@ -2,6 +2,7 @@
 
 #include "DataBaseWrap.h"
 #include "KvAccountSecret.h"
+#include "KvDate.h"
 #include "KvDbRecords.h"
 #include "kvgroupTable.h"
 
@@ -122,7 +123,7 @@ KvUser *KvUser::login(const QString &name, const QString &password, bool autoLog
         if (!fresh.isEmpty())
             user->Password = fresh;
     }
-    user->LastLoginTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    user->LastLoginTime = KvDateTime::toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     user->LoginTimes += 1;
     user->AutoLogin = autoLogin;
     user->RememberPwd = rememberPwd;
@@ -139,7 +140,7 @@ KvUser *KvUser::loginRemembered(const QString &name, bool autoLogin, bool rememb
     std::unique_ptr<KvUser> found(table.getUser(name));
     if (!found || !found->RememberPwd || !table.checkPwd(found.get()))
         return nullptr;
-    found->LastLoginTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    found->LastLoginTime = KvDateTime::toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     found->LoginTimes += 1;
     found->AutoLogin = autoLogin;
     found->RememberPwd = rememberPwd;

@@ -1,6 +1,7 @@
 #include "kvAttendanceConfigTable.h"
 
 #include "DataBaseWrap.h"
+#include "KvDate.h"
 #include "kvgroupTable.h"
 
 #include <QSqlQuery>
@@ -15,7 +16,7 @@ constexpr int kDaysPerWeek = 7;
 
 DataBaseWrap *base() { return DataBaseWrap::getSqlDB(QLatin1String(kBaseConnection)); }
 
-QString timeText(const QTime &t) { return t.isValid() ? t.toString(QLatin1String(kTimePattern)) : QString(); }
+QString timeText(const QTime &t) { return t.isValid() ? KvTime::toString(t, QLatin1String(kTimePattern)) : QString(); }
 
 QTime readTime(const QString &text) { return QTime::fromString(text, QLatin1String(kTimePattern)); }
 

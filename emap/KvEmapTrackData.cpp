@@ -176,8 +176,8 @@ PlaySpan playSpan(const QDateTime &startIn, const QDateTime &endIn)
     // The device's wall clock as local time.
     const QString format = QLatin1String(kTransferFormat);
     PlaySpan span;
-    span.tagStart = QDateTime::fromString(start.toString(format), format);
-    span.tagEnd = QDateTime::fromString(end.toString(format), format);
+    span.tagStart = QDateTime::fromString(KvDateTime::toString(start, format), format);
+    span.tagEnd = QDateTime::fromString(KvDateTime::toString(end, format), format);
     span.searchStart = span.tagStart.addSecs(-kSearchMarginSecs);
     if (span.searchStart.date() < span.tagStart.date())
         span.searchStart = QDateTime(span.tagStart.date(), QTime(0, 0, 0));

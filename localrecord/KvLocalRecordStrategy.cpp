@@ -1,5 +1,7 @@
 #include "KvLocalRecordStrategy.h"
 
+#include "KvDate.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -48,8 +50,8 @@ QString KvLocalRecordStrategy::Time2String(const WeekPeriods &periods, int day)
     for (const _KvPERIODTIME &p : periods.value(day)) {
         if (!p.isValid())
             continue;
-        const QString start = p.startTime.toString(QStringLiteral("hh:mm"));
-        const QString end = p.endTime.toString(QStringLiteral("hh:mm"));
+        const QString start = KvTime::toString(p.startTime, QStringLiteral("hh:mm"));
+        const QString end = KvTime::toString(p.endTime, QStringLiteral("hh:mm"));
         if (start.isEmpty() || end.isEmpty())
             continue;
         if (!out.isEmpty())

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "GlobalArg.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvDate.h"
 #include "ResFun.h"
 #include "kvRecordBars.h"
 
@@ -273,7 +274,7 @@ void Widget_LocalPlayback_TimeCtrl::setShape(Qt::CursorShape shape)
 void Widget_LocalPlayback_TimeCtrl::refreshMouseText(int x)
 {
     QTime t(0, 0, 0);
-    m_strTip = GetCurTimeByPos(x, t) ? t.toString(QStringLiteral("hh:mm:ss")) : QString();
+    m_strTip = GetCurTimeByPos(x, t) ? KvTime::toString(t, QStringLiteral("hh:mm:ss")) : QString();
 }
 
 void Widget_LocalPlayback_TimeCtrl::mousePressEvent(QMouseEvent *event)

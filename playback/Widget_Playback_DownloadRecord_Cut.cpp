@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "FileSearch.h"
 #include "KvAppSettings.h"
+#include "KvDate.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvBackupCalc.h"
@@ -272,11 +273,11 @@ void Widget_Playback_DownloadRecord_Cut::showtimerange()
 {
     const QString format = QLatin1String(kTimeFormat);
     if (m_startLimit.isValid())
-        m_pStartLab->setText(QStringLiteral("%1~%2").arg(m_startLimit.toString(format),
-                                                          m_pEndTime->time().toString(format)));
+        m_pStartLab->setText(QStringLiteral("%1~%2").arg(KvTime::toString(m_startLimit, format),
+                                                          KvTime::toString(m_pEndTime->time(), format)));
     if (m_endLimit.isValid())
-        m_pEndLab->setText(QStringLiteral("%1~%2").arg(m_pStartTime->time().toString(format),
-                                                        m_endLimit.toString(format)));
+        m_pEndLab->setText(QStringLiteral("%1~%2").arg(KvTime::toString(m_pStartTime->time(), format),
+                                                        KvTime::toString(m_endLimit, format)));
 }
 
 void Widget_Playback_DownloadRecord_Cut::startTimeChanged(const QTime &t)

@@ -217,10 +217,10 @@ void kvVideoTimeControl::RefreshLinePosition(bool emitRange)
         firstX = beginFirst ? m_beginColumn - 2 * kLabelHalf : m_beginColumn;
         secondX = beginFirst ? m_endColumn : m_endColumn - 2 * kLabelHalf;
     }
-    m_labels[0]->setText(m_begin.toString(QStringLiteral("hh:mm:ss")));
+    m_labels[0]->setText(KvDateTime::toString(m_begin, QStringLiteral("hh:mm:ss")));
     m_labels[0]->move(firstX, 0);
     m_labels[0]->setVisible(firstShown);
-    m_labels[1]->setText(m_end.toString(QStringLiteral("hh:mm:ss")));
+    m_labels[1]->setText(KvDateTime::toString(m_end, QStringLiteral("hh:mm:ss")));
     m_labels[1]->move(secondX, 0);
     m_labels[1]->setVisible(secondShown);
     for (int i = 0; i < 2; ++i) {

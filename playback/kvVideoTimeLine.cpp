@@ -145,11 +145,15 @@ void kvVideoTimeLine::paintEvent(QPaintEvent *)
             continue;
         painter.drawLine(QPointF(x, tickTop), QPointF(x, height()));
         const QDateTime t = base.addSecs(qint64(i) * m_axis.interval() * 60);
-        QString text = t.toString(QStringLiteral("hh:mm"));
-        if (i % c == 0)
-            text = KvDateTime::display(t, KvDate::DisplayDateFormat(2)) + QLatin1Char('\n') + text;
-        painter.drawText(QRect(QPoint(int(x - half), 0), QPoint(int(x + half), tickTop)), Qt::AlignCenter, text);
+        painter.drawText(QRect(QPoint(int(x - half), 0), QPoint(int(x + half), tickTop)), Qt::AlignCenter,
+                         tickLabel(t, i % c == 0));
     }
+}
+
+QString kvVideoTimeLine::tickLabel(const QDateTime &t, bool dayStart)
+{
+    const QString time = KvDateTime::toString(t, QStringLiteral("hh:mm"));
+    return dayStart ? KvDateTime::display(t, KvDate::DisplayDateFormat(2)) + QLatin1Char('\n') + time : time;
 }
 
 void kvVideoTimeLine::mousePressEvent(QMouseEvent *event)

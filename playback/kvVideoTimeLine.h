@@ -33,6 +33,9 @@ public:
     const kvBackupAxis &axis() const { return m_axis; }
     KvClientSvgPushBtn *finerButton() const { return m_finer; }
     KvClientSvgPushBtn *coarserButton() const { return m_coarser; }
+    // The ruler's label of the tick at t: the time, under the user's
+    // month-day date at a day's first tick.
+    static QString tickLabel(const QDateTime &t, bool dayStart);
 
 signals:
     void SendRefreshSig();

@@ -78,6 +78,7 @@ namespace {
 constexpr int kBtnSize = 48;
 constexpr int kNavSize = 16;
 constexpr int kLeftWidth = 270;
+constexpr int kFaceBarWidth = 10;
 const int kCounts[] = {1, 4, 6, 8, 9, 10, 10, 13, 13, 14, 16, 17, 19, 22, 25, 32, 48, 64};
 constexpr int kCountAll = 128;
 constexpr int kCountLimited = 64; // the edition that hides alarm pictures
@@ -189,6 +190,12 @@ void KvPreview::buildForm()
     right->setSpacing(4);
     right->setContentsMargins(0, 0, 0, 0);
     page->addLayout(right, 8);
+    m_pShowFace = new QToolButton(this);
+    m_pShowFace->setObjectName(QStringLiteral("m_pShowFace"));
+    m_pShowFace->setText(QStringLiteral("..."));
+    m_pShowFace->setMaximumWidth(kFaceBarWidth);
+    m_pShowFace->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    page->addWidget(m_pShowFace);
 
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("frame"));
@@ -391,6 +398,17 @@ void KvPreview::SetStyle()
     setAlarmPictureLook();
     button(QStringLiteral("m_peasyMode"))->setVisible(hasAlarmPictureButton());
     button(QStringLiteral("m_pBtnAutoSwitchScreen"))->hide();
+    m_pShowFace->setObjectName(QStringLiteral("showorhide"));
+    m_pShowFace->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/showFace"))));
+    QString faceBarColour = QStringLiteral("rgb(149, 165, 185)");
+    if (s && (s->sageSchemeEdition || s->mossSchemeEdition))
+        faceBarColour = QStringLiteral("rgb(161, 196, 174)");
+    else if (s && s->lilacSchemeEdition)
+        faceBarColour = QStringLiteral("rgb(192, 170, 207)");
+    else if (s && s->sandSchemeEdition)
+        faceBarColour = QStringLiteral("rgb(235, 189, 159)");
+    m_pShowFace->setStyleSheet(QStringLiteral("background-color: %1; border:0px;").arg(faceBarColour));
+    m_pShowFace->hide();
 }
 
 void KvPreview::setToolLook(const QString &name, int tooltipId, const QString &image, const QString &extension)
@@ -490,6 +508,13 @@ void KvPreview::CreateConnection()
         m_pVideoScreen->setHideOrShowRecordLogo(m_bHideAlarmPic);
     });
     connect(g, &KvVideoScreen::sendHideFinished, this, [this] { button(QStringLiteral("m_peasyMode"))->setEnabled(true); });
+    // The face alarm panel beside the grid, from the narrow bar at the page's right end.
+    connect(m_pShowFace, &QToolButton::clicked, this, [this] {
+        const bool hidden = m_pVideoScreen->isFaceWidgetHidden();
+        m_pShowFace->setIcon(QIcon(ResFun::GetPngResUrlByName(hidden ? QStringLiteral("preview/hideFace")
+                                                                     : QStringLiteral("preview/showFace"))));
+        m_pVideoScreen->ShowOrHideFaceWidget(hidden);
+    });
     // The AI alarm panel beside the grid.
     connect(button(QStringLiteral("m_pShowAiAlarmPage")), &QPushButton::clicked, this, [this] {
         const bool hidden = m_pVideoScreen->isFaceWidgetHidden();

@@ -401,6 +401,8 @@ private:
     QToolButton *m_pBtnMainStream = nullptr;
     QToolButton *m_pBtnSubStream = nullptr;
     QToolButton *m_pBtnMobileStream = nullptr;
+    // The narrow bar at the page's right end that shows or hides the face alarm panel.
+    QToolButton *m_pShowFace = nullptr;
     QButtonGroup *m_pStreamGroup = nullptr;
 };
 

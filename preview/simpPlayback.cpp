@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
+#include "KvDate.h"
 #include "KvPlayStrategy.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
@@ -286,7 +287,7 @@ devBase *simpPlayback::conn() const
     return d ? d->m_conn : nullptr;
 }
 
-QString simpPlayback::windowText(const QDateTime &t) const { return t.toString(kTimeFormat); }
+QString simpPlayback::windowText(const QDateTime &t) const { return KvDateTime::toString(t, kTimeFormat); }
 
 void simpPlayback::startSearch(QFrame *frame, kvChannelData *channel, QDateTime begin, QDateTime end)
 {
@@ -553,7 +554,7 @@ void simpPlayback::videoSliderReleased()
     if (!m_spans.isEmpty()) {
         const QDateTime target = kvspans::seekTarget(m_spans, m_nTotalSeconds, m_sliderRange);
         if (target.isValid())
-            reposPlayback(target.toString(kTimeFormat));
+            reposPlayback(KvDateTime::toString(target, kTimeFormat));
     }
     if (!m_timer->isActive()) {
         m_timer->start();

@@ -6,6 +6,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "KvWebClientDef.h"
 #include "KvWebEngineView.h"
@@ -330,13 +331,13 @@ void kvWebPage::sendErrno(int subType, int page)
 
 void kvWebPage::pageLoadStart()
 {
-    qDebug() << "start pageLoadStart  time:" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    qDebug() << "start pageLoadStart  time:" << KvTime::toString(QTime::currentTime(), QStringLiteral("hh:mm:ss.zzz"));
 }
 
 void kvWebPage::pageLoadFinished(bool)
 {
     qDebug() << "start pageLoadFinished  time:" << "curtime:"
-             << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) << "client type:" << m_clientType;
+             << KvTime::toString(QTime::currentTime(), QStringLiteral("hh:mm:ss.zzz")) << "client type:" << m_clientType;
     QJsonObject inner;
     inner.insert(QStringLiteral("defaultLg"), m_language);
     inner.insert(QStringLiteral("ip"), QStringLiteral("127.0.0.1"));

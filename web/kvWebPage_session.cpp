@@ -7,6 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "KvWebFiles.h"
 #include "KvWebReports.h"
@@ -94,7 +95,7 @@ void kvWebPage::LoginRspToWeb(bool bweb)
     if (!conn)
         return;
     qDebug() << "start LoginRspToWeb  time:" << "curtime:"
-             << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+             << KvTime::toString(QTime::currentTime(), QStringLiteral("hh:mm:ss.zzz"));
     if (!getLoginRsp())
         return;
     sendMsgToWeb(101, 0, m_loginRsp, 0);

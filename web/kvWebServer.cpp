@@ -1,5 +1,7 @@
 #include "kvWebServer.h"
 
+#include "KvDate.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -24,7 +26,7 @@ kvWebServer::kvWebServer(QObject *parent) : QObject(parent)
     if (m_server->listen(QHostAddress::LocalHost, 0))
         m_port = m_server->serverPort();
     qDebug() << "listen port:" << m_port << "time :" << took.elapsed() / 1000 << "cur time:"
-             << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+             << KvTime::toString(QTime::currentTime(), QStringLiteral("hh:mm:ss.zzz"));
     m_server->setMaxPendingConnections(1);
     connect(m_server, &QTcpServer::newConnection, this, &kvWebServer::newConnectSlot);
 }

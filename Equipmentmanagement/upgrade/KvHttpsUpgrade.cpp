@@ -1,5 +1,6 @@
 #include "KvHttpsUpgrade.h"
 
+#include "KvDate.h"
 #include "KvUpgradeCodes.h"
 #include "KvUpgradeRequests.h"
 
@@ -86,7 +87,7 @@ void KvHttpsUpgrade::requestToken(const QJsonArray &keyList)
 QNetworkRequest KvHttpsUpgrade::request(const QString &apiPath) const
 {
     QUrl url(QStringLiteral("https://%1:%2").arg(m_info.host).arg(m_info.port) + apiPath);
-    url.setQuery(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    url.setQuery(KvDateTime::toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     QNetworkRequest req(url);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     req.setRawHeader("X-csrftoken", m_info.csrfToken.toLatin1());

@@ -274,8 +274,8 @@ void KvAttendanceCalculationModel::SetCalculatData(const QList<QJsonObject> &cap
         if (day == person->end())
             continue;
         day->spans.append(KvTimeSpan{start, end, false});
-        day->timeTexts.append(start.time().toString(QStringLiteral("hh:mm:ss-")) +
-                              end.time().toString(QStringLiteral("hh:mm:ss")));
+        day->timeTexts.append(KvTime::toString(start.time(), QStringLiteral("hh:mm:ss-")) +
+                              KvTime::toString(end.time(), QStringLiteral("hh:mm:ss")));
     }
     GetCalculatResult();
     qDebug() << "attendance calculation rows:" << results.size();

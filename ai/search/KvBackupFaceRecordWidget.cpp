@@ -6,6 +6,7 @@
 #include "KvChannelRightCheck.h"
 #include "KvComboBox.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "KvRecordExportForm.h"
 #include "KvXPComboBox.h"
@@ -238,7 +239,7 @@ bool KvBackupFaceRecordWidget::SearchRecday(const _KvFaceRecordTimeInfo &entry)
     const QString format = QLatin1String(kvpb::kDateTimeFormat);
     QJsonObject request = kvpb::dayRecordRequest(quint64(entry.channel), double(kAllRecordTypes),
                                                  sub ? QStringLiteral("sub stream") : QStringLiteral("main stream"),
-                                                 entry.begin.toString(format), entry.end.toString(format),
+                                                 KvDateTime::toString(entry.begin, format), KvDateTime::toString(entry.end, format),
                                                  QJsonArray{double(kAllRecordTypes)});
     if (m_device->m_realProtocol != kBackupMediaProtocol) {
         request.insert(QStringLiteral("fusion type"), 1);

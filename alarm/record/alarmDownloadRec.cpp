@@ -5,6 +5,7 @@
 #include "KvAlarmRecorder.h"
 #include "KvClock.h"
 #include "KvCustomEvent.h"
+#include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalAlarmTable.h"
@@ -277,8 +278,8 @@ QString alarmDownloadRec::searchRequest(kvChannelData *channel, const QDateTime 
     o.insert(QStringLiteral("record type"), kAllRecordTypes);
     o.insert(QStringLiteral("record type ex"), QJsonArray{kAllRecordTypes});
     o.insert(QStringLiteral("stream type"), QStringLiteral("main stream"));
-    o.insert(QStringLiteral("begin time"), begin.toString(kTimeFormat));
-    o.insert(QStringLiteral("end time"), end.toString(kTimeFormat));
+    o.insert(QStringLiteral("begin time"), KvDateTime::toString(begin, kTimeFormat));
+    o.insert(QStringLiteral("end time"), KvDateTime::toString(end, kTimeFormat));
     if (fusion) {
         o.insert(QStringLiteral("fusion type"), 1);
         o.insert(QStringLiteral("record type arr"), QJsonArray{QStringLiteral("all")});
@@ -295,8 +296,8 @@ QString alarmDownloadRec::downloadRequest(kvChannelData *channel, const QString 
     QJsonObject o;
     o.insert(QStringLiteral("max single file size"), maxFileSize);
     o.insert(QStringLiteral("file name"), path);
-    o.insert(QStringLiteral("begin time"), begin.toString(kTimeFormat));
-    o.insert(QStringLiteral("end time"), end.toString(kTimeFormat));
+    o.insert(QStringLiteral("begin time"), KvDateTime::toString(begin, kTimeFormat));
+    o.insert(QStringLiteral("end time"), KvDateTime::toString(end, kTimeFormat));
     o.insert(QStringLiteral("streamtype"), 0);
     // Every record type: the session layer reads "type" unsigned, so -1 goes as all 32 bits set.
     o.insert(QStringLiteral("type"), kAllRecordTypes);

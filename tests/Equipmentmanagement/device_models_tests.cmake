@@ -27,6 +27,9 @@ kv_add_test(backup_model_tests LABEL gui GUI
   INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core ${PROJECT_SOURCE_DIR}/tests/model
   DEPENDS kv_language_files
 )
+# The backup records' times under a Persian system locale: Latin digits still.
+kv_add_test_variant(backup_model_tests persian_locale ENV LC_ALL=fa_IR.UTF-8
+                    KV_TEST_PICTURE_DIR=${KV_TEST_PICTURE_DIR}/persian_locale)
 
 # The backup task queue against the device simulator through the real
 # device wrapper, and local copies through the real converter (ffprobe reads

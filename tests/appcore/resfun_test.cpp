@@ -1,7 +1,22 @@
 #include "KvTestSupport.h"
+#include "KvThemeResources.h"
 #include "ResFun.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+QStringList g_warnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
+} // namespace
 
 TEST(ResFun, builds_theme_paths_by_kind)
 {
@@ -36,4 +51,27 @@ TEST(ResFun, skin_file_beside_the_executable_wins_over_the_embedded_picture)
     EXPECT_EQ(ResFun::GetImageFromFile("app.png"), ":/png/res/darkgreen/png/app.png");
     ASSERT_TRUE(install.writeAppFile("skin/app.png", "png"));
     EXPECT_EQ(ResFun::GetImageFromFile("app.png"), install.appDir() + "/skin/app.png");
+}
+
+TEST(ResFun, a_picture_the_theme_lacks_is_logged_once_per_name)
+{
+    kvInitThemeResources();
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    for (int i = 0; i < 3; ++i) {
+        ResFun::GetPngResUrlByName(QStringLiteral("test/NoSuchPicture"));
+        ResFun::GetSvgResUrlByName(QStringLiteral("test/NoSuchPicture"));
+        ResFun::GetGifResUrlByName(QStringLiteral("test/OtherMissing"));
+        ResFun::GetPngResUrlByName(QStringLiteral("common/Add"));
+        // Not whole picture paths: the caller adds the extension, or it is no picture.
+        ResFun::GetPngResUrlByName(QStringLiteral("test/NoSuffix"), false);
+        ResFun::GetResUrlByName(QStringLiteral("test/style"), ResFun::Qss, true);
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(g_warnings.size(), 3) << g_warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(g_warnings[0].endsWith(QLatin1String(":/png/res/darkgreen/png/test/NoSuchPicture.png")));
+    EXPECT_TRUE(g_warnings[1].endsWith(QLatin1String(":/png/res/darkgreen/png/test/NoSuchPicture.svg")));
+    EXPECT_TRUE(g_warnings[2].endsWith(QLatin1String(":/png/res/darkgreen/png/test/OtherMissing.gif")));
+    for (const QString &w : g_warnings)
+        EXPECT_TRUE(w.startsWith(QLatin1String("theme picture missing:"))) << w.toStdString();
 }

@@ -16,7 +16,10 @@
 #include "kvgroupTable.h"
 
 #include <thread>
+#include <QDateTime>
+#include <QLocale>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QVariant>
@@ -599,6 +602,38 @@ TEST_F(TableTest, repair_of_the_template_changes_no_schema_and_seeds_the_two_fix
 }
 
 // ---------------------------------------------------------------- users
+
+// The login time is stored with Latin digits whatever the machine's locale
+// (the title bar's tooltip parses it back, and the recent-user list sorts the
+// stored texts): a login after one written earlier ranks first, one before it
+// ranks after. The Persian-locale variant of this group runs it under fa_IR.
+TEST_F(TableTest, login_time_is_stored_in_latin_digits_and_orders_recent_users)
+{
+    KvUserTable table;
+    KvUser admin("admin", 0);
+    admin.setPassword(KvEquipmentTable::MEncrypt("pw"), 2);
+    ASSERT_TRUE(table.addUser(&admin));
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QDateTime now = QDateTime::currentDateTime();
+    // Logins of other accounts, stored before: an hour ago and in an hour.
+    for (const auto &u : {std::make_pair("earlier", -3600), std::make_pair("later", 3600)}) {
+        KvUser other(QString::fromLatin1(u.first), 1);
+        other.setPassword(KvEquipmentTable::MEncrypt("x"), 1);
+        other.LastLoginTime = QLocale::c().toString(now.addSecs(u.second), format);
+        ASSERT_TRUE(table.addUser(&other));
+    }
+    KvAccountSecret::setIterations(kTestIterations);
+    std::unique_ptr<KvUser> user(KvUser::login("admin", QStringLiteral("pw"), false, true));
+    KvAccountSecret::setIterations(0);
+    ASSERT_TRUE(user);
+    const QRegularExpression latin(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$"));
+    EXPECT_TRUE(latin.match(user->LastLoginTime).hasMatch()) << user->LastLoginTime.toStdString();
+    const QStringList stored = base("SELECT LastLoginTime FROM TUser WHERE Name = 'admin'");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(latin.match(stored.first()).hasMatch()) << stored.first().toStdString();
+    EXPECT_LE(qAbs(QDateTime::fromString(stored.first(), format).secsTo(now)), 60);
+    EXPECT_EQ(table.getRecentUserNames(), (QStringList{"later", "admin", "earlier"}));
+}
 
 TEST_F(TableTest, users_add_find_login_and_modify)
 {

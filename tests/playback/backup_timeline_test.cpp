@@ -11,6 +11,7 @@
 #include "kvVideoTimeLine.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -114,6 +115,16 @@ TEST_F(BackupTimeLine, a_line_hides_off_the_span_and_returns)
     EXPECT_EQ(ctrl->beginLine()->isVisible(), ctrl->ruler()->isShowLine(ctrl->ruler()->getCurPoint(on(1, 0))));
 }
 
+// The ruler's labels: Latin times whatever the machine's locale (the group's
+// Persian-locale variant runs under fa_IR), the day's month and day above the
+// day's first tick.
+TEST_F(BackupTimeLine, ruler_labels_are_latin_times_with_the_date_at_the_day_start)
+{
+    EXPECT_EQ(kvVideoTimeLine::tickLabel(on(2, 0), false), QStringLiteral("02:00"));
+    EXPECT_EQ(kvVideoTimeLine::tickLabel(on(13, 30), false), QStringLiteral("13:30"));
+    EXPECT_EQ(kvVideoTimeLine::tickLabel(on(0, 0), true), QStringLiteral("03-05\n00:00"));
+}
+
 // The two time labels never write over each other: ends far apart carry
 // their labels centred on their lines, ends closer than a label's width put
 // the earlier label before its line and the later one after its.
@@ -132,7 +143,7 @@ TEST_F(BackupTimeLine, the_time_labels_of_close_ends_do_not_overlap)
         ASSERT_TRUE(first->isVisible());
         ASSERT_TRUE(second->isVisible());
         EXPECT_FALSE(first->geometry().intersects(second->geometry()));
-        EXPECT_EQ(first->text(), r.begin.toString(QStringLiteral("hh:mm:ss")));
+        EXPECT_EQ(first->text(), QLocale::c().toString(r.begin, QStringLiteral("hh:mm:ss")));
         // Each label touches its own line.
         const int beginX = ctrl->beginLine()->x() + 1;
         const int endX = ctrl->endLine()->x() + 1;

@@ -18,6 +18,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "DeviceIteminfo.h"
 #include "Model_MsgHelper.h"
+#include "ResFun.h"
 #include "customlayout/kvcustomcutwidget.h"
 
 #include <QDesktopServices>
@@ -419,6 +420,36 @@ TEST_F(LiveEditions, the_ai_alarm_button_shows_and_hides_the_panel_once_a_device
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(page.grid()->isFaceWidgetHidden());
     EXPECT_EQ(button->toolTip(), LoadStringFromID(2231));
+}
+
+// The narrow bar at the page's right end: hidden after set-up, drawn from the
+// theme's "preview/showFace", and a click shows a hidden face panel (the bar
+// then shows "preview/hideFace") and hides a shown one.
+TEST_F(LiveEditions, the_face_bar_at_the_page_end_toggles_the_face_panel)
+{
+    edition("NORMAL");
+    std::unique_ptr<KvPreview> shown = openPage();
+    ASSERT_TRUE(shown);
+    KvPreview &page = *shown;
+    auto *bar = page.findChild<QToolButton *>(QStringLiteral("showorhide"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_LE(bar->maximumWidth(), 10);
+    EXPECT_EQ(bar->text(), QStringLiteral("..."));
+    EXPECT_TRUE(bar->styleSheet().contains(QLatin1String("rgb(149, 165, 185)")));
+    auto look = [](const QIcon &icon) { return icon.pixmap(QSize(10, 44)).toImage(); };
+    const QImage showFace = look(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/showFace"))));
+    const QImage hideFace = look(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/hideFace"))));
+    ASSERT_FALSE(showFace.isNull());
+    ASSERT_NE(showFace, hideFace);
+    EXPECT_EQ(look(bar->icon()), showFace);
+    ASSERT_TRUE(page.grid()->isFaceWidgetHidden());
+    bar->click();
+    EXPECT_FALSE(page.grid()->isFaceWidgetHidden());
+    EXPECT_EQ(look(bar->icon()), hideFace);
+    bar->click();
+    EXPECT_TRUE(page.grid()->isFaceWidgetHidden());
+    EXPECT_EQ(look(bar->icon()), showFace);
 }
 
 } // namespace

@@ -13,11 +13,18 @@
 #include "Widget_Video.h"
 #include "KvAppSettings.h"
 
+#include <QLocale>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 using namespace pvtest;
 
 namespace {
+
+// A device's wall-clock text, Latin digits whatever the machine's locale.
+QString wall(const QDateTime &t) { return QLocale::c().toString(t, QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+const QRegularExpression kLatinWallClock(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$"));
+
 
 QDateTime at(const char *hms) { return QDateTime::fromString(QStringLiteral("2024-05-01 ") + hms, "yyyy-MM-dd hh:mm:ss"); }
 
@@ -132,8 +139,8 @@ protected:
             return nullptr;
         const QJsonObject asked = searchAsked();
         const QDateTime begin = QDateTime::fromString(asked.value("begin time").toString(), "yyyy-MM-dd hh:mm:ss");
-        searchReply({{"time", begin.toString("yyyy-MM-dd hh:mm:ss") + " - " +
-                                  begin.addSecs(120).toString("yyyy-MM-dd hh:mm:ss")}});
+        searchReply({{"time", wall(begin) + " - " +
+                                  wall(begin.addSecs(120))}});
         clock = clock.addSecs(3);
         searchReply({});
         return pb;
@@ -178,6 +185,10 @@ TEST_F(InstantPlayback, plays_a_scripted_day_and_returns_to_live)
     const QDateTime end = QDateTime::fromString(asked.value("end time").toString(), "yyyy-MM-dd hh:mm:ss");
     const QDateTime begin = QDateTime::fromString(asked.value("begin time").toString(), "yyyy-MM-dd hh:mm:ss");
     EXPECT_EQ(begin.secsTo(end), 600);
+    // The device reads other digits as zero (the group's Persian-locale variant runs under fa_IR).
+    EXPECT_TRUE(kLatinWallClock.match(asked.value("begin time").toString()).hasMatch())
+        << asked.value("begin time").toString().toStdString();
+    EXPECT_TRUE(kLatinWallClock.match(asked.value("end time").toString()).hasMatch());
     EXPECT_EQ(asked.value("stream type").toString(), "main stream");
     EXPECT_TRUE(cell->isPlayback(true));
     EXPECT_TRUE(page.grid()->windows()[0]->isPlayback(false));
@@ -185,8 +196,8 @@ TEST_F(InstantPlayback, plays_a_scripted_day_and_returns_to_live)
     // Two records, one with a detail record of the session's table that the
     // widget must leave alone, then the end of the search 3 s later.
     auto span = [&](int fromMin, int toMin) {
-        return begin.addSecs(fromMin * 60).toString("yyyy-MM-dd hh:mm:ss") + " - " +
-               begin.addSecs(toMin * 60).toString("yyyy-MM-dd hh:mm:ss");
+        return wall(begin.addSecs(fromMin * 60)) + " - " +
+               wall(begin.addSecs(toMin * 60));
     };
     searchReply({{"time", span(0, 2)}, {"union flag", 1}, {"rsp", 12345}});
     searchReply({{"time", span(5, 8)}});
@@ -203,7 +214,7 @@ TEST_F(InstantPlayback, plays_a_scripted_day_and_returns_to_live)
     const std::vector<FakeCall> seeks = FakeSdk::instance().callsOf("kv_seek_by_time");
     ASSERT_EQ(seeks.size(), 1u);
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(seeks.back().texts.at(0))).object().value("curDateTime"),
-                  QJsonValue(begin.addSecs(330).toString("yyyy-MM-dd hh:mm:ss")));
+                  QJsonValue(wall(begin.addSecs(330))));
 
     // The video comes back while the session is open: the open one is
     // stopped before a new one starts.
@@ -277,8 +288,8 @@ TEST_F(InstantPlayback, its_sound_is_off_while_another_window_is_selected)
             .value("begin time")
             .toString(),
         "yyyy-MM-dd hh:mm:ss");
-    searchReply({{"time", begin.toString("yyyy-MM-dd hh:mm:ss") + " - " +
-                              begin.addSecs(120).toString("yyyy-MM-dd hh:mm:ss")}});
+    searchReply({{"time", wall(begin) + " - " +
+                              wall(begin.addSecs(120))}});
     clock = clock.addSecs(3);
     searchReply({});
     ASSERT_TRUE(cell->isPlayback(true));

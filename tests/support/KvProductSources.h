@@ -1,0 +1,44 @@
+#pragma once
+// The product's own sources, read by the checks that run over the whole tree:
+// every .cpp and .h file outside tests/, bench/, build folders and hidden
+// folders, with comments blanked, and its string literals.
+#include <QList>
+#include <QString>
+
+namespace kvtest {
+
+// The tree above the tests/ folder (kvtest::sourceDir()).
+QString productRoot();
+// False when the tests run somewhere that is not beside the product sources.
+bool productTreeFound();
+
+// A source file as two copies of the same length (newlines kept): `code` with
+// comments blanked, `bare` with the contents of string and character literals
+// blanked as well, so that code around a literal reads without the literal.
+struct ProductSource {
+    QString file; // relative to productRoot()
+    QString code;
+    QString bare;
+};
+
+ProductSource strippedSource(const QString &file, const QString &text);
+// Read and stripped: one relative path, or every product source.
+ProductSource productSource(const QString &file);
+QList<ProductSource> productSources();
+
+struct SourceLiteral {
+    QString text; // between the quotes, escapes as written
+    int offset;   // of the opening quote
+    int line;     // 1-based
+};
+
+// The string literals outside comments and preprocessor lines.
+QList<SourceLiteral> literalsOf(const ProductSource &s);
+// The statement around an offset, literals blanked: from the last ';' or '}'
+// before it to the next ';'.
+QString statementAt(const ProductSource &s, int offset);
+// Up to `length` characters of code (literals blanked) before an offset.
+QString codeBefore(const ProductSource &s, int offset, int length = 80);
+int lineAt(const ProductSource &s, int offset);
+
+} // namespace kvtest
