@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
@@ -30,6 +31,14 @@ int clampedStart(int start, int length, int low, int high)
     return qBound(low, start, high - length + 1);
 }
 
+// The offscreen and minimal platforms draw into memory: their made-up
+// screen (800 x 600) is no room a window has to keep to.
+bool screenBoundsWindows()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 // The client size a framed window may take at most: the free area of its
 // screen less the frame.
 QSize roomFor(const QWidget *window, const QMargins &margins)
@@ -47,7 +56,7 @@ void place(QWidget *window, Placement placement, const QMargins &margins)
     // A window larger than the free area shrinks to it; its top left corner
     // then goes to the area's.
     const QSize room = roomFor(window, margins);
-    if (window->width() > room.width() || window->height() > room.height())
+    if (screenBoundsWindows() && (window->width() > room.width() || window->height() > room.height()))
         window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize().boundedTo(room)));
     const QRect frame = window->geometry().marginsAdded(margins);
     const QPoint to(clampedStart(frame.left(), frame.width(), area.left(), area.right()),
@@ -141,6 +150,11 @@ private:
         // state has.
         if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
             return;
+        if (!screenBoundsWindows()) {
+            if (m_window->minimumSize() != m_wanted)
+                m_window->setMinimumSize(m_wanted);
+            return;
+        }
         const QMargins margins = frameMarginsOf(m_window);
         const QSize room = roomFor(m_window, margins);
         const QSize minimum = m_wanted.boundedTo(room);
