@@ -159,6 +159,17 @@ public:
     void showCertificateMessage();
     void analysisLoginRange(QJsonObject report);
 
+    // ---- the device clock over the web interface ----
+    // The clock in the "data" of an answer to "/API/SystemConfig/DateTime/Get"
+    // ("date", "time", "date_format"); false when the date format is unknown
+    // or a field does not read.
+    static bool clockFromAnswer(const QJsonObject &data, QDateTime &out);
+    // Asks the device for its clock (command 167, the recorder's time); `reply`
+    // runs once in `context` with the time, or with an invalid time when the
+    // query failed. False, asking nothing, without a web client or over the
+    // media port.
+    bool askRecorderTime(QObject *context, std::function<void(const QDateTime &)> reply);
+
     // ---- remote rights, status requests, ONVIF light settings ----
     DevRemoteRights getDevRemoteRights() const;
     kvItemData *getDevRemoteChannel(int index) const;

@@ -138,7 +138,7 @@ void DeviceIteminfo::applyNewChannelStreams(kvChannelData *channel, bool direct)
         else if (m_relayMode)
             liveOverride = kSubStream;
     }
-    channel->setProperty("liveStreamOverride", liveOverride);
+    channel->setForcedStream(liveOverride);
 }
 
 bool DeviceIteminfo::updateGroupChannels(int channels, int analogChannels)

@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QJsonDocument>
 
+#include <memory>
+
 using namespace kvdeviceitem;
 
 namespace {
@@ -341,4 +343,58 @@ void DeviceIteminfo::recHttpRespWithParam(int index, QJsonObject obj, int Res, q
     default:
         break;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The device clock over the web interface
+
+namespace {
+constexpr int kRecorderTimeCommand = 167;
+} // namespace
+
+bool DeviceIteminfo::clockFromAnswer(const QJsonObject &data, QDateTime &out)
+{
+    const QString format = data.value(QStringLiteral("date_format")).toString();
+    QString dateFormat;
+    if (format == QLatin1String("YYYY-MM-DD"))
+        dateFormat = QStringLiteral("yyyy-MM-dd");
+    else if (format == QLatin1String("MM/DD/YYYY"))
+        dateFormat = QStringLiteral("MM/dd/yyyy");
+    else if (format == QLatin1String("DD/MM/YYYY"))
+        dateFormat = QStringLiteral("dd/MM/yyyy");
+    else
+        return false; // a made-up date would be worse than none
+    const QDate date = QDate::fromString(data.value(QStringLiteral("date")).toString(), dateFormat);
+    const QTime time = QTime::fromString(data.value(QStringLiteral("time")).toString(), QStringLiteral("hh:mm:ss"));
+    out = QDateTime(date, time, Qt::LocalTime);
+    return date.isValid() && time.isValid();
+}
+
+bool DeviceIteminfo::askRecorderTime(QObject *context, std::function<void(const QDateTime &)> reply)
+{
+    if (!m_httpObj || !context || m_realProtocol == kMediaPortProtocol)
+        return false;
+    // Each question carries its own number: two questions of one receiver
+    // never take each other's answer.
+    static qlonglong lastToken = 0;
+    const qlonglong token = ++lastToken;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &DeviceIteminfo::sendGetReordDevTime, context,
+                          [connection, token, reply](int, QJsonObject answer, int status, qlonglong param) {
+                              if (param != token)
+                                  return;
+                              QObject::disconnect(*connection);
+                              QDateTime time;
+                              const bool answered =
+                                  status == 0
+                                  && answer.value(QStringLiteral("result")).toString() == QLatin1String("success");
+                              if (!answered
+                                  || !clockFromAnswer(answer.value(QStringLiteral("data")).toObject(), time))
+                                  time = QDateTime();
+                              reply(time);
+                          });
+    m_httpObj->postAPIwithParam(QStringLiteral("/API/SystemConfig/DateTime/Get"),
+                                QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}}, kRecorderTimeCommand,
+                                token, kRequestTimeoutSec, -1);
+    return true;
 }

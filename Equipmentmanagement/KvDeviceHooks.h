@@ -66,6 +66,11 @@ public:
     virtual void openRemoteConfig(DeviceIteminfo *) {}
     // Binds the open "Remote_Setting" web page to the device and loads it (device-login mode).
     virtual void startRemoteSettingPage(DeviceIteminfo *, int /*customerId*/) {}
+    // The windows a recorder's menu opens on the recorder (device list and
+    // live tree): whether the menu offers one for the device, and opening it.
+    enum DeviceWindow { AiSetupWindow = 1, AiAlarmWindow = 2, SerialCommandWindow = 3 };
+    virtual bool offersWindow(DeviceIteminfo *, DeviceWindow) { return false; }
+    virtual void openWindow(DeviceIteminfo *, DeviceWindow) {}
     // The watcher of the P2P helper process (signal sendResetLoginP2PSig()), or null.
     virtual QObject *p2pHelperWatcher() { return nullptr; }
 };

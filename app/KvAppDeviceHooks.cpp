@@ -1,4 +1,5 @@
 #include "KvAppDeviceHooks.h"
+#include "KvAppDeviceWindows.h"
 
 #include "KvSwitchServices.h"
 #include "CKvDevice.h"
@@ -156,6 +157,16 @@ void KvAppDeviceHooks::addAlarmLog(DeviceIteminfo *device, int subType, const QD
 }
 
 void KvAppDeviceHooks::openRemoteConfig(DeviceIteminfo *device) { KvRemoteConfig::open(device); }
+
+bool KvAppDeviceHooks::offersWindow(DeviceIteminfo *device, DeviceWindow window)
+{
+    return kvappdevicewindows::offers(device, window);
+}
+
+void KvAppDeviceHooks::openWindow(DeviceIteminfo *device, DeviceWindow window)
+{
+    kvappdevicewindows::open(device, window);
+}
 
 void KvAppDeviceHooks::startRemoteSettingPage(DeviceIteminfo *device, int customerId)
 {

@@ -36,6 +36,8 @@ public:
     void addAlarmLog(DeviceIteminfo *device, int subType, const QDateTime &time, const QString &text) override;
     // The remote configuration (KvRemoteConfig).
     void openRemoteConfig(DeviceIteminfo *device) override;
+    bool offersWindow(DeviceIteminfo *device, DeviceWindow window) override;
+    void openWindow(DeviceIteminfo *device, DeviceWindow window) override;
     void startRemoteSettingPage(DeviceIteminfo *device, int customerId) override;
     bool hasAlarmDialog() const override;
     void addUrgentAlarm(const QString &time, const QString &deviceName, const QString &kind, const QString &content,

@@ -3,7 +3,9 @@
 #include "widget_channel_modify.h"
 
 #include "KvEquipmentModel.h"
+#include "KvMonitorManage.h"
 #include "KvPreview.h"
+#include "KvPreviewEnv.h"
 #include "KvShellServices.h"
 #include "KvVideoScreen.h"
 #include "MainWindow.h"
@@ -83,11 +85,27 @@ void installLiveTree()
     kvCustomTreeWidget::setNodeAccess(std::move(access));
 }
 
+// The live windows' main-stream switch weighs the resource monitor's last
+// processor and graphics figures, and a channel opens the stream its device
+// forces on it.
+void installWindowSources()
+{
+    KvPreviewEnv::setLoadSource([] {
+        KvPreviewEnv::Load load;
+        load.cpu = MonitorManage::s_cpuUsageRate;
+        load.gpu = MonitorManage::s_gpuUsageRate;
+        return load;
+    });
+    KvPreviewEnv::setForcedStreamSource(
+        [](kvChannelData *channel) { return channel ? channel->getForcedStream() : qint64(-1); });
+}
+
 } // namespace
 
 void installPage()
 {
     installLiveTree();
+    installWindowSources();
     KvShellServices::instance()->registerPage(0, [](QWidget *parent) -> QWidget * {
         auto *page = new KvPreview(parent);
         // With a local account the live view's AI alarm entry opens the alarm configuration page.

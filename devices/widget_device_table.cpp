@@ -67,6 +67,9 @@ constexpr int kAskBatchFacePage = 598;
 constexpr int kReconnectText = 2576;
 constexpr int kReconnectTitle = 2577;
 constexpr int kP2PTitle = 589;
+constexpr int kTextAiSetup = 3281;
+constexpr int kTextAiAlarm = 3282;
+constexpr int kTextSerialCommands = 3283;
 constexpr int kAddTitle = 500;
 constexpr int kEditTitle = 593;
 constexpr int kLockedStatus = 12;
@@ -223,6 +226,17 @@ void widget_device_table::Initwindows()
     m_pdeleteDevice->setToolTip(LoadStringFromID(590));
 
     tableView->verticalHeader()->hide();
+    tableView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tableView, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex index = tableView->indexAt(pos);
+        if (!index.isValid())
+            return;
+        QMenu *menu = deviceMenu(index.row());
+        if (!menu)
+            return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(tableView->viewport()->mapToGlobal(pos));
+    });
     tableView->setMouseTracking(true);
     tableView->setFocusPolicy(Qt::NoFocus);
     tableView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -516,6 +530,35 @@ void widget_device_table::RemoteSetting(int row)
     DeviceIteminfo *device = m_pModel ? m_pModel->getDeviceByRow(row) : nullptr;
     if (device && DeviceIteminfo::hooks())
         DeviceIteminfo::hooks()->openRemoteConfig(device);
+}
+
+QMenu *widget_device_table::deviceMenu(int row)
+{
+    DeviceIteminfo *device = m_pModel ? m_pModel->getDeviceByRow(row) : nullptr;
+    KvDeviceHooks *hooks = DeviceIteminfo::hooks();
+    if (!device || !hooks)
+        return nullptr;
+    struct Entry {
+        int textId;
+        KvDeviceHooks::DeviceWindow window;
+    };
+    static const Entry kEntries[] = {{kTextAiSetup, KvDeviceHooks::AiSetupWindow},
+                                     {kTextAiAlarm, KvDeviceHooks::AiAlarmWindow},
+                                     {kTextSerialCommands, KvDeviceHooks::SerialCommandWindow}};
+    QMenu *menu = nullptr;
+    const QPointer<DeviceIteminfo> guarded(device);
+    for (const Entry &e : kEntries) {
+        if (!hooks->offersWindow(device, e.window))
+            continue;
+        if (!menu)
+            menu = new QMenu(tableView);
+        const KvDeviceHooks::DeviceWindow window = e.window;
+        connect(menu->addAction(LoadStringFromID(e.textId)), &QAction::triggered, this, [guarded, window] {
+            if (guarded && DeviceIteminfo::hooks())
+                DeviceIteminfo::hooks()->openWindow(guarded.data(), window);
+        });
+    }
+    return menu;
 }
 
 void widget_device_table::getP2PID(int row)

@@ -162,6 +162,10 @@ public slots:
     void deleteSelectedInfo();
     void DeleteLoginDevRes(DeviceIteminfo *pdev);
 
+    // The menu of a row's recorder: the windows it offers (AI setup, AI
+    // alarm, serial commands); null when it offers none. The caller owns it.
+    QMenu *deviceMenu(int row);
+
 signals:
     void UpdataChannelTable(const QModelIndex &index);
     void OpenPreviewSig(DeviceIteminfo *device);

@@ -39,6 +39,10 @@ public:
     void setReserve2(int value) { m_reserve2 = value; }
     bool getHasRecord() const { return m_hasRecord; }
     void setHasRecord(bool on) { m_hasRecord = on; }
+    // The stream the device's abilities and model force on the live view
+    // (set when the device builds its channels); -1 when none.
+    qint64 getForcedStream() const { return m_forcedStream; }
+    void setForcedStream(qint64 stream) { m_forcedStream = stream; }
 
     int getPreviewStatus() const { return m_previewStatus; }
     bool getOnline() const { return m_online; }
@@ -128,4 +132,5 @@ private:
     mutable QMutex m_mutex;
     Qt::CheckState m_localRecordEnable = Qt::Unchecked;
     bool m_isStart = false;
+    qint64 m_forcedStream = -1;
 };

@@ -6,6 +6,5 @@ list(APPEND KV_RENDER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/render/BaseRender.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render/AppleRender.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render/SafariRender.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/render/SnapshotWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render/GlRendererFactory.cpp
 )

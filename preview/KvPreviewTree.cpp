@@ -97,6 +97,9 @@ void KvPreview::clickGroupRes(kvGroupData *group, int kind)
         OnPlayback(group);
         break;
     case PreviewTree::RemoteConfig:
+    case PreviewTree::AiSetup:
+    case PreviewTree::AiAlarm:
+    case PreviewTree::SerialCommands:
         if (DeviceIteminfo *dev = groupDevice(group))
             emit deviceActionRequest(kind, dev);
         break;

@@ -45,6 +45,12 @@ void KvPreview::connectDevicePanels()
             onBtnDevInfoClicked(device);
         else if (kind == PreviewTree::RemoteConfig && device && DeviceIteminfo::hooks())
             DeviceIteminfo::hooks()->openRemoteConfig(device); // the device's own settings window
+        else if (kind == PreviewTree::AiSetup && device && DeviceIteminfo::hooks())
+            DeviceIteminfo::hooks()->openWindow(device, KvDeviceHooks::AiSetupWindow);
+        else if (kind == PreviewTree::AiAlarm && device && DeviceIteminfo::hooks())
+            DeviceIteminfo::hooks()->openWindow(device, KvDeviceHooks::AiAlarmWindow);
+        else if (kind == PreviewTree::SerialCommands && device && DeviceIteminfo::hooks())
+            DeviceIteminfo::hooks()->openWindow(device, KvDeviceHooks::SerialCommandWindow);
     });
 }
 

@@ -62,6 +62,10 @@ DeviceIteminfo *deviceOfGroup(const kvGroupData *group)
 
 // The device of the line (vendor 0) or an ONVIF camera (3), online, with a
 // session object: the devices whose rows get the device buttons.
+constexpr int kTextAiSetup = 3281;
+constexpr int kTextAiAlarm = 3282;
+constexpr int kTextSerialCommands = 3283;
+
 bool managedOnline(DeviceIteminfo *dev, const kvGroupData *group)
 {
     if (!dev || !group || group->getStatus() != 0 || !dev->m_conn)
@@ -259,6 +263,10 @@ PreviewTree::PreviewTree(QWidget *parent) : QTreeView(parent)
         m_pMenu->addAction(mobileDev);
     }
     m_pMenu->addAction(addEntry(2284, RemoteConfig));
+    // The recorder's own windows, offered where the recorder has them.
+    m_pMenu->addAction(addEntry(kTextAiSetup, AiSetup));
+    m_pMenu->addAction(addEntry(kTextAiAlarm, AiAlarm));
+    m_pMenu->addAction(addEntry(kTextSerialCommands, SerialCommands));
     m_pMenu->addAction(addEntry(2009, DevInfo));
 }
 
@@ -466,7 +474,7 @@ void PreviewTree::contextMenuEvent(QContextMenuEvent *event)
     auto *group = static_cast<kvGroupData *>(node);
     if (group->getStatus() != 0)
         return;
-    for (int k : {DevTalk, SyncNames, RemoteConfig, DevInfo})
+    for (int k : {DevTalk, SyncNames, RemoteConfig, AiSetup, AiAlarm, SerialCommands, DevInfo})
         m_entries[k]->setVisible(false);
     DeviceIteminfo *dev = deviceOfGroup(group);
     const bool mobile = mobileDevEdition();
@@ -493,6 +501,11 @@ void PreviewTree::contextMenuEvent(QContextMenuEvent *event)
             KvCurUserRight *right = Model_ServiceLocator::getCurUserRight();
             if (!right || right->isPermissionDevice())
                 m_entries[RemoteConfig]->setVisible(true);
+            if (KvDeviceHooks *hooks = DeviceIteminfo::hooks()) {
+                m_entries[AiSetup]->setVisible(hooks->offersWindow(dev, KvDeviceHooks::AiSetupWindow));
+                m_entries[AiAlarm]->setVisible(hooks->offersWindow(dev, KvDeviceHooks::AiAlarmWindow));
+                m_entries[SerialCommands]->setVisible(hooks->offersWindow(dev, KvDeviceHooks::SerialCommandWindow));
+            }
             if (mobile)
                 queryMobileDev(dev);
         }

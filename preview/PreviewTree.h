@@ -56,7 +56,8 @@ public:
     // Click kinds of clickGroup and clickChannel.
     enum Kind {
         OpenAll = 0, CloseAll = 1, DevTalk = 2, MobileDev = 3, Playback = 5, SyncNames = 6, ManualAlarm = 7,
-        Select = 8, Open = 9, RemoteConfig = 10, DevInfo = 11, LoginLogout = 12, ShowAll = 13, ShowOnline = 14
+        Select = 8, Open = 9, RemoteConfig = 10, DevInfo = 11, LoginLogout = 12, ShowAll = 13, ShowOnline = 14,
+        AiSetup = 15, AiAlarm = 16, SerialCommands = 17
     };
     static constexpr int kMenuWidth = 260;
     static constexpr int kMenuHeight = 35;

@@ -313,6 +313,9 @@ public:
     // The device's time from the data of its time answer; false (and
     // nothing sent) for a date format the device should not give.
     static bool deviceDateTime(const QJsonObject &data, QDateTime &out);
+    // One reading of the device clock for the channel's pending manual
+    // recording: stored once both its ends are known.
+    void takeDeviceClock(const QDateTime &time);
     // What a zero-channel state answer asks: the choice to post (empty for
     // none) and whether the cell is maximised or restored.
     struct ZeroChnChoice {

@@ -9,15 +9,18 @@
 #include "KvDate.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
+#include "KvLocalManualRecordFileInfoTable.h"
 #include "KvTagWidget.h"
 #include "KvVideoScreen.h"
 #include "PreviewVideoFrame.h"
 #include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
 #include "VideoControlBarManager.h"
 #include "devBase.h"
 #include "httpObj.h"
 #include "kvDevWrap.h"
 #include "kvChannelData.h"
+#include "kvTreeEnv.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -160,29 +163,22 @@ void PreviewVideo::GetCurPreViewTime()
 
 bool PreviewVideo::deviceDateTime(const QJsonObject &data, QDateTime &out)
 {
-    const QString format = data.value(QStringLiteral("date_format")).toString();
-    QString dateFormat;
-    if (format == QLatin1String("YYYY-MM-DD"))
-        dateFormat = QStringLiteral("yyyy-MM-dd");
-    else if (format == QLatin1String("MM/DD/YYYY"))
-        dateFormat = QStringLiteral("MM/dd/yyyy");
-    else if (format == QLatin1String("DD/MM/YYYY"))
-        dateFormat = QStringLiteral("dd/MM/yyyy");
-    else
-        return false; // a tag with a made-up date would be worse than none
-    const QDate date = QDate::fromString(data.value(QStringLiteral("date")).toString(), dateFormat);
-    const QTime time = QTime::fromString(data.value(QStringLiteral("time")).toString(), QStringLiteral("hh:mm:ss"));
-    out = QDateTime(date, time, Qt::LocalTime);
-    return date.isValid() && time.isValid();
+    return DeviceIteminfo::clockFromAnswer(data, out);
 }
 
 void PreviewVideo::ParsePreviewTimeRes(int, QJsonObject Timeobj, int res, qlonglong param)
 {
-    if (res != 0 || Timeobj.value(QStringLiteral("result")).toString() != QLatin1String("success") ||
-        param != qlonglong(quintptr(this)) || !m_channel || !m_device)
+    if (param != qlonglong(quintptr(this)) || !m_channel || !m_device)
         return;
+    const bool answered = res == 0 && Timeobj.value(QStringLiteral("result")).toString() == QLatin1String("success");
     QDateTime deviceTime;
-    if (!deviceDateTime(Timeobj.value(QStringLiteral("data")).toObject(), deviceTime)) {
+    const bool readable = answered && deviceDateTime(Timeobj.value(QStringLiteral("data")).toObject(), deviceTime);
+    // Every reading of the device clock (the workstation's when the query
+    // failed) goes to the channel's pending manual recording.
+    takeDeviceClock(readable ? deviceTime : QDateTime::currentDateTime());
+    if (!answered)
+        return;
+    if (!readable) {
         qWarning() << "device time not readable:" << Timeobj.value(QStringLiteral("data")).toObject();
         ptz_bridge::message(ptz_bridge::kMsgBadDeviceTime);
         return;
@@ -208,6 +204,16 @@ void PreviewVideo::ParsePreviewTimeRes(int, QJsonObject Timeobj, int res, qlongl
                                  QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")},
                                              {QStringLiteral("data"), data}},
                                  ptz_bridge::kTypeTag, ptz_bridge::kTimeoutSec, -1);
+}
+
+void PreviewVideo::takeDeviceClock(const QDateTime &time)
+{
+    KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile();
+    if (!m_channel || !manual || !manual->setWebportDevtimeToDb(m_channel->getID(), time))
+        return;
+    // The tree's row keeps the mark for the next start.
+    m_channel->setHasRecord(true);
+    kvTreeEnv::instance()->dbModChannel(*m_channel);
 }
 
 // ---- zero channel ------------------------------------------------------------------------------

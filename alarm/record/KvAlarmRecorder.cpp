@@ -95,6 +95,13 @@ void KvAlarmRecordDevice::channelHasRecord(kvChannelData *node)
     kvTreeEnv::instance()->dbModChannel(*node);
 }
 
+bool KvAlarmRecordDevice::askDeviceClock(kvChannelData *node, QObject *context,
+                                         std::function<void(const QDateTime &)> reply)
+{
+    DeviceIteminfo *device = node ? node->getDevice() : nullptr;
+    return device && device->askRecorderTime(context, std::move(reply));
+}
+
 KvAlarmRecorder::KvAlarmRecorder(KvLocalAlarmRecordFileInfoTable *index, KvAlarmRecordDevice *device, QObject *parent)
     : QObject(parent)
     , m_index(index)
@@ -139,6 +146,8 @@ KvAlarmRecorder::~KvAlarmRecorder()
     const QList<kvChannelData *> nodes = m_records.keys();
     for (kvChannelData *node : nodes)
         endRecord(node);
+    for (quint64 channelId : QSet<quint64>(m_awaitingClock))
+        closeAwaitingClock(channelId);
     QMutexLocker lock(&m_captureMutex);
     qDeleteAll(m_captureTasks);
     m_captureTasks.clear();
@@ -186,6 +195,8 @@ void KvAlarmRecorder::processAlarmRecord(kvChannelData *node, alarm_modelitem *r
         record.path = path;
         it = m_records.insert(node, record);
         m_closedPaths.remove(node->getID());
+        // The last segment's record takes no new one's place unwritten.
+        closeAwaitingClock(node->getID());
         if (m_index && !path.isEmpty()) {
             auto *entry = new KvLocalRecordFileInfo;
             DeviceIteminfo *device = node->getDevice();
@@ -224,7 +235,7 @@ void KvAlarmRecorder::stopRecord()
             kvChannelData *node = it.key();
             const Record record = it.value();
             m_records.erase(it);
-            finish(node, record);
+            finish(node, record, true);
             return;
         }
     }
@@ -234,10 +245,10 @@ void KvAlarmRecorder::endRecord(kvChannelData *node)
 {
     if (!m_records.contains(node))
         return;
-    finish(node, m_records.take(node));
+    finish(node, m_records.take(node), false);
 }
 
-void KvAlarmRecorder::finish(kvChannelData *node, Record record)
+void KvAlarmRecorder::finish(kvChannelData *node, Record record, bool byDeviceClock)
 {
     if (record.timer) {
         record.timer->stop();
@@ -247,13 +258,47 @@ void KvAlarmRecorder::finish(kvChannelData *node, Record record)
     if (!record.path.isEmpty() && !record.writeFailed)
         m_closedPaths.insert(node->getID(), record.path);
     m_device->closeStream(node, record.session);
-    if (m_index && !record.path.isEmpty()) {
-        m_index->getChannelToDb(node->getID());
-        // Type 0 picks the alarm recordings' pending day.
-        if (m_flags)
-            m_flags->addRecordToDB(node->getID(), 0);
-        m_device->channelHasRecord(node);
+    if (!m_index || record.path.isEmpty())
+        return;
+    const quint64 channelId = node->getID();
+    // A recorder reached over its web port closes the record with its own
+    // clock, as its files count time; the answer may come after the node went.
+    QPointer<kvChannelData> guarded(node);
+    if (byDeviceClock
+        && m_device->askDeviceClock(node, this, [this, channelId, guarded](const QDateTime &deviceTime) {
+               closeWithDeviceClock(channelId, guarded.data(), deviceTime);
+           })) {
+        m_awaitingClock.insert(channelId);
+        return;
     }
+    m_index->getChannelToDb(channelId);
+    // Type 0 picks the alarm recordings' pending day.
+    if (m_flags)
+        m_flags->addRecordToDB(channelId, 0);
+    m_device->channelHasRecord(node);
+}
+
+void KvAlarmRecorder::closeWithDeviceClock(quint64 channelId, kvChannelData *node, const QDateTime &deviceTime)
+{
+    if (!m_awaitingClock.remove(channelId))
+        return;
+    // A query that failed counts the workstation's time.
+    const QDateTime time = deviceTime.isValid() ? deviceTime : QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
+    if (!m_index->setWebportDevtimeToDb(channelId, time))
+        return;
+    if (m_flags)
+        m_flags->addRecordToDB(channelId, 0);
+    if (node)
+        m_device->channelHasRecord(node);
+}
+
+void KvAlarmRecorder::closeAwaitingClock(quint64 channelId)
+{
+    if (!m_awaitingClock.remove(channelId) || !m_index)
+        return;
+    m_index->getChannelToDb(channelId);
+    if (m_flags)
+        m_flags->addRecordToDB(channelId, 0);
 }
 
 void KvAlarmRecorder::queueCapture(kvChannelData *node, alarm_modelitem *row, alarm_tablemodel *engine)

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -45,6 +46,10 @@ public:
     // A user message of the UI text id for 3000 ms.
     virtual void notify(int textId);
     virtual void channelHasRecord(kvChannelData *node);
+    // Asks the node's device for its clock over its web interface; `reply`
+    // runs once in `context` with the time, invalid when the query failed.
+    // False, asking nothing, for a device not reached over its web port.
+    virtual bool askDeviceClock(kvChannelData *node, QObject *context, std::function<void(const QDateTime &)> reply);
     // Where the sessions opened by openStream post their statuses (the
     // user pointer carries the channel id).
     void setStatusReceiver(QObject *receiver) { m_statusReceiver = receiver; }
@@ -118,7 +123,12 @@ private:
     // Hands the row's end of snapshot to the GUI thread: its new path (when
     // taken) first, then its release.
     void releaseRow(const CaptureTask &task, bool taken, const QString &path);
-    void finish(kvChannelData *node, Record record);
+    // Ends a segment; its record is closed with the device's clock when
+    // `byDeviceClock` and the device answers over its web port.
+    void finish(kvChannelData *node, Record record, bool byDeviceClock);
+    void closeWithDeviceClock(quint64 channelId, kvChannelData *node, const QDateTime &deviceTime);
+    // Closes a record still waiting for its device's clock with the workstation's.
+    void closeAwaitingClock(quint64 channelId);
     void runCaptureJob();
     // Drops the queued snapshots of the nodes `concerns` picks; true while
     // one of them is being taken.
@@ -131,6 +141,8 @@ private:
     // The last ended segment's file of each channel, until the close of the
     // file has been told failed or a later segment took its place.
     QHash<quint64, QString> m_closedPaths;
+    // Channels whose ended segment waits for the device's clock to be written.
+    QSet<quint64> m_awaitingClock;
 
     QMutex m_captureMutex;
     QMultiMap<kvChannelData *, CaptureTask *> m_captureTasks;

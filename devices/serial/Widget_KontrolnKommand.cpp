@@ -488,6 +488,15 @@ void Widget_KontrolnKommand::doTreeItemClicked(const QModelIndex &index)
     selectDevice(device);
 }
 
+void Widget_KontrolnKommand::openOnDevice(DeviceIteminfo *device)
+{
+    if (device && device != m_pCurDevice) {
+        if (m_pCurDevice)
+            disconnect(m_pCurDevice, &DeviceIteminfo::SendHttpkomandInfo, this, &Widget_KontrolnKommand::analysisHttp);
+        selectDevice(device);
+    }
+}
+
 void Widget_KontrolnKommand::selectDevice(DeviceIteminfo *device)
 {
     // Replies of the former device no longer reach the page.

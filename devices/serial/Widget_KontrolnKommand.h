@@ -105,6 +105,8 @@ public:
 
     // The settings file beside the client's settings.
     static QString settingsPath();
+    // The page on a recorder chosen elsewhere (the recorder's own menu).
+    void openOnDevice(DeviceIteminfo *device);
 
     // For tests and the launcher.
     const KontrolnKommandForm &form() const { return *ui; }

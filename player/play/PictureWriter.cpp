@@ -2,16 +2,14 @@
 
 #include "record/BaseRecordFile.h"
 
+#include "render/SafariRender.h"
+
 #include <libyuv.h>
-#include <openjpeg.h>
-#include <png.h>
-// jpeglib.h needs the size types declared before it.
+
 #include <cstdio>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <climits>
-#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -29,163 +27,7 @@ void put16(uint8_t *p, uint16_t v)
     std::memcpy(p, &v, 2);
 }
 constexpr int kBmpHead = 54;
-constexpr int kJpegQuality = 90;
-
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-void jpegFail(j_common_ptr cinfo)
-{
-    longjmp(reinterpret_cast<JpegError *>(cinfo->err)->jump, 1);
-}
-
-struct MemStream {
-    std::vector<uint8_t> bytes;
-    size_t pos = 0;
-};
-
-OPJ_SIZE_T memWrite(void *buf, OPJ_SIZE_T n, void *user)
-{
-    auto *m = static_cast<MemStream *>(user);
-    if (m->pos + n > m->bytes.size())
-        m->bytes.resize(m->pos + n);
-    std::memcpy(m->bytes.data() + m->pos, buf, n);
-    m->pos += n;
-    return n;
-}
-
-OPJ_OFF_T memSkip(OPJ_OFF_T n, void *user)
-{
-    auto *m = static_cast<MemStream *>(user);
-    if (n < 0 && size_t(-n) > m->pos)
-        return -1;
-    m->pos = size_t(OPJ_OFF_T(m->pos) + n);
-    if (m->pos > m->bytes.size())
-        m->bytes.resize(m->pos);
-    return n;
-}
-
-OPJ_BOOL memSeek(OPJ_OFF_T n, void *user)
-{
-    auto *m = static_cast<MemStream *>(user);
-    if (n < 0)
-        return OPJ_FALSE;
-    m->pos = size_t(n);
-    if (m->pos > m->bytes.size())
-        m->bytes.resize(m->pos);
-    return OPJ_TRUE;
-}
 } // namespace
-
-bool encodePng(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out)
-{
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = png_uint_32(width);
-    img.height = png_uint_32(height);
-    img.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&img, nullptr, &size, 0, rgb, width * 3, nullptr) || size == 0) {
-        png_image_free(&img);
-        return false;
-    }
-    out.resize(size);
-    const bool ok = png_image_write_to_memory(&img, out.data(), &size, 0, rgb, width * 3, nullptr) != 0;
-    png_image_free(&img);
-    out.resize(ok ? size : 0);
-    return ok;
-}
-
-bool encodeJpeg2000(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out)
-{
-    opj_cparameters_t params;
-    opj_set_default_encoder_parameters(&params);
-    params.tcp_numlayers = 1;
-    params.tcp_rates[0] = 0;  // lossless
-    params.cp_disto_alloc = 1;
-    // Each resolution level halves the picture: small pictures get fewer.
-    int levels = 1;
-    while (levels < 6 && (std::min(width, height) >> levels) > 0)
-        ++levels;
-    params.numresolution = levels;
-    opj_image_cmptparm_t comps[3];
-    std::memset(comps, 0, sizeof comps);
-    for (auto &c : comps) {
-        c.dx = c.dy = 1;
-        c.w = OPJ_UINT32(width);
-        c.h = OPJ_UINT32(height);
-        c.prec = 8;
-        c.sgnd = 0;
-    }
-    opj_image_t *img = opj_image_create(3, comps, OPJ_CLRSPC_SRGB);
-    if (!img)
-        return false;
-    img->x0 = img->y0 = 0;
-    img->x1 = OPJ_UINT32(width);
-    img->y1 = OPJ_UINT32(height);
-    const size_t n = size_t(width) * size_t(height);
-    for (int c = 0; c < 3; ++c)
-        for (size_t i = 0; i < n; ++i)
-            img->comps[c].data[i] = rgb[i * 3 + size_t(c)];
-    opj_codec_t *codec = opj_create_compress(OPJ_CODEC_JP2);
-    MemStream mem;
-    opj_stream_t *stream = opj_stream_default_create(OPJ_FALSE);
-    bool ok = codec && stream && opj_setup_encoder(codec, &params, img);
-    if (ok) {
-        opj_stream_set_write_function(stream, memWrite);
-        opj_stream_set_skip_function(stream, memSkip);
-        opj_stream_set_seek_function(stream, memSeek);
-        opj_stream_set_user_data(stream, &mem, nullptr);
-        ok = opj_start_compress(codec, img, stream) && opj_encode(codec, stream) && opj_end_compress(codec, stream);
-    }
-    if (stream)
-        opj_stream_destroy(stream);
-    if (codec)
-        opj_destroy_codec(codec);
-    opj_image_destroy(img);
-    if (ok)
-        out = std::move(mem.bytes);
-    return ok && !out.empty();
-}
-
-bool encodeJpeg(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out)
-{
-    if (!rgb || width <= 0 || height <= 0)
-        return false;
-    jpeg_compress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegFail;
-    unsigned char *mem = nullptr;
-    unsigned long memSize = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        std::free(mem);
-        return false;
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &mem, &memSize);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, kJpegQuality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    const size_t rowBytes = size_t(width) * 3;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb + rowBytes * cinfo.next_scanline);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    out.assign(mem, mem + memSize);
-    std::free(mem);
-    return true;
-}
 
 bool isJpegPath(const char *path)
 {
@@ -236,19 +78,9 @@ bool SaveImageWithoutLock(const __Kv_DEC_FRAME_S__ &pic, _CAPTURE_CALLBACK_PARAM
         }
         for (size_t i = 0; i < rgb.size(); i += 3)
             std::swap(rgb[i], rgb[i + 2]);
-        // Callbacks always get PNG; only a file holds the JPEG family, as
-        // JPEG when its name says so.
-        bool ok = false;
-        if (req.delivery != kToFile || req.format == kPng)
-            ok = encodePng(rgb.data(), int(w), int(h), buf);
-        else if (isJpegPath(static_cast<const char *>(req.target)))
-            ok = encodeJpeg(rgb.data(), int(w), int(h), buf);
-        else
-            ok = encodeJpeg2000(rgb.data(), int(w), int(h), buf);
-        if (!ok)
-            return false;
-        data = buf.data();
-        length = buf.size();
+        // The renderer's image writer encodes and delivers the pictures of
+        // the encoded formats, for snapshots and callbacks alike.
+        return CSafariRender::SaveImageWithoutLock(pic, req, rgb.data());
     } else if (req.format == kRawYuv420) {
         if (!pic.PlaneU || !pic.PlaneV)
             return false;

@@ -34,15 +34,11 @@ int imageFormatForPath(const char *path);
 // True when the file name (after the last '/') ends in ".jpg" or ".jpeg", in
 // any case: such a file gets baseline JPEG, other JPEG-family names JPEG 2000.
 bool isJpegPath(const char *path);
-// Tightly packed R, G, B rows, top row first, as a PNG or JP2 image.
-bool encodePng(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out);
-bool encodeJpeg2000(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out);
-// Baseline JPEG (quality 90) of the same rows.
-bool encodeJpeg(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out);
 // A picture (head "KvFm", type 'I', 25 frames a second) of a 24-bit uncompressed
 // BMP file image, either row order; null for anything else or a damaged image.
 __Kv_PICTURE_S__ *pictureFromBmp(const uint8_t *data, size_t size);
-// Writes the picture as the record asks; false when it could not.
+// Writes the picture as the record asks; false when it could not. PNG and
+// the JPEG family go through the renderers' image writer (SnapshotWriter.h).
 bool SaveImageWithoutLock(const __Kv_DEC_FRAME_S__ &picture, _CAPTURE_CALLBACK_PARAM_ &request);
 
 } // namespace kvplay

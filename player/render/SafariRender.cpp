@@ -370,8 +370,3 @@ int CSafariRender::fishControl(const void *request)
     return m_view ? m_view->FishControl(const_cast<void *>(request)) : -1;
 }
 
-bool CSafariRender::SaveImageWithoutLock(const __Kv_DEC_FRAME_S__ &frame, kvplay::_CAPTURE_CALLBACK_PARAM_ &param,
-                                         const uint8_t *rgb)
-{
-    return kv_render::SaveRgbImage(frame, param, rgb);
-}

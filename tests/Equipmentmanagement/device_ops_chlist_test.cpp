@@ -284,7 +284,7 @@ TEST_F(DeviceTreeChannelTest, mirad_listed_models_open_the_main_stream_and_other
         device->m_channelNum = 0;
         EXPECT_FALSE(device->updateGroupChannels(1, 0));
         ASSERT_EQ(device->m_newChannels.size(), 1);
-        EXPECT_EQ(device->m_newChannels.first()->property("liveStreamOverride").toInt(), c.override);
+        EXPECT_EQ(device->m_newChannels.first()->getForcedStream(), c.override);
     }
     settings->isMirad = false;
     device->m_paramWrap = nullptr;

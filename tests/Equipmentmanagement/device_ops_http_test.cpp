@@ -312,3 +312,46 @@ TEST_F(DeviceQueueTest, direct_login_recovery_range_sends_accepted_answer)
     ASSERT_TRUE(wait([&] { return server.requests.size() == 1; }));
     EXPECT_EQ(body(0).value(QStringLiteral("data")).toObject(), dialogs.recoverAnswer);
 }
+
+// The question of the recorder's time (command 167): each question gets one
+// answer, the device clock in the device's date format, or an invalid time
+// when the answer is a failure or its date format is unknown.
+TEST_F(DeviceQueueTest, recorder_time_question_answers_the_device_clock_once)
+{
+    const QDateTime clock(QDate(2024, 3, 5), QTime(11, 0, 30));
+    struct Case {
+        const char *reply;
+        bool valid;
+    };
+    const Case cases[] = {
+        {R"({"result":"success","data":{"date":"2024-03-05","time":"11:00:30","date_format":"YYYY-MM-DD"}})", true},
+        {R"({"result":"success","data":{"date":"05/03/2024","time":"11:00:30","date_format":"DD/MM/YYYY"}})", true},
+        {R"({"result":"success","data":{"date":"2024/03/05","time":"11:00:30","date_format":"YYYY/MM/DD"}})", false},
+        {R"({"result":"failed","reason":"busy"})", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        replies["/API/SystemConfig/DateTime/Get"] = QJsonDocument::fromJson(c.reply).object();
+        server.requests.clear();
+        QObject context;
+        QList<QDateTime> answers;
+        ASSERT_TRUE(device->askRecorderTime(&context, [&](const QDateTime &t) { answers << t; }));
+        ASSERT_TRUE(wait([&] { return answers.size() == 1; }));
+        EXPECT_EQ(paths(), QStringList{QStringLiteral("/API/SystemConfig/DateTime/Get")});
+        EXPECT_EQ(answers[0].isValid(), c.valid);
+        if (c.valid)
+            EXPECT_EQ(answers[0], clock);
+        // A later answer to another question of the same context is not this one's.
+        QList<QDateTime> second;
+        ASSERT_TRUE(device->askRecorderTime(&context, [&](const QDateTime &t) { second << t; }));
+        ASSERT_TRUE(wait([&] { return second.size() == 1; }));
+        EXPECT_EQ(answers.size(), 1);
+    }
+    // Over the media port nothing is asked.
+    device->m_realProtocol = 2;
+    server.requests.clear();
+    QObject context;
+    EXPECT_FALSE(device->askRecorderTime(&context, [](const QDateTime &) {}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.requests.isEmpty());
+}

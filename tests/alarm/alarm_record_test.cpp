@@ -21,12 +21,15 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <thread>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -71,9 +74,19 @@ public:
         return QStringLiteral("%1/%2_%3.mp4").arg(dir).arg(node->getID()).arg(++names);
     }
     void notify(int id) override { notices << id; }
+    // A recorder reached over its web port is asked its clock; the test answers.
+    bool askDeviceClock(kvChannelData *, QObject *, std::function<void(const QDateTime &)> reply) override
+    {
+        if (!webPort)
+            return false;
+        clockQuestions.push_back(std::move(reply));
+        return true;
+    }
 
     QString m_dir;
     bool noSession = false;
+    bool webPort = false;
+    std::vector<std::function<void(const QDateTime &)>> clockQuestions;
     bool failRecord = false;
     int opened = 0;
     int names = 0;
@@ -185,6 +198,94 @@ TEST_F(AlarmRecordTest, begins_within_a_segment_share_its_file_and_a_later_begin
     EXPECT_EQ(fake.opened, 2);
     EXPECT_NE(third->m_recordPath, first->m_recordPath);
     ASSERT_TRUE(waitUntil([&] { return fake.closed.size() == 2; }));
+    EXPECT_EQ(indexed(), (QStringList{QStringLiteral("70_1.mp4 3 70"), QStringLiteral("70_2.mp4 3 70")}));
+}
+
+// The end times of the indexed alarm recordings, as stored.
+QStringList indexedEnds()
+{
+    QStringList out;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+        QSqlQuery names(*db->getDB());
+        names.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE name GLOB 'TLocalAlarmRecordFileInfo_*'"));
+        QStringList tables;
+        while (names.next())
+            tables << names.value(0).toString();
+        for (const QString &t : tables) {
+            QSqlQuery q(*db->getDB());
+            q.exec(QStringLiteral("SELECT EndTime FROM \"%1\"").arg(t));
+            while (q.next())
+                out << q.value(0).toString();
+        }
+    });
+    return out;
+}
+
+// A recorder reached over its web port: the ended segment waits for the
+// device's clock, whose answer (the workstation's time when the question
+// failed) closes and writes the record, sets the day flag and marks the node.
+TEST_F(AlarmRecordTest, a_web_port_recorder_closes_the_segment_with_its_clock)
+{
+    const QDateTime deviceTime(QDate(2024, 3, 5), QTime(11, 0, 30));
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered);
+        dbtest::baseRows(QStringLiteral("DELETE FROM TGroupChannel"));
+        dbtest::baseRows(QStringLiteral("INSERT INTO TGroupChannel (ID, Name, DeviceID, NO, HasRecord) VALUES (70, 'Gate', 5, 2, 0)"));
+        node.setHasRecord(false);
+        fake.webPort = true;
+        fake.clockQuestions.clear();
+        fake.closed.clear();
+        const QStringList before = indexedEnds();
+        auto r = row();
+        recorder->processAlarmRecord(&node, r.get());
+        ASSERT_TRUE(waitUntil([&] { return fake.closed.size() == 1; }));
+        ASSERT_EQ(fake.clockQuestions.size(), 1u);
+        EXPECT_EQ(index.openRecordCount(), 1);
+        EXPECT_EQ(indexedEnds(), before);
+        EXPECT_FALSE(node.getHasRecord());
+
+        const QDateTime asked = QDateTime::currentDateTime();
+        fake.clockQuestions[0](answered ? deviceTime : QDateTime());
+        EXPECT_EQ(index.openRecordCount(), 0);
+        const QStringList ends = indexedEnds();
+        ASSERT_EQ(ends.size(), before.size() + 1);
+        const QString end = QSet<QString>(ends.begin(), ends.end()).subtract(QSet<QString>(before.begin(), before.end())).values().value(0);
+        if (answered) {
+            EXPECT_EQ(end, QStringLiteral("20240305 11:00:30"));
+        } else {
+            const QDateTime stored = QDateTime::fromString(end, QStringLiteral("yyyyMMdd hh:mm:ss"));
+            EXPECT_GE(asked.addSecs(-1).secsTo(stored), 0) << end.toStdString();
+            EXPECT_GE(stored.secsTo(QDateTime::currentDateTime()), 0) << end.toStdString();
+        }
+        EXPECT_TRUE(node.getHasRecord());
+        EXPECT_EQ(dbtest::baseRows(QStringLiteral("SELECT HasRecord FROM TGroupChannel WHERE ID = 70")),
+                  QStringList{QStringLiteral("1")});
+        EXPECT_EQ(todayCell().video.low, quint64(1) << 3);
+    }
+}
+
+// A begin while the last segment's clock is still asked writes that record
+// with the workstation's clock first: the new record takes no unwritten
+// one's place, and the late answer changes nothing.
+TEST_F(AlarmRecordTest, a_begin_while_the_clock_is_asked_writes_the_last_segment_first)
+{
+    fake.webPort = true;
+    auto first = row();
+    recorder->processAlarmRecord(&node, first.get());
+    ASSERT_TRUE(waitUntil([&] { return fake.closed.size() == 1; }));
+    ASSERT_EQ(fake.clockQuestions.size(), 1u);
+    auto second = row();
+    recorder->processAlarmRecord(&node, second.get());
+    EXPECT_EQ(indexed(), QStringList{QStringLiteral("70_1.mp4 3 70")});
+    EXPECT_EQ(index.openRecordCount(), 1);
+    fake.clockQuestions[0](QDateTime(QDate(2024, 3, 5), QTime(11, 0, 30)));
+    EXPECT_EQ(index.openRecordCount(), 1);
+    EXPECT_EQ(indexed(), QStringList{QStringLiteral("70_1.mp4 3 70")});
+    EXPECT_NE(indexedEnds().value(0), QStringLiteral("20240305 11:00:30"));
+    // The second segment ends and asks again; its answer writes it.
+    ASSERT_TRUE(waitUntil([&] { return fake.closed.size() == 2; }));
+    ASSERT_EQ(fake.clockQuestions.size(), 2u);
+    fake.clockQuestions[1](QDateTime(QDate(2024, 3, 5), QTime(11, 1, 0)));
     EXPECT_EQ(indexed(), (QStringList{QStringLiteral("70_1.mp4 3 70"), QStringLiteral("70_2.mp4 3 70")}));
 }
 

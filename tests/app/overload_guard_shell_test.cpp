@@ -182,4 +182,49 @@ TEST_F(OverloadGuardShell, a_lasting_overload_stops_the_live_window_started_last
     settle();
 }
 
+// The sources the live view's installation puts in place: the resource
+// monitor's figures refuse a main-stream switch over the threshold, and a
+// channel opens the stream its device forces on it.
+TEST_F(OverloadGuardShell, the_monitor_load_refuses_a_main_stream_switch_and_a_forced_stream_wins)
+{
+    MainWindow window;
+    kvliveview::installWindowSource(window);
+    window.resize(1280, 800);
+    window.show();
+    window.openSubWindow(0, true);
+    KvPreview *page = livePage(window);
+    ASSERT_NE(page, nullptr);
+    page->switchScreenLayout(kGuardQuadLayout);
+    kvChannelData *forced = sim.channels[0].get();
+    kvChannelData *plain = sim.channels[1].get();
+    forced->setStreamType(1);
+    forced->setForcedStream(0);
+    plain->setStreamType(1);
+    ASSERT_TRUE(openInOrder(page, 2));
+    PreviewVideo *forcedWindow = page->grid()->windows()[0]->video();
+    PreviewVideo *plainWindow = page->grid()->windows()[1]->video();
+    EXPECT_EQ(forcedWindow->streamType(), 0);
+    EXPECT_EQ(forced->getStreamType(), 0);
+    EXPECT_EQ(plainWindow->streamType(), 1);
+    kvtest::takeShownMessage(helper);
+
+    const QString refused = LoadStringFromID(2956) + LoadStringFromID(2953);
+    struct Row {
+        int cpu;
+        int gpu;
+        bool switched;
+    };
+    // The default threshold is 85; either figure over it refuses.
+    for (const Row row : {Row{95, 0, false}, Row{10, 90, false}, Row{85, 85, true}}) {
+        SCOPED_TRACE(testing::Message() << row.cpu << "/" << row.gpu);
+        MonitorManage::s_cpuUsageRate = row.cpu;
+        MonitorManage::s_gpuUsageRate = row.gpu;
+        EXPECT_EQ(plainWindow->setStreamType(0), row.switched);
+        EXPECT_EQ(plainWindow->streamType(), row.switched ? 0 : 1);
+        EXPECT_EQ(kvtest::takeShownMessage(helper), row.switched ? QString() : refused);
+    }
+    page->grid()->stopAllPreview();
+    settle();
+}
+
 } // namespace

@@ -27,6 +27,10 @@
 #include "VideoControlBarManager.h"
 #include "KvNetworkSerial.h"
 #include "KvTagWidget.h"
+#include "KvLocalManualRecordFileInfoTable.h"
+#include "Model_ServiceLocator.h"
+#include "kvChannelData.h"
+#include "../database/DbTestSupport.h"
 #include "Dialog_Base.h"
 #include "httpObj.h"
 #include "presetCruiseModel.h"
@@ -2753,6 +2757,56 @@ TEST_F(PtzRoute, a_tag_carries_the_device_date_and_an_unknown_date_format_sends_
         ASSERT_EQ(tags.size(), 1u);
         EXPECT_EQ(tags[0].value("data").toObject(), parse(R"({"channel":["CH1"],"Tag_name":"Tag",
             "Tag_date":"12/31/2023","Tag_time":"23:59:58","operate":0})"));
+    }
+}
+
+// Each answer to the window's question of the device clock (its own time
+// when the answer is unusable) goes to the channel's running manual
+// recording, which is stored with that end and marks the channel.
+TEST_F(PtzRoute, the_device_clock_answer_completes_the_channels_manual_recording)
+{
+    struct Case {
+        QStringList args;
+        bool deviceTime;
+    };
+    const Case cases[] = {{{}, true}, {{"--date-format", "YYYY/MM/DD", "--device-date", "2023/12/31"}, false}};
+    for (const Case &c : cases) {
+        dbtest::Databases dbs;
+        ASSERT_TRUE(dbs.ok());
+        Model_ServiceLocator services;
+        services.createServices();
+        KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile();
+        ASSERT_NE(manual, nullptr);
+        QTemporaryDir files;
+        setSetting(QStringLiteral("file/video"), files.path() + QStringLiteral("/video"));
+        PtzPeer peer(c.args);
+        ASSERT_NE(peer.port, 0);
+        KvPreview page;
+        openHttpDevicePage(page, peer.port);
+        PreviewVideoFrame *f = page.grid()->windows()[0];
+        PreviewVideo *v = f->video();
+        f->startOrStopRecord();
+        ASSERT_TRUE(v->isRecording());
+        ASSERT_EQ(manual->pendingCount(), 1);
+        EXPECT_FALSE(v->channel()->getHasRecord());
+        v->channel()->synChnAndRecordStatus(0, 1);
+        kvwidgets::setDialogRunner([](Dialog_Base *) { return -1; });
+        const QDateTime asked = QDateTime::currentDateTime();
+        v->AddCustomizedTag();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return manual->pendingCount() == 0; }, 20000)) << peer.dump().toStdString();
+        EXPECT_TRUE(v->channel()->getHasRecord());
+        const QStringList ends = dbtest::localColumn(QStringLiteral("SELECT EndTime FROM TLocalManualRecordFileInfo"));
+        ASSERT_EQ(ends.size(), 1);
+        if (c.deviceTime) {
+            EXPECT_EQ(ends[0], QStringLiteral("20231231 23:59:58"));
+        } else {
+            const QDateTime end = QDateTime::fromString(ends[0], QStringLiteral("yyyyMMdd hh:mm:ss"));
+            EXPECT_GE(end.secsTo(QDateTime::currentDateTime()), 0) << ends[0].toStdString();
+            EXPECT_GE(asked.addSecs(-1).secsTo(end), 0) << ends[0].toStdString();
+        }
+        f->startOrStopRecord();
+        EXPECT_FALSE(v->isRecording());
+        kvwidgets::setDialogRunner([](Dialog_Base *) { return 0; });
     }
 }
 

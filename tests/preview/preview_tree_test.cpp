@@ -54,7 +54,8 @@ TEST_F(Tree, group_click_kinds_reach_the_page_as_the_table_says)
     const Row rows[] = {
         {0, 10, Opens},   {0, 20, Opens},   {2, 10, Talk},    {3, 10, UsbPassword}, {4, 10, Nothing},
         {5, 10, Playback}, {7, 10, Action}, {8, 10, Nothing}, {9, 10, Nothing},    {10, 10, Action},
-        {11, 10, Action}, {13, 10, ShowAll}, {14, 10, ShowOnline}, {15, 10, Nothing}, {-1, 10, Nothing},
+        {11, 10, Action}, {13, 10, ShowAll}, {14, 10, ShowOnline}, {15, 10, Action}, {16, 10, Action},
+        {17, 10, Action}, {18, 10, Nothing}, {-1, 10, Nothing},
         {2, 20, Nothing}, {3, 20, Nothing}, {7, 20, Nothing}, {11, 20, Nothing}, {12, 20, Nothing},
     };
     // The USB switch asks for the device password first: cancelled here.
@@ -373,6 +374,53 @@ TEST_F(Tree, device_menu_opens_only_for_an_online_group_and_never_during_a_cruis
     EXPECT_EQ(shownChannels().size(), 4);
     p.grid()->stopAllPreview();
     settleWorker();
+}
+
+// A recorder's own windows: the menu shows those the device hooks offer for
+// the group's device, and an entry opens its window on that device.
+TEST_F(Tree, a_recorder_menu_offers_its_windows_and_opens_them_on_the_recorder)
+{
+    struct WindowHooks : KvDeviceHooks {
+        DeviceIteminfo *offered = nullptr;
+        QList<QPair<DeviceIteminfo *, int>> opened;
+        bool offersWindow(DeviceIteminfo *device, DeviceWindow window) override
+        {
+            return device == offered && window != SerialCommandWindow;
+        }
+        void openWindow(DeviceIteminfo *device, DeviceWindow window) override { opened << qMakePair(device, int(window)); }
+    } hooks;
+    KvDeviceHooks *saved = DeviceIteminfo::hooks();
+    DeviceIteminfo::setHooks(&hooks);
+    hooks.offered = dev(1);
+    KvPreview &p = makePage();
+    p.show();
+    PreviewTree *t = treeView();
+    t->expandAll();
+    const auto *proxy = static_cast<QSortFilterProxyModel *>(t->model());
+    auto rightClick = [&](kvItemData *node) {
+        const QPoint at = t->visualRect(proxy->mapFromSource(idx(node))).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, t->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(t->viewport(), &e);
+        const bool shown = t->menu()->isVisible();
+        t->menu()->hide();
+        return shown;
+    };
+    ASSERT_TRUE(rightClick(grp(10)));
+    EXPECT_TRUE(t->menuAction(PreviewTree::AiSetup)->isVisible());
+    EXPECT_TRUE(t->menuAction(PreviewTree::AiAlarm)->isVisible());
+    EXPECT_FALSE(t->menuAction(PreviewTree::SerialCommands)->isVisible());
+    EXPECT_EQ(t->menuAction(PreviewTree::AiSetup)->text(), LoadStringFromID(3281));
+    ASSERT_TRUE(rightClick(grp(11)));
+    EXPECT_FALSE(t->menuAction(PreviewTree::AiSetup)->isVisible());
+    EXPECT_FALSE(t->menuAction(PreviewTree::AiAlarm)->isVisible());
+
+    ASSERT_TRUE(rightClick(grp(10)));
+    t->setCurrentIndex(proxy->mapFromSource(idx(grp(10))));
+    t->menuAction(PreviewTree::AiAlarm)->trigger();
+    t->menuAction(PreviewTree::AiSetup)->trigger();
+    EXPECT_EQ(hooks.opened, (QList<QPair<DeviceIteminfo *, int>>{qMakePair(dev(1), int(KvDeviceHooks::AiAlarmWindow)),
+                                                                  qMakePair(dev(1), int(KvDeviceHooks::AiSetupWindow))}));
+    DeviceIteminfo::setHooks(saved);
 }
 
 // The device role of tests/devsim/http_peers.py, started with the given

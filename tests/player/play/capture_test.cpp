@@ -7,6 +7,7 @@
 #include "KvVideoSink.h"
 #include "play/NetStreamPlay.h"
 #include "play/PictureWriter.h"
+#include "render/SafariRender.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,33 @@ TEST_F(Capture, format_follows_exact_extension)
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8);
     EXPECT_EQ(jpeg[2], 0xFF);
+}
+
+// The player has no encoder of its own: a PNG or JPEG-family snapshot is,
+// byte for byte, what the renderers' image writer makes of the same colours.
+TEST_F(Capture, encoded_snapshots_are_the_renderers_writer_output)
+{
+    CapturedPicture pic;
+    ASSERT_TRUE(save(pic.p->dec, file("ref.bmp")));
+    const std::vector<uint8_t> bmp = readAll(file("ref.bmp"));
+    ASSERT_EQ(bmp.size(), 6u * 4 * 3 + 54);
+    std::vector<uint8_t> rgb(bmp.begin() + 54, bmp.end());
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        std::swap(rgb[i], rgb[i + 2]);
+    struct Case {
+        const char *name;
+        int format;
+    };
+    for (const Case c : {Case{"a.png", kvplay::kPng}, Case{"a.j2k", kvplay::kJpeg2000}, Case{"a.jpg", kvplay::kJpeg2000}}) {
+        ASSERT_TRUE(save(pic.p->dec, file(c.name))) << c.name;
+        const std::string writer = file((std::string("writer-") + c.name).c_str());
+        kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+        req.delivery = kvplay::kToFile;
+        req.target = const_cast<char *>(writer.c_str());
+        req.format = c.format;
+        ASSERT_TRUE(CSafariRender::SaveImageWithoutLock(pic.p->dec, req, rgb.data())) << c.name;
+        EXPECT_EQ(readAll(file(c.name)), readAll(writer)) << c.name;
+    }
 }
 
 TEST_F(Capture, bmp_is_top_down_without_row_padding)
