@@ -60,12 +60,12 @@ DeviceIteminfo *deviceOfGroup(const kvGroupData *group)
     return group && env ? env->deviceByGroupId(group->getID()) : nullptr;
 }
 
-// The device of the line (vendor 0) or an ONVIF camera (3), online, with a
-// session object: the devices whose rows get the device buttons.
 constexpr int kTextAiSetup = 3281;
 constexpr int kTextAiAlarm = 3282;
 constexpr int kTextSerialCommands = 3283;
 
+// The device of the line (vendor 0) or an ONVIF camera (3), online, with a
+// session object: the devices whose rows get the device buttons.
 bool managedOnline(DeviceIteminfo *dev, const kvGroupData *group)
 {
     if (!dev || !group || group->getStatus() != 0 || !dev->m_conn)

@@ -51,7 +51,7 @@ TEST_F(ClientDevicePages, remote_configuration_from_the_tree_opens_the_devices_o
     ASSERT_TRUE(waitFor([&] { return device.sim().connection_count() >= 1; }));
     // The device's menu: its entries are, top to bottom, open all, close all,
     // remote playback and, once the device is online with its session,
-    // remote configuration (the last one).
+    // remote configuration (the fourth), then the recorder's own windows.
     auto entries = [&] {
         const QString menu = windowOf(QStringLiteral("kvPopMenuWidget"));
         QList<QRect> out;
@@ -67,14 +67,14 @@ TEST_F(ClientDevicePages, remote_configuration_from_the_tree_opens_the_devices_o
             xdo({QStringLiteral("key"), QStringLiteral("Escape")}); // a menu of an earlier try
             if (!moveTo(recorder.rect.center()) || !xdo({QStringLiteral("click"), QStringLiteral("3")}))
                 return false;
-            return kvtest::waitUntil([&] { return (menu = entries()).size() == 4; }, 3000);
+            return kvtest::waitUntil([&] { return (menu = entries()).size() >= 4; }, 3000);
         },
         kStartMs);
     ASSERT_TRUE(offered) << menu.size() << " entries\n" << output().right(4000).constData();
     // What the client asked by itself at login is not the pages' doing.
     const int infoBefore = pagesim::queries(*params, kDeviceInfo);
     const int disksBefore = pagesim::queries(*params, kDisks);
-    ASSERT_TRUE(click(menu.last().center()));
+    ASSERT_TRUE(click(menu.at(3).center()));
     // The pages, loaded from the client's resources, ask for both through the client.
     const bool read = waitFor(
         [&] {
