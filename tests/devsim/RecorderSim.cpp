@@ -194,30 +194,29 @@ std::vector<SmartRegion> RecorderCatalog::smart_regions() const
     return smart_regions_;
 }
 
+const Recording *RecorderCatalog::recording_after(std::uint32_t channel, std::int64_t begin_s) const
+{
+    auto it = channels_.find(channel);
+    if (it == channels_.end())
+        return nullptr;
+    for (const Recording &r : it->second)
+        if (r.end_s > begin_s)
+            return &r;
+    return nullptr;
+}
+
 std::int64_t RecorderCatalog::first_recorded_at(std::uint32_t channel, std::int64_t begin_s) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = channels_.find(channel);
-    if (it == channels_.end())
-        return begin_s;
-    for (const Recording &r : it->second) {
-        if (r.end_s > begin_s)
-            return std::max(r.begin_s, begin_s);
-    }
-    return begin_s;
+    const Recording *r = recording_after(channel, begin_s);
+    return r ? std::max(r->begin_s, begin_s) : begin_s;
 }
 
 std::int64_t RecorderCatalog::recording_end_at(std::uint32_t channel, std::int64_t begin_s) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = channels_.find(channel);
-    if (it == channels_.end())
-        return begin_s;
-    for (const Recording &r : it->second) {
-        if (r.end_s > begin_s)
-            return r.end_s;
-    }
-    return begin_s;
+    const Recording *r = recording_after(channel, begin_s);
+    return r ? r->end_s : begin_s;
 }
 
 int RecorderCatalog::searches() const

@@ -72,6 +72,10 @@ public:
     std::vector<SmartRegion> smart_regions() const;
 
 private:
+    // The first recording of the channel that ends after begin_s, or null;
+    // the caller holds mutex_.
+    const Recording *recording_after(std::uint32_t channel, std::int64_t begin_s) const;
+
     mutable std::mutex mutex_;
     std::map<std::uint32_t, std::vector<Recording>> channels_;
     std::map<std::uint32_t, std::vector<SmartHit>> smart_hits_;
