@@ -14,20 +14,16 @@
 #include "fastpbkdf2.h"
 #include "kvChannelData.h"
 #include "kvGroupData.h"
-#include "kvLineEdit.h"
 #include "kvTreeModel.h"
+#include "kvVerifyPassWord.h"
 #include "Model_ServiceLocator.h"
 #include "widget_device_table.h"
 
 #include <QFile>
-#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPushButton>
+#include <QPointer>
 #include <QRandomGenerator>
-#include <QRegularExpressionValidator>
-#include <QToolTip>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -36,16 +32,12 @@ constexpr int kJsonNoSelection = 1847;
 constexpr int kSealBroken = 853;
 constexpr int kNoDevices = 2414;
 constexpr int kPasswordTitle = 1664;
-constexpr int kPasswordEmpty = 1671;
-constexpr int kPasswordShort = 2716;
 constexpr int kDevicesOnly = 3127;
 constexpr int kSaltLength = 32;
 constexpr int kIvLength = 12;
 constexpr int kTagLength = 16;
 constexpr int kKeyLength = 32;
 constexpr int kIterations = 10096;
-constexpr int kPasswordMin = 5;
-constexpr int kPasswordMax = 8;
 const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr int kAlphabetSize = 62;
 constexpr unsigned char kRawTypeByte = 0xB0;
@@ -69,48 +61,6 @@ std::string deriveKey(const QString &password, const QByteArray &salt)
         return std::string();
     return key;
 }
-
-// The numeric file password (5 to 8 digits).
-class KvFilePassword : public Widget_DialogBase {
-public:
-    explicit KvFilePassword(QWidget *parent = nullptr) : Widget_DialogBase(parent)
-    {
-        setObjectName(QStringLiteral("Mydialogwidget"));
-        setMinimumSize(320, 120);
-        auto *layout = new QVBoxLayout(this);
-        m_edit = new kvLineEdit(this);
-        m_edit->setObjectName(QStringLiteral("m_edit"));
-        m_edit->setMinimumHeight(35);
-        m_edit->setMaxLength(kPasswordMax);
-        m_edit->setEchoMode(QLineEdit::Password);
-        m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), m_edit));
-        m_edit->setToolTip(LoadStringFromID(kPasswordShort));
-        layout->addWidget(m_edit);
-        auto *buttons = new QHBoxLayout;
-        m_ok = new QPushButton(LoadStringFromID(312), this);
-        m_ok->setObjectName(QStringLiteral("tablebtn"));
-        auto *cancel = new QPushButton(LoadStringFromID(28), this);
-        cancel->setObjectName(QStringLiteral("tablebtn"));
-        buttons->addStretch();
-        buttons->addWidget(m_ok);
-        buttons->addWidget(cancel);
-        layout->addLayout(buttons);
-        connect(m_ok, &QPushButton::clicked, this, [this] {
-            const QString text = m_edit->text();
-            if (text.isEmpty() || text.size() < kPasswordMin) {
-                Msg()->setMsg(LoadStringFromID(text.isEmpty() ? kPasswordEmpty : kPasswordShort), false, 0, false,
-                              kJsonMessageMs, true);
-                return;
-            }
-            m_password = text;
-            emit doneRequest(ResultAccepted, this);
-        });
-        connect(cancel, &QPushButton::clicked, this, [this] { emit doneRequest(ResultCancelled, nullptr); });
-    }
-    QString m_password;
-    kvLineEdit *m_edit = nullptr;
-    QPushButton *m_ok = nullptr;
-};
 
 } // namespace
 
@@ -148,17 +98,16 @@ QString widget_device_table::getPasswordkey()
 {
     if (passwordAsker())
         return passwordAsker()();
-    auto *content = new KvFilePassword;
+    // The client's password asker in its numeric mode: 5 to 8 digits, with
+    // its caption, eye button and Enter to confirm.
+    auto *content = new kvVerifyPassWord(nullptr, 0);
+    content->setLimitInputNum();
+    QPointer<kvVerifyPassWord> guard(content);
     Dialog_Base dialog(content, LoadStringFromID(kPasswordTitle), this, true, 0);
     dialog.setWindowModality(Qt::ApplicationModal);
-    QString password;
-    connect(content, &Widget_DialogBase::doneRequest, this, [&password, content](ResultType r, QObject *) {
-        if (r == ResultAccepted)
-            password = content->m_password;
-    });
-    if (kvwidgets::runDialog(&dialog) != ResultAccepted)
+    if (kvwidgets::runDialog(&dialog) != ResultAccepted || !guard || !guard->m_bAccepted)
         return QString();
-    return password;
+    return guard->m_password;
 }
 
 void widget_device_table::exportByJson(const QString &path)
