@@ -791,6 +791,28 @@ TEST_F(VideoSetting, tolva_edition_refuses_names_longer_than_16_characters)
     EXPECT_EQ(d->ui()->lineEdit_name->text(), QStringLiteral("ab c"));
 }
 
+// The OSD name takes the channel's name limit while it is typed; a channel
+// without a limit takes any length.
+TEST_F(VideoSetting, the_name_field_keeps_to_the_channels_name_limit)
+{
+    answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"x\"}]";
+    const struct {
+        int limit;
+        int typed;
+        int kept;
+    } cases[] = {{8, 12, 8}, {-1, 40, 40}, {31, 31, 31}};
+    for (const auto &c : cases) {
+        env.nameLimit = c.limit;
+        PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+        kvLineEdit *name = d->ui()->lineEdit_name;
+        name->clear();
+        QTest::keyClicks(name, QString(c.typed, QLatin1Char('n')));
+        EXPECT_EQ(name->text().size(), c.kept) << c.limit;
+        name->setText(QString(c.typed, QLatin1Char('m')));
+        EXPECT_EQ(name->text().size(), c.kept) << c.limit;
+    }
+}
+
 TEST_F(VideoSetting, synchronize_renames_the_channel_in_the_client_only)
 {
     answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"Garage\"}]";
