@@ -1117,6 +1117,8 @@ TEST_F(VideoSetting, http_ranges_values_and_one_set_with_the_last_value)
     EXPECT_EQ(d->ui()->mRuvozinessSlider->value(), 6);
     EXPECT_EQ(d->ui()->combox_palette->currentIndex(), 3);
     EXPECT_FALSE(d->ui()->m_pBtnDefault->isVisibleTo(d->ui()->groupBox_rgb));
+    d->ui()->tabWidget->setCurrentWidget(d->ui()->tab_2);
+    savePicture(QStringLiteral("video_setting_image_palette.png"));
     const size_t before = http.size();
     for (int v : {10, 20, 30, 40, 50})
         d->ui()->mRuvozinessSlider->setValue(v);
