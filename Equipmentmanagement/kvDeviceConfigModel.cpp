@@ -1,17 +1,18 @@
 #include "kvDeviceConfigModel.h"
 
 #include "CXmlLanguage.h"
-#include "CheckCurrentPassword.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "X25519EncDec.h"
 #include "httpObj.h"
+#include "kvVerifyPassWord.h"
 #include "useRecoverPwdInfo.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
+#include <QPointer>
 
 namespace {
 
@@ -107,14 +108,15 @@ void kvDeviceConfigModel::setdevicelist(const QList<DeviceIteminfo *> &devices)
 
 void kvDeviceConfigModel::CheckDevice(const QString &filePath)
 {
-    // An empty preset password: the dialog hands back whatever was entered.
-    auto *check = new CheckCurrentPassword(nullptr, QString());
-    Dialog_Base dialog(check, LoadStringFromID(kTextPasswordTitle), nullptr, true, 0);
+    // No preset password: the asker hands back whatever was entered.
+    auto *asker = new kvVerifyPassWord(nullptr, 1);
+    QPointer<kvVerifyPassWord> guard(asker);
+    Dialog_Base dialog(asker, LoadStringFromID(kTextPasswordTitle), nullptr, true, 0);
     dialog.activateWindow();
     dialog.raise();
-    if (kvwidgets::runDialog(&dialog) != 1)
+    if (kvwidgets::runDialog(&dialog) != 1 || !guard || !guard->m_bAccepted)
         return;
-    const QString entered = CheckCurrentPassword::resultText(dialog.resultObject());
+    const QString entered = guard->m_password;
     m_filePath = filePath;
     beginResetModel();
     for (DevConfigItem &row : m_rows) {

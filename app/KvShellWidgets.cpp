@@ -10,6 +10,7 @@
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "Widget_DialogBase.h"
+#include "kvBaseLineEdit.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -62,7 +63,7 @@ Widget_Account_Lock::Widget_Account_Lock(QWidget *parent) : QFrame(parent)
     m_hint->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("login/Password"))));
     row->addStretch();
     row->addWidget(m_hint);
-    m_password = new QLineEdit(this);
+    m_password = new kvBaseLineEdit(this);
     m_password->setObjectName(QStringLiteral("lineedit"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMinimumWidth(kPasswordMinWidth);

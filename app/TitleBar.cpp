@@ -15,6 +15,7 @@
 #include "KvSplashScreen.h"
 #include "KvImageButtons.h"
 #include "KvMonitorManage.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvPushButton.h"
 #include "KvShellRules.h"
 #include "KvShellServices.h"
@@ -58,10 +59,12 @@ const KvAppSettings &editions()
 
 QString svgPath(const char *name) { return ResFun::GetPngResUrlByName(QLatin1String(name), true, QStringLiteral("svg")); }
 
-KvPushButton *svgButton(const char *name, QWidget *parent)
+KvClientSvgPushBtn *svgButton(const char *name, QWidget *parent)
 {
-    auto *b = new KvPushButton(parent);
-    b->setResName(svgPath(name), 4);
+    auto *b = new KvClientSvgPushBtn(parent);
+    b->LoadImagePath(svgPath(name), QString(), 4, 2);
+    // One state tile of the picture, as the bar is laid out for.
+    b->setFixedSize(b->sizeHint());
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -226,7 +229,7 @@ void TitleBar::CreateLayout()
     auto *row = new QHBoxLayout;
     row->setSpacing(7);
     row->addStretch();
-    for (KvPushButton *b : {m_pViewBtn, m_pUpgradeBtn, m_pUserSwitchBtn, m_pPlayerBtn, m_pMinBtn, m_pRestoreBtn,
+    for (KvClientSvgPushBtn *b : {m_pViewBtn, m_pUpgradeBtn, m_pUserSwitchBtn, m_pPlayerBtn, m_pMinBtn, m_pRestoreBtn,
                             m_pMaxBtn, m_pCloseBtn}) {
         b->setAttribute(Qt::WA_LayoutUsesWidgetRect);
         row->addWidget(b);
@@ -874,7 +877,7 @@ void TitleBar::updateDevice()
 void TitleBar::applyUpgradeNotice(const kvshell::UpgradeNotice &n)
 {
     if (n.setButton)
-        m_pUpgradeBtn->setResName(svgPath(n.buttonOn ? "home/Header/Upgrade_on" : "home/Header/Upgrade"), 4);
+        m_pUpgradeBtn->LoadImagePath(svgPath(n.buttonOn ? "home/Header/Upgrade_on" : "home/Header/Upgrade"), QString(), 4, 2);
     if (!n.show)
         return;
     auto *content = new KvDeviceUpdateWidget(n.ftp);
@@ -886,7 +889,7 @@ void TitleBar::applyUpgradeNotice(const kvshell::UpgradeNotice &n)
     if (kvwidgets::runDialog(&dialog) == -1 && n.markOnDecline) {
         if (DeviceIteminfo *device = directLoginDevice())
             device->upgradeHelper().setCheckStatus(true);
-        m_pUpgradeBtn->setResName(svgPath("home/Header/Upgrade_on"), 4);
+        m_pUpgradeBtn->LoadImagePath(svgPath("home/Header/Upgrade_on"), QString(), 4, 2);
     }
 }
 

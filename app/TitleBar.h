@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVariant>
 
+class KvClientSvgPushBtn;
 class KvPushButton;
 class KvTab;
 class MonitorManage;
@@ -155,15 +156,15 @@ private:
     QAction *m_pSize1024Action = nullptr;
     QAction *m_pSize1280Action = nullptr;
     QAction *m_pSize1920Action = nullptr;
-    KvPushButton *m_pMinBtn = nullptr;
-    KvPushButton *m_pMaxBtn = nullptr;
-    KvPushButton *m_pRestoreBtn = nullptr;
-    KvPushButton *m_pCloseBtn = nullptr;
+    KvClientSvgPushBtn *m_pMinBtn = nullptr;
+    KvClientSvgPushBtn *m_pMaxBtn = nullptr;
+    KvClientSvgPushBtn *m_pRestoreBtn = nullptr;
+    KvClientSvgPushBtn *m_pCloseBtn = nullptr;
     QAction *m_pLogoutAction = nullptr;
-    KvPushButton *m_pUserSwitchBtn = nullptr;
-    KvPushButton *m_pUpgradeBtn = nullptr;
-    KvPushButton *m_pViewBtn = nullptr;
-    KvPushButton *m_pPlayerBtn = nullptr;
+    KvClientSvgPushBtn *m_pUserSwitchBtn = nullptr;
+    KvClientSvgPushBtn *m_pUpgradeBtn = nullptr;
+    KvClientSvgPushBtn *m_pViewBtn = nullptr;
+    KvClientSvgPushBtn *m_pPlayerBtn = nullptr;
     KvPushButton *m_pTabMenuBtn = nullptr;
     QLabel *m_pTitleLabel = nullptr;
     QLabel *m_pSubTitleLabel = nullptr;

@@ -13,6 +13,7 @@
 #include "kvLineEdit.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvComboBox.h"
 #include "KvWebLink.h"
 
 #include <QAction>
@@ -175,7 +176,7 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     m_heading->setFont(QFont(QStringLiteral("Arial"), kHeadingPointSize));
     m_heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_heading);
-    m_users = new QComboBox(accountPage);
+    m_users = new KvComboBox(accountPage);
     m_users->setObjectName(QStringLiteral("m_EdtAccountName"));
     m_users->setEditable(true);
     m_users->setDuplicatesEnabled(true);
@@ -257,8 +258,16 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
 
     connect(m_login, &QPushButton::clicked, this, &Widget_UserLogin::loginResponse);
     connect(m_forgot, &QLabel::linkActivated, this, [this] { openUrl(); });
-    connect(m_users, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int index) { selectUser(m_users->itemText(index)); });
+    // The entries are labels in the drop-down, not item texts: a chosen entry
+    // puts its name into the field, and the field's name selects the user.
+    connect(m_users, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (KvComboBoxItem *entry = m_users->itemWidget(index))
+            m_users->setEditText(entry->getItemStr());
+    });
+    connect(m_users, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        if (!m_selected || m_selected->Name != text)
+            selectUser(text);
+    });
     connect(m_users->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
         m_tip->clear();
         selectUser(text);
@@ -288,11 +297,20 @@ void Widget_UserLogin::setAccountLogin(kvAccountTableModel *accounts)
     // the others.
     KvUserTable table;
     const QList<KvUser *> stored = table.getAllUsers();
-    for (const KvUser *u : stored)
-        m_users->addItem(u->Name);
-    qDeleteAll(stored);
     const KvUser *current = m_accounts->current();
-    selectUser(current ? current->Name : (m_users->count() ? m_users->itemText(0) : QString()));
+    int chosen = 0;
+    {
+        const QSignalBlocker quiet(m_users);
+        for (int i = 0; i < stored.size(); ++i) {
+            m_users->insertItem(stored.at(i)->Name, i, false);
+            if (current && stored.at(i)->Name == current->Name)
+                chosen = i;
+        }
+        if (!stored.isEmpty())
+            m_users->setCurrentIndex(chosen);
+    }
+    qDeleteAll(stored);
+    selectUser(current ? current->Name : m_users->currentText());
 }
 
 void Widget_UserLogin::selectUser(const QString &name)

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class KvComboBox;
 class KvDeviceLoginPane;
 class QAction;
 class KvUser;
@@ -36,7 +37,7 @@ public:
     void setDefaultFouce();
     void setRememberPwdVisible(bool visible);
 
-    QComboBox *userList() const { return m_users; }
+    KvComboBox *userList() const { return m_users; }
     QLineEdit *passwordField() const { return m_password; }
     QCheckBox *rememberBox() const { return m_remember; }
     QCheckBox *autoLoginBox() const { return m_autoLogin; }
@@ -86,7 +87,7 @@ private:
     bool m_dragging = false;
     QPoint m_dragPos;
     QString m_placeholder;
-    QComboBox *m_users = nullptr;
+    KvComboBox *m_users = nullptr;
     kvLineEdit *m_password = nullptr;
     QAction *m_eye = nullptr;
     QCheckBox *m_remember = nullptr;

@@ -22,8 +22,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace {
 
@@ -98,14 +98,16 @@ QString widget_device_table::getPasswordkey()
 {
     if (passwordAsker())
         return passwordAsker()();
-    // The shared password dialog in its numeric key mode (5 to 8 digits).
+    // The client's password asker in its numeric mode: 5 to 8 digits, with
+    // its caption, eye button and Enter to confirm.
     auto *content = new kvVerifyPassWord(nullptr, 0);
     content->setLimitInputNum();
+    QPointer<kvVerifyPassWord> guard(content);
     Dialog_Base dialog(content, LoadStringFromID(kPasswordTitle), this, true, 0);
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (kvwidgets::runDialog(&dialog) != ResultAccepted)
+    if (kvwidgets::runDialog(&dialog) != ResultAccepted || !guard || !guard->m_bAccepted)
         return QString();
-    return content->m_password;
+    return guard->m_password;
 }
 
 void widget_device_table::exportByJson(const QString &path)

@@ -6,6 +6,7 @@
 #include "Dialog_Base.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCalendars.h"
+#include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
 #include "KvEventPlayBack.h"
 #include "Model_MsgHelper.h"
@@ -21,7 +22,6 @@
 #include "kvDownloadDialogs.h"
 #include "kvVideoTimeControl.h"
 
-#include <QDateTimeEdit>
 #include <QPushButton>
 
 #include <QGridLayout>
@@ -127,8 +127,8 @@ void kvPlayVideoBackupWidget::Init()
     }
     m_VideoTimeWidget = new kvVideoTimeControl(this);
     // Hidden: the ruler writes them and a backup reads them.
-    m_pStartDownloadTime = new QDateTimeEdit(this);
-    m_pEndDownloadTime = new QDateTimeEdit(this);
+    m_pStartDownloadTime = new KvDateTimeEdit(this);
+    m_pEndDownloadTime = new KvDateTimeEdit(this);
     m_pStartDownloadTime->hide();
     m_pEndDownloadTime->hide();
     m_backuprecordbtn = new QPushButton(LoadStringFromID(kTextBackup), this);
@@ -148,9 +148,9 @@ void kvPlayVideoBackupWidget::Init()
                 m_pStartDownloadTime->setDateTime(begin);
                 m_pEndDownloadTime->setDateTime(end);
             });
-    connect(m_pStartDownloadTime, &QDateTimeEdit::dateTimeChanged, this,
+    connect(m_pStartDownloadTime, &KvDateTimeEdit::dateChangeEvent, this,
             [this](const QDateTime &t) { m_VideoTimeWidget->setBeginDateTime(t, true, false); });
-    connect(m_pEndDownloadTime, &QDateTimeEdit::dateTimeChanged, this,
+    connect(m_pEndDownloadTime, &KvDateTimeEdit::dateChangeEvent, this,
             [this](const QDateTime &t) { m_VideoTimeWidget->setEndDateTime(t, true, false); });
     connect(m_backuprecordbtn, &QPushButton::clicked, this, &kvPlayVideoBackupWidget::DownloadSelectRecord);
     // The storage settings are reached through other pages: the path button stays hidden.
@@ -268,8 +268,8 @@ void kvPlayVideoBackupWidget::setSearchSpan(const QDateTime &begin, const QDateT
 
 void kvPlayVideoBackupWidget::DownloadSelectRecord()
 {
-    const QDateTime begin = m_pStartDownloadTime->dateTime();
-    const QDateTime end = m_pEndDownloadTime->dateTime();
+    const QDateTime begin = m_pStartDownloadTime->getDateTime();
+    const QDateTime end = m_pEndDownloadTime->getDateTime();
     if (!(begin < end))
         return backupNotice(kMsgSpanNotAscending);
     const QList<_KvDownloadInfo> rows = m_VideoTimeWidget->getAllRecordList();

@@ -20,7 +20,6 @@ class DeviceIteminfo;
 class KvClientSvgPushBtn;
 class KvLocalRecordFileInfo;
 class QCheckBox;
-class QDateTimeEdit;
 class KvCalendar;
 class KvDateTimeEdit;
 class QFrame;
@@ -70,8 +69,8 @@ public:
 
     kvPBBackupRecordModel *model() const { return m_pBackupModel; }
     kvVideoTimeControl *timeControl() const { return m_VideoTimeWidget; }
-    QDateTimeEdit *startDownloadTime() const { return m_pStartDownloadTime; }
-    QDateTimeEdit *endDownloadTime() const { return m_pEndDownloadTime; }
+    KvDateTimeEdit *startDownloadTime() const { return m_pStartDownloadTime; }
+    KvDateTimeEdit *endDownloadTime() const { return m_pEndDownloadTime; }
     // The span of the last record search: the bounds of a backup.
     void setSearchSpan(const QDateTime &begin, const QDateTime &end);
     QTableView *table() const { return m_backuptable; }
@@ -147,8 +146,8 @@ private:
     KvClientSvgPushBtn *m_undeletebtn = nullptr;
     KvClientSvgPushBtn *m_deletebtn = nullptr;
     kvVideoTimeControl *m_VideoTimeWidget = nullptr;
-    QDateTimeEdit *m_pStartDownloadTime = nullptr;
-    QDateTimeEdit *m_pEndDownloadTime = nullptr;
+    KvDateTimeEdit *m_pStartDownloadTime = nullptr;
+    KvDateTimeEdit *m_pEndDownloadTime = nullptr;
     QPushButton *m_backuprecordbtn = nullptr;
     QPushButton *m_backuppathbtn = nullptr;
     QDateTime m_searchBegin;

@@ -41,6 +41,7 @@
 #include "kvDevThread.h"
 #include "kvDevWrap.h"
 #include "kvTreeEnv.h"
+#include "kvBaseLineEdit.h"
 #include "kvTreeModel.h"
 #include "kvpopupwidget.h"
 #include "VideoControlBarManager.h"
@@ -257,7 +258,7 @@ void KvPreview::buildForm()
         btn->setIconSize(QSize(kNavSize, kNavSize));
         bar->addWidget(btn);
     }
-    m_pEditPage = new QLineEdit(m_pControlBar);
+    m_pEditPage = new kvBaseLineEdit(m_pControlBar);
     m_pEditPage->setObjectName(QStringLiteral("m_pEditPage"));
     m_pEditPage->setMaxLength(3);
     m_pEditPage->setMaximumWidth(35);

@@ -8,6 +8,7 @@
 #include "KvClock.h"
 #include "KvCruisePlans.h"
 #include "KvPreview.h"
+#include "KvXPComboBox.h"
 #include "KvPreviewCommon.h"
 #include "KvPreviewEnv.h"
 #include "KvVideoScreen.h"
@@ -109,7 +110,7 @@ void KvPreview::initCruise()
     connect(m_pCruiseTimer, &QTimer::timeout, this, &KvPreview::OnTimeOut);
     connect(this, &KvPreview::SwitchViewTimerStartSig, m_pCruiseTimer, qOverload<int>(&QTimer::start));
     connect(this, &KvPreview::SwitchViewStopAllOverSig, this, &KvPreview::SwitchViewStopAllOverSlot);
-    m_pComSwitch = new QComboBox(this);
+    m_pComSwitch = new KvXPComboBox(this);
     m_pComSwitch->setObjectName(QStringLiteral("m_pComSwitch"));
     m_pComSwitch->hide();
     KvCruisePlans *plans = Model_ServiceLocator::getCruisePlans();

@@ -16,6 +16,8 @@
 #include "kvChannelData.h"
 #include "kvChannelOperationLog.h"
 #include "kvDevWrap.h"
+#include "KvXPComboBox.h"
+#include "kvLineEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +31,6 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -84,9 +85,11 @@ QToolButton *formToolButton(QWidget *parent, const char *icon, int tip)
     return b;
 }
 
-QComboBox *formCombo(QWidget *parent, const QStringList &items)
+// The client's combo box: a wheel turned over it scrolls the page and never
+// changes a setting that goes to the camera at once.
+KvXPComboBox *formCombo(QWidget *parent, const QStringList &items)
 {
-    auto *c = new QComboBox(parent);
+    auto *c = new KvXPComboBox(parent);
     c->addItems(items);
     return c;
 }
@@ -130,7 +133,7 @@ void Ui_PreviewVideoSetting::setupUi(QWidget *form)
     tabLayout->addWidget(groupBox_name);
     auto *g = new QGridLayout(groupBox_name);
     label_name = formLabel(groupBox_name, QStringLiteral("Name"));
-    lineEdit_name = new QLineEdit(groupBox_name);
+    lineEdit_name = new kvLineEdit(groupBox_name);
     m_pBtnSync = new QPushButton(QStringLiteral("Synchronize"), groupBox_name);
     label_dateFormat = formLabel(groupBox_name, QStringLiteral("Date format"));
     combox_dateFormat = formCombo(groupBox_name, {QStringLiteral("MM/DD/YYYY"), QStringLiteral("YYYY-MM-DD"),
@@ -142,7 +145,7 @@ void Ui_PreviewVideoSetting::setupUi(QWidget *form)
     m_pChkselfAdaptive = new QCheckBox(QStringLiteral("OSD self-adaptive"), groupBox_name);
     m_pBtnApply = new QPushButton(QStringLiteral("Apply"), groupBox_name);
     label_LocalName = formLabel(groupBox_name, QStringLiteral("Local Name"));
-    lineEdit_LocalName = new QLineEdit(groupBox_name);
+    lineEdit_LocalName = new kvBaseLineEdit(groupBox_name);
     m_pModifyLoaclName = new QPushButton(QStringLiteral("Modify"), groupBox_name);
     g->addWidget(label_name, 0, 0);
     g->addWidget(lineEdit_name, 0, 1);
@@ -197,7 +200,7 @@ void Ui_PreviewVideoSetting::setupUi(QWidget *form)
         QObject::connect(spins.at(row), QOverload<int>::of(&QSpinBox::valueChanged), sliders.at(row),
                          &QSlider::setValue);
     }
-    combox_palette = new QComboBox(groupBox_rgb);
+    combox_palette = new KvXPComboBox(groupBox_rgb);
     combox_palette->setMinimumSize(120, 35);
     rgb->addWidget(toolButton_Palette, 5, 0);
     rgb->addWidget(combox_palette, 5, 1, 1, 2);
@@ -482,10 +485,11 @@ void PreviewVideoSetting::setChannel(devBase *dev, kvChannelData *channel)
     m_channel = channel;
     if (channel) {
         if (tolvaEdition())
-            m_ui->lineEdit_name->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("^[A-Za-z0-9 ]+$")), m_ui->lineEdit_name));
+            m_ui->lineEdit_name->setLimitFormet(QStringLiteral("^[A-Za-z0-9 ]+$"));
         const int limit = channel->getChnLimitNum(true);
-        m_ui->lineEdit_name->setMaxLength(limit == -1 ? 32767 : limit);
+        m_ui->lineEdit_name->m_bLengthLimit = limit != -1;
+        if (limit != -1)
+            m_ui->lineEdit_name->SetLength(limit);
         m_device = channel->getDevice();
     }
     if (m_device && m_device->getfactoryType() != kVendorOwn)

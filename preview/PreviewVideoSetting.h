@@ -22,7 +22,6 @@
 #include <functional>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,6 +32,9 @@ class QTimer;
 class QToolButton;
 class QGroupBox;
 class DeviceIteminfo;
+class KvXPComboBox;
+class kvBaseLineEdit;
+class kvLineEdit;
 class PreviewPicStream;
 class devBase;
 class kvChannelData;
@@ -56,18 +58,18 @@ struct Ui_PreviewVideoSetting {
     // name and on-screen display
     QGroupBox *groupBox_name = nullptr;
     QLabel *label_name = nullptr;
-    QLineEdit *lineEdit_name = nullptr;
+    kvLineEdit *lineEdit_name = nullptr;
     QPushButton *m_pBtnSync = nullptr;
     QLabel *label_dateFormat = nullptr;
-    QComboBox *combox_dateFormat = nullptr;
+    KvXPComboBox *combox_dateFormat = nullptr;
     QLabel *label_timeFormat = nullptr;
-    QComboBox *combox_timeFormat = nullptr;
+    KvXPComboBox *combox_timeFormat = nullptr;
     QCheckBox *m_pChkShowName = nullptr;
     QCheckBox *m_pChkShowTime = nullptr;
     QCheckBox *m_pChkselfAdaptive = nullptr;
     QPushButton *m_pBtnApply = nullptr;
     QLabel *label_LocalName = nullptr;
-    QLineEdit *lineEdit_LocalName = nullptr;
+    kvBaseLineEdit *lineEdit_LocalName = nullptr;
     QPushButton *m_pModifyLoaclName = nullptr;
     // image
     QGroupBox *groupBox_rgb = nullptr;
@@ -87,30 +89,30 @@ struct Ui_PreviewVideoSetting {
     QSpinBox *mContrastSpinBox = nullptr;
     QSpinBox *mSaturationSpinbox = nullptr;
     QSpinBox *mSharpnessSpinbox = nullptr;
-    QComboBox *combox_palette = nullptr;
+    KvXPComboBox *combox_palette = nullptr;
     QPushButton *m_pBtnDefault = nullptr;
     // light, siren and strobe
     QGroupBox *groupBox_light = nullptr;
     QLabel *light_switch = nullptr;
-    QComboBox *m_pLightControl = nullptr;
+    KvXPComboBox *m_pLightControl = nullptr;
     QLabel *m_pLabLightSlider = nullptr;
     QWidget *m_pLightLevelFrame = nullptr;
     QSlider *m_pSetLightValue = nullptr;
     QLabel *m_pLabLightValue = nullptr;
     QLabel *label_lightLevel = nullptr;
-    QComboBox *combox_Lightlevel = nullptr;
+    KvXPComboBox *combox_Lightlevel = nullptr;
     QLabel *label_lightMode = nullptr;
-    QComboBox *combox_lightMode = nullptr;
+    KvXPComboBox *combox_lightMode = nullptr;
     QLabel *label_lightFrequency = nullptr;
-    QComboBox *combox_StrobeFrequency = nullptr;
+    KvXPComboBox *combox_StrobeFrequency = nullptr;
     QLabel *m_pLabSiren = nullptr;
-    QComboBox *m_pSirenControl = nullptr;
+    KvXPComboBox *m_pSirenControl = nullptr;
     QLabel *m_pLabSirenSlider = nullptr;
     QWidget *m_pSirenLevelFrame = nullptr;
     QSlider *m_pSetSirenValue = nullptr;
     QLabel *m_pLabSirenValue = nullptr;
     QLabel *label_RbLight = nullptr;
-    QComboBox *combox_RbLight = nullptr;
+    KvXPComboBox *combox_RbLight = nullptr;
 
     void setupUi(QWidget *form);
 };

@@ -4,7 +4,7 @@
 #include "KvImageButtons.h"
 #include "Model_MsgHelper.h"
 #include "ResFun.h"
-#include "kvBaseComboBox.h"
+#include "KvXPComboBox.h"
 #include "kvBaseLineEdit.h"
 #include "KvOverrideCursor.h"
 
@@ -187,7 +187,7 @@ QWidget *presetTourDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     const int col = index.column();
     if (col < 0 || col > 2)
         return QStyledItemDelegate::createEditor(parent, option, index);
-    auto *combo = new kvBaseComboBox(parent);
+    auto *combo = new KvXPComboBox(parent);
     auto addRange = [combo](const QJsonObject &range) {
         if (range.isEmpty())
             return;

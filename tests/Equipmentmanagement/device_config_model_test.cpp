@@ -2,7 +2,6 @@
 // loopback devices. Import: the requests as the device receives them, the
 // password proof checked against Python's hashlib, and the row states the
 // replies lead to. No request carries the plain password.
-#include "CheckCurrentPassword.h"
 #include "KvTestSupport.h"
 #include "DeviceOpsTestAids.h"
 #include "Dialog_Base.h"
@@ -11,6 +10,8 @@
 #include "KvEquipmentModel.h"
 #include "ModelTesterGuard.h"
 #include "kvDeviceConfigModel.h"
+#include "kvLineEdit.h"
+#include "kvVerifyPassWord.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -54,12 +55,12 @@ protected:
     void answerPassword(const QString &text)
     {
         kvwidgets::setDialogRunner([text](Dialog_Base *dialog) {
-            auto *check = qobject_cast<CheckCurrentPassword *>(dialog->contentWidget());
-            if (!check || text.isNull())
+            auto *asker = qobject_cast<kvVerifyPassWord *>(dialog->contentWidget());
+            if (!asker || text.isNull())
                 return -1;
-            check->lineEdit->setText(text);
-            check->OnBtnOkClicked();
-            return 1;
+            asker->m_pLinePassword->setText(text);
+            asker->onOKClicked();
+            return dialog->result();
         });
     }
     QList<FakeRequest> requestsTo(const char *path) const

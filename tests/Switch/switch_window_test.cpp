@@ -4,6 +4,7 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvSettingsInstall.h"
 #include "KvTestSupport.h"
+#include "KvWheelProbe.h"
 #include "SwitchSettingsAids.h"
 #include "SwitchWindowAids.h"
 #include "kvBaseLineEdit.h"
@@ -99,6 +100,24 @@ TEST_F(SwitchWindow, a_port_reply_fills_six_views_and_only_pending_pages_say_ref
     EXPECT_FALSE(ui()->m_POEportA->refreshPending);
     window->AnalyseSwitchInfo(152, ports, 0);
     EXPECT_TRUE(notice().isEmpty());
+}
+
+// Scrolling a settings page with the pointer over a box changes no choice
+// that a save would then send: every box of every page, filled from the
+// port and advanced replies.
+TEST_F(SwitchWindow, the_wheel_over_any_box_of_any_page_changes_nothing)
+{
+    openWindow(kModel18);
+    window->AnalyseSwitchInfo(152, portReply(QStringLiteral("config_18.json")), 0);
+    window->AnalyseSwitchInfo(241, advancedReply(), 0);
+    window->AnalyseSwitchInfo(
+        158, replyOfType(158, 200, QJsonObject{{"data", QJsonObject{{"log", QJsonArray{QJsonObject{{"sub_type", "Login"}}}}}}}),
+        0);
+    window->show();
+    int tried = 0;
+    EXPECT_EQ(kvtest::comboBoxesMovedByWheel(window.get(), &tried), QStringList());
+    // The page boxes and the per-port boxes of the 18-port tables.
+    EXPECT_GE(tried, 100);
 }
 
 TEST_F(SwitchWindow, each_reply_type_reaches_its_page)

@@ -8,6 +8,7 @@
 #include "KvHomepage.h"
 #include "KvCustomEvent.h"
 #include "KvImageButtons.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvPushButton.h"
 #include "KvShownMessage.h"
 #include "kvLocalDiskMng.h"
@@ -267,6 +268,26 @@ TEST_F(Shell, push_button_cuts_frames_from_the_picture)
     b.setToolTip("kept");
     b.setResName(path, QSize(16, 16), QString());
     EXPECT_EQ(b.toolTip(), "kept");
+}
+
+// The title bar's eight picture buttons are the client's tiled button: one
+// tile of four as their size, the hover tile under the pointer.
+TEST_F(Shell, title_bar_buttons_show_one_tile_of_four)
+{
+    TitleBar bar;
+    const QList<KvClientSvgPushBtn *> buttons = bar.findChildren<KvClientSvgPushBtn *>();
+    ASSERT_EQ(buttons.size(), 8);
+    const QPixmap close(ResFun::GetPngResUrlByName(QStringLiteral("home/Header/close"), true, QStringLiteral("svg")));
+    ASSERT_FALSE(close.isNull());
+    KvClientSvgPushBtn *closeButton = bar.findChild<KvClientSvgPushBtn *>(QStringLiteral("CloseButton"));
+    ASSERT_NE(closeButton, nullptr);
+    EXPECT_EQ(closeButton->size(), QSize(close.width() / 4, close.height()));
+    for (KvClientSvgPushBtn *b : buttons) {
+        EXPECT_EQ(b->state(), KvClientSvgPushBtn::Normal) << b->toolTip().toStdString();
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(b, &enter);
+        EXPECT_EQ(b->state(), KvClientSvgPushBtn::Hover) << b->toolTip().toStdString();
+    }
 }
 
 TEST_F(Shell, home_tab_never_asks_to_close)

@@ -6,6 +6,7 @@
 #include "Dialog_Base.h"
 #include "KvAccountServices.h"
 #include "KvDbSchema.h"
+#include "KvComboBox.h"
 #include "KvDialogRunner.h"
 #include "KvShownMessage.h"
 #include "KvUser.h"

@@ -4,6 +4,7 @@
 #include "AccountTestAids.h"
 #include "KvTestSupport.h"
 #include "Widget_UserLogin.h"
+#include "KvComboBox.h"
 #include "kvAccountTableModel.h"
 
 #include "Dialog_Base.h"
@@ -94,6 +95,32 @@ TEST_F(LoginPage, typed_passwords_decide_and_a_long_one_is_not_cut)
     EXPECT_EQ(current->Name, "long");
 }
 
+// The user list is the client's combo box of entry labels: a click on an
+// entry in the drop-down selects that user, with its remembered password.
+TEST_F(LoginPage, choosing_an_entry_in_the_list_selects_that_user)
+{
+    open();
+    choose(QStringLiteral("admin"));
+    page->passwordField()->clear();
+    type(QStringLiteral("adm-pw"));
+    page->rememberBox()->setChecked(true);
+    page->loginButton()->click();
+    ASSERT_EQ(done->count(), 1);
+    open();
+    KvComboBox *list = page->userList();
+    ASSERT_EQ(list->getListWidgetCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_FALSE(list->itemWidget(row)->removeButton()->isVisible()) << "stored accounts are not removed here";
+    QTest::mouseClick(list->itemWidget(1), Qt::LeftButton);
+    EXPECT_EQ(list->currentText(), QStringLiteral("long"));
+    EXPECT_FALSE(page->rememberBox()->isChecked());
+    EXPECT_TRUE(page->passwordField()->text().isEmpty());
+    QTest::mouseClick(list->itemWidget(0), Qt::LeftButton);
+    EXPECT_EQ(list->currentText(), QStringLiteral("admin"));
+    EXPECT_TRUE(page->rememberBox()->isChecked());
+    EXPECT_TRUE(page->showsRememberedPassword());
+}
+
 TEST_F(LoginPage, an_unknown_name_asks_for_a_user)
 {
     open();
@@ -163,7 +190,7 @@ TEST_F(LoginPage, in_switch_mode_an_ordinary_user_is_offered_every_account)
     switching.setAccountLogin(accounts.get());
     QStringList names;
     for (int i = 0; i < switching.userList()->count(); ++i)
-        names << switching.userList()->itemText(i);
+        names << switching.userList()->itemWidget(i)->getItemStr();
     EXPECT_EQ(names, (QStringList{QStringLiteral("admin"), QStringLiteral("long")}));
     EXPECT_EQ(switching.userList()->currentText(), QStringLiteral("long")) << "the current user is selected";
 }

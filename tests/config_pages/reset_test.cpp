@@ -9,6 +9,7 @@
 #include "KvUserPwdTable.h"
 #include "Widget_ResetPwd.h"
 #include "Widget_UserLogin.h"
+#include "KvComboBox.h"
 #include "kvAccountTableModel.h"
 #include "kvLineEdit.h"
 

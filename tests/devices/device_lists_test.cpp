@@ -12,7 +12,10 @@
 #include "KvWorkbook.h"
 #include "Model_ServiceLocator.h"
 
+#include <QAction>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QDomDocument>
 #include <QJsonArray>
@@ -502,6 +505,58 @@ TEST_F(ListTest, the_file_password_is_asked_as_a_numeric_key)
         QJsonDocument::fromJson(peer({QStringLiteral("open-json"), path, QStringLiteral("12345678")})).object();
     EXPECT_EQ(opened.value(QStringLiteral("document")).toObject().value("data").toObject().value("Devices").toArray().size(),
               2);
+}
+
+// The file password is asked by the client's password asker in its numeric
+// mode: its caption and eye button, digits only and at most eight of them,
+// Enter confirms, and fewer than five digits or none are refused.
+TEST_F(ListTest, file_password_asker_takes_five_to_eight_digits_and_enter_confirms)
+{
+    widget_device_table::setPasswordAsker(nullptr);
+    widget_device_table tab(nullptr, model.get());
+    const struct {
+        const char *typed;
+        const char *password; // what the table gets; empty: refused
+        int message;          // the refusal's text id, 0 for none
+    } cases[] = {{"1234567", "1234567", 0}, {"123456789", "12345678", 0}, {"12a3b4c5", "12345", 0},
+                 {"1234", "", 2716},        {"", "", 1671},              {"abc", "", 1671}};
+    for (const auto &c : cases) {
+        hideMessage();
+        QString title;
+        kvVerifyPassWord *seen = nullptr;
+        kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+            title = frame->windowTitle();
+            seen = qobject_cast<kvVerifyPassWord *>(frame->contentWidget());
+            if (!seen)
+                return int(ResultCancelled);
+            QTest::keyClicks(seen->m_pLinePassword, QLatin1String(c.typed));
+            QTest::keyClick(seen->m_pLinePassword, Qt::Key_Return);
+            // Refused: the operator gives up and closes the dialog.
+            return frame->result() == ResultAccepted ? int(ResultAccepted) : int(ResultCancelled);
+        });
+        EXPECT_EQ(tab.getPasswordkey(), QLatin1String(c.password)) << c.typed;
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(title, LoadStringFromID(1664));
+        EXPECT_EQ(lastMessage(), c.message ? LoadStringFromID(c.message) : QString()) << c.typed;
+    }
+    kvwidgets::setDialogRunner([](Dialog_Base *frame) {
+        auto *asker = qobject_cast<kvVerifyPassWord *>(frame->contentWidget());
+        EXPECT_NE(asker, nullptr);
+        if (!asker)
+            return int(ResultCancelled);
+        EXPECT_EQ(asker->m_pLabPassword->text(), LoadStringFromID(1671));
+        EXPECT_EQ(asker->m_pBtnOK->text(), LoadStringFromID(715));
+        EXPECT_EQ(asker->m_pLinePassword->toolTip(), LoadStringFromID(2716));
+        EXPECT_EQ(asker->m_pLinePassword->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(asker->eyeAction() && asker->eyeAction()->isVisible());
+        asker->eyeAction()->trigger();
+        EXPECT_EQ(asker->m_pLinePassword->echoMode(), QLineEdit::Normal);
+        frame->show();
+        QCoreApplication::processEvents();
+        kvtest::savePicture(frame->grab().toImage(), QStringLiteral("device_list_file_password.png"));
+        return int(ResultCancelled); // closed without confirming
+    });
+    EXPECT_EQ(tab.getPasswordkey(), QString());
 }
 
 // The WELGAR edition keeps its own camera makes across a JSON list: written

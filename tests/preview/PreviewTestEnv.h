@@ -36,6 +36,9 @@ public:
     DeviceIteminfo *directLoginDevice() override { return direct; }
     QString text(int id) override { return LoadStringFromID(id); }
     // The channel table: whether a write of a channel row succeeds.
+    // The channel name limit the tree reports (-1: none); 31 as the client's.
+    int nameLimit = 31;
+    int nameMax(const DeviceIteminfo *, int) override { return nameLimit; }
     bool channelRowsWritable = true;
     int channelRowWrites = 0;
     bool dbModChannel(kvChannelData &) override

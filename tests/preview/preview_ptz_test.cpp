@@ -35,8 +35,14 @@
 #include "httpObj.h"
 #include "presetCruiseModel.h"
 #include "previewPTZ.h"
+#include "presetCruiseDelegate.h"
+#include "KvWheelProbe.h"
 
 #include <QApplication>
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QCheckBox>
 #include <QCursor>
 #include <QFile>
@@ -3201,6 +3207,74 @@ TEST_F(PtzBarHttp, a_capability_answer_refits_and_places_the_dialog_not_the_pane
         target = QPoint(std::min(std::max(target.x(), 0), area.right()), std::min(std::max(target.y(), 0), area.bottom()));
     EXPECT_EQ(dialog->pos(), target) << "the dialog sits at the bottom left of the window";
     dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_dialog_refit.png"));
+}
+
+
+// ---- the wheel over the panels' boxes ------------------------------------------------------
+
+// Counts every signal a panel's own class emits: a box that took the wheel
+// would show as a request leaving the panel.
+class OwnSignals {
+public:
+    explicit OwnSignals(QObject *o)
+    {
+        const QMetaObject *mo = o->metaObject();
+        for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
+            if (mo->method(i).methodType() == QMetaMethod::Signal)
+                m_spies.push_back(std::make_unique<QSignalSpy>(o, mo->method(i)));
+    }
+    int count() const
+    {
+        int n = 0;
+        for (const auto &s : m_spies)
+            n += s->count();
+        return n;
+    }
+
+private:
+    std::vector<std::unique_ptr<QSignalSpy>> m_spies;
+};
+
+TEST_F(Ver2, the_wheel_over_the_ptz_panels_boxes_changes_and_sends_nothing)
+{
+    qRegisterMetaType<PtzParamVer2 *>("PtzParamVer2*");
+    PTZControlWidgetVer2 ver2;
+    ver2.analysisRange({{"ptz_version", "2.0"},
+                        {"trace_interval", QJsonObject{{"min", 5}, {"max", 12}, {"default_value", 10}}}},
+                       nullptr);
+    QJsonArray presets;
+    for (int no : {1, 2, 4})
+        presets.append(QJsonObject{{"no", no}, {"name", "x"}, {"add", true}});
+    ver2.analysisGet({{"preset_point_obj", presets}, {"trace_preset_point", QJsonArray{QJsonArray{4, 1}}},
+                      {"trace_number", 0}});
+    ASSERT_EQ(ver2.listWidget->count(), 2);
+    previewPTZ lens;
+    lens.analyPTZData({{"zoom_minus_add", QJsonObject{{"a", 1}}}, {"zoom_step", QJsonObject{{"items", QJsonArray{2, 8, 32}}}},
+                       {"speed", QJsonObject{{"min", 1}, {"max", 10}}}});
+    PTZControlWidget old;
+    // The tour table's cell editors (PTZ version 3).
+    presetTourDelegate tours;
+    tours.setTimeData(QJsonObject{{"min", 5}, {"max", 12}});
+    tours.setSpeedData(QJsonObject{{"min", 1}, {"max", 8}});
+    tours.setPresetData({QJsonObject{{"no", 1}}, QJsonObject{{"no", 2}}});
+    QStandardItemModel cells(1, 3);
+    QWidget editors;
+    for (int column = 0; column < 3; ++column)
+        tours.createEditor(&editors, QStyleOptionViewItem(), cells.index(0, column));
+    const struct {
+        const char *name;
+        QWidget *panel;
+        int boxes; // boxes with a choice to move
+    } panels[] = {{"version 2 panel", &ver2, 2}, {"lens panel", &lens, 4}, {"first panel", &old, 3},
+                  {"tour cell editors", &editors, 3}};
+    for (const auto &p : panels) {
+        OwnSignals sent(p.panel);
+        int tried = 0;
+        EXPECT_EQ(kvtest::comboBoxesMovedByWheel(p.panel, &tried), QStringList()) << p.name;
+        EXPECT_GE(tried, p.boxes) << p.name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sent.count(), 0) << p.name;
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "KvClock.h"
 #include "PreviewPicStream.h"
 #include "PreviewVideoSetting.h"
+#include "KvXPComboBox.h"
+#include "kvLineEdit.h"
 #include "KvAppSettings.h"
 #include "previewTalkWidget.h"
 #include "kvChannelData.h"

@@ -16,6 +16,9 @@
 #include "PreviewVideoSetting.h"
 #include "kvChannelOperationLog.h"
 #include "kvDevWrap.h"
+#include "kvLineEdit.h"
+#include "KvWheelProbe.h"
+#include "KvXPComboBox.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -33,6 +36,7 @@
 #include <QValidator>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <cstring>
@@ -744,7 +748,7 @@ TEST_F(VideoSetting, short_name_is_cut_to_39_bytes_without_splitting_a_character
 {
     answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"x\"}]";
     PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
-    d->ui()->lineEdit_name->setMaxLength(64); // the byte limit is what is under test here
+    d->ui()->lineEdit_name->m_bLengthLimit = false; // the byte limit is what is under test here
     d->ui()->lineEdit_name->setText(QString(38, QLatin1Char('a')) + QStringLiteral("\u00e9\u00e9"));
     d->ui()->m_pBtnApply->click();
     settle();
@@ -782,9 +786,31 @@ TEST_F(VideoSetting, tolva_edition_refuses_names_longer_than_16_characters)
             EXPECT_EQ(osdSets().back().at(0).toObject().value(QStringLiteral("ChnName")).toString(), c.name);
     }
     // Only letters, digits and spaces can be typed.
-    QString bad = QStringLiteral("a-b");
-    int pos = 0;
-    EXPECT_EQ(d->ui()->lineEdit_name->validator()->validate(bad, pos), QValidator::Invalid);
+    d->ui()->lineEdit_name->clear();
+    QTest::keyClicks(d->ui()->lineEdit_name, QStringLiteral("a-b c"));
+    EXPECT_EQ(d->ui()->lineEdit_name->text(), QStringLiteral("ab c"));
+}
+
+// The OSD name takes the channel's name limit while it is typed; a channel
+// without a limit takes any length.
+TEST_F(VideoSetting, the_name_field_keeps_to_the_channels_name_limit)
+{
+    answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"x\"}]";
+    const struct {
+        int limit;
+        int typed;
+        int kept;
+    } cases[] = {{8, 12, 8}, {-1, 40, 40}, {31, 31, 31}};
+    for (const auto &c : cases) {
+        env.nameLimit = c.limit;
+        PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+        kvLineEdit *name = d->ui()->lineEdit_name;
+        name->clear();
+        QTest::keyClicks(name, QString(c.typed, QLatin1Char('n')));
+        EXPECT_EQ(name->text().size(), c.kept) << c.limit;
+        name->setText(QString(c.typed, QLatin1Char('m')));
+        EXPECT_EQ(name->text().size(), c.kept) << c.limit;
+    }
 }
 
 TEST_F(VideoSetting, synchronize_renames_the_channel_in_the_client_only)
@@ -1091,6 +1117,8 @@ TEST_F(VideoSetting, http_ranges_values_and_one_set_with_the_last_value)
     EXPECT_EQ(d->ui()->mRuvozinessSlider->value(), 6);
     EXPECT_EQ(d->ui()->combox_palette->currentIndex(), 3);
     EXPECT_FALSE(d->ui()->m_pBtnDefault->isVisibleTo(d->ui()->groupBox_rgb));
+    d->ui()->tabWidget->setCurrentWidget(d->ui()->tab_2);
+    savePicture(QStringLiteral("video_setting_image_palette.png"));
     const size_t before = http.size();
     for (int v : {10, 20, 30, 40, 50})
         d->ui()->mRuvozinessSlider->setValue(v);
@@ -1189,6 +1217,70 @@ TEST_F(VideoSetting, http_failure_completes_the_load_with_the_failure_text)
     emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorRange, QJsonObject(), 408);
     EXPECT_TRUE(d->closeEnabled());
     EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(51));
+}
+
+
+// ---- the wheel over the boxes ----------------------------------------------------------------
+
+// Scrolling the dialog with the pointer over a box must neither change a
+// setting nor send one: every box of the three tabs, on each path to the
+// device.
+struct WheelCase {
+    const char *name;
+    int protocol;
+    int factory;
+};
+
+class VideoSettingWheel : public VideoSetting, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(VideoSettingWheel, turns_no_box_and_sends_nothing)
+{
+    const WheelCase c = GetParam();
+    answers[PreviewVideoSetting::kMsgLight] = kLight;
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"PreviewTimeFlag\":1,\"ChnName\":\"Yard\"}]";
+    OnvifWrapper wrapper;
+    PreviewVideoSetting *d = open(ownDevice(3, c.protocol, Abilities{true, true, true, true}, c.factory));
+    const Ui_PreviewVideoSetting *u = d->ui();
+    for (KvXPComboBox *box : {u->combox_palette, u->combox_dateFormat, u->combox_timeFormat, u->m_pLightControl,
+                              u->combox_Lightlevel, u->combox_lightMode, u->combox_StrobeFrequency, u->m_pSirenControl,
+                              u->combox_RbLight})
+        ASSERT_GE(box->count(), 2);
+    const int sdkSets = FakeSdk::instance().count("kv_set_param");
+    const size_t httpSent = http.size();
+    const size_t onvifSent = wrapper.count();
+    int tried = 0;
+    for (QWidget *tab : {u->tab, u->tab_2, u->tab_3}) {
+        u->tabWidget->setCurrentWidget(tab);
+        EXPECT_EQ(kvtest::comboBoxesMovedByWheel(d, &tried), QStringList());
+    }
+    EXPECT_EQ(tried, 9); // the palette, two formats, six light, siren and strobe boxes
+    d->setAllInfo();
+    settle();
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_param"), sdkSets);
+    EXPECT_EQ(http.size(), httpSent);
+    EXPECT_EQ(wrapper.count(), onvifSent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VideoSettingWheel,
+                         ::testing::Values(WheelCase{"media_protocol", 2, 6}, WheelCase{"http", 0, 6},
+                                           WheelCase{"onvif", 2, 3}),
+                         [](const ::testing::TestParamInfo<WheelCase> &i) { return std::string(i.param.name); });
+
+// The probe itself: a plain box takes the wheel, the client's does not.
+TEST(WheelProbe, finds_a_plain_box_and_passes_the_clients_box)
+{
+    QWidget form;
+    auto *plain = new QComboBox(&form);
+    plain->setObjectName(QStringLiteral("plain"));
+    plain->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    auto *own = new KvXPComboBox(&form);
+    own->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    own->setCurrentIndex(2);
+    int tried = 0;
+    EXPECT_EQ(kvtest::comboBoxesMovedByWheel(&form, &tried), QStringList{QStringLiteral("plain")});
+    EXPECT_EQ(tried, 2);
+    EXPECT_EQ(own->currentIndex(), 2);
 }
 
 } // namespace

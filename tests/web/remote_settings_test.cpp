@@ -22,8 +22,11 @@
 #include "kvRemoteParameterSettingMaintain.h"
 #include "kvRemoteParameterSettingNetWork.h"
 #include "kvVerifyPassWord.h"
+#include "KvWheelProbe.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSet>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMutexLocker>
@@ -270,6 +273,37 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"info", "m_pBtnInfo", 5, 1, -1, 1, true, "BaseParam:0"},
                       SwitchCase{"maintain", "m_pBtnMaintain", 5, 0, -1, 0, true, ""}),
     [](const ::testing::TestParamInfo<SwitchCase> &i) { return std::string(i.param.name); });
+
+// Scrolling a settings page with the pointer over a box changes no choice
+// and asks or sends nothing: every box of every tab.
+TEST_F(RemoteSettings, the_wheel_over_any_box_of_any_tab_changes_nothing)
+{
+    onvif.params.groups["NetworkParam"] = R"({"NetMask":"255.255.0.0","IPAddr":"10.1.2.3","EnableDHCP":0,)"
+                                          R"("NetworkMode":1,"dns1":"10.1.0.1","GateWay":"10.1.0.254"})";
+    kvRemoteParameterSetting w;
+    w.show();
+    w.setCurDevice(device(4));
+    QSet<QComboBox *> probed;
+    for (const char *tab : {"m_pBtnLive", "m_pBtnNetWork", "m_pBtnMotion", "m_pBtnGeneral", "m_pBtnUsers",
+                            "m_pBtnReboot", "m_pBtnInfo", "m_pBtnMaintain"}) {
+        auto *button = w.findChild<KvFaceDevBtn *>(QLatin1String(tab));
+        ASSERT_NE(button, nullptr) << tab;
+        emit button->btnClicked();
+        QCoreApplication::processEvents();
+        const size_t queries = onvif.params.queries.size();
+        const size_t saves = onvif.params.saves.size();
+        EXPECT_EQ(kvtest::comboBoxesMovedByWheel(&w), QStringList()) << tab;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(onvif.params.queries.size(), queries) << tab;
+        EXPECT_EQ(onvif.params.saves.size(), saves) << tab;
+        for (QComboBox *box : w.findChildren<QComboBox *>())
+            if (box->count() >= 2)
+                probed.insert(box);
+    }
+    // The boxes that hold a choice over this device (channels, formats,
+    // address mode, time zone); the others fill from replies not given here.
+    EXPECT_GE(probed.size(), 4);
+}
 
 TEST_F(RemoteSettings, back_to_live_restarts_the_preview_and_asks_the_overlay)
 {
