@@ -406,6 +406,7 @@ class Scanner:
         self.known = known
         self.out = Finding()
         self.wrappers_done = set()
+        self.known_used = set()
         self._functions = None
         self._callers = {}
         self._structs = {}
@@ -423,9 +424,9 @@ class Scanner:
     def unresolved(self, source, pos, expr, reason):
         expr = " ".join(expr.split())
         key = (source.rel, expr)
-        for k in self.known:
-            if k[0] == source.rel and k[1] == expr:
-                return
+        if key in self.known:
+            self.known_used.add(key)
+            return
         self.out.unresolved.setdefault(key, (source.line_of(pos), reason))
 
     # Every call of the lookup in product code.
@@ -694,6 +695,14 @@ class Scanner:
                 return True
             if re.search(r"[A-Z]\w*\s*\*\s*" + arg + r"\b", source.code):
                 return True
+            for v in self.tree.visible(source):
+                if arg in v.code and re.search(r"\b(?:QString|QStringList|QByteArray)\s+" + arg + r"\b", v.code):
+                    return True  # a member holding a text
+        cm = re.fullmatch(r"(" + QUAL + r")\s*\(.*\)", arg, re.S)
+        if cm:
+            defs = self.functions().get(cm.group(1).split("::")[-1], [])
+            if defs and all(re.search(r"\b(?:QString|QStringList|QByteArray|QJsonObject|QVariant)\b", d[3]) for d in defs):
+                return True  # a function returning a text
         return False
 
     def is_local(self, name, source, pos):
@@ -867,6 +876,21 @@ class Scanner:
         if lam:
             # auto name = [..](..) {..}; the calls are in the enclosing function
             lb = before.rfind("[")
+            member = re.search(r"(?:\.|->)\s*(" + IDENT + r")\s*=\s*$", before[:lb])
+            if member:
+                # a lambda stored in a record's member: every call of that member in the tree
+                name = member.group(1)
+                key = (source.rel, "." + name, idx)
+                if key in self.wrappers_done:
+                    return set(), "helper", None
+                self.wrappers_done.add(key)
+                sites = []
+                for s in self.tree.sources:
+                    if name not in s.code:
+                        continue
+                    for m in re.finditer(r"(?:\.|->)\s*" + name + r"\s*\(", s.code):
+                        sites.append((s, (m.start(), m.end() - 1)))
+                return self.eval_sites(sites, idx, source, depth, name)
             nm = re.search(r"(" + IDENT + r")\s*=\s*$", before[:lb])
             sig = re.search(r"&\s*([\w:]+)::(\w+)\s*,[^,]*,\s*$", before[:lb])
             if not nm and sig:
@@ -901,7 +925,7 @@ class Scanner:
             return set(), "helper", None
         self.wrappers_done.add(key)
         sites = []
-        for s in self.callers(source, full):
+        for s in self.callers(source, full, override=bool(re.search(r"\boverride\b", header))):
             for m in re.finditer(r"(?<![\w])" + name + r"\s*\(", s.code):
                 o = m.end() - 1
                 if s is source and open_pos - len(header) <= m.start() <= open_pos:
@@ -909,15 +933,15 @@ class Scanner:
                 sites.append((s, (m.start(), o)))
         return self.eval_sites(sites, idx, source, depth, name)
 
-    def callers(self, source, full):
+    def callers(self, source, full, override=False):
         """Sources that may call a function defined in source."""
-        key = (source.path, full)
+        key = (source.path, full, override)
         if key in self._callers:
             return self._callers[key]
-        self._callers[key] = self._find_callers(source, full)
+        self._callers[key] = self._find_callers(source, full, override)
         return self._callers[key]
 
-    def _find_callers(self, source, full):
+    def _find_callers(self, source, full, override=False):
         name = full.split("::")[-1]
         if source.path.endswith((".h", ".hpp", ".inc")):
             return [s for s in self.tree.sources if s is source or (name in s.code and self.tree.sees(s, source))]
@@ -928,13 +952,17 @@ class Scanner:
         for h in self.tree.sources:
             if not h.path.endswith((".h", ".hpp")):
                 continue
-            if (cls or full) not in h.code:
+            if (cls or name) not in h.code:
                 continue
             if cls and re.search(r"\b(?:class|struct)\s+(?:\w+\s+)?" + cls + r"\b[^;]*\{", h.code):
                 headers.append(h)
-            elif not cls and os.path.splitext(os.path.basename(h.path))[0] == stem and \
-                    re.search(r"\b" + full.split("::")[-1] + r"\s*\(", h.code):
+            elif cls and re.search(r"\bnamespace\s+" + cls + r"\b", h.code) and re.search(r"\b" + name + r"\s*\(", h.code):
                 headers.append(h)
+            elif not cls and os.path.splitext(os.path.basename(h.path))[0] == stem and \
+                    re.search(r"\b" + name + r"\s*\(", h.code):
+                headers.append(h)
+            elif override and re.search(r"\bvirtual\s+[^;()]*\b" + name + r"\s*\(", h.code):
+                headers.append(h)  # the interface an override implements
         for s in self.tree.sources:
             if s is not source and name in s.code and any(h is s or self.tree.sees(s, h) for h in headers):
                 out.append(s)
@@ -1444,6 +1472,9 @@ def main():
             print(f"# {k}: {len(v)}", file=sys.stderr)
 
     failures = 0
+    for rel, expr in sorted(set(known) - scanner.known_used):
+        print(f"{rel}: listed use '{expr}' is no longer one the scan cannot follow; drop it from the list")
+        failures += 1
     for (rel, expr), (line, reason) in sorted(found.unresolved.items()):
         print(f"{rel}:{line}: {reason}: {expr}")
         failures += 1
