@@ -5,14 +5,18 @@ table has a text for it.
 An id reaches `LoadStringFromID` as a literal, a named constant (constexpr,
 const, enum, #define), an element of a table of ids, a field of a table of
 records, the return value of a function, or through a helper that takes the
-id as a parameter (a function, member or lambda whose parameter flows into
-`LoadStringFromID` or into another such helper). The scan follows each of
-these back to the integers they can hold. An id written as a base constant
-plus a loop counter takes every value of the loop.
+id as a parameter (a function, member, override or lambda whose parameter
+flows into `LoadStringFromID` or into another such helper, and a lambda
+connected to a signal takes what the signal's emitters send). The scan
+follows each of these back to the integers they can hold. An id written as a
+base constant plus a counter takes every value the counter can have: a loop's
+range, a guard's bounds, the days of a week. 0 and negative values are the
+code's own "no text", which every use checks before the lookup.
 
 Every argument it cannot follow back to integers is reported, unless
-`string_ids_known.txt` says where its ids come from: the check then stays
-complete, and a new form of use has to be taught to it or listed there.
+`string_ids_known.txt` says which ids it can show: the check then stays
+complete, and a new form of use has to be taught to it or listed there. A
+listed use the scan no longer needs is reported too.
 
 Exit status 0 when every id found has a text and every argument is
 accounted for; 1 otherwise, with one line per finding.
@@ -23,8 +27,9 @@ import re
 import sys
 from collections import defaultdict
 
-# Folders of the tree that are not product code.
-NOT_PRODUCT = {"tests", "bench", "build", "tools", "docs", "scripts", "cmake", "resources"}
+# Folders of the tree that are not product code (tools run only while the
+# client is built).
+NOT_PRODUCT = {"tests", "bench", "build", "tools", "docs", "scripts", "cmake"}
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc", ".cxx", ".inc")
 # The lookup itself and its own definition are not uses.
 LOOKUP = "LoadStringFromID"
@@ -348,7 +353,6 @@ class Tree:
         defs = self.constants.get(short)
         if not defs:
             return None
-        vis = self.visible(source)
         for group in ([d for d in defs if d[0] is source], [d for d in defs if self.sees(source, d[0])]):
             if group:
                 break
@@ -446,10 +450,10 @@ class Scanner:
                 if arg.strip() == "0":
                     self.out.ids[0].add(self.where(s, m.start()))
                     continue
-                self.follow(arg, s, m.start(), 0, "direct")
+                self.follow(arg, s, m.start(), 0)
         return self.out
 
-    def follow(self, expr, source, pos, depth, via):
+    def follow(self, expr, source, pos, depth):
         """Records the ids expr can hold at pos in source."""
         ids, kind, problem = self.eval(expr, source, pos, depth)
         if ids:
@@ -969,9 +973,9 @@ class Scanner:
         return out
 
     def eval_sites(self, sites, idx, source, depth, name):
+        """Ids passed as argument idx at the call sites of helper name; a site
+        whose argument cannot be followed is reported where it stands."""
         ids = set()
-        problem = None
-        kind = "helper"
         for s, (start, o) in sites:
             close = match_close(s.code, o)
             if close < 0:
@@ -1001,7 +1005,7 @@ class Scanner:
                 continue  # an overload of the same name taking something else
             if r[2]:
                 self.unresolved(s, start, f"{name}(...{arg}...)", r[2])
-        return ids, kind, None
+        return ids, "helper", None
 
     # ---- tables and records -------------------------------------------------------------------
 
@@ -1355,7 +1359,6 @@ class Scanner:
     def eval_call(self, name, args, source, pos, depth, fields=None, as_table=False):
         short = name.split("::")[-1]
         defs = self.functions().get(short, [])
-        vis = self.tree.visible(source)
         defs = [d for d in defs if d[0] is source] or [d for d in defs if self.tree.sees(source, d[0])] or \
             [d for d in defs if os.path.dirname(d[0].path) == os.path.dirname(source.path)]
         if not defs:
@@ -1461,6 +1464,8 @@ def main():
     scanner = Scanner(tree, known)
     found = scanner.run()
     for (rel, expr), ids in known.items():
+        if (rel, expr) not in scanner.known_used:
+            continue
         for i in ids:
             found.ids[i].add(rel)
             found.kinds["listed"].add(i)

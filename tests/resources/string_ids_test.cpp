@@ -14,19 +14,20 @@ namespace {
 
 struct Scan {
     int exitCode = -1;
-    QString output;
+    QString output;   // stdout and stderr, for the failure message
+    QStringList lines; // the findings, one a line
 };
 
 // The product tree: the folder above the tests' own.
 QString productRoot() { return QDir::cleanPath(kvtest::sourceDir() + QStringLiteral("/..")); }
 
-Scan runScan(const QString &table, const QString &known)
+Scan runScan(const QString &table, const QString &known, const QString &root = productRoot())
 {
     const QString src = productRoot();
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start(qEnvironmentVariable("KV_PYTHON", QStringLiteral("python3")),
-            {src + QStringLiteral("/tests/resources/string_ids_check.py"), QStringLiteral("--root"), src,
+            {src + QStringLiteral("/tests/resources/string_ids_check.py"), QStringLiteral("--root"), root,
              QStringLiteral("--table"), table, QStringLiteral("--known"), known});
     Scan scan;
     if (!p.waitForStarted(kvtest::deadlineMs(10000)) || !p.waitForFinished(kvtest::deadlineMs(240000))) {
@@ -36,7 +37,9 @@ Scan runScan(const QString &table, const QString &known)
         return scan;
     }
     scan.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    scan.output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    scan.lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    scan.output = out + QString::fromUtf8(p.readAllStandardError());
     return scan;
 }
 
@@ -75,6 +78,25 @@ TEST(StringIds, a_table_without_the_texts_in_use_names_each_missing_id)
     for (const char *id : {"id 1685 has", "id 2831 has", "id 2605 has", "id 7 has"})
         EXPECT_TRUE(scan.output.contains(QLatin1String(id))) << id << "\n" << scan.output.toStdString();
     EXPECT_TRUE(scan.output.contains(QLatin1String("widget_tag_playback.cpp"))) << scan.output.toStdString();
+}
+
+// Each form a text id takes on its way to the lookup, in a small tree: the ids
+// without a text are named where they are used, an argument the scan cannot
+// follow is named, and so is a listed use that no longer exists.
+TEST(StringIds, every_form_of_use_is_followed_to_its_ids)
+{
+    const QString fixture = sourcePath("tests/resources/fixtures/string_ids");
+    const Scan scan = runScan(fixture + QStringLiteral("/strings_en.tsv"), fixture + QStringLiteral("/known.txt"), fixture);
+    EXPECT_EQ(scan.exitCode, 1);
+    const QStringList expected{
+        QStringLiteral("pages/Page.cpp: listed use 'gone()' is no longer one the scan cannot follow; drop it from the list"),
+        QStringLiteral("pages/Page.cpp:42: function 'runtimeValue' not found: runtimeValue()"),
+        // a namespace helper called from another file
+        QStringLiteral("pages/Other.cpp:6: id 91 has no English text"),
+        // a lambda's parameter
+        QStringLiteral("pages/Page.cpp:40: id 100 has no English text"),
+    };
+    EXPECT_EQ(scan.lines, expected) << scan.output.toStdString();
 }
 
 } // namespace
