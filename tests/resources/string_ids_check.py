@@ -5,8 +5,8 @@ table has a text for it.
 An id reaches `LoadStringFromID` as a literal, a named constant (constexpr,
 const, enum, #define), an element of a table of ids, a field of a table of
 records, the return value of a function, or through a helper that takes the
-id as a parameter (a function, member, override or lambda whose parameter
-flows into `LoadStringFromID` or into another such helper, and a lambda
+id as a parameter (a function, member, override, lambda or #define whose
+parameter flows into `LoadStringFromID` or into another such helper; a lambda
 connected to a signal takes what the signal's emitters send). The scan
 follows each of these back to the integers they can hold. An id written as a
 base constant plus a counter takes every value the counter can have: a loop's
@@ -744,8 +744,37 @@ class Scanner:
             return self.eval_call(cm.group(1), cm.group(2), source, o, depth, fields, as_table=True)
         return set(), "table", f"range '{r}' not followed"
 
+    def macro_parameter(self, name, source, pos, depth):
+        """Ids reaching name when it is a parameter of the #define holding pos, or None."""
+        code = source.code
+        start = code.rfind("\n", 0, pos) + 1
+        while start > 1 and code[start - 2] == "\\":
+            start = code.rfind("\n", 0, start - 1) + 1
+        m = re.match(r"\s*#\s*define\s+(" + IDENT + r")\(([^)]*)\)", code[start:pos])
+        if not m:
+            return None
+        params = [x.strip() for x in m.group(2).split(",")]
+        if name not in params:
+            return None
+        macro = m.group(1)
+        key = (source.rel, macro, name)
+        if key in self.wrappers_done:
+            return set(), "helper", None
+        self.wrappers_done.add(key)
+        sites = []
+        for s in self.tree.sources:
+            if macro in s.code and (s is source or self.tree.sees(s, source)):
+                for c in re.finditer(r"(?<![\w#])" + macro + r"\s*\(", s.code):
+                    if s is source and c.start() < pos and c.start() >= start:
+                        continue  # the definition itself
+                    sites.append((s, (c.start(), c.end() - 1)))
+        return self.eval_sites(sites, params.index(name), source, depth, macro)
+
     def eval_variable(self, name, source, pos, depth, as_table=False):
         code = source.code
+        macro = self.macro_parameter(name, source, pos, depth)
+        if macro is not None:
+            return macro
         rng = None if as_table else self.range_of(name, source, pos)
         if rng:
             r, o = rng

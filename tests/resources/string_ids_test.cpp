@@ -95,6 +95,10 @@ TEST(StringIds, every_form_of_use_is_followed_to_its_ids)
         QStringLiteral("pages/Other.cpp:6: id 91 has no English text"),
         // a lambda's parameter
         QStringLiteral("pages/Page.cpp:40: id 100 has no English text"),
+        // a macro's parameter
+        QStringLiteral("pages/Other.cpp:11: id 110 has no English text"),
+        // a lambda connected to a signal: what the signal is emitted with
+        QStringLiteral("pages/Other.cpp:21: id 120 has no English text"),
     };
     EXPECT_EQ(scan.lines, expected) << scan.output.toStdString();
 }
