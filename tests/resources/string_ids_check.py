@@ -495,6 +495,14 @@ class Scanner:
         m = re.fullmatch(r"(" + QUAL + r")\s*\[[^\[\]]*\]", expr)
         if m:
             return self.eval_table(m.group(1), None, source, pos, depth)
+        # an iterator into a mapped table: *it, it.value()
+        m = re.fullmatch(r"\*\s*(" + IDENT + r")", expr) or re.fullmatch(r"(" + IDENT + r")\s*(?:\.|->)\s*value\s*\(\s*\)", expr)
+        if m and self.iterator_table(m.group(1), source, pos):
+            return self.eval_table(self.iterator_table(m.group(1), source, pos), None, source, pos, depth, mapped=True)
+        # a field holding a list of ids, any element: it->ids[manner]
+        m = re.fullmatch(r"(.+?(?:\.|->)\s*" + IDENT + r")\s*\[[^\[\]]*\]", expr, re.S)
+        if m and not re.fullmatch(QUAL, m.group(1)):
+            return self.eval(m.group(1), source, pos, depth)
         # table.value(key[, fallback]) / table.at(i) / table.value(key)
         m = re.fullmatch(r"(" + QUAL + r")\s*(?:\.|->)\s*(value|at)\s*\((.*)\)", expr, re.S)
         if m:
@@ -645,15 +653,30 @@ class Scanner:
     @staticmethod
     def statement_head(code, pos):
         """Text of the statement holding pos, from its start to pos."""
+        def init_list(open_pos):
+            prev = code[:open_pos].rstrip()
+            return bool(prev) and (prev[-1] in "(,=" or re.search(r"(?:\breturn|[\w>\]])$", prev) is not None
+                                   and not re.search(r"(?:\)|\belse|\bdo|\btry|\bconst|\boverride|\bnoexcept|\bmutable)$", prev))
+
         i = pos - 1
         depth = 0
         while i >= 0:
             c = code[i]
-            if c in ")]}" and (c != "}" or depth > 0):
+            if c in ")]":
                 depth += 1
-            elif c in "([{" and depth > 0:
+            elif c == "}":
+                o = Scanner.match_open(code, i)
+                if depth == 0 and not (o >= 0 and init_list(o)):
+                    break
+                depth += 1
+            elif c in "([" and depth > 0:
                 depth -= 1
-            elif depth == 0 and c in ";{}":
+            elif c == "{":
+                if depth > 0:
+                    depth -= 1
+                elif not init_list(i):
+                    break
+            elif depth == 0 and c == ";":
                 break
             i -= 1
         return code[i + 1:pos]
@@ -699,6 +722,8 @@ class Scanner:
                 return True
             if re.search(r"[A-Z]\w*\s*\*\s*" + arg + r"\b", source.code):
                 return True
+            if re.search(r"(?:^|[;{}(]\s*)(?:const\s+)?[A-Z]\w*\s*&?\s*" + arg + r"\s*[;({=]", head, re.M):
+                return True  # an object of a class
             for v in self.tree.visible(source):
                 if arg in v.code and re.search(r"\b(?:QString|QStringList|QByteArray)\s+" + arg + r"\b", v.code):
                     return True  # a member holding a text
@@ -742,7 +767,41 @@ class Scanner:
         cm = re.fullmatch(r"(" + QUAL + r")\s*\((.*)\)", r, re.S)
         if cm:
             return self.eval_call(cm.group(1), cm.group(2), source, o, depth, fields, as_table=True)
+        fm = re.fullmatch(r"\w+\s*(?:\.|->)\s*(" + IDENT + r")", r)
+        if fm and not fields:
+            filled = self.filled_with(fm.group(1), source, depth, member=True)
+            if filled is not None:
+                return filled
         return set(), "table", f"range '{r}' not followed"
+
+    def filled_with(self, name, source, depth, member=False, mapped=False):
+        """Ids put into a list or map that is filled at run time: x << id,
+        x.append(id), x.insert(key, id), x[key] = id; None when nothing fills it."""
+        lead = r"(?:\.|->)\s*" if member else r"(?<![\w.>])"
+        stems = set(os.path.splitext(os.path.basename(v.path))[0] for v in self.tree.visible(source))
+        where = [x for x in self.tree.sources if name in x.code and
+                 (self.tree.sees(source, x) or os.path.splitext(os.path.basename(x.path))[0] in stems)]
+        exprs = []
+        for s2 in where:
+            for m in re.finditer(lead + name + r"\s*(?:<<\s*([^;]+);|\.\s*(?:append|push_back)\s*\(|\.\s*insert\s*\(|\[[^\]]*\]\s*=(?!=)\s*([^;]+);)", s2.code):
+                if m.group(1) is not None:
+                    for part in m.group(1).split("<<"):
+                        exprs.append((s2, m.start(), part))
+                elif m.group(2) is not None:
+                    exprs.append((s2, m.start(), m.group(2)))
+                else:
+                    o = m.end() - 1
+                    args = split_top(s2.code[o + 1:match_close(s2.code, o)])
+                    exprs.append((s2, m.start(), args[-1] if "insert" in m.group(0) else args[0]))
+        if not exprs:
+            return None
+        ids = set()
+        problem = None
+        for s2, p2, e in exprs:
+            r = self.eval(e, s2, p2, depth + 1)
+            ids |= r[0]
+            problem = problem or r[2]
+        return ids, "table", problem
 
     def macro_parameter(self, name, source, pos, depth):
         """Ids reaching name when it is a parameter of the #define holding pos, or None."""
@@ -938,6 +997,9 @@ class Scanner:
                     return set(), "helper", f"no emitter of '{sig.group(2)}'"
                 return self.eval_sites(sites, idx, source, depth, sig.group(2))
             if not nm:
+                called = self.lambda_argument(source, open_pos, before, lb, idx, depth)
+                if called is not None:
+                    return called
                 return set(), "helper", "a lambda's parameter, the lambda unnamed"
             name = nm.group(1)
             outer = self.function_block(source, open_pos - 1)
@@ -965,6 +1027,50 @@ class Scanner:
                     continue
                 sites.append((s, (m.start(), o)))
         return self.eval_sites(sites, idx, source, depth, name)
+
+    def lambda_argument(self, source, open_pos, before, lb, idx, depth):
+        """Ids a lambda passed as an argument gets: the callee calls its parameter with them."""
+        code = source.code
+        lam_start = len(code[:open_pos]) - len(self.block_header(code, open_pos)) + len(before[:lb])
+        # the call the lambda is an argument of
+        i = lam_start - 1
+        depth_b = 0
+        while i >= 0:
+            c = code[i]
+            if c in ")]}":
+                depth_b += 1
+            elif c in "([{":
+                if depth_b == 0:
+                    break
+                depth_b -= 1
+            i -= 1
+        if i < 0 or code[i] != "(":
+            return None
+        cm = re.search(r"(" + QUAL + r")\s*$", code[:i])
+        if not cm:
+            return None
+        args = split_top(code[i + 1:match_close(code, i)])
+        k = len(split_top(code[i + 1:lam_start])) - 1
+        callee = cm.group(1).split("::")[-1]
+        defs = self.functions().get(callee, [])
+        if not defs or k < 0 or k >= len(args):
+            return None
+        ids = set()
+        for s, fo, fc, fbefore in defs:
+            header = self.block_header(s.code, fo)
+            pl = self.param_list(header)
+            if pl is None:
+                continue
+            params = split_top(pl[0])
+            if k >= len(params):
+                continue
+            pm = re.search(r"(" + IDENT + r")\s*(?:=.*)?$", params[k].strip(), re.S)
+            if not pm:
+                continue
+            sites = [(s, (fo + m.start(), fo + m.end() - 1))
+                     for m in re.finditer(r"(?<![\w.>])" + pm.group(1) + r"\s*\(", s.code[fo:fc])]
+            ids |= self.eval_sites(sites, idx, s, depth, pm.group(1))[0]
+        return ids, "helper", None
 
     def callers(self, source, full, override=False):
         """Sources that may call a function defined in source."""
@@ -1102,6 +1208,10 @@ class Scanner:
     def eval_table(self, name, fields, source, pos, depth, mapped=False):
         t = self.find_table(name, source, pos)
         if t is None:
+            if re.fullmatch(IDENT, name) and not fields and mapped:
+                filled = self.filled_with(name, source, depth)
+                if filled is not None:
+                    return filled
             if re.fullmatch(IDENT, name) and not fields:
                 return self.eval_variable(name, source, pos, depth, as_table=True)
             return set(), "table", f"table '{name}' not found"
@@ -1284,6 +1394,9 @@ class Scanner:
         func = self.function_block(source, pos)
         lo = func[0] if func else 0
         hdr = self.block_header(code, func[0]) if func else ""
+        im = re.fullmatch(r"(" + IDENT + r")\s*\[[^\[\]]*\]", obj)
+        if im:
+            obj = im.group(1)  # an element of an array or of a pointer to records
         if re.fullmatch(IDENT, obj):
             for text in (code[lo:pos], hdr):
                 ms = list(re.finditer(r"([\w:]+)\s*(?:<[^<>()]*>)?\s*[&*]?\s*\b" + obj + r"\s*[:=;,)]", text))
@@ -1332,8 +1445,39 @@ class Scanner:
             return set(), "table", f"no table of '{etype}'"
         return ids, "table", problem
 
+    def iterator_table(self, name, source, pos):
+        """The table an iterator named name was found in (it = T.constFind(...)), or None."""
+        func = self.function_block(source, pos)
+        lo = func[0] if func else 0
+        m = None
+        for m2 in re.finditer(r"\b" + name + r"\s*=\s*(" + QUAL + r")\s*(?:\.|->)\s*(?:constFind|find)\s*\(", source.code[lo:pos]):
+            m = m2
+        return m.group(1) if m else None
+
+    def single_record(self, name, fields, source, depth):
+        """The field of a record constant: constexpr Row kRow = {...};"""
+        for s in self.tree.visible(source):
+            if name not in s.code:
+                continue
+            m = re.search(r"\b(?:constexpr|const)\s+(?:static\s+)?([A-Z][\w:]*)\s+" + name + r"\s*=?\s*\{", s.code)
+            if m and not re.match(r"(?:QVector|QList|QMap|QHash|QSet|QStringList)\b", m.group(1)):
+                close = match_close(s.code, m.end() - 1)
+                return self.eval_records([s.code[m.end() - 1:close + 1]], m.group(1), fields, s, m.start(), depth, name)
+        return None
+
     def _eval_field(self, obj, fields, source, pos, depth):
         obj = strip_parens(obj)
+        if re.fullmatch(IDENT, obj):
+            table = self.iterator_table(obj, source, pos)
+            if table:
+                return self.eval_table(table, fields, source, pos, depth, mapped=True)
+            if not self.is_local(obj, source, pos):
+                single = self.single_record(obj, fields, source, depth)
+                if single is not None:
+                    return single
+        vm = re.fullmatch(r"(" + QUAL + r")\s*(?:\.|->)\s*(value|at)\s*\(.*\)", obj, re.S)
+        if vm:
+            return self.eval_table(vm.group(1), fields, source, pos, depth, mapped=vm.group(2) == "value")
         # kTable[i].field
         m = re.fullmatch(r"(" + QUAL + r")\s*\[[^\[\]]*\]", obj)
         if m:
@@ -1388,7 +1532,9 @@ class Scanner:
     def eval_call(self, name, args, source, pos, depth, fields=None, as_table=False):
         short = name.split("::")[-1]
         defs = self.functions().get(short, [])
+        stems = set(os.path.splitext(os.path.basename(v.path))[0] for v in self.tree.visible(source))
         defs = [d for d in defs if d[0] is source] or [d for d in defs if self.tree.sees(source, d[0])] or \
+            [d for d in defs if os.path.splitext(os.path.basename(d[0].path))[0] in stems] or \
             [d for d in defs if os.path.dirname(d[0].path) == os.path.dirname(source.path)]
         if not defs:
             return set(), "helper", f"function '{name}' not found"
