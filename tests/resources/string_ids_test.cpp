@@ -99,6 +99,14 @@ TEST(StringIds, every_form_of_use_is_followed_to_its_ids)
         QStringLiteral("pages/Other.cpp:11: id 110 has no English text"),
         // a lambda connected to a signal: what the signal is emitted with
         QStringLiteral("pages/Other.cpp:21: id 120 has no English text"),
+        // a field of a record constant
+        QStringLiteral("pages/More.cpp:34: id 130 has no English text"),
+        // a lambda handed to a function: what that function calls it with
+        QStringLiteral("pages/More.cpp:14: id 131 has no English text"),
+        // a list filled at run time
+        QStringLiteral("pages/More.cpp:38: id 132 has no English text"),
+        // an iterator into a table
+        QStringLiteral("pages/More.cpp:33: id 133 has no English text"),
     };
     EXPECT_EQ(scan.lines, expected) << scan.output.toStdString();
 }
