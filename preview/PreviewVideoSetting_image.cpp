@@ -130,8 +130,13 @@ void PreviewVideoSetting::initRgbValue()
 
 void PreviewVideoSetting::setRgbInfo(int key)
 {
-    if (!m_channel || !m_device)
+    if (!m_channel || !m_device) {
+        if (key == KeyRestoreDefault) {
+            m_defaultPending = false;
+            m_ui->m_pBtnDefault->setEnabled(true);
+        }
         return;
+    }
     if (!m_dev) {
         // The device logged out: the change cannot be sent, so nothing may
         // keep the close button (or Default) disabled waiting for it.
@@ -192,6 +197,10 @@ void PreviewVideoSetting::SetPalette(int index)
 
 void PreviewVideoSetting::SetDefault()
 {
+    // Only the line's own two paths can restore the defaults; elsewhere
+    // nothing is sent and nothing may wait for an answer.
+    if (path() != SdkPath && path() != HttpPath)
+        return;
     m_ui->m_pBtnDefault->setEnabled(false);
     m_defaultPending = true;
     if (path() == SdkPath) {

@@ -512,11 +512,15 @@ void kvRecognition::StartAddInfo()
     m_pBtnModelRefresh->setEnabled(false);
     m_pBtnModelSave->setEnabled(false);
     clearModelRows();
-    if (!m_pSelDev->m_httpObj)
-        return;
     const QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}};
-    if (m_pSelDev->m_httpObj->postAPI(QStringLiteral("/API/AI/Model/Get"), body, 78, kRecogTimeoutSec, -1))
+    if (m_pSelDev->m_httpObj
+        && m_pSelDev->m_httpObj->postAPI(QStringLiteral("/API/AI/Model/Get"), body, 78, kRecogTimeoutSec, -1)) {
         kvfaces::startWait(this, kRecogWaitSec);
+        return;
+    }
+    // No request went out, so no answer will give the buttons back.
+    m_pBtnModelRefresh->setEnabled(true);
+    m_pBtnModelSave->setEnabled(true);
 }
 
 void kvRecognition::analyzeGetFaceModel(const QJsonObject &reply)
