@@ -487,9 +487,9 @@ TEST_F(RecognitionPageTest, automatic_model_choice_locks_the_switches_and_is_sav
     EXPECT_FALSE(page.m_pBtnModelRefresh->isEnabled());
 }
 
-// A model read that cannot go out (the device is reached over its media port
-// only) waits for no answer: both buttons stay usable.
-TEST_F(RecognitionPageTest, model_read_that_cannot_be_sent_leaves_the_buttons_enabled)
+// A read that cannot go out (the device is reached over its media port only)
+// waits for no answer: the buttons stay usable.
+TEST_F(RecognitionPageTest, reads_that_cannot_be_sent_leave_the_buttons_enabled)
 {
     DeviceIteminfo *dev = groupRecorder(4, "Lobby", QJsonArray{fgroup(1, "x")});
     ASSERT_NE(dev, nullptr);
@@ -503,6 +503,13 @@ TEST_F(RecognitionPageTest, model_read_that_cannot_be_sent_leaves_the_buttons_en
     page.m_pBtnModelRefresh->click();
     EXPECT_TRUE(page.m_pBtnModelRefresh->isEnabled());
     EXPECT_TRUE(page.m_pBtnModelSave->isEnabled());
+    // So do the face and plate group reads.
+    page.GetFaceGroupsInfo();
+    EXPECT_TRUE(page.m_pBtnRefresh->isEnabled());
+    EXPECT_TRUE(page.m_pBtnAdd->isEnabled());
+    page.OnBtnLPRefreshClick();
+    EXPECT_TRUE(page.m_refreshLPBtn->isEnabled());
+    EXPECT_TRUE(page.m_addLPBtn->isEnabled());
     EXPECT_FALSE(waiting);
     dev->m_realProtocol = protocol;
     // Usable again, the same button reads the models.
