@@ -1,15 +1,17 @@
 #include "task_pool.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kvnet {
 
@@ -24,6 +26,9 @@ void wake_tasks(bool stopping)
         waker(stopping);
 }
 
+// The process that registered the exit shut-down: a forked child that exits
+// has none of the parent's workers to end.
+std::atomic<pid_t> g_exit_pid{0};
 void shutdown_at_exit();
 
 // A worker that is still inside its task this long after a shut-down began
@@ -47,8 +52,10 @@ public:
         try {
             // Registered with the first thread, so it runs before the statics
             // made earlier go (the callbacks of the tasks use them).
-            if (!exit_registered_)
+            if (!exit_registered_) {
+                g_exit_pid.store(::getpid());
                 exit_registered_ = std::atexit(shutdown_at_exit) == 0;
+            }
             auto done = std::make_shared<bool>(false);
             const unsigned generation = generation_;
             threads_.push_back({std::thread([this, done, generation] { worker(done, generation); }), done});
@@ -166,7 +173,11 @@ void task_pool_shutdown()
 void set_task_waker(task_waker waker) { g_waker.store(waker); }
 
 namespace {
-void shutdown_at_exit() { task_pool_shutdown(); }
+void shutdown_at_exit()
+{
+    if (g_exit_pid.load() == ::getpid())
+        task_pool_shutdown();
+}
 } // namespace
 
 int task_pool_thread_count() { return pool().thread_count(); }

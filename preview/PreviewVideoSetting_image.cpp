@@ -130,13 +130,8 @@ void PreviewVideoSetting::initRgbValue()
 
 void PreviewVideoSetting::setRgbInfo(int key)
 {
-    if (!m_channel || !m_device) {
-        if (key == KeyRestoreDefault) {
-            m_defaultPending = false;
-            m_ui->m_pBtnDefault->setEnabled(true);
-        }
+    if (!m_channel || !m_device)
         return;
-    }
     if (!m_dev) {
         // The device logged out: the change cannot be sent, so nothing may
         // keep the close button (or Default) disabled waiting for it.
@@ -197,10 +192,6 @@ void PreviewVideoSetting::SetPalette(int index)
 
 void PreviewVideoSetting::SetDefault()
 {
-    // Only the line's own two paths can restore the defaults; elsewhere
-    // nothing is sent and nothing may wait for an answer.
-    if (path() != SdkPath && path() != HttpPath)
-        return;
     m_ui->m_pBtnDefault->setEnabled(false);
     m_defaultPending = true;
     if (path() == SdkPath) {
