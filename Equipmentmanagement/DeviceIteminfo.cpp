@@ -18,6 +18,7 @@
 #include "kvWaitingDialog.h"
 #include "kv_sdk_wrapper.h"
 
+#include <QSettings>
 #include <QDebug>
 #include <QMetaType>
 #include <QTimer>
@@ -66,6 +67,23 @@ DeviceIteminfo::EditionRules &DeviceIteminfo::editionRules()
 {
     static EditionRules rules;
     return rules;
+}
+
+void DeviceIteminfo::readEditionRules(const QSettings &settings)
+{
+    EditionRules &rules = editionRules();
+    auto flag = [&settings](const char *key) { return settings.value(QLatin1String(key), false).toBool(); };
+    auto text = [&settings](const char *key) { return settings.value(QLatin1String(key)).toString().trimmed(); };
+    rules.autoPortAsHttp = flag("edition/autoPortAsHttp");
+    rules.emptyPwdIsDefaultA = flag("edition/emptyPasswordIsDefaultA");
+    rules.emptyPwdIsDefaultB = flag("edition/emptyPasswordIsDefaultB");
+    rules.oem11A = flag("edition/oem11A");
+    rules.oem11B = flag("edition/oem11B");
+    rules.miradFactoryPwdCheck = flag("edition/miradFactoryPasswordCheck");
+    rules.miradFactoryPwd = settings.value(QStringLiteral("edition/miradFactoryPassword")).toString();
+    rules.ddnsServerHost = text("edition/ddnsServerHost");
+    rules.quarnDdnsServerHost = text("edition/quarnDdnsServerHost");
+    rules.miradRelayQuietModels = settings.value(QStringLiteral("edition/miradMainStreamModels")).toStringList();
 }
 
 DeviceIteminfo::DeviceIteminfo(QObject *parent) : QObject(parent) { init(); }

@@ -29,6 +29,7 @@ class KvNetworkSerial;
 class QDevDataEvent;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QSettings;
 class QTimer;
 class devBase;
 class kvChannelData;
@@ -215,6 +216,10 @@ public:
         QStringList miradRelayQuietModels;    // the Mirad edition's four listed models
     };
     static EditionRules &editionRules();
+    // Start-up: the rules from the settings file's "edition" group, each off
+    // or empty when its key is absent (the host names and the factory
+    // password are a deployment's).
+    static void readEditionRules(const QSettings &settings);
 
     static constexpr int kIdLimit = 40;
 

@@ -214,6 +214,7 @@ _BackupRecord_info_t *kvPBBackupRecordModel::newTask(DeviceIteminfo *device, con
     task->maxFileSize = Model_ServiceLocator::getVideoMaxSize();
     task->deviceId = device->deviceId();
     task->device = device->m_conn;
+    task->vendor = DeviceIteminfo::getVendor(device->m_factoryType);
     if (channel) {
         task->channelName = channel->itemName();
         task->channel = mappedChannel(device, qint64(channel->m_no));
@@ -225,10 +226,25 @@ void kvPBBackupRecordModel::fileTask(_BackupRecord_info_t *task)
 {
     task->sizeText = QString::asprintf("%0.2fM", double(task->fileSize) / kBytesPerMiB);
     task->taskId = nextTaskId++;
+    holdCopy(task);
     rows << task;
     tasksByDevice.insert(task->deviceId, task);
     tasksById.insert(task->taskId, task);
     tasksByPath.insert(task->fileName, task);
+}
+
+void kvPBBackupRecordModel::holdCopy(_BackupRecord_info_t *task)
+{
+    if (task->downloadType == _BackupRecord_info_t::ByFile && task->rsp != 0 && !task->heldCopy)
+        task->heldCopy = qt_hold_record_copy(task->vendor, task->rsp) == 0;
+}
+
+void kvPBBackupRecordModel::releaseCopy(_BackupRecord_info_t *task)
+{
+    if (!task->heldCopy)
+        return;
+    qt_release_record_copy(task->vendor, task->rsp);
+    task->heldCopy = false;
 }
 
 void kvPBBackupRecordModel::addRecordByFile(kvChannelData *channel, const QMap<QString, KvBackupRecordFile> &files, void *,

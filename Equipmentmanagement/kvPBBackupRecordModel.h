@@ -59,6 +59,8 @@ struct _BackupRecord_info_t {
     void *handle = nullptr;
     devBase *device = nullptr; // not owned
     QString recordTypeArr;
+    qint32 vendor = 0;       // of the device, for the wrapper's record copy
+    bool heldCopy = false;   // the task holds the record copy "rsp" names
 };
 
 class kvPBBackupRecordModel;
@@ -132,6 +134,10 @@ private:
     void fileTask(_BackupRecord_info_t *task);
     void stopSession(_BackupRecord_info_t *task);
     void removeTask(_BackupRecord_info_t *task);
+    // A task by file holds its record copy from the queue until it goes, so
+    // that later searches of the channel leave the copy to it.
+    static void holdCopy(_BackupRecord_info_t *task);
+    static void releaseCopy(_BackupRecord_info_t *task);
 
     QList<_BackupRecord_info_t *> rows;
     QMultiMap<quint64, _BackupRecord_info_t *> tasksByDevice;

@@ -49,6 +49,7 @@ kvPBBackupRecordModel::~kvPBBackupRecordModel()
 {
     for (_BackupRecord_info_t *task : rows) {
         stopSession(task);
+        releaseCopy(task);
         delete task;
     }
     rows.clear();
@@ -276,6 +277,7 @@ void kvPBBackupRecordModel::removeTask(_BackupRecord_info_t *task)
     rows.removeAll(task);
     tasksById.remove(task->taskId);
     tasksByPath.remove(task->fileName);
+    releaseCopy(task);
     delete task;
 }
 

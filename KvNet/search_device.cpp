@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <set>
 
 namespace kvnet {
 
@@ -671,6 +672,65 @@ struct sync_task {
     bool broadcast = false;
 };
 
+// Sockets of the searches that wait for answers now. A shut-down of the SDK
+// shuts them, so their tasks end with it instead of waiting out their time
+// (at exit the callbacks they report into are about to go).
+struct running_searches {
+    std::mutex mutex;
+    std::set<int> fds;
+    bool stopping = false;
+};
+
+running_searches &searches()
+{
+    static auto *r = new running_searches; // never destroyed: a late task still finds it
+    return *r;
+}
+
+void wake_searches(bool stopping)
+{
+    running_searches &r = searches();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.stopping = stopping;
+    if (stopping)
+        for (int fd : r.fds)
+            ::shutdown(fd, SHUT_RD);
+}
+
+[[maybe_unused]] const bool g_waker_set = (set_task_waker(&wake_searches), true);
+
+bool searches_stopping()
+{
+    running_searches &r = searches();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.stopping;
+}
+
+// Holds a socket in the running searches; released before the socket is
+// closed, so a shut-down never reaches a number the system gave out again.
+class running_search {
+public:
+    explicit running_search(int fd) : fd_(fd)
+    {
+        running_searches &r = searches();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.fds.insert(fd_);
+        if (r.stopping)
+            ::shutdown(fd_, SHUT_RD);
+    }
+    ~running_search()
+    {
+        running_searches &r = searches();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.fds.erase(fd_);
+    }
+    running_search(const running_search &) = delete;
+    running_search &operator=(const running_search &) = delete;
+
+private:
+    int fd_;
+};
+
 class udp_fd {
 public:
     udp_fd() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {}
@@ -696,6 +756,9 @@ void run_sync_search(sync_task &t)
     udp_fd fd;
     if (fd.get() < 0)
         return;
+    const running_search running(fd.get());
+    if (searches_stopping())
+        return;
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -713,7 +776,7 @@ void run_sync_search(sync_task &t)
         return;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
 
-    for (std::uint32_t i = 0; i < t.count; ++i) {
+    for (std::uint32_t i = 0; i < t.count && !searches_stopping(); ++i) {
         const std::uint32_t dest = t.first + i;
         if (!t.broadcast && skipped_destination(dest))
             continue;
@@ -734,7 +797,7 @@ void run_sync_search(sync_task &t)
     std::uint8_t buf[lan_receive_buffer];
     while (std::chrono::steady_clock::now() <= end) {
         const ssize_t n = ::recv(fd.get(), buf, sizeof buf, MSG_TRUNC);
-        if (n < 0)
+        if (n < 0 || searches_stopping())
             break;
         SearchDevRsp rsp;
         if (std::size_t(n) <= sizeof buf && read_search_answer(buf, std::size_t(n), command, true, seq, rsp)) {

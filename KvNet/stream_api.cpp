@@ -11,6 +11,7 @@ namespace {
 
 constexpr int err_null_handle = -5;
 constexpr int err_not_copied = -2;
+constexpr int err_bad_json = -3;
 
 base_client_wrapper *of(kv_net_stream_handle h) { return static_cast<base_client_wrapper *>(h); }
 
@@ -22,6 +23,27 @@ int stop_and_free(kv_net_stream_handle h, const char *msg)
     base_client_wrapper *w = of(h);
     const int rc = w->stop_client(msg);
     delete w;
+    return rc;
+}
+
+// Resume of a paused handle. A record that cannot start (none, no data
+// callback, a text that does not parse) changes nothing; a start that fails
+// later leaves the handle paused, never holding a client that was not started.
+template <typename Wrapper, typename Param, typename Start>
+int resume(Wrapper *w, const Param *param, const char *msg, Start start)
+{
+    if (!param || !param->data_cb)
+        return -1;
+    Json::Value v;
+    if (!kv::parse_stream_json(param->json, v))
+        return err_bad_json;
+    // A client still running would keep using this context unseen: stop it first.
+    w->stop_client(msg);
+    if (!w->make_client())
+        return -1;
+    const int rc = start(w, param);
+    if (rc != 0)
+        w->client.reset();
     return rc;
 }
 
@@ -61,12 +83,8 @@ int kv_net_resume_preview(kv_net_stream_handle handle, const kv_net_start_param 
 {
     if (!handle)
         return err_null_handle;
-    auto *w = static_cast<kv::kv_live_client_wrapper *>(of(handle));
-    // A client still running would keep using this context unseen: stop it first.
-    w->stop_client("pause_preview");
-    if (!w->make_client())
-        return -1;
-    return w->start_outside(param, true);
+    return resume(static_cast<kv::kv_live_client_wrapper *>(of(handle)), param, "pause_preview",
+                  [](kv::kv_live_client_wrapper *w, const kv_net_start_param *p) { return w->start_outside(p, true); });
 }
 
 int kv_net_stop_preview(kv_net_stream_handle handle) { return stop_and_free(handle, "kv_net_stop_preview"); }
@@ -101,11 +119,10 @@ int kv_net_resume_remote_playback(kv_net_stream_handle handle, const kv_net_play
 {
     if (!handle)
         return err_null_handle;
-    auto *w = static_cast<kv::kv_remote_playback_client_wrapper *>(of(handle));
-    w->stop_client("pause_remote_playback");
-    if (!w->make_client())
-        return -1;
-    return w->start(param, true);
+    return resume(static_cast<kv::kv_remote_playback_client_wrapper *>(of(handle)), param, "pause_remote_playback",
+                  [](kv::kv_remote_playback_client_wrapper *w, const kv_net_playback_start_param *p) {
+                      return w->start(p, true);
+                  });
 }
 
 int kv_net_stop_playback(kv_net_stream_handle handle) { return stop_and_free(handle, "kv_net_stop_playback"); }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -10,11 +11,25 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace kvnet {
 
 namespace {
 
 std::atomic<task_add_hook> g_hook{nullptr};
+std::atomic<task_waker> g_waker{nullptr};
+
+void wake_tasks(bool stopping)
+{
+    if (task_waker waker = g_waker.load())
+        waker(stopping);
+}
+
+// The process that registered the exit shut-down: a forked child that exits
+// has none of the parent's workers to end.
+std::atomic<pid_t> g_exit_pid{0};
+void shutdown_at_exit();
 
 // A worker that is still inside its task this long after a shut-down began
 // is left to itself: a task may block in I/O (a live preview in recv) that
@@ -35,6 +50,12 @@ public:
             return 0;
         }
         try {
+            // Registered with the first thread, so it runs before the statics
+            // made earlier go (the callbacks of the tasks use them).
+            if (!exit_registered_) {
+                g_exit_pid.store(::getpid());
+                exit_registered_ = std::atexit(shutdown_at_exit) == 0;
+            }
             auto done = std::make_shared<bool>(false);
             const unsigned generation = generation_;
             threads_.push_back({std::thread([this, done, generation] { worker(done, generation); }), done});
@@ -117,6 +138,7 @@ private:
     std::vector<worker_record> threads_;
     int idle_ = 0;
     bool stopping_ = false;
+    bool exit_registered_ = false;
     unsigned generation_ = 0;
 };
 
@@ -141,7 +163,22 @@ int task_add(task_function fn, void *arg)
     return pool().add(fn, arg);
 }
 
-void task_pool_shutdown() { pool().shutdown(); }
+void task_pool_shutdown()
+{
+    wake_tasks(true);
+    pool().shutdown();
+    wake_tasks(false);
+}
+
+void set_task_waker(task_waker waker) { g_waker.store(waker); }
+
+namespace {
+void shutdown_at_exit()
+{
+    if (g_exit_pid.load() == ::getpid())
+        task_pool_shutdown();
+}
+} // namespace
 
 int task_pool_thread_count() { return pool().thread_count(); }
 

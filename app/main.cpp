@@ -244,11 +244,10 @@ int main(int argc, char *argv[])
         KvRecordSetPasswordFieldKey(key.toStdString(), iv.toStdString());
     }
 
-    // The Mirad edition's four listed recorder models are deployment data:
-    // their channels open the main stream and they get no relay-mode notice.
+    // The device object's edition rules are deployment data ("edition"
+    // group): DDNS hosts, OEM and default-password flags, the Mirad models.
     if (QSettings *ini = KvAppSettingItemBase::settings())
-        DeviceIteminfo::editionRules().miradRelayQuietModels =
-            ini->value(QStringLiteral("edition/miradMainStreamModels")).toStringList();
+        DeviceIteminfo::readEditionRules(*ini);
 
     // 13. P2P relay helper.
     kvDoublecheckPross::getInstance()->StartPross();

@@ -351,6 +351,16 @@ int qt_stop_download(VendorType vendor, void* ses)
     }
 }
 
+int qt_hold_record_copy(VendorType vendor, unsigned long long rsp)
+{
+    return kvVendorOf(vendor) == kVendorOwn ? kv_hold_record_copy(rsp) : -1;
+}
+
+int qt_release_record_copy(VendorType vendor, unsigned long long rsp)
+{
+    return kvVendorOf(vendor) == kVendorOwn ? kv_release_record_copy(rsp) : -1;
+}
+
 void* qt_start_local_playback(VendorType vendor, _local_playback_param_* param, kv_error_code& error)
 {
     switch (kvVendorOf(vendor)) {

@@ -58,6 +58,10 @@ void* qt_start_download_by_file(VendorType vendor, void* dev, const char* json, 
 void* qt_start_download_by_time(VendorType vendor, void* dev, const char* json, kv_status_callback cb, void* user);
 int qt_stop_search_record(VendorType vendor, void* ses);
 int qt_stop_download(VendorType vendor, void* ses);
+// A queued download by file holds the record copy its "rsp" names (the line's
+// own library only; -1 elsewhere) and lets it go when it leaves the queue.
+int qt_hold_record_copy(VendorType vendor, unsigned long long rsp);
+int qt_release_record_copy(VendorType vendor, unsigned long long rsp);
 void* qt_start_local_playback(VendorType vendor, _local_playback_param_* param, kv_error_code& error);
 void* qt_start_remote_playback(VendorType vendor, remote_playback_param* param);
 int qt_stop_playback(VendorType vendor, void* ses);

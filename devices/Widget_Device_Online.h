@@ -135,7 +135,8 @@ public slots:
     // Activation (inactive record) or network change (activated record) of one record.
     void modifyPassword(const QString &user, const QString &password, DevinceInfo *info, bool bchange);
     // First step of the multicast network change of dev.
-    void encodeModify_net(const QByteArray &id, const QString &usr, const QString &pwd, DevinceInfo *dev);
+    // False when the request could not be sealed or sent (nothing changed).
+    bool encodeModify_net(const QByteArray &id, const QString &usr, const QString &pwd, DevinceInfo *dev);
     void dispatchHttpResp(QString url, int status, HttparamContext *context, int kind, QJsonObject reply);
 
 signals:

@@ -32,38 +32,41 @@ void Widget_Device_Online::modifyPassword(const QString &user, const QString &pa
 {
     if (!info)
         return;
+    ensureMulticast();
+    // A request that cannot be sealed or sent changes nothing of the page.
+    if (info->activated) {
+        if (encodeModify_net(info->multicastId, user, password, info))
+            m_bChange = bchange;
+        return;
+    }
+    if (!m_exchange->set_pwd(*info, user, password, info->ipcSyncEnabled, info->ipcPassword, bchange))
+        return;
     m_actUser = user;
     m_actPassword = password;
     m_bChange = bchange;
-    ensureMulticast();
-    if (info->activated) {
-        encodeModify_net(info->multicastId, user, password, info);
-        return;
-    }
     m_pActDevice = info;
-    if (m_exchange->set_pwd(*info, user, password, info->ipcSyncEnabled, info->ipcPassword, bchange)) {
-        m_pBtnRefresh->setEnabled(false);
-        m_pBtnFlilterSearch->setEnabled(false);
-        m_pBtnBatchActivate->setEnabled(false);
-    }
+    m_pBtnRefresh->setEnabled(false);
+    m_pBtnFlilterSearch->setEnabled(false);
+    m_pBtnBatchActivate->setEnabled(false);
 }
 
-void Widget_Device_Online::encodeModify_net(const QByteArray &id, const QString &usr, const QString &pwd,
+bool Widget_Device_Online::encodeModify_net(const QByteArray &id, const QString &usr, const QString &pwd,
                                             DevinceInfo *dev)
 {
     if (!dev)
-        return;
+        return false;
     ensureMulticast();
     DevinceInfo target = *dev;
     target.multicastId = id;
     if (!m_exchange->encodeModify_net(target, usr, pwd))
-        return;
+        return false;
     m_pActDevice = dev;
     m_actUser = usr;
     m_actPassword = pwd;
     m_pBtnRefresh->setEnabled(false);
     m_pBtnFlilterSearch->setEnabled(false);
     m_pBtnBatchActivate->setEnabled(false);
+    return true;
 }
 
 void Widget_Device_Online::hasUdpInfo(const QByteArray &multiId, bool success, int textId)

@@ -94,6 +94,10 @@ void *kv_start_download_by_time_v1(download_by_time_param *param)
         ->start_download_by_time(param->json, param->status_callback, param->user, param->data_callback);
 }
 
+int kv_hold_record_copy(uint64_t rsp) { return hold_record_copy(rsp) ? 0 : -1; }
+
+int kv_release_record_copy(uint64_t rsp) { return release_record_copy(rsp) ? 0 : -1; }
+
 int kv_stop_download(void *ses)
 {
     if (!base_instance::is_live(ses) || !base_instance::from_handle(ses)->owner())

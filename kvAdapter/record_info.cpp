@@ -12,11 +12,19 @@ namespace {
 constexpr size_t kFormSizes[record_form_count] = {56, 76, 84};
 constexpr size_t kIdentityBytes = 64;
 
+// A copy, the set of the search that reported it (0 once that set was
+// released) and the holds of the downloads that still name it.
+struct held_copy {
+    record_copy copy;
+    uint64_t set = 0;
+    uint32_t holds = 0;
+};
+
 // Copies named by "rsp": a key of this table, never an address, so a number
 // handed back from outside can only find a copy the wrapper made.
 struct copy_registry {
     std::mutex mutex;
-    std::unordered_map<uint64_t, record_copy> copies;
+    std::unordered_map<uint64_t, held_copy> copies;
     std::unordered_map<uint64_t, std::vector<uint64_t>> sets;   // open and kept sets: their copies
     std::unordered_set<uint64_t> open;                           // sets whose search still runs
     std::map<std::pair<const void *, uint32_t>, uint64_t> kept;  // last closed set of a device's channel
@@ -30,8 +38,16 @@ void release_set(copy_registry &r, uint64_t set)
     const auto it = r.sets.find(set);
     if (it == r.sets.end())
         return;
-    for (uint64_t key : it->second)
-        r.copies.erase(key);
+    for (uint64_t key : it->second) {
+        const auto copy = r.copies.find(key);
+        if (copy == r.copies.end())
+            continue;
+        // A download that still names the copy keeps it until it lets go.
+        if (copy->second.holds == 0)
+            r.copies.erase(copy);
+        else
+            copy->second.set = 0;
+    }
     r.sets.erase(it);
 }
 
@@ -164,7 +180,9 @@ uint64_t add_record_copy(record_copy copy, uint64_t set)
         return 0;
     const uint64_t key = r.next++;
     r.sets[set].push_back(key);
-    auto &kept = r.copies[key] = std::move(copy);
+    held_copy &held = r.copies[key];
+    held.set = set;
+    auto &kept = held.copy = std::move(copy);
     if (kept.form == 3 && kept.entry.size() >= record_extern_text_offset + sizeof(const char *)) {
         const char *text = kept.text.empty() ? nullptr : kept.text.c_str();
         std::memcpy(kept.entry.data() + record_extern_text_offset, &text, sizeof text);
@@ -179,12 +197,35 @@ bool find_record_copy(uint64_t rsp, record_copy &out)
     const auto it = r.copies.find(rsp);
     if (it == r.copies.end())
         return false;
-    out = it->second;
+    out = it->second.copy;
     // The copy handed out points to its own text, not to the registry's.
     if (out.form == 3 && out.entry.size() >= record_extern_text_offset + sizeof(const char *)) {
         const char *text = out.text.empty() ? nullptr : out.text.c_str();
         std::memcpy(out.entry.data() + record_extern_text_offset, &text, sizeof text);
     }
+    return true;
+}
+
+bool hold_record_copy(uint64_t rsp)
+{
+    auto &r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    const auto it = r.copies.find(rsp);
+    if (it == r.copies.end())
+        return false;
+    ++it->second.holds;
+    return true;
+}
+
+bool release_record_copy(uint64_t rsp)
+{
+    auto &r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    const auto it = r.copies.find(rsp);
+    if (it == r.copies.end() || it->second.holds == 0)
+        return false;
+    if (--it->second.holds == 0 && it->second.set == 0)
+        r.copies.erase(it);
     return true;
 }
 

@@ -22,12 +22,15 @@ struct record_copy {
 // out (or whose copy was released). Numbers are never reused.
 bool find_record_copy(uint64_t rsp, record_copy &out);
 
-// The copies are held per day search. A search opens its set, names each copy
-// in it, and closes the set when it ends. A closed set stays named, because a
-// download by file may still name its copies after the search was stopped,
-// until the next search of the same device and channel closes a set of its
-// own, or the device logs out (or is destroyed). So the registry holds at most
-// the last result of each channel of each device.
+// A copy lives while something names it: the result of its search, or a
+// download queued or running that holds it. A search opens its set, names
+// each copy in it, and closes the set when it ends. A closed set stays named,
+// because a download by file may still name its copies after the search was
+// stopped, until the next search of the same device and channel closes a set
+// of its own, or the device logs out (or is destroyed). A copy that a download
+// holds outlives its set until the last hold is released. So the registry
+// holds the last result of each channel of each device and the copies that
+// downloads hold.
 //
 // A new set for a starting search; its number is never 0.
 uint64_t open_record_copies();
@@ -41,6 +44,12 @@ uint64_t add_record_copy(record_copy copy, uint64_t set);
 void close_record_copies(uint64_t set, const void *device, uint32_t channel);
 // Logout or end of the device: every set it kept is released.
 void release_record_copies_of(const void *device);
+// A download that names the copy holds it (holds count); false for a number
+// that names no copy.
+bool hold_record_copy(uint64_t rsp);
+// Lets one hold go; the copy goes with its last hold once its set is gone.
+// False when the copy is unknown or not held.
+bool release_record_copy(uint64_t rsp);
 // Copies held now (for tests and statistics).
 size_t record_copy_count();
 

@@ -512,11 +512,15 @@ void kvRecognition::StartAddInfo()
     m_pBtnModelRefresh->setEnabled(false);
     m_pBtnModelSave->setEnabled(false);
     clearModelRows();
-    if (!m_pSelDev->m_httpObj)
-        return;
     const QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}};
-    if (m_pSelDev->m_httpObj->postAPI(QStringLiteral("/API/AI/Model/Get"), body, 78, kRecogTimeoutSec, -1))
+    if (m_pSelDev->m_httpObj
+        && m_pSelDev->m_httpObj->postAPI(QStringLiteral("/API/AI/Model/Get"), body, 78, kRecogTimeoutSec, -1)) {
         kvfaces::startWait(this, kRecogWaitSec);
+        return;
+    }
+    // No request went out, so no answer will give the buttons back.
+    m_pBtnModelRefresh->setEnabled(true);
+    m_pBtnModelSave->setEnabled(true);
 }
 
 void kvRecognition::analyzeGetFaceModel(const QJsonObject &reply)
@@ -597,12 +601,17 @@ void kvRecognition::GetFaceGroupsInfo()
     m_pFaceGroupsModel->clearData();
     if (!deviceReady(true))
         return;
-    post(QStringLiteral("/API/AI/FDGroup/Get"),
-         QJsonObject{{QStringLiteral("TypeFlags"), 1},
-                     {QStringLiteral("DefaultVal"), 0},
-                     {QStringLiteral("WithInternal"), 0},
-                     {QStringLiteral("SimpleInfo"), 0}},
-         85);
+    if (!post(QStringLiteral("/API/AI/FDGroup/Get"),
+              QJsonObject{{QStringLiteral("TypeFlags"), 1},
+                          {QStringLiteral("DefaultVal"), 0},
+                          {QStringLiteral("WithInternal"), 0},
+                          {QStringLiteral("SimpleInfo"), 0}},
+              85)) {
+        // No request went out, so no answer will give the buttons back.
+        m_pBtnAdd->setEnabled(true);
+        m_pBtnRefresh->setEnabled(true);
+        m_pBtnSaveGroupInfo->setEnabled(true);
+    }
 }
 
 void kvRecognition::OnBtnLPRefreshClick()
@@ -620,11 +629,16 @@ void kvRecognition::OnBtnLPRefreshClick()
         m_bQuietRefresh = false;
         return;
     }
-    post(QStringLiteral("/API/AI/PlateGroup/Get"),
-         QJsonObject{{QStringLiteral("MsgId"), QStringLiteral("kvRecognition")},
-                     {QStringLiteral("DefaultVal"), 0},
-                     {QStringLiteral("SimpleInfo"), 0}},
-         190);
+    if (!post(QStringLiteral("/API/AI/PlateGroup/Get"),
+              QJsonObject{{QStringLiteral("MsgId"), QStringLiteral("kvRecognition")},
+                          {QStringLiteral("DefaultVal"), 0},
+                          {QStringLiteral("SimpleInfo"), 0}},
+              190)) {
+        m_bQuietRefresh = false;
+        m_addLPBtn->setEnabled(true);
+        m_refreshLPBtn->setEnabled(true);
+        m_saveLPBtn->setEnabled(true);
+    }
 }
 
 void kvRecognition::readGroupsReply(const QJsonObject &reply, bool plates)

@@ -116,8 +116,10 @@ void KvRepeatVisitors::getPicByPage()
     if (!m_bDetailMode) {
         queuePage(GetCurPageInfoLs());
         if (!m_listPendingUUIds.isEmpty()) {
-            GetSnapedInfoByNoGrpMapWidthImage();
+            // The wait first: a request that cannot go out ends the chain,
+            // and with it the wait, at once.
             env().startWait(this, kBusySec);
+            GetSnapedInfoByNoGrpMapWidthImage();
         }
         return;
     }

@@ -36,4 +36,10 @@ void* kv_start_download_by_time(void* dev, const char* json, kv_status_callback 
 void* kv_start_download_by_file_v1(download_by_file_param* param);
 void* kv_start_download_by_time_v1(download_by_time_param* param);
 int kv_stop_download(void* ses);
+// A queued download holds the record copy its "rsp" names, so that later
+// searches of the channel do not release it; 0, or -1 for an unknown number.
+int kv_hold_record_copy(uint64_t rsp);
+// Lets the hold go when the download leaves the queue; 0, or -1 when the
+// number holds nothing.
+int kv_release_record_copy(uint64_t rsp);
 }

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint64 kDeviceA = 7;
@@ -147,6 +149,34 @@ TEST_F(BackupModelTest, one_task_runs_at_a_time_and_the_request_names_the_record
     EXPECT_EQ(model->index(2, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
     EXPECT_FALSE(model->isBusy());
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+// Every queued task by file holds the record copy its number names, so that
+// a later search of the channel leaves it to the queue, and lets it go when
+// the task leaves the list; a number the wrapper does not know is held by
+// nothing and never released.
+TEST_F(BackupModelTest, queued_tasks_hold_their_record_copies_until_they_leave_the_list)
+{
+    FakeSdk::instance().script("kv_hold_record_copy",
+                               [](FakeCall &call) -> std::intptr_t { return call.numbers.at(0) == 102 ? -1 : 0; });
+    auto numbers = [](const char *name) {
+        QList<long long> out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf(name))
+            out << c.numbers.at(0);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    addFiles(kDeviceA, "a", 3);
+    EXPECT_EQ(numbers("kv_hold_record_copy"), (QList<long long>{100, 101, 102}));
+    EXPECT_TRUE(numbers("kv_release_record_copy").isEmpty());
+    // Finished, the task still lists its file; deleting the row lets it go.
+    report(0, {{"status", "download percent"}, {"percent", 100}});
+    EXPECT_TRUE(numbers("kv_release_record_copy").isEmpty());
+    model->DeleteSingleRecord(0);
+    EXPECT_EQ(numbers("kv_release_record_copy"), (QList<long long>{100}));
+    addFiles(kDeviceA, "b", 1, 200);
+    model.reset();
+    EXPECT_EQ(numbers("kv_release_record_copy"), (QList<long long>{100, 101, 200}));
 }
 
 TEST_F(BackupModelTest, failed_start_is_unavailable_and_the_next_starts_in_the_same_call)

@@ -5,7 +5,9 @@
 #include "KvDevParamWrap.h"
 #include "KvTestSupport.h"
 
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 
@@ -126,6 +128,59 @@ TEST(DeviceObject, default_password_rules)
     dev.m_password = QStringLiteral("1234567");
     EXPECT_FALSE(dev.IsDefaultPwd());
     rules = saved;
+}
+
+// The edition rules come from the settings file's "edition" group, as
+// start-up reads it; absent keys leave each rule off or empty.
+TEST(DeviceObject, edition_rules_are_read_from_the_settings_file)
+{
+    const DeviceIteminfo::EditionRules saved = DeviceIteminfo::editionRules();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("edition/ddnsServerHost"), QStringLiteral(" ddns.example.net "));
+        ini.setValue(QStringLiteral("edition/quarnDdnsServerHost"), QStringLiteral("qn.example.net"));
+        ini.setValue(QStringLiteral("edition/oem11A"), true);
+        ini.setValue(QStringLiteral("edition/oem11B"), true);
+        ini.setValue(QStringLiteral("edition/emptyPasswordIsDefaultA"), true);
+        ini.setValue(QStringLiteral("edition/miradFactoryPasswordCheck"), true);
+        ini.setValue(QStringLiteral("edition/miradFactoryPassword"), QStringLiteral("01234567"));
+        ini.setValue(QStringLiteral("edition/autoPortAsHttp"), true);
+        ini.setValue(QStringLiteral("edition/miradMainStreamModels"), QStringList{QStringLiteral("N4")});
+    }
+    {
+        const QSettings ini(path, QSettings::IniFormat);
+        DeviceIteminfo::readEditionRules(ini);
+    }
+    const DeviceIteminfo::EditionRules &rules = DeviceIteminfo::editionRules();
+    EXPECT_EQ(rules.ddnsServerHost, QStringLiteral("ddns.example.net"));
+    EXPECT_EQ(rules.quarnDdnsServerHost, QStringLiteral("qn.example.net"));
+    EXPECT_TRUE(rules.oem11A && rules.oem11B);
+    EXPECT_TRUE(rules.emptyPwdIsDefaultA);
+    EXPECT_FALSE(rules.emptyPwdIsDefaultB);
+    EXPECT_TRUE(rules.miradFactoryPwdCheck);
+    EXPECT_EQ(rules.miradFactoryPwd, QStringLiteral("01234567"));
+    EXPECT_TRUE(rules.autoPortAsHttp);
+    EXPECT_EQ(rules.miradRelayQuietModels, QStringList{QStringLiteral("N4")});
+    {
+        // A new device sends the host and, with both OEM flags, OEM index 11.
+        DeviceIteminfo dev;
+        EXPECT_EQ(dev.m_ddnsServerAddr, QStringLiteral("ddns.example.net"));
+        EXPECT_EQ(dev.m_oemType, 11);
+        dev.m_password = QStringLiteral("01234567");
+        EXPECT_TRUE(dev.IsDefaultPwd());
+    }
+    {
+        const QSettings empty(dir.filePath(QStringLiteral("none.ini")), QSettings::IniFormat);
+        DeviceIteminfo::readEditionRules(empty);
+    }
+    EXPECT_TRUE(rules.ddnsServerHost.isEmpty());
+    EXPECT_FALSE(rules.oem11A || rules.oem11B || rules.emptyPwdIsDefaultA || rules.miradFactoryPwdCheck);
+    EXPECT_TRUE(rules.miradFactoryPwd.isEmpty());
+    EXPECT_TRUE(rules.miradRelayQuietModels.isEmpty());
+    DeviceIteminfo::editionRules() = saved;
 }
 
 TEST(DeviceObject, conflict_free_p2p_id_is_taken)

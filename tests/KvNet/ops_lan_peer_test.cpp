@@ -7,6 +7,7 @@
 #include "LanResponder.h"
 #include "modify_device.h"
 #include "search_device.h"
+#include "task_pool.h"
 
 #include "KvTestSupport.h"
 #include "kvnet_peer_util.h"
@@ -228,6 +229,32 @@ TEST_F(LanPeer, malformed_and_oversized_answers_are_ignored)
     const auto got = responder.received();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].head.main, 11); // kind 0 sends command 11
+}
+
+// The SDK's shut-down does not wait out a search's time: its socket is shut,
+// the task reports its end and its worker is joined before the shut-down
+// returns (at exit the callbacks it reports into are about to go).
+TEST_F(LanPeer, shutdown_ends_a_waiting_search_and_joins_its_worker)
+{
+    kvnettest::TimeScale clock(1); // the search alone would wait longer than the shut-down's bound
+    LanResponder responder;
+    responder.add(addr(2), silent());
+    ASSERT_TRUE(responder.start());
+    point_at(responder, {});
+    Results results;
+    const KvNetSearchDevPoint2PointParam p = range_param(results, "127.0.0.2", "127.0.0.2", 2000, 0);
+    KvNetSearchDevPoint2Point(&p);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return responder.received().size() == 1; }, kvnettest::wait_ms));
+    EXPECT_EQ(results.end_count(), 0);
+    kvnet::task_pool_shutdown();
+    EXPECT_EQ(results.end_count(), 1);
+    EXPECT_EQ(kvnet::task_pool_thread_count(), 0);
+    // Searches run again afterwards, to their end.
+    Results again;
+    const KvNetSearchDevPoint2PointParam q = range_param(again, "127.0.0.2", "127.0.0.2", 200, 0);
+    KvNetSearchDevPoint2Point(&q);
+    ASSERT_TRUE(again.wait_end(20000));
+    EXPECT_EQ(responder.received().size(), 2u);
 }
 
 TEST_F(LanPeer, unusable_range_sends_nothing_and_still_ends)

@@ -305,6 +305,31 @@ TEST(StreamLive, resume_keeps_the_session_and_update_starts_a_fresh_one)
     EXPECT_EQ(kv_net_stop_preview(h), 0);
 }
 
+// A resume that cannot start changes nothing: the handle stays paused
+// without a client, and a later good resume still streams.
+TEST(StreamLive, refused_resume_leaves_the_handle_paused)
+{
+    StreamSim sim(options(video(false)));
+    Collector c;
+    const std::string json = session_json(sim, ",\"auto connect\":false");
+    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
+    kv_net_stream_handle h = kv_net_start_preview(&p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(c.wait([&] { return c.frames.size() >= 5; }));
+    EXPECT_EQ(kv_net_pause_preview(h), 0);
+    kv_net_start_param bad{"{not json", &Collector::on_status, &Collector::on_data, &c};
+    kv_net_start_param noData{json.c_str(), &Collector::on_status, nullptr, &c};
+    EXPECT_EQ(kv_net_resume_preview(h, &bad), -3);
+    EXPECT_EQ(kv_net_resume_preview(h, &noData), -1);
+    EXPECT_EQ(kv_net_resume_preview(h, nullptr), -1);
+    // Still paused: no client was left on the handle.
+    EXPECT_EQ(kv_net_pause_preview(h), -1);
+    EXPECT_EQ(sim.connections(), 1);
+    EXPECT_EQ(kv_net_resume_preview(h, &p), 0);
+    ASSERT_TRUE(sim.wait_for([](const auto &m) { return count(m, 10) >= 2; }, wait_ms));
+    EXPECT_EQ(kv_net_stop_preview(h), 0);
+}
+
 TEST(StreamLive, answered_heartbeats_keep_an_idle_stream_open)
 {
     StreamSim sim(options({}));
@@ -509,6 +534,30 @@ TEST(StreamPlayback, resume_after_pause_keeps_the_session)
         std::memcpy(&mark, c.starts[0].data() + 8, 4);
         EXPECT_EQ(mark, 1);
     }
+    EXPECT_EQ(kv_net_stop_playback(h), 0);
+}
+
+TEST(StreamPlayback, refused_resume_leaves_the_handle_paused)
+{
+    auto o = options(video(false));
+    StreamSim sim(o);
+    Collector c;
+    c.accept = false;
+    const std::string json = playback_json(sim, 0);
+    kv_net_playback_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c, 0, 1};
+    kv_net_stream_handle h = kv_net_start_remote_playback(&p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(c.wait([&] { return c.frames.size() >= 2; }));
+    EXPECT_EQ(kv_net_pause_remote_playback(h), 0);
+    kv_net_playback_start_param bad{"{not json", &Collector::on_status, &Collector::on_data, &c, 0, 1};
+    EXPECT_EQ(kv_net_resume_remote_playback(h, &bad), -3);
+    // A request whose time cannot be read is refused after the client was made: it is dropped again.
+    const std::string badTime = session_json(sim, ",\"begin time\":\"2024-05-01\",\"end time\":\"2024-05-01 10:00:00\"");
+    kv_net_playback_start_param late{badTime.c_str(), &Collector::on_status, &Collector::on_data, &c, 0, 1};
+    EXPECT_NE(kv_net_resume_remote_playback(h, &late), 0);
+    EXPECT_EQ(kv_net_pause_remote_playback(h), -1);
+    EXPECT_EQ(kv_net_resume_remote_playback(h, &p), 0);
+    ASSERT_TRUE(sim.wait_for([](const auto &m) { return count(m, 10) >= 2; }, wait_ms));
     EXPECT_EQ(kv_net_stop_playback(h), 0);
 }
 

@@ -30,6 +30,7 @@
 #include "widget_ChangePwd.h"
 #include "widget_device_table.h"
 #include "httpObj.h"
+#include "session_p2p.h"
 #include "kvLineEdit.h"
 #include "KvCertStore.h"
 #include "KvCertTrustBox.h"
@@ -42,6 +43,10 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QMap>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -225,6 +230,96 @@ TEST_F(DevicesE2e, forty_stored_devices_log_in_paced_and_two_checked_ones_are_de
     EXPECT_EQ(model->getDevItemByID(gone2), nullptr);
     EXPECT_EQ(storedRows(), kDevices - 2);
     tab.close();
+}
+
+namespace {
+// The Velmor kind's TCP directory on loopback: it answers each query with
+// the simulator's address and ports and keeps the queries it saw.
+class VelmorDirectory {
+public:
+    explicit VelmorDirectory(quint16 target) : m_target(target)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *c = m_server.nextPendingConnection()) {
+                QObject::connect(c, &QTcpSocket::readyRead, c, [this, c] {
+                    m_pending[c] += c->readAll();
+                    if (!m_pending[c].contains("\r\n\r\n\r\n"))
+                        return;
+                    queries << QString::fromLatin1(m_pending.take(c));
+                    c->write(QStringLiteral("IP: 127.0.0.1\r\nWEB_PORT: %1\r\nSTREAM_PORT: %1\r\n\r\n")
+                                 .arg(m_target)
+                                 .toLatin1());
+                    c->disconnectFromHost();
+                });
+                QObject::connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QStringList queries;
+
+private:
+    quint16 m_target;
+    QTcpServer m_server;
+    QMap<QTcpSocket *, QByteArray> m_pending;
+};
+} // namespace
+
+// Devices logged in by their ID through a directory: the kinds "id",
+// "velmor" and "quarn qn" need the DDNS server host, which comes from the
+// edition settings as start-up reads them; each finds the simulator through
+// its directory and logs in.
+TEST_F(DevicesE2e, id_logins_find_the_device_through_the_configured_ddns_host)
+{
+    SdkRealTime realTime;
+    const DeviceIteminfo::EditionRules savedRules = DeviceIteminfo::editionRules();
+    kvnettest::Peer lookup({QStringLiteral("directory"), QStringLiteral("--target-port"),
+                            QString::number(sim.sim().port())});
+    ASSERT_NE(lookup.port(), 0);
+    VelmorDirectory velmor(quint16(sim.sim().port()));
+    ASSERT_NE(velmor.port(), 0);
+    kvnet::set_lookup_http_port(quint16(lookup.port()));
+    kvnet::set_lookup_tcp_port(velmor.port());
+    kvnet::set_velmor_ddns_hosts({"127.0.0.1"});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QSettings ini(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("edition/ddnsServerHost"), QStringLiteral("127.0.0.1"));
+        ini.sync();
+        DeviceIteminfo::readEditionRules(ini);
+    }
+    const struct {
+        int loginType;
+        const char *id;
+    } kinds[] = {{1, "ID-KIND-1"}, {6, "VEL-KIND-6"}, {7, "QN-KIND-7"}};
+    for (const auto &k : kinds) {
+        KvDeviceRecord record;
+        record.m_name = QString::fromLatin1(k.id);
+        record.m_address = QString::fromLatin1(k.id);
+        record.m_p2pId = QString::fromLatin1(k.id);
+        record.m_loginType = k.loginType;
+        record.m_port = 0;
+        record.m_loginPortType = 2;
+        record.m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
+        record.m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
+        ASSERT_TRUE(kvtest::storeDevice(record));
+    }
+    load(3);
+    for (DeviceIteminfo *device : model->devices())
+        EXPECT_EQ(device->m_ddnsServerAddr, QStringLiteral("127.0.0.1")) << device->m_name.toStdString();
+    model->LoginAllDevice();
+    EXPECT_TRUE(kvtest::waitUntil([&] { return online() == 3; }, kWaitMs)) << "online " << online();
+    for (DeviceIteminfo *device : model->devices())
+        EXPECT_TRUE(device->m_logined) << device->m_name.toStdString();
+    ASSERT_FALSE(velmor.queries.isEmpty());
+    EXPECT_EQ(velmor.queries.first(), QStringLiteral("DIRGETSVRINFO BMSP/0.3\r\nID:VEL-KIND-6\r\n\r\n\r\n"));
+    releaseDeviceModel(model);
+    kvnet::set_lookup_http_port(0);
+    kvnet::set_lookup_tcp_port(0);
+    kvnet::set_velmor_ddns_hosts({});
+    DeviceIteminfo::editionRules() = savedRules;
 }
 
 TEST_F(DevicesE2e, http_devices_show_online_first_login_and_blocked_states)

@@ -41,6 +41,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -554,6 +555,75 @@ TEST_F(OnlineActivation, refused_camera_password_offer_sends_nothing)
     QCoreApplication::processEvents();
     EXPECT_TRUE(devices.requests(QStringLiteral("set_pwd")).isEmpty());
     EXPECT_FALSE(tab.model()->operationLocked());
+}
+
+// A network change whose request cannot be sealed changes no flag of the
+// page: an activation already on its way still ends as an activation, its
+// device offered for adding and the table unlocked.
+TEST_F(OnlineActivation, refused_network_change_leaves_a_running_activation_alone)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    tab.batchActivateButton()->click();
+    QSignalSpy addAsked(&tab, &Widget_Device_Online::AddOnlineDeviceRequest);
+    KvEquipment *one = rowNamed(tab, "one");
+    ASSERT_NE(one, nullptr);
+    tab.model()->onCheckStateChange(Qt::Unchecked);
+    one->checkMark = true;
+    tab.passwordField()->setText(QStringLiteral("abcd1234"));
+    tab.confirmField()->setText(QStringLiteral("abcd1234"));
+    tab.activateButton()->click();
+    ASSERT_TRUE(tab.model()->operationLocked());
+    DevinceInfo *other = tab.foundList()->findByMac(QStringLiteral("AA-BB-CC-00-00-03"));
+    ASSERT_NE(other, nullptr);
+    DevinceInfo unsealable = *other;
+    unsealable.peerPublicKey = "0garbage";
+    tab.modifyPassword(QStringLiteral("admin"), QStringLiteral("other-pw1"), &unsealable, true);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return addAsked.count() == 1; }, kWaitMs));
+    EXPECT_FALSE(tab.model()->operationLocked());
+    QStringList added;
+    for (const KvEquipment *row : tab.getAddDeviceLs())
+        added << row->deviceName;
+    EXPECT_EQ(added, QStringList{QStringLiteral("one")});
+    EXPECT_EQ(rowNamed(tab, "one")->password, QStringLiteral("abcd1234"));
+    tab.batchActivateButton()->click();
+}
+
+// A device whose key cannot seal the request gets none: the page neither
+// locks its table nor starts its timer, and its buttons stay enabled.
+TEST_F(OnlineActivation, request_that_cannot_be_sealed_leaves_the_page_unlocked)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    QMap<DevinceInfo *, QByteArray> keys;
+    for (const char *mac : {"AA-BB-CC-00-00-01", "AA-BB-CC-00-00-03", "AA-BB-CC-00-00-04"}) {
+        DevinceInfo *record = tab.foundList()->findByMac(QString::fromLatin1(mac));
+        ASSERT_NE(record, nullptr) << mac;
+        keys.insert(record, record->peerPublicKey);
+        record->peerPublicKey = "0garbage";
+    }
+    tab.batchActivateButton()->click();
+    tab.model()->onCheckStateChange(Qt::Checked);
+    tab.passwordField()->setText(QStringLiteral("abcd1234"));
+    tab.confirmField()->setText(QStringLiteral("abcd1234"));
+    tab.activateButton()->click();
+    EXPECT_FALSE(tab.model()->operationLocked());
+    EXPECT_FALSE(tab.activateLockTimer()->isActive());
+    EXPECT_TRUE(tab.activateButton()->isEnabled());
+    EXPECT_TRUE(tab.batchActivateButton()->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(devices.requests(QStringLiteral("set_pwd")).isEmpty());
+    EXPECT_TRUE(shownMessage().isEmpty()) << shownMessage().toStdString();
+
+    // With their keys back the same click activates as usual.
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        it.key()->peerPublicKey = it.value();
+    QSignalSpy addAsked(&tab, &Widget_Device_Online::AddOnlineDeviceRequest);
+    tab.activateButton()->click();
+    EXPECT_TRUE(tab.model()->operationLocked());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return addAsked.count() == 1; }, kWaitMs));
+    EXPECT_FALSE(tab.model()->operationLocked());
+    tab.batchActivateButton()->click();
 }
 
 } // namespace

@@ -88,7 +88,7 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
 speaker:   an IP speaker: the device role's login and session, described as
            "IP Speaker" (http_speaker_peer.py).
 helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P", "/Check").
-directory: an ID directory answering "/queryinfo.php" (LAN and WAN address
+directory: an ID directory answering "/queryinfo.php" and "/get_info" (LAN and WAN address
            as given).
 ddns:      a DDNS name that redirects to the device.
 upload:    a device's firmware upload address: POST /upgrade challenges with
@@ -784,7 +784,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     # --- ID directory -----------------------------------------------------
     def role_directory(self, method, body):
-        if self.path.startswith("/queryinfo.php?DevID="):
+        # "/queryinfo.php" for the "id" kind, "/get_info" for "quarn qn".
+        if self.path.startswith("/queryinfo.php?DevID=") or self.path.startswith("/get_info?dev_id="):
             wan = "<RemoteIP>%s</RemoteIP>" % ARGS.wan if ARGS.wan else ""
             xml = ("<Info><LocalIP>%s</LocalIP><HttpPort>%d</HttpPort><MediaPort>%d</MediaPort>%s</Info>"
                    % (ARGS.lan, ARGS.target_port, ARGS.target_port, wan))

@@ -240,6 +240,99 @@ TEST(WrapperDownload, by_file_takes_the_record_copy_a_day_search_reported)
         std::remove(path.c_str());
 }
 
+// The "rsp" numbers of one day search of channel 1 on `day`, once it ended.
+struct DaySearch {
+    std::mutex mutex;
+    std::vector<uint64_t> rsps;
+    bool ended = false;
+    static void on_text(const char *json, void *user)
+    {
+        auto *d = static_cast<DaySearch *>(user);
+        std::lock_guard<std::mutex> lock(d->mutex);
+        if (!json) {
+            d->ended = true; // the end mark
+            return;
+        }
+        const Json::Value v = read_json(json);
+        if (v.isMember("rsp"))
+            d->rsps.push_back(v["rsp"].asUInt64());
+    }
+};
+
+std::vector<uint64_t> day_search_rsps(void *h, const std::string &day)
+{
+    DaySearch search;
+    const std::string req = "{\"channel\":1,\"begin time\":\"" + day + " 00:00:00\",\"end time\":\"" + day +
+                            " 23:59:59\",\"count\":1}";
+    void *s = kv_search_record_by_day(h, req.c_str(), &DaySearch::on_text, &search);
+    if (!s)
+        return {};
+    kvwraptest::wait_until([&] {
+        std::lock_guard<std::mutex> lock(search.mutex);
+        return search.ended;
+    });
+    kv_stop_search_record(s);
+    std::lock_guard<std::mutex> lock(search.mutex);
+    return search.rsps;
+}
+
+// The backup list queues downloads by the numbers of one search and runs
+// them one after another; a later search of the same channel (on any page)
+// must not take the numbers the queue still holds.
+TEST(WrapperDownload, queued_download_still_runs_after_a_later_search_of_its_channel)
+{
+    WrapperTestDevice dev;
+    devsim::DownloadDevice dl(dev.sim());
+    const auto rec = recording(2);
+    dl.script({rec});
+    const std::vector<uint8_t> first = kvwraptest::day_search_entry(rec);
+    std::vector<uint8_t> second = first;
+    const uint32_t otherId = 5151;
+    std::memcpy(second.data() + 28, &otherId, 4);
+    std::atomic<int> searches{0};
+    dev.sim().on(112, [&](const devsim::Received &msg, devsim::Link &) {
+        return devsim::Action::answer(msg, 0, searches++ == 0 ? first : second);
+    });
+    void *h = dev.login();
+    ASSERT_NE(h, nullptr) << dev.status().joined();
+
+    const std::vector<uint64_t> day1 = day_search_rsps(h, "2024-05-07");
+    ASSERT_EQ(day1.size(), 1u);
+    ASSERT_EQ(kv_hold_record_copy(day1[0]), 0); // queued
+    const std::vector<uint64_t> day2 = day_search_rsps(h, "2024-05-08");
+    ASSERT_EQ(day2.size(), 1u);
+    ASSERT_NE(day2[0], day1[0]);
+
+    Caller c;
+    const std::string path = temp_path("queued.avi");
+    Json::Value req;
+    req["rsp"] = Json::UInt64(day1[0]);
+    req["union flag"] = 2;
+    req["file name"] = path;
+    Json::StreamWriterBuilder w;
+    const std::string json = Json::writeString(w, req);
+    void *ses = kv_start_download_by_file(h, json.c_str(), &Caller::on_status, &c);
+    ASSERT_NE(ses, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return c.has_status("download close"); }));
+    EXPECT_TRUE(c.has_status("download ok"));
+    EXPECT_EQ(kv_stop_download(ses), 0);
+    dl.stop();
+    // The device was asked for the first search's recording.
+    const auto asked = dl.requests();
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked[0].entries.size(), 1u);
+    EXPECT_EQ(asked[0].entries[0], first);
+
+    // Out of the queue, the number names nothing any more; the later
+    // search's number still does.
+    EXPECT_EQ(kv_release_record_copy(day1[0]), 0);
+    EXPECT_EQ(kv_start_download_by_file(h, json.c_str(), &Caller::on_status, &c), nullptr);
+    EXPECT_EQ(kv_hold_record_copy(day2[0]), 0);
+    EXPECT_EQ(kv_release_record_copy(day2[0]), 0);
+    if (!HasFailure())
+        std::remove(path.c_str());
+}
+
 TEST(WrapperDownload, by_file_refuses_unknown_or_zero_rsp_and_odd_forms_and_leaves_no_session)
 {
     WrapperTestDevice dev;

@@ -185,7 +185,7 @@ std::vector<uint64_t> rsp_numbers(const std::vector<std::string> &texts)
     return out;
 }
 
-TEST(PlaybackSearch, ten_thousand_day_searches_leave_the_record_copies_as_they_were)
+TEST(PlaybackSearch, ten_thousand_day_searches_keep_the_last_results_and_the_queued_copies)
 {
     SearchDevice d;
     std::vector<uint8_t> rec;
@@ -213,17 +213,31 @@ TEST(PlaybackSearch, ten_thousand_day_searches_leave_the_record_copies_as_they_w
         // Stopped, the search's numbers still name their copies: a download by file may come now.
         for (uint64_t k : keys)
             ASSERT_TRUE(find_record_copy(k, copy)) << i;
-        // At most the last search of each channel is held, whatever the number of searches.
-        ASSERT_LE(record_copy_count(), start + kChannels * keys.size()) << i;
-        if (i == 0)
+        if (i == 0) {
             first = keys;
+            // The first search's first recording goes to the download queue.
+            ASSERT_EQ(kv_hold_record_copy(first[0]), 0);
+        }
+        // The last search of each channel is kept, and the one queued copy,
+        // whatever the number of searches.
+        ASSERT_LE(record_copy_count(), start + kChannels * keys.size() + 1) << i;
         last = keys;
     }
-    EXPECT_FALSE(find_record_copy(first[0], copy)); // replaced by later searches of its channel
+    // The queued copy outlives the results of its channel; the other one of
+    // its search went with them.
+    EXPECT_TRUE(find_record_copy(first[0], copy));
+    EXPECT_FALSE(find_record_copy(first[1], copy));
     EXPECT_TRUE(find_record_copy(last[0], copy));
     EXPECT_EQ(kv_device_logout(d.handle), 0);
-    EXPECT_EQ(record_copy_count(), start);
     EXPECT_FALSE(find_record_copy(last[0], copy));
+    // A logout keeps what a queued download still names, until it lets go.
+    EXPECT_TRUE(find_record_copy(first[0], copy));
+    EXPECT_EQ(record_copy_count(), start + 1);
+    EXPECT_EQ(kv_release_record_copy(first[0]), 0);
+    EXPECT_EQ(kv_release_record_copy(first[0]), -1);
+    EXPECT_FALSE(find_record_copy(first[0], copy));
+    EXPECT_EQ(record_copy_count(), start);
+    EXPECT_EQ(kv_hold_record_copy(first[0]), -1);
 }
 
 TEST(PlaybackSearch, day_search_old_and_extern_forms)

@@ -487,6 +487,37 @@ TEST_F(RecognitionPageTest, automatic_model_choice_locks_the_switches_and_is_sav
     EXPECT_FALSE(page.m_pBtnModelRefresh->isEnabled());
 }
 
+// A read that cannot go out (the device is reached over its media port only)
+// waits for no answer: the buttons stay usable.
+TEST_F(RecognitionPageTest, reads_that_cannot_be_sent_leave_the_buttons_enabled)
+{
+    DeviceIteminfo *dev = groupRecorder(4, "Lobby", QJsonArray{fgroup(1, "x")});
+    ASSERT_NE(dev, nullptr);
+    const QJsonObject models{{"rows", QJsonArray{modelRow("CH1", "A", true)}}};
+    setRecognition(0, QJsonObject{{"groups", QJsonArray{fgroup(1, "x")}}, {"models", models}});
+    kvRecognition page;
+    ASSERT_TRUE(choose(page, kvRecognition::ModelPage, 4));
+    const int reads = count(0, "/API/AI/Model/Get");
+    const int protocol = dev->m_realProtocol;
+    dev->m_realProtocol = 2;
+    page.m_pBtnModelRefresh->click();
+    EXPECT_TRUE(page.m_pBtnModelRefresh->isEnabled());
+    EXPECT_TRUE(page.m_pBtnModelSave->isEnabled());
+    // So do the face and plate group reads.
+    page.GetFaceGroupsInfo();
+    EXPECT_TRUE(page.m_pBtnRefresh->isEnabled());
+    EXPECT_TRUE(page.m_pBtnAdd->isEnabled());
+    page.OnBtnLPRefreshClick();
+    EXPECT_TRUE(page.m_refreshLPBtn->isEnabled());
+    EXPECT_TRUE(page.m_addLPBtn->isEnabled());
+    EXPECT_FALSE(waiting);
+    dev->m_realProtocol = protocol;
+    // Usable again, the same button reads the models.
+    page.m_pBtnModelRefresh->click();
+    ASSERT_TRUE(waitFor([&] { return count(0, "/API/AI/Model/Get") == reads + 1 && !waiting; }));
+    EXPECT_EQ(page.modelTable()->rowCount(), 1);
+}
+
 TEST_F(RecognitionPageTest, the_grey_editions_pick_the_window_colour)
 {
     const struct {

@@ -427,6 +427,34 @@ TEST_F(RepeatVisitorsPage, pages_of_forty_visitors)
     EXPECT_EQ(rec.of("Repeat_GetSnapedFacesByIdWithImage_VMS").size(), 41);
 }
 
+// A page whose picture request cannot go out ends its chain: no wait is
+// left open behind it.
+TEST_F(RepeatVisitorsPage, a_page_request_that_cannot_go_out_leaves_no_wait_open)
+{
+    freeSearchToPictures(41);
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    QStringList waits;
+    KvRepeatVisitors::Env &e = KvRepeatVisitors::env();
+    const auto start = e.startWait;
+    const auto stop = e.stopWait;
+    e.startWait = [&](QWidget *w, int s) {
+        waits << QStringLiteral("start");
+        start(w, s);
+    };
+    e.stopWait = [&] {
+        waits << QStringLiteral("stop");
+        stop();
+    };
+    rec.refusing << http.get();
+    page->m_pBtnNext->click();
+    e.startWait = start;
+    e.stopWait = stop;
+    ASSERT_FALSE(waits.isEmpty());
+    EXPECT_EQ(waits.last(), QStringLiteral("stop")) << waits.join(',').toStdString();
+    EXPECT_TRUE(page->m_pBtnNext->isEnabled() || page->m_pBtnPrev->isEnabled());
+}
+
 TEST_F(RepeatVisitorsPage, forty_visitors_make_one_page)
 {
     freeSearchToPictures(40);

@@ -268,6 +268,20 @@ int kv_stop_download(void* ses)
     return static_cast<int>(FakeSdk::instance().answer(call, 0));
 }
 
+int kv_hold_record_copy(uint64_t rsp)
+{
+    FakeCall call("kv_hold_record_copy");
+    call.addNumber(static_cast<long long>(rsp));
+    return static_cast<int>(FakeSdk::instance().answer(call, 0));
+}
+
+int kv_release_record_copy(uint64_t rsp)
+{
+    FakeCall call("kv_release_record_copy");
+    call.addNumber(static_cast<long long>(rsp));
+    return static_cast<int>(FakeSdk::instance().answer(call, 0));
+}
+
 void* kv_start_local_playback(_local_playback_param_* param, kv_error_code& error)
 {
     FakeCall call("kv_start_local_playback");
