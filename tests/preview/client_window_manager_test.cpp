@@ -300,7 +300,7 @@ TEST_P(ClientUnderWindowManagerSized, a_window_size_preset_keeps_the_frame_and_t
     // its menu lists 1280 x 800, then 1920 x 1080.
     QList<QRect> right;
     for (const Item &i : items())
-        if (i.window == main.window && i.cls == QLatin1String("KvPushButton") && bar.rect.contains(i.rect.center()) &&
+        if (i.window == main.window && i.cls == QLatin1String("KvClientSvgPushBtn") && bar.rect.contains(i.rect.center()) &&
             i.rect.center().x() > bar.rect.center().x())
             right << i.rect;
     ASSERT_FALSE(right.isEmpty());
