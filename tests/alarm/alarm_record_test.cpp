@@ -201,25 +201,7 @@ TEST_F(AlarmRecordTest, begins_within_a_segment_share_its_file_and_a_later_begin
     EXPECT_EQ(indexed(), (QStringList{QStringLiteral("70_1.mp4 3 70"), QStringLiteral("70_2.mp4 3 70")}));
 }
 
-// The end times of the indexed alarm recordings, as stored.
-QStringList indexedEnds()
-{
-    QStringList out;
-    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
-        QSqlQuery names(*db->getDB());
-        names.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE name GLOB 'TLocalAlarmRecordFileInfo_*'"));
-        QStringList tables;
-        while (names.next())
-            tables << names.value(0).toString();
-        for (const QString &t : tables) {
-            QSqlQuery q(*db->getDB());
-            q.exec(QStringLiteral("SELECT EndTime FROM \"%1\"").arg(t));
-            while (q.next())
-                out << q.value(0).toString();
-        }
-    });
-    return out;
-}
+QStringList indexedEnds() { return alarmtest::indexedAlarmRecordEnds(); }
 
 // A recorder reached over its web port: the ended segment waits for the
 // device's clock, whose answer (the workstation's time when the question
