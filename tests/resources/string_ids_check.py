@@ -612,15 +612,7 @@ class Scanner:
                                   r"\s*=\s*([^;]+);\s*" + var + r"\s*(<=|<)\s*([^;]+);[^)]*\)\s*$", head):
                 m = m2
             if m:
-                lo = self.tree.const_value(m.group(1), source, 0)
-                hi = self.tree.const_value(m.group(3), source, 0)
-                if hi is None:
-                    hi = self.size_of(m.group(3), source)
-                if lo is None or hi is None:
-                    return None
-                if m.group(2) == "<=":
-                    hi += 1
-                return [v + shift for v in range(lo, hi)]
+                return self.loop_values(m, source, shift)
         # a switch-free loop without braces: for (...) stmt;
         line_start = code.rfind(";", 0, pos)
         head = code[max(0, line_start - 300):pos]
@@ -629,15 +621,21 @@ class Scanner:
                               r"\s*=\s*([^;]+);\s*" + var + r"\s*(<=|<)\s*([^;]+);[^)]*\)", head):
             m = m2
         if m:
-            lo = self.tree.const_value(m.group(1), source, 0)
-            hi = self.tree.const_value(m.group(3), source, 0)
-            if hi is None:
-                hi = self.size_of(m.group(3), source)
-            if lo is not None and hi is not None:
-                if m.group(2) == "<=":
-                    hi += 1
-                return [v + shift for v in range(lo, hi)]
+            return self.loop_values(m, source, shift)
         return None
+
+    def loop_values(self, m, source, shift):
+        """The values a for loop's counter takes (its start, comparison and
+        bound in groups 1 to 3), plus `shift`; None when a bound is unknown."""
+        lo = self.tree.const_value(m.group(1), source, 0)
+        hi = self.tree.const_value(m.group(3), source, 0)
+        if hi is None:
+            hi = self.size_of(m.group(3), source)
+        if lo is None or hi is None:
+            return None
+        if m.group(2) == "<=":
+            hi += 1
+        return [v + shift for v in range(lo, hi)]
 
     def size_of(self, expr, source):
         m = re.fullmatch(r"\s*(?:int\()?\s*(?:std::size|qsizetype|sizeof)?\s*\(?\s*(" + IDENT + r")\s*\)?\s*\)?\s*(?:/\s*sizeof.*)?", expr)
