@@ -37,13 +37,15 @@ constexpr int kPaceMs = 60;
 
 // One line of the client's geometry dump.
 struct Item {
-    QString kind; // "window", "widget", "row" or "shown"
+    QString kind; // "window", "widget", "row", "tab" or "shown"
     QString window; // for "shown": how many times
     QString cls;
     QString name;
     QRect rect;
     QString text;
     QString icon;
+    // For "widget": the part of `rect` that scroll areas around it show.
+    QRect inView;
 };
 
 class ClientUnderX : public ::testing::Test {
@@ -167,8 +169,13 @@ protected:
             const QStringList c = QString::fromUtf8(line).split(QLatin1Char('\t'));
             if (c.size() < 8)
                 continue;
-            out << Item{c[0], c[1], c[2], c[3], QRect(c[4].toInt(), c[5].toInt(), c[6].toInt(), c[7].toInt()),
-                        c.value(8), c.value(9)};
+            Item item{c[0], c[1], c[2], c[3], QRect(c[4].toInt(), c[5].toInt(), c[6].toInt(), c[7].toInt()),
+                      c.value(8), c.value(9), QRect()};
+            const QStringList view = c.value(9).split(QLatin1Char(','));
+            item.inView = item.kind == QLatin1String("widget") && view.size() == 4
+                              ? QRect(view[0].toInt(), view[1].toInt(), view[2].toInt(), view[3].toInt())
+                              : item.rect;
+            out << item;
         }
         return out;
     }
