@@ -234,6 +234,24 @@ protected:
         });
         return out;
     }
+    // The pointer over a live cell brings up its control bar along the
+    // cell's bottom; the snapshot is its first (leftmost) button. The bar
+    // centres its buttons and gains some as the device's abilities arrive,
+    // so callers look it up again for every try.
+    bool snapshotButton(const QRect &cell, QRect *button) const
+    {
+        constexpr int kBarHeight = 30;
+        const QList<Item> buttons = items([&](const Item &i) {
+            return i.kind == QLatin1String("widget") && i.cls == QLatin1String("KvClientSvgPushBtn") &&
+                   cell.contains(i.rect.center()) && i.rect.center().y() > cell.bottom() - kBarHeight;
+        });
+        if (buttons.isEmpty())
+            return false;
+        *button = std::min_element(buttons.begin(), buttons.end(), [](const Item &a, const Item &b) {
+                      return a.rect.left() < b.rect.left();
+                  })->rect;
+        return true;
+    }
     // The four quadrant colours of the fixture at the quarter points of `r`.
     bool showsQuadrants(const QRect &r, QString *seen = nullptr)
     {

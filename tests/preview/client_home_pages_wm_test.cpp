@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <iostream>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -31,6 +30,8 @@ constexpr int kDialogMinW = 200;
 constexpr int kCloseMs = 5000;
 // The tiles the simulated recorder's installation shows at least.
 constexpr int kLeastTiles = 12;
+// Pages and tabs: the 14 tiles' pages and their tabs, 62 at this writing.
+constexpr int kLeastPictures = 50;
 
 class HomePagesUnderWindowManager : public ClientUnderWindowManager {
 protected:
@@ -278,7 +279,50 @@ TEST_F(HomePagesUnderWindowManager, every_home_page_and_tab_lies_inside_the_fram
             EXPECT_TRUE(waitFor([&] { return window(own).kind.isEmpty(); }));
         }
     }
-    std::cout << "pictures: " << pictures << std::endl;
+    // Every tile's page and the tabs of the pages that have them.
+    EXPECT_GE(pictures, kLeastPictures);
+}
+
+// The notice of a live snapshot (its file's path) shows at the bottom right
+// inside the framed main window, not at the screen's corner outside it.
+TEST_F(HomePagesUnderWindowManager, the_snapshot_notice_lies_inside_the_framed_main_window)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
+    const QRect first(0, 0, kSmallScreenW / 2, kSmallScreenH / 2);
+    ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
+        << output().right(4000).constData();
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    Item main;
+    ASSERT_TRUE(waitForItem([](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
+                            &main));
+    mainId = main.window;
+    QString why;
+    ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(Window(mainId.toULongLong()), &why); }))
+        << why.toStdString();
+    QList<QRect> cells;
+    ASSERT_TRUE(waitFor([&] { return (cells = gridWindows()).size() == 4 && showsQuadrants(cells[0]); }))
+        << output().right(4000).constData();
+    // A click the bar misses while it comes up is given again.
+    QRect button;
+    const bool noticed = waitFor([&] {
+        moveTo(cells[0].center());
+        if (!kvtest::waitUntil([&] { return snapshotButton(cells[0], &button); }, kv::scaledMs(3000)) ||
+            !click(button.center()))
+            return false;
+        return kvtest::waitUntil([&] { return timesShown(QStringLiteral("Widget_Popup")) > 0; }, kv::scaledMs(3000));
+    });
+    saveWholeScreen(QStringLiteral("client_openbox_snapshot_notice_%1x%2.png").arg(kSmallScreenW).arg(kSmallScreenH));
+    ASSERT_TRUE(noticed) << output().right(4000).constData();
+    const QList<Item> shown = items([](const Item &i) {
+        return i.kind == QLatin1String("shown") && i.cls == QLatin1String("Widget_Popup");
+    });
+    ASSERT_EQ(shown.size(), 1);
+    const QRect inside = window(mainId).rect;
+    EXPECT_TRUE(inside.contains(shown.first().rect))
+        << shown.first().rect.x() << "," << shown.first().rect.y() << " " << shown.first().rect.width() << "x"
+        << shown.first().rect.height() << " in " << inside.x() << "," << inside.y() << " " << inside.width() << "x"
+        << inside.height();
+    EXPECT_TRUE(shown.first().text.contains(QStringLiteral("Camera"))) << shown.first().text.toStdString();
 }
 
 } // namespace
