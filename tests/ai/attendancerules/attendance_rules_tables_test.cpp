@@ -15,6 +15,7 @@
 #include "kvTriStateHeaderView.h"
 #include "Attendance_PersonnelManagementWidget.h"
 #include "KvAttendanceRecordOrCalculation.h"
+#include "KvTableFit.h"
 #include "KvEquipmentHeadView.h"
 #include "kvAIAttendanceFillCheck.h"
 
@@ -433,4 +434,26 @@ TEST_F(RulesTables, the_header_check_box_lies_wholly_inside_the_header)
                                                   << " high";
         page.first->hide();
     }
+}
+
+// At the width the data analysis window gives it on a 1280 x 800 screen the
+// calculation table's even shares are narrower than its longer English
+// titles; each title is shown whole.
+TEST_F(RulesTables, the_calculation_titles_read_whole_at_a_small_screens_width)
+{
+    rulestest::useEnglish();
+    KvAttendanceRecordOrCalculation calculation;
+    calculation.SetAttendancePage(false);
+    constexpr int kSmallScreenPageWidth = 1205;
+    calculation.resize(kSmallScreenPageWidth, 460);
+    calculation.show();
+    QApplication::processEvents();
+    QHeaderView *header = calculation.AttendanceTable->horizontalHeader();
+    ASSERT_GT(header->count(), 3);
+    for (int c = 3; c < header->count(); ++c) {
+        SCOPED_TRACE(header->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(header->sectionSize(c), kvtablefit::titleNeeds(header, c));
+    }
+    rulestest::savePicture(&calculation, "attendance_calculation_small_screen");
+    rulestest::useTexts();
 }
