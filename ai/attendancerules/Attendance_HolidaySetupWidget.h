@@ -64,9 +64,15 @@ public slots:
     void calendarDateChange(const QDate &date);
     void clickTableItem(const QModelIndex &index);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void init();
     void createConnect();
+    // Shares the table's width among its columns, none narrower than its
+    // title: a narrow table scrolls rather than cut "Holiday name".
+    void fitColumns();
     void reloadYear();
     void selectFirstRow();
     // Add and modify end alike: calendar, year, table, the holiday's row.

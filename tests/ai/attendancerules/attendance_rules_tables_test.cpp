@@ -436,24 +436,38 @@ TEST_F(RulesTables, the_header_check_box_lies_wholly_inside_the_header)
     }
 }
 
-// At the width the data analysis window gives it on a 1280 x 800 screen the
-// calculation table's even shares are narrower than its longer English
-// titles; each title is shown whole.
-TEST_F(RulesTables, the_calculation_titles_read_whole_at_a_small_screens_width)
+// At the widths the data analysis and the attendance settings windows give
+// them on a 1280 x 800 screen, even shares of the calculation and the holiday
+// tables are narrower than their longer English titles; each title is shown
+// whole (a table too narrow for all of them scrolls).
+TEST_F(RulesTables, table_titles_read_whole_at_a_small_screens_width)
 {
     rulestest::useEnglish();
     KvAttendanceRecordOrCalculation calculation;
     calculation.SetAttendancePage(false);
-    constexpr int kSmallScreenPageWidth = 1205;
-    calculation.resize(kSmallScreenPageWidth, 460);
-    calculation.show();
-    QApplication::processEvents();
-    QHeaderView *header = calculation.AttendanceTable->horizontalHeader();
-    ASSERT_GT(header->count(), 3);
-    for (int c = 3; c < header->count(); ++c) {
-        SCOPED_TRACE(header->model()->headerData(c, Qt::Horizontal).toString().toStdString());
-        EXPECT_GE(header->sectionSize(c), kvtablefit::titleNeeds(header, c));
+    Attendance_HolidaySetupWidget holidays;
+    struct Case {
+        QWidget *page;
+        QTableView *table;
+        int width;
+        int firstTitled;
+        const char *picture;
+    };
+    const Case cases[] = {{&calculation, calculation.AttendanceTable, 1205, 3, "attendance_calculation_small_screen"},
+                          {&holidays, holidays.tableView, 1055, 1, "attendance_holidays_small_screen"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page->metaObject()->className());
+        c.page->resize(c.width, 460);
+        c.page->show();
+        QApplication::processEvents();
+        QHeaderView *header = c.table->horizontalHeader();
+        ASSERT_GT(header->count(), c.firstTitled);
+        for (int s = c.firstTitled; s < header->count(); ++s) {
+            SCOPED_TRACE(header->model()->headerData(s, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(header->sectionSize(s), kvtablefit::titleNeeds(header, s));
+        }
+        rulestest::savePicture(c.page, c.picture);
+        c.page->hide();
     }
-    rulestest::savePicture(&calculation, "attendance_calculation_small_screen");
     rulestest::useTexts();
 }
