@@ -144,11 +144,28 @@ protected:
     {
         return QStringLiteral("%1/%2/%3/%4,%5").arg(t.cls, t.name, t.text).arg(t.rect.x()).arg(t.rect.y());
     }
-    static QString labelOf(const Item &t, int index)
+    // A picture's name for tab `t` of `all`: its text, else its object name
+    // where no other of `all` has it, else that name (or "tab") and its place
+    // among its like, top to bottom, left to right.
+    static QString labelOf(const Item &t, const QList<Item> &all)
     {
-        QString label = t.text.isEmpty() && t.name != QLatin1String("tabbutton") ? t.name : t.text;
+        QString label = t.text;
         label.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
-        return label.isEmpty() ? QStringLiteral("tab%1").arg(index + 1) : label;
+        if (!label.isEmpty())
+            return label;
+        int place = 1;
+        int alike = 0;
+        for (const Item &o : all)
+            if (o.kind == t.kind && o.cls == t.cls && o.name == t.name) {
+                ++alike;
+                if (o.rect.top() < t.rect.top() || (o.rect.top() == t.rect.top() && o.rect.left() < t.rect.left()))
+                    ++place;
+            }
+        QString name = t.name == QLatin1String("tabbutton") ? QString() : t.name;
+        name.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+        if (!name.isEmpty() && alike == 1)
+            return name;
+        return (name.isEmpty() ? QStringLiteral("tab") : name) + QString::number(place);
     }
     QStringList windowIds() const
     {
@@ -185,12 +202,23 @@ protected:
     void visitTabs(const QString &tile, const QString &id)
     {
         QSet<QString> seen;
-        const QList<Item> top = tabsOf(id);
+        QList<Item> top = tabsOf(id);
+        // Controls lower on the page switch a part of what those above them
+        // show (the AI scene's sub-pages under its scene buttons, side
+        // buttons under a tab bar): they go first, while that part shows.
+        std::stable_sort(top.begin(), top.end(), [](const Item &a, const Item &b) {
+            return a.rect.top() != b.rect.top() ? a.rect.top() > b.rect.top() : a.rect.left() < b.rect.left();
+        });
         for (const Item &t : top)
             seen << keyOf(t);
         for (int i = 0; i < top.size(); ++i) {
             const Item &t = top[i];
-            const QString picture = tile + QLatin1Char('_') + labelOf(t, i);
+            const QString picture = tile + QLatin1Char('_') + labelOf(t, top);
+            bool shown = false;
+            for (const Item &now : tabsOf(id))
+                shown = shown || keyOf(now) == keyOf(t);
+            if (!shown)
+                continue;
             // The tab shown first is in the page's own picture.
             if (t.icon != QLatin1String("current"))
                 ASSERT_NO_FATAL_FAILURE(clickTab(t, picture, id));
@@ -201,7 +229,7 @@ protected:
             for (const Item &u : inner)
                 seen << keyOf(u);
             for (int j = 0; j < inner.size(); ++j)
-                ASSERT_NO_FATAL_FAILURE(clickTab(inner[j], picture + QLatin1Char('_') + labelOf(inner[j], j), id));
+                ASSERT_NO_FATAL_FAILURE(clickTab(inner[j], picture + QLatin1Char('_') + labelOf(inner[j], inner), id));
         }
     }
 
