@@ -2,13 +2,12 @@
 // runs, against the simulated recorder: out of full screen, each tile of the
 // home page is opened in turn, and each tab of a page that has tabs. Every
 // page and tab leaves a picture of the whole screen, the main window's frame
-// on the screen and every widget of the page inside its window.
+// on the screen and every widget of the page inside its window. A live
+// snapshot's notice shows inside the framed main window.
 #include "ClientUnderWindowManager.h"
 #include "KvTestSupport.h"
 
-#include <QDir>
 #include <QFile>
-#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
