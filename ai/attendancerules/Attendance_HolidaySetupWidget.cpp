@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
+#include <QVector>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -208,9 +209,16 @@ void Attendance_HolidaySetupWidget::fitColumns()
     // The view's width, less the box column and a vertical scroll bar's room.
     const int room = tableView->width() - 2 * tableView->frameWidth() - m_headerView->sectionSize(0) -
                      tableView->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int share = room / (n - 1);
+    QVector<int> needs;
+    int needed = 0;
+    for (int c = 1; c < n; ++c) {
+        needs << kvtablefit::titleNeeds(m_headerView, c);
+        needed += needs.last();
+    }
+    // Each column its title, and what is left of the room in even shares.
+    const int extra = std::max(0, room - needed) / (n - 1);
     for (int c = 1; c < n; ++c)
-        m_headerView->resizeSection(c, std::max(share, kvtablefit::titleNeeds(m_headerView, c)));
+        m_headerView->resizeSection(c, needs[c - 1] + extra);
 }
 
 void Attendance_HolidaySetupWidget::createConnect()

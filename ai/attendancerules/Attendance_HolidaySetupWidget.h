@@ -70,8 +70,9 @@ protected:
 private:
     void init();
     void createConnect();
-    // Shares the table's width among its columns, none narrower than its
-    // title: a narrow table scrolls rather than cut "Holiday name".
+    // Gives each column its title's width and shares out the rest of the
+    // table's: a table too narrow for the titles scrolls rather than cut
+    // "Holiday name".
     void fitColumns();
     void reloadYear();
     void selectFirstRow();

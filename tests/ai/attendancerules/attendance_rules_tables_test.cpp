@@ -439,7 +439,7 @@ TEST_F(RulesTables, the_header_check_box_lies_wholly_inside_the_header)
 // At the widths the data analysis and the attendance settings windows give
 // them on a 1280 x 800 screen, even shares of the calculation and the holiday
 // tables are narrower than their longer English titles; each title is shown
-// whole (a table too narrow for all of them scrolls).
+// whole, inside the table.
 TEST_F(RulesTables, table_titles_read_whole_at_a_small_screens_width)
 {
     rulestest::useEnglish();
@@ -466,6 +466,8 @@ TEST_F(RulesTables, table_titles_read_whole_at_a_small_screens_width)
             SCOPED_TRACE(header->model()->headerData(s, Qt::Horizontal).toString().toStdString());
             EXPECT_GE(header->sectionSize(s), kvtablefit::titleNeeds(header, s));
         }
+        // The columns share the table's width: no title is scrolled out of view.
+        EXPECT_LE(header->length(), c.table->viewport()->width());
         rulestest::savePicture(c.page, c.picture);
         c.page->hide();
     }
