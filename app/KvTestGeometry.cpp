@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QLineEdit>
 #include <QSaveFile>
+#include <QTabBar>
 #include <QTextStream>
 #include <QTimer>
 #include <QTreeView>
@@ -68,6 +70,31 @@ void dumpRows(QTextStream &out, const QString &top, QAbstractItemView *view)
     }
 }
 
+// The part of `rect` (a widget's, on the screen) that the viewports of the
+// scroll areas around the widget leave in view.
+QRect inScrolledView(const QWidget *w, QRect rect)
+{
+    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+        if (area && area->viewport() == p)
+            rect &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
+    }
+    return rect;
+}
+
+// The tabs of a tab bar that it shows, for a test to click each.
+void dumpTabs(QTextStream &out, const QString &top, QTabBar *bar)
+{
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect r = bar->tabRect(i);
+        if (!bar->isTabVisible(i) || !r.intersects(bar->rect()))
+            continue;
+        out << "tab\t" << top << '\t' << bar->metaObject()->className() << '\t' << bar->objectName() << '\t';
+        writeRect(out, QRect(bar->mapToGlobal(r.topLeft()), r.size()));
+        out << '\t' << clean(bar->tabText(i)) << '\t' << (i == bar->currentIndex() ? "current" : "-") << '\n';
+    }
+}
+
 void dumpWidget(QTextStream &out, const QString &top, QWidget *w)
 {
     if (!w->isVisible())
@@ -75,17 +102,22 @@ void dumpWidget(QTextStream &out, const QString &top, QWidget *w)
     const char *cls = w->metaObject()->className();
     const bool own = cls[0] != 'Q';
     if (own || !w->objectName().isEmpty()) {
+        const QRect rect(w->mapToGlobal(QPoint(0, 0)), w->size());
         out << "widget\t" << top << '\t' << cls << '\t' << w->objectName() << '\t';
-        writeRect(out, QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+        writeRect(out, rect);
         QString text;
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             text = b->text();
         else if (auto *e = qobject_cast<QLineEdit *>(w))
             text = e->echoMode() == QLineEdit::Normal ? e->text() : QString(); // never a password
-        out << '\t' << clean(text) << '\n';
+        const QRect shown = inScrolledView(w, rect);
+        out << '\t' << clean(text) << '\t' << shown.x() << ',' << shown.y() << ',' << shown.width() << ','
+            << shown.height() << '\n';
     }
     if (auto *view = qobject_cast<QAbstractItemView *>(w))
         dumpRows(out, top, view);
+    if (auto *bar = qobject_cast<QTabBar *>(w))
+        dumpTabs(out, top, bar);
     // Child windows (dialogs parented to a page) are top-levels of their own.
     for (QObject *child : w->children())
         if (child->isWidgetType() && !static_cast<QWidget *>(child)->isWindow())

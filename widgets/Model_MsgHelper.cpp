@@ -456,11 +456,47 @@ Widget_Popup *Model_MsgHelper::ensurePopup()
     return m_popup;
 }
 
+namespace {
+// The window a message belongs to: the active one, else the largest shown
+// (the client's main window); none before any is shown.
+QWidget *messageAnchor(const QWidget *message)
+{
+    const auto ordinary = [message](const QWidget *w) {
+        const Qt::WindowType type = w->windowType();
+        return w != message && w->isVisible() && !w->isMinimized() && type != Qt::ToolTip && type != Qt::Popup &&
+               type != Qt::SplashScreen && !qobject_cast<const Widget_Popup *>(w);
+    };
+    QWidget *active = QApplication::activeWindow();
+    if (active && ordinary(active))
+        return active;
+    QWidget *largest = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (ordinary(w) && (!largest || w->width() * w->height() > largest->width() * largest->height()))
+            largest = w;
+    return largest;
+}
+} // namespace
+
+QRect Model_MsgHelper::messagePlace(const QSize &size, const QWidget *message)
+{
+    // The bottom right corner of the window's client area (inside any frame
+    // a window manager puts around it) where that lies on its screen's free
+    // area; the free area's corner without a window.
+    const QWidget *anchor = messageAnchor(message);
+    QScreen *screen = anchor && anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+    const QRect free = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+    QRect area = free;
+    if (anchor) {
+        const QRect client(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        if ((client & free).width() >= size.width() && (client & free).height() >= size.height())
+            area = client & free;
+    }
+    return QRect(QPoint(area.right() - size.width(), area.bottom() - size.height() + 1), size);
+}
+
 void Model_MsgHelper::placeAndShow(Widget_Popup *w)
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize avail = screen ? screen->availableGeometry().size() : QSize();
-    w->move(avail.width() - w->width() - 1, avail.height() - w->height());
+    w->move(messagePlace(w->size(), w).topLeft());
     w->show();
 }
 

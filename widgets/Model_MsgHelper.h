@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -22,7 +23,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 };
 
-// The small borderless message window at the bottom right of the screen:
+// The small borderless message window at the bottom right of the window it
+// belongs to (Model_MsgHelper::messagePlace):
 // a text, or a link to a saved file, that closes by itself after a time.
 class Widget_Popup : public QDialog {
     Q_OBJECT
@@ -122,6 +124,10 @@ public:
     Widget_Popup *popup() const { return m_popup; }
     Widget_Popup *alarmPointPopup() const { return m_alarmPoint; }
     int alarmPointCount() const { return m_alarmPointCount; }
+
+    // Where a message of `size` shows: at the bottom right inside the window
+    // it belongs to (the active or the client's main window), on the screen.
+    static QRect messagePlace(const QSize &size, const QWidget *message = nullptr);
 
     // The service registry installs the one helper at start-up.
     static void setInstance(Model_MsgHelper *helper);

@@ -63,7 +63,9 @@ void kvAttendanceScheduleFrame::init()
     for (int d = 0; d < kDays; ++d)
         m_labDays[d]->setText(LoadStringFromID(kScheduleDayTextIds[d]));
     setAttribute(Qt::WA_MouseTracking);
-    if (editions().slate || editions().gray)
+    // The grid's ground is light in every look but the dark one: its time
+    // and day labels read in black there, not in the theme's light text.
+    if (!editions().dark)
         setStyleSheet(QStringLiteral("QLabel {color:#000000;}"));
     m_boundaries = new int[kBoundaries]();
 }

@@ -1,6 +1,7 @@
 #include "KvPlateDelegates.h"
 
 #include "KvImageButtons.h"
+#include "KvTreeView.h"
 #include "ResFun.h"
 
 #include <QApplication>
@@ -189,6 +190,9 @@ void KvLicensePlateDelegate::initStyleOption(QStyleOptionViewItem *option, const
         }
     }
     QStyledItemDelegate::initStyleOption(option, index);
+    // The tree model's dark node colour is meant for light panels; rows read
+    // in the view's own text colour on the theme's dark one.
+    kvUseViewTextColour(option);
 }
 
 bool KvLicensePlateDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

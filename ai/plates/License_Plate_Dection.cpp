@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -148,12 +149,14 @@ void License_Plate_Dection::setupForm()
     f.tolerance->setObjectName(QStringLiteral("m_pSpintolerants"));
     f.searchButton = new QPushButton(LoadStringFromID(kSearchId), this);
 
-    auto *startRow = new QHBoxLayout;
-    startRow->addWidget(label("m_pStartTimeLabel", kStartTimeId, this));
-    startRow->addWidget(f.startEdit);
-    auto *endRow = new QHBoxLayout;
-    endRow->addWidget(label("m_pEndTimeLabel", kEndTimeId, this));
-    endRow->addWidget(f.endEdit);
+    // One grid for both times: the two fields start at the same place
+    // whichever of their labels is the longer.
+    auto *timeRows = new QGridLayout;
+    timeRows->addWidget(label("m_pStartTimeLabel", kStartTimeId, this), 0, 0);
+    timeRows->addWidget(f.startEdit, 0, 1);
+    timeRows->addWidget(label("m_pEndTimeLabel", kEndTimeId, this), 1, 0);
+    timeRows->addWidget(f.endEdit, 1, 1);
+    timeRows->setColumnStretch(1, 1);
     auto *plateRow = new QHBoxLayout;
     plateRow->addWidget(label("m_pLicensePlate", kPlateId, this));
     plateRow->addStretch();
@@ -162,8 +165,7 @@ void License_Plate_Dection::setupForm()
     toleranceRow->addWidget(f.tolerance);
     left->addWidget(f.filterEdit);
     left->addWidget(f.tree);
-    left->addLayout(startRow);
-    left->addLayout(endRow);
+    left->addLayout(timeRows);
     left->addWidget(f.groupButton);
     left->addLayout(plateRow);
     left->addWidget(f.plateBox);

@@ -37,13 +37,15 @@ constexpr int kPaceMs = 60;
 
 // One line of the client's geometry dump.
 struct Item {
-    QString kind; // "window", "widget", "row" or "shown"
+    QString kind; // "window", "widget", "row", "tab" or "shown"
     QString window; // for "shown": how many times
     QString cls;
     QString name;
     QRect rect;
     QString text;
     QString icon;
+    // For "widget": the part of `rect` that scroll areas around it show.
+    QRect inView;
 };
 
 class ClientUnderX : public ::testing::Test {
@@ -167,8 +169,13 @@ protected:
             const QStringList c = QString::fromUtf8(line).split(QLatin1Char('\t'));
             if (c.size() < 8)
                 continue;
-            out << Item{c[0], c[1], c[2], c[3], QRect(c[4].toInt(), c[5].toInt(), c[6].toInt(), c[7].toInt()),
-                        c.value(8), c.value(9)};
+            Item item{c[0], c[1], c[2], c[3], QRect(c[4].toInt(), c[5].toInt(), c[6].toInt(), c[7].toInt()),
+                      c.value(8), c.value(9), QRect()};
+            const QStringList view = c.value(9).split(QLatin1Char(','));
+            item.inView = item.kind == QLatin1String("widget") && view.size() == 4
+                              ? QRect(view[0].toInt(), view[1].toInt(), view[2].toInt(), view[3].toInt())
+                              : item.rect;
+            out << item;
         }
         return out;
     }
@@ -226,6 +233,24 @@ protected:
             return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
         });
         return out;
+    }
+    // The pointer over a live cell brings up its control bar along the
+    // cell's bottom; the snapshot is its first (leftmost) button. The bar
+    // centres its buttons and gains some as the device's abilities arrive,
+    // so callers look it up again for every try.
+    bool snapshotButton(const QRect &cell, QRect *button) const
+    {
+        constexpr int kBarHeight = 30;
+        const QList<Item> buttons = items([&](const Item &i) {
+            return i.kind == QLatin1String("widget") && i.cls == QLatin1String("KvClientSvgPushBtn") &&
+                   cell.contains(i.rect.center()) && i.rect.center().y() > cell.bottom() - kBarHeight;
+        });
+        if (buttons.isEmpty())
+            return false;
+        *button = std::min_element(buttons.begin(), buttons.end(), [](const Item &a, const Item &b) {
+                      return a.rect.left() < b.rect.left();
+                  })->rect;
+        return true;
     }
     // The four quadrant colours of the fixture at the quarter points of `r`.
     bool showsQuadrants(const QRect &r, QString *seen = nullptr)

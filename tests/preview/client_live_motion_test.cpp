@@ -136,29 +136,13 @@ TEST_F(ClientLiveMotion, a_snapshot_of_a_live_cell_is_a_jpeg_file)
         << output().right(4000).constData();
     ASSERT_TRUE(waitFor([&] { return !pvscreen::near(pixel(cells[0].center()), pixel(cells[0].left() + 20, cells[0].center().y())); }));
     ASSERT_TRUE(jpegFiles(install.root()).isEmpty());
-    // The pointer over the cell brings up its control bar along the cell's
-    // bottom; the snapshot is its first (leftmost) button. The bar centres
-    // its buttons and gains some as the device's abilities arrive, so the
-    // button is looked up again for every try.
     constexpr int kBarHeight = 30;
-    auto snapshotButton = [&](QRect *button) {
-        const QList<Item> buttons = items([&](const Item &i) {
-            return i.kind == QLatin1String("widget") && i.cls == QLatin1String("KvClientSvgPushBtn") &&
-                   cells[0].contains(i.rect.center()) && i.rect.center().y() > cells[0].bottom() - kBarHeight;
-        });
-        if (buttons.isEmpty())
-            return false;
-        *button = std::min_element(buttons.begin(), buttons.end(), [](const Item &a, const Item &b) {
-                      return a.rect.left() < b.rect.left();
-                  })->rect;
-        return true;
-    };
     // A click the bar misses while it comes up is given again.
     QStringList files;
     QRect button;
     const bool written = waitFor([&] {
         moveTo(cells[0].center());
-        if (!kvtest::waitUntil([&] { return snapshotButton(&button); }, kv::scaledMs(3000)) ||
+        if (!kvtest::waitUntil([&] { return snapshotButton(cells[0], &button); }, kv::scaledMs(3000)) ||
             !click(button.center()))
             return false;
         return kvtest::waitUntil([&] { return !(files = jpegFiles(install.root())).isEmpty(); },

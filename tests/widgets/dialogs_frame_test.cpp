@@ -342,6 +342,45 @@ TEST_F(Messages, window_sits_at_the_bottom_right_of_the_available_area)
     EXPECT_EQ(w->pos(), QPoint(avail.width() - w->width() - 1, avail.height() - w->height()));
 }
 
+// With a window shown, a message (the snapshot notice among them) lies at
+// the bottom right inside it, on the screen where the window leaves it, and
+// at the screen's corner where the window has no room for it.
+TEST_F(Messages, window_sits_at_the_bottom_right_inside_the_shown_window_on_the_screen)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(Widget_Popup::kWidth, Widget_Popup::kHeight);
+    struct Case {
+        const char *what;
+        QRect window;
+        QRect area; // the rectangle the message's right and bottom edges keep to
+    };
+    const QRect within(free.topLeft() + QPoint(40, 30), QSize(free.width() / 2 + 100, free.height() / 2 + 100));
+    const QRect partly(free.center(), free.size());
+    const QRect small(free.topLeft() + QPoint(10, 10), QSize(100, 80));
+    const Case cases[] = {
+        {"inside", within, within},
+        {"partly off the screen", partly, partly & free},
+        {"too small", small, free},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.setGeometry(c.window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
+        Model_MsgHelper helper;
+        helper << QStringLiteral("placed");
+        Widget_Popup *w = helper.popup();
+        ASSERT_NE(w, nullptr);
+        const QRect placed(w->pos(), w->size());
+        EXPECT_EQ(placed.size(), size);
+        EXPECT_TRUE(c.area.contains(placed)) << placed.x() << "," << placed.y();
+        EXPECT_TRUE(free.contains(placed)) << placed.x() << "," << placed.y();
+        EXPECT_LE(c.area.right() - placed.right(), 1);
+        EXPECT_EQ(placed.bottom(), c.area.bottom());
+    }
+}
+
 TEST_F(Messages, pointer_over_the_window_stops_the_count_down_and_leaving_restarts_it)
 {
     Model_MsgHelper helper;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <cmath>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -210,6 +211,29 @@ TEST_F(RulesPages, grid_set_and_get_round_trip_in_half_hours)
     s = e = -7;
     grid.getData(1, 8, s, e);
     EXPECT_EQ(s, -7);
+}
+
+// Under the client's style sheet, whose labels are light for its dark
+// panels, the grid's time and day labels read dark on its light ground.
+TEST_F(RulesPages, the_grids_day_labels_read_dark_on_its_light_ground)
+{
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    {
+        kvAttendanceScheduleFrame grid;
+        grid.resize(800, 310);
+        grid.show();
+        QApplication::processEvents();
+        const QList<QLabel *> labels = grid.findChildren<QLabel *>();
+        ASSERT_GE(labels.size(), 8);
+        for (QLabel *l : labels) {
+            SCOPED_TRACE(l->text().toStdString());
+            EXPECT_LT(qGray(l->palette().color(QPalette::WindowText).rgb()), 100);
+        }
+        rulestest::savePicture(&grid, "attendance_overtime_grid_themed");
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(RulesPages, ticking_grades_gives_default_spans_and_unticking_collapses)

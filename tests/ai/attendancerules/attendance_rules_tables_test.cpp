@@ -15,6 +15,7 @@
 #include "kvTriStateHeaderView.h"
 #include "Attendance_PersonnelManagementWidget.h"
 #include "KvAttendanceRecordOrCalculation.h"
+#include "KvTableFit.h"
 #include "KvEquipmentHeadView.h"
 #include "kvAIAttendanceFillCheck.h"
 
@@ -433,4 +434,42 @@ TEST_F(RulesTables, the_header_check_box_lies_wholly_inside_the_header)
                                                   << " high";
         page.first->hide();
     }
+}
+
+// At the widths the data analysis and the attendance settings windows give
+// them on a 1280 x 800 screen, even shares of the calculation and the holiday
+// tables are narrower than their longer English titles; each title is shown
+// whole, inside the table.
+TEST_F(RulesTables, table_titles_read_whole_at_a_small_screens_width)
+{
+    rulestest::useEnglish();
+    KvAttendanceRecordOrCalculation calculation;
+    calculation.SetAttendancePage(false);
+    Attendance_HolidaySetupWidget holidays;
+    struct Case {
+        QWidget *page;
+        QTableView *table;
+        int width;
+        int firstTitled;
+        const char *picture;
+    };
+    const Case cases[] = {{&calculation, calculation.AttendanceTable, 1205, 3, "attendance_calculation_small_screen"},
+                          {&holidays, holidays.tableView, 1055, 1, "attendance_holidays_small_screen"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page->metaObject()->className());
+        c.page->resize(c.width, 460);
+        c.page->show();
+        QApplication::processEvents();
+        QHeaderView *header = c.table->horizontalHeader();
+        ASSERT_GT(header->count(), c.firstTitled);
+        for (int s = c.firstTitled; s < header->count(); ++s) {
+            SCOPED_TRACE(header->model()->headerData(s, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(header->sectionSize(s), kvtablefit::titleNeeds(header, s));
+        }
+        // The columns share the table's width: no title is scrolled out of view.
+        EXPECT_LE(header->length(), c.table->viewport()->width());
+        rulestest::savePicture(c.page, c.picture);
+        c.page->hide();
+    }
+    rulestest::useTexts();
 }

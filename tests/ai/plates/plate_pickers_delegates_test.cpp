@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QListWidget>
@@ -473,4 +474,34 @@ TEST(PlateTreeDelegate, double_click_toggles_twice_and_the_root_ignores_clicks)
     EXPECT_EQ(opt.checkState, Qt::PartiallyChecked);
     t.view.show();
     aitest::savePicture(&t.view, "plate_tree_delegate");
+}
+
+// The tree model gives its nodes a dark text colour; on the client's dark
+// panel the plate search tree's rows read in the view's light text.
+TEST(PlateTreeDelegate, rows_read_in_the_themes_light_text_over_the_models_dark_colour)
+{
+    kvInitThemeResources();
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    {
+        PlateTree t;
+        const QModelIndex root = t.model.index(0, 0);
+        t.model.itemFromIndex(root)->setForeground(QColor(QStringLiteral("#2d3e50")));
+        t.view.show();
+        QStyleOptionViewItem opt;
+        opt.widget = &t.view;
+        t.delegate.initStyleOption(&opt, root);
+        EXPECT_GT(qGray(opt.palette.color(QPalette::Text).rgb()), 140) << opt.palette.color(QPalette::Text).name().toStdString();
+        // The row's text pixels on the screen: some light ones.
+        const QImage img = t.view.viewport()->grab().toImage();
+        const QRect row = t.view.visualRect(root) & img.rect();
+        int light = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                light += qGray(img.pixel(x, y)) > 140 ? 1 : 0;
+        EXPECT_GT(light, 10);
+        aitest::savePicture(&t.view, "plate_tree_delegate_themed");
+    }
+    qApp->setStyleSheet(QString());
 }

@@ -574,3 +574,14 @@ TEST_F(PlateSearchPeerTest, tree_filter_is_a_fixed_text_without_letter_case)
     for (const QString &name : shownNames(page->treeProxy()))
         EXPECT_FALSE(name.startsWith("Gate ") || name.startsWith("Yard ")) << name.toStdString();
 }
+
+// The start and end time fields line up under each other, whichever of
+// their labels is the longer.
+TEST_F(PlateSearchPeerTest, the_time_fields_start_at_the_same_place)
+{
+    QCoreApplication::processEvents();
+    const QWidget *start = page->form().startEdit;
+    const QWidget *end = page->form().endEdit;
+    EXPECT_EQ(start->mapTo(page.get(), QPoint(0, 0)).x(), end->mapTo(page.get(), QPoint(0, 0)).x());
+    EXPECT_EQ(start->width(), end->width());
+}

@@ -1,0 +1,201 @@
+#pragma once
+// The built client on an X display of its own that a window manager
+// (openbox) runs, at a screen size the test chooses: the manager's frame
+// around the client's windows, its maximised state and the frame's close.
+#include "ClientUnderX.h"
+#include "KvTestSupport.h"
+
+#include <QProcess>
+#include <QSize>
+#include <QStandardPaths>
+
+#include <X11/Xatom.h>
+#include <unistd.h>
+
+namespace clientx {
+
+constexpr int kWmScreenW = 1600;
+constexpr int kWmScreenH = 1000;
+
+class ClientUnderWindowManager : public ClientUnderX {
+protected:
+    // The size of the display the window manager runs.
+    virtual QSize screenSize() const { return QSize(kWmScreenW, kWmScreenH); }
+
+    void SetUp() override
+    {
+        ClientUnderX::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+            GTEST_SKIP() << "Xvfb or openbox missing (scripts/setup.sh installs them)";
+        // A display of its own: Xvfb picks a free number and tells it.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screenSize().width()).arg(screenSize().height()),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        ASSERT_TRUE(server.waitForStarted(kvtest::deadlineMs(kStartMs)));
+        ::close(fds[1]);
+        QByteArray number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number.append(c);
+        ::close(fds[0]);
+        ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display number";
+        display = QStringLiteral(":") + QString::fromLatin1(number);
+        XCloseDisplay(m_x);
+        m_x = XOpenDisplay(display.toLatin1().constData());
+        ASSERT_NE(m_x, nullptr) << display.toStdString();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        wm.setProcessEnvironment(env);
+        wm.setProcessChannelMode(QProcess::MergedChannels);
+        wm.start(QStringLiteral("openbox"), QStringList());
+        ASSERT_TRUE(wm.waitForStarted(kvtest::deadlineMs(kStartMs)));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return wmRuns(); }, kStartMs)) << "openbox did not take the display";
+    }
+    void TearDown() override
+    {
+        ClientUnderX::TearDown();
+        m_x = nullptr; // closed above
+        for (QProcess *p : {&wm, &server}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(kvtest::deadlineMs(5000))) {
+                    p->kill();
+                    p->waitForFinished(kvtest::deadlineMs(5000));
+                }
+            }
+        }
+    }
+
+    // The window manager has announced itself on the root window.
+    bool wmRuns()
+    {
+        return !windowsOf(XInternAtom(m_x, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW).isEmpty();
+    }
+    QList<Window> windowsOf(Atom property, Atom type)
+    {
+        QList<Window> out;
+        Atom actual = pvscreen::kXNone;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(m_x, DefaultRootWindow(m_x), property, 0, 1024, False, type, &actual, &format, &count,
+                               &left, &data) == pvscreen::kXSuccess &&
+            data && format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                out << reinterpret_cast<Window *>(data)[i];
+        if (data)
+            XFree(data);
+        return out;
+    }
+    // Top-level windows the manager manages and that are mapped.
+    int managedViewable()
+    {
+        int n = 0;
+        for (Window w : windowsOf(XInternAtom(m_x, "_NET_CLIENT_LIST", False), XA_WINDOW)) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(m_x, w, &a) && a.map_state == IsViewable && a.width > 100 && a.height > 100)
+                ++n;
+        }
+        return n;
+    }
+    void saveWholeScreen(const QString &name) { saveScreen(name, 0, 0, screenSize().width(), screenSize().height()); }
+
+    // The window the manager put around a client window: its child of the root.
+    Window frameOf(Window w)
+    {
+        for (;;) {
+            Window root = 0;
+            Window parent = 0;
+            Window *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(m_x, w, &root, &parent, &children, &count))
+                return 0;
+            if (children)
+                XFree(children);
+            if (parent == root || parent == 0)
+                return w;
+            w = parent;
+        }
+    }
+    QRect rootRect(Window w)
+    {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(m_x, w, &a))
+            return QRect();
+        return QRect(a.x, a.y, a.width, a.height);
+    }
+    QList<long> cardinals(Window w, const char *name)
+    {
+        QList<long> out;
+        Atom actual = pvscreen::kXNone;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(m_x, w, XInternAtom(m_x, name, False), 0, 64, False, AnyPropertyType, &actual, &format,
+                               &count, &left, &data) == pvscreen::kXSuccess &&
+            data && format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                out << reinterpret_cast<long *>(data)[i];
+        if (data)
+            XFree(data);
+        return out;
+    }
+    bool maximised(Window w)
+    {
+        const QList<long> state = cardinals(w, "_NET_WM_STATE");
+        return state.contains(long(XInternAtom(m_x, "_NET_WM_STATE_MAXIMIZED_VERT", False))) &&
+               state.contains(long(XInternAtom(m_x, "_NET_WM_STATE_MAXIMIZED_HORZ", False)));
+    }
+    // What a pager or the frame's button asks of the manager.
+    void askMaximised(Window w, bool on)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(m_x, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = on ? 1 : 0;
+        e.xclient.data.l[1] = long(XInternAtom(m_x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        e.xclient.data.l[2] = long(XInternAtom(m_x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        e.xclient.data.l[3] = 1;
+        XSendEvent(m_x, DefaultRootWindow(m_x), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(m_x);
+    }
+    // Where the frame's close button is: at the right end of its title bar.
+    QPoint closeOf(Window client)
+    {
+        const QRect frame = rootRect(frameOf(client));
+        const int top = int(cardinals(client, "_NET_FRAME_EXTENTS").value(2));
+        return QPoint(frame.right() - top / 2, frame.top() + top / 2);
+    }
+    // The main window is framed and the whole frame, its close button
+    // included, lies on the screen: the window's smallest size gives way
+    // where the screen is too small for it. `why` says how far it got.
+    bool frameOnScreen(Window client, QString *why)
+    {
+        const QList<long> extents = cardinals(client, "_NET_FRAME_EXTENTS");
+        const QRect frame = rootRect(frameOf(client));
+        *why = QStringLiteral("frame %1,%2 %3x%4 extents %5")
+                   .arg(frame.x())
+                   .arg(frame.y())
+                   .arg(frame.width())
+                   .arg(frame.height())
+                   .arg(QString::number(extents.value(2, -1)));
+        if (extents.size() != 4 || extents.value(2) <= 0 || !frame.isValid())
+            return false;
+        const QRect screen(QPoint(0, 0), screenSize());
+        return screen.contains(frame) && screen.contains(closeOf(client));
+    }
+
+    QProcess server;
+    QProcess wm;
+};
+
+} // namespace clientx

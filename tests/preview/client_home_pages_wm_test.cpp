@@ -1,0 +1,355 @@
+// The built client on a 1280 x 800 screen that a window manager (openbox)
+// runs, against the simulated recorder: out of full screen, each tile of the
+// home page is opened in turn, and each tab of a page that has tabs. Every
+// page and tab leaves a picture of the whole screen, the main window's frame
+// on the screen and every widget of the page inside its window. A live
+// snapshot's notice shows inside the framed main window.
+#include "ClientUnderWindowManager.h"
+#include "KvTestSupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+using namespace clientx;
+
+constexpr int kSmallScreenW = 1280;
+constexpr int kSmallScreenH = 800;
+// The dump is written every 150 ms when it changes: a page counts as built
+// once it stayed the same over this many reads in a row.
+constexpr int kSettledReads = 8;
+constexpr int kSettlePollMs = 150;
+// Windows narrower than this that come and go are tool tips and menus.
+constexpr int kDialogMinW = 200;
+constexpr int kCloseMs = 5000;
+// The tiles the simulated recorder's installation shows at least.
+constexpr int kLeastTiles = 12;
+// Pages and tabs: the 14 tiles' pages and their tabs, 62 at this writing.
+constexpr int kLeastPictures = 50;
+
+class HomePagesUnderWindowManager : public ClientUnderWindowManager {
+protected:
+    QSize screenSize() const override { return QSize(kSmallScreenW, kSmallScreenH); }
+
+    QByteArray dumpText() const
+    {
+        QFile f(geometryPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Waits until the dump holds still: the page has laid itself out and
+    // loaded what it asks the recorder for.
+    bool settled()
+    {
+        QByteArray last;
+        int same = 0;
+        return waitFor([&] {
+            const QByteArray now = dumpText();
+            same = now == last ? same + 1 : 0;
+            last = now;
+            if (same < kSettledReads)
+                kvtest::waitUntil([] { return false; }, kSettlePollMs);
+            return same >= kSettledReads;
+        });
+    }
+    Item window(const QString &id) const
+    {
+        for (const Item &i : items())
+            if (i.kind == QLatin1String("window") && i.window == id)
+                return i;
+        return Item();
+    }
+    // The home tab: the leftmost tab of the main window's title bar.
+    bool homeTab(Item *tab) const
+    {
+        bool any = false;
+        for (const Item &i : items())
+            if (i.window == mainId && i.cls == QLatin1String("KvTab") && (!any || i.rect.x() < tab->rect.x())) {
+                *tab = i;
+                any = true;
+            }
+        return any;
+    }
+    QList<Item> tiles() const
+    {
+        return items([&](const Item &i) {
+            return i.window == mainId && i.kind == QLatin1String("widget") && i.cls == QLatin1String("HomeToolButton");
+        });
+    }
+    // The widgets of window `id` whose part in view (scroll areas show a
+    // part of what they hold) lies outside its rectangle.
+    QStringList outside(const QString &id) const
+    {
+        const QRect bounds = window(id).rect;
+        QStringList out;
+        for (const Item &i : items())
+            if (i.window == id && i.kind == QLatin1String("widget") && !i.inView.isEmpty() && !bounds.contains(i.inView))
+                out << QStringLiteral("%1 %2 %3,%4 %5x%6")
+                           .arg(i.cls, i.name)
+                           .arg(i.rect.x())
+                           .arg(i.rect.y())
+                           .arg(i.rect.width())
+                           .arg(i.rect.height());
+        return out;
+    }
+    // Where the window `id` lies: a framed one with its whole frame on the
+    // screen, a frameless one (the client's own dialogs) inside it.
+    bool onScreen(const QString &id, QString *why)
+    {
+        const Window w = Window(id.toULongLong());
+        if (cardinals(w, "_NET_FRAME_EXTENTS").size() == 4)
+            return frameOnScreen(w, why);
+        const QRect r = window(id).rect;
+        *why = QStringLiteral("frameless %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        return QRect(QPoint(0, 0), screenSize()).contains(r);
+    }
+    // A picture of the screen once the page holds still, and what holds
+    // for every page: the main window's frame on the screen, the window
+    // `id` (the main window or the page's own) on it and all its widgets
+    // inside it.
+    void look(const QString &picture, const QString &id)
+    {
+        SCOPED_TRACE(picture.toStdString());
+        EXPECT_TRUE(settled());
+        saveWholeScreen(QStringLiteral("home_page_%1_%2x%3.png").arg(picture).arg(kSmallScreenW).arg(kSmallScreenH));
+        ++pictures;
+        QString why;
+        EXPECT_TRUE(frameOnScreen(Window(mainId.toULongLong()), &why)) << why.toStdString();
+        EXPECT_TRUE(onScreen(id, &why)) << why.toStdString();
+        const QStringList out = outside(id);
+        EXPECT_TRUE(out.isEmpty()) << out.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // The controls of window `id` that switch what a page shows: the tabs
+    // of its tab bars, the side buttons of the AI pages and the AI scene's
+    // scene and sub-page buttons.
+    QList<Item> tabsOf(const QString &id) const
+    {
+        static const QStringList kSceneButtons = {QStringLiteral("m_pBtnCCScene"), QStringLiteral("m_pBtnFaceScene"),
+                                                  QStringLiteral("m_pBtnFaceAttendance")};
+        return items([&](const Item &i) {
+            return i.window == id &&
+                   (i.kind == QLatin1String("tab") ||
+                    (i.kind == QLatin1String("widget") &&
+                     (i.name == QLatin1String("tabbutton") || i.cls == QLatin1String("KvFaceDevBtn") ||
+                      kSceneButtons.contains(i.name))));
+        });
+    }
+    static QString keyOf(const Item &t)
+    {
+        return QStringLiteral("%1/%2/%3/%4,%5").arg(t.cls, t.name, t.text).arg(t.rect.x()).arg(t.rect.y());
+    }
+    // A picture's name for tab `t` of `all`: its text, else its object name
+    // where no other of `all` has it, else that name (or "tab") and its place
+    // among its like, top to bottom, left to right.
+    static QString labelOf(const Item &t, const QList<Item> &all)
+    {
+        QString label = t.text;
+        label.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+        if (!label.isEmpty())
+            return label;
+        int place = 1;
+        int alike = 0;
+        for (const Item &o : all)
+            if (o.kind == t.kind && o.cls == t.cls && o.name == t.name) {
+                ++alike;
+                if (o.rect.top() < t.rect.top() || (o.rect.top() == t.rect.top() && o.rect.left() < t.rect.left()))
+                    ++place;
+            }
+        QString name = t.name == QLatin1String("tabbutton") ? QString() : t.name;
+        name.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+        if (!name.isEmpty() && alike == 1)
+            return name;
+        return (name.isEmpty() ? QStringLiteral("tab") : name) + QString::number(place);
+    }
+    QStringList windowIds() const
+    {
+        QStringList out;
+        for (const Item &i : items())
+            if (i.kind == QLatin1String("window"))
+                out << i.window;
+        return out;
+    }
+    // A window that a click opened over the page (a dialog) is looked at and
+    // closed again as the operator would.
+    void closeOpened(const QStringList &before, const QString &picture)
+    {
+        for (const QString &id : windowIds()) {
+            if (before.contains(id) || window(id).rect.width() < kDialogMinW)
+                continue;
+            look(picture + QStringLiteral("_dialog"), id);
+            requestClose(id);
+            if (!waitFor([&] { return window(id).kind.isEmpty(); }, kCloseMs)) {
+                xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+                EXPECT_TRUE(waitFor([&] { return window(id).kind.isEmpty(); })) << picture.toStdString();
+            }
+        }
+    }
+    void clickTab(const Item &t, const QString &picture, const QString &id)
+    {
+        const QStringList before = windowIds();
+        ASSERT_TRUE(click(t.rect.center()));
+        look(picture, id);
+        closeOpened(before, picture);
+    }
+    // Each tab of the page in window `id`, and each tab that one of them
+    // shows in its turn.
+    void visitTabs(const QString &tile, const QString &id)
+    {
+        QSet<QString> seen;
+        QList<Item> top = tabsOf(id);
+        // Controls lower on the page switch a part of what those above them
+        // show (the AI scene's sub-pages under its scene buttons, side
+        // buttons under a tab bar): they go first, while that part shows.
+        std::stable_sort(top.begin(), top.end(), [](const Item &a, const Item &b) {
+            return a.rect.top() != b.rect.top() ? a.rect.top() > b.rect.top() : a.rect.left() < b.rect.left();
+        });
+        for (const Item &t : top)
+            seen << keyOf(t);
+        for (int i = 0; i < top.size(); ++i) {
+            const Item &t = top[i];
+            const QString picture = tile + QLatin1Char('_') + labelOf(t, top);
+            bool shown = false;
+            for (const Item &now : tabsOf(id))
+                shown = shown || keyOf(now) == keyOf(t);
+            if (!shown)
+                continue;
+            // The tab shown first is in the page's own picture.
+            if (t.icon != QLatin1String("current"))
+                ASSERT_NO_FATAL_FAILURE(clickTab(t, picture, id));
+            QList<Item> inner;
+            for (const Item &u : tabsOf(id))
+                if (!seen.contains(keyOf(u)))
+                    inner << u;
+            for (const Item &u : inner)
+                seen << keyOf(u);
+            for (int j = 0; j < inner.size(); ++j)
+                ASSERT_NO_FATAL_FAILURE(clickTab(inner[j], picture + QLatin1Char('_') + labelOf(inner[j], inner), id));
+        }
+    }
+
+    QString mainId;
+    int pictures = 0;
+};
+
+TEST_F(HomePagesUnderWindowManager, every_home_page_and_tab_lies_inside_the_framed_window)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
+    const QRect first(0, 0, kSmallScreenW / 2, kSmallScreenH / 2);
+    ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
+        << output().right(4000).constData();
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    Item main;
+    ASSERT_TRUE(waitForItem([](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
+                            &main));
+    mainId = main.window;
+    QString why;
+    ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(Window(mainId.toULongLong()), &why); }))
+        << why.toStdString();
+
+    Item home;
+    ASSERT_TRUE(waitFor([&] { return homeTab(&home); }));
+    ASSERT_TRUE(click(home.rect.center()));
+    ASSERT_TRUE(waitFor([&] { return !tiles().isEmpty(); })) << output().right(4000).constData();
+    look(QStringLiteral("home"), mainId);
+    QList<Item> all = tiles();
+    std::sort(all.begin(), all.end(), [](const Item &a, const Item &b) {
+        return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
+    });
+    QStringList names;
+    for (const Item &t : all)
+        names << t.name;
+    // The demo's recorder shows every tile but those its edition leaves out.
+    EXPECT_GE(names.size(), kLeastTiles) << names.join(QLatin1Char(' ')).toStdString();
+
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(waitFor([&] { return homeTab(&home); }));
+        ASSERT_TRUE(click(home.rect.center()));
+        Item tile;
+        ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == mainId && i.name == name; }, &tile));
+        const QStringList before = windowIds();
+        ASSERT_TRUE(click(tile.rect.center()));
+        // The page replaces the tiles in the main window, or opens a window
+        // of its own (the AI scene), or first asks for what it needs (local
+        // recording: a record folder).
+        QString own;
+        ASSERT_TRUE(waitFor([&] {
+            for (const QString &id : windowIds())
+                if (!before.contains(id) && window(id).rect.width() > kDialogMinW)
+                    own = id;
+            return !own.isEmpty() || tiles().isEmpty();
+        })) << output().right(4000).constData();
+        if (!own.isEmpty() && !items([&](const Item &i) { return i.window == own && i.cls == QLatin1String("kvLocalSetRecPath"); })
+                                   .isEmpty()) {
+            look(name + QStringLiteral("_folder"), own);
+            // The offered folder is chosen and saved; the page opens then.
+            Item row;
+            Item save;
+            ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == own && i.kind == QLatin1String("row"); }, &row));
+            ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == own && i.text == QLatin1String("Save"); }, &save));
+            ASSERT_TRUE(click(row.rect.center()));
+            ASSERT_TRUE(click(save.rect.center()));
+            ASSERT_TRUE(waitFor([&] { return window(own).kind.isEmpty() && tiles().isEmpty(); }))
+                << output().right(4000).constData();
+            own.clear();
+        }
+        const QString id = own.isEmpty() ? mainId : own;
+        look(name, id);
+        ASSERT_NO_FATAL_FAILURE(visitTabs(name, id));
+        if (!own.isEmpty()) {
+            requestClose(own);
+            EXPECT_TRUE(waitFor([&] { return window(own).kind.isEmpty(); }));
+        }
+    }
+    // Every tile's page and the tabs of the pages that have them.
+    EXPECT_GE(pictures, kLeastPictures);
+}
+
+// The notice of a live snapshot (its file's path) shows at the bottom right
+// inside the framed main window, not at the screen's corner outside it.
+TEST_F(HomePagesUnderWindowManager, the_snapshot_notice_lies_inside_the_framed_main_window)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
+    const QRect first(0, 0, kSmallScreenW / 2, kSmallScreenH / 2);
+    ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
+        << output().right(4000).constData();
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    Item main;
+    ASSERT_TRUE(waitForItem([](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
+                            &main));
+    mainId = main.window;
+    QString why;
+    ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(Window(mainId.toULongLong()), &why); }))
+        << why.toStdString();
+    QList<QRect> cells;
+    ASSERT_TRUE(waitFor([&] { return (cells = gridWindows()).size() == 4 && showsQuadrants(cells[0]); }))
+        << output().right(4000).constData();
+    // A click the bar misses while it comes up is given again.
+    QRect button;
+    const bool noticed = waitFor([&] {
+        moveTo(cells[0].center());
+        if (!kvtest::waitUntil([&] { return snapshotButton(cells[0], &button); }, kv::scaledMs(3000)) ||
+            !click(button.center()))
+            return false;
+        return kvtest::waitUntil([&] { return timesShown(QStringLiteral("Widget_Popup")) > 0; }, kv::scaledMs(3000));
+    });
+    saveWholeScreen(QStringLiteral("client_openbox_snapshot_notice_%1x%2.png").arg(kSmallScreenW).arg(kSmallScreenH));
+    ASSERT_TRUE(noticed) << output().right(4000).constData();
+    const QList<Item> shown = items([](const Item &i) {
+        return i.kind == QLatin1String("shown") && i.cls == QLatin1String("Widget_Popup");
+    });
+    ASSERT_EQ(shown.size(), 1);
+    const QRect inside = window(mainId).rect;
+    EXPECT_TRUE(inside.contains(shown.first().rect))
+        << shown.first().rect.x() << "," << shown.first().rect.y() << " " << shown.first().rect.width() << "x"
+        << shown.first().rect.height() << " in " << inside.x() << "," << inside.y() << " " << inside.width() << "x"
+        << inside.height();
+    EXPECT_TRUE(shown.first().text.contains(QStringLiteral("Camera"))) << shown.first().text.toStdString();
+}
+
+} // namespace
