@@ -43,26 +43,39 @@ TEST_F(ClientUnderWindowManager, a_restored_full_screen_grid_shows_its_pictures)
 class ClientUnderWindowManagerSized : public ClientUnderWindowManager, public ::testing::WithParamInterface<QSize> {
 protected:
     QSize screenSize() const override { return GetParam(); }
+    QString sizeSuffix() const { return QStringLiteral("_%1x%2").arg(screenSize().width()).arg(screenSize().height()); }
+
+    // Starts the client on a full-screen grid and leaves it with Escape: the
+    // grid goes back into the main window, which the manager frames with the
+    // whole frame on the screen. `main` and `bar` get the main window and its
+    // title bar.
+    void leaveFullScreen(Item *main, Item *bar)
+    {
+        ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
+        const QRect first(0, 0, screenSize().width() / 2, screenSize().height() / 2);
+        ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
+            << output().right(4000).constData();
+        ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(waitForItem(
+            [](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
+            main));
+        const Window client = Window(main->window.toULongLong());
+        QString why;
+        ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(client, &why); })) << why.toStdString();
+        const QString window = main->window;
+        ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == window && i.cls == QLatin1String("TitleBar"); },
+                                bar));
+    }
 };
 
 TEST_P(ClientUnderWindowManagerSized, the_frames_close_stays_on_screen_out_of_full_screen_maximised_and_restored)
 {
-    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
-    const QRect first(0, 0, screenSize().width() / 2, screenSize().height() / 2);
-    ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
-        << output().right(4000).constData();
-    const QString size = QStringLiteral("_%1x%2").arg(screenSize().width()).arg(screenSize().height());
-    // Escape takes the grid back into the main window, which the manager frames.
-    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
     Item main;
-    ASSERT_TRUE(waitForItem([](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
-                            &main));
-    const Window client = Window(main.window.toULongLong());
-    QString why;
-    EXPECT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(client, &why); })) << why.toStdString();
     Item bar;
-    ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == main.window && i.cls == QLatin1String("TitleBar"); },
-                            &bar));
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen(&main, &bar));
+    const Window client = Window(main.window.toULongLong());
+    const QString size = sizeSuffix();
+    QString why;
     // The picture once the window has painted its title bar.
     waitFor([&] { return !pvscreen::near(pixel(bar.rect.center()), pvscreen::Rgb{0, 0, 0}); });
     saveWholeScreen(QStringLiteral("client_openbox_after_escape") + size + QStringLiteral(".png"));
@@ -92,21 +105,12 @@ TEST_P(ClientUnderWindowManagerSized, the_frames_close_stays_on_screen_out_of_fu
 // client's own top right buttons on the screen.
 TEST_P(ClientUnderWindowManagerSized, a_window_size_preset_keeps_the_frame_and_the_title_bar_on_screen)
 {
-    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
-    const QRect first(0, 0, screenSize().width() / 2, screenSize().height() / 2);
-    ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
-        << output().right(4000).constData();
-    const QString size = QStringLiteral("_%1x%2").arg(screenSize().width()).arg(screenSize().height());
-    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
     Item main;
-    ASSERT_TRUE(waitForItem([](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
-                            &main));
-    const Window client = Window(main.window.toULongLong());
-    QString why;
-    ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(client, &why); })) << why.toStdString();
     Item bar;
-    ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == main.window && i.cls == QLatin1String("TitleBar"); },
-                            &bar));
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen(&main, &bar));
+    const Window client = Window(main.window.toULongLong());
+    const QString size = sizeSuffix();
+    QString why;
     // The view button is the first of the bar's buttons at its right end;
     // its menu lists 1280 x 800, then 1920 x 1080.
     QList<QRect> right;
@@ -116,15 +120,19 @@ TEST_P(ClientUnderWindowManagerSized, a_window_size_preset_keeps_the_frame_and_t
             right << i.rect;
     ASSERT_FALSE(right.isEmpty());
     std::sort(right.begin(), right.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
-    const QList<QRect> sizes = {QRect(0, 0, 1900, 1080), QRect(0, 0, 1280, 800)};
-    for (const char *step : {"1920", "1280"}) {
-        SCOPED_TRACE(step);
+    // The menu's entry (moves down from the top) and the size it asks for.
+    const struct {
+        const char *name;
+        int downs;
+        QSize asked;
+    } steps[] = {{"1920", 2, QSize(1900, 1080)}, {"1280", 1, QSize(1280, 800)}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
         ASSERT_TRUE(click(right.first().center()));
-        const int downs = QLatin1String(step) == QLatin1String("1920") ? 2 : 1;
-        for (int i = 0; i < downs; ++i)
+        for (int i = 0; i < step.downs; ++i)
             ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Down")}));
         ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
-        const QSize asked = QLatin1String(step) == QLatin1String("1920") ? QSize(1900, 1080) : QSize(1280, 800);
+        const QSize asked = step.asked;
         const QRect screen(QPoint(0, 0), screenSize());
         // The window takes the preset where the screen has room for it, else
         // all the room there is.
@@ -138,7 +146,7 @@ TEST_P(ClientUnderWindowManagerSized, a_window_size_preset_keeps_the_frame_and_t
         ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == main.window && i.cls == QLatin1String("TitleBar"); },
                                 &now));
         EXPECT_TRUE(screen.contains(now.rect)) << now.rect.x() << "," << now.rect.y() << " " << now.rect.width();
-        saveWholeScreen(QStringLiteral("client_openbox_preset_") + QLatin1String(step) + size + QStringLiteral(".png"));
+        saveWholeScreen(QStringLiteral("client_openbox_preset_") + QLatin1String(step.name) + size + QStringLiteral(".png"));
     }
 }
 
