@@ -155,6 +155,20 @@ struct Sink {
     }
 };
 
+// A playback request of channel from begin to end whose frames and status reach sink.
+inline KvNetRecordPlayParamEx play_span(Sink &sink, std::uint32_t channel, const KvNetRecordTime &begin,
+                                        const KvNetRecordTime &end)
+{
+    KvNetRecordPlayParamEx p{};
+    p.channel = channel;
+    p.begin = begin;
+    p.end = end;
+    p.data_callback = &Sink::on_record_frame;
+    p.status_callback = &Sink::on_status;
+    p.user = &sink;
+    return p;
+}
+
 inline std::uint32_t frame_no(const Frame &f) { return kvnet::get_u32(f.data() + 8); }
 inline std::uint8_t frame_kind(const Frame &f) { return f[4]; }
 // Head without the number and time (the live streamer renumbers), and data.

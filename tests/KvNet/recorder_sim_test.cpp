@@ -270,19 +270,6 @@ TEST(RecorderDay, no_authority_reaches_the_refusal_callback)
     EXPECT_TRUE(f.days.empty());
 }
 
-// A playback request of channel 0 from begin to end whose frames and status reach s.
-KvNetRecordPlayParamEx play_span(Sink &s, const KvNetRecordTime &begin, const KvNetRecordTime &end)
-{
-    KvNetRecordPlayParamEx p{};
-    p.channel = 0;
-    p.begin = begin;
-    p.end = end;
-    p.data_callback = &Sink::on_record_frame;
-    p.status_callback = &Sink::on_status;
-    p.user = &s;
-    return p;
-}
-
 TEST(RecorderPlayback, frames_are_timed_from_the_requested_begin_and_end_with_the_file_end)
 {
     Device d;
@@ -294,7 +281,7 @@ TEST(RecorderPlayback, frames_are_timed_from_the_requested_begin_and_end_with_th
     ASSERT_TRUE(d.login(LinkForm::Sealed));
     Sink s;
     // Three seconds: one and a half loops.
-    KvNetRecordPlayParamEx p = play_span(s, {2024, 3, 5, 9, 45, 0, 0}, {2024, 3, 5, 9, 45, 3, 0});
+    KvNetRecordPlayParamEx p = play_span(s, 0, {2024, 3, 5, 9, 45, 0, 0}, {2024, 3, 5, 9, 45, 3, 0});
     p.record_type = 0xFF;
     void *h = KvNetStartRecordPlayV2(d.handle, &p);
     ASSERT_NE(h, nullptr);
@@ -324,7 +311,7 @@ TEST(RecorderPlayback, open_log_keeps_the_play_mode_of_the_link)
     media.set_playback_timing(40000, 0, 4);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
     Sink s;
-    KvNetRecordPlayParamEx p = play_span(s, {2024, 3, 5, 10, 0, 0, 0}, {2024, 3, 5, 11, 0, 0, 0});
+    KvNetRecordPlayParamEx p = play_span(s, 0, {2024, 3, 5, 10, 0, 0, 0}, {2024, 3, 5, 11, 0, 0, 0});
     p.play_mode = 1;
     void *h = KvNetStartRecordPlayV2(d.handle, &p);
     ASSERT_NE(h, nullptr);
@@ -381,7 +368,7 @@ TEST(RecorderPlayback, recordings_play_their_indexed_length_showing_their_own_cl
     media.set_playback_end([&](std::uint32_t ch, std::int64_t s) { return catalog.recording_end_at(ch, s); });
     ASSERT_TRUE(d.login(LinkForm::Sealed));
     Sink s;
-    KvNetRecordPlayParamEx p = play_span(s, {2024, 3, 5, 9, 44, 0, 0}, {2024, 3, 5, 9, 50, 0, 0});
+    KvNetRecordPlayParamEx p = play_span(s, 0, {2024, 3, 5, 9, 44, 0, 0}, {2024, 3, 5, 9, 50, 0, 0});
     p.record_type = 0xFF;
     void *h = KvNetStartRecordPlayV2(d.handle, &p);
     ASSERT_NE(h, nullptr);
