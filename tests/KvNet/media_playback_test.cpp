@@ -284,9 +284,8 @@ TEST(RemotePlayback, mode_change_marker_comes_before_the_first_frame)
     Sink s;
     KvNetRecordPlayParamEx p = play_param(s);
     p.seek_marker = 1;
-    void *h = KvNetStartRecordPlayV2(d.handle, &p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+    void *h = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end(d, p, s, h));
     KvNetStopRecordPlay(&h);
     media.stop();
     std::lock_guard<std::mutex> lock(s.mutex);

@@ -169,6 +169,15 @@ inline KvNetRecordPlayParamEx play_span(Sink &sink, std::uint32_t channel, const
     return p;
 }
 
+// Starts the playback p on d and waits for the file end it reports to s; h
+// gets the session. Run under ASSERT_NO_FATAL_FAILURE.
+inline void play_to_the_end(Device &d, const KvNetRecordPlayParamEx &p, Sink &s, void *&h)
+{
+    h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+}
+
 inline std::uint32_t frame_no(const Frame &f) { return kvnet::get_u32(f.data() + 8); }
 inline std::uint8_t frame_kind(const Frame &f) { return f[4]; }
 // Head without the number and time (the live streamer renumbers), and data.

@@ -292,13 +292,19 @@ TEST(StreamLive, without_auto_connect_a_drop_ends_in_network_closed)
     EXPECT_EQ(kv_net_stop_preview(h), -1);
 }
 
-TEST(StreamLive, resume_keeps_the_session_and_update_starts_a_fresh_one)
-{
-    StreamSim sim(options(video(false)));
+// A live preview of the simulator's video without auto connect, for the
+// cases that pause and resume it.
+class StreamLiveResume : public ::testing::Test {
+protected:
+    StreamSim sim{options(video(false))};
     Collector c;
     const std::string json = session_json(sim, ",\"auto connect\":false");
     kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
     kv_net_stream_handle h = nullptr;
+};
+
+TEST_F(StreamLiveResume, resume_keeps_the_session_and_update_starts_a_fresh_one)
+{
     ASSERT_NO_FATAL_FAILURE(start_then_pause(kv_net_start_preview, kv_net_pause_preview, p, c, 20, h));
     EXPECT_EQ(kv_net_resume_preview(h, &p), 0);
     ASSERT_TRUE(sim.wait_for([](const auto &m) { return count(m, 10) >= 2; }, wait_ms));
@@ -317,13 +323,8 @@ TEST(StreamLive, resume_keeps_the_session_and_update_starts_a_fresh_one)
 
 // A resume that cannot start changes nothing: the handle stays paused
 // without a client, and a later good resume still streams.
-TEST(StreamLive, refused_resume_leaves_the_handle_paused)
+TEST_F(StreamLiveResume, refused_resume_leaves_the_handle_paused)
 {
-    StreamSim sim(options(video(false)));
-    Collector c;
-    const std::string json = session_json(sim, ",\"auto connect\":false");
-    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
-    kv_net_stream_handle h = nullptr;
     ASSERT_NO_FATAL_FAILURE(start_then_pause(kv_net_start_preview, kv_net_pause_preview, p, c, 5, h));
     kv_net_start_param bad{"{not json", &Collector::on_status, &Collector::on_data, &c};
     kv_net_start_param noData{json.c_str(), &Collector::on_status, nullptr, &c};
