@@ -12,14 +12,8 @@ namespace {
 
 KvNetRecordPlayParamEx play_param(Sink &sink, std::uint8_t mode = 0)
 {
-    KvNetRecordPlayParamEx p{};
-    p.channel = 2;
+    KvNetRecordPlayParamEx p = play_span(sink, 2, {2024, 5, 7, 10, 15, 0, 0}, {2024, 5, 7, 11, 0, 0, 0});
     p.record_type = 0xFF;
-    p.begin = KvNetRecordTime{2024, 5, 7, 10, 15, 0, 0};
-    p.end = KvNetRecordTime{2024, 5, 7, 11, 0, 0, 0};
-    p.data_callback = &Sink::on_record_frame;
-    p.status_callback = &Sink::on_status;
-    p.user = &sink;
     p.play_mode = mode;
     p.stream_type = 0;
     p.open_value = 0x1234;
@@ -290,9 +284,8 @@ TEST(RemotePlayback, mode_change_marker_comes_before_the_first_frame)
     Sink s;
     KvNetRecordPlayParamEx p = play_param(s);
     p.seek_marker = 1;
-    void *h = KvNetStartRecordPlayV2(d.handle, &p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+    void *h = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end(d, p, s, h));
     KvNetStopRecordPlay(&h);
     media.stop();
     std::lock_guard<std::mutex> lock(s.mutex);

@@ -155,6 +155,29 @@ struct Sink {
     }
 };
 
+// A playback request of channel from begin to end whose frames and status reach sink.
+inline KvNetRecordPlayParamEx play_span(Sink &sink, std::uint32_t channel, const KvNetRecordTime &begin,
+                                        const KvNetRecordTime &end)
+{
+    KvNetRecordPlayParamEx p{};
+    p.channel = channel;
+    p.begin = begin;
+    p.end = end;
+    p.data_callback = &Sink::on_record_frame;
+    p.status_callback = &Sink::on_status;
+    p.user = &sink;
+    return p;
+}
+
+// Starts the playback p on d and waits for the file end it reports to s; h
+// gets the session. Run under ASSERT_NO_FATAL_FAILURE.
+inline void play_to_the_end(Device &d, const KvNetRecordPlayParamEx &p, Sink &s, void *&h)
+{
+    h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+}
+
 inline std::uint32_t frame_no(const Frame &f) { return kvnet::get_u32(f.data() + 8); }
 inline std::uint8_t frame_kind(const Frame &f) { return f[4]; }
 // Head without the number and time (the live streamer renumbers), and data.

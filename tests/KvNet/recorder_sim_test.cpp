@@ -280,17 +280,11 @@ TEST(RecorderPlayback, frames_are_timed_from_the_requested_begin_and_end_with_th
     media.set_playback_timing(40000, 0);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
     Sink s;
-    KvNetRecordPlayParamEx p{};
-    p.channel = 0;
+    // Three seconds: one and a half loops.
+    KvNetRecordPlayParamEx p = play_span(s, 0, {2024, 3, 5, 9, 45, 0, 0}, {2024, 3, 5, 9, 45, 3, 0});
     p.record_type = 0xFF;
-    p.begin = KvNetRecordTime{2024, 3, 5, 9, 45, 0, 0};
-    p.end = KvNetRecordTime{2024, 3, 5, 9, 45, 3, 0}; // three seconds: one and a half loops
-    p.data_callback = &Sink::on_record_frame;
-    p.status_callback = &Sink::on_status;
-    p.user = &s;
-    void *h = KvNetStartRecordPlayV2(d.handle, &p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+    void *h = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end(d, p, s, h));
     const std::vector<Frame> got = s.frame_list();
     ASSERT_EQ(got.size(), 75u);
     const std::uint64_t begin_us = std::uint64_t(devsim::utc_seconds(2024, 3, 5, 9, 45)) * 1000000;
@@ -316,16 +310,10 @@ TEST(RecorderPlayback, open_log_keeps_the_play_mode_of_the_link)
     media.set_playback_timing(40000, 0, 4);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
     Sink s;
-    KvNetRecordPlayParamEx p{};
-    p.begin = KvNetRecordTime{2024, 3, 5, 10, 0, 0, 0};
-    p.end = KvNetRecordTime{2024, 3, 5, 11, 0, 0, 0};
-    p.data_callback = &Sink::on_record_frame;
-    p.status_callback = &Sink::on_status;
-    p.user = &s;
+    KvNetRecordPlayParamEx p = play_span(s, 0, {2024, 3, 5, 10, 0, 0, 0}, {2024, 3, 5, 11, 0, 0, 0});
     p.play_mode = 1;
-    void *h = KvNetStartRecordPlayV2(d.handle, &p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+    void *h = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end(d, p, s, h));
     const std::vector<Frame> got = s.frame_list();
     ASSERT_EQ(got.size(), 4u);
     for (const Frame &f : got)
@@ -378,17 +366,10 @@ TEST(RecorderPlayback, recordings_play_their_indexed_length_showing_their_own_cl
     media.set_playback_end([&](std::uint32_t ch, std::int64_t s) { return catalog.recording_end_at(ch, s); });
     ASSERT_TRUE(d.login(LinkForm::Sealed));
     Sink s;
-    KvNetRecordPlayParamEx p{};
-    p.channel = 0;
+    KvNetRecordPlayParamEx p = play_span(s, 0, {2024, 3, 5, 9, 44, 0, 0}, {2024, 3, 5, 9, 50, 0, 0});
     p.record_type = 0xFF;
-    p.begin = KvNetRecordTime{2024, 3, 5, 9, 44, 0, 0};
-    p.end = KvNetRecordTime{2024, 3, 5, 9, 50, 0, 0};
-    p.data_callback = &Sink::on_record_frame;
-    p.status_callback = &Sink::on_status;
-    p.user = &s;
-    void *h = KvNetStartRecordPlayV2(d.handle, &p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+    void *h = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end(d, p, s, h));
     const std::vector<Frame> got = s.frame_list();
     ASSERT_EQ(got.size(), 75u); // two seconds, then one
     const std::uint64_t first_us = std::uint64_t(devsim::utc_seconds(2024, 3, 5, 9, 45, 0)) * 1000000;

@@ -180,6 +180,18 @@ int count(const std::vector<devsim::StreamMsg> &msgs, unsigned type)
     return n;
 }
 
+// Starts a stream from p, lets frames frames arrive and pauses it: where the
+// resume cases begin. Run it under ASSERT_NO_FATAL_FAILURE.
+template <typename Param>
+void start_then_pause(kv_net_stream_handle (*start)(const Param *), int (*pause)(kv_net_stream_handle),
+                      const Param &p, Collector &c, std::size_t frames, kv_net_stream_handle &h)
+{
+    h = start(&p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(c.wait([&] { return c.frames.size() >= frames; }));
+    EXPECT_EQ(pause(h), 0);
+}
+
 TEST(StreamLive, rejects_nothing_and_delivers_every_frame_in_order_byte_for_byte_h264)
 {
     StreamSim sim(options(video_and_audio(false)));
@@ -280,16 +292,20 @@ TEST(StreamLive, without_auto_connect_a_drop_ends_in_network_closed)
     EXPECT_EQ(kv_net_stop_preview(h), -1);
 }
 
-TEST(StreamLive, resume_keeps_the_session_and_update_starts_a_fresh_one)
-{
-    StreamSim sim(options(video(false)));
+// A live preview of the simulator's video without auto connect, for the
+// cases that pause and resume it.
+class StreamLiveResume : public ::testing::Test {
+protected:
+    StreamSim sim{options(video(false))};
     Collector c;
     const std::string json = session_json(sim, ",\"auto connect\":false");
     kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
-    kv_net_stream_handle h = kv_net_start_preview(&p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(c.wait([&] { return c.frames.size() >= 20; }));
-    EXPECT_EQ(kv_net_pause_preview(h), 0);
+    kv_net_stream_handle h = nullptr;
+};
+
+TEST_F(StreamLiveResume, resume_keeps_the_session_and_update_starts_a_fresh_one)
+{
+    ASSERT_NO_FATAL_FAILURE(start_then_pause(kv_net_start_preview, kv_net_pause_preview, p, c, 20, h));
     EXPECT_EQ(kv_net_resume_preview(h, &p), 0);
     ASSERT_TRUE(sim.wait_for([](const auto &m) { return count(m, 10) >= 2; }, wait_ms));
     EXPECT_EQ(kv_net_update_session_info(h, "{not json"), -3);
@@ -307,16 +323,9 @@ TEST(StreamLive, resume_keeps_the_session_and_update_starts_a_fresh_one)
 
 // A resume that cannot start changes nothing: the handle stays paused
 // without a client, and a later good resume still streams.
-TEST(StreamLive, refused_resume_leaves_the_handle_paused)
+TEST_F(StreamLiveResume, refused_resume_leaves_the_handle_paused)
 {
-    StreamSim sim(options(video(false)));
-    Collector c;
-    const std::string json = session_json(sim, ",\"auto connect\":false");
-    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
-    kv_net_stream_handle h = kv_net_start_preview(&p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(c.wait([&] { return c.frames.size() >= 5; }));
-    EXPECT_EQ(kv_net_pause_preview(h), 0);
+    ASSERT_NO_FATAL_FAILURE(start_then_pause(kv_net_start_preview, kv_net_pause_preview, p, c, 5, h));
     kv_net_start_param bad{"{not json", &Collector::on_status, &Collector::on_data, &c};
     kv_net_start_param noData{json.c_str(), &Collector::on_status, nullptr, &c};
     EXPECT_EQ(kv_net_resume_preview(h, &bad), -3);
@@ -513,10 +522,8 @@ TEST(StreamPlayback, resume_after_pause_keeps_the_session)
     c.accept = false;
     const std::string json = playback_json(sim, 0);
     kv_net_playback_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c, 0, 1};
-    kv_net_stream_handle h = kv_net_start_remote_playback(&p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(c.wait([&] { return c.frames.size() >= 5; }));
-    EXPECT_EQ(kv_net_pause_remote_playback(h), 0);
+    kv_net_stream_handle h = nullptr;
+    ASSERT_NO_FATAL_FAILURE(start_then_pause(kv_net_start_remote_playback, kv_net_pause_remote_playback, p, c, 5, h));
     EXPECT_EQ(kv_net_resume_remote_playback(h, &p), 0);
     ASSERT_TRUE(sim.wait_for([](const auto &m) { return count(m, 2) >= 2; }, wait_ms));
     std::vector<devsim::StreamMsg> keys;
@@ -545,10 +552,8 @@ TEST(StreamPlayback, refused_resume_leaves_the_handle_paused)
     c.accept = false;
     const std::string json = playback_json(sim, 0);
     kv_net_playback_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c, 0, 1};
-    kv_net_stream_handle h = kv_net_start_remote_playback(&p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(c.wait([&] { return c.frames.size() >= 2; }));
-    EXPECT_EQ(kv_net_pause_remote_playback(h), 0);
+    kv_net_stream_handle h = nullptr;
+    ASSERT_NO_FATAL_FAILURE(start_then_pause(kv_net_start_remote_playback, kv_net_pause_remote_playback, p, c, 2, h));
     kv_net_playback_start_param bad{"{not json", &Collector::on_status, &Collector::on_data, &c, 0, 1};
     EXPECT_EQ(kv_net_resume_remote_playback(h, &bad), -3);
     // A request whose time cannot be read is refused after the client was made: it is dropped again.

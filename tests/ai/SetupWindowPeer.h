@@ -51,14 +51,11 @@ struct Peer {
     }
 };
 
-// A logged-in, online recorder with the AI ability whose AI menu offers the
-// FD page, reached over HTTP on the loopback port (0: no HTTP client).
-inline std::unique_ptr<DeviceIteminfo> makeRecorder(quint64 id, const QString &name, int port)
+// Makes dev a logged-in, online recorder with the AI ability whose AI menu
+// offers the FD page, reached over HTTP on the loopback port (0: no HTTP client).
+inline void makeAiRecorder(DeviceIteminfo *dev, int port)
 {
-    auto dev = std::make_unique<DeviceIteminfo>(nullptr);
     KvDeviceRecord r = dev->stored();
-    r.m_id = qint64(id);
-    r.m_name = name;
     r.m_supportFaceOp = true;
     r.m_devType = 1;
     r.m_analogNum = 4;
@@ -75,9 +72,20 @@ inline std::unique_ptr<DeviceIteminfo> makeRecorder(quint64 id, const QString &n
         dev->m_realPort = dev->m_port = port;
         dev->m_cookie = QStringLiteral("session=5f2c1e9d");
         dev->m_token = QStringLiteral("tok-81af");
-        dev->m_httpObj = new httpObj(dev.get(), dev.get());
-        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev.get(), &DeviceIteminfo::recHttpResp);
+        dev->m_httpObj = new httpObj(dev, dev);
+        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
     }
+}
+
+// Such a recorder of its own, outside any device tree.
+inline std::unique_ptr<DeviceIteminfo> makeRecorder(quint64 id, const QString &name, int port)
+{
+    auto dev = std::make_unique<DeviceIteminfo>(nullptr);
+    KvDeviceRecord r = dev->stored();
+    r.m_id = qint64(id);
+    r.m_name = name;
+    dev->setStored(r);
+    makeAiRecorder(dev.get(), port);
     return dev;
 }
 

@@ -74,23 +74,12 @@ protected:
         Model_MsgHelper::setInstance(nullptr);
         kvhttp::setSharedManager(nullptr);
     }
-    // A logged-in recorder of the device model with the AI ability, over HTTP.
+    // A logged-in recorder of the device model with the AI ability, over
+    // HTTP, whose menus offer two setup and two alarm pages.
     DeviceIteminfo *aiRecorder(quint64 id, const QString &name, int port)
     {
         DeviceIteminfo *dev = models->device(id, 0, name);
-        KvDeviceRecord r = dev->stored();
-        r.m_supportFaceOp = true;
-        r.m_devType = 1;
-        r.m_analogNum = 4;
-        r.m_address = QStringLiteral("127.0.0.1");
-        dev->setStored(r);
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_realProtocol = 0;
-        dev->m_realIp = QStringLiteral("127.0.0.1");
-        dev->m_realPort = dev->m_port = port;
-        dev->m_cookie = QStringLiteral("session=5f2c1e9d");
-        dev->m_token = QStringLiteral("tok-81af");
+        setupwindowtest::makeAiRecorder(dev, port);
         dev->m_devicePage = QJsonArray{
             QJsonObject{{QStringLiteral("title"), QStringLiteral("Setup")},
                         {QStringLiteral("pages"), QJsonArray{QJsonObject{{"page", "chn_ai_fd"}},
@@ -98,8 +87,6 @@ protected:
             QJsonObject{{QStringLiteral("title"), QStringLiteral("Alarm")},
                         {QStringLiteral("pages"), QJsonArray{QJsonObject{{"page", "alarm_ai_fr"}},
                                                              QJsonObject{{"page", "alarm_ai_pvd"}}}}}};
-        dev->m_httpObj = new httpObj(dev, dev);
-        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
         return dev;
     }
     static QWidget *open(DeviceIteminfo *device, Window window)

@@ -109,6 +109,19 @@ protected:
         }
         return true;
     }
+    // Shows the client with its live view switched to four windows; the
+    // live page, or null where the window has none.
+    KvPreview *showLiveQuad(MainWindow &window)
+    {
+        kvliveview::installWindowSource(window);
+        window.resize(1280, 800);
+        window.show();
+        window.openSubWindow(0, true);
+        KvPreview *page = livePage(window);
+        if (page)
+            page->switchScreenLayout(kGuardQuadLayout);
+        return page;
+    }
     // The monitor's report, as its timer sends it once a second.
     void report(MainWindow &w, int cpu, int gpu)
     {
@@ -142,13 +155,8 @@ protected:
 TEST_F(OverloadGuardShell, a_lasting_overload_stops_the_live_window_started_last_unless_one_window_shows)
 {
     MainWindow window;
-    kvliveview::installWindowSource(window);
-    window.resize(1280, 800);
-    window.show();
-    window.openSubWindow(0, true);
-    KvPreview *page = livePage(window);
+    KvPreview *page = showLiveQuad(window);
     ASSERT_NE(page, nullptr);
-    page->switchScreenLayout(kGuardQuadLayout);
     ASSERT_EQ(page->grid()->currentLayout(), KvVideoScreenLayoutManager::instance()->getLayout(kGuardQuadLayout));
     ASSERT_TRUE(openInOrder(page, kGuardPlayingWindows));
     kv::setClock(&clock);
@@ -188,13 +196,8 @@ TEST_F(OverloadGuardShell, a_lasting_overload_stops_the_live_window_started_last
 TEST_F(OverloadGuardShell, the_monitor_load_refuses_a_main_stream_switch_and_a_forced_stream_wins)
 {
     MainWindow window;
-    kvliveview::installWindowSource(window);
-    window.resize(1280, 800);
-    window.show();
-    window.openSubWindow(0, true);
-    KvPreview *page = livePage(window);
+    KvPreview *page = showLiveQuad(window);
     ASSERT_NE(page, nullptr);
-    page->switchScreenLayout(kGuardQuadLayout);
     kvChannelData *forced = sim.channels[0].get();
     kvChannelData *plain = sim.channels[1].get();
     forced->setStreamType(1);

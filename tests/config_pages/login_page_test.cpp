@@ -69,6 +69,19 @@ protected:
         page->passwordField()->setFocus();
         QTest::keyClicks(page->passwordField(), password);
     }
+    // Logs admin in with its password remembered, then starts afresh: the
+    // page now offers the remembered password. Run under ASSERT_NO_FATAL_FAILURE.
+    void rememberAdminAndReopen()
+    {
+        open();
+        choose(QStringLiteral("admin"));
+        page->passwordField()->clear();
+        type(QStringLiteral("adm-pw"));
+        page->rememberBox()->setChecked(true);
+        page->loginButton()->click();
+        ASSERT_EQ(done->count(), 1);
+        open();
+    }
 
     std::unique_ptr<kvAccountTableModel> accounts;
     std::unique_ptr<Widget_UserLogin> page;
@@ -99,14 +112,7 @@ TEST_F(LoginPage, typed_passwords_decide_and_a_long_one_is_not_cut)
 // entry in the drop-down selects that user, with its remembered password.
 TEST_F(LoginPage, choosing_an_entry_in_the_list_selects_that_user)
 {
-    open();
-    choose(QStringLiteral("admin"));
-    page->passwordField()->clear();
-    type(QStringLiteral("adm-pw"));
-    page->rememberBox()->setChecked(true);
-    page->loginButton()->click();
-    ASSERT_EQ(done->count(), 1);
-    open();
+    ASSERT_NO_FATAL_FAILURE(rememberAdminAndReopen());
     KvComboBox *list = page->userList();
     ASSERT_EQ(list->getListWidgetCount(), 2);
     for (int row = 0; row < 2; ++row)
@@ -133,16 +139,8 @@ TEST_F(LoginPage, an_unknown_name_asks_for_a_user)
 
 TEST_F(LoginPage, a_remembered_password_is_a_placeholder_that_logs_in_while_unchanged)
 {
-    open();
-    choose(QStringLiteral("admin"));
-    page->passwordField()->clear();
-    type(QStringLiteral("adm-pw"));
-    page->rememberBox()->setChecked(true);
-    page->loginButton()->click();
-    ASSERT_EQ(done->count(), 1);
-
     // The next start: the field holds a placeholder, not the password.
-    open();
+    ASSERT_NO_FATAL_FAILURE(rememberAdminAndReopen());
     EXPECT_EQ(page->userList()->currentText(), "admin");
     EXPECT_TRUE(page->rememberBox()->isChecked());
     EXPECT_TRUE(page->showsRememberedPassword());
@@ -255,14 +253,7 @@ TEST_F(LoginPage, only_the_close_button_ends_the_dialog_and_with_minus_one)
 // toggles the field between hidden and shown text.
 TEST_F(LoginPage, the_eye_comes_with_typing_and_shows_the_typed_password)
 {
-    open();
-    choose(QStringLiteral("admin"));
-    type(QStringLiteral("adm-pw"));
-    page->rememberBox()->setChecked(true);
-    page->loginButton()->click();
-    ASSERT_EQ(done->count(), 1);
-
-    open();
+    ASSERT_NO_FATAL_FAILURE(rememberAdminAndReopen());
     QAction *eye = page->accountEye();
     ASSERT_NE(eye, nullptr);
     ASSERT_TRUE(page->showsRememberedPassword());

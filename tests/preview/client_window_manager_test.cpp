@@ -45,12 +45,20 @@ protected:
     QSize screenSize() const override { return GetParam(); }
     QString sizeSuffix() const { return QStringLiteral("_%1x%2").arg(screenSize().width()).arg(screenSize().height()); }
 
+    // The client's main window out of full screen: the window, its title
+    // bar and its X window.
+    struct Framed {
+        Item main;
+        Item bar;
+        Window client = 0;
+    };
+
     // Starts the client on a full-screen grid and leaves it with Escape: the
     // grid goes back into the main window, which the manager frames with the
-    // whole frame on the screen. `main` and `bar` get the main window and its
-    // title bar.
-    void leaveFullScreen(Item *main, Item *bar)
+    // whole frame on the screen.
+    void leaveFullScreen(Framed *out)
     {
+        Item *main = &out->main;
         ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
         const QRect first(0, 0, screenSize().width() / 2, screenSize().height() / 2);
         ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
@@ -60,40 +68,39 @@ protected:
             [](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
             main));
         const Window client = Window(main->window.toULongLong());
+        out->client = client;
         QString why;
         ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(client, &why); })) << why.toStdString();
         const QString window = main->window;
         ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == window && i.cls == QLatin1String("TitleBar"); },
-                                bar));
+                                &out->bar));
     }
 };
 
 TEST_P(ClientUnderWindowManagerSized, the_frames_close_stays_on_screen_out_of_full_screen_maximised_and_restored)
 {
-    Item main;
-    Item bar;
-    ASSERT_NO_FATAL_FAILURE(leaveFullScreen(&main, &bar));
-    const Window client = Window(main.window.toULongLong());
+    Framed w;
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen(&w));
     const QString size = sizeSuffix();
     QString why;
     // The picture once the window has painted its title bar.
-    waitFor([&] { return !pvscreen::near(pixel(bar.rect.center()), pvscreen::Rgb{0, 0, 0}); });
+    waitFor([&] { return !pvscreen::near(pixel(w.bar.rect.center()), pvscreen::Rgb{0, 0, 0}); });
     saveWholeScreen(QStringLiteral("client_openbox_after_escape") + size + QStringLiteral(".png"));
 
     // A double click on the client's title bar maximises through the manager.
-    ASSERT_TRUE(doubleClick(bar.rect.center()));
-    EXPECT_TRUE(waitFor([&] { return maximised(client) && frameOnScreen(client, &why); })) << why.toStdString();
+    ASSERT_TRUE(doubleClick(w.bar.rect.center()));
+    EXPECT_TRUE(waitFor([&] { return maximised(w.client) && frameOnScreen(w.client, &why); })) << why.toStdString();
     saveWholeScreen(QStringLiteral("client_openbox_maximised") + size + QStringLiteral(".png"));
 
     // Restored by the manager (the frame's own button): still on the screen.
-    askMaximised(client, false);
-    EXPECT_TRUE(waitFor([&] { return !maximised(client) && frameOnScreen(client, &why); })) << why.toStdString();
+    askMaximised(w.client, false);
+    EXPECT_TRUE(waitFor([&] { return !maximised(w.client) && frameOnScreen(w.client, &why); })) << why.toStdString();
     saveWholeScreen(QStringLiteral("client_openbox_restored") + size + QStringLiteral(".png"));
 
     // The frame's close button, at the right end of its title bar, asks
     // whether to end the client.
     const int asked = timesShown(QStringLiteral("Dialog_Base"));
-    ASSERT_TRUE(click(closeOf(client)));
+    ASSERT_TRUE(click(closeOf(w.client)));
     QString labels;
     EXPECT_TRUE(waitFor([&] { return timesShown(QStringLiteral("Dialog_Base"), &labels) > asked; }))
         << "no close question after a click on the frame's close";
@@ -105,18 +112,16 @@ TEST_P(ClientUnderWindowManagerSized, the_frames_close_stays_on_screen_out_of_fu
 // client's own top right buttons on the screen.
 TEST_P(ClientUnderWindowManagerSized, a_window_size_preset_keeps_the_frame_and_the_title_bar_on_screen)
 {
-    Item main;
-    Item bar;
-    ASSERT_NO_FATAL_FAILURE(leaveFullScreen(&main, &bar));
-    const Window client = Window(main.window.toULongLong());
+    Framed w;
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen(&w));
     const QString size = sizeSuffix();
     QString why;
     // The view button is the first of the bar's buttons at its right end;
     // its menu lists 1280 x 800, then 1920 x 1080.
     QList<QRect> right;
     for (const Item &i : items())
-        if (i.window == main.window && i.cls == QLatin1String("KvClientSvgPushBtn") && bar.rect.contains(i.rect.center()) &&
-            i.rect.center().x() > bar.rect.center().x())
+        if (i.window == w.main.window && i.cls == QLatin1String("KvClientSvgPushBtn")
+            && w.bar.rect.contains(i.rect.center()) && i.rect.center().x() > w.bar.rect.center().x())
             right << i.rect;
     ASSERT_FALSE(right.isEmpty());
     std::sort(right.begin(), right.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
@@ -137,14 +142,14 @@ TEST_P(ClientUnderWindowManagerSized, a_window_size_preset_keeps_the_frame_and_t
         // The window takes the preset where the screen has room for it, else
         // all the room there is.
         EXPECT_TRUE(waitFor([&] {
-            const QRect frame = rootRect(frameOf(client));
-            const bool sized = asked.width() < screen.width() ? rootRect(client).width() == asked.width()
+            const QRect frame = rootRect(frameOf(w.client));
+            const bool sized = asked.width() < screen.width() ? rootRect(w.client).width() == asked.width()
                                                               : frame.width() == screen.width();
-            return sized && frameOnScreen(client, &why);
+            return sized && frameOnScreen(w.client, &why);
         })) << why.toStdString();
         Item now;
-        ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == main.window && i.cls == QLatin1String("TitleBar"); },
-                                &now));
+        ASSERT_TRUE(waitForItem(
+            [&](const Item &i) { return i.window == w.main.window && i.cls == QLatin1String("TitleBar"); }, &now));
         EXPECT_TRUE(screen.contains(now.rect)) << now.rect.x() << "," << now.rect.y() << " " << now.rect.width();
         saveWholeScreen(QStringLiteral("client_openbox_preset_") + QLatin1String(step.name) + size + QStringLiteral(".png"));
     }

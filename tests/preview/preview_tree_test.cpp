@@ -41,7 +41,29 @@ QString saveTreePicture(QWidget *w, const QString &name)
     return path;
 }
 
-class Tree : public TreePage {};
+class Tree : public TreePage {
+protected:
+    // Right-clicks node's row, which opens the device menu where the row has one.
+    void openMenuAt(kvItemData *node)
+    {
+        PreviewTree *t = treeView();
+        const auto *proxy = static_cast<QSortFilterProxyModel *>(t->model());
+        const QPoint at = t->visualRect(proxy->mapFromSource(idx(node))).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, t->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(t->viewport(), &e);
+    }
+
+    // Whether a right click on node's row showed the menu; it is hidden again
+    // so that the next click starts from a closed menu.
+    bool rightClick(kvItemData *node)
+    {
+        openMenuAt(node);
+        PreviewTree *t = treeView();
+        const bool shown = t->menu()->isVisible();
+        t->menu()->hide();
+        return shown;
+    }
+};
 
 TEST_F(Tree, group_click_kinds_reach_the_page_as_the_table_says)
 {
@@ -341,14 +363,6 @@ TEST_F(Tree, device_menu_opens_only_for_an_online_group_and_never_during_a_cruis
     PreviewTree *t = treeView();
     t->expandAll();
     const auto *proxy = static_cast<QSortFilterProxyModel *>(t->model());
-    auto rightClick = [&](kvItemData *node) {
-        const QPoint at = t->visualRect(proxy->mapFromSource(idx(node))).center();
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, t->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(t->viewport(), &e);
-        const bool shown = t->menu()->isVisible();
-        t->menu()->hide();
-        return shown;
-    };
     grp(11)->setStatus(1);
     EXPECT_FALSE(rightClick(ch(101)));
     EXPECT_FALSE(rightClick(grp(11)));
@@ -397,14 +411,6 @@ TEST_F(Tree, a_recorder_menu_offers_its_windows_and_opens_them_on_the_recorder)
     PreviewTree *t = treeView();
     t->expandAll();
     const auto *proxy = static_cast<QSortFilterProxyModel *>(t->model());
-    auto rightClick = [&](kvItemData *node) {
-        const QPoint at = t->visualRect(proxy->mapFromSource(idx(node))).center();
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, t->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(t->viewport(), &e);
-        const bool shown = t->menu()->isVisible();
-        t->menu()->hide();
-        return shown;
-    };
     ASSERT_TRUE(rightClick(grp(10)));
     EXPECT_TRUE(t->menuAction(PreviewTree::AiSetup)->isVisible());
     EXPECT_TRUE(t->menuAction(PreviewTree::AiAlarm)->isVisible());
@@ -479,11 +485,7 @@ TEST_F(Tree, device_menu_reads_the_usb_state_from_the_device_and_its_entries_act
     nvr->m_factoryType = 0;
     nvr->m_paramWrap->m_LoginRsp.insert(QStringLiteral("support_set_mobiledev"), true);
     KvWidgetAction *usb = t->menuAction(PreviewTree::MobileDev);
-    auto rightClick = [&] {
-        const QPoint at = t->visualRect(proxy->mapFromSource(idx(grp(10)))).center();
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, t->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(t->viewport(), &e);
-    };
+    auto rightClick = [&] { openMenuAt(grp(10)); };
     struct Case {
         const char *name;
         QStringList args;

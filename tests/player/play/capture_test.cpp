@@ -80,18 +80,25 @@ class Capture : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     std::string file(const char *name) { return QDir(dir.path()).filePath(name).toStdString(); }
+    // The picture's colours as packed R, G, B, read back from a BMP snapshot
+    // (stored B, G, R): the reference for the encoded formats. Run under
+    // ASSERT_NO_FATAL_FAILURE.
+    void bmpReference(CapturedPicture &pic, std::vector<uint8_t> &rgb)
+    {
+        ASSERT_TRUE(save(pic.p->dec, file("ref.bmp")));
+        const std::vector<uint8_t> bmp = readAll(file("ref.bmp"));
+        ASSERT_EQ(bmp.size(), 6u * 4 * 3 + 54);
+        rgb.assign(bmp.begin() + 54, bmp.end());
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            std::swap(rgb[i], rgb[i + 2]);
+    }
 };
 
 TEST_F(Capture, format_follows_exact_extension)
 {
     CapturedPicture pic;
-    // The BMP pixels (B, G, R) are the reference for the encoded formats.
-    ASSERT_TRUE(save(pic.p->dec, file("ref.bmp")));
-    const std::vector<uint8_t> bmp = readAll(file("ref.bmp"));
-    ASSERT_EQ(bmp.size(), 6u * 4 * 3 + 54);
-    std::vector<uint8_t> rgb(bmp.begin() + 54, bmp.end());
-    for (size_t i = 0; i < rgb.size(); i += 3)
-        std::swap(rgb[i], rgb[i + 2]);
+    std::vector<uint8_t> rgb;
+    ASSERT_NO_FATAL_FAILURE(bmpReference(pic, rgb));
     struct Case {
         const char *name;
         const char *codec;
@@ -125,12 +132,8 @@ TEST_F(Capture, format_follows_exact_extension)
 TEST_F(Capture, encoded_snapshots_are_the_renderers_writer_output)
 {
     CapturedPicture pic;
-    ASSERT_TRUE(save(pic.p->dec, file("ref.bmp")));
-    const std::vector<uint8_t> bmp = readAll(file("ref.bmp"));
-    ASSERT_EQ(bmp.size(), 6u * 4 * 3 + 54);
-    std::vector<uint8_t> rgb(bmp.begin() + 54, bmp.end());
-    for (size_t i = 0; i < rgb.size(); i += 3)
-        std::swap(rgb[i], rgb[i + 2]);
+    std::vector<uint8_t> rgb;
+    ASSERT_NO_FATAL_FAILURE(bmpReference(pic, rgb));
     struct Case {
         const char *name;
         int format;
