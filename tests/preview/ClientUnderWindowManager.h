@@ -78,20 +78,29 @@ protected:
     {
         return !windowsOf(XInternAtom(m_x, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW).isEmpty();
     }
-    QList<Window> windowsOf(Atom property, Atom type)
+    // The items of window `w`'s 32-bit property, up to `most` of them (Xlib
+    // hands each as a long).
+    QList<long> property32(Window w, Atom property, Atom type, long most)
     {
-        QList<Window> out;
+        QList<long> out;
         Atom actual = pvscreen::kXNone;
         int format = 0;
         unsigned long count = 0, left = 0;
         unsigned char *data = nullptr;
-        if (XGetWindowProperty(m_x, DefaultRootWindow(m_x), property, 0, 1024, False, type, &actual, &format, &count,
-                               &left, &data) == pvscreen::kXSuccess &&
+        if (XGetWindowProperty(m_x, w, property, 0, most, False, type, &actual, &format, &count, &left, &data) ==
+                pvscreen::kXSuccess &&
             data && format == 32)
             for (unsigned long i = 0; i < count; ++i)
-                out << reinterpret_cast<Window *>(data)[i];
+                out << reinterpret_cast<long *>(data)[i];
         if (data)
             XFree(data);
+        return out;
+    }
+    QList<Window> windowsOf(Atom property, Atom type)
+    {
+        QList<Window> out;
+        for (long w : property32(DefaultRootWindow(m_x), property, type, 1024))
+            out << Window(w);
         return out;
     }
     // Top-level windows the manager manages and that are mapped.
@@ -133,19 +142,7 @@ protected:
     }
     QList<long> cardinals(Window w, const char *name)
     {
-        QList<long> out;
-        Atom actual = pvscreen::kXNone;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(m_x, w, XInternAtom(m_x, name, False), 0, 64, False, AnyPropertyType, &actual, &format,
-                               &count, &left, &data) == pvscreen::kXSuccess &&
-            data && format == 32)
-            for (unsigned long i = 0; i < count; ++i)
-                out << reinterpret_cast<long *>(data)[i];
-        if (data)
-            XFree(data);
-        return out;
+        return property32(w, XInternAtom(m_x, name, False), AnyPropertyType, 64);
     }
     bool maximised(Window w)
     {

@@ -232,24 +232,32 @@ protected:
         }
     }
 
+    // Starts the client on a full-screen grid and leaves it with Escape: the
+    // main window (`mainId`) comes back framed, its whole frame on the screen.
+    void leaveFullScreen()
+    {
+        ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
+        const QRect first(0, 0, kSmallScreenW / 2, kSmallScreenH / 2);
+        ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
+            << output().right(4000).constData();
+        ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+        Item main;
+        ASSERT_TRUE(waitForItem(
+            [](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
+            &main));
+        mainId = main.window;
+        QString why;
+        ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(Window(mainId.toULongLong()), &why); }))
+            << why.toStdString();
+    }
+
     QString mainId;
     int pictures = 0;
 };
 
 TEST_F(HomePagesUnderWindowManager, every_home_page_and_tab_lies_inside_the_framed_window)
 {
-    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
-    const QRect first(0, 0, kSmallScreenW / 2, kSmallScreenH / 2);
-    ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
-        << output().right(4000).constData();
-    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
-    Item main;
-    ASSERT_TRUE(waitForItem([](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
-                            &main));
-    mainId = main.window;
-    QString why;
-    ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(Window(mainId.toULongLong()), &why); }))
-        << why.toStdString();
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
 
     Item home;
     ASSERT_TRUE(waitFor([&] { return homeTab(&home); }));
@@ -314,18 +322,7 @@ TEST_F(HomePagesUnderWindowManager, every_home_page_and_tab_lies_inside_the_fram
 // inside the framed main window, not at the screen's corner outside it.
 TEST_F(HomePagesUnderWindowManager, the_snapshot_notice_lies_inside_the_framed_main_window)
 {
-    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
-    const QRect first(0, 0, kSmallScreenW / 2, kSmallScreenH / 2);
-    ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
-        << output().right(4000).constData();
-    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
-    Item main;
-    ASSERT_TRUE(waitForItem([](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
-                            &main));
-    mainId = main.window;
-    QString why;
-    ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(Window(mainId.toULongLong()), &why); }))
-        << why.toStdString();
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
     QList<QRect> cells;
     ASSERT_TRUE(waitFor([&] { return (cells = gridWindows()).size() == 4 && showsQuadrants(cells[0]); }))
         << output().right(4000).constData();

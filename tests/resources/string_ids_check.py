@@ -151,6 +151,16 @@ def match_close(code, open_pos):
     return -1
 
 
+def bracketed_matches(pat, code):
+    """(match, open, close) of each match of pat, which ends at an opening
+    bracket, whose bracket closes."""
+    for m in pat.finditer(code):
+        open_pos = m.end() - 1
+        close = match_close(code, open_pos)
+        if close >= 0:
+            yield m, open_pos, close
+
+
 def split_top(text, sep=","):
     """Splits at sep where no bracket is open."""
     parts = []
@@ -182,67 +192,76 @@ def strip_parens(expr):
     return expr
 
 
-def top_ternary(expr):
-    """(condition, then, else) of a top-level ?: or None."""
-    depth = 0
-    q = -1
-    nested = 0
-    i = 0
-    while i < len(expr):
-        c = expr[i]
-        if c in "([{":
-            depth += 1
-        elif c in ")]}":
-            depth -= 1
-        elif depth == 0 and c == "?":
-            if q < 0:
-                q = i
-            else:
-                nested += 1
-        elif depth == 0 and c == ":" and q >= 0:
-            if expr[i + 1:i + 2] == ":" or expr[i - 1:i] == ":":
-                i += 2 if expr[i + 1:i + 2] == ":" else 1
-                continue
-            if nested:
-                nested -= 1
-            else:
-                return expr[:q], expr[q + 1:i], expr[i + 1:]
-        i += 1
-    return None
-
-
-def top_binary(expr, ops):
-    """Rightmost top-level binary operator from ops: (left, op, right)."""
-    depth = 0
-    best = None
-    i = 0
-    while i < len(expr):
-        c = expr[i]
-        if c in "([{":
-            depth += 1
-        elif c in ")]}":
-            depth -= 1
-        elif depth == 0 and c in ops and i > 0:
-            prev = expr[:i].rstrip()
-            nxt = expr[i + 1:i + 2]
-            if nxt in ("+", "-", "=", ">") or expr[i - 1] in "+-" or not prev or prev[-1] in "(,=?:+-*/<>&|!":
-                i += 1
-                continue
-            best = (expr[:i], c, expr[i + 1:])
-        i += 1
-    return best
-
-
-def balanced_prefix(text):
-    """text up to its first unbalanced closing bracket."""
+def bracket_walk(text):
+    """(index, character, depth) of each character of text, depth the number
+    of brackets open just after it."""
     depth = 0
     for i, c in enumerate(text):
         if c in "([{":
             depth += 1
         elif c in ")]}":
             depth -= 1
-            if depth < 0:
-                return text[:i]
+        yield i, c, depth
+
+
+def bracket_walk_back(code, pos, opens, closes):
+    """(index, character, depth) of each character before pos, nearest first,
+    depth the number of brackets from closes after it that the ones from
+    opens after it leave unmatched."""
+    depth = 0
+    for i in range(pos - 1, -1, -1):
+        c = code[i]
+        yield i, c, depth
+        if c in closes:
+            depth += 1
+        elif c in opens:
+            depth -= 1
+
+
+def top_level_chars(expr):
+    """(index, character) of each character of expr outside every bracket,
+    brackets themselves left out."""
+    return ((i, c) for i, c, depth in bracket_walk(expr) if depth == 0 and c not in "([{)]}")
+
+
+def top_ternary(expr):
+    """(condition, then, else) of a top-level ?: or None."""
+    q = -1
+    nested = 0
+    for i, c in top_level_chars(expr):
+        if c == "?":
+            if q < 0:
+                q = i
+            else:
+                nested += 1
+        elif c == ":" and q >= 0:
+            if expr[i + 1:i + 2] == ":" or expr[i - 1:i] == ":":
+                continue  # a scope operator
+            if nested:
+                nested -= 1
+            else:
+                return expr[:q], expr[q + 1:i], expr[i + 1:]
+    return None
+
+
+def top_binary(expr, ops):
+    """Rightmost top-level binary operator from ops: (left, op, right)."""
+    best = None
+    for i, c in top_level_chars(expr):
+        if c in ops and i > 0:
+            prev = expr[:i].rstrip()
+            nxt = expr[i + 1:i + 2]
+            if nxt in ("+", "-", "=", ">") or expr[i - 1] in "+-" or not prev or prev[-1] in "(,=?:+-*/<>&|!":
+                continue
+            best = (expr[:i], c, expr[i + 1:])
+    return best
+
+
+def balanced_prefix(text):
+    """text up to its first unbalanced closing bracket."""
+    for i, c, depth in bracket_walk(text):
+        if depth < 0:
+            return text[:i]
     return text
 
 
@@ -292,11 +311,7 @@ class Tree:
                 self.constants[m.group(1)].append((s, m.start(1), (m.group(2) or m.group(3) or "").strip()))
             for m in define.finditer(s.code):
                 self.constants[m.group(1)].append((s, m.start(1), m.group(2)))
-            for m in enum.finditer(s.code):
-                open_pos = m.end() - 1
-                close = match_close(s.code, open_pos)
-                if close < 0:
-                    continue
+            for m, open_pos, close in bracketed_matches(enum, s.code):
                 body = s.code[open_pos + 1:close]
                 prev = None
                 offset = open_pos + 1
@@ -439,11 +454,7 @@ class Scanner:
         for s in self.tree.sources:
             if os.path.basename(s.path).startswith("CXmlLanguage."):
                 continue  # the lookup's own definition
-            for m in pat.finditer(s.code):
-                open_pos = m.end() - 1
-                close = match_close(s.code, open_pos)
-                if close < 0:
-                    continue
+            for m, open_pos, close in bracketed_matches(pat, s.code):
                 arg = s.code[open_pos + 1:close]
                 if re.fullmatch(r"\s*(?:int|quint32)\s+" + IDENT + r"\s*", arg):
                     continue  # a declaration of the lookup
@@ -606,23 +617,25 @@ class Scanner:
                 if lo is not None and hi is not None:
                     return [v + shift for v in range(lo, hi + (1 if inclusive else 0))]
         for open_pos, close in source.enclosing_blocks(pos):
-            head = code[max(0, open_pos - 300):open_pos]
-            m = None
-            for m2 in re.finditer(r"\bfor\s*\(\s*(?:" + INT_TYPES + r"|auto)?\s*" + var +
-                                  r"\s*=\s*([^;]+);\s*" + var + r"\s*(<=|<)\s*([^;]+);[^)]*\)\s*$", head):
-                m = m2
+            m = self.last_for_header(var, code[max(0, open_pos - 300):open_pos], True)
             if m:
                 return self.loop_values(m, source, shift)
         # a switch-free loop without braces: for (...) stmt;
         line_start = code.rfind(";", 0, pos)
-        head = code[max(0, line_start - 300):pos]
-        m = None
-        for m2 in re.finditer(r"\bfor\s*\(\s*(?:" + INT_TYPES + r"|auto)?\s*" + var +
-                              r"\s*=\s*([^;]+);\s*" + var + r"\s*(<=|<)\s*([^;]+);[^)]*\)", head):
-            m = m2
+        m = self.last_for_header(var, code[max(0, line_start - 300):pos], False)
         if m:
             return self.loop_values(m, source, shift)
         return None
+
+    @staticmethod
+    def last_for_header(var, head, at_end):
+        """The last header `for (var = start; var < bound; ...)` in head, the
+        one head ends with when at_end; None when there is none."""
+        m = None
+        for m in re.finditer(r"\bfor\s*\(\s*(?:" + INT_TYPES + r"|auto)?\s*" + var +
+                             r"\s*=\s*([^;]+);\s*" + var + r"\s*(<=|<)\s*([^;]+);[^)]*\)" + (r"\s*$" if at_end else ""), head):
+            pass
+        return m
 
     def loop_values(self, m, source, shift):
         """The values a for loop's counter takes (its start, comparison and
@@ -793,12 +806,7 @@ class Scanner:
                     exprs.append((s2, m.start(), args[-1] if "insert" in m.group(0) else args[0]))
         if not exprs:
             return None
-        ids = set()
-        problem = None
-        for s2, p2, e in exprs:
-            r = self.eval(e, s2, p2, depth + 1)
-            ids |= r[0]
-            problem = problem or r[2]
+        ids, _, problem = self.eval_sited(exprs, depth)
         return ids, "table", problem
 
     def macro_parameter(self, name, source, pos, depth):
@@ -851,12 +859,7 @@ class Scanner:
         for m in re.finditer(r"(?<![\w.>])" + name + r"\s*(?:=(?!=)\s*([^;]+);|\{([^{};]*)\}\s*;)", code[lo:hi]):
             exprs.append((source, lo + m.start(), balanced_prefix(m.group(1)) if m.group(1) is not None else m.group(2)))
         if exprs:
-            ids = set()
-            problem = None
-            for s, p, e in exprs:
-                r = self.eval(e, s, p, depth + 1)
-                ids |= r[0]
-                problem = problem or r[2]
+            ids, _, problem = self.eval_sited(exprs, depth)
             return ids, "helper", problem
         # a member set elsewhere in the class: m_id = ...; or m_id(...) in an initialiser list
         exprs = []
@@ -866,27 +869,24 @@ class Scanner:
             for m in re.finditer(r"\b" + INT_TYPES + r"\s+" + name + r"\s*=\s*([^;]+);", s.code):
                 exprs.append((s, m.start(), m.group(1)))
         if exprs:
-            ids = set()
-            problem = None
-            kind = "helper"
-            for s, p, e in exprs:
-                r = self.eval(e, s, p, depth + 1)
-                ids |= r[0]
-                kind = r[1] if r[0] else kind
-                problem = problem or r[2]
-            return ids, kind, problem
+            return self.eval_sited(exprs, depth)
         return set(), "helper", f"'{name}' not followed"
 
-    def eval_all(self, exprs, source, pos, depth):
+    def eval_sited(self, exprs, depth):
+        """The union of (source, pos, expr) triples' ids, the kind of the last
+        that gives any, and the first problem."""
         ids = set()
         problem = None
         kind = "helper"
-        for e in exprs:
-            r = self.eval(e, source, pos, depth + 1)
+        for s, p, e in exprs:
+            r = self.eval(e, s, p, depth + 1)
             ids |= r[0]
             kind = r[1] if r[0] else kind
             problem = problem or r[2]
         return ids, kind, problem
+
+    def eval_all(self, exprs, source, pos, depth):
+        return self.eval_sited([(source, pos, e) for e in exprs], depth)
 
     def eval_list(self, body, source, pos, depth):
         items = [x for x in split_top(body) if x.strip()]
@@ -899,18 +899,9 @@ class Scanner:
     @staticmethod
     def block_header(code, open_pos):
         """The text before a block's brace back to the previous ; { or }."""
-        i = open_pos - 1
-        depth = 0
-        while i >= 0:
-            c = code[i]
-            if c in ")]":
-                depth += 1
-            elif c in "([":
-                depth -= 1
-            elif depth == 0 and c in ";{}":
-                break
-            i -= 1
-        return code[i + 1:open_pos]
+        start = next((i + 1 for i, c, depth in bracket_walk_back(code, open_pos, "([", ")]")
+                      if depth == 0 and c in ";{}"), 0)
+        return code[start:open_pos]
 
     @staticmethod
     def param_list(header):
@@ -925,16 +916,7 @@ class Scanner:
         h = re.sub(r"\s*(?:const|override|noexcept|mutable|final)\s*$", "", h)
         if not h.endswith(")"):
             return None
-        depth = 0
-        i = len(h) - 1
-        while i >= 0:
-            if h[i] == ")":
-                depth += 1
-            elif h[i] == "(":
-                depth -= 1
-                if depth == 0:
-                    break
-            i -= 1
+        i = Scanner.match_open(h, len(h) - 1, "()")
         before = h[:i].rstrip()
         if re.search(r"\b(if|for|while|switch|catch)\s*$", before):
             return None
@@ -1031,17 +1013,8 @@ class Scanner:
         code = source.code
         lam_start = len(code[:open_pos]) - len(self.block_header(code, open_pos)) + len(before[:lb])
         # the call the lambda is an argument of
-        i = lam_start - 1
-        depth_b = 0
-        while i >= 0:
-            c = code[i]
-            if c in ")]}":
-                depth_b += 1
-            elif c in "([{":
-                if depth_b == 0:
-                    break
-                depth_b -= 1
-            i -= 1
+        i = next((i for i, c, depth_b in bracket_walk_back(code, lam_start, "([{", ")]}")
+                  if depth_b == 0 and c in "([{"), -1)
         if i < 0 or code[i] != "(":
             return None
         cm = re.search(r"(" + QUAL + r")\s*$", code[:i])
@@ -1190,13 +1163,15 @@ class Scanner:
         return None
 
     @staticmethod
-    def match_open(code, close_pos):
+    def match_open(code, close_pos, pair="{}"):
+        """Offset of the bracket (pair's opening one) that the one at close_pos
+        closes, or -1."""
         depth = 0
         i = close_pos
         while i >= 0:
-            if code[i] == "}":
+            if code[i] == pair[1]:
                 depth += 1
-            elif code[i] == "{":
+            elif code[i] == pair[0]:
                 depth -= 1
                 if depth == 0:
                     return i
@@ -1376,12 +1351,7 @@ class Scanner:
                     for m in re.finditer(r"(?:\.|->)\s*" + fields[0] + r"\s*=(?!=)\s*([^;]+);", s2.code):
                         sites.append((s2, m.start(), m.group(1)))
                 if sites:
-                    ids = set()
-                    problem = None
-                    for s2, p2, e in sites:
-                        r3 = self.eval(e, s2, p2, depth + 1)
-                        ids |= r3[0]
-                        problem = problem or r3[2]
+                    ids, _, problem = self.eval_sited(sites, depth)
                     if ids and not problem:
                         return ids, "table", None
         return r
@@ -1429,11 +1399,7 @@ class Scanner:
         for s in self.tree.sources:
             if short not in s.code:
                 continue
-            for m in pat.finditer(s.code):
-                open_pos = m.end() - 1
-                close = match_close(s.code, open_pos)
-                if close < 0:
-                    continue
+            for m, open_pos, close in bracketed_matches(pat, s.code):
                 items = [x for x in split_top(s.code[open_pos + 1:close]) if x.strip()]
                 r = self.eval_records(items, etype, fields, s, m.start(), depth + 1, m.group(1) or m.group(2))
                 seen = True
