@@ -191,6 +191,36 @@ protected:
         return screen.contains(frame) && screen.contains(closeOf(client));
     }
 
+    // The client's main window out of full screen: the window, its title
+    // bar and its X window.
+    struct Framed {
+        Item main;
+        Item bar;
+        Window client = 0;
+    };
+
+    // Starts the client on a full-screen grid and leaves it with Escape: the
+    // grid goes back into the main window, which the manager frames with the
+    // whole frame on the screen.
+    void leaveFullScreen(Framed *out)
+    {
+        ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
+        const QRect first(0, 0, screenSize().width() / 2, screenSize().height() / 2);
+        ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
+            << output().right(4000).constData();
+        ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(waitForItem(
+            [](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
+            &out->main));
+        const Window client = Window(out->main.window.toULongLong());
+        out->client = client;
+        QString why;
+        ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(client, &why); })) << why.toStdString();
+        const QString window = out->main.window;
+        ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == window && i.cls == QLatin1String("TitleBar"); },
+                                &out->bar));
+    }
+
     QProcess server;
     QProcess wm;
 };

@@ -232,23 +232,12 @@ protected:
         }
     }
 
-    // Starts the client on a full-screen grid and leaves it with Escape: the
-    // main window (`mainId`) comes back framed, its whole frame on the screen.
+    // The main window (`mainId`) out of full screen, framed on the screen.
     void leaveFullScreen()
     {
-        ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
-        const QRect first(0, 0, kSmallScreenW / 2, kSmallScreenH / 2);
-        ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
-            << output().right(4000).constData();
-        ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
-        Item main;
-        ASSERT_TRUE(waitForItem(
-            [](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
-            &main));
-        mainId = main.window;
-        QString why;
-        ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(Window(mainId.toULongLong()), &why); }))
-            << why.toStdString();
+        Framed framed;
+        ASSERT_NO_FATAL_FAILURE(ClientUnderWindowManager::leaveFullScreen(&framed));
+        mainId = framed.main.window;
     }
 
     QString mainId;
