@@ -87,7 +87,8 @@ def interface_folders(source_dir, names):
     found = {}
     wanted = set(names)
     for root, dirs, files in os.walk(source_dir):
-        dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build"))
+                   and not os.path.exists(os.path.join(root, d, "CMakeCache.txt"))]
         for name in files:
             if name != "CMakeLists.txt" and not name.endswith(".cmake"):
                 continue

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStyle>
 #include <QTableView>
 
@@ -79,11 +80,12 @@ namespace {
 // a section resized to anything else is a new wish of the page.
 class ColumnFitter : public QObject {
 public:
-    explicit ColumnFitter(QTableView *table) : QObject(table), m_view(table)
+    explicit ColumnFitter(QTableView *table)
+        : QObject(table), m_view(table), m_viewObject(table), m_viewport(table->viewport())
     {
-        table->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
         connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-            if (m_fitting)
+            if (m_fitting || !viewIntact())
                 return;
             // The stretched last section follows the view, not the page; a
             // hidden one keeps its wish.
@@ -117,6 +119,8 @@ public:
 
     void fit()
     {
+        if (!viewIntact())
+            return;
         QHeaderView *header = view()->horizontalHeader();
         const int last = lastVisible();
         if (last < 0)
@@ -184,13 +188,20 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == view()->viewport() && event->type() == QEvent::Resize)
+        // The viewport is compared as it was taken: while the view is being
+        // destroyed its events still arrive here, and the view is no longer
+        // a scroll area to ask.
+        if (watched == m_viewport && event->type() == QEvent::Resize && viewIntact())
             fit();
         return false;
     }
 
 private:
     QTableView *view() const { return m_view; }
+    // A view being destroyed still sends the header's and the viewport's
+    // signals and events here; once its table part is gone it is asked nothing.
+    // The object's own meta-object tells, as it is already that of a base.
+    bool viewIntact() const { return qobject_cast<QTableView *>(m_viewObject) && m_viewport; }
     int lastVisible() const
     {
         QHeaderView *header = view()->horizontalHeader();
@@ -201,6 +212,8 @@ private:
     }
 
     QTableView *m_view;
+    QObject *m_viewObject;
+    QPointer<QWidget> m_viewport;
     QHash<int, int> m_wanted;
     bool m_fitting = false;
     bool m_queued = false;

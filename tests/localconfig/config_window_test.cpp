@@ -18,7 +18,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QScopeGuard>
 #include <QLineEdit>

@@ -38,7 +38,7 @@ protected:
                      {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
                       QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screenSize().width()).arg(screenSize().height()),
                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        ASSERT_TRUE(server.waitForStarted(kvtest::deadlineMs(kStartMs)));
+        ASSERT_TRUE(server.waitForStarted(kvtest::programWaitMs(kStartMs)));
         ::close(fds[1]);
         QByteArray number;
         char c = 0;
@@ -55,8 +55,8 @@ protected:
         wm.setProcessEnvironment(env);
         wm.setProcessChannelMode(QProcess::MergedChannels);
         wm.start(QStringLiteral("openbox"), QStringList());
-        ASSERT_TRUE(wm.waitForStarted(kvtest::deadlineMs(kStartMs)));
-        ASSERT_TRUE(kvtest::waitUntil([&] { return wmRuns(); }, kStartMs)) << "openbox did not take the display";
+        ASSERT_TRUE(wm.waitForStarted(kvtest::programWaitMs(kStartMs)));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return wmRuns(); }, clientWaitMs(kStartMs))) << "openbox did not take the display";
     }
     void TearDown() override
     {

@@ -28,12 +28,19 @@
 namespace clientx {
 
 // Programs of this build (seed_install, the client) run slower under the
-// sanitizers: waits on them go through kvtest::deadlineMs.
+// sanitizers and on a loaded machine: waits on them go through
+// clientWaitMs or kvtest::programWaitMs.
 constexpr int kStartMs = 60000;
 constexpr int kPictureMs = 30000;
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 1024;
 constexpr int kPaceMs = 60;
+
+// A bound for kvtest::waitUntil on the built client: the client starts and
+// redraws as slowly as a loaded machine lets it, so the bound grows with the
+// machine's load (kvtest::machineLoadFactor), and waitUntil adds the
+// configured slowdown.
+inline int clientWaitMs(int ms) { return ms * kvtest::machineLoadFactor(); }
 
 // One line of the client's geometry dump.
 struct Item {
@@ -106,7 +113,7 @@ protected:
                                QString::fromLatin1(kvwraptest::WrapperTestDevice::password()),
                                QStringLiteral("--program"), kvtest::programName()} +
                        extra);
-        ASSERT_TRUE(seed.waitForFinished(kvtest::deadlineMs(kStartMs)));
+        ASSERT_TRUE(seed.waitForFinished(kvtest::programWaitMs(kStartMs)));
         const QByteArray seeded = seed.readAll();
         ASSERT_EQ(seed.exitCode(), 0) << seeded.constData();
         ASSERT_TRUE(seeded.contains("seeded device")) << seeded.constData();
@@ -125,7 +132,7 @@ protected:
         client.setWorkingDirectory(install.appDir());
         client.setProcessChannelMode(QProcess::MergedChannels);
         client.start(install.programPath(), QStringList());
-        ASSERT_TRUE(client.waitForStarted(kvtest::deadlineMs(kStartMs)));
+        ASSERT_TRUE(client.waitForStarted(kvtest::programWaitMs(kStartMs)));
     }
     void seedAndStart(const QStringList &extra)
     {
@@ -152,7 +159,7 @@ protected:
                 held = pred();
                 return held;
             },
-            kv::scaledMs(ms));
+            clientWaitMs(ms));
         return held && running();
     }
 
@@ -281,7 +288,7 @@ protected:
             p.setProcessEnvironment(env);
         }
         p.start(QStringLiteral("xdotool"), args);
-        const bool ok = p.waitForFinished(kvtest::deadlineMs(kStartMs)) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        const bool ok = p.waitForFinished(kvtest::programWaitMs(kStartMs)) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         if (!ok)
             ADD_FAILURE() << "xdotool " << args.join(QLatin1Char(' ')).toStdString() << ": " << p.readAll().constData();
         return ok;

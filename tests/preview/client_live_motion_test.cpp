@@ -142,11 +142,11 @@ TEST_F(ClientLiveMotion, a_snapshot_of_a_live_cell_is_a_jpeg_file)
     QRect button;
     const bool written = waitFor([&] {
         moveTo(cells[0].center());
-        if (!kvtest::waitUntil([&] { return snapshotButton(cells[0], &button); }, kv::scaledMs(3000)) ||
+        if (!kvtest::waitUntil([&] { return snapshotButton(cells[0], &button); }, clientWaitMs(3000)) ||
             !click(button.center()))
             return false;
         return kvtest::waitUntil([&] { return !(files = jpegFiles(install.root())).isEmpty(); },
-                                 kv::scaledMs(3000));
+                                 clientWaitMs(3000));
     });
     saveScreen(QStringLiteral("client_snapshot_taken.png"), cells[0].left(), cells[0].bottom() - 3 * kBarHeight, cells[0].width(), 3 * kBarHeight);
     ASSERT_TRUE(written) << install.root().toStdString() << "\nlast button: " << button.x() << ',' << button.y()

@@ -287,6 +287,8 @@ class Tree:
                 dirs[:] = [x for x in dirs if x not in NOT_PRODUCT and not x.startswith(".")]
             else:
                 dirs[:] = [x for x in dirs if not x.startswith(".")]
+            # A build folder of any name (build-asan/, build-tsan/) holds generated code.
+            dirs[:] = [x for x in dirs if not os.path.exists(os.path.join(d, x, "CMakeCache.txt"))]
             for f in sorted(files):
                 if f.endswith(SOURCE_SUFFIXES):
                     self.sources.append(Source(root, os.path.join(d, f)))

@@ -80,6 +80,12 @@ QList<ProductSource> productSources()
 {
     const QString root = productRoot();
     const QSet<QString> skipped = {QStringLiteral("tests"), QStringLiteral("bench")};
+    // Any build folder inside the tree (build/, a sanitizer's build-asan/, one
+    // of another name) holds generated sources that are no product code.
+    QSet<QString> buildFolders;
+    for (const QString &top : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (top.startsWith(QLatin1String("build")) || QFile::exists(root + QLatin1Char('/') + top + QStringLiteral("/CMakeCache.txt")))
+            buildFolders << top;
     QList<ProductSource> sources;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -87,7 +93,7 @@ QList<ProductSource> productSources()
         const QString path = it.next();
         const QString file = path.mid(root.size() + 1);
         const QString top = file.section(QLatin1Char('/'), 0, 0);
-        if (!file.contains(QLatin1Char('/')) || skipped.contains(top) || top.startsWith(QLatin1String("build"))
+        if (!file.contains(QLatin1Char('/')) || skipped.contains(top) || buildFolders.contains(top)
             || top.startsWith(QLatin1Char('.')))
             continue;
         sources << strippedSource(file, readText(path));

@@ -18,10 +18,12 @@
 #include <QThread>
 #include <QUdpSocket>
 
+#include <cmath>
 #include <limits>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -258,6 +260,27 @@ QByteArray readFirstLine(QProcess &process, int timeoutMs)
         process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     }
     return process.readLine().trimmed();
+}
+
+int machineLoadFactor()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 1;
+    bool ok = false;
+    const double load = QString::fromLatin1(f.readLine()).section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? qMax(1, CPU_COUNT(&set)) : 1;
+    if (!ok || load <= cores)
+        return 1;
+    return qBound(1, int(std::ceil(load / cores)), 4);
+}
+
+int programWaitMs(int ms)
+{
+    const qint64 scaled = qint64(deadlineMs(ms)) * machineLoadFactor();
+    return int(qMin<qint64>(scaled, std::numeric_limits<int>::max()));
 }
 
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs)

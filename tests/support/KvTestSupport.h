@@ -98,6 +98,16 @@ int deadlineMs(int ms);
 // Runs the event loop until pred() is true or deadlineMs(timeoutMs) passes.
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs);
 
+// How much busier than its cores the machine is now: the one-minute load
+// average over the processors this process may run on, rounded up, from 1
+// to 4. The waits on a whole built program (its start, its windows) take
+// it, so that a start slowed by a loaded machine is waited for, while a
+// hang still ends within four times the wait.
+int machineLoadFactor();
+// A wait on a built program of ms milliseconds on this machine now:
+// deadlineMs(ms) times machineLoadFactor().
+int programWaitMs(int ms);
+
 // This program's own arguments for running one of its cases (named in
 // full, disabled ones too) again in a process of its own: the group stays,
 // the GoogleTest flags are replaced by a filter naming the case.

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -728,6 +729,28 @@ TEST_P(ColumnsInView, columns_stay_inside_the_view_and_keep_their_titles)
     view.setColumnWidth(1, 150);
     QCoreApplication::processEvents();
     EXPECT_EQ(header->sectionSize(1), 150);
+}
+
+// A fitted table that goes while it is shown, with its model and its parent:
+// its viewport and header still send events and signals while the view is
+// destroyed, and the fitter must ask the half-destroyed view nothing (the
+// sanitizer builds catch a call into it).
+TEST_F(ControlsFixture, fitted_table_destroyed_while_shown_asks_its_view_nothing)
+{
+    auto *page = new QWidget;
+    page->resize(400, 300);
+    auto *view = new QTableView(page);
+    auto *model = new QStandardItemModel(2, 3, view);
+    model->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Device name"), QStringLiteral("Status")});
+    view->setModel(model);
+    view->resize(300, 200);
+    kvtablefit::keepColumnsInView(view);
+    page->show();
+    QCoreApplication::processEvents();
+    QPointer<QTableView> watch(view);
+    delete page;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watch.isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ColumnsInView,
