@@ -113,6 +113,11 @@ public slots:
 
 private:
     class CloudShareUi;
+    // Deletes the share's interface where its class is known, so that the
+    // constructors of this page need not know it.
+    struct CloudShareUiDeleter {
+        void operator()(CloudShareUi *ui) const;
+    };
     void buildForm();
     void initCloudShare();
     // Runs a cloud transfer request, then shows the waiting dialog until the
@@ -123,5 +128,5 @@ private:
     static void showText(int textId, bool success);
     KvAppSettings *m_settings = nullptr;
     kvAuth *m_pAuth = nullptr;
-    std::unique_ptr<CloudShareUi> m_cloudUi;
+    std::unique_ptr<CloudShareUi, CloudShareUiDeleter> m_cloudUi;
 };

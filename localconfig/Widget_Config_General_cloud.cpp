@@ -36,11 +36,13 @@ public:
     bool ended = true;
 };
 
+void Widget_Config_General::CloudShareUiDeleter::operator()(CloudShareUi *ui) const { delete ui; }
+
 Widget_Config_General::~Widget_Config_General() = default;
 
 void Widget_Config_General::initCloudShare()
 {
-    m_cloudUi = std::make_unique<CloudShareUi>();
+    m_cloudUi.reset(new CloudShareUi);
     m_pAuth = new kvAuth(this);
     m_pAuth->setUi(m_cloudUi.get());
     connect(m_pAuth, &kvAuth::rebootVMS, this, &Widget_Config_General::rebootVMS);

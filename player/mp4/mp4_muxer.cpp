@@ -258,9 +258,6 @@ int mp4_muxer::WriteFrame(void *frame, int &)
         build_root_atom();
         add_trak(atom_trak_video_);
     }
-    if (scratch_.empty())
-        scratch_.resize(kvframe::kMaxFrameBuffer);
-
     if (first_head_saved_ && !format_changed_ && head->frame_type != 'A') {
         const auto *f = reinterpret_cast<const KvFrameHead *>(first_head_);
         if (f->encode_type != head->encode_type || f->video.width != head->video.width
@@ -273,6 +270,10 @@ int mp4_muxer::WriteFrame(void *frame, int &)
     }
     uint8_t record[kMuxRecordLen] = {};
     int rc;
+    // The copy with the frame head behind it is needed only once the stream's
+    // format changed: the buffer is made then, not for every file.
+    if (head->frame_type != 'A' && format_changed_ && scratch_.empty())
+        scratch_.resize(kvframe::kMaxFrameBuffer);
     if (head->frame_type != 'A' && format_changed_ && size_t(len) + 80 <= scratch_.size()) {
         std::memcpy(scratch_.data(), head, 40);
         reinterpret_cast<KvFrameHead *>(scratch_.data())->FrameSize = uint32_t(len + 40);

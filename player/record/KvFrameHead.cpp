@@ -1,5 +1,7 @@
 #include "KvFrameHead.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavutil/mem.h>
 }
@@ -28,12 +30,19 @@ void UnLoadDll()
 const uint8_t *ff_avc_find_startcode(const uint8_t *p, const uint8_t *end)
 {
     const uint8_t *begin = p;
-    for (; p + 2 < end; ++p) {
-        if (p[0] == 0 && p[1] == 0 && p[2] == 1) {
-            if (p > begin && p[-1] == 0)
-                return p - 1;
-            return p;
+    // Every code starts with a zero byte: memchr jumps from zero to zero, and
+    // only there are the two bytes after it tested.
+    while (end - p >= 3) {
+        const auto *zero = static_cast<const uint8_t *>(std::memchr(p, 0, size_t(end - p - 2)));
+        if (!zero)
+            break;
+        if (zero[1] != 0) {
+            p = zero + 2; // zero + 1 holds a non-zero byte: no code starts there
+            continue;
         }
+        if (zero[2] == 1)
+            return zero > begin && zero[-1] == 0 ? zero - 1 : zero;
+        p = zero + 1;
     }
     return end;
 }

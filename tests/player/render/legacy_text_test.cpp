@@ -9,7 +9,8 @@
 
 #include <cstring>
 
-namespace {
+// Named, not anonymous: the test program builds its sources in unity batches.
+namespace legacy_text {
 
 using rtest::view;
 
@@ -149,4 +150,4 @@ TEST_F(LegacyText, a_new_view_size_lays_the_fields_out_again_and_empty_frames_sh
     EXPECT_EQ(m_view->textsInView(), 1);
 }
 
-} // namespace
+} // namespace legacy_text
