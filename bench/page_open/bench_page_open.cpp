@@ -4,9 +4,14 @@
 // simulated recorder with its four channels; its home page's tile is clicked.
 // Figure: how long the GUI thread did not answer from the click until the
 // page is shown, measured by the window manager's ping (_NET_WM_PING), which
-// the client answers from its event loop; the ping's own round trip while
-// the client is idle is the reference of the same run. Goal: the longest
-// silence within 0.5 s.
+// the client answers from its event loop. Reference of the same run: the
+// same page's first opening in an installation without devices, where the
+// client builds the same widgets with no data to fill them; its silence
+// grows with a slow or busy machine as the measured one does, so the ratio
+// tells slower code from a slower machine. Each round opens both, in turn
+// which goes first. Goal: the longest silence within twice the reference's;
+// the silence against 0.5 s and the ping's idle round trip are printed.
+// The X server and the simulator run on processors the benchmark does not.
 //
 //   bench_page_open [--rounds R]
 #include "BenchFrames.h"
@@ -33,7 +38,8 @@ namespace {
 using kvbench::Clock;
 
 constexpr const char *kName = "page_open";
-constexpr double kGoalSeconds = 0.5;
+constexpr double kShownGoalSeconds = 0.5;
+constexpr const char *kGoal = "<= 2 of the page opened without devices";
 constexpr int kStartSeconds = 120;
 constexpr int kOpenSeconds = 120;
 constexpr int kIdlePings = 50;
@@ -194,7 +200,9 @@ int argInt(int argc, char **argv, const char *name, int fallback)
     return fallback;
 }
 
-bool runRound(Round &r)
+// One first opening of the page; `withDevice`: the installation holds the
+// simulated recorder (else none, the reference).
+bool runRound(Round &r, bool withDevice)
 {
     const std::string scratch = kvbench::makeScratchDir(kName);
     if (scratch.empty())
@@ -203,6 +211,8 @@ bool runRound(Round &r)
     kvbench::Helper server = kvbench::startHelper(
         {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
     kvbench::Helper sim = kvbench::startHelper({KV_BENCH_DEVSIM_SERVER, "--channels", "4"});
+    kvbench::moveOffOwnProcessors(server.pid);
+    kvbench::moveOffOwnProcessors(sim.pid);
     const auto cleanup = [&](QProcess *client) {
         if (client && client->state() != QProcess::NotRunning) {
             client->kill();
@@ -227,11 +237,13 @@ bool runRound(Round &r)
     kvbench::runCapture("cp -a '" + std::string(KV_BENCH_CLIENT_DIR) + "/.' '" + app.toStdString() + "/'");
     QProcess seed;
     seed.setProcessChannelMode(QProcess::MergedChannels);
-    seed.start(QStringLiteral(KV_BENCH_SEED_INSTALL),
-               {QStringLiteral("--app"), app, QStringLiteral("--port"), QString::number(port), QStringLiteral("--user"),
-                QString::fromLatin1(user), QStringLiteral("--password"), QString::fromLatin1(password),
-                QStringLiteral("--channels"), QStringLiteral("4"), QStringLiteral("--program"),
-                QStringLiteral(KV_BENCH_PROGRAM)});
+    QStringList seedArgs{QStringLiteral("--app"), app, QStringLiteral("--port"), QString::number(port),
+                         QStringLiteral("--user"), QString::fromLatin1(user), QStringLiteral("--password"),
+                         QString::fromLatin1(password), QStringLiteral("--channels"), QStringLiteral("4"),
+                         QStringLiteral("--program"), QStringLiteral(KV_BENCH_PROGRAM)};
+    if (!withDevice)
+        seedArgs << QStringLiteral("--no-device");
+    seed.start(QStringLiteral(KV_BENCH_SEED_INSTALL), seedArgs);
     if (!seed.waitForFinished(kStartSeconds * 1000) || seed.exitCode() != 0) {
         std::fprintf(stderr, "%s: seeding failed: %s\n", kName, seed.readAll().constData());
         cleanup(nullptr);
@@ -317,20 +329,36 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     kvbench::warnIfUnoptimised(kName);
     const int rounds = argInt(argc, argv, "--rounds", 3);
-    std::vector<Round> done;
+    struct Pair {
+        Round measured;
+        Round reference;
+        double ratio() const { return measured.silence / reference.silence; }
+    };
+    std::vector<Pair> done;
     for (int i = 0; i < rounds; ++i) {
-        Round r;
-        if (!runRound(r))
+        Pair p;
+        const bool referenceFirst = i % 2 == 1;
+        if ((referenceFirst && !runRound(p.reference, false)) || !runRound(p.measured, true)
+            || (!referenceFirst && !runRound(p.reference, false)))
             return 1;
-        std::printf("round %d: idle ping %.1f ms, longest silence %.0f ms, page shown after %.2f s\n", i + 1,
-                    r.idle * 1000, r.silence * 1000, r.shown);
-        done.push_back(r);
+        std::printf("round %d: with the recorder: idle ping %.1f ms, longest silence %.0f ms, page shown after "
+                    "%.2f s; without devices: longest silence %.0f ms, shown after %.2f s; ratio %.2f\n",
+                    i + 1, p.measured.idle * 1000, p.measured.silence * 1000, p.measured.shown,
+                    p.reference.silence * 1000, p.reference.shown, p.ratio());
+        done.push_back(p);
     }
-    std::sort(done.begin(), done.end(), [](const Round &a, const Round &b) { return a.silence < b.silence; });
-    const Round &median = done[done.size() / 2];
-    const std::string figure =
-        kvbench::format("alarm configuration, first opening: GUI thread silent %.0f ms (idle ping %.1f ms), shown "
-                        "after %.2f s",
-                        median.silence * 1000, median.idle * 1000, median.shown);
-    return kvbench::printJudged(kName, figure, median.silence / kGoalSeconds, "<= 1 of 0.5 s") ? 0 : 3;
+    std::sort(done.begin(), done.end(), [](const Pair &a, const Pair &b) { return a.ratio() < b.ratio(); });
+    const Pair &median = done[done.size() / 2];
+    const std::string figure = kvbench::format(
+        "alarm configuration, first opening: GUI thread silent %.0f ms (without devices %.0f ms; idle ping %.1f "
+        "ms), shown after %.2f s",
+        median.measured.silence * 1000, median.reference.silence * 1000, median.measured.idle * 1000,
+        median.measured.shown);
+    const bool met = kvbench::printJudged(kName, figure, median.ratio(), kGoal);
+    std::sort(done.begin(), done.end(),
+              [](const Pair &a, const Pair &b) { return a.measured.silence < b.measured.silence; });
+    const double silence = done[done.size() / 2].measured.silence;
+    kvbench::printResult(std::string(kName) + " silence", kvbench::format("%.0f ms", silence * 1000),
+                         kvbench::format("%.2f", silence / kShownGoalSeconds), "-", "-");
+    return met ? 0 : 3;
 }

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
@@ -66,6 +67,7 @@ struct server {
     bool start(const std::string &launch)
     {
         helper = kvbench::startHelper({"/usr/bin/python3", KV_RTSP_SERVER_SCRIPT, "--mount", "/bench", launch});
+        kvbench::moveOffOwnProcessors(helper.pid);
         if (helper.firstLine.rfind("PORT ", 0) == 0)
             port = std::atoi(helper.firstLine.c_str() + 5);
         return port != 0;
@@ -147,12 +149,17 @@ spent run_ffmpegs(int sessions, const std::vector<std::string> &arguments)
     for (const std::string &a : arguments)
         argv.push_back(a.c_str());
     argv.push_back(nullptr);
+    // The readers run apart from the client's processors, as the server does.
+    cpu_set_t peers;
+    const bool apart = kvbench::peerProcessors(&peers);
     const double cpu0 = cpu_s(RUSAGE_CHILDREN);
     const double t0 = now_s();
     std::vector<pid_t> pids;
     for (int i = 0; i < sessions; ++i) {
         const pid_t pid = fork();
         if (pid == 0) {
+            if (apart)
+                sched_setaffinity(0, sizeof peers, &peers);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             execvp("ffmpeg", const_cast<char *const *>(argv.data()));

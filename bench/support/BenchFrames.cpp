@@ -15,6 +15,7 @@ extern "C" {
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <fstream>
 #include <sstream>
 #include <csignal>
 #include <dirent.h>
@@ -54,6 +55,9 @@ bool makeH264(const std::string &path, int frames)
     return std::system(gen.c_str()) == 0;
 }
 
+// x265 sets its thread pools' affinity to every processor of the machine:
+// without a pool ("pools=none", one frame thread) it stays on the processors
+// the benchmark was given.
 const std::vector<StreamKind> &cameraStreams()
 {
     static const std::vector<StreamKind> kinds = {
@@ -63,11 +67,11 @@ const std::vector<StreamKind> &cameraStreams()
          "-c:v libx264 -profile:v high -preset veryfast -b:v 800k -maxrate 800k -bufsize 1600k -g 50 -bf 0 -pix_fmt yuv420p",
          2},
         {"h265-1080p", "H.265 Main, 1920x1080, 2 Mbit/s", 1920, 1080, "hevc",
-         "-c:v libx265 -preset veryfast -b:v 2M -x265-params keyint=50:min-keyint=50:bframes=0:log-level=error "
+         "-c:v libx265 -preset veryfast -b:v 2M -x265-params keyint=50:min-keyint=50:bframes=0:pools=none:frame-threads=1:log-level=error "
          "-pix_fmt yuv420p",
          8},
         {"h265-360p", "H.265 Main, 640x360, 400 kbit/s", 640, 360, "hevc",
-         "-c:v libx265 -preset veryfast -b:v 400k -x265-params keyint=50:min-keyint=50:bframes=0:log-level=error "
+         "-c:v libx265 -preset veryfast -b:v 400k -x265-params keyint=50:min-keyint=50:bframes=0:pools=none:frame-threads=1:log-level=error "
          "-pix_fmt yuv420p",
          8},
         {"mjpeg-360p", "MJPEG, 640x360, q 5", 640, 360, "mjpeg", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p", 5},
@@ -178,14 +182,14 @@ double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-int moveOffOwnProcessors(int pid)
+bool peerProcessors(cpu_set_t *peers)
 {
     cpu_set_t own;
     CPU_ZERO(&own);
-    if (pid <= 0 || sched_getaffinity(0, sizeof own, &own) != 0)
-        return 0;
-    cpu_set_t others;
-    CPU_ZERO(&others);
+    CPU_ZERO(peers);
+    if (sched_getaffinity(0, sizeof own, &own) != 0)
+        return false;
+    cpu_set_t &others = *peers;
     const long configured = sysconf(_SC_NPROCESSORS_CONF);
     if (const char *given = std::getenv("KV_BENCH_PEER_CPUS")) {
         // "6-14" or "6,8,10-12": kept away from benchmarks running beside this one too
@@ -208,9 +212,48 @@ int moveOffOwnProcessors(int pid)
             if (!CPU_ISSET(cpu, &own))
                 CPU_SET(cpu, &others);
     }
-    if (CPU_COUNT(&others) == 0)
+    return CPU_COUNT(&others) > 0;
+}
+
+int moveOffOwnProcessors(int pid)
+{
+    cpu_set_t others;
+    if (pid <= 0 || !peerProcessors(&others))
         return 0;
     return setProcessAffinity(pid, others) ? CPU_COUNT(&others) : 0;
+}
+
+int moveDisplayServerOff()
+{
+    // xvfb-run starts the server and then this program, both its children.
+    const pid_t parent = getppid();
+    DIR *dir = opendir("/proc");
+    if (!dir)
+        return 0;
+    int moved = 0;
+    while (const dirent *e = readdir(dir)) {
+        const int pid = std::atoi(e->d_name);
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid ...
+        const size_t open = line.find('(');
+        const size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        const std::string comm = line.substr(open + 1, close - open - 1);
+        char state = 0;
+        int ppid = 0;
+        if (comm != "Xvfb" || std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2 || ppid != parent)
+            continue;
+        moved = moveOffOwnProcessors(pid);
+        break;
+    }
+    closedir(dir);
+    return moved;
 }
 
 bool setProcessAffinity(int pid, const cpu_set_t &cpus)

@@ -66,6 +66,12 @@ double threadCpuSeconds();
 // benchmarks run side by side keep off each other's processors too. Returns
 // how many processors it was given (0: none free).
 int moveOffOwnProcessors(int pid);
+// The processors moveOffOwnProcessors moves a peer to; false when there are none.
+bool peerProcessors(cpu_set_t *peers);
+// The X server that xvfb-run started beside this program (see
+// kvbench::ensureDisplay), moved as moveOffOwnProcessors moves a peer: how
+// many processors it was given (0: none free, or no such server).
+int moveDisplayServerOff();
 // Every thread of process pid onto these processors; false when one could not
 // be moved (or none was).
 bool setProcessAffinity(int pid, const cpu_set_t &cpus);

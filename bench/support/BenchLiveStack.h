@@ -221,6 +221,8 @@ public:
     {
         m_helper = startHelper({KV_BENCH_DEVSIM_SERVER, "--channels", std::to_string(channels), "--fixture", fixture,
                                 "--width", std::to_string(width), "--height", std::to_string(height)});
+        if (const int apart = moveOffOwnProcessors(m_helper.pid))
+            std::printf("the device simulator runs apart, on %d processors this benchmark does not use\n", apart);
         char user[64] = {}, password[64] = {};
         unsigned port = 0;
         if (m_helper.pid < 0 ||
@@ -304,8 +306,13 @@ private:
 // only when it should go on (or when xvfb-run could not start: then false).
 inline bool ensureDisplay(int argc, char **argv, const char *name)
 {
-    if (std::getenv("DISPLAY") || std::getenv("KV_BENCH_NO_XVFB"))
+    if (std::getenv("DISPLAY") || std::getenv("KV_BENCH_NO_XVFB")) {
+        // Run again under xvfb-run: its X server draws apart from the client.
+        if (std::getenv("DISPLAY") && std::getenv("KV_BENCH_NO_XVFB"))
+            if (const int apart = moveDisplayServerOff())
+                std::printf("the X server runs apart, on %d processors this benchmark does not use\n", apart);
         return true;
+    }
     std::vector<char *> args{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"), const_cast<char *>("-s"),
                              const_cast<char *>("-screen 0 1920x1080x24")};
     for (int i = 0; i < argc; ++i)

@@ -16,6 +16,7 @@
 #include "KvEquipmentModel.h"
 #include "KvEquipmentTable.h"
 #include "KvThemeResources.h"
+#include "KvXPComboBox.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "StoredDevices.h"
