@@ -16,15 +16,25 @@
 #include "WrapperTestDevice.h"
 #include "devBase.h"
 #include "kvChannelData.h"
+#include "KvVideoScreen.h"
+#include "KvVideoScreenLayout.h"
+#include "KvVideoSink.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+#include "VideoControlBarManager.h"
 #include "kvDevThread.h"
 #include "live_preview.h"
+#include "query_set.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QMutexLocker>
+#include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -74,6 +84,7 @@ protected:
     {
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         kvInitThemeResources();
+        kv::setVideoRendererFactory(&renderers);
         kvTreeEnv::install(&env);
         KvPreviewEnv::setChannelLookup([this](quint64 id) {
             for (auto &c : sim.channels)
@@ -98,6 +109,7 @@ protected:
         media.stop();
         KvPreviewEnv::setChannelLookup(nullptr);
         kvTreeEnv::install(nullptr);
+        kv::setVideoRendererFactory(nullptr);
     }
 
     static void settle()
@@ -130,6 +142,7 @@ protected:
         return dialog;
     }
 
+    kv::NullVideoRendererFactory renderers;
     pvtest::Env env;
     kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(4)};
     devsim::MediaDevice media{device.sim()};
@@ -192,6 +205,50 @@ TEST_F(SessionCallbacks, settings_dialog_logout_stops_the_picture_and_keeps_the_
     EXPECT_EQ(registeredSessions(), 0u);
     settle();
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// The answer callback of an asynchronous JSON request (the lens-mode write
+// of the PTZ panel): it reaches the control bar manager that asked, and an
+// answer that arrives after that manager went is dropped.
+TEST_F(SessionCallbacks, lens_mode_answer_reaches_its_manager_and_a_late_one_is_dropped)
+{
+    std::atomic<bool> hold{false};
+    std::atomic<int> asked{0};
+    device.sim().on(kvnet::main_list_429, [&](const devsim::Received &msg, devsim::Link &) {
+        ++asked;
+        // A held answer waits until the test lets it go (bounded).
+        for (int i = 0; hold.load() && i < kvtest::deadlineMs(kWaitMs) / 10; ++i)
+            QThread::msleep(10);
+        const std::string reply = R"({"msgType":"setAfocusInfo","data":{"result":"success"}})";
+        return devsim::Action::answer(msg, 0, std::vector<uint8_t>(reply.begin(), reply.end()));
+    });
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
+    grid.resize(320, 240);
+    grid.openChannel(channel(0));
+    PreviewVideo *video = grid.windows()[0]->video();
+
+    auto manager = std::make_unique<VideoControlBarManager>(nullptr);
+    QSignalSpy answered(manager.get(), &VideoControlBarManager::sendPTZJSonDataRes);
+    video->setPTZ(manager.get(), 1, 0, 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answered.count() == 1; }, kWaitMs)) << device.status().joined();
+    EXPECT_TRUE(answered.at(0).at(0).toBool());
+
+    // A manager that goes while its write is still unanswered.
+    auto gone = std::make_unique<VideoControlBarManager>(nullptr);
+    hold = true;
+    video->setPTZ(gone.get(), 1, 0, 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return asked.load() == 2; }, kWaitMs));
+    gone.reset();
+    hold = false;
+    // Answers come back in order on the link: once the next one reached the
+    // live manager, the late one was delivered and dropped.
+    video->setPTZ(manager.get(), 1, 0, 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answered.count() == 2; }, kWaitMs));
+    settle();
+    EXPECT_EQ(answered.count(), 2);
+    grid.stopAllPreview();
+    settle();
 }
 
 } // namespace sessioncb
