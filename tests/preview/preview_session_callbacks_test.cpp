@@ -4,6 +4,8 @@
 // callback gets the user pointer the session path hands it, never one a
 // test made up.
 #include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "DeviceIteminfo.h"
 #include "KvPreviewEnv.h"
 #include "KvTestSupport.h"
@@ -174,6 +176,43 @@ TEST_F(SessionCallbacks, settings_dialog_draws_the_channel_s_live_picture)
     dialog.reset();
     EXPECT_TRUE(device.sim().wait_closed(link, kStopBoundMs));
     EXPECT_EQ(registeredSessions(), 0u);
+}
+
+// The live cell's Colour entry: the channel settings dialog opens over the
+// playing cell with its own live picture, and when it is closed the cell's
+// stream is the one that remains.
+TEST_F(SessionCallbacks, live_cell_colour_entry_opens_the_dialog_with_its_live_picture)
+{
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
+    grid.resize(640, 480);
+    grid.show();
+    grid.openChannel(channel(0));
+    PreviewVideo *video = grid.windows()[0]->video();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return registeredSessions() == 1; }, kWaitMs));
+    bool drawn = false;
+    QString seen;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        frame->show();
+        auto *content = frame->findChild<PreviewVideoSetting *>();
+        if (!content)
+            return 0;
+        PreviewPicStream *pic = content->ui()->PictureStream;
+        drawn = kvtest::waitUntil([&] { return showsQuadrants(pic->picture(), &seen); }, kWaitMs);
+        // The client lives on while some seconds of pictures arrive.
+        const long sent = media.live_frames_sent();
+        kvtest::waitUntil([&] { return media.live_frames_sent() > sent + kFramesLater; }, kWaitMs);
+        drawn = drawn && showsQuadrants(pic->picture(), &seen);
+        frame->grab().save(QDir(kvtest::pictureDir()).filePath(QStringLiteral("video_setting_from_live_cell.png")));
+        return 0;
+    });
+    video->openLightAndRGBSetting();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_TRUE(drawn) << seen.toStdString();
+    EXPECT_EQ(registeredSessions(), 1u); // the dialog's stream ended with it
+    EXPECT_TRUE(video->isPlaying());
+    grid.stopAllPreview();
+    settle();
 }
 
 // Pictures rendered while the dialog goes are dropped: dialogs opened and
