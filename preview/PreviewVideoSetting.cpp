@@ -662,15 +662,26 @@ void PreviewVideoSetting::stopPreview()
 
 void PreviewVideoSetting::pictureCb(KvPictureRenderInfo *info, void *user)
 {
-    if (!info || !user)
+    // The player hands back the session record that the device session made
+    // for this stream (its receiver is the dialog), never the dialog itself.
+    auto *record = static_cast<kvSessionRecord *>(user);
+    if (!info || !record)
         return;
     const QTime now = QTime::currentTime();
     if (s_oldtime.isValid() && msecsForward(s_oldtime, now) <= kPictureGapMs)
         return;
+    // A stopped session's record is freed: it is read only while registered,
+    // and its receiver only while that dialog still exists.
+    QMutexLocker sessions(&devBase::m_mutex);
+    if (!devBase::m_previews.value(record, nullptr))
+        return;
+    QObject *dialog = record->receiver;
+    QMutexLocker dialogs(&MyMutex);
+    if (!dialog || !SVec.contains(dialog))
+        return;
     s_oldtime = now;
-    auto *event = new QPicDataEvent(kvevent::PictureData, reinterpret_cast<const char *>(info->bmp), info->size,
-                                    info->time, user);
-    QCoreApplication::postEvent(static_cast<QObject *>(user), event);
+    QCoreApplication::postEvent(dialog, new QPicDataEvent(kvevent::PictureData, reinterpret_cast<const char *>(info->bmp),
+                                                          info->bmp ? info->size : 0, info->time, record->user));
 }
 
 void PreviewVideoSetting::keepAlive()

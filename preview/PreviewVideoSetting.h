@@ -185,6 +185,8 @@ public:
     static bool tolvaEdition();
     // Every dialog that exists (the ONVIF callbacks check it).
     static bool isAlive(PreviewVideoSetting *dialog);
+    // The preview's picture callback (player thread); `user` is the stream's
+    // session record, as the player hands it back.
     static void pictureCb(KvPictureRenderInfo *info, void *user);
     static void OnvifLightQueryCallBack(const char *json, void *user);
     static void OnvifLightControlCallBack(const char *json, void *user);

@@ -180,6 +180,7 @@ void VideoControlBarManager::setFisheyeModeRes(int mode)
 VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent)
 {
     liveManagers() << this;
+    acceptLensAnswers(this, true);
     // The manager is an invisible helper at the grid's origin.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(0, 0);
@@ -259,6 +260,7 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
 VideoControlBarManager::~VideoControlBarManager()
 {
     liveManagers().removeAll(this);
+    acceptLensAnswers(this, false);
     ptzQueryStopped(this);
     if (m_pHideTimer->isActive())
         m_pHideTimer->stop();

@@ -197,7 +197,7 @@ public:
     // The last preset table received from a device (empty when none).
     QByteArray presetTableOf(DeviceIteminfo *device) const;
     // The outcome of a lens-mode write (called on a session thread with the
-    // manager as user).
+    // manager as user); dropped once the manager is gone.
     static void PTZSetCallBack(const char *json, int length, void *user);
     // The lens modes a live window's asynchronous query read (called on a
     // session thread with the manager as user); dropped unless the query
@@ -206,6 +206,10 @@ public:
     // A live window starts or stops a lens-state query answered to `manager`.
     static void ptzQueryStarted(VideoControlBarManager *manager);
     static void ptzQueryStopped(VideoControlBarManager *manager);
+    // Lens answers reach `manager` only while it exists: `call` is queued to
+    // it under the lock its destructor takes, or dropped.
+    static void acceptLensAnswers(VideoControlBarManager *manager, bool accept);
+    static void postLensAnswer(VideoControlBarManager *manager, std::function<void()> call);
 
 signals:
     void setVideoSelRequest(PreviewVideoFrame *frame);

@@ -1030,9 +1030,13 @@ void VideoControlBarManager::PTZSetCallBack(const char *json, int length, void *
         return;
     const QJsonObject data = o.value(QStringLiteral("data")).toObject();
     qDebug() << "setAfocusInfo" << data;
-    if (!data.isEmpty())
-        emit static_cast<VideoControlBarManager *>(user)->sendPTZJSonDataRes(
-            data.value(QStringLiteral("result")).toString() == QLatin1String("success"));
+    if (data.isEmpty())
+        return;
+    const bool success = data.value(QStringLiteral("result")).toString() == QLatin1String("success");
+    // The manager may be gone by now: the pointer is only compared until the
+    // registry confirms it still exists.
+    auto *manager = static_cast<VideoControlBarManager *>(user);
+    postLensAnswer(manager, [manager, success] { emit manager->sendPTZJSonDataRes(success); });
 }
 
 // ---- preset lists of ONVIF cameras and other makers' devices ------------------------------

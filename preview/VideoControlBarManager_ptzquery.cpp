@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 namespace ptz_query {
 constexpr int kLensStateMessage = 714;
@@ -33,6 +34,14 @@ QHash<VideoControlBarManager *, bool> &running()
 {
     static QHash<VideoControlBarManager *, bool> r;
     return r;
+}
+
+// Managers that exist: a lens-mode write is never stopped, so its answer
+// may come after its manager went.
+QSet<VideoControlBarManager *> &existing()
+{
+    static QSet<VideoControlBarManager *> e;
+    return e;
 }
 
 bool isRunning(VideoControlBarManager *manager)
@@ -57,6 +66,22 @@ void VideoControlBarManager::ptzQueryStarted(VideoControlBarManager *manager)
         return;
     QMutexLocker locker(&ptz_query::lock());
     ptz_query::running().insert(manager, true);
+}
+
+void VideoControlBarManager::acceptLensAnswers(VideoControlBarManager *manager, bool accept)
+{
+    QMutexLocker locker(&ptz_query::lock());
+    if (accept)
+        ptz_query::existing().insert(manager);
+    else
+        ptz_query::existing().remove(manager);
+}
+
+void VideoControlBarManager::postLensAnswer(VideoControlBarManager *manager, std::function<void()> call)
+{
+    QMutexLocker locker(&ptz_query::lock());
+    if (ptz_query::existing().contains(manager))
+        QMetaObject::invokeMethod(manager, std::move(call), Qt::QueuedConnection);
 }
 
 void VideoControlBarManager::ptzQueryStopped(VideoControlBarManager *manager)

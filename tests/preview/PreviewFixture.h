@@ -43,7 +43,8 @@ namespace pvtest {
 struct Start {
     QJsonObject request;
     kv_status_callback callback = nullptr;
-    void *user = nullptr;
+    void *picture = nullptr; // the picture callback the request carried
+    void *user = nullptr;    // what the wrapper hands back to both callbacks
     void *window = nullptr;
     std::intptr_t handle = 0;
     QByteArray waitingPicture; // the BMP handed with the request
@@ -67,6 +68,7 @@ protected:
             Start s;
             s.request = QJsonDocument::fromJson(QByteArray(p->json)).object();
             s.callback = p->status_callback;
+            s.picture = p->picture_callback;
             s.user = p->user;
             s.window = p->window;
             if (p->picture_bytes)

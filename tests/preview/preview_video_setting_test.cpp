@@ -432,15 +432,37 @@ TEST_F(VideoSetting, pictures_reach_the_dialog_at_most_every_200_ms)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
     KvPictureRenderInfo info{reinterpret_cast<const uint8_t *>(bmp.constData()), int32_t(bmp.size()), 0};
+    // The callback and the user pointer exactly as the device session handed
+    // them to the wrapper: the player calls it so.
+    const Start start = starts().front();
+    ASSERT_NE(start.picture, nullptr);
+    auto *render = reinterpret_cast<void (*)(KvPictureRenderInfo *, void *)>(start.picture);
     // Rendered right after the start: within 200 ms of it, so dropped. A slow
     // machine may take longer than that to get here; the picture is let
     // through then, and only the drop cannot be seen.
-    PreviewVideoSetting::pictureCb(&info, d);
+    render(&info, start.user);
     const bool withinGap = sinceStart.elapsed() < PreviewVideoSetting::kPictureGapMs;
     QCoreApplication::processEvents();
     if (withinGap)
         EXPECT_TRUE(d->ui()->PictureStream->picture().isNull() ||
                     d->ui()->PictureStream->picture().pixelColor(1, 1) != QColor(Qt::green));
+    // Past the gap the rendered picture reaches the dialog and is drawn.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            render(&info, start.user);
+            QCoreApplication::processEvents();
+            const QImage shown = d->ui()->PictureStream->picture();
+            return !shown.isNull() && shown.pixelColor(1, 1) == QColor(Qt::green);
+        },
+        5000));
+    // Once the preview stopped, a late picture of its session is dropped.
+    d->ui()->PictureStream->drawPic(QImage());
+    d->stopPreview();
+    QTest::qWait(PreviewVideoSetting::kPictureGapMs + 20);
+    render(&info, start.user);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->ui()->PictureStream->picture().isNull() ||
+                d->ui()->PictureStream->picture().pixelColor(1, 1) != QColor(Qt::green));
     // A posted picture is drawn; an empty one is ignored.
     QCoreApplication::postEvent(d, new QPicDataEvent(kvevent::PictureData, bmp.constData(), bmp.size(), 0, d));
     QCoreApplication::postEvent(d, new QPicDataEvent(kvevent::PictureData, nullptr, 0, 0, d));
