@@ -7,6 +7,7 @@
 #include "Model_MsgHelper.h"
 #include "devBase.h"
 #include "kvChannelOperationLog.h"
+#include "KvXPComboBox.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -6,6 +6,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "devBase.h"
+#include "KvXPComboBox.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -10,6 +10,8 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
+#include "KvXPComboBox.h"
+#include "kvLineEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
