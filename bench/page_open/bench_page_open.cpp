@@ -9,7 +9,8 @@
 // client builds the same widgets with no data to fill them; its silence
 // grows with a slow or busy machine as the measured one does, so the ratio
 // tells slower code from a slower machine. Each round opens both, in turn
-// which goes first. Goal: the longest silence within twice the reference's;
+// which goes first, after one opening that warms the page cache and is not
+// counted. Goal: the longest silence within twice the reference's;
 // the silence against 0.5 s and the ping's idle round trip are printed.
 // The X server and the simulator run on processors the benchmark does not.
 //
@@ -335,6 +336,11 @@ int main(int argc, char **argv)
         double ratio() const { return measured.silence / reference.silence; }
     };
     std::vector<Pair> done;
+    // The first client of the process meets a cold page cache (its libraries,
+    // the copied installation): one opening, not counted, warms it for both sides.
+    Round warm;
+    if (!runRound(warm, true))
+        return 1;
     for (int i = 0; i < rounds; ++i) {
         Pair p;
         const bool referenceFirst = i % 2 == 1;
