@@ -19,11 +19,7 @@ namespace {
 using kvsources::productSources;
 using kvsources::readSource;
 
-struct Allowed {
-    const char *file;
-    const char *kind;
-    const char *reason;
-};
+using kvsources::Allowed;
 
 // Every plain control of these kinds in product code, with why it stays.
 const Allowed kAllowed[] = {

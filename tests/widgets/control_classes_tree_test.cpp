@@ -20,11 +20,7 @@ const QStringList kDeviceSettingPaths{QStringLiteral("preview/PreviewVideoSettin
                                       QStringLiteral("preview/previewPTZ"),          QStringLiteral("web/remote/"),
                                       QStringLiteral("Switch/")};
 
-struct Allowed {
-    const char *file;
-    const char *kind;
-    const char *reason;
-};
+using kvsources::Allowed;
 
 // Every plain or base combo box of product code, with why it stays.
 const Allowed kAllowed[] = {

@@ -3,7 +3,6 @@
 // through the maintenance role of the AI device.
 #include "KvFaceConfigDateBaseModel.h"
 #include "KvFaceLpdDataBaseWidget.h"
-#include "KvFileDialog.h"
 #include "RecognitionTestAids.h"
 #include "kvLineEdit.h"
 #include "kvRecognition.h"
@@ -96,9 +95,7 @@ TEST_F(DataBasePageTest, the_upload_file_is_chosen_with_the_clients_file_dialog)
     int asked = 0;
     KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
         ++asked;
-        EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFiles);
-        EXPECT_EQ(d->nameFilters(), QStringList{"*.db"});
-        EXPECT_EQ(d->directory().absolutePath(), QDir(start).absolutePath());
+        expectDatabaseChooser(d, start);
         const QString answer = answers.takeFirst();
         if (answer.isEmpty())
             return int(QDialog::Rejected);

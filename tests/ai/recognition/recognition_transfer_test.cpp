@@ -3,7 +3,6 @@
 // digest; device faults end the transfer as failed and lose nothing.
 #include "RecognitionTestAids.h"
 
-#include "KvFileDialog.h"
 
 using namespace recogtest;
 
@@ -140,10 +139,7 @@ TEST_F(TransferTest, an_upload_without_a_path_asks_with_the_clients_file_dialog_
         int asked = 0;
         KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
             ++asked;
-            EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFiles);
-            EXPECT_EQ(d->nameFilters(), QStringList{"*.db"});
-            EXPECT_EQ(d->directory().absolutePath(), QDir(start).absolutePath());
-            EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+            expectDatabaseChooser(d, start);
             if (c.chosen.isEmpty())
                 return int(QDialog::Rejected);
             QStringList quoted;
