@@ -293,7 +293,7 @@ void KvExportFacePicDlg::chooseFolder()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDirectory(m_pLineeditPath->text());
     dialog.setViewMode(QFileDialog::Detail);
-    if (dialog.run() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();
     const QString path = chosen.isEmpty() ? QString() : chosen.first();

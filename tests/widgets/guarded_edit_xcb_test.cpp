@@ -89,6 +89,7 @@ protected:
             if (a->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr(caption))
                 entry = a;
         ASSERT_NE(entry, nullptr) << caption;
+        menu->grab().save(kvtest::pictureDir() + QStringLiteral("/password_edit_menu_%1.png").arg(QLatin1String(GetParam().name)));
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
         // A disabled entry leaves the menu open: close it as Escape would.
         if (menu->isVisible())
