@@ -13,6 +13,7 @@
 #include "KvP2PIdExchange.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "kvLineEdit.h"
 #include "widget_ChangePwd.h"
 
 #include <QAction>
@@ -78,7 +79,12 @@ KvDeviceLoginPage::KvDeviceLoginPage(QWidget *parent) : KvDeviceLoginPane(parent
     m_EdtDevicePort->setPlaceholderText(LoadStringFromID(kPortText));
     m_EdtDeviceName = new QLineEdit(page);
     m_EdtDeviceName->setPlaceholderText(LoadStringFromID(kDeviceLoginUserText));
-    m_EdtDevicePwd = new QLineEdit(page);
+    m_EdtDevicePwd = new kvLineEdit(page);
+    // Selecting, copying, cutting and pasting the password are blocked, except
+    // in the Denvar edition, which edits and copies it like any field.
+    const KvAppSettings *editions = KvAppSettings::instance();
+    m_EdtDevicePwd->m_bPlainEditing = editions && editions->isDenvar;
+    m_EdtDevicePwd->m_bCopyAllowed = m_EdtDevicePwd->m_bPlainEditing;
     m_EdtDevicePwd->setEchoMode(QLineEdit::Password);
     m_EdtDevicePwd->setPlaceholderText(LoadStringFromID(kDeviceLoginPasswordText));
     // The field never hands a remembered password out.

@@ -18,6 +18,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class kvLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
@@ -49,7 +50,7 @@ public:
     KvComboBox *addressList() const { return m_EdtDeviceIP; }
     QLineEdit *portField() const { return m_EdtDevicePort; }
     QLineEdit *userField() const { return m_EdtDeviceName; }
-    QLineEdit *passwordField() const { return m_EdtDevicePwd; }
+    kvLineEdit *passwordField() const { return m_EdtDevicePwd; }
     QCheckBox *rememberBox() const { return m_pChkRemeber; }
     QLabel *tipLabel() const { return m_pLabDevTips; }
     QPushButton *loginButton() const { return m_pBtnDeviceLogin; }
@@ -117,7 +118,7 @@ private:
     KvComboBox *m_EdtDeviceIP = nullptr;
     QLineEdit *m_EdtDevicePort = nullptr;
     QLineEdit *m_EdtDeviceName = nullptr;
-    QLineEdit *m_EdtDevicePwd = nullptr;
+    kvLineEdit *m_EdtDevicePwd = nullptr;
     QAction *m_eye = nullptr;
     QCheckBox *m_pChkRemeber = nullptr;
     QLabel *m_pLabDevTips = nullptr;

@@ -5,6 +5,7 @@
 #include "KvEmapTable.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeView.h"
+#include "KvFileDialog.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -13,7 +14,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -240,11 +240,11 @@ void KvCreateEmapWidget::setPictureFile(const QString &path)
 
 void KvCreateEmapWidget::openFile()
 {
-    QFileDialog dialog(this);
+    KvMacFileDialog dialog(this);
     dialog.setDirectory(Model_ServiceLocator::s_bcurPath);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png)"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.run() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString file = dialog.selectedFiles().first();
     Model_ServiceLocator::s_bcurPath = QFileInfo(file).absolutePath();

@@ -11,6 +11,7 @@
 #include "KvEditEmapWidget.h"
 #include "KvEditWebEmapWidget.h"
 #include "KvEmapDialogs.h"
+#include "KvFileDialog.h"
 #include "KvEmapFaceLink.h"
 #include "KvEmapPlaybackWidget.h"
 #include "KvEmapTrackPopup.h"
@@ -32,7 +33,6 @@
 #include <iterator>
 #include <QCursor>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -546,16 +546,15 @@ int KvEmapTracking::kSentHeightForLabel() { return kvemaptrack::kSentHeight; }
 
 void KvEmapTracking::OnBtnAddClicked()
 {
-    QFileDialog dialog(this);
-    dialog.setDirectory(Model_ServiceLocator::s_bcurPath);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    QString filter;
+    KvFileDialog dialog;
+    dialog.m_strDir = Model_ServiceLocator::s_bcurPath;
+    dialog.m_fileMode = QFileDialog::ExistingFile;
     for (const char *ext : {"jpg", "jpeg", "png", "bmp"})
-        filter += QStringLiteral("*.%1 ").arg(QLatin1String(ext));
-    dialog.setNameFilter(filter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        dialog.m_strFilter += QStringLiteral("*.%1 ").arg(QLatin1String(ext));
+    dialog.showDialog();
+    const QString file = dialog.m_strFile;
+    if (file.isEmpty())
         return;
-    const QString file = dialog.selectedFiles().first();
     Model_ServiceLocator::s_bcurPath = QFileInfo(file).absolutePath();
     if (addComparePicture(file))
         return;
@@ -1129,13 +1128,13 @@ void KvEmapTracking::OnBtnExportClicked()
         message(kNoTrackText);
         return;
     }
-    QFileDialog dialog(this);
+    KvMacFileDialog dialog(this);
     dialog.setDirectory(Model_ServiceLocator::s_bcurPath);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("*.xlsx"), QStringLiteral("*.csv")});
     dialog.setViewMode(QFileDialog::Detail);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.run() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString path = dialog.selectedFiles().first();
     if (QFileInfo(path).suffix().isEmpty())

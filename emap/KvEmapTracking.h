@@ -114,7 +114,9 @@ public:
     QSpinBox *similarityBox() const { return m_SpinBoxSimilarity; }
     QSlider *similaritySlider() const { return m_SliderSimilarity; }
     QPushButton *searchButton() const { return m_BtnSearch; }
+    QToolButton *addFaceButton() const { return m_BtnAddFace; }
     QToolButton *deleteFaceButton() const { return m_BtnDelFace; }
+    QPushButton *exportButton() const { return m_BtnExport; }
     KvClientSvgPushBtn *backButton() const { return m_BtnBack; }
     KvClientSvgPushBtn *stopButton() const { return m_BtnStop; }
     KvClientSvgPushBtn *playButton() const { return m_BtnPlay; }

@@ -6,6 +6,7 @@
 #include "KvEmapTreeProxy.h"
 #include "KvEmapTreeView.h"
 #include "ResFun.h"
+#include "kvBaseLineEdit.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -19,7 +20,8 @@ const int kMapTreeTitle = 2298;
 
 QLineEdit *kvemap::makeTreeSearch(QWidget *parent, QTreeView *view, std::function<void(const QRegExp &)> filter)
 {
-    auto *field = new QLineEdit(parent);
+    // The search box of the client's tree widgets: the base line edit.
+    auto *field = new kvBaseLineEdit(parent);
     field->setPlaceholderText(LoadStringFromID(kTreeSearchPlaceholder));
     field->setClearButtonEnabled(true);
     auto *search = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"))), QString(), field);

@@ -124,7 +124,7 @@ Widget_LocalPlayback_Video::Widget_LocalPlayback_Video(QWidget *parent, KvLocalI
 
     m_pTitleTimer = new QTimer(this);
     m_pTitleTimer->setInterval(kLvTitleMs);
-    m_pVideo = new QWidget(this);
+    m_pVideo = new Widget_Video(this);
     m_pVideo->setObjectName(QStringLiteral("video"));
     m_pVideo->installEventFilter(this);
     m_labSpeed->hide();
@@ -348,7 +348,7 @@ void Widget_LocalPlayback_Video::play(bool sync)
     m_bPlaying = true;
     m_nPlayState = 2;
     // While the player draws, the client must not paint over its window.
-    m_pVideo->setUpdatesEnabled(false);
+    m_pVideo->RenderImageBySdk(true);
     m_labSpeed->show();
     if (m_pTimeCtrl)
         m_pTimeCtrl->ShowPointer(m_nWndIndex, true, m_bSync);
@@ -612,7 +612,7 @@ void Widget_LocalPlayback_Video::clearData()
     m_bFisheyeMouse = false;
     m_nSpeed = m_nSlowStep = m_nFastStep = kNormalSpeed;
     m_nPlayState = 0;
-    m_pVideo->setUpdatesEnabled(true);
+    m_pVideo->RenderImageBySdk(false);
     m_labSpeed->clear();
     m_labSpeed->hide();
     m_labDateTime->setText(QLatin1String(kLvNoTime));

@@ -8,6 +8,7 @@
 // Widget_LocalPlayback_Video_tools.cpp.
 #include "KvLocalRecordFileInfo.h"
 #include "kvLocalPlayZoom.h"
+#include "Widget_Video.h"
 #include "kvPlaybackTypes.h"
 #include "kv_sdk_wrapper.h"
 
@@ -93,7 +94,7 @@ public:
 
     QString speedText() const;
     QString titleTime() const;
-    QWidget *videoSurface() const { return m_pVideo; }
+    Widget_Video *videoSurface() const { return m_pVideo; }
     Widget_LocalPlayback_Controlbar *controlBar() const { return m_pControlBar; }
 
     // The colour and type bits of a record type on the time line.
@@ -196,7 +197,7 @@ private:
     repairRecFile *m_pRepair = nullptr;
     Widget_LocalPlayback_Controlbar *m_pControlBar = nullptr;
     QTimer *m_pTitleTimer = nullptr;
-    QWidget *m_pVideo = nullptr;
+    Widget_Video *m_pVideo = nullptr;
     QLabel *m_labWindow = nullptr;
     QLabel *m_labDateTime = nullptr;
     QLabel *m_labSpeed = nullptr;

@@ -100,14 +100,12 @@ Widget_Menu_OpenVideo::Widget_Menu_OpenVideo(QObject *receiver, QWidget *parent)
     left->addWidget(m_fisheyePanel);
     left->addStretch(1);
     grid->addLayout(left, 0, 0);
-    m_video = new QWidget(this);
+    m_video = new Widget_Video(this);
     m_video->setObjectName(QStringLiteral("widget"));
     // Made native when a file opens (its window id goes to the player): a
     // native child in the idle dialog would disturb the main window's tree.
     m_video->setMinimumSize(704, 470);
     m_video->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_video->setStyleSheet(QStringLiteral("QWidget#widget{background-color: black;}"));
-    m_video->setAttribute(Qt::WA_StyledBackground);
     grid->addWidget(m_video, 0, 1);
     auto *right = new QVBoxLayout;
     m_search = new kvBaseLineEdit(this);
@@ -457,7 +455,7 @@ void Widget_Menu_OpenVideo::dropEvent(QDropEvent *event)
 void Widget_Menu_OpenVideo::failOpen(const QString &path)
 {
     message(path.right(3).toLower() == QLatin1String("avi") ? kOvMsgAviFailed : kOvMsgFileFailed);
-    m_video->setUpdatesEnabled(true);
+    m_video->RenderImageBySdk(false);
 }
 
 void Widget_Menu_OpenVideo::play(QListWidgetItem *listitem, QString password)
@@ -498,7 +496,7 @@ void Widget_Menu_OpenVideo::play(QListWidgetItem *listitem, QString password)
         return message(kOvMsgUnreadable);
     zoomBtn->setVisible(m_nVendor != 1 && m_nVendor != 2);
     if (password.isEmpty() && row->isEncrypted()) {
-        m_video->setUpdatesEnabled(true);
+        m_video->RenderImageBySdk(false);
         decryptfile(item);
         return;
     }
@@ -520,7 +518,7 @@ void Widget_Menu_OpenVideo::play(QListWidgetItem *listitem, QString password)
     if (!handle) {
         if (error == kOvWrongPassword) {
             message(kOvMsgWrongPassword);
-            m_video->setUpdatesEnabled(true);
+            m_video->RenderImageBySdk(false);
             return;
         }
         return failOpen(path);
@@ -551,7 +549,7 @@ void Widget_Menu_OpenVideo::play(QListWidgetItem *listitem, QString password)
         row->setFileTime(QStringLiteral("invalid File"));
     }
     m_posTimer->start();
-    m_video->setUpdatesEnabled(false);
+    m_video->RenderImageBySdk(true);
     changeBtnStatus(Playing);
     if (!password.isEmpty()) {
         if (m_passwords.contains(item))

@@ -6,6 +6,7 @@
 // and fisheye control. Passwords of encrypted files live only in memory, as
 // long as their row. Control: Widget_Menu_OpenVideo_ctrl.cpp.
 #include "Widget_DialogBase.h"
+#include "Widget_Video.h"
 #include "kvLocalPlayZoom.h"
 #include "kv_sdk_wrapper.h"
 
@@ -66,7 +67,7 @@ public:
     // The row the pointer last entered.
     QModelIndex enteredIndex() const { return m_enteredIndex; }
     QSlider *slider() const { return m_slider; }
-    QWidget *videoArea() const { return m_video; }
+    Widget_Video *videoArea() const { return m_video; }
     KvFisheyeModeWidget *fisheyePanel() const { return m_fisheyePanel; }
     KvVolumeWidget *volumePanel() const { return m_volume; }
     kvBaseLineEdit *searchField() const { return m_search; }
@@ -161,7 +162,7 @@ private:
     QTimer *m_searchTimer = nullptr;
     QTimer *m_posTimer = nullptr;
     KvFisheyeModeWidget *m_fisheyePanel = nullptr;
-    QWidget *m_video = nullptr;
+    Widget_Video *m_video = nullptr;
     kvBaseLineEdit *m_search = nullptr;
     QListWidget *m_list = nullptr;
     QSlider *m_slider = nullptr;

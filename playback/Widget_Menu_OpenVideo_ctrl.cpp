@@ -191,7 +191,7 @@ void Widget_Menu_OpenVideo::stop()
         devBase::setLocalFisheyeMode(m_nVendor, m_hPlay, kvFISHEYE_COMB_TYPE_E(kDefaultFisheyeMode));
     }
     m_posTimer->stop();
-    m_video->setUpdatesEnabled(true);
+    m_video->RenderImageBySdk(false);
     devBase::stopLocalPlay(m_nVendor, m_hPlay);
     m_hPlay = nullptr;
     m_bZoom = false;

@@ -26,6 +26,8 @@ KvMacFileDialog::KvMacFileDialog(QWidget *parent) : QFileDialog(parent)
 
 KvMacFileDialog::~KvMacFileDialog() { kvdialogs::registerTopWidget(this, false); }
 
+int KvMacFileDialog::run() { return fileDialogRunner() ? fileDialogRunner()(this) : exec(); }
+
 KvFileDialog::KvFileDialog(QObject *parent) : QObject(parent), m_strDir(QDir::homePath()) {}
 
 KvFileDialog::~KvFileDialog() { delete m_pDialog; }
@@ -57,8 +59,7 @@ void KvFileDialog::showDialog()
         else
             m_pDialog->setNameFilters(m_filterList);
     }
-    const int result = fileDialogRunner() ? fileDialogRunner()(m_pDialog) : m_pDialog->exec();
-    if (result != QDialog::Accepted)
+    if (m_pDialog->run() != QDialog::Accepted)
         return;
     m_fileList = m_pDialog->selectedFiles();
     m_strFile = m_fileList.value(0);

@@ -12,6 +12,11 @@ class KvMacFileDialog : public QFileDialog {
 public:
     explicit KvMacFileDialog(QWidget *parent = nullptr);
     ~KvMacFileDialog() override;
+
+    // Runs the dialog modally, through the runner that tests install to play
+    // the user (KvFileDialog::setDialogRunner) when there is one. Pages that
+    // build the dialog themselves run it with this instead of exec().
+    int run();
 };
 
 // One-shot wrapper: fill in the public settings, call showDialog() once,

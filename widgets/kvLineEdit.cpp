@@ -6,7 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRegExp>
 
@@ -20,6 +25,16 @@ kvLineEdit::kvLineEdit(QWidget *parent)
     setEyeIcon("login/Invisible");
     connect(m_eye, &QAction::triggered, this, &kvLineEdit::ShowpassWord);
     connect(this, &QLineEdit::textChanged, this, &kvLineEdit::checkInput);
+    // Whatever route made a selection (Select All of the menu, the focus of
+    // Tab, a selection set by code), a guarded field drops it at once, so
+    // that nothing of the text reaches the clipboard or the X11 selection.
+    connect(this, &QLineEdit::selectionChanged, this, &kvLineEdit::dropSelection);
+}
+
+void kvLineEdit::dropSelection()
+{
+    if (guarded() && hasSelectedText())
+        deselect();
 }
 
 void kvLineEdit::setEyeIcon(const char *name)
@@ -107,6 +122,63 @@ void kvLineEdit::mousePressEvent(QMouseEvent *event)
         return;
     }
     setCursorPosition(cursorPositionAt(event->pos()));
+}
+
+void kvLineEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The middle button pastes the X11 selection on release.
+    if (guarded() && event->button() != Qt::LeftButton)
+        return;
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+QMenu *kvLineEdit::createContextMenu()
+{
+    QMenu *menu = createStandardContextMenu();
+    if (!guarded())
+        return menu;
+    // Qt's entries are known by their own (translated) captions; the
+    // shortcut after the tab differs between platforms.
+    const QStringList refused{QLineEdit::tr("Cu&t"), QLineEdit::tr("&Copy"), QLineEdit::tr("&Paste"),
+                              QLineEdit::tr("Delete"), QLineEdit::tr("Select All")};
+    for (QAction *action : menu->actions())
+        if (refused.contains(action->text().section(QLatin1Char('\t'), 0, 0)))
+            action->setEnabled(false);
+    return menu;
+}
+
+void kvLineEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void kvLineEdit::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (guarded()) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::dragEnterEvent(event);
+}
+
+void kvLineEdit::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (guarded()) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::dragMoveEvent(event);
+}
+
+void kvLineEdit::dropEvent(QDropEvent *event)
+{
+    if (guarded()) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::dropEvent(event);
 }
 
 void kvLineEdit::mouseDoubleClickEvent(QMouseEvent *event)

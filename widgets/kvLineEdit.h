@@ -2,6 +2,7 @@
 #include "kvBaseLineEdit.h"
 
 class QAction;
+class QMenu;
 
 // Line edit for passwords and length-limited names: an eye button that shows
 // or hides the text, an optional length limit and format pattern enforced
@@ -22,6 +23,9 @@ public:
     void setEyesShow(bool show);
     QAction *eyeAction() const { return m_eye; }
     QString eyeIcon() const { return m_eyeIcon; }
+    // The context menu the field shows: in guarded mode its select, copy,
+    // cut, paste and delete entries are disabled. The caller owns the menu.
+    QMenu *createContextMenu();
 
     bool m_bCopyAllowed = false;
     bool m_bPlainEditing = false;
@@ -38,9 +42,18 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The other ways to paste or select: the middle button's paste of the
+    // X11 selection, the context menu, drag and drop.
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    bool guarded() const { return !m_bPlainEditing; }
     void checkInput(const QString &text);
+    void dropSelection();
     void setEyeIcon(const char *name);
 
     int m_maxLength;

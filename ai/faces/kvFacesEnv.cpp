@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvApplyToDeviceModel.h"
 #include "KvEquipmentModel.h"
+#include "KvFileDialog.h"
 #include "KvRegistrySingleton.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -82,5 +83,15 @@ KvApplyToDeviceModel *applyModel()
 
 QString lastFolder() { return Model_ServiceLocator::s_bcurPath; }
 void setLastFolder(const QString &folder) { Model_ServiceLocator::s_bcurPath = folder; }
+
+QStringList chooseDatabaseFiles()
+{
+    KvFileDialog dialog;
+    dialog.m_fileMode = QFileDialog::ExistingFiles;
+    dialog.m_strFilter = QStringLiteral("*.db");
+    dialog.m_strDir = lastFolder();
+    dialog.showDialog();
+    return dialog.m_fileList;
+}
 
 } // namespace kvfaces

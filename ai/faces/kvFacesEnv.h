@@ -52,5 +52,8 @@ KvApplyToDeviceModel *applyModel();
 // The shared last-used folder of the file dialogs.
 QString lastFolder();
 void setLastFolder(const QString &folder);
+// The database files chosen for an upload: the client's file dialog for
+// existing files named "*.db", opened in the last folder; empty on cancel.
+QStringList chooseDatabaseFiles();
 
 } // namespace kvfaces

@@ -117,8 +117,7 @@ void DataBase::OnBtnSelPathClick(const QString &password, const QString &path)
     }
     if (m_operateModel == Upload) {
         if (path.isEmpty()) {
-            const QStringList files = QFileDialog::getOpenFileNames(nullptr, QString(), kvfaces::lastFolder(),
-                                                                    QStringLiteral("*.db"));
+            const QStringList files = kvfaces::chooseDatabaseFiles();
             if (files.size() != 1 || QFileInfo(files.first()).suffix() != QLatin1String("db")) {
                 kvfaces::notice(1206, false);
                 return;

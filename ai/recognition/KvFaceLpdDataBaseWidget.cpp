@@ -12,7 +12,6 @@
 #include "kvVerifyPassWord.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -118,7 +117,7 @@ void KvFaceLpdDataBaseWidget::SelPath()
     const bool import = way() == 1;
     QStringList chosen;
     if (import) {
-        chosen = QFileDialog::getOpenFileNames(nullptr, QString(), kvfaces::lastFolder(), QStringLiteral("*.db"));
+        chosen = kvfaces::chooseDatabaseFiles();
     } else {
         const QString folder = kvfaces::env().chooseFolder(kvfaces::lastFolder());
         if (!folder.isEmpty())

@@ -182,9 +182,11 @@ TEST_F(PasswordDialogs, change_password_activation_section_and_cancel)
     QCoreApplication::sendEvent(page.m_pLineActivationPwd, &leave);
     EXPECT_EQ(page.getActivationPwd(), QStringLiteral("cam"));
     EXPECT_FALSE(page.getUseDefaultPwd()); // the typed password is the one to send
-    // Typed and emptied again: the pointer leaving puts the default back.
-    page.m_pLineActivationPwd->selectAll();
-    QTest::keyClick(page.m_pLineActivationPwd, Qt::Key_Backspace);
+    // Typed and emptied again: the pointer leaving puts the default back. The
+    // guarded field selects nothing, so the text goes key by key.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(page.m_pLineActivationPwd, Qt::Key_Backspace);
+    EXPECT_TRUE(page.m_pLineActivationPwd->text().isEmpty());
     EXPECT_FALSE(page.getUseDefaultPwd());
     QCoreApplication::sendEvent(page.m_pLineActivationPwd, &leave);
     EXPECT_EQ(page.getActivationPwd(), QStringLiteral("****************"));

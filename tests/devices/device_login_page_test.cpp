@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +42,7 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -290,6 +292,33 @@ TEST_F(DeviceLoginPage, a_picked_remembered_password_is_never_shown_and_one_key_
     EXPECT_TRUE(page->passwordField()->text().isEmpty());
     EXPECT_TRUE(page->userField()->text().isEmpty());
     EXPECT_TRUE(Model_ServiceLocator::getDevForCMSLogins()->entries().isEmpty());
+}
+
+// The device password cannot be selected, copied or pasted, except in the
+// Denvar edition, which edits and copies it like any field.
+TEST_F(DeviceLoginPage, the_device_password_takes_no_paste_or_copy_except_in_the_denvar_edition)
+{
+    for (const bool denvar : {false, true}) {
+        SCOPED_TRACE(denvar);
+        KvAppSettings::instance()->isDenvar = denvar;
+        makePage();
+        KvAppSettings::instance()->isDenvar = false;
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+        QLineEdit *field = page->passwordField();
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        field->clear();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), denvar ? QStringLiteral("pasted") : QString());
+        field->setText(QStringLiteral("secret"));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(field->hasSelectedText(), denvar);
+        // Copy hands the real text out even in password echo, in Denvar only.
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), denvar ? QStringLiteral("secret") : QStringLiteral("pasted"));
+        page.reset();
+    }
 }
 
 // A default administrator password: the device's users come through

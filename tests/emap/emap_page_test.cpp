@@ -4,6 +4,7 @@
 // picture editor and deleted after the confirmation.
 #include "EmapTestSupport.h"
 #include "EmapPageSupport.h"
+#include "EmapFileDialogSupport.h"
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
@@ -177,6 +178,43 @@ TEST_F(EmapPage, the_map_dialogs_show_their_named_controls)
     modify.nameEdit()->setText(QStringLiteral("Second floor"));
     QCoreApplication::processEvents();
     modify.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_modify.png"));
+}
+
+// The file button asks for the picture with the client's file dialog, in the
+// folder the client used last, for one existing image; the chosen picture
+// fills the location and the preview, and its folder is remembered.
+TEST_F(EmapPage, the_file_button_asks_for_the_picture_with_the_clients_dialog_in_the_last_folder)
+{
+    emaptest::loadThemeAndTexts();
+    const QString start = dbs->dir() + QStringLiteral("/start");
+    ASSERT_TRUE(QDir().mkpath(start));
+    const QString plan = sourcePicture("PNG", QStringLiteral("plan.png"));
+    const QString oldFolder = Model_ServiceLocator::s_bcurPath;
+    Model_ServiceLocator::s_bcurPath = start;
+    KvCreateEmapWidget create;
+    create.show();
+    {
+        emaptest::FileDialogAnswers answers({{QString(), {}}, {plan, {}}});
+        // Cancel leaves everything as it was.
+        create.fileButton()->click();
+        EXPECT_TRUE(create.locationEdit()->text().isEmpty());
+        EXPECT_EQ(Model_ServiceLocator::s_bcurPath, start);
+        create.fileButton()->click();
+        ASSERT_EQ(answers.asked.size(), 2);
+        for (const auto &a : answers.asked) {
+            EXPECT_EQ(a.folder, QDir(start).absolutePath());
+            EXPECT_EQ(a.filters, QStringList{"Images (*.bmp *.jpg *.jpeg *.png)"});
+            EXPECT_EQ(a.fileMode, QFileDialog::ExistingFile);
+            EXPECT_TRUE(a.widgetDialog);
+            EXPECT_TRUE(a.listedWithMainWindow);
+            EXPECT_EQ(a.parent, &create);
+        }
+    }
+    EXPECT_EQ(create.locationEdit()->text(), plan);
+    ASSERT_TRUE(create.preview()->pixmap());
+    EXPECT_EQ(create.preview()->pixmap()->size(), create.preview()->size());
+    EXPECT_EQ(Model_ServiceLocator::s_bcurPath, QFileInfo(plan).absolutePath());
+    Model_ServiceLocator::s_bcurPath = oldFolder;
 }
 
 TEST_F(EmapPage, create_open_rename_and_delete_maps)

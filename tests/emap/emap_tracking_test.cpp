@@ -32,6 +32,9 @@
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 #include "EmapTreeSupport.h"
+#include "EmapFileDialogSupport.h"
+#include "Model_ServiceLocator.h"
+#include "Widget_DialogBase.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -833,6 +836,130 @@ TEST_F(Tracking, export_rows_and_columns_read_back_by_openpyxl_and_csv)
         ++row;
     }
     EXPECT_EQ(c.at(0).toArray().at(5).toString(), LoadStringFromID(479));
+}
+
+// The client's file dialog asks for the compare face: in the last folder the
+// client used, for one existing picture; a picture outside the size limits
+// is refused with a confirm box, and Yes asks again.
+TEST_F(Tracking, the_add_button_asks_for_the_face_with_the_clients_dialog_and_asks_again_after_a_refused_picture)
+{
+    open();
+    const QString start = dbs->dir() + QStringLiteral("/start");
+    const QString pics = dbs->dir() + QStringLiteral("/pics");
+    ASSERT_TRUE(QDir().mkpath(start));
+    ASSERT_TRUE(QDir().mkpath(pics));
+    const QString small = pics + QStringLiteral("/small.png");
+    {
+        QFile f(small);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(picture(79, 100));
+    }
+    const QString good = dbs->dir() + QStringLiteral("/face.png");
+    const QString oldFolder = Model_ServiceLocator::s_bcurPath;
+    Model_ServiceLocator::s_bcurPath = start;
+    emaptest::FileDialogAnswers answers({{small, {}}, {good, {}}, {QString(), {}}});
+    QStringList refusals;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *box = dialog->findChild<Widget_ConfirmBox *>();
+        EXPECT_TRUE(box);
+        refusals << dialog->windowTitle() + QLatin1Char('|') + (box ? box->messageLabel()->text() : QString());
+        return int(ResultConfirmed);
+    });
+    wait.steps << [this] {
+        for (int d : {0, 1})
+            faces.reply(devices[d], {{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
+                                     {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())}}}}});
+    };
+    page->addFaceButton()->click();
+    // Yes queues the question again.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return answers.asked.size() == 2; }, 5000));
+    QCoreApplication::processEvents();
+    kvwidgets::setDialogRunner(nullptr);
+    ASSERT_EQ(answers.asked.size(), 2);
+    EXPECT_EQ(refusals, QStringList{LoadStringFromID(KvEmapTracking::kPictureRefusedTitle) + QLatin1Char('|')
+                                    + LoadStringFromID(KvEmapTracking::kPictureRefusedText)});
+    // The first question opens in the folder used last; the second in the
+    // folder of the refused picture.
+    EXPECT_EQ(answers.asked[0].folder, QDir(start).absolutePath());
+    EXPECT_EQ(answers.asked[1].folder, QDir(pics).absolutePath());
+    for (const auto &a : answers.asked) {
+        EXPECT_EQ(a.filters.join(QLatin1Char(';')).trimmed(), QStringLiteral("*.jpg *.jpeg *.png *.bmp"));
+        EXPECT_EQ(a.fileMode, QFileDialog::ExistingFile);
+        EXPECT_EQ(a.acceptMode, QFileDialog::AcceptOpen);
+        EXPECT_TRUE(a.widgetDialog);
+        EXPECT_TRUE(a.listedWithMainWindow);
+    }
+    EXPECT_EQ(Model_ServiceLocator::s_bcurPath, QFileInfo(good).absolutePath());
+    // The accepted picture went to both face devices.
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    for (int d : {0, 1}) {
+        const auto sent = faces.to(devices[d], "/API/AI/CompareFaces/Add");
+        ASSERT_EQ(sent.size(), 1);
+        const QJsonObject info =
+            sent.first().body.value("data").toObject().value("FaceInfo").toArray().first().toObject();
+        EXPECT_EQ(QByteArray::fromBase64(info.value("Image1").toString().toLatin1()), bytes);
+    }
+    EXPECT_TRUE(page->searchButton()->isEnabled());
+    // Cancel: nothing is sent, nothing is asked, the folder stays.
+    page->addFaceButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.asked.size(), 3);
+    EXPECT_TRUE(answers.allAnswered());
+    EXPECT_EQ(faces.to(devices[0], "/API/AI/CompareFaces/Add").size(), 1);
+    EXPECT_EQ(Model_ServiceLocator::s_bcurPath, QFileInfo(good).absolutePath());
+    Model_ServiceLocator::s_bcurPath = oldFolder;
+}
+
+// The export asks where to save with the client's save dialog; a name typed
+// without a suffix takes the one of the chosen filter.
+TEST_F(Tracking, the_export_asks_with_the_clients_save_dialog_and_takes_the_suffix_of_the_chosen_filter)
+{
+    open();
+    searchTrack();
+    const QString out = dbs->dir() + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString oldFolder = Model_ServiceLocator::s_bcurPath;
+    Model_ServiceLocator::s_bcurPath = dbs->dir();
+    const struct {
+        const char *typed;
+        const char *filter;
+        const char *written; // empty: nothing is written
+    } cases[] = {
+        {"plain", "*.csv", "plain.csv"},
+        {"book", "*.xlsx", "book.xlsx"},
+        {"named.csv", "*.xlsx", "named.csv"},
+        {"notes.txt", "*.csv", ""},
+    };
+    for (const auto &c : cases) {
+        Model_ServiceLocator::s_bcurPath = dbs->dir();
+        emaptest::FileDialogAnswers answers({{out + QLatin1Char('/') + QLatin1String(c.typed), QLatin1String(c.filter)}});
+        page->exportButton()->click();
+        ASSERT_EQ(answers.asked.size(), 1) << c.typed;
+        const auto &a = answers.asked.first();
+        EXPECT_EQ(a.folder, QDir(dbs->dir()).absolutePath());
+        EXPECT_EQ(a.filters, (QStringList{"*.xlsx", "*.csv"}));
+        EXPECT_EQ(a.acceptMode, QFileDialog::AcceptSave);
+        EXPECT_EQ(a.fileMode, QFileDialog::AnyFile);
+        EXPECT_EQ(a.viewMode, QFileDialog::Detail);
+        EXPECT_TRUE(a.widgetDialog);
+        EXPECT_TRUE(a.listedWithMainWindow);
+        EXPECT_EQ(Model_ServiceLocator::s_bcurPath, QDir(out).absolutePath()) << c.typed;
+        if (*c.written)
+            EXPECT_TRUE(QFileInfo::exists(out + QLatin1Char('/') + QLatin1String(c.written))) << c.typed;
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"book.xlsx", "named.csv", "plain.csv"}));
+    // Cancel writes nothing and keeps the folder.
+    Model_ServiceLocator::s_bcurPath = dbs->dir();
+    {
+        emaptest::FileDialogAnswers answers({{QString(), {}}});
+        page->exportButton()->click();
+        EXPECT_EQ(answers.asked.size(), 1);
+    }
+    EXPECT_EQ(Model_ServiceLocator::s_bcurPath, dbs->dir());
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 3);
+    Model_ServiceLocator::s_bcurPath = oldFolder;
 }
 
 TEST_F(Tracking, a_month_change_asks_each_face_device_and_marks_the_days_it_has)

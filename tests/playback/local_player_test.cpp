@@ -171,6 +171,7 @@ TEST_F(LocalPlayer, refused_openings_say_why_and_leave_the_file_listed)
         EXPECT_EQ(shown(), LoadStringFromID(c.text)) << c.name;
         EXPECT_FALSE(player->isOpen());
         EXPECT_EQ(player->playState(), int(Widget_Menu_OpenVideo::Stopped));
+        EXPECT_FALSE(player->videoArea()->isRenderBySdk()) << c.name;
     }
     EXPECT_EQ(player->listWidget()->count(), 4);
     // Adding a listed path again adds and opens nothing.
@@ -237,7 +238,10 @@ TEST_F(LocalPlayer, the_slider_shows_per_mille_and_seeks_by_it)
 
 TEST_F(LocalPlayer, speeds_step_through_the_ladder_and_stop_at_its_ends)
 {
+    EXPECT_FALSE(player->videoArea()->isRenderBySdk());
     player->setFileName(file("clip.rf"), true);
+    // The player draws into the video area while a file plays.
+    EXPECT_TRUE(player->videoArea()->isRenderBySdk());
     QStringList shownSpeeds;
     for (int i = 0; i < 5; ++i) {
         player->slow();

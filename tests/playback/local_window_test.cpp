@@ -261,7 +261,10 @@ TEST_F(LocalWindow, the_files_of_a_search_are_checked_on_the_worker_and_then_dra
 TEST_F(LocalWindow, statuses_end_or_go_on_as_the_player_says)
 {
     fill();
+    EXPECT_FALSE(w().videoSurface()->isRenderBySdk());
     w().play(false);
+    // The player draws into the surface while it plays, Qt again after.
+    EXPECT_TRUE(w().videoSurface()->isRenderBySdk());
     QSignalSpy ended(&w(), &Widget_LocalPlayback_Video::curWndPlayFileEnd);
     status("{\"status\":\"file play next\"}");
     EXPECT_TRUE(w().m_bPlaying);
@@ -269,6 +272,7 @@ TEST_F(LocalWindow, statuses_end_or_go_on_as_the_player_says)
     EXPECT_TRUE(w().m_bPlaying);
     status("{\"status\":\"file play end\"}");
     EXPECT_FALSE(w().m_bPlaying);
+    EXPECT_FALSE(w().videoSurface()->isRenderBySdk());
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), 1);
     // A report of the closed play is dropped.

@@ -3,14 +3,9 @@
 // base combo box, which still takes the wheel) appears only where the form
 // asks for exactly that, each place listed below with its reason, so a new
 // plain box in a settings page cannot slip in unnoticed.
-#include "KvTestSupport.h"
+#include "ProductSources.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QRegularExpression>
 #include <QSet>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -19,23 +14,13 @@
 
 namespace {
 
-// Product folders: everything of the tree but the tests, tools and
-// benchmarks.
-const QStringList kSkippedFolders{QStringLiteral("tests"), QStringLiteral("tools"), QStringLiteral("bench"),
-                                  QStringLiteral("build"), QStringLiteral("docs"),  QStringLiteral("resources"),
-                                  QStringLiteral("scripts"), QStringLiteral("cmake")};
-
 // The folders of the device setting dialogs, where even the base combo box
 // is out: a box there sends its choice to the device.
 const QStringList kDeviceSettingPaths{QStringLiteral("preview/PreviewVideoSetting"), QStringLiteral("preview/PTZ"),
                                       QStringLiteral("preview/previewPTZ"),          QStringLiteral("web/remote/"),
                                       QStringLiteral("Switch/")};
 
-struct Allowed {
-    const char *file;
-    const char *kind;
-    const char *reason;
-};
+using kvsources::Allowed;
 
 // Every plain or base combo box of product code, with why it stays.
 const Allowed kAllowed[] = {
@@ -62,34 +47,9 @@ const QRegularExpression kPlain(QStringLiteral(R"(new\s+QComboBox\b|<QComboBox>\
                                 QRegularExpression::MultilineOption);
 const QRegularExpression kBase(QStringLiteral(R"(new\s+kvBaseComboBox\b|<kvBaseComboBox>\s*\()"));
 
-QString treeRoot() { return QDir::cleanPath(kvtest::sourceDir() + QStringLiteral("/..")); }
-
-// The files of product code, relative to the tree root.
-QStringList productSources()
-{
-    QStringList files;
-    const QDir root(treeRoot());
-    QDirIterator it(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString rel = root.relativeFilePath(it.next());
-        const QString top = rel.section(QLatin1Char('/'), 0, 0);
-        if (!rel.contains(QLatin1Char('/')) || kSkippedFolders.contains(top) || top.startsWith(QLatin1Char('.'))
-            || top.startsWith(QStringLiteral("build")))
-            continue;
-        files << rel;
-    }
-    files.sort();
-    return files;
-}
-
-QString readSource(const QString &rel)
-{
-    QFile f(treeRoot() + QLatin1Char('/') + rel);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(f.readAll());
-}
+using kvsources::productSources;
+using kvsources::readSource;
+using kvsources::treeRoot;
 
 bool deviceSettingFile(const QString &rel)
 {
@@ -126,9 +86,7 @@ TEST(ControlClassesTree, plain_combo_boxes_only_where_the_list_gives_a_reason)
                 used.insert(key);
                 continue;
             }
-            const QRegularExpressionMatch hit = m.next();
-            const int line = text.leftRef(hit.capturedStart()).count(QLatin1Char('\n')) + 1;
-            unlisted << QStringLiteral("%1:%2: %3").arg(rel).arg(line).arg(hit.captured().trimmed());
+            unlisted << kvsources::where(rel, text, m.next());
         }
     }
     EXPECT_TRUE(unlisted.isEmpty()) << "use KvXPComboBox (the wheel scrolls the page), or list the place with its "

@@ -4,6 +4,7 @@
 // a recognition database on the device side, and the referees run by the
 // system's Python (hashlib for digests, sqlite3 for database files).
 #include "DataBase.h"
+#include "KvFileDialog.h"
 #include "KvTestSupport.h"
 #include "FacesTestAids.h"
 #include "Model_ServiceLocator.h"
@@ -43,6 +44,16 @@ inline bool makeSqliteDatabase(const QString &path, int rows)
                                               "c.commit();c.close();print('ok')"),
                                {path, QString::number(rows)});
     return out == QLatin1String("ok");
+}
+
+// The client's file dialog as an upload asks for its database file: one or
+// more existing "*.db" files, opened in the given folder.
+inline void expectDatabaseChooser(const KvMacFileDialog *d, const QString &folder)
+{
+    EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("*.db")});
+    EXPECT_EQ(d->directory().absolutePath(), QDir(folder).absolutePath());
+    EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
 }
 
 // Bytes of a given length that differ from position to position.

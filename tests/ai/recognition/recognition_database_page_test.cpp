@@ -79,6 +79,41 @@ TEST_F(DataBasePageTest, direction_paths_and_checks_before_a_transfer)
     EXPECT_EQ(messages.size(), 2);
 }
 
+// The path button of the upload direction asks with the client's file
+// dialog for existing "*.db" files in the folder used last.
+TEST_F(DataBasePageTest, the_upload_file_is_chosen_with_the_clients_file_dialog)
+{
+    const QString picked = dir.filePath(QStringLiteral("picked.db"));
+    ASSERT_TRUE(facestest::writeFile(picked, patternBytes(10, 1)));
+    const QString oldFolder = Model_ServiceLocator::s_bcurPath;
+    const QString start = dir.filePath(QStringLiteral("start"));
+    ASSERT_TRUE(QDir().mkpath(start));
+    Model_ServiceLocator::s_bcurPath = start;
+    KvFaceLpdDataBaseWidget page(0);
+    ASSERT_EQ(page.comboBox->currentData().toInt(), 1) << "the upload direction comes first";
+    QStringList answers{QString(), picked};
+    int asked = 0;
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        ++asked;
+        expectDatabaseChooser(d, start);
+        const QString answer = answers.takeFirst();
+        if (answer.isEmpty())
+            return int(QDialog::Rejected);
+        d->selectFile(answer);
+        return int(QDialog::Accepted);
+    });
+    page.m_BtnSelPath->click();
+    EXPECT_EQ(messages, QStringList{T(1206)}) << "cancelled with no file shown";
+    EXPECT_TRUE(page.lineEdit->text().isEmpty());
+    page.m_BtnSelPath->click();
+    KvFileDialog::setDialogRunner(nullptr);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(page.lineEdit->text(), picked);
+    EXPECT_EQ(page.m_ImportPath, picked);
+    EXPECT_EQ(Model_ServiceLocator::s_bcurPath, QFileInfo(picked).absolutePath());
+    Model_ServiceLocator::s_bcurPath = oldFolder;
+}
+
 TEST_F(DataBasePageTest, checked_devices_export_and_import_through_the_page)
 {
     const QString first = dir.filePath(QStringLiteral("first.db"));

@@ -3,6 +3,7 @@
 // digest; device faults end the transfer as failed and lose nothing.
 #include "RecognitionTestAids.h"
 
+
 using namespace recogtest;
 
 namespace {
@@ -99,6 +100,73 @@ TEST_F(TransferTest, backup_and_upload_round_trip_is_byte_exact_for_every_size)
                 EXPECT_EQ(r.second.value(QStringLiteral("MD5")).toString(), refereeMd5(source).toUpper());
         messages.clear();
     }
+}
+
+// An upload without a path asks for the file with the client's file dialog:
+// existing files named "*.db", in the folder used last; only one file whose
+// suffix is exactly "db" starts the upload, and its folder is remembered.
+TEST_F(TransferTest, an_upload_without_a_path_asks_with_the_clients_file_dialog_for_one_database_file)
+{
+    const QString deviceFile = makeDeviceFile(100);
+    DeviceIteminfo *dev = device(deviceFile);
+    ASSERT_NE(dev, nullptr);
+    const QString picked = dir.filePath(QStringLiteral("picked"));
+    ASSERT_TRUE(QDir().mkpath(picked));
+    const QString source = picked + QStringLiteral("/source.db");
+    const QString upper = picked + QStringLiteral("/upper.DB");
+    ASSERT_TRUE(facestest::writeFile(source, patternBytes(100, 5)));
+    ASSERT_TRUE(facestest::writeFile(upper, patternBytes(10, 5)));
+    const QString oldFolder = Model_ServiceLocator::s_bcurPath;
+    const QString start = dir.path();
+    // One worker for the device, as the device table keeps it: a worker that
+    // goes asks the device to stop an upload.
+    DataBase upload(dev, 0);
+    upload.setOperateModel(DataBase::Upload);
+    const struct {
+        const char *what;
+        QStringList chosen; // empty: cancelled
+        bool starts;
+    } cases[] = {
+        {"cancelled", {}, false},
+        {"two files", {source, upper}, false},
+        {"upper-case suffix", {upper}, false},
+        {"one database file", {source}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Model_ServiceLocator::s_bcurPath = start;
+        messages.clear();
+        int asked = 0;
+        KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+            ++asked;
+            expectDatabaseChooser(d, start);
+            if (c.chosen.isEmpty())
+                return int(QDialog::Rejected);
+            QStringList quoted;
+            for (const QString &f : c.chosen)
+                quoted << QLatin1Char('"') + QFileInfo(f).fileName() + QLatin1Char('"');
+            d->setDirectory(picked);
+            d->selectFile(quoted.join(QLatin1Char(' ')));
+            return int(QDialog::Accepted);
+        });
+        if (c.starts) {
+            ASSERT_TRUE(runToEnd(upload, kPassword, QString()));
+            EXPECT_EQ(upload.operateStatus(), DataBase::Succeeded) << messages.join(',').toStdString();
+            EXPECT_EQ(upload.selPath(), source);
+            EXPECT_EQ(readAll(deviceFile), patternBytes(100, 5));
+            EXPECT_EQ(Model_ServiceLocator::s_bcurPath, QDir(picked).absolutePath());
+        } else {
+            const auto sentBefore = requests(last()).size();
+            upload.OnBtnSelPathClick(kPassword, QString());
+            EXPECT_EQ(messages, QStringList{T(1206)});
+            EXPECT_EQ(requests(last()).size(), sentBefore) << "nothing goes to the device";
+            EXPECT_EQ(Model_ServiceLocator::s_bcurPath, start);
+        }
+        EXPECT_EQ(asked, 1);
+        KvFileDialog::setDialogRunner(nullptr);
+    }
+    dev->m_connectStatus = 0; // no stop request when the worker goes
+    Model_ServiceLocator::s_bcurPath = oldFolder;
 }
 
 TEST_F(TransferTest, a_lower_case_device_digest_still_checks_the_backup)

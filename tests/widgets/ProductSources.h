@@ -1,0 +1,60 @@
+#pragma once
+// The product code of the tree, read by the checks that look over every
+// source file: everything but the tests, tools and benchmarks.
+#include "KvTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace kvsources {
+
+// A place of product code where a plain control stays, and why.
+struct Allowed {
+    const char *file;
+    const char *kind;
+    const char *reason;
+};
+
+inline QString treeRoot() { return QDir::cleanPath(kvtest::sourceDir() + QStringLiteral("/..")); }
+
+// The files of product code, relative to the tree root.
+inline QStringList productSources()
+{
+    static const QStringList skipped{QStringLiteral("tests"),   QStringLiteral("tools"),     QStringLiteral("bench"),
+                                     QStringLiteral("build"),   QStringLiteral("docs"),      QStringLiteral("resources"),
+                                     QStringLiteral("scripts"), QStringLiteral("cmake")};
+    QStringList files;
+    const QDir root(treeRoot());
+    QDirIterator it(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString rel = root.relativeFilePath(it.next());
+        const QString top = rel.section(QLatin1Char('/'), 0, 0);
+        if (!rel.contains(QLatin1Char('/')) || skipped.contains(top) || top.startsWith(QLatin1Char('.'))
+            || top.startsWith(QStringLiteral("build")))
+            continue;
+        files << rel;
+    }
+    files.sort();
+    return files;
+}
+
+inline QString readSource(const QString &rel)
+{
+    QFile f(treeRoot() + QLatin1Char('/') + rel);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// "file:line: text" of a match, for the failure message.
+inline QString where(const QString &rel, const QString &text, const QRegularExpressionMatch &hit)
+{
+    const int line = text.leftRef(hit.capturedStart()).count(QLatin1Char('\n')) + 1;
+    return QStringLiteral("%1:%2: %3").arg(rel).arg(line).arg(hit.captured().trimmed());
+}
+
+} // namespace kvsources
