@@ -1548,6 +1548,92 @@ class Scanner:
 # ---------------------------------------------------------------------------------------------
 
 
+# ---------------------------------------------------------------------------------------------
+# The review table (--uses): every id with its text and each place that shows it, so that a
+# reader can check that one text fits every control it labels.
+
+KIND_RULES = [
+    ("helper body", r"^(?:return\s+)?(?:[^=]*=\s*)?(?:id\s*==.*\?\s*QString\(\)\s*:\s*)?LoadStringFromID\(\s*[a-z]\w*\s*\);\s*$"
+                    r"|\{\s*return LoadStringFromID\(\s*[a-z]\w*\s*\);\s*\}"),
+    ("title", r"Dialog_Base\b.*\(|runNameDialog"),
+    ("message", r"\b(?:confirm|notice|tell|ask|warn|toast|popup|showError|showOk|fail)\w*\s*\("),
+    ("tooltip", r"setToolTip|ToolTip|toolTip|Tip\b|tips?\s*\("),
+    ("placeholder", r"setPlaceholderText|Placeholder"),
+    ("title", r"setWindowTitle|setTitle|Title\s*\(|title|Caption|setTabText|addTab|insertTab"),
+    ("column header", r"HeaderLabels|headerData|setHeader|Header|header|horizontalHeader|m_head|Column|column"),
+    ("menu entry", r"addAction|QAction|addMenu|QMenu|menu|Menu"),
+    ("button", r"Btn|btn|Button|button|setCheckable|QPushButton|QToolButton|QRadioButton|QCheckBox|checkBox|CheckBox|chk"),
+    ("message", r"setMsg|Msg\b|Msg\s*\(|showMsg|QMessageBox|MessageBox|setTips|Tips|Message|message|warning|information|critical|question|\bLog|KvLog|writeLog|addLog"),
+    ("list entry", r"addItem|insertItem|Combo|combo|cmb|cb_|addItems"),
+    ("state value", r"State|state|Status|status|case\s|switch"),
+    ("label", r"Label|label|lab_|lbl|setText|addRow"),
+]
+
+
+def site_kind(line):
+    for kind, pat in KIND_RULES:
+        if re.search(pat, line):
+            return kind
+    return "other"
+
+
+def spec_mentions(spec_dir):
+    """id -> ["piece-NN.md:line: words", ...] for the lines of the specification
+    that name a string id by number (\"string id 470\", \"text 81\", \"message 470\")."""
+    out = defaultdict(list)
+    if not spec_dir or not os.path.isdir(spec_dir):
+        return out
+    lead = re.compile(r"(?:string ids?|UI texts?|texts?|message ids?|messages?|ids?|title|tool tip|header)"
+                      r"((?:\s*(?:,|and|or|to|then)?\s*\d{1,4}\b)+)", re.I)
+    for name in sorted(os.listdir(spec_dir)):
+        if not name.endswith(".md"):
+            continue
+        with open(os.path.join(spec_dir, name), encoding="utf-8") as f:
+            for n, line in enumerate(f, 1):
+                for m in lead.finditer(line):
+                    for num in re.findall(r"\d{1,4}", m.group(1)):
+                        a = max(0, m.start() - 60)
+                        words = " ".join(line[a:m.end() + 60].split())
+                        out[int(num)].append(f"{name}:{n}: {words}")
+    return out
+
+
+def print_uses(found, texts, tree, spec_dir, markdown):
+    """One row per id and site, ids shown in the most top-level folders first."""
+    lines = {s.rel: s.raw.split("\n") for s in tree.sources}
+    spec = spec_mentions(spec_dir)
+
+    def folders(i):
+        return sorted(set(w.split("/")[0] if "/" in w else "." for w in found.ids[i]))
+
+    order = sorted((i for i in found.ids if i > 0),
+                   key=lambda i: (-len(folders(i)), -len(found.ids[i]), i))
+    cols = ["id", "text", "folders", "sites", "site", "kind", "code", "spec"]
+    if markdown:
+        print("| " + " | ".join(cols) + " |")
+        print("|" + "---|" * len(cols))
+    else:
+        print("\t".join(cols))
+    for i in order:
+        sites = sorted(found.ids[i], key=lambda w: (w.rsplit(":", 1)[0], int(w.rsplit(":", 1)[1])
+                                                   if ":" in w and w.rsplit(":", 1)[1].isdigit() else 0))
+        refs = spec.get(i, [])
+        for k, w in enumerate(sites):
+            rel, _, ln = w.rpartition(":") if ":" in w else (w, "", "")
+            code = ""
+            if ln.isdigit() and rel in lines:
+                src = lines[rel]
+                code = " ".join(src[int(ln) - 1].split()) if int(ln) <= len(src) else ""
+            kind = site_kind(code) if code else "listed"
+            ref = " || ".join(refs[:3]) if k == 0 else ""
+            row = [str(i), texts.get(i, "<no text>"), str(len(folders(i))), str(len(sites)), w, kind,
+                   code[:200], ref[:400]]
+            if markdown:
+                print("| " + " | ".join(c.replace("|", "\\|") for c in row) + " |")
+            else:
+                print("\t".join(c.replace("\t", " ") for c in row))
+
+
 def read_table(path):
     texts = {}
     with open(path, encoding="utf-8") as f:
@@ -1595,6 +1681,11 @@ def main():
     ap.add_argument("--known")
     ap.add_argument("--count", type=int, default=3300)
     ap.add_argument("--list", action="store_true", help="print every id found with where it is used")
+    ap.add_argument("--uses", action="store_true",
+                    help="print the review table: one row per id and use site (TSV), "
+                         "ids shown in the most top-level folders first")
+    ap.add_argument("--markdown", action="store_true", help="with --uses: a Markdown table")
+    ap.add_argument("--spec", help="with --uses: a folder of .md files whose lines naming ids are quoted")
     args = ap.parse_args()
 
     texts = read_table(args.table)
@@ -1614,6 +1705,9 @@ def main():
             print(i, "\t", texts.get(i, "<no text>"), "\t", " ".join(sorted(found.ids[i])[:4]))
         for k, v in sorted(found.kinds.items()):
             print(f"# {k}: {len(v)}", file=sys.stderr)
+
+    if args.uses:
+        print_uses(found, texts, tree, args.spec, args.markdown)
 
     failures = 0
     for rel, expr in sorted(set(known) - scanner.known_used):
