@@ -1577,18 +1577,18 @@ def site_kind(line):
     return "other"
 
 
-def spec_mentions(spec_dir):
-    """id -> ["piece-NN.md:line: words", ...] for the lines of the specification
-    that name a string id by number (\"string id 470\", \"text 81\", \"message 470\")."""
+def doc_mentions(doc_dir):
+    """id -> ["file.md:line: words", ...] for the lines of a folder of Markdown
+    documents that name a string id by number (\"string id 470\", \"text 81\", \"message 470\")."""
     out = defaultdict(list)
-    if not spec_dir or not os.path.isdir(spec_dir):
+    if not doc_dir or not os.path.isdir(doc_dir):
         return out
     lead = re.compile(r"(?:string ids?|UI texts?|texts?|message ids?|messages?|ids?|title|tool tip|header)"
                       r"((?:\s*(?:,|and|or|to|then)?\s*\d{1,4}\b)+)", re.I)
-    for name in sorted(os.listdir(spec_dir)):
+    for name in sorted(os.listdir(doc_dir)):
         if not name.endswith(".md"):
             continue
-        with open(os.path.join(spec_dir, name), encoding="utf-8") as f:
+        with open(os.path.join(doc_dir, name), encoding="utf-8") as f:
             for n, line in enumerate(f, 1):
                 for m in lead.finditer(line):
                     for num in re.findall(r"\d{1,4}", m.group(1)):
@@ -1598,17 +1598,17 @@ def spec_mentions(spec_dir):
     return out
 
 
-def print_uses(found, texts, tree, spec_dir, markdown):
+def print_uses(found, texts, tree, doc_dir, markdown):
     """One row per id and site, ids shown in the most top-level folders first."""
     lines = {s.rel: s.raw.split("\n") for s in tree.sources}
-    spec = spec_mentions(spec_dir)
+    notes = doc_mentions(doc_dir)
 
     def folders(i):
         return sorted(set(w.split("/")[0] if "/" in w else "." for w in found.ids[i]))
 
     order = sorted((i for i in found.ids if i > 0),
                    key=lambda i: (-len(folders(i)), -len(found.ids[i]), i))
-    cols = ["id", "text", "folders", "sites", "site", "kind", "code", "spec"]
+    cols = ["id", "text", "folders", "sites", "site", "kind", "code", "notes"]
     if markdown:
         print("| " + " | ".join(cols) + " |")
         print("|" + "---|" * len(cols))
@@ -1617,7 +1617,7 @@ def print_uses(found, texts, tree, spec_dir, markdown):
     for i in order:
         sites = sorted(found.ids[i], key=lambda w: (w.rsplit(":", 1)[0], int(w.rsplit(":", 1)[1])
                                                    if ":" in w and w.rsplit(":", 1)[1].isdigit() else 0))
-        refs = spec.get(i, [])
+        refs = notes.get(i, [])
         for k, w in enumerate(sites):
             rel, _, ln = w.rpartition(":") if ":" in w else (w, "", "")
             code = ""
@@ -1685,7 +1685,7 @@ def main():
                     help="print the review table: one row per id and use site (TSV), "
                          "ids shown in the most top-level folders first")
     ap.add_argument("--markdown", action="store_true", help="with --uses: a Markdown table")
-    ap.add_argument("--spec", help="with --uses: a folder of .md files whose lines naming ids are quoted")
+    ap.add_argument("--notes", help="with --uses: a folder of Markdown documents whose lines naming ids are quoted")
     args = ap.parse_args()
 
     texts = read_table(args.table)
@@ -1707,7 +1707,7 @@ def main():
             print(f"# {k}: {len(v)}", file=sys.stderr)
 
     if args.uses:
-        print_uses(found, texts, tree, args.spec, args.markdown)
+        print_uses(found, texts, tree, args.notes, args.markdown)
 
     failures = 0
     for rel, expr in sorted(set(known) - scanner.known_used):
