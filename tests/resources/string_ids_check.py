@@ -429,6 +429,7 @@ class Scanner:
         self._functions = None
         self._callers = {}
         self._structs = {}
+        self._slots = None
 
     def where(self, source, pos):
         return f"{source.rel}:{source.line_of(pos)}"
@@ -1006,7 +1007,28 @@ class Scanner:
                 if s is source and open_pos - len(header) <= m.start() <= open_pos:
                     continue
                 sites.append((s, (m.start(), o)))
+        sites += self.slot_emitters(name)
         return self.eval_sites(sites, idx, source, depth, name)
+
+    def slot_emitters(self, name):
+        """Emit sites of every signal connected to the member function name
+        (connect(sender, &A::signal, receiver, &B::name)): a slot takes what
+        the signal's emitters send."""
+        if self._slots is None:
+            self._slots = defaultdict(set)
+            pat = re.compile(r"\bconnect\s*\([^;]*?&\s*[\w:]*::(\w+)\s*,[^;]*?&\s*[\w:]*::(\w+)\s*\)")
+            for s in self.tree.sources:
+                if "connect" in s.code:
+                    for m in pat.finditer(s.code):
+                        self._slots[m.group(2)].add(m.group(1))
+        sites = []
+        for sig in sorted(self._slots.get(name, ())):
+            for s in self.tree.sources:
+                if sig not in s.code:
+                    continue
+                for m in re.finditer(r"\bemit\s+(?:[\w:]+(?:\.|->))?" + sig + r"\s*\(", s.code):
+                    sites.append((s, (m.start(), m.end() - 1)))
+        return sites
 
     def lambda_argument(self, source, open_pos, before, lb, idx, depth):
         """Ids a lambda passed as an argument gets: the callee calls its parameter with them."""
