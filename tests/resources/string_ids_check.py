@@ -1575,8 +1575,8 @@ class Scanner:
 # reader can check that one text fits every control it labels.
 
 KIND_RULES = [
-    ("helper body", r"^(?:return\s+)?(?:[^=]*=\s*)?(?:id\s*==.*\?\s*QString\(\)\s*:\s*)?LoadStringFromID\(\s*[a-z]\w*\s*\);\s*$"
-                    r"|\{\s*return LoadStringFromID\(\s*[a-z]\w*\s*\);\s*\}"),
+    ("helper body", r"^(?:return\s+)?(?:[^=]*=\s*)?(?:id\s*==.*\?\s*QString\(\)\s*:\s*)?LoadStringFromID\(\s*(?!k[A-Z])[a-z]\w*\s*\);\s*$"
+                    r"|\{\s*return LoadStringFromID\(\s*(?!k[A-Z])[a-z]\w*\s*\);\s*\}"),
     ("title", r"Dialog_Base\b.*\(|runNameDialog"),
     ("message", r"\b(?:confirm|notice|tell|ask|warn|toast|popup|showError|showOk|fail)\w*\s*\("),
     ("tooltip", r"setToolTip|ToolTip|toolTip|Tip\b|tips?\s*\("),
@@ -1647,7 +1647,7 @@ def print_uses(found, texts, tree, doc_dir, markdown):
                 src = lines[rel]
                 code = " ".join(src[int(ln) - 1].split()) if int(ln) <= len(src) else ""
             kind = site_kind(code) if code else "listed"
-            ref = " || ".join(refs[:3]) if k == 0 else ""
+            ref = " ; ".join(refs[:3]) if k == 0 else ""
             row = [str(i), texts.get(i, "<no text>"), str(len(folders(i))), str(len(sites)), w, kind,
                    code[:200], ref[:400]]
             if markdown:
