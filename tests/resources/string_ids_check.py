@@ -7,7 +7,8 @@ const, enum, #define), an element of a table of ids, a field of a table of
 records, the return value of a function, or through a helper that takes the
 id as a parameter (a function, member, override, lambda or #define whose
 parameter flows into `LoadStringFromID` or into another such helper; a lambda
-connected to a signal takes what the signal's emitters send). The scan
+or a member function connected to a signal takes what the signal's emitters
+send). The scan
 follows each of these back to the integers they can hold. An id written as a
 base constant plus a counter takes every value the counter can have: a loop's
 range, a guard's bounds, the days of a week. 0 and negative values are the
@@ -19,7 +20,9 @@ complete, and a new form of use has to be taught to it or listed there. A
 listed use the scan no longer needs is reported too.
 
 Exit status 0 when every id found has a text and every argument is
-accounted for; 1 otherwise, with one line per finding.
+accounted for; 1 otherwise, with one line per finding. With --uses it first
+prints the review table of every id with its text and each place that shows
+it (docs/building.md).
 """
 import argparse
 import os
