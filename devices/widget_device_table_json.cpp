@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kJsonMessageMs = 3000;
 constexpr int kJsonNoSelection = 1847;
-constexpr int kSealBroken = 853;
+constexpr int kSealBroken = 3302;
 constexpr int kNoDevices = 2414;
 constexpr int kPasswordTitle = 1664;
 constexpr int kDevicesOnly = 3127;

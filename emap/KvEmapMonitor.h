@@ -49,8 +49,8 @@ public:
     static constexpr int kMapsTitle = 2298;
     static constexpr int kSearchPlaceholder = 475;
     static constexpr int kAutoVideoText = 2303;
-    static constexpr int kYesText = 312;
-    static constexpr int kNoText = 148;
+    static constexpr int kYesText = 3305;
+    static constexpr int kNoText = 3306;
     static constexpr int kAutoSwitchText = 3217;
     static constexpr int kStandardText = 1052;
     static constexpr int kSmartText = 2304;

@@ -12,8 +12,8 @@ namespace {
 constexpr int kHolidayTitleIds[] = {1566, 1567, 1568, 1233, 1571, 760};
 constexpr int kTextRegular = 1570;
 constexpr int kTextIrregular = 1569;
-constexpr int kTextAnnual = 312;
-constexpr int kTextOnce = 148;
+constexpr int kTextAnnual = 3305;
+constexpr int kTextOnce = 3306;
 constexpr int kRegularHoliday = 1;
 constexpr int kIrregularHoliday = 2;
 

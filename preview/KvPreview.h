@@ -281,7 +281,7 @@ private:
     // The stored form of a light write to the current channel.
     void writeLight(const QString &key, const QJsonValue &value, const QString &operation);
     PreviewVideo *currentVideo() const;
-    static constexpr int kMsgNoSound = 180;
+    static constexpr int kMsgNoSound = 3301;
     static constexpr int kMsgTalkClosed = 166;
     static constexpr int kTitlePassword = 837;
     static constexpr int kMsgUsbOn = 1149;

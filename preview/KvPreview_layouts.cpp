@@ -27,7 +27,7 @@ constexpr int kTextNoManual = 1874;
 constexpr int kTextReadFailed = 1872;
 constexpr int kTextManualTitle = 1870;
 constexpr int kPanelTextNoDevice = 474;
-constexpr int kTextMediaInfo = 2031;
+constexpr int kTextMediaInfo = 3304;
 } // namespace
 
 void KvPreview::connectDevicePanels()

@@ -95,7 +95,7 @@ const QPair<const char *, int> kValueWords[] = {
     {"Online", 1688},    {"Offline", 1006},  {"Nonsupport", 2514}, {"Support", 3098},
     {"Enable", 75},      {"Disable", 70},    {"On", 2455},         {"Off", 2456},
     {"DualStream", 3099}, {"Connected", 1841}, {"Disconnected", 3107}, {"Inactive", 3108},
-    {"Activate", 2353},
+    {"Activate", 3300},
 };
 
 const QStringList kChannelFields = {"", "alias", "state", "mainstream", "substream", "mobile_stream",

@@ -434,11 +434,11 @@ TEST_F(ListTest, referee_sealed_json_imports_and_one_changed_byte_is_refused)
 
     widget_device_table tab(nullptr, model.get());
     importFrom(tab, changed);
-    EXPECT_EQ(lastMessage(), LoadStringFromID(853));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(3302));
     filePassword = QStringLiteral("654321");
     hideMessage();
     importFrom(tab, path);
-    EXPECT_EQ(lastMessage(), LoadStringFromID(853));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(3302));
     EXPECT_TRUE(model->devices().isEmpty());
     filePassword = QStringLiteral("123456");
     importFrom(tab, path);

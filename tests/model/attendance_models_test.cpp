@@ -99,7 +99,7 @@ TEST_F(AttendanceModelsTest, holiday_columns_show_kind_range_and_repeat)
     EXPECT_EQ(column(model, 2), QStringLiteral("2,3,1"));
     EXPECT_EQ(column(model, 3), QStringLiteral("T1569,T1570,T1569")); // any kind but 1 is irregular
     EXPECT_EQ(column(model, 4), QStringLiteral(",05/01-05/03,06/02-06/02"));
-    EXPECT_EQ(column(model, 5), QStringLiteral("T148,T312,T148"));
+    EXPECT_EQ(column(model, 5), QStringLiteral("T3306,T3305,T3306"));
     EXPECT_FALSE(model.index(1, 0).data().isValid());
     EXPECT_FALSE(model.index(1, 6).data().isValid());
     EXPECT_EQ(model.index(1, 4).data(KvHolidaySetupModel::kCheckRole).toDate(), QDate(2024, 5, 1));
@@ -139,8 +139,8 @@ TEST_F(AttendanceModelsTest, header_clicks_alternate_each_column_order)
         {2, "BDAC", 1},                // fewest days first
         {3, "T1569,T1569,T1570,T1570", 3}, // irregular first
         {3, "T1570,T1570,T1569,T1569", 3}, // regular first
-        {5, "T148,T148,T312,T312", 5},     // repeating last
-        {5, "T312,T312,T148,T148", 5},     // repeating first
+        {5, "T3306,T3306,T3305,T3305", 5},     // repeating last
+        {5, "T3305,T3305,T3306,T3306", 5},     // repeating first
     };
     for (const Click &c : clicks) {
         SCOPED_TRACE(c.column);

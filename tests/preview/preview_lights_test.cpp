@@ -293,7 +293,7 @@ TEST_F(PagePopups, a_device_without_sound_says_so)
     clearMessage();
     page->button("m_pBtnVolume")->click();
     EXPECT_FALSE(page->soundPanel()->isOpen());
-    EXPECT_EQ(lastMessage(), LoadStringFromID(180));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(3301));
 }
 
 TEST_F(PagePopups, a_light_status_changes_only_the_buttons_it_names_for_the_selected_channel)

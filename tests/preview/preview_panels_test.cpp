@@ -563,7 +563,7 @@ TEST_F(PanelPeer, device_information_panel_from_the_page)
     // A device on the media protocol: refused, windows stay.
     device->m_realProtocol = 2;
     page.onBtnDevInfoClicked(device.get());
-    EXPECT_EQ(lastMessage(), LoadStringFromID(2031));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(3304));
     EXPECT_EQ(page.devInfoPanel(), nullptr);
     EXPECT_FALSE(page.grid()->windows()[0]->video()->isHidden());
     // No device at all.

@@ -7,7 +7,8 @@ const, enum, #define), an element of a table of ids, a field of a table of
 records, the return value of a function, or through a helper that takes the
 id as a parameter (a function, member, override, lambda or #define whose
 parameter flows into `LoadStringFromID` or into another such helper; a lambda
-connected to a signal takes what the signal's emitters send). The scan
+or a member function connected to a signal takes what the signal's emitters
+send). The scan
 follows each of these back to the integers they can hold. An id written as a
 base constant plus a counter takes every value the counter can have: a loop's
 range, a guard's bounds, the days of a week. 0 and negative values are the
@@ -19,7 +20,9 @@ complete, and a new form of use has to be taught to it or listed there. A
 listed use the scan no longer needs is reported too.
 
 Exit status 0 when every id found has a text and every argument is
-accounted for; 1 otherwise, with one line per finding.
+accounted for; 1 otherwise, with one line per finding. With --uses it first
+prints the review table of every id with its text and each place that shows
+it (docs/building.md).
 """
 import argparse
 import os
@@ -431,6 +434,7 @@ class Scanner:
         self._functions = None
         self._callers = {}
         self._structs = {}
+        self._slots = None
 
     def where(self, source, pos):
         return f"{source.rel}:{source.line_of(pos)}"
@@ -1008,7 +1012,28 @@ class Scanner:
                 if s is source and open_pos - len(header) <= m.start() <= open_pos:
                     continue
                 sites.append((s, (m.start(), o)))
+        sites += self.slot_emitters(name)
         return self.eval_sites(sites, idx, source, depth, name)
+
+    def slot_emitters(self, name):
+        """Emit sites of every signal connected to the member function name
+        (connect(sender, &A::signal, receiver, &B::name)): a slot takes what
+        the signal's emitters send."""
+        if self._slots is None:
+            self._slots = defaultdict(set)
+            pat = re.compile(r"\bconnect\s*\([^;]*?&\s*[\w:]*::(\w+)\s*,[^;]*?&\s*[\w:]*::(\w+)\s*\)")
+            for s in self.tree.sources:
+                if "connect" in s.code:
+                    for m in pat.finditer(s.code):
+                        self._slots[m.group(2)].add(m.group(1))
+        sites = []
+        for sig in sorted(self._slots.get(name, ())):
+            for s in self.tree.sources:
+                if sig not in s.code:
+                    continue
+                for m in re.finditer(r"\bemit\s+(?:[\w:]+(?:\.|->))?" + sig + r"\s*\(", s.code):
+                    sites.append((s, (m.start(), m.end() - 1)))
+        return sites
 
     def lambda_argument(self, source, open_pos, before, lb, idx, depth):
         """Ids a lambda passed as an argument gets: the callee calls its parameter with them."""
@@ -1550,6 +1575,92 @@ class Scanner:
 # ---------------------------------------------------------------------------------------------
 
 
+# ---------------------------------------------------------------------------------------------
+# The review table (--uses): every id with its text and each place that shows it, so that a
+# reader can check that one text fits every control it labels.
+
+KIND_RULES = [
+    ("helper body", r"^(?:return\s+)?(?:[^=]*=\s*)?(?:id\s*==.*\?\s*QString\(\)\s*:\s*)?LoadStringFromID\(\s*(?!k[A-Z])[a-z]\w*\s*\);\s*$"
+                    r"|\{\s*return LoadStringFromID\(\s*(?!k[A-Z])[a-z]\w*\s*\);\s*\}"),
+    ("title", r"Dialog_Base\b.*\(|runNameDialog"),
+    ("message", r"\b(?:confirm|notice|tell|ask|warn|toast|popup|showError|showOk|fail)\w*\s*\("),
+    ("tooltip", r"setToolTip|ToolTip|toolTip|Tip\b|tips?\s*\("),
+    ("placeholder", r"setPlaceholderText|Placeholder"),
+    ("title", r"setWindowTitle|setTitle|Title\s*\(|title|Caption|setTabText|addTab|insertTab"),
+    ("column header", r"HeaderLabels|headerData|setHeader|Header|header|horizontalHeader|m_head|Column|column"),
+    ("menu entry", r"addAction|QAction|addMenu|QMenu|menu|Menu"),
+    ("button", r"Btn|btn|Button|button|setCheckable|QPushButton|QToolButton|QRadioButton|QCheckBox|checkBox|CheckBox|chk"),
+    ("message", r"setMsg|Msg\b|Msg\s*\(|showMsg|QMessageBox|MessageBox|setTips|Tips|Message|message|warning|information|critical|question|\bLog|KvLog|writeLog|addLog"),
+    ("list entry", r"addItem|insertItem|Combo|combo|cmb|cb_|addItems"),
+    ("state value", r"State|state|Status|status|case\s|switch"),
+    ("label", r"Label|label|lab_|lbl|setText|addRow"),
+]
+
+
+def site_kind(line):
+    for kind, pat in KIND_RULES:
+        if re.search(pat, line):
+            return kind
+    return "other"
+
+
+def doc_mentions(doc_dir):
+    """id -> ["file.md:line: words", ...] for the lines of a folder of Markdown
+    documents that name a string id by number (\"string id 470\", \"text 81\", \"message 470\")."""
+    out = defaultdict(list)
+    if not doc_dir or not os.path.isdir(doc_dir):
+        return out
+    lead = re.compile(r"(?:string ids?|UI texts?|texts?|message ids?|messages?|ids?|title|tool tip|header)"
+                      r"((?:\s*(?:,|and|or|to|then)?\s*\d{1,4}\b)+)", re.I)
+    for name in sorted(os.listdir(doc_dir)):
+        if not name.endswith(".md"):
+            continue
+        with open(os.path.join(doc_dir, name), encoding="utf-8") as f:
+            for n, line in enumerate(f, 1):
+                for m in lead.finditer(line):
+                    for num in re.findall(r"\d{1,4}", m.group(1)):
+                        a = max(0, m.start() - 60)
+                        words = " ".join(line[a:m.end() + 60].split())
+                        out[int(num)].append(f"{name}:{n}: {words}")
+    return out
+
+
+def print_uses(found, texts, tree, doc_dir, markdown):
+    """One row per id and site, ids shown in the most top-level folders first."""
+    lines = {s.rel: s.raw.split("\n") for s in tree.sources}
+    notes = doc_mentions(doc_dir)
+
+    def folders(i):
+        return sorted(set(w.split("/")[0] if "/" in w else "." for w in found.ids[i]))
+
+    order = sorted((i for i in found.ids if i > 0),
+                   key=lambda i: (-len(folders(i)), -len(found.ids[i]), i))
+    cols = ["id", "text", "folders", "sites", "site", "kind", "code", "notes"]
+    if markdown:
+        print("| " + " | ".join(cols) + " |")
+        print("|" + "---|" * len(cols))
+    else:
+        print("\t".join(cols))
+    for i in order:
+        sites = sorted(found.ids[i], key=lambda w: (w.rsplit(":", 1)[0], int(w.rsplit(":", 1)[1])
+                                                   if ":" in w and w.rsplit(":", 1)[1].isdigit() else 0))
+        refs = notes.get(i, [])
+        for k, w in enumerate(sites):
+            rel, _, ln = w.rpartition(":") if ":" in w else (w, "", "")
+            code = ""
+            if ln.isdigit() and rel in lines:
+                src = lines[rel]
+                code = " ".join(src[int(ln) - 1].split()) if int(ln) <= len(src) else ""
+            kind = site_kind(code) if code else "listed"
+            ref = " ; ".join(refs[:3]) if k == 0 else ""
+            row = [str(i), texts.get(i, "<no text>"), str(len(folders(i))), str(len(sites)), w, kind,
+                   code[:200], ref[:400]]
+            if markdown:
+                print("| " + " | ".join(c.replace("|", "\\|") for c in row) + " |")
+            else:
+                print("\t".join(c.replace("\t", " ") for c in row))
+
+
 def read_table(path):
     texts = {}
     with open(path, encoding="utf-8") as f:
@@ -1595,8 +1706,13 @@ def main():
     ap.add_argument("--root", required=True)
     ap.add_argument("--table", required=True)
     ap.add_argument("--known")
-    ap.add_argument("--count", type=int, default=3300)
+    ap.add_argument("--count", type=int, default=3500)
     ap.add_argument("--list", action="store_true", help="print every id found with where it is used")
+    ap.add_argument("--uses", action="store_true",
+                    help="print the review table: one row per id and use site (TSV), "
+                         "ids shown in the most top-level folders first")
+    ap.add_argument("--markdown", action="store_true", help="with --uses: a Markdown table")
+    ap.add_argument("--notes", help="with --uses: a folder of Markdown documents whose lines naming ids are quoted")
     args = ap.parse_args()
 
     texts = read_table(args.table)
@@ -1616,6 +1732,9 @@ def main():
             print(i, "\t", texts.get(i, "<no text>"), "\t", " ".join(sorted(found.ids[i])[:4]))
         for k, v in sorted(found.kinds.items()):
             print(f"# {k}: {len(v)}", file=sys.stderr)
+
+    if args.uses:
+        print_uses(found, texts, tree, args.notes, args.markdown)
 
     failures = 0
     for rel, expr in sorted(set(known) - scanner.known_used):

@@ -21,14 +21,15 @@ struct Scan {
 // The product tree: the folder above the tests' own.
 QString productRoot() { return QDir::cleanPath(kvtest::sourceDir() + QStringLiteral("/..")); }
 
-Scan runScan(const QString &table, const QString &known, const QString &root = productRoot())
+Scan runScan(const QString &table, const QString &known, const QString &root = productRoot(),
+             const QStringList &options = {})
 {
     const QString src = productRoot();
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start(qEnvironmentVariable("KV_PYTHON", QStringLiteral("python3")),
-            {src + QStringLiteral("/tests/resources/string_ids_check.py"), QStringLiteral("--root"), root,
-             QStringLiteral("--table"), table, QStringLiteral("--known"), known});
+            QStringList{src + QStringLiteral("/tests/resources/string_ids_check.py"), QStringLiteral("--root"), root,
+                        QStringLiteral("--table"), table, QStringLiteral("--known"), known} + options);
     Scan scan;
     if (!p.waitForStarted(kvtest::deadlineMs(10000)) || !p.waitForFinished(kvtest::deadlineMs(240000))) {
         p.kill();
@@ -98,7 +99,7 @@ TEST(StringIds, every_form_of_use_is_followed_to_its_ids)
         // a macro's parameter
         QStringLiteral("pages/Other.cpp:11: id 110 has no English text"),
         // a lambda connected to a signal: what the signal is emitted with
-        QStringLiteral("pages/Other.cpp:21: id 120 has no English text"),
+        QStringLiteral("pages/Other.cpp:22: id 120 has no English text"),
         // a field of a record constant
         QStringLiteral("pages/More.cpp:34: id 130 has no English text"),
         // a lambda handed to a function: what that function calls it with
@@ -107,8 +108,34 @@ TEST(StringIds, every_form_of_use_is_followed_to_its_ids)
         QStringLiteral("pages/More.cpp:38: id 132 has no English text"),
         // an iterator into a table
         QStringLiteral("pages/More.cpp:33: id 133 has no English text"),
+        // a member function connected as a slot: what the signal is emitted with
+        QStringLiteral("pages/Other.cpp:32: id 140 has no English text"),
     };
     EXPECT_EQ(scan.lines, expected) << scan.output.toStdString();
+}
+
+// The review table: one row per id and place that shows it, with the text,
+// the kind of control the code there suggests and the code line, ids shown
+// in more places first; the findings follow it.
+TEST(StringIds, the_review_table_lists_every_use_with_its_text)
+{
+    const QString fixture = sourcePath("tests/resources/fixtures/string_ids");
+    const Scan scan = runScan(fixture + QStringLiteral("/strings_en.tsv"), fixture + QStringLiteral("/known.txt"), fixture,
+                              {QStringLiteral("--uses")});
+    EXPECT_EQ(scan.exitCode, 1) << "the findings of the small tree still count";
+    ASSERT_FALSE(scan.lines.isEmpty());
+    EXPECT_EQ(scan.lines.first(), QStringLiteral("id\ttext\tfolders\tsites\tsite\tkind\tcode\tnotes"));
+    const QStringList rows{
+        QStringLiteral("81\tMessage elsewhere\t1\t2\tpages/Other.cpp:5\tmessage\tp.message(81);\t"),
+        QStringLiteral("140\t<no text>\t1\t2\tpages/Other.cpp:32\ttooltip\t"
+                       "void showText(int id, bool ok) { setToolTip(LoadStringFromID(id)); }\t"),
+        QStringLiteral("140\t<no text>\t1\t2\tpages/Other.cpp:35\tother\t"
+                       "void answerShown(Requests *r) { emit r->shown(140, false); }\t"),
+        QStringLiteral("11\tShared title\t1\t1\tpages/Page.cpp:30\tother\tLoadStringFromID(kSharedTitle);\t"),
+    };
+    for (const QString &row : rows)
+        EXPECT_TRUE(scan.lines.contains(row)) << row.toStdString() << "\n" << scan.output.toStdString();
+    EXPECT_LT(scan.lines.indexOf(rows[1]), scan.lines.indexOf(rows[3])) << "an id shown twice comes first";
 }
 
 } // namespace

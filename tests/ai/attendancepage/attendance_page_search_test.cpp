@@ -107,7 +107,7 @@ TEST_F(SearchTest, checks_before_a_search)
     };
     const QList<Case> cases{
         {"no ticked picture", [this] { page->m_pComparePic->setAllPicChkStates(false); }, 1335},
-        {"device never logged in", [this] { dev->m_faceOperate = nullptr; }, 1186},
+        {"device never logged in", [this] { dev->m_faceOperate = nullptr; }, 3308},
         {"no channel ticked", [this] { tree->model->clearChkForAttendance(); }, 605},
     };
     for (const Case &c : cases) {

@@ -47,7 +47,7 @@ TEST_F(PictureTest, add_visitor_dialog_lists_groups_by_id_and_tells_ok_from_canc
     for (const Run &r : runs) {
         SCOPED_TRACE(r.name);
         auto *content = new KvRepeatVisitorsAddGroupDialog(r.device);
-        Dialog_Base frame(content, aitest::T(1193), nullptr, false, 0);
+        Dialog_Base frame(content, aitest::T(3307), nullptr, false, 0);
         kvwidgets::setDialogRunner([&](Dialog_Base *d) {
             aitest::whenRunning([&] {
                 if (r.pick >= 0)
