@@ -76,15 +76,19 @@ ProductSource productSource(const QString &file)
     return strippedSource(file, readText(productRoot() + QLatin1Char('/') + file));
 }
 
+bool isBuildFolder(const QString &top)
+{
+    return top.startsWith(QLatin1String("build"))
+           || QFile::exists(productRoot() + QLatin1Char('/') + top + QStringLiteral("/CMakeCache.txt"));
+}
+
 QList<ProductSource> productSources()
 {
     const QString root = productRoot();
     const QSet<QString> skipped = {QStringLiteral("tests"), QStringLiteral("bench")};
-    // Any build folder inside the tree (build/, a sanitizer's build-asan/, one
-    // of another name) holds generated sources that are no product code.
     QSet<QString> buildFolders;
     for (const QString &top : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (top.startsWith(QLatin1String("build")) || QFile::exists(root + QLatin1Char('/') + top + QStringLiteral("/CMakeCache.txt")))
+        if (isBuildFolder(top))
             buildFolders << top;
     QList<ProductSource> sources;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,

@@ -25,6 +25,10 @@ ProductSource strippedSource(const QString &file, const QString &text);
 // Read and stripped: one relative path, or every product source.
 ProductSource productSource(const QString &file);
 QList<ProductSource> productSources();
+// Whether the top-level folder `top` of the tree is a build folder (build/,
+// a sanitizer's build-asan/, any folder holding a CMakeCache.txt): its
+// generated sources are no product code.
+bool isBuildFolder(const QString &top);
 
 struct SourceLiteral {
     QString text; // between the quotes, escapes as written

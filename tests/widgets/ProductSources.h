@@ -1,12 +1,14 @@
 #pragma once
 // The product code of the tree, read by the checks that look over every
 // source file: everything but the tests, tools and benchmarks.
+#include "KvProductSources.h"
 #include "KvTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace kvsources {
@@ -28,13 +30,17 @@ inline QStringList productSources()
                                      QStringLiteral("scripts"), QStringLiteral("cmake")};
     QStringList files;
     const QDir root(treeRoot());
+    QSet<QString> buildFolders;
+    for (const QString &top : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (kvtest::isBuildFolder(top))
+            buildFolders << top;
     QDirIterator it(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString rel = root.relativeFilePath(it.next());
         const QString top = rel.section(QLatin1Char('/'), 0, 0);
         if (!rel.contains(QLatin1Char('/')) || skipped.contains(top) || top.startsWith(QLatin1Char('.'))
-            || top.startsWith(QStringLiteral("build")))
+            || buildFolders.contains(top))
             continue;
         files << rel;
     }
