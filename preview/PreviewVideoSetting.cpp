@@ -422,10 +422,10 @@ void PreviewVideoSetting::InitWindows()
         s->installEventFilter(this);
     for (QPushButton *b : {u.m_pBtnApply, u.m_pModifyLoaclName, u.m_pBtnDefault, u.m_pBtnSync})
         b->setObjectName(QStringLiteral("tablebtn"));
-    // The overlays keep their red, on a dark ground that keeps them readable
-    // on any picture, a red one as well.
+    // The overlays keep their red, on a black ground that keeps them
+    // readable on any picture, a red one as well.
     for (QLabel *l : {u.PictureStream->nameLabel(), u.PictureStream->timeLabel()})
-        l->setStyleSheet(QStringLiteral("color: red; background-color: rgba(0, 0, 0, 200); padding: 0 2px;"));
+        l->setStyleSheet(QStringLiteral("color: red; background-color: black; padding: 0 2px;"));
     u.label_LocalName->hide();
     u.lineEdit_LocalName->hide();
     u.m_pModifyLoaclName->hide();
@@ -445,11 +445,13 @@ void PreviewVideoSetting::fitToTexts()
     // keeps the size it opened with). The form's size is the least it gets.
     ensurePolished();
     // The client's boxes show their text in a read-only line edit, whose
-    // text margins and own 2-pixel margins the box's size leaves out.
+    // text margins and own 2-pixel margins the box's size hint leaves out.
     for (QComboBox *c : findChildren<QComboBox *>()) {
         if (QLineEdit *edit = c->lineEdit()) {
             const QMargins m = edit->textMargins();
-            c->setMinimumWidth(qMax(c->minimumWidth(), c->sizeHint().width() + m.left() + m.right() + 2 * kLineEditMargin));
+            const QSize hint = c->sizeHint();
+            c->setMinimumSize(qMax(c->minimumWidth(), hint.width() + m.left() + m.right() + 2 * kLineEditMargin),
+                              qMax(c->minimumHeight(), hint.height() + m.top() + m.bottom()));
         }
     }
     u.lineEdit_name->setMinimumWidth(u.lineEdit_name->fontMetrics().averageCharWidth() * kNameLetters);

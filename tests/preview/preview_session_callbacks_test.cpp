@@ -7,6 +7,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "DeviceIteminfo.h"
+#include "KvDevParamWrap.h"
 #include "KvPreviewEnv.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
@@ -196,6 +197,14 @@ TEST_F(SessionCallbacks, live_cell_colour_entry_opens_the_dialog_with_its_live_p
     ASSERT_TRUE(kvtest::waitUntil([&] { return registeredSessions() == 1; }, kWaitMs));
     bool drawn = false;
     QString seen;
+    // The channel has every tab: colour, flood light, siren and the red and
+    // blue light.
+    KvDevParamWrap *wrap = sim.dev->m_paramWrap;
+    wrap->m_bApiDev = true; // the recorder reports its channels' abilities
+    while (wrap->m_chnInfoList.isEmpty())
+        wrap->m_chnInfoList.append(new ChnStatusInfo);
+    ChnStatusInfo *abilities = wrap->m_chnInfoList.at(0);
+    abilities->color = abilities->floodlight = abilities->audioAlarm = abilities->redBlueLight = true;
     // The client's style sheet, as the client loads it at start-up.
     QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
     ASSERT_TRUE(qss.open(QIODevice::ReadOnly));

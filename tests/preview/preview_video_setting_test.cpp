@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -1294,6 +1295,68 @@ INSTANTIATE_TEST_SUITE_P(Table, VideoSettingWheel,
                                            WheelCase{"onvif", 2, 3}),
                          [](const ::testing::TestParamInfo<WheelCase> &i) { return std::string(i.param.name); });
 
+// ---- the picture's overlays -------------------------------------------------------------------
+
+double luminance(QRgb c)
+{
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The name and time labels over the live picture are read on whatever the
+// camera sees: on each colour of the simulator's four quadrants, and on
+// white and black, the text stands out from what is around it.
+TEST_F(VideoSetting, picture_overlays_are_readable_on_any_picture)
+{
+    answers[PreviewVideoSetting::kMsgOsd] =
+        "[{\"ChnNameFlag\":1,\"PreviewTimeFlag\":1,\"ChnName\":\"Front door\",\"ChnNamePos_X\":20,"
+        "\"ChnNamePos_Y\":20,\"DateTimePos_X\":20,\"DateTimePos_Y\":500}]";
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+    PreviewPicStream *pic = d->ui()->PictureStream;
+    d->show();
+    pic->UpdataTime(QDateTime::currentDateTime());
+    QCoreApplication::processEvents();
+    for (QRgb ground : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(255, 255, 255),
+                        qRgb(0, 0, 0)}) {
+        QImage picture(704, 576, QImage::Format_RGB32);
+        picture.fill(ground);
+        pic->drawPic(picture);
+        const QImage shown = pic->grab().toImage();
+        for (QLabel *label : {pic->nameLabel(), pic->timeLabel()}) {
+            SCOPED_TRACE(label->text().toStdString() + " on " + QColor(ground).name().toStdString());
+            ASSERT_TRUE(label->isVisible());
+            const QRect r = label->geometry().intersected(shown.rect());
+            ASSERT_FALSE(r.isEmpty());
+            // The label's ground is what its corner shows; its text is the
+            // pixel that differs most from that ground.
+            const QRgb labelGround = shown.pixel(r.topLeft());
+            double best = 1;
+            QRgb text = labelGround;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (contrast(shown.pixel(x, y), labelGround) > best) {
+                        best = contrast(shown.pixel(x, y), labelGround);
+                        text = shown.pixel(x, y);
+                    }
+            EXPECT_GE(best, 4.5) << QColor(text).name().toStdString() << " on " << QColor(labelGround).name().toStdString();
+            // The text keeps the client's red.
+            EXPECT_GT(qRed(text), 200);
+            EXPECT_LT(qGreen(text), 60);
+        }
+    }
+    savePicture(QStringLiteral("video_setting_overlays.png"));
+}
+
 // ---- the dialog in the client's theme ---------------------------------------------------------
 
 // The dialog as the live cell's Colour entry shows it: in the client's frame,
@@ -1348,8 +1411,12 @@ QStringList cutTexts(QWidget *top, QWidget *content)
             QStyleOptionComboBox opt;
             opt.initFrom(box);
             int room = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box).width();
-            if (QLineEdit *edit = box->lineEdit())
+            if (QLineEdit *edit = box->lineEdit()) {
                 room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+                const int rows = edit->contentsRect().height() - edit->textMargins().top() - edit->textMargins().bottom();
+                if (edit->fontMetrics().height() > rows)
+                    report(w, QStringLiteral("text height"), edit->fontMetrics().height(), rows);
+            }
             for (int i = 0; i < box->count(); ++i)
                 if (fm.horizontalAdvance(box->itemText(i)) > room)
                     report(w, box->itemText(i), fm.horizontalAdvance(box->itemText(i)), room);
