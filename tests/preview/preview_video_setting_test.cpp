@@ -1562,6 +1562,13 @@ TEST_P(VideoSettingLook, every_text_of_every_tab_fits_in_the_client_s_frame)
                                 QStringLiteral("video_setting_theme_%1_%2_%3.png")
                                     .arg(QLatin1String(c.name), page->objectName(), QLatin1String(screen.suffix)));
         }
+        // Every status the line under the tabs can show.
+        const QString status = u->mInfoLabel->text();
+        for (int id : {17, 18, 19, 51, 139, 143}) {
+            u->mInfoLabel->setText(LoadStringFromID(id));
+            EXPECT_LE(u->mInfoLabel->sizeHint().width(), u->mInfoLabel->width()) << id;
+        }
+        u->mInfoLabel->setText(status);
         frame->hide();
     }
 }
