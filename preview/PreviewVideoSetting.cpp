@@ -91,8 +91,15 @@ KvXPComboBox *formCombo(QWidget *parent, const QStringList &items)
 {
     auto *c = new KvXPComboBox(parent);
     c->addItems(items);
+    // Wide enough for its longest item in the language and theme in use.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return c;
 }
+
+// Room for a channel name of this many average letters.
+constexpr int kNameLetters = 16;
+// What a line edit keeps free on each side of its text.
+constexpr int kLineEditMargin = 2;
 
 } // namespace
 
@@ -200,7 +207,7 @@ void Ui_PreviewVideoSetting::setupUi(QWidget *form)
         QObject::connect(spins.at(row), QOverload<int>::of(&QSpinBox::valueChanged), sliders.at(row),
                          &QSlider::setValue);
     }
-    combox_palette = new KvXPComboBox(groupBox_rgb);
+    combox_palette = formCombo(groupBox_rgb, {});
     combox_palette->setMinimumSize(120, 35);
     rgb->addWidget(toolButton_Palette, 5, 0);
     rgb->addWidget(combox_palette, 5, 1, 1, 2);
@@ -415,13 +422,44 @@ void PreviewVideoSetting::InitWindows()
         s->installEventFilter(this);
     for (QPushButton *b : {u.m_pBtnApply, u.m_pModifyLoaclName, u.m_pBtnDefault, u.m_pBtnSync})
         b->setObjectName(QStringLiteral("tablebtn"));
-    u.m_pChkselfAdaptive->hide();
+    // The overlays keep their red, on a black ground that keeps them
+    // readable on any picture, a red one as well.
+    for (QLabel *l : {u.PictureStream->nameLabel(), u.PictureStream->timeLabel()})
+        l->setStyleSheet(QStringLiteral("color: red; background-color: black; padding: 0 2px;"));
     u.label_LocalName->hide();
     u.lineEdit_LocalName->hide();
     u.m_pModifyLoaclName->hide();
+    fitToTexts();
+    u.m_pChkselfAdaptive->hide();
     if (Model_ServiceLocator::kv_nLoginType == kLoginTypeDirect)
         u.m_pBtnSync->hide();
     u.tabWidget->setCurrentIndex(0);
+}
+
+void PreviewVideoSetting::fitToTexts()
+{
+    Ui_PreviewVideoSetting &u = *m_ui;
+    // Texts come from the language file and their sizes from the theme, so
+    // the tabs are made as wide as their longest rows need, with every row a
+    // device can ask for still shown (the answers hide rows later, the frame
+    // keeps the size it opened with). The form's size is the least it gets.
+    ensurePolished();
+    // The client's boxes show their text in a read-only line edit, whose
+    // text margins and own 2-pixel margins the box's size hint leaves out.
+    for (QComboBox *c : findChildren<QComboBox *>()) {
+        if (QLineEdit *edit = c->lineEdit()) {
+            const QMargins m = edit->textMargins();
+            const QSize hint = c->sizeHint();
+            c->setMinimumSize(qMax(c->minimumWidth(), hint.width() + m.left() + m.right() + 2 * kLineEditMargin),
+                              qMax(c->minimumHeight(), hint.height() + m.top() + m.bottom()));
+        }
+    }
+    u.lineEdit_name->setMinimumWidth(u.lineEdit_name->fontMetrics().averageCharWidth() * kNameLetters);
+    u.tabWidget->setMinimumWidth(u.tabWidget->minimumSizeHint().width());
+    resize(size().expandedTo(minimumSizeHint()));
+    // The overlays were sized before the theme padded them.
+    u.PictureStream->UpdataTime(QDateTime::currentDateTime());
+    u.PictureStream->SetChnName(u.PictureStream->nameLabel()->text());
 }
 
 void PreviewVideoSetting::CreateConnection()

@@ -251,6 +251,8 @@ private:
 
     void readImage();
     void InitWindows();
+    // Sizes the tabs and the form for the texts of the language and theme.
+    void fitToTexts();
     void CreateConnection();
     Path path() const;
     int channelNo() const;

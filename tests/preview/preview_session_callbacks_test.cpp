@@ -7,6 +7,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "DeviceIteminfo.h"
+#include "KvDevParamWrap.h"
 #include "KvPreviewEnv.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
@@ -29,7 +30,11 @@
 #include "query_set.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTabWidget>
 #include <QImage>
 #include <QMutexLocker>
 #include <QSignalSpy>
@@ -192,6 +197,21 @@ TEST_F(SessionCallbacks, live_cell_colour_entry_opens_the_dialog_with_its_live_p
     ASSERT_TRUE(kvtest::waitUntil([&] { return registeredSessions() == 1; }, kWaitMs));
     bool drawn = false;
     QString seen;
+    // The channel has every tab: colour, flood light, siren and the red and
+    // blue light.
+    KvDevParamWrap *wrap = sim.dev->m_paramWrap;
+    wrap->m_bApiDev = true; // the recorder reports its channels' abilities
+    while (wrap->m_chnInfoList.isEmpty())
+        wrap->m_chnInfoList.append(new ChnStatusInfo);
+    ChnStatusInfo *abilities = wrap->m_chnInfoList.at(0);
+    abilities->color = abilities->floodlight = abilities->audioAlarm = abilities->redBlueLight = true;
+    // The client's style sheet, as the client loads it at start-up.
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    struct Restore {
+        ~Restore() { qApp->setStyleSheet(QString()); }
+    } restore;
     kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
         frame->show();
         auto *content = frame->findChild<PreviewVideoSetting *>();
@@ -204,6 +224,19 @@ TEST_F(SessionCallbacks, live_cell_colour_entry_opens_the_dialog_with_its_live_p
         kvtest::waitUntil([&] { return media.live_frames_sent() > sent + kFramesLater; }, kWaitMs);
         drawn = drawn && showsQuadrants(pic->picture(), &seen);
         frame->grab().save(QDir(kvtest::pictureDir()).filePath(QStringLiteral("video_setting_from_live_cell.png")));
+        // Each tab over the simulator's picture, in the client's theme, on
+        // the screen the test runs on.
+        const QSize screen = frame->screen()->size();
+        QTabWidget *tabs = content->ui()->tabWidget;
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            kvtest::savePicture(frame->grab().toImage(),
+                                QStringLiteral("video_setting_from_live_cell_theme_%1_%2x%3.png")
+                                    .arg(tabs->widget(i)->objectName())
+                                    .arg(screen.width())
+                                    .arg(screen.height()));
+        }
         return 0;
     });
     video->openLightAndRGBSetting();

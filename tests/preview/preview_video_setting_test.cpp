@@ -25,6 +25,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QToolButton>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -39,6 +44,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -1288,6 +1294,288 @@ INSTANTIATE_TEST_SUITE_P(Table, VideoSettingWheel,
                          ::testing::Values(WheelCase{"media_protocol", 2, 6}, WheelCase{"http", 0, 6},
                                            WheelCase{"onvif", 2, 3}),
                          [](const ::testing::TestParamInfo<WheelCase> &i) { return std::string(i.param.name); });
+
+// ---- the picture's overlays -------------------------------------------------------------------
+
+double luminance(QRgb c)
+{
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The name and time labels over the live picture are read on whatever the
+// camera sees: on each colour of the simulator's four quadrants, and on
+// white and black, the text stands out from what is around it.
+TEST_F(VideoSetting, picture_overlays_are_readable_on_any_picture)
+{
+    answers[PreviewVideoSetting::kMsgOsd] =
+        "[{\"ChnNameFlag\":1,\"PreviewTimeFlag\":1,\"ChnName\":\"Front door\",\"ChnNamePos_X\":20,"
+        "\"ChnNamePos_Y\":20,\"DateTimePos_X\":20,\"DateTimePos_Y\":500}]";
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+    PreviewPicStream *pic = d->ui()->PictureStream;
+    d->show();
+    pic->UpdataTime(QDateTime::currentDateTime());
+    QCoreApplication::processEvents();
+    for (QRgb ground : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(255, 255, 255),
+                        qRgb(0, 0, 0)}) {
+        QImage picture(704, 576, QImage::Format_RGB32);
+        picture.fill(ground);
+        pic->drawPic(picture);
+        const QImage shown = pic->grab().toImage();
+        for (QLabel *label : {pic->nameLabel(), pic->timeLabel()}) {
+            SCOPED_TRACE(label->text().toStdString() + " on " + QColor(ground).name().toStdString());
+            ASSERT_TRUE(label->isVisible());
+            const QRect r = label->geometry().intersected(shown.rect());
+            ASSERT_FALSE(r.isEmpty());
+            // The label's ground is what its corner shows; its text is the
+            // pixel that differs most from that ground.
+            const QRgb labelGround = shown.pixel(r.topLeft());
+            double best = 1;
+            QRgb text = labelGround;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (contrast(shown.pixel(x, y), labelGround) > best) {
+                        best = contrast(shown.pixel(x, y), labelGround);
+                        text = shown.pixel(x, y);
+                    }
+            EXPECT_GE(best, 4.5) << QColor(text).name().toStdString() << " on " << QColor(labelGround).name().toStdString();
+            // The text keeps the client's red.
+            EXPECT_GT(qRed(text), 200);
+            EXPECT_LT(qGreen(text), 60);
+        }
+    }
+    savePicture(QStringLiteral("video_setting_overlays.png"));
+}
+
+// ---- the dialog in the client's theme ---------------------------------------------------------
+
+// The dialog as the live cell's Colour entry shows it: in the client's frame,
+// with the client's style sheet, at the size the frame takes on a 1600 x 1000
+// and on a 1280 x 800 screen. Every text of every tab must fit its control.
+QStringList cutTexts(QWidget *top, QWidget *content)
+{
+    QStringList cut;
+    const auto report = [&](QWidget *w, const QString &text, int need, int room) {
+        cut << QStringLiteral("%1 \"%2\" needs %3 has %4")
+                   .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(),
+                        text)
+                   .arg(need)
+                   .arg(room);
+    };
+    for (QWidget *w : content->findChildren<QWidget *>()) {
+        // The parts of a spin box or a combo box are the box's business.
+        if (!w->isVisibleTo(top) || w->width() <= 0 || qobject_cast<QAbstractSpinBox *>(w->parentWidget()) ||
+            qobject_cast<QComboBox *>(w->parentWidget()))
+            continue;
+        // Nothing may stick out of what holds it.
+        const QRect room(QPoint(0, 0), w->parentWidget()->size());
+        if (!room.contains(w->geometry()))
+            report(w, QStringLiteral("outside its parent"), w->geometry().right(), room.right());
+        const QFontMetrics fm = w->fontMetrics();
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (!l->text().isEmpty() && !l->wordWrap()) {
+                // A label's style sheet may pad its text: its size hint then
+                // holds what it needs.
+                if (l->sizeHint().width() > l->width())
+                    report(w, l->text(), l->sizeHint().width(), l->width());
+                const int room = l->contentsRect().width() - 2 * qMax(0, l->margin()) - qMax(0, l->indent());
+                if (fm.horizontalAdvance(l->text()) > room)
+                    report(w, l->text(), fm.horizontalAdvance(l->text()), room);
+            }
+        } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
+            QStyleOptionButton opt;
+            opt.initFrom(c);
+            opt.text = c->text();
+            const int room = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c).width();
+            if (fm.horizontalAdvance(c->text()) > room || c->sizeHint().width() > c->width())
+                report(w, c->text(), fm.horizontalAdvance(c->text()), room);
+        } else if (auto *b = qobject_cast<QPushButton *>(w)) {
+            if (b->sizeHint().width() > b->width() || b->sizeHint().height() > b->height())
+                report(w, b->text(), b->sizeHint().width(), b->width());
+        } else if (auto *t = qobject_cast<QToolButton *>(w)) {
+            if (t->sizeHint().width() > t->width() || t->sizeHint().height() > t->height())
+                report(w, t->text(), t->sizeHint().width(), t->width());
+        } else if (auto *box = qobject_cast<QComboBox *>(w)) {
+            // The client's boxes show their text in a read-only line edit,
+            // inside its text margins and the 2 pixels a line edit keeps.
+            QStyleOptionComboBox opt;
+            opt.initFrom(box);
+            int room = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box).width();
+            if (QLineEdit *edit = box->lineEdit()) {
+                room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+                const int rows = edit->contentsRect().height() - edit->textMargins().top() - edit->textMargins().bottom();
+                if (edit->fontMetrics().height() > rows)
+                    report(w, QStringLiteral("text height"), edit->fontMetrics().height(), rows);
+            }
+            for (int i = 0; i < box->count(); ++i)
+                if (fm.horizontalAdvance(box->itemText(i)) > room)
+                    report(w, box->itemText(i), fm.horizontalAdvance(box->itemText(i)), room);
+        } else if (auto *spin = qobject_cast<QSpinBox *>(w)) {
+            if (spin->minimumSizeHint().width() > spin->width())
+                report(w, QString::number(spin->maximum()), spin->minimumSizeHint().width(), spin->width());
+        }
+        // A control squeezed below its own smallest size is cut too.
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w) ||
+            qobject_cast<QSlider *>(w)) {
+            if (w->minimumSizeHint().height() > w->height())
+                report(w, QStringLiteral("height"), w->minimumSizeHint().height(), w->height());
+        }
+    }
+    return cut;
+}
+
+std::string lines(const QStringList &l) { return l.join(QLatin1Char('\n')).toStdString(); }
+
+// Two visible controls of one group box never share pixels.
+QStringList overlaps(QWidget *top, QWidget *group)
+{
+    QStringList out;
+    QList<QWidget *> shown;
+    for (QWidget *w : group->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(top))
+            shown << w;
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (shown.at(i)->geometry().intersects(shown.at(j)->geometry()))
+                out << shown.at(i)->objectName() + QStringLiteral(" / ") + shown.at(j)->objectName();
+    return out;
+}
+
+struct LookCase {
+    const char *name;
+    int type;     // 3 recorder, 4 camera
+    int protocol; // 2 media protocol, 0 http
+    int channel;
+};
+
+class VideoSettingLook : public VideoSetting, public ::testing::WithParamInterface<LookCase> {
+protected:
+    void SetUp() override
+    {
+        VideoSetting::SetUp();
+        QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+        ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        VideoSetting::TearDown();
+        qApp->setStyleSheet(QString());
+    }
+    // Every row the device can ask for: the HTTP answers name every key.
+    void loadHttp(DeviceIteminfo *dev)
+    {
+        const QString key = dialog->channelKey();
+        const QJsonObject osd{
+            {QStringLiteral("name"), QJsonObject{{QStringLiteral("text"), QStringLiteral("Front door")},
+                                                 {QStringLiteral("show"), true},
+                                                 {QStringLiteral("pos"), QJsonObject{{"x", 20}, {"y", 20}}}}},
+            {QStringLiteral("datetime"),
+             QJsonObject{{QStringLiteral("date_format"), QStringLiteral("YYYY-MM-DD")},
+                         {QStringLiteral("time_format"), 12},
+                         {QStringLiteral("show"), true},
+                         {QStringLiteral("pos"), QJsonObject{{"x", 20}, {"y", 500}}}}},
+            {QStringLiteral("osd_invert"), true}};
+        emit dev->SendOSDChannelInfo(colorReply(key, osd), 0);
+        QJsonObject items;
+        for (const char *k : {"hue", "ruvozi", "contrast", "saturation", "sharpness"})
+            items.insert(QLatin1String(k), QJsonObject{{QStringLiteral("min"), 0}, {QStringLiteral("max"), 100}});
+        items.insert(QStringLiteral("palette"), QJsonObject{});
+        const QJsonObject range{
+            {QStringLiteral("data"),
+             QJsonObject{{QStringLiteral("channel_info"),
+                          QJsonObject{{QStringLiteral("items"),
+                                       QJsonObject{{key, QJsonObject{{QStringLiteral("items"), items}}}}}}}}}};
+        emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorRange, range, 0);
+        const QJsonObject values{{QStringLiteral("hue"), 50},        {QStringLiteral("ruvozi"), 60},
+                                 {QStringLiteral("contrast"), 70},   {QStringLiteral("saturation"), 80},
+                                 {QStringLiteral("sharpness"), 90},  {QStringLiteral("palette"), QStringLiteral("Hot Iron 2")},
+                                 {QStringLiteral("support_default"), true}};
+        emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorGet, colorReply(key, values), 0);
+        const QJsonObject light{{QStringLiteral("floodlight_switch"), true},
+                                {QStringLiteral("floodlight_value"), 100},
+                                {QStringLiteral("floodlight_mode"), 1},
+                                {QStringLiteral("floodlight_strobe_frequency"), 2},
+                                {QStringLiteral("audioAlarm_switch"), true},
+                                {QStringLiteral("audioAlarm_value"), 10},
+                                {QStringLiteral("redBlueLight_switch"), true}};
+        emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::LightGet,
+                                             QJsonObject{{QStringLiteral("data"), light}}, 0);
+    }
+    std::unique_ptr<Dialog_Base> frame;
+};
+
+TEST_P(VideoSettingLook, every_text_of_every_tab_fits_in_the_client_s_frame)
+{
+    const LookCase c = GetParam();
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    answers[PreviewVideoSetting::kMsgLight] = kLight;
+    answers[PreviewVideoSetting::kMsgOsd] =
+        QStringLiteral("[{},{},{\"ChnNameFlag\":1,\"PreviewTimeFlag\":1,\"ChnName\":\"Front door\",\"ChnNamePos_X\":20,"
+                       "\"ChnNamePos_Y\":20,\"DateTimePos_X\":20,\"DateTimePos_Y\":500,\"DateMode\":1,\"TimeMode\":1}]");
+    DeviceIteminfo *dev = ownDevice(c.type, c.protocol, Abilities{true, true, true, true}, 6, c.channel);
+    PreviewVideoSetting *d = open(dev, c.channel);
+    if (c.protocol == 0)
+        loadHttp(dev);
+    settle();
+    ASSERT_TRUE(d->closeEnabled());
+    // As the live cell's menu shows it: the content in the client's frame.
+    frame = std::make_unique<Dialog_Base>(dialog.release(), LoadStringFromID(308), nullptr, true, 0);
+    const Ui_PreviewVideoSetting *u = d->ui();
+    ASSERT_EQ(u->tabWidget->count(), 3);
+    struct Screen {
+        QSize size;
+        const char *suffix;
+    };
+    for (const Screen screen : {Screen{QSize(1600, 1000), "1600x1000"}, Screen{QSize(1280, 800), "1280x800"}}) {
+        SCOPED_TRACE(screen.suffix);
+        // The frame keeps its content's size on either screen, and fits it.
+        EXPECT_LE(frame->width(), screen.size.width());
+        EXPECT_LE(frame->height(), screen.size.height());
+        frame->move((screen.size.width() - frame->width()) / 2, (screen.size.height() - frame->height()) / 2);
+        frame->show();
+        for (int i = 0; i < u->tabWidget->count(); ++i) {
+            u->tabWidget->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QWidget *page = u->tabWidget->widget(i);
+            SCOPED_TRACE(page->objectName().toStdString());
+            // The tab titles fit the bar, the bar fits the tab widget.
+            QTabBar *bar = u->tabWidget->tabBar();
+            EXPECT_LE(bar->fontMetrics().horizontalAdvance(u->tabWidget->tabText(i)), bar->tabRect(i).width());
+            EXPECT_LE(bar->sizeHint().width(), u->tabWidget->width());
+            // The tab's rows, the status line and the picture's labels.
+            EXPECT_EQ(lines(cutTexts(frame.get(), d)), std::string());
+            for (QGroupBox *group : page->findChildren<QGroupBox *>())
+                EXPECT_EQ(lines(overlaps(frame.get(), group)), std::string());
+            kvtest::savePicture(frame->grab().toImage(),
+                                QStringLiteral("video_setting_theme_%1_%2_%3.png")
+                                    .arg(QLatin1String(c.name), page->objectName(), QLatin1String(screen.suffix)));
+        }
+        // Every status the line under the tabs can show.
+        const QString status = u->mInfoLabel->text();
+        for (int id : {17, 18, 19, 51, 139, 143}) {
+            u->mInfoLabel->setText(LoadStringFromID(id));
+            EXPECT_LE(u->mInfoLabel->sizeHint().width(), u->mInfoLabel->width()) << id;
+        }
+        u->mInfoLabel->setText(status);
+        frame->hide();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VideoSettingLook,
+                         ::testing::Values(LookCase{"recorder_media", 3, 2, 2}, LookCase{"camera_http", 4, 0, 0}),
+                         [](const ::testing::TestParamInfo<LookCase> &i) { return std::string(i.param.name); });
 
 // The probe itself: a plain box takes the wheel, the client's does not.
 TEST(WheelProbe, finds_a_plain_box_and_passes_the_clients_box)
