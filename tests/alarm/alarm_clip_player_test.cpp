@@ -6,6 +6,7 @@
 #include "FakeSdk.h"
 #include "KvAlarmPlayBackWidget.h"
 #include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvFacePicWidget.h"
 #include "Widget_Video.h"
 #include "devBase.h"
