@@ -11,6 +11,7 @@
 #include "KvFacePicWidget.h"
 #include "Model_MsgHelper.h"
 #include "ResFun.h"
+#include "Widget_Video.h"
 #include "devBase.h"
 #include "kvVendorDispatch.h"
 
@@ -147,7 +148,7 @@ KvAlarmPlayBackWidget::KvAlarmPlayBackWidget(QWidget *parent)
     // The player draws into the native window of this widget, made when a
     // clip starts (winId): a native child from the start would make every
     // window around the event centre native.
-    m_video = new QWidget(this);
+    m_video = new Widget_Video(this);
     layout->addWidget(m_pause);
     layout->addWidget(m_video);
     m_video->hide();
@@ -189,16 +190,10 @@ QString KvAlarmPlayBackWidget::stillPath(const QString &clip)
     return folder + base + QStringLiteral(".png");
 }
 
-void KvAlarmPlayBackWidget::setPlayerDrawing(bool on)
-{
-    // While the player draws, the client must not paint over its window.
-    m_video->setUpdatesEnabled(!on);
-}
-
 void KvAlarmPlayBackWidget::stopSession()
 {
     if (m_playHandle) {
-        setPlayerDrawing(false);
+        m_video->RenderImageBySdk(false);
         devBase::stopLocalPlay(m_fileFactory, m_playHandle);
         m_playHandle = nullptr;
     }
@@ -303,7 +298,7 @@ void KvAlarmPlayBackWidget::play()
     void *handle = devBase::startLocalPlay(m_fileFactory, kvevent::LocalPlayStatus, params, error);
     if (handle) {
         m_playHandle = handle;
-        setPlayerDrawing(true);
+        m_video->RenderImageBySdk(true);
         m_playState = Playing;
         m_controlBar->setPlayState(0);
         return;
@@ -314,7 +309,7 @@ void KvAlarmPlayBackWidget::play()
     m_controlBar->hide();
     const bool avi = QFileInfo(m_filePath).suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0;
     Msg()->setMsg(LoadStringFromID(avi ? kAviRefusedText : kClipRefusedText), kMessageMs);
-    setPlayerDrawing(false);
+    m_video->RenderImageBySdk(false);
 }
 
 void KvAlarmPlayBackWidget::capture()
@@ -369,7 +364,7 @@ void KvAlarmPlayBackWidget::customEvent(QEvent *event)
             qt_clear_resources_shortage(VendorType(0));
     } else if (what == QLatin1String("render picture")) {
         if (m_playHandle)
-            setPlayerDrawing(true);
+            m_video->RenderImageBySdk(true);
     }
 }
 

@@ -11,6 +11,7 @@
 class KvClientSvgPushBtn;
 class KvFacePicWidget;
 class QTimer;
+class Widget_Video;
 
 class KvAlarmControlBar : public QWidget {
     Q_OBJECT
@@ -56,6 +57,7 @@ public:
     bool hasSession() const { return m_playHandle != nullptr; }
     KvAlarmControlBar *controlBar() const { return m_controlBar; }
     KvFacePicWidget *still() const { return m_pause; }
+    Widget_Video *videoSurface() const { return m_video; }
     // The still picture of a clip: its path with the suffix "png".
     static QString stillPath(const QString &clip);
 
@@ -89,10 +91,9 @@ protected:
 private:
     void stopSession();
     void showStill();
-    void setPlayerDrawing(bool on);
 
     KvFacePicWidget *m_pause = nullptr;
-    QWidget *m_video = nullptr;
+    Widget_Video *m_video = nullptr;
     QString m_filePath;
     void *m_playHandle = nullptr;
     int m_fileFactory = 0;

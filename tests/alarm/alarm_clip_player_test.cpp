@@ -6,15 +6,20 @@
 #include "FakeSdk.h"
 #include "KvAlarmPlayBackWidget.h"
 #include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvFacePicWidget.h"
+#include "Widget_Video.h"
 #include "devBase.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPushButton>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -36,6 +41,7 @@ protected:
             statusCallback = p->status_callback;
             messageCallback = p->draw_callback;
             record = p->user;
+            window = p->window;
             startJson = QByteArray(p->json ? p->json : "");
             return std::intptr_t(0xB000);
         });
@@ -49,6 +55,15 @@ protected:
         player.reset();
         KvAlarmPlayBackWidget::setCaptureNamer(nullptr);
     }
+    // A button of the floating bar, by its tooltip.
+    QPushButton *barButton(int tip)
+    {
+        for (QPushButton *b : player->controlBar()->findChildren<QPushButton *>())
+            if (b->toolTip() == LoadStringFromID(tip))
+                return b;
+        ADD_FAILURE() << "no bar button with tooltip " << tip;
+        return player->controlBar()->playButton();
+    }
     void status(const char *json)
     {
         statusCallback(json, record);
@@ -61,6 +76,7 @@ protected:
     kv_status_callback statusCallback = nullptr;
     kv_draw_callback messageCallback = nullptr;
     void *record = nullptr;
+    void *window = nullptr;
     QByteArray startJson;
 };
 
@@ -134,6 +150,54 @@ TEST_F(AlarmClipPlayerTest, missing_or_refused_clips_are_reported)
         EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(c.text)) << c.file;
         EXPECT_EQ(player->playState(), int(KvAlarmPlayBackWidget::Stopped)) << c.file;
         EXPECT_FALSE(player->still()->isHidden()) << c.file;
+        EXPECT_FALSE(player->videoSurface()->isRenderBySdk()) << c.file;
+    }
+}
+
+// A click on the still starts the clip into the client's video surface; the
+// player draws there while the clip plays (paused too) and Qt paints the
+// surface again whichever way the clip ends.
+TEST_F(AlarmClipPlayerTest, the_player_draws_into_the_video_surface_while_the_clip_plays)
+{
+    using End = std::function<void()>;
+    const struct {
+        const char *name;
+        End end;
+    } ends[] = {
+        {"stop button", [this] { barButton(268)->click(); }},
+        {"file play end", [this] { status("{\"status\":\"file play end\"}"); }},
+        {"check crc failed", [this] { status("{\"status\":\"check crc failed\"}"); }},
+        {"create decoder failed", [this] { status("{\"status\":\"create decoder failed\"}"); }},
+        {"full screen", [this] { player->fullScreen(); }},
+        {"next clip", [this] { player->setfilePath(dir.filePath(QStringLiteral("next.kvr"))); }},
+    };
+    for (const auto &e : ends) {
+        FakeSdk::instance().reset();
+        SetUp();
+        player->show();
+        const QList<Widget_Video *> surfaces = player->findChildren<Widget_Video *>();
+        ASSERT_EQ(surfaces.size(), 1) << e.name;
+        Widget_Video *surface = surfaces.first();
+        player->setfilePath(clip);
+        EXPECT_FALSE(surface->isRenderBySdk()) << e.name;
+        alarmui::mouse(player.get(), QEvent::MouseButtonRelease, QPoint(100, 100));
+        ASSERT_TRUE(player->hasSession()) << e.name;
+        EXPECT_EQ(window, reinterpret_cast<void *>(surface->winId())) << e.name;
+        EXPECT_TRUE(surface->isVisible()) << e.name;
+        EXPECT_TRUE(surface->isRenderBySdk()) << e.name;
+        EXPECT_TRUE(surface->testAttribute(Qt::WA_PaintOnScreen)) << e.name;
+        status("{\"status\":\"render picture\"}");
+        EXPECT_TRUE(surface->isRenderBySdk()) << e.name;
+        player->play(); // pause
+        ASSERT_EQ(player->playState(), int(KvAlarmPlayBackWidget::Paused)) << e.name;
+        EXPECT_TRUE(surface->isRenderBySdk()) << e.name;
+        player->play(); // resume
+        e.end();
+        EXPECT_FALSE(player->hasSession()) << e.name;
+        EXPECT_FALSE(surface->isRenderBySdk()) << e.name;
+        EXPECT_FALSE(surface->testAttribute(Qt::WA_PaintOnScreen)) << e.name;
+        EXPECT_TRUE(surface->isHidden()) << e.name;
+        EXPECT_FALSE(player->still()->isHidden()) << e.name;
     }
 }
 

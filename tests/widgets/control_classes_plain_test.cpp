@@ -148,9 +148,6 @@ const Allowed kAllowed[] = {
     {"ai/scene/kvScenePreview.cpp", "video surface",
      "the scene preview's video area is a plain child widget that also holds the set-up button"},
     {"preview/FisheyeWidget.cpp", "video surface", "the fisheye live window's session draws into a plain widget"},
-    {"alarm/events/KvAlarmPlayBackWidget.cpp", "video surface",
-     "not yet the client's video surface that the alarm clip player's form names: that folder is being changed on "
-     "another branch, and this entry goes when it is mended"},
 };
 
 const QString kDateTime = QStringLiteral("(?:QDateTimeEdit|QTimeEdit|QDateEdit)");
@@ -296,6 +293,7 @@ const Named kNamed[] = {
     {"playback/Widget_Playback_Video.cpp", "m_video", "Widget_Video"},
     {"playback/KvFacePlaybackWidget.cpp", "m_pWidgetVideo", "Widget_Video"},
     {"preview/simpPlayback.cpp", "m_pVideo", "Widget_Video"},
+    {"alarm/events/KvAlarmPlayBackWidget.cpp", "m_video", "Widget_Video"},
 };
 
 // The member assigned a new control of the class (directly or through a
