@@ -206,8 +206,6 @@ int BaseAudio::UpdateInside(__Kv_FRAME_S__ *frame)
                 m_flac->init(h);
             }
         }
-        std::printf("===vest [audio play]:channel:%d, bit_per_sample:%d, sample_rate:%d, encode:%d\n",
-                    h.AudioHead.channels, h.AudioHead.bits_per_sample, int(h.AudioHead.sample_rate), m_codec);
     }
     if (m_channels == 0) {
         m_priming = true;

@@ -4,6 +4,7 @@
 // middle ends the running download and moves on, and a local copy of a record
 // file written by the player runs through the real converter.
 #include "DeviceIteminfo.h"
+#include "KvClock.h"
 #include "DownloadRecordings.h"
 #include "DownloadSim.h"
 #include "KvLocalRecordFileInfo.h"
@@ -193,6 +194,44 @@ TEST_F(BackupPeerTest, by_time_task_runs_to_the_end_and_a_logout_ends_the_next_o
     // No late report changes a task that went with its device.
     kvtest::waitUntil([] { return false; }, 200);
     EXPECT_EQ(model->tasks().at(1)->status, Unavailable);
+    dl.stop();
+}
+
+// A device that never answers a download request (no record service):
+// each started task ends as failed after the bounded wait, the queue goes
+// on to the next, and nothing stays "Waiting". A download whose device
+// answered is not failed by the wait, however long it takes.
+TEST_F(BackupPeerTest, a_download_the_device_never_answers_fails_and_the_queue_goes_on)
+{
+    // The minute's wait for the first report, run a hundred times as fast.
+    constexpr int kFast = 100;
+    kv::setTimeScale(kFast);
+    struct Restore {
+        ~Restore() { kv::setTimeScale(1); }
+    } restore;
+    ASSERT_TRUE(login()) << sim.status().joined();
+    const auto rec = kvwraptest::recording(2);
+    KvDownload_Cut cut;
+    cut.begin = packed(kvwraptest::record_time(devsim::fixture_base_time_us));
+    cut.end = packed(rec.end);
+    KvBackupRecordFile first;
+    first.unionFlag = 2;
+    first.recordType = 255;
+    cut.files << first;
+    model->addRecordByTime(&channel, {{path("a_silent.avi"), cut}, {path("b_silent.avi"), cut}}, QString());
+    ASSERT_TRUE(taskReaches(0, UnknownError)) << model->tasks().at(0)->status;
+    ASSERT_TRUE(taskReaches(1, UnknownError)) << model->tasks().at(1)->status;
+    EXPECT_FALSE(model->isBusy());
+    EXPECT_EQ(model->tasks().at(0)->handle, nullptr);
+
+    // With a download service that answers, slowly (a second's frames
+    // against a wait of 0.6 s), the task runs to its end.
+    devsim::DownloadDevice dl(sim.sim());
+    dl.script({rec});
+    dl.set_frame_pause_ms(20);
+    model->addRecordByTime(&channel, {{path("c_slow.avi"), cut}}, QString());
+    ASSERT_TRUE(taskReaches(2, Finished)) << model->tasks().at(2)->status;
+    EXPECT_EQ(opstest::probe(path("c_slow.avi").toStdString()), "h264," + std::to_string(rec.frames.size()));
     dl.stop();
 }
 

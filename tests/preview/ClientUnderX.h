@@ -37,7 +37,7 @@ constexpr int kPaceMs = 60;
 
 // One line of the client's geometry dump.
 struct Item {
-    QString kind; // "window", "widget", "row", "tab" or "shown"
+    QString kind; // "window", "widget", "row", "tab", "action" or "shown"
     QString window; // for "shown": how many times
     QString cls;
     QString name;

@@ -1,0 +1,113 @@
+// The built client under a window manager (openbox) against the simulated
+// recorder: every entry of the live tree's recorder menu and of the device
+// list's menu is pressed once; a channel of the live tree has no menu. Each
+// window an entry opens shows on the screen, is pictured, stays open a while
+// with the client alive, and is closed again; the walk's report lists what
+// each entry did.
+#include "ClientMenuWalk.h"
+#include "KvTestSupport.h"
+
+#include <algorithm>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+using namespace clientx;
+
+const QString kRecorder = QStringLiteral("Simulated recorder");
+
+class DeviceMenusWalk : public ClientMenuWalk {
+protected:
+    void SetUp() override
+    {
+        picturePrefix = QStringLiteral("menu_walk");
+        ClientMenuWalk::SetUp();
+    }
+    bool rightClick(const QPoint &p) { return moveTo(p) && xdo({QStringLiteral("click"), QStringLiteral("3")}); }
+    // The row of the live tree (or the device table) that shows `text`.
+    bool row(const QString &view, const QString &text, Item *found)
+    {
+        return waitForItem(
+            [&](const Item &i) {
+                return i.window == mainId && i.kind == QLatin1String("row") && i.cls == view && i.text == text;
+            },
+            found);
+    }
+    // The main window's tab of the live view: the second from the left.
+    void backToLive()
+    {
+        Item r;
+        const QList<Item> found = items([&](const Item &i) {
+            return i.window == mainId && i.kind == QLatin1String("row") && i.cls == QLatin1String("PreviewTree") &&
+                   i.text == kRecorder;
+        });
+        if (!found.isEmpty())
+            return;
+        QList<Item> tabs = items([&](const Item &i) { return i.window == mainId && i.cls == QLatin1String("KvTab"); });
+        std::sort(tabs.begin(), tabs.end(), [](const Item &a, const Item &b) { return a.rect.x() < b.rect.x(); });
+        ASSERT_GE(tabs.size(), 2);
+        ASSERT_TRUE(click(tabs[1].rect.center()));
+        ASSERT_TRUE(row(QStringLiteral("PreviewTree"), kRecorder, &r)) << output().right(4000).constData();
+    }
+};
+
+TEST_F(DeviceMenusWalk, every_entry_of_the_live_tree_s_recorder_menu_opens_with_the_client_alive)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
+    Item recorder;
+    ASSERT_TRUE(row(QStringLiteral("PreviewTree"), kRecorder, &recorder)) << output().right(4000).constData();
+    // A channel's row opens no menu.
+    Item channel;
+    ASSERT_TRUE(row(QStringLiteral("PreviewTree"), QStringLiteral("Camera 1"), &channel));
+    ASSERT_TRUE(rightClick(channel.rect.center()));
+    EXPECT_TRUE(settled());
+    EXPECT_TRUE(entries().isEmpty());
+
+    const auto open = [&] {
+        Item r;
+        return row(QStringLiteral("PreviewTree"), kRecorder, &r) && rightClick(r.rect.center());
+    };
+    // Closing the channels takes away the live pictures of the windows the
+    // others open.
+    ASSERT_NO_FATAL_FAILURE(walkMenu(QStringLiteral("live tree recorder"), open, {QStringLiteral("Close all channels")},
+                                     [&] { backToLive(); }));
+    report();
+    QStringList walked;
+    for (const Outcome &o : outcomes)
+        walked << o.entry;
+    for (const char *entry : {"Open all channels", "Close all channels", "Remote Playback", "Synchronize channel names",
+                              "Remote configuration", "AI Setup", "AI Alarm Configuration", "Serial Commands",
+                              "Device information"})
+        EXPECT_TRUE(walked.contains(QLatin1String(entry))) << entry << " in " << walked.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(DeviceMenusWalk, every_entry_of_the_device_list_s_menu_opens_with_the_client_alive)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
+    Item home;
+    ASSERT_TRUE(waitFor([&] { return homeTab(&home); }));
+    ASSERT_TRUE(click(home.rect.center()));
+    Item tile;
+    ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == mainId && i.name == QLatin1String("m_pBtnDeviceManege"); },
+                            &tile));
+    ASSERT_TRUE(click(tile.rect.center()));
+    Item r;
+    ASSERT_TRUE(waitForItem(
+        [&](const Item &i) { return i.window == mainId && i.kind == QLatin1String("row") && i.text == kRecorder; }, &r))
+        << output().right(4000).constData();
+    const QString table = r.cls;
+    const auto open = [&] {
+        Item now;
+        return row(table, kRecorder, &now) && rightClick(now.rect.center());
+    };
+    ASSERT_NO_FATAL_FAILURE(walkMenu(QStringLiteral("device list"), open));
+    report();
+    QStringList walked;
+    for (const Outcome &o : outcomes)
+        walked << o.entry;
+    for (const char *entry : {"AI Setup", "AI Alarm Configuration", "Serial Commands"})
+        EXPECT_TRUE(walked.contains(QLatin1String(entry))) << entry << " in " << walked.join(QLatin1Char(',')).toStdString();
+}
+
+} // namespace
