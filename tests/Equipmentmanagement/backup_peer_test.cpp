@@ -7,6 +7,8 @@
 #include "KvClock.h"
 #include "DownloadRecordings.h"
 #include "DownloadSim.h"
+#include "RecorderSim.h"
+#include "RecordingPictures.h"
 #include "KvLocalRecordFileInfo.h"
 #include "KvTestSupport.h"
 #include "MediaSim.h"
@@ -232,6 +234,50 @@ TEST_F(BackupPeerTest, a_download_the_device_never_answers_fails_and_the_queue_g
     model->addRecordByTime(&channel, {{path("c_slow.avi"), cut}}, QString());
     ASSERT_TRUE(taskReaches(2, Finished)) << model->tasks().at(2)->status;
     EXPECT_EQ(opstest::probe(path("c_slow.avi").toStdString()), "h264," + std::to_string(rec.frames.size()));
+    dl.stop();
+}
+
+// The demo recorder's download service: a clip of any span inside a
+// catalogue recording downloads its pictures, 25 a second, and a clip that
+// runs past the recording's end stops there.
+TEST_F(BackupPeerTest, a_clip_of_the_catalogue_downloads_as_the_recording_plays)
+{
+    constexpr std::uint32_t kFrameUs = 40000;
+    devsim::RecorderCatalog catalog;
+    catalog.add_demo_day(4);
+    devsim::DownloadDevice dl(sim.sim());
+    dl.set_pictures(
+        devsim::recording_picture_sources(176, 144, 25), kFrameUs,
+        [&catalog](std::uint32_t ch, std::int64_t s) { return catalog.first_recorded_at(ch, s); },
+        [&catalog](std::uint32_t ch, std::int64_t s) { return catalog.recording_end_at(ch, s); });
+    dl.script({});
+    ASSERT_TRUE(login()) << sim.status().joined();
+    const auto at = [](int h, int m, int s) {
+        return packed(kvwraptest::record_time(std::uint64_t(devsim::utc_seconds(2024, 3, 5, h, m, s)) * 1000000));
+    };
+    struct Row {
+        const char *file;
+        KvPackedDateTime begin;
+        KvPackedDateTime end;
+        int frames;
+    };
+    const Row rows[] = {{"inside.avi", at(8, 0, 10), at(8, 0, 14), 4 * 25},
+                        {"past_the_end.avi", at(9, 29, 58), at(9, 31, 0), 2 * 25}};
+    int row = 0;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.file);
+        KvDownload_Cut cut;
+        cut.begin = r.begin;
+        cut.end = r.end;
+        KvBackupRecordFile file;
+        file.unionFlag = 2;
+        file.recordType = 255;
+        cut.files << file;
+        model->addRecordByTime(&channel, {{path(r.file), cut}}, QString());
+        ASSERT_TRUE(taskReaches(row, Finished)) << model->tasks().at(row)->status;
+        EXPECT_EQ(opstest::probe(path(r.file).toStdString()), "h264," + std::to_string(r.frames));
+        ++row;
+    }
     dl.stop();
 }
 

@@ -34,21 +34,26 @@ protected:
             },
             found);
     }
-    // The main window's tab of the live view: the second from the left.
+    bool liveTreeShown() const
+    {
+        return !items([&](const Item &i) {
+                    return i.window == mainId && i.kind == QLatin1String("row") && i.cls == QLatin1String("PreviewTree") &&
+                           i.text == kRecorder;
+                }).isEmpty();
+    }
+    // Back on the live view after an entry opened another page: its tab is
+    // one of the title bar's tabs right of the home tab.
     void backToLive()
     {
-        Item r;
-        const QList<Item> found = items([&](const Item &i) {
-            return i.window == mainId && i.kind == QLatin1String("row") && i.cls == QLatin1String("PreviewTree") &&
-                   i.text == kRecorder;
-        });
-        if (!found.isEmpty())
+        if (liveTreeShown())
             return;
         QList<Item> tabs = items([&](const Item &i) { return i.window == mainId && i.cls == QLatin1String("KvTab"); });
-        std::sort(tabs.begin(), tabs.end(), [](const Item &a, const Item &b) { return a.rect.x() < b.rect.x(); });
-        ASSERT_GE(tabs.size(), 2);
-        ASSERT_TRUE(click(tabs[1].rect.center()));
-        ASSERT_TRUE(row(QStringLiteral("PreviewTree"), kRecorder, &r)) << output().right(4000).constData();
+        std::sort(tabs.begin(), tabs.end(), [](const Item &a, const Item &b) { return a.rect.x() > b.rect.x(); });
+        for (int t = 0; t + 1 < tabs.size() && !liveTreeShown(); ++t) {
+            ASSERT_TRUE(click(tabs[t].rect.center()));
+            waitFor([&] { return liveTreeShown(); }, kCloseMs);
+        }
+        ASSERT_TRUE(liveTreeShown()) << output().right(4000).constData();
     }
 };
 
@@ -92,14 +97,19 @@ TEST_F(DeviceMenusWalk, every_entry_of_the_device_list_s_menu_opens_with_the_cli
     ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == mainId && i.name == QLatin1String("m_pBtnDeviceManege"); },
                             &tile));
     ASSERT_TRUE(click(tile.rect.center()));
+    // The device table's one row (the recorder).
+    const auto recorderRow = [&](Item *found) {
+        return waitForItem(
+            [&](const Item &i) {
+                return i.window == mainId && i.kind == QLatin1String("row") && i.cls == QLatin1String("QTableView");
+            },
+            found);
+    };
     Item r;
-    ASSERT_TRUE(waitForItem(
-        [&](const Item &i) { return i.window == mainId && i.kind == QLatin1String("row") && i.text == kRecorder; }, &r))
-        << output().right(4000).constData();
-    const QString table = r.cls;
+    ASSERT_TRUE(recorderRow(&r)) << output().right(4000).constData();
     const auto open = [&] {
         Item now;
-        return row(table, kRecorder, &now) && rightClick(now.rect.center());
+        return recorderRow(&now) && rightClick(now.rect.center());
     };
     ASSERT_NO_FATAL_FAILURE(walkMenu(QStringLiteral("device list"), open));
     report();
