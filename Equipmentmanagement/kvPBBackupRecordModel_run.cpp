@@ -25,7 +25,7 @@ constexpr int kKeepProgress = -1;
 // nothing after this long never will (it has no record service, or the
 // request was lost).
 constexpr int kFirstReportMs = 60000;
-constexpr int kTextNoFirstReport = 3520;
+constexpr int kTextNoFirstReport = 1385;
 
 // Local copy progress arrives on the converter's thread: only posted on.
 void localCopyCallback(const char *json, void *user)
@@ -228,7 +228,7 @@ void kvPBBackupRecordModel::firstReportMissing()
         return;
     qWarning() << "backup task" << task->taskId << "had no answer from its device";
     if (Model_MsgHelper *msg = Msg())
-        msg->setMsg(LoadStringFromID(kTextNoFirstReport).arg(task->fileName), kMessageMs);
+        msg->setMsg(LoadStringFromID(kTextNoFirstReport), kMessageMs);
     RevCallbackRes(task, kKeepProgress, UnknownError, true);
 }
 

@@ -129,6 +129,7 @@ protected:
         QString menuWindow;
         QList<Item> first = openMenu(open, &menuWindow);
         ASSERT_FALSE(first.isEmpty()) << menu.toStdString() << ": no menu\n" << output().right(4000).constData();
+        saveWholeScreen(QStringLiteral("%1_%2_menu_%3.png").arg(picturePrefix, pictureName(menu), sizeText()));
         closeMenus();
         // Entry places in the menu as first seen, in the order walked.
         QList<int> order;
@@ -150,6 +151,8 @@ protected:
                 const Item *parent = byText(now, e.text, place);
                 const QList<Item> inner =
                     parent ? openMenu([&] { return moveTo(parent->rect.center()); }, &sub) : QList<Item>();
+                saveWholeScreen(QStringLiteral("%1_%2_%3_menu_%4.png")
+                                    .arg(picturePrefix, pictureName(menu), pictureName(e.text), sizeText()));
                 closeMenus();
                 if (inner.isEmpty()) {
                     Outcome o;

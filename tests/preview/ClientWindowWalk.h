@@ -67,12 +67,21 @@ protected:
                 out << i.window;
         return out;
     }
-    // The windows of at least dialog width that are not in `before`.
+    // The windows of at least dialog width that are not in `before`, menus
+    // left out.
     QStringList openedSince(const QStringList &before) const
     {
+        const QList<Item> all = items();
+        QStringList menus;
+        for (const Item &i : all)
+            if (i.kind == QLatin1String("action") ||
+                (i.kind == QLatin1String("window") &&
+                 (i.cls == QLatin1String("QMenu") || i.cls == QLatin1String("kvPopMenuWidget"))))
+                menus << i.window;
         QStringList out;
-        for (const Item &i : items())
-            if (i.kind == QLatin1String("window") && !before.contains(i.window) && i.rect.width() >= kDialogMinW)
+        for (const Item &i : all)
+            if (i.kind == QLatin1String("window") && !before.contains(i.window) && !menus.contains(i.window) &&
+                i.rect.width() >= kDialogMinW)
                 out << i.window;
         return out;
     }

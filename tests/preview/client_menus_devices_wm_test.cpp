@@ -81,9 +81,11 @@ TEST_F(DeviceMenusWalk, every_entry_of_the_live_tree_s_recorder_menu_opens_with_
     QStringList walked;
     for (const Outcome &o : outcomes)
         walked << o.entry;
-    for (const char *entry : {"Open all channels", "Close all channels", "Remote Playback", "Synchronize channel names",
-                              "Remote configuration", "AI Setup", "AI Alarm Configuration", "Serial Commands",
-                              "Device information"})
+    // What the simulated recorder (reached over the media port, without
+    // talk) is offered; synchronising and device information are entries
+    // the menu keeps hidden, the AI windows list recorders reached over HTTP.
+    for (const char *entry :
+         {"Open all channels", "Close all channels", "Remote Playback", "Remote configuration", "Serial Commands"})
         EXPECT_TRUE(walked.contains(QLatin1String(entry))) << entry << " in " << walked.join(QLatin1Char(',')).toStdString();
 }
 
@@ -116,7 +118,7 @@ TEST_F(DeviceMenusWalk, every_entry_of_the_device_list_s_menu_opens_with_the_cli
     QStringList walked;
     for (const Outcome &o : outcomes)
         walked << o.entry;
-    for (const char *entry : {"AI Setup", "AI Alarm Configuration", "Serial Commands"})
+    for (const char *entry : {"Serial Commands"})
         EXPECT_TRUE(walked.contains(QLatin1String(entry))) << entry << " in " << walked.join(QLatin1Char(',')).toStdString();
 }
 
