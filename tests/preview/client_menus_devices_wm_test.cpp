@@ -24,7 +24,6 @@ protected:
         picturePrefix = QStringLiteral("menu_walk");
         ClientMenuWalk::SetUp();
     }
-    bool rightClick(const QPoint &p) { return moveTo(p) && xdo({QStringLiteral("click"), QStringLiteral("3")}); }
     // The row of the live tree (or the device table) that shows `text`.
     bool row(const QString &view, const QString &text, Item *found)
     {
@@ -77,7 +76,6 @@ TEST_F(DeviceMenusWalk, every_entry_of_the_live_tree_s_recorder_menu_opens_with_
     // others open.
     ASSERT_NO_FATAL_FAILURE(walkMenu(QStringLiteral("live tree recorder"), open, {QStringLiteral("Close all channels")},
                                      [&] { backToLive(); }));
-    report();
     QStringList walked;
     for (const Outcome &o : outcomes)
         walked << o.entry;
@@ -114,7 +112,6 @@ TEST_F(DeviceMenusWalk, every_entry_of_the_device_list_s_menu_opens_with_the_cli
         return recorderRow(&now) && rightClick(now.rect.center());
     };
     ASSERT_NO_FATAL_FAILURE(walkMenu(QStringLiteral("device list"), open));
-    report();
     QStringList walked;
     for (const Outcome &o : outcomes)
         walked << o.entry;

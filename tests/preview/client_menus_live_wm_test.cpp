@@ -19,15 +19,6 @@ protected:
         picturePrefix = QStringLiteral("menu_walk");
         ClientMenuWalk::SetUp();
     }
-    bool rightClick(const QPoint &p) { return moveTo(p) && xdo({QStringLiteral("click"), QStringLiteral("3")}); }
-    // The main window framed again after an entry (full screen left).
-    void backToMain()
-    {
-        if (window(mainId).kind.isEmpty()) {
-            xdo({QStringLiteral("key"), QStringLiteral("Escape")});
-            EXPECT_TRUE(waitFor([&] { return !window(mainId).kind.isEmpty(); })) << output().right(4000).constData();
-        }
-    }
 };
 
 TEST_F(LiveCellMenuWalk, every_entry_of_the_live_cell_menu_opens_with_the_client_alive)
@@ -40,7 +31,6 @@ TEST_F(LiveCellMenuWalk, every_entry_of_the_live_cell_menu_opens_with_the_client
     // Stopping the cell's video takes away what the other entries act on.
     ASSERT_NO_FATAL_FAILURE(walkMenu(
         QStringLiteral("live cell"), [&] { return rightClick(cell); }, {QStringLiteral("Stop")}, [&] { backToMain(); }));
-    report();
     // The entries the simulated recorder's channel is offered (it has no
     // talk, no fisheye lens and no IP speaker): every one was walked.
     QStringList walked;

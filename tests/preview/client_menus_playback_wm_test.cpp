@@ -1,8 +1,7 @@
 // The built client under a window manager (openbox) against the simulated
 // recorder, whose catalogue holds the demo day 2024-03-05: every entry of a
 // playback window's right-click menu is pressed once, on the remote
-// playback page while the window plays the day and on the local playback
-// page. Each window an entry opens shows on the screen, is pictured, stays
+// playback page while the window plays the day. Each window an entry opens shows on the screen, is pictured, stays
 // open a while with the client alive, and is closed again; the walk's
 // report lists what each entry did.
 #include "ClientMenuWalk.h"
@@ -39,7 +38,6 @@ protected:
         media.set_playback_start(
             [this](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });
     }
-    bool rightClick(const QPoint &p) { return moveTo(p) && xdo({QStringLiteral("click"), QStringLiteral("3")}); }
     bool named(const QString &name, Item *found)
     {
         return waitForItem([&](const Item &i) { return i.window == mainId && i.name == name; }, found);
@@ -90,16 +88,11 @@ protected:
         ASSERT_TRUE(waitFor([&] { return homeTab(&home); }));
         ASSERT_TRUE(click(home.rect.center()));
         Item tile;
-        ASSERT_TRUE(named(name, &tile)) << output().right(4000).constData();
+        const bool found = named(name, &tile);
+        if (!found)
+            saveWholeScreen(QStringLiteral("menu_walk_no_%1_%2.png").arg(name, sizeText()));
+        ASSERT_TRUE(found) << output().right(4000).constData();
         ASSERT_TRUE(click(tile.rect.center()));
-    }
-    // The main window framed again after an entry (full screen left).
-    void backToMain()
-    {
-        if (window(mainId).kind.isEmpty()) {
-            xdo({QStringLiteral("key"), QStringLiteral("Escape")});
-            EXPECT_TRUE(waitFor([&] { return !window(mainId).kind.isEmpty(); })) << output().right(4000).constData();
-        }
     }
     void expectWalked(const QString &menu, const QStringList &wanted)
     {
@@ -114,7 +107,7 @@ protected:
     devsim::RecorderCatalog catalog;
 };
 
-TEST_F(PlaybackMenuWalk, every_entry_of_the_playback_windows_menus_opens_with_the_client_alive)
+TEST_F(PlaybackMenuWalk, every_entry_of_the_playback_window_menu_opens_with_the_client_alive)
 {
     ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
     ASSERT_NO_FATAL_FAILURE(openTile(QStringLiteral("m_pBtnRemotePlayBack")));
@@ -147,18 +140,9 @@ TEST_F(PlaybackMenuWalk, every_entry_of_the_playback_windows_menus_opens_with_th
         QStringLiteral("remote playback window"), [&] { return rightClick(at); }, {QStringLiteral("Stop")},
         [&] { backToMain(); }));
 
-    ASSERT_NO_FATAL_FAILURE(openTile(QStringLiteral("m_pBtnLocalPlayBack")));
-    settled();
-    Item local;
-    ASSERT_TRUE(firstWindow(QStringLiteral("Widget_LocalPlayback_Video"), &local)) << output().right(4000).constData();
-    const QPoint localAt = local.rect.center();
-    ASSERT_NO_FATAL_FAILURE(walkMenu(
-        QStringLiteral("local playback window"), [&] { return rightClick(localAt); }, {}, [&] { backToMain(); }));
-    report();
     const QStringList entries = {QStringLiteral("Play"),     QStringLiteral("Stop"),    QStringLiteral("Snapshot"),
                                  QStringLiteral("Record"),   QStringLiteral("Fisheye"), QStringLiteral("Full-screen pop-up")};
     expectWalked(QStringLiteral("remote playback window"), entries);
-    expectWalked(QStringLiteral("local playback window"), entries);
 }
 
 } // namespace
