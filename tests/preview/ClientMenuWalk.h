@@ -146,12 +146,12 @@ protected:
         return out;
     }
 
-    // Walks every entry of the menu that `open` brings up. Entries named in
-    // `last` go last (they take away what the others work on: stopping the
-    // video). `settle` runs after each entry: it puts the page back as the
-    // next entry needs it.
+    // Walks every entry of the menu that `open` brings up (or those named in
+    // `only`). Entries named in `last` go last (they take away what the
+    // others work on: stopping the video). `settle` runs after each entry:
+    // it puts the page back as the next entry needs it.
     void walkMenu(const QString &menu, const std::function<bool()> &open, const QStringList &last = {},
-                  const std::function<void()> &settle = {})
+                  const std::function<void()> &settle = {}, const QStringList &only = {})
     {
         QString menuWindow;
         QList<Item> first = openMenu(open, &menuWindow);
@@ -168,6 +168,9 @@ protected:
                 order << i;
         for (int place : order) {
             const Item e = first[place];
+            // (A walk of some of the entries, named in `only`.)
+            if (!only.isEmpty() && !only.contains(e.text))
+                continue;
             if (!hasSubMenu(e)) {
                 ASSERT_NO_FATAL_FAILURE(pressEntry(menu, open, e.text, place, QString(), -1));
             } else {

@@ -196,10 +196,10 @@ protected:
     }
 
     // The main window (`mainId`) out of full screen, framed on the screen.
-    void leaveFullScreen()
+    void leaveFullScreen(const QStringList &extra = {})
     {
         Framed framed;
-        ASSERT_NO_FATAL_FAILURE(ClientUnderWindowManager::leaveFullScreen(&framed));
+        ASSERT_NO_FATAL_FAILURE(ClientUnderWindowManager::leaveFullScreen(&framed, extra));
         mainId = framed.main.window;
     }
     // The home tab: the leftmost tab of the main window's title bar.
