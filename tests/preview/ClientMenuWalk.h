@@ -62,6 +62,15 @@ protected:
         QString skipped;
     };
 
+    // The row of the live tree (or the device table) that shows `text`.
+    bool row(const QString &view, const QString &text, Item *found)
+    {
+        return waitForItem(
+            [&](const Item &i) {
+                return i.window == mainId && i.kind == QLatin1String("row") && i.cls == view && i.text == text;
+            },
+            found);
+    }
     bool rightClick(const QPoint &p) { return moveTo(p) && xdo({QStringLiteral("click"), QStringLiteral("3")}); }
     // The main window framed again after an entry (full screen left).
     void backToMain()
