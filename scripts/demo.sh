@@ -40,14 +40,19 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+# Waits until the simulator started as `pid` printed its line to <base>.out;
+# one that ended shows <base>.err and ends the demo.
+ready() {
+  for _ in $(seq 1 100); do
+    [ -s "$1.out" ] && return 0
+    kill -0 "$2" 2>/dev/null || { cat "$1.err" >&2; exit 1; }
+    sleep 0.1
+  done
+}
 
 "$build/tests/bin/devsim_server" --channels 4 >"$demo/devsim.out" 2>"$demo/devsim.err" &
 sim_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$demo/devsim.out" ] && break
-  kill -0 "$sim_pid" 2>/dev/null || { cat "$demo/devsim.err" >&2; exit 1; }
-  sleep 0.1
-done
+ready "$demo/devsim" "$sim_pid"
 read -r _ _ port _ user _ password _ <"$demo/devsim.out"
 echo "demo: simulated recorder on 127.0.0.1:$port"
 
@@ -55,11 +60,7 @@ echo "demo: simulated recorder on 127.0.0.1:$port"
 # the AI Setup and AI Alarm Configuration windows list it.
 python3 "$here/tests/devsim/http_peers.py" device --ai >"$demo/ai_recorder.out" 2>"$demo/ai_recorder.err" &
 ai_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$demo/ai_recorder.out" ] && break
-  kill -0 "$ai_pid" 2>/dev/null || { cat "$demo/ai_recorder.err" >&2; exit 1; }
-  sleep 0.1
-done
+ready "$demo/ai_recorder" "$ai_pid"
 read -r ai_port <"$demo/ai_recorder.out"
 echo "demo: simulated AI recorder (HTTP) on 127.0.0.1:$ai_port"
 

@@ -99,6 +99,18 @@ protected:
         return kvtest::waitUntil([&] { return model->tasks().at(row)->status == status; }, 30000);
     }
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    // A clip of a recording of all types, in the second record form.
+    static KvDownload_Cut cutOf(KvPackedDateTime begin, KvPackedDateTime end)
+    {
+        KvDownload_Cut cut;
+        cut.begin = begin;
+        cut.end = end;
+        KvBackupRecordFile file;
+        file.unionFlag = 2;
+        file.recordType = 255;
+        cut.files << file;
+        return cut;
+    }
 
     QTemporaryDir dir;
     kvwraptest::WrapperTestDevice sim;
@@ -171,13 +183,7 @@ TEST_F(BackupPeerTest, by_time_task_runs_to_the_end_and_a_logout_ends_the_next_o
     dl.script({rec});
     ASSERT_TRUE(login()) << sim.status().joined();
 
-    KvDownload_Cut cut;
-    cut.begin = packed(kvwraptest::record_time(devsim::fixture_base_time_us));
-    cut.end = packed(rec.end);
-    KvBackupRecordFile first;
-    first.unionFlag = 2;
-    first.recordType = 255;
-    cut.files << first;
+    const KvDownload_Cut cut = cutOf(packed(kvwraptest::record_time(devsim::fixture_base_time_us)), packed(rec.end));
     QMap<QString, KvDownload_Cut> cuts{{path("a_bytime.avi"), cut}};
     model->addRecordByTime(&channel, cuts, QString());
     ASSERT_TRUE(taskReaches(0, Finished)) << model->tasks().at(0)->status;
@@ -213,13 +219,7 @@ TEST_F(BackupPeerTest, a_download_the_device_never_answers_fails_and_the_queue_g
     } restore;
     ASSERT_TRUE(login()) << sim.status().joined();
     const auto rec = kvwraptest::recording(2);
-    KvDownload_Cut cut;
-    cut.begin = packed(kvwraptest::record_time(devsim::fixture_base_time_us));
-    cut.end = packed(rec.end);
-    KvBackupRecordFile first;
-    first.unionFlag = 2;
-    first.recordType = 255;
-    cut.files << first;
+    const KvDownload_Cut cut = cutOf(packed(kvwraptest::record_time(devsim::fixture_base_time_us)), packed(rec.end));
     model->addRecordByTime(&channel, {{path("a_silent.avi"), cut}, {path("b_silent.avi"), cut}}, QString());
     ASSERT_TRUE(taskReaches(0, UnknownError)) << model->tasks().at(0)->status;
     ASSERT_TRUE(taskReaches(1, UnknownError)) << model->tasks().at(1)->status;
@@ -266,14 +266,7 @@ TEST_F(BackupPeerTest, a_clip_of_the_catalogue_downloads_as_the_recording_plays)
     int row = 0;
     for (const Row &r : rows) {
         SCOPED_TRACE(r.file);
-        KvDownload_Cut cut;
-        cut.begin = r.begin;
-        cut.end = r.end;
-        KvBackupRecordFile file;
-        file.unionFlag = 2;
-        file.recordType = 255;
-        cut.files << file;
-        model->addRecordByTime(&channel, {{path(r.file), cut}}, QString());
+        model->addRecordByTime(&channel, {{path(r.file), cutOf(r.begin, r.end)}}, QString());
         ASSERT_TRUE(taskReaches(row, Finished)) << model->tasks().at(row)->status;
         EXPECT_EQ(opstest::probe(path(r.file).toStdString()), "h264," + std::to_string(r.frames));
         ++row;
