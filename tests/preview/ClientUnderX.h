@@ -124,7 +124,14 @@ protected:
         client.setProcessEnvironment(env);
         client.setWorkingDirectory(install.appDir());
         client.setProcessChannelMode(QProcess::MergedChannels);
-        client.start(install.programPath(), QStringList());
+        // KV_TEST_CLIENT_GDB=1 runs the client under gdb, whose stack
+        // traces of a crash land in the client's output.
+        if (qEnvironmentVariableIsSet("KV_TEST_CLIENT_GDB"))
+            client.start(QStringLiteral("gdb"), {QStringLiteral("-batch"), QStringLiteral("-ex"), QStringLiteral("run"),
+                                                 QStringLiteral("-ex"), QStringLiteral("thread apply all bt 25"),
+                                                 QStringLiteral("--args"), install.programPath()});
+        else
+            client.start(install.programPath(), QStringList());
         ASSERT_TRUE(client.waitForStarted(kvtest::deadlineMs(kStartMs)));
     }
     void seedAndStart(const QStringList &extra)
