@@ -495,11 +495,6 @@ int BaseAudio::process_record_data(const char *block)
         head.AudioHead.bits_per_sample = uint8_t(m_capBits);
         head.AudioHead.PackLen = uint16_t(packetBytes);
         std::memcpy(m_outFrame, &head, 40);
-        if (!m_captureLinePrinted) {
-            m_captureLinePrinted = true;
-            std::printf("===vest [audio record]:channel:%d, bit_per_sample:%d, sample_rate:%d, encode:%d\n",
-                        m_capChannels, m_capBits, m_capRate, m_capCodec);
-        }
         m_talkCallback(total, reinterpret_cast<const char *>(m_outFrame), m_talkUser);
     }
     m_outPos = -1;
