@@ -15,6 +15,7 @@ class DeviceIteminfo;
 class KvLocalRecordFileInfo;
 class devBase;
 class kvChannelData;
+class QTimer;
 
 enum download_status : qint32 {
     Waiting = 1,
@@ -138,6 +139,10 @@ private:
     // that later searches of the channel leave the copy to it.
     static void holdCopy(_BackupRecord_info_t *task);
     static void releaseCopy(_BackupRecord_info_t *task);
+    // A started download whose device sends no first report within a
+    // bounded wait ends as failed, with a message, and the queue goes on.
+    void awaitFirstReport(_BackupRecord_info_t *task);
+    void firstReportMissing();
 
     QList<_BackupRecord_info_t *> rows;
     QMultiMap<quint64, _BackupRecord_info_t *> tasksByDevice;
@@ -147,4 +152,6 @@ private:
     bool busy = false;
     quint64 nextTaskId = 1;
     QMap<DownloadContext *, quint64> sessionContexts;
+    QTimer *firstReportWait = nullptr;
+    quint64 firstReportTask = 0;
 };

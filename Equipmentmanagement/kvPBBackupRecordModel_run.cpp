@@ -3,7 +3,9 @@
 // logging out.
 #include "kvPBBackupRecordModel.h"
 
+#include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvClock.h"
 #include "KvCustomEvent.h"
 #include "Model_MsgHelper.h"
 #include "devBase.h"
@@ -12,12 +14,18 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 namespace {
 
 constexpr int kMessageMs = 3000;
 constexpr int kFullPercent = 100;
 constexpr int kKeepProgress = -1;
+// A device answers a download request within seconds; one that has said
+// nothing after this long never will (it has no record service, or the
+// request was lost).
+constexpr int kFirstReportMs = 60000;
+constexpr int kTextNoFirstReport = 1385;
 
 // Local copy progress arrives on the converter's thread: only posted on.
 void localCopyCallback(const char *json, void *user)
@@ -135,6 +143,8 @@ void kvPBBackupRecordModel::startbackuprecord(_BackupRecord_info_t *task)
     if (task->handle) {
         busy = true;
         sessionContexts.insert(context, task->taskId);
+        if (task->downloadType != _BackupRecord_info_t::LocalCopy)
+            awaitFirstReport(task);
         return;
     }
     busy = false;
@@ -200,9 +210,34 @@ void kvPBBackupRecordModel::customEvent(QEvent *event)
         RevCallbackRes(task, state == Finished ? kFullPercent : kKeepProgress, state, true);
 }
 
+void kvPBBackupRecordModel::awaitFirstReport(_BackupRecord_info_t *task)
+{
+    if (!firstReportWait) {
+        firstReportWait = new QTimer(this);
+        firstReportWait->setSingleShot(true);
+        connect(firstReportWait, &QTimer::timeout, this, &kvPBBackupRecordModel::firstReportMissing);
+    }
+    firstReportTask = task->taskId;
+    firstReportWait->start(kv::scaledMs(kFirstReportMs));
+}
+
+void kvPBBackupRecordModel::firstReportMissing()
+{
+    _BackupRecord_info_t *task = tasksById.value(firstReportTask);
+    if (!task || !task->handle || task->status != Waiting)
+        return;
+    qWarning() << "backup task" << task->taskId << "had no answer from its device";
+    if (Model_MsgHelper *msg = Msg())
+        msg->setMsg(LoadStringFromID(kTextNoFirstReport), kMessageMs);
+    RevCallbackRes(task, kKeepProgress, UnknownError, true);
+}
+
 void kvPBBackupRecordModel::RevCallbackRes(_BackupRecord_info_t *task, int progress, int state, bool startNext)
 {
     qInfo() << "backup report" << state << progress << task->taskId << task->downloadType;
+    // Any report but a start's own answers the wait for the first one.
+    if (firstReportWait && task->taskId == firstReportTask && state != Waiting)
+        firstReportWait->stop();
     if (state >= Finished && state <= Unavailable) {
         stopSession(task);
         if (state == Unavailable)

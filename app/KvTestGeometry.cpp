@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QPixmap>
 #include <QLineEdit>
+#include <QMenu>
+#include <QWidgetAction>
 #include <QSaveFile>
 #include <QTabBar>
 #include <QTextStream>
@@ -95,6 +97,28 @@ void dumpTabs(QTextStream &out, const QString &top, QTabBar *bar)
     }
 }
 
+// The entries of a shown menu, for a test to pick each: its text (for an
+// entry drawn by a widget, that widget's labels), and whether it is
+// enabled and opens a sub-menu.
+void dumpActions(QTextStream &out, const QString &top, QMenu *menu)
+{
+    for (QAction *a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator())
+            continue;
+        const QRect r = menu->actionGeometry(a);
+        if (r.isEmpty())
+            continue;
+        QString text = a->text();
+        if (auto *wa = qobject_cast<QWidgetAction *>(a); wa && wa->defaultWidget())
+            for (QLabel *l : wa->defaultWidget()->findChildren<QLabel *>())
+                text += l->text();
+        out << "action\t" << top << '\t' << menu->metaObject()->className() << '\t' << menu->objectName() << '\t';
+        writeRect(out, QRect(menu->mapToGlobal(r.topLeft()), r.size()));
+        out << '\t' << clean(text) << '\t' << (a->isEnabled() ? "enabled" : "disabled") << (a->menu() ? ",menu" : "")
+            << '\n';
+    }
+}
+
 void dumpWidget(QTextStream &out, const QString &top, QWidget *w)
 {
     if (!w->isVisible())
@@ -118,6 +142,8 @@ void dumpWidget(QTextStream &out, const QString &top, QWidget *w)
         dumpRows(out, top, view);
     if (auto *bar = qobject_cast<QTabBar *>(w))
         dumpTabs(out, top, bar);
+    if (auto *menu = qobject_cast<QMenu *>(w))
+        dumpActions(out, top, menu);
     // Child windows (dialogs parented to a page) are top-levels of their own.
     for (QObject *child : w->children())
         if (child->isWidgetType() && !static_cast<QWidget *>(child)->isWindow())

@@ -7,9 +7,11 @@
 //   row    <X window> <view class> <view name> <x> <y> <w> <h> <text> <icon key>
 //   tab    <X window> <bar class> <bar name> <x> <y> <w> <h> <text> current|-
 //   shown  <times> <class> <object name> <x> <y> <w> <h> <label texts>
+//   action <X window> <menu class> <menu name> <x> <y> <w> <h> <text> enabled|disabled[,menu]
 // for every visible top-level, every visible widget inside it that has an
 // object name or is one of the client's own classes, every row an item
-// view shows, every tab a tab bar shows, and every kind of top-level
+// view shows, every tab a tab bar shows, every entry a shown menu offers,
+// and every kind of top-level
 // shown since start (how often, and where and with which label texts the
 // last time: a message that closes before the next dump is still
 // reported); rectangles are in screen coordinates ("in view": the part

@@ -6,8 +6,9 @@
 # runs the client against it. With a display the client window opens there
 # (close it to end the demo); without one it runs under Xvfb for
 # KV_DEMO_SECONDS (15), a screenshot is saved as build/demo/screenshot.png,
-# the client is closed and the connection drops of the run are counted. Only
-# the simulator and the client this script started are ended.
+# the client is closed and the connection drops of the run are counted. A
+# second simulated recorder, reached over HTTP, brings AI abilities. Only
+# the simulators and the client this script started are ended.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KV_BUILD_DIR:-$here/build}"
@@ -28,28 +29,43 @@ mkdir -p "$demo/app" "$demo/home"
 cp -a "$build/bin/." "$demo/app/"
 
 sim_pid=""
+ai_pid=""
 client_pid=""
 cleanup() {
   if [ -n "$client_pid" ] && kill -0 "$client_pid" 2>/dev/null; then kill "$client_pid" 2>/dev/null || true; fi
+  if [ -n "$ai_pid" ] && kill -0 "$ai_pid" 2>/dev/null; then kill "$ai_pid" 2>/dev/null || true; fi
   if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
     kill "$sim_pid" 2>/dev/null || true
     wait "$sim_pid" 2>/dev/null || true
   fi
 }
 trap cleanup EXIT
+# Waits until the simulator started as `pid` printed its line to <base>.out;
+# one that ended shows <base>.err and ends the demo.
+ready() {
+  for _ in $(seq 1 100); do
+    [ -s "$1.out" ] && return 0
+    kill -0 "$2" 2>/dev/null || { cat "$1.err" >&2; exit 1; }
+    sleep 0.1
+  done
+}
 
 "$build/tests/bin/devsim_server" --channels 4 >"$demo/devsim.out" 2>"$demo/devsim.err" &
 sim_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$demo/devsim.out" ] && break
-  kill -0 "$sim_pid" 2>/dev/null || { cat "$demo/devsim.err" >&2; exit 1; }
-  sleep 0.1
-done
+ready "$demo/devsim" "$sim_pid"
 read -r _ _ port _ user _ password _ <"$demo/devsim.out"
 echo "demo: simulated recorder on 127.0.0.1:$port"
 
+# A second recorder, reached over its HTTP interface, with AI abilities:
+# the AI Setup and AI Alarm Configuration windows list it.
+python3 "$here/tests/devsim/http_peers.py" device --ai >"$demo/ai_recorder.out" 2>"$demo/ai_recorder.err" &
+ai_pid=$!
+ready "$demo/ai_recorder" "$ai_pid"
+read -r ai_port <"$demo/ai_recorder.out"
+echo "demo: simulated AI recorder (HTTP) on 127.0.0.1:$ai_port"
+
 "$build/tests/bin/seed_install" --app "$demo/app" --port "$port" --user "$user" --password "$password" \
-  --channels 4 --full-screen --program "$program" >"$demo/seed.out" 2>"$demo/seed.err" ||
+  --channels 4 --full-screen --http-recorder "$ai_port" --program "$program" >"$demo/seed.out" 2>"$demo/seed.err" ||
   { cat "$demo/seed.err" >&2; exit 1; }
 echo "demo: $(cat "$demo/seed.out")"
 

@@ -206,8 +206,6 @@ int BaseAudio::UpdateInside(__Kv_FRAME_S__ *frame)
                 m_flac->init(h);
             }
         }
-        std::printf("===vest [audio play]:channel:%d, bit_per_sample:%d, sample_rate:%d, encode:%d\n",
-                    h.AudioHead.channels, h.AudioHead.bits_per_sample, int(h.AudioHead.sample_rate), m_codec);
     }
     if (m_channels == 0) {
         m_priming = true;
@@ -497,11 +495,6 @@ int BaseAudio::process_record_data(const char *block)
         head.AudioHead.bits_per_sample = uint8_t(m_capBits);
         head.AudioHead.PackLen = uint16_t(packetBytes);
         std::memcpy(m_outFrame, &head, 40);
-        if (!m_captureLinePrinted) {
-            m_captureLinePrinted = true;
-            std::printf("===vest [audio record]:channel:%d, bit_per_sample:%d, sample_rate:%d, encode:%d\n",
-                        m_capChannels, m_capBits, m_capRate, m_capCodec);
-        }
         m_talkCallback(total, reinterpret_cast<const char *>(m_outFrame), m_talkUser);
     }
     m_outPos = -1;

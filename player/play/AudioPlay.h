@@ -169,7 +169,6 @@ protected:
     std::atomic<bool> m_threadRunning{false};
     kv_event m_dataReady{false, false};
     kv_event m_threadEnded{true, false};
-    bool m_captureLinePrinted = false;
 };
 
 // Output through the platform audio sink.

@@ -195,9 +195,6 @@ int CFFmpegDecoder::ExportPicture(__Kv_DEC_FRAME_S__ *out)
     out->StrideY = planes ? uint32_t(src->linesize[0]) : 0;
     out->StrideUV = planes ? uint32_t(src->linesize[1]) : 0;
     if (!m_firstPictureReported) {
-        std::printf("===9vest ffmpeg decoder channel:%d, flag:%d, num:%d, type:%d, w:%d, h:%d, y:%d, uv:%d, w:%d, h:%d, format:%d\n",
-                    m_channel, 0, 0, m_codecId, int(out->Width), int(out->Height), int(out->StrideY),
-                    int(out->StrideUV), w, h, int(fmt));
         KvPlayTrace("===vest ffmpeg decoder channel:%d, flag:%d, num:%d, type:%d, w:%d, h:%d, y:%d, uv:%d, w:%d, h:%d, format:%d",
                     m_channel, 0, 0, m_codecId, int(out->Width), int(out->Height), int(out->StrideY),
                     int(out->StrideUV), w, h, int(fmt));

@@ -98,8 +98,6 @@ void MacRenderImplView::applyViewport(int x, int y, int w, int h)
         m_viewport[1] = glY;
         m_viewport[2] = w;
         m_viewport[3] = h;
-        std::printf("===vest444  %d %d %d %d\n", x, glY, w, h);
-        std::fflush(stdout);
     }
     glViewport(x, glY, w, h);
 }

@@ -4,8 +4,11 @@
 // middle ends the running download and moves on, and a local copy of a record
 // file written by the player runs through the real converter.
 #include "DeviceIteminfo.h"
+#include "KvClock.h"
 #include "DownloadRecordings.h"
 #include "DownloadSim.h"
+#include "RecorderSim.h"
+#include "RecordingPictures.h"
 #include "KvLocalRecordFileInfo.h"
 #include "KvTestSupport.h"
 #include "MediaSim.h"
@@ -96,6 +99,18 @@ protected:
         return kvtest::waitUntil([&] { return model->tasks().at(row)->status == status; }, 30000);
     }
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    // A clip of a recording of all types, in the second record form.
+    static KvDownload_Cut cutOf(KvPackedDateTime begin, KvPackedDateTime end)
+    {
+        KvDownload_Cut cut;
+        cut.begin = begin;
+        cut.end = end;
+        KvBackupRecordFile file;
+        file.unionFlag = 2;
+        file.recordType = 255;
+        cut.files << file;
+        return cut;
+    }
 
     QTemporaryDir dir;
     kvwraptest::WrapperTestDevice sim;
@@ -168,13 +183,7 @@ TEST_F(BackupPeerTest, by_time_task_runs_to_the_end_and_a_logout_ends_the_next_o
     dl.script({rec});
     ASSERT_TRUE(login()) << sim.status().joined();
 
-    KvDownload_Cut cut;
-    cut.begin = packed(kvwraptest::record_time(devsim::fixture_base_time_us));
-    cut.end = packed(rec.end);
-    KvBackupRecordFile first;
-    first.unionFlag = 2;
-    first.recordType = 255;
-    cut.files << first;
+    const KvDownload_Cut cut = cutOf(packed(kvwraptest::record_time(devsim::fixture_base_time_us)), packed(rec.end));
     QMap<QString, KvDownload_Cut> cuts{{path("a_bytime.avi"), cut}};
     model->addRecordByTime(&channel, cuts, QString());
     ASSERT_TRUE(taskReaches(0, Finished)) << model->tasks().at(0)->status;
@@ -193,6 +202,75 @@ TEST_F(BackupPeerTest, by_time_task_runs_to_the_end_and_a_logout_ends_the_next_o
     // No late report changes a task that went with its device.
     kvtest::waitUntil([] { return false; }, 200);
     EXPECT_EQ(model->tasks().at(1)->status, Unavailable);
+    dl.stop();
+}
+
+// A device that never answers a download request (no record service):
+// each started task ends as failed after the bounded wait, the queue goes
+// on to the next, and nothing stays "Waiting". A download whose device
+// answered is not failed by the wait, however long it takes.
+TEST_F(BackupPeerTest, a_download_the_device_never_answers_fails_and_the_queue_goes_on)
+{
+    // The minute's wait for the first report, run a hundred times as fast.
+    constexpr int kFast = 100;
+    kv::setTimeScale(kFast);
+    struct Restore {
+        ~Restore() { kv::setTimeScale(1); }
+    } restore;
+    ASSERT_TRUE(login()) << sim.status().joined();
+    const auto rec = kvwraptest::recording(2);
+    const KvDownload_Cut cut = cutOf(packed(kvwraptest::record_time(devsim::fixture_base_time_us)), packed(rec.end));
+    model->addRecordByTime(&channel, {{path("a_silent.avi"), cut}, {path("b_silent.avi"), cut}}, QString());
+    ASSERT_TRUE(taskReaches(0, UnknownError)) << model->tasks().at(0)->status;
+    ASSERT_TRUE(taskReaches(1, UnknownError)) << model->tasks().at(1)->status;
+    EXPECT_FALSE(model->isBusy());
+    EXPECT_EQ(model->tasks().at(0)->handle, nullptr);
+
+    // With a download service that answers, slowly (a second's frames
+    // against a wait of 0.6 s), the task runs to its end.
+    devsim::DownloadDevice dl(sim.sim());
+    dl.script({rec});
+    dl.set_frame_pause_ms(20);
+    model->addRecordByTime(&channel, {{path("c_slow.avi"), cut}}, QString());
+    ASSERT_TRUE(taskReaches(2, Finished)) << model->tasks().at(2)->status;
+    EXPECT_EQ(opstest::probe(path("c_slow.avi").toStdString()), "h264," + std::to_string(rec.frames.size()));
+    dl.stop();
+}
+
+// The demo recorder's download service: a clip of any span inside a
+// catalogue recording downloads its pictures, 25 a second, and a clip that
+// runs past the recording's end stops there.
+TEST_F(BackupPeerTest, a_clip_of_the_catalogue_downloads_as_the_recording_plays)
+{
+    constexpr std::uint32_t kFrameUs = 40000;
+    devsim::RecorderCatalog catalog;
+    catalog.add_demo_day(4);
+    devsim::DownloadDevice dl(sim.sim());
+    dl.set_pictures(
+        devsim::recording_picture_sources(176, 144, 25), kFrameUs,
+        [&catalog](std::uint32_t ch, std::int64_t s) { return catalog.first_recorded_at(ch, s); },
+        [&catalog](std::uint32_t ch, std::int64_t s) { return catalog.recording_end_at(ch, s); });
+    dl.script({});
+    ASSERT_TRUE(login()) << sim.status().joined();
+    const auto at = [](int h, int m, int s) {
+        return packed(kvwraptest::record_time(std::uint64_t(devsim::utc_seconds(2024, 3, 5, h, m, s)) * 1000000));
+    };
+    struct Row {
+        const char *file;
+        KvPackedDateTime begin;
+        KvPackedDateTime end;
+        int frames;
+    };
+    const Row rows[] = {{"inside.avi", at(8, 0, 10), at(8, 0, 14), 4 * 25},
+                        {"past_the_end.avi", at(9, 29, 58), at(9, 31, 0), 2 * 25}};
+    int row = 0;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.file);
+        model->addRecordByTime(&channel, {{path(r.file), cutOf(r.begin, r.end)}}, QString());
+        ASSERT_TRUE(taskReaches(row, Finished)) << model->tasks().at(row)->status;
+        EXPECT_EQ(opstest::probe(path(r.file).toStdString()), "h264," + std::to_string(r.frames));
+        ++row;
+    }
     dl.stop();
 }
 

@@ -3,6 +3,7 @@
 #include "KvNetMsg.h"
 #include "media_pack.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -216,6 +217,51 @@ bool DownloadDevice::send_lying_frame(int link, const Frame &f)
     return sim_.send_raw(link, out);
 }
 
+void DownloadDevice::set_pictures(std::function<MediaDevice::PictureSource(std::uint32_t channel)> make,
+                                  std::uint32_t frame_us,
+                                  std::function<std::int64_t(std::uint32_t channel, std::int64_t start_s)> begin_at,
+                                  std::function<std::int64_t(std::uint32_t channel, std::int64_t start_s)> end_at)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    make_pictures_ = std::move(make);
+    picture_us_ = frame_us;
+    begin_at_ = std::move(begin_at);
+    end_at_ = std::move(end_at);
+}
+
+bool DownloadDevice::stream_made(int link, std::uint32_t channel, std::int64_t from_s, std::int64_t to_s)
+{
+    std::function<MediaDevice::PictureSource(std::uint32_t)> make;
+    std::uint32_t frame_us = 0;
+    std::int64_t begin_s = from_s;
+    std::int64_t end_s = to_s;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        make = make_pictures_;
+        frame_us = picture_us_;
+        if (begin_at_)
+            begin_s = std::max(from_s, begin_at_(channel, from_s));
+        if (end_at_)
+            end_s = std::min(to_s, end_at_(channel, begin_s));
+    }
+    if (!make || frame_us == 0 || end_s <= begin_s)
+        return true;
+    const MediaDevice::PictureSource source = make(channel);
+    std::uint32_t number = 0;
+    for (std::uint64_t t = std::uint64_t(begin_s) * us_per_s; t < std::uint64_t(end_s) * us_per_s; t += frame_us) {
+        if (stopping_)
+            return false;
+        Frame f = source(t, number == 0);
+        if (f.empty())
+            return false;
+        kvnet::put_u32(f.data() + 8, ++number);
+        kvnet::put_u64(f.data() + 24, t);
+        if (!sim_.send_frame(link, f))
+            return false;
+    }
+    return true;
+}
+
 void DownloadDevice::stream(DownloadRequest req, bool first)
 {
     std::vector<DownloadRecording> recs;
@@ -240,8 +286,15 @@ void DownloadDevice::stream(DownloadRequest req, bool first)
         for (const auto &r : recs)
             if (same_time(r.end, end))
                 rec = &r;
-        if (!rec)
+        if (!rec) {
+            if (!make_pictures_)
+                continue;
+            if (!stream_made(link, req.channel, std::int64_t(record_time_seconds(start)),
+                             std::int64_t(record_time_seconds(end))) ||
+                !sim_.send_event(link, end_mark_event))
+                return;
             continue;
+        }
         const std::uint64_t from_us = record_time_seconds(start) * us_per_s;
         for (const Frame &f : rec->frames) {
             if (stopping_)

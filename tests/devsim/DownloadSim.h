@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -67,6 +68,15 @@ public:
     void release();
     // A pause between frames.
     void set_frame_pause_ms(int ms);
+    // Recordings made as a download asks for them, for entries that name
+    // no scripted recording (a recorder's clip of any span): the pictures
+    // that `make` gives for the request's channel, one every frame_us from
+    // where the channel's recording at the entry's start begins (`begin_at`)
+    // to the entry's end or that recording's end (`end_at`), whichever is
+    // first; then the end mark.
+    void set_pictures(std::function<MediaDevice::PictureSource(std::uint32_t channel)> make, std::uint32_t frame_us,
+                      std::function<std::int64_t(std::uint32_t channel, std::int64_t start_s)> begin_at,
+                      std::function<std::int64_t(std::uint32_t channel, std::int64_t start_s)> end_at);
 
     std::vector<DownloadRequest> requests();
     // Frames sent on a link.
@@ -76,6 +86,8 @@ public:
 
 private:
     void stream(DownloadRequest req, bool first);
+    // Streams the made pictures of one entry; false when the link failed.
+    bool stream_made(int link, std::uint32_t channel, std::int64_t from_s, std::int64_t to_s);
     bool send_lying_frame(int link, const Frame &f);
 
     DeviceSim &sim_;
@@ -91,6 +103,10 @@ private:
     bool released_ = false;
     bool first_seen_ = false;
     int pause_ms_ = 0;
+    std::function<MediaDevice::PictureSource(std::uint32_t)> make_pictures_;
+    std::uint32_t picture_us_ = 0;
+    std::function<std::int64_t(std::uint32_t, std::int64_t)> begin_at_;
+    std::function<std::int64_t(std::uint32_t, std::int64_t)> end_at_;
 };
 
 } // namespace devsim

@@ -9,7 +9,7 @@
 // the motion hits that smart searches find in it) whose recordings play back
 // as long as the catalogue says, 25 pictures a second at the sub stream's
 // live size, each showing its channel and its own recording time (made as
-// they play).
+// they play), and downloads of its recordings, clips of any span included.
 //
 //   devsim_server [--channels N] [--fixture path.h264] [--width W] [--height H]
 //
@@ -17,6 +17,7 @@
 //   devsim port <port> user <user> password <password> channels <N>
 // and nothing else on standard output. It never listens beyond loopback.
 #include "DeviceSim.h"
+#include "DownloadSim.h"
 #include "MediaSim.h"
 #include "ParamStore.h"
 #include "RecorderSim.h"
@@ -148,6 +149,15 @@ int main(int argc, char **argv)
         [&catalog](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });
     media.set_playback_end(
         [&catalog](std::uint32_t channel, std::int64_t start_s) { return catalog.recording_end_at(channel, start_s); });
+    // Clips and files of the catalogue download as they play: the same
+    // pictures, sent as fast as the link takes them.
+    devsim::DownloadDevice downloads(sim);
+    downloads.set_pictures(
+        devsim::recording_picture_sources(KV_DEVSIM_LIVE_SUB_WIDTH, KV_DEVSIM_LIVE_SUB_HEIGHT, demo_key_interval),
+        demo_frame_interval_us,
+        [&catalog](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); },
+        [&catalog](std::uint32_t channel, std::int64_t start_s) { return catalog.recording_end_at(channel, start_s); });
+    downloads.script({});
     if (!sim.start()) {
         std::fprintf(stderr, "devsim_server: cannot listen on 127.0.0.1\n");
         return 1;
@@ -158,6 +168,7 @@ int main(int argc, char **argv)
 
     int sig = 0;
     sigwait(&stop, &sig);
+    downloads.stop();
     media.stop();
     sim.stop();
     return 0;

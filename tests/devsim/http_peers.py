@@ -437,8 +437,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if p == "/API/Web/Get_Private_Key":
             return self.reply(200, json.dumps({"id_keys": [{"id": "k-id-1", "key": "k-secret-1"}]}))
         if p == "/API/Login/DeviceInfo/Get":
-            return self.reply(200, json.dumps({"data": {"channel_num": 4, "analog_channel_num": 0, "dev_type": 5,
-                                                         "mac_addr": "00:11:22:33:44:55"}}))
+            data = {"channel_num": 4, "analog_channel_num": 0, "dev_type": 5, "mac_addr": "00:11:22:33:44:55"}
+            if opt("ai", False):
+                data.update({"support_face_config": True, "support_human_vehicle_search": True})
+            return self.reply(200, json.dumps({"data": data}))
         if p == "/API/Login/ChannelInfo/Get":
             items = [{"channel": "CH%d" % i} for i in range(1, 5)]
             return self.reply(200, json.dumps({"data": {"channel_param": {"items": items}}}))
@@ -881,6 +883,8 @@ def main():
     ap.add_argument("--wan", default="")
     ap.add_argument("--cgi-new", default="", help="status[:port] of /new-cgi-bin/mediaport.cgi (default 404)")
     ap.add_argument("--cgi-old", default="", help="status[:port] of /cgi-bin/mediaport.cgi (default 404)")
+    ap.add_argument("--ai", action="store_true",
+                    help="/API/Login/DeviceInfo/Get reports the AI abilities (face configuration, human and vehicle)")
     ap.add_argument("--password-enc", action="store_true", help="/API/Login/Range reports password_enc")
     ap.add_argument("--first-login", action="store_true", help="/API/Login/Range reports first_login_flag")
     ap.add_argument("--recover", default="",

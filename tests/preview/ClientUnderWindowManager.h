@@ -201,10 +201,10 @@ protected:
 
     // Starts the client on a full-screen grid and leaves it with Escape: the
     // grid goes back into the main window, which the manager frames with the
-    // whole frame on the screen.
-    void leaveFullScreen(Framed *out)
+    // whole frame on the screen. `extra`: more options of seed_install.
+    void leaveFullScreen(Framed *out, const QStringList &extra = {})
     {
-        ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
+        ASSERT_NO_FATAL_FAILURE(seedAndStart(QStringList{QStringLiteral("--full-screen")} + extra));
         const QRect first(0, 0, screenSize().width() / 2, screenSize().height() / 2);
         ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
             << output().right(4000).constData();

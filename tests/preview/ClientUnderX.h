@@ -44,7 +44,7 @@ inline int clientWaitMs(int ms) { return ms * kvtest::machineLoadFactor(); }
 
 // One line of the client's geometry dump.
 struct Item {
-    QString kind; // "window", "widget", "row", "tab" or "shown"
+    QString kind; // "window", "widget", "row", "tab", "action" or "shown"
     QString window; // for "shown": how many times
     QString cls;
     QString name;
@@ -131,7 +131,14 @@ protected:
         client.setProcessEnvironment(env);
         client.setWorkingDirectory(install.appDir());
         client.setProcessChannelMode(QProcess::MergedChannels);
-        client.start(install.programPath(), QStringList());
+        // KV_TEST_CLIENT_GDB=1 runs the client under gdb, whose stack
+        // traces of a crash land in the client's output.
+        if (qEnvironmentVariableIsSet("KV_TEST_CLIENT_GDB"))
+            client.start(QStringLiteral("gdb"), {QStringLiteral("-batch"), QStringLiteral("-ex"), QStringLiteral("run"),
+                                                 QStringLiteral("-ex"), QStringLiteral("thread apply all bt 25"),
+                                                 QStringLiteral("--args"), install.programPath()});
+        else
+            client.start(install.programPath(), QStringList());
         ASSERT_TRUE(client.waitForStarted(kvtest::programWaitMs(kStartMs)));
     }
     void seedAndStart(const QStringList &extra)

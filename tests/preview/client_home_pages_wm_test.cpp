@@ -4,10 +4,9 @@
 // page and tab leaves a picture of the whole screen, the main window's frame
 // on the screen and every widget of the page inside its window. A live
 // snapshot's notice shows inside the framed main window.
-#include "ClientUnderWindowManager.h"
+#include "ClientWindowWalk.h"
 #include "KvTestSupport.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -20,108 +19,18 @@ using namespace clientx;
 
 constexpr int kSmallScreenW = 1280;
 constexpr int kSmallScreenH = 800;
-// The dump is written every 150 ms when it changes: a page counts as built
-// once it stayed the same over this many reads in a row.
-constexpr int kSettledReads = 8;
-constexpr int kSettlePollMs = 150;
-// Windows narrower than this that come and go are tool tips and menus.
-constexpr int kDialogMinW = 200;
-constexpr int kCloseMs = 5000;
 // The tiles the simulated recorder's installation shows at least.
 constexpr int kLeastTiles = 12;
 // Pages and tabs: the 14 tiles' pages and their tabs, 62 at this writing.
 constexpr int kLeastPictures = 50;
 
-class HomePagesUnderWindowManager : public ClientUnderWindowManager {
+class HomePagesUnderWindowManager : public ClientWindowWalk {
 protected:
     QSize screenSize() const override { return QSize(kSmallScreenW, kSmallScreenH); }
-
-    QByteArray dumpText() const
+    void SetUp() override
     {
-        QFile f(geometryPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // Waits until the dump holds still: the page has laid itself out and
-    // loaded what it asks the recorder for.
-    bool settled()
-    {
-        QByteArray last;
-        int same = 0;
-        return waitFor([&] {
-            const QByteArray now = dumpText();
-            same = now == last ? same + 1 : 0;
-            last = now;
-            if (same < kSettledReads)
-                kvtest::waitUntil([] { return false; }, kSettlePollMs);
-            return same >= kSettledReads;
-        });
-    }
-    Item window(const QString &id) const
-    {
-        for (const Item &i : items())
-            if (i.kind == QLatin1String("window") && i.window == id)
-                return i;
-        return Item();
-    }
-    // The home tab: the leftmost tab of the main window's title bar.
-    bool homeTab(Item *tab) const
-    {
-        bool any = false;
-        for (const Item &i : items())
-            if (i.window == mainId && i.cls == QLatin1String("KvTab") && (!any || i.rect.x() < tab->rect.x())) {
-                *tab = i;
-                any = true;
-            }
-        return any;
-    }
-    QList<Item> tiles() const
-    {
-        return items([&](const Item &i) {
-            return i.window == mainId && i.kind == QLatin1String("widget") && i.cls == QLatin1String("HomeToolButton");
-        });
-    }
-    // The widgets of window `id` whose part in view (scroll areas show a
-    // part of what they hold) lies outside its rectangle.
-    QStringList outside(const QString &id) const
-    {
-        const QRect bounds = window(id).rect;
-        QStringList out;
-        for (const Item &i : items())
-            if (i.window == id && i.kind == QLatin1String("widget") && !i.inView.isEmpty() && !bounds.contains(i.inView))
-                out << QStringLiteral("%1 %2 %3,%4 %5x%6")
-                           .arg(i.cls, i.name)
-                           .arg(i.rect.x())
-                           .arg(i.rect.y())
-                           .arg(i.rect.width())
-                           .arg(i.rect.height());
-        return out;
-    }
-    // Where the window `id` lies: a framed one with its whole frame on the
-    // screen, a frameless one (the client's own dialogs) inside it.
-    bool onScreen(const QString &id, QString *why)
-    {
-        const Window w = Window(id.toULongLong());
-        if (cardinals(w, "_NET_FRAME_EXTENTS").size() == 4)
-            return frameOnScreen(w, why);
-        const QRect r = window(id).rect;
-        *why = QStringLiteral("frameless %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-        return QRect(QPoint(0, 0), screenSize()).contains(r);
-    }
-    // A picture of the screen once the page holds still, and what holds
-    // for every page: the main window's frame on the screen, the window
-    // `id` (the main window or the page's own) on it and all its widgets
-    // inside it.
-    void look(const QString &picture, const QString &id)
-    {
-        SCOPED_TRACE(picture.toStdString());
-        EXPECT_TRUE(settled());
-        saveWholeScreen(QStringLiteral("home_page_%1_%2x%3.png").arg(picture).arg(kSmallScreenW).arg(kSmallScreenH));
-        ++pictures;
-        QString why;
-        EXPECT_TRUE(frameOnScreen(Window(mainId.toULongLong()), &why)) << why.toStdString();
-        EXPECT_TRUE(onScreen(id, &why)) << why.toStdString();
-        const QStringList out = outside(id);
-        EXPECT_TRUE(out.isEmpty()) << out.join(QLatin1Char('\n')).toStdString();
+        picturePrefix = QStringLiteral("home_page");
+        ClientWindowWalk::SetUp();
     }
 
     // The controls of window `id` that switch what a page shows: the tabs
@@ -166,29 +75,6 @@ protected:
             return name;
         return (name.isEmpty() ? QStringLiteral("tab") : name) + QString::number(place);
     }
-    QStringList windowIds() const
-    {
-        QStringList out;
-        for (const Item &i : items())
-            if (i.kind == QLatin1String("window"))
-                out << i.window;
-        return out;
-    }
-    // A window that a click opened over the page (a dialog) is looked at and
-    // closed again as the operator would.
-    void closeOpened(const QStringList &before, const QString &picture)
-    {
-        for (const QString &id : windowIds()) {
-            if (before.contains(id) || window(id).rect.width() < kDialogMinW)
-                continue;
-            look(picture + QStringLiteral("_dialog"), id);
-            requestClose(id);
-            if (!waitFor([&] { return window(id).kind.isEmpty(); }, kCloseMs)) {
-                xdo({QStringLiteral("key"), QStringLiteral("Escape")});
-                EXPECT_TRUE(waitFor([&] { return window(id).kind.isEmpty(); })) << picture.toStdString();
-            }
-        }
-    }
     void clickTab(const Item &t, const QString &picture, const QString &id)
     {
         const QStringList before = windowIds();
@@ -231,17 +117,6 @@ protected:
                 ASSERT_NO_FATAL_FAILURE(clickTab(inner[j], picture + QLatin1Char('_') + labelOf(inner[j], inner), id));
         }
     }
-
-    // The main window (`mainId`) out of full screen, framed on the screen.
-    void leaveFullScreen()
-    {
-        Framed framed;
-        ASSERT_NO_FATAL_FAILURE(ClientUnderWindowManager::leaveFullScreen(&framed));
-        mainId = framed.main.window;
-    }
-
-    QString mainId;
-    int pictures = 0;
 };
 
 TEST_F(HomePagesUnderWindowManager, every_home_page_and_tab_lies_inside_the_framed_window)
@@ -319,10 +194,10 @@ TEST_F(HomePagesUnderWindowManager, the_snapshot_notice_lies_inside_the_framed_m
     QRect button;
     const bool noticed = waitFor([&] {
         moveTo(cells[0].center());
-        if (!kvtest::waitUntil([&] { return snapshotButton(cells[0], &button); }, kv::scaledMs(3000)) ||
+        if (!kvtest::waitUntil([&] { return snapshotButton(cells[0], &button); }, clientWaitMs(3000)) ||
             !click(button.center()))
             return false;
-        return kvtest::waitUntil([&] { return timesShown(QStringLiteral("Widget_Popup")) > 0; }, kv::scaledMs(3000));
+        return kvtest::waitUntil([&] { return timesShown(QStringLiteral("Widget_Popup")) > 0; }, clientWaitMs(3000));
     });
     saveWholeScreen(QStringLiteral("client_openbox_snapshot_notice_%1x%2.png").arg(kSmallScreenW).arg(kSmallScreenH));
     ASSERT_TRUE(noticed) << output().right(4000).constData();

@@ -10,6 +10,7 @@
 //                [--logged-out] [--empty-grid]
 //                [--admin-password P] [--login-dialog] [--old-form] [--no-accounts]
 //                [--operator NAME:PASSWORD] [--operator-no-live N,...]
+//                [--http-recorder PORT [--http-password P]]
 //   seed_install --app <folder> --no-device [account options]
 //   seed_install --app <folder> --show-accounts
 //
@@ -27,7 +28,10 @@
 // direct device login). --operator adds an ordinary user with its password
 // and, as the client gives an account on a new channel, every right on the
 // device's channels, except live view on the channels numbered (from 1) by
-// --operator-no-live.
+// --operator-no-live. --http-recorder adds a second recorder, "AI
+// recorder", reached over its HTTP interface on 127.0.0.1 at PORT (user
+// admin, password --http-password, "pw" unless given), with four channels
+// that the live view leaves out.
 // --no-device seeds the accounts only.
 // --show-accounts seeds nothing and prints one line per stored account:
 // "account <name> form current|earlier auto-login 0|1 logins <n>".
@@ -65,6 +69,8 @@ constexpr quint64 kDeviceRootGroup = 1;
 // (the device list reads it as "Private").
 constexpr int kOwnDeviceFactory = 0;
 constexpr int kMediaPortLogin = 2;
+constexpr int kHttpLogin = 0;
+constexpr int kHttpRecorderChannels = 4;
 constexpr int kRecorderType = 1;
 
 QString option(const QStringList &args, const QString &name, const QString &fallback = QString())
@@ -239,6 +245,43 @@ int main(int argc, char **argv)
         }
         ok = true;
     });
+    const int httpPort = option(args, QStringLiteral("--http-recorder")).toInt();
+    if (ok && httpPort > 0) {
+        KvDeviceRecord http;
+        http.m_name = QStringLiteral("AI recorder");
+        http.m_address = QStringLiteral("127.0.0.1");
+        http.m_port = quint16(httpPort);
+        http.m_webPort = quint16(httpPort);
+        http.m_loginPortType = kHttpLogin;
+        http.m_user = QStringLiteral("admin");
+        http.m_password = option(args, QStringLiteral("--http-password"), QStringLiteral("pw"));
+        http.m_channelNum = uint(kHttpRecorderChannels);
+        http.m_factoryType = kOwnDeviceFactory;
+        http.m_devType = kRecorderType;
+        http.m_autoLogin = !loggedOut;
+        ok = false;
+        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
+            KvGroupRecord group;
+            group.m_name = http.m_name;
+            group.m_parentId = kDeviceRootGroup;
+            group.m_groupType = 1;
+            if (!kvgroupTable::addGroup(group, db))
+                return;
+            http.m_groupId = group.m_id;
+            if (!KvEquipmentTable::addDevice(&http, db))
+                return;
+            for (int i = 0; i < kHttpRecorderChannels; ++i) {
+                KvChannelRecord ch;
+                ch.m_name = QStringLiteral("AI camera %1").arg(i + 1);
+                ch.m_groupId = group.m_id;
+                ch.m_deviceId = quint64(http.m_id);
+                ch.m_no = quint64(i);
+                if (!kvgroupChTable::addChannel(ch, db))
+                    return;
+            }
+            ok = true;
+        });
+    }
     if (ok && accounts && !operatorSpec.isEmpty()) {
         std::unique_ptr<KvUser> op(KvUserTable().getUser(operatorSpec.left(operatorSpec.indexOf(QLatin1Char(':')))));
         const QStringList noLive = option(args, QStringLiteral("--operator-no-live")).split(QLatin1Char(','));

@@ -1,0 +1,148 @@
+// The built client under a window manager (openbox) against the simulated
+// recorder, whose catalogue holds the demo day 2024-03-05: every entry of a
+// playback window's right-click menu is pressed once, on the remote
+// playback page while the window plays the day. Each window an entry opens shows on the screen, is pictured, stays
+// open a while with the client alive, and is closed again; the walk's
+// report lists what each entry did.
+#include "ClientMenuWalk.h"
+#include "KvTestSupport.h"
+#include "RecorderSim.h"
+
+#include <algorithm>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+using namespace clientx;
+
+// The playback check box of a tree row, from the row's left edge.
+constexpr int kCheckOffset = 10;
+constexpr std::uint32_t kFrameIntervalUs = 40000;
+constexpr std::uint32_t kFramePaceUs = 10000;
+
+class PlaybackMenuWalk : public ClientMenuWalk {
+protected:
+    void SetUp() override
+    {
+        picturePrefix = QStringLiteral("menu_walk");
+        ClientMenuWalk::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const auto pattern = devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240);
+        ASSERT_EQ(pattern.size(), 50u);
+        media.script_playback(pattern);
+        media.set_playback_timing(kFrameIntervalUs, kFramePaceUs);
+        catalog.add_demo_day(4);
+        catalog.install(device.sim());
+        media.set_playback_start(
+            [this](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });
+    }
+    bool named(const QString &name, Item *found)
+    {
+        return waitForItem([&](const Item &i) { return i.window == mainId && i.name == name; }, found);
+    }
+    QList<Item> calendarButtons(const QString &text) const
+    {
+        return items([&](const Item &i) { return i.cls == QLatin1String("KvCalendarButton") && i.text == text; });
+    }
+    // The calendar to the demo day: year page, 2024, month page, March, the 5th.
+    void pickDemoDay()
+    {
+        Item b;
+        ASSERT_TRUE(named(QStringLiteral("m_pYearButton"), &b));
+        ASSERT_TRUE(click(b.rect.center()));
+        ASSERT_TRUE(waitFor([&] { return calendarButtons(QStringLiteral("2024")).size() == 1; }));
+        ASSERT_TRUE(click(calendarButtons(QStringLiteral("2024")).first().rect.center()));
+        ASSERT_TRUE(named(QStringLiteral("m_pMonthButton"), &b));
+        ASSERT_TRUE(click(b.rect.center()));
+        // The month page has buttons 1 to 12 only (a day page always shows a 13th).
+        ASSERT_TRUE(waitFor([&] {
+            return calendarButtons(QStringLiteral("13")).isEmpty() && calendarButtons(QStringLiteral("3")).size() == 1;
+        }));
+        ASSERT_TRUE(click(calendarButtons(QStringLiteral("3")).first().rect.center()));
+        QList<Item> fifths;
+        ASSERT_TRUE(waitFor([&] {
+            fifths = calendarButtons(QStringLiteral("5"));
+            return !calendarButtons(QStringLiteral("13")).isEmpty() && !fifths.isEmpty();
+        }));
+        std::sort(fifths.begin(), fifths.end(), [](const Item &a, const Item &b) { return a.rect.top() < b.rect.top(); });
+        ASSERT_TRUE(click(fifths.first().rect.center()));
+    }
+    // The top-left playback window of the main window.
+    bool firstWindow(const QString &cls, Item *found)
+    {
+        return waitFor([&] {
+            const QList<Item> all = items([&](const Item &i) { return i.window == mainId && i.cls == cls; });
+            if (all.isEmpty())
+                return false;
+            *found = *std::min_element(all.begin(), all.end(), [](const Item &a, const Item &b) {
+                return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
+            });
+            return true;
+        });
+    }
+    void openTile(const QString &name)
+    {
+        Item home;
+        ASSERT_TRUE(waitFor([&] { return homeTab(&home); }));
+        ASSERT_TRUE(click(home.rect.center()));
+        Item tile;
+        const bool found = named(name, &tile);
+        if (!found)
+            saveWholeScreen(QStringLiteral("menu_walk_no_%1_%2.png").arg(name, sizeText()));
+        ASSERT_TRUE(found) << output().right(4000).constData();
+        ASSERT_TRUE(click(tile.rect.center()));
+    }
+    void expectWalked(const QString &menu, const QStringList &wanted)
+    {
+        QStringList walked;
+        for (const Outcome &o : outcomes)
+            if (o.menu == menu)
+                walked << o.entry;
+        for (const QString &entry : wanted)
+            EXPECT_TRUE(walked.contains(entry)) << entry.toStdString() << " in " << walked.join(QLatin1Char(',')).toStdString();
+    }
+
+    devsim::RecorderCatalog catalog;
+};
+
+TEST_F(PlaybackMenuWalk, every_entry_of_the_playback_window_menu_opens_with_the_client_alive)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
+    ASSERT_NO_FATAL_FAILURE(openTile(QStringLiteral("m_pBtnRemotePlayBack")));
+    Item camera;
+    ASSERT_TRUE(waitForItem(
+        [&](const Item &i) {
+            return i.window == mainId && i.kind == QLatin1String("row") && i.cls == QLatin1String("KvTreeView") &&
+                   i.text == QLatin1String("Camera 1");
+        },
+        &camera))
+        << output().right(4000).constData();
+    ASSERT_TRUE(click(QPoint(camera.rect.left() + kCheckOffset, camera.rect.center().y())));
+    ASSERT_NO_FATAL_FAILURE(pickDemoDay());
+    Item search;
+    ASSERT_TRUE(waitForItem(
+        [&](const Item &i) { return i.window == mainId && i.kind == QLatin1String("widget") && i.text == QLatin1String("Search"); },
+        &search));
+    ASSERT_TRUE(click(search.rect.center()));
+    ASSERT_TRUE(waitFor([&] { return catalog.searches() > 0; })) << output().right(4000).constData();
+    settled();
+    Item play;
+    ASSERT_TRUE(named(QStringLiteral("m_pBtnPlay"), &play));
+    ASSERT_TRUE(click(play.rect.center()));
+    ASSERT_TRUE(waitFor([&] { return !media.playback_opens().empty(); })) << output().right(4000).constData();
+    Item remote;
+    ASSERT_TRUE(firstWindow(QStringLiteral("Widget_Playback_Video"), &remote));
+    const QPoint at = remote.rect.center();
+    // Stopping the window takes away what the others act on.
+    ASSERT_NO_FATAL_FAILURE(walkMenu(
+        QStringLiteral("remote playback window"), [&] { return rightClick(at); }, {QStringLiteral("Stop")},
+        [&] { backToMain(); }));
+
+    const QStringList entries = {QStringLiteral("Play"),     QStringLiteral("Stop"),    QStringLiteral("Snapshot"),
+                                 QStringLiteral("Record"),   QStringLiteral("Fisheye"), QStringLiteral("Full-screen pop-up")};
+    expectWalked(QStringLiteral("remote playback window"), entries);
+}
+
+} // namespace
