@@ -238,7 +238,7 @@ protected:
             const Item w = window(id);
             o.windows << w.cls;
             bool offScreenKnown = false;
-            for (const KnownCrash &k : knownOffScreen())
+            for (const KnownFault &k : knownOffScreen())
                 if (menu == QLatin1String(k.menu) && o.entry == QLatin1String(k.entry)) {
                     offScreenKnown = true;
                     QString why;
