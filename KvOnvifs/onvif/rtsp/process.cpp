@@ -22,6 +22,23 @@ constexpr uint16_t kChannelBits = 0x7F;
 constexpr uint8_t kVideoFlagA = 0x02; // head byte 38
 constexpr uint8_t kVideoFlagB = 0x20; // head byte 39
 std::atomic<int> g_live_sessions{0};
+
+// The whole interleaved units at the start of the bytes: a server may start
+// its media before it answers PLAY. partial: the bytes end inside a unit.
+std::size_t leading_units(const uint8_t *p, std::size_t total, bool &partial)
+{
+    std::size_t at = 0;
+    partial = false;
+    while (at < total && p[at] == '$') {
+        const std::size_t left = total - at;
+        if (left < 4 || left < 4u + ((static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3])) {
+            partial = true;
+            break;
+        }
+        at += 4u + ((static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3]);
+    }
+    return at;
+}
 } // namespace
 
 // Half the time-out leaves a whole period of margin for a late or lost request.
@@ -441,8 +458,19 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
         run_stream(total);
         return;
     }
-    const char *text = reinterpret_cast<const char *>(m_buffer.data());
-    switch (helper::frame_reply(text, total, m_buffer.size())) {
+    // Media that came ahead of the PLAY reply stays in front of it for the
+    // stream parser.
+    std::size_t lead = 0;
+    if (m_stage == 6) {
+        bool partial = false;
+        lead = leading_units(m_buffer.data(), total, partial);
+        if (partial || lead == total) {
+            start_receive(total);
+            return;
+        }
+    }
+    const char *text = reinterpret_cast<const char *>(m_buffer.data()) + lead;
+    switch (helper::frame_reply(text, total - lead, m_buffer.size() - lead)) {
     case helper::reply_framing::too_large:
         close(request_refused);
         return;
@@ -455,7 +483,7 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
     case helper::reply_framing::complete:
         break;
     }
-    if (m_ctx.parse_reply(text, total) < 0) {
+    if (m_ctx.parse_reply(text, total - lead) < 0) {
         close(bad_reply);
         return;
     }
@@ -465,15 +493,15 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
     }
     m_retry_after_s = m_ctx.retry_after_s();
     if (m_stage == 6) {
-        on_play_reply(total);
+        on_play_reply(lead, total);
         return;
     }
     on_reply();
 }
 
 // PLAY must be accepted before the session counts as connected; the stream
-// bytes that came behind the reply are kept for the parser.
-void process::on_play_reply(std::size_t total)
+// bytes that came before (lead) and behind the reply are kept for the parser.
+void process::on_play_reply(std::size_t lead, std::size_t total)
 {
     if (m_ctx.drop_refused_replay()) {
         m_stage = 5;
@@ -494,16 +522,17 @@ void process::on_play_reply(std::size_t total)
         close(request_refused);
         return;
     }
-    const char *text = reinterpret_cast<const char *>(m_buffer.data());
-    const std::size_t head = helper::head_length(text, total);
-    const std::size_t used = std::min(total, head + helper::content_length(text, head, m_buffer.size()));
+    const char *text = reinterpret_cast<const char *>(m_buffer.data()) + lead;
+    const std::size_t head = helper::head_length(text, total - lead);
+    const std::size_t used =
+        lead + std::min(total - lead, head + helper::content_length(text, head, m_buffer.size()));
     const std::size_t rest = total - used;
-    std::memmove(m_buffer.data(), m_buffer.data() + used, rest);
+    std::memmove(m_buffer.data() + lead, m_buffer.data() + used, rest);
     m_stage = 7;
     on_streaming_started();
     if (m_closed)
         return;
-    run_stream(rest);
+    run_stream(lead + rest);
 }
 
 void process::on_redirect(const std::string &location)

@@ -95,7 +95,7 @@ private:
     void on_recv(std::size_t offset, boost::system::error_code ec, std::size_t bytes);
     void on_reply();
     bool answer_failure(int verdict);
-    void on_play_reply(std::size_t total);
+    void on_play_reply(std::size_t lead, std::size_t total);
     void on_drain(boost::system::error_code ec, std::size_t offset, std::size_t bytes);
     void after_setup();
     void on_streaming_started();
