@@ -417,6 +417,73 @@ TEST_F(Upkeep, a_broken_session_is_torn_down_before_the_retry)
     EXPECT_TRUE(events("session_full").empty());
 }
 
+// A server that forgets the session answers every keep-alive 454: no media
+// will come on it, so the session ends as disconnected at the first 454,
+// without a TEARDOWN of an id the server no longer knows, and the usual
+// reconnect follows with a fresh session.
+TEST_F(Upkeep, a_server_that_forgets_the_session_is_left_and_a_new_session_follows)
+{
+    QJsonObject replies = standard_replies();
+    replies["SETUP"] = setup_reply("S1;timeout=2"); // a keep-alive every second
+    replies["GET_PARAMETER"] = make_reply("454 Session Not Found");
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= 2; }, 2 * kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    const auto states = m_c.state_list();
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(std::vector<int>(states.begin(), states.begin() + 3),
+              (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected, rtsp::client::connected}));
+    EXPECT_EQ(count_requests("GET_PARAMETER", 1), 1) << "the first 454 ends the session";
+    EXPECT_EQ(count_requests("TEARDOWN", 1), 0);
+    EXPECT_EQ(count_requests("TEARDOWN", 2), 0) << "the forgotten id is not named again";
+    EXPECT_EQ(m_client->owner()->sessions_started(), 2);
+}
+
+// The session a TEARDOWN ended, or the server no longer knew, is forgotten:
+// the next session of the stream starts without tearing it down again. One
+// whose TEARDOWN went unanswered may still be held, and is torn down first.
+struct teardown_row {
+    const char *name;
+    QJsonObject first_teardown_reply;
+    bool torn_down_again;
+};
+
+class TornDown : public Upkeep, public ::testing::WithParamInterface<teardown_row> {};
+
+TEST_P(TornDown, the_next_session_names_the_old_id_only_when_unanswered)
+{
+    QJsonObject replies = standard_replies();
+    replies["TEARDOWN"] = QJsonArray{GetParam().first_teardown_reply, make_reply("200 OK")};
+    bytes stream = small_stream(3);
+    append(stream, {'x', 'x', 'x', 'x'}); // a broken stream: the session ends, and the next starts 1 s later
+    start(QJsonObject{{"replies", replies}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.session_flags = rtsp::kFlagQuickRetry;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY", 2) >= 1; }, 2 * kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    m_client->close();
+    std::vector<QString> second;
+    for (const QJsonObject &o : events("request"))
+        if (o["conn"].toInt() == 2 && second.size() < 4)
+            second.push_back(o["method"].toString());
+    EXPECT_EQ(count_requests("TEARDOWN", 1), 1);
+    EXPECT_EQ(requests_of("TEARDOWN").front()["session"].toString(), "S1");
+    if (GetParam().torn_down_again)
+        EXPECT_EQ(second, (std::vector<QString>{"OPTIONS", "DESCRIBE", "TEARDOWN", "SETUP"}));
+    else
+        EXPECT_EQ(second, (std::vector<QString>{"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TornDown,
+    ::testing::Values(teardown_row{"answered_200", make_reply("200 OK"), false},
+                      teardown_row{"answered_454", make_reply("454 Session Not Found"), false},
+                      teardown_row{"unanswered", QJsonObject{{"silent", true}}, true}),
+    [](const ::testing::TestParamInfo<teardown_row> &i) { return std::string(i.param.name); });
+
 // ---- redirects and busy servers ---------------------------------------------------
 
 struct redirect_row {

@@ -87,6 +87,7 @@ void process::close(error_type error)
     if (m_closed)
         return;
     m_closed = true;
+    note_left_session(); // before the owner hears of the end
     if (error <= buffer_overflow) {
         hl::strand::invoke(m_report, error);
         if (error == unauthorized)
@@ -122,6 +123,11 @@ void process::close(error_type error)
     m_param.stream_callback.reset();
     m_param.frame_callback = nullptr;
     m_param.talk_frame_callback = nullptr;
+}
+
+void process::note_left_session()
+{
+    m_left->set(m_ctx.media_session_id.empty() ? m_ctx.stale_session_id : m_ctx.media_session_id);
 }
 
 void process::set_server_facts(std::shared_ptr<server_facts> facts)
@@ -344,11 +350,16 @@ bool process::read_teardown_reply()
             return true;
         }
         if (reply.header("cseq") == m_teardown_cseq) {
-            if (reply.header("status_code") == "401" && !m_teardown_answered &&
-                m_ctx.take_challenge(reply.header("www-authenticate"))) {
+            const std::string status = reply.header("status_code");
+            if (status == "401" && !m_teardown_answered && m_ctx.take_challenge(reply.header("www-authenticate"))) {
                 m_teardown_answered = true;
                 write_teardown(true);
                 return true;
+            }
+            // Ended, or already unknown there: no later session names it again.
+            if (helper::status_is_success(status) || status == "454") {
+                m_ctx.media_session_id.clear();
+                note_left_session();
             }
             finish_teardown();
             return true;
@@ -828,7 +839,10 @@ void process::send_keepalive(method_type kind)
 // Replies to keep-alives arrive between packets. A 401 to one (a nonce the
 // server now calls stale) is answered at once with the new nonce, so that
 // the session does not expire. A challenge that is not new gets no second
-// answer; the stream goes on as long as the server sends it.
+// answer; the stream goes on as long as the server sends it. A 454 says the
+// server has forgotten the session: no more media will come on it, so it
+// ends (without a TEARDOWN of an id the server no longer knows) and the
+// owner starts a new one.
 void process::answer_server_replies()
 {
     std::vector<stream_handler::server_reply> replies;
@@ -836,7 +850,14 @@ void process::answer_server_replies()
     for (const auto &r : replies) {
         if (m_closed)
             return;
-        if (r.status != "401" || r.cseq != m_keepalive_cseq || m_keepalive_cseq.empty())
+        if (r.cseq != m_keepalive_cseq || m_keepalive_cseq.empty())
+            continue;
+        if (r.status == "454") {
+            m_ctx.media_session_id.clear();
+            close(request_refused);
+            return;
+        }
+        if (r.status != "401")
             continue;
         m_keepalive_cseq.clear();
         if (m_ctx.take_challenge(r.www_authenticate))
