@@ -66,6 +66,9 @@ DEFAULTS = {
     "user": "admin",
     "password": "secret",
     "clock_needs_auth": False,  # GetSystemDateAndTime without credentials
+    # Further operations answered without credentials, whatever "auth" says
+    # (many cameras answer GetCapabilities to anyone).
+    "open_ops": [],
     "date": None,               # Date header text; None: the current time; "" no Date header
     "clock": "2026-12-15T10:04:05Z",
     # A running camera clock this many seconds off the real one (None: the
@@ -1244,6 +1247,8 @@ class Handler(BaseHTTPRequestHandler):
             # Credentials.
             auth = cfg["auth"]
             if key[1] == "GetSystemDateAndTime" and not cfg["clock_needs_auth"]:
+                auth = "none"
+            if key[1] in cfg["open_ops"]:
                 auth = "none"
             wsse_ok = cam.check_wsse(root, record)
             stale = wsse_ok and cam.stale_token(root)
