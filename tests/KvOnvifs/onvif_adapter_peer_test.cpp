@@ -237,6 +237,36 @@ TEST_F(OnvifAdapter, wrong_password_reports_refusal_then_failure_and_retries)
     EXPECT_EQ(e.statusCopy().size(), after); // nothing is reported once stopped
 }
 
+// A camera that lists an audio-only profile first (no video encoder, its
+// stream address refused): the login skips it and goes through with the
+// video profiles, over Media and Media2, and stays logged in.
+class AudioProfileFirst : public OnvifAdapter, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AudioProfileFirst, logs_in_with_the_video_profiles)
+{
+    QJsonArray list{QJsonObject{{"token", "AudioProfile"}, {"audio_only", true}}};
+    for (const QJsonValue &v : profiles({"Profile_1", "Profile_101"}))
+        list.append(v);
+    OnvifSim sim(QJsonObject{{"media2", GetParam()},
+                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                             {"profiles", list},
+                             {"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText() << testing::PrintToString(e.statusCopy());
+    EXPECT_TRUE(hasSequence(e.statusCopy(), {0, 101})) << testing::PrintToString(e.statusCopy());
+    QStringList asked;
+    for (const QJsonObject &r : sim.requests(QStringLiteral("GetStreamUri")))
+        asked << OnvifSim::value(r, QStringLiteral("ProfileToken"));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Profile_1"), QStringLiteral("Profile_101")}));
+    EXPECT_EQ(sim.requests(QStringLiteral("GetProfiles")).last().value(QStringLiteral("service")).toString(),
+              GetParam() ? QStringLiteral("tr2") : QStringLiteral("trt"));
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, AudioProfileFirst, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "media2" : "media"; });
+
 // Supervision every 8 seconds: a recorder re-reads its capabilities and
 // profiles and reports its channels on every pass, but asks its stream
 // addresses again only when a channel gains or loses profiles; a camera of

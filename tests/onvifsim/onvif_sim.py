@@ -92,6 +92,8 @@ DEFAULTS = {
     "http_firmware_upgrade_service": False,
     "osd": True,
     "mask": True,
+    # A profile with "audio_only": true has an audio source and no video
+    # source or encoder; its GetStreamUri is refused (IncompleteConfiguration).
     "profiles": [
         {"token": "Profile_1", "name": "main", "encoding": "H264", "width": 1920, "height": 1080},
         {"token": "Profile_2", "name": "main2", "encoding": "H264", "width": 1920, "height": 1080},
@@ -1038,9 +1040,22 @@ class Camera:
                                                                   + tt("EncodingInterval", 1) + tt("BitrateLimit", 4096)),
                   self.p("tt")))
         tok = ' token="%s"' % xml_escape(pr["token"]) if pr.get("token") is not None else ""
+        if pr.get("audio_only"):
+            return ('<%s:Profiles fixed="true"%s>%s%s</%s:Profiles>'
+                    % (self.p("trt"), tok, tt("Name", xml_escape(pr.get("name", "p%d" % i))),
+                       self.audio_source(pr, i, "tt", "AudioSourceConfiguration"), self.p("trt")))
         return ('<%s:Profiles fixed="true"%s>%s%s%s</%s:Profiles>'
                 % (self.p("trt"), tok, tt("Name", xml_escape(pr.get("name", "p%d" % i))), self.vsc(pr, i), vec,
                    self.p("trt")))
+
+    def audio_source(self, pr, i, prefix, element):
+        tt = lambda n, v: self.el("tt", n, v)
+        return ('<%s:%s token="ASC_%d">%s%s%s</%s:%s>'
+                % (self.p(prefix), element, i, tt("Name", "AudioSourceConfig%d" % i), tt("UseCount", 1),
+                   tt("SourceToken", "AudioSource_0"), self.p(prefix), element))
+
+    def audio_only_tokens(self):
+        return [pr.get("token") for pr in self.cfg["profiles"] if pr.get("audio_only")]
 
     def profile2(self, pr, i):
         tt = lambda n, v: self.el("tt", n, v)
@@ -1056,6 +1071,8 @@ class Camera:
             "<%s:VideoSource " % self.p("tt"), "<%s:VideoSource " % self.p("tr2")).replace(
             "</%s:VideoSource>" % self.p("tt"), "</%s:VideoSource>" % self.p("tr2"))
         tok = ' token="%s"' % xml_escape(pr["token"]) if pr.get("token") is not None else ""
+        if pr.get("audio_only"):
+            vs, ve = self.audio_source(pr, i, "tr2", "AudioSource"), ""
         return ('<%s:Profiles fixed="true"%s>%s%s</%s:Profiles>'
                 % (self.p("tr2"), tok, t2("Name", xml_escape(pr.get("name", "p%d" % i))),
                    t2("Configurations", vs + ve), self.p("tr2")))
@@ -1312,6 +1329,10 @@ class Handler(BaseHTTPRequestHandler):
             if fault == "silence":
                 self.rfile.read(1)  # until the client gives up and closes
                 self.close_connection = True
+                return
+            if key[1] == "GetStreamUri" and record["values"].get("ProfileToken", [""])[0] in cam.audio_only_tokens():
+                self.answer(500, cam.fault("Receiver", "IncompleteConfiguration",
+                                           "the profile has no video encoder configuration"))
                 return
             text = cam.envelope(cam.reply(service, key[1], op_elem))
             if fault == "cut":
