@@ -303,6 +303,14 @@ protected:
     {
         return kvtest::waitUntil([&] { return results().size() >= n; }, kTalkWaitMs);
     }
+    // A row of a table: a fresh server on the scenario and a handler started
+    // on it (m_handler); true once its first result arrived.
+    bool start_row(const QJsonObject &scenario)
+    {
+        restart_server(scenario);
+        make_handler()->start();
+        return wait_results(1);
+    }
     // The results once n arrived: they come through the callback strand,
     // which runs on its own and may deliver after the server saw the audio.
     std::vector<int> results_after(std::size_t n)
@@ -524,10 +532,8 @@ TEST_F(TalkPeer, stale_nonces_and_a_strict_base_are_answered_as_the_session_does
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
-        restart_server(r.scenario);
-        auto h = make_handler();
-        h->start();
-        ASSERT_TRUE(wait_results(1));
+        ASSERT_TRUE(start_row(r.scenario));
+        auto h = m_handler;
         EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready})) << m_server->lines().join('\n').toStdString();
         EXPECT_EQ(methods(), r.expected_methods);
         for (const QJsonObject &o : m_server->events("request"))
@@ -561,10 +567,8 @@ TEST_F(TalkPeer, a_stopped_talk_tears_its_back_channel_session_down)
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
-        restart_server(r.scenario);
-        auto h = make_handler();
-        h->start();
-        ASSERT_TRUE(wait_results(1));
+        ASSERT_TRUE(start_row(r.scenario));
+        auto h = m_handler;
         if (r.set_up) {
             EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
             h->send(talk_buffer(make_talk_frame(160, 160)), -1);
