@@ -582,6 +582,39 @@ TEST_F(OnvifAdapter, pull_only_device_gets_its_alarms_by_pulling)
     KvOnvifConnectionStop(&handle);
 }
 
+// A caller that reconnects the camera from inside its alarm callback, on
+// the alarm thread while the pull that brought the alarm is still open: the
+// reconnection closes the device record under that thread, which ends with
+// the record it holds instead of touching a freed one; the camera logs in
+// again and its alarms are pulled anew.
+TEST_F(OnvifAdapter, a_reconnection_from_an_alarm_callback_logs_in_again_and_pulls_again)
+{
+    OnvifSim sim(QJsonObject{
+        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "true"}}},
+        {"pull_messages", QJsonArray{QJsonArray{"tns1:VideoSource/MotionAlarm", "true"}}},
+        {"pull_messages_each_subscription", true}});
+    Events e;
+    std::atomic<void *> started{nullptr};
+    std::atomic<int> motions{0};
+    e.onAlarm = [&](uint16_t kind) {
+        if (kind != kv_onvifs::kAlarmMotion || motions.fetch_add(1) != 0)
+            return;
+        // The handle is known once the start returned, long before a login's first pull.
+        for (int i = 0; i < 5000 && !started.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (void *h = started.load())
+            KvOnvifReconnect(h);
+    };
+    Connection handle_(connection(sim.port(), e));
+    started = handle_.handle;
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) >= 2; }, 2 * kWaitMs))
+        << sim.errorText() << testing::PrintToString(e.statusCopy());
+    ASSERT_TRUE(e.wait([&] { return std::count(e.statuses.begin(), e.statuses.end(), 101u) >= 2; }))
+        << testing::PrintToString(e.statusCopy());
+    EXPECT_GE(sim.requests(QStringLiteral("CreatePullPointSubscription")).size(), 2);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
 TEST_F(OnvifAdapter, alarm_server_answers_and_reports_every_message_of_a_request)
 {
     OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});

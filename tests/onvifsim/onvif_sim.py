@@ -123,6 +123,9 @@ DEFAULTS = {
     # empty topic sends a message without Topic. PullMessages hands out all of
     # them (at most MessageLimit) and forgets them.
     "pull_messages": [],
+    # Every new pull point gets the pull_messages again (a camera whose
+    # events go on while its viewers come and go).
+    "pull_messages_each_subscription": False,
     # Subscribe reply: "address" (wsa Address), "foreign" (only a vendor child
     # holding the address), "foreign_http_namespace" (the same in a vendor
     # namespace that is an http URI), "none" (an empty reference).
@@ -772,6 +775,9 @@ class Camera:
 
     def event_reply(self, op, body):
         if op == "CreatePullPointSubscription":
+            if self.cfg["pull_messages_each_subscription"]:
+                with self.lock:
+                    self.pending = [list(m) for m in self.cfg["pull_messages"]]
             return ('<tev:CreatePullPointSubscriptionResponse xmlns:tev="%s" xmlns:wsa5="%s" xmlns:wsnt="%s">'
                     '<tev:SubscriptionReference><wsa5:Address>%s</wsa5:Address></tev:SubscriptionReference>'
                     '<wsnt:CurrentTime>2026-12-15T10:04:05Z</wsnt:CurrentTime>'
