@@ -267,6 +267,32 @@ TEST_P(AudioProfileFirst, logs_in_with_the_video_profiles)
 INSTANTIATE_TEST_SUITE_P(Media, AudioProfileFirst, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "media2" : "media"; });
 
+// A camera that answers GetCapabilities to anyone, and a wrong password:
+// every login attempt opens, and its first call that needs the credentials
+// climbs the ladder once (plain, Digest, WS-Security): three refused
+// requests per attempt, reported as refused credentials.
+TEST_F(OnvifAdapter, a_wrong_password_costs_three_refused_requests_per_login_attempt)
+{
+    OnvifSim sim(QJsonObject{{"auth", "digest"},
+                             {"open_ops", QJsonArray{QStringLiteral("GetCapabilities")}},
+                             {"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(sim.port(), e, "wrong"));
+    // The second attempt follows after the supervision interval.
+    ASSERT_TRUE(e.wait([&] { return sim.requests(QStringLiteral("GetCapabilities")).size() >= 2; },
+                       kWaitMs + kv_onvifs::kSuperviseSeconds * 1000))
+        << testing::PrintToString(e.statusCopy());
+    EXPECT_TRUE(hasSequence(e.statusCopy(), {0, kv_onvifs::kStatusRefused, 2}))
+        << testing::PrintToString(e.statusCopy());
+    int refused = 0;
+    for (const QJsonObject &r : sim.requests()) {
+        if (r.value(QStringLiteral("op")).toString() == QLatin1String("GetCapabilities") && refused > 0)
+            break; // the second attempt
+        refused += r.contains(QStringLiteral("auth_ok")) && !r.value(QStringLiteral("auth_ok")).toBool();
+    }
+    EXPECT_EQ(refused, 3);
+}
+
 // Supervision every 8 seconds: a recorder re-reads its capabilities and
 // profiles and reports its channels on every pass, but asks its stream
 // addresses again only when a channel gains or loses profiles; a camera of
