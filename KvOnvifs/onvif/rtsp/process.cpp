@@ -31,11 +31,12 @@ std::size_t leading_units(const uint8_t *p, std::size_t total, bool &partial)
     partial = false;
     while (at < total && p[at] == '$') {
         const std::size_t left = total - at;
-        if (left < 4 || left < 4u + ((static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3])) {
+        const std::size_t unit = left < 4 ? 0 : 4u + ((static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3]);
+        if (unit == 0 || left < unit) {
             partial = true;
             break;
         }
-        at += 4u + ((static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3]);
+        at += unit;
     }
     return at;
 }
