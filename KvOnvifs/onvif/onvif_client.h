@@ -184,7 +184,7 @@ struct NVC_Dev_s {
     // (bits nvc::kAuthWsse, nvc::kAuthInvite of onvif_frame_internal.h), so
     // that later calls send them from their first try; read and written
     // atomically, since calls run on several threads; nvc::kSessionLoggedIn
-    // once the open's login went through.
+    // once a request that carried the credentials was accepted.
     uint8_t authLearned;
     // The camera's clock less the local clock in seconds, from the Date of
     // its latest reply (valid when clockOffsetKnown is 1): the Created time of

@@ -218,7 +218,6 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
         ret->code = r;
         return nullptr;
     }
-    nvc::learnAuth(dev, nvc::kSessionLoggedIn);
     return dev;
 }
 

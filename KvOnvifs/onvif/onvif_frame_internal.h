@@ -54,8 +54,9 @@ int finalStatus(soap *s, int err, const char *fn, int line);
 // What a camera was found to take (NVC_Dev_s::authLearned).
 constexpr uint8_t kAuthWsse = 1;   // WS-Security UsernameToken: sent from the first try on
 constexpr uint8_t kAuthInvite = 2; // challenges only a request that already names a user
-// The session's login went through: a later refusal of its credentials may be
-// the camera's clock having moved rather than a wrong password.
+// A request that carried the session's credentials was accepted: a later
+// refusal of them may be the camera's clock having moved rather than a
+// wrong password.
 constexpr uint8_t kSessionLoggedIn = 4;
 
 uint8_t learnedAuth(const NVC_Dev_s *dev);
@@ -142,6 +143,10 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
     }
     if (err == SOAP_OK && security)
         learnAuth(dev, kAuthWsse);
+    // Only an accepted request that carried the credentials shows they are
+    // right: many cameras answer their first questions without any.
+    if (err == SOAP_OK && (security || armed))
+        learnAuth(dev, kSessionLoggedIn);
     if (armed)
         http_da_release(s, &info);
     return finalStatus(s, err, fn, line);

@@ -417,7 +417,11 @@ bool singleRequestValid(const NVC_Dev_s *dev, const NVC_Stream_Uri_s *req, bool 
 namespace {
 
 // Makes the flat table of n profiles (n checked by the caller) and groups
-// them; take(entry, profile) copies one profile and returns its token.
+// them; take(entry, profile, vsc, video) copies one profile and returns its
+// token, video telling whether it has a video encoder. A profile without one
+// (audio only) has no picture to stream and a camera refuses its stream
+// address: it stays in the flat table but is not grouped, unless no profile
+// names an encoder at all.
 template <class Profile, class Take>
 void storeProfiles(NVC_Dev_s *dev, int n, const Profile *list, Take take)
 {
@@ -436,8 +440,20 @@ void storeProfiles(NVC_Dev_s *dev, int n, const Profile *list, Take take)
     SourceOrder sources(dev);
     std::vector<const char *> tokens(size_t(n), nullptr);
     std::vector<const tt__VideoSourceConfiguration *> configs(size_t(n), nullptr);
-    for (int i = 0; i < n; ++i)
-        tokens[size_t(i)] = take(table[i], list[i], configs[size_t(i)]);
+    std::vector<char> video(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        bool v = false;
+        tokens[size_t(i)] = take(table[i], list[i], configs[size_t(i)], v);
+        video[size_t(i)] = v;
+    }
+    if (std::find(video.begin(), video.end(), 1) != video.end()) {
+        for (int i = 0; i < n; ++i) {
+            if (!video[size_t(i)] && tokens[size_t(i)]) {
+                NVC_LOG("profile %s has no video encoder: not a stream", tokens[size_t(i)]);
+                tokens[size_t(i)] = nullptr;
+            }
+        }
+    }
     NVC_Device_Capa_s *d = dev->services->device;
     if (firstRead && d->channelCount <= 0 && n > 0) {
         groupBySource(dev, tokens, configs, sources);
@@ -468,10 +484,12 @@ int NVC_Get_profiles(NVC_Dev_s *dev)
             return e;
         // The reply lives in the context: copy it before the context goes.
         storeProfiles(dev, n, resp.Profiles,
-                      [&](NVC_Profile_s &p, const tt__Profile &src, const tt__VideoSourceConfiguration *&vsc) {
+                      [&](NVC_Profile_s &p, const tt__Profile &src, const tt__VideoSourceConfiguration *&vsc,
+                          bool &video) {
                           setText(p.token, src.token);
                           copyProfile(dev, p, src);
                           vsc = src.VideoSourceConfiguration;
+                          video = src.VideoEncoderConfiguration != nullptr;
                           return src.token;
                       });
         return e;
@@ -499,10 +517,12 @@ int NVC_Get_Profiles2(NVC_Dev_s *dev)
         if (e != SOAP_OK || n < 0 || n > nvc::kMaxListed || (n > 0 && !resp.Profiles))
             return e;
         storeProfiles(dev, n, resp.Profiles,
-                      [&](NVC_Profile_s &p, const tr2__MediaProfile &src, const tt__VideoSourceConfiguration *&vsc) {
+                      [&](NVC_Profile_s &p, const tr2__MediaProfile &src, const tt__VideoSourceConfiguration *&vsc,
+                          bool &video) {
                           setText(p.token2, src.token);
                           copyProfile2(dev, p, src);
                           vsc = src.Configurations ? src.Configurations->VideoSource : nullptr;
+                          video = src.Configurations && src.Configurations->VideoEncoder;
                           return src.token;
                       });
         return e;

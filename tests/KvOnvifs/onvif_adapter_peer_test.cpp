@@ -237,6 +237,62 @@ TEST_F(OnvifAdapter, wrong_password_reports_refusal_then_failure_and_retries)
     EXPECT_EQ(e.statusCopy().size(), after); // nothing is reported once stopped
 }
 
+// A camera that lists an audio-only profile first (no video encoder, its
+// stream address refused): the login skips it and goes through with the
+// video profiles, over Media and Media2, and stays logged in.
+class AudioProfileFirst : public OnvifAdapter, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AudioProfileFirst, logs_in_with_the_video_profiles)
+{
+    QJsonArray list{QJsonObject{{"token", "AudioProfile"}, {"audio_only", true}}};
+    for (const QJsonValue &v : profiles({"Profile_1", "Profile_101"}))
+        list.append(v);
+    OnvifSim sim(QJsonObject{{"media2", GetParam()},
+                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                             {"profiles", list},
+                             {"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText() << testing::PrintToString(e.statusCopy());
+    EXPECT_TRUE(hasSequence(e.statusCopy(), {0, 101})) << testing::PrintToString(e.statusCopy());
+    QStringList asked;
+    for (const QJsonObject &r : sim.requests(QStringLiteral("GetStreamUri")))
+        asked << OnvifSim::value(r, QStringLiteral("ProfileToken"));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Profile_1"), QStringLiteral("Profile_101")}));
+    EXPECT_EQ(sim.requests(QStringLiteral("GetProfiles")).last().value(QStringLiteral("service")).toString(),
+              GetParam() ? QStringLiteral("tr2") : QStringLiteral("trt"));
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, AudioProfileFirst, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "media2" : "media"; });
+
+// A camera that answers GetCapabilities to anyone, and a wrong password:
+// every login attempt opens, and its first call that needs the credentials
+// climbs the ladder once (plain, Digest, WS-Security): three refused
+// requests per attempt, reported as refused credentials.
+TEST_F(OnvifAdapter, a_wrong_password_costs_three_refused_requests_per_login_attempt)
+{
+    OnvifSim sim(QJsonObject{{"auth", "digest"},
+                             {"open_ops", QJsonArray{QStringLiteral("GetCapabilities")}},
+                             {"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(sim.port(), e, "wrong"));
+    // The second attempt follows after the supervision interval.
+    ASSERT_TRUE(e.wait([&] { return sim.requests(QStringLiteral("GetCapabilities")).size() >= 2; },
+                       kWaitMs + kv_onvifs::kSuperviseSeconds * 1000))
+        << testing::PrintToString(e.statusCopy());
+    EXPECT_TRUE(hasSequence(e.statusCopy(), {0, kv_onvifs::kStatusRefused, 2}))
+        << testing::PrintToString(e.statusCopy());
+    int refused = 0;
+    for (const QJsonObject &r : sim.requests()) {
+        if (r.value(QStringLiteral("op")).toString() == QLatin1String("GetCapabilities") && refused > 0)
+            break; // the second attempt
+        refused += r.contains(QStringLiteral("auth_ok")) && !r.value(QStringLiteral("auth_ok")).toBool();
+    }
+    EXPECT_EQ(refused, 3);
+}
+
 // Supervision every 8 seconds: a recorder re-reads its capabilities and
 // profiles and reports its channels on every pass, but asks its stream
 // addresses again only when a channel gains or loses profiles; a camera of
@@ -550,6 +606,39 @@ TEST_F(OnvifAdapter, pull_only_device_gets_its_alarms_by_pulling)
     ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) > 0; })) << sim.errorText();
     EXPECT_FALSE(sim.requests(QStringLiteral("PullMessages")).isEmpty());
     KvOnvifConnectionStop(&handle);
+}
+
+// A caller that reconnects the camera from inside its alarm callback, on
+// the alarm thread while the pull that brought the alarm is still open: the
+// reconnection closes the device record under that thread, which ends with
+// the record it holds instead of touching a freed one; the camera logs in
+// again and its alarms are pulled anew.
+TEST_F(OnvifAdapter, a_reconnection_from_an_alarm_callback_logs_in_again_and_pulls_again)
+{
+    OnvifSim sim(QJsonObject{
+        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "true"}}},
+        {"pull_messages", QJsonArray{QJsonArray{"tns1:VideoSource/MotionAlarm", "true"}}},
+        {"pull_messages_each_subscription", true}});
+    Events e;
+    std::atomic<void *> started{nullptr};
+    std::atomic<int> motions{0};
+    e.onAlarm = [&](uint16_t kind) {
+        if (kind != kv_onvifs::kAlarmMotion || motions.fetch_add(1) != 0)
+            return;
+        // The handle is known once the start returned, long before a login's first pull.
+        for (int i = 0; i < 5000 && !started.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (void *h = started.load())
+            KvOnvifReconnect(h);
+    };
+    Connection handle_(connection(sim.port(), e));
+    started = handle_.handle;
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) >= 2; }, 2 * kWaitMs))
+        << sim.errorText() << testing::PrintToString(e.statusCopy());
+    ASSERT_TRUE(e.wait([&] { return std::count(e.statuses.begin(), e.statuses.end(), 101u) >= 2; }))
+        << testing::PrintToString(e.statusCopy());
+    EXPECT_GE(sim.requests(QStringLiteral("CreatePullPointSubscription")).size(), 2);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
 TEST_F(OnvifAdapter, alarm_server_answers_and_reports_every_message_of_a_request)

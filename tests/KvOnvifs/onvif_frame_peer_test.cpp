@@ -95,6 +95,60 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ladder,
                                            LadderCase{"digest+wsse", "wrong", 3, 401, "digest_and_ws_security_wrong"}),
                          [](const ::testing::TestParamInfo<LadderCase> &i) { return std::string(i.param.name); });
 
+// A camera that answers GetCapabilities without credentials opens whatever
+// the password; the first call that needs credentials then climbs the ladder
+// once, as every call does: a wrong password costs its three refused
+// requests and no more (no round for the clock, which only a session whose
+// credentials were once accepted may meet), call after call.
+struct OpenCapabilitiesCase {
+    const char *name;
+    const char *auth;
+};
+class OpenCapabilities : public ::testing::TestWithParam<OpenCapabilitiesCase> {};
+
+TEST_P(OpenCapabilities, a_wrong_password_is_refused_three_times_per_call)
+{
+    OnvifSim sim(cfg({{"auth", GetParam().auth}, {"open_ops", QJsonArray{QStringLiteral("GetCapabilities")}}}));
+    KvNet_Onvif_t req = sim.openRequest("admin", "wrong");
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr) << sim.errorText();
+    EXPECT_EQ(sim.requests(QStringLiteral("GetCapabilities")).size(), 1);
+    const int clock = int(sim.requests(QStringLiteral("GetSystemDateAndTime")).size());
+    EXPECT_EQ(NVC_Get_Service(closer.dev), 401);
+    QList<QJsonObject> calls = sim.requests(QStringLiteral("GetServices"));
+    EXPECT_EQ(calls.size(), 3);
+    for (const QJsonObject &o : calls)
+        EXPECT_FALSE(o.value(QStringLiteral("auth_ok")).toBool());
+    // Another call of the same session: three more, never more.
+    EXPECT_EQ(NVC_Get_Service(closer.dev), 401);
+    EXPECT_EQ(sim.requests(QStringLiteral("GetServices")).size(), 6);
+    EXPECT_LE(int(sim.requests(QStringLiteral("GetSystemDateAndTime")).size()) - clock, 2)
+        << "at most the clock that dates each call's one token";
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
+}
+
+// The right password on the same camera: the calls go through, and the
+// session counts as logged in only from the first accepted credentials on.
+TEST_P(OpenCapabilities, the_right_password_goes_through)
+{
+    OnvifSim sim(cfg({{"auth", GetParam().auth}, {"open_ops", QJsonArray{QStringLiteral("GetCapabilities")}}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr) << sim.errorText();
+    EXPECT_EQ(NVC_Get_Service(closer.dev), 0);
+    EXPECT_TRUE(sim.requests(QStringLiteral("GetServices")).last().value(QStringLiteral("auth_ok")).toBool());
+    EXPECT_EQ(NVC_Get_profiles(closer.dev), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenCapabilities,
+                         ::testing::Values(OpenCapabilitiesCase{"digest", "digest"},
+                                           OpenCapabilitiesCase{"ws_security", "wsse"},
+                                           OpenCapabilitiesCase{"ws_security_fault_400", "wsse400"},
+                                           OpenCapabilitiesCase{"digest_and_ws_security", "digest+wsse"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // A plain HTTP listener on loopback that records every byte the client
 // sends and answers each request with the given reply: the wire as the
 // client wrote it, whatever a simulator would make of it.

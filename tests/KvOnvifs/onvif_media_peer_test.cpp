@@ -204,6 +204,58 @@ TEST(Profiles, are_grouped_by_channel_and_get_their_stream_uris)
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
 }
 
+// An audio-only profile (no video encoder) listed first is kept in the flat
+// table but is no stream of its channel: the video profiles are streams 0
+// and 1, and every stream address is fetched, over Media and Media2. A
+// camera whose profiles all lack the encoder keeps them all.
+struct AudioProfileCase {
+    const char *name;
+    bool media2;
+    bool allAudio;
+};
+class AudioProfile : public ::testing::TestWithParam<AudioProfileCase> {};
+
+TEST_P(AudioProfile, without_a_video_encoder_is_no_stream)
+{
+    const AudioProfileCase &c = GetParam();
+    QJsonArray list{QJsonObject{{"token", "AudioProfile"}, {"audio_only", true}}};
+    if (c.allAudio)
+        list.append(QJsonObject{{"token", "AudioProfile2"}, {"audio_only", true}});
+    else
+        for (const QJsonValue &v : profiles({"Profile_1", "Profile_101"}))
+            list.append(v);
+    OnvifSim sim(QJsonObject{{"media2", c.media2},
+                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                             {"profiles", list}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr) << sim.errorText();
+    if (c.media2)
+        ASSERT_EQ(NVC_Get_Service(d.dev), 0);
+    ASSERT_EQ(c.media2 ? NVC_Get_Profiles2(d.dev) : NVC_Get_profiles(d.dev), 0);
+    ASSERT_EQ(d.dev->profileCount, list.size()) << "the flat table keeps every profile";
+    EXPECT_STREQ(c.media2 ? d.dev->profiles[0].token2 : d.dev->profiles[0].token, "AudioProfile");
+    EXPECT_STREQ(d.dev->profiles[0].ascToken, "ASC_0");
+    EXPECT_STREQ(d.dev->profiles[0].vecToken, "");
+    const NVC_Channel_s *ch = d.dev->services->device->channelProfiles;
+    if (c.allAudio) {
+        EXPECT_EQ(channelTokens(ch[0]), (std::vector<std::string>{"AudioProfile", "AudioProfile2"}));
+        return;
+    }
+    EXPECT_EQ(channelTokens(ch[0]), (std::vector<std::string>{"Profile_1", "Profile_101"}));
+    ASSERT_EQ(c.media2 ? NVC_Get_tr2_StreamUriNew(d.dev) : NVC_GetStreamUriNew(d.dev), 0);
+    EXPECT_STREQ(ch[0].entries[0].uri, c.media2 ? "rtsp://10.0.0.5:554/m2/Profile_1"
+                                                : "rtsp://10.0.0.5:554/stream/Profile_1");
+    for (const QJsonObject &r : sim.requests(QStringLiteral("GetStreamUri")))
+        EXPECT_NE(OnvifSim::value(r, QStringLiteral("ProfileToken")), QStringLiteral("AudioProfile"));
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AudioProfile,
+                         ::testing::Values(AudioProfileCase{"media", false, false},
+                                           AudioProfileCase{"media2", true, false},
+                                           AudioProfileCase{"every_profile_audio_only", false, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(Profiles, a_later_read_fills_the_second_table_and_keeps_the_grouping)
 {
     OnvifSim sim(QJsonObject{{"profiles", profiles({"MediaProfile000", "MediaProfile001", "MediaProfile100",

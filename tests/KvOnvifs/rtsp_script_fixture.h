@@ -45,15 +45,17 @@ inline bytes small_stream(int frames)
 class ScriptPeer : public ::testing::Test {
 protected:
     // inject: requests of the server, each {"after": bytes of the stream, "raw": text}.
-    void start(QJsonObject scenario, const bytes &stream = {}, const char *then = "hold", const QJsonArray &inject = {})
+    // early: bytes of the stream sent ahead of the PLAY reply.
+    void start(QJsonObject scenario, const bytes &stream = {}, const char *then = "hold", const QJsonArray &inject = {},
+               int early = 0)
     {
         ASSERT_TRUE(m_dir.isValid());
         if (!stream.empty()) {
             QFile f(m_dir.filePath("stream.bin"));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(reinterpret_cast<const char *>(stream.data()), static_cast<qint64>(stream.size()));
-            scenario["stream"] =
-                QJsonObject{{"file", m_dir.filePath("stream.bin")}, {"then", then}, {"inject", inject}};
+            scenario["stream"] = QJsonObject{
+                {"file", m_dir.filePath("stream.bin")}, {"then", then}, {"inject", inject}, {"early", early}};
         }
         QFile f(m_dir.filePath("scenario.json"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

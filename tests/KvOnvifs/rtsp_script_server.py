@@ -20,7 +20,9 @@ Scenario keys:
   auth: {"user", "password", "challenges": ["Digest realm=...,nonce=\\"{nonce}\\"", ...],
          "stale_once": false, "fresh_nonce_each_401": false}
   stream: {"file": "<path>", "then": "hold" | "close",
-           "inject": [{"after": <bytes of the file sent before>, "raw": "<a request of the server>"}]}
+           "inject": [{"after": <bytes of the file sent before>, "raw": "<a request of the server>"}],
+           "early": n}  the first n bytes of the file go out before the PLAY reply
+           (a camera that starts its media first), the rest after it
   session_limit: n   sessions a SETUP without a Session header may open; TEARDOWN
       ends one. A SETUP beyond the limit waits up to 3 s for a TEARDOWN, then is
       answered "453 Not Enough Bandwidth" ({"event": "session_full"}).
@@ -229,10 +231,11 @@ class Conn(threading.Thread):
         log({"event": "sr", "lsr": (ntp >> 16) & 0xFFFFFFFF})
         return bytes([0x24, 1]) + len(body).to_bytes(2, "big") + body
 
-    def send_stream(self, st):
+    def stream_data(self, st):
         with open(st["file"], "rb") as f:
-            data = self.altered(f.read())
-        at = 0
+            return self.altered(f.read())
+
+    def send_stream(self, st, data, at=0):
         for inj in sorted(st.get("inject", []), key=lambda i: i["after"]):
             self.sock.sendall(data[at:inj["after"]])
             at = max(at, inj["after"])
@@ -360,12 +363,20 @@ class Conn(threading.Thread):
                 r = self.reply_for(method)
                 if r.get("silent"):
                     continue  # no answer at all
+                streams = method == "PLAY" and "stream" in self.sc and r.get("status", "200 OK").startswith("2")
+                early = 0
+                if streams:
+                    st = self.sc["stream"]
+                    data = self.stream_data(st)
+                    early = min(st.get("early", 0), len(data))
+                    if early:
+                        log({"event": "early_media", "conn": self.n, "bytes": early})
+                        self.sock.sendall(data[:early])
                 self.send_reply(r, cseq)
                 if method == "PLAY" and r.get("status", "200 OK").startswith("2"):
                     self.state.setdefault("playing", {})[self.n] = True
-                if method == "PLAY" and "stream" in self.sc and r.get("status", "200 OK").startswith("2"):
-                    st = self.sc["stream"]
-                    self.send_stream(st)
+                if streams:
+                    self.send_stream(st, data, early)
                     if st.get("then", "hold") == "close":
                         return
         except OSError:

@@ -42,8 +42,9 @@ TEST(Sdp, h264_video_with_parameter_sets_and_pcmu_audio)
                          url);
     EXPECT_EQ(d.video_encoding, "H264");
     EXPECT_EQ(d.video_payload_type, 96);
-    // Without Content-Base the request URL is the base, as RFC 3986 resolves it.
-    EXPECT_EQ(d.video_url, "rtsp://H:554/trackID=1");
+    // Without Content-Base the track lies below the request URL.
+    EXPECT_EQ(d.video_url, "rtsp://H:554/live/trackID=1");
+    EXPECT_EQ(d.other_video_url, "rtsp://H:554/trackID=1");
     EXPECT_EQ(d.audio_url, "rtsp://H/live/track2");
     EXPECT_TRUE(d.audio_present);
     EXPECT_EQ(d.audio_codec, rtsp::rtsp_client::audio_pcmu);
@@ -68,8 +69,9 @@ struct url_form_case {
 
 class SdpUrlForms : public ::testing::TestWithParam<url_form_case> {};
 
-// A Content-Base without its trailing '/' reads two ways; the other reading
-// is kept for a server that refuses the first, and switched to once.
+// A base (Content-Base, else the request URL) without its trailing '/' reads
+// two ways; the other reading is kept for a server that refuses the first,
+// and switched to once.
 TEST_P(SdpUrlForms, keep_the_rfc_reading_beside_the_container_reading)
 {
     const url_form_case &c = GetParam();
@@ -110,8 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "rtsp://h/stream", false},
         url_form_case{"session_control_too", "rtsp://h/a/stream", "agg", "v", "rtsp://h/a/stream/v", "rtsp://h/a/v",
                       "rtsp://h/a/stream/agg", "rtsp://h/a/agg", true},
-        url_form_case{"no_content_base", "", "", "trackID=1", "rtsp://h:554/trackID=1", "", "rtsp://h:554/live", "",
-                      false}),
+        url_form_case{"no_content_base", "", "", "trackID=1", "rtsp://h:554/live/trackID=1", "rtsp://h:554/trackID=1",
+                      "rtsp://h:554/live", "rtsp://h:554/live", true},
+        url_form_case{"no_content_base_session_control", "", "agg", "v", "rtsp://h:554/live/v", "rtsp://h:554/v",
+                      "rtsp://h:554/live/agg", "rtsp://h:554/agg", true},
+        url_form_case{"no_content_base_absolute", "", "", "rtsp://h:554/live/track1", "rtsp://h:554/live/track1",
+                      "rtsp://h:554/live/track1", "rtsp://h:554/live", "rtsp://h:554/live", false}),
     [](const ::testing::TestParamInfo<url_form_case> &i) { return std::string(i.param.name); });
 
 struct audio_case {
@@ -197,7 +203,8 @@ TEST(Sdp, h265_parameter_sets_and_backchannel_codecs)
     EXPECT_EQ(d.vps, std::string("\x40\x01", 2));
     EXPECT_EQ(d.sps, std::string("\x42\x01", 2));
     EXPECT_EQ(d.pps, std::string("\x44\x01", 2));
-    EXPECT_EQ(d.backchannel_url, "rtsp://H:554/back");
+    EXPECT_EQ(d.backchannel_url, "rtsp://H:554/live/back");
+    EXPECT_EQ(d.other_backchannel_url, "rtsp://H:554/back");
     ASSERT_EQ(d.backchannel_codecs.size(), 2u);
     EXPECT_EQ(d.backchannel_codecs[1].encoding, "PCMA");
     EXPECT_FALSE(d.audio_present);

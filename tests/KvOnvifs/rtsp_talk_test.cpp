@@ -303,6 +303,14 @@ protected:
     {
         return kvtest::waitUntil([&] { return results().size() >= n; }, kTalkWaitMs);
     }
+    // A row of a table: a fresh server on the scenario and a handler started
+    // on it (m_handler); true once its first result arrived.
+    bool start_row(const QJsonObject &scenario)
+    {
+        restart_server(scenario);
+        make_handler()->start();
+        return wait_results(1);
+    }
     // The results once n arrived: they come through the callback strand,
     // which runs on its own and may deliver after the server saw the audio.
     std::vector<int> results_after(std::size_t n)
@@ -434,7 +442,8 @@ TEST_F(TalkPeer, refused_exchanges_end_with_talk_failed)
         {"SETUP 401 is not retried", QJsonObject{{"replies", setup401}}, {"OPTIONS", "DESCRIBE", "SETUP"}},
         {"reply without RTSP prefix", QJsonObject{{"replies", not_rtsp}}, {"OPTIONS"}},
         {"reply with another CSeq", QJsonObject{{"replies", wrong_cseq}}, {"OPTIONS", "DESCRIBE"}},
-        {"PLAY refused", QJsonObject{{"replies", play_refused}}, {"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}},
+        // The session SETUP opened is ended, as the media session's is.
+        {"PLAY refused", QJsonObject{{"replies", play_refused}}, {"OPTIONS", "DESCRIBE", "SETUP", "PLAY", "TEARDOWN"}},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -523,10 +532,8 @@ TEST_F(TalkPeer, stale_nonces_and_a_strict_base_are_answered_as_the_session_does
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
-        restart_server(r.scenario);
-        auto h = make_handler();
-        h->start();
-        ASSERT_TRUE(wait_results(1));
+        ASSERT_TRUE(start_row(r.scenario));
+        auto h = m_handler;
         EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready})) << m_server->lines().join('\n').toStdString();
         EXPECT_EQ(methods(), r.expected_methods);
         for (const QJsonObject &o : m_server->events("request"))
@@ -535,6 +542,55 @@ TEST_F(TalkPeer, stale_nonces_and_a_strict_base_are_answered_as_the_session_does
         h->send(talk_buffer(make_talk_frame(160, 160)), -1);
         EXPECT_TRUE(kvtest::waitUntil([&] { return !m_server->events("interleaved").empty(); }, kTalkWaitMs));
         h->stop(false);
+    }
+}
+
+// A talk that ends tears its back-channel session down on its own
+// connection, with the session's id and, on a camera that asks, credentials;
+// a talk whose SETUP was refused has no session to end.
+TEST_F(TalkPeer, a_stopped_talk_tears_its_back_channel_session_down)
+{
+    struct row {
+        const char *name;
+        QJsonObject scenario;
+        bool set_up;
+    };
+    const QJsonObject auth{{"user", "admin"},
+                           {"password", "right"},
+                           {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
+    QJsonObject refused = talk_replies();
+    refused["SETUP"] = make_reply("461 Unsupported Transport");
+    const row rows[] = {
+        {"plain", QJsonObject{{"replies", talk_replies()}}, true},
+        {"digest", QJsonObject{{"replies", talk_replies()}, {"auth", auth}, {"check_uri", true}}, true},
+        {"setup_refused", QJsonObject{{"replies", refused}}, false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(start_row(r.scenario));
+        auto h = m_handler;
+        if (r.set_up) {
+            EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+            h->send(talk_buffer(make_talk_frame(160, 160)), -1);
+            ASSERT_TRUE(kvtest::waitUntil([&] { return !m_server->events("interleaved").empty(); }, kTalkWaitMs));
+            h->stop(false);
+        }
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !m_server->events("closed").empty(); }, kTalkWaitMs))
+            << m_server->lines().join('\n').toStdString();
+        std::vector<QJsonObject> teardowns;
+        for (const QJsonObject &o : m_server->events("request"))
+            if (o["method"].toString() == "TEARDOWN")
+                teardowns.push_back(o);
+        if (!r.set_up) {
+            EXPECT_TRUE(teardowns.empty());
+            continue;
+        }
+        ASSERT_EQ(teardowns.size(), 1u) << m_server->lines().join('\n').toStdString();
+        EXPECT_EQ(teardowns[0]["session"].toString(), "T1");
+        EXPECT_EQ(teardowns[0]["uri"].toString(), QString("rtsp://127.0.0.1:%1/cam/").arg(m_server->port().c_str()));
+        EXPECT_TRUE(teardowns[0]["auth_ok"].toBool());
+        EXPECT_TRUE(m_server->events("uri_mismatch").empty());
+        EXPECT_EQ(methods().back(), "TEARDOWN");
     }
 }
 

@@ -164,6 +164,42 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayRefused,
                                            play_row{"server_error_500", "500 Internal Server Error"}),
                          [](const ::testing::TestParamInfo<play_row> &i) { return std::string(i.param.name); });
 
+// A camera that starts its media before it answers PLAY: the packets ahead
+// of the reply are stream data, kept for the parser, and the session plays
+// on its first connection.
+struct early_row {
+    const char *name;
+    int early; // whole packets of the stream ahead of the PLAY reply; -1: all of them
+};
+
+class EarlyMedia : public Upkeep, public ::testing::WithParamInterface<early_row> {};
+
+TEST_P(EarlyMedia, packets_before_the_play_reply_are_played)
+{
+    constexpr int kFrames = 6;
+    const bytes stream = small_stream(kFrames);
+    const int packet = static_cast<int>(stream.size()) / kFrames; // every packet is the same size
+    const int early = GetParam().early < 0 ? static_cast<int>(stream.size()) : GetParam().early * packet;
+    start(QJsonObject{{"replies", standard_replies()}}, stream, "hold", {}, early);
+    connect();
+    // Each picture is handed on once the next packet is there: all but the last.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= kFrames - 1u; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    ASSERT_EQ(events("early_media").size(), 1u);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, kScriptWaitMs));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(events("connect").size(), 1u);
+    EXPECT_EQ(count_requests("PLAY"), 1);
+    const auto frames = m_c.frame_list();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0].payload.back(), 0x80) << "the key frame, sent first, is the first picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EarlyMedia,
+                         ::testing::Values(early_row{"one_packet", 1}, early_row{"three_packets", 3},
+                                           early_row{"the_whole_stream", -1}),
+                         [](const ::testing::TestParamInfo<early_row> &i) { return std::string(i.param.name); });
+
 // ---- a session closed while it writes ---------------------------------------
 
 // A server that takes the connection and never reads from it.
@@ -380,6 +416,73 @@ TEST_F(Upkeep, a_broken_session_is_torn_down_before_the_retry)
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN") >= 3; }, kScriptWaitMs));
     EXPECT_TRUE(events("session_full").empty());
 }
+
+// A server that forgets the session answers every keep-alive 454: no media
+// will come on it, so the session ends as disconnected at the first 454,
+// without a TEARDOWN of an id the server no longer knows, and the usual
+// reconnect follows with a fresh session.
+TEST_F(Upkeep, a_server_that_forgets_the_session_is_left_and_a_new_session_follows)
+{
+    QJsonObject replies = standard_replies();
+    replies["SETUP"] = setup_reply("S1;timeout=2"); // a keep-alive every second
+    replies["GET_PARAMETER"] = make_reply("454 Session Not Found");
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= 2; }, 2 * kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    const auto states = m_c.state_list();
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(std::vector<int>(states.begin(), states.begin() + 3),
+              (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected, rtsp::client::connected}));
+    EXPECT_EQ(count_requests("GET_PARAMETER", 1), 1) << "the first 454 ends the session";
+    EXPECT_EQ(count_requests("TEARDOWN", 1), 0);
+    EXPECT_EQ(count_requests("TEARDOWN", 2), 0) << "the forgotten id is not named again";
+    EXPECT_EQ(m_client->owner()->sessions_started(), 2);
+}
+
+// The session a TEARDOWN ended, or the server no longer knew, is forgotten:
+// the next session of the stream starts without tearing it down again. One
+// whose TEARDOWN went unanswered may still be held, and is torn down first.
+struct teardown_row {
+    const char *name;
+    QJsonObject first_teardown_reply;
+    bool torn_down_again;
+};
+
+class TornDown : public Upkeep, public ::testing::WithParamInterface<teardown_row> {};
+
+TEST_P(TornDown, the_next_session_names_the_old_id_only_when_unanswered)
+{
+    QJsonObject replies = standard_replies();
+    replies["TEARDOWN"] = QJsonArray{GetParam().first_teardown_reply, make_reply("200 OK")};
+    bytes stream = small_stream(3);
+    append(stream, {'x', 'x', 'x', 'x'}); // a broken stream: the session ends, and the next starts 1 s later
+    start(QJsonObject{{"replies", replies}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.session_flags = rtsp::kFlagQuickRetry;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY", 2) >= 1; }, 2 * kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    m_client->close();
+    std::vector<QString> second;
+    for (const QJsonObject &o : events("request"))
+        if (o["conn"].toInt() == 2 && second.size() < 4)
+            second.push_back(o["method"].toString());
+    EXPECT_EQ(count_requests("TEARDOWN", 1), 1);
+    EXPECT_EQ(requests_of("TEARDOWN").front()["session"].toString(), "S1");
+    if (GetParam().torn_down_again)
+        EXPECT_EQ(second, (std::vector<QString>{"OPTIONS", "DESCRIBE", "TEARDOWN", "SETUP"}));
+    else
+        EXPECT_EQ(second, (std::vector<QString>{"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TornDown,
+    ::testing::Values(teardown_row{"answered_200", make_reply("200 OK"), false},
+                      teardown_row{"answered_454", make_reply("454 Session Not Found"), false},
+                      teardown_row{"unanswered", QJsonObject{{"silent", true}}, true}),
+    [](const ::testing::TestParamInfo<teardown_row> &i) { return std::string(i.param.name); });
 
 // ---- redirects and busy servers ---------------------------------------------------
 
@@ -671,7 +774,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         control_row{"relative_base_with_slash", "rtsp://127.0.0.1:{port}/base/", nullptr, "trackID=0", "/base/trackID=0",
                     "/base/"},
-        control_row{"relative_without_content_base", nullptr, nullptr, "trackID=0", "/trackID=0", "/cam"},
+        control_row{"relative_without_content_base", nullptr, nullptr, "trackID=0", "/cam/trackID=0", "/cam"},
         control_row{"relative_base_without_slash", "rtsp://127.0.0.1:{port}/base", nullptr, "video", "/base/video",
                     "/base"},
         control_row{"absolute", "rtsp://127.0.0.1:{port}/base/", nullptr, "rtsp://127.0.0.1:{port}/abs/v", "/abs/v",
@@ -680,7 +783,7 @@ INSTANTIATE_TEST_SUITE_P(
         control_row{"session_star", "rtsp://127.0.0.1:{port}/agg/", "*", "trackID=0", "/agg/trackID=0", "/agg/"},
         control_row{"session_absolute", "rtsp://127.0.0.1:{port}/cam/", "rtsp://127.0.0.1:{port}/whole", "trackID=0",
                     "/cam/trackID=0", "/whole"},
-        control_row{"session_absolute_without_content_base", nullptr, "rtsp://127.0.0.1:{port}/whole", "v", "/v",
+        control_row{"session_absolute_without_content_base", nullptr, "rtsp://127.0.0.1:{port}/whole", "v", "/cam/v",
                     "/whole"},
         control_row{"base_with_query", "rtsp://127.0.0.1:{port}/cam/realmonitor?channel=1&subtype=0/", nullptr,
                     "trackID=0", "/cam/realmonitor?channel=1&subtype=0/trackID=0",
@@ -690,28 +793,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct strict_base_row {
     const char *name;
+    bool content_base;      // "rtsp://127.0.0.1:<port>/stream", else none
+    const char *path;       // of the request URL
     const char *setup_path; // the only track URL the server takes
     int first_setups;       // SETUPs of the first session
 };
 
 class StrictBase : public Upkeep, public ::testing::WithParamInterface<strict_base_row> {};
 
-// A Content-Base without its trailing '/' under a server that matches URLs
-// to the byte: the container reading (most servers') is tried first, and on
-// a 404 the RFC 3986 reading; the session plays with the one the server
+// A base without its trailing '/' (a Content-Base, or the request URL of a
+// camera that sends none) under a server that matches URLs to the byte: the
+// container reading (most servers' and players') is tried first, and on a
+// 404 the RFC 3986 reading; the session plays with the one the server
 // takes, and the next session of the stream starts with it.
 TEST_P(StrictBase, plays_with_the_reading_the_server_takes)
 {
     const strict_base_row &c = GetParam();
     QJsonObject replies = standard_replies();
     QJsonObject describe = replies["DESCRIBE"].toObject();
-    describe["headers"] = QJsonObject{{"Content-Type", "application/sdp"},
-                                      {"Content-Base", "rtsp://127.0.0.1:{port}/stream"}};
+    QJsonObject headers{{"Content-Type", "application/sdp"}};
+    if (c.content_base)
+        headers["Content-Base"] = "rtsp://127.0.0.1:{port}/stream";
+    describe["headers"] = headers;
     describe["body"] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
                        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:trackID=1\r\n";
     replies["DESCRIBE"] = describe;
     const QString port = "rtsp://127.0.0.1:{port}";
-    const QJsonArray aggregate{port + "/stream"};
+    const char *aggregate_path = c.content_base ? "/stream" : c.path;
+    const QJsonArray aggregate{port + aggregate_path};
     const QJsonObject exact{{"SETUP", QJsonArray{port + c.setup_path}}, {"PLAY", aggregate},
                             {"TEARDOWN", aggregate}};
     // A broken stream after its frames: the owner starts the next session at once.
@@ -719,7 +828,7 @@ TEST_P(StrictBase, plays_with_the_reading_the_server_takes)
     append(stream, {'x', 'x', 'x', 'x'});
     start(QJsonObject{{"replies", replies}, {"exact_urls", exact}}, stream);
     m_client = boost::make_shared<rtsp::client>();
-    m_param = make_param(m_cp, m_server.port(), "/stream");
+    m_param = make_param(m_cp, m_server.port(), c.path);
     m_param.session_flags = rtsp::kFlagQuickRetry;
     m_client->connect(m_param);
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= 2; }, 2 * kScriptWaitMs))
@@ -727,18 +836,22 @@ TEST_P(StrictBase, plays_with_the_reading_the_server_takes)
     m_client->close();
     const auto setups = requests_of("SETUP");
     ASSERT_GE(setups.size(), static_cast<std::size_t>(c.first_setups + 1));
-    EXPECT_EQ(setups[0]["uri"].toString(), url("/stream/trackID=1"));
+    EXPECT_EQ(setups[0]["uri"].toString(), url(c.content_base ? "/stream/trackID=1" : "/live/trackID=1"));
     EXPECT_EQ(setups[static_cast<std::size_t>(c.first_setups) - 1]["uri"].toString(), url(c.setup_path));
     // The second session goes to the URL the server took, at once.
     EXPECT_EQ(setups[static_cast<std::size_t>(c.first_setups)]["uri"].toString(), url(c.setup_path));
     EXPECT_EQ(events("not_found").size(), static_cast<std::size_t>(c.first_setups - 1));
     for (const QJsonObject &p : requests_of("PLAY"))
-        EXPECT_EQ(p["uri"].toString(), url("/stream"));
+        EXPECT_EQ(p["uri"].toString(), url(aggregate_path));
+    EXPECT_GE(m_c.frame_count(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StrictBase,
-                         ::testing::Values(strict_base_row{"container_reading", "/stream/trackID=1", 1},
-                                           strict_base_row{"rfc_reading", "/trackID=1", 2}),
+                         ::testing::Values(strict_base_row{"container_reading", true, "/stream", "/stream/trackID=1", 1},
+                                           strict_base_row{"rfc_reading", true, "/stream", "/trackID=1", 2},
+                                           strict_base_row{"no_content_base", false, "/live", "/live/trackID=1", 1},
+                                           strict_base_row{"no_content_base_rfc_reading", false, "/live", "/trackID=1",
+                                                           2}),
                          [](const ::testing::TestParamInfo<strict_base_row> &i) { return std::string(i.param.name); });
 
 // A server that knows neither reading refuses both: the session fails once

@@ -64,9 +64,10 @@ struct control_case {
 
 class ControlUrl : public ::testing::TestWithParam<control_case> {};
 
-// RFC 2326 C.1.1: tracks and the aggregate resolve against Content-Base
-// (a container), else against the request URL as RFC 3986 says; "*" and a
-// missing session-level control are the base exactly as written.
+// RFC 2326 C.1.1: tracks and the aggregate resolve against Content-Base,
+// else against the request URL, both taken as a container (a relative
+// control lies below the base); "*" and a missing session-level control are
+// the base exactly as written.
 TEST_P(ControlUrl, track_and_aggregate_urls)
 {
     const control_case &c = GetParam();
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         control_case{"star_without_base", "", nullptr, "*", "rtsp://h:554/live", "rtsp://h:554/live"},
         control_case{"star_with_base", "rtsp://h:554/base/", nullptr, "*", "rtsp://h:554/base/", "rtsp://h:554/base/"},
         control_case{"relative_base", "/b2", nullptr, "*", "rtsp://h:554/b2", "rtsp://h:554/b2"},
-        control_case{"relative_without_base", "", nullptr, "trackID=1", "rtsp://h:554/trackID=1", "rtsp://h:554/live"},
+        control_case{"relative_without_base", "", nullptr, "trackID=1", "rtsp://h:554/live/trackID=1",
+                     "rtsp://h:554/live"},
         control_case{"relative_below_base", "rtsp://h:554/live/", nullptr, "trackID=1", "rtsp://h:554/live/trackID=1",
                      "rtsp://h:554/live/"},
         control_case{"session_star", "rtsp://h:554/live/", "*", "trackID=1", "rtsp://h:554/live/trackID=1",
@@ -98,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "rtsp://h:554/live/trackID=1", "rtsp://h:554/agg"},
         control_case{"session_relative", "rtsp://h:554/live/", "all", "trackID=1", "rtsp://h:554/live/trackID=1",
                      "rtsp://h:554/live/all"},
-        control_case{"session_relative_without_base", "", "all", "v", "rtsp://h:554/v", "rtsp://h:554/all"}),
+        control_case{"session_relative_without_base", "", "all", "v", "rtsp://h:554/live/v", "rtsp://h:554/live/all"}),
     [](const ::testing::TestParamInfo<control_case> &i) { return std::string(i.param.name); });
 
 TEST(SplitUrl, reads_redirect_targets)

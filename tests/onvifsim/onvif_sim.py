@@ -66,6 +66,9 @@ DEFAULTS = {
     "user": "admin",
     "password": "secret",
     "clock_needs_auth": False,  # GetSystemDateAndTime without credentials
+    # Further operations answered without credentials, whatever "auth" says
+    # (many cameras answer GetCapabilities to anyone).
+    "open_ops": [],
     "date": None,               # Date header text; None: the current time; "" no Date header
     "clock": "2026-12-15T10:04:05Z",
     # A running camera clock this many seconds off the real one (None: the
@@ -89,6 +92,8 @@ DEFAULTS = {
     "http_firmware_upgrade_service": False,
     "osd": True,
     "mask": True,
+    # A profile with "audio_only": true has an audio source and no video
+    # source or encoder; its GetStreamUri is refused (IncompleteConfiguration).
     "profiles": [
         {"token": "Profile_1", "name": "main", "encoding": "H264", "width": 1920, "height": 1080},
         {"token": "Profile_2", "name": "main2", "encoding": "H264", "width": 1920, "height": 1080},
@@ -118,6 +123,9 @@ DEFAULTS = {
     # empty topic sends a message without Topic. PullMessages hands out all of
     # them (at most MessageLimit) and forgets them.
     "pull_messages": [],
+    # Every new pull point gets the pull_messages again (a camera whose
+    # events go on while its viewers come and go).
+    "pull_messages_each_subscription": False,
     # Subscribe reply: "address" (wsa Address), "foreign" (only a vendor child
     # holding the address), "foreign_http_namespace" (the same in a vendor
     # namespace that is an http URI), "none" (an empty reference).
@@ -767,6 +775,9 @@ class Camera:
 
     def event_reply(self, op, body):
         if op == "CreatePullPointSubscription":
+            if self.cfg["pull_messages_each_subscription"]:
+                with self.lock:
+                    self.pending = [list(m) for m in self.cfg["pull_messages"]]
             return ('<tev:CreatePullPointSubscriptionResponse xmlns:tev="%s" xmlns:wsa5="%s" xmlns:wsnt="%s">'
                     '<tev:SubscriptionReference><wsa5:Address>%s</wsa5:Address></tev:SubscriptionReference>'
                     '<wsnt:CurrentTime>2026-12-15T10:04:05Z</wsnt:CurrentTime>'
@@ -1035,9 +1046,22 @@ class Camera:
                                                                   + tt("EncodingInterval", 1) + tt("BitrateLimit", 4096)),
                   self.p("tt")))
         tok = ' token="%s"' % xml_escape(pr["token"]) if pr.get("token") is not None else ""
+        if pr.get("audio_only"):
+            return ('<%s:Profiles fixed="true"%s>%s%s</%s:Profiles>'
+                    % (self.p("trt"), tok, tt("Name", xml_escape(pr.get("name", "p%d" % i))),
+                       self.audio_source(pr, i, "tt", "AudioSourceConfiguration"), self.p("trt")))
         return ('<%s:Profiles fixed="true"%s>%s%s%s</%s:Profiles>'
                 % (self.p("trt"), tok, tt("Name", xml_escape(pr.get("name", "p%d" % i))), self.vsc(pr, i), vec,
                    self.p("trt")))
+
+    def audio_source(self, pr, i, prefix, element):
+        tt = lambda n, v: self.el("tt", n, v)
+        return ('<%s:%s token="ASC_%d">%s%s%s</%s:%s>'
+                % (self.p(prefix), element, i, tt("Name", "AudioSourceConfig%d" % i), tt("UseCount", 1),
+                   tt("SourceToken", "AudioSource_0"), self.p(prefix), element))
+
+    def audio_only_tokens(self):
+        return [pr.get("token") for pr in self.cfg["profiles"] if pr.get("audio_only")]
 
     def profile2(self, pr, i):
         tt = lambda n, v: self.el("tt", n, v)
@@ -1053,6 +1077,8 @@ class Camera:
             "<%s:VideoSource " % self.p("tt"), "<%s:VideoSource " % self.p("tr2")).replace(
             "</%s:VideoSource>" % self.p("tt"), "</%s:VideoSource>" % self.p("tr2"))
         tok = ' token="%s"' % xml_escape(pr["token"]) if pr.get("token") is not None else ""
+        if pr.get("audio_only"):
+            vs, ve = self.audio_source(pr, i, "tr2", "AudioSource"), ""
         return ('<%s:Profiles fixed="true"%s>%s%s</%s:Profiles>'
                 % (self.p("tr2"), tok, t2("Name", xml_escape(pr.get("name", "p%d" % i))),
                    t2("Configurations", vs + ve), self.p("tr2")))
@@ -1245,6 +1271,8 @@ class Handler(BaseHTTPRequestHandler):
             auth = cfg["auth"]
             if key[1] == "GetSystemDateAndTime" and not cfg["clock_needs_auth"]:
                 auth = "none"
+            if key[1] in cfg["open_ops"]:
+                auth = "none"
             wsse_ok = cam.check_wsse(root, record)
             stale = wsse_ok and cam.stale_token(root)
             if stale and cfg["stale_answer"] == "expired":
@@ -1307,6 +1335,10 @@ class Handler(BaseHTTPRequestHandler):
             if fault == "silence":
                 self.rfile.read(1)  # until the client gives up and closes
                 self.close_connection = True
+                return
+            if key[1] == "GetStreamUri" and record["values"].get("ProfileToken", [""])[0] in cam.audio_only_tokens():
+                self.answer(500, cam.fault("Receiver", "IncompleteConfiguration",
+                                           "the profile has no video encoder configuration"))
                 return
             text = cam.envelope(cam.reply(service, key[1], op_elem))
             if fault == "cut":

@@ -153,19 +153,25 @@ int device::pull_once(NVC_Dev_s *dev)
 
 void device::run_alarm(bool subscriptionPolicy, bool)
 {
-    // The record stays open while this thread runs: a reconnection or logout
-    // ends this thread before it closes the record.
-    NVC_Dev_s *dev;
+    // A reconnection or logout ends this thread before it closes the record;
+    // the thread holds the record all the same, since a logout on another
+    // thread may take this thread to join while the connection thread, not
+    // yet ended, closes the record.
+    const unsigned generation = alarm_generation_.load();
+    std::shared_ptr<NVC_Dev_s> record;
     std::string key;
     std::string local;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        dev = dev_;
+        record = record_;
         key = address_;
         local = local_addr_;
     }
+    NVC_Dev_s *dev = record.get();
     if (!dev)
         return;
+    // Connected, running, and no newer alarm thread meant to take over.
+    auto live = [&] { return connected_ && running_ && alarm_generation_.load() == generation; };
     // The consumer address carries a key of this thread's own: a push finds
     // the device by it from whatever address the camera sends.
     const std::string consumer_key = random_key();
@@ -184,7 +190,7 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         renew_at = asked + std::chrono::milliseconds(renew_after_ms(life));
     };
     subscribe();
-    while (connected_ && running_) {
+    while (live()) {
         if (mode == alarm_mode::none) {
             // The device took no subscription: try again later.
             if (!wait_alarm_ms(scaled(kRetryMs * 6)))
@@ -196,7 +202,7 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         if (mode == alarm_mode::pull) {
             const auto started = clock::now();
             const int rc = pull_once(dev);
-            if (!connected_ || !running_)
+            if (!live())
                 break;
             const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started);
             if (rc == 0 && spent.count() < scaled(kPullSpacingMs) && !wait_alarm_ms(scaled(kPullSpacingMs) - spent.count()))
@@ -218,12 +224,12 @@ void device::run_alarm(bool subscriptionPolicy, bool)
             renew_at = asked + std::chrono::milliseconds(renew_after_ms(life));
             continue;
         }
-        if (!connected_ || !running_)
+        if (!live())
             break;
         // The subscription is lost: end what may be left of it on the device
         // (a camera that forgot it refuses, which changes nothing) and make a new one.
         NVC_Event_UnSubscribe(dev);
-        if (!connected_ || !running_)
+        if (!live())
             break;
         if (mode == alarm_mode::push) {
             server.subscribe(self_, key, false);
@@ -249,6 +255,7 @@ void device::shutdown_pull()
 void device::end_alarm_thread()
 {
     connected_ = false;
+    ++alarm_generation_;
     shutdown_pull();
     {
         std::lock_guard<std::mutex> lock(alarm_wait_mutex_);

@@ -192,6 +192,7 @@ void device::logout()
         std::lock_guard<std::mutex> lock(calls_mutex_);
         connected_ = false;
         running_ = false;
+        ++alarm_generation_;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -245,16 +246,22 @@ void device::reset()
     conn_thread_ = start_thread([self] { self->run_conn(); });
 }
 
+void device::set_record_locked(NVC_Dev_s *dev)
+{
+    record_.reset(dev, [](NVC_Dev_s *d) { nvc_dev_close(d); });
+    dev_ = dev;
+}
+
 void device::close_record()
 {
-    NVC_Dev_s *old;
+    std::shared_ptr<NVC_Dev_s> old;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        old = dev_;
+        old = std::move(record_);
+        record_.reset();
         dev_ = nullptr;
     }
-    if (old)
-        nvc_dev_close(old);
+    old.reset(); // closes it, unless an ending alarm thread still holds it
 }
 
 bool device::wait_event(bool connection, int seconds)
@@ -497,7 +504,7 @@ bool device::login_http_or_https(KvNet_RetVal_t &ret)
         if (!https) {
             ret = first;
             std::lock_guard<std::mutex> lock(mutex_);
-            dev_ = http;
+            set_record_locked(http);
             return true;
         }
         req.httpsPort = proto.port[kNvcProtoHttps];
@@ -514,7 +521,7 @@ bool device::login_http_or_https(KvNet_RetVal_t &ret)
             nvc_dev_close(http);
         ret = second;
         std::lock_guard<std::mutex> lock(mutex_);
-        dev_ = secure;
+        set_record_locked(secure);
         return true;
     }
     // A device that offers HTTPS is never used over plain HTTP once the

@@ -150,6 +150,8 @@ private:
     // Draws the next stream handle and registers the stream under it.
     int register_stream(const std::shared_ptr<rtsp_live> &s);
     void close_record();
+    // Makes dev the device record (device mutex held by the caller).
+    void set_record_locked(NVC_Dev_s *dev);
     // Shuts the published pull exchange's socket down so that it returns at once.
     void shutdown_pull();
     // Clears the connected flag and waits for the alarm thread to end.
@@ -179,6 +181,13 @@ private:
     std::thread alarm_thread_;
     std::mutex thread_mutex_;                   // guards the two thread objects
     NVC_Dev_s *dev_ = nullptr;                  // the device record, under mutex_
+    // Owns dev_. The alarm thread holds the record too, so that a record
+    // closed while that thread still ends (a logout on another thread took
+    // it to join) is freed only once the thread lets go of it.
+    std::shared_ptr<NVC_Dev_s> record_;
+    // Counts the ends of alarm threads: a thread goes on only while the
+    // count is the one it started with.
+    std::atomic<unsigned> alarm_generation_{0};
     std::list<address_entry> addresses_;
     Media2Service_capa_s media2_capa_{};
     Service_capa_s media_capa_{};

@@ -100,9 +100,12 @@ void client_impl::start_process()
                                             m_cancelled);
     if (m_talk_only)
         m_process->set_talk_param(m_talk);
-    if (!m_left_session.empty() && same_host(m_left_host, m_param.host) && m_left_port == m_param.port)
-        m_process->set_stale_session(m_left_session);
-    m_left_session.clear();
+    // Read now, not at the report: the ended session's TEARDOWN may have
+    // been answered since.
+    const std::string left = m_left_session ? m_left_session->get() : std::string();
+    if (!left.empty() && same_host(m_left_host, m_param.host) && m_left_port == m_param.port)
+        m_process->set_stale_session(left);
+    m_left_session.reset();
     m_process->set_figures(m_figures);
     m_process->set_server_facts(m_facts);
     ++m_sessions;

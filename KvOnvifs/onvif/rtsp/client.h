@@ -18,6 +18,7 @@ namespace rtsp {
 namespace rtsp_client {
 
 class process;
+class left_session;
 
 // The session owner: keeps the parameters, runs a session and reconnects.
 class client_impl : public boost::enable_shared_from_this<client_impl> {
@@ -59,7 +60,7 @@ private:
     client_types::connect_param m_origin; // before the first redirect: a failed session's retry starts here
     int m_redirects = 0;
     // The session the last ended one may have left on its server, and where.
-    std::string m_left_session;
+    std::shared_ptr<const left_session> m_left_session;
     std::string m_left_host;
     std::string m_left_port;
     client_types::connect_param_talk m_talk;

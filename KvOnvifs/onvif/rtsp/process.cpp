@@ -22,6 +22,24 @@ constexpr uint16_t kChannelBits = 0x7F;
 constexpr uint8_t kVideoFlagA = 0x02; // head byte 38
 constexpr uint8_t kVideoFlagB = 0x20; // head byte 39
 std::atomic<int> g_live_sessions{0};
+
+// The whole interleaved units at the start of the bytes: a server may start
+// its media before it answers PLAY. partial: the bytes end inside a unit.
+std::size_t leading_units(const uint8_t *p, std::size_t total, bool &partial)
+{
+    std::size_t at = 0;
+    partial = false;
+    while (at < total && p[at] == '$') {
+        const std::size_t left = total - at;
+        const std::size_t unit = left < 4 ? 0 : 4u + ((static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3]);
+        if (unit == 0 || left < unit) {
+            partial = true;
+            break;
+        }
+        at += unit;
+    }
+    return at;
+}
 } // namespace
 
 // Half the time-out leaves a whole period of margin for a late or lost request.
@@ -70,6 +88,7 @@ void process::close(error_type error)
     if (m_closed)
         return;
     m_closed = true;
+    note_left_session(); // before the owner hears of the end
     if (error <= buffer_overflow) {
         hl::strand::invoke(m_report, error);
         if (error == unauthorized)
@@ -105,6 +124,11 @@ void process::close(error_type error)
     m_param.stream_callback.reset();
     m_param.frame_callback = nullptr;
     m_param.talk_frame_callback = nullptr;
+}
+
+void process::note_left_session()
+{
+    m_left->set(m_ctx.media_session_id.empty() ? m_ctx.stale_session_id : m_ctx.media_session_id);
 }
 
 void process::set_server_facts(std::shared_ptr<server_facts> facts)
@@ -327,11 +351,16 @@ bool process::read_teardown_reply()
             return true;
         }
         if (reply.header("cseq") == m_teardown_cseq) {
-            if (reply.header("status_code") == "401" && !m_teardown_answered &&
-                m_ctx.take_challenge(reply.header("www-authenticate"))) {
+            const std::string status = reply.header("status_code");
+            if (status == "401" && !m_teardown_answered && m_ctx.take_challenge(reply.header("www-authenticate"))) {
                 m_teardown_answered = true;
                 write_teardown(true);
                 return true;
+            }
+            // Ended, or already unknown there: no later session names it again.
+            if (helper::status_is_success(status) || status == "454") {
+                m_ctx.media_session_id.clear();
+                note_left_session();
             }
             finish_teardown();
             return true;
@@ -441,8 +470,19 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
         run_stream(total);
         return;
     }
-    const char *text = reinterpret_cast<const char *>(m_buffer.data());
-    switch (helper::frame_reply(text, total, m_buffer.size())) {
+    // Media that came ahead of the PLAY reply stays in front of it for the
+    // stream parser.
+    std::size_t lead = 0;
+    if (m_stage == 6) {
+        bool partial = false;
+        lead = leading_units(m_buffer.data(), total, partial);
+        if (partial || lead == total) {
+            start_receive(total);
+            return;
+        }
+    }
+    const char *text = reinterpret_cast<const char *>(m_buffer.data()) + lead;
+    switch (helper::frame_reply(text, total - lead, m_buffer.size() - lead)) {
     case helper::reply_framing::too_large:
         close(request_refused);
         return;
@@ -455,7 +495,7 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
     case helper::reply_framing::complete:
         break;
     }
-    if (m_ctx.parse_reply(text, total) < 0) {
+    if (m_ctx.parse_reply(text, total - lead) < 0) {
         close(bad_reply);
         return;
     }
@@ -465,15 +505,15 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
     }
     m_retry_after_s = m_ctx.retry_after_s();
     if (m_stage == 6) {
-        on_play_reply(total);
+        on_play_reply(lead, total);
         return;
     }
     on_reply();
 }
 
 // PLAY must be accepted before the session counts as connected; the stream
-// bytes that came behind the reply are kept for the parser.
-void process::on_play_reply(std::size_t total)
+// bytes that came before (lead) and behind the reply are kept for the parser.
+void process::on_play_reply(std::size_t lead, std::size_t total)
 {
     if (m_ctx.drop_refused_replay()) {
         m_stage = 5;
@@ -494,16 +534,17 @@ void process::on_play_reply(std::size_t total)
         close(request_refused);
         return;
     }
-    const char *text = reinterpret_cast<const char *>(m_buffer.data());
-    const std::size_t head = helper::head_length(text, total);
-    const std::size_t used = std::min(total, head + helper::content_length(text, head, m_buffer.size()));
+    const char *text = reinterpret_cast<const char *>(m_buffer.data()) + lead;
+    const std::size_t head = helper::head_length(text, total - lead);
+    const std::size_t used =
+        lead + std::min(total - lead, head + helper::content_length(text, head, m_buffer.size()));
     const std::size_t rest = total - used;
-    std::memmove(m_buffer.data(), m_buffer.data() + used, rest);
+    std::memmove(m_buffer.data() + lead, m_buffer.data() + used, rest);
     m_stage = 7;
     on_streaming_started();
     if (m_closed)
         return;
-    run_stream(rest);
+    run_stream(lead + rest);
 }
 
 void process::on_redirect(const std::string &location)
@@ -799,7 +840,10 @@ void process::send_keepalive(method_type kind)
 // Replies to keep-alives arrive between packets. A 401 to one (a nonce the
 // server now calls stale) is answered at once with the new nonce, so that
 // the session does not expire. A challenge that is not new gets no second
-// answer; the stream goes on as long as the server sends it.
+// answer; the stream goes on as long as the server sends it. A 454 says the
+// server has forgotten the session: no more media will come on it, so it
+// ends (without a TEARDOWN of an id the server no longer knows) and the
+// owner starts a new one.
 void process::answer_server_replies()
 {
     std::vector<stream_handler::server_reply> replies;
@@ -807,7 +851,14 @@ void process::answer_server_replies()
     for (const auto &r : replies) {
         if (m_closed)
             return;
-        if (r.status != "401" || r.cseq != m_keepalive_cseq || m_keepalive_cseq.empty())
+        if (r.cseq != m_keepalive_cseq || m_keepalive_cseq.empty())
+            continue;
+        if (r.status == "454") {
+            m_ctx.media_session_id.clear();
+            close(request_refused);
+            return;
+        }
+        if (r.status != "401")
             continue;
         m_keepalive_cseq.clear();
         if (m_ctx.take_challenge(r.www_authenticate))

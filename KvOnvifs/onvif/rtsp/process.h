@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,26 @@ namespace rtsp_client {
 // Seconds between keep-alive requests for a SETUP time-out of t seconds: half
 // of it, at least 1 s; a session without a time-out is taken as 60 s.
 uint32_t keepalive_period_s(uint32_t session_timeout_s);
+
+// The session a server may still hold for an ended session: kept up to date
+// on the session's strand, read by the owner when it starts the next session.
+class left_session {
+public:
+    void set(const std::string &id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_id = id;
+    }
+    std::string get() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_id;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_id;
+};
 
 class process : public boost::enable_shared_from_this<process> {
 public:
@@ -81,11 +102,9 @@ public:
     // behind; it is torn down before this session's SETUP.
     void set_stale_session(const std::string &session_id) { m_ctx.stale_session_id = session_id; }
     // After a report: the session the server may still hold for this one
-    // (its own, or the stale one it had not torn down yet); empty when none.
-    std::string session_left_behind() const
-    {
-        return m_ctx.media_session_id.empty() ? m_ctx.stale_session_id : m_ctx.media_session_id;
-    }
+    // (its own, or the stale one it had not torn down yet); empty when none,
+    // and emptied once the server answered the TEARDOWN of it.
+    std::shared_ptr<const left_session> session_left_behind() const { return m_left; }
 
 private:
     void on_connect(boost::system::error_code ec, bool no_endpoint);
@@ -95,7 +114,7 @@ private:
     void on_recv(std::size_t offset, boost::system::error_code ec, std::size_t bytes);
     void on_reply();
     bool answer_failure(int verdict);
-    void on_play_reply(std::size_t total);
+    void on_play_reply(std::size_t lead, std::size_t total);
     void on_drain(boost::system::error_code ec, std::size_t offset, std::size_t bytes);
     void after_setup();
     void on_streaming_started();
@@ -117,6 +136,7 @@ private:
     void arm_rtcp_timer();
     void send_rtcp_report(bool first_track);
     void on_talkonly_ret(client_types::talkback_result_type result);
+    void note_left_session();
 
     hl::strand::cpu_strand m_strand;
     client_types::connect_param m_param;
@@ -127,6 +147,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     std::shared_ptr<stream_figures> m_figures;
     std::shared_ptr<server_facts> m_facts;
+    std::shared_ptr<left_session> m_left = std::make_shared<left_session>();
     uint64_t m_lost_seen = 0, m_late_seen = 0, m_dropped_seen = 0;
     boost::asio::steady_timer m_keepalive_timer;
     boost::asio::steady_timer m_rtcp_timer;

@@ -127,23 +127,22 @@ std::string control_value(const std::string &line)
 }
 
 // An a=control value resolved against the base (RFC 2326 C.1.1): "*" is the
-// base itself, as written. A Content-Base names the presentation as a
-// container; a request URL is resolved against as RFC 3986 says.
+// base itself, as written. container: the base names the presentation as a
+// container (a relative value lies below it); else RFC 3986 exactly.
 std::string control_target(const std::string &value, const std::string &base, bool container)
 {
     return value == "*" ? base : resolve_url(base, value, container);
 }
 
-// The track's URL, and with a Content-Base (container) the other reading
-// of it (RFC 3986 exactly) into other.
-bool control_url(const media_section &s, const std::string &base, bool container, std::string &url,
-                 std::string &other)
+// The track's URL as most servers and players read it, below the base
+// (Content-Base or the request URL), and RFC 3986's reading into other.
+bool control_url(const media_section &s, const std::string &base, std::string &url, std::string &other)
 {
     const std::string value = control_value(s.control_line);
     if (value.empty())
         return false;
-    url = control_target(value, base, container);
-    other = container ? control_target(value, base, false) : std::string();
+    url = control_target(value, base, true);
+    other = control_target(value, base, false);
     return true;
 }
 
@@ -221,12 +220,11 @@ void parse_session_description(session_description &d, std::string &session_url,
 {
     (void)host;
     (void)port;
-    // Track URLs resolve against Content-Base, else the request URL. The
-    // aggregate URL that PLAY, the keep-alives and TEARDOWN name is the
-    // session-level a=control resolved the same way, else the base exactly as
-    // written: a server may match URLs to the byte.
-    const bool container = !content_base.empty();
-    const std::string base = container ? resolve_url(session_url, content_base) : session_url;
+    // Track URLs resolve against Content-Base, else the request URL, both
+    // taken as a container first. The aggregate URL that PLAY, the keep-alives
+    // and TEARDOWN name is the session-level a=control resolved the same way,
+    // else the base exactly as written: a server may match URLs to the byte.
+    const std::string base = content_base.empty() ? session_url : resolve_url(session_url, content_base);
     std::string session_control;
 
     const std::vector<std::string> lines = cut_lines(body);
@@ -258,10 +256,8 @@ void parse_session_description(session_description &d, std::string &session_url,
         }
     }
 
-    session_url = session_control.empty() ? base : control_target(session_control, base, container);
-    d.other_session_url = !container ? std::string()
-                          : session_control.empty() ? base
-                                                    : control_target(session_control, base, false);
+    session_url = session_control.empty() ? base : control_target(session_control, base, true);
+    d.other_session_url = session_control.empty() ? base : control_target(session_control, base, false);
 
     // Parameter sets of the video track.
     std::string v;
@@ -292,7 +288,7 @@ void parse_session_description(session_description &d, std::string &session_url,
         std::string url;
         std::string other;
         if (contains(s.m_line, "video")) {
-            if (control_url(s, base, container, url, other)) {
+            if (control_url(s, base, url, other)) {
                 d.video_url = url;
                 d.other_video_url = other;
             }
@@ -319,7 +315,7 @@ void parse_session_description(session_description &d, std::string &session_url,
         if (!contains(s.m_line, "audio"))
             continue;
         const bool backchannel = backchannel_wanted && s.sendonly;
-        if (control_url(s, base, container, url, other)) {
+        if (control_url(s, base, url, other)) {
             if (backchannel) {
                 d.backchannel_url = url;
                 d.other_backchannel_url = other;

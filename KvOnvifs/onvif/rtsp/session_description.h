@@ -33,9 +33,9 @@ struct session_description {
     std::string backchannel_url;
     std::vector<backchannel_codec> backchannel_codecs;
     // The same URLs as RFC 2326 C.1.1 with RFC 3986 5.2.3 resolve them
-    // against a Content-Base without its trailing '/' (its last segment
-    // replaced), for a server that refuses the container reading above;
-    // empty without a Content-Base. other_session_url is the aggregate URL.
+    // against a base (Content-Base, else the request URL) without its
+    // trailing '/' (its last segment replaced), for a server that refuses
+    // the container reading above. other_session_url is the aggregate URL.
     std::string other_video_url;
     std::string other_audio_url;
     std::string other_backchannel_url;

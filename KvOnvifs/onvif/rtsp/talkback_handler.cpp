@@ -79,8 +79,17 @@ void talkback_handler::write_next()
 
 void talkback_handler::on_written(boost::system::error_code ec)
 {
-    if (m_stopped)
+    if (m_stopped) {
+        // The write in flight when the handler stopped: the TEARDOWN follows it.
+        m_writing = false;
+        if (m_ending && m_teardown.empty()) {
+            if (ec)
+                close_connection();
+            else
+                write_teardown();
+        }
         return;
+    }
     m_writing = false;
     const pending_write w = std::move(m_writes.front());
     m_writes.pop_front();
@@ -128,8 +137,12 @@ void talkback_handler::read_more()
 
 void talkback_handler::on_recv(boost::system::error_code ec, std::size_t n)
 {
-    if (m_stopped)
+    if (m_stopped) {
+        m_reading = false;
+        if (!m_teardown.empty())
+            close_connection(); // the TEARDOWN's answer, or the camera closed
         return;
+    }
     m_reading = false;
     if (ec) {
         stop(true);
@@ -391,11 +404,68 @@ void talkback_handler::stop(bool notify)
     // The stream's reader goes before the camera sees the connection close,
     // so a talk started once the camera has let go can read the channel.
     m_reader.stop();
+    // Buffers handed to the connection stay with the handler until it goes.
+    m_queue.clear();
+    if (m_connection && m_step >= play_sent && !m_context.media_session_id.empty()) {
+        end_session();
+        return;
+    }
+    close_connection();
+}
+
+// The camera's back-channel session is ended there, as the media session
+// is, so that a camera of few sessions takes the next talk at once. Best
+// effort and bounded: after a write in flight, at most kTeardownWaitMs.
+void talkback_handler::end_session()
+{
+    m_ending = true;
+    if (m_writing)
+        m_writes.erase(m_writes.begin() + 1, m_writes.end());
+    else
+        m_writes.clear();
+    m_teardown_timer = std::make_shared<boost::asio::steady_timer>(m_strand.context());
+    m_teardown_timer->expires_after(std::chrono::milliseconds(kTeardownWaitMs));
+    m_teardown_timer->async_wait(boost::asio::bind_executor(
+        m_strand.native(), [self = shared_from_this()](const boost::system::error_code &ec) {
+            if (!ec)
+                self->close_connection();
+        }));
+    if (!m_writing)
+        write_teardown();
+}
+
+void talkback_handler::write_teardown()
+{
+    if (!m_connection)
+        return;
+    m_context.begin_step();
+    m_teardown = m_context.build_backchannel_request("TEARDOWN", false);
+    m_connection->send(reinterpret_cast<const uint8_t *>(m_teardown.data()), m_teardown.size(),
+                       hl::strand::bind_member(shared_from_this(), &talkback_handler::on_teardown_written));
+}
+
+// Any answer, or none in time, ends the connection; a read already
+// outstanding takes the answer (on_recv).
+void talkback_handler::on_teardown_written(boost::system::error_code ec)
+{
+    if (ec || !m_connection) {
+        close_connection();
+        return;
+    }
+    if (!m_reading) {
+        m_received = 0;
+        read_more();
+    }
+}
+
+void talkback_handler::close_connection()
+{
+    m_ending = false;
+    if (m_teardown_timer)
+        m_teardown_timer->cancel();
     if (m_connection)
         m_connection->stop();
     m_connection.reset();
-    // Buffers handed to the connection stay with the handler until it goes.
-    m_queue.clear();
 }
 
 std::vector<backchannel_codec> talkback_handler::backchannel_codecs() const

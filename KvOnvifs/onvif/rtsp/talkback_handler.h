@@ -33,6 +33,8 @@ public:
     static constexpr uint8_t kDefaultPayloadType = 8; // PCMA
     static constexpr const char *kTalkReaderName = "onvif_talk";
     static constexpr char kSkippedKind = 'O';
+    // How long a stopped handler gives its TEARDOWN to go out and be answered.
+    static constexpr int kTeardownWaitMs = 2000;
 
     talkback_handler(int32_t channel, int32_t stream_index, const client_types::connect_param &param,
                      result_callback done);
@@ -76,6 +78,10 @@ private:
     void on_read_data(const kv_buffer::weak_buffer &frame);
     void write_next();
     std::string backchannel_request(const std::string &method, bool with_auth);
+    void end_session();
+    void write_teardown();
+    void on_teardown_written(boost::system::error_code ec);
+    void close_connection();
 
     struct queued_frame {
         hl::shared_buffer frame;
@@ -94,6 +100,9 @@ private:
     bool m_answered_stale = false;  // the request of this step was sent again for a stale nonce
     std::string m_keepalive_cseq;   // of the keep-alive last sent, until its reply is read
     boost::shared_ptr<connection> m_connection;
+    bool m_ending = false;   // stopped, the TEARDOWN of the back-channel session still to go out
+    std::string m_teardown;  // its bytes, kept until the write completes
+    std::shared_ptr<boost::asio::steady_timer> m_teardown_timer;
     std::vector<uint8_t> m_receive;
     std::size_t m_received = 0;
     bool m_reading = false;
