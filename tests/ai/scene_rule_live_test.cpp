@@ -2,7 +2,8 @@
 // streams the fixture H.264 from the media simulator through the real
 // wrapper, network SDK and player; the line drawn over the decoded picture is
 // saved to the scenario store and read back by a new page, again over live
-// video.
+// video. The player's pictures reach the page at most once per gap, and one
+// rendered after the page or its session went is dropped.
 #include "LiveRecorderAids.h"
 #include "SceneRuleAids.h"
 #include "kvAiSetupEditorLook.h"

@@ -1,7 +1,8 @@
 // The AI setup window's live picture on the real stack: a recorder reached
 // over HTTP for its settings whose session streams the fixture H.264 from the
-// media simulator; the player's pictures reach the detection page, the
-// function without a picture gets none, and the stream ends with the window.
+// media simulator; the player's pictures reach the detection page at most
+// once per gap, the function without a picture gets none, the stream ends
+// with the window, and a picture rendered after its session ended is dropped.
 #include "LiveRecorderAids.h"
 #include "SetupWindowAids.h"
 #include "kvSetupFDWidget.h"
