@@ -131,6 +131,15 @@ kvSessionRecord *devBase::sessionDestroy(void *handle)
     return record;
 }
 
+QObject *devBase::sessionReceiver(void *user)
+{
+    auto *record = static_cast<kvSessionRecord *>(user);
+    if (!record)
+        return nullptr;
+    QMutexLocker lock(&m_mutex);
+    return m_previews.contains(record) ? record->receiver : nullptr;
+}
+
 void devBase::delChannel(bool &busy)
 {
     if (busy || !m_devHandle)

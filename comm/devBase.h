@@ -248,6 +248,10 @@ public:
     static bool isSessionExist(void *handle);
     // Unregisters the session of a handle; the caller frees the record.
     static kvSessionRecord *sessionDestroy(void *handle);
+    // The receiver of a callback's user pointer, which the player and the
+    // library hand back as the session's record; null once that session was
+    // stopped, since its record is freed then and must not be read.
+    static QObject *sessionReceiver(void *user);
 
 private:
     static P2PRegistrar s_p2pRegistrar;

@@ -84,16 +84,16 @@ qint64 steadyMs()
 }
 std::atomic<qint64 (*)()> s_clock{&steadyMs};
 
-// The stream user pointers of the pages alive; the render thread finds its
-// page here, under the lock, or not at all.
+// The pages alive; the render thread uses a page only while it finds it
+// here, under the lock.
 QMutex &livePagesLock()
 {
     static QMutex lock;
     return lock;
 }
-QMap<const void *, kvSceneCCountWidget *> &livePages()
+QSet<const QObject *> &livePages()
 {
-    static QMap<const void *, kvSceneCCountWidget *> pages;
+    static QSet<const QObject *> pages;
     return pages;
 }
 } // namespace ccpage
@@ -101,7 +101,6 @@ QMap<const void *, kvSceneCCountWidget *> &livePages()
 kvSceneCCountWidget::kvSceneCCountWidget(DeviceIteminfo *device, int channel, QWidget *parent)
     : QWidget(parent), m_channel(channel), m_curDev(device), m_checkRect(0, 0, -1, -1)
 {
-    m_self = this;
     if (device)
         m_curDevId = quint64(device->m_id);
     buildForm();
@@ -110,7 +109,7 @@ kvSceneCCountWidget::kvSceneCCountWidget(DeviceIteminfo *device, int channel, QW
     createConnect();
     {
         QMutexLocker lock(&ccpage::livePagesLock());
-        ccpage::livePages().insert(&m_self, this);
+        ccpage::livePages().insert(this);
     }
     QTimer::singleShot(100, this, [this] { sendHttpReq(kRangeType); });
 }
@@ -120,7 +119,7 @@ kvSceneCCountWidget::~kvSceneCCountWidget()
     {
         // A callback in progress finishes first; later ones find no page.
         QMutexLocker lock(&ccpage::livePagesLock());
-        ccpage::livePages().remove(&m_self);
+        ccpage::livePages().remove(this);
     }
     if (m_curDev)
         disconnect(m_curDev, nullptr, this, nullptr);
@@ -632,7 +631,7 @@ void kvSceneCCountWidget::startStream()
             .toJson(QJsonDocument::Compact);
     _Stream_Params_ params;
     params.receiver = this;
-    params.user = &m_self;
+    params.user = this;
     params.json = request.constData();
     params.pictureCallback = reinterpret_cast<void *>(&kvSceneCCountWidget::pictureCb);
     m_oldtime.store(ccpage::s_clock.load()());
@@ -665,26 +664,19 @@ void kvSceneCCountWidget::logoutStreamstop(quint64 devid, int chid)
 
 void kvSceneCCountWidget::pictureCb(PICTURE_RENDER_INFO *info, void *user)
 {
-    if (!info || !user)
-        return;
-    // The player hands back the session's record, whose first member is the
-    // receiver (this page); the page's own stream user points at it the same
-    // way. The stream user lies inside the page, so it is looked up before
-    // anything is read through it: a gone page's one must never be read. A
-    // session record outlives its callbacks, and the receiver read from it
-    // is compared with the live pages before it is used.
-    QMutexLocker lock(&ccpage::livePagesLock());
-    const auto &pages = ccpage::livePages();
-    kvSceneCCountWidget *page = pages.value(user, nullptr);
-    if (!page) {
-        const QObject *receiver = *static_cast<QObject *const *>(user);
-        for (kvSceneCCountWidget *live : pages)
-            if (live == receiver)
-                page = live;
-    }
-    if (!page)
+    if (!info)
         return;
     const qint64 now = ccpage::s_clock.load()();
+    // The player hands back the stream's session record, whose receiver is
+    // the page; a stopped session's record is not read, and the page is used
+    // only while it is alive (its destructor waits for this lock).
+    QObject *receiver = devBase::sessionReceiver(user);
+    if (!receiver)
+        return;
+    QMutexLocker lock(&ccpage::livePagesLock());
+    if (!ccpage::livePages().contains(receiver))
+        return;
+    auto *page = static_cast<kvSceneCCountWidget *>(receiver);
     if (now - page->m_oldtime.load() < kPictureGapMs)
         return;
     page->m_oldtime.store(now);

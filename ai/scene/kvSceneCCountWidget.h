@@ -53,8 +53,6 @@ public:
     bool ruleExists() const { return m_bRuleExists; }
     QRect checkRect() const { return m_checkRect; }
     bool streaming() const { return m_previewHandle != nullptr; }
-    // What the player hands back to pictureCb as its user argument.
-    void *streamUser() { return &m_self; }
 
     void sendHttpReq(int type);
     void analysisCCRange(const QJsonObject &reply);
@@ -68,7 +66,8 @@ public:
     void startStream();
     void stopStream();
 
-    // The player's picture callback; runs on its render thread.
+    // The player's picture callback; runs on its render thread. `user` is
+    // the stream's session record, as the player hands it back.
     static void pictureCb(PICTURE_RENDER_INFO *info, void *user);
     // Tests: the millisecond clock the picture gap is measured with (null
     // restores the steady clock).
@@ -168,5 +167,4 @@ private:
     std::atomic<int> m_scaleWidth{0};
     std::atomic<int> m_scaleHeight{0};
     std::atomic<qint64> m_oldtime{0};
-    QObject *m_self = nullptr;
 };

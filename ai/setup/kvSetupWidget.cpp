@@ -464,18 +464,21 @@ void kvSetupWidget::logoutStreamstop(quint64 devid, qint32 chid)
 
 void kvSetupWidget::pictureCb(PICTURE_RENDER_INFO *info, void *user)
 {
+    if (!info)
+        return;
     const qint64 now = s_clock.load()();
     if (now - s_oldtime.load() < kPictureGapMs)
         return;
-    s_oldtime.store(now);
-    if (!info || !user)
-        return;
-    QObject *receiver = *static_cast<QObject **>(user);
+    // The player hands back the stream's session record, whose receiver is
+    // the window; a stopped session's record is not read, and the window is
+    // used only while it is alive (its destructor waits for this lock).
+    QObject *receiver = devBase::sessionReceiver(user);
     if (!receiver)
         return;
     QMutexLocker lock(&liveWindowsLock());
     if (!liveWindows().contains(receiver))
         return;
+    s_oldtime.store(now);
     static_cast<kvSetupWidget *>(receiver)->setPixmap(reinterpret_cast<const char *>(info->bmp), info->size);
 }
 

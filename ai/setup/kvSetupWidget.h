@@ -76,8 +76,8 @@ public:
     // The live-picture channel index of a page's channel name; -1 when it
     // carries no digits.
     static int channelIndex(const QString &name, int analogChannels);
-    // The player's picture callback (any thread). user leads to the session
-    // record whose first member is the window.
+    // The player's picture callback (any thread). `user` is the stream's
+    // session record, as the player hands it back; its receiver is the window.
     static void pictureCb(PICTURE_RENDER_INFO *info, void *user);
     // The steady milliseconds clock of the picture throttle; null restores
     // the real one. Set before pictures flow.

@@ -1,6 +1,6 @@
 // The cross-count rule page: the line frame and the conversions it draws
 // with, its exchange with the scenario store, the form, the rule drawn with
-// the mouse and read back, and the pictures taken from the render thread.
+// the mouse and read back (its live pictures: ai_scene_live_tests).
 #include "AiSceneAids.h"
 #include "SceneRuleAids.h"
 
@@ -11,17 +11,12 @@
 #include "kvAiSetupEditorLook.h"
 #include "kvSceneCCountWidget.h"
 #include "kvSetupCCountWidget.h"
-#include "play/KvPlayTypes.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
-#include <atomic>
 #include <cmath>
-#include <mutex>
-#include <thread>
 
 using namespace scenetest;
 
@@ -398,98 +393,6 @@ TEST_F(RulePage, zero_maxima_draw_and_edit_nothing)
     EXPECT_EQ(page->ruleInfo().value("rule_line").toObject().value("x2").toInt(), 0);
     page->repaint();
     EXPECT_FALSE(page->ruleExists());
-}
-
-// ---- pictures from the render thread ---------------------------------------
-
-namespace {
-
-std::atomic<qint64> g_ruleNowMs{0};
-qint64 ruleClock() { return g_ruleNowMs.load(); }
-
-QByteArray ruleBitmap()
-{
-    QImage img(64, 48, QImage::Format_RGB888);
-    img.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "BMP");
-    return bytes;
-}
-
-} // namespace
-
-TEST(SceneRulePictures, at_most_one_picture_per_201_ms_reaches_the_page)
-{
-    aitest::loadNumberedTexts();
-    g_ruleNowMs = 0;
-    kvSceneCCountWidget::setPictureClock(&ruleClock);
-    auto page = std::make_unique<kvSceneCCountWidget>(nullptr, 0);
-    QList<qint64> passed;
-    QObject::connect(page.get(), &kvSceneCCountWidget::sendPicture, [&](const QImage &) { passed << g_ruleNowMs.load(); });
-    const QByteArray bmp = ruleBitmap();
-    PICTURE_RENDER_INFO info{};
-    info.bmp = reinterpret_cast<const uint8_t *>(bmp.constData());
-    info.size = bmp.size();
-    std::thread render([&] {
-        for (qint64 t = 40; t <= 720; t += 40) {
-            g_ruleNowMs = t;
-            kvSceneCCountWidget::pictureCb(&info, page->streamUser());
-        }
-    });
-    render.join();
-    EXPECT_EQ(passed, (QList<qint64>{240, 480, 720}));
-    // The picture arrives on the GUI thread through the queue (unscaled while
-    // the page has not placed its picture area yet).
-    ASSERT_TRUE(kvtest::waitUntil([&] { return page->pictureSize() == QSize(64, 48); }, 20000));
-    kvSceneCCountWidget::setPictureClock(nullptr);
-}
-
-// The page goes while pictures keep arriving: the render thread must find
-// no page instead of a freed one.
-TEST(SceneRulePictures, a_page_deleted_while_pictures_arrive_is_not_used)
-{
-    aitest::loadNumberedTexts();
-    kvSceneCCountWidget::setPictureClock(nullptr);
-    const QByteArray bmp = ruleBitmap();
-    PICTURE_RENDER_INFO info{};
-    info.bmp = reinterpret_cast<const uint8_t *>(bmp.constData());
-    info.size = bmp.size();
-    auto *page = new kvSceneCCountWidget(nullptr, 0);
-    // Both forms of the user argument: the page's own stream user (inside the
-    // page, so never to be read once it is gone) and the session's record,
-    // whose first member is the receiver and which outlives the page.
-    void *own = page->streamUser();
-    struct SessionRecord {
-        QObject *receiver;
-    } record{page};
-    std::mutex owner;
-    bool alive = true;
-    std::atomic<bool> stop{false};
-    std::atomic<int> calls{0};
-    std::thread render([&] {
-        while (!stop) {
-            {
-                std::lock_guard<std::mutex> g(owner);
-                if (alive)
-                    kvSceneCCountWidget::pictureCb(&info, own);
-            }
-            kvSceneCCountWidget::pictureCb(&info, &record);
-            ++calls;
-        }
-    });
-    ASSERT_TRUE(kvtest::waitUntil([&] { return calls.load() > 50; }, 20000));
-    {
-        std::lock_guard<std::mutex> g(owner);
-        alive = false;
-    }
-    delete page;
-    const int after = calls.load();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return calls.load() > after + 50; }, 20000));
-    stop = true;
-    render.join();
-    QCoreApplication::processEvents(); // queued pictures to a gone page are dropped by Qt
 }
 
 // The setup page opens the rule page of a row's channel, counted after the

@@ -1,7 +1,7 @@
 // The AI setup window over recorders served by the device role of
 // http_peers.py: the recorder list, the function buttons of the AI menu,
 // loads and saves with their messages, the copy to other recorders and the
-// live picture's way from the player thread to the page.
+// live picture's start on the recorder's session.
 #include "SetupWindowAids.h"
 #include "TextFitAids.h"
 
@@ -19,19 +19,14 @@
 #include "kvSetupFDWidget.h"
 #include "kvSetupScheduleFrame.h"
 #include "kvSetupScheduleWidget.h"
-#include "play/KvPlayTypes.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 
 namespace {
@@ -386,73 +381,7 @@ TEST(SetupWindowStatics, request_paths_and_bodies_by_code)
     EXPECT_EQ(aisetuptest::compact(kvSetupWidget::queryBody(72)), R"({"data":{},"version":"1.0"})");
 }
 
-// ---- live picture ----
-
-std::atomic<qint64> g_now{0};
-qint64 fakeNow() { return g_now.load(); }
-
-QByteArray bmp(QColor colour)
-{
-    QImage img(64, 48, QImage::Format_RGB888);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "BMP");
-    return bytes;
-}
-
-struct SessionRecord {
-    QObject *receiver;
-};
-
-void deliver(const QByteArray &bytes, SessionRecord &record)
-{
-    PICTURE_RENDER_INFO info{};
-    info.bmp = reinterpret_cast<const uint8_t *>(bytes.constData());
-    info.size = int32_t(bytes.size());
-    kvSetupWidget::pictureCb(&info, &record);
-}
-
-TEST_F(SetupWindowTest, of_two_frames_150_ms_apart_one_reaches_the_page_and_rsd_gets_none)
-{
-    const int peer = startPeer();
-    addRecorder(1, QStringLiteral("NVR"), peer);
-    makeWindow();
-    click(1);
-    ASSERT_TRUE(settled());
-    kvSetupWidget::setPictureClock(&fakeNow);
-    auto *fd = qobject_cast<kvSetupFDWidget *>(window->page(kvSetupWidget::FD));
-    ASSERT_NE(fd, nullptr);
-    SessionRecord record{window.get()};
-
-    g_now = 1000000;
-    deliver(bmp(Qt::red), record);
-    g_now += 150;
-    deliver(bmp(Qt::blue), record);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return fd->picture().toImage().pixelColor(10, 10) == QColor(Qt::red); }, 5000));
-    EXPECT_EQ(fd->picture().size(), QSize(320, 240));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(fd->picture().toImage().pixelColor(10, 10), QColor(Qt::red));
-    aisetuptest::savePicture(*window, QStringLiteral("ai_setup_window_picture"));
-
-    // With RSD selected the picture goes nowhere; the next function gets the next one.
-    window->selectFunction(kvSetupWidget::RSD);
-    ASSERT_TRUE(settled());
-    g_now += 300;
-    deliver(bmp(Qt::green), record);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(fd->picture().toImage().pixelColor(10, 10), QColor(Qt::red));
-    window->selectFunction(kvSetupWidget::CC);
-    ASSERT_TRUE(settled());
-    auto *cc = qobject_cast<kvSetupCCountWidget *>(window->page(kvSetupWidget::CC));
-    ASSERT_NE(cc, nullptr);
-    g_now += 300;
-    deliver(bmp(Qt::yellow), record);
-    EXPECT_TRUE(kvtest::waitUntil([&] { return !cc->picture().isNull(); }, 5000));
-    EXPECT_EQ(cc->picture().toImage().pixelColor(5, 5), QColor(Qt::yellow));
-}
+// ---- live picture (the pictures themselves: ai_setup_window_live_tests) ----
 
 // A recorder session that keeps the live pictures asked of it.
 class PictureSession : public kvDev {
@@ -560,31 +489,6 @@ TEST_F(SetupWindowTest, a_page_s_channel_starts_the_live_picture_of_that_channel
     window.reset();
     dev->m_paramWrap = nullptr;
     dev->m_conn = nullptr;
-}
-
-TEST_F(SetupWindowTest, the_window_dies_while_a_player_thread_delivers_frames)
-{
-    addRecorder(1, QStringLiteral("NVR"), -1);
-    makeWindow();
-    kvSetupWidget::setPictureClock(&fakeNow);
-    SessionRecord record{window.get()};
-    const QByteArray bytes = bmp(Qt::magenta);
-    std::atomic<bool> stop{false};
-    std::atomic<int> calls{0};
-    std::thread player([&] {
-        while (!stop.load()) {
-            g_now += 250;
-            deliver(bytes, record);
-            ++calls;
-        }
-    });
-    ASSERT_TRUE(kvtest::waitUntil([&] { return calls.load() > 20; }, 10000));
-    window.reset();
-    const int after = calls.load();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return calls.load() > after + 20; }, 10000));
-    stop = true;
-    player.join();
-    QCoreApplication::processEvents();
 }
 
 // The window in the client's English texts at its own default size: the
