@@ -1,10 +1,13 @@
 #include "KvWebFiles.h"
 
 #include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "KvFileDialog.h"
+#include "Widget_DialogBase.h"
 
 #include <QDir>
-#include <QMessageBox>
+#include <QFileInfo>
 
 namespace kvweb {
 namespace {
@@ -52,11 +55,13 @@ bool confirmOverwrite(const QString &path)
 {
     if (confirmer())
         return confirmer()(path);
-    constexpr int kNameExistsText = 283;
-    return QMessageBox::question(nullptr, QString(),
-                                 LoadStringFromID(kNameExistsText) + QLatin1Char('\n') + QDir::toNativeSeparators(path),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    constexpr int kReplaceFileQuestion = 3580;
+    constexpr int kPromptTitle = 45;
+    // The name, not the whole path: the box wraps at spaces, and a long path has none.
+    auto *box = new Widget_ConfirmBox(LoadStringFromID(kReplaceFileQuestion).arg(QFileInfo(path).fileName()), nullptr,
+                                      false, QString(), Widget_ConfirmBox::kNoCountDown);
+    Dialog_Base dialog(box, LoadStringFromID(kPromptTitle));
+    return kvwidgets::runDialog(&dialog) == ResultConfirmed;
 }
 
 } // namespace kvweb
