@@ -5,6 +5,7 @@
 #include "PreviewFixture.h"
 
 #include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvPreview.h"
 #include "KvVideoScreen.h"
 #include "PreviewVideo.h"

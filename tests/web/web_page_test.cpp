@@ -32,6 +32,7 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QProcess>
