@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 
 namespace kvweb {
 namespace {
@@ -57,9 +58,13 @@ bool confirmOverwrite(const QString &path)
         return confirmer()(path);
     constexpr int kReplaceFileQuestion = 3580;
     constexpr int kPromptTitle = 45;
-    // The name, not the whole path: the box wraps at spaces, and a long path has none.
-    auto *box = new Widget_ConfirmBox(LoadStringFromID(kReplaceFileQuestion).arg(QFileInfo(path).fileName()), nullptr,
-                                      false, QString(), Widget_ConfirmBox::kNoCountDown);
+    // The name, not the whole path, and a long name shortened in its middle:
+    // the box wraps only at spaces.
+    constexpr int kNameWidth = 240;
+    auto *box = new Widget_ConfirmBox(QString(), nullptr, false, QString(), Widget_ConfirmBox::kNoCountDown);
+    const QString name =
+        box->messageLabel()->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, kNameWidth);
+    box->messageLabel()->setText(LoadStringFromID(kReplaceFileQuestion).arg(name));
     Dialog_Base dialog(box, LoadStringFromID(kPromptTitle));
     return kvwidgets::runDialog(&dialog) == ResultConfirmed;
 }

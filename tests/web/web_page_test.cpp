@@ -699,12 +699,29 @@ TEST_F(WebPage, replacing_a_parameter_file_is_asked_in_the_confirm_box)
             if (!box)
                 return int(ResultCancelled);
             shown = box->messageLabel()->text();
+            if (yes) {
+                frame->show();
+                QCoreApplication::processEvents();
+                frame->grab().save(kvtest::pictureDir() + QStringLiteral("/web_replace_file_question.png"));
+            }
             return int(yes ? ResultConfirmed : ResultCancelled);
         });
         EXPECT_EQ(kvweb::confirmOverwrite(path), yes);
         EXPECT_EQ(shown, LoadStringFromID(3580).arg(QStringLiteral("cam 1.bin")));
         EXPECT_TRUE(shown.endsWith(QLatin1Char('?'))) << shown.toStdString();
     }
+    // A long name is shortened in its middle and keeps both of its ends.
+    QString shown;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        if (auto *box = qobject_cast<Widget_ConfirmBox *>(frame->contentWidget()))
+            shown = box->messageLabel()->text();
+        return int(ResultCancelled);
+    });
+    const QString longName = QStringLiteral("channel_parameters_of_the_entrance_camera_backup_2026.bin");
+    EXPECT_FALSE(kvweb::confirmOverwrite(dir.filePath(longName)));
+    EXPECT_FALSE(shown.contains(longName));
+    EXPECT_TRUE(shown.contains(QStringLiteral("channel_")) && shown.contains(QStringLiteral(".bin"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     kvwidgets::setDialogRunner(nullptr);
 }
 
