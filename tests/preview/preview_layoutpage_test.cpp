@@ -22,6 +22,7 @@
 #include "customlayout/kvcustomcutwidget.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -320,8 +321,13 @@ TEST_F(LiveEditions, denvar_and_tolva_hide_their_buttons_and_the_tab_order_is_se
                 next = next->nextInFocusChain();
             EXPECT_EQ(next, to) << order[i - 1] << " -> " << order[i];
         }
-        page.grab().save(kvtest::pictureDir() + QStringLiteral("/live_view_edition_%1.png")
-                                                  .arg(QString::fromLatin1(row.edition).toLower()));
+        for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+            page.resize(size);
+            QCoreApplication::processEvents();
+            page.grab().save(kvtest::pictureDir() + QStringLiteral("/live_view_edition_%1_%2.png")
+                                                      .arg(QString::fromLatin1(row.edition).toLower())
+                                                      .arg(size.width()));
+        }
     }
 }
 
