@@ -64,6 +64,11 @@ public:
                 d->StopAlarmRecordForDelChannel(node);
         }
     }
+    void dropQueuedCaptures() override
+    {
+        if (KvAlarmRecorder *r = recorder())
+            r->waiteCapture(nullptr, true);
+    }
     void requestDownload(kvChannelData *node, const QDateTime &begin, const QDateTime &end,
                          alarm_modelitem *row) override
     {

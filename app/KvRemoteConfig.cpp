@@ -132,9 +132,10 @@ bool KvRemoteConfig::loginOverHttpFirst(DeviceIteminfo *device)
     if (!device || device->m_loginPortType != kLoginPortHttps || !device->isP2pLogin())
         return false;
     device->m_loginPortType = kLoginPortHttp;
+    // Asked for before the login starts: its answer opens the configuration.
+    device->m_openRemoteSetting = true;
     device->ResetLoginCurDev(false, false, true);
     storeDevice(device);
-    device->m_openRemoteSetting = true;
     return true;
 }
 

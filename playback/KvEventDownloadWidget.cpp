@@ -151,6 +151,9 @@ void KvEventDownloadWidget::Init()
 {
     m_AVIradio->hide();
     m_Exeradio->hide();
+    // The edition without the private format does not offer it here either.
+    if (KvAppSettings::instance()->hidePrivateFormatEdition)
+        m_RFradio->hide();
     m_labelRecordType->setText(LoadStringFromID(2686));
     m_labSize->setText(LoadStringFromID(2685));
     m_btnOk_2->setText(LoadStringFromID(73));

@@ -112,6 +112,15 @@ KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
     Init();
     SetStyle();
     CreateConnection();
+    // Tab order of the tool bar.
+    QList<QWidget *> tabOrder;
+    for (const char *name : {"m_pBtnOpenAll", "m_pBtnVolume", "m_pBtnStopAll", "m_pComSwitch", "m_pBtnAutoSwitchScreen",
+                             "m_pBtnPrve", "m_pEditPage", "m_pBtnNext", "m_pBtnLayout", "m_pBtnSaveView",
+                             "m_pBtnFullScreen"})
+        if (QWidget *w = findChild<QWidget *>(QString::fromLatin1(name)))
+            tabOrder << w;
+    for (int i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
     if (deviceLogin())
         if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice()) {
             if (dev->isIPCDevice())
@@ -363,6 +372,12 @@ void KvPreview::Init()
     DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr;
     if (dev)
         initLoginStreamButtons(dev);
+    // These editions offer no manual alarm, device information or mobile stream here.
+    if (s && (s->isDenvar || s->isTolva))
+        for (QWidget *w : {static_cast<QWidget *>(button(QStringLiteral("m_pBtnManual"))),
+                           static_cast<QWidget *>(button(QStringLiteral("m_pBtnDevInfo"))),
+                           static_cast<QWidget *>(m_pBtnMobileStream)})
+            w->hide();
     if (dev && (dev->isIPCDevice() || (s && s->isMirad && miradFullStreamModel(dev)))) {
         m_pBtnMainStream->setChecked(true);
         m_pVideoScreen->switchStreamType(0);
@@ -398,6 +413,8 @@ void KvPreview::SetStyle()
     m_bHideAlarmPic = s ? (s->hideAlarmPictureEdition || !s->alarm_ShowImage.value()) : false;
     setAlarmPictureLook();
     button(QStringLiteral("m_peasyMode"))->setVisible(hasAlarmPictureButton());
+    if (s && s->isTolva)
+        button(QStringLiteral("m_pBtnAutoSwitchScreen"))->setToolTip(text(630));
     button(QStringLiteral("m_pBtnAutoSwitchScreen"))->hide();
     m_pShowFace->setObjectName(QStringLiteral("showorhide"));
     m_pShowFace->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/showFace"))));

@@ -2,6 +2,7 @@
 // grid page as a view, opening a view once the grid's windows have stopped,
 // and stepping through the views of a cruise plan with their dwell times.
 #include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
 #include "Dialog_Base.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
@@ -112,6 +113,11 @@ void KvPreview::initCruise()
     connect(this, &KvPreview::SwitchViewStopAllOverSig, this, &KvPreview::SwitchViewStopAllOverSlot);
     m_pComSwitch = new KvXPComboBox(this);
     m_pComSwitch->setObjectName(QStringLiteral("m_pComSwitch"));
+    m_pComSwitch->setMinimumSize(105, 35);
+    if (const KvAppSettings *s = KvAppSettings::instance(); s && s->isTolva)
+        m_pComSwitch->setFixedWidth(150);
+    else
+        m_pComSwitch->setMaximumWidth(105);
     m_pComSwitch->hide();
     KvCruisePlans *plans = Model_ServiceLocator::getCruisePlans();
     if (plans && !deviceLogin()) {

@@ -1271,7 +1271,7 @@ void PreviewVideo::drawFrame(const DrawState &s, unsigned alarms)
         in.handles = s.handles.size();
         for (const kvmarks::Mark &m : kvmarks::miradMarks(in)) {
             const QRect &q = m.rect;
-            const kv_rect r{q.left() / w, q.top() / h, (q.right() + 1) / w, (q.bottom() + 1) / h};
+            const kv_rect r{q.left() / w, q.top() / h, q.right() / w, q.bottom() / h};
             s.conn->drawPicture(s.session, s.handles.at(m.picture), &r, 1.0f);
         }
         return;
@@ -1287,7 +1287,7 @@ void PreviewVideo::drawFrame(const DrawState &s, unsigned alarms)
     in.tolva = s.tolva;
     for (const kvmarks::Mark &m : kvmarks::standardMarks(in)) {
         const QRect &q = m.rect;
-        const kv_rect r{q.left() / w, q.top() / h, (q.right() + 1) / w, (q.bottom() + 1) / h};
+        const kv_rect r{q.left() / w, q.top() / h, q.right() / w, q.bottom() / h};
         s.conn->drawPicture(s.session, s.handles.at(m.picture), &r, 1.0f);
     }
 }

@@ -1,10 +1,14 @@
 #include "KvWebFiles.h"
 
 #include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "KvFileDialog.h"
+#include "Widget_DialogBase.h"
 
 #include <QDir>
-#include <QMessageBox>
+#include <QFileInfo>
+#include <QLabel>
 
 namespace kvweb {
 namespace {
@@ -52,11 +56,17 @@ bool confirmOverwrite(const QString &path)
 {
     if (confirmer())
         return confirmer()(path);
-    constexpr int kNameExistsText = 283;
-    return QMessageBox::question(nullptr, QString(),
-                                 LoadStringFromID(kNameExistsText) + QLatin1Char('\n') + QDir::toNativeSeparators(path),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    constexpr int kReplaceFileQuestion = 3580;
+    constexpr int kPromptTitle = 45;
+    // The name, not the whole path, and a long name shortened in its middle:
+    // the box wraps only at spaces.
+    constexpr int kNameWidth = 240;
+    auto *box = new Widget_ConfirmBox(QString(), nullptr, false, QString(), Widget_ConfirmBox::kNoCountDown);
+    const QString name =
+        box->messageLabel()->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, kNameWidth);
+    box->messageLabel()->setText(LoadStringFromID(kReplaceFileQuestion).arg(name));
+    Dialog_Base dialog(box, LoadStringFromID(kPromptTitle));
+    return kvwidgets::runDialog(&dialog) == ResultConfirmed;
 }
 
 } // namespace kvweb

@@ -290,46 +290,56 @@ void kvWebPage::OnMsgImExportParam(Json::Value &data, int subType)
     if (!conn || !m_fileWriter || (subType != kExportParam && subType != kImportParam))
         return;
     Json::Value &request = data["data"];
-    auto refuse = [this, subType] {
-        Json::Value status(Json::objectValue);
-        status["Status"] = Json::Value(Json::arrayValue);
-        status["Status"].append(-1);
-        writeFileSlot(subType, status);
-    };
-    if (!request.isObject())
-        return refuse();
     // Channel lists as plain numbers: the writer reads them as such.
     auto channelList = [&request](const char *key) {
-        const Json::Value given = request.get(key, Json::Value());
-        if (!given.isArray())
-            return false;
         Json::Value numbers(Json::arrayValue);
-        for (const Json::Value &c : given)
-            numbers.append(kvweb::toInt(c));
-        request[key] = numbers;
-        return true;
+        const Json::Value given = request.isObject() ? request.get(key, Json::Value()) : Json::Value();
+        if (given.isArray())
+            for (const Json::Value &c : given)
+                numbers.append(kvweb::toInt(c));
+        return numbers;
     };
+    // A refusal ends the request in the form the writer ends it: an export
+    // lists every channel as failed, an import answers -1 for each channel.
+    auto refuse = [this, subType](const Json::Value &channels) {
+        Json::Value result(Json::objectValue);
+        if (subType == kExportParam) {
+            result["Failed"] = channels;
+            result["Success"] = Json::Value(Json::arrayValue);
+        } else {
+            result["Status"] = Json::Value(Json::arrayValue);
+            for (Json::ArrayIndex i = 0; i < channels.size(); ++i)
+                result["Status"].append(-1);
+        }
+        writeFileSlot(subType, result);
+    };
+    const char *channelKey = subType == kExportParam ? "Channel" : "ChArr";
+    const Json::Value channels = channelList(channelKey);
+    if (!request.isObject() || !request.get(channelKey, Json::Value()).isArray())
+        return refuse(channels);
+    request[channelKey] = channels;
     if (subType == kExportParam) {
         // Files go only into the folder the operator picked, under plain names, one per channel.
-        if (m_pickedFolder.isEmpty() || !channelList("Channel"))
-            return refuse();
+        if (m_pickedFolder.isEmpty())
+            return refuse(channels);
         request["filePath"] = m_pickedFolder.toStdString();
         Json::Value &names = request["fileName"];
-        if (!names.isArray() || names.size() < request["Channel"].size())
-            return refuse();
+        if (!names.isArray() || names.size() < channels.size())
+            return refuse(channels);
         for (Json::Value &name : names) {
             const QString base = kvweb::baseFileName(text(name));
             const QString target = QDir(m_pickedFolder).filePath(base);
             if (base.isEmpty() || (QFileInfo::exists(target) && !kvweb::confirmOverwrite(target)))
-                return refuse();
+                return refuse(channels);
             name = base.toStdString();
         }
         m_fileWriter->webWrite(data, kExportParam, kJsonTypeMsg, conn->m_devHandle);
     } else if (subType == kImportParam) {
-        // Only the file the operator picked is read and sent to the device.
-        if (m_pickedFile.isEmpty() || !channelList("ChArr"))
-            return refuse();
-        request["filePath"] = folderOf(m_pickedFile).toStdString();
+        // Only the file the operator picked is read and sent to the device;
+        // the writer opens "filePath" as that file.
+        if (m_pickedFile.isEmpty())
+            return refuse(channels);
+        request["filePath"] = m_pickedFile.toStdString();
         request["fileName"] = QFileInfo(m_pickedFile).fileName().toStdString();
         m_fileWriter->webRead(data, kImportParam, kJsonTypeMsg, conn, false);
     }

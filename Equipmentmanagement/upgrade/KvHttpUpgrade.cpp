@@ -42,8 +42,9 @@ void KvHttpUpgrade::start(const uchar *data, qint64 size)
     // A token belongs to one attempt: a later attempt never reuses it.
     m_token.clear();
     m_step = StepTransKey;
-    m_socket->connectToHost(m_info.host, m_info.port);
+    // Before the connect: a connection refused at once is reported inside it.
     m_connectTimer.start();
+    m_socket->connectToHost(m_info.host, m_info.port);
 }
 
 void KvHttpUpgrade::stop()

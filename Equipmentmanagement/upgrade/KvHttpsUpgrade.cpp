@@ -109,10 +109,10 @@ void KvHttpsUpgrade::send(const QNetworkRequest &req, const QByteArray &body)
 
 void KvHttpsUpgrade::postAPI(const QString &apiPath, const QJsonObject &body)
 {
-    send(request(apiPath), QJsonDocument(body).toJson(QJsonDocument::Compact));
     m_sendTime.start();
     if (!m_timer.isActive())
         m_timer.start();
+    send(request(apiPath), QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
 void KvHttpsUpgrade::postFile(const QString &apiPath, const QString &token)

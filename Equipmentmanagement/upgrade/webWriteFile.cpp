@@ -185,14 +185,20 @@ void webWriteFile::importJob(const Json::Value &request, int type, bool base64)
     const Json::Value &data = request["data"];
     const QString path = QString::fromStdString(data["filePath"].asString());
     const std::string name = data["fileName"].asString();
+    // A file that cannot be read still ends the import with -1 for each
+    // channel: the page waits for that result.
+    auto unread = [&] {
+        emit resultReady(type, failedStatus(data["ChArr"]));
+        emit fileFishSig(type);
+    };
     if (path.isEmpty() || name.empty())
-        return;
+        return unread();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
-        return;
+        return unread();
     const QByteArray bytes = file.readAll();
     if (bytes.size() < file.size())
-        return;
+        return unread();
     Json::Value message;
     for (const Json::Value &c : data["ChArr"])
         message["data"]["Channel"].append(c.asInt());

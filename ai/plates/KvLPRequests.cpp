@@ -105,10 +105,18 @@ void KvLPRequests::sendBatch(const QList<_LICENSEPLATEINFO *> &records)
         sent << r;
     const QJsonArray plates = plateObjects(sent);
     logPlateRequest(BulkAdd, plates.size());
-    m_batchInFlight = post("/API/AI/Plates/Add", {{"PlateInfo", plates}}, BulkAdd);
+    // The import state comes before the request: its answer ends it.
     m_importing = true;
     emit controlsEnabled(false);
     emit infoText(kImportingId);
+    m_batchInFlight = true;
+    if (post("/API/AI/Plates/Add", {{"PlateInfo", plates}}, BulkAdd))
+        return;
+    // Nothing was sent and no answer will come: the controls come back.
+    m_batchInFlight = false;
+    m_importing = false;
+    m_remaining.clear();
+    emit controlsEnabled(true);
 }
 
 void KvLPRequests::finishBulkAdd(bool full)

@@ -119,6 +119,10 @@ void KvBackupFaceRecordWidget::Init()
     m_comboxfilepath->setToolTip(folder);
     const int recordType = settings ? settings->file_RecordType.value() : kFormatMp4;
     (recordType == kFormatMp4 ? m_MP4radio : m_RFradio)->setChecked(true);
+    // The edition without the private format does not offer it; a check the
+    // setting gave it stays, as in the download dialogs.
+    if (settings && settings->hidePrivateFormatEdition)
+        m_RFradio->hide();
     if (m_device)
         m_deviceName = m_device->m_name;
 }

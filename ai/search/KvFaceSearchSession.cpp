@@ -57,10 +57,12 @@ bool KvFaceSearchSession::sendSearch(DeviceIteminfo *dev, const QJsonObject &req
         m_searchWaiting.insert(dev, request);
         return true;
     }
-    if (!send(dev, request, m_faces ? kPathFaceSearch : kPathObjectSearch, false))
-        return false;
+    // In flight before the send: an answer given inside it must find the search.
     m_searchInFlight.insert(dev);
-    return true;
+    if (send(dev, request, m_faces ? kPathFaceSearch : kPathObjectSearch, false))
+        return true;
+    m_searchInFlight.remove(dev);
+    return false;
 }
 
 bool KvFaceSearchSession::searchAnswered(DeviceIteminfo *dev)

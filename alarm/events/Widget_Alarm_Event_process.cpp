@@ -112,9 +112,11 @@ void Widget_Alarm_Event::sendEmail()
     }
     if (!m_pCurItem)
         return;
-    mail->SendMailNow(mailSubject(m_pCurItem), mailBody(m_pCurItem), mailFiles(m_pCurItem));
+    // The pending state comes first: a mail the client refuses at once
+    // answers inside SendMailNow, and that answer must find it to clear it.
     m_btnSendEmail->setEnabled(false);
     m_bMailSending = true;
+    mail->SendMailNow(mailSubject(m_pCurItem), mailBody(m_pCurItem), mailFiles(m_pCurItem));
 }
 
 void Widget_Alarm_Event::onEmailRsp(int code)

@@ -111,6 +111,9 @@ void alarm_tablemodel::RefreshTable()
 
 void alarm_tablemodel::clearList()
 {
+    // Cleared alarms get no snapshots. The GUI thread does not wait for one
+    // already being taken: its row goes when that snapshot lets it go.
+    KvAlarmLinkageEnv::get()->dropQueuedCaptures();
     // The model points at the rows: empty it before they go.
     m_eventModel->clearAllAlarm();
     const QList<alarm_modelitem *> rows = m_rows;

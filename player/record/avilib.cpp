@@ -672,9 +672,13 @@ int AVI_read_data(avi_file *a, uint8_t *buf, long capacity)
                 ::lseek(a->fd, 1, SEEK_CUR);
             if (std::memcmp(buf, "KvFm", 4) != 0)
                 return -8;
-            // The head tells its reader how much payload follows: the chunk's
-            // length, whatever the stored head claims.
-            put32(buf + kHeadFrameSize, uint32_t(len));
+            // A chunk may end with a copy of its head (the form older files
+            // were written in): that copy is not payload. The head tells its
+            // reader how much payload follows, whatever the stored head claims.
+            uint64_t payload = len;
+            if (len >= uint64_t(kVideoTrailer) && std::memcmp(buf + 40 + (len - kVideoTrailer), "KvFm", 4) == 0)
+                payload = len - kVideoTrailer;
+            put32(buf + kHeadFrameSize, uint32_t(payload));
             if (!a->ref_mark_done) {
                 buf[7] |= 1;
                 a->ref_mark_done = true;

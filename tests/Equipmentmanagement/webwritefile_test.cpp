@@ -165,6 +165,36 @@ TEST_F(WebFileTest, import_that_cannot_start_reports_minus_one_per_channel)
     ASSERT_EQ(starts.size(), 1u);
 }
 
+// The page waits for one answer per import: a file that cannot be read (a
+// folder, a missing file, no name) ends it with -1 for each channel.
+TEST_F(WebFileTest, an_import_whose_file_cannot_be_read_reports_minus_one_per_channel)
+{
+    struct Case {
+        const char *name;
+        QString path;
+        const char *fileName;
+    };
+    const Case cases[] = {
+        {"a folder", dir.path(), "p.bin"},
+        {"a missing file", dir.filePath("gone.bin"), "gone.bin"},
+        {"no file name", dir.filePath("gone.bin"), ""},
+    };
+    kvDev device(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        webWriteFile bridge;
+        QSignalSpy spy(&bridge, &webWriteFile::sendResultSig);
+        Json::Value request = importRequest(c.path, {1, 2, 3});
+        request["data"]["fileName"] = c.fileName;
+        bridge.webRead(request, webWriteFile::kTypeImport, webWriteFile::kQueryMessage, &device, false);
+        const QList<Json::Value> out = results(spy, 1);
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_EQ(spy.at(0).at(0).toInt(), webWriteFile::kTypeImport);
+        EXPECT_EQ(text(out.first()), "{\"Status\":[-1,-1,-1]}\n");
+    }
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_async_query_json"), 0);
+}
+
 TEST_F(WebFileTest, stopping_the_exchange_lets_a_reply_in_delivery_finish)
 {
     QFile file(dir.filePath("p.bin"));

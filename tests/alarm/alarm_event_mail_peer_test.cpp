@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const char kMailUser[] = "centre@example.test";
@@ -165,6 +167,40 @@ TEST_F(AlarmEventMailPeer, refused_login_and_missing_server_are_reported)
     ASSERT_TRUE(sendAndWaitResult());
     EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(2708));
     EXPECT_EQ(peer.messageCount(), 0);
+}
+
+// Mails the mail client refuses before it connects answer inside the send
+// call: the operator gets the result and the button is usable at once, and
+// the next mail goes out.
+TEST_F(AlarmEventMailPeer, a_mail_refused_at_once_leaves_the_send_button_usable)
+{
+    smtptest::SmtpPeer peer{QString(), QLatin1String(kMailUser), QLatin1String(kMailPassword)};
+    ASSERT_TRUE(peer.start(QStringLiteral("plain")));
+    addAndSelect(ALARM_MOTION, QString());
+    struct Case {
+        const char *name;
+        std::function<void(MailInfo &)> change;
+        int text;
+    };
+    const Case cases[] = {
+        {"receiver with a display name", [](MailInfo &m) { m.receivers = QStringList{QStringLiteral("Ops <ops@site.example>")}; },
+         2710},
+        {"unknown encryption kind", [](MailInfo &m) { m.encryption = 7; }, 2708},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MailInfo info = account(peer.port, kMailPassword);
+        c.change(info);
+        ASSERT_TRUE(m_mail->UpdateMailSetting(info));
+        alarmui::clearMessage();
+        m_page->sendMailButton()->click();
+        EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(c.text));
+        EXPECT_TRUE(m_page->sendMailButton()->isEnabled());
+    }
+    ASSERT_TRUE(m_mail->UpdateMailSetting(account(peer.port, kMailPassword)));
+    ASSERT_TRUE(sendAndWaitResult());
+    EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(2707));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return peer.messageCount() == 1; }, 10000));
 }
 
 TEST_F(AlarmEventMailPeer, switched_off_mail_sends_nothing)

@@ -4,6 +4,7 @@
 #include "KvTestSupport.h"
 #include "AlarmIndexRows.h"
 #include "DeviceIteminfo.h"
+#include "KvAlarmLinkageEnv.h"
 #include "KvAlarmRecorder.h"
 #include "KvAlarmRowEnv.h"
 #include "KvClock.h"
@@ -11,6 +12,7 @@
 #include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalAlarmTable.h"
 #include "alarm_modelitem.h"
+#include "alarm_tablemodel.h"
 #include "kvChannelData.h"
 
 #include <QCoreApplication>
@@ -19,11 +21,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <gtest/gtest.h>
@@ -346,6 +350,60 @@ TEST_F(AlarmRecordTest, node_removal_drops_queued_snapshots_and_waits_for_the_on
     EXPECT_EQ(recorder->queuedCaptures(), 0);
     ASSERT_TRUE(waitUntil([&] { return !taking->m_capturePending && !queued->m_capturePending; }));
     EXPECT_EQ(fake.captureStarted.load(), 1);
+}
+
+// The alarm list's Clear during a burst: the snapshots still queued are not
+// taken, the one being taken finishes without the GUI thread waiting for it,
+// and every cleared row is let go.
+TEST_F(AlarmRecordTest, clearing_the_alarm_list_drops_its_queued_snapshots)
+{
+    // Forwards as the client's linkage does: snapshots go to the recorder
+    // with the engine that releases their rows.
+    struct RecorderLinkage : KvAlarmLinkageEnv {
+        KvAlarmRecorder *recorder = nullptr;
+        alarm_tablemodel *engine = nullptr;
+        void queueCapture(kvChannelData *n, alarm_modelitem *r) override { recorder->queueCapture(n, r, engine); }
+        void dropQueuedCaptures() override { recorder->waiteCapture(nullptr, true); }
+    };
+    alarm_tablemodel engine;
+    engine.Init(false);
+    RecorderLinkage linkage;
+    linkage.recorder = recorder.get();
+    linkage.engine = &engine;
+    KvAlarmLinkageEnv::set(&linkage);
+    kvChannelData other;
+    other.setID(71);
+    other.setDeviceID(5);
+    other.setNO(3);
+    fake.holdCapture = true;
+    QList<QPointer<alarm_modelitem>> rows;
+    for (int i = 0; i < 4; ++i) {
+        kvChannelData *on = i % 2 ? &other : &node;
+        AlarmCache a;
+        a.type = 3;
+        a.channel = int(on->getNO());
+        a.state = 1;
+        a.time = QDateTime::currentDateTime();
+        auto *r = new alarm_modelitem(&device, a, on);
+        r->m_capturePath = dir.path() + QStringLiteral("/c%1.jpg").arg(i);
+        engine.addAlarmRow(r);
+        KvAlarmLinkageEnv::get()->queueCapture(on, r);
+        rows << r;
+        if (i == 0)
+            ASSERT_TRUE(waitUntil([&] { return fake.captureStarted.load() == 1; }));
+    }
+    ASSERT_GE(recorder->queuedCaptures(), 2);
+
+    engine.clearList();
+    EXPECT_TRUE(fake.holdCapture.load()); // returned while the snapshot is still being taken
+    EXPECT_EQ(recorder->queuedCaptures(), 1); // only the one being taken is left
+    fake.holdCapture = false;
+    EXPECT_TRUE(waitUntil([&] { return recorder->queuedCaptures() == 0; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(rows.cbegin(), rows.cend(), [](const QPointer<alarm_modelitem> &r) { return r.isNull(); });
+    }));
+    EXPECT_EQ(fake.captureStarted.load(), 1);
+    KvAlarmLinkageEnv::set(nullptr);
 }
 
 } // namespace

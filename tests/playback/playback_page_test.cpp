@@ -1788,6 +1788,33 @@ TEST_F(EventDownload, selection_keeps_every_record_of_a_channel_and_gives_the_fo
     EXPECT_TRUE(Model_ServiceLocator::getPlaybackVideoPath().isNull());
 }
 
+// The edition that withdraws the private format offers only MP4 here, as
+// the other download dialogs do; the others offer RF and MP4.
+TEST_F(EventDownload, the_edition_without_the_private_format_does_not_offer_rf)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    QSettings *stored = KvAppSettingItemBase::settings();
+    const QVariant savedType = stored->value(QStringLiteral("file/RecordType"));
+    for (const bool edition : {false, true}) {
+        SCOPED_TRACE(edition);
+        s->hidePrivateFormatEdition = edition;
+        stored->setValue(QStringLiteral("file/RecordType"), 2);
+        KvEventDownloadWidget dialog;
+        dialog.SetChanneInfo({channels[0].get()}, {eventRecord(1, "09:40:00")});
+        dialog.show();
+        EXPECT_EQ(dialog.rfRadio()->isHidden(), edition);
+        EXPECT_FALSE(dialog.mp4Radio()->isHidden());
+        EXPECT_TRUE(dialog.mp4Radio()->isChecked());
+        dialog.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_event_download_%1.png")
+                                                      .arg(edition ? QStringLiteral("no_rf") : QStringLiteral("rf")));
+    }
+    s->hidePrivateFormatEdition = false;
+    if (savedType.isValid())
+        stored->setValue(QStringLiteral("file/RecordType"), savedType);
+    else
+        stored->remove(QStringLiteral("file/RecordType"));
+}
+
 // The OK button closes the dialog once, also after the connections were
 // made a second time.
 TEST_F(EventDownload, ok_closes_once_and_a_second_connect_changes_nothing)

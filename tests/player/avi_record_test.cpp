@@ -113,6 +113,44 @@ TEST(AviWriter, audio_packs_become_chunks_and_come_back_with_their_heads)
     EXPECT_EQ(audioFrames, 2 * a);
 }
 
+// Files written in the older form keep a copy of each video frame's head at
+// the end of its chunk: the reader gives the decoder the payload alone, as it
+// does for chunks written without the copy.
+TEST(AviReader, a_chunk_that_ends_with_a_copy_of_its_head_gives_the_payload_alone)
+{
+    const std::vector<Frame> video = videoFrames(fixture("h264"), 2, kStart, kStep);
+    ASSERT_GT(video.size(), 4u);
+    const std::string out = tempPath("head_copy.avi");
+    std::remove(out.c_str());
+    avi_file *a = AVI_open_output_file(out.c_str());
+    ASSERT_NE(a, nullptr);
+    AVI_set_video(a, video[0].head().video.width, video[0].head().video.height, 25, "H264", 12);
+    for (size_t i = 0; i < video.size(); ++i) {
+        const Frame &f = video[i];
+        std::vector<uint8_t> chunk(f.payload(), f.payload() + f.payloadSize());
+        // Every other frame in the older form: payload, then the head again.
+        if (i % 2 == 0)
+            chunk.insert(chunk.end(), f.bytes.begin(), f.bytes.begin() + 40);
+        ASSERT_EQ(AVI_write_frame(a, chunk.data(), long(chunk.size()), f.head().frame_type == 'I', f.bytes.data(), 40),
+                  0);
+    }
+    ASSERT_EQ(AVI_close(a), 0);
+
+    CKvAVIRecordFile rf;
+    ASSERT_EQ(rf.Open(out.c_str(), true), 0);
+    EXPECT_FALSE(rf.usesGeneralReader());
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    for (size_t i = 0; i < video.size(); ++i) {
+        SCOPED_TRACE(i);
+        int size = int(buf.size());
+        ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+        const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
+        EXPECT_EQ(h->FrameSize, video[i].payloadSize());
+        ASSERT_EQ(size_t(size), 40 + video[i].payloadSize());
+        EXPECT_EQ(0, std::memcmp(buf.data() + 40, video[i].payload(), video[i].payloadSize()));
+    }
+}
+
 TEST(AviGeneralReader, reads_an_ffmpeg_made_file_with_each_codec_kept)
 {
     ffmpeg_load::LoadDll(nullptr);

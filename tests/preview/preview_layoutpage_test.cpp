@@ -21,6 +21,8 @@
 #include "ResFun.h"
 #include "customlayout/kvcustomcutwidget.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -267,6 +269,65 @@ TEST_F(LiveEditions, background_alarm_picture_button_splitter_and_first_scale_fo
         EXPECT_EQ(page.displayScale(), row.firstScale);
         if (QByteArray(row.edition) == "DARKSCHEME")
             page.grab().save(kvtest::pictureDir() + QStringLiteral("/live_view_dark_scheme.png"));
+    }
+}
+
+// Denvar and Tolva offer no manual alarm, device information or mobile
+// stream on the page; Tolva's cruise chooser is 150 wide and its cruise
+// button reads 630. The tool bar's tab order is the same in every edition.
+TEST_F(LiveEditions, denvar_and_tolva_hide_their_buttons_and_the_tab_order_is_set)
+{
+    const struct {
+        const char *edition;
+        bool hidden;
+        int chooserMin;
+        int chooserMax;
+        int cruiseTip;
+    } rows[] = {
+        {"lumivest", false, 105, 105, 812},
+        {"DENVAR", true, 105, 105, 812},
+        {"TOLVA", true, 150, 150, 630},
+    };
+    const char *const order[] = {"m_pBtnOpenAll", "m_pBtnVolume",  "m_pBtnStopAll",  "m_pComSwitch",
+                                 "m_pBtnAutoSwitchScreen", "m_pBtnPrve", "m_pEditPage", "m_pBtnNext",
+                                 "m_pBtnLayout", "m_pBtnSaveView", "m_pBtnFullScreen"};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edition);
+        edition(row.edition);
+        std::unique_ptr<KvPreview> shown = openPage();
+        ASSERT_TRUE(shown);
+        KvPreview &page = *shown;
+        EXPECT_EQ(tool(page, "m_pBtnManual")->isHidden(), row.hidden);
+        EXPECT_EQ(tool(page, "m_pBtnDevInfo")->isHidden(), row.hidden);
+        QToolButton *mobile = nullptr;
+        for (QToolButton *b : page.findChildren<QToolButton *>(QStringLiteral("streamBtn")))
+            if (b->text() == QStringLiteral("MobileStream"))
+                mobile = b;
+        ASSERT_NE(mobile, nullptr);
+        EXPECT_EQ(mobile->isHidden(), row.hidden);
+        QComboBox *chooser = page.cruiseChooser();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->minimumWidth(), row.chooserMin);
+        EXPECT_EQ(chooser->maximumWidth(), row.chooserMax);
+        EXPECT_EQ(chooser->minimumHeight(), 35);
+        EXPECT_EQ(tool(page, "m_pBtnAutoSwitchScreen")->toolTip(), LoadStringFromID(row.cruiseTip));
+        for (size_t i = 1; i < sizeof order / sizeof *order; ++i) {
+            QWidget *from = page.findChild<QWidget *>(QString::fromLatin1(order[i - 1]));
+            QWidget *to = page.findChild<QWidget *>(QString::fromLatin1(order[i]));
+            ASSERT_TRUE(from && to) << order[i];
+            // The next widget of the chain that is not part of `from` itself.
+            QWidget *next = from->nextInFocusChain();
+            while (next != from && from->isAncestorOf(next))
+                next = next->nextInFocusChain();
+            EXPECT_EQ(next, to) << order[i - 1] << " -> " << order[i];
+        }
+        for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+            page.resize(size);
+            QCoreApplication::processEvents();
+            page.grab().save(kvtest::pictureDir() + QStringLiteral("/live_view_edition_%1_%2.png")
+                                                      .arg(QString::fromLatin1(row.edition).toLower())
+                                                      .arg(size.width()));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "PreviewFixture.h"
 
 #include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvPreview.h"
 #include "KvVideoScreen.h"
 #include "PreviewVideo.h"
@@ -224,8 +225,23 @@ TEST_F(Marks, a_playing_window_uploads_its_pictures_and_draws_its_alarm_marks)
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[0].first, v->pictureHandles().at(kPicMotion));
     EXPECT_EQ(drawn[1].first, v->pictureHandles().at(kPicPir));
-    EXPECT_FLOAT_EQ(drawn[0].second.top, 5.0f / v->videoWidget()->height());
-    EXPECT_FLOAT_EQ(drawn[0].second.right, (v->videoWidget()->width() - 5 + 1) / float(v->videoWidget()->width()));
+    // The player gets each mark's pixel edges as fractions of the picture: the
+    // m-th mark's right edge is W - 5 - m*step, a large window's marks run from
+    // y 5 to 37, and neighbouring marks share an edge without overlapping.
+    const int W = v->videoWidget()->width();
+    const int H = v->videoWidget()->height();
+    ASSERT_GE(W, 288);
+    ASSERT_GE(H, 147);
+    const int step = 32;
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        const kv_rect &r = drawn[size_t(m)].second;
+        EXPECT_FLOAT_EQ(r.left, float(W - 5 - m * step - step) / W);
+        EXPECT_FLOAT_EQ(r.top, 5.0f / H);
+        EXPECT_FLOAT_EQ(r.right, float(W - 5 - m * step) / W);
+        EXPECT_FLOAT_EQ(r.bottom, 37.0f / H);
+    }
+    EXPECT_FLOAT_EQ(drawn[1].second.right, drawn[0].second.left);
 }
 
 TEST_F(Marks, alarms_the_channel_already_has_show_when_its_window_opens)

@@ -6,7 +6,9 @@
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
 #include "GlobalArg.h"
+#include "Dialog_Base.h"
 #include "KvAppSettingItem.h"
+#include "KvDialogRunner.h"
 #include "KvCustomEvent.h"
 #include "KvDevicePages.h"
 #include "KvTestSupport.h"
@@ -21,6 +23,7 @@
 #include "kvWebServer.h"
 #include "kvWebView.h"
 #include "WebTestSettings.h"
+#include "Widget_DialogBase.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -29,6 +32,7 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QProcess>
@@ -615,7 +619,9 @@ TEST_F(WebPage, files_are_read_and_written_only_where_the_operator_picked)
                                                                    {"filePath", pageFolder},
                                                                    {"fileName", QJsonArray{"a.bin"}}}}}}});
     ASSERT_TRUE(waitEnvelope(55, 140));
-    EXPECT_EQ(lastOf(55, 140).value("Data").toObject().value("Status").toArray().at(0).toInt(), -1);
+    // Refused as an export ends: every channel failed, none written.
+    EXPECT_EQ(lastOf(55, 140).value("Data").toObject(),
+              (QJsonObject{{"Failed", QJsonArray{0}}, {"Success", QJsonArray{}}}));
 
     // With a folder the operator picked: the files go there under their own names only.
     const QString picked = dir.filePath(QStringLiteral("picked"));
@@ -642,6 +648,25 @@ TEST_F(WebPage, files_are_read_and_written_only_where_the_operator_picked)
     EXPECT_EQ(written.readAll(), QByteArray("PARAM"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escaped.bin"))));
     EXPECT_TRUE(QDir(pageFolder).isEmpty());
+    // The same name again: the operator declines the replacement, the export
+    // ends with the channel failed and the file as it was.
+    QStringList asked;
+    kvweb::setOverwriteConfirm([&asked](const QString &path) {
+        asked << path;
+        return false;
+    });
+    const int queriesBefore = FakeSdk::instance().count("kv_query_param");
+    pageSends(QJsonObject{{"msgID", 139},
+                          {"SubType", 140},
+                          {"Data", QJsonObject{{"data", QJsonObject{{"Channel", QJsonArray{1}},
+                                                                   {"filePath", pageFolder},
+                                                                   {"fileName", QJsonArray{"escaped.bin"}}}}}}});
+    ASSERT_TRUE(waitFor([](const QJsonObject &m) {
+        return m.value("MainType").toInt(-1) == 55
+               && m.value("Data").toObject() == QJsonObject{{"Failed", QJsonArray{1}}, {"Success", QJsonArray{}}};
+    }));
+    EXPECT_EQ(asked, QStringList{picked + QStringLiteral("/escaped.bin")});
+    EXPECT_EQ(FakeSdk::instance().count("kv_query_param"), queriesBefore);
     FakeSdk::instance().reset();
     recordCommands();
 
@@ -658,6 +683,112 @@ TEST_F(WebPage, files_are_read_and_written_only_where_the_operator_picked)
     const QJsonObject inner = parse(query.value("data").toString());
     EXPECT_EQ(inner.value("filePath").toString(), dir.filePath(QStringLiteral("cams")));
     EXPECT_EQ(inner.value("fileName").toString(), QStringLiteral("ipc.bin"));
+}
+
+// Replacing an existing file is asked in the client's confirm box, with a
+// question that names the file; Yes replaces, Cancel keeps it.
+TEST_F(WebPage, replacing_a_parameter_file_is_asked_in_the_confirm_box)
+{
+    kvweb::setOverwriteConfirm(nullptr);
+    const QString path = dir.filePath(QStringLiteral("cam 1.bin"));
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        QString shown;
+        kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+            auto *box = qobject_cast<Widget_ConfirmBox *>(frame->contentWidget());
+            if (!box)
+                return int(ResultCancelled);
+            shown = box->messageLabel()->text();
+            if (yes) {
+                frame->show();
+                QCoreApplication::processEvents();
+                frame->grab().save(kvtest::pictureDir() + QStringLiteral("/web_replace_file_question.png"));
+            }
+            return int(yes ? ResultConfirmed : ResultCancelled);
+        });
+        EXPECT_EQ(kvweb::confirmOverwrite(path), yes);
+        EXPECT_EQ(shown, LoadStringFromID(3580).arg(QStringLiteral("cam 1.bin")));
+        EXPECT_TRUE(shown.endsWith(QLatin1Char('?'))) << shown.toStdString();
+    }
+    // A long name is shortened in its middle and keeps both of its ends.
+    QString shown;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        if (auto *box = qobject_cast<Widget_ConfirmBox *>(frame->contentWidget()))
+            shown = box->messageLabel()->text();
+        return int(ResultCancelled);
+    });
+    const QString longName = QStringLiteral("channel_parameters_of_the_entrance_camera_backup_2026.bin");
+    EXPECT_FALSE(kvweb::confirmOverwrite(dir.filePath(longName)));
+    EXPECT_FALSE(shown.contains(longName));
+    EXPECT_TRUE(shown.contains(QStringLiteral("channel_")) && shown.contains(QStringLiteral(".bin"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    kvwidgets::setDialogRunner(nullptr);
+}
+
+// An import of channel parameters, as the page runs it: the operator picks
+// the file, the page asks for it to be written into two channels, the
+// device gets the file's bytes and the page gets the device's answer.
+TEST_F(WebPage, a_parameter_file_import_sends_the_picked_file_and_answers_the_page)
+{
+    openResourcePage();
+    auto imports = [&] {
+        int n = 0;
+        for (const QJsonObject &m : messages())
+            n += m.value("MainType").toInt(-1) == 55 && m.value("SubType").toInt() == 141 ? 1 : 0;
+        return n;
+    };
+    auto importChannels = [&](const QJsonValue &channels) {
+        pageSends(QJsonObject{{"msgID", 139},
+                              {"SubType", 141},
+                              {"Data", QJsonObject{{"data", QJsonObject{{"ChArr", channels},
+                                                                       {"filePath", dir.path()},
+                                                                       {"fileName", "p.bin"}}}}}});
+    };
+    // Before the operator picked a file: -1 for each channel, nothing sent.
+    importChannels(QJsonArray{2, 3});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return imports() == 1; }, kWaitMs));
+    EXPECT_EQ(lastOf(55, 141).value("Data").toObject(), (QJsonObject{{"Status", QJsonArray{-1, -1}}}));
+    EXPECT_TRUE(session->asyncRequests.isEmpty());
+
+    const QString picked = dir.filePath(QStringLiteral("saved/cam1.bin"));
+    QDir().mkpath(dir.filePath(QStringLiteral("saved")));
+    QFile file(picked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x41\x42\xff", 3));
+    file.close();
+    chooserAnswers << picked;
+    pageSends(QJsonObject{{"msgID", 54}, {"SubType", 56}});
+    ASSERT_TRUE(waitEnvelope(54, 56));
+    ASSERT_EQ(lastOf(54, 56).value("Data").toObject().value("Path").toString(), picked);
+
+    importChannels(QJsonArray{2, 3});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->asyncRequests.size() == 1; }, kWaitMs));
+    const QJsonObject sent = QJsonDocument::fromJson(session->asyncRequests.at(0)).object();
+    EXPECT_EQ(sent.value("msgType").toString(), QStringLiteral("setIpcParam"));
+    EXPECT_EQ(sent.value("data").toObject().value("Channel").toArray(), (QJsonArray{2, 3}));
+    EXPECT_EQ(sent.value("data").toObject().value("Info").toArray(), (QJsonArray{65, 66, -1}));
+    ASSERT_NE(session->asyncCallback, nullptr);
+    const QByteArray ok = R"({"result":"success","data":{"result":"success","Channel":[2,3]}})";
+    session->asyncCallback(ok.constData(), ok.size(), session->asyncUser);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return imports() == 2; }, kWaitMs));
+    EXPECT_EQ(lastOf(55, 141).value("Data").toObject().value("result").toString(), QStringLiteral("success"));
+    EXPECT_EQ(lastOf(55, 141).value("Data").toObject().value("Channel").toArray(), (QJsonArray{2, 3}));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return session->asyncStops.size() == 1; }, kWaitMs));
+
+    // A device that refuses leaves -1 for each channel.
+    importChannels(QJsonArray{1});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->asyncRequests.size() == 2; }, kWaitMs));
+    const QByteArray refused = R"({"result":"failed","data":{"result":"failed"}})";
+    session->asyncCallback(refused.constData(), refused.size(), session->asyncUser);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return imports() == 3; }, kWaitMs));
+    EXPECT_EQ(lastOf(55, 141).value("Data").toObject(), (QJsonObject{{"Status", QJsonArray{-1}}}));
+
+    // The picked file gone by the time of the import: still one answer, nothing sent.
+    ASSERT_TRUE(QFile::remove(picked));
+    importChannels(QJsonArray{4, 5});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return imports() == 4; }, kWaitMs));
+    EXPECT_EQ(lastOf(55, 141).value("Data").toObject(), (QJsonObject{{"Status", QJsonArray{-1, -1}}}));
+    EXPECT_EQ(session->asyncRequests.size(), 2);
 }
 
 TEST_F(WebPage, parameter_file_choices_answer_the_page_and_move_the_shared_start_folder)

@@ -201,6 +201,24 @@ TEST_F(PlateDbPeerTest, bulk_add_goes_in_batches_and_sets_every_status_at_the_en
     EXPECT_EQ(model->wholeList().size(), 3199);
 }
 
+// A bulk add that cannot be sent (the device has no web session any more)
+// gets no answer: it ends at once and gives the controls back.
+TEST_F(PlateDbPeerTest, a_bulk_add_that_cannot_be_sent_gives_the_controls_back)
+{
+    store(0);
+    open(2);
+    model->ImportLpInfoListByCapture(QStringList{QStringLiteral("D1"), QStringLiteral("D2")});
+    delete dev->m_httpObj;
+    dev->m_httpObj = nullptr;
+    QSignalSpy enabled(requests.get(), &KvLPRequests::controlsEnabled);
+    requests->ModifyLPInfo(model->takeWholeListForUpload(), false);
+    EXPECT_FALSE(requests->importing());
+    ASSERT_FALSE(enabled.isEmpty());
+    EXPECT_TRUE(enabled.last().first().toBool());
+    EXPECT_TRUE(requests->deleteCheckedRecords());
+    EXPECT_TRUE(batchSizes().isEmpty());
+}
+
 TEST_F(PlateDbPeerTest, a_full_store_in_the_second_batch_stops_before_the_third)
 {
     // Batches of 1500 plates take a while (more under the sanitizers): real time-outs.

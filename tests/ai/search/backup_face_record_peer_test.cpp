@@ -4,6 +4,7 @@
 // inside the chosen folder, and the tasks handed to the playback page.
 #include "SearchLookAids.h"
 #include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
 #include "KvBackupFaceRecordWidget.h"
 #include "KvComboBox.h"
 #include "KvXPComboBox.h"
@@ -134,6 +135,26 @@ TEST_F(BackupFaceRecordPeerTest, two_hits_become_backup_tasks_named_inside_the_f
         << handed.spans.at(1).targetPath.toStdString();
     // 40 s of a 90-minute file of 90 MiB.
     EXPECT_EQ(handed.spans.at(0).size, quint64(double(90u << 20) * 40 / 5400));
+}
+
+// The edition that withdraws the private format offers only MP4 here, as
+// the download dialogs do.
+TEST_F(BackupFaceRecordPeerTest, the_edition_without_the_private_format_offers_only_mp4)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const QList<QJsonObject> events{event(0, "CH1", utc(10, 0), utc(10, 0, 30))};
+    for (const bool edition : {false, true}) {
+        SCOPED_TRACE(edition);
+        settings->hidePrivateFormatEdition = edition;
+        KvBackupFaceRecordWidget w(events, &recorder);
+        w.show();
+        EXPECT_EQ(w.privateOption()->isHidden(), edition);
+        EXPECT_FALSE(w.mp4Option()->isHidden());
+        if (edition)
+            aitest::savePicture(&w, QStringLiteral("face_record_backup_dialog_no_rf"));
+    }
+    settings->hidePrivateFormatEdition = false;
 }
 
 TEST_F(BackupFaceRecordPeerTest, hits_without_recordings_or_folder_hand_on_nothing)

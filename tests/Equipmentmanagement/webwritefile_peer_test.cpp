@@ -1,0 +1,126 @@
+// Channel parameter files of the device web pages against the device
+// simulator, through the real device wrapper: an export writes the file the
+// device's parameter query returns, and an import of that file sends its
+// bytes back to the device and reports the device's answer.
+#include "KvTestSupport.h"
+#include "WrapperTestDevice.h"
+#include "devBase.h"
+#include "kvVendorDispatch.h"
+#include "webWriteFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace webfile_peer {
+
+constexpr std::uint16_t kJsonMain = 429;
+constexpr int kAnswerMs = 20000;
+
+class WebFilePeerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // The device's JSON page: a parameter query returns three bytes, a
+        // parameter write is kept and answered as accepted.
+        sim.sim().on(kJsonMain, [this](const devsim::Received &msg, devsim::Link &) {
+            const std::string text(msg.payload.begin(), msg.payload.end());
+            std::lock_guard<std::mutex> lock(mutex);
+            texts.push_back(text);
+            std::string reply;
+            if (text.find("getIpcParam") != std::string::npos)
+                reply = R"({"data":{"result":"success","Param":[{"Info":[80,65,-1]}]}})";
+            else if (text.find("setIpcParam") != std::string::npos)
+                reply = refuse ? R"({"result":"failed","data":{"result":"failed"}})"
+                               : R"({"result":"success","data":{"result":"success","Channel":[2]}})";
+            return devsim::Action::answer(msg, 0, std::vector<std::uint8_t>(reply.begin(), reply.end()));
+        });
+        conn = devBase::createDev(0);
+        qt_destroy_device(0, conn->m_devHandle);
+        conn->m_devHandle = sim.login();
+        ASSERT_NE(conn->m_devHandle, nullptr) << sim.status().joined();
+    }
+    void TearDown() override
+    {
+        if (!conn)
+            return;
+        // The wrapper device belongs to the simulator's fixture, which ends it.
+        conn->m_devHandle = nullptr;
+        devBase::destroyDev(&conn);
+    }
+    QJsonObject lastSet()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto it = texts.rbegin(); it != texts.rend(); ++it)
+            if (it->find("setIpcParam") != std::string::npos)
+                return QJsonDocument::fromJson(QByteArray::fromStdString(*it)).object();
+        return QJsonObject();
+    }
+    static QJsonObject json(const Json::Value &v)
+    {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(Json::FastWriter().write(v))).object();
+    }
+    // Waits for the n-th result of the writer and gives it.
+    static QJsonObject result(QSignalSpy &spy, int n)
+    {
+        if (!kvtest::waitUntil([&] { return spy.size() >= n; }, kAnswerMs))
+            return QJsonObject();
+        return json(spy.at(n - 1).at(1).value<Json::Value>());
+    }
+
+    kvwraptest::WrapperTestDevice sim;
+    devBase *conn = nullptr;
+    QTemporaryDir dir;
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    bool refuse = false;
+};
+
+} // namespace webfile_peer
+
+using webfile_peer::WebFilePeerTest;
+
+TEST_F(WebFilePeerTest, an_exported_file_imports_back_into_the_device)
+{
+    webWriteFile writer;
+    QSignalSpy spy(&writer, &webWriteFile::sendResultSig);
+    Json::Value exportRequest;
+    exportRequest["data"]["Channel"].append(1);
+    exportRequest["data"]["filePath"] = dir.path().toStdString();
+    exportRequest["data"]["fileName"].append("cam1.bin");
+    writer.webWrite(exportRequest, webWriteFile::kTypeExport, webWriteFile::kQueryMessage, conn->m_devHandle);
+    EXPECT_EQ(result(spy, 2), (QJsonObject{{"Failed", QJsonArray{}}, {"Success", QJsonArray{1}}}));
+    QFile file(dir.filePath(QStringLiteral("cam1.bin")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("PA\xff", 3));
+    file.close();
+
+    // The import names the file itself, as the web page hands it over.
+    Json::Value importRequest;
+    importRequest["data"]["ChArr"].append(2);
+    importRequest["data"]["filePath"] = file.fileName().toStdString();
+    importRequest["data"]["fileName"] = "cam1.bin";
+    writer.webRead(importRequest, webWriteFile::kTypeImport, webWriteFile::kQueryMessage, conn, false);
+    const QJsonObject imported = result(spy, 3);
+    EXPECT_EQ(imported.value("result").toString(), QStringLiteral("success"));
+    EXPECT_EQ(spy.at(2).at(0).toInt(), webWriteFile::kTypeImport);
+    const QJsonObject sent = lastSet();
+    EXPECT_EQ(sent.value("msgType").toString(), QStringLiteral("setIpcParam"));
+    EXPECT_EQ(sent.value("data").toObject().value("Channel").toArray(), QJsonArray{2});
+    EXPECT_EQ(sent.value("data").toObject().value("Info").toArray(), (QJsonArray{80, 65, -1}));
+
+    // A device that refuses the write: -1 for the channel.
+    refuse = true;
+    writer.webRead(importRequest, webWriteFile::kTypeImport, webWriteFile::kQueryMessage, conn, false);
+    EXPECT_EQ(result(spy, 4), (QJsonObject{{"Status", QJsonArray{-1}}}));
+}
