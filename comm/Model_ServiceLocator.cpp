@@ -316,8 +316,9 @@ void Model_ServiceLocator::createUserServices()
             dialog.activateWindow();
             return kvwidgets::runDialog(&dialog) == 0;
         };
-        // The live view and the logs hand in their parts when they exist.
-        kvAccountTableModel::setSeams(std::move(seams));
+        // The logs handed in their part before, the live view hands in its
+        // own later: this adds the registry's part and keeps theirs.
+        kvAccountTableModel::amendSeams(std::move(seams));
         kv_users = new kvAccountTableModel(this);
     }
     reSetDevLogin();

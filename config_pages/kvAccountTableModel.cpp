@@ -39,6 +39,24 @@ const char kLastLoginTypeKey[] = "Login/LastLoginType";
 
 void kvAccountTableModel::setSeams(Seams s) { seams() = std::move(s); }
 
+void kvAccountTableModel::amendSeams(Seams s)
+{
+    Seams &now = seams();
+    const auto take = [](auto &into, auto &given) {
+        if (given)
+            into = std::move(given);
+    };
+    take(now.setCurrent, s.setCurrent);
+    take(now.current, s.current);
+    take(now.liveWindowsOpen, s.liveWindowsOpen);
+    take(now.stopLiveWindows, s.stopLiveWindows);
+    take(now.confirmSwitch, s.confirmSwitch);
+    take(now.writeLog, s.writeLog);
+    take(now.forgetAccount, s.forgetAccount);
+    take(now.setLoginKind, s.setLoginKind);
+    take(now.rightsChanged, s.rightsChanged);
+}
+
 void kvAccountTableModel::setLiveWindowSeams(std::function<bool()> open, std::function<void()> stop)
 {
     seams().liveWindowsOpen = std::move(open);
