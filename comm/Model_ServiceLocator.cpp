@@ -413,7 +413,7 @@ void Model_ServiceLocator::createServices()
     }
     if (kv_nLoginType == 0 && !kv_treeViewModel.object && treeViewModelMaker())
         kv_treeViewModel = treeViewModelMaker()(this);
-    if (kv_nLoginType == 0 && !kv_cruisePlans.object && cruisePlansMaker())
+    if (!kv_cruisePlans.object && cruisePlansMaker())
         kv_cruisePlans = cruisePlansMaker()(this);
     if (!kv_eventModel.object && eventModelMaker())
         kv_eventModel = eventModelMaker()(this);
