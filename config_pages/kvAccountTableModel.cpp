@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "KvAccountLog.h"
 #include "KvAppSettingItem.h"
+#include "KvHookAmend.h"
 #include "KvChannelRightTable.h"
 #include "KvUser.h"
 #include "Model_MsgHelper.h"
@@ -42,19 +43,15 @@ void kvAccountTableModel::setSeams(Seams s) { seams() = std::move(s); }
 void kvAccountTableModel::amendSeams(Seams s)
 {
     Seams &now = seams();
-    const auto take = [](auto &into, auto &given) {
-        if (given)
-            into = std::move(given);
-    };
-    take(now.setCurrent, s.setCurrent);
-    take(now.current, s.current);
-    take(now.liveWindowsOpen, s.liveWindowsOpen);
-    take(now.stopLiveWindows, s.stopLiveWindows);
-    take(now.confirmSwitch, s.confirmSwitch);
-    take(now.writeLog, s.writeLog);
-    take(now.forgetAccount, s.forgetAccount);
-    take(now.setLoginKind, s.setLoginKind);
-    take(now.rightsChanged, s.rightsChanged);
+    kvhooks::amend(now.setCurrent, s.setCurrent);
+    kvhooks::amend(now.current, s.current);
+    kvhooks::amend(now.liveWindowsOpen, s.liveWindowsOpen);
+    kvhooks::amend(now.stopLiveWindows, s.stopLiveWindows);
+    kvhooks::amend(now.confirmSwitch, s.confirmSwitch);
+    kvhooks::amend(now.writeLog, s.writeLog);
+    kvhooks::amend(now.forgetAccount, s.forgetAccount);
+    kvhooks::amend(now.setLoginKind, s.setLoginKind);
+    kvhooks::amend(now.rightsChanged, s.rightsChanged);
 }
 
 void kvAccountTableModel::setLiveWindowSeams(std::function<bool()> open, std::function<void()> stop)
