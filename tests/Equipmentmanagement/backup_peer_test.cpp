@@ -3,6 +3,7 @@
 // a by-time task runs to the end (ffprobe reads both files), a logout in the
 // middle ends the running download and moves on, and a local copy of a record
 // file written by the player runs through the real converter.
+#include "DaySearchReply.h"
 #include "DeviceIteminfo.h"
 #include "DownloadRecordings.h"
 #include "DownloadSim.h"
@@ -97,34 +98,12 @@ protected:
         return kvtest::waitUntil([&] { return model->tasks().at(row)->status == status; }, 30000);
     }
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
-    // A day search of channel 1 as the playback pages run it: the reply of
-    // its recording, or nothing when none came.
+    // A day search of channel 1 as the playback pages run it.
     QJsonObject daySearch()
     {
-        struct Found {
-            std::mutex mutex;
-            QJsonObject reply;
-        } found;
-        void *search = kv_search_record_by_day(
+        return kvwraptest::day_search_reply(
             device.m_conn->m_devHandle,
-            "{\"channel\":1,\"begin time\":\"2024-05-07 00:00:00\",\"end time\":\"2024-05-07 23:59:59\",\"count\":1}",
-            [](const char *json, void *user) {
-                auto *f = static_cast<Found *>(user);
-                const QJsonObject o = QJsonDocument::fromJson(QByteArray(json)).object();
-                std::lock_guard<std::mutex> lock(f->mutex);
-                if (o.contains("rsp"))
-                    f->reply = o;
-            },
-            &found);
-        if (!search)
-            return {};
-        kvwraptest::wait_until([&] {
-            std::lock_guard<std::mutex> lock(found.mutex);
-            return !found.reply.isEmpty();
-        });
-        kv_stop_search_record(search);
-        std::lock_guard<std::mutex> lock(found.mutex);
-        return found.reply;
+            "{\"channel\":1,\"begin time\":\"2024-05-07 00:00:00\",\"end time\":\"2024-05-07 23:59:59\",\"count\":1}");
     }
 
     QTemporaryDir dir;

@@ -145,6 +145,20 @@ protected:
         searchReply({});
         return pb;
     }
+    // Shows the page with channel 0 of a one-channel device playing live in
+    // its first window.
+    DeviceIteminfo *showOneChannel(KvPreview &page, kvChannelData **channel = nullptr)
+    {
+        page.resize(1000, 700);
+        page.show();
+        DeviceIteminfo *dev = addDevice(1, 4, 1);
+        kvChannelData *ch = addChannel(dev, 0);
+        page.grid()->openChannel(ch);
+        settleWorker();
+        if (channel)
+            *channel = ch;
+        return dev;
+    }
     static QJsonObject searchAsked()
     {
         return QJsonDocument::fromJson(
@@ -381,12 +395,8 @@ TEST_F(InstantPlayback, follows_the_channel_the_device_and_the_player)
     QTime clock(10, 0, 0);
     simpPlayback::setClock([&] { return clock; });
     KvPreview page;
-    page.resize(1000, 700);
-    page.show();
-    DeviceIteminfo *dev = addDevice(1, 4, 1);
-    kvChannelData *ch = addChannel(dev, 0);
-    page.grid()->openChannel(ch);
-    settleWorker();
+    kvChannelData *ch = nullptr;
+    DeviceIteminfo *dev = showOneChannel(page, &ch);
     simpPlayback *pb = playWithRecords(page, clock);
     ASSERT_NE(pb, nullptr);
     ASSERT_NE(pb->playHandle(), nullptr);
@@ -437,11 +447,7 @@ TEST_F(InstantPlayback, a_cell_that_lost_its_channel_shows_its_window_again)
     QTime clock(10, 0, 0);
     simpPlayback::setClock([&] { return clock; });
     KvPreview page;
-    page.resize(1000, 700);
-    page.show();
-    DeviceIteminfo *dev = addDevice(1, 4, 1);
-    page.grid()->openChannel(addChannel(dev, 0));
-    settleWorker();
+    showOneChannel(page);
     PreviewVideoFrame *cell = page.grid()->windows()[0];
     simpPlayback *pb = playWithRecords(page, clock);
     ASSERT_NE(pb, nullptr);

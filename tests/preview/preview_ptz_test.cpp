@@ -1370,12 +1370,8 @@ TEST_F(PtzBarHttp, preset_answers_find_their_channel_in_the_device_tree)
 {
     KvPreview page;
     DeviceIteminfo *dev = openHttpPage(page);
-    VideoControlBarManager *m = page.grid()->controlBar();
-    enter(page.grid()->windows()[0]);
-    m->OnPtzBtnClick(true);
-    emit dev->sendHttpObjSigPreviewPTZ(
-        97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1}}})"), 0);
-    ASSERT_EQ(m->ptzPage(), 1);
+    openPanel(page, dev, R"({"channel":"CH1","ptz_direction_control":{"a":1}})");
+    ASSERT_EQ(page.grid()->controlBar()->ptzPage(), 1);
     kvChannelData *first = page.grid()->windows()[0]->channel();
     ASSERT_NE(first, nullptr);
     kvTreeModel tree;
