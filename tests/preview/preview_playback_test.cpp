@@ -12,6 +12,7 @@
 #include "simpPlayback.h"
 #include "Widget_Video.h"
 #include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
 
 #include <QLocale>
 #include <QMouseEvent>
