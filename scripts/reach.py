@@ -582,16 +582,16 @@ def main():
     used = set()
     unlisted = []
     for kind, target, signature in found:
-        qualified = strip_params(signature)
-        number = allowed_by(entries, qualified)
-        # An entry stays in use while its function is still unreached,
-        # setter or not (an operation no window starts is listed too).
-        if number is not None:
-            used.add(number)
-        if not kind.startswith("tests-") or not is_setter_like(qualified):
+        if not kind.startswith("tests-"):
             continue
+        qualified = strip_params(signature)
+        if not is_setter_like(qualified):
+            continue
+        number = allowed_by(entries, qualified)
         if number is None:
             unlisted.append((kind, target, signature))
+        else:
+            used.add(number)
     setters = sum(1 for k, _, s in found if k.startswith("tests-") and is_setter_like(strip_params(s)))
     print("reach: %d setters, installers and sources only tests reach; %d on the allow-list (%s)"
           % (setters, setters - len(unlisted), os.path.relpath(args.allow, SOURCE_DIR)))

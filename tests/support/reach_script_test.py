@@ -169,17 +169,6 @@ class ReachScript(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout)
         self.assertIn("Env::setUsed is no longer reached only by tests", result.stdout)
 
-    def test_an_unstarted_operation_stays_listed_while_nothing_calls_it(self):
-        result = self.run_reach("--check", allow_lines=[
-            "Env::setSource | seam | tests give the source",
-            "Env::setIn* | seam | a pattern",
-            "Env::countDown | unstarted | no window calls it",
-            "Env::value | unstarted | the client calls it now",
-        ])
-        self.assertEqual(result.returncode, 0, result.stdout)
-        self.assertNotIn("Env::countDown is no longer", result.stdout)
-        self.assertIn("Env::value is no longer reached only by tests", result.stdout)
-
     def test_a_line_without_a_reason_is_refused(self):
         result = self.run_reach("--check", allow_lines=[
             "Env::setSource | seam",
