@@ -178,12 +178,7 @@ TEST_F(InstantPlayback, plays_a_scripted_day_and_returns_to_live)
     QTime clock(10, 0, 0);
     simpPlayback::setClock([&] { return clock; });
     KvPreview page;
-    page.resize(1000, 700);
-    page.show();
-    DeviceIteminfo *dev = addDevice(1, 4, 1);
-    kvChannelData *ch = addChannel(dev, 0);
-    page.grid()->openChannel(ch);
-    settleWorker();
+    showOneChannel(page);
     PreviewVideoFrame *cell = page.grid()->windows()[0];
     ASSERT_TRUE(cell->video()->isPlaying());
     const size_t previewsBefore = starts().size();
