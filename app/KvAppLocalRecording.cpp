@@ -237,7 +237,7 @@ void stop()
     // The channels' switches are stored for the next start, then every
     // recording ends.
     p.operations->stopAtExit();
-    kvTreeEnv::setLocalRecordHooks({});
+    kvTreeEnv::clearLocalRecordHooks();
     if (p.diskModel) {
         QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
         KvRecordFolders::install(nullptr);

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class KvAppSettings;
+class Model_ServiceLocator;
 
 // The decisions main() takes on its way up, kept apart from main() so that
 // each can be checked on its own.
@@ -56,6 +57,11 @@ QList<QByteArray> networkParameters(bool mirad, const QString &p2pDirectory, boo
 // one. Hands each file to its connection. Returns 0, or -1 when a template
 // cannot be copied.
 int prepareDatabases(const QString &executableDir, const QString &backupDir);
+
+// The subsystems' services, the user registry and the accounts, installed in
+// this order once the registry exists; each later installer only adds to
+// what an earlier one set.
+void installUserServices(Model_ServiceLocator &services);
 
 } // namespace kvstartup
 

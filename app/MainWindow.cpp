@@ -751,7 +751,12 @@ void MainWindow::btnClearClicked()
 
 void MainWindow::setAlarmEventSlot(bool on) { m_alarmBar->hideRestore(on); }
 
-void MainWindow::setAlarmPos() {}
+void MainWindow::setAlarmPos()
+{
+    // The alarm list came back from its tab to the band at the bottom.
+    if (localAccount())
+        placeUrgentAlarm();
+}
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {

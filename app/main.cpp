@@ -312,21 +312,7 @@ int main(int argc, char *argv[])
                                          [](QWidget *parent) { return new Widget_Device_Online(parent); });
     Model_ServiceLocator services;
     Model_ServiceLocator::m_pthis = &services;
-    kvappalarm::addTableRepair();
-    kvapplogs::install();
-    kvappanalysis::install();
-    kvapprepeatvisitors::install();
-    kvappattendancescene::install();
-    kvappfaceconfig::install();
-    kvappfacesearch::install();
-    kvappequipment::install();
-    KvAppDeviceHooks::installFaceServices();
-    kvspeaker::installLiveViewSpeakers();
-    services.repairDB();
-    services.createUserServices();
-    kvInstallAccountServices();
-    services.initUserServices();
-    KvLog::delLogsAndSetLogTimer();
+    kvstartup::installUserServices(services);
 
     // 19. Network parameters for the device libraries.
     const QList<QByteArray> netParams = kvstartup::networkParameters(

@@ -316,8 +316,9 @@ void Model_ServiceLocator::createUserServices()
             dialog.activateWindow();
             return kvwidgets::runDialog(&dialog) == 0;
         };
-        // The live view and the logs hand in their parts when they exist.
-        kvAccountTableModel::setSeams(std::move(seams));
+        // The logs handed in their part before, the live view hands in its
+        // own later: this adds the registry's part and keeps theirs.
+        kvAccountTableModel::amendSeams(std::move(seams));
         kv_users = new kvAccountTableModel(this);
     }
     reSetDevLogin();
@@ -412,7 +413,7 @@ void Model_ServiceLocator::createServices()
     }
     if (kv_nLoginType == 0 && !kv_treeViewModel.object && treeViewModelMaker())
         kv_treeViewModel = treeViewModelMaker()(this);
-    if (kv_nLoginType == 0 && !kv_cruisePlans.object && cruisePlansMaker())
+    if (!kv_cruisePlans.object && cruisePlansMaker())
         kv_cruisePlans = cruisePlansMaker()(this);
     if (!kv_eventModel.object && eventModelMaker())
         kv_eventModel = eventModelMaker()(this);

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "KvAccountLog.h"
 #include "KvAppSettingItem.h"
+#include "KvHookAmend.h"
 #include "KvChannelRightTable.h"
 #include "KvUser.h"
 #include "Model_MsgHelper.h"
@@ -38,6 +39,20 @@ const char kLastLoginTypeKey[] = "Login/LastLoginType";
 } // namespace
 
 void kvAccountTableModel::setSeams(Seams s) { seams() = std::move(s); }
+
+void kvAccountTableModel::amendSeams(Seams s)
+{
+    Seams &now = seams();
+    kvhooks::amend(now.setCurrent, s.setCurrent);
+    kvhooks::amend(now.current, s.current);
+    kvhooks::amend(now.liveWindowsOpen, s.liveWindowsOpen);
+    kvhooks::amend(now.stopLiveWindows, s.stopLiveWindows);
+    kvhooks::amend(now.confirmSwitch, s.confirmSwitch);
+    kvhooks::amend(now.writeLog, s.writeLog);
+    kvhooks::amend(now.forgetAccount, s.forgetAccount);
+    kvhooks::amend(now.setLoginKind, s.setLoginKind);
+    kvhooks::amend(now.rightsChanged, s.rightsChanged);
+}
 
 void kvAccountTableModel::setLiveWindowSeams(std::function<bool()> open, std::function<void()> stop)
 {

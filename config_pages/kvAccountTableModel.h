@@ -41,7 +41,11 @@ public:
         // local record schedules start or stop).
         std::function<void()> rightsChanged;
     };
+    // The whole set at once (tests start from a known set; {} empties it).
     static void setSeams(Seams seams);
+    // An installer's part: the seams it gives replace those; the ones it
+    // leaves empty keep what an earlier installer set.
+    static void amendSeams(Seams seams);
     // The live view's part, installed once it exists: whether a live window
     // shows a channel, and the stop of those windows.
     static void setLiveWindowSeams(std::function<bool()> open, std::function<void()> stop);

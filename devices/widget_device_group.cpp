@@ -27,6 +27,7 @@ constexpr int kColumnGroup = 1;
 constexpr int kColumnDevice = 2;
 constexpr int kColumnChannel = 3;
 constexpr int kFirstFreeColumn = 4;
+constexpr int kCheckColumn = 7;
 constexpr int kWidthNumber = 60;
 constexpr int kWidthGroup = 120;
 constexpr int kWidthDevice = 120;
@@ -101,7 +102,10 @@ void widget_device_group::initWindows()
     m_pTreeView->expandAll();
 
     if (kvDevTableModel *channels = kvDevTableModel::getDevTableModel()) {
-        m_chTableView->setModelAndDelegate(channels->getTableModel(), 7, true, -1);
+        m_chTableView->setModelAndDelegate(channels->getTableModel(), kCheckColumn, true, -1);
+        // This tab has no buttons that act on checked channels: a check box
+        // per row would select for nothing.
+        m_chTableView->setColumnHidden(kCheckColumn, true);
         QHeaderView *header = m_chTableView->getHeaderView();
         if (header && header->count() > 3) {
             header->setSortIndicatorShown(false);

@@ -111,7 +111,6 @@ public slots:
     void largerres();
     void smaller();
     void valueChangedRes(int value);
-    void clearAllAlarm();
     void processClearAllAlarmReq();
     void deleteEmapObject();
     void modifyEmapObject();

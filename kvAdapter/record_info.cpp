@@ -4,7 +4,6 @@
 #include <map>
 #include <new>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -12,12 +11,21 @@ namespace {
 constexpr size_t kFormSizes[record_form_count] = {56, 76, 84};
 constexpr size_t kIdentityBytes = 64;
 
-// A copy, the set of the search that reported it (0 once that set was
-// released) and the holds of the downloads that still name it.
+// A copy, whether a set or a device's pool still keeps it, its content key
+// in that pool, and the holds of the downloads that still name it.
 struct held_copy {
     record_copy copy;
-    uint64_t set = 0;
+    const void *device = nullptr; // the pool that keeps it; null for a set's own copy
+    bool kept = true;             // false once its set or pool let it go
+    std::string content;
     uint32_t holds = 0;
+};
+
+// An open set: the search's device (null: its copies go when it ends) and
+// the copies it keeps itself.
+struct open_set {
+    const void *device = nullptr;
+    std::vector<uint64_t> own;
 };
 
 // Copies named by "rsp": a key of this table, never an address, so a number
@@ -25,30 +33,39 @@ struct held_copy {
 struct copy_registry {
     std::mutex mutex;
     std::unordered_map<uint64_t, held_copy> copies;
-    std::unordered_map<uint64_t, std::vector<uint64_t>> sets;   // open and kept sets: their copies
-    std::unordered_set<uint64_t> open;                           // sets whose search still runs
-    std::map<std::pair<const void *, uint32_t>, uint64_t> kept;  // last closed set of a device's channel
+    std::unordered_map<uint64_t, open_set> open;                         // sets whose search still runs
+    std::map<const void *, std::map<std::string, uint64_t>> pools;       // a device's copies by content
     uint64_t next = 1;
     uint64_t nextSet = 1;
 };
 
-// Registry lock held.
-void release_set(copy_registry &r, uint64_t set)
+// Registry lock held. The copy's keeper let it go: it goes now, or with the
+// last download that holds it.
+void let_go(copy_registry &r, uint64_t key)
 {
-    const auto it = r.sets.find(set);
-    if (it == r.sets.end())
+    const auto it = r.copies.find(key);
+    if (it == r.copies.end())
         return;
-    for (uint64_t key : it->second) {
-        const auto copy = r.copies.find(key);
-        if (copy == r.copies.end())
-            continue;
-        // A download that still names the copy keeps it until it lets go.
-        if (copy->second.holds == 0)
-            r.copies.erase(copy);
-        else
-            copy->second.set = 0;
-    }
-    r.sets.erase(it);
+    if (it->second.holds == 0)
+        r.copies.erase(it);
+    else
+        it->second.kept = false;
+}
+
+// What tells two reports of one recording apart from two recordings: the
+// copy without the address of its text (which differs with every report).
+std::string content_key(const record_copy &c)
+{
+    std::string key;
+    key.reserve(12 + c.entry.size() + c.text.size());
+    for (uint32_t v : {c.channel, c.streamType, c.form})
+        key.append(reinterpret_cast<const char *>(&v), sizeof v);
+    std::string entry(c.entry.begin(), c.entry.end());
+    if (c.form == 3 && entry.size() >= record_extern_text_offset + sizeof(const char *))
+        std::memset(&entry[record_extern_text_offset], 0, sizeof(const char *));
+    key += entry;
+    key += c.text;
+    return key;
 }
 
 copy_registry &registry()
@@ -127,41 +144,37 @@ uint32_t murmur3_x86_32(const void *data, size_t length, uint32_t seed)
 
 // ---- record copies ----
 
-uint64_t open_record_copies()
+uint64_t open_record_copies(const void *device)
 {
     auto &r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     const uint64_t set = r.nextSet++;
-    r.sets[set];
-    r.open.insert(set);
+    r.open[set].device = device;
     return set;
 }
 
-void close_record_copies(uint64_t set, const void *device, uint32_t channel)
+void close_record_copies(uint64_t set)
 {
     auto &r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    if (!r.open.erase(set))
+    const auto it = r.open.find(set);
+    if (it == r.open.end())
         return;
-    const auto it = r.sets.find(set);
-    if (!device || it == r.sets.end() || it->second.empty()) {
-        release_set(r, set);
-        return;
-    }
-    uint64_t &slot = r.kept[{device, channel}];
-    if (slot != 0)
-        release_set(r, slot);
-    slot = set;
+    for (uint64_t key : it->second.own)
+        let_go(r, key);
+    r.open.erase(it);
 }
 
 void release_record_copies_of(const void *device)
 {
     auto &r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    for (auto it = r.kept.lower_bound({device, 0}); it != r.kept.end() && it->first.first == device;) {
-        release_set(r, it->second);
-        it = r.kept.erase(it);
-    }
+    const auto pool = r.pools.find(device);
+    if (pool == r.pools.end())
+        return;
+    for (const auto &entry : pool->second)
+        let_go(r, entry.second);
+    r.pools.erase(pool);
 }
 
 size_t record_copy_count()
@@ -176,16 +189,32 @@ uint64_t add_record_copy(record_copy copy, uint64_t set)
     auto &r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     // A late report of a stopped search reaches nobody: nothing is kept for it.
-    if (r.open.find(set) == r.open.end())
+    const auto open = r.open.find(set);
+    if (open == r.open.end())
         return 0;
+    const void *device = open->second.device;
+    std::string content;
+    if (device) {
+        // A recording the device's pool keeps already keeps its number.
+        content = content_key(copy);
+        const auto &pool = r.pools[device];
+        const auto known = pool.find(content);
+        if (known != pool.end())
+            return known->second;
+    }
     const uint64_t key = r.next++;
-    r.sets[set].push_back(key);
     held_copy &held = r.copies[key];
-    held.set = set;
+    held.device = device;
     auto &kept = held.copy = std::move(copy);
     if (kept.form == 3 && kept.entry.size() >= record_extern_text_offset + sizeof(const char *)) {
         const char *text = kept.text.empty() ? nullptr : kept.text.c_str();
         std::memcpy(kept.entry.data() + record_extern_text_offset, &text, sizeof text);
+    }
+    if (device) {
+        r.pools[device].emplace(content, key);
+        held.content = std::move(content);
+    } else {
+        open->second.own.push_back(key);
     }
     return key;
 }
@@ -224,7 +253,7 @@ bool release_record_copy(uint64_t rsp)
     const auto it = r.copies.find(rsp);
     if (it == r.copies.end() || it->second.holds == 0)
         return false;
-    if (--it->second.holds == 0 && it->second.set == 0)
+    if (--it->second.holds == 0 && !it->second.kept)
         r.copies.erase(it);
     return true;
 }

@@ -22,27 +22,27 @@ struct record_copy {
 // out (or whose copy was released). Numbers are never reused.
 bool find_record_copy(uint64_t rsp, record_copy &out);
 
-// A copy lives while something names it: the result of its search, or a
-// download queued or running that holds it. A search opens its set, names
-// each copy in it, and closes the set when it ends. A closed set stays named,
-// because a download by file may still name its copies after the search was
-// stopped, until the next search of the same device and channel closes a set
-// of its own, or the device logs out (or is destroyed). A copy that a download
-// holds outlives its set until the last hold is released. So the registry
-// holds the last result of each channel of each device and the copies that
-// downloads hold.
+// A copy lives while something names it: the device it was searched on, or
+// a download queued or running that holds it. A number a search reported
+// stays valid until the device logs out (or is destroyed), whatever searches
+// of that device and channel follow, because another page may still show
+// the list that carries it and queue a download from it. A later search that
+// reports the same recording gets the same number, so a device keeps one
+// copy per recording it reported, however often it is searched. A copy that
+// a download holds outlives the logout until its last hold is released.
 //
-// A new set for a starting search; its number is never 0.
-uint64_t open_record_copies();
-// Keeps a copy in an open set and returns its number (never 0); 0, keeping
+// A new set for a starting search of the device; its number is never 0. A
+// search without a device (null) keeps its copies only until it ends.
+uint64_t open_record_copies(const void *device = nullptr);
+// Keeps a copy for an open set and returns its number (never 0); 0, keeping
 // nothing, when the set is not open. In the extern form the entry's text
 // pointer in the kept copy points to the copy's own text (null when the text
 // is empty).
 uint64_t add_record_copy(record_copy copy, uint64_t set);
-// The search of the set ended: the set takes the place of the device's last
-// set for the channel (which is released); an empty set is released at once.
-void close_record_copies(uint64_t set, const void *device, uint32_t channel);
-// Logout or end of the device: every set it kept is released.
+// The search of the set ended: later reports of it keep nothing; copies of
+// a search without device go now.
+void close_record_copies(uint64_t set);
+// Logout or end of the device: every copy it kept is released.
 void release_record_copies_of(const void *device);
 // A download that names the copy holds it (holds count); false for a number
 // that names no copy.

@@ -111,7 +111,7 @@ search_record::~search_record()
 void search_record::close_copies()
 {
     if (copies_ != 0)
-        close_record_copies(copies_, owner(), channel_);
+        close_record_copies(copies_);
     copies_ = 0;
 }
 
@@ -276,7 +276,7 @@ int search_record::start_query(bool month, const char *json, kv_status_callback 
         p.user = this;
         dayCallback_ = cb;
         user_ = user;
-        copies_ = open_record_copies();
+        copies_ = open_record_copies(owner());
         set_active(true);
         query_ = KvNetAsyncQueryRecordFileByDayV1(connection_, &p);
     }

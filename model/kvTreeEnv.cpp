@@ -4,6 +4,7 @@
 #include "DataBaseWrap.h"
 #include "GlobalArg.h"
 #include "KvAppSettings.h"
+#include "KvHookAmend.h"
 #include "KvChannelRightTable.h"
 #include "KvDevParamWrap.h"
 #include "Model_MsgHelper.h"
@@ -435,7 +436,15 @@ kvTreeEnv::LocalRecordHooks &localRecordHooks()
 }
 } // namespace
 
-void kvTreeEnv::setLocalRecordHooks(LocalRecordHooks hooks) { localRecordHooks() = std::move(hooks); }
+void kvTreeEnv::setLocalRecordHooks(LocalRecordHooks hooks)
+{
+    LocalRecordHooks &now = localRecordHooks();
+    kvhooks::amend(now.stop, hooks.stop);
+    kvhooks::amend(now.insert, hooks.insert);
+    kvhooks::amend(now.rebuild, hooks.rebuild);
+}
+
+void kvTreeEnv::clearLocalRecordHooks() { localRecordHooks() = LocalRecordHooks(); }
 
 void kvTreeEnv::stopLocalRecord(kvChannelData *channel)
 {

@@ -177,5 +177,9 @@ public:
         std::function<void(kvChannelData *, int)> insert;
         std::function<void()> rebuild;
     };
+    // An installer's part: the hooks given replace those; empty ones keep
+    // what an earlier installer set.
     static void setLocalRecordHooks(LocalRecordHooks hooks);
+    // The engine is gone: every local recording call does nothing again.
+    static void clearLocalRecordHooks();
 };

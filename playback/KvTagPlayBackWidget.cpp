@@ -20,6 +20,7 @@
 #include "kvPlaybackCommon.h"
 #include "kvPlaybackWindowRules.h"
 #include "kvTreeEnv.h"
+#include "kvTreeModel.h"
 #include "kvWaitingDialog.h"
 #include "tagInfoModel.h"
 
@@ -179,6 +180,14 @@ kvChannelData *KvTagPlayBackWidget::channelOf(const tagDevInfo_ &tag) const
     DeviceIteminfo *d = kvTreeEnv::instance()->deviceById(tag.deviceId);
     if (!d)
         return nullptr;
+    // An account login keeps the channels in the device tree; only a direct
+    // device login lists them on the device.
+    if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel()) {
+        QList<kvChannelData *> found;
+        tree->getChsForDev(d->deviceId(), found, tag.chNum, kvTreeModel::DeviceGroupChs);
+        if (!found.isEmpty())
+            return found.first();
+    }
     for (kvChannelData *c : qAsConst(d->m_channels))
         if (c && c->getNO() == quint64(tag.chNum))
             return c;

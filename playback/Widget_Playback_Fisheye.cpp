@@ -151,6 +151,8 @@ Widget_Playback_Fisheye::Widget_Playback_Fisheye(QWidget *parent, qint64 type) :
     if (m_type == FaceSnapshot || m_type == Item)
         m_top->removeWidget(m_side);
     m_side->hide();
+    // Every type stops at the end of its last record.
+    m_timeCtrl->setFisheyeFlag(true);
 }
 
 Widget_Playback_Fisheye::~Widget_Playback_Fisheye()

@@ -46,6 +46,9 @@ public:
     int GetCurSelWnd_() const { return m_selected; }
     void setSearchChlNum(int layout);
     void SetFaceModeState(bool on);
+    // The pop-up window's control: the pointer reaching the end of the last
+    // record reports RecfileOutOfBounds instead of moving on.
+    void setFisheyeFlag(bool on) { m_fisheye = on; }
 
     void AddWndRecTime(int index, const _recfile_info_t &file, unsigned int recordType,
                        const unsigned int *recordTypeEx, void *daySession);

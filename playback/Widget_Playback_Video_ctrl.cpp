@@ -109,6 +109,10 @@ void Widget_Playback_Video::restorePlay()
 
 bool Widget_Playback_Video::needsP2pLimit() const
 {
+    // The limit is the relay's, so it ends device recordings only: a
+    // workstation file of the same camera plays to its end.
+    if (!m_bRemote)
+        return false;
     const DeviceIteminfo *device = m_channel ? m_channel->getDevice() : nullptr;
     if (!device || !device->isLoggedIn())
         return false;
@@ -118,7 +122,7 @@ bool Widget_Playback_Video::needsP2pLimit() const
 
 void Widget_Playback_Video::onLimitTimeout()
 {
-    if (!m_playHandle)
+    if (!m_playHandle || !needsP2pLimit())
         return;
     if (Model_MsgHelper *m = Msg())
         m->Popinfo(LoadStringFromID(kMsgP2pLimit), 0);

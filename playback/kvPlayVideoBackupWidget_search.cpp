@@ -460,6 +460,13 @@ void kvPlayVideoBackupWidget::onDayAnswer(KvBackupSearch *context, const QByteAr
             && c->getDevice()->deviceId() == context->deviceId)
             channel = c;
     DeviceIteminfo *device = m_pLoginDevice ? m_pLoginDevice : kvTreeEnv::instance()->deviceById(context->deviceId);
+    if (!channel && device) {
+        QList<kvChannelData *> found;
+        if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
+            tree->getChsForDev(device->deviceId(), found, int(context->channelNo), kvTreeModel::DeviceGroupChs);
+        if (!found.isEmpty())
+            channel = found.first();
+    }
     if (!channel && device)
         for (kvChannelData *c : qAsConst(device->m_channels))
             if (!channel && c && c->getNO() == context->channelNo)

@@ -226,6 +226,10 @@ bool FisheyeWidget::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void FisheyeWidget::getBtnStatus(btnStatus_s &status) const { status = m_pFisheyeWidget->buttonStatus(); }
+void FisheyeWidget::getBtnStatus(btnStatus_s &status) const { m_pFisheyeWidget->fillButtonStatus(status); }
 
-void FisheyeWidget::setBtnStatus(btnStatus_s &status) { m_pFisheyeWidget->setfisheyebtnStatus(status); }
+void FisheyeWidget::setBtnStatus(btnStatus_s &status)
+{
+    m_openedWith = status;
+    m_pFisheyeWidget->setfisheyebtnStatus(status);
+}

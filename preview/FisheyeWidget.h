@@ -26,6 +26,8 @@ public:
     void stopPreview();
     void getBtnStatus(btnStatus_s &status) const;
     void setBtnStatus(btnStatus_s &status);
+    // The state the window was opened with; what it hands back starts from it.
+    const btnStatus_s &openedWith() const { return m_openedWith; }
     // The mouse request of an event at a position of a widget of the given size.
     static QJsonObject mouseRequest(const char *flag, const QPoint &pos, const QSize &size);
 
@@ -57,6 +59,7 @@ private:
     QPoint m_pressPos;
     QPoint m_lastPos;
     bool m_bSoundOn = false;
+    btnStatus_s m_openedWith;
     QTimer *m_pRelayTimer = nullptr;
     PTZControlWidget *m_pPtzWidget = nullptr;
     KvFisheyeModeWidget *m_pFisheyeWidget = nullptr;

@@ -272,6 +272,12 @@ void KvFisheyeModeWidget::setfisheyebtnStatus(const btnStatus_s &status)
 btnStatus_s KvFisheyeModeWidget::buttonStatus() const
 {
     btnStatus_s status;
+    fillButtonStatus(status);
+    return status;
+}
+
+void KvFisheyeModeWidget::fillButtonStatus(btnStatus_s &status) const
+{
     for (int m = 0; m < kMounts; ++m) {
         if (m_mountBtnList.at(m)->isChecked())
             status.mountIdx = m;
@@ -280,7 +286,6 @@ btnStatus_s KvFisheyeModeWidget::buttonStatus() const
             if (list.at(i)->isChecked())
                 status.combIdx[m] = i;
     }
-    return status;
 }
 
 void KvFisheyeModeWidget::updateBtnStatus()

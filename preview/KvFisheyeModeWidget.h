@@ -45,6 +45,10 @@ public:
     void updateBtnStatus();
     // The state an owner keeps for its channel (the inverse of setfisheyebtnStatus).
     btnStatus_s buttonStatus() const;
+    // The same written into a kept state: the checked mount and, per mount,
+    // its checked view; a list without a checked view (picking a view of one
+    // mount unchecks the others) keeps the view the state had.
+    void fillButtonStatus(btnStatus_s &status) const;
 
     // Mount buttons: ceiling, wall, desktop, tilt.
     QList<SSRadioButton *> m_mountBtnList;

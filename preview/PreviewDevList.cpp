@@ -74,7 +74,7 @@ QAction *PreviewDevList::mobileStreamAction() const { return m_actions[2]; }
 
 void PreviewDevList::addItemByDev(DeviceIteminfo *device, bool numberNames)
 {
-    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    kvTreeModel *model = kvTreeModel::getGroupModel();
     if (!device || !model)
         return;
     QList<kvChannelData *> nodes;

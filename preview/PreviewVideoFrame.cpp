@@ -279,13 +279,16 @@ void PreviewVideoFrame::restorePreviewSlot()
     }
     if (auto *grid = qobject_cast<KvVideoScreen *>(m_grid))
         grid->setFastPlayback(nullptr);
-    if (!m_channel)
-        return;
-    m_video->setPreviewChannel(m_channel);
+    // A cell whose channel went while it played back shows its empty window
+    // again rather than staying blank.
+    if (m_channel)
+        m_video->setPreviewChannel(m_channel);
     placeVideo();
     m_video->show();
-    m_video->startPreview(true);
-    m_video->swtichDisplayScale(m_nDisplayScale);
+    if (m_channel) {
+        m_video->startPreview(true);
+        m_video->swtichDisplayScale(m_nDisplayScale);
+    }
     if (auto *grid = qobject_cast<KvVideoScreen *>(m_grid))
         grid->setSelectedVideo(this);
 }

@@ -39,6 +39,8 @@ PreviewVideo::FisheyeWindowHooks fisheyeWidgetHooks()
         btnStatus_s state;
         if (auto *window = qobject_cast<FisheyeWidget *>(content)) {
             window->stopPreview();
+            // The other mounts keep the views they had.
+            state = window->openedWith();
             window->getBtnStatus(state);
         }
         return state;

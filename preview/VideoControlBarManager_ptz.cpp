@@ -21,6 +21,7 @@
 #include "devBase.h"
 #include "httpObj.h"
 #include "kvChannelData.h"
+#include "kvTreeModel.h"
 #include "previewPTZ.h"
 
 #include <QApplication>
@@ -542,8 +543,13 @@ void VideoControlBarManager::presetAnswer(DeviceIteminfo *device, const QJsonObj
     const QString board = sent.value(QStringLiteral("channel")).toString();
     kvChannelData *c = nullptr;
     if (device) {
-        for (kvChannelData *ch : device->m_channels)
-            if (ch && device->getBoardChName(int(ch->getNO())) == board)
+        // An account login keeps the channels in the device tree; only a
+        // direct device login lists them on the device.
+        QList<kvChannelData *> channels = device->m_channels;
+        if (kvTreeModel *tree = kvTreeModel::getGroupModel())
+            tree->getChsForDev(device->deviceId(), channels, -1, kvTreeModel::DeviceGroupChs);
+        for (kvChannelData *ch : qAsConst(channels))
+            if (!c && ch && device->getBoardChName(int(ch->getNO())) == board)
                 c = ch;
     }
     if (!c)

@@ -1,6 +1,7 @@
 #include "KvLightWidget.h"
 
 #include "KvClientSvgPushBtn.h"
+#include "KvHookAmend.h"
 #include "ResFun.h"
 
 #include <QCloseEvent>
@@ -27,7 +28,14 @@ KvLightDeviceBridge &bridge()
 }
 } // namespace kvctl_light
 
-void KvLightWidget::setDeviceBridge(KvLightDeviceBridge bridge) { kvctl_light::bridge() = std::move(bridge); }
+void KvLightWidget::setDeviceBridge(KvLightDeviceBridge bridge)
+{
+    KvLightDeviceBridge &now = kvctl_light::bridge();
+    kvhooks::amend(now.object, bridge.object);
+    kvhooks::amend(now.postAPI, bridge.postAPI);
+}
+
+void KvLightWidget::clearDeviceBridge() { kvctl_light::bridge() = KvLightDeviceBridge(); }
 
 KvLightWidget::KvLightWidget(QWidget *parent) : QWidget(parent)
 {

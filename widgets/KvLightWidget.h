@@ -32,7 +32,10 @@ public:
     static constexpr int kDelayMs = 800;
 
     explicit KvLightWidget(QWidget *parent = nullptr);
+    // An installer's part: the calls given replace those; empty ones keep
+    // what an earlier installer set.
     static void setDeviceBridge(KvLightDeviceBridge bridge);
+    static void clearDeviceBridge();
 
     void setLightType(int type) { m_lightType = type; }
     void getLightTime(DeviceIteminfo *device, int channel);

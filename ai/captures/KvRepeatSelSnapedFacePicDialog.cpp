@@ -256,16 +256,10 @@ void KvRepeatSelSnapedFacePicDialog::init()
     root->activate();
     setFixedSize(qMax(kWidth, root->minimumSize().width()), kHeight);
 
-    // The device's channels, all checked, in a pop-up list under the
-    // Channels button; each entry carries its channel number plus one.
+    // The device's channels as the device tree holds them, all checked, in a
+    // pop-up list under the Channels button.
     m_pSelChannelWidget = new SelChannelWidget(this);
-    QList<SelChannelWidget::Channel> channels;
-    if (m_pDevice) {
-        for (kvChannelData *ch : qAsConst(m_pDevice->m_channels))
-            if (ch)
-                channels << SelChannelWidget::Channel(int(ch->getNO()) + 1, ch->itemName());
-    }
-    m_pSelChannelWidget->initChsList(channels, false);
+    m_pSelChannelWidget->initChsByDev(m_pDevice, false);
     m_pSelChannelWidget->hide();
 }
 
@@ -401,8 +395,12 @@ QList<int> KvRepeatSelSnapedFacePicDialog::checkedChannels() const
     const QListWidget *list = m_pSelChannelWidget->list();
     for (int i = 0; i < list->count(); ++i) {
         const QListWidgetItem *item = list->item(i);
-        if (item->checkState() == Qt::Checked)
-            out << item->type() - QListWidgetItem::UserType - 1;
+        if (item->checkState() != Qt::Checked)
+            continue;
+        // Each row's type is its channel number plus one.
+        const int number = item->type() >= QListWidgetItem::UserType ? item->type() - QListWidgetItem::UserType
+                                                                     : item->type();
+        out << number - 1;
     }
     return out;
 }

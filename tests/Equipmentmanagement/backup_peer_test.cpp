@@ -3,6 +3,7 @@
 // a by-time task runs to the end (ffprobe reads both files), a logout in the
 // middle ends the running download and moves on, and a local copy of a record
 // file written by the player runs through the real converter.
+#include "DaySearchReply.h"
 #include "DeviceIteminfo.h"
 #include "KvClock.h"
 #include "DownloadRecordings.h"
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 
@@ -111,6 +113,13 @@ protected:
         cut.files << file;
         return cut;
     }
+    // A day search of channel 1 as the playback pages run it.
+    QJsonObject daySearch()
+    {
+        return kvwraptest::day_search_reply(
+            device.m_conn->m_devHandle,
+            "{\"channel\":1,\"begin time\":\"2024-05-07 00:00:00\",\"end time\":\"2024-05-07 23:59:59\",\"count\":1}");
+    }
 
     QTemporaryDir dir;
     kvwraptest::WrapperTestDevice sim;
@@ -137,31 +146,12 @@ TEST_F(BackupPeerTest, by_file_task_downloads_the_recording_the_day_search_named
     ASSERT_TRUE(login()) << sim.status().joined();
 
     // The day search gives out the key the download must name.
-    struct Found {
-        std::mutex mutex;
-        QJsonObject reply;
-    } found;
-    void *search = kv_search_record_by_day(
-        device.m_conn->m_devHandle,
-        "{\"channel\":1,\"begin time\":\"2024-05-07 00:00:00\",\"end time\":\"2024-05-07 23:59:59\",\"count\":1}",
-        [](const char *json, void *user) {
-            auto *f = static_cast<Found *>(user);
-            const QJsonObject o = QJsonDocument::fromJson(QByteArray(json)).object();
-            std::lock_guard<std::mutex> lock(f->mutex);
-            if (o.contains("rsp"))
-                f->reply = o;
-        },
-        &found);
-    ASSERT_NE(search, nullptr);
-    ASSERT_TRUE(kvwraptest::wait_until([&] {
-        std::lock_guard<std::mutex> lock(found.mutex);
-        return !found.reply.isEmpty();
-    }));
-    kv_stop_search_record(search);
+    const QJsonObject found = daySearch();
+    ASSERT_FALSE(found.isEmpty());
 
     KvBackupRecordFile file;
-    file.rsp = quint64(found.reply.value("rsp").toDouble());
-    file.unionFlag = found.reply.value("union flag").toInt();
+    file.rsp = quint64(found.value("rsp").toDouble());
+    file.unionFlag = found.value("union flag").toInt();
     file.begin = packed(begin);
     file.end = packed(rec.end);
     file.size = bytes;
@@ -174,6 +164,53 @@ TEST_F(BackupPeerTest, by_file_task_downloads_the_recording_the_day_search_named
     EXPECT_FALSE(requests[0].by_time);
     ASSERT_EQ(requests[0].entries.size(), 1u);
     EXPECT_EQ(requests[0].entries[0], entry);
+}
+
+// One page shows a day's list; another page searches the same device and
+// channel again and finds another recording. A download queued from the
+// first list still names its own recording and downloads it; the logout
+// ends the numbers.
+TEST_F(BackupPeerTest, a_list_searched_again_elsewhere_still_downloads_what_it_shows)
+{
+    devsim::DownloadDevice dl(sim.sim());
+    const auto rec = kvwraptest::recording(2);
+    dl.script({rec});
+    const std::vector<uint8_t> shown = kvwraptest::day_search_entry(rec);
+    // Another recording of the same channel: record id 4243.
+    std::vector<uint8_t> later = shown;
+    const uint32_t otherId = 4243;
+    std::memcpy(later.data() + 28, &otherId, 4);
+    std::atomic<int> searches{0};
+    sim.sim().on(112, [&](const devsim::Received &msg, devsim::Link &) {
+        return devsim::Action::answer(msg, 0, searches++ == 0 ? shown : later);
+    });
+    ASSERT_TRUE(login()) << sim.status().joined();
+
+    const QJsonObject first = daySearch();
+    ASSERT_FALSE(first.isEmpty());
+    const QJsonObject again = daySearch();
+    ASSERT_FALSE(again.isEmpty());
+    ASSERT_NE(again.value("rsp").toDouble(), first.value("rsp").toDouble());
+    // The same recording found a third time keeps the number it had.
+    searches = 0;
+    EXPECT_EQ(daySearch().value("rsp").toDouble(), first.value("rsp").toDouble());
+
+    KvBackupRecordFile file;
+    file.rsp = quint64(first.value("rsp").toDouble());
+    file.unionFlag = first.value("union flag").toInt();
+    file.begin = packed(kvwraptest::record_time(devsim::fixture_base_time_us));
+    file.end = packed(rec.end);
+    model->addRecordByFile(&channel, {{path("shown.avi"), file}}, nullptr, QString());
+    ASSERT_TRUE(taskReaches(0, Finished)) << model->tasks().at(0)->status;
+    dl.stop();
+    const auto requests = dl.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests[0].entries.size(), 1u);
+    EXPECT_EQ(requests[0].entries[0], shown);
+
+    // After the logout a number of that device names nothing.
+    kv_device_logout(device.m_conn->m_devHandle);
+    EXPECT_NE(qt_hold_record_copy(0, quint64(again.value("rsp").toDouble())), 0);
 }
 
 TEST_F(BackupPeerTest, by_time_task_runs_to_the_end_and_a_logout_ends_the_next_one)

@@ -753,6 +753,17 @@ TEST_F(Shell, folding_the_alarm_list_keeps_its_band_and_the_urgent_list_in_place
     window.btnMaxClicked();
     EXPECT_GE(window.pageStack()->indexOf(window.alarmDock()), 0);
     EXPECT_EQ(urgent->pos(), topRight);
+    // Closing the alarm tab puts the list back in its band, and the urgent
+    // list back at the top right.
+    urgent->move(elsewhere);
+    int alarmTab = -1;
+    for (int i = 0; i < window.titleBar()->count(); ++i)
+        if (static_cast<QWidget *>(window.titleBar()->getData(i).value<void *>()) == window.alarmDock())
+            alarmTab = i;
+    ASSERT_GE(alarmTab, 0);
+    window.removeTab(alarmTab, true);
+    EXPECT_LT(window.pageStack()->indexOf(window.alarmDock()), 0);
+    EXPECT_EQ(urgent->pos(), topRight);
 }
 
 // The local player's dialog, titled string 2273, shows the player picture in

@@ -646,6 +646,10 @@ TEST_F(PageTest, group_search_is_literal_and_case_blind_and_the_tree_takes_no_dr
     EXPECT_FALSE(groups.m_pTreeView->acceptDrops());
     EXPECT_FALSE(groups.m_pTreeView->dragEnabled());
     EXPECT_EQ(groups.proxy()->getRexType(), kvTreeModelProxy::rexDeviceGroups);
+    // No button of the tab acts on checked channels: the check column is not shown.
+    EXPECT_TRUE(groups.m_chTableView->isColumnHidden(7));
+    for (int column = 0; column < 7; ++column)
+        EXPECT_FALSE(groups.m_chTableView->isColumnHidden(column)) << column;
 }
 
 TEST_F(PageTest, deletion_set_aside_while_a_task_runs_is_retried_when_the_task_completes)

@@ -323,12 +323,16 @@ TEST(WrapperDownload, queued_download_still_runs_after_a_later_search_of_its_cha
     ASSERT_EQ(asked[0].entries.size(), 1u);
     EXPECT_EQ(asked[0].entries[0], first);
 
-    // Out of the queue, the number names nothing any more; the later
-    // search's number still does.
+    // Out of the queue, both searches' numbers still name their copies, for
+    // the lists that still show them, until the device logs out.
     EXPECT_EQ(kv_release_record_copy(day1[0]), 0);
-    EXPECT_EQ(kv_start_download_by_file(h, json.c_str(), &Caller::on_status, &c), nullptr);
-    EXPECT_EQ(kv_hold_record_copy(day2[0]), 0);
-    EXPECT_EQ(kv_release_record_copy(day2[0]), 0);
+    for (uint64_t rsp : {day1[0], day2[0]}) {
+        EXPECT_EQ(kv_hold_record_copy(rsp), 0);
+        EXPECT_EQ(kv_release_record_copy(rsp), 0);
+    }
+    EXPECT_EQ(kv_device_logout(h), 0);
+    EXPECT_EQ(kv_hold_record_copy(day1[0]), -1);
+    EXPECT_EQ(kv_hold_record_copy(day2[0]), -1);
     if (!HasFailure())
         std::remove(path.c_str());
 }

@@ -142,7 +142,9 @@ TEST(PlaybackSearch, day_search_new_form_reports_entries_indexes_and_copies)
     }
     EXPECT_EQ(v[0]["index"], v[1]["index"]);
     EXPECT_NE(v[0]["index"], v[2]["index"]);
-    EXPECT_NE(v[0]["rsp"], v[1]["rsp"]);
+    // The device keeps one copy of a recording: both reports name it.
+    EXPECT_EQ(v[0]["rsp"], v[1]["rsp"]);
+    EXPECT_NE(v[0]["rsp"], v[2]["rsp"]);
     // The whole text of the first recording, "rsp" and "index" aside.
     const std::string rsp = v[0]["rsp"].asString();
     const std::string expected = "{\n\t\"New type\" : \n\t[\n\t\t1,\n\t\t2,\n\t\t3,\n\t\t4\n\t],\n"
@@ -185,7 +187,7 @@ std::vector<uint64_t> rsp_numbers(const std::vector<std::string> &texts)
     return out;
 }
 
-TEST(PlaybackSearch, ten_thousand_day_searches_keep_the_last_results_and_the_queued_copies)
+TEST(PlaybackSearch, ten_thousand_day_searches_keep_one_copy_per_recording_until_the_logout)
 {
     SearchDevice d;
     std::vector<uint8_t> rec;
@@ -218,18 +220,16 @@ TEST(PlaybackSearch, ten_thousand_day_searches_keep_the_last_results_and_the_que
             // The first search's first recording goes to the download queue.
             ASSERT_EQ(kv_hold_record_copy(first[0]), 0);
         }
-        // The last search of each channel is kept, and the one queued copy,
-        // whatever the number of searches.
-        ASSERT_LE(record_copy_count(), start + kChannels * keys.size() + 1) << i;
-        last = keys;
+        // One copy per recording of each channel, however often it is searched.
+        ASSERT_LE(record_copy_count(), start + kChannels * keys.size()) << i;
+        if (i % kChannels == 0)
+            last = keys;
     }
-    // The queued copy outlives the results of its channel; the other one of
-    // its search went with them.
-    EXPECT_TRUE(find_record_copy(first[0], copy));
-    EXPECT_FALSE(find_record_copy(first[1], copy));
-    EXPECT_TRUE(find_record_copy(last[0], copy));
+    // The first search's numbers still name what they named.
+    EXPECT_EQ(last, first) << "channel 0's recordings kept their numbers";
+    EXPECT_TRUE(find_record_copy(first[1], copy));
     EXPECT_EQ(kv_device_logout(d.handle), 0);
-    EXPECT_FALSE(find_record_copy(last[0], copy));
+    EXPECT_FALSE(find_record_copy(first[1], copy));
     // A logout keeps what a queued download still names, until it lets go.
     EXPECT_TRUE(find_record_copy(first[0], copy));
     EXPECT_EQ(record_copy_count(), start + 1);

@@ -231,24 +231,29 @@ TEST(RecordCopies, numbers_are_registry_keys_and_unknown_numbers_find_nothing)
     const char *p = nullptr;
     std::memcpy(&p, got.entry.data() + record_extern_text_offset, sizeof p);
     EXPECT_EQ(p, got.text.c_str());
-    close_record_copies(set, nullptr, 0); // a search without device: released at its end
+    close_record_copies(set); // a search without device: released at its end
     EXPECT_FALSE(find_record_copy(a, out));
 }
 
-// One day search after another: which copies stay named.
-TEST(RecordCopies, closed_set_stays_named_until_the_next_of_its_device_channel_or_the_logout)
+// One day search after another: a device's numbers stay named until its
+// logout, and a recording reported again keeps its number.
+TEST(RecordCopies, a_device_s_numbers_stay_named_until_its_logout)
 {
     const int devA = 0, devB = 0;
     const size_t start = record_copy_count();
-    record_copy c;
-    c.form = 2;
-    c.entry = new_entry(8, 10);
-    auto search = [&](const void *device, uint32_t channel, int copies) {
-        const uint64_t set = open_record_copies();
+    auto copyOf = [](uint32_t channel, uint32_t second) {
+        record_copy c;
+        c.channel = channel;
+        c.form = 2;
+        c.entry = new_entry(8, second);
+        return c;
+    };
+    auto search = [&](const void *device, const std::vector<record_copy> &found) {
+        const uint64_t set = open_record_copies(device);
         std::vector<uint64_t> keys;
-        for (int i = 0; i < copies; ++i)
+        for (const record_copy &c : found)
             keys.push_back(add_record_copy(c, set));
-        close_record_copies(set, device, channel);
+        close_record_copies(set);
         return keys;
     };
     auto named = [](const std::vector<uint64_t> &keys) {
@@ -258,33 +263,34 @@ TEST(RecordCopies, closed_set_stays_named_until_the_next_of_its_device_channel_o
                 return false;
         return !keys.empty();
     };
-    const auto a1 = search(&devA, 1, 2);
+    const auto a1 = search(&devA, {copyOf(1, 10), copyOf(1, 20)});
     EXPECT_TRUE(named(a1)) << "a stopped search's copies stay named for a download";
-    const auto a2 = search(&devA, 2, 1);
-    const auto b1 = search(&devB, 1, 1);
-    EXPECT_TRUE(named(a1)) << "another channel or device leaves them";
-    search(&devA, 1, 0);
-    EXPECT_TRUE(named(a1)) << "an empty result leaves them";
-    const auto a1again = search(&devA, 1, 3);
-    EXPECT_FALSE(named({a1[0]}));
-    EXPECT_FALSE(named({a1[1]}));
-    EXPECT_TRUE(named(a1again));
-    EXPECT_EQ(record_copy_count(), start + 3 + 1 + 1);
+    const auto a2 = search(&devA, {copyOf(2, 10)});
+    const auto b1 = search(&devB, {copyOf(1, 10)});
+    search(&devA, {});
+    const auto a1again = search(&devA, {copyOf(1, 20), copyOf(1, 30)});
+    EXPECT_TRUE(named(a1)) << "the same channel searched again leaves the list another page shows";
+    EXPECT_EQ(a1again[0], a1[1]) << "a recording found again keeps its number";
+    EXPECT_NE(a1again[1], a1[0]);
+    EXPECT_NE(a2[0], a1[0]) << "the channel is part of the copy";
+    EXPECT_NE(b1[0], a1[0]) << "each device keeps its own";
+    EXPECT_EQ(record_copy_count(), start + 3 + 1 + 1) << "one copy per recording";
 
     // A report after its search ended keeps nothing.
-    const uint64_t late = open_record_copies();
-    close_record_copies(late, &devA, 3);
-    EXPECT_EQ(add_record_copy(c, late), 0u);
-    EXPECT_EQ(add_record_copy(c, 0), 0u);
+    const uint64_t late = open_record_copies(&devA);
+    close_record_copies(late);
+    EXPECT_EQ(add_record_copy(copyOf(3, 10), late), 0u);
+    EXPECT_EQ(add_record_copy(copyOf(3, 10), 0), 0u);
 
     release_record_copies_of(&devA);
+    EXPECT_FALSE(named({a1[0]}));
     EXPECT_FALSE(named(a1again));
     EXPECT_FALSE(named(a2));
     EXPECT_TRUE(named(b1));
     release_record_copies_of(&devB);
     EXPECT_EQ(record_copy_count(), start);
     // Numbers are never given out twice: an old one names nothing new.
-    const auto fresh = search(&devA, 1, 1);
+    const auto fresh = search(&devA, {copyOf(1, 10)});
     EXPECT_GT(fresh[0], a1again.back());
     release_record_copies_of(&devA);
 }

@@ -4,6 +4,7 @@
 // about 1500 frames with rising time stamps, as ffprobe reads them; a
 // record file chosen by file comes out whole; a protected private file
 // opens only with its password.
+#include "DaySearchReply.h"
 #include "DeviceIteminfo.h"
 #include "DownloadRecordings.h"
 #include "DownloadSim.h"
@@ -271,32 +272,15 @@ TEST_F(BackupDownloadPeer, record_file_chosen_by_file_downloads_whole)
     sim.sim().on(112, [entry](const devsim::Received &msg, devsim::Link &) {
         return devsim::Action::answer(msg, 0, entry);
     });
-    struct Found {
-        std::mutex mutex;
-        QJsonObject reply;
-    } found;
-    void *search = kv_search_record_by_day(
+    const QJsonObject reply = kvwraptest::day_search_reply(
         device.m_conn->m_devHandle,
-        "{\"channel\":1,\"begin time\":\"2024-03-05 00:00:00\",\"end time\":\"2024-03-05 23:59:59\",\"count\":1}",
-        [](const char *json, void *user) {
-            auto *f = static_cast<Found *>(user);
-            const QJsonObject o = QJsonDocument::fromJson(QByteArray(json)).object();
-            std::lock_guard<std::mutex> lock(f->mutex);
-            if (o.contains("rsp"))
-                f->reply = o;
-        },
-        &found);
-    ASSERT_NE(search, nullptr);
-    ASSERT_TRUE(kvwraptest::wait_until([&] {
-        std::lock_guard<std::mutex> lock(found.mutex);
-        return !found.reply.isEmpty();
-    }));
-    kv_stop_search_record(search);
+        "{\"channel\":1,\"begin time\":\"2024-03-05 00:00:00\",\"end time\":\"2024-03-05 23:59:59\",\"count\":1}");
+    ASSERT_FALSE(reply.isEmpty());
 
     // The time line's record of that file, as the basic page keeps it.
     _recfile_info_t file;
-    file.value = quint64(found.reply.value("rsp").toDouble());
-    file.unionFlag = found.reply.value("union flag").toInt();
+    file.value = quint64(reply.value("rsp").toDouble());
+    file.unionFlag = reply.value("union flag").toInt();
     file.detail.begin = DateTime{2024, 3, 5, 9, 40, 0};
     file.detail.end = DateTime{2024, 3, 5, 9, 41, 0};
     std::uint32_t bytes = 0;

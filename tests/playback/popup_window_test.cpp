@@ -586,6 +586,38 @@ TEST_F(Popup, slower_leaves_the_paused_look_and_play_returns_to_normal_speed)
     EXPECT_FALSE(popup->video()->isPlaying());
 }
 
+// The event pop-up and the tag pane stop when the play time reaches the end
+// of their last record, and their 30-second jumps are then off.
+TEST_F(Popup, the_window_stops_at_the_end_of_its_last_record)
+{
+    for (const qint64 type : {qint64(2), qint64(0)}) {
+        SCOPED_TRACE(type);
+        make(type);
+        popup->setType(type);
+        answer({popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 100)});
+        ASSERT_TRUE(search("2024-03-05 00:00:00", "2024-03-05 23:59:59"));
+        Widget_Playback_Video *w = popup->video();
+        ASSERT_TRUE(w->isPlaying());
+        QByteArray playTime = "2024-03-05 08:59:59";
+        FakeSdk::instance().script("kv_get_current_time", [&playTime](FakeCall &call) {
+            char *buf = static_cast<char *>(const_cast<void *>(call.pointers.at(1)));
+            qstrncpy(buf, playTime.constData(), size_t(call.numbers.at(0)));
+            return std::intptr_t(0);
+        });
+        w->SetTitelTime();
+        EXPECT_TRUE(w->isPlaying());
+        if (type == 2)
+            EXPECT_TRUE(popup->button(QStringLiteral("m_pBtnAdd30"))->isEnabled());
+        playTime = "2024-03-05 09:00:00";
+        w->SetTitelTime();
+        EXPECT_FALSE(w->isPlaying());
+        EXPECT_TRUE(popup->showsPaused());
+        EXPECT_FALSE(popup->button(QStringLiteral("m_pBtnAdd30"))->isEnabled());
+        EXPECT_FALSE(popup->button(QStringLiteral("m_pBtnMinus30"))->isEnabled());
+        popup.reset();
+    }
+}
+
 // The embedded window reports its speed to the pop-up window, and however
 // its playback ends the controls wait again.
 TEST_F(Popup, the_embedded_window_s_speed_and_end_show_on_the_controls)

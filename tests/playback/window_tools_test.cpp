@@ -1054,6 +1054,36 @@ TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_g
     EXPECT_EQ(FakeSdk::instance().count("kv_clear_resources_shortage"), clears + 1);
 }
 
+// The five-minute limit of a short "KvV" relay ends device recordings only:
+// a workstation file of a camera on that relay plays on past the limit.
+TEST_F(WindowTools, the_p2p_limit_ends_device_recordings_and_leaves_workstation_files_playing)
+{
+    dev->m_p2pId = QStringLiteral("KvV0123456789");
+    dev->m_logined = true;
+    FakeSdk::instance().script("kv_start_local_playback", [](FakeCall &) { return std::intptr_t(0x7000); });
+    window->setPlayMode(false);
+    window->setLocalFiles({localFile(QStringLiteral("/rec/a.mp4"), "2024-03-05 08:00:00", "2024-03-05 08:10:00", 41)});
+    QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
+    window->resetTimeCtrlBarRespone();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 1; }, 10000));
+    ASSERT_TRUE(window->play());
+    EXPECT_FALSE(window->limitTimer()->isActive());
+    window->limitTimer()->start(0); // the five minutes are over
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isPlaying());
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), 0);
+    window->stop();
+
+    // The same device's own recording stops when the limit runs out.
+    window->setPlayMode(true);
+    playDay();
+    ASSERT_TRUE(window->limitTimer()->isActive());
+    EXPECT_EQ(window->limitTimer()->interval(), 300000);
+    window->limitTimer()->start(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !window->isPlaying(); }, 5000));
+}
+
 // Play refuses a channel the account may not play back (workstation
 // recordings ask their own right), logs start and stop by source, and
 // sends the edition's key-frame strategy; de-warping and its mouse go to

@@ -16,6 +16,8 @@ namespace clientx {
 
 constexpr int kWmScreenW = 1600;
 constexpr int kWmScreenH = 1000;
+// How many times leaving full screen presses Escape before it gives up.
+constexpr int kEscapeTries = 3;
 
 class ClientUnderWindowManager : public ClientUnderX {
 protected:
@@ -208,10 +210,18 @@ protected:
         const QRect first(0, 0, screenSize().width() / 2, screenSize().height() / 2);
         ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
             << output().right(4000).constData();
-        ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
-        ASSERT_TRUE(waitForItem(
-            [](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
-            &out->main));
+        // The key goes to the window that has the focus: on a loaded machine
+        // the manager may not have given it to the full-screen grid yet, and
+        // the key is lost. Pressed again while the main window is not back.
+        const auto mainWindow = [](const Item &i) {
+            return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow");
+        };
+        bool back = false;
+        for (int tries = 0; tries < kEscapeTries && !back; ++tries) {
+            ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+            back = waitForItem(mainWindow, &out->main, kPictureMs / kEscapeTries);
+        }
+        ASSERT_TRUE(back || waitForItem(mainWindow, &out->main)) << output().right(4000).constData();
         const Window client = Window(out->main.window.toULongLong());
         out->client = client;
         QString why;

@@ -37,7 +37,7 @@ TEST_F(LiveCellMenuWalk, every_entry_of_the_live_cell_menu_opens_with_the_client
     for (const Outcome &o : outcomes)
         walked << o.entry;
     for (const char *entry : {"Stop", "Stream > Main stream", "Stream > Sub stream", "Snapshot", "Record", "Colour",
-                              "Previous page", "Next page", "Full-screen pop-up"})
+                              "Previous page", "Next page", "Full screen"})
         EXPECT_TRUE(walked.contains(QLatin1String(entry))) << entry << " in " << walked.join(QLatin1Char(',')).toStdString();
 }
 

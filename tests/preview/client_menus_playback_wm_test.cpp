@@ -141,7 +141,7 @@ TEST_F(PlaybackMenuWalk, every_entry_of_the_playback_window_menu_opens_with_the_
         [&] { backToMain(); }));
 
     const QStringList entries = {QStringLiteral("Play"),     QStringLiteral("Stop"),    QStringLiteral("Snapshot"),
-                                 QStringLiteral("Record"),   QStringLiteral("Fisheye"), QStringLiteral("Full-screen pop-up")};
+                                 QStringLiteral("Record"),   QStringLiteral("Fisheye"), QStringLiteral("Full screen")};
     expectWalked(QStringLiteral("remote playback window"), entries);
 }
 

@@ -353,7 +353,7 @@ TEST_F(PagePopups, dark_scheme_light_buttons_open_the_deterrence_popups)
     // The pop-up's switch reaches the page's light write.
     emit page->deterrenceLight()->openLight(true, 0);
     EXPECT_TRUE(page->button("m_pBtnLight")->isChecked());
-    KvLightWidget::setDeviceBridge({});
+    KvLightWidget::clearDeviceBridge();
     KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
 }
 

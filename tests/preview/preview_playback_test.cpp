@@ -12,6 +12,7 @@
 #include "simpPlayback.h"
 #include "Widget_Video.h"
 #include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
 
 #include <QLocale>
 #include <QMouseEvent>
@@ -145,6 +146,20 @@ protected:
         searchReply({});
         return pb;
     }
+    // Shows the page with channel 0 of a one-channel device playing live in
+    // its first window.
+    DeviceIteminfo *showOneChannel(KvPreview &page, kvChannelData **channel = nullptr)
+    {
+        page.resize(1000, 700);
+        page.show();
+        DeviceIteminfo *dev = addDevice(1, 4, 1);
+        kvChannelData *ch = addChannel(dev, 0);
+        page.grid()->openChannel(ch);
+        settleWorker();
+        if (channel)
+            *channel = ch;
+        return dev;
+    }
     static QJsonObject searchAsked()
     {
         return QJsonDocument::fromJson(
@@ -163,12 +178,7 @@ TEST_F(InstantPlayback, plays_a_scripted_day_and_returns_to_live)
     QTime clock(10, 0, 0);
     simpPlayback::setClock([&] { return clock; });
     KvPreview page;
-    page.resize(1000, 700);
-    page.show();
-    DeviceIteminfo *dev = addDevice(1, 4, 1);
-    kvChannelData *ch = addChannel(dev, 0);
-    page.grid()->openChannel(ch);
-    settleWorker();
+    showOneChannel(page);
     PreviewVideoFrame *cell = page.grid()->windows()[0];
     ASSERT_TRUE(cell->video()->isPlaying());
     const size_t previewsBefore = starts().size();
@@ -381,12 +391,8 @@ TEST_F(InstantPlayback, follows_the_channel_the_device_and_the_player)
     QTime clock(10, 0, 0);
     simpPlayback::setClock([&] { return clock; });
     KvPreview page;
-    page.resize(1000, 700);
-    page.show();
-    DeviceIteminfo *dev = addDevice(1, 4, 1);
-    kvChannelData *ch = addChannel(dev, 0);
-    page.grid()->openChannel(ch);
-    settleWorker();
+    kvChannelData *ch = nullptr;
+    DeviceIteminfo *dev = showOneChannel(page, &ch);
     simpPlayback *pb = playWithRecords(page, clock);
     ASSERT_NE(pb, nullptr);
     ASSERT_NE(pb->playHandle(), nullptr);
@@ -428,6 +434,33 @@ TEST_F(InstantPlayback, follows_the_channel_the_device_and_the_player)
     playDraw(info, playUser);
     QCoreApplication::processEvents();
     EXPECT_EQ(FakeSdk::instance().count("kv_play_reset"), 1);
+}
+
+// Every preview stopped while a cell plays back takes the cell's channel;
+// leaving playback then shows the cell's empty window, not a blank cell.
+TEST_F(InstantPlayback, a_cell_that_lost_its_channel_shows_its_window_again)
+{
+    QTime clock(10, 0, 0);
+    simpPlayback::setClock([&] { return clock; });
+    KvPreview page;
+    showOneChannel(page);
+    PreviewVideoFrame *cell = page.grid()->windows()[0];
+    simpPlayback *pb = playWithRecords(page, clock);
+    ASSERT_NE(pb, nullptr);
+    ASSERT_FALSE(cell->video()->isVisible());
+    const size_t previewsBefore = starts().size();
+
+    page.grid()->stopAllPreview();
+    ASSERT_EQ(cell->channel(), nullptr);
+    pb->returnButton()->click();
+    settleWorker();
+    EXPECT_FALSE(cell->isPlayback(true));
+    EXPECT_FALSE(pb->isVisible());
+    EXPECT_TRUE(cell->video()->isVisible());
+    EXPECT_EQ(cell->video()->geometry(), QRect(1, 1, cell->width() - 2, cell->height() - 2));
+    EXPECT_FALSE(cell->video()->isPlaying());
+    EXPECT_EQ(starts().size(), previewsBefore) << "nothing to preview";
+    EXPECT_EQ(page.grid()->selectedVideo(), cell);
 }
 
 TEST_F(InstantPlayback, another_makers_player_renders_at_once)

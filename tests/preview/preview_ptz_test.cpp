@@ -30,6 +30,7 @@
 #include "KvLocalManualRecordFileInfoTable.h"
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
+#include "kvTreeModel.h"
 #include "../database/DbTestSupport.h"
 #include "Dialog_Base.h"
 #include "httpObj.h"
@@ -1361,6 +1362,30 @@ TEST_F(PtzBarHttp, preset_answers_keep_the_books_of_the_channel_they_were_for)
     // A cruising preset only says so.
     emit dev->sendHttpObjSigPreviewPTZ(187, parse(R"({"error_code":"preset_point_cruising"})"), 0);
     EXPECT_EQ(lastMessage(), LoadStringFromID(VideoControlBarManager::kMsgPresetCruising));
+}
+
+// In an account login the device object lists no channels: the answer
+// finds the channel it was for in the device tree.
+TEST_F(PtzBarHttp, preset_answers_find_their_channel_in_the_device_tree)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    openPanel(page, dev, R"({"channel":"CH1","ptz_direction_control":{"a":1}})");
+    ASSERT_EQ(page.grid()->controlBar()->ptzPage(), 1);
+    kvChannelData *first = page.grid()->windows()[0]->channel();
+    ASSERT_NE(first, nullptr);
+    kvTreeModel tree;
+    const QList<kvChannelData *> listed = dev->m_channels;
+    for (kvChannelData *ch : listed)
+        tree.UpdateDevChannelMap(ch, true);
+    dev->m_channels.clear();
+    emit dev->sendHttpObjSigPreviewPTZ(98, parse(R"({"result":"success","vmssendobj":{"data":{"channel":"CH1",
+        "cmd":"Ptz_Cmd_AddPreset","preset_point_index":4,"preset_point_time":30}}})"), 0);
+    EXPECT_EQ(first->m_presetTimes.value(4), 30);
+    EXPECT_EQ(first->m_presetCount, 1);
+    for (kvChannelData *ch : listed)
+        tree.UpdateDevChannelMap(ch, false);
+    dev->m_channels = listed;
 }
 
 TEST_F(PtzBarHttp, progress_is_polled_once_a_second_and_answers_are_not_logged)

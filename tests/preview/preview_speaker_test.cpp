@@ -6,6 +6,8 @@
 
 #include "Dialog_Base.h"
 #include "FisheyeWidget.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvFisheyeModeWidget.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
 #include "KvIpSpeakerFacade.h"
@@ -596,6 +598,45 @@ TEST_F(FisheyeDialog, the_fisheye_window_gets_and_returns_the_selector_state)
     EXPECT_TRUE(shown);
     EXPECT_EQ(video()->fisheyeButtonStatus().mountIdx, 1);
     EXPECT_TRUE(video()->isPlaying());
+}
+
+// A view picked for one mount leaves the views the other mounts had: the
+// window hands back every mount's choice.
+TEST_F(FisheyeDialog, picking_one_mount_s_view_keeps_the_other_mounts_views)
+{
+    const auto pick = [&](int mount, int view) {
+        kvwidgets::setDialogRunner([mount, view](Dialog_Base *dialog) {
+            if (auto *window = qobject_cast<FisheyeWidget *>(dialog->contentWidget())) {
+                window->modeWidget()->m_mountBtnList.at(mount)->click();
+                window->modeWidget()->combinations(mount).at(view)->click();
+            }
+            return 0;
+        });
+        video()->openFisheye();
+        settleWorker();
+    };
+    pick(1, 3); // wall, fourth view
+    EXPECT_EQ(video()->fisheyeButtonStatus().mountIdx, 1);
+    EXPECT_EQ(video()->fisheyeButtonStatus().combIdx[1], 3);
+    pick(0, 4); // ceiling, fifth view
+    EXPECT_EQ(video()->fisheyeButtonStatus().mountIdx, 0);
+    EXPECT_EQ(video()->fisheyeButtonStatus().combIdx[0], 4);
+    EXPECT_EQ(video()->fisheyeButtonStatus().combIdx[1], 3) << "the wall view stays";
+
+    // Opened again, the selector shows the wall view it had.
+    int wallView = -1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        if (auto *window = qobject_cast<FisheyeWidget *>(dialog->contentWidget())) {
+            const QList<KvClientSvgPushBtn *> wall = window->modeWidget()->combinations(1);
+            for (int i = 0; i < wall.size(); ++i)
+                if (wall.at(i)->isChecked())
+                    wallView = i;
+        }
+        return 0;
+    });
+    video()->openFisheye();
+    settleWorker();
+    EXPECT_EQ(wallView, 3);
 }
 
 TEST_F(FisheyeDialog, another_makers_camera_is_refused_with_a_message)

@@ -42,16 +42,19 @@ protected:
     void SetUp() override
     {
         ControlsFixture::SetUp();
-        KvLightDeviceBridge b;
-        b.object = [](DeviceIteminfo *d) -> QObject * { return d; };
-        b.postAPI = [](DeviceIteminfo *d, const QString &path, const QJsonObject &body, int type) {
+        // Installed in two parts: the second keeps the first one's call.
+        KvLightDeviceBridge answers;
+        answers.object = [](DeviceIteminfo *d) -> QObject * { return d; };
+        KvLightWidget::setDeviceBridge(answers);
+        KvLightDeviceBridge requests;
+        requests.postAPI = [](DeviceIteminfo *d, const QString &path, const QJsonObject &body, int type) {
             d->requests.append({path, body, type});
         };
-        KvLightWidget::setDeviceBridge(b);
+        KvLightWidget::setDeviceBridge(requests);
     }
     void TearDown() override
     {
-        KvLightWidget::setDeviceBridge({});
+        KvLightWidget::clearDeviceBridge();
         ControlsFixture::TearDown();
     }
     static int written(const DeviceIteminfo &d, const QString &key)

@@ -16,6 +16,7 @@
 #include "httpObj.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
+#include "kvTreeModel.h"
 #include "KvXPComboBox.h"
 #include "kvPicSelwidget.h"
 
@@ -45,16 +46,30 @@ protected:
     }
     void SetUp() override
     {
+        // The channels come from the device tree (the member registers
+        // itself), as in an account login, where the device object itself
+        // lists none.
+        KvDeviceRecord r = device.stored();
+        r.m_id = kDeviceId;
+        device.setStored(r);
+        channel.setID(501);
+        channel.setDeviceID(kDeviceId);
         channel.setNO(1);
         channel.setTreeItemName(QStringLiteral("Lobby"));
-        device.m_channels << &channel;
+        tree.UpdateDevChannelMap(&channel, true);
+        otherDevice.setID(502);
+        otherDevice.setDeviceID(kDeviceId + 1);
+        otherDevice.setNO(0);
+        otherDevice.setTreeItemName(QStringLiteral("Elsewhere"));
+        tree.UpdateDevChannelMap(&otherDevice, true);
         KvRepeatSelSnapedFacePicDialog::waitHooks().start = [this](QWidget *, int seconds) { waits << seconds; };
         KvRepeatSelSnapedFacePicDialog::waitHooks().stop = [this] { ++stops; };
     }
     void TearDown() override
     {
         KvRepeatSelSnapedFacePicDialog::resetWaitHooks();
-        device.m_channels.clear();
+        tree.UpdateDevChannelMap(&channel, false);
+        tree.UpdateDevChannelMap(&otherDevice, false);
         FaceOperateObj::s_EngineType = 0;
         FaceOperateObj::s_SearchType = 0;
     }
@@ -78,7 +93,10 @@ protected:
         reply({{"MsgId", dlg.msgId("SearchSnapedFacesById")}, {"SnapedFaceInfo", faces}});
     }
 
+    static constexpr qlonglong kDeviceId = 77;
+    kvTreeModel tree;
     kvChannelData channel;
+    kvChannelData otherDevice;
 };
 
 TEST_F(SnappedFaces, search_without_heads_sends_count_zero_and_no_face_list)

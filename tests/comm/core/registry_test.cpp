@@ -136,6 +136,32 @@ TEST(Registry, tree_model_is_made_once_in_account_mode_and_deleted_with_the_regi
     Model_ServiceLocator::setTreeModelMaker(nullptr);
 }
 
+// The cruise plans serve the live view's cruise in both login modes.
+TEST(Registry, cruise_plans_are_made_in_every_login_mode)
+{
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        int made = 0;
+        QObject *last = nullptr;
+        Model_ServiceLocator::setCruisePlansMaker([&](QObject *parent) {
+            ++made;
+            last = new QObject(parent);
+            return Model_ServiceLocator::ServiceParts{last, last};
+        });
+        Model_ServiceLocator::kv_nLoginType = mode;
+        {
+            Model_ServiceLocator services;
+            services.createServices();
+            services.createServices();
+            EXPECT_EQ(made, 1);
+            EXPECT_EQ(static_cast<void *>(Model_ServiceLocator::getCruisePlans()), static_cast<void *>(last));
+        }
+        EXPECT_EQ(Model_ServiceLocator::getCruisePlans(), nullptr);
+        Model_ServiceLocator::setCruisePlansMaker(nullptr);
+    }
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
 TEST(Registry, network_manager_is_made_again_after_deletion)
 {
     QNetworkAccessManager *first = Model_ServiceLocator::GetNetworkManager();
