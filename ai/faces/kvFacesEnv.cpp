@@ -11,6 +11,8 @@
 #include "kvWaitingDialog.h"
 
 #include <QCoreApplication>
+#include "KvDialogsSupport.h"
+
 #include <QFileDialog>
 
 #include <algorithm>
@@ -44,7 +46,8 @@ Env clientEnv()
     };
     e.topWindow = [](QWidget *, bool) {};
     e.chooseFolder = [](const QString &start) {
-        return QFileDialog::getExistingDirectory(nullptr, QString(), start, QFileDialog::ShowDirsOnly);
+        return QFileDialog::getExistingDirectory(kvdialogs::chooserParent(), QString(), start,
+                                                 QFileDialog::ShowDirsOnly);
     };
     e.programFolder = [] { return QCoreApplication::applicationDirPath(); };
     return e;

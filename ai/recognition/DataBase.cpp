@@ -10,6 +10,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include "KvDialogsSupport.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -117,8 +119,8 @@ void DataBase::OnBtnSelPathClick(const QString &password, const QString &path)
     }
     if (m_operateModel == Upload) {
         if (path.isEmpty()) {
-            const QStringList files = QFileDialog::getOpenFileNames(nullptr, QString(), kvfaces::lastFolder(),
-                                                                    QStringLiteral("*.db"));
+            const QStringList files = QFileDialog::getOpenFileNames(kvdialogs::chooserParent(), QString(),
+                                                                    kvfaces::lastFolder(), QStringLiteral("*.db"));
             if (files.size() != 1 || QFileInfo(files.first()).suffix() != QLatin1String("db")) {
                 kvfaces::notice(1206, false);
                 return;
@@ -132,7 +134,8 @@ void DataBase::OnBtnSelPathClick(const QString &password, const QString &path)
         return;
     }
     if (path.isEmpty()) {
-        const QString answer = QFileDialog::getSaveFileName(nullptr, QString(), QString(), QStringLiteral("*.db"));
+        const QString answer = QFileDialog::getSaveFileName(kvdialogs::chooserParent(), QString(), QString(),
+                                                           QStringLiteral("*.db"));
         if (answer.isEmpty()) {
             kvfaces::notice(111, false);
             return;

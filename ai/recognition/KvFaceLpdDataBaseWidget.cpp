@@ -12,6 +12,8 @@
 #include "kvVerifyPassWord.h"
 
 #include <QComboBox>
+#include "KvDialogsSupport.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -118,7 +120,8 @@ void KvFaceLpdDataBaseWidget::SelPath()
     const bool import = way() == 1;
     QStringList chosen;
     if (import) {
-        chosen = QFileDialog::getOpenFileNames(nullptr, QString(), kvfaces::lastFolder(), QStringLiteral("*.db"));
+        chosen = QFileDialog::getOpenFileNames(kvdialogs::chooserParent(this), QString(), kvfaces::lastFolder(),
+                                               QStringLiteral("*.db"));
     } else {
         const QString folder = kvfaces::env().chooseFolder(kvfaces::lastFolder());
         if (!folder.isEmpty())
