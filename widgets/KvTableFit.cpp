@@ -20,7 +20,9 @@ int titleNeeds(const QHeaderView *header, int section)
     const int arrow = header->isSortIndicatorShown() && header->sortIndicatorSection() == section
                           ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header)
                           : 0;
-    return header->fontMetrics().horizontalAdvance(title) + 2 * margin + arrow;
+    // A header that draws more beside its titles says so in its section
+    // size hint.
+    return qMax(header->fontMetrics().horizontalAdvance(title) + 2 * margin + arrow, header->sectionSizeHint(section));
 }
 
 void fitTitles(QHeaderView *header, int first)
