@@ -1055,10 +1055,16 @@ TEST_F(AlarmPageTest, the_linkage_table_fits_its_view_in_the_client_style_at_bot
         QHeaderView *header = table->horizontalHeader();
         EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
         EXPECT_LE(header->length(), table->viewport()->width());
-        // Every title with its drop arrow has its room.
-        for (int c = 0; c < kvAlarmLinkModel::ColFiller; ++c)
-            if (!header->isSectionHidden(c))
-                EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
+        // Every title with its drop arrow (the sound to schedule columns
+        // and the level) has its room.
+        for (int c = 0; c < kvAlarmLinkModel::ColFiller; ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const bool arrow = c >= kvAlarmLinkModel::ColSound && c != kvAlarmLinkModel::ColAIGroup;
+            const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title) + (arrow ? 20 : 0) + 4)
+                << c;
+        }
         alarmui::savePicture(page.get(), QStringLiteral("alarm_page_linkage_%1").arg(size.width() == 1600 ? "1600x1000" : "1280x800"));
     }
 }
