@@ -1593,7 +1593,7 @@ def main():
     ap.add_argument("--root", required=True)
     ap.add_argument("--table", required=True)
     ap.add_argument("--known")
-    ap.add_argument("--count", type=int, default=3300)
+    ap.add_argument("--count", type=int, default=3600)
     ap.add_argument("--list", action="store_true", help="print every id found with where it is used")
     args = ap.parse_args()
 
