@@ -20,9 +20,12 @@ int titleNeeds(const QHeaderView *header, int section)
     const int arrow = header->isSortIndicatorShown() && header->sortIndicatorSection() == section
                           ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header)
                           : 0;
-    // A header that draws more beside its titles says so in its section
-    // size hint.
-    return qMax(header->fontMetrics().horizontalAdvance(title) + 2 * margin + arrow, header->sectionSizeHint(section));
+    const int text = header->fontMetrics().horizontalAdvance(title) + 2 * margin + arrow;
+    // A header that draws more beside its titles (drop arrows) opts in: its
+    // section size hints count.
+    if (header->property(kvtablefit::kTitleHintProperty).toBool())
+        return qMax(text, header->sectionSizeHint(section));
+    return text;
 }
 
 void fitTitles(QHeaderView *header, int first)

@@ -210,6 +210,7 @@ void AlarmConfigPage::InitLinkage()
     // The number column needs only its title and a row number: below the
     // header's usual minimum, so that the table fits a 1280 x 800 screen.
     m_pLinkHead->setMinimumSectionSize(kLinkNumberWidth);
+    m_pLinkHead->setProperty(kvtablefit::kTitleHintProperty, true);
     table->setColumnWidth(kvAlarmLinkModel::ColNumber, kLinkNumberWidth);
     table->setColumnWidth(kvAlarmLinkModel::ColDevice, 190);
     table->setColumnWidth(kvAlarmLinkModel::ColChannel, 190);
