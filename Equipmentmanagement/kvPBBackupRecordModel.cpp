@@ -24,12 +24,16 @@ constexpr int kColSavedPath = 7;
 constexpr double kBytesPerMiB = 1048576.0;
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
+// A stopped task's state: string 269 ("Stop recording") is the record
+// buttons' action and reads wrong as a state.
+constexpr int kStoppedText = 3540;
+
 int statusTextId(int status)
 {
     static const QMap<int, int> ids = {{Waiting, 774},         {Finished, 776},     {NoBandwidth, 2938},
                                        {DevicePlayback, 2600}, {DiskChanged, 102},  {NoFile, 2601},
                                        {NoAuthority, 2602},    {UnknownError, 291}, {StorageFileError, 2603},
-                                       {Stopped, 269},         {Unavailable, 2872}};
+                                       {Stopped, kStoppedText}, {Unavailable, 2872}};
     return ids.value(status, -1);
 }
 

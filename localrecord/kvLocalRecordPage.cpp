@@ -112,7 +112,7 @@ void kvModifyLocalRecConfigWidget::setdisenable(bool disable) { m_save->setDisab
 
 void kvModifyLocalRecConfigWidget::browse()
 {
-    const QString chosen = kvLocalSetRecPath::pickFolderOnSameDisk(m_editPath->text(), m_info && m_info->custom);
+    const QString chosen = kvLocalSetRecPath::pickFolderOnSameDisk(m_editPath->text(), m_info && m_info->custom, this);
     if (!chosen.isEmpty())
         m_editPath->setText(chosen);
 }

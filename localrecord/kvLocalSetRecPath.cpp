@@ -112,9 +112,9 @@ void kvLocalSetRecPath::storeOverwrite(const KvXPComboBox *box)
     }
 }
 
-QString kvLocalSetRecPath::pickFolderOnSameDisk(const QString &current, bool anyDisk)
+QString kvLocalSetRecPath::pickFolderOnSameDisk(const QString &current, bool anyDisk, QWidget *near)
 {
-    KvFileDialog picker;
+    KvFileDialog picker(near);
     picker.m_fileMode = QFileDialog::Directory;
     picker.m_bSetOption = true;
     picker.m_option = QFileDialog::ShowDirsOnly;
@@ -137,7 +137,7 @@ void kvLocalSetRecPath::ModifyVideoPath(int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     const kvLocalRecDiskModel::Shown shown = m_model->shownRows().at(row);
-    const QString chosen = pickFolderOnSameDisk(shown.path, shown.custom);
+    const QString chosen = pickFolderOnSameDisk(shown.path, shown.custom, this);
     if (chosen.isEmpty())
         return;
     m_model->setShownPath(row, chosen);

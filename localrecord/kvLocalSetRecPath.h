@@ -26,7 +26,8 @@ public:
     // at its nearest parent that exists). Empty when the user cancels or
     // picks another disk (refused with a message). A free row (`anyDisk`)
     // takes a folder of any disk; its placeholder opens at the home folder.
-    static QString pickFolderOnSameDisk(const QString &current, bool anyDisk = false);
+    // `near`: the window the chooser opens over.
+    static QString pickFolderOnSameDisk(const QString &current, bool anyDisk = false, QWidget *near = nullptr);
     // The overwrite choices (the stored one selected) and their store
     // ("localRecord/overwriteIndex").
     static void fillOverwriteBox(KvXPComboBox *box);

@@ -1017,7 +1017,8 @@ void Widget_Playback_Fisheye::onBtnFisheyeClicked()
     kvChannelData *c = m_video->getChannel();
     if (!c || !m_video->isPlaying())
         return;
-    if (DeviceIteminfo::getVendor(Model_ServiceLocator::getChFactoryType(c)) != 0) {
+    // Another maker's camera, or one that is no fisheye: nothing to pick.
+    if (DeviceIteminfo::getVendor(Model_ServiceLocator::getChFactoryType(c)) != 0 || !m_video->channelSupportsFisheye()) {
         Msg()->setMsg(LoadStringFromID(kMsgOtherMaker), kPopMessageMs);
         return;
     }

@@ -71,6 +71,9 @@ public:
     void setTimeControl(Widget_Playback_TimeCtrl *control);
     void setChannel(kvChannelData *channel);
     kvChannelData *getChannel() const { return m_channel; }
+    // The window's channel is a fisheye camera (its device says so): only
+    // then has the fisheye mode picker anything to change.
+    bool channelSupportsFisheye() const;
     // The stream the window's search asked for ("main stream", "sub stream").
     QString streamTypeText() const { return m_streamType; }
     void clearChannel();

@@ -1,7 +1,9 @@
 // The playback window's display proportion and fisheye de-warping: the
 // proportion order of the session, the de-warping combination, and the
 // view's mouse passed to the player while de-warping is on.
+#include "DeviceIteminfo.h"
 #include "FisheyeWidget.h"
+#include "KvDevParamWrap.h"
 #include "Widget_Playback_Video.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -22,6 +24,12 @@ const char *const kProportionTexts[kProportions] = {"full window", "picture prop
                                                     "16:9 proportion"};
 
 } // namespace
+
+bool Widget_Playback_Video::channelSupportsFisheye() const
+{
+    DeviceIteminfo *device = m_channel ? m_channel->getDevice() : nullptr;
+    return device && device->m_paramWrap && device->m_paramWrap->isSupportFisheye(m_channel->getNO());
+}
 
 void Widget_Playback_Video::swtichDisplayScale(int index)
 {

@@ -30,7 +30,10 @@ void widget_basic_playback::onBtnFisheyeClicked()
     kvChannelData *channel = w ? w->getChannel() : nullptr;
     if (!channel || m_timeCtrl->getAllRecFilesCount(w->getWndIndex()) == 0 || !w->isPlaying())
         return;
-    if (DeviceIteminfo::getVendor(Model_ServiceLocator::getChFactoryType(channel)) != 0) {
+    // Another maker's camera, or a camera of the line that is no fisheye: the
+    // picker would change nothing and only leave the window in fisheye mode.
+    if (DeviceIteminfo::getVendor(Model_ServiceLocator::getChFactoryType(channel)) != 0
+        || !w->channelSupportsFisheye()) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kFisheyeMsgForeign), kFisheyeMsgMs);
         return;

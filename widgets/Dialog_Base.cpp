@@ -313,6 +313,12 @@ void Dialog_Base::fixFrameToContent()
     // A content that was never sized takes its preferred size.
     if (!m_content->testAttribute(Qt::WA_Resized))
         m_content->resize(m_content->sizeHint().expandedTo(m_content->minimumSize()));
+    // A content sized below what its layout needs in the running style
+    // (larger fonts and paddings than its form assumed) grows to that, so
+    // that its texts are not cut.
+    m_content->ensurePolished();
+    if (m_content->layout())
+        m_content->resize(m_content->size().expandedTo(m_content->minimumSizeHint()));
     const QSize content = m_content->size();
     setFixedSize(content.width(), content.height() + m_titleBar->height());
 }

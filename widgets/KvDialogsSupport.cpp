@@ -2,6 +2,9 @@
 
 #include "KvEditionLook.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <utility>
 
 namespace {
@@ -45,6 +48,15 @@ void kvdialogs::registerTopWidget(QWidget *widget, bool add)
 {
     if (dialogTopWidgetRegistrar())
         dialogTopWidgetRegistrar()(widget, add);
+}
+
+QWidget *kvdialogs::chooserParent(QWidget *near)
+{
+    if (near)
+        return near->window();
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
 }
 
 void kvdialogs::setTopWidgetRegistrar(std::function<void(QWidget *, bool)> registrar)

@@ -46,4 +46,9 @@ void clearEditionOverride();
 // here; the main window installs the real list at start-up.
 void registerTopWidget(QWidget *widget, bool add);
 void setTopWidgetRegistrar(std::function<void(QWidget *, bool)> registrar);
+
+// The window a file or folder chooser belongs to: the window of `near`, else
+// the modal dialog in front, else the active window. A chooser made with it
+// stays above the dialog that asked for it instead of opening beneath it.
+QWidget *chooserParent(QWidget *near = nullptr);
 } // namespace kvdialogs

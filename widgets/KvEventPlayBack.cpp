@@ -4,6 +4,7 @@
 #include "KvDate.h"
 #include "KvImageButtons.h"
 #include "KvRevealFile.h"
+#include "KvTreeView.h"
 #include "ResFun.h"
 
 #include <QApplication>
@@ -568,6 +569,17 @@ void kvPBBackUpRecordDelegate::paint(QPainter *painter, const QStyleOptionViewIt
         painter->drawLine(option.rect.left() + inset, y, option.rect.right() - inset, y);
         painter->restore();
     }
+}
+
+void kvPBBackUpRecordDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The model's plain state colour is black, made for light tables; on the
+    // theme's dark rows the state reads in the view's text colour. The red of
+    // a device error stays.
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    if (foreground.canConvert<QColor>() && foreground.value<QColor>() == QColor(Qt::black))
+        kvUseViewTextColour(option);
 }
 
 bool kvPBBackUpRecordDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

@@ -159,6 +159,7 @@ public:
     explicit kvPBBackUpRecordDelegate(QObject *parent = nullptr);
     ~kvPBBackUpRecordDelegate() override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
     // Rectangles of the delete and (while downloading) stop buttons.

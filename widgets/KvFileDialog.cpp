@@ -30,7 +30,8 @@ int KvMacFileDialog::run() { return fileDialogRunner() ? fileDialogRunner()(this
 
 KvFileDialog::KvFileDialog(QObject *parent) : QObject(parent), m_strDir(QDir::homePath()) {}
 
-KvFileDialog::~KvFileDialog() { delete m_pDialog; }
+// The chooser may belong to a window that goes first; the guard knows.
+KvFileDialog::~KvFileDialog() { delete m_guard.data(); }
 
 void KvFileDialog::setDialogRunner(std::function<int(KvMacFileDialog *)> runner)
 {
@@ -41,7 +42,8 @@ void KvFileDialog::showDialog()
 {
     if (m_pDialog)
         return;
-    m_pDialog = new KvMacFileDialog(nullptr);
+    m_pDialog = new KvMacFileDialog(kvdialogs::chooserParent(qobject_cast<QWidget *>(parent())));
+    m_guard = m_pDialog;
     if (!m_strTitle.isEmpty())
         m_pDialog->setWindowTitle(m_strTitle);
     m_pDialog->setFileMode(m_fileMode);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QFileDialog>
+#include <QPointer>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -39,6 +40,7 @@ public:
     QStringList m_filterList;
     QStringList m_fileList;
     KvMacFileDialog *m_pDialog = nullptr;
+    QPointer<KvMacFileDialog> m_guard; // m_pDialog while it lives
     QFileDialog::Option m_option = QFileDialog::ShowDirsOnly;
     QFileDialog::FileMode m_fileMode = QFileDialog::AnyFile;
     QFileDialog::AcceptMode m_acceptMode = QFileDialog::AcceptOpen;

@@ -1,5 +1,7 @@
 #include "KvFlowlayout.h"
 
+#include "KvTreeView.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -95,6 +97,10 @@ void KvItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelI
     if (!index.isValid())
         return;
     QStyledItemDelegate::initStyleOption(option, index);
+    // Tree models name node colours made for light trees; on the theme's
+    // dark panels a tree's rows read in the view's own text colour.
+    if (qobject_cast<const QTreeView *>(option->widget))
+        kvUseViewTextColour(option);
     if (option->version < 4)
         return;
     option->index = index;

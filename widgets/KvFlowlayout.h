@@ -34,7 +34,8 @@ private:
     int m_vSpace;
 };
 
-// Item delegate of lists and the file dialog: no focus frame, and a value in
+// Item delegate of lists, trees and the file dialog: no focus frame, a tree's
+// rows in the view's text colour (see kvUseViewTextColour), and a value in
 // role 258 (Qt::UserRole + 2) is drawn as the decoration.
 class KvItemDelegate : public QStyledItemDelegate {
 public:

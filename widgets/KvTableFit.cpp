@@ -21,7 +21,12 @@ int titleNeeds(const QHeaderView *header, int section)
     const int arrow = header->isSortIndicatorShown() && header->sortIndicatorSection() == section
                           ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header)
                           : 0;
-    return header->fontMetrics().horizontalAdvance(title) + 2 * margin + arrow;
+    const int text = header->fontMetrics().horizontalAdvance(title) + 2 * margin + arrow;
+    // A header that draws more beside its titles (drop arrows) opts in: its
+    // section size hints count.
+    if (header->property(kvtablefit::kTitleHintProperty).toBool())
+        return qMax(text, header->sectionSizeHint(section));
+    return text;
 }
 
 void fitTitles(QHeaderView *header, int first)

@@ -9,6 +9,11 @@ class QHeaderView;
 class QTableView;
 
 namespace kvtablefit {
+// A header whose sections draw more than their titles (a drop arrow beside
+// the title) sets this property true: what a title needs is then at least
+// the header's size hint for its section.
+constexpr char kTitleHintProperty[] = "kvTitleNeedsSizeHint";
+
 // The width a section needs for its title: the text between the header's
 // margins, and the sort mark where it is drawn.
 int titleNeeds(const QHeaderView *header, int section);

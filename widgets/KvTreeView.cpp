@@ -1,5 +1,7 @@
 #include "KvTreeView.h"
 
+#include "KvFlowlayout.h"
+
 #include "CXmlLanguage.h"
 #include "KvDialogsSupport.h"
 #include "ResFun.h"
@@ -70,6 +72,10 @@ KvTreeView::KvTreeView(QWidget *parent) : QTreeView(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTextElideMode(Qt::ElideMiddle);
     setIconSize(QSize(kTreeIconSize, kTreeIconSize));
+    // Rows in the view's text colour unless a page sets a delegate of its own.
+    auto *delegate = new KvItemDelegate;
+    delegate->setParent(this);
+    setItemDelegate(delegate);
     m_groupMenu = new kvPopMenuWidget(this);
     m_deviceMenu = new kvPopMenuWidget(this);
     m_channelMenu = new kvPopMenuWidget(this);

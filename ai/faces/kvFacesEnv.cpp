@@ -12,6 +12,8 @@
 #include "kvWaitingDialog.h"
 
 #include <QCoreApplication>
+#include "KvDialogsSupport.h"
+
 #include <QFileDialog>
 
 #include <algorithm>
@@ -45,7 +47,8 @@ Env clientEnv()
     };
     e.topWindow = [](QWidget *, bool) {};
     e.chooseFolder = [](const QString &start) {
-        return QFileDialog::getExistingDirectory(nullptr, QString(), start, QFileDialog::ShowDirsOnly);
+        return QFileDialog::getExistingDirectory(kvdialogs::chooserParent(), QString(), start,
+                                                 QFileDialog::ShowDirsOnly);
     };
     e.programFolder = [] { return QCoreApplication::applicationDirPath(); };
     return e;

@@ -10,6 +10,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include "KvDialogsSupport.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -131,7 +133,8 @@ void DataBase::OnBtnSelPathClick(const QString &password, const QString &path)
         return;
     }
     if (path.isEmpty()) {
-        const QString answer = QFileDialog::getSaveFileName(nullptr, QString(), QString(), QStringLiteral("*.db"));
+        const QString answer = QFileDialog::getSaveFileName(kvdialogs::chooserParent(), QString(), QString(),
+                                                           QStringLiteral("*.db"));
         if (answer.isEmpty()) {
             kvfaces::notice(111, false);
             return;

@@ -315,8 +315,13 @@ void kvAISceneFace::buildForm()
     // from the start, so that the two lists do not squeeze the video panel
     // (to a strip on a 1280 x 800 screen) until a switch is clicked.
     scrollArea->setMaximumHeight(kScrollHeightBoth);
+    // The vehicle rows share the height under the header with the video
+    // panel, two parts to its three, up to their maximum: on a 1280 x 800
+    // screen the 2 x 2 cells keep a usable height instead of strips.
+    scrollArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     grid5->addWidget(scrollArea, 2, 0);
-    grid5->setRowStretch(1, 1);
+    grid5->setRowStretch(1, 3);
+    grid5->setRowStretch(2, 2);
     grid5->setColumnStretch(0, 1);
 }
 

@@ -240,7 +240,9 @@ void kvScenePreview::paintEvent(QPaintEvent *event)
 {
     if (!m_image.isNull()) {
         QPainter painter(this);
-        painter.drawImage(QRect(2, 2, m_pInner->width(), m_pInner->height()), m_image);
+        // The placeholder reaches 2 pixels past the inner widget on every
+        // side: an even black frame round the cell, not a strip on two sides.
+        painter.drawImage(m_pInner->geometry().adjusted(-2, -2, 2, 2), m_image);
     }
     QWidget::paintEvent(event);
 }

@@ -14,6 +14,8 @@
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 
+#include "KvDialogsSupport.h"
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -383,7 +385,7 @@ int kvExportFaceRecord::getPostTime() const { return m_PostCombox->currentData()
 void kvExportFaceRecord::btnOkClicked()
 {
     m_folder = folderChooser() ? folderChooser()(this)
-                               : QFileDialog::getExistingDirectory(nullptr, QString(), QString(),
+                               : QFileDialog::getExistingDirectory(kvdialogs::chooserParent(this), QString(), QString(),
                                                                    QFileDialog::ShowDirsOnly);
     emit doneRequest(m_folder.isEmpty() ? ResultCancelled : ResultAccepted, nullptr);
 }

@@ -37,6 +37,7 @@
 #include <memory>
 
 namespace {
+constexpr int kLinkNumberWidth = 44;
 
 enum class Offer { All, NotTolva, TolvaOnly, NotTolvaNorDenvar, NotDenvar, NotDenvarNorVexlor, QuarnOnly, TolvaNotQuarn };
 
@@ -206,7 +207,11 @@ void AlarmConfigPage::InitLinkage()
     table->setStyleSheet(hoverStyle(e));
     ui.m_pSpeakerTableView->setStyleSheet(hoverStyle(e));
 
-    table->setColumnWidth(kvAlarmLinkModel::ColNumber, 20);
+    // The number column needs only its title and a row number: below the
+    // header's usual minimum, so that the table fits a 1280 x 800 screen.
+    m_pLinkHead->setMinimumSectionSize(kLinkNumberWidth);
+    m_pLinkHead->setProperty(kvtablefit::kTitleHintProperty, true);
+    table->setColumnWidth(kvAlarmLinkModel::ColNumber, kLinkNumberWidth);
     table->setColumnWidth(kvAlarmLinkModel::ColDevice, 190);
     table->setColumnWidth(kvAlarmLinkModel::ColChannel, 190);
     for (int c = kvAlarmLinkModel::ColSound; c <= kvAlarmLinkModel::ColAIGroup; ++c)

@@ -93,7 +93,21 @@ QRect KvAlarmLinkDelegate::getCheckRect(const QStyleOptionViewItem &option) cons
 
 void KvAlarmLinkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    if (index.column() == kvAlarmLinkModel::ColDevice) {
+        // The row's background over the whole cell, the name left of the
+        // drop button (shortened there), never under it.
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString name = opt.text;
+        opt.text.clear();
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        opt.text = name;
+        opt.rect.setRight(option.rect.right() - m_btnSize - 1);
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    } else {
+        QStyledItemDelegate::paint(painter, option, index);
+    }
     const QRect r = option.rect;
     switch (index.column()) {
     case kvAlarmLinkModel::ColCheck: {
@@ -252,6 +266,17 @@ QRect KvAlarmHeadView::checkBoxRect(int section) const
     // The box is drawn and hit at the section's own left edge (measuring from
     // the section before it would put the hit area beside the drawn box).
     return QRect(sectionViewportPosition(section) + 9, (height() - m_btnSize) / 2, m_btnSize, m_btnSize);
+}
+
+QSize KvAlarmHeadView::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    const bool plain = logicalIndex == kvAlarmLinkModel::ColNumber || logicalIndex == kvAlarmLinkModel::ColDevice
+                       || logicalIndex == kvAlarmLinkModel::ColChannel || logicalIndex == kvAlarmLinkModel::ColAIGroup
+                       || logicalIndex == count() - 1;
+    if (!plain)
+        size.rwidth() += m_btnSize;
+    return size;
 }
 
 void KvAlarmHeadView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

@@ -82,6 +82,8 @@ public slots:
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    // A section with a drop arrow needs the arrow's width beside its title.
+    QSize sectionSizeFromContents(int logicalIndex) const override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:

@@ -155,10 +155,17 @@ void KontrolnKommandForm::setupUi(QWidget *page)
     pushButton = formNamed<QPushButton>("pushButton", voiceOffPlayFrame);
     pushButton->setText(formText("Stop Play"));
     pushButton->setMinimumWidth(120);
+    // The check box's long text takes a row of its own, Stop Play the row
+    // below: side by side they need more width than a 1280-pixel screen
+    // leaves the frame.
     horizontalLayout_2->addWidget(checkBox);
     horizontalLayout_2->addItem(hSpacer());
-    horizontalLayout_2->addWidget(pushButton);
     verticalLayout->addLayout(horizontalLayout_2);
+    auto *stopRow = new QHBoxLayout;
+    stopRow->setObjectName(QStringLiteral("stopPlayLayout"));
+    stopRow->addItem(hSpacer());
+    stopRow->addWidget(pushButton);
+    verticalLayout->addLayout(stopRow);
     verticalLayout->addItem(vSpacer());
 
     // Built-in outputs.

@@ -15,6 +15,7 @@
 #include "kvDevWrap.h"
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QDoubleSpinBox>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -94,8 +95,10 @@ int Widget_KontrolnKommand::voicePort() const
 void Widget_KontrolnKommand::postMedia(int command, int sub, int outputBytes, int messageNo, std::vector<char> input)
 {
     kvDevWrap *wrap = kvDevWrap::getDevWrap();
-    if (!wrap || !m_pCurDevice->m_conn)
+    if (!wrap || !m_pCurDevice->m_conn) {
+        qInfo() << "device command" << command << "not sent: the recorder has no connection";
         return;
+    }
     auto request = std::make_unique<KvSerialRequest>(messageNo, outputBytes, std::move(input));
     KvSerialRequest *r = request.get();
     m_inFlight.push_back(std::move(request));
@@ -117,15 +120,24 @@ void Widget_KontrolnKommand::OnSendMSG(int port, const QString &command, int mes
         showNotice(tr("The device does not support RS232"));
         return;
     }
-    if (command.size() > kvserial::kMaxCommandUnits)
+    if (command.size() > kvserial::kMaxCommandUnits) {
+        qInfo() << "serial command of" << command.size() << "characters not sent: longer than"
+                << kvserial::kMaxCommandUnits;
         return;
+    }
+    // What went out and how the recorder answered reach the log, so that a
+    // send without the acknowledge notice still leaves a trace.
+    qInfo() << "serial command to" << m_pCurDevice->m_name << "on"
+            << (port == kvserial::kPortRs232 ? "RS232" : "RS485") << ":" << command;
     if (onMediaPath(m_pCurDevice)) {
         postMedia(kCmdSerialSend, kSubSerialSend, kSerialResultBytes, messageNo,
                   kvserial::serialPayload(port, command));
         return;
     }
-    if (!m_pCurDevice->m_httpObj)
+    if (!m_pCurDevice->m_httpObj) {
+        qInfo() << "serial command not sent: the recorder has no HTTP connection";
         return;
+    }
     const QJsonObject info{{QStringLiteral("data_type"), port},
                            {QStringLiteral("data_size"), command.size()},
                            {QStringLiteral("data_buf"), command}};
@@ -196,8 +208,10 @@ void Widget_KontrolnKommand::SetParam(int index, int state)
         postMedia(kCmdSwitchOutput, 0, 0, kMsgSwitchOutput, kvserial::outputSwitchRecord(index, state));
         return;
     }
-    if (!m_pCurDevice->m_httpObj)
+    if (!m_pCurDevice->m_httpObj) {
+        qInfo() << "serial command not sent: the recorder has no HTTP connection";
         return;
+    }
     const QJsonObject info{{QStringLiteral("ioalarm_id"), index}, {QStringLiteral("ioalarm_state"), state ? 1 : 0}};
     const QJsonObject body{{QStringLiteral("data"), QJsonObject{{QStringLiteral("ioalarm_info"), info}}}};
     m_pCurDevice->m_httpObj->postAPI(QLatin1String(kPathOutputsSet), body, kHttpSwitchOutput, kHttpTimeoutSec, -1);
@@ -256,6 +270,7 @@ void Widget_KontrolnKommand::checkCommandSendSuccess(bool accepted)
 
 void Widget_KontrolnKommand::sendResult(int messageNo, bool accepted)
 {
+    qInfo() << "serial command" << (accepted ? "accepted" : "refused or unanswered") << "by the recorder";
     switch (messageNo) {
     case kMsgSend:
         checkCommandSendSuccess(accepted);

@@ -83,6 +83,8 @@ void kommandDefinition::buildForm()
     label->setText(defText("Description: "));
     m_definitionLab = defNamed<QLabel>("definitionLab", this);
     m_definitionLab->setMinimumSize(350, 25);
+    // The generated description can be longer than the row: it wraps.
+    m_definitionLab->setWordWrap(true);
     m_definitionLab->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
     m_definitionLab->setText(QStringLiteral("dsadasdsadsa"));
     m_handDescription = new QLineEdit(this);
@@ -146,6 +148,9 @@ void kommandDefinition::buildForm()
     options->addWidget(label_10, 5, 0);
     options->addWidget(text("label_8", "Kommand"), 6, 0);
     m_kommandEdit = defNamed<QLineEdit>("kommandEdit", this);
+    // Wide enough for a whole command ("SQ-AL01-001-CL-000000").
+    m_kommandEdit->ensurePolished();
+    m_kommandEdit->setMinimumWidth(m_kommandEdit->fontMetrics().horizontalAdvance(QStringLiteral("SQ-AL00-000-CL-000000")) + 16);
     options->addWidget(m_kommandEdit, 6, 1, 1, 2);
     m_addBtn = defNamed<QPushButton>("addBtn", this);
     m_addBtn->setText(defText("Add Kommand>>"));
@@ -158,7 +163,8 @@ void kommandDefinition::buildForm()
     auto *label_9 = defNamed<QLabel>("label_9", this);
     label_9->setText(defText("Final Kommand List"));
     label_9->setAlignment(Qt::AlignCenter);
-    label_9->setMinimumHeight(20);
+    label_9->ensurePolished();
+    label_9->setMinimumHeight(qMax(20, label_9->fontMetrics().height()));
     label_9->setStyleSheet(QStringLiteral("border-color: rgb(0, 0, 0);"));
     m_kommandList = defNamed<QListWidget>("kommandList", this);
     m_kommandList->setMinimumHeight(260);

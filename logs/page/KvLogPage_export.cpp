@@ -9,6 +9,8 @@
 #include "KvLogRecords.h"
 #include "KvWorkbook.h"
 
+#include "KvDialogsSupport.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -24,8 +26,8 @@ const QString kHasRecord = QStringLiteral("has record");
 class XlsxSaveDialog : public QFileDialog
 {
 public:
-    XlsxSaveDialog()
-        : QFileDialog(nullptr)
+    explicit XlsxSaveDialog(QWidget *parent)
+        : QFileDialog(parent)
     {
         setOption(QFileDialog::DontUseNativeDialog);
         setAcceptMode(QFileDialog::AcceptSave);
@@ -57,9 +59,9 @@ KvLogPage::SaveDialog &saveDialog()
 
 } // namespace
 
-QString KvLogPage::runSaveDialog(QWidget *)
+QString KvLogPage::runSaveDialog(QWidget *page)
 {
-    XlsxSaveDialog dlg;
+    XlsxSaveDialog dlg(kvdialogs::chooserParent(page));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     return dlg.selectedFiles().first();

@@ -13,6 +13,7 @@
 #include "kvTreeEnv.h"
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "KvTestSupport.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -377,6 +378,11 @@ TEST_F(BackupModelTest, cells_show_states_times_and_colours)
     // The password goes to the session but never to the log's copy of the request.
     EXPECT_NE(starts().at(0).texts.at(0).find("\"password\":\"pw\""), std::string::npos);
 
+    // A stopped task names its state, not the record buttons' action.
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    model->tasks().at(1)->status = Stopped;
+    EXPECT_EQ(model->index(1, 5).data().toString(), QStringLiteral("Stopped"));
+    UnInitXmlLanguage();
     // A state outside the table shows nothing and offers no stop.
     model->tasks().at(1)->status = 13;
     EXPECT_EQ(model->index(1, 5).data().toString(), QString());

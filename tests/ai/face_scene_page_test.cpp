@@ -4,6 +4,7 @@
 // switches, the clock and the page's look.
 #include "AiSceneAids.h"
 #include "FaceSceneAids.h"
+#include "kvScenePreview.h"
 
 #include "../database/DbTestSupport.h"
 #include "Dialog_Base.h"
@@ -436,24 +437,49 @@ TEST_F(FaceScenePage, the_edition_setting_picks_the_colours_of_the_page_its_card
 }
 
 // In the room a 1280 x 800 screen leaves, the two vehicle lists keep to the
-// height the switches give them and the video panel keeps the rest.
+// height the switches give them at most and share the height with the video
+// panel, whose 2 x 2 cells keep a usable size; on 1600 x 1000 the lists have
+// their whole 300. Every cell shows its black 2-pixel frame on all four sides.
 TEST_F(FaceScenePage, the_vehicle_lists_leave_the_video_panel_its_room_on_a_small_screen)
 {
     const aitest::EnglishThemeLook look;
     makePage();
-    page->resize(1278, 689);
-    page->show();
-    QCoreApplication::processEvents();
-    aitest::savePicture(page.get(), QStringLiteral("face_scene_page_1280x800"));
-    EXPECT_LE(page->scrollArea->height(), 300);
-    // Its 2 x 2 cells were strips 42 pixels high before.
-    EXPECT_GE(page->widget->height(), 250);
-    // Switching a row off and on again comes back to the same heights.
-    const int video = page->widget->height();
-    page->m_pBtnVehicleShow->click();
-    page->m_pBtnVehicleShow->click();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(page->widget->height(), video);
+    struct Size {
+        QSize page;
+        const char *picture;
+        int minCellHeight;
+    };
+    for (const Size &size : {Size{QSize(1598, 889), "face_scene_page_1600x1000", 150},
+                             Size{QSize(1278, 689), "face_scene_page_1280x800", 100}}) {
+        SCOPED_TRACE(size.picture);
+        page->resize(size.page);
+        page->show();
+        QCoreApplication::processEvents();
+        aitest::savePicture(page.get(), QString::fromLatin1(size.picture));
+        EXPECT_LE(page->scrollArea->height(), 300);
+        if (size.page.height() > 800)
+            EXPECT_EQ(page->scrollArea->height(), 300);
+        // Its 2 x 2 cells were strips 42, then 70 pixels high before.
+        int cells = 0;
+        for (kvScenePreview *cell : page->widget->findChildren<kvScenePreview *>()) {
+            if (!cell->isVisible())
+                continue;
+            ++cells;
+            EXPECT_GE(cell->height(), size.minCellHeight);
+            const QImage shown = cell->grab().toImage();
+            const int w = shown.width();
+            const int h = shown.height();
+            for (const QPoint &p : {QPoint(2, h / 2), QPoint(w - 3, h / 2), QPoint(w / 2, 2), QPoint(w / 2, h - 3)})
+                EXPECT_LT(qGray(shown.pixel(p)), 30) << p.x() << "," << p.y() << " of " << w << "x" << h;
+        }
+        EXPECT_EQ(cells, 4);
+        // Switching a row off and on again comes back to the same heights.
+        const int video = page->widget->height();
+        page->m_pBtnVehicleShow->click();
+        page->m_pBtnVehicleShow->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->widget->height(), video);
+    }
 }
 
 TEST_F(FaceScenePage, the_page_with_pictures_in_every_list_is_drawn_whole)

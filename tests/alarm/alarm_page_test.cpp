@@ -42,6 +42,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -1034,6 +1035,39 @@ TEST_F(AlarmPageTest, the_speaker_tab_shows_the_chosen_speakers_cameras_and_its_
 }
 
 } // namespace
+
+// In the client's style, on the pages' room at 1600 x 1000 and 1280 x 800, the
+// linkage table fits its view (no sideways scrolling) and every title and
+// device name is shown whole, the name left of its drop button.
+TEST_F(AlarmPageTest, the_linkage_table_fits_its_view_in_the_client_style_at_both_sizes)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    makePage();
+    for (const QSize size : {QSize(1600, 920), QSize(1280, 720)}) {
+        SCOPED_TRACE(size.width());
+        page->resize(size);
+        page->show();
+        page->form().tabWidget->setCurrentIndex(0);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QTableView *table = page->form().m_pLinkTableView;
+        QHeaderView *header = table->horizontalHeader();
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(header->length(), table->viewport()->width());
+        // Every title with its drop arrow (the sound to schedule columns
+        // and the level) has its room.
+        for (int c = 0; c < kvAlarmLinkModel::ColFiller; ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const bool arrow = c >= kvAlarmLinkModel::ColSound && c != kvAlarmLinkModel::ColAIGroup;
+            const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title) + (arrow ? 20 : 0) + 4)
+                << c;
+        }
+        alarmui::savePicture(page.get(), QStringLiteral("alarm_page_linkage_%1").arg(size.width() == 1600 ? "1600x1000" : "1280x800"));
+    }
+}
 
 TEST_F(AlarmPageTest, every_arming_header_text_fits_its_column)
 {

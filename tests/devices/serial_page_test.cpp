@@ -5,9 +5,12 @@
 // its own. Pictures of the page and the dialog go to the test pictures.
 #include "SerialPageAids.h"
 
+#include "KvClientStyleSheet.h"
+
 #include "KvQIVAlarmTable.h"
 #include "Model_MsgHelper.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QSettings>
 #include <QStackedWidget>
@@ -500,6 +503,37 @@ TEST_F(Definition, sixteen_commands_at_most_and_the_hand_written_description)
     d->kommandList()->setCurrentRow(0);
     d->clearkomSlot();
     EXPECT_EQ(d->kommandList()->count(), 0);
+}
+
+// In the client's style, framed as the page opens it, every text of the
+// dialog is shown whole ("Add Kommand>>" was cut to "dd Kommand>").
+TEST_F(Definition, every_text_is_whole_in_the_client_style)
+{
+    kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    auto *d = make(31).release();
+    Dialog_Base frame(d, LoadStringFromID(2248), nullptr, true, 0);
+    frame.show();
+    QCoreApplication::processEvents();
+    int checked = 0;
+    for (QWidget *w : d->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        auto *text = qobject_cast<QLabel *>(w);
+        if ((text && !text->text().isEmpty()) || qobject_cast<QAbstractButton *>(w)) {
+            ++checked;
+            EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+            auto *label = qobject_cast<QLabel *>(w);
+            if (!label || !label->wordWrap())
+                EXPECT_GE(w->height(), w->fontMetrics().height()) << w->objectName().toStdString();
+            const QRect inDialog(w->mapTo(d, QPoint()), w->size());
+            EXPECT_TRUE(d->rect().contains(inDialog)) << w->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(checked, 10);
+    const QString command = d->kommandEdit()->text();
+    EXPECT_GE(d->kommandEdit()->width(), d->kommandEdit()->fontMetrics().horizontalAdvance(command));
+    kvtest::savePicture(frame.grab().toImage(), QStringLiteral("serial_kommand_definition_client_style.png"));
 }
 
 TEST_F(Definition, empty_list_on_save_only_asks)

@@ -3,10 +3,15 @@
 // the tree's fake environment (two recorders, one channel).
 #include "SerialPageAids.h"
 
+#include "KvClientStyleSheet.h"
 #include "KvEquipmentModel.h"
+#include "KvTreeView.h"
 #include "kvTreeEnv.h"
 #include "kvTreeModelProxy.h"
 #include "tree_fixture.h"
+
+#include <QCheckBox>
+#include <QPushButton>
 
 namespace {
 
@@ -113,6 +118,48 @@ TEST_F(TreeSelection, a_group_node_selects_its_recorder_and_a_channel_node_clear
     EXPECT_TRUE(f().m_pGroupTreeWidget->isHidden());
     f().m_pBtnShow->click();
     EXPECT_FALSE(f().m_pGroupTreeWidget->isHidden());
+}
+
+// On the client's dark style the page's tree names its recorders in light
+// text (the tree model's node colour is dark), and the voice unit's "kill"
+// check box keeps its whole text clear of the Stop Play button, in the
+// window the client opens the page in at both screen sizes (1100 wide, or
+// wider where the page needs it).
+TEST_F(TreeSelection, the_dark_style_shows_the_tree_and_the_voice_row_controls_whole)
+{
+    kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    openPage();
+    struct Size {
+        QSize page;
+        const char *name;
+    };
+    for (const Size &size : {Size{QSize(1100, 760), "serial_page_dark_1600x1000"},
+                             Size{QSize(1100, 730), "serial_page_dark_1280x800"}}) {
+        SCOPED_TRACE(size.name);
+        page->resize(size.page);
+        page->show();
+        QCoreApplication::processEvents();
+        auto *view = page->findChild<KvTreeView *>();
+        ASSERT_NE(view, nullptr);
+        view->expandAll();
+        QCoreApplication::processEvents();
+        const QModelIndex a = shown("NVR-A");
+        ASSERT_TRUE(a.isValid());
+        const QImage tree = view->viewport()->grab().toImage();
+        EXPECT_GT(kvtest::brightestGray(tree, view->visualRect(a)), 140);
+
+        QCheckBox *kill = f().checkBox;
+        QPushButton *stop = f().pushButton;
+        const QRect killAt(kill->mapTo(page.get(), QPoint()), kill->size());
+        const QRect stopAt(stop->mapTo(page.get(), QPoint()), stop->size());
+        EXPECT_FALSE(killAt.intersects(stopAt));
+        EXPECT_GE(kill->width(), kill->sizeHint().width());
+        EXPECT_TRUE(page->rect().contains(stopAt));
+        // The page fits the width of a 1280-pixel screen with its frame.
+        EXPECT_LE(page->minimumSizeHint().width(), 1260);
+        kvtest::savePicture(page->grab().toImage(), QString::fromLatin1(size.name) + ".png");
+    }
 }
 
 } // namespace

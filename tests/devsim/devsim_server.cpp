@@ -18,6 +18,7 @@
 // and nothing else on standard output. It never listens beyond loopback.
 #include "DeviceSim.h"
 #include "DownloadSim.h"
+#include "SerialRelaySim.h"
 #include "MediaSim.h"
 #include "ParamStore.h"
 #include "RecorderSim.h"
@@ -100,6 +101,9 @@ int main(int argc, char **argv)
         }
         return devsim::Action::answer(msg, 0, reply);
     });
+    // The recorder's serial port and alarm outputs, for the external command
+    // page: every serial command is accepted.
+    devsim::SerialRelaySim serial(sim);
     devsim::MediaDevice media(sim);
     media.set_live_pace_us(devsim::fixture_frame_interval_us);
     media.script_live(frames, 1 << 30);

@@ -2,6 +2,7 @@
 // chooser's folder) and the picture source question.
 #include "LocalFilesFixture.h"
 #include "KvTestSupport.h"
+#include "KvClientStyleSheet.h"
 
 #include "Dialog_Base.h"
 #include "KvComboBox.h"
@@ -47,6 +48,29 @@ TEST_F(PictureViewer, wide_picture_is_stretched_to_800_by_600)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer, kvtest::deadlineMs(5000)));
     EXPECT_TRUE(viewer.rect().contains(viewer.pictureLabel()->geometry()));
     viewer.grab().save(kvtest::pictureDir() + QStringLiteral("/localfiles_picture_viewer.png"));
+}
+
+// Framed as the file search opens it, in the client's style, the viewer's
+// title bar names it.
+TEST_F(PictureViewer, the_framed_viewer_shows_its_title_in_the_client_style)
+{
+    const QString path = savePicture(m_capture + QStringLiteral("/v/t.png"), {320, 240}, Qt::red, Qt::blue);
+    ASSERT_FALSE(path.isEmpty());
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    auto *viewer = new Widget_Menu_OpenPicture(nullptr, nullptr);
+    viewer->openNewPicture(path);
+    Dialog_Base frame(viewer, LoadStringFromID(Widget_Menu_OpenPicture::kMsgViewerTitle), nullptr, true, 0);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, kvtest::deadlineMs(5000)));
+    QLabel *title = frame.getDialogTitle()->titleLabel();
+    EXPECT_EQ(title->text(), LoadStringFromID(165));
+    EXPECT_FALSE(title->text().isEmpty());
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_GE(title->width(), title->sizeHint().width());
+    const QImage bar = frame.getDialogTitle()->grab().toImage();
+    EXPECT_GT(kvtest::brightestGray(bar, QRect(title->mapTo(frame.getDialogTitle(), QPoint()), title->size())), 150);
+    frame.grab().save(kvtest::pictureDir() + QStringLiteral("/localfiles_picture_viewer_framed.png"));
 }
 
 TEST_F(PictureViewer, suffixes_decide_what_is_shown)

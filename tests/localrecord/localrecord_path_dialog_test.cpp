@@ -61,13 +61,19 @@ TEST(RecordPathDialog, folders_are_picked_on_their_own_disk_and_saved_with_the_o
         kvLocalSetRecPath dialog(&model);
         QString openedAt;
         QString pick;
+        // The folder chooser belongs to the dialog's window, so that it
+        // opens above it and not beneath.
+        QWidget *chooserParent = nullptr;
         KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+            chooserParent = d->parentWidget();
             openedAt = d->directory().absolutePath();
             d->selectFile(pick);
             return int(QDialog::Accepted);
         });
         pick = c; // another disk: refused
         dialog.ModifyVideoPath(0);
+        EXPECT_EQ(chooserParent, dialog.window());
+        EXPECT_TRUE(chooserParent);
         EXPECT_EQ(openedAt, a);
         EXPECT_EQ(model.shownRows().at(0).path, a);
         pick = b; // the same disk

@@ -150,6 +150,25 @@ TEST_F(LogPage, opens_on_the_local_alarm_log_with_no_paging_bar)
     save("start");
 }
 
+// The side tab that is not chosen draws its icon in a muted light grey that
+// reads on the dark tab bar (it was dark blue on dark).
+TEST_F(LogPage, the_side_tab_not_chosen_shows_a_light_icon)
+{
+    for (int shownTab : {0, 1}) {
+        page->m_pTabWidget->setCurrentIndex(shownTab);
+        QCoreApplication::processEvents();
+        const int other = 1 - shownTab;
+        const QImage icon = page->m_pTabWidget->tabIcon(other).pixmap(48, 48).toImage();
+        ASSERT_FALSE(icon.isNull()) << other;
+        int brightest = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (qAlpha(icon.pixel(x, y)) > 200)
+                    brightest = qMax(brightest, qGray(icon.pixel(x, y)));
+        EXPECT_GT(brightest, 130) << other;
+    }
+}
+
 // The remote tab lists the online devices with device logs whose group is
 // in the tree and is no PoE switch group; every deletion or connection
 // change of the device model rebuilds the list.

@@ -22,6 +22,16 @@
 
 namespace pbtest {
 
+// The device reports channel `number` as a fisheye camera (ability bit 19
+// of the channel records a recorder of the line answers at login).
+inline void makeFisheye(DeviceIteminfo *device, quint64 number)
+{
+    QList<ChnStatusInfo *> &records = device->m_paramWrap->m_chnInfoList;
+    while (quint64(records.size()) <= number)
+        records.append(new ChnStatusInfo);
+    records[int(number)]->abilities |= 1u << 19;
+}
+
 class FakeDevice {
 public:
     // Channels get the numbers firstNumber, firstNumber + 1, ... and the

@@ -14,6 +14,7 @@
 #include "KvDevParamWrap.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
+#include "PlaybackFakeDevice.h"
 #include "PreviewTestEnv.h"
 #include "KvClientSvgPushBtn.h"
 #include "Widget_Playback_PlayControl.h"
@@ -1429,6 +1430,7 @@ TEST_F(PlaybackPage, fisheye_dialog_opens_for_the_playing_window_and_its_pick_de
     page->show();
     searchBothChannels();
     Widget_Playback_Video *w = page->window(0);
+    pbtest::makeFisheye(dev.get(), channels[0]->getNO());
     emit w->openFisheye(); // not playing: nothing opens
     EXPECT_EQ(page->fisheyeDialog(), nullptr);
     page->playAll();
@@ -1457,6 +1459,7 @@ TEST_F(PlaybackPage, the_fisheye_picker_opens_on_the_channel_s_mode)
     searchBothChannels();
     page->playAll();
     Widget_Playback_Video *w = page->window(0);
+    pbtest::makeFisheye(dev.get(), channels[0]->getNO());
     channels[0]->setPlayBackFishMode(29);
     emit w->openFisheye();
     ASSERT_NE(page->fisheyePicker(), nullptr);
@@ -1471,10 +1474,29 @@ TEST_F(PlaybackPage, fisheye_of_another_makers_device_is_refused)
 {
     searchBothChannels();
     page->playAll();
+    pbtest::makeFisheye(dev.get(), channels[0]->getNO());
     dev->m_factoryType = 3;
     emit page->window(0)->openFisheye();
     EXPECT_EQ(page->fisheyeDialog(), nullptr);
     dev->m_factoryType = 6;
+}
+
+// A camera of the line that is no fisheye: the picker would change nothing
+// and leave the window in fisheye mode (digital zoom then asks to close it),
+// so it does not open; the operator is told the function is not supported.
+TEST_F(PlaybackPage, fisheye_of_a_plain_camera_is_refused_with_a_message)
+{
+    searchBothChannels();
+    page->playAll();
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    emit page->window(0)->openFisheye();
+    EXPECT_EQ(page->fisheyeDialog(), nullptr);
+    EXPECT_FALSE(page->window(0)->isFisheyePicker());
+    EXPECT_FALSE(page->window(0)->isFisheyeMode());
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1039));
+    Model_MsgHelper::setInstance(nullptr);
+    page->stopAll();
 }
 
 // Clip cut: the first press enters clip mode with the default clip from the

@@ -286,6 +286,7 @@ TEST_F(Popup, the_fisheye_picker_opens_on_the_channel_s_playback_mode)
     answer({popupItem("2024-03-05 10:00:00 - 2024-03-05 11:00:00", 1, 3600, nullptr)});
     ASSERT_TRUE(search("2024-03-05 00:00:00", "2024-03-05 23:59:59"));
     ASSERT_TRUE(popup->video()->isPlaying());
+    pbtest::makeFisheye(dev, channel->getNO());
     channel->setPlayBackFishMode(29);
     popup->onBtnFisheyeClicked();
     ASSERT_NE(popup->picker(), nullptr);

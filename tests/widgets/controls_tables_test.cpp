@@ -303,6 +303,43 @@ TEST_F(Tables, backup_delegate_buttons_and_reveal)
     view.setItemDelegate(nullptr);
 }
 
+// On a dark table the plain state ("Waiting") reads in the view's light text
+// over the model's black; a device error keeps its red.
+TEST_F(Tables, backup_delegate_draws_plain_states_in_the_views_text_colour)
+{
+    kvPBBackUpRecordDelegate d;
+    QStandardItemModel m(2, 8);
+    m.setData(m.index(0, 5), QStringLiteral("Waiting"));
+    m.setData(m.index(0, 5), QColor(0, 0, 0), Qt::ForegroundRole);
+    m.setData(m.index(1, 5), QStringLiteral("No file"));
+    m.setData(m.index(1, 5), QColor(255, 0, 0), Qt::ForegroundRole);
+    QTableView view;
+    view.setStyleSheet(QStringLiteral("QTableView { color: rgb(221, 221, 221); background: rgb(40, 40, 40); }"));
+    view.setModel(&m);
+    view.setItemDelegate(&d);
+    view.setColumnWidth(5, 200);
+    view.resize(700, 120);
+    view.show();
+    QCoreApplication::processEvents();
+    QStyleOptionViewItem plain;
+    plain.widget = &view;
+    d.initStyleOption(&plain, m.index(0, 5));
+    EXPECT_GT(qGray(plain.palette.color(QPalette::Text).rgb()), 180);
+    QStyleOptionViewItem error;
+    error.widget = &view;
+    d.initStyleOption(&error, m.index(1, 5));
+    EXPECT_EQ(error.palette.color(QPalette::Text), QColor(255, 0, 0));
+    const QImage shown = view.viewport()->grab().toImage();
+    int light = 0;
+    const QRect cell = view.visualRect(m.index(0, 5)) & shown.rect();
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            light += qGray(shown.pixel(x, y)) > 150 ? 1 : 0;
+    EXPECT_GT(light, 10);
+    save(view, "control_backup_list_dark");
+    view.setItemDelegate(nullptr);
+}
+
 TEST_F(Tables, backup_delegate_buttons_stay_inside_their_row)
 {
     kvPBBackUpRecordDelegate d;

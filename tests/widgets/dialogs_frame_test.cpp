@@ -660,6 +660,29 @@ TEST_F(Dialogs, file_dialog_runs_once_and_keeps_the_choice)
     EXPECT_TRUE(cancelled.m_strFile.isEmpty());
 }
 
+// A chooser made without a parent while a modal dialog is in front belongs
+// to that dialog: the window manager keeps it above, not beneath.
+TEST_F(Dialogs, a_file_dialog_opened_over_a_modal_dialog_belongs_to_it)
+{
+    QWidget *parent = nullptr;
+    bool parentModal = false;
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        parent = d->parentWidget();
+        parentModal = parent && parent->isModal();
+        return int(QDialog::Rejected);
+    });
+    Dialog_Base frame(new QWidget, QStringLiteral("File path"));
+    whenRunning([&] {
+        KvFileDialog chooser;
+        chooser.m_fileMode = QFileDialog::Directory;
+        chooser.showDialog();
+        frame.done(0);
+    });
+    frame.exec();
+    EXPECT_EQ(parent, &frame);
+    EXPECT_TRUE(parentModal);
+}
+
 struct SuffixCase {
     const char *filter;
     const char *file;

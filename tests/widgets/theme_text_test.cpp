@@ -8,10 +8,12 @@
 #include "KvThemeResources.h"
 #include "KvTreeView.h"
 #include "KvXPComboBox.h"
+#include "KvFlowlayout.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -194,6 +196,48 @@ TEST_F(ThemeText, tree_rows_take_the_views_light_text_over_a_dark_model_colour)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
     const QImage img = shot(view.viewport(), QStringLiteral("theme_tree_row.png"));
     EXPECT_FALSE(lightBounds(img, view.visualRect(model.index(0, 0))).isNull());
+}
+
+// Every tree of the client gets the view's light text without a delegate of
+// its own: a device tree view's default delegate, and the shared item
+// delegate in any tree view.
+TEST_F(ThemeText, device_trees_and_the_shared_delegate_read_light_over_a_dark_model_colour)
+{
+    QStandardItemModel model;
+    auto *item = new QStandardItem(QStringLiteral("All Devices"));
+    item->setForeground(QColor(0, 0, 0));
+    model.appendRow(item);
+    KvTreeView device;
+    device.setModel(&model);
+    KvItemDelegate shared;
+    QTreeView plain;
+    plain.setHeaderHidden(true);
+    plain.setModel(&model);
+    plain.setItemDelegate(&shared);
+    for (QTreeView *view : {static_cast<QTreeView *>(&device), &plain}) {
+        view->resize(240, 80);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view, kvtest::deadlineMs(5000)));
+        const QImage img = view->viewport()->grab().toImage();
+        EXPECT_FALSE(lightBounds(img, view->visualRect(model.index(0, 0))).isNull()) << view->metaObject()->className();
+    }
+}
+
+// A menu's sub-menu arrow reads light on the dark menu.
+TEST_F(ThemeText, a_sub_menu_arrow_is_light_on_the_dark_menu)
+{
+    QMenu menu;
+    QMenu *stream = menu.addMenu(QStringLiteral("Stream"));
+    stream->addAction(QStringLiteral("Main stream"));
+    menu.addAction(QStringLiteral("Close"));
+    menu.popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, kvtest::deadlineMs(5000)));
+    const QRect row = menu.actionGeometry(stream->menuAction());
+    const QImage img = shot(&menu, QStringLiteral("theme_menu_sub_arrow.png"));
+    // The right end of the row, past the text: only the arrow is there.
+    const QRect end(row.right() - 24, row.top(), 24, row.height());
+    EXPECT_FALSE(lightBounds(img, end).isNull());
+    menu.hide();
 }
 
 } // namespace
