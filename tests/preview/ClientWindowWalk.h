@@ -213,6 +213,16 @@ protected:
             }
         return any;
     }
+    // The home page's tile named `name` pressed, from the home tab.
+    void openHomeTile(const QString &name)
+    {
+        Item home;
+        ASSERT_TRUE(waitFor([&] { return homeTab(&home); }));
+        ASSERT_TRUE(click(home.rect.center()));
+        Item tile;
+        ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == mainId && i.name == name; }, &tile));
+        ASSERT_TRUE(click(tile.rect.center()));
+    }
     QList<Item> tiles() const
     {
         return items([&](const Item &i) {

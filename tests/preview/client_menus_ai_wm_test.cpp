@@ -51,13 +51,7 @@ TEST_F(AiRecorderMenusWalk, the_ai_windows_open_against_a_recorder_with_ai_abili
     })) << output().right(4000).constData();
     ASSERT_NO_FATAL_FAILURE(walkMenu(QStringLiteral("live tree AI recorder"), open, {}, {}, kAiWindows));
 
-    Item home;
-    ASSERT_TRUE(waitFor([&] { return homeTab(&home); }));
-    ASSERT_TRUE(click(home.rect.center()));
-    Item tile;
-    ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == mainId && i.name == QLatin1String("m_pBtnDeviceManege"); },
-                            &tile));
-    ASSERT_TRUE(click(tile.rect.center()));
+    ASSERT_NO_FATAL_FAILURE(openHomeTile(QStringLiteral("m_pBtnDeviceManege")));
     // The device table lists both recorders; the AI recorder's row is the one
     // whose menu offers the AI windows.
     QList<Item> rows;

@@ -82,13 +82,7 @@ TEST_F(DeviceMenusWalk, every_entry_of_the_live_tree_s_recorder_menu_opens_with_
 TEST_F(DeviceMenusWalk, every_entry_of_the_device_list_s_menu_opens_with_the_client_alive)
 {
     ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
-    Item home;
-    ASSERT_TRUE(waitFor([&] { return homeTab(&home); }));
-    ASSERT_TRUE(click(home.rect.center()));
-    Item tile;
-    ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == mainId && i.name == QLatin1String("m_pBtnDeviceManege"); },
-                            &tile));
-    ASSERT_TRUE(click(tile.rect.center()));
+    ASSERT_NO_FATAL_FAILURE(openHomeTile(QStringLiteral("m_pBtnDeviceManege")));
     // The device table's one row (the recorder).
     const auto recorderRow = [&](Item *found) {
         return waitForItem(

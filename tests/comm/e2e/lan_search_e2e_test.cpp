@@ -65,18 +65,24 @@ protected:
     kvnettest::TimeScale realTime;
     devsim::LanResponder responder;
     TestReceiver receiver;
+    // A LAN search as the online tab starts it, reporting to `receiver`.
+    void startSearch()
+    {
+        _Search_Params_ p;
+        p.receiver = &receiver;
+        p.user = &searchUser;
+        p.json = kRequest;
+        search = devBase::searchDev(&p);
+        ASSERT_NE(search, nullptr);
+    }
+
     int searchUser = 0;
     void *search = nullptr;
 };
 
 TEST_F(LanSearchE2e, each_device_is_reported_to_the_requester_once_then_the_end)
 {
-    _Search_Params_ p;
-    p.receiver = &receiver;
-    p.user = &searchUser;
-    p.json = kRequest;
-    search = devBase::searchDev(&p);
-    ASSERT_NE(search, nullptr);
+    ASSERT_NO_FATAL_FAILURE(startSearch());
     ASSERT_TRUE(kvtest::waitUntil([&] { return ended(receiver); }, kWaitMs));
     const auto reports = receiver.ofType(kvevent::LanSearchResult);
     ASSERT_EQ(reports.size(), 3);
@@ -92,12 +98,7 @@ TEST_F(LanSearchE2e, each_device_is_reported_to_the_requester_once_then_the_end)
 
 TEST_F(LanSearchE2e, a_search_stopped_before_its_answers_reaches_nobody)
 {
-    _Search_Params_ p;
-    p.receiver = &receiver;
-    p.user = &searchUser;
-    p.json = kRequest;
-    search = devBase::searchDev(&p);
-    ASSERT_NE(search, nullptr);
+    ASSERT_NO_FATAL_FAILURE(startSearch());
     devBase::searchDevStop(&search);
     EXPECT_EQ(search, nullptr);
     // The devices still answer the requests that went out; the reports of
