@@ -373,7 +373,7 @@ TEST_F(Tree, a_hovered_row_name_stops_before_its_buttons)
     const auto nameFor = [t, proxy, this](kvItemData *node) {
         const QRect row = t->visualRect(proxy->mapFromSource(idx(node)));
         QString name = QStringLiteral("M");
-        while (t->fontMetrics().horizontalAdvance(name + QLatin1Char('M')) < t->viewport()->width() - row.left() - 50)
+        while (t->fontMetrics().horizontalAdvance(name + QLatin1Char('M')) < t->viewport()->width() - row.left() - 40)
             name += QLatin1Char('M');
         return name;
     };
