@@ -4,6 +4,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvFisheyeModeWidget.h"
+#include "KvScreenWindow.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback_TimeCtrl.h"
@@ -82,7 +83,10 @@ void widget_basic_playback::setFishDialog(bool show)
         at.setX(qBound(0, at.x(), qMax(0, area.right() - m_fisheyeDialog->width())));
         at.setY(qBound(0, at.y(), qMax(0, area.bottom() - m_fisheyeDialog->height())));
     }
-    m_fisheyeDialog->move(at);
+    // Placed by its client area, then its frame kept on the screen once the
+    // manager has framed it: a point clamped to 0 as if it had no border
+    // left the frame's border off the screen.
+    kvwidgets::restoreFramedWindow(m_fisheyeDialog, QRect(at, m_fisheyeDialog->size()));
 }
 
 void widget_basic_playback::setFisheyeModeRes(int mode)
