@@ -29,6 +29,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QPointer>
