@@ -15,6 +15,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
+#include "kvPlaybackWindowRules.h"
 #include "kvChannelOperationLog.h"
 #include "widget_playback_SmartRect.h"
 
@@ -297,7 +298,7 @@ bool Widget_Playback_Video::startedPlaying()
     QDateTime at;
     QDateTime fileStart;
     if (!sessionTime(at, fileStart) && m_bRemote)
-        at = QDateTime::fromString(m_beginTime, QLatin1String(kvpb::kDateTimeFormat));
+        at = remoteStartTime();
     if (at.isValid())
         showTitleTime(at);
     // Other makers' players and the workstation player draw at once; the
@@ -611,6 +612,24 @@ bool Widget_Playback_Video::sessionTime(QDateTime &t, QDateTime &fileStart)
     buffer[kvpb::kTimeBufferBytes - 1] = 0;
     t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
     return t.isValid();
+}
+
+QDateTime Widget_Playback_Video::remoteStartTime()
+{
+    // Where the span begins, or the first recording on the time line when
+    // that comes later: the device plays from there.
+    QDateTime at = QDateTime::fromString(m_beginTime, QLatin1String(kvpb::kDateTimeFormat));
+    QList<_recfile_info_t> *files = m_timeCtrl ? m_timeCtrl->getAllRecFiles(m_wndIndex) : nullptr;
+    if (!at.isValid() || !files)
+        return at;
+    QDateTime first;
+    for (const _recfile_info_t &f : qAsConst(*files)) {
+        const QDateTime begin = kvpbwin::constructRecordFileTime(f.detail.begin);
+        const QDateTime end = kvpbwin::constructRecordFileTime(f.detail.end);
+        if (begin.isValid() && (!end.isValid() || end > at) && (!first.isValid() || begin < first))
+            first = begin;
+    }
+    return first.isValid() && first > at ? first : at;
 }
 
 void Widget_Playback_Video::showTitleTime(const QDateTime &t)

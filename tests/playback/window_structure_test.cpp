@@ -248,9 +248,10 @@ TEST_F(WindowStructure, a_window_that_starts_playing_never_shows_the_empty_time)
         std::intptr_t result;
         const char *shown;
     };
+    // Unknown to the session: the first recording after the span's begin.
     const Row rows[] = {{"2024-03-05 08:12:30", 0, "2024-03-05 08:12:30"},
-                        {"2024-03-05 08:12:30", 1, "2024-03-05 07:45:10"},
-                        {"not a time", 0, "2024-03-05 07:45:10"}};
+                        {"2024-03-05 08:12:30", 1, "2024-03-05 08:00:00"},
+                        {"not a time", 0, "2024-03-05 08:00:00"}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.session);
         sessionTime = r.session;
@@ -261,6 +262,13 @@ TEST_F(WindowStructure, a_window_that_starts_playing_never_shows_the_empty_time)
         window->stop();
         EXPECT_EQ(window->timeLabel(), Widget_Playback_Video::emptyTimeText());
     }
+    // A span beginning inside a recording starts where it begins.
+    window->setStartRecoedInfo(QStringLiteral("2024-03-05 08:20:05"), QStringLiteral("2024-03-05 23:59:59"),
+                               QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
+    sessionTimeResult = 1;
+    ASSERT_TRUE(window->play());
+    EXPECT_EQ(window->timeLabel(), QStringLiteral("2024-03-05 08:20:05"));
+    window->stop();
 }
 
 TEST_F(WindowStructure, selection_moves_the_frame_and_never_keeps_the_sound_of_the_window_left)
