@@ -15,6 +15,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
+#include "kvPlaybackWindowRules.h"
 #include "kvChannelOperationLog.h"
 #include "widget_playback_SmartRect.h"
 
@@ -291,6 +292,15 @@ bool Widget_Playback_Video::startedPlaying()
     m_bPause = false;
     m_playState = kvpb::kPlayStatePlaying;
     m_titleTimer->start();
+    // The title shows a time from the start, not the empty time until the
+    // first tick: the session's own when it tells one already, else where
+    // the span begins.
+    QDateTime at;
+    QDateTime fileStart;
+    if (!sessionTime(at, fileStart) && m_bRemote)
+        at = remoteStartTime();
+    if (at.isValid())
+        showTitleTime(at);
     // Other makers' players and the workstation player draw at once; the
     // line's own devices say so when their first picture is rendered.
     DeviceIteminfo *device = m_channel ? m_channel->getDevice() : nullptr;
@@ -590,28 +600,53 @@ QDateTime Widget_Playback_Video::getCurRemoteTime() const
     return QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
 }
 
+bool Widget_Playback_Video::sessionTime(QDateTime &t, QDateTime &fileStart)
+{
+    if (!m_bRemote)
+        return localTitleTime(t, fileStart);
+    if (!m_dev)
+        return false;
+    char buffer[kvpb::kTimeBufferBytes] = {};
+    if (m_dev->getRemotePlayTime(m_playHandle, buffer, kvpb::kTimeBufferBytes) != 0)
+        return false;
+    buffer[kvpb::kTimeBufferBytes - 1] = 0;
+    t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
+    return t.isValid();
+}
+
+QDateTime Widget_Playback_Video::remoteStartTime()
+{
+    // Where the span begins, or the first recording on the time line when
+    // that comes later: the device plays from there.
+    QDateTime at = QDateTime::fromString(m_beginTime, QLatin1String(kvpb::kDateTimeFormat));
+    QList<_recfile_info_t> *files = m_timeCtrl ? m_timeCtrl->getAllRecFiles(m_wndIndex) : nullptr;
+    if (!at.isValid() || !files)
+        return at;
+    QDateTime first;
+    for (const _recfile_info_t &f : qAsConst(*files)) {
+        const QDateTime begin = kvpbwin::constructRecordFileTime(f.detail.begin);
+        const QDateTime end = kvpbwin::constructRecordFileTime(f.detail.end);
+        if (begin.isValid() && (!end.isValid() || end > at) && (!first.isValid() || begin < first))
+            first = begin;
+    }
+    return first.isValid() && first > at ? first : at;
+}
+
+void Widget_Playback_Video::showTitleTime(const QDateTime &t)
+{
+    m_playTime = KvDateTime::toString(t, QLatin1String(kvpb::kDateTimeFormat));
+    m_title->setText(KvDateTime::display(t, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE)));
+}
+
 void Widget_Playback_Video::SetTitelTime()
 {
     if (!m_bPlaying || !m_playHandle)
         return;
     QDateTime t;
     QDateTime fileStart;
-    if (!m_bRemote) {
-        if (!localTitleTime(t, fileStart))
-            return;
-    } else {
-        if (!m_dev)
-            return;
-        char buffer[kvpb::kTimeBufferBytes] = {};
-        if (m_dev->getRemotePlayTime(m_playHandle, buffer, kvpb::kTimeBufferBytes) != 0)
-            return;
-        buffer[kvpb::kTimeBufferBytes - 1] = 0;
-        t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
-        if (!t.isValid())
-            return;
-    }
-    m_playTime = KvDateTime::toString(t, QLatin1String(kvpb::kDateTimeFormat));
-    m_title->setText(KvDateTime::display(t, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE)));
+    if (!sessionTime(t, fileStart))
+        return;
+    showTitleTime(t);
     const QDateTime end = QDateTime::fromString(m_endTime, QLatin1String(kvpb::kDateTimeFormat));
     // Playback ends with the last whole second of the span.
     const auto reachedEnd = [&end](const QDateTime &at) { return end.isValid() && !(at.addSecs(1) < end); };

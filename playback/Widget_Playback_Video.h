@@ -307,6 +307,11 @@ private:
     int sessionPlayMode(const QByteArray &text);
     void seekLocal(const QDateTime &target);
     bool localTitleTime(QDateTime &now, QDateTime &fileStart);
+    // The session's current play time (and, locally, the current file's
+    // start); false when the session cannot tell it now.
+    bool sessionTime(QDateTime &t, QDateTime &fileStart);
+    void showTitleTime(const QDateTime &t);
+    QDateTime remoteStartTime();
     void onLocalStatus(const QString &status);
     void onRemoteStatus(const QString &status);
     void showStatusMessage(int id);

@@ -68,24 +68,32 @@ void widget_basic_playback::setFishDialog(bool show)
                 w->setFisheyePicker(false);
         });
     }
+    if (!m_fisheyeDialogPlaced) {
+        m_fisheyeDialogPlaced = true;
+        // The first time: its bottom-left corner on the window's, kept on
+        // the screen under the pointer. Placed before it is first shown, so
+        // that the window manager puts the corner of its frame there: moved
+        // once mapped, its client went there and its border off the screen.
+        // Its frame is taken to be as thick as the window's.
+        m_fisheyeDialog->adjustSize();
+        const QRect frame = QWidget::window()->frameGeometry();
+        const QRect client = QWidget::window()->geometry();
+        const QSize outer = m_fisheyeDialog->size().grownBy(QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                                                     frame.right() - client.right(),
+                                                                     frame.bottom() - client.bottom()));
+        QPoint at(frame.left(), frame.bottom() + 1 - outer.height());
+        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry().adjusted(0, 0, -kScreenMarginPx, -kScreenMarginPx);
+            at.setX(qBound(0, at.x(), qMax(0, area.right() + 1 - outer.width())));
+            at.setY(qBound(0, at.y(), qMax(0, area.bottom() + 1 - outer.height())));
+        }
+        m_fisheyeDialog->move(at);
+    }
     m_fisheyeDialog->raise();
     m_fisheyeDialog->show();
-    if (m_fisheyeDialogPlaced)
-        return;
-    m_fisheyeDialogPlaced = true;
-    // The first time: its bottom-left corner on the window's, kept on the
-    // screen under the pointer.
-    const QRect frame = QWidget::window()->frameGeometry();
-    QPoint at(frame.left(), frame.bottom() - m_fisheyeDialog->height());
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry().adjusted(0, 0, -kScreenMarginPx, -kScreenMarginPx);
-        at.setX(qBound(0, at.x(), qMax(0, area.right() - m_fisheyeDialog->width())));
-        at.setY(qBound(0, at.y(), qMax(0, area.bottom() - m_fisheyeDialog->height())));
-    }
-    m_fisheyeDialog->move(at);
 }
 
 void widget_basic_playback::setFisheyeModeRes(int mode)

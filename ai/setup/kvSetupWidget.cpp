@@ -114,6 +114,7 @@ kvSetupWidget::kvSetupWidget(QWidget *parent, kvSetupWidgetEnv env) : QWidget(pa
 {
     buildForm();
     buildPages();
+    fitStackToPage(m_stack->currentIndex());
     init();
     createConnect();
     QMutexLocker lock(&liveWindowsLock());
@@ -201,10 +202,26 @@ void kvSetupWidget::buildForm()
     m_stack = new QStackedWidget(content);
     m_stack->setObjectName(QStringLiteral("stackedWidget"));
     contentLayout->addWidget(m_stack);
+    // The scroll area makes room for the page shown, not for the largest of
+    // the hidden ones: a stack asks for the room of all its pages.
+    connect(m_stack, &QStackedWidget::currentChanged, this, &kvSetupWidget::fitStackToPage);
     scroll->setWidget(content);
     grid->addWidget(scroll, 1, 1);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
+}
+
+void kvSetupWidget::fitStackToPage(int shown)
+{
+    // The page shown is never narrower than it wants, so that its texts
+    // stay whole: the area scrolls sideways instead.
+    for (int i = 0; i < m_stack->count(); ++i) {
+        if (i == shown)
+            m_stack->widget(i)->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+        else
+            m_stack->widget(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
+    m_stack->updateGeometry();
 }
 
 void kvSetupWidget::init()

@@ -131,6 +131,8 @@ private:
     void buildForm();
     // Makes the eleven pages into their stack containers and wires them.
     void buildPages();
+    // Only the page shown asks the scroll area for room.
+    void fitStackToPage(int shown);
     void init();
     void createConnect();
     void changeBtnState();

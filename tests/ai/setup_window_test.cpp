@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -510,6 +512,38 @@ TEST_F(SetupWindowTest, the_window_shows_its_english_texts_whole)
     EXPECT_EQ(textfit::cutTexts(*window).toStdString(), "");
     aisetuptest::savePicture(*window, QStringLiteral("ai_setup_window_en"));
     aisetuptest::reloadTexts();
+}
+
+// On a 1280 x 800 screen the window (below its title bar) has its page
+// area scroll for the page shown, not for the largest hidden one; the copy
+// button lies inside it whole.
+TEST_F(SetupWindowTest, the_page_area_makes_room_for_the_page_shown_not_the_largest_hidden_one)
+{
+    const int peer = startPeer();
+    DeviceIteminfo *dev = addRecorder(1, QStringLiteral("NVR"), peer);
+    dev->m_devicePage = menu({"chn_ai_fd", "ai_schedules"});
+    window = std::make_unique<kvSetupWidget>(nullptr, env());
+    window->resize(1280, 770);
+    window->show();
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+    auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    auto *copy = window->findChild<QPushButton *>(QStringLiteral("m_pBtnCopyDev"));
+    ASSERT_TRUE(scroll && stack && copy);
+    ASSERT_EQ(stack->currentIndex(), 0);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(window->rect().contains(QRect(copy->mapTo(window.get(), QPoint(0, 0)), copy->size())));
+    aisetuptest::savePicture(*window, QStringLiteral("ai_setup_window_1280x800"));
+    // The schedule keeps the room it asks for once shown.
+    const int schedule = stack->count() - 1;
+    stack->setCurrentIndex(schedule);
+    QApplication::processEvents();
+    EXPECT_GE(stack->minimumSizeHint().width(), stack->widget(schedule)->minimumSizeHint().width());
+    stack->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_LT(stack->minimumSizeHint().width(), stack->widget(schedule)->minimumSizeHint().width());
 }
 
 } // namespace

@@ -441,6 +441,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if opt("ai", False):
                 data.update({"support_face_config": True, "support_human_vehicle_search": True})
             return self.reply(200, json.dumps({"data": data}))
+        if p == "/API/Login/DevicePage/Get" and opt("ai", False):
+            # The AI menu: an alarm entry and the setup pages of every AI function.
+            pages = ["chn_ai_fd", "chn_ai_pvd", "chn_ai_pid", "chn_ai_lcd", "chn_ai_cc", "chn_heat_map", "chn_ai_cd",
+                     "chn_ai_qd", "chn_ai_lpd", "chn_ai_rsd", "ai_schedules"]
+            ai = {"title": "AI", "sub": [{"title": "Alarm"}, {"title": "Setup", "pages": [{"page": k} for k in pages]}]}
+            return self.reply(200, json.dumps({"result": "success", "data": {"main": [ai]}}), JSON_TYPE)
         if p == "/API/Login/ChannelInfo/Get":
             items = [{"channel": "CH%d" % i} for i in range(1, 5)]
             return self.reply(200, json.dumps({"data": {"channel_param": {"items": items}}}))
@@ -884,7 +890,8 @@ def main():
     ap.add_argument("--cgi-new", default="", help="status[:port] of /new-cgi-bin/mediaport.cgi (default 404)")
     ap.add_argument("--cgi-old", default="", help="status[:port] of /cgi-bin/mediaport.cgi (default 404)")
     ap.add_argument("--ai", action="store_true",
-                    help="/API/Login/DeviceInfo/Get reports the AI abilities (face configuration, human and vehicle)")
+                    help="/API/Login/DeviceInfo/Get reports the AI abilities (face configuration, human and vehicle) "
+                         "and /API/Login/DevicePage/Get the AI menu with the setup page of every AI function")
     ap.add_argument("--password-enc", action="store_true", help="/API/Login/Range reports password_enc")
     ap.add_argument("--first-login", action="store_true", help="/API/Login/Range reports first_login_flag")
     ap.add_argument("--recover", default="",

@@ -45,7 +45,9 @@
 #include "kvCutBackupRecordWidget.h"
 #include "kvVideoTimeControl.h"
 #include "kvVideoTimeLine.h"
+#include <QApplication>
 #include <QDateTimeEdit>
+#include <QDesktopWidget>
 #include "KvDateTimeEdit.h"
 #include "Widget_Playback.h"
 #include "KvLoDownloadFileModel.h"
@@ -1455,6 +1457,7 @@ TEST_F(PlaybackPage, fisheye_dialog_opens_for_the_playing_window_and_its_pick_de
 TEST_F(PlaybackPage, the_fisheye_picker_opens_on_the_channel_s_mode)
 {
     page->resize(1200, 800);
+    page->move(-40, 60);
     page->show();
     searchBothChannels();
     page->playAll();
@@ -1463,6 +1466,17 @@ TEST_F(PlaybackPage, the_fisheye_picker_opens_on_the_channel_s_mode)
     channels[0]->setPlayBackFishMode(29);
     emit w->openFisheye();
     ASSERT_NE(page->fisheyePicker(), nullptr);
+    // Its bottom-left corner on the page's, its frame inside the screen's
+    // free area even where the page starts left of it.
+    {
+        const QRect main = page->QWidget::window()->frameGeometry();
+        const QRect dialog = page->fisheyeDialog()->frameGeometry();
+        const QRect area = QApplication::desktop()->availableGeometry(page->fisheyeDialog());
+        EXPECT_EQ(dialog.left(), qMax(area.left(), main.left()));
+        // (Raised where the page reaches below the area.)
+        EXPECT_LE(dialog.bottom(), main.bottom());
+        EXPECT_TRUE(area.contains(dialog)) << dialog.x() << "," << dialog.y();
+    }
     EXPECT_TRUE(page->fisheyePicker()->combinationButton(29)->isChecked());
     EXPECT_TRUE(w->isFisheyePicker());
     emit page->fisheyePicker()->hideFisheye();

@@ -29,6 +29,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QPointer>
@@ -231,6 +232,42 @@ TEST_F(WindowStructure, the_title_bar_names_the_window_and_shows_the_time_in_the
     EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(8, 0, 0));
     window->setSyncPlaySpeed(QStringLiteral(">>2x"));
     win.host->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_window_title.png"));
+    window->stop();
+}
+
+// A window that starts playing shows a time at once, never the empty time
+// until the first tick: the session's own, else where the span begins.
+TEST_F(WindowStructure, a_window_that_starts_playing_never_shows_the_empty_time)
+{
+    window->setWndIndex(0);
+    addRecord(0, "2024-03-05 08:00:00", "2024-03-05 09:00:00");
+    window->setStartRecoedInfo(QStringLiteral("2024-03-05 07:45:10"), QStringLiteral("2024-03-05 23:59:59"),
+                               QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
+    struct Row {
+        const char *session;
+        std::intptr_t result;
+        const char *shown;
+    };
+    // Unknown to the session: the first recording after the span's begin.
+    const Row rows[] = {{"2024-03-05 08:12:30", 0, "2024-03-05 08:12:30"},
+                        {"2024-03-05 08:12:30", 1, "2024-03-05 08:00:00"},
+                        {"not a time", 0, "2024-03-05 08:00:00"}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.session);
+        sessionTime = r.session;
+        sessionTimeResult = r.result;
+        ASSERT_TRUE(window->play());
+        EXPECT_EQ(window->timeLabel(), QLatin1String(r.shown));
+        EXPECT_EQ(window->titleTime(), QLatin1String(r.shown));
+        window->stop();
+        EXPECT_EQ(window->timeLabel(), Widget_Playback_Video::emptyTimeText());
+    }
+    // A span beginning inside a recording starts where it begins.
+    window->setStartRecoedInfo(QStringLiteral("2024-03-05 08:20:05"), QStringLiteral("2024-03-05 23:59:59"),
+                               QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
+    sessionTimeResult = 1;
+    ASSERT_TRUE(window->play());
+    EXPECT_EQ(window->timeLabel(), QStringLiteral("2024-03-05 08:20:05"));
     window->stop();
 }
 

@@ -28,7 +28,6 @@ struct KnownFault {
 inline const QList<KnownFault> &knownOffScreen()
 {
     static const QList<KnownFault> list = {
-        {"remote playback window", "Fisheye", "the fisheye panel's frame starts 1 px left of the screen"},
     };
     return list;
 }

@@ -5,6 +5,7 @@
 // with the client alive, and is closed again; the walk's report lists what
 // each entry did.
 #include "ClientMenuWalk.h"
+#include "DevicePagesParams.h"
 #include "KvTestSupport.h"
 
 #include <algorithm>
@@ -24,7 +25,15 @@ protected:
     {
         picturePrefix = QStringLiteral("menu_walk");
         ClientMenuWalk::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The recorder's settings pages read its information and disks.
+        std::string error;
+        params = pagesim::installDevicePageParams(device.sim(), &error);
+        ASSERT_TRUE(params) << error;
     }
+    std::shared_ptr<devsim::ParamStore> params;
+
     bool liveTreeShown() const
     {
         return !items([&](const Item &i) {
@@ -77,6 +86,10 @@ TEST_F(DeviceMenusWalk, every_entry_of_the_live_tree_s_recorder_menu_opens_with_
     for (const char *entry :
          {"Open all channels", "Close all channels", "Remote Playback", "Remote configuration", "Serial Commands"})
         EXPECT_TRUE(walked.contains(QLatin1String(entry))) << entry << " in " << walked.join(QLatin1Char(',')).toStdString();
+    // The settings pages read the recorder's information and disks, which
+    // the simulator answers, so they are no longer waiting for it.
+    EXPECT_GT(pagesim::queries(*params, pagesim::kDeviceInfo), 0);
+    EXPECT_GT(pagesim::queries(*params, pagesim::kDisks), 0);
 }
 
 TEST_F(DeviceMenusWalk, every_entry_of_the_device_list_s_menu_opens_with_the_client_alive)

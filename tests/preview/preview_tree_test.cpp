@@ -356,6 +356,60 @@ TEST_F(Tree, row_buttons_hover_state_and_the_kinds_they_send)
     EXPECT_FALSE(model->data(idx(ch(101)), kvTree::ListHoverFirstRole).toBool());
 }
 
+// The name of the hovered row ends before its buttons: no letter of it is
+// drawn in the squares the buttons take.
+TEST_F(Tree, a_hovered_row_name_stops_before_its_buttons)
+{
+    makePage();
+    page->show();
+    PreviewTree *t = treeView();
+    t->expandAll();
+    const auto *proxy = static_cast<QSortFilterProxyModel *>(t->model());
+    QPalette red = t->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText, QPalette::WindowText})
+        red.setColor(role, Qt::red);
+    t->setPalette(red);
+    // Names that fit the row beside their icon, not beside the buttons too.
+    const auto nameFor = [t, proxy, this](kvItemData *node) {
+        const QRect row = t->visualRect(proxy->mapFromSource(idx(node)));
+        QString name = QStringLiteral("M");
+        while (t->fontMetrics().horizontalAdvance(name + QLatin1Char('M')) < t->viewport()->width() - row.left() - 40)
+            name += QLatin1Char('M');
+        return name;
+    };
+    grp(10)->setTreeItemName(nameFor(grp(10)));
+    ch(101)->setTreeItemName(nameFor(ch(101)));
+    t->viewport()->update();
+    struct Row {
+        kvItemData *node;
+        int squares; // buttons the row shows: rename 1, log in or out with its neighbour 2
+    };
+    const Row rows[] = {{grp(10), 2}, {ch(101), 1}};
+    for (const Row &r : rows) {
+        const QModelIndex view = proxy->mapFromSource(idx(r.node));
+        const QRect row = t->visualRect(view);
+        QMouseEvent hover(QEvent::MouseMove, row.center(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(t->viewport(), &hover);
+        const QImage shot = t->viewport()->grab().toImage();
+        // The squares reach past a short row; only the row's own part counts.
+        const QRect buttons =
+            (r.squares == 2 ? t->leftSquare(row).united(t->rightSquare(row)) : t->rightSquare(row)).intersected(row);
+        const QRect text(row.left(), row.top(), buttons.left() - row.left(), row.height());
+        const auto reds = [&shot](const QRect &area) {
+            int n = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+                }
+            return n;
+        };
+        EXPECT_GT(reds(text), 0) << "the name is drawn left of the buttons, row " << r.squares;
+        EXPECT_EQ(reds(buttons), 0) << "no letter under the buttons, row " << r.squares;
+    }
+    saveTreePicture(page.get(), "preview_tree_hover_long_name.png");
+}
+
 TEST_F(Tree, device_menu_opens_only_for_an_online_group_and_never_during_a_cruise)
 {
     KvPreview &p = makePage();
