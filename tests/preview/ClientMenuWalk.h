@@ -16,22 +16,6 @@ namespace clientx {
 // How long a window an entry opened stays open with the client alive.
 constexpr int kKeepOpenMs = 10000;
 constexpr int kMenuMs = 10000;
-// A menu entry known to misbehave, with the reason in the walk's report.
-struct KnownFault {
-    const char *menu;
-    const char *entry;
-    const char *why;
-};
-
-// An entry whose window opens partly off the screen: its place is reported,
-// not failed, until its fix is in.
-inline const QList<KnownFault> &knownOffScreen()
-{
-    static const QList<KnownFault> list = {
-    };
-    return list;
-}
-
 class ClientMenuWalk : public ClientWindowWalk {
 protected:
     // The walk's report, also when a case stopped half-way.
@@ -236,19 +220,7 @@ protected:
         for (const QString &id : openedSince(before)) {
             const Item w = window(id);
             o.windows << w.cls;
-            bool offScreenKnown = false;
-            for (const KnownFault &k : knownOffScreen())
-                if (menu == QLatin1String(k.menu) && o.entry == QLatin1String(k.entry)) {
-                    offScreenKnown = true;
-                    QString why;
-                    if (settled() && !onScreen(id, &why))
-                        o.messages << QStringLiteral("known fault: ") + QString::fromLatin1(k.why) + QStringLiteral(" (") +
-                                          why + QLatin1Char(')');
-                }
-            if (offScreenKnown)
-                saveWholeScreen(QStringLiteral("%1_%2_%3.png").arg(picturePrefix, picture, sizeText()));
-            else
-                look(picture, id);
+            look(picture, id);
             EXPECT_TRUE(aliveAfter(kKeepOpenMs)) << "the client ended or hangs with " << w.cls.toStdString() << " open\n"
                                                  << output().right(4000).constData();
             ASSERT_TRUE(running());
