@@ -591,6 +591,9 @@ TEST_F(Popup, slower_leaves_the_paused_look_and_play_returns_to_normal_speed)
 // of their last record, and their 30-second jumps are then off.
 TEST_F(Popup, the_window_stops_at_the_end_of_its_last_record)
 {
+    // The device's play time, read by the window through the fake device
+    // library; it outlives every round's script.
+    QByteArray playTime;
     for (const qint64 type : {qint64(2), qint64(0)}) {
         SCOPED_TRACE(type);
         make(type);
@@ -599,7 +602,7 @@ TEST_F(Popup, the_window_stops_at_the_end_of_its_last_record)
         ASSERT_TRUE(search("2024-03-05 00:00:00", "2024-03-05 23:59:59"));
         Widget_Playback_Video *w = popup->video();
         ASSERT_TRUE(w->isPlaying());
-        QByteArray playTime = "2024-03-05 08:59:59";
+        playTime = "2024-03-05 08:59:59";
         FakeSdk::instance().script("kv_get_current_time", [&playTime](FakeCall &call) {
             char *buf = static_cast<char *>(const_cast<void *>(call.pointers.at(1)));
             qstrncpy(buf, playTime.constData(), size_t(call.numbers.at(0)));
@@ -616,6 +619,8 @@ TEST_F(Popup, the_window_stops_at_the_end_of_its_last_record)
         EXPECT_FALSE(popup->button(QStringLiteral("m_pBtnAdd30"))->isEnabled());
         EXPECT_FALSE(popup->button(QStringLiteral("m_pBtnMinus30"))->isEnabled());
         popup.reset();
+        // The next round starts as a device that has not told its time yet.
+        FakeSdk::instance().script("kv_get_current_time", nullptr);
     }
 }
 
