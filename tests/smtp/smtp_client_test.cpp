@@ -55,6 +55,9 @@ TEST(SmtpClient, sends_mail_over_plain_tcp_with_auth_login_and_documented_messag
     EXPECT_EQ(spy.codes.value(0), KvSmtpClient::NoError);
     EXPECT_TRUE(spy.errors.isEmpty());
     EXPECT_EQ(client.GetEmailState(), 0);
+    // The client reports the mail sent once the server accepted it; its QUIT
+    // reaches the server's loop after that.
+    kvtest::waitUntil([&] { return server.commands.contains("QUIT"); }, 3000);
     EXPECT_EQ(server.commands, happyDialogue());  // never STARTTLS on plain TCP
     ASSERT_EQ(server.messages.size(), 1);
     const QByteArray expected = smtptest::alarmMessageLayout();
@@ -178,6 +181,7 @@ TEST(SmtpClient, multi_line_replies_split_across_reads_are_read_to_their_last_li
     ASSERT_TRUE(spy.wait());
     EXPECT_EQ(spy.results, QList<bool>{true});
     EXPECT_EQ(server.earlyCommands, 0);  // nothing sent before the last line
+    kvtest::waitUntil([&] { return server.commands.contains("QUIT"); }, 3000);
     EXPECT_EQ(server.commands, happyDialogue());
 }
 
