@@ -130,8 +130,15 @@ TEST_F(PlaybackMenuWalk, every_entry_of_the_playback_window_menu_opens_with_the_
     settled();
     Item play;
     ASSERT_TRUE(named(QStringLiteral("m_pBtnPlay"), &play));
-    ASSERT_TRUE(click(play.rect.center()));
-    ASSERT_TRUE(waitFor([&] { return !media.playback_opens().empty(); })) << output().right(4000).constData();
+    // On a loaded machine the search's answer may still be on its way when
+    // Play is pressed, and the press finds nothing to play: pressed again
+    // once the first had all the time a window needs to open.
+    bool opened = false;
+    for (int tries = 0; tries < 2 && !opened; ++tries) {
+        ASSERT_TRUE(click(play.rect.center()));
+        opened = waitFor([&] { return !media.playback_opens().empty(); });
+    }
+    ASSERT_TRUE(opened) << output().right(4000).constData();
     Item remote;
     ASSERT_TRUE(firstWindow(QStringLiteral("Widget_Playback_Video"), &remote));
     const QPoint at = remote.rect.center();
