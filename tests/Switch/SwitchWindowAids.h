@@ -95,6 +95,14 @@ protected:
     }
     kvRemoteSwitchSettingForm *ui() const { return window->form(); }
     QString notice() { return kvtest::takeShownMessage(helper); }
+    // The next notice the window shows: it may come a moment after the
+    // switch's reply that leads to it.
+    QString nextNotice()
+    {
+        QString shown;
+        kvtest::waitUntil([&] { return !(shown = notice()).isEmpty(); }, 3000);
+        return shown;
+    }
     // Waits until the switch has seen `count` requests of path.
     bool waitForRequests(const QString &path, int count = 1)
     {

@@ -141,7 +141,7 @@ TEST_F(SwitchWindowPeer, the_pages_read_what_the_switch_serves_and_the_network_s
     ui()->m_General->m_pLineGateway->setText(QStringLiteral("127.0.0.254"));
     ui()->m_General->onSaveClicked();
     ASSERT_TRUE(waitForReply(replies, 160));
-    EXPECT_EQ(notice(), LoadStringFromID(222));
+    EXPECT_EQ(nextNotice(), LoadStringFromID(222));
     EXPECT_EQ(kept().value("net").toObject().value("data").toObject().value("wan").toObject().value("gateway"),
               "127.0.0.254");
     EXPECT_EQ(logins, QStringList{QStringLiteral("127.0.0.1|") + kOldPassword});
@@ -153,7 +153,7 @@ TEST_F(SwitchWindowPeer, a_refused_network_change_only_says_so)
     QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
     ui()->m_General->onSaveClicked();
     ASSERT_TRUE(waitForReply(replies, 160));
-    EXPECT_EQ(notice(), LoadStringFromID(1976));
+    EXPECT_EQ(nextNotice(), LoadStringFromID(1976));
     EXPECT_TRUE(logins.isEmpty());
 }
 
@@ -172,7 +172,7 @@ TEST_P(SwitchPasswordChange, the_switch_opens_the_new_password_and_the_client_lo
     // The permissions the switch reported go back unchanged.
     EXPECT_EQ(change.value("permission").toObject(),
               switchScript().value("user").toObject().value("data").toObject().value("permission").toObject());
-    EXPECT_EQ(notice(), LoadStringFromID(222));
+    EXPECT_EQ(nextNotice(), LoadStringFromID(222));
     EXPECT_EQ(sw.m_password, kNewPassword);
     EXPECT_EQ(logins, QStringList{QStringLiteral("127.0.0.1|") + kNewPassword});
     EXPECT_EQ(saved.size(), 1);
@@ -192,7 +192,7 @@ TEST_F(SwitchWindowPeer, the_same_password_again_logs_in_nowhere_but_keeps_the_r
     QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
     changePassword(QLatin1String(kOldPassword));
     ASSERT_TRUE(waitForReply(replies, 149));
-    EXPECT_EQ(notice(), LoadStringFromID(222));
+    EXPECT_EQ(nextNotice(), LoadStringFromID(222));
     EXPECT_TRUE(logins.isEmpty());
     EXPECT_EQ(saved.size(), 1);
 }
@@ -228,7 +228,7 @@ TEST_P(SwitchReset, a_reset_reports_success_and_a_later_key_reply_sends_nothing)
     ASSERT_TRUE(waitForReply(replies, 154));
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(doneOf("reset").at(0).toObject().value("auth_ok").toBool());
-    EXPECT_EQ(notice(), LoadStringFromID(GetParam().noticeId));
+    EXPECT_EQ(nextNotice(), LoadStringFromID(GetParam().noticeId));
     // The key reply again, as a stray reply of that type arrives.
     QJsonObject key;
     for (const QList<QVariant> &r : replies) {
@@ -335,7 +335,7 @@ TEST_F(SwitchWindowPeer, an_empty_firmware_file_is_refused_and_a_refused_upload_
     open(QJsonObject{{"errors", QJsonObject{{"upgrade", "no_permission"}}}});
     chooseFile(writeFirmware(QStringLiteral("empty.sw"), QByteArray()));
     ui()->m_System->onUpgradeClicked();
-    EXPECT_EQ(notice(), LoadStringFromID(1665));
+    EXPECT_EQ(nextNotice(), LoadStringFromID(1665));
     EXPECT_EQ(questions, 0);
 
     QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
@@ -343,7 +343,7 @@ TEST_F(SwitchWindowPeer, an_empty_firmware_file_is_refused_and_a_refused_upload_
     ui()->m_System->onUpgradeClicked();
     EXPECT_FALSE(ui()->m_System->m_pBtnUpgrade->isEnabled());
     ASSERT_TRUE(waitForReply(replies, 157));
-    EXPECT_EQ(notice(), LoadStringFromID(1972));
+    EXPECT_EQ(nextNotice(), LoadStringFromID(1972));
     EXPECT_TRUE(ui()->m_System->m_pBtnUpgrade->isEnabled());
     EXPECT_TRUE(ui()->m_System->m_pLabRestart->text().isEmpty());
 }
