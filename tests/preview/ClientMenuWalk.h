@@ -18,6 +18,7 @@ constexpr int kKeepOpenMs = 10000;
 constexpr int kMenuMs = 10000;
 class ClientMenuWalk : public ClientWindowWalk {
 protected:
+    ClientMenuWalk() { picturePrefix = QStringLiteral("menu_walk"); }
     // The walk's report, also when a case stopped half-way.
     void TearDown() override
     {

@@ -21,7 +21,6 @@ class AiRecorderMenusWalk : public ClientMenuWalk {
 protected:
     void SetUp() override
     {
-        picturePrefix = QStringLiteral("menu_walk");
         ClientMenuWalk::SetUp();
     }
 };

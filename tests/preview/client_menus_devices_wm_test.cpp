@@ -23,7 +23,6 @@ class DeviceMenusWalk : public ClientMenuWalk {
 protected:
     void SetUp() override
     {
-        picturePrefix = QStringLiteral("menu_walk");
         ClientMenuWalk::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;

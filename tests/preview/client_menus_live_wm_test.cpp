@@ -12,14 +12,7 @@ namespace {
 
 using namespace clientx;
 
-class LiveCellMenuWalk : public ClientMenuWalk {
-protected:
-    void SetUp() override
-    {
-        picturePrefix = QStringLiteral("menu_walk");
-        ClientMenuWalk::SetUp();
-    }
-};
+class LiveCellMenuWalk : public ClientMenuWalk {};
 
 TEST_F(LiveCellMenuWalk, every_entry_of_the_live_cell_menu_opens_with_the_client_alive)
 {

@@ -25,7 +25,6 @@ class PlaybackMenuWalk : public ClientMenuWalk {
 protected:
     void SetUp() override
     {
-        picturePrefix = QStringLiteral("menu_walk");
         ClientMenuWalk::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
