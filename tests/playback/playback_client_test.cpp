@@ -141,20 +141,6 @@ protected:
                                             : QTime(11, 0).msecsSinceStartOfDay() / 1000 - (end - origin) * kUnitSeconds / unitWidth;
         return (edge + kUnitSeconds / 2) / kUnitSeconds * kUnitSeconds;
     }
-    QImage grabRect(const QRect &r)
-    {
-        QImage shot(r.width(), r.height(), QImage::Format_RGB32);
-        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
-                                AllPlanes, ZPixmap);
-        if (!img)
-            return QImage();
-        for (int j = 0; j < r.height(); ++j)
-            for (int i = 0; i < r.width(); ++i)
-                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
-        XDestroyImage(img);
-        return shot;
-    }
-
     devsim::RecorderCatalog catalog;
 };
 

@@ -22,36 +22,15 @@ constexpr int kEscapeTries = 3;
 class ClientUnderWindowManager : public ClientUnderX {
 protected:
     // The size of the display the window manager runs.
-    virtual QSize screenSize() const { return QSize(kWmScreenW, kWmScreenH); }
+    QSize screenSize() const override { return QSize(kWmScreenW, kWmScreenH); }
 
     void SetUp() override
     {
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+            GTEST_SKIP() << "openbox missing (scripts/setup.sh installs it)";
         ClientUnderX::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
-            GTEST_SKIP() << "Xvfb or openbox missing (scripts/setup.sh installs them)";
-        // A display of its own: Xvfb picks a free number and tells it.
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(QStringLiteral("Xvfb"),
-                     {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screenSize().width()).arg(screenSize().height()),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        ASSERT_TRUE(server.waitForStarted(kvtest::programWaitMs(kStartMs)));
-        ::close(fds[1]);
-        QByteArray number;
-        char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number.append(c);
-        ::close(fds[0]);
-        ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display number";
-        display = QStringLiteral(":") + QString::fromLatin1(number);
-        XCloseDisplay(m_x);
-        m_x = XOpenDisplay(display.toLatin1().constData());
-        ASSERT_NE(m_x, nullptr) << display.toStdString();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
         wm.setProcessEnvironment(env);
@@ -62,17 +41,8 @@ protected:
     }
     void TearDown() override
     {
+        stopProgram(wm);
         ClientUnderX::TearDown();
-        m_x = nullptr; // closed above
-        for (QProcess *p : {&wm, &server}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(kvtest::deadlineMs(5000))) {
-                    p->kill();
-                    p->waitForFinished(kvtest::deadlineMs(5000));
-                }
-            }
-        }
     }
 
     // The window manager has announced itself on the root window.
@@ -115,6 +85,30 @@ protected:
                 ++n;
         }
         return n;
+    }
+    // What the manager manages and what the client shows, for a failure's message.
+    QString managedWindows()
+    {
+        QString out = QStringLiteral("\nmanaged:");
+        for (Window w : windowsOf(XInternAtom(m_x, "_NET_CLIENT_LIST", False), XA_WINDOW)) {
+            XWindowAttributes a{};
+            const bool ok = XGetWindowAttributes(m_x, w, &a);
+            out += QStringLiteral(" %1 (%2, %3x%4)").arg(w).arg(ok ? a.map_state : -1).arg(a.width).arg(a.height);
+        }
+        return out;
+    }
+    QString shownWindows() const
+    {
+        QString out = QStringLiteral("\nthe client shows:");
+        for (const Item &i : items())
+            if (i.kind == QLatin1String("window"))
+                out += QStringLiteral(" %1 %2 (%3,%4 %5x%6)")
+                           .arg(i.window, i.cls)
+                           .arg(i.rect.x())
+                           .arg(i.rect.y())
+                           .arg(i.rect.width())
+                           .arg(i.rect.height());
+        return out;
     }
     void saveWholeScreen(const QString &name) { saveScreen(name, 0, 0, screenSize().width(), screenSize().height()); }
 
@@ -216,6 +210,15 @@ protected:
         const auto mainWindow = [](const Item &i) {
             return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow");
         };
+        // The dump is written on the client's timer: until it shows the grid
+        // as a window and the main window gone, it may still be the one from
+        // before the grid left the main window.
+        const auto fullScreen = [&] {
+            const QList<Item> windows = items([](const Item &i) { return i.kind == QLatin1String("window"); });
+            return std::any_of(windows.begin(), windows.end(), [](const Item &i) { return i.cls == QLatin1String("KvVideoScreen"); }) &&
+                   std::none_of(windows.begin(), windows.end(), mainWindow);
+        };
+        ASSERT_TRUE(waitFor(fullScreen)) << shownWindows().toStdString();
         bool back = false;
         for (int tries = 0; tries < kEscapeTries && !back; ++tries) {
             ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
@@ -225,13 +228,15 @@ protected:
         const Window client = Window(out->main.window.toULongLong());
         out->client = client;
         QString why;
-        ASSERT_TRUE(waitFor([&] { return managedViewable() >= 1 && frameOnScreen(client, &why); })) << why.toStdString();
+        const bool framed = waitFor([&] { return managedViewable() >= 1 && frameOnScreen(client, &why); });
+        if (!framed)
+            saveWholeScreen(QStringLiteral("not_framed_after_full_screen.png"));
+        ASSERT_TRUE(framed) << why.toStdString() << managedWindows().toStdString() << shownWindows().toStdString();
         const QString window = out->main.window;
         ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == window && i.cls == QLatin1String("TitleBar"); },
                                 &out->bar));
     }
 
-    QProcess server;
     QProcess wm;
 };
 

@@ -19,11 +19,15 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
+#include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace clientx {
 
@@ -57,10 +61,19 @@ struct Item {
 
 class ClientUnderX : public ::testing::Test {
 protected:
+    // The size of the client's display.
+    virtual QSize screenSize() const { return QSize(kScreenW, kScreenH); }
+
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || !(m_x = XOpenDisplay(nullptr)))
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display (run under xvfb-run)";
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            GTEST_SKIP() << "Xvfb missing (scripts/setup.sh installs it)";
+        // The client gets a display of its own: the suite's other groups put
+        // their windows on the shared one, where they would cover the
+        // client's pixels and take its keyboard focus.
+        ASSERT_NO_FATAL_FAILURE(startServer());
         ASSERT_TRUE(install.isValid());
         ASSERT_TRUE(QFileInfo(install.programPath()).isExecutable());
         frames = devsim::load_video_fixture(devsim::fixture_path("quadrants.h264"), false, 320, 240);
@@ -71,6 +84,18 @@ protected:
     }
     void TearDown() override
     {
+        // A failed case says whether the client was still running, and
+        // how it ended when not: a crash shows in no assertion of its own.
+        if (HasFailure() && !client.program().isEmpty()) {
+            output();
+            if (client.state() == QProcess::NotRunning)
+                ADD_FAILURE() << "the client had ended: "
+                              << (client.exitStatus() == QProcess::CrashExit ? "crashed" : "exited")
+                              << ", code " << client.exitCode() << "; its last output:\n"
+                              << clientOut.right(6000).constData();
+            else
+                std::cerr << "the client still ran; its last output:\n" << clientOut.right(3000).constData() << '\n';
+        }
         if (client.state() != QProcess::NotRunning) {
             client.kill();
             client.waitForFinished(kvtest::deadlineMs(5000));
@@ -78,9 +103,46 @@ protected:
         media.stop();
         if (m_x)
             XCloseDisplay(m_x);
+        m_x = nullptr;
+        stopProgram(server);
     }
 
-    // The X display the client is started on; empty: the test's own.
+    // Starts Xvfb at screenSize(); it picks a free display number and tells it.
+    void startServer()
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screenSize().width()).arg(screenSize().height()),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        const bool started = server.waitForStarted(kvtest::programWaitMs(kStartMs));
+        ::close(fds[1]);
+        QByteArray number;
+        char c = 0;
+        while (started && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number.append(c);
+        ::close(fds[0]);
+        ASSERT_TRUE(started) << "Xvfb did not start";
+        ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display number";
+        display = QStringLiteral(":") + QString::fromLatin1(number);
+        m_x = XOpenDisplay(display.toLatin1().constData());
+        ASSERT_NE(m_x, nullptr) << display.toStdString();
+    }
+    // Ends a helper program: asked first, then killed.
+    static void stopProgram(QProcess &p)
+    {
+        if (p.state() == QProcess::NotRunning)
+            return;
+        p.terminate();
+        if (!p.waitForFinished(kvtest::deadlineMs(5000))) {
+            p.kill();
+            p.waitForFinished(kvtest::deadlineMs(5000));
+        }
+    }
+
+    // The X display the client is started on.
     QString display;
 
     pvscreen::Rgb pixel(int x, int y) { return pvscreen::rootPixel(m_x, x, y); }
@@ -88,17 +150,25 @@ protected:
     // A part of the screen into the test pictures.
     void saveScreen(const QString &name, int x, int y, int w, int h)
     {
-        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
-        if (!img)
-            return;
-        QImage shot(w, h, QImage::Format_RGB32);
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i)
-                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
-        XDestroyImage(img);
-        shot.save(kvtest::pictureDir() + QLatin1Char('/') + name);
+        const QImage shot = grabRect(QRect(x, y, w, h));
+        if (!shot.isNull())
+            shot.save(kvtest::pictureDir() + QLatin1Char('/') + name);
     }
     void saveScreen(const QString &name) { saveScreen(name, 0, 0, kScreenW, kScreenH); }
+    // A part of the screen as an image.
+    QImage grabRect(const QRect &r)
+    {
+        QImage shot(r.width(), r.height(), QImage::Format_RGB32);
+        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
+                                AllPlanes, ZPixmap);
+        if (!img)
+            return QImage();
+        for (int j = 0; j < r.height(); ++j)
+            for (int i = 0; i < r.width(); ++i)
+                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
+        XDestroyImage(img);
+        return shot;
+    }
 
     // Seeds the installation with the simulated recorder and a live view
     // (`extra`: more options of seed_install).
@@ -356,6 +426,7 @@ protected:
     kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(4)};
     devsim::MediaDevice media{device.sim()};
     std::vector<devsim::Frame> frames;
+    QProcess server;
     QProcess client;
     QByteArray clientOut;
 };

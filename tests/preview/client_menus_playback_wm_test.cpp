@@ -8,6 +8,9 @@
 #include "KvTestSupport.h"
 #include "RecorderSim.h"
 
+#include <QColor>
+#include <QImage>
+
 #include <algorithm>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -18,6 +21,8 @@ using namespace clientx;
 
 // The playback check box of a tree row, from the row's left edge.
 constexpr int kCheckOffset = 10;
+// How long a run of a recording's colour on the time line is at least.
+constexpr int kRecordRunPx = 3;
 constexpr std::uint32_t kFrameIntervalUs = 40000;
 constexpr std::uint32_t kFramePaceUs = 10000;
 
@@ -67,6 +72,26 @@ protected:
         }));
         std::sort(fifths.begin(), fifths.end(), [](const Item &a, const Item &b) { return a.rect.top() < b.rect.top(); });
         ASSERT_TRUE(click(fifths.first().rect.center()));
+    }
+    // The first line of the time line shows a recording: a run of green
+    // (normal) or yellow (motion) along its middle.
+    bool timeLineShowsRecords()
+    {
+        QList<Item> lines = items([&](const Item &i) { return i.window == mainId && i.cls == QLatin1String("kvTimeControlItem"); });
+        if (lines.isEmpty())
+            return false;
+        const QRect line = std::min_element(lines.begin(), lines.end(), [](const Item &a, const Item &b) {
+                               return a.rect.top() < b.rect.top();
+                           })->rect;
+        const QImage row = grabRect(QRect(line.left(), line.center().y(), line.width(), 1));
+        int run = 0;
+        for (int x = 0; x < row.width(); ++x) {
+            const QColor c = row.pixelColor(x, 0);
+            run = c.green() > 200 && c.blue() < 60 && (c.red() < 60 || c.red() > 200) ? run + 1 : 0;
+            if (run >= kRecordRunPx)
+                return true;
+        }
+        return false;
     }
     // The top-left playback window of the main window.
     bool firstWindow(const QString &cls, Item *found)
@@ -119,13 +144,23 @@ TEST_F(PlaybackMenuWalk, every_entry_of_the_playback_window_menu_opens_with_the_
         &camera))
         << output().right(4000).constData();
     ASSERT_TRUE(click(QPoint(camera.rect.left() + kCheckOffset, camera.rect.center().y())));
-    ASSERT_NO_FATAL_FAILURE(pickDemoDay());
-    Item search;
-    ASSERT_TRUE(waitForItem(
-        [&](const Item &i) { return i.window == mainId && i.kind == QLatin1String("widget") && i.text == QLatin1String("Search"); },
-        &search));
-    ASSERT_TRUE(click(search.rect.center()));
-    ASSERT_TRUE(waitFor([&] { return catalog.searches() > 0; })) << output().right(4000).constData();
+    // The demo day searched until its recordings show on the time line: a
+    // click a loaded machine loses leaves another day picked, which has none.
+    bool recorded = false;
+    for (int tries = 0; tries < 2 && !recorded; ++tries) {
+        ASSERT_NO_FATAL_FAILURE(pickDemoDay());
+        Item search;
+        ASSERT_TRUE(waitForItem(
+            [&](const Item &i) { return i.window == mainId && i.kind == QLatin1String("widget") && i.text == QLatin1String("Search"); },
+            &search));
+        const int searchesBefore = catalog.searches();
+        ASSERT_TRUE(click(search.rect.center()));
+        ASSERT_TRUE(waitFor([&] { return catalog.searches() > searchesBefore; })) << output().right(4000).constData();
+        recorded = waitFor([&] { return timeLineShowsRecords(); });
+    }
+    if (!recorded)
+        saveWholeScreen(QStringLiteral("menu_walk_playback_no_records_%1.png").arg(sizeText()));
+    ASSERT_TRUE(recorded) << output().right(4000).constData();
     settled();
     Item play;
     ASSERT_TRUE(named(QStringLiteral("m_pBtnPlay"), &play));
