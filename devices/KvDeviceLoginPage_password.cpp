@@ -12,6 +12,7 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
+#include "kvLineEdit.h"
 #include "recoverPswUsePage.h"
 #include "widget_ChangePwd.h"
 #include "KvComboBox.h"

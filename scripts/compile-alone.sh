@@ -23,7 +23,11 @@ cmake -G Ninja -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKV_BUILD_TESTS=
   -DKV_UNITY=OFF -DKV_PCH=OFF >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 # `ninja FILE^` builds what FILE is compiled into: its object alone (and the
 # generated headers it needs).
+# Sources no target compiles (test fixtures that are read as data) are left out.
+compiled="$(ninja -C "$build" -t compdb | grep -o '"file": "[^"]*"' | sed 's/"file": "//;s/"$//' | sed "s|^\.\./|$here/|" | sort -u)"
 targets=()
-for f in "${sources[@]}"; do targets+=("$here/$f^"); done
-echo "compile-alone: ${#sources[@]} sources since $base"
+for f in "${sources[@]}"; do
+  grep -qxF "$here/$f" <<<"$compiled" && targets+=("$here/$f^")
+done
+echo "compile-alone: ${#targets[@]} compiled sources since $base"
 ninja -C "$build" -k 0 -j "${KV_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
