@@ -172,6 +172,15 @@ TEST(WidgetAction, auto_popup_entry_opens_its_sub_menu_on_hover_and_draws_an_arr
     };
     EXPECT_EQ(arrowPixel(parent->actionWidget()), QColor(Qt::black));
     EXPECT_NE(arrowPixel(plain->actionWidget()), QColor(Qt::black));
+    // On a theme that gives the entries a light text colour on a dark menu,
+    // the arrow takes the text's colour.
+    const QColor light(0xe6, 0xe8, 0xeb);
+    menu.setStyleSheet(QStringLiteral("KvWidgetActionWidget { color: #e6e8eb; background-color: #33373d; }"));
+    settle();
+    EXPECT_EQ(arrowPixel(parent->actionWidget()), light);
+    EXPECT_NE(arrowPixel(plain->actionWidget()), light);
+    menu.setStyleSheet(QString());
+    settle();
 
     KvWidgetActionWidget *w = parent->actionWidget();
     QTest::mouseMove(w, w->rect().center());
