@@ -228,12 +228,23 @@ TEST(TunnelStop, stopped_while_awaiting_the_reply_reports_nothing)
 
 // ---- TLS: pinned at first use, a changed certificate refused -----------
 
+// A self-signed certificate and its key, as dir/name.crt and dir/name.key.
+// openssl reads nothing: its input is the null device. A run that has not
+// ended within the deadline is killed and made again once (a sanitized test
+// program has been seen to miss the end of one).
 bool make_certificate(const QString &dir, const QString &name)
 {
-    QProcess p;
-    p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=camera.invalid",
-                        "-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".crt"});
-    return p.waitForFinished(kvtest::deadlineMs(60000)) && p.exitCode() == 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QProcess p;
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=camera.invalid",
+                            "-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".crt"});
+        if (p.waitForFinished(kvtest::deadlineMs(30000)))
+            return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        p.kill();
+        p.waitForFinished(kvtest::deadlineMs(5000));
+    }
+    return false;
 }
 
 class TunnelTls : public ::testing::Test {
