@@ -640,8 +640,9 @@ TEST_F(WebPage, files_are_read_and_written_only_where_the_operator_picked)
                           {"Data", QJsonObject{{"data", QJsonObject{{"Channel", QJsonArray{"1"}},
                                                                    {"filePath", pageFolder},
                                                                    {"fileName", QJsonArray{"../../escaped.bin"}}}}}}});
+    // The refused export's answer is in the history too: this one names a channel done.
     ASSERT_TRUE(waitFor([](const QJsonObject &m) {
-        return m.value("MainType").toInt(-1) == 55 && m.value("Data").toObject().contains("Success");
+        return m.value("MainType").toInt(-1) == 55 && !m.value("Data").toObject().value("Success").toArray().isEmpty();
     }));
     QFile written(picked + QStringLiteral("/escaped.bin"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
