@@ -113,7 +113,11 @@ protected:
     static bool playsToEnd(TimeList *row)
     {
         row->soundButton()->click();
-        return wait([&] { return row->player() && row->player()->mediaStatus() == QMediaPlayer::EndOfMedia; });
+        const bool ended = wait([&] { return row->player() && row->player()->mediaStatus() == QMediaPlayer::EndOfMedia; });
+        if (!ended && row->player())
+            ADD_FAILURE() << "player state " << row->player()->state() << ", media status " << row->player()->mediaStatus()
+                          << ", error " << row->player()->errorString().toStdString();
+        return ended;
     }
 
     speakertest::PulseNullSink pulse; // declared first: ends after everything that plays
