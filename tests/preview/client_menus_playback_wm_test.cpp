@@ -58,6 +58,9 @@ protected:
         ASSERT_TRUE(click(b.rect.center()));
         ASSERT_TRUE(waitFor([&] { return calendarButtons(QStringLiteral("2024")).size() == 1; }));
         ASSERT_TRUE(click(calendarButtons(QStringLiteral("2024")).first().rect.center()));
+        // The month button is pressed once the year page has gone: pressed on
+        // a slow client before, it lands on the year page.
+        ASSERT_TRUE(waitFor([&] { return calendarButtons(QStringLiteral("2024")).isEmpty(); }));
         ASSERT_TRUE(named(QStringLiteral("m_pMonthButton"), &b));
         ASSERT_TRUE(click(b.rect.center()));
         // The month page has buttons 1 to 12 only (a day page always shows a 13th).
