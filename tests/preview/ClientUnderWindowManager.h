@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        stopProgram(wm);
+        kvtest::stopProcess(wm);
         ClientUnderX::TearDown();
     }
 

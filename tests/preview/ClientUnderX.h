@@ -104,7 +104,7 @@ protected:
         if (m_x)
             XCloseDisplay(m_x);
         m_x = nullptr;
-        stopProgram(server);
+        kvtest::stopProcess(server);
     }
 
     // Starts Xvfb at screenSize(); it picks a free display number and tells it.
@@ -130,18 +130,6 @@ protected:
         m_x = XOpenDisplay(display.toLatin1().constData());
         ASSERT_NE(m_x, nullptr) << display.toStdString();
     }
-    // Ends a helper program: asked first, then killed.
-    static void stopProgram(QProcess &p)
-    {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        p.terminate();
-        if (!p.waitForFinished(kvtest::deadlineMs(5000))) {
-            p.kill();
-            p.waitForFinished(kvtest::deadlineMs(5000));
-        }
-    }
-
     // The X display the client is started on.
     QString display;
 

@@ -251,6 +251,17 @@ int deadlineMs(int ms)
     return int(qMin<qint64>(scaled, std::numeric_limits<int>::max()));
 }
 
+void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(deadlineMs(5000))) {
+        process.kill();
+        process.waitForFinished(deadlineMs(5000));
+    }
+}
+
 QByteArray readFirstLine(QProcess &process, int timeoutMs)
 {
     QDeadlineTimer deadline(deadlineMs(timeoutMs));

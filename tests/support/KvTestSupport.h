@@ -122,4 +122,8 @@ QString systemPython();
 // pieces on a loaded machine.
 QByteArray readFirstLine(QProcess &process, int timeoutMs);
 
+// Ends a helper process: asked to end first, killed when it has not within
+// deadlineMs(5000). Nothing for one that does not run.
+void stopProcess(QProcess &process);
+
 } // namespace kvtest

@@ -146,7 +146,7 @@ public:
         m_tone.start(QStringLiteral("paplay"), {QStringLiteral("--device=nullsink"), wav});
         return m_tone.waitForStarted(kvtest::deadlineMs(10000));
     }
-    void stopTone() { end(m_tone); }
+    void stopTone() { kvtest::stopProcess(m_tone); }
 
     // Records the sink's monitor (what was played) at 8 kHz mono.
     bool record()
@@ -159,7 +159,7 @@ public:
                           QStringLiteral("--latency-msec=20")});
         return m_recorder.waitForStarted(kvtest::deadlineMs(10000));
     }
-    void stopRecording() { end(m_recorder); }
+    void stopRecording() { kvtest::stopProcess(m_recorder); }
     // What the recording holds so far.
     const std::vector<int16_t> &recorded()
     {
@@ -174,17 +174,6 @@ public:
     }
 
 private:
-    static void end(QProcess &p)
-    {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        p.terminate();
-        if (!p.waitForFinished(kvtest::deadlineMs(5000))) {
-            p.kill();
-            p.waitForFinished(kvtest::deadlineMs(5000));
-        }
-    }
-
     QTemporaryDir m_dir;
     QProcess m_server;
     QProcess m_tone;
