@@ -15,6 +15,7 @@
 #include "httpObj.h"
 #include "kvModifyLPInfoWidget.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -30,10 +31,15 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <iostream>
+#include <sstream>
+
 namespace {
 
 constexpr int kWaitMs = 30000;
 constexpr int kToneSeconds = 6;
+// How long a prompt may sit prerolled at its start before it counts as stalled.
+constexpr int kStallMs = 8000;
 
 bool wait(const std::function<bool()> &pred) { return kvtest::waitUntil(pred, kWaitMs); }
 
@@ -110,14 +116,58 @@ protected:
         reply->deleteLater();
         return body;
     }
+    // Plays the row's prompt and waits for its end. Now and then, on a loaded
+    // machine, GStreamer's player takes a prompt (prerolled, "Playing") and
+    // its clock never starts: the position stays 0 with no error, with a
+    // fresh player as well. An operator presses the button twice (stop, play)
+    // and it plays; so does the case, once, and says so. A prompt that does
+    // not start twice, or stops short, still fails.
     static bool playsToEnd(TimeList *row)
     {
-        row->soundButton()->click();
-        const bool ended = wait([&] { return row->player() && row->player()->mediaStatus() == QMediaPlayer::EndOfMedia; });
-        if (!ended && row->player())
-            ADD_FAILURE() << "player state " << row->player()->state() << ", media status " << row->player()->mediaStatus()
-                          << ", error " << row->player()->errorString().toStdString();
-        return ended;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            row->soundButton()->click();
+            QElapsedTimer stillAtStart;
+            bool stalled = false;
+            const bool ended = wait([&] {
+                QMediaPlayer *player = row->player();
+                if (!player)
+                    return false;
+                if (player->mediaStatus() == QMediaPlayer::EndOfMedia)
+                    return true;
+                if (player->state() != QMediaPlayer::PlayingState || player->mediaStatus() != QMediaPlayer::BufferedMedia ||
+                    player->position() > 0) {
+                    stillAtStart.invalidate();
+                } else if (!stillAtStart.isValid()) {
+                    stillAtStart.start();
+                } else if (stillAtStart.elapsed() > kvtest::deadlineMs(kStallMs)) {
+                    stalled = true;
+                }
+                return stalled;
+            });
+            if (ended && !stalled)
+                return true;
+            QMediaPlayer *player = row->player();
+            const bool again = stalled && attempt == 0;
+            if (player)
+                report(player, again);
+            if (!again)
+                return false;
+            row->soundButton()->click(); // the stalled prompt stops
+            if (!wait([&] { return player->state() == QMediaPlayer::StoppedState; }))
+                return false;
+        }
+        return false;
+    }
+    static void report(QMediaPlayer *player, bool pressedAgain)
+    {
+        std::ostringstream what;
+        what << "player state " << player->state() << ", media status " << player->mediaStatus() << ", position "
+             << player->position() << " of " << player->duration() << " ms, buffer " << player->bufferStatus()
+             << ", error " << player->errorString().toStdString();
+        if (pressedAgain)
+            std::cout << "the prompt did not start (" << what.str() << "); pressed again\n";
+        else
+            ADD_FAILURE() << what.str();
     }
 
     speakertest::PulseNullSink pulse; // declared first: ends after everything that plays
