@@ -225,10 +225,18 @@ protected:
             EXPECT_TRUE(aliveAfter(kKeepOpenMs)) << "the client ended or hangs with " << w.cls.toStdString() << " open\n"
                                                  << output().right(4000).constData();
             ASSERT_TRUE(running());
-            // A full-screen window (no frame, the whole screen) is left with Escape.
-            if (w.rect.size() == screenSize() && cardinals(Window(id.toULongLong()), "_NET_FRAME_EXTENTS").isEmpty()) {
-                xdo({QStringLiteral("key"), QStringLiteral("Escape")});
-                waitFor([&] { return window(id).kind.isEmpty(); }, kCloseMs);
+            // A full-screen window (no frame, the whole screen) is left with
+            // Escape. It is read again here: the dump of the moment it opened
+            // may show it before it took the screen. The key goes to the
+            // window that has the focus, and on a loaded machine the manager
+            // may not have given it yet: pressed again while the window stays.
+            const Item shown = window(id);
+            if (shown.rect.size() == screenSize() && cardinals(Window(id.toULongLong()), "_NET_FRAME_EXTENTS").isEmpty()) {
+                bool left = false;
+                for (int tries = 0; tries < kEscapeTries && !left; ++tries) {
+                    xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+                    left = waitFor([&] { return window(id).kind.isEmpty(); }, kCloseMs);
+                }
             }
             if (!window(id).kind.isEmpty()) {
                 EXPECT_TRUE(closeWindow(id)) << w.cls.toStdString();
