@@ -227,17 +227,10 @@ protected:
             ASSERT_TRUE(running());
             // A full-screen window (no frame, the whole screen) is left with
             // Escape. It is read again here: the dump of the moment it opened
-            // may show it before it took the screen. The key goes to the
-            // window that has the focus, and on a loaded machine the manager
-            // may not have given it yet: pressed again while the window stays.
+            // may show it before it took the screen.
             const Item shown = window(id);
-            if (shown.rect.size() == screenSize() && cardinals(Window(id.toULongLong()), "_NET_FRAME_EXTENTS").isEmpty()) {
-                bool left = false;
-                for (int tries = 0; tries < kEscapeTries && !left; ++tries) {
-                    xdo({QStringLiteral("key"), QStringLiteral("Escape")});
-                    left = waitFor([&] { return window(id).kind.isEmpty(); }, kCloseMs);
-                }
-            }
+            if (shown.rect.size() == screenSize() && cardinals(Window(id.toULongLong()), "_NET_FRAME_EXTENTS").isEmpty())
+                escapeUntil([&] { return waitFor([&] { return window(id).kind.isEmpty(); }, kCloseMs); });
             if (!window(id).kind.isEmpty()) {
                 EXPECT_TRUE(closeWindow(id)) << w.cls.toStdString();
             }

@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QStandardPaths>
 
+#include <functional>
+
 #include <X11/Xatom.h>
 #include <unistd.h>
 
@@ -198,15 +200,24 @@ protected:
     // Starts the client on a full-screen grid and leaves it with Escape: the
     // grid goes back into the main window, which the manager frames with the
     // whole frame on the screen. `extra`: more options of seed_install.
+    // Presses Escape until `answered` (which waits for the answer) holds,
+    // kEscapeTries times at most. The key goes to the window that has the
+    // focus: on a loaded machine the manager may not have given it to the
+    // window meant yet, and the key is lost.
+    bool escapeUntil(const std::function<bool()> &answered)
+    {
+        for (int tries = 0; tries < kEscapeTries; ++tries)
+            if (xdo({QStringLiteral("key"), QStringLiteral("Escape")}) && answered())
+                return true;
+        return false;
+    }
+
     void leaveFullScreen(Framed *out, const QStringList &extra = {})
     {
         ASSERT_NO_FATAL_FAILURE(seedAndStart(QStringList{QStringLiteral("--full-screen")} + extra));
         const QRect first(0, 0, screenSize().width() / 2, screenSize().height() / 2);
         ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs))
             << output().right(4000).constData();
-        // The key goes to the window that has the focus: on a loaded machine
-        // the manager may not have given it to the full-screen grid yet, and
-        // the key is lost. Pressed again while the main window is not back.
         const auto mainWindow = [](const Item &i) {
             return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow");
         };
@@ -219,11 +230,7 @@ protected:
                    std::none_of(windows.begin(), windows.end(), mainWindow);
         };
         ASSERT_TRUE(waitFor(fullScreen)) << shownWindows().toStdString();
-        bool back = false;
-        for (int tries = 0; tries < kEscapeTries && !back; ++tries) {
-            ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
-            back = waitForItem(mainWindow, &out->main, kPictureMs / kEscapeTries);
-        }
+        const bool back = escapeUntil([&] { return waitForItem(mainWindow, &out->main, kPictureMs / kEscapeTries); });
         ASSERT_TRUE(back || waitForItem(mainWindow, &out->main)) << output().right(4000).constData();
         const Window client = Window(out->main.window.toULongLong());
         out->client = client;
