@@ -130,6 +130,7 @@ import http_ai_stats_peer
 import http_ai_faces_peer
 import http_ai_recognition_peer
 import http_ai_alarm_peer
+import http_ai_recorder_peer
 import http_speaker_peer
 
 ARGS = None
@@ -440,12 +441,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             data = {"channel_num": 4, "analog_channel_num": 0, "dev_type": 5, "mac_addr": "00:11:22:33:44:55"}
             if opt("ai", False):
                 data.update({"support_face_config": True, "support_human_vehicle_search": True})
+                data.update(http_ai_recorder_peer.ABILITIES)
             return self.reply(200, json.dumps({"data": data}))
         if p == "/API/Login/DevicePage/Get" and opt("ai", False):
-            # The AI menu: an alarm entry and the setup pages of every AI function.
+            # The AI menu: the alarm and the setup pages of every AI function.
             pages = ["chn_ai_fd", "chn_ai_pvd", "chn_ai_pid", "chn_ai_lcd", "chn_ai_cc", "chn_heat_map", "chn_ai_cd",
                      "chn_ai_qd", "chn_ai_lpd", "chn_ai_rsd", "ai_schedules"]
-            ai = {"title": "AI", "sub": [{"title": "Alarm"}, {"title": "Setup", "pages": [{"page": k} for k in pages]}]}
+            ai = {"title": "AI", "sub": [http_ai_recorder_peer.alarm_menu(),
+                                         {"title": "Setup", "pages": [{"page": k} for k in pages]}]}
             return self.reply(200, json.dumps({"result": "success", "data": {"main": [ai]}}), JSON_TYPE)
         if p == "/API/Login/ChannelInfo/Get":
             items = [{"channel": "CH%d" % i} for i in range(1, 5)]
@@ -890,8 +893,10 @@ def main():
     ap.add_argument("--cgi-new", default="", help="status[:port] of /new-cgi-bin/mediaport.cgi (default 404)")
     ap.add_argument("--cgi-old", default="", help="status[:port] of /cgi-bin/mediaport.cgi (default 404)")
     ap.add_argument("--ai", action="store_true",
-                    help="/API/Login/DeviceInfo/Get reports the AI abilities (face configuration, human and vehicle) "
-                         "and /API/Login/DevicePage/Get the AI menu with the setup page of every AI function")
+                    help="/API/Login/DeviceInfo/Get reports the AI abilities (face configuration, human and vehicle, "
+                         "face attributes, PID/LCD, cross counting, face attendance), /API/Login/DevicePage/Get the "
+                         "AI menu with the alarm and setup pages of every AI function, and without KV_AI_CATALOGUE "
+                         "the device keeps its own AI alarm settings and face groups (http_ai_recorder_peer.py)")
     ap.add_argument("--password-enc", action="store_true", help="/API/Login/Range reports password_enc")
     ap.add_argument("--first-login", action="store_true", help="/API/Login/Range reports first_login_flag")
     ap.add_argument("--recover", default="",
@@ -953,6 +958,8 @@ def main():
             SCRIPT.update(json.load(f))
         MANUAL.update(SCRIPT.get("/API/PreviewChannel/ManualAlarm/Get", {}).get("data", {}))
     ARMING["disarming"] = opt("disarming", "false") == "true"
+    if ARGS.ai and not os.environ.get("KV_AI_CATALOGUE"):
+        http_ai_peer.set_own_catalogue(http_ai_recorder_peer.catalogue())
     srv = Server(("127.0.0.1", 0), Handler)
     if ARGS.cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
