@@ -80,7 +80,11 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            pages that the client shows in its embedded browser with the
            session it hands over as the cookies "session", "token" and "lg":
            "/" answers the interface page when both cookies match the
-           session (401 otherwise); /web/csrf gives the page its CSRF token;
+           session (401 otherwise): the device information and a settings
+           form whose device name a POST to /web/settings (with the page's
+           CSRF token as "csrf") keeps and the page then shows (logged as
+           {"web_setting": ...}; every page served as {"web_page": ...});
+           /web/csrf gives the page its CSRF token;
            /web/download/fw.bin is a download (attachment); /web/upload takes
            a POST only with the session cookies and the CSRF token. Every
            request is logged with its cookies.
@@ -106,6 +110,7 @@ import argparse
 import base64
 import datetime
 import hashlib
+import html
 import http.server
 import json
 import os
@@ -116,6 +121,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import urllib.parse
 
 import http_ai_peer
 import http_ai_plates_peer
@@ -261,6 +267,34 @@ def digest_ok(auth, method, uri="/API/Web/Login"):
             and p.get("qop") == "auth" and p.get("uri") == uri)
 
 
+WEB_LOCK = threading.Lock()
+WEB_SETTINGS = {"device_name": "AI NVR"}  # what the web interface's settings form keeps
+WEB_NAME_MAX = 63
+WEB_STYLE = ("body{font-family:sans-serif;margin:24px 32px;background:#f3f5f7;color:#1d2125}"
+             "h1{font-size:22px;margin:0 0 16px}h2{font-size:17px;margin:24px 0 8px}"
+             "td{padding:4px 24px 4px 0}input{font-size:15px;padding:4px;width:260px}"
+             "button{font-size:15px;padding:4px 16px;margin-left:8px}#saved{color:#1b7a36}")
+
+
+def web_page(language, settings, saved):
+    """The device's own web interface: its information and its settings form."""
+    esc = html.escape
+    rows = [("Device name", settings["device_name"], "shown_name"), ("Model", "NVR-AI 4", "model"),
+            ("Channels", "4", "channels"), ("MAC address", "00:11:22:33:44:55", "mac")]
+    table = "".join("<tr><td>%s</td><td id='%s'>%s</td></tr>" % (esc(k), i, esc(v)) for k, v, i in rows)
+    return ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>Device web interface</title>"
+            "<style>%s</style></head><body><h1>Device web interface</h1><p>Language: <span id='lg'>%s</span></p>"
+            "<h2>Device information</h2><table id='info'>%s</table>"
+            "<h2>Settings</h2><form id='settings' method='post' action='/web/settings'>"
+            "<input type='hidden' name='csrf' value='%s'><label for='device_name'>Device name</label> "
+            "<input id='device_name' name='device_name' maxlength='%d' value='%s' autofocus>"
+            "<button id='save' type='submit'>Save</button></form>%s"
+            "<h2>Maintenance</h2><a id='download' href='/web/download/fw.bin'>firmware</a> "
+            "<a id='away' href='file:///etc/hosts'>hosts</a></body></html>"
+            % (WEB_STYLE, esc(language), table, CSRF_TOKEN, WEB_NAME_MAX, esc(settings["device_name"], quote=True),
+               "<p id='saved'>Saved.</p>" if saved else ""))
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     # Headers and body go out in two writes: without this the body waits for
@@ -324,11 +358,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if jar.get("session") != session or jar.get("token") != CSRF_TOKEN:
             return self.reply(401, "<html><body>login needed</body></html>", {"Content-Type": "text/html"})
         if p == "/":
-            page = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>Device web interface</title></head>"
-                    "<body><h1>Device web interface</h1><p id='lg'>%s</p>"
-                    "<a id='download' href='/web/download/fw.bin'>firmware</a> "
-                    "<a id='away' href='file:///etc/hosts'>hosts</a></body></html>" % jar.get("lg", ""))
-            return self.reply(200, page, {"Content-Type": "text/html; charset=utf-8"})
+            query = urllib.parse.parse_qs(self.path.partition("?")[2])
+            with WEB_LOCK:
+                settings = dict(WEB_SETTINGS)
+            log({"web_page": settings})
+            return self.reply(200, web_page(jar.get("lg", ""), settings, "saved" in query),
+                              {"Content-Type": "text/html; charset=utf-8"})
+        if p == "/web/settings" and method == "POST":
+            form = urllib.parse.parse_qs(body)
+            name = (form.get("device_name") or [""])[0].strip()
+            if (form.get("csrf") or [""])[0] != CSRF_TOKEN:
+                return self.reply(403)
+            if not 0 < len(name) <= WEB_NAME_MAX:
+                return self.reply(400, "<html><body>The device name takes 1 to %d characters.</body></html>"
+                                  % WEB_NAME_MAX, {"Content-Type": "text/html; charset=utf-8"})
+            with WEB_LOCK:
+                WEB_SETTINGS["device_name"] = name
+            log({"web_setting": {"device_name": name}})
+            # Back to the page, which shows what the device now keeps.
+            return self.reply(303, "", {"Location": "/?saved=1"})
         if p == "/web/csrf":
             return self.reply(200, json.dumps({"csrf": CSRF_TOKEN}), {"Content-Type": "application/json"})
         if p == "/web/download/fw.bin":
