@@ -273,7 +273,8 @@ WEB_NAME_MAX = 63
 WEB_STYLE = ("body{font-family:sans-serif;margin:24px 32px;background:#f3f5f7;color:#1d2125}"
              "h1{font-size:22px;margin:0 0 16px}h2{font-size:17px;margin:24px 0 8px}"
              "td{padding:4px 24px 4px 0}input{font-size:15px;padding:4px;width:260px}"
-             "button{font-size:15px;padding:4px 16px;margin-left:8px}#saved{color:#1b7a36}")
+             "button{font-size:15px;padding:4px 16px;margin-left:8px}input,button{font-family:inherit}"
+             "#saved{color:#1b7a36}")
 
 
 def web_page(language, settings, saved):
