@@ -71,6 +71,9 @@ void kvAlarmWidget::buildRecordButtons(const QJsonObject &range, const QVariant 
         b->setObjectName(QStringLiteral("RecordButton"));
         b->setCheckable(true);
         b->setFixedSize(kLinkRecordButtonSize, kLinkRecordButtonSize);
+        // A 24-pixel square has no room for a theme's button padding: its
+        // number needs all of it.
+        b->setStyleSheet(QStringLiteral("QPushButton#RecordButton{padding:0px;}"));
         m_channelButtons.insert(b, option);
         order.prepend(b);
         m_BtnLayout->addWidget(b, i / kLinkButtonsPerRow, i % kLinkButtonsPerRow);

@@ -21,12 +21,15 @@
 #include "kvalarmFDmodel.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTest>
 #include <QStandardItemModel>
@@ -251,6 +254,29 @@ TEST_F(AlarmPage, a_linkage_function_is_read_range_first_and_drawn_from_its_stor
     EXPECT_FALSE(page->m_pCboxAll->isChecked());
     EXPECT_TRUE(buttons[5]->isChecked());
     picture("alarm_config_linkage");
+}
+
+// Under the client's theme, whose buttons keep a padding, the small
+// record-channel buttons still show their channel numbers whole.
+TEST_F(AlarmPage, record_channel_buttons_show_their_numbers_whole_under_the_theme)
+{
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    openRecorder();
+    pressFunction(CD);
+    ASSERT_TRUE(settled());
+    const QList<QPushButton *> buttons = page->recordButtons();
+    ASSERT_EQ(buttons.size(), 12);
+    for (QPushButton *b : buttons) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), room.width()) << b->text().toStdString();
+    }
+    picture("alarm_config_record_buttons_themed");
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(AlarmPage, a_linkage_save_writes_every_channel_and_changes_nothing_untouched)
@@ -572,6 +598,18 @@ protected:
     kvalarmFDmodel *model = nullptr;
     QTableView *view = nullptr;
 };
+
+// The name editors open on every row at once: none shows its name marked
+// as chosen text, as if the operator had selected it.
+TEST_F(GroupTable, the_group_names_open_unmarked)
+{
+    for (int row = 0; row < 5; ++row) {
+        auto *name = qobject_cast<QLineEdit *>(view->indexWidget(model->index(row, 1)));
+        ASSERT_NE(name, nullptr) << row;
+        EXPECT_FALSE(name->text().isEmpty()) << row;
+        EXPECT_FALSE(name->hasSelectedText()) << row;
+    }
+}
 
 TEST_F(GroupTable, fixed_groups_are_known_by_their_flag_and_keep_their_policy)
 {
