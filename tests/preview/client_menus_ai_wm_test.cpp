@@ -321,6 +321,14 @@ TEST_F(AiRecorderPages, the_remote_configuration_keeps_a_saved_name_and_the_setu
     ASSERT_TRUE(waitFor([&] { return shown(id, QStringLiteral("m_BtnFDenable")); })) << output().right(3000).constData();
     look(QStringLiteral("setup_face_detection"), id);
     ASSERT_TRUE(clickNamed(id, QStringLiteral("m_pBtnQD")));
+    // The load ends with its notice, drawn as good news.
+    const auto notice = [&] {
+        return !items([](const Item &i) {
+                    return i.kind == QLatin1String("window") && i.cls == QLatin1String("Widget_Popup");
+                }).isEmpty();
+    };
+    if (waitFor(notice, kCloseMs))
+        picture(QStringLiteral("setup_loaded_notice"));
     EXPECT_TRUE(waitFor([&] {
         return shown(id, QStringLiteral("m_ComboxCDSensitivity")) && shown(id, QStringLiteral("m_ComboxRuleNumber"));
     })) << output().right(3000).constData();
