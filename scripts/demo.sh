@@ -57,8 +57,9 @@ read -r _ _ port _ user _ password _ <"$demo/devsim.out"
 echo "demo: simulated recorder on 127.0.0.1:$port"
 
 # A second recorder, reached over its HTTP interface, with AI abilities:
-# the AI Setup and AI Alarm Configuration windows list it.
-python3 "$here/tests/devsim/http_peers.py" device --ai >"$demo/ai_recorder.out" 2>"$demo/ai_recorder.err" &
+# the AI Setup and AI Alarm Configuration windows list it, and its remote
+# configuration shows the recorder's own web pages.
+python3 "$here/tests/devsim/http_peers.py" device --ai --web-ui >"$demo/ai_recorder.out" 2>"$demo/ai_recorder.err" &
 ai_pid=$!
 ready "$demo/ai_recorder" "$ai_pid"
 read -r ai_port <"$demo/ai_recorder.out"

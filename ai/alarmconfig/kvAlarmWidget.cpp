@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -51,6 +52,7 @@ constexpr int kShellTextAll = 14;
 constexpr int kShellTextNoGroups = 1039;
 constexpr int kShellTextShown = 1236;
 constexpr int kShellListRowHeight = 30;
+constexpr int kShellBoxSpacing = 16; // between the boxes of a working-day or group row
 constexpr int kShellOnlineIcon = 364;
 constexpr int kShellOfflineIcon = 379;
 constexpr int kShellFirstRowButtons = 7;
@@ -355,6 +357,8 @@ QWidget *kvAlarmWidget::buildAttendancePage()
     days->addWidget(allBox(m_pCboxAllDays, "m_pCboxAllDays"));
     m_DaysLayout = new QHBoxLayout;
     m_DaysLayout->setObjectName(QStringLiteral("m_DaysLayout"));
+    // Room between a box's text and the next box, so each text reads as its own.
+    m_DaysLayout->setSpacing(kShellBoxSpacing);
     m_DaysLayout->addStretch();
     days->addLayout(m_DaysLayout);
     gridLayout_2->addLayout(days, 7, 1);
@@ -370,6 +374,7 @@ QWidget *kvAlarmWidget::buildAttendancePage()
     groups->addWidget(allBox(m_pCboxAllGroup, "m_pCboxAllGroup"));
     m_GroupLayout = new QHBoxLayout;
     m_GroupLayout->setObjectName(QStringLiteral("m_GroupLayout"));
+    m_GroupLayout->setSpacing(kShellBoxSpacing);
     m_GroupLayout->addStretch();
     groups->addLayout(m_GroupLayout);
     gridLayout_2->addLayout(groups, 9, 1);
@@ -832,6 +837,10 @@ void kvAlarmWidget::paintEditor(int lastRow)
             m_FDtabelView->openPersistentEditor(m_pModel->index(r, 3));
         for (int c : {0, 4, 1, 2})
             m_FDtabelView->openPersistentEditor(m_pModel->index(r, c));
+        // The view marks a new line editor's whole text as chosen, as for an
+        // edit the operator starts; these open on every row at once.
+        if (auto *name = qobject_cast<QLineEdit *>(m_FDtabelView->indexWidget(m_pModel->index(r, 1))))
+            name->deselect();
     }
 }
 

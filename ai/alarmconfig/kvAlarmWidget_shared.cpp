@@ -71,6 +71,9 @@ void kvAlarmWidget::buildRecordButtons(const QJsonObject &range, const QVariant 
         b->setObjectName(QStringLiteral("RecordButton"));
         b->setCheckable(true);
         b->setFixedSize(kLinkRecordButtonSize, kLinkRecordButtonSize);
+        // A 24-pixel square has no room for a theme's button padding: its
+        // number needs all of it.
+        b->setStyleSheet(QStringLiteral("QPushButton#RecordButton{padding:0px;}"));
         m_channelButtons.insert(b, option);
         order.prepend(b);
         m_BtnLayout->addWidget(b, i / kLinkButtonsPerRow, i % kLinkButtonsPerRow);
@@ -177,6 +180,13 @@ void kvAlarmWidget::updateSharedInterface(int function, QString channel)
                 s.button->setBtnStatus(v.toBool());
             }
         }
+    }
+    // A channel whose range offers nothing this page sets would show a bare
+    // channel row: it says so, as a function without any range does.
+    const QStringList keys = range.keys();
+    if (ranges.contains(channel) && std::none_of(keys.cbegin(), keys.cend(), isLinkageKey)) {
+        m_pLaResHint->setText(LoadStringFromID(kLinkTextNoRange));
+        m_pLaResHint->show();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
+#include <QWidget>
 #include <cmath>
 #include <limits>
 
@@ -136,11 +137,21 @@ void drawNumberLabel(QPainter &painter, QPoint anchor, QSize picture, const QStr
     painter.drawText(QPoint(anchor.x() + (sx > 0 ? 21 : -30), anchor.y() + (sy > 0 ? 14 : -3)), number);
 }
 
+QColor noticeColour(const QPaintDevice *device)
+{
+    // The band above the picture is the page itself: the notice takes the
+    // page's own text colour, which a dark page makes light.
+    if (const auto *page = dynamic_cast<const QWidget *>(device))
+        return page->palette().color(QPalette::Active, page->foregroundRole());
+    return kBlack;
+}
+
 void drawInvalidNotice(QPainter &painter, const QString &text)
 {
+    const QColor colour = noticeColour(painter.device());
     painter.save();
     painter.setClipRect(QRect(0, -kNoticeHeight, kNoticeWidth, kNoticeHeight), Qt::ReplaceClip);
-    painter.setPen(pen(kBlack));
+    painter.setPen(pen(colour));
     painter.drawText(QPoint(0, -5), text);
     painter.restore();
 }

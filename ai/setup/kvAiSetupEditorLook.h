@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 
+class QPaintDevice;
 class QPainter;
 class QPixmap;
 
@@ -56,8 +57,10 @@ void drawCheckMark(QPainter &painter, const QRect &box);
 void drawAreaLabel(QPainter &painter, QPoint anchor, QSize picture, const QString &text);
 // The numbered circle of a line or zone beside its check box.
 void drawNumberLabel(QPainter &painter, QPoint anchor, QSize picture, const QString &number);
-// The notice above the picture for an area that is not a proper quadrilateral.
+// The notice above the picture for an area that is not a proper quadrilateral,
+// in the text colour of the page painted on (black on anything else).
 void drawInvalidNotice(QPainter &painter, const QString &text);
+QColor noticeColour(const QPaintDevice *device);
 // "A" and "B" beside the line's middle and the arrow of the crossing
 // direction: "A->B" toward B, "B->A" toward A, and with bothWays also
 // "A<-->B" toward both.

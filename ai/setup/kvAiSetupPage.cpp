@@ -33,6 +33,10 @@ void kvAiSetupPage::applyEditionLook()
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setBrush(QPalette::All, QPalette::Window, QBrush(look.background, Qt::SolidPattern));
+    // An edition with light label texts has them for what the page paints
+    // on its background too (the notices above the picture).
+    if (!look.styleSheet.isEmpty())
+        pal.setColor(QPalette::All, QPalette::WindowText, QColor(Qt::white));
     setPalette(pal);
     if (!look.styleSheet.isEmpty())
         setStyleSheet(look.styleSheet);

@@ -195,7 +195,8 @@ void kvSetupWidget::HttpRespSlot(int index, QJsonObject obj, int res)
         m_stack->setCurrentIndex(function);
         if (m_env.stopWait)
             m_env.stopWait();
-        message(LoadStringFromID(kTextLoaded));
+        // A finished load is good news: it is told in the success look.
+        message(LoadStringFromID(kTextLoaded), true);
         return;
     default:
         break;

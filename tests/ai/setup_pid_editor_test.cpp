@@ -3,8 +3,12 @@
 // twice the picture's scale (640 x 480 on a 320 x 240 picture): rule 1 is the
 // rectangle (50, 50) (250, 50) (250, 200) (50, 200), rule 4 the concave
 // (150, 20) (200, 100) (250, 20) (200, 220); rules 2 and 3 have none.
+#include "KvAppSettings.h"
+#include "KvThemeResources.h"
 #include "RulePageAids.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QImage>
 
 using aisetuptest::points;
@@ -28,6 +32,7 @@ protected:
     }
     static bool yellowish(const QColor &c) { return c.red() > 180 && c.green() > 180 && c.blue() < 120; }
     static bool blackish(const QColor &c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; }
+    static QString pictureName(const char *text) { return QString::fromLatin1(text).replace(QLatin1Char(' '), QLatin1Char('_')); }
 };
 
 TEST_F(PidEditorTest, four_clicks_place_a_zone_while_the_next_corner_follows_the_pointer)
@@ -195,6 +200,56 @@ TEST_F(PidEditorTest, a_concave_zone_shows_the_notice_above_the_picture)
         if (c.notice)
             aisetuptest::savePicture(*page, "ai_setup_pid_concave_notice");
     }
+}
+
+// The notice stands on the page's own background, so it is written in the
+// page's text colour: black on the plain light page, light on the client's
+// dark theme and on the edition with light label texts.
+TEST_F(PidEditorTest, the_concave_zone_notice_is_written_in_the_text_colour_of_the_page)
+{
+    constexpr int kNoticeContrast = 100;
+    kvInitThemeResources();
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    const QString darkTheme = QString::fromUtf8(qss.readAll());
+    struct Case {
+        const char *name;
+        QString appStyleSheet;
+        bool lightTextEdition;
+        bool light;
+    };
+    const Case cases[] = {{"plain page", QString(), false, false},
+                          {"dark theme", darkTheme, false, true},
+                          {"light text edition", QString(), true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qApp->setStyleSheet(c.appStyleSheet);
+        KvAppSettings::instance()->isCharcoal = c.lightTextEdition;
+        page = std::make_unique<kvSetupPidWidget>();
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+        load();
+        const QPoint origin = mouse().origin;
+        const QImage img = page->grab().toImage();
+        const QRect band(origin + QPoint(0, -30), QSize(300, 30));
+        ASSERT_TRUE(img.rect().contains(band));
+        // The page shows through the band's right end; the notice is what
+        // stands out from it, all of it to the same side.
+        const int ground = qGray(img.pixel(band.topRight()));
+        int lighter = 0;
+        int darker = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x) {
+                const int grey = qGray(img.pixel(x, y));
+                lighter += grey > ground + kNoticeContrast ? 1 : 0;
+                darker += grey < ground - kNoticeContrast ? 1 : 0;
+            }
+        EXPECT_GT(c.light ? lighter : darker, 0) << "page grey " << ground;
+        EXPECT_EQ(c.light ? darker : lighter, 0) << "page grey " << ground;
+        aisetuptest::savePicture(*page, QStringLiteral("ai_setup_pid_notice_%1").arg(pictureName(c.name)));
+    }
+    qApp->setStyleSheet(QString());
+    KvAppSettings::instance()->isCharcoal = false;
 }
 
 TEST_F(PidEditorTest, without_a_scale_or_a_picture_the_mouse_changes_nothing)

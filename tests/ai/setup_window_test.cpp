@@ -119,7 +119,8 @@ TEST_F(SetupWindowTest, a_load_shows_its_page_and_a_failed_one_the_time_out_text
     addRecorder(1, QStringLiteral("NVR"), peer);
     makeWindow();
     click(1);
-    ASSERT_TRUE(saidLast(aisetuptest::T(1236)));
+    // A finished load is told as good news.
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(1236)));
     ASSERT_TRUE(settled());
     EXPECT_EQ(waitSeconds, kvSetupWidget::kWaitSeconds);
     EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::FD);
@@ -308,7 +309,7 @@ TEST_F(SetupWindowTest, the_current_device_deleted_from_the_model_leaves_the_win
     EXPECT_EQ(window->stack()->currentIndex(), 0);
     // A click on the remaining recorder works as usual.
     click(1);
-    EXPECT_TRUE(saidLast(aisetuptest::T(1236)));
+    EXPECT_TRUE(saidLast("+" + aisetuptest::T(1236)));
 }
 
 TEST_F(SetupWindowTest, a_drawn_counting_rule_and_a_schedule_edit_come_back_from_the_recorder_on_reload)

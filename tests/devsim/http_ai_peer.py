@@ -3,7 +3,10 @@
 Answers come from a JSON catalogue that the tests write; its path is the
 environment variable KV_AI_CATALOGUE, and it is read again for every request,
 so a test may rewrite it between requests (unless KV_AI_CATALOGUE_STATIC is
-set: a benchmark's catalogue is read once). Members of the catalogue:
+set: a benchmark's catalogue is read once). Without the variable the device
+answers from its own catalogue when the device role installed one
+(set_own_catalogue: the AI recorder of --ai, http_ai_recorder_peer.py).
+Members of the catalogue:
   "groups", "plate_groups": the group records of FDGroup/Get and PlateGroup/Get;
   "plates": plate database entries ("Id" the plate) of AddedPlates/GetById;
     Plates/Add and Plates/Modify take every record ("Result" 0 each);
@@ -54,12 +57,17 @@ SEARCHES = {}  # (session, kind) -> list of records
 
 
 _STATIC = {}  # path -> catalogue, when KV_AI_CATALOGUE_STATIC says it never changes
+_OWN = [{}]  # the device's own catalogue, answered when no file is named
+
+
+def set_own_catalogue(value):
+    _OWN[0] = value if isinstance(value, dict) else {}
 
 
 def catalogue():
     path = os.environ.get("KV_AI_CATALOGUE", "")
     if not path:
-        return {}
+        return _OWN[0]
     if os.environ.get("KV_AI_CATALOGUE_STATIC") and path in _STATIC:
         return _STATIC[path]
     try:

@@ -3,7 +3,9 @@ Range, Get and Set and /API/Schedules/AI/Range, Get and Set.
 
 Range and Get answers come from tests/devsim/ai_setup/<name>_range.json and
 <name>_get.json (name: fd, pvd, pid, lcd, cc, heatmap, cd, qd, lpd, rsd,
-schedule; LPD falls back to the PVD files); a function without files answers
+schedule; LPD falls back to the PVD files and QD to the CD files, as the
+queue length page has the crowd density page's shapes); a function without
+files answers
 a small generic table of four channels. A Set is kept: the next Get of the
 function answers the channels it carried with the values it carried.
 
@@ -32,7 +34,7 @@ SILENCE = threading.Event()
 
 FUNCTIONS = {"FD": "fd", "PVD": "pvd", "PID": "pid", "LCD": "lcd", "CrossCount": "cc", "HeatMap": "heatmap",
              "CD": "cd", "QD": "qd", "LPD": "lpd", "RSD": "rsd"}
-FALLBACK = {"lpd": "pvd"}
+FALLBACK = {"lpd": "pvd", "qd": "cd"}
 CHANNELS = ["CH1", "CH2", "CH3", "CH4"]
 
 

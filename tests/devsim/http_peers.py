@@ -80,7 +80,11 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            pages that the client shows in its embedded browser with the
            session it hands over as the cookies "session", "token" and "lg":
            "/" answers the interface page when both cookies match the
-           session (401 otherwise); /web/csrf gives the page its CSRF token;
+           session (401 otherwise): the device information and a settings
+           form whose device name a POST to /web/settings (with the page's
+           CSRF token as "csrf") keeps and the page then shows (logged as
+           {"web_setting": ...}; every page served as {"web_page": ...});
+           /web/csrf gives the page its CSRF token;
            /web/download/fw.bin is a download (attachment); /web/upload takes
            a POST only with the session cookies and the CSRF token. Every
            request is logged with its cookies.
@@ -106,6 +110,7 @@ import argparse
 import base64
 import datetime
 import hashlib
+import html
 import http.server
 import json
 import os
@@ -116,6 +121,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import urllib.parse
 
 import http_ai_peer
 import http_ai_plates_peer
@@ -130,6 +136,7 @@ import http_ai_stats_peer
 import http_ai_faces_peer
 import http_ai_recognition_peer
 import http_ai_alarm_peer
+import http_ai_recorder_peer
 import http_speaker_peer
 
 ARGS = None
@@ -260,6 +267,35 @@ def digest_ok(auth, method, uri="/API/Web/Login"):
             and p.get("qop") == "auth" and p.get("uri") == uri)
 
 
+WEB_LOCK = threading.Lock()
+WEB_SETTINGS = {"device_name": "AI NVR"}  # what the web interface's settings form keeps
+WEB_NAME_MAX = 63
+WEB_STYLE = ("body{font-family:sans-serif;margin:24px 32px;background:#f3f5f7;color:#1d2125}"
+             "h1{font-size:22px;margin:0 0 16px}h2{font-size:17px;margin:24px 0 8px}"
+             "td{padding:4px 24px 4px 0}input{font-size:15px;padding:4px;width:260px}"
+             "button{font-size:15px;padding:4px 16px;margin-left:8px}input,button{font-family:inherit}"
+             "#saved{color:#1b7a36}")
+
+
+def web_page(language, settings, saved):
+    """The device's own web interface: its information and its settings form."""
+    esc = html.escape
+    rows = [("Device name", settings["device_name"], "shown_name"), ("Model", "NVR-AI 4", "model"),
+            ("Channels", "4", "channels"), ("MAC address", "00:11:22:33:44:55", "mac")]
+    table = "".join("<tr><td>%s</td><td id='%s'>%s</td></tr>" % (esc(k), i, esc(v)) for k, v, i in rows)
+    return ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>Device web interface</title>"
+            "<style>%s</style></head><body><h1>Device web interface</h1><p>Language: <span id='lg'>%s</span></p>"
+            "<h2>Device information</h2><table id='info'>%s</table>"
+            "<h2>Settings</h2><form id='settings' method='post' action='/web/settings'>"
+            "<input type='hidden' name='csrf' value='%s'><label for='device_name'>Device name</label> "
+            "<input id='device_name' name='device_name' maxlength='%d' value='%s' autofocus>"
+            "<button id='save' type='submit'>Save</button></form>%s"
+            "<h2>Maintenance</h2><a id='download' href='/web/download/fw.bin'>firmware</a> "
+            "<a id='away' href='file:///etc/hosts'>hosts</a></body></html>"
+            % (WEB_STYLE, esc(language), table, CSRF_TOKEN, WEB_NAME_MAX, esc(settings["device_name"], quote=True),
+               "<p id='saved'>Saved.</p>" if saved else ""))
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     # Headers and body go out in two writes: without this the body waits for
@@ -323,11 +359,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if jar.get("session") != session or jar.get("token") != CSRF_TOKEN:
             return self.reply(401, "<html><body>login needed</body></html>", {"Content-Type": "text/html"})
         if p == "/":
-            page = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>Device web interface</title></head>"
-                    "<body><h1>Device web interface</h1><p id='lg'>%s</p>"
-                    "<a id='download' href='/web/download/fw.bin'>firmware</a> "
-                    "<a id='away' href='file:///etc/hosts'>hosts</a></body></html>" % jar.get("lg", ""))
-            return self.reply(200, page, {"Content-Type": "text/html; charset=utf-8"})
+            query = urllib.parse.parse_qs(self.path.partition("?")[2])
+            with WEB_LOCK:
+                settings = dict(WEB_SETTINGS)
+            log({"web_page": settings})
+            return self.reply(200, web_page(jar.get("lg", ""), settings, "saved" in query),
+                              {"Content-Type": "text/html; charset=utf-8"})
+        if p == "/web/settings" and method == "POST":
+            form = urllib.parse.parse_qs(body)
+            name = (form.get("device_name") or [""])[0].strip()
+            if (form.get("csrf") or [""])[0] != CSRF_TOKEN:
+                return self.reply(403)
+            if not 0 < len(name) <= WEB_NAME_MAX:
+                return self.reply(400, "<html><body>The device name takes 1 to %d characters.</body></html>"
+                                  % WEB_NAME_MAX, {"Content-Type": "text/html; charset=utf-8"})
+            with WEB_LOCK:
+                WEB_SETTINGS["device_name"] = name
+            log({"web_setting": {"device_name": name}})
+            # Back to the page, which shows what the device now keeps.
+            return self.reply(303, "", {"Location": "/?saved=1"})
         if p == "/web/csrf":
             return self.reply(200, json.dumps({"csrf": CSRF_TOKEN}), {"Content-Type": "application/json"})
         if p == "/web/download/fw.bin":
@@ -440,12 +490,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             data = {"channel_num": 4, "analog_channel_num": 0, "dev_type": 5, "mac_addr": "00:11:22:33:44:55"}
             if opt("ai", False):
                 data.update({"support_face_config": True, "support_human_vehicle_search": True})
+                data.update(http_ai_recorder_peer.ABILITIES)
             return self.reply(200, json.dumps({"data": data}))
         if p == "/API/Login/DevicePage/Get" and opt("ai", False):
-            # The AI menu: an alarm entry and the setup pages of every AI function.
+            # The AI menu: the alarm and the setup pages of every AI function.
             pages = ["chn_ai_fd", "chn_ai_pvd", "chn_ai_pid", "chn_ai_lcd", "chn_ai_cc", "chn_heat_map", "chn_ai_cd",
                      "chn_ai_qd", "chn_ai_lpd", "chn_ai_rsd", "ai_schedules"]
-            ai = {"title": "AI", "sub": [{"title": "Alarm"}, {"title": "Setup", "pages": [{"page": k} for k in pages]}]}
+            ai = {"title": "AI", "sub": [http_ai_recorder_peer.alarm_menu(),
+                                         {"title": "Setup", "pages": [{"page": k} for k in pages]}]}
             return self.reply(200, json.dumps({"result": "success", "data": {"main": [ai]}}), JSON_TYPE)
         if p == "/API/Login/ChannelInfo/Get":
             items = [{"channel": "CH%d" % i} for i in range(1, 5)]
@@ -890,8 +942,10 @@ def main():
     ap.add_argument("--cgi-new", default="", help="status[:port] of /new-cgi-bin/mediaport.cgi (default 404)")
     ap.add_argument("--cgi-old", default="", help="status[:port] of /cgi-bin/mediaport.cgi (default 404)")
     ap.add_argument("--ai", action="store_true",
-                    help="/API/Login/DeviceInfo/Get reports the AI abilities (face configuration, human and vehicle) "
-                         "and /API/Login/DevicePage/Get the AI menu with the setup page of every AI function")
+                    help="/API/Login/DeviceInfo/Get reports the AI abilities (face configuration, human and vehicle, "
+                         "face attributes, PID/LCD, cross counting, face attendance), /API/Login/DevicePage/Get the "
+                         "AI menu with the alarm and setup pages of every AI function, and without KV_AI_CATALOGUE "
+                         "the device keeps its own AI alarm settings and face groups (http_ai_recorder_peer.py)")
     ap.add_argument("--password-enc", action="store_true", help="/API/Login/Range reports password_enc")
     ap.add_argument("--first-login", action="store_true", help="/API/Login/Range reports first_login_flag")
     ap.add_argument("--recover", default="",
@@ -953,6 +1007,8 @@ def main():
             SCRIPT.update(json.load(f))
         MANUAL.update(SCRIPT.get("/API/PreviewChannel/ManualAlarm/Get", {}).get("data", {}))
     ARMING["disarming"] = opt("disarming", "false") == "true"
+    if ARGS.ai and not os.environ.get("KV_AI_CATALOGUE"):
+        http_ai_peer.set_own_catalogue(http_ai_recorder_peer.catalogue())
     srv = Server(("127.0.0.1", 0), Handler)
     if ARGS.cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -21,12 +21,15 @@
 #include "kvalarmFDmodel.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTest>
 #include <QStandardItemModel>
@@ -253,6 +256,29 @@ TEST_F(AlarmPage, a_linkage_function_is_read_range_first_and_drawn_from_its_stor
     picture("alarm_config_linkage");
 }
 
+// Under the client's theme, whose buttons keep a padding, the small
+// record-channel buttons still show their channel numbers whole.
+TEST_F(AlarmPage, record_channel_buttons_show_their_numbers_whole_under_the_theme)
+{
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    openRecorder();
+    pressFunction(CD);
+    ASSERT_TRUE(settled());
+    const QList<QPushButton *> buttons = page->recordButtons();
+    ASSERT_EQ(buttons.size(), 12);
+    for (QPushButton *b : buttons) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), room.width()) << b->text().toStdString();
+    }
+    picture("alarm_config_record_buttons_themed");
+    qApp->setStyleSheet(QString());
+}
+
 TEST_F(AlarmPage, a_linkage_save_writes_every_channel_and_changes_nothing_untouched)
 {
     openRecorder();
@@ -389,6 +415,71 @@ TEST_F(AlarmPage, failed_and_refused_requests_show_their_messages)
     }
 }
 
+// Every page, whatever its function, tells a read that brought nothing back:
+// the failure message, and the no-answer hint where the function's page shows
+// it (the shared page also for the attendance function; the group page for
+// the face groups).
+TEST_F(AlarmPage, every_page_says_so_when_its_first_read_fails)
+{
+    const std::pair<int, const char *> reads[] = {
+        {FaceGroups, "/API/AI/FDGroup/Get"},          {FaceAttribute, "/API/AI/Alarm/AttributeDetect/Range"},
+        {HumanVehicle, "/API/AI/Setup/PVD/Range"},    {Perimeter, "/API/AI/Setup/PID/Range"},
+        {LineCrossing, "/API/AI/Setup/LCD/Range"},    {CrossCounting, "/API/AI/Setup/CrossCount/Range"},
+        {FaceAttendance, "/API/AI/FDAttendance/Range"}, {CD, "/API/AI/Setup/CD/Range"},
+        {QD, "/API/AI/Setup/QD/Range"},               {LPD, "/API/AI/Setup/LPD/Range"},
+        {RSD, "/API/AI/Setup/RSD/Range"},
+    };
+    openRecorder();
+    for (const auto &read : reads) {
+        SCOPED_TRACE(read.second);
+        peers[0].setCatalogue(catalogue(QJsonObject{{read.second, QJsonObject{{"empty", true}}}}));
+        messages.clear();
+        pressFunction(read.first);
+        ASSERT_TRUE(saidLast("-" + T(208))) << messages.join(' ').toStdString();
+        ASSERT_TRUE(settled());
+        if (read.first == FaceGroups) {
+            EXPECT_EQ(page->StackedWidget->currentIndex(), 0);
+            EXPECT_FALSE(page->m_pLaNopermission->isHidden());
+            EXPECT_EQ(page->m_pLaNopermission->text(), T(373));
+            EXPECT_TRUE(page->m_FDtabelView->isHidden());
+        } else {
+            EXPECT_EQ(page->StackedWidget->currentIndex(), 1);
+            EXPECT_FALSE(page->m_pLaResHint->isHidden());
+            EXPECT_EQ(page->m_pLaResHint->text(), T(373));
+            EXPECT_TRUE(page->m_pComboxChannel->isHidden());
+            EXPECT_FALSE(page->m_pBtnSharedRefresh->isHidden());
+        }
+    }
+}
+
+// A channel whose range offers none of the settings the shared page knows
+// (what a reply of another page type carries) is not left as a bare
+// channel row: the page says the function has nothing to set there.
+TEST_F(AlarmPage, a_channel_whose_range_offers_nothing_to_set_says_so)
+{
+    QJsonObject cat = catalogue();
+    QJsonObject alarm = cat.value("alarm").toObject();
+    const QJsonObject range{{"CH1", json(R"({"switch":{"type":"bool"},"sensitivity":{"min":1,"max":100}})")},
+                            {"CH2", QJsonObject{{"buzzer", QJsonObject{{"items", QJsonArray{"0", "30"}}}}}}};
+    const QJsonObject values = json(R"({"CH1":{"switch":true,"sensitivity":50},"CH2":{"buzzer":"30"}})");
+    alarm.insert("functions", QJsonObject{{"PVD", QJsonObject{{"range", range}, {"values", values}}}});
+    cat.insert("alarm", alarm);
+    openRecorder(cat);
+    pressFunction(HumanVehicle);
+    ASSERT_TRUE(saidLast("+" + T(1236)));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(page->m_pComboxChannel->isHidden());
+    EXPECT_EQ(page->m_pComboxChannel->currentText(), ch(1));
+    EXPECT_FALSE(page->m_pLaResHint->isHidden());
+    EXPECT_EQ(page->m_pLaResHint->text(), T(1039));
+    picture("alarm_config_nothing_to_set");
+
+    // The next channel has a setting: its row shows and the hint goes.
+    page->currentChannelChange(ch(2));
+    EXPECT_TRUE(page->m_pLaResHint->isHidden());
+    EXPECT_FALSE(page->m_pComboxBuzzer->isHidden());
+}
+
 TEST_F(AlarmPage, the_attendance_page_draws_its_families_and_keeps_them_when_saved_switched_off)
 {
     openRecorder();
@@ -507,6 +598,18 @@ protected:
     kvalarmFDmodel *model = nullptr;
     QTableView *view = nullptr;
 };
+
+// The name editors open on every row at once: none shows its name marked
+// as chosen text, as if the operator had selected it.
+TEST_F(GroupTable, the_group_names_open_unmarked)
+{
+    for (int row = 0; row < 5; ++row) {
+        auto *name = qobject_cast<QLineEdit *>(view->indexWidget(model->index(row, 1)));
+        ASSERT_NE(name, nullptr) << row;
+        EXPECT_FALSE(name->text().isEmpty()) << row;
+        EXPECT_FALSE(name->hasSelectedText()) << row;
+    }
+}
 
 TEST_F(GroupTable, fixed_groups_are_known_by_their_flag_and_keep_their_policy)
 {
