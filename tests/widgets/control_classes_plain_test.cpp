@@ -9,6 +9,7 @@
 // to be made with that class.
 #include "ProductSources.h"
 
+#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -371,101 +372,25 @@ TEST(ControlClassesTree, plain_controls_with_a_client_class_only_where_the_list_
     }
 }
 
-// Controls that the forms name by one of the client's classes: the file
-// makes the named member, or the control of that object name, with it.
-struct Named {
-    const char *file;
-    const char *name;
-    const char *cls;
-};
-
-const Named kNamed[] = {
-    {"devices/KvDeviceLoginPage.cpp", "m_EdtDevicePwd", "kvLineEdit"},
-    {"config_pages/Widget_UserLogin.cpp", "m_EdtAccountPwd", "kvLineEdit"},
-    {"devices/widget_Device_Initialize.cpp", "m_pLinePassword", "kvLineEdit"},
-    {"devices/widget_Device_Initialize.cpp", "m_pLineConfirm", "kvLineEdit"},
-    {"devices/widget_Device_Initialize.cpp", "m_pLineActivationPwd", "kvLineEdit"},
-    {"Switch/kvRemoteSwitchSettingUser.cpp", "m_pLinePassword", "kvLineEdit"},
-    {"Switch/kvRemoteSwitchSettingUser.cpp", "m_pLineConfirm", "kvBaseLineEdit"},
-    {"localconfig/Widget_config_database.cpp", "m_pLinePassword", "kvLineEdit"},
-    {"app/KvShellWidgets.cpp", "m_password", "kvBaseLineEdit"},
-    {"model/Widget_Group_Add.cpp", "m_plinedit", "kvBaseLineEdit"},
-    {"emap/KvEmapFilterAlarmDialog.cpp", "m_FilterEdit", "kvBaseLineEdit"},
-    {"emap/KvEmapTreeSearch.cpp", "field", "kvBaseLineEdit"},
-    {"ai/search/KvFaceID.cpp", "m_FilterEdit", "kvBaseLineEdit"},
-    {"ai/search/KvFaceID.cpp", "m_pEditSimilarity", "kvBaseLineEdit"},
-    {"ai/search/KvFaceID.cpp", "m_pDateStart", "KvDateTimeEdit"},
-    {"ai/plates/License_Plate_Dection.cpp", "m_pStartTimeEdit", "KvDateTimeEdit"},
-    {"devices/Widget_Device_Online.cpp", "OnlineTableView", "KvTableView"},
-    {"devices/widget_channel_add.cpp", "SourceTree", "KvTreeView"},
-    {"devices/CustomGroupWidget.cpp", "SourceTree", "KvTreeView"},
-    {"accounts/Widget_Account_Add.cpp", "m_pTreeGroup", "KvTreeView"},
-    {"alarm/page/Dialog_Alarm_SelDev.cpp", "m_pSelectableTree", "KvTreeView"},
-    {"alarm/page/Dialog_Alarm_SelDev.cpp", "m_pSelectedTree", "KvTreeView"},
-    {"localrecord/localrecordscheduleWidget.cpp", "m_plocalrecordTreeView", "KvTreeView"},
-    {"logs/page/KvLogPage.cpp", "m_pTreeGrp", "KvTreeView"},
-    {"ai/pictures/SelDevFacePicDialog.cpp", "faceTree", "KvTreeView"},
-    {"ai/analysis/kvDataAnalysisFace.cpp", "m_pFaceTree", "KvTreeView"},
-    {"ai/analysis/kvDataAnalysisHumanVehicle.cpp", "m_pVehicleTree", "KvTreeView"},
-    {"ai/analysis/kvDataAnalysisCross.cpp", "m_pGrpTree", "KvTreeView"},
-    {"ai/analysis/kvDataAnalysisHeatMap.cpp", "m_pGrpTree", "KvTreeView"},
-    {"ai/attendancepage/KvAttendance.cpp", "treeView", "KvTreeView"},
-    {"playback/Widget_LocalPlayback_Video.cpp", "m_pVideo", "Widget_Video"},
-    {"playback/Widget_Menu_OpenVideo.cpp", "m_video", "Widget_Video"},
-    {"playback/Widget_Playback_Video.cpp", "m_video", "Widget_Video"},
-    {"playback/KvFacePlaybackWidget.cpp", "m_pWidgetVideo", "Widget_Video"},
-    {"preview/simpPlayback.cpp", "m_pVideo", "Widget_Video"},
-    {"alarm/events/KvAlarmPlayBackWidget.cpp", "m_video", "Widget_Video"},
-};
-
-// The member assigned a new control of the class (directly or through a
-// form helper), or a new control of the class that gets the object name
-// within the next few statements.
-bool makesWithClass(const QString &text, const QString &name, const QString &cls)
+// The members and form objects that the forms give one of the client's own
+// classes (member_classes.txt) are made with that class or one derived from
+// it: member_classes_check.py reads each one's making in the source that
+// builds it, and its own cases first.
+TEST(ControlClassesTree, members_the_forms_give_a_client_class_are_made_with_it)
 {
-    const QString n = QRegularExpression::escape(name);
-    const QString c = QRegularExpression::escape(cls);
-    const QRegularExpression member(
-        QStringLiteral(R"(\b%1\s*=\s*(?:[\w:]+\()?(?:new\s+%2\b|[\w:]+<%2>\s*\())").arg(n, c));
-    const QRegularExpression formField(QStringLiteral(R"(<%2>\s*\([^;]*"%1")").arg(n, c));
-    const QRegularExpression byObjectName(QStringLiteral(R"(new\s+%2\s*\([^;]*;(?:[^;]*;){0,6}[^;]*"%1")").arg(n, c));
-    return member.match(text).hasMatch() || formField.match(text).hasMatch() || byObjectName.match(text).hasMatch();
-}
-
-TEST(ControlClassesTree, controls_the_forms_name_by_a_client_class_are_made_with_it)
-{
-    for (const Named &n : kNamed) {
-        const QString text = readSource(QLatin1String(n.file));
-        ASSERT_FALSE(text.isEmpty()) << n.file;
-        // Each plain control's call site: the member it makes, or the function
-    // that makes it, so that a second one in an allowed file is seen.
-    const struct {
-        const char *source;
-        const char *site;
-    } sites[] = {
-        {"void Page::build()\n{\n    m_edit = new QLineEdit(this);\n}\n", "Page::m_edit"},
-        {"void Page::build()\n{\n    auto *e = new QLineEdit(this);\n}\n", "Page::build"},
-        {"Page::Page(QWidget *p) : QWidget(p), m_edit(new QLineEdit(this))\n{\n}\n", "Page::m_edit"},
-        {"namespace {\nQString ask(QWidget *p)\n{\n    const QString f = QFileDialog::getOpenFileName(p);\n"
-         "    return f;\n}\n} // namespace\n",
-         "ask"},
-        {"void Env::install()\n{\n    env.pick = [] { return QFileDialog::getExistingDirectory(nullptr); };\n}\n",
-         "Env::install"},
-        {"class Box : public QWidget {\n    void build() { m_e = new QLineEdit(this); }\n};\n", "Box::m_e"},
-        {"void Page::build()\n{\n    if (a) {\n        ui->m_tree = named(new QTreeView(this), \"t\");\n    }\n}\n",
-         "Page::ui->m_tree"},
-        {"void Page::build()\n{\n    m_name = kvform::field<QLineEdit>(grid, 0, \"m_name\", this);\n}\n",
-         "Page::m_name"},
-    };
-    for (const auto &c : sites) {
-        const kvtest::ProductSource s = kvtest::strippedSource(QStringLiteral("x/sample.cpp"), QLatin1String(c.source));
-        const QList<PlainHit> hits = plainHits(s);
-        ASSERT_EQ(hits.size(), 1) << c.source;
-        EXPECT_EQ(hits.first().site.toStdString(), c.site) << c.source;
-    }
-    EXPECT_TRUE(makesWithClass(text, QLatin1String(n.name), QLatin1String(n.cls)))
-            << n.file << ": " << n.name << " is not made as a " << n.cls;
-    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(qEnvironmentVariable("KV_PYTHON", QStringLiteral("python3")),
+            {kvsources::treeRoot() + QStringLiteral("/tests/widgets/member_classes_check.py"), QStringLiteral("--root"),
+             kvsources::treeRoot()});
+    ASSERT_TRUE(p.waitForStarted(kvtest::deadlineMs(10000)));
+    const bool finished = p.waitForFinished(kvtest::deadlineMs(120000));
+    if (!finished)
+        p.kill();
+    const QString out = QString::fromUtf8(p.readAll());
+    ASSERT_TRUE(finished) << "the member check did not finish:\n" << out.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" members: "))) << out.toStdString();
 }
 
 // The checks themselves: each form of a plain control is caught, the
@@ -512,12 +437,6 @@ TEST(ControlClassesTree, the_patterns_catch_each_form_of_a_plain_control)
     };
     for (const auto &c : surfaces)
         EXPECT_EQ(!plainSurfaces(QLatin1String(c.source)).isEmpty(), c.plain) << c.source;
-    EXPECT_TRUE(makesWithClass(QStringLiteral("m_pLinePassword = kvform::field<kvLineEdit>(grid, 1, \"m_pLinePassword\", this);"),
-                               QStringLiteral("m_pLinePassword"), QStringLiteral("kvLineEdit")));
-    EXPECT_TRUE(makesWithClass(QStringLiteral("m_pTable = new KvTableView(this);\nm_pTable->setObjectName(QStringLiteral(\"OnlineTableView\"));"),
-                               QStringLiteral("OnlineTableView"), QStringLiteral("KvTableView")));
-    EXPECT_FALSE(makesWithClass(QStringLiteral("m_EdtDevicePwd = new QLineEdit(page);"), QStringLiteral("m_EdtDevicePwd"),
-                                QStringLiteral("kvLineEdit")));
 }
 
 } // namespace
