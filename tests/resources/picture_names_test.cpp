@@ -336,6 +336,30 @@ const QHash<QString, QString> &drawnWithoutPicture()
     return names;
 }
 
+// The function a literal is passed to ("makeButton" in
+// `makeButton(this, QStringLiteral("preview/Add"))`), from the code before it.
+QString calleeOf(const ProductSource &s, int offset)
+{
+    static const QRegularExpression wrapper(QStringLiteral("(?:QStringLiteral|QLatin1String|QString)\\s*\\(\\s*$"));
+    static const QRegularExpression call(QStringLiteral("(\\w+)\\s*\\(\\s*(?:[^();\"]*,\\s*)?$"));
+    QString before = codeBefore(s, offset, 160);
+    before.remove(wrapper);
+    const QRegularExpressionMatch m = call.match(before);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Calls that take other things than picture names even where a picture
+// name may pass through them.
+bool takesMoreThanPictures(const QString &callee)
+{
+    static const QSet<QString> general = {
+        QStringLiteral("value"),      QStringLiteral("setValue"), QStringLiteral("contains"),
+        QStringLiteral("remove"),     QStringLiteral("arg"),      QStringLiteral("LoadStringFromID"),
+        QStringLiteral("setObjectName"), QStringLiteral("tr"),    QStringLiteral("append"),
+        QStringLiteral("startsWith"), QStringLiteral("endsWith"), QStringLiteral("insert")};
+    return general.contains(callee);
+}
+
 // What the product code asks for, as the check finds it.
 struct Findings {
     QHash<QString, QStringList> asked;    // "name" or "name.kind" -> where
@@ -378,6 +402,22 @@ Findings scanSources(const QHash<QString, QSet<QString>> &manifest, const QList<
         for (const SourceLiteral &l : literalsOf(s))
             if (settingsUse.match(codeBefore(s, l.offset)).hasMatch())
                 settingsKeys.insert(l.text);
+
+    // The helpers that take picture names: every call that some literal of a
+    // known picture folder is passed to. A name in a folder the manifest does
+    // not know ("localconfig/Storage") is asked for when it goes to one of
+    // them, or straight to the theme.
+    const QRegularExpression anyFolderName(QStringLiteral("^([A-Za-z]+)/[A-Za-z0-9_+\\-/]*$"));
+    QSet<QString> pictureCalls;
+    for (const ProductSource &s : sources)
+        for (const SourceLiteral &l : literalsOf(s)) {
+            const QRegularExpressionMatch name = nameForm.match(l.text);
+            if (!name.hasMatch() || !folders.contains(name.captured(1)) || settingsKeys.contains(l.text))
+                continue;
+            const QString callee = calleeOf(s, l.offset);
+            if (!callee.isEmpty() && !takesMoreThanPictures(callee))
+                pictureCalls.insert(callee);
+        }
 
     QHash<QString, const ComposedName *> entries;
     for (const ComposedName &c : composedNames())
@@ -433,6 +473,15 @@ Findings scanSources(const QHash<QString, QSet<QString>> &manifest, const QList<
                 const QRegularExpressionMatch call = directCall.match(codeBefore(s, l.offset));
                 const QString kind = call.hasMatch() ? call.captured(1).toLower() : QString();
                 found.asked[key({l.text, kind})] << where;
+                continue;
+            }
+            const QRegularExpressionMatch unknown = anyFolderName.match(l.text);
+            if (unknown.hasMatch() && !folders.contains(unknown.captured(1))) {
+                const bool toTheme = directCall.match(codeBefore(s, l.offset)).hasMatch();
+                if (toTheme || pictureCalls.contains(calleeOf(s, l.offset))) {
+                    const QRegularExpressionMatch call = directCall.match(codeBefore(s, l.offset));
+                    found.asked[key({l.text, call.hasMatch() ? call.captured(1).toLower() : QString()})] << where;
+                }
                 continue;
             }
             if (asksPictures && suffixes.contains(l.text) && statementAt(s, l.offset).contains(QLatin1Char('+')))
@@ -529,7 +578,11 @@ TEST(PictureNames, the_check_sees_the_shapes_it_looks_for)
         "QString g(const QString &name) { return name + QStringLiteral(\"_on\"); }\n"
         "const char kSheet[] = \"QLabel{image: url(:/png/res/darkgreen/png/preview/Other.svg);}\";\n"
         "#include \"preview/Header.h\"\n"
-        "QIcon h() { return ResFun::GetWindowIcon(QStringLiteral(\"brand.png\")); }\n"));
+        "QIcon h() { return ResFun::GetWindowIcon(QStringLiteral(\"brand.png\")); }\n"
+        "QString i() { return ResFun::GetPngResUrlByName(QStringLiteral(\"localconfig/Storage\")); }\n"
+        "QIcon j() { return icon(\"newfolder/Disk\"); }\n"
+        "QString k() { return date.toString(\"MM/dd/yyyy\"); }\n"
+        "QVariant l() { return settings.value(QStringLiteral(\"gen/autologin\")); }\n"));
     const Findings found = scanSources(manifest, {sample});
     EXPECT_EQ(found.asked.value(QStringLiteral("preview/Missing.png")), QStringList{"x/sample.cpp:1"});
     EXPECT_EQ(found.asked.value(QStringLiteral("preview/Add")), QStringList{"x/sample.cpp:2"});
@@ -538,7 +591,13 @@ TEST(PictureNames, the_check_sees_the_shapes_it_looks_for)
     EXPECT_TRUE(inManifest(manifest, QStringLiteral("preview/Add")));
     EXPECT_EQ(found.asked.value(QStringLiteral("preview/Other.svg")), QStringList{"x/sample.cpp:9"});
     EXPECT_EQ(found.asked.value(QStringLiteral("brand.png")), QStringList{"x/sample.cpp:11"});
-    for (const char *notAsked : {"preview/SettingKey", "preview/logtext", "preview/Commented", "preview/Header"})
+    // A folder the manifest does not know: asked for when it goes to the
+    // theme or to a call that takes picture names, not as a date pattern or
+    // a settings key.
+    EXPECT_EQ(found.asked.value(QStringLiteral("localconfig/Storage.png")), QStringList{"x/sample.cpp:12"});
+    EXPECT_EQ(found.asked.value(QStringLiteral("newfolder/Disk")), QStringList{"x/sample.cpp:13"});
+    for (const char *notAsked : {"preview/SettingKey", "preview/logtext", "preview/Commented", "preview/Header",
+                                 "MM/dd/yyyy", "gen/autologin"})
         EXPECT_FALSE(found.asked.contains(QLatin1String(notAsked))) << notAsked;
     EXPECT_EQ(found.unlistedComposed,
               (QStringList{"x/sample.cpp:7: \"preview/%1\"", "x/sample.cpp:8: \"_on\""}));

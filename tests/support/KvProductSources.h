@@ -45,4 +45,13 @@ QString statementAt(const ProductSource &s, int offset);
 QString codeBefore(const ProductSource &s, int offset, int length = 80);
 int lineAt(const ProductSource &s, int offset);
 
+// The function whose body holds an offset, as its definition names it
+// ("Class::name", a member defined in its class gets the class), or an empty
+// text outside every function. A lambda belongs to the function around it.
+QString functionAt(const ProductSource &s, int offset);
+// Where the thing that starts at an offset is made: the member (or name) a
+// statement assigns it to or declares with it ("m_pEdit"), or else the
+// function around it. A local variable's site is its function.
+QString callSiteAt(const ProductSource &s, int offset);
+
 } // namespace kvtest

@@ -13,13 +13,6 @@
 
 namespace kvsources {
 
-// A place of product code where a plain control stays, and why.
-struct Allowed {
-    const char *file;
-    const char *kind;
-    const char *reason;
-};
-
 inline QString treeRoot() { return QDir::cleanPath(kvtest::sourceDir() + QStringLiteral("/..")); }
 
 // The files of product code, relative to the tree root.

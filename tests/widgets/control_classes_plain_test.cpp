@@ -2,11 +2,14 @@
 // own (the file dialog, the base and password line edits, the date-time edit,
 // the device tree view, the video surface a player draws into), product code
 // uses it. A plain Qt control of such a kind appears only where the form asks
-// for exactly that, each place listed below with its reason; and the
-// controls that the forms name by one of the client's classes are checked to
-// be made with that class.
+// for exactly that: each call site (the member it makes, or the function that
+// makes it) is listed below with its own reason and the number of such
+// controls it makes, so a further plain control in a listed file fails; and
+// the controls that the forms name by one of the client's classes are checked
+// to be made with that class.
 #include "ProductSources.h"
 
+#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -19,135 +22,208 @@ namespace {
 using kvsources::productSources;
 using kvsources::readSource;
 
-using kvsources::Allowed;
+// A call site of product code where a plain control stays, and why: the
+// member the call makes, or the function that makes it. `calls` plain
+// controls of the kind are made there.
+struct AllowedSite {
+    const char *file;
+    const char *kind;
+    const char *site;
+    const char *reason;
+    int calls = 1;
+};
 
 // Every plain control of these kinds in product code, with why it stays.
-const Allowed kAllowed[] = {
+const AllowedSite kAllowed[] = {
     // ---- file dialogs ----
-    {"Switch/topology/kvExportImage.cpp", "QFileDialog",
+    {"Switch/topology/kvExportImage.cpp", "QFileDialog", "kvExportImage::selectFile",
      "the topology export asks for the PDF name with Qt's own save-file dialog, parented to the dialog content"},
-    {"ai/attendancerules/kvAttendanceExports.cpp", "QFileDialog",
+    {"ai/attendancerules/kvAttendanceExports.cpp", "QFileDialog", "chooseSavePath",
      "the attendance spreadsheet exports ask with a parentless plain dialog with empty caption, folder and filter"},
-    {"ai/search/KvSnapshotPlaybackPopups.cpp", "QFileDialog",
+    {"ai/search/KvSnapshotPlaybackPopups.cpp", "QFileDialog", "kvExportFaceRecord::btnOkClicked",
      "the snapshot record export asks for its folder with Qt's existing-folder dialog"},
-    {"ai/recognition/DataBase.cpp", "QFileDialog",
+    {"ai/recognition/DataBase.cpp", "QFileDialog", "DataBase::OnBtnSelPathClick",
      "a database backup without a folder asks with the system's save-file dialog, without parent, caption or start "
      "folder (an upload asks with the client's dialog)"},
-    {"ai/analysis/kvAnalysisEnv.cpp", "QFileDialog",
+    {"ai/analysis/kvAnalysisEnv.cpp", "QFileDialog", "clientEnv",
      "the statistics export asks for its file name with Qt's save-file dialog, parented to the page"},
-    {"ai/faces/kvFacesEnv.cpp", "QFileDialog",
-     "the face pages' folder choices ask with a folder-only chooser without parent or caption"},
-    {"ai/attendancepage/KvAttendance_details.cpp", "QFileDialog",
+    {"ai/attendancepage/KvAttendance_details.cpp", "QFileDialog", "askSaveName",
      "the face attendance export asks with a parentless plain save dialog"},
     {"Equipmentmanagement/upgrade/widget_device_configfile.cpp", "QFileDialog",
+     "widget_device_configfile::onPathClicked",
      "the device configuration file dialog asks with a plain dialog without parent, caption, folder or filter"},
-    {"devices/widget_device_table_lists.cpp", "QFileDialog",
+    {"devices/widget_device_table_lists.cpp", "QFileDialog", "chosenFile",
      "the device list export asks with a plain save dialog parented to the tab"},
 
     // ---- line edits ----
-    {"model/QBarcode.cpp", "QLineEdit", "the QR code dialog shows its text in a read-only QLineEdit"},
-    {"model/CheckCurrentPassword.cpp", "QLineEdit",
+    {"model/QBarcode.cpp", "QLineEdit", "Widget_QBarcode::m_pP2PShowEdit",
+     "the QR code dialog shows its text in a read-only QLineEdit"},
+    {"model/CheckCurrentPassword.cpp", "QLineEdit", "CheckCurrentPassword::CheckCurrentPassword",
      "the current-password check is a QLineEdit with password echo and at most 16 characters"},
-    {"ai/attendancerules/Attendance_LeaveSetupWidget.cpp", "QLineEdit",
+    {"ai/attendancerules/Attendance_LeaveSetupWidget.cpp", "QLineEdit", "Attendance_LeaveSetupWidget::m_LinEditSearch",
      "the leave type page's group search is a plain line edit, built hidden"},
-    {"ai/attendancerules/KvHolidaySetupDelegate.cpp", "QLineEdit", "the holiday table's editor is a plain line edit"},
-    {"ai/search/KvFaceID.cpp", "QLineEdit",
-     "the face search page's page fields and read-only hit details are line edits; only its tree filter and "
-     "similarity field are the base line edit"},
-    {"ai/plates/kvLPwidget.cpp", "QLineEdit",
+    {"ai/attendancerules/KvHolidaySetupDelegate.cpp", "QLineEdit", "kvLeaveTypeListWidgetDelegate::createEditor",
+     "the leave type list's editor is a plain line edit"},
+    {"ai/search/KvFaceID.cpp", "QLineEdit", "readOnlyField",
+     "the face search page's read-only hit details are plain line edits"},
+    {"ai/search/KvFaceID.cpp", "QLineEdit", "KvFaceID::ui->m_pLinePage_2",
+     "the face search page's capture page number is a plain line edit; only its tree filter and similarity field "
+     "are the base line edit"},
+    {"ai/search/KvFaceID.cpp", "QLineEdit", "KvFaceID::ui->m_pEditPage",
+     "the face search page's result page number is a plain line edit"},
+    {"ai/plates/kvLPwidget.cpp", "QLineEdit", "kvLPwidget::f.pageEdit",
      "the plate page's page number is a line edit; its detail fields are the base line edit"},
-    {"ai/plates/kvModifyLPInfoWidget.cpp", "QLineEdit", "the plate edit dialog's fields are line edits"},
-    {"ai/recognition/kvRecognition_faces.cpp", "QLineEdit",
+    {"ai/plates/kvModifyLPInfoWidget.cpp", "QLineEdit", "kvModifyLPInfoWidget::lineEdit",
+     "the plate edit dialog makes each of its fields as a plain line edit"},
+    {"ai/recognition/kvRecognition_faces.cpp", "QLineEdit", "kvRecognition::m_pLinePage",
      "the recognition page's face page field is a line edit 100 wide"},
-    {"ai/recognition/KvFaceLpdDataBaseWidget.cpp", "QLineEdit",
+    {"ai/recognition/KvFaceLpdDataBaseWidget.cpp", "QLineEdit", "KvFaceLpdDataBaseWidget::KvFaceLpdDataBaseWidget",
      "the database transfer page's path is a read-only line edit"},
-    {"ai/faces/kvImportDeviceImageInfo.cpp", "QLineEdit", "the face record editor's inputs are all plain QLineEdits"},
-    {"ai/faces/KvFaceDetailinfoObj.cpp", "QLineEdit", "every field of the person detail panel is a read-only QLineEdit"},
-    {"ai/alarmconfig/kvalarmFDdelegate.cpp", "QLineEdit", "the face alarm table edits a group's name in a line edit"},
-    {"ai/attendancepage/KvAttendanceDetail.cpp", "QLineEdit",
+    {"ai/faces/kvImportDeviceImageInfo.cpp", "QLineEdit", "kvImportDeviceImageInfo::addField",
+     "the face record editor makes each of its inputs as a plain QLineEdit"},
+    {"ai/faces/KvFaceDetailinfoObj.cpp", "QLineEdit", "KvFaceDetailinfoObj::KvFaceDetailinfoObj",
+     "every field of the person detail panel is a read-only QLineEdit"},
+    {"ai/alarmconfig/kvalarmFDdelegate.cpp", "QLineEdit", "kvalarmFDdelegate::createEditor",
+     "the face alarm table edits a group's name in a line edit"},
+    {"ai/attendancepage/KvAttendanceDetail.cpp", "QLineEdit", "readOnlyLine",
      "the attendance detail window's information and duty fields are read-only line edits"},
-    {"Equipmentmanagement/upgrade/widget_device_configfile.cpp", "QLineEdit",
+    {"Equipmentmanagement/upgrade/widget_device_configfile.cpp", "QLineEdit", "widget_device_configfile::m_pLinePath",
      "the configuration file dialog's path is a read-only line edit"},
-    {"emap/KvEmapDialogs.cpp", "QLineEdit", "the map dialogs' name and location are line edits in their forms"},
+    {"emap/KvEmapDialogs.cpp", "QLineEdit", "KvCreateEmapWidget::m_name",
+     "the new map dialog's name is a line edit in its form"},
+    {"emap/KvEmapDialogs.cpp", "QLineEdit", "KvCreateEmapWidget::m_location",
+     "the new map dialog's picture location is a line edit in its form"},
+    {"emap/KvEmapDialogs.cpp", "QLineEdit", "KvModifyEmapWidget::m_name",
+     "the map modify dialog's name is a line edit in its form"},
     {"web/remote/kvRemoteParameterSettingNetWork.cpp", "QLineEdit",
+     "kvRemoteParameterSettingUsers::kvRemoteParameterSettingUsers",
      "the remote users page's three fields are QLineEdits; its network fields are the base line edit"},
     {"web/remote/kvRemoteParameterSettingInfo.cpp", "QLineEdit",
+     "kvRemoteParameterSettingInfo::kvRemoteParameterSettingInfo",
      "the remote information page shows read-only line edits"},
-    {"web/remote/kvRemoteParameterSettingMaintain.cpp", "QLineEdit",
+    {"web/remote/kvRemoteParameterSettingMaintain.cpp", "QLineEdit", "kvRemoteParameterSettingMaintain::m_pLinePath",
      "the remote maintenance page's file path is a hidden line edit"},
-    {"app/KvTab.cpp", "QLineEdit", "the title-bar tab's title edit, in two editions, is a QLineEdit"},
-    {"alarm/page/AlarmConfigPage_linkage.cpp", "QLineEdit",
+    {"app/KvTab.cpp", "QLineEdit", "KvTab::m_titleEdit",
+     "the title-bar tab's title edit, in two editions, is a QLineEdit"},
+    {"alarm/page/AlarmConfigPage_linkage.cpp", "QLineEdit", "AlarmConfigPage::m_pTypeSearchEdit",
      "the alarm type list's search field is a QLineEdit with a clear button"},
-    {"alarm/speaker/kvAlarmSpkAudioConfig.cpp", "QLineEdit", "the alarm audio rows' audio text is a QLineEdit"},
-    {"localconfig/Widget_Config_General.cpp", "QLineEdit",
+    {"alarm/speaker/kvAlarmSpkAudioConfig.cpp", "QLineEdit", "kvAlarmSpkAudioConfig::buildForm",
+     "the alarm audio rows' audio text is a QLineEdit"},
+    {"localconfig/Widget_Config_General.cpp", "QLineEdit", "Widget_Config_General::m_pLineCloudFolder",
      "the general page's cloud folder field is built hidden and never shown or read"},
-    {"localconfig/Widget_Config_File.cpp", "QLineEdit",
+    {"localconfig/Widget_Config_File.cpp", "QLineEdit", "Widget_Config_File::buildForm",
      "the disk space threshold is a line edit 40 by 25 with the text 500"},
     {"playback/widget_localplayback_downloadrecord_file.cpp", "QLineEdit",
+     "widget_localplayback_downloadrecord_file::m_pLineEditDownload",
      "the local export dialog shows the target folder in a line edit"},
     {"playback/Widget_Playback_DownloadRecord_Cut.cpp", "QLineEdit",
+     "Widget_Playback_DownloadRecord_Cut::m_pLineEditDownload",
      "the time cut download dialog shows the target folder in a line edit"},
-    {"playback/kvCutBackupRecordWidget.cpp", "QLineEdit",
+    {"playback/kvCutBackupRecordWidget.cpp", "QLineEdit", "kvCutBackupRecordWidget::m_pLineEditDownload",
      "the clip cut dialog shows the target folder in a line edit"},
     {"playback/Widget_Playback_DownloadRecord_File.cpp", "QLineEdit",
+     "Widget_Playback_DownloadRecord_File::m_pLineEditDownload",
      "the file download dialog shows the target folder in a line edit"},
-    {"preview/customlayout/kvcustomcutwidget.cpp", "QLineEdit",
+    {"preview/customlayout/kvcustomcutwidget.cpp", "QLineEdit", "KvAddCustomLayout::m_name",
      "a new custom layout's name is a line edit; the editor's read-only name is the base line edit"},
-    {"devices/IPAddress.cpp", "QLineEdit", "the IP address field's four parts are QLineEdit children"},
-    {"devices/widget_Device_Initialize.cpp", "QLineEdit",
-     "the initialisation page's user, address, mask and gateway are plain line edits; its passwords are the client's "
-     "password field"},
-    {"devices/KvDeviceLoginPage.cpp", "QLineEdit",
-     "the device login's port and user are plain line edits; its password is the client's password field"},
-    {"devices/serial/Widget_KontrolnKommand_form.cpp", "QLineEdit", "the command rows' names are line edits of the rows"},
-    {"devices/serial/kommandDefinition.cpp", "QLineEdit",
-     "the command text is a QLineEdit; the description field beside it is built hidden"},
-    {"widgets/KvTagWidget.cpp", "QLineEdit", "the tag editor's name is a line edit"},
-    {"widgets/KvTreeView.cpp", "QLineEdit", "the device tree's search box holds one QLineEdit"},
-    {"widgets/presetCruiseDelegate.cpp", "QLineEdit", "preset names and dwell times are edited in QLineEdits"},
+    {"devices/IPAddress.cpp", "QLineEdit", "IPAddress::IPAddress",
+     "the IP address field's four parts are QLineEdit children, made in one loop"},
+    {"devices/widget_Device_Initialize.cpp", "QLineEdit", "widget_Device_Initialize::m_pLineUser",
+     "the initialisation page's user is a plain line edit; its passwords are the client's password field"},
+    {"devices/widget_Device_Initialize.cpp", "QLineEdit", "widget_Device_Initialize::m_pLineIp",
+     "the initialisation page's IP address is a plain line edit"},
+    {"devices/widget_Device_Initialize.cpp", "QLineEdit", "widget_Device_Initialize::m_pLineMask",
+     "the initialisation page's subnet mask is a plain line edit"},
+    {"devices/widget_Device_Initialize.cpp", "QLineEdit", "widget_Device_Initialize::m_pLineGateway",
+     "the initialisation page's gateway is a plain line edit"},
+    {"devices/KvDeviceLoginPage.cpp", "QLineEdit", "KvDeviceLoginPage::m_EdtDevicePort",
+     "the device login's port is a plain line edit; its password is the client's password field"},
+    {"devices/KvDeviceLoginPage.cpp", "QLineEdit", "KvDeviceLoginPage::m_EdtDeviceName",
+     "the device login's user is a plain line edit"},
+    {"devices/serial/Widget_KontrolnKommand_form.cpp", "QLineEdit", "KontrolnKommandForm::setupUi",
+     "the voice-off, built-in alarm and user command rows' names are line edits of the rows, one loop each", 3},
+    {"devices/serial/kommandDefinition.cpp", "QLineEdit", "kommandDefinition::m_kommandEdit",
+     "the command text is a QLineEdit in the definition's form"},
+    {"devices/serial/kommandDefinition.cpp", "QLineEdit", "kommandDefinition::m_handDescription",
+     "the description field beside the command text is a line edit built hidden"},
+    {"widgets/KvTagWidget.cpp", "QLineEdit", "KvTagWidget::m_name", "the tag editor's name is a line edit"},
+    {"widgets/KvTreeView.cpp", "QLineEdit", "Widget_SearchBox::m_edit",
+     "the device tree's search box holds one QLineEdit"},
+    {"widgets/presetCruiseDelegate.cpp", "QLineEdit", "presetCruiseDelegate::createEditor",
+     "preset names and dwell times are edited in QLineEdits"},
 
     // ---- date and time edits ----
-    {"ai/alarmconfig/kvAlarmWidget.cpp", "date or time edit", "the face attendance alarm rows hold time edits"},
-    {"ai/analysis/kvDataAnalysisHeatMap.cpp", "date or time edit",
+    {"ai/alarmconfig/kvAlarmWidget.cpp", "date or time edit", "kvAlarmWidget::buildAttendancePage",
+     "the face attendance alarm rows hold time edits, made by one helper of the page"},
+    {"ai/analysis/kvDataAnalysisHeatMap.cpp", "date or time edit", "makeTime",
      "the heat map's start and end times are QTimeEdits; its date is the client's date-time edit"},
-    {"ai/attendancepage/KvAttendance.cpp", "date or time edit", "the on-duty and off-duty times are QTimeEdits"},
-    {"ai/attendancepage/KvAttendanceDetail.cpp", "date or time edit",
+    {"ai/attendancepage/KvAttendance.cpp", "date or time edit", "KvAttendance::buildForm",
+     "the on-duty and off-duty times are QTimeEdits", 2},
+    {"ai/attendancepage/KvAttendanceDetail.cpp", "date or time edit", "KvAttendanceDetail::m_pDateTime",
      "the detail window's date is a date edit with its own calendar pop-up"},
-    {"ai/attendancerules/Attendance_BasicSetupWidget.cpp", "date or time edit",
-     "every time editor of the basic rules page is a QTimeEdit"},
-    {"ai/attendancerules/kvAIAttendanceFillCheck.cpp", "date or time edit",
-     "the fill-in check's start and end are QTimeEdits"},
-    {"ai/plates/TimeList.cpp", "date or time edit", "the voice prompt time row's start and end are time edits"},
-    {"ai/scene/kvSceneCCountWidget.cpp", "date or time edit",
-     "the cross-count rule's start and end are time edits without spin buttons"},
-    {"ai/setup/kvSetupCCountWidget.cpp", "date or time edit", "the cross-counting page's time edits are QTimeEdits"},
-    {"alarm/schedule/KvModifySchedule.cpp", "date or time edit",
-     "the weekly schedule editor's start and end are QTimeEdits"},
-    {"alarm/schedule/kvSchTimeSettingWidget.cpp", "date or time edit",
-     "the schedule time dialog's start and end are time editors"},
+    {"ai/attendancerules/Attendance_BasicSetupWidget.cpp", "date or time edit", "timeEditor",
+     "every time editor of the basic rules page is a QTimeEdit made by this helper"},
+    {"ai/attendancerules/kvAIAttendanceFillCheck.cpp", "date or time edit", "kvAIAttendanceFillCheck::m_pTimeStart",
+     "the fill-in check's start is a QTimeEdit at 8:30"},
+    {"ai/attendancerules/kvAIAttendanceFillCheck.cpp", "date or time edit", "kvAIAttendanceFillCheck::m_pTimeEnd",
+     "the fill-in check's end is a QTimeEdit at 17:30"},
+    {"ai/plates/TimeList.cpp", "date or time edit", "TimeList::m_timeEditStart",
+     "the voice prompt time row's start is a time edit"},
+    {"ai/plates/TimeList.cpp", "date or time edit", "TimeList::m_timeEditEnd",
+     "the voice prompt time row's end is a time edit"},
+    {"ai/scene/kvSceneCCountWidget.cpp", "date or time edit", "kvSceneCCountWidget::buildForm",
+     "the cross-count rule's start and end are time edits without spin buttons, made in one loop"},
+    {"ai/setup/kvSetupCCountWidget.cpp", "date or time edit", "kvSetupCCountWidget::buildForm",
+     "the cross-counting page's time edits are QTimeEdits, made by one helper of its form"},
+    {"alarm/schedule/KvModifySchedule.cpp", "date or time edit", "Widget_SchduleTime::Init",
+     "the weekly schedule editor's start and end are QTimeEdits, made by one helper"},
+    {"alarm/schedule/kvSchTimeSettingWidget.cpp", "date or time edit", "kvSchTimeItem::m_startEdit",
+     "the schedule time dialog's period start is a time editor"},
+    {"alarm/schedule/kvSchTimeSettingWidget.cpp", "date or time edit", "kvSchTimeItem::m_endEdit",
+     "the schedule time dialog's period end is a time editor"},
     {"playback/Widget_Playback_DownloadRecord_Cut.cpp", "date or time edit",
-     "the time cut dialog's start and end are QTimeEdits"},
-    {"playback/Widget_Playback_Option.cpp", "date or time edit",
-     "the search option panels' begin and end times are QTimeEdits"},
-    {"playback/kvCutBackupRecordWidget.cpp", "date or time edit",
-     "the clip cut dialog's start and end are date-time editors with a display format and a change signal of "
-     "their own"},
-    {"playback/kvModifyDownloadTime.cpp", "date or time edit", "the download time editor is a QTimeEdit"},
+     "Widget_Playback_DownloadRecord_Cut::m_pStartTime",
+     "the time cut dialog's start is a QTimeEdit"},
+    {"playback/Widget_Playback_DownloadRecord_Cut.cpp", "date or time edit",
+     "Widget_Playback_DownloadRecord_Cut::m_pEndTime",
+     "the time cut dialog's end is a QTimeEdit"},
+    {"playback/Widget_Playback_Option.cpp", "date or time edit", "timeEdit",
+     "the search option panels' begin and end times are QTimeEdits made by this helper"},
+    {"playback/kvCutBackupRecordWidget.cpp", "date or time edit", "kvCutBackupRecordWidget::m_pStartTime",
+     "the clip cut dialog's start is a date-time editor with a display format and a change signal of its own"},
+    {"playback/kvCutBackupRecordWidget.cpp", "date or time edit", "kvCutBackupRecordWidget::m_pEndTime",
+     "the clip cut dialog's end is a date-time editor with a display format and a change signal of its own"},
+    {"playback/kvModifyDownloadTime.cpp", "date or time edit", "kvModifyDownloadTime::m_ptimeEdit",
+     "the download time editor is a QTimeEdit"},
     {"web/remote/kvRemoteParameterSettingGeneral.cpp", "date or time edit",
+     "kvRemoteParameterSettingGeneral::m_pTedTime",
      "the remote general page's device time is a time edit; its date is the client's date-time edit"},
-    {"widgets/KvDateTimeEdit.cpp", "date or time edit", "the client's date-time edits pick their time in a QTimeEdit"},
+    {"widgets/KvDateTimeEdit.cpp", "date or time edit", "KvDateTimeEditPopup::m_timeEdit",
+     "the client's date-time edit picks its time in a QTimeEdit of its pop-up"},
+    {"widgets/KvDateTimeEdit.cpp", "date or time edit", "periodDateTimePopup::m_startEdit",
+     "the period date-time edit picks the period's start time in a QTimeEdit of its pop-up"},
+    {"widgets/KvDateTimeEdit.cpp", "date or time edit", "periodDateTimePopup::m_endEdit",
+     "the period date-time edit picks the period's end time in a QTimeEdit of its pop-up"},
 
     // ---- tree views ----
-    {"ai/search/KvFaceID.cpp", "QTreeView", "the face search page's device tree is a QTreeView"},
-    {"ai/plates/License_Plate_Dection.cpp", "QTreeView", "the plate capture page's device tree is a QTreeView"},
-    {"widgets/kvCustomTreeWidget.cpp", "QTreeView",
+    {"ai/search/KvFaceID.cpp", "QTreeView", "KvFaceID::ui->m_pGrpTree",
+     "the face search page's device tree is a QTreeView"},
+    {"ai/plates/License_Plate_Dection.cpp", "QTreeView", "License_Plate_Dection::f.tree",
+     "the plate capture page's device tree is a QTreeView"},
+    {"widgets/kvCustomTreeWidget.cpp", "QTreeView", "kvCustomTreeWidget::m_view",
      "a tree kind other than the live view's shows a plain view only when no view class is installed; the e-map "
      "pages build their column with the e-map tree view"},
 
     // ---- video surfaces ----
-    {"ai/scene/kvScenePreview.cpp", "video surface",
+    {"ai/scene/kvScenePreview.cpp", "video surface", "kvScenePreview::m_pVideo",
      "the scene preview's video area is a plain child widget that also holds the set-up button"},
-    {"preview/FisheyeWidget.cpp", "video surface", "the fisheye live window's session draws into a plain widget"},
+    {"preview/FisheyeWidget.cpp", "video surface", "FisheyeWidget::m_pVideoWidget",
+     "the fisheye live window's session draws into a plain widget"},
+
+    // ---- known, to be mended: plain controls where the form names the client's class ----
+    {"ai/faces/kvFacesEnv.cpp", "QFileDialog", "clientEnv",
+     "to be mended: the face pages' folder choice asks with Qt's folder-only chooser where the form names the "
+     "client's file dialog (KvFileDialog)"},
 };
 
 const QString kDateTime = QStringLiteral("(?:QDateTimeEdit|QTimeEdit|QDateEdit)");
@@ -207,117 +283,114 @@ QList<QRegularExpressionMatch> plainSurfaces(const QString &text)
     return hits;
 }
 
+// One plain control of a kind at one call site: the member it makes, or the
+// function that makes it (kvtest::callSiteAt). A file dialog's static
+// question belongs to its function.
+struct PlainHit {
+    QString file;
+    QString kind;
+    QString site;
+    int line = 0;
+    QString code;
+};
+
+QList<PlainHit> plainHits(const kvtest::ProductSource &s)
+{
+    QList<PlainHit> hits;
+    auto add = [&](const char *kind, const QRegularExpressionMatch &m) {
+        const bool question = m.captured().startsWith(QLatin1String("QFileDialog::"));
+        const QString site = question ? kvtest::functionAt(s, m.capturedStart())
+                                      : kvtest::callSiteAt(s, m.capturedStart());
+        hits << PlainHit{s.file, QLatin1String(kind), site, kvtest::lineAt(s, m.capturedStart()),
+                         m.captured().trimmed()};
+    };
+    for (const Kind *k : kinds()) {
+        QRegularExpressionMatchIterator m = k->pattern.globalMatch(s.code);
+        while (m.hasNext()) {
+            const QRegularExpressionMatch hit = m.next();
+            if (s.bare.mid(hit.capturedStart(), hit.capturedLength()) == hit.captured()) // not inside a literal
+                add(k->name, hit);
+        }
+    }
+    // A video surface's site is the member that holds it ("id = new QWidget").
+    for (const QRegularExpressionMatch &m : plainSurfaces(s.code)) {
+        const int made = m.capturedStart() + m.captured().indexOf(QLatin1String("new"));
+        hits << PlainHit{s.file, QStringLiteral("video surface"), kvtest::callSiteAt(s, made),
+                         kvtest::lineAt(s, m.capturedStart()), m.captured().trimmed()};
+    }
+    return hits;
+}
+
+QString siteKey(const QString &file, const QString &kind, const QString &site)
+{
+    return file + QStringLiteral(" | ") + kind + QStringLiteral(" | ") + site;
+}
+
 TEST(ControlClassesTree, plain_controls_with_a_client_class_only_where_the_list_gives_a_reason)
 {
     const QStringList files = productSources();
     ASSERT_GT(files.size(), 500) << "the tree was not found under " << kvsources::treeRoot().toStdString();
-    std::map<std::string, std::string> allowed;
-    for (const Allowed &a : kAllowed) {
-        EXPECT_GT(std::string(a.reason).size(), 20u) << a.file << " " << a.kind << ": give the form's reason";
-        EXPECT_TRUE(allowed.emplace(std::string(a.file) + ' ' + a.kind, a.reason).second)
-            << "listed twice: " << a.file << " " << a.kind;
+    std::map<std::string, const AllowedSite *> allowed;
+    for (const AllowedSite &a : kAllowed) {
+        EXPECT_GT(std::string(a.reason).size(), 20u) << a.file << " " << a.site << ": give the form's reason";
+        EXPECT_FALSE(std::string(a.site).empty()) << a.file << " " << a.kind << ": name the call site";
+        const QString key = siteKey(QLatin1String(a.file), QLatin1String(a.kind), QLatin1String(a.site));
+        EXPECT_TRUE(allowed.emplace(key.toStdString(), &a).second) << "listed twice: " << key.toStdString();
     }
-    QSet<QString> used;
+    std::map<std::string, QList<PlainHit>> found;
+    for (const QString &rel : files)
+        for (const PlainHit &h : plainHits(kvtest::strippedSource(rel, readSource(rel))))
+            found[siteKey(h.file, h.kind, h.site).toStdString()] << h;
     QStringList unlisted;
-    auto check = [&](const QString &rel, const QString &text, const char *kind, const char *use,
-                     const QList<QRegularExpressionMatch> &hits) {
-        if (hits.isEmpty())
-            return;
-        const QString key = rel + QLatin1Char(' ') + QLatin1String(kind);
-        if (allowed.count(key.toStdString())) {
-            used.insert(key);
-            return;
+    for (const auto &f : found) {
+        const auto a = allowed.find(f.first);
+        if (a == allowed.end()) {
+            for (const PlainHit &h : f.second)
+                unlisted << QStringLiteral("%1:%2: %3  [site %4]  (use the client's class, or list it as {\"%1\", "
+                                           "\"%5\", \"%4\", reason})")
+                                .arg(h.file)
+                                .arg(h.line)
+                                .arg(h.code, h.site, h.kind);
+            continue;
         }
-        unlisted << kvsources::where(rel, text, hits.first()) + QStringLiteral("  (use %1)").arg(QLatin1String(use));
-    };
-    for (const QString &rel : files) {
-        const QString text = readSource(rel);
-        for (const Kind *k : kinds()) {
-            QList<QRegularExpressionMatch> hits;
-            QRegularExpressionMatchIterator m = k->pattern.globalMatch(text);
-            while (m.hasNext())
-                hits << m.next();
-            check(rel, text, k->name, k->use, hits);
-        }
-        check(rel, text, "video surface", "Widget_Video", plainSurfaces(text));
+        if (f.second.size() != a->second->calls)
+            for (const PlainHit &h : f.second)
+                unlisted << QStringLiteral("%1:%2: %3  [site %4 makes %5 such controls; the list allows %6]")
+                                .arg(h.file)
+                                .arg(h.line)
+                                .arg(h.code, h.site)
+                                .arg(f.second.size())
+                                .arg(a->second->calls);
     }
-    EXPECT_TRUE(unlisted.isEmpty()) << "use the client's class, or list the place with its reason:\n"
+    EXPECT_TRUE(unlisted.isEmpty()) << "use the client's class (KvFileDialog or KvMacFileDialog, kvBaseLineEdit or "
+                                       "kvLineEdit, KvDateTimeEdit, KvTreeView, Widget_Video), or list the call site "
+                                       "with its reason:\n"
                                     << unlisted.join(QLatin1Char('\n')).toStdString();
-    for (const Allowed &a : kAllowed) {
-        const QString key = QLatin1String(a.file) + QLatin1Char(' ') + QLatin1String(a.kind);
-        EXPECT_TRUE(used.contains(key)) << "stale entry: " << key.toStdString();
+    for (const AllowedSite &a : kAllowed) {
+        const QString key = siteKey(QLatin1String(a.file), QLatin1String(a.kind), QLatin1String(a.site));
+        EXPECT_TRUE(found.count(key.toStdString())) << "stale entry: " << key.toStdString();
     }
 }
 
-// Controls that the forms name by one of the client's classes: the file
-// makes the named member, or the control of that object name, with it.
-struct Named {
-    const char *file;
-    const char *name;
-    const char *cls;
-};
-
-const Named kNamed[] = {
-    {"devices/KvDeviceLoginPage.cpp", "m_EdtDevicePwd", "kvLineEdit"},
-    {"config_pages/Widget_UserLogin.cpp", "m_EdtAccountPwd", "kvLineEdit"},
-    {"devices/widget_Device_Initialize.cpp", "m_pLinePassword", "kvLineEdit"},
-    {"devices/widget_Device_Initialize.cpp", "m_pLineConfirm", "kvLineEdit"},
-    {"devices/widget_Device_Initialize.cpp", "m_pLineActivationPwd", "kvLineEdit"},
-    {"Switch/kvRemoteSwitchSettingUser.cpp", "m_pLinePassword", "kvLineEdit"},
-    {"Switch/kvRemoteSwitchSettingUser.cpp", "m_pLineConfirm", "kvBaseLineEdit"},
-    {"localconfig/Widget_config_database.cpp", "m_pLinePassword", "kvLineEdit"},
-    {"app/KvShellWidgets.cpp", "m_password", "kvBaseLineEdit"},
-    {"model/Widget_Group_Add.cpp", "m_plinedit", "kvBaseLineEdit"},
-    {"emap/KvEmapFilterAlarmDialog.cpp", "m_FilterEdit", "kvBaseLineEdit"},
-    {"emap/KvEmapTreeSearch.cpp", "field", "kvBaseLineEdit"},
-    {"ai/search/KvFaceID.cpp", "m_FilterEdit", "kvBaseLineEdit"},
-    {"ai/search/KvFaceID.cpp", "m_pEditSimilarity", "kvBaseLineEdit"},
-    {"ai/search/KvFaceID.cpp", "m_pDateStart", "KvDateTimeEdit"},
-    {"ai/plates/License_Plate_Dection.cpp", "m_pStartTimeEdit", "KvDateTimeEdit"},
-    {"devices/Widget_Device_Online.cpp", "OnlineTableView", "KvTableView"},
-    {"devices/widget_channel_add.cpp", "SourceTree", "KvTreeView"},
-    {"devices/CustomGroupWidget.cpp", "SourceTree", "KvTreeView"},
-    {"accounts/Widget_Account_Add.cpp", "m_pTreeGroup", "KvTreeView"},
-    {"alarm/page/Dialog_Alarm_SelDev.cpp", "m_pSelectableTree", "KvTreeView"},
-    {"alarm/page/Dialog_Alarm_SelDev.cpp", "m_pSelectedTree", "KvTreeView"},
-    {"localrecord/localrecordscheduleWidget.cpp", "m_plocalrecordTreeView", "KvTreeView"},
-    {"logs/page/KvLogPage.cpp", "m_pTreeGrp", "KvTreeView"},
-    {"ai/pictures/SelDevFacePicDialog.cpp", "faceTree", "KvTreeView"},
-    {"ai/analysis/kvDataAnalysisFace.cpp", "m_pFaceTree", "KvTreeView"},
-    {"ai/analysis/kvDataAnalysisHumanVehicle.cpp", "m_pVehicleTree", "KvTreeView"},
-    {"ai/analysis/kvDataAnalysisCross.cpp", "m_pGrpTree", "KvTreeView"},
-    {"ai/analysis/kvDataAnalysisHeatMap.cpp", "m_pGrpTree", "KvTreeView"},
-    {"ai/attendancepage/KvAttendance.cpp", "treeView", "KvTreeView"},
-    {"playback/Widget_LocalPlayback_Video.cpp", "m_pVideo", "Widget_Video"},
-    {"playback/Widget_Menu_OpenVideo.cpp", "m_video", "Widget_Video"},
-    {"playback/Widget_Playback_Video.cpp", "m_video", "Widget_Video"},
-    {"playback/KvFacePlaybackWidget.cpp", "m_pWidgetVideo", "Widget_Video"},
-    {"preview/simpPlayback.cpp", "m_pVideo", "Widget_Video"},
-    {"alarm/events/KvAlarmPlayBackWidget.cpp", "m_video", "Widget_Video"},
-};
-
-// The member assigned a new control of the class (directly or through a
-// form helper), or a new control of the class that gets the object name
-// within the next few statements.
-bool makesWithClass(const QString &text, const QString &name, const QString &cls)
+// The members and form objects that the forms give one of the client's own
+// classes (member_classes.txt) are made with that class or one derived from
+// it: member_classes_check.py reads each one's making in the source that
+// builds it, and its own cases first.
+TEST(ControlClassesTree, members_the_forms_give_a_client_class_are_made_with_it)
 {
-    const QString n = QRegularExpression::escape(name);
-    const QString c = QRegularExpression::escape(cls);
-    const QRegularExpression member(
-        QStringLiteral(R"(\b%1\s*=\s*(?:[\w:]+\()?(?:new\s+%2\b|[\w:]+<%2>\s*\())").arg(n, c));
-    const QRegularExpression formField(QStringLiteral(R"(<%2>\s*\([^;]*"%1")").arg(n, c));
-    const QRegularExpression byObjectName(QStringLiteral(R"(new\s+%2\s*\([^;]*;(?:[^;]*;){0,6}[^;]*"%1")").arg(n, c));
-    return member.match(text).hasMatch() || formField.match(text).hasMatch() || byObjectName.match(text).hasMatch();
-}
-
-TEST(ControlClassesTree, controls_the_forms_name_by_a_client_class_are_made_with_it)
-{
-    for (const Named &n : kNamed) {
-        const QString text = readSource(QLatin1String(n.file));
-        ASSERT_FALSE(text.isEmpty()) << n.file;
-        EXPECT_TRUE(makesWithClass(text, QLatin1String(n.name), QLatin1String(n.cls)))
-            << n.file << ": " << n.name << " is not made as a " << n.cls;
-    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(qEnvironmentVariable("KV_PYTHON", QStringLiteral("python3")),
+            {kvsources::treeRoot() + QStringLiteral("/tests/widgets/member_classes_check.py"), QStringLiteral("--root"),
+             kvsources::treeRoot()});
+    ASSERT_TRUE(p.waitForStarted(kvtest::deadlineMs(10000)));
+    const bool finished = p.waitForFinished(kvtest::deadlineMs(120000));
+    if (!finished)
+        p.kill();
+    const QString out = QString::fromUtf8(p.readAll());
+    ASSERT_TRUE(finished) << "the member check did not finish:\n" << out.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" members: "))) << out.toStdString();
 }
 
 // The checks themselves: each form of a plain control is caught, the
@@ -364,12 +437,6 @@ TEST(ControlClassesTree, the_patterns_catch_each_form_of_a_plain_control)
     };
     for (const auto &c : surfaces)
         EXPECT_EQ(!plainSurfaces(QLatin1String(c.source)).isEmpty(), c.plain) << c.source;
-    EXPECT_TRUE(makesWithClass(QStringLiteral("m_pLinePassword = kvform::field<kvLineEdit>(grid, 1, \"m_pLinePassword\", this);"),
-                               QStringLiteral("m_pLinePassword"), QStringLiteral("kvLineEdit")));
-    EXPECT_TRUE(makesWithClass(QStringLiteral("m_pTable = new KvTableView(this);\nm_pTable->setObjectName(QStringLiteral(\"OnlineTableView\"));"),
-                               QStringLiteral("OnlineTableView"), QStringLiteral("KvTableView")));
-    EXPECT_FALSE(makesWithClass(QStringLiteral("m_EdtDevicePwd = new QLineEdit(page);"), QStringLiteral("m_EdtDevicePwd"),
-                                QStringLiteral("kvLineEdit")));
 }
 
 } // namespace

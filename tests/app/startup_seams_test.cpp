@@ -1,0 +1,151 @@
+// The start-up seams of the built client: the client starts as an operator's
+// does (main and every installer it runs), with the seam probe loaded; once
+// its main window is shown the probe writes what each Env or Hooks seam is
+// and ends it. startup_seams_check.py then reads the sources for every
+// default that does nothing or returns a stand-in value and fails for each
+// one still in place that startup_seams_left_empty.txt does not list with
+// its reason.
+#include "KvTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+// Named, not anonymous: the test program builds its sources in unity batches.
+namespace startup_seams_check {
+
+constexpr int kClientTimeoutMs = 90000;
+constexpr int kCheckTimeoutMs = 120000;
+
+QString productRoot() { return QDir::cleanPath(kvtest::sourceDir() + QStringLiteral("/..")); }
+
+// Runs the check on a report; its output and exit code.
+struct Check {
+    int exitCode = -1;
+    QString output;
+};
+
+Check runCheck(const QString &report, const QString &list)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(qEnvironmentVariable("KV_PYTHON", QStringLiteral("python3")),
+            {productRoot() + QStringLiteral("/tests/app/startup_seams_check.py"), QStringLiteral("--root"),
+             productRoot(), QStringLiteral("--report"), report, QStringLiteral("--list"), list});
+    Check c;
+    if (!p.waitForStarted(kvtest::deadlineMs(10000)) || !p.waitForFinished(kvtest::deadlineMs(kCheckTimeoutMs))) {
+        p.kill();
+        p.waitForFinished();
+        c.output = QStringLiteral("the check did not finish");
+        return c;
+    }
+    c.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.output = QString::fromUtf8(p.readAll());
+    return c;
+}
+
+QString listFile() { return productRoot() + QStringLiteral("/tests/app/startup_seams_left_empty.txt"); }
+
+} // namespace startup_seams_check
+
+using namespace startup_seams_check;
+
+TEST(StartupSeams, every_seam_left_at_a_default_that_does_nothing_is_listed_with_its_reason)
+{
+    const QString probe = qEnvironmentVariable("KV_SEAM_PROBE");
+    ASSERT_TRUE(QFileInfo(probe).isFile()) << "the seam probe library: " << probe.toStdString();
+    kvtest::TempInstall install(true);
+    ASSERT_TRUE(install.isValid());
+    ASSERT_TRUE(install.writeAppFile("debug.ini", "[function-customize]\nInfoMsg=true\n"));
+    {
+        QProcess seed;
+        seed.setProcessChannelMode(QProcess::MergedChannels);
+        seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
+                   {QStringLiteral("--app"), install.appDir(), QStringLiteral("--no-device"),
+                    QStringLiteral("--program"), kvtest::programName()});
+        ASSERT_TRUE(seed.waitForFinished(kvtest::deadlineMs(kClientTimeoutMs)));
+        ASSERT_EQ(seed.exitCode(), 0) << seed.readAll().constData();
+    }
+    const QString report = install.root() + QStringLiteral("/seams.txt");
+    QProcess client;
+    QProcessEnvironment env = install.environment();
+    env.insert(QStringLiteral("TMPDIR"), install.root());
+    env.insert(QStringLiteral("LD_PRELOAD"), probe);
+    env.insert(QStringLiteral("KV_SEAM_REPORT"), report);
+    client.setProcessEnvironment(env);
+    client.setWorkingDirectory(install.appDir());
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(install.programPath(), QStringList());
+    const bool ended = client.waitForFinished(kvtest::deadlineMs(kClientTimeoutMs));
+    const QByteArray out = client.readAll();
+    if (!ended) {
+        client.kill();
+        client.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "the client did not reach its main window:\n" << out.constData();
+    ASSERT_TRUE(QFileInfo(report).size() > 0) << "no seam report:\n" << out.constData();
+
+    const Check check = runCheck(report, listFile());
+    EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+    // What the check found, for the reader of the log.
+    std::cout << check.output.toStdString();
+}
+
+// The comparison itself, on a made-up report: a default still in place and
+// unlisted fails naming it; one that an installer replaced passes; a listed
+// one that is replaced fails as stale.
+TEST(StartupSeams, the_check_names_a_default_no_installer_replaced)
+{
+    kvtest::TempInstall install;
+    const QString report = install.root() + QStringLiteral("/seams.txt");
+    const QString list = install.root() + QStringLiteral("/left_empty.txt");
+    // The real sources' defaults, every one reported as still in place.
+    QProcess inv;
+    inv.start(qEnvironmentVariable("KV_PYTHON", QStringLiteral("python3")),
+              {productRoot() + QStringLiteral("/tests/app/startup_seams_check.py"), QStringLiteral("--root"),
+               productRoot(), QStringLiteral("--inventory")});
+    ASSERT_TRUE(inv.waitForFinished(kvtest::deadlineMs(kCheckTimeoutMs)));
+    const QStringList seams = QString::fromUtf8(inv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GT(seams.size(), 20);
+    QString lines;
+    for (int i = 0; i < seams.size(); ++i) {
+        const QStringList f = seams.at(i).split(QLatin1Char('\t'));
+        QString what;
+        if (f.value(1) == QLatin1String("virtual"))
+            what = i == 0 ? QStringLiteral("override KvAppHooks") : QStringLiteral("base");
+        else if (i == 0)
+            what = QStringLiteral("install()::{lambda()#1}");
+        else
+            what = f.value(1) == QLatin1String("empty") ? QStringLiteral("empty")
+                                                        : f.value(3) + QStringLiteral("()::{lambda()#1}");
+        lines += f.first() + QLatin1Char('\t') + what + QLatin1Char('\n');
+    }
+    {
+        QFile f(report);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines.toUtf8());
+    }
+    QString listed;
+    const QString first = seams.first().section(QLatin1Char('\t'), 0, 0);
+    const QString second = seams.at(1).section(QLatin1Char('\t'), 0, 0);
+    for (const QString &s : seams.mid(2))
+        listed += s.section(QLatin1Char('\t'), 0, 0) + QStringLiteral(" | a reason long enough to be one\n");
+    listed += first + QStringLiteral(" | listed, but an installer replaces it\n");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(listed.toUtf8());
+    }
+    const Check check = runCheck(report, list);
+    EXPECT_EQ(check.exitCode, 1) << check.output.toStdString();
+    EXPECT_TRUE(check.output.contains(QStringLiteral("FAIL ") + second + QStringLiteral(": still its default")))
+        << check.output.toStdString();
+    EXPECT_TRUE(check.output.contains(QStringLiteral("FAIL ") + first + QStringLiteral(": replaced at start-up")))
+        << check.output.toStdString();
+    EXPECT_EQ(check.output.count(QStringLiteral("FAIL ")), 2) << check.output.toStdString();
+}
