@@ -677,10 +677,17 @@ void KvFaceID::onResultChecked(int state, const QJsonObject &record)
         ui->m_pChkAllEx->setCheckState(Qt::PartiallyChecked);
 }
 
-void KvFaceID::onCheckAllResults(bool)
+void KvFaceID::onCheckAllResults(bool checked)
 {
+    // Once the box has shown the partial state it cycles through three: a
+    // click from unchecked lands on partial. Every click that does not leave
+    // it unchecked selects all, and the box says so.
+    const bool on = checked;
+    {
+        const QSignalBlocker block(ui->m_pChkAllEx);
+        ui->m_pChkAllEx->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
     m_chkPicIds.clear();
-    const bool on = ui->m_pChkAllEx->checkState() == Qt::Checked;
     if (on)
         m_chkPicIds.append(currentResultIds());
     {

@@ -352,6 +352,13 @@ void KvRepeatVisitors::onCheckAllClicked(bool checked)
         m_pWidPic->setAllPicChkStates(checked);
         return;
     }
+    // The tiles' own reports are blocked below, so the box is set here: once
+    // it has been partial a click from unchecked lands on partial, and that
+    // click selects all.
+    {
+        const QSignalBlocker block(m_pCheckAll);
+        m_pCheckAll->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
     m_listDetailSelUUIds.clear();
     if (checked)
         for (const QJsonValue &u : m_arrDetailUUIds)

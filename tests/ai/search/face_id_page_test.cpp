@@ -816,8 +816,17 @@ TEST_F(FaceIdPageTest, check_all_box_follows_the_checked_hits_over_all_pages)
     // The box itself: all ids of the device, or none.
     all->click();
     EXPECT_EQ(page->checkedPicIds().size(), 30);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
     all->click();
     EXPECT_TRUE(page->checkedPicIds().isEmpty());
+    EXPECT_EQ(all->checkState(), Qt::Unchecked);
+    // After the box was once partial, one click from unchecked still selects
+    // all, and every tile of the shown page with it.
+    all->click();
+    EXPECT_EQ(page->checkedPicIds().size(), 30);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    for (KvFaceImageWidget *t : grid->faceTiles())
+        EXPECT_TRUE(t->isSel());
 }
 
 TEST_F(FaceIdPageTest, exports_of_checked_hits_are_refused_without_hits)

@@ -555,6 +555,22 @@ TEST_F(RepeatVisitorsPage, details_of_a_hundred_snaps_over_http)
         }
     EXPECT_EQ(checked, 1);
 
+    // The select-all box, once partial: it selects all, clears, and from
+    // unchecked selects all again in one click, showing checked each time.
+    QCheckBox *all = page->m_pCheckAll;
+    all->click();
+    EXPECT_EQ(page->detailSelection().size(), 100);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    all->click();
+    EXPECT_TRUE(page->detailSelection().isEmpty());
+    EXPECT_EQ(all->checkState(), Qt::Unchecked);
+    all->click();
+    EXPECT_EQ(page->detailSelection().size(), 100);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    for (KvFaceImageWidget *tile : page->m_pDetail->faceTiles())
+        EXPECT_TRUE(tile->isSel());
+    all->click();
+
     page->OnExitClick();
     EXPECT_EQ(page->m_pLabPage->text(), "/1");
     EXPECT_EQ(page->m_PicWidget->currentIndex(), 0);
