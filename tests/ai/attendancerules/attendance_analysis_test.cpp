@@ -842,4 +842,51 @@ TEST_F(AttendanceAnalysis, the_personnel_page_asks_for_faces_28_at_a_time_and_ke
     EXPECT_EQ(persons->rowCount(), 0);
 }
 
+TEST_F(AttendanceAnalysis, the_personnel_page_ends_its_wait_when_the_next_request_cannot_leave)
+{
+    Attendance_PersonnelManagementWidget page;
+    QWidget *waiting = Model_ServiceLocator::getWaitingDialog()->window();
+    const QJsonArray ids{1, 2};
+    script.answer = [&](const ScriptedRecorder::Request &r) {
+        const QJsonObject data = r.body.value("data").toObject();
+        if (r.path == QLatin1String("/API/AI/Faces/Remove"))
+            return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"Result", QJsonArray{0}}}}};
+        return faceReply(r.path, data, ids, "p");
+    };
+    script.deliver = [&](const QJsonObject &reply) { page.Personnel_rspSlot(reply); };
+    page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    page.RecvDevFaceInfo();
+    ASSERT_EQ(persons->rowCount(), 2);
+
+    // Looked at once an answer was handled; a wait still open then is ended
+    // here so the case does not sit out its time-out.
+    // A look left over from an earlier step is dropped.
+    bool stillWaiting = false;
+    int step = 0;
+    script.deliver = [&](const QJsonObject &reply) {
+        page.Personnel_rspSlot(reply);
+        QTimer::singleShot(0, &page, [&, at = step] {
+            if (at != step || !waiting->isVisible())
+                return;
+            stillWaiting = true;
+            Model_ServiceLocator::getWaitingDialog()->stopWaitForDialg();
+        });
+    };
+    // The removal is answered; the reload after it cannot leave.
+    script.refused << QStringLiteral("/API/AI/AddedFaces/GetId");
+    page.deleteInfo(0);
+    EXPECT_EQ(script.sent("/API/AI/Faces/Remove").size(), 1);
+    EXPECT_FALSE(stillWaiting);
+    EXPECT_FALSE(waiting->isVisible());
+
+    // The ids come back, the batch of faces cannot leave.
+    ++step;
+    script.refused = QStringList{QStringLiteral("/API/AI/AddedFaces/GetById")};
+    const int idRequests = script.sent("/API/AI/AddedFaces/GetId").size();
+    page.RecvDevFaceInfo();
+    EXPECT_EQ(script.sent("/API/AI/AddedFaces/GetId").size(), idRequests + 1);
+    EXPECT_FALSE(stillWaiting);
+    EXPECT_FALSE(waiting->isVisible());
+}
+
 } // namespace
