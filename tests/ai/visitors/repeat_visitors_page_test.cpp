@@ -455,6 +455,34 @@ TEST_F(RepeatVisitorsPage, a_page_request_that_cannot_go_out_leaves_no_wait_open
     EXPECT_TRUE(page->m_pBtnNext->isEnabled() || page->m_pBtnPrev->isEnabled());
 }
 
+// A visitor's details asked for when nothing can go out: the request ends at
+// once, and no wait is opened after it.
+TEST_F(RepeatVisitorsPage, a_details_request_that_cannot_go_out_opens_no_wait)
+{
+    freeSearchToPictures(41);
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    QStringList waits;
+    KvRepeatVisitors::Env &e = KvRepeatVisitors::env();
+    const auto start = e.startWait;
+    const auto stop = e.stopWait;
+    e.startWait = [&](QWidget *w, int s) {
+        waits << QStringLiteral("start");
+        start(w, s);
+    };
+    e.stopWait = [&] {
+        waits << QStringLiteral("stop");
+        stop();
+    };
+    rec.refusing << http.get();
+    const int before = rec.sent.size();
+    page->OnOpenInfoPageReq(page->m_pWidPic->recordOf(page->m_pWidPic->faceTiles().first()).value("UUId").toVariant());
+    e.startWait = start;
+    e.stopWait = stop;
+    EXPECT_EQ(rec.sent.size(), before);
+    EXPECT_FALSE(waits.contains(QStringLiteral("start"))) << waits.join(',').toStdString();
+}
+
 TEST_F(RepeatVisitorsPage, forty_visitors_make_one_page)
 {
     freeSearchToPictures(40);
