@@ -564,8 +564,12 @@ void KvAttendance::GetAttendanceSnapsByPage()
     const QJsonObject members{{"Engine", 0},        {"MatchedFaces", 1},  {"StartIndex", m_startIndex},
                               {"Count", m_askedCount}, {"SimpleInfo", 0},  {"WithFaceImage", 0},
                               {"WithBodyImage", 0},  {"WithBackgroud", 1}, {"WithFeature", 0}};
-    sendRequest(envelope(QStringLiteral("AI_getSnapedFaces"), kPageId, members),
-                QStringLiteral("/API/AI/SnapedFaces/GetByIndex"));
+    if (sendRequest(envelope(QStringLiteral("AI_getSnapedFaces"), kPageId, members),
+                    QStringLiteral("/API/AI/SnapedFaces/GetByIndex")))
+        return;
+    // No page will answer: the search ends with what came, and its wait with it.
+    m_remainCount = 0;
+    OnSearchOk();
 }
 
 void KvAttendance::Attendance_rspSlot(QJsonObject reply)
@@ -656,10 +660,12 @@ QList<QJsonObject> KvAttendance::snapPictures() const
 
 void KvAttendance::OnSearchOk()
 {
-    if (!faceOperate())
-        return;
+    // The wait ends with the search, also for a device that lost its face
+    // operations meanwhile.
     if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
         wait->stopWaitForDialg();
+    if (!faceOperate())
+        return;
     if (!m_model)
         return;
     QList<qint64> missing;

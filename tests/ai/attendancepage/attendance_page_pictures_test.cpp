@@ -2,6 +2,10 @@
 // (face ids, then twelve faces a page), paged, deleted with their rows, and
 // picked one by one in the picture dialog (twenty a page, picks kept across
 // pages, OK only with a ticked strip tile).
+#include <QTimer>
+#include <QElapsedTimer>
+#include "kvWaitingDialog.h"
+#include "httpObj.h"
 #include "AttendancePeerAids.h"
 #include "AlarmGrpWidget.h"
 #include "Dialog_Base.h"
@@ -107,6 +111,30 @@ TEST_F(PicturesTest, a_group_of_25_faces_is_shown_twelve_a_page)
     page->m_pBtnFirst->click();
     ASSERT_TRUE(pickertest::waitFor([&] { return tileIds(page->m_pComparePic).size() == 12; }));
     EXPECT_EQ(tileIds(page->m_pComparePic), idRange(0, 11));
+}
+
+// The group's ids come back, but the device lost its web session meanwhile,
+// so their first page cannot be asked for: the wait ends with the ids, not
+// at its time-out.
+TEST_F(PicturesTest, ids_whose_page_cannot_be_asked_for_end_the_wait)
+{
+    write({{"added", addedFaces(25)}});
+    tickChannel();
+    httpObj *session = dev->m_httpObj;
+    bool waited = false;
+    QTimer::singleShot(0, page.get(), [&] {
+        waited = busy();
+        dev->m_httpObj = nullptr;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    chooseStaffGroup();
+    dev->m_httpObj = session;
+    EXPECT_TRUE(waited);
+    EXPECT_LT(clock.elapsed(), kvWaitingDialog::kDefaultTimeoutMs - 5000) << "closed by its time-out";
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(requestsTo("/API/AI/AddedFaces/GetId").size(), 1);
+    EXPECT_TRUE(requestsTo("/API/AI/AddedFaces/GetById").isEmpty());
 }
 
 TEST_F(PicturesTest, no_group_ticked_empties_the_panel_without_a_request)
