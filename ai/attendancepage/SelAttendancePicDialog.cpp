@@ -263,6 +263,10 @@ bool SelAttendancePicDialog::send(const QJsonObject &request, const QString &pat
     if (sent) {
         if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
             wait->startWaitForDialg(this, kWaitSec);
+    } else {
+        // Also the page after the group's ids, under their wait: nothing
+        // left, nothing will end it.
+        stopBusy();
     }
     return sent;
 }

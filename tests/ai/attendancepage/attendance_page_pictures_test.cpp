@@ -239,6 +239,28 @@ protected:
     }
 };
 
+// The group's ids come back, but the first page of faces cannot be asked
+// for: the wait the dialog opened ends with the ids.
+TEST_F(PickDialogTest, ids_whose_page_cannot_be_asked_for_end_the_wait)
+{
+    write({{"added", addedFaces(45)}});
+    httpObj *session = dev->m_httpObj;
+    bool waited = false;
+    QTimer::singleShot(0, [&] {
+        waited = busy();
+        dev->m_httpObj = nullptr;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    auto d = openDialog();
+    dev->m_httpObj = session;
+    EXPECT_TRUE(waited);
+    EXPECT_LT(clock.elapsed(), kvWaitingDialog::kDefaultTimeoutMs - 5000) << "closed by its time-out";
+    EXPECT_FALSE(busy());
+    EXPECT_TRUE(gridIds(d.get()).isEmpty());
+    EXPECT_TRUE(requestsTo("/API/AI/AddedFaces/GetById").isEmpty());
+}
+
 TEST_F(PickDialogTest, forty_five_faces_come_twenty_a_page_and_picks_are_kept_across_pages)
 {
     write({{"added", addedFaces(45)}});
