@@ -63,6 +63,8 @@ constexpr int kTextPlaying = 1260;
 constexpr int kTextNotLoggedIn = 3308;
 constexpr int kTextNoChannel = 605;
 constexpr int kTextBadRange = 1237;
+// A range the page refuses: reversed, across a year or longer than 31 days.
+constexpr int kTextRefusedRange = 3342;
 constexpr int kTreeFilterKind = 5;
 
 void pageNotice(int textId) { Msg()->setMsg(LoadStringFromID(textId), false, 0, false, 3000, true); }
@@ -495,7 +497,7 @@ void KvAttendance::OnBtnSearchReq()
     // The listed dates are what the table shows; a refused range lists none.
     const QList<QDate> dates = m_faceOption->getAllDate();
     if (dates.isEmpty()) {
-        pageNotice(kTextBadRange);
+        pageNotice(kTextRefusedRange);
         return;
     }
     clearState();

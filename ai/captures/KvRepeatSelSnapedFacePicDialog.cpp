@@ -52,7 +52,7 @@ enum SnapTexts {
     kTextMonth = 912,
     kTextPrevPage = 958,
     kTextNextPage = 959,
-    kTextNothingFound = 1168,
+    kTextNothingFound = 3341,
     kTextDialogTitle = 610,
     kTextFirstPage = 2714,
     kTextLastPage = 2715,
@@ -163,9 +163,9 @@ void KvRepeatSelSnapedFacePicDialog::init()
     m_pBtnNextDay = pictureButton("m_pBtnNextDay", "faceID/next", kStepButtonSize, this);
     m_pComBoxDaySearch = new KvXPComboBox(this);
     m_pComBoxDaySearch->setObjectName(QStringLiteral("m_pComBoxDaySearch"));
-    m_pComBoxDaySearch->addItem(QStringLiteral("1") + LoadStringFromID(kTextDay), 1);
+    m_pComBoxDaySearch->addItem(QStringLiteral("1 ") + LoadStringFromID(kTextDay), 1);
     for (int d = 2; d <= 6; ++d)
-        m_pComBoxDaySearch->addItem(QString::number(d) + LoadStringFromID(kTextDays), d);
+        m_pComBoxDaySearch->addItem(QString::number(d) + QLatin1Char(' ') + LoadStringFromID(kTextDays), d);
     m_pComBoxDaySearch->addItem(LoadStringFromID(kTextWeek), 7);
     m_pComBoxDaySearch->addItem(LoadStringFromID(kTextMonth), 30);
     m_pComBoxDaySearch->setCurrentIndex(0);

@@ -46,6 +46,8 @@
 #include <QVBoxLayout>
 
 namespace {
+// A request of the page that failed or got no usable answer.
+constexpr int kTextRequestFailed = 3331;
 
 constexpr int kRecogTimeoutSec = 20;
 constexpr int kRecogWaitSec = 35;
@@ -461,7 +463,7 @@ void kvRecognition::recHttpResp(int type, QJsonObject reply, int status)
     qDebug() << "recHttpResp" << type << "keys" << reply.keys();
     if (status == 1 || status == 2 || reply.isEmpty()) {
         kvfaces::stopWait();
-        kvfaces::notice(2506, false);
+        kvfaces::notice(kTextRequestFailed, false);
         m_bQuietRefresh = false;
         return;
     }

@@ -54,7 +54,7 @@ enum FormText {
     kFormTextVehicle = 917, kFormTextNonMotor = 2190, kFormTextSort = 1240, kFormTextOldestFirst = 1623, kFormTextNewestFirst = 1624,
     kFormTextRecordBackup = 2581, kFormTextExport = 2276, kFormTextManualCompare = 908, kFormTextFilterGroups = 744,
     kFormTextCheckAll = 227, kFormTextFaceInfo = 107, kFormTextDevice = 480, kFormTextChannel = 751, kFormTextTime = 482,
-    kFormTextSnapId = 563, kFormTextKind = 481, kFormTextSnapInfo = 933, kFormTextFirstPage = 2714, kFormTextPrevPage = 958,
+    kFormTextSnapId = 3333, kFormTextKind = 481, kFormTextSnapInfo = 933, kFormTextFirstPage = 2714, kFormTextPrevPage = 958,
     kFormTextNextPage = 959, kFormTextLastPage = 2715,
 };
 

@@ -96,7 +96,7 @@ TEST_F(SearchTest, a_refused_range_sends_nothing)
         pickertest::clearNotice();
         setRange(range.first, range.second);
         page->m_pBtnSearch->click();
-        EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1237));
+        EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(3342));
     }
     EXPECT_TRUE(requestsTo("/API/AI/SnapedFaces/Search").isEmpty());
 }
