@@ -120,19 +120,7 @@ TEST_F(PicturesTest, ids_whose_page_cannot_be_asked_for_end_the_wait)
 {
     write({{"added", addedFaces(25)}});
     tickChannel();
-    httpObj *session = dev->m_httpObj;
-    bool waited = false;
-    QTimer::singleShot(0, page.get(), [&] {
-        waited = busy();
-        dev->m_httpObj = nullptr;
-    });
-    QElapsedTimer clock;
-    clock.start();
-    chooseStaffGroup();
-    dev->m_httpObj = session;
-    EXPECT_TRUE(waited);
-    EXPECT_LT(clock.elapsed(), kvWaitingDialog::kDefaultTimeoutMs - 5000) << "closed by its time-out";
-    EXPECT_FALSE(busy());
+    EXPECT_TRUE(waitEndsWithoutSession([&] { chooseStaffGroup(); }));
     EXPECT_EQ(requestsTo("/API/AI/AddedFaces/GetId").size(), 1);
     EXPECT_TRUE(requestsTo("/API/AI/AddedFaces/GetById").isEmpty());
 }
@@ -244,19 +232,8 @@ protected:
 TEST_F(PickDialogTest, ids_whose_page_cannot_be_asked_for_end_the_wait)
 {
     write({{"added", addedFaces(45)}});
-    httpObj *session = dev->m_httpObj;
-    bool waited = false;
-    QTimer::singleShot(0, [&] {
-        waited = busy();
-        dev->m_httpObj = nullptr;
-    });
-    QElapsedTimer clock;
-    clock.start();
-    auto d = openDialog();
-    dev->m_httpObj = session;
-    EXPECT_TRUE(waited);
-    EXPECT_LT(clock.elapsed(), kvWaitingDialog::kDefaultTimeoutMs - 5000) << "closed by its time-out";
-    EXPECT_FALSE(busy());
+    std::unique_ptr<SelAttendancePicDialog> d;
+    EXPECT_TRUE(waitEndsWithoutSession([&] { d = openDialog(); }));
     EXPECT_TRUE(gridIds(d.get()).isEmpty());
     EXPECT_TRUE(requestsTo("/API/AI/AddedFaces/GetById").isEmpty());
 }

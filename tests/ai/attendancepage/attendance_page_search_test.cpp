@@ -150,19 +150,7 @@ TEST_F(SearchTest, a_count_whose_pages_cannot_be_asked_for_ends_the_wait)
 {
     write({{"faces", spread(450)}});
     prepare(3, days(kMonday, 7));
-    httpObj *session = dev->m_httpObj;
-    bool waited = false;
-    QTimer::singleShot(0, page.get(), [&] {
-        waited = busy();
-        dev->m_httpObj = nullptr;
-    });
-    QElapsedTimer clock;
-    clock.start();
-    page->m_pBtnSearch->click();
-    dev->m_httpObj = session;
-    EXPECT_TRUE(waited);
-    EXPECT_LT(clock.elapsed(), kvWaitingDialog::kDefaultTimeoutMs - 5000) << "closed by its time-out";
-    EXPECT_FALSE(busy());
+    EXPECT_TRUE(waitEndsWithoutSession([&] { page->m_pBtnSearch->click(); }));
     EXPECT_TRUE(pagesAsked().isEmpty());
 }
 

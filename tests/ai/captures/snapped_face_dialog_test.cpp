@@ -159,7 +159,7 @@ TEST_F(SnappedFaces, no_result_shows_nothing_found)
     KvRepeatSelSnapedFacePicDialog dlg(&device);
     dlg.searchButton()->click();
     reply({{"MsgId", dlg.msgId("SearchSnapedFaces")}, {"Count", 0}});
-    EXPECT_EQ(capturetest::lastMessage(), aitest::T(1168));
+    EXPECT_EQ(capturetest::lastMessage(), aitest::T(3341));
     EXPECT_EQ(sent.size(), 1);
 }
 

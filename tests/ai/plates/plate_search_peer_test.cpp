@@ -32,6 +32,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 #include <QElapsedTimer>
 
 using namespace platesearch;
@@ -450,17 +452,11 @@ TEST_F(PlateSearchPeerTest, a_search_whose_next_step_cannot_leave_ends_its_wait)
     writeCaptures(*peerA, captures(3));
     tree->mark(101, 2);
     ASSERT_EQ(page->currentDevice(), tree->a);
-    httpObj *session = tree->a->m_httpObj;
-    struct Give {
-        DeviceIteminfo *dev;
-        httpObj *session;
-        ~Give() { dev->m_httpObj = session; }
-    } giveBack{tree->a, session};
-
+    std::optional<aitest::WebSessionTakenAway> away;
     bool waited = false;
     QTimer::singleShot(0, page.get(), [&] {
         waited = waitWindow->isVisible();
-        tree->a->m_httpObj = nullptr;
+        away.emplace(tree->a);
     });
     QElapsedTimer clock;
     clock.start();

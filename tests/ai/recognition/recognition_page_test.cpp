@@ -12,7 +12,7 @@
 #include "KvThemeResources.h"
 #include "RecognitionTestAids.h"
 #include "kvLPwidget.h"
-#include "httpObj.h"
+#include "AiPeerAids.h"
 #include "kvRecognition.h"
 
 #include <QListWidget>
@@ -265,30 +265,25 @@ TEST_F(RecognitionPageTest, a_save_whose_next_request_cannot_leave_ends_its_wait
     DeviceIteminfo *dev = groupRecorder(6, "Gate", QJsonArray{fgroup(1, "x")}, plates);
     ASSERT_NE(dev, nullptr);
     kvRecognition page;
-    httpObj *session = dev->m_httpObj;
-    struct Give {
-        DeviceIteminfo *dev;
-        httpObj *session;
-        ~Give() { dev->m_httpObj = session; }
-    } giveBack{dev, session};
 
     // The face groups are saved; reading them again cannot leave.
     ASSERT_TRUE(choose(page, kvRecognition::GroupPage, 6));
     messages.clear();
     page.m_pBtnSaveGroupInfo->click();
     ASSERT_TRUE(waiting);
-    dev->m_httpObj = nullptr;
-    ASSERT_TRUE(waitFor([&] { return messages.contains("+" + T(1171)); }));
+    {
+        const aitest::WebSessionTakenAway away(dev);
+        ASSERT_TRUE(waitFor([&] { return messages.contains("+" + T(1171)); }));
+    }
     EXPECT_FALSE(waiting);
     EXPECT_TRUE(page.m_pBtnRefresh->isEnabled());
-    dev->m_httpObj = session;
 
     // The plate groups go five at a time; the second five cannot leave.
     ASSERT_TRUE(choose(page, kvRecognition::PlatePage, 6));
     messages.clear();
     page.m_saveLPBtn->click();
     ASSERT_TRUE(waiting);
-    dev->m_httpObj = nullptr;
+    const aitest::WebSessionTakenAway away(dev);
     ASSERT_TRUE(waitFor([&] { return messages.contains(T(1061)); }));
     EXPECT_FALSE(waiting);
     EXPECT_EQ(count(0, "/API/AI/PlateGroup/Modify"), 1);
