@@ -422,6 +422,8 @@ void kvDataAnalysisFace::GetFaceStatisticsInfo(int count, int startIndex)
         && m_device->m_httpObj->postAPI(kFaceRecordsPath, body, kvanalysis::FaceRecords, kvanalysis::kRequestTimeoutSec,
                                         -1))
         kvanalysis::env().startWait(this, kvanalysis::kWaitingDialogSec);
+    else
+        kvanalysis::env().stopWait(); // the search's wait: no page of records will answer
 }
 
 int kvDataAnalysisFace::bucketOf(int period, quint32 utcSeconds)

@@ -63,6 +63,8 @@ constexpr int kTextPlaying = 1260;
 constexpr int kTextNotLoggedIn = 3308;
 constexpr int kTextNoChannel = 605;
 constexpr int kTextBadRange = 1237;
+// A range the page refuses: reversed, across a year or longer than 31 days.
+constexpr int kTextRefusedRange = 3342;
 constexpr int kTreeFilterKind = 5;
 
 void pageNotice(int textId) { Msg()->setMsg(LoadStringFromID(textId), false, 0, false, 3000, true); }
@@ -495,7 +497,7 @@ void KvAttendance::OnBtnSearchReq()
     // The listed dates are what the table shows; a refused range lists none.
     const QList<QDate> dates = m_faceOption->getAllDate();
     if (dates.isEmpty()) {
-        pageNotice(kTextBadRange);
+        pageNotice(kTextRefusedRange);
         return;
     }
     clearState();
@@ -564,8 +566,12 @@ void KvAttendance::GetAttendanceSnapsByPage()
     const QJsonObject members{{"Engine", 0},        {"MatchedFaces", 1},  {"StartIndex", m_startIndex},
                               {"Count", m_askedCount}, {"SimpleInfo", 0},  {"WithFaceImage", 0},
                               {"WithBodyImage", 0},  {"WithBackgroud", 1}, {"WithFeature", 0}};
-    sendRequest(envelope(QStringLiteral("AI_getSnapedFaces"), kPageId, members),
-                QStringLiteral("/API/AI/SnapedFaces/GetByIndex"));
+    if (sendRequest(envelope(QStringLiteral("AI_getSnapedFaces"), kPageId, members),
+                    QStringLiteral("/API/AI/SnapedFaces/GetByIndex")))
+        return;
+    // No page will answer: the search ends with what came, and its wait with it.
+    m_remainCount = 0;
+    OnSearchOk();
 }
 
 void KvAttendance::Attendance_rspSlot(QJsonObject reply)
@@ -656,10 +662,12 @@ QList<QJsonObject> KvAttendance::snapPictures() const
 
 void KvAttendance::OnSearchOk()
 {
-    if (!faceOperate())
-        return;
+    // The wait ends with the search, also for a device that lost its face
+    // operations meanwhile.
     if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
         wait->stopWaitForDialg();
+    if (!faceOperate())
+        return;
     if (!m_model)
         return;
     QList<qint64> missing;

@@ -160,9 +160,13 @@ void KvAttendance::GetFaceInfoByPage()
         ids.append(double(m_faceIds.at(i).toVariant().toLongLong()));
     const QJsonObject members{{"FacesId", ids}, {"SimpleInfo", 0}, {"WithImage", 1}, {"WithFeature", 0},
                               {"NeedMD5", 0}};
-    sendRequest(envelope(QStringLiteral("AI_getAddedFacesById"), QStringLiteral("Attendance_GetAddedFacesById_VMS"),
-                         members),
-                QStringLiteral("/API/AI/AddedFaces/GetById"));
+    // Also the first page after the group's ids, under their wait: a page
+    // that cannot be asked for ends it.
+    if (!sendRequest(envelope(QStringLiteral("AI_getAddedFacesById"),
+                              QStringLiteral("Attendance_GetAddedFacesById_VMS"), members),
+                     QStringLiteral("/API/AI/AddedFaces/GetById")))
+        if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
+            wait->stopWaitForDialg();
 }
 
 void KvAttendance::parseAttendanceObj_GetAddedFacesById(const QJsonObject &data)

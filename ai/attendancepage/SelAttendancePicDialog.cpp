@@ -32,6 +32,7 @@ namespace {
 
 const QString kDialogIdsId = QStringLiteral("AttendanceDialog_GetAddedFacesId_VMS");
 const QString kDialogFacesId = QStringLiteral("AttendanceDialog_GetAddedFacesById_VMS");
+constexpr int kTextOk = 3334;
 constexpr int kTextFailedReply = 1201;
 constexpr int kTextPageOutOfRange = 192;
 constexpr int kStrangerGroupId = 4;
@@ -197,7 +198,7 @@ void SelAttendancePicDialog::Init()
     m_pLabSelPic->setText(LoadStringFromID(1244));
     m_pChkSelAll->setText(LoadStringFromID(227));
     m_pBtnCancel->setText(LoadStringFromID(54));
-    m_pBtnOK->setText(LoadStringFromID(221));
+    m_pBtnOK->setText(LoadStringFromID(kTextOk));
     m_pBtnCancel->setObjectName(QStringLiteral("tablebtn"));
     m_pBtnOK->setObjectName(QStringLiteral("tablebtn"));
     m_pRightStack->setCurrentIndex(1);
@@ -263,6 +264,10 @@ bool SelAttendancePicDialog::send(const QJsonObject &request, const QString &pat
     if (sent) {
         if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
             wait->startWaitForDialg(this, kWaitSec);
+    } else {
+        // Also the page after the group's ids, under their wait: nothing
+        // left, nothing will end it.
+        stopBusy();
     }
     return sent;
 }

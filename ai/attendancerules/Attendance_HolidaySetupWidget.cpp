@@ -33,6 +33,8 @@ namespace {
 constexpr int kFirstYear = 2000;
 constexpr int kLastYear = 2050;
 constexpr int kTextOverlap = 1592;
+// The mark beside the calendar for a date on which several holidays fall.
+constexpr int kTextSeveralHolidays = 3337;
 constexpr int kHolidayNoticeMs = 3000;
 constexpr int kDateColumn = 4;
 constexpr int kYearsCompared = 4;
@@ -164,7 +166,7 @@ void Attendance_HolidaySetupWidget::init()
     m_labHint2->setEnabled(false);
     m_labHint2->setObjectName(QStringLiteral("HolidayToolBtn"));
     m_labHint2->setIcon(QIcon(QStringLiteral(":/png/res/darkgreen/png/common/CustomDialog/holiday_info.svg")));
-    m_labHint2->setText(LoadStringFromID(1268));
+    m_labHint2->setText(LoadStringFromID(kTextSeveralHolidays));
     m_labHint2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_labHint2->setToolTip(LoadStringFromID(1573));
     m_btnDelete->setEnabled(false);

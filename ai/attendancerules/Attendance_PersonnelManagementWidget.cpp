@@ -300,17 +300,19 @@ bool Attendance_PersonnelManagementWidget::sendFaceIdsRequest()
     return sent;
 }
 
-void Attendance_PersonnelManagementWidget::RecvDevFaceInfo()
+void Attendance_PersonnelManagementWidget::RecvDevFaceInfo() { reloadFaces(); }
+
+bool Attendance_PersonnelManagementWidget::reloadFaces()
 {
     if (m_personModel)
         m_personModel->ClearAllFaceInfo();
     DeviceIteminfo *device = kvattendancerequests::deviceById(comDevList->currentData().value<quint64>());
     if (!device || !device->isOnlineDev())
-        return;
+        return false;
     bindDevice(device);
     if (m_personModel)
         m_personModel->setCurDevice(device);
-    sendFaceIdsRequest();
+    return sendFaceIdsRequest();
 }
 
 void Attendance_PersonnelManagementWidget::quickOpenSelectDev(DeviceIteminfo *device)
@@ -371,8 +373,10 @@ void Attendance_PersonnelManagementWidget::sendNextFaceBatch()
                            {QStringLiteral("SimpleInfo"), 0},
                            {QStringLiteral("WithImage"), 0},
                            {QStringLiteral("WithFeature"), 1}};
-    kvattendancerequests::send(m_curDev, QLatin1String(kGetByIdPath), request("AI_getAddedFacesById", data, false),
-                               kMsgType);
+    // A batch that could not leave gets no answer: the wait ends now.
+    if (!kvattendancerequests::send(m_curDev, QLatin1String(kGetByIdPath),
+                                    request("AI_getAddedFacesById", data, false), kMsgType))
+        stopWaiting();
 }
 
 void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFacesById(const QJsonObject &data)
@@ -472,7 +476,10 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_RemoveFace(const QJ
             return;
         }
     }
-    RecvDevFaceInfo();
+    // The reload continues under the removal's wait; a reload that sends
+    // nothing (device gone or offline, request refused) ends it.
+    if (!reloadFaces())
+        stopWaiting();
 }
 
 void Attendance_PersonnelManagementWidget::FillCheckSetting(int row)

@@ -92,6 +92,9 @@ private:
     void fillDevices();
     void bindDevice(DeviceIteminfo *device);
     bool sendFaceIdsRequest();
+    // Clears the persons and asks the chosen device for them again; false
+    // when nothing was sent.
+    bool reloadFaces();
     void sendNextFaceBatch();
 
     KvPersonManagementModel *m_personModel = nullptr;

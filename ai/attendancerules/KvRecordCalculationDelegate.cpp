@@ -68,8 +68,9 @@ bool KvRecordCalculationDelegate::editorEvent(QEvent *event, QAbstractItemModel 
     if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
         return false;
     QApplication::restoreOverrideCursor();
+    // Only a press on the box is taken: a press beside it selects the row.
     if (index.column() == 0 && (index.flags() & Qt::ItemIsUserCheckable))
-        return handleCheckColumn(event, model, option, index);
+        return toggleOnIndicatorPress(event, model, option, index);
     if (m_kind == kCalculationKind && index.column() == kDetailColumn)
         return DetailEvent(event, option, index);
     if (m_kind == kRecordKind && index.column() == kPlayColumn)

@@ -114,7 +114,8 @@ void kvAttendanceDataAnalysis::GetFacesId(DeviceIteminfo *device)
                               {QStringLiteral("data"),
                                QJsonObject{{QStringLiteral("MsgId"), QLatin1String(kAnalysisIdsMsg)},
                                            {QStringLiteral("GrpId"), kvattendancerequests::faceGroupIds(device)}}}};
-    if (kvattendancerequests::send(device, QLatin1String(kAnalysisIdsPath), request, kMsgType))
+    m_loadSent = kvattendancerequests::send(device, QLatin1String(kAnalysisIdsPath), request, kMsgType);
+    if (m_loadSent)
         if (kvWaitingDialog *w = Model_ServiceLocator::getWaitingDialog())
             w->startWaitForDialg(this, kvattendancerequests::kBusySec);
 }
@@ -164,10 +165,13 @@ void kvAttendanceDataAnalysis::sendNextFaceBatch()
                            {QStringLiteral("SimpleInfo"), 0},
                            {QStringLiteral("WithImage"), 0},
                            {QStringLiteral("WithFeature"), 1}};
-    kvattendancerequests::send(m_curDevice, QLatin1String(kAnalysisFacesPath),
-                               QJsonObject{{QStringLiteral("msgType"), QStringLiteral("AI_getAddedFacesById")},
-                                           {QStringLiteral("data"), data}},
-                               kMsgType);
+    // A request that could not leave gets no answer: the wait ends now, not
+    // at its time-out.
+    if (!kvattendancerequests::send(m_curDevice, QLatin1String(kAnalysisFacesPath),
+                                    QJsonObject{{QStringLiteral("msgType"), QStringLiteral("AI_getAddedFacesById")},
+                                                {QStringLiteral("data"), data}},
+                                    kMsgType))
+        stopBusy();
 }
 
 void kvAttendanceDataAnalysis::getCurModel_GetAddedFacesById(const QJsonObject &data)
@@ -186,6 +190,13 @@ void kvAttendanceDataAnalysis::getCurModel_GetAddedFacesById(const QJsonObject &
     }
     persons->setCurDevice(m_curDevice);
     persons->AddPersonInfo(faces, m_curDevice->deviceId());
+    // The page's search ends the wait when its answers are in. A search that
+    // sent nothing (no name matches, the request could not leave, the device
+    // went away) returns at once, and the wait opened here ends with it,
+    // unless the page asked for another load that now holds it.
+    m_loadSent = false;
     if (m_senderPage)
         m_senderPage->OnSearchAttendanceRecord();
+    if (!m_loadSent && !(m_senderPage && m_senderPage->searching()))
+        stopBusy();
 }

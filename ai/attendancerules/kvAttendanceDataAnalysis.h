@@ -53,5 +53,7 @@ private:
     // Guarded: the device may be deleted while its persons are fetched.
     QPointer<DeviceIteminfo> m_curDevice;
     QJsonArray m_faceIds;
+    // The last person load left for the device: its answers end the wait.
+    bool m_loadSent = false;
     kvattendancerequests::FaceBatches m_batches;
 };

@@ -46,10 +46,18 @@ bool kvButtonCellDelegate::pressOnIndicator(QEvent *event, const QStyleOptionVie
     return box.contains(static_cast<QMouseEvent *>(event)->localPos().toPoint());
 }
 
+bool kvButtonCellDelegate::toggleOnIndicatorPress(QEvent *event, QAbstractItemModel *model,
+                                                  const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!pressOnIndicator(event, option, index))
+        return false;
+    model->setData(index, index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? 0 : 2, Qt::CheckStateRole);
+    return true;
+}
+
 bool kvButtonCellDelegate::handleCheckColumn(QEvent *event, QAbstractItemModel *model,
                                              const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (pressOnIndicator(event, option, index))
-        model->setData(index, index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? 0 : 2, Qt::CheckStateRole);
+    toggleOnIndicatorPress(event, model, option, index);
     return true;
 }

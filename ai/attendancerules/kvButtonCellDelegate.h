@@ -21,6 +21,10 @@ protected:
     static void addCheckIndicator(QStyleOptionViewItem *option, Qt::CheckState state);
     // Whether a mouse press lies on the check indicator of the cell.
     bool pressOnIndicator(QEvent *event, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // A press on the indicator toggles the row between checked (2) and
+    // unchecked (0) and is taken; every other event is left to the view.
+    bool toggleOnIndicatorPress(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const;
     // Column 0 of a checkable row takes every event; a press on the
     // indicator toggles the row between checked (2) and unchecked (0).
     bool handleCheckColumn(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -58,7 +58,8 @@ enum Texts {
     kInfoTextNoGroup = 2238,
     kInfoTextModifyTitle = 2112,
     kInfoTextCancel = 28,
-    kInfoTextObjectId = 563,
+    kInfoTextObjectId = 3333,
+    kInfoTextAddTo = 3335,
     kInfoTextFacePlate = 2020,
 };
 
@@ -362,7 +363,7 @@ void FaceItemInfo::Init()
             QRegExp(QStringLiteral("^([0-1][0-9][0-9])|([2][0-4][0-9])|([2][5][0-5])|([0-9][0-9])$")), this));
     m_LabTitleTip->setText(LoadStringFromID(939));
     m_AddImgLab->setText(LoadStringFromID(952));
-    const QList<QPair<QPushButton *, int>> texts{{m_BtnAddTo, 937}, {m_BtnExitAdd, 938}, {m_BtnBroswer, 951},
+    const QList<QPair<QPushButton *, int>> texts{{m_BtnAddTo, kInfoTextAddTo}, {m_BtnExitAdd, 938}, {m_BtnBroswer, 951},
                                                  {m_BtnAddImg, 720}, {m_BtnRemove, 953}, {m_BtnOK, 715},
                                                  {m_BtnModify, 2112}, {m_BtnExitModify, 938}};
     for (const auto &t : texts) {

@@ -8,6 +8,7 @@
 #include "KvClock.h"
 #include "KvDialogsSupport.h"
 #include "KvFileDialog.h"
+#include "KvFlowlayout.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvBaseLineEdit.h"
@@ -29,10 +30,10 @@
 namespace kvexport_dialog {
 
 enum DialogTexts {
-    kTextFileType = 87,
+    kTextFileType = 3338,
     kTextSaved = 222,
     kTextCancel = 266,
-    kTextPath = 1084,
+    kTextPath = 3339,
     kTextEmptyFolder = 1299,
     kTextFailed = 1300,
     kTextSomeFailed = 1301,
@@ -293,7 +294,10 @@ void KvExportFacePicDlg::chooseFolder()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDirectory(m_pLineeditPath->text());
     dialog.setViewMode(QFileDialog::Detail);
-    if (dialog.exec() != QDialog::Accepted)
+    auto *delegate = new KvItemDelegate;
+    delegate->setParent(&dialog);
+    dialog.setItemDelegate(delegate);
+    if (dialog.run() != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();
     const QString path = chosen.isEmpty() ? QString() : chosen.first();

@@ -56,6 +56,7 @@ public:
 
     // The widgets, for the pages' tests.
     kvBaseLineEdit *pathField() const { return m_pLineeditPath; }
+    QPushButton *folderButton() const { return m_pSelPath; }
     QRadioButton *pngButton() const { return m_pBtnPNG; }
     QRadioButton *jpgButton() const { return m_pBtnJPG; }
     QRadioButton *bmpButton() const { return m_pBtnBMP; }

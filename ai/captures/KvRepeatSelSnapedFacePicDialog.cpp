@@ -52,7 +52,7 @@ enum SnapTexts {
     kTextMonth = 912,
     kTextPrevPage = 958,
     kTextNextPage = 959,
-    kTextNothingFound = 1168,
+    kTextNothingFound = 3341,
     kTextDialogTitle = 610,
     kTextFirstPage = 2714,
     kTextLastPage = 2715,
@@ -163,9 +163,9 @@ void KvRepeatSelSnapedFacePicDialog::init()
     m_pBtnNextDay = pictureButton("m_pBtnNextDay", "faceID/next", kStepButtonSize, this);
     m_pComBoxDaySearch = new KvXPComboBox(this);
     m_pComBoxDaySearch->setObjectName(QStringLiteral("m_pComBoxDaySearch"));
-    m_pComBoxDaySearch->addItem(QStringLiteral("1") + LoadStringFromID(kTextDay), 1);
+    m_pComBoxDaySearch->addItem(QStringLiteral("1 ") + LoadStringFromID(kTextDay), 1);
     for (int d = 2; d <= 6; ++d)
-        m_pComBoxDaySearch->addItem(QString::number(d) + LoadStringFromID(kTextDays), d);
+        m_pComBoxDaySearch->addItem(QString::number(d) + QLatin1Char(' ') + LoadStringFromID(kTextDays), d);
     m_pComBoxDaySearch->addItem(LoadStringFromID(kTextWeek), 7);
     m_pComBoxDaySearch->addItem(LoadStringFromID(kTextMonth), 30);
     m_pComBoxDaySearch->setCurrentIndex(0);
@@ -474,10 +474,14 @@ void KvRepeatSelSnapedFacePicDialog::ToSearchSnapedFace(const QList<QJsonObject>
             info.append(QJsonObject{{QStringLiteral("Id"), h.value(QLatin1String("Id"))}});
         data.insert(QStringLiteral("FaceInfo"), info);
     }
+    // Also the search after the compare pictures were added, under their
+    // wait: a search that cannot leave ends it.
     if (send(QJsonObject{{QStringLiteral("msgType"), QStringLiteral("AI_searchSnapedFaces")},
                          {QStringLiteral("data"), data}},
              QStringLiteral("/API/AI/SnapedFaces/Search"), false))
         startWaiting();
+    else
+        stopWaiting();
 }
 
 void KvRepeatSelSnapedFacePicDialog::GetSnapsInfoByPage()
@@ -496,8 +500,12 @@ void KvRepeatSelSnapedFacePicDialog::GetSnapsInfoByPage()
                            {QStringLiteral("WithBodyImage"), 0},
                            {QStringLiteral("WithBackgroud"), 0},
                            {QStringLiteral("WithFeature"), 0}};
-    send(QJsonObject{{QStringLiteral("msgType"), QStringLiteral("AI_getSnapedFaces")}, {QStringLiteral("data"), data}},
-         QStringLiteral("/API/AI/SnapedFaces/GetByIndex"), false);
+    // The slices follow an answer under the search's wait: one that cannot
+    // leave ends it.
+    if (!send(QJsonObject{{QStringLiteral("msgType"), QStringLiteral("AI_getSnapedFaces")},
+                          {QStringLiteral("data"), data}},
+              QStringLiteral("/API/AI/SnapedFaces/GetByIndex"), false))
+        stopWaiting();
 }
 
 void KvRepeatSelSnapedFacePicDialog::GetRepeatBYId(const QList<QVariant> &uuids)
@@ -517,19 +525,28 @@ void KvRepeatSelSnapedFacePicDialog::GetRepeatBYId(const QList<QVariant> &uuids)
     };
     const QString path = QStringLiteral("/API/AI/SnapedFaces/GetById");
     m_bPageRequested = true;
+    int sent = 0;
     if (m_pDevice->m_realProtocol == kMediaProtocol) {
         QJsonArray ids;
         for (const QVariant &id : uuids)
             ids.append(id.toString());
         m_paging.startPage(1);
-        send(request(ids), path, false);
+        sent = send(request(ids), path, false) ? 1 : 0;
     } else {
         m_pDevice->clearAPIReqs(kMsgType, msgId("SearchSnapedFacesById"));
         m_paging.startPage(uuids.size());
         for (const QVariant &id : uuids)
-            send(request(QJsonArray{id.toString()}), path, true);
+            sent += send(request(QJsonArray{id.toString()}), path, true) ? 1 : 0;
+        // Only the requests that left are answered.
+        if (sent < uuids.size())
+            m_paging.startPage(sent);
     }
-    startWaiting();
+    // Nothing left, nothing answers: no wait, and none left open by the
+    // search this page follows.
+    if (sent > 0)
+        startWaiting();
+    else
+        stopWaiting();
 }
 
 void KvRepeatSelSnapedFacePicDialog::ShowByPage()

@@ -367,12 +367,18 @@ bool kvChangeGroupFace::postPlain(const QString &path, const QJsonObject &body, 
 void kvChangeGroupFace::setGroupId(int groupId, QWidget *waitOver)
 {
     m_nGroupId = groupId;
-    if (!m_pDev || !m_pDev->m_httpObj)
+    // Also the reload after a change, under the change's wait: a search that
+    // cannot leave ends it.
+    if (!m_pDev || !m_pDev->m_httpObj) {
+        kvfaces::stopWait();
         return;
+    }
     m_picWidget->DelAllPic();
     if (postPlain(QStringLiteral("/API/AI/AddedFaces/Search"), kvfaces::searchGroupRequest(groupId),
                   kvfaces::MsgSearchFaces))
         kvfaces::startWait(waitOver, kvfaces::kWaitSec);
+    else
+        kvfaces::stopWait();
 }
 
 void kvChangeGroupFace::analyzeSearchFaces(const QJsonObject &reply, int status)
@@ -405,6 +411,8 @@ void kvChangeGroupFace::getGrpAllFace()
     if (postPlain(QStringLiteral("/API/AI/AddedFaces/GetByIndex"), kvfaces::pageIdsRequest(m_nCurPage, m_nTotalFaces),
                   kvfaces::MsgGetByIndex))
         kvfaces::startWait(this, kvfaces::kWaitSec);
+    else
+        kvfaces::stopWait();
 }
 
 void kvChangeGroupFace::analyzeGetByIndex(const QJsonObject &reply, int status)
@@ -426,6 +434,8 @@ void kvChangeGroupFace::getFaceDetails()
     if (postPlain(QStringLiteral("/API/AI/AddedFaces/GetById"), kvfaces::facesByIdRequest(m_pageFaceIds),
                   kvfaces::MsgGetById))
         kvfaces::startWait(this, kvfaces::kWaitSec);
+    else
+        kvfaces::stopWait();
 }
 
 void kvChangeGroupFace::analyzeGetById(const QJsonObject &reply, int status)

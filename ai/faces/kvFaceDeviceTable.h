@@ -4,6 +4,7 @@
 // sending one request to a device and writing the rows' results.
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
+#include "kvFacesEnv.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -86,7 +87,9 @@ void continueAfterGroup(Form *form, const QJsonObject &data, DeviceIteminfo *dev
         reportGroupRefused(dev);
         return;
     }
-    form->AddFaceInfoReq(dev, form->IsHaveGroup(dev->m_faceGroups));
+    // A face that cannot leave gets no answer to end the save's wait.
+    if (!form->AddFaceInfoReq(dev, form->IsHaveGroup(dev->m_faceGroups)))
+        stopWait();
 }
 
 } // namespace kvfaces

@@ -22,6 +22,12 @@ namespace kvfaces {
 namespace {
 
 const Env *s_override = nullptr;
+
+std::function<void(QWidget *, bool)> &topWindowRegistrar()
+{
+    static std::function<void(QWidget *, bool)> registrar;
+    return registrar;
+}
 constexpr int kFileMessageKind = 3; // titled as a file message, the path a link
 
 Env clientEnv()
@@ -45,10 +51,18 @@ Env clientEnv()
                   [](DeviceIteminfo *a, DeviceIteminfo *b) { return a->deviceId() < b->deviceId(); });
         return list;
     };
-    e.topWindow = [](QWidget *, bool) {};
+    e.topWindow = [](QWidget *window, bool add) {
+        if (topWindowRegistrar())
+            topWindowRegistrar()(window, add);
+    };
     e.chooseFolder = [](const QString &start) {
-        return QFileDialog::getExistingDirectory(kvdialogs::chooserParent(), QString(), start,
-                                                 QFileDialog::ShowDirsOnly);
+        KvFileDialog dialog;
+        dialog.m_fileMode = QFileDialog::Directory;
+        dialog.m_bSetOption = true;
+        dialog.m_option = QFileDialog::ShowDirsOnly;
+        dialog.m_strDir = start;
+        dialog.showDialog();
+        return dialog.m_fileList.size() == 1 ? dialog.m_fileList.first() : QString();
     };
     e.programFolder = [] { return QCoreApplication::applicationDirPath(); };
     return e;
@@ -63,6 +77,11 @@ const Env &env()
 }
 
 void setEnv(const Env *replacement) { s_override = replacement; }
+
+void setTopWindowRegistrar(std::function<void(QWidget *, bool)> registrar)
+{
+    topWindowRegistrar() = std::move(registrar);
+}
 
 void notice(int textId, bool success) { env().message(LoadStringFromID(textId), success); }
 void fileNotice(const QString &path)

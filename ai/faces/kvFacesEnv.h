@@ -37,6 +37,9 @@ struct Env {
 
 // The environment in use (the client's own unless a test installed one).
 const Env &env();
+// The main window's list of windows it keeps above its video views; the
+// client's topWindow hands each window to it. Installed at start-up.
+void setTopWindowRegistrar(std::function<void(QWidget *window, bool add)> registrar);
 // Tests: replaces the environment; null restores the client's.
 void setEnv(const Env *replacement);
 

@@ -56,7 +56,7 @@ constexpr int kTextChannels = 845;
 constexpr int kTextSelectAll = 227;
 constexpr int kTextPickedPictures = 1706;
 constexpr int kTextRemovePicked = 54;
-constexpr int kTextOk = 221;
+constexpr int kTextOk = 3334;
 constexpr int kTextFirstPage = 2714;
 constexpr int kTextPrevPage = 958;
 constexpr int kTextNextPage = 959;
@@ -599,7 +599,10 @@ void SelDevFacePicDialog::requestIdSlice(KvDevFacePicPaging::Step step)
                                     ? KvDevFacePicPaging::getSnapedFaces(start, count, FaceOperateObj::s_EngineType,
                                                                          FaceOperateObj::s_SearchType)
                                     : KvDevFacePicPaging::getAddedFaces(start, count);
-    send(step, request);
+    // The slices follow an answer under the search's wait: one that cannot
+    // leave ends it.
+    if (!send(step, request))
+        stopWaiting();
 }
 
 void SelDevFacePicDialog::Get_All_GrpFaces(int count)
@@ -646,7 +649,8 @@ void SelDevFacePicDialog::parseObj_GetSnapedFaces(const QJsonObject &data)
         requestIdSlice(KvDevFacePicPaging::GetSnapedFaces);
         return;
     }
-    Get_PicInfo_By_Page(m_pDev.data(), 0);
+    if (!Get_PicInfo_By_Page(m_pDev.data(), 0))
+        stopWaiting();
 }
 
 bool SelDevFacePicDialog::Get_PicInfo_By_Page(DeviceIteminfo *dev, qint64 start)
@@ -701,7 +705,8 @@ void SelDevFacePicDialog::parseObj_GetAddedFaces(const QJsonObject &data)
         requestIdSlice(KvDevFacePicPaging::GetAddedFaces);
         return;
     }
-    Get_GrpFacePic_By_Page(0);
+    if (!Get_GrpFacePic_By_Page(0))
+        stopWaiting();
 }
 
 bool SelDevFacePicDialog::Get_GrpFacePic_By_Page(qint64 start)

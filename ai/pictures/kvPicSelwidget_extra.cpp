@@ -33,6 +33,7 @@ enum ExtraTexts {
     kTextSnapTitle = 610,
     kTextNoneChosen = 1170,
     kTextDeleteTitle = 1268,
+    kTextAddPicturesTitle = 3336,
     kTextAskDelete = 1269,
     kTextAskAdd = 1270,
     kTextDeleteFailed = 1306,
@@ -63,10 +64,10 @@ void notice(const QString &text, bool success = false)
     Msg()->setMsg(text, success, 0, false, kMessageMs, true);
 }
 
-bool confirm(QWidget *parent, int textId)
+bool confirm(QWidget *parent, int textId, int titleId)
 {
     auto *box = new Widget_ConfirmBox(LoadStringFromID(textId));
-    Dialog_Base frame(box, LoadStringFromID(kTextDeleteTitle), parent);
+    Dialog_Base frame(box, LoadStringFromID(titleId), parent);
     return kvwidgets::runDialog(&frame) == ResultConfirmed;
 }
 
@@ -310,7 +311,7 @@ bool kvPicSelwidget::sendExtraFaces(const QJsonObject &request, const QString &p
 
 void kvPicSelwidget::OnAddExtrPicJson(const QList<QJsonObject> &faces)
 {
-    if (faces.isEmpty() || !confirm(this, kTextAskAdd))
+    if (faces.isEmpty() || !confirm(this, kTextAskAdd, kTextAddPicturesTitle))
         return;
     m_addedFaces = faces;
     QJsonArray list;
@@ -329,7 +330,7 @@ void kvPicSelwidget::OnDelPicReq(KvRepeatVisitorsFaceImage *tile)
     if (!m_repeatTiles.contains(tile))
         return;
     m_delFace = m_repeatTiles.value(tile);
-    if (!confirm(this, kTextAskDelete))
+    if (!confirm(this, kTextAskDelete, kTextDeleteTitle))
         return;
     removeRepeatTile(tile, true);
     const QJsonObject data{{QStringLiteral("MsgId"), deleteMsgId()},

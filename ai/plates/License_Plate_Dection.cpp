@@ -372,13 +372,15 @@ void License_Plate_Dection::stopBusy()
         busy->stopWaitForDialg();
 }
 
-void License_Plate_Dection::postDirect(const char *path, const QJsonObject &body, int msgType)
+bool License_Plate_Dection::postDirect(const char *path, const QJsonObject &body, int msgType)
 {
     if (!m_currentDev || !m_currentDev->m_httpObj)
-        return;
+        return false;
+    if (!m_currentDev->m_httpObj->postAPI(QString::fromLatin1(path), body, msgType, kTimeoutSec, -1))
+        return false;
     if (msgType == kSearchMsgType)
         ++m_directPending;
-    m_currentDev->m_httpObj->postAPI(QString::fromLatin1(path), body, msgType, kTimeoutSec, -1);
+    return true;
 }
 
 // ---- device switch, tree filter, recent plate numbers ----
@@ -481,9 +483,11 @@ void License_Plate_Dection::onBtnSearchClicked()
     q.plate = m_form.plateBox->currentText();
     q.maxErrorChars = m_form.tolerance->value();
     q.msgId = QString::fromLatin1(kSearchMsgId);
-    postDirect(kSearchPath, searchBody(q), kSearchMsgType);
+    const bool sent = postDirect(kSearchPath, searchBody(q), kSearchMsgType);
     m_form.tiles->DelAllPic();
-    startBusy();
+    // Nothing sent, no answer to end a wait.
+    if (sent)
+        startBusy();
 }
 
 void License_Plate_Dection::clearDevStorage(DeviceIteminfo *device)

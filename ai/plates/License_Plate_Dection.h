@@ -135,7 +135,8 @@ private:
     void message(int textId);
     void stopBusy();
     void startBusy();
-    void postDirect(const char *path, const QJsonObject &body, int msgType);
+    // True when the request left.
+    bool postDirect(const char *path, const QJsonObject &body, int msgType);
     QList<qint64> markedChannels() const;
     int pageCount() const;
     void runPlayback(QWidget *window);

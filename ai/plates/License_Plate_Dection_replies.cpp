@@ -85,7 +85,9 @@ void License_Plate_Dection::recvSeatchPlate(int, QJsonObject reply, int status)
         stopBusy();
         return;
     }
-    postDirect(kGetByIndexPath, getByIndexBody(n, 1, QString::fromLatin1(kGetByIndexMsgId)), kSearchMsgType);
+    // The search's wait goes on for the ids; ids that cannot be asked for end it.
+    if (!postDirect(kGetByIndexPath, getByIndexBody(n, 1, QString::fromLatin1(kGetByIndexMsgId)), kSearchMsgType))
+        stopBusy();
 }
 
 void License_Plate_Dection::recvGetPlateByIndex(int, QJsonObject reply, int status)
@@ -105,6 +107,7 @@ void License_Plate_Dection::getPlateImageByIndex(int page)
     m_form.pageEdit->setText(QString::number(page + 1));
     const int sortIndex = m_form.sortBox->currentIndex();
     const QList<int> positions = pagePositions(page, m_captureIds.size(), sortIndex, m_pageSize);
+    int asked = 0;
     for (int at : positions) {
         const QString uuid = m_captureIds.at(at).toString();
         if (!m_currentDev || !m_currentDev->m_httpObj)
@@ -113,14 +116,19 @@ void License_Plate_Dection::getPlateImageByIndex(int page)
         m_currentDev->postAPI(QString::fromLatin1(kGetByIdPath),
                               getByIdBody(uuid, 1, QString::fromLatin1(kGetByIdMsgId), false), kSearchMsgType,
                               kTimeoutSec);
+        ++asked;
     }
     const int pages = pageCount();
     m_form.first->setEnabled(m_currentPage > 0);
     m_form.prev->setEnabled(m_currentPage > 0);
     m_form.next->setEnabled(m_currentPage + 1 < pages);
     m_form.last->setEnabled(m_currentPage + 1 < pages);
-    if (!positions.isEmpty())
+    // Also the first page after the ids, under the search's wait: a page
+    // that asks for nothing (no ids, no device session) ends it.
+    if (asked > 0)
         startBusy();
+    else
+        stopBusy();
 }
 
 void License_Plate_Dection::recvGetPlateById(int, QJsonObject reply, int status)

@@ -21,6 +21,10 @@
 #include <QTableView>
 
 namespace {
+// Said when the export's folder choice ends with none and no folder was
+// chosen before.
+constexpr int kTextChooseExportFolder = 3330;
+
 QPushButton *pathButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -125,7 +129,7 @@ void KvFaceLpdDataBaseWidget::SelPath()
     }
     if (chosen.size() != 1) {
         if (lineEdit->text().isEmpty())
-            kvfaces::notice(1206, false);
+            kvfaces::notice(import ? 1206 : kTextChooseExportFolder, false);
         return;
     }
     const QString path = chosen.first();

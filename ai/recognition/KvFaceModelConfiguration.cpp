@@ -7,6 +7,7 @@
 namespace {
 constexpr int kModelCentred = int(Qt::AlignHCenter | Qt::AlignVCenter);
 const char kSeenProperty[] = "kvStateShown";
+constexpr int kTextRecognitionModel = 3332;
 } // namespace
 
 KvFaceModelConfiguration::KvFaceModelConfiguration(QObject *parent) : QAbstractTableModel(parent)
@@ -18,7 +19,7 @@ KvFaceModelConfiguration::~KvFaceModelConfiguration() { qDeleteAll(m_rows); }
 
 void KvFaceModelConfiguration::setHorizontalHeaderList()
 {
-    m_headerList = QStringList{LoadStringFromID(1400), LoadStringFromID(918), LoadStringFromID(1401),
+    m_headerList = QStringList{LoadStringFromID(1400), LoadStringFromID(kTextRecognitionModel), LoadStringFromID(1401),
                                LoadStringFromID(1402)};
 }
 
@@ -108,6 +109,8 @@ void kvFaceConfigurationDelegate::updateEditorGeometry(QWidget *editor, const QS
         QStyledItemDelegate::updateEditorGeometry(editor, option, index);
         return;
     }
+    // Centred at the shared switch's own 47 by 20: its 16-pixel knob does not
+    // fit a track 15 pixels high, and the switch keeps its size fixed.
     editor->setGeometry(KvFaceGroupsDelegate::switchRect(option.rect));
 }
 

@@ -46,6 +46,8 @@
 #include <QVBoxLayout>
 
 namespace {
+// A request of the page that failed or got no usable answer.
+constexpr int kTextRequestFailed = 3331;
 
 constexpr int kRecogTimeoutSec = 20;
 constexpr int kRecogWaitSec = 35;
@@ -461,7 +463,7 @@ void kvRecognition::recHttpResp(int type, QJsonObject reply, int status)
     qDebug() << "recHttpResp" << type << "keys" << reply.keys();
     if (status == 1 || status == 2 || reply.isEmpty()) {
         kvfaces::stopWait();
-        kvfaces::notice(2506, false);
+        kvfaces::notice(kTextRequestFailed, false);
         m_bQuietRefresh = false;
         return;
     }
@@ -607,7 +609,9 @@ void kvRecognition::GetFaceGroupsInfo()
                           {QStringLiteral("WithInternal"), 0},
                           {QStringLiteral("SimpleInfo"), 0}},
               85)) {
-        // No request went out, so no answer will give the buttons back.
+        // No request went out, so no answer will give the buttons back or end
+        // the wait of a save that reads the groups again.
+        kvfaces::stopWait();
         m_pBtnAdd->setEnabled(true);
         m_pBtnRefresh->setEnabled(true);
         m_pBtnSaveGroupInfo->setEnabled(true);
@@ -634,6 +638,7 @@ void kvRecognition::OnBtnLPRefreshClick()
                           {QStringLiteral("DefaultVal"), 0},
                           {QStringLiteral("SimpleInfo"), 0}},
               190)) {
+        kvfaces::stopWait();
         m_bQuietRefresh = false;
         m_addLPBtn->setEnabled(true);
         m_refreshLPBtn->setEnabled(true);
@@ -656,8 +661,10 @@ void kvRecognition::readGroupsReply(const QJsonObject &reply, bool plates)
     if (!m_bQuietRefresh)
         kvfaces::notice(209, true);
     m_bQuietRefresh = false;
-    if (!m_pSelDev)
+    if (!m_pSelDev) {
+        kvfaces::stopWait();
         return;
+    }
     QMap<qint64, QJsonObject> &map = plates ? m_pSelDev->m_plateGroups : m_pSelDev->m_faceGroups;
     map.clear();
     for (const QJsonValue &v : data.value(QStringLiteral("Group")).toArray()) {
@@ -782,7 +789,13 @@ void kvRecognition::analyzeSaveLPGroups(const QJsonObject &reply)
     if (m_nLPBatchOffset < m_pLPGroupsModel->rowCount()) {
         QJsonArray batch;
         m_pLPGroupsModel->GetBatchCurGroupsInfo(batch, m_nLPBatchOffset);
-        post(QStringLiteral("/API/AI/PlateGroup/Modify"), QJsonObject{{QStringLiteral("Group"), batch}}, 192, false);
+        if (post(QStringLiteral("/API/AI/PlateGroup/Modify"), QJsonObject{{QStringLiteral("Group"), batch}}, 192,
+                 false))
+            return;
+        // The rest of the groups could not leave: the save ends here.
+        kvfaces::stopWait();
+        m_bQuietRefresh = false;
+        kvfaces::notice(1061, false);
         return;
     }
     kvfaces::notice(1171, true);

@@ -42,7 +42,7 @@ enum FaceText {
     kTextNoDevice = 621,
     kTextNoGroups = 1203,
     kTextNoneTicked = 1200,
-    kTextNoIds = 1168,
+    kTextNoIds = 3341,
     kTextNoRecords = 1201,
     kTextDeviceUnfit = 1199,
     kTextNothingToDownload = 1337,

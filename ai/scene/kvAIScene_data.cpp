@@ -181,7 +181,10 @@ void kvAIScene::recHttpResp(int index, QJsonObject obj, int res)
             break;
         }
         m_pSetupScene->analysisRange(obj);
-        post(kConfigGetPath, versioned({}), kConfigGet, kRequestTimeoutSec);
+        // The values follow under the same wait; values that cannot be asked
+        // for end it.
+        if (!post(kConfigGetPath, versioned({}), kConfigGet, kRequestTimeoutSec))
+            kvaiscene::stopBusy();
         break;
     case kConfigGet:
         m_pSetupScene->analysisValue(obj);

@@ -54,7 +54,7 @@ enum FormText {
     kFormTextVehicle = 917, kFormTextNonMotor = 2190, kFormTextSort = 1240, kFormTextOldestFirst = 1623, kFormTextNewestFirst = 1624,
     kFormTextRecordBackup = 2581, kFormTextExport = 2276, kFormTextManualCompare = 908, kFormTextFilterGroups = 744,
     kFormTextCheckAll = 227, kFormTextFaceInfo = 107, kFormTextDevice = 480, kFormTextChannel = 751, kFormTextTime = 482,
-    kFormTextSnapId = 563, kFormTextKind = 481, kFormTextSnapInfo = 933, kFormTextFirstPage = 2714, kFormTextPrevPage = 958,
+    kFormTextSnapId = 3333, kFormTextKind = 481, kFormTextSnapInfo = 933, kFormTextFirstPage = 2714, kFormTextPrevPage = 958,
     kFormTextNextPage = 959, kFormTextLastPage = 2715,
 };
 
@@ -677,10 +677,17 @@ void KvFaceID::onResultChecked(int state, const QJsonObject &record)
         ui->m_pChkAllEx->setCheckState(Qt::PartiallyChecked);
 }
 
-void KvFaceID::onCheckAllResults(bool)
+void KvFaceID::onCheckAllResults(bool checked)
 {
+    // Once the box has shown the partial state it cycles through three: a
+    // click from unchecked lands on partial. Every click that does not leave
+    // it unchecked selects all, and the box says so.
+    const bool on = checked;
+    {
+        const QSignalBlocker block(ui->m_pChkAllEx);
+        ui->m_pChkAllEx->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
     m_chkPicIds.clear();
-    const bool on = ui->m_pChkAllEx->checkState() == Qt::Checked;
     if (on)
         m_chkPicIds.append(currentResultIds());
     {

@@ -264,7 +264,10 @@ void KvFaceID::parseFaceObj_GetAddedFacesId(const QJsonObject &data, DeviceItemi
     const QJsonArray first = m_session.registerGroupFaceIds(data);
     // The group's device holds the records the strip shows first.
     m_session.m_pCompareDev = dev;
-    Get_FaceInfo_ByFaceId(dev, first);
+    if (!Get_FaceInfo_ByFaceId(dev, first)) {
+        AdjustPage();
+        stopWait();
+    }
 }
 
 void KvFaceID::parseFaceObj_GetAddedFacesById(const QJsonObject &data, DeviceIteminfo *dev)

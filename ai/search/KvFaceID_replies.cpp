@@ -61,7 +61,10 @@ void KvFaceID::countReply(const QJsonObject &data, DeviceIteminfo *dev)
         return;
     const int count = data.value(QStringLiteral("Count")).toInt();
     showCount(dev, count);
-    m_session.requestListing(dev, count, m_bFaceSearch ? FaceOperateObj::s_EngineType : 0);
+    // The wait serves the shown device's results: a listing of it that
+    // cannot leave ends it.
+    if (!m_session.requestListing(dev, count, m_bFaceSearch ? FaceOperateObj::s_EngineType : 0) && dev == m_pCurDev)
+        stopWait();
 }
 
 void KvFaceID::parseFaceObj_GetSnapedFaces(const QJsonObject &data, DeviceIteminfo *dev) { listingReply(data, dev); }

@@ -208,7 +208,8 @@ private:
     void matchVisitorsWhenAnswered();
     void GetSnapedInfoByNoGrpMap(const QVariant &key);
     void GetFaceInfoByGrpId();
-    void GetSnapedInfoWithBackground(const QVariant &key,
+    // True when the request left.
+    bool GetSnapedInfoWithBackground(const QVariant &key,
                                      const QString &msgId = QStringLiteral("Repeat_GetSnapedFacesWithBackground_VMS"));
     void parseRepeatObj_GetAddedFacesId(QJsonObject data);
     void parseRepeatObj_GetAddedFacesById(QJsonObject data);

@@ -43,7 +43,7 @@ constexpr int kDlgFieldHeight = 35;
 // Room beside a whole date and time for the frame and margins.
 constexpr int kDlgFieldPadding = 28;
 constexpr int kDlgNarrowPadding = 14;
-constexpr int kDlgTextDetailTab = 483;
+constexpr int kDlgTextDetailTab = 3340;
 constexpr int kDlgTextEditTab = 919;
 constexpr int kDlgTextSnapped = 933;
 constexpr int kDlgTextMatched = 939;
@@ -67,7 +67,7 @@ constexpr int kDlgTextEmail = 833;
 constexpr int kDlgTextDomicile = 1234;
 constexpr int kDlgTextRemark = 950;
 constexpr int kDlgTextExtra = 952;
-constexpr int kDlgTextAddToGroup = 758;
+constexpr int kDlgTextAddToGroup = 3307;
 constexpr int kDlgTextMale = 926;
 constexpr int kDlgTextFemale = 927;
 constexpr int kDlgTextChangeHead = 2112;

@@ -352,6 +352,13 @@ void KvRepeatVisitors::onCheckAllClicked(bool checked)
         m_pWidPic->setAllPicChkStates(checked);
         return;
     }
+    // The tiles' own reports are blocked below, so the box is set here: once
+    // it has been partial a click from unchecked lands on partial, and that
+    // click selects all.
+    {
+        const QSignalBlocker block(m_pCheckAll);
+        m_pCheckAll->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
     m_listDetailSelUUIds.clear();
     if (checked)
         for (const QJsonValue &u : m_arrDetailUUIds)
@@ -505,13 +512,14 @@ void KvRepeatVisitors::OnOpenInfoPageReq(QVariant key)
 {
     if (!m_mapVisitors.contains(key))
         return;
-    GetSnapedInfoWithBackground(key);
-    env().startWait(this, kBusySec);
+    // A request refused at once has ended already: no wait for it.
+    if (GetSnapedInfoWithBackground(key))
+        env().startWait(this, kBusySec);
 }
 
-void KvRepeatVisitors::GetSnapedInfoWithBackground(const QVariant &key, const QString &msgId)
+bool KvRepeatVisitors::GetSnapedInfoWithBackground(const QVariant &key, const QString &msgId)
 {
-    sendStep(msgId, "AI_getSnapedFacesById", "/API/AI/SnapedFaces/GetById",
+    return sendStep(msgId, "AI_getSnapedFacesById", "/API/AI/SnapedFaces/GetById",
              QJsonObject{{"Engine", FaceOperateObj::s_EngineType},
                          {"UUIds", QJsonArray{QJsonValue::fromVariant(key)}},
                          {"WithFaceImage", 1},
@@ -548,8 +556,8 @@ void KvRepeatVisitors::onDetailSnapDoubleClicked(QVariant uuid)
     if (!m_bDetailMode || !m_mapVisitors.contains(m_detailVisitorKey) || !m_pSearchDev)
         return;
     // The snap again, with its scene picture for the dialog's body view.
-    GetSnapedInfoWithBackground(uuid, QStringLiteral("Repeat_GetSnapedFacesForVisitor_VMS"));
-    env().startWait(this, kBusySec);
+    if (GetSnapedInfoWithBackground(uuid, QStringLiteral("Repeat_GetSnapedFacesForVisitor_VMS")))
+        env().startWait(this, kBusySec);
 }
 
 void KvRepeatVisitors::parseRepeatObj_GetSnapedFacesForVisitor(QJsonObject data)

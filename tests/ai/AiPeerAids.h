@@ -79,6 +79,24 @@ inline void openHttpSession(DeviceIteminfo *device, int port)
     QObject::connect(device->m_httpObj, &httpObj::HttpResp, device, &DeviceIteminfo::recHttpResp);
 }
 
+// Takes a device's web session away while it lives: the answers of requests
+// already out still arrive through the session object, but nothing more can
+// be sent. The session comes back when it goes.
+class WebSessionTakenAway {
+public:
+    explicit WebSessionTakenAway(DeviceIteminfo *device) : m_device(device), m_session(device->m_httpObj)
+    {
+        device->m_httpObj = nullptr;
+    }
+    ~WebSessionTakenAway() { m_device->m_httpObj = m_session; }
+    WebSessionTakenAway(const WebSessionTakenAway &) = delete;
+    WebSessionTakenAway &operator=(const WebSessionTakenAway &) = delete;
+
+private:
+    DeviceIteminfo *m_device;
+    httpObj *m_session;
+};
+
 // One AI request the peer logged: its path and its "data".
 struct LoggedRequest {
     QString path;

@@ -1,6 +1,7 @@
 // The AI scene window against the simulator's cross-counting scenario store:
 // the configuration chain, the real-time poll with its day statistics, the
 // routing of the pages' own replies, and the scene pictures.
+#include "httpObj.h"
 #include "AiSceneAids.h"
 
 #include "KvClock.h"
@@ -253,6 +254,23 @@ TEST_F(SceneData, a_failed_step_of_the_chain_ends_it_and_the_busy_indicator)
     ASSERT_TRUE(wait([&] { return calls.count("group.statistics") == 1; }));
     EXPECT_EQ(countKind("117"), 0);
     EXPECT_EQ(countKind("268"), 0);
+}
+
+// The ranges come back, but the device lost its web session meanwhile, so
+// the values cannot be asked for: the busy indicator ends with the ranges.
+TEST_F(SceneData, values_that_cannot_be_asked_for_end_the_busy_indicator)
+{
+    choose(1);
+    window->pollTimer()->stop();
+    ASSERT_TRUE(busy);
+    httpObj *session = device->m_httpObj;
+    device->m_httpObj = nullptr;
+    const bool ranged = wait([&] { return calls.log.contains("setup.range"); });
+    const bool ended = !busy;
+    device->m_httpObj = session;
+    ASSERT_TRUE(ranged);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(countKind("117"), 0);
 }
 
 TEST_F(SceneData, replies_of_the_pages_own_requests_reach_their_pages)

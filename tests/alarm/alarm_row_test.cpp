@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{ALARM_VIDEO_LOSS, 0, "T307", 0, 2, "T304", "T305"},
                       TextCase{ALARM_HDD, 0, "T102", 1, 3, "T102", "T102"},
                       TextCase{ALARM_PIR, 1, "T189", 1, 8, "T187", "T187"},
-                      TextCase{ALARM_PID, 0, "T184", 0, 4, "T110", "T183"},
+                      TextCase{ALARM_PID, 0, "T184", 0, 4, "T3344", "T183"},
                       TextCase{ALARM_FACE, 0, "T918", 0, 4, "T918", "T918"},
                       TextCase{ALARM_PLATE, 1, "T2222", 1, 4, "T2222", "T2222"},
                       TextCase{ALARM_FIRE, 1, "T2676", 1, 48, "T2675", "T2675"},

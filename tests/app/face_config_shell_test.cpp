@@ -11,6 +11,9 @@
 #include "kvAttendanceConfigTable.h"
 #include "DeviceIteminfo.h"
 #include "KvAppFaceConfig.h"
+#include "KvFaceConfigDeviceDialog.h"
+#include "KvStartup.h"
+#include "kvFacesEnv.h"
 #include "KvFaceConfig.h"
 #include "kvAttendanceWidget.h"
 #include "KvShellServices.h"
@@ -21,6 +24,7 @@
 #include "Model_MsgHelper.h"
 
 #include <QStackedWidget>
+#include <memory>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -49,6 +53,27 @@ protected:
     Model_MsgHelper helper;
     KvUserRights rights = KvUserRights::superUser();
 };
+
+// Start-up, as main runs it, hands the face pages the main window's list of
+// windows it keeps raised: a face dialog is in it while it lives.
+TEST(FaceConfigStartup, a_face_dialog_is_kept_in_front_of_the_main_window_while_it_lives)
+{
+    kvfaces::setTopWindowRegistrar(nullptr);
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    ASSERT_TRUE(KvDbSchema::repairBaseDB());
+    Model_ServiceLocator::kv_nLoginType = 0;
+    auto services = std::make_unique<Model_ServiceLocator>();
+    Model_ServiceLocator::m_pthis = services.get();
+    kvstartup::installUserServices(*services);
+    const QList<QWidget *> before = MainWindow::watchedDialogs();
+    {
+        KvFaceConfigDeviceDialog dialog(nullptr, nullptr);
+        EXPECT_TRUE(MainWindow::watchedDialogs().contains(&dialog));
+    }
+    EXPECT_EQ(MainWindow::watchedDialogs(), before);
+    Model_ServiceLocator::m_pthis = nullptr;
+}
 
 TEST_F(FaceConfigShell, page_eighteen_opens_the_recognition_tab)
 {

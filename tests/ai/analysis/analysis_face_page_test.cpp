@@ -3,6 +3,7 @@
 // bucket and group (in UTC, with 64-bit group ids), the group pop-up and its
 // fetch, reply handling, device deletion, and the exports read back by
 // openpyxl and pdftotext.
+#include "httpObj.h"
 #include "AnalysisTestAids.h"
 
 #include "AlarmGrpWidget.h"
@@ -239,6 +240,26 @@ TEST_F(FacePage, search_sends_the_period_channels_and_groups)
                                         {"Chn", QJsonArray{0, 2}},
                                         {"Group", QJsonArray{7, double(kWideGroup)}}}));
     EXPECT_EQ(page->bucketTotals().size(), 3);
+}
+
+// The search is answered, but its first window of records cannot leave (the
+// device lost its web session meanwhile): the wait ends with the answer.
+TEST_F(FacePage, a_records_window_that_cannot_leave_ends_the_wait)
+{
+    DeviceIteminfo *dev = faceDevice(QJsonObject{{"Count", 3}, {"Records", QJsonArray{record(utc({2024, 5, 15}, {9, 0}), 1)}}},
+                                     QJsonArray{group(1, "Staff")});
+    makePage();
+    tick(101);
+    setPeriod(kvDataAnalysisFace::PeriodDay, QDate(2024, 5, 15));
+    messages.clear();
+    QMetaObject::invokeMethod(page.get(), "SearchFaceGroup");
+    ASSERT_TRUE(waiting);
+    httpObj *session = dev->m_httpObj;
+    dev->m_httpObj = nullptr;
+    EXPECT_TRUE(waitUntil([this] { return !waiting; }));
+    dev->m_httpObj = session;
+    EXPECT_EQ(sent(kSearchPath).size(), 1);
+    EXPECT_TRUE(sent(kRecordsPath).isEmpty());
 }
 
 TEST_F(FacePage, no_records_stops_after_the_search_without_a_window)

@@ -22,9 +22,14 @@
 #include "kvWaitingDialog.h"
 
 #include <QCheckBox>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
 
 namespace pagetest {
 
@@ -174,6 +179,24 @@ protected:
     {
         kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog();
         return wait && wait->window() && wait->window()->isVisible();
+    }
+    // Runs start, which opens the wait; once the wait is up the device loses
+    // its web session (answers of requests already out still arrive). True
+    // when the wait was up and ended long before its own time-out.
+    bool waitEndsWithoutSession(const std::function<void()> &start)
+    {
+        std::optional<aitest::WebSessionTakenAway> away;
+        bool waited = false;
+        QTimer::singleShot(0, [&] {
+            waited = busy();
+            away.emplace(dev);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        start();
+        EXPECT_TRUE(waited);
+        EXPECT_FALSE(busy());
+        return waited && clock.elapsed() < kvWaitingDialog::kDefaultTimeoutMs - 5000;
     }
 
     QTemporaryDir dir;

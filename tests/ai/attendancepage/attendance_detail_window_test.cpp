@@ -194,7 +194,7 @@ TEST_F(DetailWindowTest, a_date_outside_the_range_is_refused)
     EXPECT_EQ(w->curIndex, 1);
     EXPECT_EQ(w->m_pDateTime->date(), kMonday.addDays(1));
     ASSERT_TRUE(Msg()->popup());
-    EXPECT_EQ(Msg()->popup()->textLabel()->text(), text(1237));
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), text(3343));
 }
 
 TEST_F(DetailWindowTest, a_person_without_a_picture_leaves_the_duty_page_as_it_was)

@@ -2,6 +2,10 @@
 // (face ids, then twelve faces a page), paged, deleted with their rows, and
 // picked one by one in the picture dialog (twenty a page, picks kept across
 // pages, OK only with a ticked strip tile).
+#include <QTimer>
+#include <QElapsedTimer>
+#include "kvWaitingDialog.h"
+#include "httpObj.h"
 #include "AttendancePeerAids.h"
 #include "AlarmGrpWidget.h"
 #include "Dialog_Base.h"
@@ -109,6 +113,18 @@ TEST_F(PicturesTest, a_group_of_25_faces_is_shown_twelve_a_page)
     EXPECT_EQ(tileIds(page->m_pComparePic), idRange(0, 11));
 }
 
+// The group's ids come back, but the device lost its web session meanwhile,
+// so their first page cannot be asked for: the wait ends with the ids, not
+// at its time-out.
+TEST_F(PicturesTest, ids_whose_page_cannot_be_asked_for_end_the_wait)
+{
+    write({{"added", addedFaces(25)}});
+    tickChannel();
+    EXPECT_TRUE(waitEndsWithoutSession([&] { chooseStaffGroup(); }));
+    EXPECT_EQ(requestsTo("/API/AI/AddedFaces/GetId").size(), 1);
+    EXPECT_TRUE(requestsTo("/API/AI/AddedFaces/GetById").isEmpty());
+}
+
 TEST_F(PicturesTest, no_group_ticked_empties_the_panel_without_a_request)
 {
     write({{"added", addedFaces(3)}});
@@ -210,6 +226,17 @@ protected:
                 tile->setChkState(on);
     }
 };
+
+// The group's ids come back, but the first page of faces cannot be asked
+// for: the wait the dialog opened ends with the ids.
+TEST_F(PickDialogTest, ids_whose_page_cannot_be_asked_for_end_the_wait)
+{
+    write({{"added", addedFaces(45)}});
+    std::unique_ptr<SelAttendancePicDialog> d;
+    EXPECT_TRUE(waitEndsWithoutSession([&] { d = openDialog(); }));
+    EXPECT_TRUE(gridIds(d.get()).isEmpty());
+    EXPECT_TRUE(requestsTo("/API/AI/AddedFaces/GetById").isEmpty());
+}
 
 TEST_F(PickDialogTest, forty_five_faces_come_twenty_a_page_and_picks_are_kept_across_pages)
 {

@@ -3,6 +3,9 @@
 // devices that fail, replies routed by their exact id, a device switch, and
 // the scene pictures kept for the detail window.
 #include "AttendancePeerAids.h"
+#include <QTimer>
+#include <QElapsedTimer>
+#include "httpObj.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -93,7 +96,7 @@ TEST_F(SearchTest, a_refused_range_sends_nothing)
         pickertest::clearNotice();
         setRange(range.first, range.second);
         page->m_pBtnSearch->click();
-        EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1237));
+        EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(3342));
     }
     EXPECT_TRUE(requestsTo("/API/AI/SnapedFaces/Search").isEmpty());
 }
@@ -138,6 +141,17 @@ TEST_F(SearchTest, full_pages_fetch_450_matches_in_three_requests)
     EXPECT_EQ(capturesHeld(model), 450);
     EXPECT_EQ(model->rowCount(), 3);
     EXPECT_FALSE(busy());
+}
+
+// The count of the search comes back, but the device lost its web session
+// meanwhile, so no page can be asked for: the search ends with the count and
+// its wait with it, not at the wait's time-out.
+TEST_F(SearchTest, a_count_whose_pages_cannot_be_asked_for_ends_the_wait)
+{
+    write({{"faces", spread(450)}});
+    prepare(3, days(kMonday, 7));
+    EXPECT_TRUE(waitEndsWithoutSession([&] { page->m_pBtnSearch->click(); }));
+    EXPECT_TRUE(pagesAsked().isEmpty());
 }
 
 // The count fell by the size asked while the index moved by the records

@@ -30,7 +30,10 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <ctime>
@@ -86,6 +89,8 @@ struct ScriptedRecorder {
     std::function<QJsonObject(const Request &)> answer;
     std::function<void(const QJsonObject &)> deliver;
     std::function<void(const Request &)> onRequest;
+    // Paths whose requests cannot leave (the send reports failure).
+    QStringList refused;
 
     QList<QJsonObject> sent(const QString &path) const
     {
@@ -119,6 +124,8 @@ protected:
         other = makeDevice(kOtherId, QStringLiteral("Back door"), {1});
         kvattendancerequests::setDeviceSource([this] { return QList<DeviceIteminfo *>{recorder.get(), other.get()}; });
         kvattendancerequests::setSendHook([this](DeviceIteminfo *, const QString &path, const QJsonObject &body, int type) {
+            if (script.refused.contains(path))
+                return false;
             script.requests << ScriptedRecorder::Request{path, body, type};
             const ScriptedRecorder::Request r = script.requests.last();
             if (script.onRequest)
@@ -311,6 +318,48 @@ TEST_F(AttendanceAnalysis, a_search_of_1234_snaps_is_fetched_500_500_234)
     EXPECT_GT(page.m_pBtnNext->tileSize().width(), 0);
 }
 
+// Where the style puts the row check box of a cell of column 0.
+QRect checkIndicator(QTableView *table, const QModelIndex &index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(table->viewport());
+    option.rect = table->visualRect(index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.widget = table;
+    return table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
+}
+
+TEST_F(AttendanceAnalysis, a_press_beside_the_row_box_selects_the_row_and_a_press_on_it_ticks_it)
+{
+    KvAttendanceRecordOrCalculation page;
+    prepareRecordSearch(page, 2);
+    page.resize(900, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.OnSearchAttendanceRecord();
+    KvAttendanceDataModel *model = page.recordModel();
+    ASSERT_EQ(model->rowCount(), 2);
+    QTableView *table = page.AttendanceTable;
+    const auto ticked = [&](int row) { return model->index(row, 0).data(Qt::CheckStateRole).toInt(); };
+
+    // Beside the box, in its own cell: the row is selected, its box stays as it was.
+    const QModelIndex second = model->index(1, 0);
+    const QRect cell = table->visualRect(second);
+    const QPoint beside = cell.topLeft() + QPoint(1, 1);
+    ASSERT_FALSE(checkIndicator(table, second).contains(beside));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, beside);
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(1, QModelIndex()));
+    EXPECT_EQ(ticked(1), int(Qt::Unchecked));
+
+    // On the box: ticked, and the next press unticks it.
+    const QPoint onBox = checkIndicator(table, model->index(0, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(ticked(0), int(Qt::Checked));
+    EXPECT_EQ(ticked(1), int(Qt::Unchecked));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(ticked(0), int(Qt::Unchecked));
+}
+
 TEST_F(AttendanceAnalysis, a_late_reply_of_an_earlier_search_is_not_taken_in)
 {
     loadPersons({face(1, "Ana")});
@@ -424,6 +473,87 @@ TEST_F(AttendanceAnalysis, the_analysis_window_loads_persons_in_batches_of_28_an
     if (saved.isEmpty())
         saved.wait(kvtest::deadlineMs(5000));
     EXPECT_GT(calc->calculationModel()->rowCount(), 0);
+}
+
+// How the search that the analysis window restarts after loading persons
+// may end at once, sending nothing that would answer.
+struct InstantEnd {
+    const char *name;
+    QString nameFilter;
+    QString refusedPath;
+    const char *notice;
+};
+
+class AnalysisInstantEnds : public AttendanceAnalysis, public ::testing::WithParamInterface<InstantEnd> {};
+
+TEST_P(AnalysisInstantEnds, the_wait_of_the_person_load_ends_with_a_search_that_sent_nothing)
+{
+    kvAttendanceDataAnalysis window;
+    KvAttendanceRecordOrCalculation *records = window.recordPage();
+    QWidget *waiting = Model_ServiceLocator::getWaitingDialog()->window();
+    bool waitedForPersons = false;
+    bool stillWaiting = false;
+    script.onRequest = [&](const ScriptedRecorder::Request &r) {
+        if (r.path == QLatin1String("/API/AI/AddedFaces/GetId"))
+            QTimer::singleShot(0, &window, [&] { waitedForPersons = waiting->isVisible(); });
+    };
+    script.deliver = [&](const QJsonObject &reply) {
+        window.getCurModelAnalysisRes(reply);
+        if (reply["data"]["MsgId"].toString() != QLatin1String("getCurModel_GetAddedFaces_VMS"))
+            return;
+        // Looked at once the persons were handled; a wait still open then is
+        // ended here so the case does not sit out its time-out.
+        QTimer::singleShot(0, &window, [&] {
+            stillWaiting = waiting->isVisible();
+            if (stillWaiting)
+                Model_ServiceLocator::getWaitingDialog()->stopWaitForDialg();
+        });
+    };
+    script.answer = [](const ScriptedRecorder::Request &r) {
+        return faceReply(r.path, r.body.value("data").toObject(), QJsonArray{1, 2}, "P");
+    };
+    const InstantEnd c = GetParam();
+    if (!c.refusedPath.isEmpty())
+        script.refused << c.refusedPath;
+    records->EditName->setText(c.nameFilter);
+    rulestest::clearNotice();
+    window.setCurDevice(recorder.get());
+    EXPECT_TRUE(waitedForPersons);
+    EXPECT_EQ(script.sent("/API/AI/AddedFaces/GetById").size(), 1);
+    EXPECT_EQ(persons->curDevice(), recorder.get());
+    EXPECT_FALSE(stillWaiting);
+    EXPECT_FALSE(waiting->isVisible());
+    EXPECT_FALSE(records->searching());
+    EXPECT_TRUE(script.sent("/API/AI/SnapedFaces/Search").isEmpty());
+    EXPECT_EQ(rulestest::lastNotice(), QLatin1String(c.notice));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RestartedSearch, AnalysisInstantEnds,
+    ::testing::Values(InstantEnd{"no_name_matches", QStringLiteral("zed"), QString(), "T1201"},
+                      InstantEnd{"search_cannot_be_sent", QString(), QStringLiteral("/API/AI/SnapedFaces/Search"), ""}),
+    [](const ::testing::TestParamInfo<InstantEnd> &info) { return std::string(info.param.name); });
+
+TEST_F(AttendanceAnalysis, a_face_request_that_cannot_be_sent_ends_the_wait_of_the_person_load)
+{
+    kvAttendanceDataAnalysis window;
+    QWidget *waiting = Model_ServiceLocator::getWaitingDialog()->window();
+    script.refused << QStringLiteral("/API/AI/AddedFaces/GetById");
+    script.deliver = [&](const QJsonObject &reply) {
+        window.getCurModelAnalysisRes(reply);
+        QTimer::singleShot(0, &window, [&] {
+            if (waiting->isVisible()) {
+                ADD_FAILURE() << "the wait is still open after the face request failed";
+                Model_ServiceLocator::getWaitingDialog()->stopWaitForDialg();
+            }
+        });
+    };
+    script.answer = [](const ScriptedRecorder::Request &r) {
+        return faceReply(r.path, r.body.value("data").toObject(), QJsonArray{1, 2}, "P");
+    };
+    window.setCurDevice(recorder.get());
+    EXPECT_FALSE(waiting->isVisible());
+    EXPECT_EQ(script.sent("/API/AI/AddedFaces/GetId").size(), 1);
 }
 
 TEST_F(AttendanceAnalysis, a_device_deleted_while_shown_is_let_go_by_the_analysis_window)
@@ -710,6 +840,53 @@ TEST_F(AttendanceAnalysis, the_personnel_page_asks_for_faces_28_at_a_time_and_ke
     page.RecvDevFaceInfo();
     EXPECT_EQ(rulestest::lastNotice(), QStringLiteral("T1201"));
     EXPECT_EQ(persons->rowCount(), 0);
+}
+
+TEST_F(AttendanceAnalysis, the_personnel_page_ends_its_wait_when_the_next_request_cannot_leave)
+{
+    Attendance_PersonnelManagementWidget page;
+    QWidget *waiting = Model_ServiceLocator::getWaitingDialog()->window();
+    const QJsonArray ids{1, 2};
+    script.answer = [&](const ScriptedRecorder::Request &r) {
+        const QJsonObject data = r.body.value("data").toObject();
+        if (r.path == QLatin1String("/API/AI/Faces/Remove"))
+            return QJsonObject{{"data", QJsonObject{{"MsgId", data["MsgId"]}, {"Result", QJsonArray{0}}}}};
+        return faceReply(r.path, data, ids, "p");
+    };
+    script.deliver = [&](const QJsonObject &reply) { page.Personnel_rspSlot(reply); };
+    page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    page.RecvDevFaceInfo();
+    ASSERT_EQ(persons->rowCount(), 2);
+
+    // Looked at once an answer was handled; a wait still open then is ended
+    // here so the case does not sit out its time-out.
+    // A look left over from an earlier step is dropped.
+    bool stillWaiting = false;
+    int step = 0;
+    script.deliver = [&](const QJsonObject &reply) {
+        page.Personnel_rspSlot(reply);
+        QTimer::singleShot(0, &page, [&, at = step] {
+            if (at != step || !waiting->isVisible())
+                return;
+            stillWaiting = true;
+            Model_ServiceLocator::getWaitingDialog()->stopWaitForDialg();
+        });
+    };
+    // The removal is answered; the reload after it cannot leave.
+    script.refused << QStringLiteral("/API/AI/AddedFaces/GetId");
+    page.deleteInfo(0);
+    EXPECT_EQ(script.sent("/API/AI/Faces/Remove").size(), 1);
+    EXPECT_FALSE(stillWaiting);
+    EXPECT_FALSE(waiting->isVisible());
+
+    // The ids come back, the batch of faces cannot leave.
+    ++step;
+    script.refused = QStringList{QStringLiteral("/API/AI/AddedFaces/GetById")};
+    const int idRequests = script.sent("/API/AI/AddedFaces/GetId").size();
+    page.RecvDevFaceInfo();
+    EXPECT_EQ(script.sent("/API/AI/AddedFaces/GetId").size(), idRequests + 1);
+    EXPECT_FALSE(stillWaiting);
+    EXPECT_FALSE(waiting->isVisible());
 }
 
 } // namespace

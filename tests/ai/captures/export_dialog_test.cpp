@@ -13,6 +13,8 @@
 #include "KvDialogRunner.h"
 #include "KvClock.h"
 #include "KvExportFacePicDlg.h"
+#include "KvFlowlayout.h"
+#include "KvFileDialog.h"
 #include "KvNetworkSerial.h"
 #include "httpObj.h"
 #include "kvBaseLineEdit.h"
@@ -184,6 +186,31 @@ TEST_F(ExportDialog, local_files_keep_their_bytes_and_an_empty_list_ends_saved)
     run(empty, out);
     ASSERT_TRUE(kvtest::waitUntil([&] { return ended(empty); }, 20000));
     EXPECT_EQ(empty.endTextId(), 222);
+}
+
+// The folder button asks with the client's file dialog for a folder, its
+// rows drawn by the client's item delegate, starting at the folder shown.
+TEST_F(ExportDialog, the_folder_is_chosen_with_the_clients_folder_dialog)
+{
+    KvExportFacePicDlg dlg(QList<QJsonObject>{faceObject(8, 8)});
+    dlg.setFaceSearch(0);
+    dlg.pathField()->setText(out);
+    const QString chosen = root.filePath(QStringLiteral("chosen"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    int asked = 0;
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        ++asked;
+        EXPECT_NE(dynamic_cast<KvItemDelegate *>(d->itemDelegate()), nullptr);
+        EXPECT_EQ(int(d->fileMode()), 4); // directories only
+        EXPECT_EQ(d->viewMode(), QFileDialog::Detail);
+        EXPECT_EQ(d->directory().absolutePath(), QDir(out).absolutePath());
+        d->selectFile(chosen);
+        return int(QDialog::Accepted);
+    });
+    dlg.folderButton()->click();
+    KvFileDialog::setDialogRunner(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(QDir(dlg.pathField()->text()).absolutePath(), QDir(chosen).absolutePath());
 }
 
 TEST_F(ExportDialog, no_folder_refuses_to_start_and_unknown_kind_writes_nothing)

@@ -158,7 +158,7 @@ TEST_F(FaceItemInfoTest, rows_by_mode_and_kind)
          {{"Type", 10}, {"PlateImg", plate}, {"alarmType", "PlateInfo"}, {"SnapId", "AB1"}, {"Gender", 1}},
          false, T(2222), false, QString(), false},
         {"object of the search tab", FaceItemInfo::SearchObject, {{"Type", 3}, {"SnapId", 17}}, false, T(1295), true,
-         T(563), false},
+         T(3333), false},
         {"search face", FaceItemInfo::SearchFace, {{"Type", 3}, {"Id", 5}, {"GrpId", 2}}, true, QString(), false,
          QString(), false},
         {"unmatched face", FaceItemInfo::LiveFace, {{"SnapId", 4}, {"Gender", 5}}, false, T(2445), true, T(1243),

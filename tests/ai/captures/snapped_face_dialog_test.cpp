@@ -159,7 +159,7 @@ TEST_F(SnappedFaces, no_result_shows_nothing_found)
     KvRepeatSelSnapedFacePicDialog dlg(&device);
     dlg.searchButton()->click();
     reply({{"MsgId", dlg.msgId("SearchSnapedFaces")}, {"Count", 0}});
-    EXPECT_EQ(capturetest::lastMessage(), aitest::T(1168));
+    EXPECT_EQ(capturetest::lastMessage(), aitest::T(3341));
     EXPECT_EQ(sent.size(), 1);
 }
 
@@ -360,6 +360,59 @@ TEST_F(SnappedFaces, checked_results_become_comparison_faces_before_the_search)
     EXPECT_EQ(lastData().value("count").toInt(), 2);
     EXPECT_EQ(lastData().value("FaceInfo").toArray(), (QJsonArray{QJsonObject{{"Id", 77}}, QJsonObject{{"Id", 501}}}));
     EXPECT_EQ(dlg.headStrip()->tiles().size(), 2);
+}
+
+// Each answer of the chain is followed by a request that cannot leave: the
+// wait that the chain runs under ends with that answer.
+TEST_F(SnappedFaces, a_next_step_that_cannot_leave_ends_the_wait)
+{
+    QStringList steps;
+    KvRepeatSelSnapedFacePicDialog::waitHooks().start = [&](QWidget *, int) { steps << QStringLiteral("start"); };
+    KvRepeatSelSnapedFacePicDialog::waitHooks().stop = [&] { steps << QStringLiteral("stop"); };
+    bool refuse = false;
+    FaceOperateObj::env().send = [&](DeviceIteminfo *, const QByteArray &text) {
+        if (refuse)
+            return false;
+        sent << QJsonDocument::fromJson(text).object();
+        return true;
+    };
+    KvRepeatSelSnapedFacePicDialog dlg(&device);
+    QJsonArray ids;
+    for (int i = 0; i < 3; ++i)
+        ids.append(QJsonObject{{"UUId", QStringLiteral("u%1").arg(i)}});
+
+    // The count: its ids cannot be asked for.
+    dlg.searchButton()->click();
+    refuse = true;
+    reply({{"MsgId", dlg.msgId("SearchSnapedFaces")}, {"Count", 3}});
+    ASSERT_TRUE(steps.contains(QStringLiteral("start")));
+    EXPECT_EQ(steps.last(), QStringLiteral("stop")) << steps.join(',').toStdString();
+
+    // The ids: the pictures of their page cannot be asked for.
+    refuse = false;
+    steps.clear();
+    dlg.searchButton()->click();
+    reply({{"MsgId", dlg.msgId("SearchSnapedFaces")}, {"Count", 3}});
+    refuse = true;
+    reply({{"MsgId", dlg.msgId("GetSnapedFaces")}, {"Count", 3}, {"SnapedFaceInfo", ids}});
+    ASSERT_TRUE(steps.contains(QStringLiteral("start")));
+    EXPECT_EQ(steps.last(), QStringLiteral("stop")) << steps.join(',').toStdString();
+
+    // The comparison faces: the search after them cannot leave.
+    refuse = false;
+    dlg.searchButton()->click();
+    reply({{"MsgId", dlg.msgId("SearchSnapedFaces")}, {"Count", 3}});
+    reply({{"MsgId", dlg.msgId("GetSnapedFaces")}, {"Count", 3}, {"SnapedFaceInfo", ids}});
+    answerPage(dlg);
+    dlg.OnPicClickReq(QStringLiteral("u0"));
+    steps.clear();
+    dlg.searchButton()->click();
+    ASSERT_EQ(sent.last().value("msgType").toString(), QStringLiteral("AI_addCompareFaces"));
+    refuse = true;
+    reply({{"MsgId", dlg.msgId("AddCompareFaces")},
+           {"FaceInfo", QJsonArray{QJsonObject{{"Id", 501}, {"Image1", capturetest::base64Png(10, 10)}}}}});
+    ASSERT_TRUE(steps.contains(QStringLiteral("start")));
+    EXPECT_EQ(steps.last(), QStringLiteral("stop")) << steps.join(',').toStdString();
 }
 
 TEST_F(SnappedFaces, picture_of_a_page)

@@ -1,6 +1,7 @@
 // The face group editor over the face store of a device role: paging a big
 // group, delete and move answers, saving to two recorders, picture, CSV,
 // snapshot and folder imports in paced batches, export and template copy.
+#include "AiPeerAids.h"
 #include "FacesTestAids.h"
 #include "KvTestSupport.h"
 #include "KvExportFacePicDlg.h"
@@ -12,6 +13,7 @@
 #include "KvXPComboBox.h"
 #include "kvBatchImportPic.h"
 #include "KvFileDialog.h"
+#include "httpObj.h"
 #include "kvChangeGroupFace.h"
 #include "kvFaceConfigWidget.h"
 #include "kvImportDeviceImageInfo.h"
@@ -47,6 +49,18 @@ protected:
     bool pageShown(kvChangeGroupFace *e, int faces)
     {
         return waitFor([&] { return !waiting && e->pictures()->faceTiles().size() == faces; });
+    }
+    // The move picker chooses "Guests" (id 2).
+    void moveToGuests()
+    {
+        player = [](Dialog_Base *frame) {
+            auto *picker = qobject_cast<KvSelectFaceGroupDialog *>(frame->contentWidget());
+            if (!picker)
+                return int(ResultCancelled);
+            picker->groupCombo()->setCurrentIndex(picker->groupCombo()->findText("Guests"));
+            picker->moveToclicked();
+            return int(ResultAccepted);
+        };
     }
     int addRequests(int recorder) const { return paths(recorder).count("/API/AI/Faces/Add"); }
     QString makeFolder(const QString &name, int pictures)
@@ -134,15 +148,7 @@ TEST_F(GroupEditorTest, delete_and_move_answers_decide_the_reload)
     ASSERT_TRUE(pageShown(editor.get(), 2));
     EXPECT_EQ(storeFaces(0, 1).size(), 2);
 
-    // The move picker chooses "Guests" (id 2).
-    player = [](Dialog_Base *frame) {
-        auto *picker = qobject_cast<KvSelectFaceGroupDialog *>(frame->contentWidget());
-        if (!picker)
-            return int(ResultCancelled);
-        picker->groupCombo()->setCurrentIndex(picker->groupCombo()->findText("Guests"));
-        picker->moveToclicked();
-        return int(ResultAccepted);
-    };
+    moveToGuests();
     editor->MoveToFaceInfoSlot(editor->pageFaces().first());
     ASSERT_TRUE(pageShown(editor.get(), 1));
     EXPECT_EQ(storeFaces(0, 2).size(), 1);
@@ -159,6 +165,33 @@ TEST_F(GroupEditorTest, delete_and_move_answers_decide_the_reload)
     EXPECT_EQ(paths(0).count("/API/AI/AddedFaces/Search"), before);
     EXPECT_FALSE(waiting);
     EXPECT_EQ(editor->pictures()->faceTiles().size(), 1);
+}
+
+// An answer comes, but the request that should follow it cannot leave (the
+// device lost its web session): the wait ends with the answer.
+TEST_F(GroupEditorTest, a_next_request_that_cannot_leave_ends_the_wait)
+{
+    DeviceIteminfo *dev = recorder({face(1, 1, "Ann"), face(2, 1, "Bob"), face(3, 1, "Cy")});
+    ASSERT_TRUE(dev);
+    auto editor = open(dev, 1);
+    ASSERT_TRUE(pageShown(editor.get(), 3));
+    moveToGuests();
+
+    // The move is answered; the group's reload after it cannot leave.
+    editor->MoveToFaceInfoSlot(editor->pageFaces().first());
+    ASSERT_TRUE(waiting);
+    {
+        const aitest::WebSessionTakenAway away(dev);
+        EXPECT_TRUE(waitFor([&] { return !waiting; }));
+    }
+    EXPECT_EQ(storeFaces(0, 2).size(), 1);
+
+    // The group's search is answered; the page of ids after it cannot leave.
+    editor->setGroupId(1, nullptr);
+    ASSERT_TRUE(waiting);
+    const aitest::WebSessionTakenAway away(dev);
+    EXPECT_TRUE(waitFor([&] { return !waiting; }));
+    EXPECT_EQ(paths(0).count("/API/AI/AddedFaces/GetByIndex"), 1);
 }
 
 TEST_F(GroupEditorTest, save_writes_each_recorders_row_and_an_offline_row_is_unsupported)

@@ -13,6 +13,8 @@
 #include "kvGroupData.h"
 #include "kvTreeModelProxy.h"
 #include "kvWaitingDialog.h"
+#include <QTimer>
+#include "httpObj.h"
 #include "SelChannelWidget.h"
 
 #include <QCheckBox>
@@ -425,6 +427,34 @@ TEST_F(FacePickerHttpTest, empty_results_show_one_empty_page_and_close_the_waiti
             QMetaObject::invokeMethod(b, "clicked");
         QApplication::processEvents();
         EXPECT_EQ(requests().size(), asked);
+    });
+}
+
+// The search is answered, but the ids it asks for next cannot leave (the
+// device lost its web session while the search was out): the waiting window
+// closes with the answer, not at its time-out.
+TEST_F(FacePickerHttpTest, a_search_whose_ids_cannot_be_asked_for_closes_the_waiting_window)
+{
+    writeJson(catalogue, {{"faces", snappedFaces(30, today(7, 0, 0))}});
+    pick(dev, [&](SelDevFacePicDialog *d, Dialog_Base *) {
+        ASSERT_TRUE(waitFor([&] { return gridIds(d).size() == 28; }));
+        const int idRequests = requestsTo("/API/AI/SnapedFaces/GetByIndex").size();
+        httpObj *session = dev->m_httpObj;
+        bool waited = false;
+        // Inside the wait: the search is out, its answer still to come.
+        QTimer::singleShot(0, d, [&] {
+            waited = Model_ServiceLocator::getWaitingDialog()->window()->isVisible();
+            dev->m_httpObj = nullptr;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        d->form().m_pBtnSearch->setEnabled(true);
+        d->form().m_pBtnSearch->click();
+        dev->m_httpObj = session;
+        EXPECT_TRUE(waited);
+        EXPECT_LT(clock.elapsed(), kvWaitingDialog::kDefaultTimeoutMs - 5000) << "closed by its time-out";
+        EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
+        EXPECT_EQ(requestsTo("/API/AI/SnapedFaces/GetByIndex").size(), idRequests);
     });
 }
 

@@ -31,6 +31,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+
+#include <optional>
+#include <QElapsedTimer>
 
 using namespace platesearch;
 
@@ -436,6 +440,44 @@ TEST_F(PlateSearchPeerTest, nothing_found_and_device_without_http_client)
     EXPECT_TRUE(page->captureIds().isEmpty());
     page->onCalenderDateChange(QDate::currentDate());
     EXPECT_TRUE(peerB->requests().isEmpty());
+}
+
+// A search that cannot leave opens no wait; a search answered while the
+// device lost its session (the ids cannot be asked for) ends its wait with
+// the answer, long before the wait's own time-out.
+TEST_F(PlateSearchPeerTest, a_search_whose_next_step_cannot_leave_ends_its_wait)
+{
+    kv::setTimeScale(1);
+    QWidget *waitWindow = Model_ServiceLocator::getWaitingDialog()->window();
+    writeCaptures(*peerA, captures(3));
+    tree->mark(101, 2);
+    ASSERT_EQ(page->currentDevice(), tree->a);
+    std::optional<aitest::WebSessionTakenAway> away;
+    bool waited = false;
+    QTimer::singleShot(0, page.get(), [&] {
+        waited = waitWindow->isVisible();
+        away.emplace(tree->a);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    search();
+    EXPECT_TRUE(waited);
+    EXPECT_LT(clock.elapsed(), kvWaitingDialog::kDefaultTimeoutMs - 5000) << "closed by its time-out";
+    EXPECT_FALSE(waitWindow->isVisible());
+    EXPECT_EQ(peerA->requests("/API/AI/SnapedObjects/SearchPlate").size(), 1);
+    EXPECT_TRUE(peerA->requests("/API/AI/SnapedObjects/GetByIndex").isEmpty());
+
+    // Now nothing leaves at all: no wait opens.
+    waited = false;
+    QTimer::singleShot(0, page.get(), [&] {
+        waited = waitWindow->isVisible();
+        if (waited)
+            Model_ServiceLocator::getWaitingDialog()->stopWaitForDialg();
+    });
+    search();
+    QApplication::processEvents();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(peerA->requests("/API/AI/SnapedObjects/SearchPlate").size(), 1);
 }
 
 TEST_F(PlateSearchPeerTest, start_not_before_end_is_refused_after_the_resets)

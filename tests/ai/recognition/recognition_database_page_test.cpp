@@ -1,6 +1,7 @@
 // The database transfer page and its device table: direction and paths,
 // the checks before a transfer, and export and import of checked devices
 // through the maintenance role of the AI device.
+#include "KvFlowlayout.h"
 #include "KvFaceConfigDateBaseModel.h"
 #include "KvFaceLpdDataBaseWidget.h"
 #include "RecognitionTestAids.h"
@@ -111,6 +112,49 @@ TEST_F(DataBasePageTest, the_upload_file_is_chosen_with_the_clients_file_dialog)
     EXPECT_EQ(page.lineEdit->text(), picked);
     EXPECT_EQ(page.m_ImportPath, picked);
     EXPECT_EQ(Model_ServiceLocator::s_bcurPath, QFileInfo(picked).absolutePath());
+    Model_ServiceLocator::s_bcurPath = oldFolder;
+}
+
+// The path button of the download direction asks with the client's file
+// dialog for a folder; a choice that ends with none asks for a folder.
+TEST_F(DataBasePageTest, the_export_folder_is_chosen_with_the_clients_folder_dialog)
+{
+    // The client's own folder chooser, under the test's messages.
+    kvfaces::setEnv(nullptr);
+    env.chooseFolder = kvfaces::env().chooseFolder;
+    kvfaces::setEnv(&env);
+    const QString oldFolder = Model_ServiceLocator::s_bcurPath;
+    const QString start = dir.filePath(QStringLiteral("start"));
+    const QString target = dir.filePath(QStringLiteral("target"));
+    ASSERT_TRUE(QDir().mkpath(start));
+    ASSERT_TRUE(QDir().mkpath(target));
+    Model_ServiceLocator::s_bcurPath = start;
+    KvFaceLpdDataBaseWidget page(0);
+    page.comboBox->setCurrentIndex(page.comboBox->findData(0));
+    QStringList answers{QString(), target};
+    int asked = 0;
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        ++asked;
+        EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
+        EXPECT_TRUE(d->testOption(QFileDialog::ShowDirsOnly));
+        EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_NE(dynamic_cast<KvItemDelegate *>(d->itemDelegate()), nullptr);
+        EXPECT_EQ(d->directory().absolutePath(), QDir(start).absolutePath());
+        const QString answer = answers.takeFirst();
+        if (answer.isEmpty())
+            return int(QDialog::Rejected);
+        d->selectFile(answer);
+        return int(QDialog::Accepted);
+    });
+    page.m_BtnSelPath->click();
+    EXPECT_EQ(messages, QStringList{T(3330)}) << "cancelled with no folder shown";
+    EXPECT_TRUE(page.lineEdit->text().isEmpty());
+    Model_ServiceLocator::s_bcurPath = start;
+    page.m_BtnSelPath->click();
+    KvFileDialog::setDialogRunner(nullptr);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(QDir(page.lineEdit->text()).absolutePath(), QDir(target).absolutePath());
+    EXPECT_EQ(page.m_ExportPath, page.lineEdit->text());
     Model_ServiceLocator::s_bcurPath = oldFolder;
 }
 

@@ -152,7 +152,7 @@ TEST_F(RecognitionFaceListTest, empty_foreign_and_short_answers)
 
     waiting = true;
     page.OnFaceConfigFaceReq(listing(0));
-    EXPECT_EQ(messages, QStringList{T(1168)});
+    EXPECT_EQ(messages, QStringList{T(3341)});
     EXPECT_TRUE(page.faceConfigModel()->m_infoList.isEmpty());
     EXPECT_TRUE(page.faceConfigModel()->m_chkList.isEmpty());
     EXPECT_FALSE(waiting);

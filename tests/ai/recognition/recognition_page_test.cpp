@@ -12,6 +12,7 @@
 #include "KvThemeResources.h"
 #include "RecognitionTestAids.h"
 #include "kvLPwidget.h"
+#include "AiPeerAids.h"
 #include "kvRecognition.h"
 
 #include <QListWidget>
@@ -254,6 +255,40 @@ TEST_F(RecognitionPageTest, plate_groups_are_saved_five_at_a_time_then_read_quie
     facestest::savePicture(&page, "recognition_plate_groups");
 }
 
+// A save is answered, but what it sends next cannot leave (the device has no
+// web session any more): the wait ends with the answer, not at its time-out.
+TEST_F(RecognitionPageTest, a_save_whose_next_request_cannot_leave_ends_its_wait)
+{
+    QJsonArray plates;
+    for (int i = 1; i <= 7; ++i)
+        plates.append(fgroup(i, QStringLiteral("p%1").arg(i)));
+    DeviceIteminfo *dev = groupRecorder(6, "Gate", QJsonArray{fgroup(1, "x")}, plates);
+    ASSERT_NE(dev, nullptr);
+    kvRecognition page;
+
+    // The face groups are saved; reading them again cannot leave.
+    ASSERT_TRUE(choose(page, kvRecognition::GroupPage, 6));
+    messages.clear();
+    page.m_pBtnSaveGroupInfo->click();
+    ASSERT_TRUE(waiting);
+    {
+        const aitest::WebSessionTakenAway away(dev);
+        ASSERT_TRUE(waitFor([&] { return messages.contains("+" + T(1171)); }));
+    }
+    EXPECT_FALSE(waiting);
+    EXPECT_TRUE(page.m_pBtnRefresh->isEnabled());
+
+    // The plate groups go five at a time; the second five cannot leave.
+    ASSERT_TRUE(choose(page, kvRecognition::PlatePage, 6));
+    messages.clear();
+    page.m_saveLPBtn->click();
+    ASSERT_TRUE(waiting);
+    const aitest::WebSessionTakenAway away(dev);
+    ASSERT_TRUE(waitFor([&] { return messages.contains(T(1061)); }));
+    EXPECT_FALSE(waiting);
+    EXPECT_EQ(count(0, "/API/AI/PlateGroup/Modify"), 1);
+}
+
 TEST_F(RecognitionPageTest, failed_transfers_and_foreign_plate_replies)
 {
     ASSERT_NE(groupRecorder(6, "Gate", QJsonArray{fgroup(1, "x")}, QJsonArray{fgroup(1, "cars")}), nullptr);
@@ -262,7 +297,7 @@ TEST_F(RecognitionPageTest, failed_transfers_and_foreign_plate_replies)
     messages.clear();
     page.recHttpResp(85, QJsonObject{}, 0);
     page.recHttpResp(190, QJsonObject{{"data", QJsonObject{{"Result", 0}}}}, 2);
-    EXPECT_EQ(messages, (QStringList{T(2506), T(2506)}));
+    EXPECT_EQ(messages, (QStringList{T(3331), T(3331)}));
     page.recHttpResp(190, QJsonObject{{"data", QJsonObject{{"MsgId", "other"}, {"Result", 0}}}}, 0);
     EXPECT_EQ(page.plateGroupsModel()->rowCount(), 1) << "a reply for another page changes nothing";
     page.recHttpResp(85, QJsonObject{{"data", QJsonObject{{"Result", 0}, {"Group", QJsonArray()}}}}, 0);

@@ -39,6 +39,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
+
 using namespace faceidtest;
 using namespace kvfacesearch;
 using searchtest::RecordingTransport;
@@ -816,8 +818,17 @@ TEST_F(FaceIdPageTest, check_all_box_follows_the_checked_hits_over_all_pages)
     // The box itself: all ids of the device, or none.
     all->click();
     EXPECT_EQ(page->checkedPicIds().size(), 30);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
     all->click();
     EXPECT_TRUE(page->checkedPicIds().isEmpty());
+    EXPECT_EQ(all->checkState(), Qt::Unchecked);
+    // After the box was once partial, one click from unchecked still selects
+    // all, and every tile of the shown page with it.
+    all->click();
+    EXPECT_EQ(page->checkedPicIds().size(), 30);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    for (KvFaceImageWidget *t : grid->faceTiles())
+        EXPECT_TRUE(t->isSel());
 }
 
 TEST_F(FaceIdPageTest, exports_of_checked_hits_are_refused_without_hits)
@@ -1290,6 +1301,58 @@ TEST_F(FaceIdPageTest, a_face_group_of_thirty_registers_thirty_pictures_and_fetc
             EXPECT_EQ(page->session().m_comparePicMap.value(kvFaceIdString('G', 111)).size(), 2);
         }
         EXPECT_EQ(page->form().m_pLabPage_3->text(), "/3"); // 30 pictures, 12 a page
+    }
+}
+
+// An answer comes while the wait is up, and the request that should follow
+// it cannot leave: the wait ends with that answer.
+TEST_F(FaceIdPageTest, an_answer_whose_next_request_cannot_leave_ends_the_wait)
+{
+    QWidget *waitWindow = Model_ServiceLocator::getWaitingDialog()->window();
+    // Runs `answer` inside the wait that `start` opens; whether the wait was
+    // still up after it (then it is ended here).
+    const auto stillWaiting = [&](KvFaceID *page, const std::function<void()> &start,
+                                  const std::function<void()> &answer) {
+        bool still = false;
+        bool answered = false;
+        QTimer::singleShot(0, page, [&] {
+            answer();
+            answered = true;
+            still = waitWindow->isVisible();
+        });
+        start();
+        EXPECT_TRUE(answered);
+        return still;
+    };
+    QJsonArray twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve.append(100 + i);
+
+    // The count of a search: the listing of the shown device cannot leave.
+    {
+        auto page = makePage();
+        ASSERT_TRUE(tree.check(101, true));
+        QApplication::processEvents();
+        EXPECT_FALSE(stillWaiting(
+            page.get(), [&] { page->form().m_pBtnSearch->click(); },
+            [&] {
+                transport.refusing << tree.gate;
+                reply(tree.ops(tree.gate), kMsgSearchFaces, {{"Count", 3}});
+            }));
+        EXPECT_EQ(sentTo(tree.gate, kMsgSearchFaces).size(), 1);
+        transport.refusing.clear();
+    }
+    // A face group's ids: the records of its first page cannot leave.
+    {
+        auto page = makePage();
+        ASSERT_TRUE(tree.check(101, true));
+        EXPECT_FALSE(stillWaiting(
+            page.get(), [&] { page->Get_AllFaceId_ByGrpId(tree.gate, {3}); },
+            [&] {
+                transport.refusing << tree.gate;
+                reply(tree.ops(tree.gate), kMsgGroupFaceIds, {{"FaceIds", twelve}});
+            }));
+        transport.refusing.clear();
     }
 }
 

@@ -427,6 +427,32 @@ TEST_F(RepeatVisitorsPage, pages_of_forty_visitors)
     EXPECT_EQ(rec.of("Repeat_GetSnapedFacesByIdWithImage_VMS").size(), 41);
 }
 
+// Records the starts and stops of the page's wait while it lives.
+struct WaitLog {
+    WaitLog()
+    {
+        KvRepeatVisitors::Env &e = KvRepeatVisitors::env();
+        e.startWait = [this](QWidget *w, int s) {
+            steps << QStringLiteral("start");
+            m_start(w, s);
+        };
+        e.stopWait = [this] {
+            steps << QStringLiteral("stop");
+            m_stop();
+        };
+    }
+    ~WaitLog()
+    {
+        KvRepeatVisitors::env().startWait = m_start;
+        KvRepeatVisitors::env().stopWait = m_stop;
+    }
+    QStringList steps;
+
+private:
+    const std::function<void(QWidget *, int)> m_start = KvRepeatVisitors::env().startWait;
+    const std::function<void()> m_stop = KvRepeatVisitors::env().stopWait;
+};
+
 // A page whose picture request cannot go out ends its chain: no wait is
 // left open behind it.
 TEST_F(RepeatVisitorsPage, a_page_request_that_cannot_go_out_leaves_no_wait_open)
@@ -434,25 +460,29 @@ TEST_F(RepeatVisitorsPage, a_page_request_that_cannot_go_out_leaves_no_wait_open
     freeSearchToPictures(41);
     answerPictures();
     answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
-    QStringList waits;
-    KvRepeatVisitors::Env &e = KvRepeatVisitors::env();
-    const auto start = e.startWait;
-    const auto stop = e.stopWait;
-    e.startWait = [&](QWidget *w, int s) {
-        waits << QStringLiteral("start");
-        start(w, s);
-    };
-    e.stopWait = [&] {
-        waits << QStringLiteral("stop");
-        stop();
-    };
+    WaitLog log;
+    const QStringList &waits = log.steps;
     rec.refusing << http.get();
     page->m_pBtnNext->click();
-    e.startWait = start;
-    e.stopWait = stop;
     ASSERT_FALSE(waits.isEmpty());
     EXPECT_EQ(waits.last(), QStringLiteral("stop")) << waits.join(',').toStdString();
     EXPECT_TRUE(page->m_pBtnNext->isEnabled() || page->m_pBtnPrev->isEnabled());
+}
+
+// A visitor's details asked for when nothing can go out: the request ends at
+// once, and no wait is opened after it.
+TEST_F(RepeatVisitorsPage, a_details_request_that_cannot_go_out_opens_no_wait)
+{
+    freeSearchToPictures(41);
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    WaitLog log;
+    const QStringList &waits = log.steps;
+    rec.refusing << http.get();
+    const int before = rec.sent.size();
+    page->OnOpenInfoPageReq(page->m_pWidPic->recordOf(page->m_pWidPic->faceTiles().first()).value("UUId").toVariant());
+    EXPECT_EQ(rec.sent.size(), before);
+    EXPECT_FALSE(waits.contains(QStringLiteral("start"))) << waits.join(',').toStdString();
 }
 
 TEST_F(RepeatVisitorsPage, forty_visitors_make_one_page)
@@ -554,6 +584,22 @@ TEST_F(RepeatVisitorsPage, details_of_a_hundred_snaps_over_http)
             EXPECT_EQ(page->m_pDetail->recordOf(tile).value("UUId"), s3.value("UUId"));
         }
     EXPECT_EQ(checked, 1);
+
+    // The select-all box, once partial: it selects all, clears, and from
+    // unchecked selects all again in one click, showing checked each time.
+    QCheckBox *all = page->m_pCheckAll;
+    all->click();
+    EXPECT_EQ(page->detailSelection().size(), 100);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    all->click();
+    EXPECT_TRUE(page->detailSelection().isEmpty());
+    EXPECT_EQ(all->checkState(), Qt::Unchecked);
+    all->click();
+    EXPECT_EQ(page->detailSelection().size(), 100);
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    for (KvFaceImageWidget *tile : page->m_pDetail->faceTiles())
+        EXPECT_TRUE(tile->isSel());
+    all->click();
 
     page->OnExitClick();
     EXPECT_EQ(page->m_pLabPage->text(), "/1");
