@@ -219,11 +219,6 @@ const AllowedSite kAllowed[] = {
      "the scene preview's video area is a plain child widget that also holds the set-up button"},
     {"preview/FisheyeWidget.cpp", "video surface", "FisheyeWidget::m_pVideoWidget",
      "the fisheye live window's session draws into a plain widget"},
-
-    // ---- known, to be mended: plain controls where the form names the client's class ----
-    {"ai/faces/kvFacesEnv.cpp", "QFileDialog", "clientEnv",
-     "to be mended: the face pages' folder choice asks with Qt's folder-only chooser where the form names the "
-     "client's file dialog (KvFileDialog)"},
 };
 
 const QString kDateTime = QStringLiteral("(?:QDateTimeEdit|QTimeEdit|QDateEdit)");
