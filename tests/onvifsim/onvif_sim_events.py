@@ -289,8 +289,15 @@ def item(name, value):
 
 
 def channel_tokens(cam, channel):
-    """(video source configuration token, video source token) of a channel's first profile."""
+    """(video source configuration token, video source token) of a channel:
+    the channel-th video source the camera lists, with the configuration of
+    the first profile on it; without such a source, the channel-th profile's."""
     profiles = cam.cfg["profiles"]
+    sources = cam.video_sources()
+    if channel < len(sources):
+        for i, pr in enumerate(profiles):
+            if pr.get("source", "VideoSource_%d" % i) == sources[channel]:
+                return "VSC_%d" % i, sources[channel]
     pr = profiles[channel] if channel < len(profiles) else {}
     return "VSC_%d" % channel, pr.get("source", "VideoSource_%d" % channel)
 
