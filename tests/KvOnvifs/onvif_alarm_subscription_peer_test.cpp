@@ -37,6 +37,18 @@ std::map<int, int> snapshot(Events &e)
     return byChannel(e);
 }
 
+// Waits until both channels have reported more alarms than when it was called.
+bool bothReportMore(Events &e, int ms)
+{
+    std::map<int, int> before = snapshot(e);
+    return e.wait(
+        [&] {
+            std::map<int, int> now = byChannel(e);
+            return now[0] > before[0] && now[1] > before[1];
+        },
+        ms);
+}
+
 struct Mode {
     const char *name;
     bool push;          // the camera offers the subscription policy
@@ -76,13 +88,7 @@ TEST_P(AlarmSubscription, keeps_reporting_both_channels_for_five_minutes)
     // Four camera minutes on, both channels still report, and go on reporting.
     Events probe; // woken by nothing: polls the simulator's log
     ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsIn5Minutes * 4 / 5; }, kLongWaitMs));
-    std::map<int, int> before = snapshot(a);
-    ASSERT_TRUE(a.wait(
-        [&] {
-            std::map<int, int> now = byChannel(a);
-            return now[0] > before[0] && now[1] > before[1];
-        },
-        kLongWaitMs))
+    ASSERT_TRUE(bothReportMore(a, kLongWaitMs))
         << "channel 0: " << snapshot(a)[0] << ", channel 1: " << snapshot(a)[1] << "; " << summary(sim);
     ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsIn5Minutes; }, kLongWaitMs));
 
@@ -160,14 +166,7 @@ TEST_P(ForgottenPush, is_subscribed_again_within_five_seconds)
         // In camera seconds, with room for a loaded machine; a renewal at half
         // the 120 s life granted would come 30 s after the loss.
         EXPECT_LE(made - forgotten, 3 * kFoundWithin) << summary(sim);
-        std::map<int, int> before = snapshot(a);
-        ASSERT_TRUE(a.wait(
-            [&] {
-                std::map<int, int> now = byChannel(a);
-                return now[0] > before[0] && now[1] > before[1];
-            },
-            kLongWaitMs))
-            << summary(sim);
+        ASSERT_TRUE(bothReportMore(a, kLongWaitMs)) << summary(sim);
     }
     for (const QJsonObject &s : sim.ofKind("subscription"))
         EXPECT_EQ(s.value("mode").toString(), QStringLiteral("push"));
