@@ -141,7 +141,7 @@ void talkback_handler::on_recv(boost::system::error_code ec, std::size_t n)
 {
     if (m_stopped) {
         m_reading = false;
-        if (!m_teardown.empty()) {
+        if (!m_teardown.empty() && m_connection) { // not yet given up on by the teardown wait
             if (ec)
                 close_connection(); // the camera closed
             else
