@@ -352,6 +352,9 @@ private:
 TEST(SessionWrite, a_session_closed_during_a_write_is_let_go)
 {
     using rtsp::rtsp_client::process;
+    // The sessions of earlier cases may still wait for their TEARDOWN's answer.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return process::live_count() == 0; }, kScriptWaitMs))
+        << process::live_count() << " sessions of earlier cases left";
     const int before = process::live_count();
     DeafServer server;
     ASSERT_TRUE(server.ok());
